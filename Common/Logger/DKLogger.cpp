@@ -1,0 +1,110 @@
+#include "Common/Logger/DKLogger.h"
+
+#include <atomic>
+#include <cstdio>
+#include <future>
+
+#include "Common/Logger/DKLoggerConsoleBackend.h"
+
+namespace {
+std::mutex gSharedMutex;
+std::shared_ptr<DKLogger> gShared;  // guarded by gSharedMutex
+std::atomic<int> gGlobalLevel{DKLoggerLevelInfo};
+}
+
+std::string DKLoggerLevelName(int level)
+{
+    switch (level) {
+    case DKLoggerLevelCritical: return "Critical";
+    case DKLoggerLevelError: return "Error";
+    case DKLoggerLevelWarning: return "Warning";
+    case DKLoggerLevelInfo: return "Info";
+    case DKLoggerLevelDebug: return "Debug";
+    case DKLoggerLevelVerbose: return "Verbose";
+    default: return "Off";
+    }
+}
+
+std::shared_ptr<DKLogger> DKLogger::sharedInstance()
+{
+    std::lock_guard lock(gSharedMutex);
+    if (!gShared)
+        gShared = std::make_shared<DKLogger>();
+    return gShared;
+}
+
+void DKLogger::removeSharedInstance()
+{
+    std::lock_guard lock(gSharedMutex);
+    gShared.reset();
+}
+
+DKLogger::DKLogger() : DKLogger(DispatchQueue::createSerial("com.orvanedrive.loggingqueue")) {}
+
+DKLogger::DKLogger(DispatchQueuePtr queue) : m_queue(std::move(queue)) {}
+
+DKLogger::~DKLogger() { flush(); }
+
+void DKLogger::registerSuperProperties(const nlohmann::json& properties)
+{
+    if (!properties.is_object())
+        return;
+    std::lock_guard lock(m_mutex);
+    for (auto& [key, value] : properties.items())
+        m_superProperties[key] = value;
+}
+
+void DKLogger::removeSuperPropertyForKey(const std::string& key)
+{
+    std::lock_guard lock(m_mutex);
+    m_superProperties.erase(key);
+}
+
+nlohmann::json DKLogger::superProperties() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_superProperties;
+}
+
+void DKLogger::addBackend(std::shared_ptr<DKLoggerBackendProtocol> backend)
+{
+    std::lock_guard lock(m_mutex);
+    for (auto& existing : m_backends)
+        if (existing == backend)
+            return;
+    m_backends.push_back(std::move(backend));
+}
+
+void DKLogger::logMessage(std::string message, int level, nlohmann::json params, const char* file,
+                          const char* function, int line)
+{
+    m_queue->async([this, message = std::move(message), level, params = std::move(params), file, function, line] {
+        std::vector<std::shared_ptr<DKLoggerBackendProtocol>> backends;
+        nlohmann::json merged;
+        {
+            std::lock_guard lock(m_mutex);
+            backends = m_backends;
+            merged = m_superProperties;
+        }
+        if (params.is_object())
+            for (auto& [key, value] : params.items())
+                merged[key] = value;
+        for (auto& backend : backends)
+            backend->logMessage(message, level, merged, file, function, line);
+    });
+}
+
+void DKLogger::flush()
+{
+    m_queue->sync([] {});
+}
+
+void DKLogger::setGlobalLogLevel(int level) { gGlobalLevel.store(level); }
+
+int DKLogger::globalLogLevel() { return gGlobalLevel.load(); }
+
+void DKLoggerConsoleBackend::logMessage(const std::string& message, int, const nlohmann::json& params, const char*,
+                                        const char*, int)
+{
+    std::fprintf(stderr, "%s, params = %s\n", message.c_str(), params.is_null() ? "(null)" : params.dump().c_str());
+}

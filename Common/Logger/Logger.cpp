@@ -1,0 +1,150 @@
+#include "Common/Logger/Logger.h"
+
+#include <atomic>
+
+namespace {
+std::atomic<int> gLevel{600};  // written only on the shared logging queue
+}
+
+std::optional<LoggingLevel> loggingLevelFromRawValue(int rawValue)
+{
+    switch (rawValue) {
+    case 0: return LoggingLevel::off;
+    case 100: return LoggingLevel::critical;
+    case 200: return LoggingLevel::error;
+    case 300: return LoggingLevel::warning;
+    case 400: return LoggingLevel::info;
+    case 500: return LoggingLevel::debug;
+    case 600: return LoggingLevel::verbose;
+    default: return std::nullopt;
+    }
+}
+
+DispatchQueuePtr Logging::sharedQueue()
+{
+    static auto* queue = new DispatchQueuePtr(DispatchQueue::createSerial("com.orvane-connect.loggingQueue"));
+    return *queue;
+}
+
+void Logging::updateLevel(int level)
+{
+    sharedQueue()->async([level] { gLevel.store(level); });
+}
+
+int Logging::level() { return gLevel.load(); }
+
+std::shared_ptr<Logger> Logger::sharedLogger()
+{
+    static auto* logger = new std::shared_ptr<Logger>(std::make_shared<Logger>(Backends{}));
+    return *logger;
+}
+
+Logger::Logger(Backends backends) : Logger(std::move(backends), Logging::sharedQueue()) {}
+
+Logger::Logger(Backends backends, DispatchQueuePtr serialQueue)
+    : m_queue(std::move(serialQueue)), m_backends(std::move(backends))
+{
+}
+
+Logger::~Logger() { flush(); }
+
+void Logger::updateBackends(Backends backends)
+{
+    // The replacement waits its turn on the queue: records logged before it ran keep the old list.
+    m_queue->async([this, backends = std::move(backends)]() mutable {
+        std::lock_guard lock(m_mutex);
+        m_backends = std::move(backends);
+    });
+}
+
+void Logger::log(std::string message, LoggingLevel level, nlohmann::json params, const char* file,
+                 const char* function, int line)
+{
+    Backends backends;
+    {
+        std::lock_guard lock(m_mutex);
+        backends = m_backends;
+    }
+    if (backends.empty())
+        return;
+    m_queue->async([backends = std::move(backends), message = std::move(message), level, params = std::move(params),
+                    file, function, line] {
+        if (gLevel.load() < static_cast<int>(level))
+            return;
+        for (auto& backend : backends)
+            backend->logMessage(message, static_cast<int>(level), params, file, function, line);
+    });
+}
+
+#define ORVANE_LOGGER_ENTRY(name, level)                                                                  \
+    void Logger::name(std::string message, nlohmann::json params, Location location)                     \
+    {                                                                                                     \
+        log(std::move(message), level, std::move(params), location.file_name(), location.function_name(), \
+            static_cast<int>(location.line()));                                                           \
+    }
+ORVANE_LOGGER_ENTRY(critical, LoggingLevel::critical)
+ORVANE_LOGGER_ENTRY(error, LoggingLevel::error)
+ORVANE_LOGGER_ENTRY(warning, LoggingLevel::warning)
+ORVANE_LOGGER_ENTRY(info, LoggingLevel::info)
+ORVANE_LOGGER_ENTRY(debug, LoggingLevel::debug)
+ORVANE_LOGGER_ENTRY(verbose, LoggingLevel::verbose)
+#undef ORVANE_LOGGER_ENTRY
+
+void Logger::legacyObjcDebug(std::string message, nlohmann::json params)
+{
+    log(std::move(message), LoggingLevel::debug, std::move(params), __FILE__, "legacyObjcDebug(_:params:)", __LINE__);
+}
+
+void Logger::legacyObjcInfo(std::string message, nlohmann::json params)
+{
+    log(std::move(message), LoggingLevel::info, std::move(params), __FILE__, "legacyObjcInfo(_:params:)", __LINE__);
+}
+
+void Logger::legacyObjcError(std::string message, nlohmann::json params)
+{
+    log(std::move(message), LoggingLevel::error, std::move(params), __FILE__, "legacyObjcError(_:params:)", __LINE__);
+}
+
+void Logger::legacyObjcWarning(std::string message, nlohmann::json params)
+{
+    log(std::move(message), LoggingLevel::warning, std::move(params), __FILE__, "legacyObjcWarning(_:params:)",
+        __LINE__);
+}
+
+void Logger::flush()
+{
+    m_queue->sync([] {});
+}
+
+void LogDebug(std::string message, nlohmann::json params, std::shared_ptr<Logger> logger)
+{
+    (logger ? logger : Logger::sharedLogger())
+        ->log(std::move(message), LoggingLevel::debug, std::move(params), __FILE__, "LogDebug(_:params:logger:)", __LINE__);
+}
+
+void LogInfo(std::string message, nlohmann::json params, std::shared_ptr<Logger> logger)
+{
+    (logger ? logger : Logger::sharedLogger())
+        ->log(std::move(message), LoggingLevel::info, std::move(params), __FILE__, "LogInfo(_:params:logger:)", __LINE__);
+}
+
+void LogError(std::string message, nlohmann::json params, std::shared_ptr<Logger> logger)
+{
+    (logger ? logger : Logger::sharedLogger())
+        ->log(std::move(message), LoggingLevel::error, std::move(params), __FILE__, "LogError(_:params:logger:)", __LINE__);
+}
+
+std::string errorMessage(const Error& error)
+{
+    if (error.userInfo.is_object()) {
+        auto it = error.userInfo.find(Error::kDebugDescriptionKey);
+        if (it != error.userInfo.end() && it->is_string())
+            return it->get<std::string>();
+    }
+    return error.localizedDescription();
+}
+
+nlohmann::json asLoggingParams(const Error& error)
+{
+    return {{"error", errorMessage(error)}};
+}

@@ -1,0 +1,358 @@
+#include "Platform/Dispatch/DispatchQueue.h"
+
+#include <algorithm>
+#include <cassert>
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "Platform/Dispatch/DispatchTimerService.h"
+#include "Platform/Dispatch/DispatchWorkItem.h"
+#include "Platform/Dispatch/MainQueue.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+constexpr auto kIdleThreadLifetime = 5s;  // a worker with nothing to do for this long ends
+thread_local DispatchQueue::State* tlsCurrentQueue = nullptr;
+thread_local bool tlsIsMainThread = false;  // this thread is running the main queue's tasks
+}
+
+struct DispatchQueue::State : std::enable_shared_from_this<DispatchQueue::State> {
+    struct Entry {
+        Task task;
+        bool barrier = false;
+    };
+
+    // Set once at creation.
+    std::string label;
+    Kind kind = Kind::serial;
+    unsigned width = 1;
+    bool isMain = false;
+
+    // Guarded by mutex.
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<Entry> entries;
+    unsigned running = 0;
+    bool barrierRunning = false;
+    unsigned liveThreads = 0;
+    unsigned idleThreads = 0;
+    bool closing = false;
+    std::vector<std::thread> threads;
+    std::vector<std::thread> exitedThreads;
+    std::function<void()> wakeup;  // main queue only
+
+    ~State()
+    {
+        // Only threads that were never joined remain here (a queue released from its own task).
+        for (auto& thread : threads)
+            if (thread.joinable())
+                thread.detach();
+        for (auto& thread : exitedThreads)
+            if (thread.joinable())
+                thread.detach();
+    }
+
+    bool canRunFrontLocked() const
+    {
+        if (entries.empty() || barrierRunning)
+            return false;
+        return entries.front().barrier ? running == 0 : running < width;
+    }
+
+    void enqueue(Entry entry)
+    {
+        std::vector<std::thread> toJoin;
+        std::function<void()> wake;
+        {
+            std::lock_guard lock(mutex);
+            if (closing && !isMain && liveThreads == 0)
+                return;  // the queue is gone; late timers are dropped
+            entries.push_back(std::move(entry));
+            if (isMain) {
+                wake = wakeup;
+            } else {
+                toJoin.swap(exitedThreads);
+                if (idleThreads == 0 && liveThreads < width && !closing) {
+                    ++liveThreads;
+                    threads.emplace_back([self = shared_from_this()] { self->workerLoop(); });
+                }
+            }
+        }
+        changed.notify_all();
+        for (auto& thread : toJoin)
+            thread.join();
+        if (wake)
+            wake();
+    }
+
+    // Runs one entry if one may run now; used by the main queue's drain.
+    bool runOneIfReady()
+    {
+        Entry entry;
+        {
+            std::lock_guard lock(mutex);
+            if (!canRunFrontLocked())
+                return false;
+            entry = std::move(entries.front());
+            entries.pop_front();
+            ++running;
+        }
+        runEntry(entry);
+        return true;
+    }
+
+    void runEntry(Entry& entry)
+    {
+        auto* previous = tlsCurrentQueue;
+        tlsCurrentQueue = this;
+        entry.task();
+        entry.task = nullptr;  // destroy captures on this thread, before the queue is marked free
+        tlsCurrentQueue = previous;
+        {
+            std::lock_guard lock(mutex);
+            --running;
+            if (entry.barrier)
+                barrierRunning = false;
+        }
+        changed.notify_all();
+    }
+
+    void workerLoop()
+    {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            ++idleThreads;
+            bool ready = changed.wait_for(lock, kIdleThreadLifetime,
+                                          [&] { return canRunFrontLocked() || (closing && entries.empty()); });
+            --idleThreads;
+            if (!ready || (closing && entries.empty())) {
+                if (!entries.empty())
+                    continue;  // work arrived while waking up; keep going
+                --liveThreads;
+                auto me = std::find_if(threads.begin(), threads.end(),
+                                       [](const std::thread& t) { return t.get_id() == std::this_thread::get_id(); });
+                if (me != threads.end()) {
+                    exitedThreads.push_back(std::move(*me));
+                    threads.erase(me);
+                }
+                changed.notify_all();
+                return;
+            }
+            Entry entry = std::move(entries.front());
+            entries.pop_front();
+            ++running;
+            if (entry.barrier)
+                barrierRunning = true;
+            lock.unlock();
+            runEntry(entry);
+            lock.lock();
+        }
+    }
+};
+
+DispatchQueue::DispatchQueue(std::shared_ptr<State> state) : m_state(std::move(state)) {}
+
+DispatchQueuePtr DispatchQueue::createSerial(std::string label)
+{
+    auto state = std::make_shared<State>();
+    state->label = std::move(label);
+    return DispatchQueuePtr(new DispatchQueue(std::move(state)));
+}
+
+DispatchQueuePtr DispatchQueue::createConcurrent(std::string label, unsigned width)
+{
+    auto state = std::make_shared<State>();
+    state->label = std::move(label);
+    state->kind = Kind::concurrent;
+    state->width = width != 0 ? width : std::max(4u, std::thread::hardware_concurrency());
+    return DispatchQueuePtr(new DispatchQueue(std::move(state)));
+}
+
+DispatchQueuePtr DispatchQueue::main()
+{
+    // Reachable for the whole life of the process; never destroyed, so exit never waits on it.
+    static auto* queue = [] {
+        auto state = std::make_shared<State>();
+        state->label = "com.apple.main-thread";
+        state->isMain = true;
+        return new DispatchQueuePtr(new DispatchQueue(std::move(state)));
+    }();
+    return *queue;
+}
+
+DispatchQueuePtr DispatchQueue::global()
+{
+    static auto* queue = new DispatchQueuePtr(createConcurrent("com.orvane.global"));
+    return *queue;
+}
+
+DispatchQueue::~DispatchQueue()
+{
+    std::vector<std::thread> threads;
+    {
+        std::lock_guard lock(m_state->mutex);
+        m_state->closing = true;
+        threads.swap(m_state->threads);
+        for (auto& thread : m_state->exitedThreads)
+            threads.push_back(std::move(thread));
+        m_state->exitedThreads.clear();
+    }
+    m_state->changed.notify_all();
+    for (auto& thread : threads) {
+        if (thread.get_id() == std::this_thread::get_id())
+            thread.detach();  // released from its own task: the thread finishes the queue's work alone
+        else
+            thread.join();
+    }
+}
+
+void DispatchQueue::async(Task task)
+{
+    m_state->enqueue({std::move(task), false});
+}
+
+void DispatchQueue::async(const std::shared_ptr<DispatchWorkItem>& item)
+{
+    m_state->enqueue({[item] { item->perform(); }, false});
+}
+
+void DispatchQueue::sync(const Task& task)
+{
+    if (isCurrent() && m_state->kind == Kind::serial) {
+        task();
+        return;
+    }
+    if (m_state->isMain && tlsIsMainThread) {
+        // Running the main queue's tasks on this thread already: a nested sync runs inline.
+        task();
+        return;
+    }
+    std::promise<void> done;
+    auto finished = done.get_future();
+    m_state->enqueue({[&] {
+                          task();
+                          done.set_value();
+                      },
+                      false});
+    finished.wait();
+}
+
+void DispatchQueue::after(Clock::duration delay, Task task)
+{
+    std::weak_ptr<State> weak = m_state;
+    DispatchTimerService::shared().schedule(Clock::now() + delay, [weak, task = std::move(task)]() mutable {
+        if (auto state = weak.lock())
+            state->enqueue({std::move(task), false});
+    });
+}
+
+void DispatchQueue::after(Clock::duration delay, const std::shared_ptr<DispatchWorkItem>& item)
+{
+    after(delay, [item] { item->perform(); });
+}
+
+void DispatchQueue::asyncBarrier(Task task)
+{
+    m_state->enqueue({std::move(task), m_state->kind == Kind::concurrent});
+}
+
+void DispatchQueue::syncBarrier(const Task& task)
+{
+    if (isCurrent()) {
+        task();
+        return;
+    }
+    std::promise<void> done;
+    auto finished = done.get_future();
+    m_state->enqueue({[&] {
+                          task();
+                          done.set_value();
+                      },
+                      m_state->kind == Kind::concurrent});
+    finished.wait();
+}
+
+const std::string& DispatchQueue::label() const { return m_state->label; }
+
+DispatchQueue::Kind DispatchQueue::kind() const { return m_state->kind; }
+
+bool DispatchQueue::isCurrent() const { return tlsCurrentQueue == m_state.get(); }
+
+std::string DispatchQueue::currentLabel() { return tlsCurrentQueue ? tlsCurrentQueue->label : std::string(); }
+
+// ---- main queue -------------------------------------------------------------------------------
+
+namespace {
+std::mutex gMainRunMutex;
+bool gMainStopRequested = false;  // guarded by gMainRunMutex
+}
+
+int MainQueue::drain()
+{
+    auto state = DispatchQueue::main()->m_state;
+    bool wasMain = tlsIsMainThread;
+    tlsIsMainThread = true;
+    int count = 0;
+    while (state->runOneIfReady())
+        ++count;
+    tlsIsMainThread = wasMain;
+    return count;
+}
+
+bool MainQueue::runUntil(const std::function<bool()>& predicate, std::chrono::steady_clock::duration timeout)
+{
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    auto state = DispatchQueue::main()->m_state;
+    for (;;) {
+        drain();
+        if (predicate())
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return predicate();
+        std::unique_lock lock(state->mutex);
+        state->changed.wait_until(lock, std::min(deadline, std::chrono::steady_clock::now() + 10ms),
+                                  [&] { return !state->entries.empty(); });
+    }
+}
+
+void MainQueue::run()
+{
+    auto state = DispatchQueue::main()->m_state;
+    {
+        std::lock_guard lock(gMainRunMutex);
+        gMainStopRequested = false;
+    }
+    for (;;) {
+        drain();
+        std::unique_lock lock(state->mutex);
+        state->changed.wait_for(lock, 50ms, [&] { return !state->entries.empty(); });
+        lock.unlock();
+        std::lock_guard runLock(gMainRunMutex);
+        if (gMainStopRequested)
+            break;
+    }
+    drain();
+}
+
+void MainQueue::stop()
+{
+    {
+        std::lock_guard lock(gMainRunMutex);
+        gMainStopRequested = true;
+    }
+    DispatchQueue::main()->m_state->changed.notify_all();
+}
+
+void MainQueue::setWakeupHandler(std::function<void()> handler)
+{
+    auto state = DispatchQueue::main()->m_state;
+    std::lock_guard lock(state->mutex);
+    state->wakeup = std::move(handler);
+}
+
+bool MainQueue::isMainThread() { return tlsIsMainThread; }

@@ -1,0 +1,110 @@
+#include "Platform/Dispatch/DispatchTimer.h"
+
+#include <mutex>
+
+#include "Platform/Dispatch/DispatchTimerService.h"
+
+struct DispatchTimer::State : std::enable_shared_from_this<DispatchTimer::State> {
+    // Set once at creation.
+    std::weak_ptr<DispatchQueue> queue;
+    Repeat repeat = Repeat::repeating;
+    std::function<void()> handler;
+
+    // Guarded by mutex.
+    std::mutex mutex;
+    Clock::duration interval{};
+    bool resumed = false;
+    bool cancelled = false;
+    DispatchTimerService::Token token = 0;
+    std::uint64_t generation = 0;  // bumped on every (re)schedule so stale firings are ignored
+
+    void scheduleLocked(Clock::duration delay)
+    {
+        if (token != 0)
+            DispatchTimerService::shared().cancel(token);
+        auto expected = ++generation;
+        std::weak_ptr<State> weak = shared_from_this();
+        token = DispatchTimerService::shared().schedule(Clock::now() + delay, [weak, expected] {
+            if (auto self = weak.lock())
+                self->fire(expected);
+        });
+    }
+
+    void fire(std::uint64_t expected)
+    {
+        DispatchQueuePtr target;
+        {
+            std::lock_guard lock(mutex);
+            if (cancelled || expected != generation)
+                return;
+            token = 0;
+            target = queue.lock();
+            if (!target)
+                return;
+            if (repeat == Repeat::repeating)
+                scheduleLocked(interval);
+        }
+        std::weak_ptr<State> weak = shared_from_this();
+        target->async([weak] {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            {
+                std::lock_guard lock(self->mutex);
+                if (self->cancelled)
+                    return;
+            }
+            self->handler();
+        });
+    }
+};
+
+std::shared_ptr<DispatchTimer> DispatchTimer::create(DispatchQueuePtr queue, Clock::duration interval, Repeat repeat,
+                                                     std::function<void()> handler)
+{
+    auto state = std::make_shared<State>();
+    state->queue = queue;
+    state->interval = interval;
+    state->repeat = repeat;
+    state->handler = std::move(handler);
+    return std::shared_ptr<DispatchTimer>(new DispatchTimer(std::move(state)));
+}
+
+DispatchTimer::DispatchTimer(std::shared_ptr<State> state) : m_state(std::move(state)) {}
+
+DispatchTimer::~DispatchTimer() { cancel(); }
+
+void DispatchTimer::resume()
+{
+    std::lock_guard lock(m_state->mutex);
+    if (m_state->resumed || m_state->cancelled)
+        return;
+    m_state->resumed = true;
+    m_state->scheduleLocked(m_state->interval);
+}
+
+void DispatchTimer::cancel()
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->cancelled = true;
+    if (m_state->token != 0) {
+        DispatchTimerService::shared().cancel(m_state->token);
+        m_state->token = 0;
+    }
+}
+
+bool DispatchTimer::isCancelled() const
+{
+    std::lock_guard lock(m_state->mutex);
+    return m_state->cancelled;
+}
+
+void DispatchTimer::reschedule(Clock::duration interval)
+{
+    std::lock_guard lock(m_state->mutex);
+    if (m_state->cancelled)
+        return;
+    m_state->interval = interval;
+    m_state->resumed = true;
+    m_state->scheduleLocked(interval);
+}

@@ -1,0 +1,54 @@
+#include "Platform/Dispatch/DispatchWorkItem.h"
+
+std::shared_ptr<DispatchWorkItem> DispatchWorkItem::create(std::function<void()> block)
+{
+    return std::make_shared<DispatchWorkItem>(std::move(block));
+}
+
+DispatchWorkItem::DispatchWorkItem(std::function<void()> block) : m_block(std::move(block)) {}
+
+void DispatchWorkItem::cancel()
+{
+    std::lock_guard lock(m_mutex);
+    m_cancelled = true;
+}
+
+bool DispatchWorkItem::isCancelled() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_cancelled;
+}
+
+void DispatchWorkItem::perform()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_started)
+            return;
+        m_started = true;
+        if (m_cancelled) {
+            m_finished = true;
+            m_done.notify_all();
+            return;
+        }
+    }
+    if (m_block)
+        m_block();
+    {
+        std::lock_guard lock(m_mutex);
+        m_finished = true;
+    }
+    m_done.notify_all();
+}
+
+bool DispatchWorkItem::wait(std::chrono::steady_clock::duration timeout)
+{
+    std::unique_lock lock(m_mutex);
+    return m_done.wait_for(lock, timeout, [&] { return m_finished; });
+}
+
+void DispatchWorkItem::wait()
+{
+    std::unique_lock lock(m_mutex);
+    m_done.wait(lock, [&] { return m_finished; });
+}

@@ -1,0 +1,10 @@
+# Libraries the project links, all from Debian packages (scripts/install-deps.sh installs them).
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(nlohmann_json 3 REQUIRED)
+if(ORVANE_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+if(ORVANE_BUILD_BENCH)
+  find_package(benchmark REQUIRED)
+endif()

@@ -1,0 +1,109 @@
+#include <mutex>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Common/Logger/DKLogger.h"
+#include "Common/Logger/Logger.h"
+
+namespace {
+struct Record {
+    std::string message;
+    int level;
+    nlohmann::json params;
+    std::string file;
+    std::string function;
+};
+
+class RecordingBackend : public DKLoggerBackendProtocol {
+public:
+    void logMessage(const std::string& message, int level, const nlohmann::json& params, const char* file,
+                    const char* function, int) override
+    {
+        std::lock_guard lock(mutex);
+        records.push_back({message, level, params, file ? file : "", function ? function : ""});
+    }
+    std::vector<Record> snapshot()
+    {
+        std::lock_guard lock(mutex);
+        return records;
+    }
+    std::mutex mutex;
+    std::vector<Record> records;
+};
+}
+
+TEST(DKLogger, LevelNamesCoverTheScale)
+{
+    EXPECT_EQ(DKLoggerLevelName(100), "Critical");
+    EXPECT_EQ(DKLoggerLevelName(600), "Verbose");
+    EXPECT_EQ(DKLoggerLevelName(0), "Off");
+    EXPECT_EQ(DKLoggerLevelName(700), "Off");
+}
+
+TEST(DKLogger, CallSiteFiltersByGlobalLevelAndRecordParamsOverrideSuperProperties)
+{
+    auto logger = std::make_shared<DKLogger>();
+    auto backend = std::make_shared<RecordingBackend>();
+    logger->addBackend(backend);
+    logger->addBackend(backend);
+    logger->registerSuperProperties({{"a", 2}, {"process", "test"}});
+    int previous = DKLogger::globalLogLevel();
+    DKLogger::setGlobalLogLevel(400);
+    DKLOG_TO(logger, DKLoggerLevelDebug, "hidden", nullptr);
+    DKLOG_TO(logger, DKLoggerLevelInfo, "shown", (nlohmann::json{{"a", 1}}));
+    DKLogger::setGlobalLogLevel(previous);
+    logger->flush();
+    auto records = backend->snapshot();
+    ASSERT_EQ(records.size(), 1u);  // one backend entry, one record
+    EXPECT_EQ(records[0].message, "shown");
+    EXPECT_EQ(records[0].params["a"], 1);
+    EXPECT_EQ(records[0].params["process"], "test");
+}
+
+TEST(Logger, LevelIsTestedOnTheQueueAndLegacyEntriesNameThemselves)
+{
+    auto backend = std::make_shared<RecordingBackend>();
+    auto logger = std::make_shared<Logger>(Logger::Backends{backend});
+    Logging::updateLevel(400);
+    logger->debug("dropped");
+    logger->warning("kept", {{"k", "v"}});
+    logger->legacyObjcInfo("legacy");
+    Logging::updateLevel(600);
+    logger->flush();
+    auto records = backend->snapshot();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].message, "kept");
+    EXPECT_EQ(records[0].level, 300);
+    EXPECT_NE(records[0].file.find("LoggerCoreTest.cpp"), std::string::npos);
+    EXPECT_EQ(records[1].function, "legacyObjcInfo(_:params:)");
+    EXPECT_NE(records[1].file.find("Logger.cpp"), std::string::npos);
+}
+
+TEST(Logger, RecordLoggedBeforeReplacementRunsGoesToTheOldList)
+{
+    auto queue = DispatchQueue::createSerial("com.orvane.test.logger");
+    auto first = std::make_shared<RecordingBackend>();
+    auto second = std::make_shared<RecordingBackend>();
+    auto logger = std::make_shared<Logger>(Logger::Backends{first}, queue);
+    queue->async([] {});  // keep ordering explicit
+    logger->updateBackends({second});
+    logger->info("after update");
+    logger->flush();
+    logger->info("later");
+    logger->flush();
+    EXPECT_EQ(first->snapshot().size(), 1u);
+    ASSERT_EQ(second->snapshot().size(), 1u);
+    EXPECT_EQ(second->snapshot()[0].message, "later");
+}
+
+TEST(Logger, LevelsAndErrorParams)
+{
+    EXPECT_FALSE(loggingLevelFromRawValue(250).has_value());
+    EXPECT_EQ(loggingLevelFromRawValue(0), LoggingLevel::off);
+    auto error = Error::make("com.orvane.test", -1, "boom");
+    EXPECT_EQ(asLoggingParams(error), (nlohmann::json{{"error", "boom"}}));
+    Error bare{"com.orvane.test", 1, "", nlohmann::json::object()};
+    bare.userInfo[Error::kLocalizedDescriptionKey] = "shown to people";
+    EXPECT_EQ(errorMessage(bare), "shown to people");
+}

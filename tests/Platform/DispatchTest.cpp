@@ -1,0 +1,227 @@
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Platform/Dispatch/DispatchGroup.h"
+#include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Dispatch/DispatchSemaphore.h"
+#include "Platform/Dispatch/DispatchTimer.h"
+#include "Platform/Dispatch/DispatchWorkItem.h"
+#include "Platform/Dispatch/MainQueue.h"
+#include "Platform/Dispatch/OperationQueue.h"
+
+using namespace std::chrono_literals;
+
+TEST(DispatchQueue, SerialQueueRunsTasksInOrderOneAtATime)
+{
+    auto queue = DispatchQueue::createSerial("com.orvane.test.serial");
+    std::vector<int> order;
+    std::atomic<int> running{0};
+    std::atomic<int> maxRunning{0};
+    for (int i = 0; i < 200; ++i) {
+        queue->async([&, i] {
+            int now = ++running;
+            maxRunning = std::max(maxRunning.load(), now);
+            order.push_back(i);
+            --running;
+        });
+    }
+    queue->sync([] {});
+    ASSERT_EQ(order.size(), 200u);
+    for (int i = 0; i < 200; ++i)
+        EXPECT_EQ(order[i], i);
+    EXPECT_EQ(maxRunning.load(), 1);
+}
+
+TEST(DispatchQueue, SyncFromOwnSerialQueueRunsInlineAndKnowsItsQueue)
+{
+    auto queue = DispatchQueue::createSerial("com.orvane.test.reentrant");
+    bool inner = false;
+    std::string label;
+    queue->sync([&] {
+        EXPECT_TRUE(queue->isCurrent());
+        queue->sync([&] { inner = true; });
+        label = DispatchQueue::currentLabel();
+    });
+    EXPECT_TRUE(inner);
+    EXPECT_EQ(label, "com.orvane.test.reentrant");
+    EXPECT_FALSE(queue->isCurrent());
+}
+
+TEST(DispatchQueue, ConcurrentQueueRunsInParallelAndBarrierRunsAlone)
+{
+    auto queue = DispatchQueue::createConcurrent("com.orvane.test.concurrent", 4);
+    std::atomic<int> running{0};
+    std::atomic<int> maxRunning{0};
+    std::atomic<bool> barrierSawOthers{false};
+    DispatchSemaphore allStarted(0);
+    for (int i = 0; i < 4; ++i) {
+        queue->async([&] {
+            int now = ++running;
+            maxRunning = std::max(maxRunning.load(), now);
+            allStarted.signal();
+            std::this_thread::sleep_for(20ms);
+            --running;
+        });
+    }
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(allStarted.wait(5s));
+    queue->syncBarrier([&] { barrierSawOthers = running.load() != 0; });
+    EXPECT_EQ(maxRunning.load(), 4);
+    EXPECT_FALSE(barrierSawOthers.load());
+}
+
+TEST(DispatchQueue, AfterRunsLaterAndDestroyedQueueDropsDelayedWork)
+{
+    auto queue = DispatchQueue::createSerial("com.orvane.test.after");
+    DispatchSemaphore ran(0);
+    auto start = std::chrono::steady_clock::now();
+    queue->after(30ms, [&] { ran.signal(); });
+    ASSERT_TRUE(ran.wait(5s));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 30ms);
+
+    std::atomic<bool> lateRan{false};
+    {
+        auto shortLived = DispatchQueue::createSerial("com.orvane.test.gone");
+        shortLived->after(20ms, [&] { lateRan = true; });
+    }
+    std::this_thread::sleep_for(60ms);
+    EXPECT_FALSE(lateRan.load());
+}
+
+TEST(DispatchQueue, DestructorWaitsForSubmittedWorkAndQueueMayBeReleasedFromItsOwnTask)
+{
+    std::atomic<int> count{0};
+    {
+        auto queue = DispatchQueue::createSerial("com.orvane.test.drain");
+        for (int i = 0; i < 50; ++i)
+            queue->async([&] { ++count; });
+    }
+    EXPECT_EQ(count.load(), 50);
+
+    DispatchSemaphore done(0);
+    auto queue = DispatchQueue::createSerial("com.orvane.test.self-release");
+    auto* holder = new DispatchQueuePtr(queue);
+    queue.reset();
+    (*holder)->async([holder, &done] {
+        delete holder;  // last reference released on the queue's own thread
+        done.signal();
+    });
+    EXPECT_TRUE(done.wait(5s));
+}
+
+TEST(DispatchWorkItem, CancelledBeforeRunNeverRunsButWaitersWake)
+{
+    auto queue = DispatchQueue::createSerial("com.orvane.test.workitem");
+    std::atomic<bool> ran{false};
+    auto item = DispatchWorkItem::create([&] { ran = true; });
+    item->cancel();
+    queue->after(10ms, item);
+    EXPECT_TRUE(item->wait(5s));
+    EXPECT_FALSE(ran.load());
+
+    auto second = DispatchWorkItem::create([&] { ran = true; });
+    queue->async(second);
+    EXPECT_TRUE(second->wait(5s));
+    EXPECT_TRUE(ran.load());
+}
+
+TEST(DispatchGroup, NotifyRunsOnceAllLeftAndWaitTimesOut)
+{
+    auto group = DispatchGroup::create();
+    auto queue = DispatchQueue::createConcurrent("com.orvane.test.group", 4);
+    std::atomic<int> done{0};
+    for (int i = 0; i < 10; ++i)
+        group->async(queue, [&] { ++done; });
+    DispatchSemaphore notified(0);
+    std::atomic<int> seenAtNotify{-1};
+    group->notify(queue, [&] {
+        seenAtNotify = done.load();
+        notified.signal();
+    });
+    ASSERT_TRUE(notified.wait(5s));
+    EXPECT_EQ(seenAtNotify.load(), 10);
+
+    group->enter();
+    EXPECT_FALSE(group->wait(20ms));
+    group->leave();
+    EXPECT_TRUE(group->wait(1s));
+}
+
+TEST(DispatchTimer, RepeatsUntilCancelled)
+{
+    auto queue = DispatchQueue::createSerial("com.orvane.test.timer");
+    std::atomic<int> fired{0};
+    DispatchSemaphore thrice(0);
+    auto timer = DispatchTimer::create(queue, 5ms, DispatchTimer::Repeat::repeating, [&] {
+        if (++fired == 3)
+            thrice.signal();
+    });
+    EXPECT_EQ(fired.load(), 0);  // created suspended
+    timer->resume();
+    ASSERT_TRUE(thrice.wait(5s));
+    timer->cancel();
+    queue->sync([] {});
+    int afterCancel = fired.load();
+    std::this_thread::sleep_for(30ms);
+    queue->sync([] {});
+    EXPECT_EQ(fired.load(), afterCancel);
+}
+
+TEST(MainQueue, TasksRunOnlyWhenDrivenAndWakeupHandlerIsCalled)
+{
+    std::atomic<int> wakeups{0};
+    MainQueue::setWakeupHandler([&] { ++wakeups; });
+    bool ran = false;
+    bool wasMainThread = false;
+    DispatchQueue::main()->async([&] {
+        ran = true;
+        wasMainThread = MainQueue::isMainThread();
+    });
+    EXPECT_FALSE(ran);
+    EXPECT_GE(wakeups.load(), 1);
+    EXPECT_TRUE(MainQueue::runUntil([&] { return ran; }, 5s));
+    EXPECT_TRUE(wasMainThread);
+    MainQueue::setWakeupHandler(nullptr);
+
+    // A background queue hands a result to the main queue.
+    auto worker = DispatchQueue::createSerial("com.orvane.test.worker");
+    int result = 0;
+    worker->async([&] { DispatchQueue::main()->async([&] { result = 42; }); });
+    EXPECT_TRUE(MainQueue::runUntil([&] { return result == 42; }, 5s));
+}
+
+TEST(OperationQueue, HonoursMaximumConcurrencyAndCancelsWaitingOperations)
+{
+    OperationQueue queue("com.orvane.test.operations", 2);
+    std::atomic<int> running{0};
+    std::atomic<int> maxRunning{0};
+    std::atomic<int> finished{0};
+    for (int i = 0; i < 8; ++i) {
+        queue.addOperation([&] {
+            int now = ++running;
+            maxRunning = std::max(maxRunning.load(), now);
+            std::this_thread::sleep_for(5ms);
+            --running;
+            ++finished;
+        });
+    }
+    queue.waitUntilAllOperationsAreFinished();
+    EXPECT_EQ(finished.load(), 8);
+    EXPECT_EQ(maxRunning.load(), 2);
+
+    queue.setSuspended(true);
+    std::atomic<bool> ran{false};
+    auto item = queue.addOperation([&] { ran = true; });
+    EXPECT_EQ(queue.operationCount(), 1u);
+    queue.cancelAllOperations();
+    queue.setSuspended(false);
+    queue.waitUntilAllOperationsAreFinished();
+    EXPECT_TRUE(item->isCancelled());
+    EXPECT_FALSE(ran.load());
+    EXPECT_EQ(queue.operationCount(), 0u);
+}
