@@ -75,9 +75,13 @@ public:
     void set(std::string_view key, Value value)
     {
         auto folded = foldKey(key);
-        auto [position, inserted] = m_items.try_emplace(std::move(folded), Element{std::string(key), std::move(value)});
-        if (!inserted)
-            position->second = Element{std::string(key), std::move(value)};
+        auto position = m_items.find(folded);
+        if (position == m_items.end()) {
+            m_items.emplace(std::move(folded), Element{std::string(key), std::move(value)});
+            return;
+        }
+        position->second.key.assign(key);
+        position->second.value = std::move(value);
     }
     // With a value, as set(); with none, as remove().
     void update(std::string_view key, std::optional<Value> value)

@@ -10,6 +10,7 @@
 #include <unicode/casemap.h>
 #include <unicode/normalizer2.h>
 #include <unicode/stringoptions.h>
+#include <unicode/uchar.h>
 #include <unicode/utext.h>
 #include <unicode/utf8.h>
 
@@ -18,6 +19,8 @@ namespace {
 // ICU's root locale: case mapping must not follow the user's locale (a Turkish locale would map "I" to
 // dotless "ı" and split keys that the rest of the system treats as one).
 constexpr const char* kRootLocale = "";
+constexpr UChar32 kCapitalSigma = 0x03A3;
+constexpr UChar32 kCapitalIWithDotAbove = 0x0130;
 
 char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -78,8 +81,43 @@ bool Unicode::isValidUTF8(std::string_view text)
 
 std::string Unicode::lowercased(std::string_view text)
 {
+    // Outside the root locale's special cases (dotted capital I, whose lower case is two code points,
+    // and capital sigma, whose lower case depends on the letters around it), the full lower-case
+    // mapping of a code point is its simple mapping: map code point by code point and only hand text
+    // with a special case to ICU.
     if (isASCII(text))
         return asciiLowercased(text);
+    std::string result;
+    result.reserve(text.size());
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    int32_t offset = 0;
+    while (offset < length) {
+        if (bytes[offset] < 0x80) {
+            result.push_back(asciiLower(static_cast<char>(bytes[offset])));
+            ++offset;
+            continue;
+        }
+        const int32_t start = offset;
+        UChar32 c;
+        U8_NEXT(bytes, offset, length, c);
+        if (c < 0) {
+            result.append(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(offset - start)));
+            continue;
+        }
+        if (c == kCapitalSigma || c == kCapitalIWithDotAbove)
+            return icuLowercased(text);
+        const UChar32 lower = u_tolower(c);
+        char encoded[U8_MAX_LENGTH];
+        int32_t encodedLength = 0;
+        U8_APPEND_UNSAFE(encoded, encodedLength, lower);
+        result.append(encoded, static_cast<std::size_t>(encodedLength));
+    }
+    return result;
+}
+
+std::string Unicode::icuLowercased(std::string_view text)
+{
     std::string result;
     result.reserve(text.size());
     icu::StringByteSink<std::string> sink(&result);
@@ -108,8 +146,6 @@ std::string Unicode::decomposed(std::string_view text) { return normalized(text,
 
 std::string Unicode::lowercasedPrecomposed(std::string_view text)
 {
-    if (isASCII(text))
-        return asciiLowercased(text);
     return precomposed(lowercased(text));
 }
 

@@ -17,6 +17,8 @@ public:
     // The full Unicode lower-case mapping (special casing included, so "İ" becomes "i̇" and a word-final
     // capital sigma becomes "ς"), independent of the process's locale. No normalization is applied.
     static std::string lowercased(std::string_view text);
+    // The same mapping done entirely by ICU (the reference that lowercased() must agree with).
+    static std::string icuLowercased(std::string_view text);
     // Full default case folding (so "ß" folds to "ss"); for comparisons that go beyond lower-casing.
     static std::string caseFolded(std::string_view text);
     // Canonical composition, normalization form C (precomposed letters).

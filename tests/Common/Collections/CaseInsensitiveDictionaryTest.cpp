@@ -84,6 +84,16 @@ TYPED_TEST(CaseInsensitiveDictionaryBoth, CopiesAreIndependent)
     EXPECT_EQ(copy.element("a")->key, "A");
 }
 
+TEST(CaseInsensitiveDictionary, ReplacingStoresTheNewValueOfAMovableType)
+{
+    CaseInsensitiveDictionary<std::string> dictionary;
+    dictionary.set("/Docs", std::string(64, 'a'));
+    dictionary.set("/DOCS", std::string(64, 'b'));
+    ASSERT_NE(dictionary.find("/docs"), nullptr);
+    EXPECT_EQ(*dictionary.find("/docs"), std::string(64, 'b'));
+    EXPECT_EQ(dictionary.element("/docs")->key, "/DOCS");
+}
+
 TEST(CaseInsensitiveDictionary, CanonicallyEquivalentKeysStayApartUnderTheFoundationRule)
 {
     CaseInsensitiveDictionary<int> dictionary;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <unicode/utf8.h>
 
 namespace {
 
@@ -33,6 +34,22 @@ INSTANTIATE_TEST_SUITE_P(
                     Mapping{"DecomposedStaysDecomposed", "E\xCC\x81", "e\xCC\x81"},               // É (decomposed)
                     Mapping{"InvalidBytesPassThrough", "A\xFF" "B", "a\xFF" "b"}),
     [](const testing::TestParamInfo<Mapping>& info) { return info.param.name; });
+
+// The code-point-wise fast path must agree with ICU's full mapping on every code point it handles itself.
+TEST(Unicode, LowercasingAgreesWithIcuOnEveryCodePoint)
+{
+    std::string all;
+    for (UChar32 c = 1; c <= 0x10FFFF; ++c) {
+        if ((c >= 0xD800 && c <= 0xDFFF) || c == 0x03A3 || c == 0x0130)
+            continue;
+        char encoded[U8_MAX_LENGTH];
+        int32_t length = 0;
+        U8_APPEND_UNSAFE(encoded, length, c);
+        all.append(encoded, static_cast<std::size_t>(length));
+        all.push_back(' ');
+    }
+    EXPECT_TRUE(Unicode::lowercased(all) == Unicode::icuLowercased(all));
+}
 
 TEST(Unicode, CaseFoldingGoesBeyondLowerCasing)
 {
