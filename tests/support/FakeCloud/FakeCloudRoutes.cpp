@@ -216,17 +216,26 @@ void FakeCloud::State::handle(const httplib::Request& request, httplib::Response
                 std::smatch match;
                 std::string header = request.get_header_value("Range");
                 bool valid = std::regex_match(header, match, kRange) && (match[1].length() > 0 || match[2].length() > 0);
+                std::uint64_t first = 0, last = 0;
                 if (valid && match[1].length() > 0) {
-                    std::uint64_t first = std::stoull(match[1].str());
-                    valid = first < size && (match[2].length() == 0 || std::stoull(match[2].str()) >= first);
+                    first = std::stoull(match[1].str());
+                    last = match[2].length() == 0 ? size - 1 : std::stoull(match[2].str());
+                    valid = first < size && last >= first;
                 } else if (valid) {
-                    valid = std::stoull(match[2].str()) > 0 && size > 0;
+                    std::uint64_t suffix = std::stoull(match[2].str());
+                    valid = suffix > 0 && size > 0;
+                    first = suffix >= size ? 0 : size - suffix;
+                    last = size - 1;
                 }
                 if (!valid) {
                     response.status = 416;
                     response.set_header("Content-Range", "bytes */" + std::to_string(size));
                     return;
                 }
+                // The library slices the body by the request's range without clamping its end to the
+                // file: hand it the clamped range. (The request object is the server's own, mutable one.)
+                const_cast<httplib::Request&>(request).ranges = {
+                    {static_cast<ssize_t>(first), static_cast<ssize_t>(std::min(last, size - 1))}};
             }
             response.set_header("Accept-Ranges", "bytes");
             response.set_content_provider(static_cast<size_t>(size), "application/octet-stream", reader);
