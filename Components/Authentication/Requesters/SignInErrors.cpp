@@ -1,0 +1,71 @@
+// Mapping of backend failures into the sign-in error enumerations.
+#include "Components/Authentication/Requesters/SignInErrors.h"
+
+#include "Modules/Networking/Internal/URLLoading/URLError.h"
+
+Error unknownCause(const BackendError& error)
+{
+    if (error.kind() == BackendError::Kind::unknownError && error.cause())
+        return *error.cause();
+    return error.toError();
+}
+
+bool isUnacceptableStatus(const std::optional<ResponseError>& response, int status)
+{
+    return response && response->kind == ResponseError::Kind::unacceptableStatusCode &&
+           static_cast<int>(response->statusCode) == status;
+}
+
+AuthorizationError AuthorizationError::fromBackend(const BackendError& error)
+{
+    switch (error.kind()) {
+    case BackendError::Kind::sessionError:
+        return {.kind = Kind::connection, .error = error.cause()};
+    case BackendError::Kind::responseError:
+        return {.kind = Kind::response, .response = error.responseError()};
+    default:
+        return {.kind = Kind::unknown, .error = unknownCause(error)};
+    }
+}
+
+TokenError TokenError::fromBackend(const BackendError& error)
+{
+    switch (error.kind()) {
+    case BackendError::Kind::sessionError:
+        return {.kind = Kind::connection, .error = error.cause()};
+    case BackendError::Kind::responseError:
+        return {.kind = Kind::response, .response = error.responseError()};
+    default:
+        return {.kind = Kind::unknown, .error = unknownCause(error)};
+    }
+}
+
+DomainsError DomainsError::fromBackend(const BackendError& error)
+{
+    switch (error.kind()) {
+    case BackendError::Kind::sessionError:
+        return {.kind = Kind::connection, .error = error.cause()};
+    case BackendError::Kind::responseError:
+        return {.kind = Kind::response, .response = error.responseError()};
+    default:
+        return {.kind = Kind::unknown, .error = unknownCause(error)};
+    }
+}
+
+DataCheckError DataCheckError::fromBackend(const BackendError& error, bool tellInsecure)
+{
+    switch (error.kind()) {
+    case BackendError::Kind::sessionError: {
+        const auto& cause = error.cause();
+        if (cause && cause->domain == URLError::kDomain && cause->code == URLError::cannotFindHost)
+            return {.kind = Kind::invalidHost};
+        if (tellInsecure && cause && cause->domain == URLError::kDomain && cause->code == URLError::secureConnectionFailed)
+            return {.kind = Kind::insecureHost};
+        return {.kind = Kind::connection, .error = cause};
+    }
+    case BackendError::Kind::responseError:
+        return {.kind = Kind::response, .response = error.responseError()};
+    default:
+        return {.kind = Kind::unknown, .error = unknownCause(error)};
+    }
+}

@@ -1,0 +1,36 @@
+// Lookup installation and one-argument formatting of localized texts.
+#include "Components/Authentication/Strings/LocalizedText.h"
+
+#include <mutex>
+
+namespace {
+std::mutex g_mutex;                // guards g_lookup
+LocalizedText::Lookup g_lookup;    // installed by the process; empty: English defaults
+}  // namespace
+
+void LocalizedText::setLookup(Lookup lookup)
+{
+    std::lock_guard lock(g_mutex);
+    g_lookup = std::move(lookup);
+}
+
+std::string LocalizedText::lookup(const std::string& table, const std::string& key, const std::string& englishDefault)
+{
+    Lookup lookup;
+    {
+        std::lock_guard lock(g_mutex);
+        lookup = g_lookup;
+    }
+    // Called outside the lock: the lookup is the process's code.
+    return lookup ? lookup(table, key, englishDefault) : englishDefault;
+}
+
+std::string LocalizedText::format(const std::string& format, const std::string& argument)
+{
+    for (const std::string placeholder : {"%1$@", "%@"}) {
+        size_t position = format.find(placeholder);
+        if (position != std::string::npos)
+            return format.substr(0, position) + argument + format.substr(position + placeholder.size());
+    }
+    return format;
+}
