@@ -16,6 +16,7 @@
 #include "tests/support/FakeCloud/FakeCloud.h"
 
 using namespace std::chrono_literals;
+using json = nlohmann::json;
 
 namespace {
 constexpr auto kWait = 20s;  // bound of every wait for an answer
@@ -99,6 +100,7 @@ protected:
         ASSERT_TRUE(cloud) << cloud.error();
         m_cloud = std::move(*cloud);
         m_cloud->addUser("jo", kPassword, 42);
+        m_cloud->addUser("jo@fake.test", kPassword, 43);
 
         m_log = std::make_shared<RecordingLogBackend>();
         Logger::sharedLogger()->updateBackends({m_log});
@@ -198,6 +200,17 @@ std::vector<Scenario> scenarios()
          .expectedError = "SSO login is required which is not supported via CLI."},
         {.name = "TokenReplyWithoutAccessToken", .faults = {domainInfo, okFault("POST", kToken, nlohmann::json::object())},
          .expectedError = "The token answer carries no access token"},
+        {.name = "EmailWithItsDomain", .username = "jo@fake.test",
+         .faults = {okFault("GET", "/userDomainsList.do", {{"domains", json::array({json::parse(domainBody(false))})}})}},
+        {.name = "EmailWithOtherDomains", .username = "jo@fake.test",
+         .faults = {okFault("GET", "/userDomainsList.do",
+                            {{"domains", json::array({{{"workgroupDisplayName", "A"}, {"workgroupUrl", "a.orvane.com"},
+                                                       {"workgroupName", "a"}}})}})},
+         .expectedError = "Domain is missing."},
+        {.name = "EmailWithoutDomains", .username = "jo@fake.test",
+         .faults = {okFault("GET", "/userDomainsList.do", {{"domains", json::array()}})},
+         .expectedError = "Domain is missing."},
+        {.name = "EmailLookupUnreadable", .username = "jo@fake.test", .expectedError = "Incorrect format of response"},
         {.name = "DriveCreationFails", .faults = {domainInfo}, .driveCreationSucceeds = false,
          .expectedError = "Unknown error occured."},
     };

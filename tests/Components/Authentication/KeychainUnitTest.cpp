@@ -1,0 +1,139 @@
+// The keychain layer: the enciphered file backend (modes, round trips, tampering), the store of older
+// per-drive items, drive tokens, and the Secret Service backend where a session offers one.
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "Components/Authentication/Keychain/FileKeychain.h"
+#include "Components/Authentication/Keychain/KeychainStore.h"
+#include "Components/Authentication/Keychain/SecretServiceKeychain.h"
+#include "Components/Authentication/Tokens/TokenKeychain.h"
+
+namespace {
+class KeychainTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_folder = std::filesystem::temp_directory_path() /
+                   ("orvane-keychain-" + std::to_string(::getpid()) + "-" +
+                    testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(m_folder);
+        m_keychain = std::make_shared<FileKeychain>(m_folder / "private");
+    }
+    void TearDown() override { std::filesystem::remove_all(m_folder); }
+
+    static unsigned mode(const std::filesystem::path& path)
+    {
+        struct stat info {};
+        EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+        return info.st_mode & 0777;
+    }
+    std::string itemsText() const
+    {
+        std::ifstream file(m_folder / "private" / FileKeychain::kItemsFileName);
+        return {std::istreambuf_iterator<char>(file), {}};
+    }
+
+    std::filesystem::path m_folder;
+    std::shared_ptr<FileKeychain> m_keychain;
+};
+}  // namespace
+
+TEST_F(KeychainTest, FileItemsRoundTripEncipheredInPrivateFiles)
+{
+    EXPECT_FALSE(m_keychain->load("acme", "jo@acme")->has_value());
+    std::string secret = std::string("s3cr3t-value\0with-nul", 21);
+    ASSERT_TRUE(m_keychain->store("acme", "jo@acme", secret));
+    ASSERT_TRUE(m_keychain->store("acme", "ann@acme", "other"));
+    EXPECT_EQ(**m_keychain->load("acme", "jo@acme"), secret);
+    EXPECT_EQ(mode(m_folder / "private" / FileKeychain::kItemsFileName), 0600u);
+    EXPECT_EQ(mode(m_folder / "private" / FileKeychain::kKeyFileName), 0600u);
+    EXPECT_EQ(itemsText().find("s3cr3t"), std::string::npos);
+
+    // A second instance (another process) reads with the key kept on disk.
+    FileKeychain again(m_folder / "private");
+    EXPECT_EQ(**again.load("acme", "ann@acme"), "other");
+    ASSERT_TRUE(again.store("acme", "jo@acme", "replaced"));
+    EXPECT_EQ(**m_keychain->load("acme", "jo@acme"), "replaced");
+    ASSERT_TRUE(m_keychain->remove("acme", "jo@acme"));
+    ASSERT_TRUE(m_keychain->remove("acme", "jo@acme"));
+    EXPECT_FALSE(m_keychain->load("acme", "jo@acme")->has_value());
+    EXPECT_EQ(**m_keychain->load("acme", "ann@acme"), "other");
+}
+
+TEST_F(KeychainTest, TamperedOrMovedValuesAreRefused)
+{
+    ASSERT_TRUE(m_keychain->store("acme", "jo@acme", "value"));
+    auto items = nlohmann::json::parse(itemsText());
+    // Move jo's value to ann's item: the authenticated service and account no longer match.
+    std::string joKey = nlohmann::json::array({"acme", "jo@acme"}).dump();
+    std::string annKey = nlohmann::json::array({"acme", "ann@acme"}).dump();
+    items[annKey] = items[joKey];
+    std::string data = items[joKey]["data"];
+    data[0] = data[0] == '0' ? '1' : '0';
+    items[joKey]["data"] = data;
+    std::ofstream(m_folder / "private" / FileKeychain::kItemsFileName) << items.dump();
+    EXPECT_FALSE(m_keychain->load("acme", "ann@acme"));
+    EXPECT_FALSE(m_keychain->load("acme", "jo@acme"));
+}
+
+TEST_F(KeychainTest, StoreSplitsKeysAtAtSigns)
+{
+    EXPECT_EQ(KeychainStore::serviceForKey("jo@acme"), "acme");
+    EXPECT_EQ(KeychainStore::serviceForKey("jo@acme@extra"), "acme");
+    EXPECT_FALSE(KeychainStore::serviceForKey("nobody"));
+
+    ASSERT_TRUE(m_keychain->store("acme", "jö@acme@extra", "{\"a\":1}"));
+    ASSERT_TRUE(m_keychain->store("acme", "empty@acme", ""));
+    EXPECT_EQ(KeychainStore::loadValueForKey(*m_keychain, "jö@acme@extra"), "{\"a\":1}");
+    EXPECT_EQ(KeychainStore::loadValueForKey(*m_keychain, "empty@acme"), "");
+    EXPECT_FALSE(KeychainStore::loadValueForKey(*m_keychain, "noat"));
+    EXPECT_FALSE(std::filesystem::exists(m_folder / "other"));
+    KeychainStore::deleteValueForKey(*m_keychain, "jö@acme@extra");
+    KeychainStore::deleteValueForKey(*m_keychain, "missing@acme");
+    EXPECT_FALSE(KeychainStore::loadValueForKey(*m_keychain, "jö@acme@extra"));
+}
+
+TEST_F(KeychainTest, DriveTokensFromFinishedLogins)
+{
+    LoginContext context("drive-1", LoginIntent::newDrive, "Work", std::nullopt);
+    EXPECT_FALSE(TokenKeychain::tokenFromLoginContext(context));
+    context.setInputDomainUrl("acme.orvane.com");
+    context.setAuthPayload(AuthPayload{.userId = 7, .accessToken = "at-1", .refreshToken = "rt-1", .workgroupId = "wg"});
+    auto token = TokenKeychain::tokenFromLoginContext(context);
+    ASSERT_TRUE(token);
+    TokenKeychain tokens(m_keychain);
+    ASSERT_TRUE(tokens.storeToken(*token));
+    auto loaded = tokens.tokenForDrive("drive-1");
+    ASSERT_TRUE(loaded && *loaded);
+    EXPECT_EQ((*loaded)->accessToken, "at-1");
+    EXPECT_EQ((*loaded)->refreshToken, "rt-1");
+    EXPECT_EQ((*loaded)->domain, "acme.orvane.com");
+    EXPECT_EQ((*loaded)->userId, 7u);
+    EXPECT_EQ(itemsText().find("at-1"), std::string::npos);
+    ASSERT_TRUE(tokens.removeTokenForDrive("drive-1"));
+    EXPECT_FALSE(*tokens.tokenForDrive("drive-1"));
+}
+
+// Runs only where a Secret Service is present (for example under dbus-run-session with gnome-keyring).
+TEST(SecretServiceKeychain, RoundTripWhereAvailable)
+{
+    if (!SecretServiceKeychain::isAvailable())
+        GTEST_SKIP() << "no Secret Service in this session";
+    SecretServiceKeychain keychain;
+    std::string account = "test-" + std::to_string(::getpid()) + "@orvane.test";
+    ASSERT_TRUE(keychain.store("orvane.test", account, "value-1"));
+    EXPECT_EQ(**keychain.load("orvane.test", account), "value-1");
+    ASSERT_TRUE(keychain.remove("orvane.test", account));
+    EXPECT_FALSE(keychain.load("orvane.test", account)->has_value());
+    EXPECT_EQ(KeychainBackend::makeDefault("/nonexistent")->name(), "secret-service");
+}
+
+TEST(KeychainBackend, FallsBackToTheFileWithoutASessionBus)
+{
+    if (SecretServiceKeychain::isAvailable())
+        GTEST_SKIP() << "a Secret Service runs in this session";
+    EXPECT_EQ(KeychainBackend::makeDefault("/tmp/unused")->name(), "file");
+}
