@@ -1,0 +1,19 @@
+// A plain name at a typed domain: asks the domain who the user is.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "Components/Authentication/Requesters/LoginRequestersFactory.h"
+#include "Components/Authentication/Session/LoginStepHandler.h"
+
+// Runs on whichever thread calls it; keeps nothing between runs.
+class ValidateUserAndDomainStepHandler final : public LoginStepHandler {
+public:
+    explicit ValidateUserAndDomainStepHandler(std::shared_ptr<LoginRequestersFactoryProtocol> factory);
+    void handle(const LoginContextPtr& context, Next next, Completion completion) override;
+
+private:
+    // Set once in the constructor.
+    const std::shared_ptr<LoginRequestersFactoryProtocol> m_factory;
+};
