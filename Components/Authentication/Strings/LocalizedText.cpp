@@ -1,12 +1,28 @@
 // Lookup installation and one-argument formatting of localized texts.
 #include "Components/Authentication/Strings/LocalizedText.h"
 
+#include <map>
 #include <mutex>
 
 namespace {
 std::mutex g_mutex;                // guards g_lookup
 LocalizedText::Lookup g_lookup;    // installed by the process; empty: English defaults
+std::mutex g_keptMutex;                                           // guards g_kept
+std::map<std::pair<std::string, std::string>, std::string> g_kept;  // (table, key) -> kept text
 }  // namespace
+
+std::string LocalizedText::kept(const std::string& table, const std::string& key, const std::string& englishDefault)
+{
+    {
+        std::lock_guard lock(g_keptMutex);
+        auto found = g_kept.find({table, key});
+        if (found != g_kept.end())
+            return found->second;
+    }
+    std::string text = lookup(table, key, englishDefault);
+    std::lock_guard lock(g_keptMutex);
+    return g_kept.try_emplace({table, key}, std::move(text)).first->second;
+}
 
 void LocalizedText::setLookup(Lookup lookup)
 {

@@ -15,6 +15,8 @@ public:
     // Installs the lookup; texts already kept by their users keep their value.
     static void setLookup(Lookup lookup);
     static std::string lookup(const std::string& table, const std::string& key, const std::string& englishDefault);
+    // The text looked up on the first call for this table and key and kept for the process's life.
+    static std::string kept(const std::string& table, const std::string& key, const std::string& englishDefault);
     // Replaces the first "%@" (or "%1$@") of the format with the argument; a format without one is
     // returned unchanged.
     static std::string format(const std::string& format, const std::string& argument);

@@ -1,34 +1,12 @@
-// The login and generic texts with their keys and English defaults.
+// The login texts with their keys and English defaults.
 #include "Components/Authentication/Strings/LoginStrings.h"
 
-#include <map>
-#include <mutex>
-
 #include "Components/Authentication/Domains/OrvaneDomain.h"
-#include "Components/Authentication/Strings/GenericStrings.h"
 #include "Components/Authentication/Strings/LocalizedText.h"
-
-namespace {
-std::mutex g_keptMutex;                      // guards g_kept
-std::map<std::string, std::string> g_kept;   // full key -> text looked up on first use
-
-std::string keptText(const std::string& table, const std::string& fullKey, const std::string& englishDefault)
-{
-    {
-        std::lock_guard lock(g_keptMutex);
-        auto found = g_kept.find(fullKey);
-        if (found != g_kept.end())
-            return found->second;
-    }
-    std::string text = LocalizedText::lookup(table, fullKey, englishDefault);
-    std::lock_guard lock(g_keptMutex);
-    return g_kept.try_emplace(fullKey, std::move(text)).first->second;
-}
-}  // namespace
 
 std::string LoginStrings::kept(const std::string& key, const std::string& englishDefault)
 {
-    return keptText(kTable, "com.orvane.login." + key, englishDefault);
+    return LocalizedText::kept(kTable, "com.orvane.login." + key, englishDefault);
 }
 
 std::string LoginStrings::title() { return kept("label.title", "Sign in"); }
@@ -94,13 +72,3 @@ std::string LoginStrings::loadingFailed(const Error& error)
 }
 
 std::string LoginStrings::domainPlaceholderDefault() { return "yourcompany." + OrvaneDomain::shared().domain(); }
-
-std::string GenericStrings::continueButton()
-{
-    return keptText(kTable, "com.orvane.generic.buttons.continue", "Continue");
-}
-std::string GenericStrings::cancel() { return keptText(kTable, "com.orvane.generic.buttons.cancel", "Cancel"); }
-std::string GenericStrings::noConnection()
-{
-    return keptText(kTable, "com.orvane.generic.errors.noConnection", "No Internet connection");
-}
