@@ -65,8 +65,13 @@ Expected<std::string> AtomicFile::read(const std::filesystem::path& path)
     ScopedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0)
         return makeUnexpected(posixError(errno, "open", path));
+    return readDescriptor(fd.get(), path);
+}
+
+Expected<std::string> AtomicFile::readDescriptor(int fd, const std::filesystem::path& path)
+{
     struct stat status {};
-    if (::fstat(fd.get(), &status) != 0)
+    if (::fstat(fd, &status) != 0)
         return makeUnexpected(posixError(errno, "stat", path));
     if (!S_ISREG(status.st_mode))
         return makeUnexpected(posixError(EISDIR, "read", path));
@@ -76,7 +81,7 @@ Expected<std::string> AtomicFile::read(const std::filesystem::path& path)
     bytes.reserve(static_cast<size_t>(status.st_size));
     char buffer[64 * 1024];
     for (;;) {
-        ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
+        ssize_t count = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(bytes.size()));
         if (count < 0) {
             if (errno == EINTR)
                 continue;

@@ -18,6 +18,8 @@ public:
 
     // The file's bytes. Errors carry the errno as code.
     [[nodiscard]] static Expected<std::string> read(const std::filesystem::path& path);
+    // The bytes of an open file, read from its start; `path` only names it in errors.
+    [[nodiscard]] static Expected<std::string> readDescriptor(int fd, const std::filesystem::path& path);
     // Writes the bytes to a temporary file in the target's folder (created with `permissions`), flushes
     // it and renames it over `path`. The folder must exist. On failure the target is unchanged and the
     // temporary file is gone.
