@@ -1,0 +1,220 @@
+#include "Common/IPC/OrvaneDriveClient/OrvaneDriveClient.h"
+
+#include <cstdio>
+
+#include "Common/IPC/Transport/JSONRPC/DKIPCTransportJSONRPCRequest.h"
+#include "Common/IPCNames/OVDriveEvent.h"
+#include "Common/IPCNames/OVFileSystemEvent.h"
+#include "Common/Logger/DKLogger.h"
+#include "Common/Logger/Logger.h"
+
+namespace {
+
+bool replyIsSuccess(const std::optional<nlohmann::json>& result)
+{
+    if (!result || !result->is_object())
+        return false;
+    auto error = result->find("error");
+    return error == result->end() || error->is_null() || (error->is_string() && error->get_ref<const std::string&>().empty());
+}
+
+}  // namespace
+
+std::shared_ptr<OrvaneDriveClient> OrvaneDriveClient::clientWithTransport(std::shared_ptr<DKIPCTransportProtocol> transport,
+                                                                          DispatchQueuePtr callbacksQueue)
+{
+    return std::shared_ptr<OrvaneDriveClient>(new OrvaneDriveClient(std::move(transport), std::move(callbacksQueue)));
+}
+
+OrvaneDriveClient::OrvaneDriveClient(std::shared_ptr<DKIPCTransportProtocol> transport, DispatchQueuePtr callbacksQueue)
+    : m_transport(std::move(transport)), m_callbacksQueue(std::move(callbacksQueue)),
+      m_requestsExecutionQueue(std::make_shared<OperationQueue>("com.orvane.ipc.client.requests", 1))
+{
+}
+
+OrvaneDriveClient::~OrvaneDriveClient()
+{
+    DKLogVerbose("Orvane Drive Client instance - deallocing", (nlohmann::json{{"client", description()}}));
+    m_requestsExecutionQueue->cancelAllOperations();
+    std::lock_guard lock(m_mutex);
+    if (m_connected)
+        (void)m_transport->close();
+}
+
+std::string OrvaneDriveClient::description() const
+{
+    char text[64];
+    std::snprintf(text, sizeof(text), "<OrvaneDriveClient: %p>", static_cast<const void*>(this));
+    return text;
+}
+
+Status OrvaneDriveClient::connect()
+{
+    std::lock_guard lock(m_mutex);
+    auto status = m_transport->run();
+    if (!status) {
+        m_connected = false;
+        return makeUnexpected(Error::wrapping(kErrorDomain, -1, "Transport run error", status.error()));
+    }
+    std::weak_ptr<OrvaneDriveClient> weakSelf = weak_from_this();
+    m_transport->listenForIncomingNotificationWithBlock(
+        [weakSelf](const std::shared_ptr<DKIPCTransportNotificationProtocol>& notification) {
+            if (auto self = weakSelf.lock())
+                self->deliverNotification(notification);
+        });
+    m_connected = true;
+    return {};
+}
+
+void OrvaneDriveClient::deliverNotification(const std::shared_ptr<DKIPCTransportNotificationProtocol>& notification)
+{
+    if (!delegate())
+        return;
+    std::weak_ptr<OrvaneDriveClient> weakSelf = weak_from_this();
+    m_callbacksQueue->async([weakSelf, notification] {
+        auto self = weakSelf.lock();
+        if (!self)
+            return;
+        if (auto delegate = self->delegate())
+            delegate->orvaneDriveClientDidReceiveNotification(*self, notification);
+    });
+}
+
+void OrvaneDriveClient::close()
+{
+    DKLogVerbose("Orvane Client - close", (nlohmann::json{{"client", description()}}));
+    std::weak_ptr<OrvaneDriveClient> weakSelf = weak_from_this();
+    DispatchQueue::global()->async([weakSelf] {
+        auto self = weakSelf.lock();
+        if (!self)
+            return;
+        std::lock_guard lock(self->m_mutex);
+        if (!self->m_connected)
+            return;
+        DKLogVerbose("Orvane Client - connected, canceling all operations...", (nlohmann::json{{"client", self->description()}}));
+        self->m_requestsExecutionQueue->cancelAllOperations();
+        self->m_requestsExecutionQueue->waitUntilAllOperationsAreFinished();
+        DKLogVerbose("Orvane Client - closing transport layer", (nlohmann::json{{"client", self->description()}}));
+        if (auto status = self->m_transport->close(); status)
+            self->m_connected = false;
+        else
+            DKLogError("Error while closing connection to Orvane Drive", asLoggingParams(status.error()));
+    });
+}
+
+OrvaneDriveClient::Operation OrvaneDriveClient::callMethod(const std::string& method, std::optional<nlohmann::json> params,
+                                                           Success success, Failure failure)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_connected) {
+        if (failure) {
+            auto error = Error::make(kErrorDomain, -1, "Orvane Drive Client not connected");
+            m_callbacksQueue->async([failure, error] { failure(error); });
+        }
+        return nullptr;
+    }
+    auto request = DKIPCTransportJSONRPCRequest::requestWithMethodName(
+        method, params ? std::move(*params) : nlohmann::json::object());
+    // The operation holds the transport and the queue, not the client: the client's end never waits on
+    // its own operation thread.
+    std::weak_ptr<OrvaneDriveClient> weakSelf = weak_from_this();
+    auto transport = m_transport;
+    auto queue = m_callbacksQueue;
+    return m_requestsExecutionQueue->addOperation([weakSelf, transport, queue, request, success, failure] {
+        if (weakSelf.expired())
+            return;
+        auto response = transport->executeRequest(*request);
+        if (!response) {
+            if (failure)
+                queue->async([failure, error = response.error()] { failure(error); });
+            return;
+        }
+        std::optional<nlohmann::json> result;
+        if (*response)
+            result = (*response)->result();
+        if (replyIsSuccess(result)) {
+            if (success)
+                queue->async([success, value = *result] { success(value); });
+            return;
+        }
+        if (failure) {
+            nlohmann::json userInfo = result && result->is_object() ? *result : nlohmann::json::object();
+            Error error{kReplyErrorDomain, -1, "The IPC call did not succeed.", std::move(userInfo)};
+            queue->async([failure, error] { failure(error); });
+        }
+    });
+}
+
+void OrvaneDriveClient::setDelegate(std::weak_ptr<OrvaneDriveClientDelegate> delegate)
+{
+    std::lock_guard lock(m_mutex);
+    m_delegate = std::move(delegate);
+}
+
+std::shared_ptr<OrvaneDriveClientDelegate> OrvaneDriveClient::delegate() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_delegate.lock();
+}
+
+bool OrvaneDriveClient::isConnected() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_connected;
+}
+
+OrvaneDriveClient::Operation OrvaneDriveClient::loadAllDrives(Success success, Failure failure)
+{
+    return callMethod(std::string(OVDriveEvent::allDrives), std::nullopt, std::move(success), std::move(failure));
+}
+
+OrvaneDriveClient::Operation OrvaneDriveClient::loadMountedDrives(Success success, Failure failure)
+{
+    return callMethod(std::string(OVDriveEvent::mountedDrives), std::nullopt, std::move(success), std::move(failure));
+}
+
+OrvaneDriveClient::Operation OrvaneDriveClient::fileOpenedAtPath(const std::string& path, const std::string& driveId,
+                                                                 int64_t vfsType, const std::string& appName,
+                                                                 Success success, Failure failure)
+{
+    return callMethod(std::string(OVDriveEvent::fileOpened),
+                      nlohmann::json{{"path", path}, {"driveId", driveId}, {"vfsType", vfsType}, {"appName", appName}},
+                      std::move(success), std::move(failure));
+}
+
+OrvaneDriveClient::Operation OrvaneDriveClient::fileClosedAtPath(const std::string& path, const std::string& driveId,
+                                                                 int64_t vfsType, const std::string& appName,
+                                                                 Success success, Failure failure)
+{
+    return callMethod(std::string(OVDriveEvent::fileClosed),
+                      nlohmann::json{{"path", path}, {"driveId", driveId}, {"vfsType", vfsType}, {"appName", appName}},
+                      std::move(success), std::move(failure));
+}
+
+OrvaneDriveClient::Operation OrvaneDriveClient::didUpdateObservedPaths(Success success, Failure failure)
+{
+    return callMethod(std::string(OVDriveEvent::observedPathsUpdated), nlohmann::json::object(), std::move(success),
+                      std::move(failure));
+}
+
+OrvaneDriveClient::Operation OrvaneDriveClient::postFileSystemStatus(uint64_t status, const FileSystemStatusValues& values,
+                                                                     Success success, Failure failure)
+{
+    nlohmann::json params = {{"status", status},           {"driveName", values.driveName},
+                             {"driveUUID", values.driveUUID}, {"username", values.username},
+                             {"domain", values.domain},     {"domainName", values.domainName},
+                             {"clientId", values.clientId}, {"userId", values.userId},
+                             {"workgroupId", values.workgroupId}};
+    return callMethod(std::string(OVFileSystemEvent::status), std::move(params), std::move(success), std::move(failure));
+}
+
+OrvaneDriveClient::Operation OrvaneDriveClient::postUploadStats(const nlohmann::json& stats, Success success, Failure failure)
+{
+    return callMethod(std::string(OVFileSystemEvent::uploadStats), stats, std::move(success), std::move(failure));
+}
+
+OrvaneDriveClient::Operation OrvaneDriveClient::postAlertInfo(const nlohmann::json& alertInfo, Success success,
+                                                              Failure failure)
+{
+    return callMethod(std::string(OVFileSystemEvent::alert), alertInfo, std::move(success), std::move(failure));
+}

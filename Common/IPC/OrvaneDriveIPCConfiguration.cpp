@@ -1,0 +1,176 @@
+#include "Common/IPC/OrvaneDriveIPCConfiguration.h"
+
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <random>
+
+#include "Common/IPC/Transport/JSONRPC/IPCJSONDocument.h"
+#include "Common/Logger/DKLogger.h"
+#include "Common/Logger/Logger.h"
+#include "Platform/Notifications/DistributedNotificationCenter.h"
+
+namespace {
+
+std::optional<std::string> tcpEndpoint(const DKFreePortDiscovery& discovery)
+{
+    auto port = discovery.getFreePort();
+    if (!port)
+        return std::nullopt;
+    return "tcp://127.0.0.1:" + std::to_string(*port);
+}
+
+std::string randomSuffix()
+{
+    std::random_device device;
+    char text[9];
+    std::snprintf(text, sizeof(text), "%08x", static_cast<unsigned>(device()));
+    return text;
+}
+
+}  // namespace
+
+std::shared_ptr<OrvaneDriveIPCConfiguration> OrvaneDriveIPCConfiguration::current()
+{
+    static std::mutex mutex;
+    static std::shared_ptr<OrvaneDriveIPCConfiguration> shared;
+    std::lock_guard lock(mutex);
+    if (!shared)
+        shared = std::make_shared<OrvaneDriveIPCConfiguration>(std::make_shared<DKFreePortDiscovery>(),
+                                                               IPCLocations::fromEnvironment(),
+                                                               DistributedNotificationCenter::defaultCenter());
+    return shared;
+}
+
+std::shared_ptr<OrvaneDriveIPCConfiguration> OrvaneDriveIPCConfiguration::forVersion(const std::optional<std::string>&)
+{
+    return current();
+}
+
+OrvaneDriveIPCConfiguration::OrvaneDriveIPCConfiguration(std::shared_ptr<DKFreePortDiscovery> portDiscovery,
+                                                         IPCLocations locations,
+                                                         std::shared_ptr<DistributedNotificationCenter> notificationCenter)
+    : m_portDiscovery(std::move(portDiscovery)), m_locations(std::move(locations)),
+      m_notificationCenter(std::move(notificationCenter))
+{
+}
+
+std::optional<std::string> OrvaneDriveIPCConfiguration::makeServerEndpointLocked(const char* role)
+{
+    if (auto status = IPCLocations::ensurePrivateFolder(m_locations.runtimeFolder); !status) {
+        DKLogError("Cannot prepare the IPC runtime folder", asLoggingParams(status.error()));
+        return std::nullopt;
+    }
+    // A new name on every start, like a new port: a client holding an old ports file never reaches a
+    // newer server by accident, and a second instance cannot take over the first one's socket.
+    auto path = m_locations.runtimeFolder / (std::to_string(::getpid()) + "-" + randomSuffix() + "-" + role);
+    if (path.string().size() >= sizeof(sockaddr_un{}.sun_path)) {
+        DKLogError("IPC socket path is too long", (nlohmann::json{{"path", path.string()}}));
+        return std::nullopt;
+    }
+    return "ipc://" + path.string();
+}
+
+std::optional<std::string> OrvaneDriveIPCConfiguration::orvaneDriveServerAPIEndpoint()
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_apiEndpoint) {
+        m_apiEndpoint = makeServerEndpointLocked("api");
+        DKLogInfo("Found free port for Orvane Drive Server API endpoint",
+                  (nlohmann::json{{"port", m_apiEndpoint.value_or("")}}));
+    }
+    return m_apiEndpoint;
+}
+
+std::optional<std::string> OrvaneDriveIPCConfiguration::orvaneDriveServerNotificationsEndpoint()
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_notificationsEndpoint) {
+        m_notificationsEndpoint = makeServerEndpointLocked("notify");
+        DKLogInfo("Found free port for Orvane Drive Server Notifications endpoint",
+                  (nlohmann::json{{"port", m_notificationsEndpoint.value_or("")}}));
+    }
+    return m_notificationsEndpoint;
+}
+
+void OrvaneDriveIPCConfiguration::setOrvaneDriveServerAPIEndpoint(std::optional<std::string> endpoint)
+{
+    std::lock_guard lock(m_mutex);
+    m_apiEndpoint = std::move(endpoint);
+}
+
+void OrvaneDriveIPCConfiguration::setOrvaneDriveServerNotificationsEndpoint(std::optional<std::string> endpoint)
+{
+    std::lock_guard lock(m_mutex);
+    m_notificationsEndpoint = std::move(endpoint);
+}
+
+void OrvaneDriveIPCConfiguration::resetServerPorts()
+{
+    std::lock_guard lock(m_mutex);
+    m_apiEndpoint.reset();
+    m_notificationsEndpoint.reset();
+}
+
+std::optional<std::string> OrvaneDriveIPCConfiguration::desktopSyncAPIEndpoint() const
+{
+    return tcpEndpoint(*m_portDiscovery);
+}
+
+std::optional<std::string> OrvaneDriveIPCConfiguration::desktopSyncNotificationsEndpoint() const
+{
+    return tcpEndpoint(*m_portDiscovery);
+}
+
+void OrvaneDriveIPCConfiguration::storePorts()
+{
+    nlohmann::json ports = nlohmann::json::object();
+    if (auto api = orvaneDriveServerAPIEndpoint())
+        ports["api"] = *api;
+    if (auto notifications = orvaneDriveServerNotificationsEndpoint())
+        ports["notifications"] = *notifications;
+    auto data = IPCJSONDocument::write(ports);
+    if (!data) {
+        DKLogError("Error while saving json configuration data for IPC",
+                   (nlohmann::json{{"error", "The endpoints cannot be written as JSON."}}));
+        return;
+    }
+    bool extensionCopyStored = storeJSONData(*data, finderExtensionPortsFilePath());
+    storeJSONData(*data, applicationSupportPortsFilePath());
+    if (extensionCopyStored && m_notificationCenter)
+        m_notificationCenter->postNotificationName(kConfigChangedNotification);
+}
+
+bool OrvaneDriveIPCConfiguration::storeJSONData(const std::string& data, const std::filesystem::path& path) const
+{
+    auto folder = path.parent_path();
+    std::error_code error;
+    if (!std::filesystem::exists(folder, error)) {
+        std::filesystem::create_directories(folder, error);
+        if (error)
+            DKLogError("Cannot create folder for IPC configuration",
+                       (nlohmann::json{{"error", error.message()}, {"directory_path", folder.string()}}));
+    }
+    // A temporary file renamed over the target: a reader sees either the old file or the whole new one.
+    auto temporary = folder / ("." + path.filename().string() + "." + randomSuffix() + ".tmp");
+    bool written = false;
+    {
+        std::ofstream stream(temporary, std::ios::binary | std::ios::trunc);
+        if (stream) {
+            stream.write(data.data(), static_cast<std::streamsize>(data.size()));
+            stream.flush();
+            written = static_cast<bool>(stream);
+        }
+    }
+    if (written) {
+        std::filesystem::rename(temporary, path, error);
+        written = !error;
+    }
+    if (!written) {
+        std::filesystem::remove(temporary, error);
+        DKLogError("Cannot store IPC ports to file", (nlohmann::json{{"store_path", path.string()}}));
+    }
+    return written;
+}

@@ -1,0 +1,77 @@
+#include "Common/IPC/OrvaneDriveServer/OrvaneDriveServer.h"
+
+#include "Common/Logger/DKLogger.h"
+
+std::shared_ptr<OrvaneDriveServer> OrvaneDriveServer::serverWithTransport(std::shared_ptr<DKIPCTransportProtocol> transport,
+                                                                          DispatchQueuePtr callbacksQueue)
+{
+    return std::shared_ptr<OrvaneDriveServer>(new OrvaneDriveServer(std::move(transport), std::move(callbacksQueue)));
+}
+
+OrvaneDriveServer::OrvaneDriveServer(std::shared_ptr<DKIPCTransportProtocol> transport, DispatchQueuePtr callbacksQueue)
+    : m_transport(std::move(transport)), m_callbacksQueue(std::move(callbacksQueue))
+{
+}
+
+OrvaneDriveServer::~OrvaneDriveServer()
+{
+    if (m_transport)
+        (void)m_transport->close();
+}
+
+Status OrvaneDriveServer::startServer()
+{
+    std::weak_ptr<OrvaneDriveServer> weakSelf = weak_from_this();
+    m_transport->listenForIncomingDataWithBlock([weakSelf](const nlohmann::json& data) -> std::optional<nlohmann::json> {
+        auto self = weakSelf.lock();
+        if (!self)
+            return std::nullopt;
+        return self->handleIncomingData(data);
+    });
+    auto status = m_transport->run();
+    if (!status)
+        return makeUnexpected(Error::wrapping(kErrorDomain, -1, "Transport run failed", status.error()));
+    return {};
+}
+
+std::optional<nlohmann::json> OrvaneDriveServer::handleIncomingData(const nlohmann::json& requestDataObject)
+{
+    if (!requestDataObject.is_object())
+        return std::nullopt;
+    auto method = requestDataObject.find("method");
+    if (method == requestDataObject.end() || !method->is_string() || method->get_ref<const std::string&>().empty())
+        return std::nullopt;
+    nlohmann::json params = requestDataObject.contains("params") ? requestDataObject["params"] : nlohmann::json();
+    std::optional<nlohmann::json> result;
+    m_callbacksQueue->sync([&] {
+        auto delegate = this->delegate();
+        if (!delegate)
+            return;
+        std::optional<Error> error;  // dropped: a handler's error never crosses the channel
+        result = delegate->didReceiveCall(method->get<std::string>(), params, error);
+    });
+    return result;
+}
+
+bool OrvaneDriveServer::publishNotification(const DKIPCTransportNotificationProtocol& notification)
+{
+    auto status = m_transport->postNotification(notification);
+    if (!status) {
+        DKLogError("[ORVANECONNECT SERVER] Cannot post notification.",
+                   (nlohmann::json{{"error", status.error().description()}}));
+        return false;
+    }
+    return true;
+}
+
+void OrvaneDriveServer::setDelegate(std::weak_ptr<OrvaneDriveServerDelegate> delegate)
+{
+    std::lock_guard lock(m_mutex);
+    m_delegate = std::move(delegate);
+}
+
+std::shared_ptr<OrvaneDriveServerDelegate> OrvaneDriveServer::delegate() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_delegate.lock();
+}
