@@ -1,5 +1,7 @@
 #include "Platform/PropertyList/AtomicFile.h"
 
+#include "Platform/FileSystem/AtomicFile.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -98,33 +100,7 @@ Expected<std::string> AtomicFile::readDescriptor(int fd, const std::filesystem::
 
 Status AtomicFile::write(const std::filesystem::path& path, std::string_view bytes, std::filesystem::perms permissions)
 {
-    auto folder = path.parent_path();
-    if (folder.empty())
-        folder = ".";
-    std::string pattern = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
-    ScopedFd fd(::mkostemp(pattern.data(), O_CLOEXEC));
-    if (fd.get() < 0)
-        return makeUnexpected(posixError(errno, "create temporary file for", path));
-    const std::filesystem::path temporary = pattern;
-    auto fail = [&](int errorNumber, std::string_view operation) {
-        ::unlink(temporary.c_str());
-        return makeUnexpected(posixError(errorNumber, operation, path));
-    };
-    if (::fchmod(fd.get(), modeOf(permissions)) != 0)
-        return fail(errno, "chmod");
-    if (int error = writeAll(fd.get(), bytes); error != 0)
-        return fail(error, "write");
-    if (::fsync(fd.get()) != 0)
-        return fail(errno, "fsync");
-    if (int error = fd.close(); error != 0)
-        return fail(error, "close");
-    if (::rename(temporary.c_str(), path.c_str()) != 0)
-        return fail(errno, "rename");
-    // Make the rename itself durable; a failure here leaves a complete file in place, so it is ignored.
-    ScopedFd folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folderFd.get() >= 0)
-        ::fsync(folderFd.get());
-    return {};
+    return writeFileAtomically(path, bytes, modeOf(permissions));
 }
 
 Status AtomicFile::writeInPlace(const std::filesystem::path& path, std::string_view bytes,

@@ -1,6 +1,6 @@
-// Whole-file reads and atomic whole-file writes for the property-list, keyed-archive and user-defaults
-// layers: a write goes to a temporary file beside the target, is flushed to disk and then renamed over
-// the target, so a reader sees either the old or the new contents, never a mix.
+// Whole-file reads (also from an open descriptor) and whole-file writes for the property-list, keyed-archive
+// and user-defaults layers. The atomic write is Platform/FileSystem's writeFileAtomically: a temporary file
+// beside the target, flushed, then renamed over it, so a reader sees the old or the new contents.
 #pragma once
 
 #include <filesystem>
