@@ -1,6 +1,6 @@
 #include "Common/DataStorage/PListManager.h"
 
-#include "Platform/PropertyList/AtomicFile.h"
+#include "Platform/PropertyList/FileContents.h"
 #include "Platform/PropertyList/PropertyList.h"
 
 nlohmann::json PListManager::readPlistWithUrl(const std::filesystem::path& url)
@@ -18,5 +18,5 @@ void PListManager::savePListWithUrl(const std::filesystem::path& url, const nloh
     auto bytes = PropertyList::serialize(dictionary, PropertyList::Format::xml);
     if (!bytes)
         return;
-    [[maybe_unused]] auto written = AtomicFile::writeInPlace(url, *bytes);
+    [[maybe_unused]] auto written = FileContents::writeInPlace(url, *bytes);
 }

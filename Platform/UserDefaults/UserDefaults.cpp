@@ -14,7 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "Platform/PropertyList/AtomicFile.h"
+#include "Platform/PropertyList/FileContents.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ Status createFolders(const std::filesystem::path& folder)
     if (folder.has_parent_path() && folder.parent_path() != folder)
         TRY(createFolders(folder.parent_path()));
     if (::mkdir(folder.c_str(), kFolderMode) != 0 && errno != EEXIST)
-        return makeUnexpected(fileError(AtomicFile::posixError(errno, "create folder", folder)));
+        return makeUnexpected(fileError(FileContents::posixError(errno, "create folder", folder)));
     return {};
 }
 
@@ -79,7 +79,7 @@ bool sameFile(const struct stat& a, const struct stat& b)
 // The dictionary in an open suite file; empty for a file that is not a dictionary property list.
 Expected<nlohmann::json> readDictionary(int fd, const std::filesystem::path& path)
 {
-    auto bytes = AtomicFile::readDescriptor(fd, path);
+    auto bytes = FileContents::readDescriptor(fd, path);
     if (!bytes)
         return makeUnexpected(std::move(bytes).error());
     auto value = PropertyList::parse(*bytes);
@@ -114,7 +114,7 @@ Expected<std::shared_ptr<UserDefaults>> UserDefaults::create(std::string suiteNa
     TRY(createFolders(folder));
     std::shared_ptr<UserDefaults> defaults(new UserDefaults(std::move(suiteName), std::move(folder)));
     if (defaults->m_wakeFd < 0)
-        return makeUnexpected(fileError(AtomicFile::posixError(errno, "eventfd for", defaults->m_path)));
+        return makeUnexpected(fileError(FileContents::posixError(errno, "eventfd for", defaults->m_path)));
     return defaults;
 }
 
@@ -191,7 +191,7 @@ Status UserDefaults::modify(const std::function<void(nlohmann::json&)>& change)
         std::lock_guard lock(m_mutex);
         SuiteLock suiteLock(m_lockPath);
         if (suiteLock.error() != 0)
-            return makeUnexpected(fileError(AtomicFile::posixError(suiteLock.error(), "lock", m_lockPath)));
+            return makeUnexpected(fileError(FileContents::posixError(suiteLock.error(), "lock", m_lockPath)));
         // Start from what is on disk now: another process may have written since our last read.
         auto dictionary = nlohmann::json::object();
         int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -205,16 +205,16 @@ Status UserDefaults::modify(const std::function<void(nlohmann::json&)>& change)
                 auto aside = m_path;
                 aside += kUnreadableSuffix;
                 if (::rename(m_path.c_str(), aside.c_str()) != 0)
-                    return makeUnexpected(fileError(AtomicFile::posixError(errno, "move aside", m_path)));
+                    return makeUnexpected(fileError(FileContents::posixError(errno, "move aside", m_path)));
             }
         } else if (errno != ENOENT) {
-            return makeUnexpected(fileError(AtomicFile::posixError(errno, "open", m_path)));
+            return makeUnexpected(fileError(FileContents::posixError(errno, "open", m_path)));
         }
         change(dictionary);
         auto bytes = PropertyList::serialize(dictionary, PropertyList::Format::binary);
         if (!bytes)
             return makeUnexpected(Error::wrapping(kErrorDomain, kUnsupportedValue, bytes.error().message, bytes.error()));
-        if (auto written = AtomicFile::write(m_path, *bytes); !written)
+        if (auto written = FileContents::write(m_path, *bytes); !written)
             return makeUnexpected(fileError(written.error()));
         // Still under the suite lock: the file on disk is the one just written.
         refreshLocked(true);

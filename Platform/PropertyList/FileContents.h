@@ -10,7 +10,7 @@
 #include "Platform/Error.h"
 
 // Thread-safe: all functions (stateless).
-class AtomicFile {
+class FileContents {
 public:
     static constexpr const char* kErrorDomain = "com.orvane.platform.file";
     // Largest file read whole (the property-list parser takes 32-bit lengths).

@@ -1,4 +1,4 @@
-#include "Platform/PropertyList/AtomicFile.h"
+#include "Platform/PropertyList/FileContents.h"
 
 #include "Platform/FileSystem/AtomicFile.h"
 
@@ -56,13 +56,13 @@ mode_t modeOf(std::filesystem::perms permissions)
 
 }  // namespace
 
-Error AtomicFile::posixError(int errorNumber, std::string_view operation, const std::filesystem::path& path)
+Error FileContents::posixError(int errorNumber, std::string_view operation, const std::filesystem::path& path)
 {
     return Error::make(kErrorDomain, errorNumber,
                        std::string(operation) + " " + path.string() + ": " + std::strerror(errorNumber));
 }
 
-Expected<std::string> AtomicFile::read(const std::filesystem::path& path)
+Expected<std::string> FileContents::read(const std::filesystem::path& path)
 {
     ScopedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0)
@@ -70,7 +70,7 @@ Expected<std::string> AtomicFile::read(const std::filesystem::path& path)
     return readDescriptor(fd.get(), path);
 }
 
-Expected<std::string> AtomicFile::readDescriptor(int fd, const std::filesystem::path& path)
+Expected<std::string> FileContents::readDescriptor(int fd, const std::filesystem::path& path)
 {
     struct stat status {};
     if (::fstat(fd, &status) != 0)
@@ -98,12 +98,12 @@ Expected<std::string> AtomicFile::readDescriptor(int fd, const std::filesystem::
     return bytes;
 }
 
-Status AtomicFile::write(const std::filesystem::path& path, std::string_view bytes, std::filesystem::perms permissions)
+Status FileContents::write(const std::filesystem::path& path, std::string_view bytes, std::filesystem::perms permissions)
 {
     return writeFileAtomically(path, bytes, modeOf(permissions));
 }
 
-Status AtomicFile::writeInPlace(const std::filesystem::path& path, std::string_view bytes,
+Status FileContents::writeInPlace(const std::filesystem::path& path, std::string_view bytes,
                                 std::filesystem::perms permissions)
 {
     ScopedFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, modeOf(permissions)));
