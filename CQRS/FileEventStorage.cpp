@@ -182,7 +182,11 @@ Status FileEventStorage::store(const EventPtr& event)
         if (*torn) {
             m_logger->warning(m_fileURL.string() + ": event file: last record was torn; starting a new line",
                               {{"path", m_fileURL.string()}});
-            record.insert(record.begin(), '\n');
+            std::string ended;
+            ended.reserve(record.size() + 1);
+            ended.push_back('\n');
+            ended.append(record);
+            record.swap(ended);
         }
         written = writeAll(fileDescriptor, record, m_fileURL);
     }

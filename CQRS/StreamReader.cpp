@@ -21,7 +21,7 @@ Expected<std::unique_ptr<StreamReader>> StreamReader::create(const std::filesyst
     if (fileDescriptor < 0)
         return makeUnexpected(posixError(errno, path.string() + ": open for reading"));
     if (delimiter.empty())
-        delimiter = "\n";
+        delimiter.push_back('\n');
     if (chunkSize == 0)
         chunkSize = 4096;
     return std::unique_ptr<StreamReader>(new StreamReader(fileDescriptor, std::move(delimiter), chunkSize));
@@ -53,7 +53,9 @@ std::optional<std::string> StreamReader::nextLine()
                                                    : std::size_t{0});
         // Drop the bytes already returned before growing the buffer.
         if (m_bufferStart > 0) {
-            m_buffer.erase(0, m_bufferStart);
+            std::size_t remaining = m_buffer.size() - m_bufferStart;
+            std::memmove(m_buffer.data(), m_buffer.data() + m_bufferStart, remaining);
+            m_buffer.resize(remaining);
             m_searchFrom -= m_bufferStart;
             m_bufferStart = 0;
         }

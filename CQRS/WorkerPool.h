@@ -15,7 +15,8 @@
 namespace cqrs {
 
 // Owner: the host and the registrators (shared); completions hold it weakly, so outstanding
-// completions do nothing once it is gone. Queue: "com.cqrs.workerPool.<UUID>" serialises every access
+// completions do nothing once it is gone. A live worker holds its publisher, and through it the
+// dispatcher, the bus and this pool: a worker that never completes keeps the domain alive. Queue: "com.cqrs.workerPool.<UUID>" serialises every access
 // to the worker map and every call of the spawner (host access through workers()/setWorkers() too).
 // Thread-safe: all methods.
 class WorkerPool : public std::enable_shared_from_this<WorkerPool> {

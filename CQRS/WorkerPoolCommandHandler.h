@@ -7,7 +7,10 @@
 
 namespace cqrs {
 
-// Made by DomainBuilder::registerWorkerPool. Runs on the thread that performs the command.
+// Made by DomainBuilder::registerWorkerPool. Runs on the thread that performs the command. The
+// dispatcher holds this handler (through its bus), so the handler holds the dispatcher weakly: a strong
+// reference back would keep every domain alive after its host let it go. It is only ever called through
+// that dispatcher, which is therefore alive during handle.
 class WorkerPoolCommandHandler final : public CommandHandler {
 public:
     WorkerPoolCommandHandler(WorkerPoolPtr workerPool, CommandDispatcherPtr commandDispatcher)
@@ -18,14 +21,15 @@ public:
     // Never fails.
     Status handle(const CommandPtr& command) override
     {
-        m_workerPool->handle(command, m_commandDispatcher);
+        if (auto dispatcher = m_commandDispatcher.lock())
+            m_workerPool->handle(command, dispatcher);
         return {};
     }
 
 private:
     // Set once in the constructor.
     WorkerPoolPtr m_workerPool;
-    CommandDispatcherPtr m_commandDispatcher;
+    std::weak_ptr<CommandDispatcher> m_commandDispatcher;
 };
 
 }  // namespace cqrs

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -61,13 +62,9 @@ public:
     // Removal does not tell the policy.
     void removeObjectForKey(std::string_view key)
     {
-        std::shared_ptr<T> dropped;
-        {
-            std::lock_guard lock(m_mutex);
-            if (auto found = m_cache.object(std::string(key)))
-                dropped = std::move(*found);
-            m_cache.removeObject(std::string(key));
-        }
+        std::optional<std::shared_ptr<T>> dropped;  // destroyed after the lock is released
+        std::lock_guard lock(m_mutex);
+        dropped = m_cache.removeObject(std::string(key));
     }
     void removeAllObjects()
     {

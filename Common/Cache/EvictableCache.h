@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <iterator>
 #include <list>
 #include <mutex>
 #include <optional>
@@ -24,16 +25,20 @@ public:
 
     void setObject(const Key& key, Value value)
     {
+        // Replaced and evicted values are destroyed after the lock is released: a destructor may call
+        // back into its owner.
+        std::list<std::pair<Key, Value>> dropped;
         std::lock_guard lock(m_mutex);
         auto position = m_index.find(key);
         if (position != m_index.end()) {
-            position->second->second = std::move(value);
+            std::swap(position->second->second, value);
             m_order.splice(m_order.begin(), m_order, position->second);
+            dropped.emplace_back(key, std::move(value));
             return;
         }
         m_order.emplace_front(key, std::move(value));
         m_index.emplace(key, m_order.begin());
-        evictLocked();
+        evictLocked(dropped);
     }
     // The stored value, or none (also when it was discarded); a hit counts as a use.
     std::optional<Value> object(const Key& key)
@@ -45,15 +50,17 @@ public:
         m_order.splice(m_order.begin(), m_order, position->second);
         return position->second->second;
     }
-    bool removeObject(const Key& key)
+    // Removes the entry and answers its value (none when there was none).
+    std::optional<Value> removeObject(const Key& key)
     {
         std::lock_guard lock(m_mutex);
         auto position = m_index.find(key);
         if (position == m_index.end())
-            return false;
+            return std::nullopt;
+        std::optional<Value> removed(std::move(position->second->second));
         m_order.erase(position->second);
         m_index.erase(position);
-        return true;
+        return removed;
     }
     void removeAllObjects()
     {
@@ -67,9 +74,10 @@ public:
     }
     void setCountLimit(std::size_t countLimit)
     {
+        std::list<std::pair<Key, Value>> dropped;
         std::lock_guard lock(m_mutex);
         m_countLimit = countLimit ? countLimit : 1;
-        evictLocked();
+        evictLocked(dropped);
     }
     std::size_t countLimit() const
     {
@@ -83,11 +91,12 @@ public:
     }
 
 private:
-    void evictLocked()
+    // Moves the least recently used entries beyond the limit into `dropped`.
+    void evictLocked(std::list<std::pair<Key, Value>>& dropped)
     {
         while (m_index.size() > m_countLimit) {
             m_index.erase(m_order.back().first);
-            m_order.pop_back();
+            dropped.splice(dropped.begin(), m_order, std::prev(m_order.end()));
         }
     }
 

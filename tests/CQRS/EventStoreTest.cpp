@@ -182,9 +182,14 @@ TEST_F(EventStoreTest, ObserverWithQueueRunsAndReportsOnThatQueueInPublicationOr
     for (int i = 0; i < 3; ++i)
         m_store->publish(StartedEvent("e" + std::to_string(i), i));
     drain({observing});
-    EXPECT_EQ(m_journal.entries(),
-              (Strings{"store:e0", "store:e1", "store:e2", "queued:StartedEvent:e0@test.observing",
-                       "queued:StartedEvent:e1@test.observing", "queued:StartedEvent:e2@test.observing"}));
+    // The two queues interleave freely; each keeps publication order.
+    Strings stored;
+    Strings queued;
+    for (const auto& entry : m_journal.entries())
+        (entry.starts_with("store:") ? stored : queued).push_back(entry);
+    EXPECT_EQ(stored, (Strings{"store:e0", "store:e1", "store:e2"}));
+    EXPECT_EQ(queued, (Strings{"queued:StartedEvent:e0@test.observing", "queued:StartedEvent:e1@test.observing",
+                               "queued:StartedEvent:e2@test.observing"}));
     EXPECT_EQ(m_errors.entries(), (Strings{"9@test.observing", "9@test.observing", "9@test.observing"}));
 }
 

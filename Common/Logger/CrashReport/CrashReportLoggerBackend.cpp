@@ -9,7 +9,7 @@ void CrashReportLoggerBackend::logMessage(const std::string& message, int level,
 {
     if (m_level < level)
         return;
-    auto reporter = CrashReporter::current();
+    auto reporter = m_reporter ? m_reporter : CrashReporter::current();
     if (!reporter)
         return;
     std::string fileName = std::filesystem::path(file ? file : "").filename().string();

@@ -71,7 +71,9 @@ CrashReportFrame parseFrame(const std::string& line, const std::string& executab
     auto bracket = line.rfind(" [");
     std::string module = line.substr(0, open != std::string::npos ? open : bracket);
     frame.module = module;
-    frame.inApp = !executable.empty() && module == executable;
+    // backtrace names the executable as it was started (maybe a relative path): compare file names too.
+    frame.inApp = !executable.empty() &&
+                  (module == executable || fs::path(module).filename() == fs::path(executable).filename());
     if (open != std::string::npos) {
         auto close = line.find(')', open);
         std::string symbol = line.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
@@ -392,14 +394,20 @@ std::optional<CrashReportEvent> CrashReporter::eventFromCrashReport(const std::s
         return std::nullopt;
     (void)complete;  // a report cut short still carries what it has
 
-    // The first frames are the handler and the kernel's return trampoline.
+    // The innermost frames are the handler (and whatever the runtime wraps around backtrace) up to the
+    // kernel's signal-return trampoline in the C library: the crashing frame comes right after it.
     std::vector<CrashReportFrame> frames;
     for (auto& backtraceLine : backtraceLines)
         frames.push_back(parseFrame(backtraceLine, executable));
     size_t skip = frames.empty() ? 0 : 1;
-    if (frames.size() > 1 && frames[1].module && frames[1].module->find("libc") != std::string::npos &&
-        (!frames[1].function || *frames[1].function == "__restore_rt"))
-        skip = 2;
+    for (size_t i = 0; i < std::min<size_t>(frames.size(), 6); ++i) {
+        auto& frame = frames[i];
+        if (frame.module && frame.module->find("libc.so") != std::string::npos &&
+            (!frame.function || *frame.function == "__restore_rt")) {
+            skip = i + 1;
+            break;
+        }
+    }
     frames.erase(frames.begin(), frames.begin() + static_cast<long>(std::min(skip, frames.size())));
     std::reverse(frames.begin(), frames.end());  // oldest call first
 

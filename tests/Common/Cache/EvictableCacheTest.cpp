@@ -1,6 +1,7 @@
 // The evictable cache drops the least recently used entry beyond its limit.
 #include "Common/Cache/EvictableCache.h"
 
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -26,6 +27,40 @@ TEST(EvictableCache, DropsLeastRecentlyUsedBeyondItsLimit)
     EXPECT_EQ(cache.object("c"), 30);
     EXPECT_TRUE(cache.removeObject("c"));
     EXPECT_FALSE(cache.removeObject("c"));
+}
+
+}  // namespace
+
+namespace {
+
+// A value whose destruction reads the cache that held it, as an owner's clean-up may do.
+struct ReadsCacheOnDestruction {
+    EvictableCache<std::string, std::shared_ptr<ReadsCacheOnDestruction>>* cache = nullptr;
+    int* countsSeen = nullptr;
+    ~ReadsCacheOnDestruction()
+    {
+        if (cache)
+            *countsSeen += static_cast<int>(cache->count()) + 1;
+    }
+};
+
+TEST(EvictableCache, DestroysDroppedValuesOutsideItsLock)
+{
+    EvictableCache<std::string, std::shared_ptr<ReadsCacheOnDestruction>> cache(1);
+    int countsSeen = 0;
+    auto make = [&] {
+        auto value = std::make_shared<ReadsCacheOnDestruction>();
+        value->cache = &cache;
+        value->countsSeen = &countsSeen;
+        return value;
+    };
+    cache.setObject("a", make());
+    cache.setObject("a", make());  // replaced
+    cache.setObject("b", make());  // evicts a
+    cache.removeObject("b");
+    cache.setObject("c", make());
+    cache.removeAllObjects();
+    EXPECT_EQ(countsSeen, 4 + 2);  // four destructions, which saw counts 1, 1, 0, 0
 }
 
 }  // namespace
