@@ -78,14 +78,14 @@ TEST(IPCMultiProcess, ServerRoutesCallsPublishesToBothClientsAndSurvivesAKilledC
     bool bothJoined = false;
     for (int attempt = 0; attempt < 100 && !bothJoined; ++attempt) {
         ASSERT_TRUE(call(first, "drives_publish", R"({"name":"probe"})"));
-        bool firstSaw = first.waitForLineStartingWith("notification probe", 100ms).has_value();
-        bool secondSaw = second.waitForLineStartingWith("notification probe", 100ms).has_value();
+        bool firstSaw = first.waitForLineSeenOrComing("notification probe", 100ms).has_value();
+        bool secondSaw = second.waitForLineSeenOrComing("notification probe", 100ms).has_value();
         bothJoined = firstSaw && secondSaw;
     }
     ASSERT_TRUE(bothJoined);
     ASSERT_TRUE(call(second, "drives_publish", R"({"name":"drives_tokenChanged","params":{"driveId":"d1"}})"));
-    EXPECT_TRUE(first.waitForLineStartingWith("notification drives_tokenChanged {\"driveId\":\"d1\"}", kTimeout));
-    EXPECT_TRUE(second.waitForLineStartingWith("notification drives_tokenChanged {\"driveId\":\"d1\"}", kTimeout));
+    EXPECT_TRUE(first.waitForLineSeenOrComing("notification drives_tokenChanged {\"driveId\":\"d1\"}", kTimeout));
+    EXPECT_TRUE(second.waitForLineSeenOrComing("notification drives_tokenChanged {\"driveId\":\"d1\"}", kTimeout));
 
     // A client killed while the server works on its call: the reply has nowhere to go, the server goes on.
     first.writeLine("call upload_hold {}");

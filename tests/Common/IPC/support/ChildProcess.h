@@ -76,9 +76,11 @@ public:
     {
         auto deadline = std::chrono::steady_clock::now() + timeout;
         for (;;) {
-            while (auto line = takeBufferedLine())
+            while (auto line = takeBufferedLine()) {
                 if (predicate(*line))
                     return line;
+                m_passedOver.push_back(*line);
+            }
             auto remaining =
                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (remaining.count() <= 0)
@@ -97,6 +99,20 @@ public:
     std::optional<std::string> waitForLineStartingWith(const std::string& prefix, std::chrono::milliseconds timeout)
     {
         return waitForLine([&](const std::string& line) { return line.rfind(prefix, 0) == 0; }, timeout);
+    }
+
+    // Like waitForLineStartingWith, but also finds a line that an earlier wait passed over (a
+    // notification can arrive before the reply of the call that caused it). The line found is forgotten.
+    std::optional<std::string> waitForLineSeenOrComing(const std::string& prefix, std::chrono::milliseconds timeout)
+    {
+        for (auto it = m_passedOver.begin(); it != m_passedOver.end(); ++it) {
+            if (it->rfind(prefix, 0) == 0) {
+                std::string line = *it;
+                m_passedOver.erase(it);
+                return line;
+            }
+        }
+        return waitForLineStartingWith(prefix, timeout);
     }
 
     void kill(int signal)
@@ -147,4 +163,5 @@ private:
     int m_stdout = -1;
     bool m_exited = false;
     std::string m_buffer;
+    std::vector<std::string> m_passedOver;
 };
