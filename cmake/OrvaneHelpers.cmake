@@ -2,7 +2,8 @@
 
 # Warnings for our own code; -Werror keeps them from piling up.
 function(orvane_set_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter -Werror)
+  # -Wrestrict misfires on std::string concatenation in optimised g++ 12 builds.
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter -Wno-restrict -Werror)
 endfunction()
 
 # orvane_add_library(Name [STATIC|SHARED] SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])

@@ -5,6 +5,7 @@
 #include <future>
 
 #include "Common/Logger/DKLoggerConsoleBackend.h"
+#include "Common/Logger/LogRedaction.h"
 
 namespace {
 std::mutex gSharedMutex;
@@ -89,8 +90,11 @@ void DKLogger::logMessage(std::string message, int level, nlohmann::json params,
         if (params.is_object())
             for (auto& [key, value] : params.items())
                 merged[key] = value;
+        // Secrets never reach a backend, whatever the caller passed.
+        merged = LogRedaction::redactParams(merged);
+        std::string text = LogRedaction::redactText(message);
         for (auto& backend : backends)
-            backend->logMessage(message, level, merged, file, function, line);
+            backend->logMessage(text, level, merged, file, function, line);
     });
 }
 

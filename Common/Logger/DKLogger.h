@@ -59,11 +59,24 @@ private:
     nlohmann::json m_superProperties = nlohmann::json::object();
 };
 
+// The logger a call site uses: the given one, or the shared one when none is given.
+inline std::shared_ptr<DKLogger> dkLoggerOrShared(const std::shared_ptr<DKLogger>& logger)
+{
+    return logger ? logger : DKLogger::sharedInstance();
+}
+inline std::shared_ptr<DKLogger> dkLoggerOrShared(DKLogger* logger)
+{
+    // A raw logger is owned by the caller, which outlives the call.
+    return logger ? std::shared_ptr<DKLogger>(std::shared_ptr<DKLogger>{}, logger) : DKLogger::sharedInstance();
+}
+inline std::shared_ptr<DKLogger> dkLoggerOrShared(std::nullptr_t) { return DKLogger::sharedInstance(); }
+
 // The call-site convention: the record is made only when the global level is at least its level.
-#define DKLOG_TO(logger, level, message, params)                                                       \
-    do {                                                                                               \
-        if (DKLogger::globalLogLevel() >= (level))                                                     \
-            (logger)->logMessage((message), (level), (params), __FILE__, __PRETTY_FUNCTION__, __LINE__); \
+#define DKLOG_TO(logger, level, message, params)                                                         \
+    do {                                                                                                 \
+        if (DKLogger::globalLogLevel() >= (level))                                                       \
+            dkLoggerOrShared(logger)->logMessage((message), (level), (params), __FILE__, __PRETTY_FUNCTION__, \
+                                                 __LINE__);                                              \
     } while (0)
 #define DKLOG(level, message, params) DKLOG_TO(DKLogger::sharedInstance(), level, message, params)
 #define DKLogCritical(message, params) DKLOG(DKLoggerLevelCritical, message, params)

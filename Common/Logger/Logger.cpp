@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "Common/Logger/LogRedaction.h"
+
 namespace {
 std::atomic<int> gLevel{600};  // written only on the shared logging queue
 }
@@ -71,8 +73,11 @@ void Logger::log(std::string message, LoggingLevel level, nlohmann::json params,
                     file, function, line] {
         if (gLevel.load() < static_cast<int>(level))
             return;
+        // Secrets never reach a backend, whatever the caller passed.
+        std::string text = LogRedaction::redactText(message);
+        nlohmann::json redacted = params.is_null() ? params : LogRedaction::redactParams(params);
         for (auto& backend : backends)
-            backend->logMessage(message, static_cast<int>(level), params, file, function, line);
+            backend->logMessage(text, static_cast<int>(level), redacted, file, function, line);
     });
 }
 

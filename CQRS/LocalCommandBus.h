@@ -1,0 +1,29 @@
+// The in-process command bus: one handler per command kind.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+#include "CQRS/CommandBus.h"
+#include "CQRS/TransparentStringHash.h"
+
+namespace cqrs {
+
+// Owner: the host (usually through its CommandDispatcher). Thread-safe: all methods; handlers are
+// called outside the lock, on the performing thread.
+class LocalCommandBus final : public CommandBus {
+public:
+    LocalCommandBus() = default;
+
+    using CommandBus::registerHandler;
+    void registerHandler(CommandHandlerPtr handler, std::string_view kind) override;
+    Status perform(const CommandPtr& command) override;
+
+private:
+    // Guarded by m_mutex.
+    mutable std::mutex m_mutex;
+    std::unordered_map<std::string, CommandHandlerPtr, TransparentStringHash, std::equal_to<>> m_handlers;
+};
+
+}  // namespace cqrs

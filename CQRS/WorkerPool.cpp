@@ -1,0 +1,85 @@
+// Keeping one worker per entity and retiring it on completion.
+#include "CQRS/WorkerPool.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <random>
+
+namespace cqrs {
+namespace {
+
+// A random (version 4) UUID in upper-case 8-4-4-4-12 form.
+std::string makeUUIDString()
+{
+    thread_local std::mt19937_64 generator{std::random_device{}()};
+    std::uint64_t high = generator();
+    std::uint64_t low = generator();
+    high = (high & 0xFFFFFFFFFFFF0FFFull) | 0x0000000000004000ull;
+    low = (low & 0x3FFFFFFFFFFFFFFFull) | 0x8000000000000000ull;
+    char text[37];
+    std::snprintf(text, sizeof text, "%08X-%04X-%04X-%04X-%012llX", static_cast<unsigned>(high >> 32),
+                  static_cast<unsigned>((high >> 16) & 0xFFFF), static_cast<unsigned>(high & 0xFFFF),
+                  static_cast<unsigned>(low >> 48), static_cast<unsigned long long>(low & 0xFFFFFFFFFFFFull));
+    return text;
+}
+
+}  // namespace
+
+std::shared_ptr<WorkerPool> WorkerPool::create(Spawner spawner)
+{
+    return std::shared_ptr<WorkerPool>(new WorkerPool(std::move(spawner)));
+}
+
+WorkerPool::WorkerPool(Spawner spawner)
+    : m_spawner(std::move(spawner)), m_syncQueue(DispatchQueue::createSerial(kQueueLabelPrefix + makeUUIDString()))
+{
+}
+
+void WorkerPool::handle(const CommandPtr& command, const CommandDispatcherPtr& commandDispatcher)
+{
+    auto entityId = command->entityId();
+    WorkerPtr worker;
+    m_syncQueue->sync([&] {
+        auto it = m_workers.find(entityId);
+        if (it == m_workers.end()) {
+            if (auto spawned = m_spawner(command))
+                it = m_workers.emplace(entityId, std::move(spawned)).first;
+        }
+        if (it != m_workers.end())
+            worker = it->second;
+    });
+    if (!worker)
+        return;
+
+    auto publisher = [commandDispatcher](const CommandPtr& next) { return commandDispatcher->perform(next); };
+    auto completion = [weakPool = weak_from_this(), command](WorkerResult) {
+        auto pool = weakPool.lock();
+        if (!pool)
+            return;
+        pool->m_syncQueue->async([weakPool, entityId = command->entityId()] {
+            if (auto pool = weakPool.lock()) {
+                // The retired worker is released outside the map, after the erase.
+                WorkerPtr retired;
+                if (auto it = pool->m_workers.find(entityId); it != pool->m_workers.end()) {
+                    retired = std::move(it->second);
+                    pool->m_workers.erase(it);
+                }
+            }
+        });
+    };
+    worker->handle(command, std::move(publisher), std::move(completion));
+}
+
+WorkerPool::Workers WorkerPool::workers() const
+{
+    Workers copy;
+    m_syncQueue->sync([&] { copy = m_workers; });
+    return copy;
+}
+
+void WorkerPool::setWorkers(Workers workers)
+{
+    m_syncQueue->sync([&] { m_workers.swap(workers); });
+}
+
+}  // namespace cqrs

@@ -1,0 +1,88 @@
+// The crash-report client of a process: waits for the shared crash-report configuration, starts the
+// crash reporter on the first one it sees, keeps the reporter's scope in step with later ones, filters
+// every outgoing event (ten minutes between two events of a kind, sampling, fingerprints, trimming of
+// log events) and answers the simulate-crash request (not in release builds).
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "Common/Logger/CrashReport/CrashReportConfiguration.h"
+#include "Common/Logger/CrashReport/CrashReportEvent.h"
+#include "Common/Logger/CrashReport/CrashReportIPC.h"
+#include "Common/Logger/CrashReport/CrashReporter.h"
+
+// What a process gives its crash-report client.
+struct CrashReportEnvironment {
+    std::shared_ptr<CrashReportDefaults> standardDefaults;
+    std::shared_ptr<CrashReportDefaults> appGroupDefaults;
+    std::string appVersion;
+    std::string appBuildNumber;
+    std::filesystem::path reportsFolder;  // the reporter's pending and outbox folders
+    std::string processName;
+    // False for a client that must not touch the process's signal handlers (a second client in tests).
+    bool installCrashHandlers = true;
+    // Registers a handler for a distributed notification; may be null (no notification layer).
+    std::function<void(const std::string& name, std::function<void()> handler)> registerNotification;
+};
+
+// Queue: com.orvane.crashreport.sync for creation, applying configurations and the crash request; the
+// before-send hook and the scope function may run on any thread (the configuration is lock-guarded).
+class CrashReportInstance : public std::enable_shared_from_this<CrashReportInstance> {
+public:
+    using Clock = std::function<std::chrono::system_clock::time_point()>;
+
+    static constexpr const char* kLastSentCrashKey = "CrashReportLastSentCrash";
+    static constexpr const char* kLastSentLogKey = "CrashReportLastSentLog";
+    static constexpr const char* kReportingEndpointKey = "CrashReportEndpoint";
+    static constexpr auto kMinimumInterval = std::chrono::seconds(600);
+
+    // Makes the process's instance on the crash-report queue when there is none; returns at once.
+    static void start(CrashReportEnvironment environment);
+    // The process's instance, or null before start() has run.
+    static std::shared_ptr<CrashReportInstance> shared();
+
+    // The destination: the setting stored under kReportingEndpointKey in the standard defaults, else the
+    // deployment default.
+    static std::string reportingEndpoint(CrashReportDefaults& standardDefaults);
+    static bool crashReportEventIsFromLogging(const CrashReportEvent& event);
+    static void crashReportEventRemoveSourceTag(CrashReportEvent& event);
+    static void setFingerprint(CrashReportEvent& event, const CrashReportException& exception,
+                               const std::string& processName);
+
+    CrashReportInstance(CrashReportEnvironment environment, Clock clock = nullptr);
+    ~CrashReportInstance();
+
+    // Subscribes to the stored configuration and registers for the simulate-crash request. Runs on the
+    // crash-report queue.
+    void subscribe();
+    // Runs on the crash-report queue.
+    void apply(const CrashReportConfiguration& configuration);
+    // The before-send hook.
+    std::optional<CrashReportEvent> beforeSend(CrashReportEvent event);
+
+    CrashReportConfiguration configuration() const;
+    bool isStarted() const { return m_isStarted; }
+    const std::shared_ptr<CrashReporter>& reporter() const { return m_reporter; }
+    CrashReportIPC& crashReportIPC() { return m_crashReportIPC; }
+
+private:
+    void configureScope();
+
+    // Set once in the constructor.
+    const CrashReportEnvironment m_environment;
+    const Clock m_clock;
+    CrashReportIPC m_crashReportIPC;
+    // Guarded by m_mutex.
+    mutable std::mutex m_mutex;
+    CrashReportConfiguration m_configuration;
+    // Touched only on the crash-report queue.
+    std::shared_ptr<void> m_cancellable;
+    bool m_isStarted = false;
+    std::shared_ptr<CrashReporter> m_reporter;
+};

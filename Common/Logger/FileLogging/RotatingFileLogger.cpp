@@ -1,0 +1,163 @@
+#include "Common/Logger/FileLogging/RotatingFileLogger.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+RotatingFileLogger::RotatingFileLogger(std::shared_ptr<LogFileManager> logFileManager)
+    : m_manager(std::move(logFileManager)), m_queue(DispatchQueue::createSerial("com.orvane.filelogger"))
+{
+}
+
+RotatingFileLogger::~RotatingFileLogger()
+{
+    flush();
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+void RotatingFileLogger::setMaximumFileSize(std::uint64_t bytes)
+{
+    std::lock_guard lock(m_mutex);
+    m_maximumFileSize = bytes;
+}
+
+std::uint64_t RotatingFileLogger::maximumFileSize() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_maximumFileSize;
+}
+
+void RotatingFileLogger::setRollingFrequency(std::chrono::duration<double> seconds)
+{
+    std::lock_guard lock(m_mutex);
+    m_rollingFrequency = seconds;
+}
+
+std::chrono::duration<double> RotatingFileLogger::rollingFrequency() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_rollingFrequency;
+}
+
+void RotatingFileLogger::setLogFormatter(std::shared_ptr<LogFormatter> formatter)
+{
+    std::lock_guard lock(m_mutex);
+    m_formatter = std::move(formatter);
+}
+
+std::shared_ptr<LogFormatter> RotatingFileLogger::logFormatter() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_formatter;
+}
+
+void RotatingFileLogger::logMessage(const LogMessageRecord& record, bool sync)
+{
+    if (sync)
+        m_queue->sync([&] { writeOnQueue(record); });
+    else
+        m_queue->async([this, record] { writeOnQueue(record); });
+}
+
+void RotatingFileLogger::flush()
+{
+    m_queue->sync([] {});
+}
+
+fs::path RotatingFileLogger::currentLogFilePath()
+{
+    fs::path path;
+    m_queue->sync([&] { path = m_currentPath; });
+    return path;
+}
+
+void RotatingFileLogger::openCurrentFileOnQueue()
+{
+    std::uint64_t maximumSize = maximumFileSize();
+    // Continue the newest file of the series when it still has room; rolled files (renamed away from
+    // their ".log" name) are never continued.
+    fs::path path;
+    auto existing = m_manager->sortedLogFilePaths();
+    if (!existing.empty() && existing.front().extension() == ".log") {
+        std::error_code ec;
+        auto size = fs::file_size(existing.front(), ec);
+        if (!ec && (maximumSize == 0 || size < maximumSize))
+            path = existing.front();
+    }
+    if (path.empty())
+        path = m_manager->createNewLogFile();
+    m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (m_fd < 0) {
+        // The folder may have gone: make it again once.
+        std::error_code ec;
+        fs::create_directories(path.parent_path(), ec);
+        m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    }
+    if (m_fd < 0)
+        return;
+    struct stat info {};
+    m_currentSize = ::fstat(m_fd, &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+    m_currentPath = path;
+    m_openedAt = std::chrono::system_clock::now();
+}
+
+void RotatingFileLogger::writeOnQueue(const LogMessageRecord& record)
+{
+    auto formatter = logFormatter();
+    std::optional<std::string> text = formatter ? formatter->formatLogMessage(record) : record.message;
+    if (!text)
+        return;
+    if (text->empty() || text->back() != '\n')
+        text->push_back('\n');
+
+    auto frequency = rollingFrequency();
+    if (m_fd >= 0 && frequency.count() > 0 && std::chrono::system_clock::now() - m_openedAt >= frequency)
+        rollOnQueue();
+    if (m_fd < 0)
+        openCurrentFileOnQueue();
+    if (m_fd < 0)
+        return;  // a backend that cannot write does not report; the record is lost
+
+    const char* data = text->data();
+    size_t left = text->size();
+    while (left > 0) {
+        ssize_t written = ::write(m_fd, data, left);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        data += written;
+        left -= static_cast<size_t>(written);
+        m_currentSize += static_cast<std::uint64_t>(written);
+    }
+    std::uint64_t maximumSize = maximumFileSize();
+    if (maximumSize > 0 && m_currentSize >= maximumSize)
+        rollOnQueue();
+}
+
+void RotatingFileLogger::rollOnQueue()
+{
+    if (m_fd < 0)
+        return;
+    ::close(m_fd);
+    m_fd = -1;
+    fs::path rolled = m_currentPath;
+    // A manager that always names its current file the same way gets the rolled file moved aside first.
+    if (m_manager->newLogFileName() == m_currentPath.filename().string()) {
+        fs::path aside = m_manager->rolledPathFor(m_currentPath);
+        std::error_code ec;
+        fs::rename(m_currentPath, aside, ec);
+        if (!ec)
+            rolled = aside;
+    }
+    m_currentPath.clear();
+    m_currentSize = 0;
+    m_manager->didArchiveLogFile(rolled);
+    m_manager->didRollAndArchiveLogFile(rolled);
+    m_manager->deleteOldLogFiles({});
+}

@@ -1,0 +1,40 @@
+// One newer-style logger per log file name for the life of the process, each writing a rotated file in
+// the diagnostic folder and feeding a crash-report backend. Names that differ only in case name the same
+// logger, and the file on disk takes the name in lower case.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "Common/Logger/DKDiagnosticLoggingConfiguration.h"
+#include "Common/Logger/DKLoggerRotatedFileBackend.h"
+#include "Common/Logger/Logger.h"
+
+// Thread-safe: lookups and insertions run under m_mutex.
+class ZDLoggerFactory {
+public:
+    static ZDLoggerFactory& sharedInstance();
+    // A factory over the given configuration (tests; the shared one reads the current configuration).
+    explicit ZDLoggerFactory(std::shared_ptr<DKDiagnosticLoggingConfiguration> configuration = nullptr);
+
+    std::shared_ptr<OVLogger> loggerWithLogFileName(const std::string& fileName);
+    // The formatter is used only when the logger is made now.
+    std::shared_ptr<OVLogger> loggerWithLogFileName(const std::string& fileName, std::shared_ptr<LogFormatter> logFormatter);
+    // A new backend on every call: <folder or the diagnostic folder>/<file name in lower case>.
+    std::shared_ptr<DKLoggerRotatedFileBackend> loggingBackendWithLogFileName(
+        const std::string& fileName, const std::optional<std::filesystem::path>& logFileFolder,
+        std::shared_ptr<LogFormatter> logFormatter);
+
+private:
+    std::shared_ptr<DKDiagnosticLoggingConfiguration> configuration() const;
+
+    // Set once in the constructor.
+    const std::shared_ptr<DKDiagnosticLoggingConfiguration> m_configuration;
+    // Guarded by m_mutex. Keyed by the lower-cased name.
+    std::mutex m_mutex;
+    std::map<std::string, std::shared_ptr<OVLogger>> m_loggers;
+};

@@ -1,0 +1,277 @@
+#include "Modules/Download/Internal/Coordinators/ChunkedDownloadCoordinator.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "Common/Logger/Logger.h"
+#include "Platform/Dispatch/DispatchGroup.h"
+
+namespace download {
+
+namespace {
+constexpr const char* kFunction = "downloadChunk(path:entryId:offset:size:attributes:completion:)";
+
+DispatchQueuePtr utilityQueue()
+{
+    return DispatchQueue::global();
+}
+
+void sortByLowerBound(std::vector<FileChunk>& chunks)
+{
+    std::stable_sort(chunks.begin(), chunks.end(),
+                     [](const FileChunk& a, const FileChunk& b) { return a.range.lower < b.range.lower; });
+}
+
+std::vector<ChunkRange> rangesOf(const std::vector<FileChunk>& chunks)
+{
+    std::vector<ChunkRange> ranges;
+    for (const auto& chunk : chunks)
+        ranges.push_back(chunk.range);
+    return ranges;
+}
+}  // namespace
+
+// Shared by the chunk requests of one read and its final step.
+struct ChunkedDownloadCoordinator::ReadState {
+    std::string path;
+    std::string entryId;
+    std::int64_t offset = 0;
+    std::int64_t size = 0;
+    std::int64_t first = 0;
+    ChunkedDownloadInfo info;
+    std::vector<FileChunk> stored;
+    Completion completion;
+    ActionScope downloadMissing;
+    std::shared_ptr<DispatchGroup> group = DispatchGroup::create();
+    // Guarded by mutex.
+    std::mutex mutex;
+    std::vector<Expected<FileChunk>> results;
+};
+
+std::shared_ptr<ChunkedDownloadCoordinator> ChunkedDownloadCoordinator::create(
+    std::int64_t minimalChunkSize, std::shared_ptr<ChunkSizeSpecifier> chunkSizeSpecifier, StorageFactory chunksStorageFactory,
+    std::shared_ptr<ChunkDownloader> chunksDownloader, std::shared_ptr<DownloadLogger> logger,
+    std::shared_ptr<MetricsAggregator> metricsAggregator, std::function<std::string()> identifierGenerator)
+{
+    assert(minimalChunkSize >= 1);
+    auto coordinator = std::shared_ptr<ChunkedDownloadCoordinator>(new ChunkedDownloadCoordinator());
+    coordinator->m_minimalChunkSize = std::max<std::int64_t>(1, minimalChunkSize);
+    coordinator->m_chunkSizeSpecifier = std::move(chunkSizeSpecifier);
+    coordinator->m_chunksStorageFactory = std::move(chunksStorageFactory);
+    coordinator->m_chunksDownloader = std::move(chunksDownloader);
+    coordinator->m_logger = std::move(logger);
+    coordinator->m_metricsAggregator = std::move(metricsAggregator);
+    coordinator->m_identifierGenerator = std::move(identifierGenerator);
+    return coordinator;
+}
+
+ChunkedDownloadCoordinator::Record ChunkedDownloadCoordinator::infoAndStorageLocked(const std::string& path,
+                                                                                   const std::string& entryId,
+                                                                                   const Attributes& attributes)
+{
+    auto* versions = m_chunksDownloadInfo.find(path);
+    if (versions) {
+        if (auto it = versions->find(entryId); it != versions->end())
+            return it->second;
+    }
+    auto proposed = m_chunkSizeSpecifier->chunkSizeForPath(path, attributes);
+    ChunkedDownloadInfo info{m_identifierGenerator(), entryId, path, std::max(proposed, m_minimalChunkSize), attributes};
+    Record record{info, m_chunksStorageFactory(info)};
+    if (!versions) {
+        m_chunksDownloadInfo.set(path, {});
+        versions = m_chunksDownloadInfo.find(path);
+    }
+    (*versions)[entryId] = record;
+    return record;
+}
+
+void ChunkedDownloadCoordinator::downloadChunk(const std::string& path, const std::string& entryId, std::int64_t offset,
+                                               std::int64_t size, const Attributes& attributes, Completion completion)
+{
+    auto* metrics = m_metricsAggregator.get();
+    if (offset >= attributes.fileSize() || offset < 0 || size < 1) {
+        m_logger->error("Incorrect offset: not less than file size.", {{"path", path}, {"offset", offset}, {"size", size}},
+                        __FILE__, kFunction, __LINE__);
+        utilityQueue()->async([completion = std::move(completion)] {
+            completion(makeUnexpected(ChunkedDownloadError::make(ChunkedDownloadError::offsetOutOfRange)));
+        });
+        return;
+    }
+
+    Record record;
+    {
+        std::lock_guard lock(m_mutex);
+        record = infoAndStorageLocked(path, entryId, attributes);
+    }
+    const auto chunkSize = record.info.chunkSize;
+    const auto fileSize = record.info.attributes.fileSize();
+    const auto first = offset / chunkSize;
+    // Units past the end of the file hold nothing: never ask for them.
+    const auto lastOfFile = fileSize > 0 ? (fileSize - 1) / chunkSize : first;
+    const auto last = std::min((offset + size - 1) / chunkSize, std::max(first, lastOfFile));
+
+    ActionScope readCache(metrics, {DownloadAction::Kind::readChunkCache, record.info.id, path});
+    auto stored = record.storage->read({first, last}, record.info);
+    readCache.collect(ActionStatus::success());
+    reportEvent(metrics, {stored.empty() ? DownloadEvent::Kind::chunkCacheMiss : DownloadEvent::Kind::chunkCacheHit, {}});
+
+    ActionScope detect(metrics, {DownloadAction::Kind::detectMissingChunks, record.info.id, path});
+    auto sorted = stored;
+    sortByLowerBound(sorted);
+    std::vector<ChunkRange> missing;
+    auto cursor = first;
+    for (const auto& chunk : sorted) {
+        if (cursor < chunk.range.lower)
+            missing.push_back({cursor, chunk.range.lower - 1});
+        cursor = chunk.range.upper + 1;
+    }
+    if (cursor <= last)
+        missing.push_back({cursor, last});
+    detect.collect(ActionStatus::success());
+
+    auto state = std::make_shared<ReadState>();
+    state->path = path;
+    state->entryId = entryId;
+    state->offset = offset;
+    state->size = size;
+    state->first = first;
+    state->info = record.info;
+    state->stored = std::move(stored);
+    state->completion = std::move(completion);
+    DownloadAction downloadMissing{DownloadAction::Kind::downloadMissingChunks, record.info.id, path};
+    downloadMissing.chunks = missing;
+    state->downloadMissing = ActionScope(metrics, downloadMissing);
+    m_logger->debug("Started downloading chunks",
+                    {{"path", path}, {"entryId", entryId}, {"numberOfChunks", static_cast<std::int64_t>(missing.size())}},
+                    __FILE__, kFunction, __LINE__);
+
+    for (const auto& run : missing) {
+        state->group->enter();
+        DownloadAction action{DownloadAction::Kind::downloadChunk, record.info.id, path};
+        action.chunks = {run};
+        auto scope = std::make_shared<ActionScope>(metrics, action);
+        const auto byteOffset = run.lower * chunkSize;
+        const auto byteCount = run.count() * chunkSize;
+        // A complete answer holds the whole range, or everything up to the end of the file inside it.
+        const auto expectedLength = std::min(byteCount, std::max<std::int64_t>(0, fileSize - byteOffset));
+        m_chunksDownloader->download(
+            path, entryId, byteOffset, byteCount,
+            [self = shared_from_this(), state, run, scope, byteOffset, byteCount, expectedLength](Expected<std::string> data) {
+                auto* metrics = self->m_metricsAggregator.get();
+                if (data && static_cast<std::int64_t>(data->size()) != expectedLength)
+                    data = makeUnexpected(ChunkedDownloadError::make(ChunkedDownloadError::chunkLengthMismatch));
+                {
+                    std::lock_guard lock(state->mutex);
+                    if (data) {
+                        state->results.push_back(FileChunk{run, std::move(*data)});
+                        scope->collect(ActionStatus::success());
+                    } else {
+                        self->m_logger->warning("Failed downloading chunk",
+                                                {{"path", state->path},
+                                                 {"entryId", state->entryId},
+                                                 {"offset", byteOffset},
+                                                 {"size", byteCount},
+                                                 {"error", errorMessage(data.error())}},
+                                                __FILE__, kFunction, __LINE__);
+                        state->results.push_back(makeUnexpected(data.error()));
+                        scope->collect(ActionStatus::failure(data.error()));
+                        reportEvent(metrics, {DownloadEvent::Kind::chunkDownloadFailed, data.error()});
+                    }
+                }
+                state->group->leave();
+            });
+    }
+    state->group->notify(utilityQueue(), [self = shared_from_this(), state] { self->finish(state); });
+}
+
+void ChunkedDownloadCoordinator::finish(const std::shared_ptr<ReadState>& state)
+{
+    auto* metrics = m_metricsAggregator.get();
+    std::vector<FileChunk> downloaded;
+    std::optional<Error> firstFailure;
+    {
+        std::lock_guard lock(state->mutex);
+        for (auto& result : state->results) {
+            if (result)
+                downloaded.push_back(std::move(*result));
+            else if (!firstFailure)
+                firstFailure = result.error();
+        }
+    }
+    m_logger->debug("Finished downloading chunks",
+                    {{"path", state->path},
+                     {"entryId", state->entryId},
+                     {"numberOfChunks", static_cast<std::int64_t>(downloaded.size())}},
+                    __FILE__, kFunction, __LINE__);
+
+    if (!downloaded.empty()) {
+        DownloadAction action{DownloadAction::Kind::storeDownloadedChunks, state->info.id, state->path};
+        action.chunks = rangesOf(downloaded);
+        ActionScope storeScope(metrics, action);
+        {
+            // The record may have been replaced or dropped meanwhile: store into the one there now.
+            std::lock_guard lock(m_mutex);
+            if (auto* versions = m_chunksDownloadInfo.find(state->path)) {
+                if (auto it = versions->find(state->entryId); it != versions->end())
+                    it->second.storage->store(downloaded, it->second.info);
+            }
+        }
+        storeScope.collect(ActionStatus::success());
+    }
+
+    if (firstFailure) {
+        state->completion(makeUnexpected(*firstFailure));
+        state->downloadMissing.collect(ActionStatus::failure(*firstFailure));
+        return;
+    }
+    state->downloadMissing.collect(ActionStatus::success());
+
+    auto all = std::move(downloaded);
+    for (auto& chunk : state->stored)
+        all.push_back(std::move(chunk));
+    sortByLowerBound(all);
+    DownloadAction mergeAction{DownloadAction::Kind::mergeChunks, state->info.id, state->path};
+    mergeAction.chunks = rangesOf(all);
+    ActionScope mergeScope(metrics, mergeAction);
+
+    const auto chunkSize = state->info.chunkSize;
+    std::string merged;
+    for (const auto& chunk : all)
+        merged += chunk.data;
+    std::int64_t start = -1;
+    if (!all.empty())
+        start = std::max<std::int64_t>(state->first - all.front().range.lower, 0) * chunkSize +
+                (state->offset - state->first * chunkSize);
+    if (start < 0 || start >= static_cast<std::int64_t>(merged.size())) {
+        m_logger->error("Incorrect offset: not less than file size.",
+                        {{"path", state->path}, {"offset", state->offset}, {"size", state->size}}, __FILE__, kFunction,
+                        __LINE__);
+        auto error = ChunkedDownloadError::make(ChunkedDownloadError::rangeNotSatisfiable);
+        state->completion(makeUnexpected(error));
+        mergeScope.collect(ActionStatus::failure(error));
+        return;
+    }
+    auto end = std::min<std::int64_t>(static_cast<std::int64_t>(merged.size()), start + state->size);
+    state->completion(merged.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
+    mergeScope.collect(ActionStatus::success());
+}
+
+void ChunkedDownloadCoordinator::invalidate(const std::string& path, const std::optional<std::string>& entryId)
+{
+    std::lock_guard lock(m_mutex);
+    auto* versions = m_chunksDownloadInfo.find(path);
+    if (!versions)
+        return;
+    if (!entryId) {
+        for (auto& [id, record] : *versions)
+            record.storage->invalidate(record.info);
+        versions->clear();
+        return;
+    }
+    if (auto it = versions->find(*entryId); it != versions->end()) {
+        it->second.storage->invalidate(it->second.info);
+        versions->erase(it);
+    }
+}
+
+}  // namespace download

@@ -1,0 +1,272 @@
+#include "Modules/Download/Internal/Coordinators/FileDownloadCoordinator.h"
+
+#include <filesystem>
+
+#include "Common/Collections/CaseInsensitiveKey.h"
+#include "Common/Logger/Logger.h"
+
+namespace download {
+
+namespace {
+constexpr const char* kDownloadFunction = "download(path:groupId:entryId:attributes:progress:completion:)";
+
+std::string folded(const std::string& text)
+{
+    return CaseInsensitiveKey::fold(text, CanonicalEquivalence::distinct);
+}
+
+std::vector<std::string> components(const std::string& path)
+{
+    std::vector<std::string> parts;
+    for (const auto& part : std::filesystem::path(path)) {
+        auto text = part.string();
+        if (!text.empty())
+            parts.push_back(text);
+    }
+    return parts;
+}
+}  // namespace
+
+bool isPathInside(const std::string& path, const std::string& directory)
+{
+    auto candidate = components(path);
+    auto parent = components(directory);
+    if (parent.size() > candidate.size())
+        return false;
+    for (size_t index = 0; index < parent.size(); ++index)
+        if (folded(parent[index]) != folded(candidate[index]))
+            return false;
+    return true;
+}
+
+std::shared_ptr<FileDownloadCoordinator> FileDownloadCoordinator::create(std::shared_ptr<FileDownloader> fileDownloader,
+                                                                         std::shared_ptr<DownloadedFilesStorage> fileStorage,
+                                                                         std::shared_ptr<DownloadLogger> logger,
+                                                                         std::shared_ptr<MetricsAggregator> metricsAggregator)
+{
+    auto coordinator = std::shared_ptr<FileDownloadCoordinator>(new FileDownloadCoordinator());
+    coordinator->m_fileDownloader = std::move(fileDownloader);
+    coordinator->m_fileStorage = std::move(fileStorage);
+    coordinator->m_logger = std::move(logger);
+    coordinator->m_metricsAggregator = std::move(metricsAggregator);
+    return coordinator;
+}
+
+std::string FileDownloadCoordinator::taskKey(const std::string& path, const std::string& entryId)
+{
+    return folded(path) + ":" + entryId;
+}
+
+std::string FileDownloadCoordinator::download(const std::string& path, const std::optional<std::string>& groupId,
+                                              const std::string& entryId, const Attributes& attributes, Progress progress,
+                                              Completion completion)
+{
+    auto key = taskKey(path, entryId);
+    ActionScope prepare(m_metricsAggregator.get(), {DownloadAction::Kind::prepare, key, path});
+    auto record = std::make_shared<const DownloadInfo>(key, groupId, entryId, path, attributes);
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_downloadTasks.contains(key)) {
+            m_logger->debug("Download task already running, cancelling.",
+                            {{"downloadId", key}, {"path", path}, {"entryId", entryId}}, __FILE__, kDownloadFunction,
+                            __LINE__);
+            return key;
+        }
+        m_downloadTasks[key] = record;
+    }
+    if (auto prepared = m_fileStorage->prepareStorage(*record); !prepared) {
+        m_logger->error("Failed to prepare storage for download.", {{"path", path}, {"entryId", entryId}}, __FILE__,
+                        kDownloadFunction, __LINE__);
+        {
+            std::lock_guard lock(m_mutex);
+            m_downloadTasks.erase(key);
+        }
+        completion(makeUnexpected(prepared.error()));
+        prepare.collect(ActionStatus::failure(prepared.error()));
+        return key;
+    }
+    prepare.collect(ActionStatus::success());
+
+    std::weak_ptr<FileDownloadCoordinator> weak = shared_from_this();
+    auto task = m_fileDownloader->download(
+        path, entryId,
+        [weak, key, path, entryId, progress, completion](const std::string& data) {
+            if (auto self = weak.lock())
+                self->handleData(key, path, entryId, data, progress, completion);
+        },
+        [weak, key, path, entryId, completion](Status result) {
+            if (auto self = weak.lock())
+                self->handleEnd(key, path, entryId, result, completion);
+        });
+    std::lock_guard lock(m_mutex);
+    if (auto it = m_downloadTasks.find(key); it != m_downloadTasks.end())
+        it->second = it->second->withTask(task);
+    return key;
+}
+
+void FileDownloadCoordinator::handleData(const std::string& key, const std::string& path, const std::string& entryId,
+                                         const std::string& data, const Progress& progress, const Completion& completion)
+{
+    ActionScope store(m_metricsAggregator.get(), {DownloadAction::Kind::store, key, path});
+    DownloadInfoPtr updated;
+    {
+        std::lock_guard lock(m_mutex);
+        auto it = m_downloadTasks.find(key);
+        if (it != m_downloadTasks.end()) {
+            updated = DownloadInfo::addingDownloadedBytes(it->second, data.size());
+            it->second = updated;
+        }
+    }
+    if (!updated) {
+        m_logger->error("Missing download info.", {{"path", path}, {"entryId", entryId}}, __FILE__, kDownloadFunction,
+                        __LINE__);
+        store.collect(ActionStatus::failure());
+        return;
+    }
+    if (auto saved = m_fileStorage->save(data, *updated); !saved) {
+        m_logger->error("Failed to save downloaded file.", {{"path", path}, {"entryId", entryId}}, __FILE__,
+                        kDownloadFunction, __LINE__);
+        if (auto finalUpdate = m_fileStorage->updateStorage(*updated->finished(false)); !finalUpdate)
+            m_logger->error("Failed to update storage after failed save.", asLoggingParams(finalUpdate.error()), __FILE__,
+                            kDownloadFunction, __LINE__);
+        {
+            std::lock_guard lock(m_mutex);
+            m_downloadTasks.erase(key);
+        }
+        if (updated->task())
+            updated->task()->cancel();
+        completion(makeUnexpected(saved.error()));
+        store.collect(ActionStatus::failure(saved.error()));
+        return;
+    }
+    if (auto bytes = updated->status().bytesDownloaded())
+        progress(*bytes);
+    store.collect(ActionStatus::success());
+}
+
+void FileDownloadCoordinator::handleEnd(const std::string& key, const std::string& path, const std::string& entryId,
+                                        const Status& result, const Completion& completion)
+{
+    auto* metrics = m_metricsAggregator.get();
+    DownloadInfoPtr record;
+    {
+        std::lock_guard lock(m_mutex);
+        if (auto it = m_downloadTasks.find(key); it != m_downloadTasks.end())
+            record = it->second;
+    }
+    if (!record) {
+        m_logger->error("Missing download info.", {{"path", path}, {"entryId", entryId}}, __FILE__, kDownloadFunction,
+                        __LINE__);
+        return;
+    }
+    ActionScope finalize(metrics, {DownloadAction::Kind::finalize, key, path});
+    // Taken out of the table before the caller hears of the end, so a new request for the version is
+    // accepted from the completion on.
+    auto removeRecord = [&] {
+        std::lock_guard lock(m_mutex);
+        m_downloadTasks.erase(key);
+    };
+    auto fail = [&](const Error& error) {
+        removeRecord();
+        completion(makeUnexpected(error));
+        finalize.collect(ActionStatus::failure(error));
+        reportEvent(metrics, {DownloadEvent::Kind::downloadFailed, error});
+    };
+    if (!result) {
+        if (auto updated = m_fileStorage->updateStorage(*record->finished(false)); !updated) {
+            m_logger->error("Failed to update storage after unsuccessful download.", asLoggingParams(updated.error()),
+                            __FILE__, kDownloadFunction, __LINE__);
+            fail(updated.error());
+        } else {
+            fail(result.error());
+        }
+        return;
+    }
+    auto final = record->finished(true);
+    if (auto updated = m_fileStorage->updateStorage(*final); !updated) {
+        m_logger->error("Failed to update storage after successful download.", asLoggingParams(updated.error()),
+                        __FILE__, kDownloadFunction, __LINE__);
+        fail(updated.error());
+        return;
+    }
+    removeRecord();
+    completion(final);
+    finalize.collect(ActionStatus::success());
+}
+
+std::optional<std::string> FileDownloadCoordinator::read(const std::string& path, const std::string& entryId,
+                                                         std::int64_t offset, std::int64_t size)
+{
+    auto* metrics = m_metricsAggregator.get();
+    DownloadAction action{DownloadAction::Kind::read, {}, path};
+    action.offset = offset;
+    action.size = size;
+    ActionScope readScope(metrics, action);
+    DownloadInfoPtr record;
+    {
+        std::lock_guard lock(m_mutex);
+        if (auto it = m_downloadTasks.find(taskKey(path, entryId)); it != m_downloadTasks.end())
+            record = it->second;
+    }
+    if (!record) {
+        m_logger->error("Missing download info.", {{"path", path}, {"entryId", entryId}}, __FILE__,
+                        "read(path:entryId:offset:size:)", __LINE__);
+        readScope.collect(ActionStatus::failure());
+        return std::nullopt;
+    }
+    auto data = m_fileStorage->readData(*record, offset, size);
+    readScope.collect(ActionStatus::success());
+    reportEvent(metrics, {data ? DownloadEvent::Kind::downloadStorageHit : DownloadEvent::Kind::downloadStorageMiss, {}});
+    return data;
+}
+
+void FileDownloadCoordinator::cancel(const std::string& path, const std::optional<std::string>& entryId)
+{
+    std::vector<std::shared_ptr<TransferTask>> tasks;
+    {
+        std::lock_guard lock(m_mutex);
+        auto wanted = folded(path);
+        for (const auto& [key, record] : m_downloadTasks) {
+            if (folded(record->cloudPath()) != wanted || (entryId && record->entryId() != *entryId))
+                continue;
+            if (record->task())
+                tasks.push_back(record->task());
+        }
+    }
+    for (auto& task : tasks)
+        task->cancel();
+}
+
+bool FileDownloadCoordinator::isDownloadInProgress(const std::string& path, const std::optional<std::string>& entryId)
+{
+    std::lock_guard lock(m_mutex);
+    if (entryId)
+        return m_downloadTasks.contains(taskKey(path, *entryId));
+    auto wanted = folded(path);
+    for (const auto& [key, record] : m_downloadTasks)
+        if (folded(record->cloudPath()) == wanted)
+            return true;
+    return false;
+}
+
+bool FileDownloadCoordinator::isDownloadInProgressInDirectory(const std::string& directory)
+{
+    std::lock_guard lock(m_mutex);
+    for (const auto& [key, record] : m_downloadTasks)
+        if (isPathInside(record->cloudPath(), directory))
+            return true;
+    return false;
+}
+
+void FileDownloadCoordinator::moveDownload(const std::string& from, const std::string& to)
+{
+    std::lock_guard lock(m_mutex);
+    for (auto& [key, record] : m_downloadTasks) {
+        const auto& cloudPath = record->cloudPath();
+        if (!isPathInside(cloudPath, from) || cloudPath.size() < from.size())
+            continue;  // a record shorter than the moved path is left as it is
+        record = record->withCloudPath(to + cloudPath.substr(from.size()));
+    }
+}
+
+}  // namespace download

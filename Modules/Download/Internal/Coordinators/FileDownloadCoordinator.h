@@ -1,0 +1,58 @@
+// Runs whole-file downloads: one record per file version (lower-cased path ":" entry id) in a task
+// table, pieces handed to the downloaded-files storage as they arrive, progress reported as a running
+// byte count. While a version is in the table its ranges are read from the storage.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "Modules/Download/Public/DownloadInterfaces.h"
+
+namespace download {
+
+// True when `path` is `directory` or lies below it (components compared ignoring letter case).
+bool isPathInside(const std::string& path, const std::string& directory);
+
+// Thread-safe: all methods. m_mutex guards m_downloadTasks and is never held while the host is called.
+class FileDownloadCoordinator : public std::enable_shared_from_this<FileDownloadCoordinator> {
+public:
+    using Progress = std::function<void(std::uint64_t)>;
+    using Completion = std::function<void(Expected<DownloadInfoPtr>)>;
+
+    static std::shared_ptr<FileDownloadCoordinator> create(std::shared_ptr<FileDownloader> fileDownloader,
+                                                           std::shared_ptr<DownloadedFilesStorage> fileStorage,
+                                                           std::shared_ptr<DownloadLogger> logger,
+                                                           std::shared_ptr<MetricsAggregator> metricsAggregator);
+
+    // Returns the task key. A version already downloading is left alone: this request gets no callback.
+    std::string download(const std::string& path, const std::optional<std::string>& groupId, const std::string& entryId,
+                         const Attributes& attributes, Progress progress, Completion completion);
+    std::optional<std::string> read(const std::string& path, const std::string& entryId, std::int64_t offset,
+                                    std::int64_t size);
+    void cancel(const std::string& path, const std::optional<std::string>& entryId);
+    bool isDownloadInProgress(const std::string& path, const std::optional<std::string>& entryId);
+    bool isDownloadInProgressInDirectory(const std::string& directory);
+    void moveDownload(const std::string& from, const std::string& to);
+
+    static std::string taskKey(const std::string& path, const std::string& entryId);
+
+private:
+    FileDownloadCoordinator() = default;
+    void handleData(const std::string& key, const std::string& path, const std::string& entryId, const std::string& data,
+                    const Progress& progress, const Completion& completion);
+    void handleEnd(const std::string& key, const std::string& path, const std::string& entryId, const Status& result,
+                   const Completion& completion);
+
+    // Set once in create().
+    std::shared_ptr<FileDownloader> m_fileDownloader;
+    std::shared_ptr<DownloadedFilesStorage> m_fileStorage;
+    std::shared_ptr<DownloadLogger> m_logger;
+    std::shared_ptr<MetricsAggregator> m_metricsAggregator;
+    // Guarded by m_mutex.
+    std::mutex m_mutex;
+    std::map<std::string, DownloadInfoPtr> m_downloadTasks;
+};
+
+}  // namespace download

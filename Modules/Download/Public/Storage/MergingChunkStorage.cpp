@@ -1,0 +1,150 @@
+#include "Modules/Download/Public/Storage/MergingChunkStorage.h"
+
+#include <algorithm>
+
+#include "Common/Logger/Logger.h"
+
+namespace download {
+
+MergingChunkStorage::MergingChunkStorage(std::shared_ptr<MergingChunkStorageEngine> engine, DispatchQueuePtr syncQueue,
+                                         std::shared_ptr<DownloadLogger> logger)
+    : m_engine(std::move(engine)), m_syncQueue(std::move(syncQueue)), m_logger(std::move(logger))
+{
+}
+
+void MergingChunkStorage::store(const std::vector<FileChunk>& chunks, const ChunkedDownloadInfo& info)
+{
+    m_syncQueue->async([self = shared_from_this(), chunks, info] { self->storeOnQueue(chunks, info); });
+}
+
+std::vector<FileChunk> MergingChunkStorage::read(ChunkRange range, const ChunkedDownloadInfo& info)
+{
+    std::vector<FileChunk> result;
+    m_syncQueue->sync([&] { result = readOnQueue(range, info); });
+    return result;
+}
+
+void MergingChunkStorage::invalidate(const ChunkedDownloadInfo& info)
+{
+    m_syncQueue->async([self = shared_from_this(), info] {
+        self->m_isInvalidated = true;
+        if (!self->m_storedChunks.empty()) {
+            if (auto removed = self->m_engine->removeChunks(self->m_storedChunks, info); !removed)
+                self->m_logger->error("Failed removing chunks", asLoggingParams(removed.error()), __FILE__,
+                                      "invalidate(withInfo:)", __LINE__);
+        }
+        self->m_storedChunks.clear();
+        self->m_availableUnitChunks.clear();
+    });
+}
+
+void MergingChunkStorage::update(const ChunkedDownloadInfo& previousInfo, const ChunkedDownloadInfo& currentInfo)
+{
+    m_syncQueue->async([self = shared_from_this(), previousInfo, currentInfo] {
+        if (self->m_storedChunks.empty())
+            return;
+        if (auto updated = self->m_engine->updateChunks(self->m_storedChunks, previousInfo, currentInfo); !updated)
+            self->m_logger->error("Failed updating chunks info", asLoggingParams(updated.error()), __FILE__,
+                                  "update(previousInfo:currentInfo:)", __LINE__);
+    });
+}
+
+std::vector<ChunkRange> MergingChunkStorage::storedChunks()
+{
+    std::vector<ChunkRange> copy;
+    m_syncQueue->sync([&] { copy = m_storedChunks; });
+    return copy;
+}
+
+size_t MergingChunkStorage::firstNotBelow(std::int64_t unit) const
+{
+    auto it = std::lower_bound(m_storedChunks.begin(), m_storedChunks.end(), unit,
+                               [](const ChunkRange& range, std::int64_t value) { return range.upper < value; });
+    return static_cast<size_t>(it - m_storedChunks.begin());
+}
+
+std::vector<FileChunk> MergingChunkStorage::readOnQueue(ChunkRange range, const ChunkedDownloadInfo& info)
+{
+    std::vector<std::pair<ChunkRange, ChunkRange>> overlaps;
+    std::int64_t lowerLimit = range.lower;
+    for (size_t index = firstNotBelow(range.lower); index < m_storedChunks.size(); ++index) {
+        const auto& stored = m_storedChunks[index];
+        if (stored.lower > range.upper)
+            break;
+        overlaps.push_back({stored, {std::max(stored.lower, lowerLimit), std::min(stored.upper, range.upper)}});
+        lowerLimit = stored.upper + 1;
+    }
+    std::vector<FileChunk> result;
+    for (const auto& [stored, clipped] : overlaps) {
+        if (auto data = m_engine->readChunks(clipped, stored, info)) {
+            result.push_back({clipped, std::move(*data)});
+        } else {
+            // The engine lost these bytes: forget the run so it is fetched again by the next read.
+            std::erase(m_storedChunks, stored);
+        }
+    }
+    return result;
+}
+
+void MergingChunkStorage::storeOnQueue(const std::vector<FileChunk>& chunks, const ChunkedDownloadInfo& info)
+{
+    if (m_isInvalidated || chunks.empty())
+        return;
+    for (const auto& chunk : chunks) {
+        std::vector<ChunkRange> runs;
+        for (auto unit = chunk.range.lower; unit <= chunk.range.upper; ++unit) {
+            if (m_availableUnitChunks.contains(unit))
+                continue;
+            if (!runs.empty() && runs.back().upper + 1 == unit)
+                runs.back().upper = unit;
+            else
+                runs.push_back({unit, unit});
+        }
+        for (const auto& run : runs) {
+            auto part = chunk.subchunk(run, info.chunkSize);
+            if (!part)
+                continue;  // the run starts beyond the end of this chunk's data: nothing to keep
+            // A part shorter than the run holds only the units it really covers.
+            auto coveredUnits = (static_cast<std::int64_t>(part->data.size()) + info.chunkSize - 1) / info.chunkSize;
+            ChunkRange stored{run.lower, std::min(run.upper, run.lower + coveredUnits - 1)};
+            if (auto result = storeRunOnQueue(stored, part->data, info); !result)
+                m_logger->error("Failed storing chunks", asLoggingParams(result.error()), __FILE__,
+                                "store(chunks:forInfo:)", __LINE__);
+        }
+    }
+}
+
+Status MergingChunkStorage::storeRunOnQueue(ChunkRange run, const std::string& data, const ChunkedDownloadInfo& info)
+{
+    for (auto unit = run.lower; unit <= run.upper; ++unit)
+        m_availableUnitChunks.insert(unit);
+
+    size_t next = firstNotBelow(run.lower);  // the predecessor, if any, is at next - 1
+    size_t current;
+    if (next == 0) {
+        m_storedChunks.insert(m_storedChunks.begin(), run);
+        TRY(m_engine->createChunks(data, run, info));
+        current = 0;
+        if (m_storedChunks.size() < 2)
+            return {};
+    } else if (m_storedChunks[next - 1].upper == run.lower - 1) {
+        auto predecessor = m_storedChunks[next - 1];
+        TRY(m_engine->appendChunks(data, run, predecessor, info));
+        m_storedChunks[next - 1] = {predecessor.lower, run.upper};
+        current = next - 1;
+    } else {
+        m_storedChunks.insert(m_storedChunks.begin() + static_cast<std::ptrdiff_t>(next), run);
+        TRY(m_engine->createChunks(data, run, info));
+        current = next;
+    }
+
+    if (current + 1 < m_storedChunks.size() && m_storedChunks[current + 1].lower == m_storedChunks[current].upper + 1) {
+        auto follower = m_storedChunks[current + 1];
+        TRY(m_engine->joinChunks(m_storedChunks[current], follower, info));
+        m_storedChunks.erase(m_storedChunks.begin() + static_cast<std::ptrdiff_t>(current + 1));
+        m_storedChunks[current].upper = follower.upper;
+    }
+    return {};
+}
+
+}  // namespace download

@@ -1,0 +1,63 @@
+// A chunk storage that keeps fetched units as sorted, merged runs and hands their bytes to a host engine
+// that decides where they live. All work runs on the serial queue the host gives it: stores,
+// invalidations and updates are queued and return at once; a read waits for its turn.
+#pragma once
+
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "Modules/Download/Public/DownloadInterfaces.h"
+#include "Platform/Dispatch/DispatchQueue.h"
+
+namespace download {
+
+// Called only on the storage's queue, one call at a time. Ranges are runs of units.
+class MergingChunkStorageEngine {
+public:
+    virtual ~MergingChunkStorageEngine() = default;
+    virtual Status createChunks(const std::string& data, ChunkRange range, const ChunkedDownloadInfo& info) = 0;
+    // `to` ends right before `range`; afterwards `to` covers both.
+    virtual Status appendChunks(const std::string& data, ChunkRange range, ChunkRange to, const ChunkedDownloadInfo& info) = 0;
+    // The bytes of `range`, which lies inside the stored `from`; none when they cannot be delivered.
+    virtual std::optional<std::string> readChunks(ChunkRange range, ChunkRange from, const ChunkedDownloadInfo& info) = 0;
+    // `first` and the range right after it become one.
+    virtual Status joinChunks(ChunkRange first, ChunkRange with, const ChunkedDownloadInfo& info) = 0;
+    virtual Status removeChunks(const std::vector<ChunkRange>& ranges, const ChunkedDownloadInfo& info) = 0;
+    virtual Status updateChunks(const std::vector<ChunkRange>& ranges, const ChunkedDownloadInfo& previousInfo,
+                                const ChunkedDownloadInfo& currentInfo) = 0;
+};
+
+// Queue: the serial queue given at construction (all state lives there). read() must not be called
+// from that queue.
+class MergingChunkStorage : public ChunksStorage, public std::enable_shared_from_this<MergingChunkStorage> {
+public:
+    MergingChunkStorage(std::shared_ptr<MergingChunkStorageEngine> engine, DispatchQueuePtr syncQueue,
+                        std::shared_ptr<DownloadLogger> logger);
+
+    void store(const std::vector<FileChunk>& chunks, const ChunkedDownloadInfo& info) override;
+    std::vector<FileChunk> read(ChunkRange range, const ChunkedDownloadInfo& info) override;
+    void invalidate(const ChunkedDownloadInfo& info) override;
+    void update(const ChunkedDownloadInfo& previousInfo, const ChunkedDownloadInfo& currentInfo) override;
+
+    // For tests: the stored runs, read on the queue.
+    std::vector<ChunkRange> storedChunks();
+
+private:
+    std::vector<FileChunk> readOnQueue(ChunkRange range, const ChunkedDownloadInfo& info);
+    void storeOnQueue(const std::vector<FileChunk>& chunks, const ChunkedDownloadInfo& info);
+    Status storeRunOnQueue(ChunkRange run, const std::string& data, const ChunkedDownloadInfo& info);
+    // Index of the first stored run whose upper bound is not below `unit`.
+    size_t firstNotBelow(std::int64_t unit) const;
+
+    // Set once in the constructor.
+    std::shared_ptr<MergingChunkStorageEngine> m_engine;
+    DispatchQueuePtr m_syncQueue;
+    std::shared_ptr<DownloadLogger> m_logger;
+    // Owned by m_syncQueue.
+    std::vector<ChunkRange> m_storedChunks;
+    std::set<std::int64_t> m_availableUnitChunks;
+    bool m_isInvalidated = false;
+};
+
+}  // namespace download

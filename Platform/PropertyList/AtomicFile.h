@@ -1,0 +1,34 @@
+// Whole-file reads and atomic whole-file writes for the property-list, keyed-archive and user-defaults
+// layers: a write goes to a temporary file beside the target, is flushed to disk and then renamed over
+// the target, so a reader sees either the old or the new contents, never a mix.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "Platform/Error.h"
+
+// Thread-safe: all functions (stateless).
+class AtomicFile {
+public:
+    static constexpr const char* kErrorDomain = "com.orvane.platform.file";
+    // Largest file read whole (the property-list parser takes 32-bit lengths).
+    static constexpr std::uintmax_t kMaxReadBytes = 512u * 1024u * 1024u;
+
+    // The file's bytes. Errors carry the errno as code.
+    [[nodiscard]] static Expected<std::string> read(const std::filesystem::path& path);
+    // Writes the bytes to a temporary file in the target's folder (created with `permissions`), flushes
+    // it and renames it over `path`. The folder must exist. On failure the target is unchanged and the
+    // temporary file is gone.
+    [[nodiscard]] static Status write(const std::filesystem::path& path, std::string_view bytes,
+                                      std::filesystem::perms permissions = std::filesystem::perms::owner_read |
+                                                                           std::filesystem::perms::owner_write);
+    // Replaces the file's contents in place (open, truncate, write); not atomic. Creates the file with
+    // `permissions` when it does not exist.
+    [[nodiscard]] static Status writeInPlace(const std::filesystem::path& path, std::string_view bytes,
+                                             std::filesystem::perms permissions = std::filesystem::perms::owner_read |
+                                                                                  std::filesystem::perms::owner_write);
+    // An error of kErrorDomain for the errno value, naming the path and the operation.
+    static Error posixError(int errorNumber, std::string_view operation, const std::filesystem::path& path);
+};

@@ -1,0 +1,381 @@
+#include <atomic>
+#include <csignal>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <sys/mman.h>
+
+#include "Common/Logger/CrashReport/CrashReportConfigurator.h"
+#include "Common/Logger/CrashReport/CrashReportInstance.h"
+#include "Common/Logger/CrashReport/CrashReportLoggerBackend.h"
+#include "Common/Logger/CrashReport/CrashReporter.h"
+#include "Common/Logger/CrashReport/FileCrashReportDefaults.h"
+#include "LoggerTestSupport.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// Exported (the test links with -rdynamic) so that the report can name it.
+extern "C" [[gnu::noinline]] void crashOnPurpose()
+{
+    // A write to a protected page faults for real, unseen by the sanitizers.
+    void* page = ::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    *static_cast<volatile int*>(page) = 1;
+}
+
+namespace {
+// A loopback receiver of crash reports on a port the system picks.
+class Receiver {
+public:
+    Receiver()
+    {
+        m_server.Post(R"(/api/(\d+)/store/)", [this](const httplib::Request& request, httplib::Response& response) {
+            std::lock_guard lock(m_mutex);
+            m_bodies.push_back(nlohmann::json::parse(request.body, nullptr, false));
+            m_keys.push_back(request.get_header_value(CrashReporter::kKeyHeader));
+            m_paths.push_back(request.path);
+            response.status = 200;
+        });
+        m_port = m_server.bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+        // The socket is bound and listening: requests wait in its backlog until the loop runs.
+    }
+    ~Receiver()
+    {
+        m_server.stop();
+        m_thread.join();
+    }
+    std::string destination(const std::string& project = "42") const
+    {
+        return "http://testkey@127.0.0.1:" + std::to_string(m_port) + "/" + project;
+    }
+    std::vector<nlohmann::json> bodies()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_bodies;
+    }
+    std::vector<std::string> keys()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_keys;
+    }
+    std::vector<std::string> paths()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_paths;
+    }
+
+private:
+    httplib::Server m_server;
+    int m_port = 0;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::vector<nlohmann::json> m_bodies;
+    std::vector<std::string> m_keys;
+    std::vector<std::string> m_paths;
+};
+
+size_t filesIn(const fs::path& folder)
+{
+    std::error_code ec;
+    size_t count = 0;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        ++count;
+    return count;
+}
+}
+
+TEST(CrashReporter, CrashedChildLeavesAReportThatIsSentOnceAtTheNextStart)
+{
+    TemporaryFolder folder;
+    EXPECT_EXIT(
+        {
+            CrashReporterOptions options;
+            options.databasePath = folder.path();
+            options.maxBreadcrumbs = 10;
+            options.releaseName = "9.1";
+            auto reporter = CrashReporter::start(options);
+            reporter->configureScope([](CrashReportScope& scope) { scope.setUser({{"id", "device-1"}}); });
+            reporter->addBreadcrumb("before crash");
+            crashOnPurpose();
+        },
+        ::testing::KilledBySignal(SIGSEGV), "");
+
+    fs::path pending = folder.path() / "pending";
+    std::vector<fs::path> reports;
+    for (auto& entry : fs::directory_iterator(pending))
+        reports.push_back(entry.path());
+    ASSERT_EQ(reports.size(), 1u);
+    auto event = CrashReporter::eventFromCrashReport(readText(reports[0]));
+    ASSERT_TRUE(event);
+    ASSERT_EQ(event->exceptions.size(), 1u);
+    EXPECT_EQ(event->exceptions[0].type, "SIGSEGV");
+    EXPECT_TRUE(event->exceptions[0].value.starts_with("Segmentation fault at address 0x")) << event->exceptions[0].value;
+    EXPECT_EQ(event->user["id"], "device-1");
+    EXPECT_EQ(event->release, "9.1");
+    EXPECT_EQ(event->breadcrumbs, std::vector<std::string>{"before crash"});
+    ASSERT_TRUE(event->exceptions[0].thread && event->exceptions[0].thread->stacktrace);
+    auto& frames = event->exceptions[0].thread->stacktrace->frames;
+    ASSERT_FALSE(frames.empty());
+    bool named = std::any_of(frames.begin(), frames.end(),
+                             [](auto& frame) { return frame.function && *frame.function == "crashOnPurpose"; });
+    EXPECT_TRUE(named);
+    EXPECT_EQ(frames.back().function.value_or(""), "crashOnPurpose");  // the crashing frame is last
+    EXPECT_TRUE(frames.back().inApp.value_or(false));
+
+    Receiver receiver;
+    CrashReporterOptions options;
+    options.databasePath = folder.path();
+    options.destination = receiver.destination();
+    {
+        CrashReporter reporter(options);
+        reporter.sendPendingReports();
+        reporter.flush();
+    }
+    ASSERT_TRUE(waitFor([&] { return receiver.bodies().size() == 1; }));
+    EXPECT_EQ(receiver.keys()[0], "testkey");
+    EXPECT_EQ(receiver.paths()[0], "/api/42/store/");
+    EXPECT_EQ(receiver.bodies()[0]["exception"]["values"][0]["type"], "SIGSEGV");
+    EXPECT_EQ(filesIn(pending), 0u);
+    EXPECT_EQ(filesIn(folder.path() / "outbox"), 0u);
+
+    CrashReporter again(options);  // the next start sends nothing twice
+    again.sendPendingReports();
+    again.flush();
+    EXPECT_EQ(receiver.bodies().size(), 1u);
+}
+
+TEST(CrashReporter, HookDropsEventsAndUnsentEventsWaitForTheNextStart)
+{
+    TemporaryFolder folder;
+    CrashReporterOptions options;
+    options.databasePath = folder.path();
+    options.destination = "http://k@127.0.0.1:1/3";  // nothing listens on port 1
+    options.beforeSend = [](CrashReportEvent event) -> std::optional<CrashReportEvent> {
+        if (event.message == std::optional<std::string>("drop"))
+            return std::nullopt;
+        return event;
+    };
+    {
+        CrashReporter reporter(options);
+        CrashReportEvent dropped;
+        dropped.message = "drop";
+        reporter.capture(dropped);
+        CrashReportEvent kept;
+        kept.message = "keep";
+        reporter.capture(kept);
+        reporter.flush();
+    }
+    EXPECT_EQ(filesIn(folder.path() / "outbox"), 1u);
+
+    Receiver receiver;
+    options.destination = receiver.destination("3");
+    CrashReporter reporter(options);
+    reporter.sendPendingReports();
+    reporter.flush();
+    ASSERT_TRUE(waitFor([&] { return receiver.bodies().size() == 1; }));
+    EXPECT_EQ(receiver.bodies()[0]["message"], "keep");
+    EXPECT_EQ(filesIn(folder.path() / "outbox"), 0u);
+    EXPECT_FALSE(CrashReportDestination::parse("ftp://k@h/1"));
+    EXPECT_FALSE(CrashReportDestination::parse("https://h/1"));
+}
+
+namespace {
+struct InstanceFixture : ::testing::Test {
+    TemporaryFolder folder;
+    std::chrono::system_clock::time_point now = std::chrono::system_clock::time_point(std::chrono::seconds(1'700'000'000));
+    std::shared_ptr<FileCrashReportDefaults> standard = FileCrashReportDefaults::create(folder.path() / "standard.json");
+    std::shared_ptr<FileCrashReportDefaults> group = FileCrashReportDefaults::create(folder.path() / "group.json");
+    std::shared_ptr<CrashReportInstance> instance;
+
+    void SetUp() override
+    {
+        CrashReportEnvironment environment;
+        environment.standardDefaults = standard;
+        environment.appGroupDefaults = group;
+        environment.appVersion = "1.2";
+        environment.reportsFolder = folder.path() / "reports";
+        environment.processName = "OrvaneConnect";
+        environment.installCrashHandlers = false;
+        instance = std::make_shared<CrashReportInstance>(environment, [this] { return now; });
+    }
+    void applyOnQueue(const CrashReportConfiguration& configuration)
+    {
+        CrashReportIPC::crashReportQueue()->sync([&] { instance->apply(configuration); });
+    }
+    static CrashReportEvent crashEvent(std::string value = "bad access at 0x1F00ab here")
+    {
+        CrashReportEvent event;
+        CrashReportThread thread;
+        thread.stacktrace = CrashReportStackTrace{{{std::string("main"), true, {}, {}},
+                                                   {std::string("inner"), true, {}, {}},
+                                                   {std::string("libcall"), false, {}, {}}}};
+        event.exceptions.push_back({"SIGSEGV", std::move(value), thread});
+        event.threads = std::vector<CrashReportThread>{thread};
+        return event;
+    }
+    static CrashReportEvent logEvent()
+    {
+        CrashReportEvent event;
+        event.tags = std::map<std::string, std::string>{{"source", "logging"}, {"other", "x"}};
+        event.threads = std::vector<CrashReportThread>{CrashReportThread{}};
+        event.debugImages = nlohmann::json::array({{{"code_file", "/bin/x"}}});
+        return event;
+    }
+};
+}
+
+TEST_F(InstanceFixture, TimeLimitIsPerKindAndOnlyLeavingEventsMoveIt)
+{
+    applyOnQueue({"dev", {}, "abc"});
+    EXPECT_TRUE(instance->beforeSend(crashEvent()));
+    EXPECT_TRUE(instance->beforeSend(logEvent()));  // same second, other kind
+    now += 599s;
+    EXPECT_FALSE(instance->beforeSend(crashEvent()));
+    now += 1s;
+    EXPECT_TRUE(instance->beforeSend(crashEvent()));  // 600 s after the first
+    standard->setObject(CrashReportInstance::kLastSentCrashKey, "not a date");
+    EXPECT_TRUE(instance->beforeSend(crashEvent()));
+
+    applyOnQueue({"dev", {{"u", "d", 0}}, "abc"});  // a sample rate of 0 keeps nothing
+    now += 1h;
+    auto before = standard->objectForKey(CrashReportInstance::kLastSentCrashKey);
+    EXPECT_FALSE(instance->beforeSend(crashEvent()));
+    EXPECT_EQ(standard->objectForKey(CrashReportInstance::kLastSentCrashKey), before);
+}
+
+TEST_F(InstanceFixture, FingerprintsCrashesAndTrimsLogEvents)
+{
+    applyOnQueue({"dev", {}, "abc"});
+    auto crash = instance->beforeSend(crashEvent());
+    ASSERT_TRUE(crash && crash->fingerprint);
+    EXPECT_EQ(*crash->fingerprint, (std::vector<std::string>{"OrvaneConnect", "SIGSEGV", "bad access at  here", "inner"}));
+
+    CrashReportEvent event = crashEvent();
+    for (auto& frame : event.exceptions[0].thread->stacktrace->frames)
+        frame.inApp = false;
+    CrashReportInstance::setFingerprint(event, event.exceptions[0], "p");
+    EXPECT_EQ(event.fingerprint->size(), 3u);
+    event.exceptions[0].thread->stacktrace->frames.back().inApp.reset();  // no flag counts as in-app
+    CrashReportInstance::setFingerprint(event, event.exceptions[0], "p");
+    EXPECT_EQ(event.fingerprint->back(), "libcall");
+
+    auto log = instance->beforeSend(logEvent());
+    ASSERT_TRUE(log);
+    EXPECT_FALSE(log->threads);
+    EXPECT_FALSE(log->debugImages);
+    EXPECT_EQ(*log->tags, (std::map<std::string, std::string>{{"other", "x"}}));
+}
+
+TEST_F(InstanceFixture, StartsOnTheFirstPublishedConfigurationAndSetsScope)
+{
+    CrashReportIPC::crashReportQueue()->sync([&] { instance->subscribe(); });
+    EXPECT_FALSE(instance->isStarted());  // nothing stored yet
+
+    // The application's configurator writes through another handle on the same file, as another
+    // process would.
+    struct Accounts : CrashReportAccountsSource {
+        std::vector<CrashReportAccountSummary> uniqueAccounts() override
+        {
+            return {{"ann", "corp.example.com"}, {"bob", "..."}};
+        }
+        std::optional<double> crashReportSampleRateFor(const CrashReportAccountSummary& account) override
+        {
+            return account.username == "ann" ? std::optional<double>(0.5) : std::nullopt;
+        }
+    };
+    auto writer = FileCrashReportDefaults::create(folder.path() / "group.json");
+    CrashReportConfigurator configurator(std::make_shared<Accounts>(), writer, "device-9", "rev1");
+    configurator.listenersDispatcherDidFireEvent(CrashReportConfiguratorEvent::driveAdded);  // before start: ignored
+    CrashReportIPC::crashReportQueue()->sync([] {});
+    EXPECT_FALSE(writer->objectForKey(CrashReportConfiguration::kDefaultsKey));
+    configurator.start();
+
+    ASSERT_TRUE(waitFor([&] {
+        bool started = false;
+        CrashReportIPC::crashReportQueue()->sync([&] { started = instance->isStarted(); });
+        return started;
+    }));
+    auto configuration = instance->configuration();
+    EXPECT_EQ(configuration.deviceID, "device-9");
+    EXPECT_EQ(configuration.accounts, (std::vector<CrashReportAccount>{{"ann", "corp", 0.5}, {"bob", "...", 0}}));
+    EXPECT_EQ(configuration.minimumSampleRate(), 0);
+    auto scope = instance->reporter()->scope();
+    EXPECT_EQ(scope.user["id"], "device-9");
+    EXPECT_EQ(scope.contexts["accounts"]["Accounts"], nlohmann::json({"ann@corp", "bob@..."}));
+    EXPECT_EQ(scope.contexts["app extras"]["commitSHA"], "rev1");
+    EXPECT_EQ(instance->reporter()->options().dist, "777");
+    EXPECT_EQ(instance->reporter()->options().maxBreadcrumbs, 0u);
+}
+
+TEST(CrashReportConfigurator, DomainAndStoredFormRules)
+{
+    EXPECT_EQ(CrashReportConfigurator::domainFrom("a.b.c"), "a");
+    EXPECT_EQ(CrashReportConfigurator::domainFrom("nodot"), "nodot");
+    EXPECT_EQ(CrashReportConfigurator::domainFrom(""), "");
+    EXPECT_EQ(CrashReportConfigurator::domainFrom("..."), "...");
+    EXPECT_EQ(CrashReportConfigurator::domainFrom(".x.y"), "x");
+    CrashReportConfiguration configuration{"d", {{"u", "x", 0.25}}, "r"};
+    EXPECT_EQ(CrashReportConfiguration::fromDictionary(configuration.toDictionary()), configuration);
+    auto withoutRevision = configuration.toDictionary();
+    withoutRevision.erase("gitRevision");
+    EXPECT_FALSE(CrashReportConfiguration::fromDictionary(withoutRevision));
+    EXPECT_EQ(CrashReportConfiguration{}.minimumSampleRate(), 1);
+}
+
+TEST(CrashReportConfigurator, WritesOnlyWhenTheConfigurationChanges)
+{
+    struct CountingDefaults : FileCrashReportDefaults {
+        using FileCrashReportDefaults::FileCrashReportDefaults;
+        void setObject(const std::string& key, const nlohmann::json& value) override
+        {
+            ++writes;
+            FileCrashReportDefaults::setObject(key, value);
+        }
+        std::atomic<int> writes{0};
+    };
+    struct NoAccounts : CrashReportAccountsSource {
+        std::vector<CrashReportAccountSummary> uniqueAccounts() override { return {}; }
+        std::optional<double> crashReportSampleRateFor(const CrashReportAccountSummary&) override { return 1.0; }
+    };
+    TemporaryFolder folder;
+    auto defaults = std::make_shared<CountingDefaults>(folder.path() / "group.json");
+    CrashReportConfigurator configurator(std::make_shared<NoAccounts>(), defaults, "dev", "rev");
+    configurator.start();
+    configurator.listenersDispatcherDidFireEvent(CrashReportConfiguratorEvent::cloudConfigurationUpdated);
+    configurator.listenersDispatcherDidFireEvent(CrashReportConfiguratorEvent::other);
+    CrashReportIPC::crashReportQueue()->sync([] {});
+    EXPECT_EQ(defaults->writes.load(), 1);
+    CrashReportConfigurator restarted(std::make_shared<NoAccounts>(), defaults, "dev", "rev");
+    restarted.start();
+    CrashReportIPC::crashReportQueue()->sync([] {});
+    EXPECT_EQ(defaults->writes.load(), 1);  // the same configuration is already stored
+}
+
+TEST(CrashReportLoggerBackend, ReportsErrorsAsLogEventsWithSourceLocation)
+{
+    TemporaryFolder folder;
+    std::mutex mutex;
+    std::vector<CrashReportEvent> seen;
+    CrashReporterOptions options;
+    options.databasePath = folder.path();
+    options.beforeSend = [&](CrashReportEvent event) -> std::optional<CrashReportEvent> {
+        std::lock_guard lock(mutex);
+        seen.push_back(event);
+        return std::nullopt;
+    };
+    auto reporter = std::make_shared<CrashReporter>(options);
+    CrashReportLoggerBackend backend(reporter);
+    backend.logMessage("warned", 300, nullptr, "/a/b/File.cpp", "fn()", 7);
+    backend.logMessage("failed", 200, {{"error", "x"}}, "/a/b/File.cpp", "fn()", 8);
+    backend.logMessage("fatal", 100, nullptr, "/a/b/File.cpp", "fn()", 9);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].severity, CrashReportSeverity::error);
+    EXPECT_EQ(seen[1].severity, CrashReportSeverity::fatal);
+    EXPECT_EQ(seen[0].message, std::optional<std::string>("failed"));
+    EXPECT_EQ(seen[0].context["Source Location"],
+              (nlohmann::json{{"filename", "File.cpp"}, {"line", 8}, {"function", "fn()"}}));
+    EXPECT_EQ(seen[0].context["Log Metadata"], (nlohmann::json{{"error", "x"}}));
+    EXPECT_EQ(*seen[0].fingerprint, (std::vector<std::string>{"File.cpp", "fn()", "8"}));
+    EXPECT_EQ(seen[0].tags->at("source"), "logging");
+}

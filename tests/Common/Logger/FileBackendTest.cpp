@@ -1,0 +1,108 @@
+#include <regex>
+
+#include <gtest/gtest.h>
+
+#include "Common/Logger/DKDiagnosticLoggingConfiguration.h"
+#include "Common/Logger/DKLoggerRotatedFileBackend.h"
+#include "Common/Logger/DKLoggerTemporaryBackend.h"
+#include "Common/Logger/DKLoggerTxtFileFormatter.h"
+#include "Common/Logger/ZDLoggerFactory.h"
+#include "LoggerTestSupport.h"
+
+namespace fs = std::filesystem;
+
+TEST(DKLoggerRotatedFileBackend, WritesTheDiagnosticLineFormat)
+{
+    TemporaryFolder folder;
+    auto backend = DKLoggerRotatedFileBackend::backendWithLogPath(folder.path() / "networking.log",
+                                                                  std::chrono::seconds(0), 3, 10485760, nullptr, nullptr);
+    backend->logMessage("plain", 400, nlohmann::json::object(), "/src/Modules/Client.cpp", "send()", 42);
+    backend->logMessage("with", 300, {{"k", "v"}}, "/src/Modules/Client.cpp", "send()", 43);
+    // Critical records are named "Error" and written before the call returns.
+    backend->logMessage("fatal", 100, nullptr, "/src/Modules/Client.cpp", "send()", 44);
+    auto lines = readLines(folder.path() / "networking.log");
+    ASSERT_EQ(lines.size(), 3u);
+    std::regex time(R"(^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}:\d{3} )");
+    EXPECT_TRUE(std::regex_search(lines[0], time)) << lines[0];
+    EXPECT_EQ(lines[0].substr(24), "[Info] plain | (Client:42>send())");
+    EXPECT_EQ(lines[1].substr(24), "[Warning] with: k = v |  | (Client:43>send())");
+    EXPECT_EQ(lines[2].substr(24), "[Error] fatal | (Client:44>send())");
+}
+
+TEST(DKLoggerRotatedFileBackend, RollsBySizeIntoNumberedArchivesWithinTheFileCount)
+{
+    TemporaryFolder folder;
+    auto backend = DKLoggerRotatedFileBackend::backendWithLogPath(folder.path() / "upload.log",
+                                                                  std::chrono::seconds(0), 3, 200, nullptr, nullptr);
+    for (int i = 0; i < 12; ++i)  // each line is about 90 bytes: a roll every third line
+        backend->logMessage("line " + std::to_string(i) + std::string(40, 'x'), 200, nullptr, "f.cpp", "fn", i);
+    backend->flush();
+    int logFiles = 0;
+    for (auto& entry : fs::directory_iterator(folder.path()))
+        logFiles += entry.path().filename().string().starts_with("upload.log");
+    EXPECT_LE(logFiles, 3);
+    EXPECT_TRUE(fs::exists(folder.path() / "oldlog_archived-upload-1.zip"));
+    EXPECT_TRUE(fs::exists(folder.path() / "oldlog_archived-upload-3.zip"));
+    EXPECT_FALSE(fs::exists(folder.path() / "oldlog_archived-upload-4.zip"));
+    // The newest archive holds the most recently rolled lines.
+    auto entries = zipEntries(folder.path() / "oldlog_archived-upload-1.zip");
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_NE(entries[0].second.find("line 11"), std::string::npos);
+}
+
+TEST(DKLoggerRotatedFileBackend, LevelTablesAndParameterText)
+{
+    EXPECT_EQ(DKLoggerRotatedFileBackend::logFlagFromDKLogLevel(100), LogFlag::error);
+    EXPECT_EQ(DKLoggerRotatedFileBackend::logFlagFromDKLogLevel(450), LogFlag::verbose);
+    EXPECT_EQ(DKLoggerRotatedFileBackend::logLevelFromDKLogLevel(0), LogLevelMask::off);
+    EXPECT_EQ(DKLoggerRotatedFileBackend::logLevelFromDKLogLevel(300), LogLevelMask::warning);
+    EXPECT_EQ(DKLoggerRotatedFileBackend::logLevelFromDKLogLevel(700), LogLevelMask::all);
+    EXPECT_EQ(DKLoggerTxtFileFormatter::NSStringFromLogFlag(LogFlag::error), "Error");
+    EXPECT_EQ(DKLoggerRotatedFileBackend::textForRecord("m", nlohmann::json::object()), "m");
+    EXPECT_EQ(DKLoggerRotatedFileBackend::textForRecord("m", {{"k", "v"}}), "m: k = v | ");
+    EXPECT_EQ(DKLoggerTemporaryBackend::legacyLevelFor(500), 3);
+    EXPECT_EQ(DKLoggerTemporaryBackend::legacyLevelFor(450), 3);
+    EXPECT_EQ(DKLoggerTemporaryBackend::legacyLevelFor(200), 0);
+    EXPECT_EQ(DKLoggerTemporaryBackend::textForRecord("m", {{"a", 1}}), "m  {\"a\":1}");
+}
+
+TEST(DKDiagnosticLoggingConfiguration, FolderAndQuota)
+{
+    DKDiagnosticLoggingConfiguration generic("/logs", std::nullopt);
+    EXPECT_EQ(generic.logsDirectoryPath(), fs::path("/logs/diagnostic/generic"));
+    DKDiagnosticLoggingConfiguration drive("/logs", std::string("drive-7"));
+    EXPECT_EQ(drive.logsDirectoryPath(), fs::path("/logs/diagnostic/drive-7"));
+    EXPECT_EQ(generic.maximumNumberOfLogFiles(), 3u);
+    EXPECT_EQ(generic.maximumFileSize(), 10485760u);
+
+    TemporaryFolder folder;
+    auto three = DKLoggerRotatedFileBackend::backendWithLogPath(folder.path() / "a.log", std::chrono::seconds(0), 3,
+                                                                10485760, nullptr, nullptr);
+    EXPECT_EQ(three->fileLogger()->logFileManager()->logFilesDiskQuota(), 3u * 10485760u);
+    auto twenty = DKLoggerRotatedFileBackend::backendWithLogPath(folder.path() / "b.log", std::chrono::seconds(0), 20,
+                                                                 10485760, nullptr, nullptr);
+    EXPECT_EQ(twenty->fileLogger()->logFileManager()->logFilesDiskQuota(), 104857600u);
+}
+
+TEST(ZDLoggerFactory, OneLoggerPerNameIgnoringCaseAndFreshBackends)
+{
+    TemporaryFolder folder;
+    ZDLoggerFactory factory(std::make_shared<DKDiagnosticLoggingConfiguration>(folder.path(), std::nullopt));
+    auto first = factory.loggerWithLogFileName("hotkeys.log");
+    auto second = factory.loggerWithLogFileName("Hotkeys.log");
+    EXPECT_EQ(first, second);
+    Logging::updateLevel(600);
+    first->info("pressed", {{"key", "F5"}});
+    first->flush();
+    auto path = folder.path() / "diagnostic" / "generic" / "hotkeys.log";
+    waitFor([&] { return !readLines(path).empty(); });
+    auto lines = readLines(path);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("[Info] pressed: key = F5 | "), std::string::npos);
+    EXPECT_NE(lines[0].find("(FileBackendTest:"), std::string::npos);
+
+    auto a = factory.loggingBackendWithLogFileName("OrvaneUI.log", folder.path(), nullptr);
+    auto b = factory.loggingBackendWithLogFileName("OrvaneUI.log", folder.path(), nullptr);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a->logPath(), folder.path() / "orvaneui.log");
+}

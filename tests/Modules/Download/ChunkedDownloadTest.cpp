@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include "DownloadTestSupport.h"
+#include "Modules/Download/Internal/Coordinators/ChunkedDownloadCoordinator.h"
+#include "Platform/Dispatch/DispatchQueue.h"
+
+using namespace download;
+using namespace download::testing;
+
+namespace {
+
+constexpr std::int64_t kUnit = 65536;
+
+class ChunkedDownloadTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = std::filesystem::temp_directory_path() /
+                 ("orvane-chunks-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder);
+        engine = std::make_shared<FileChunkEngine>(folder);
+        makeCoordinator(kUnit);
+    }
+    void TearDown() override
+    {
+        for (auto& storage : storages)
+            storage->storedChunks();  // let queued stores finish before their folder goes
+        std::filesystem::remove_all(folder);
+    }
+
+    void makeCoordinator(std::int64_t proposedChunkSize)
+    {
+        coordinator = ChunkedDownloadCoordinator::create(
+            kUnit, std::make_shared<FixedChunkSize>(proposedChunkSize),
+            [this](const ChunkedDownloadInfo& info) {
+                auto storage = std::make_shared<MergingChunkStorage>(
+                    engine, DispatchQueue::createSerial("com.orvane.test.chunks." + info.id), logger);
+                storages.push_back(storage);
+                infos.push_back(info);
+                return storage;
+            },
+            downloader, logger, metrics, [this] { return "record-" + std::to_string(++ids); });
+    }
+
+    Expected<std::string> read(const std::string& path, std::int64_t offset, std::int64_t size)
+    {
+        Waiter<Expected<std::string>> done;
+        coordinator->downloadChunk(path, "entry-1", offset, size, Attributes(fileSize, {}),
+                                   [&](Expected<std::string> result) { done.set(std::move(result)); });
+        auto result = done.wait();
+        EXPECT_TRUE(result.has_value()) << "no completion";
+        return result ? *result : makeUnexpected(Error::make("test", -1, "timed out"));
+    }
+
+    std::int64_t fileSize = 5 * kUnit + 1000;
+    std::string file = makeFileBytes(fileSize);
+    std::filesystem::path folder;
+    std::shared_ptr<FileChunkEngine> engine;
+    std::shared_ptr<FakeChunkDownloader> downloader = std::make_shared<FakeChunkDownloader>(file);
+    std::shared_ptr<RecordingLogger> logger = std::make_shared<RecordingLogger>();
+    std::shared_ptr<RecordingMetrics> metrics = std::make_shared<RecordingMetrics>();
+    std::shared_ptr<ChunkedDownloadCoordinator> coordinator;
+    std::vector<std::shared_ptr<MergingChunkStorage>> storages;
+    std::vector<ChunkedDownloadInfo> infos;
+    int ids = 0;
+};
+
+}  // namespace
+
+TEST_F(ChunkedDownloadTest, FetchesOnlyMissingRunsAndCutsTheExactBytes)
+{
+    // The worked example: unit 2 is held, so only unit 1 is fetched.
+    ASSERT_TRUE(read("/doc.bin", 2 * kUnit, 10));
+    downloader->takeRequests();
+    auto bytes = read("/doc.bin", 100'000, 50'000);
+    ASSERT_TRUE(bytes.has_value());
+    EXPECT_EQ(*bytes, file.substr(100'000, 50'000));
+    EXPECT_EQ(downloader->takeRequests(), (std::vector<std::pair<std::int64_t, std::int64_t>>{{kUnit, kUnit}}));
+
+    // Units 0 and 3 are held too now? Hold 0 and 3 only in a fresh record, read 0..4: runs 1..2 and 4..4.
+    ASSERT_TRUE(read("/other.bin", 0, 1));
+    ASSERT_TRUE(read("/other.bin", 3 * kUnit, 1));
+    downloader->takeRequests();
+    auto whole = read("/other.bin", 0, 5 * kUnit);
+    ASSERT_TRUE(whole.has_value());
+    EXPECT_EQ(*whole, file.substr(0, 5 * kUnit));
+    auto requests = downloader->takeRequests();
+    std::sort(requests.begin(), requests.end());
+    EXPECT_EQ(requests, (std::vector<std::pair<std::int64_t, std::int64_t>>{{kUnit, 2 * kUnit}, {4 * kUnit, kUnit}}));
+
+    // Fully held: no request, a cache hit, and the chunk counts logged as 0.
+    auto again = read("/OTHER.bin", 10, 4 * kUnit);
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(*again, file.substr(10, 4 * kUnit));
+    EXPECT_TRUE(downloader->takeRequests().empty());
+    EXPECT_EQ(logger->lines("Started downloading chunks").back().params["numberOfChunks"], 0);
+    EXPECT_GE(metrics->count(DownloadEvent::Kind::chunkCacheHit), 1);
+}
+
+TEST_F(ChunkedDownloadTest, ReadsAtTheEndOfTheFile)
+{
+    auto past = read("/doc.bin", fileSize, 1);
+    ASSERT_FALSE(past.has_value());
+    EXPECT_EQ(past.error().code, ChunkedDownloadError::offsetOutOfRange);
+    EXPECT_EQ(past.error().localizedDescription(), "File offset is out of file range");
+    EXPECT_TRUE(downloader->takeRequests().empty());
+
+    auto last = read("/doc.bin", fileSize - 1, 100 * kUnit);
+    ASSERT_TRUE(last.has_value());
+    EXPECT_EQ(*last, file.substr(static_cast<size_t>(fileSize - 1)));
+    auto requests = downloader->takeRequests();
+    ASSERT_EQ(requests.size(), 1u);  // one request, and none for units past the end
+    EXPECT_EQ(requests[0].first, 5 * kUnit);
+}
+
+TEST_F(ChunkedDownloadTest, FailedRunFailsTheReadButKeepsTheOthersChunks)
+{
+    ASSERT_TRUE(read("/doc.bin", 2 * kUnit, 1));  // hold unit 2: a read of 0..4 makes two runs
+    downloader->fail(3 * kUnit, "error");
+    auto failed = read("/doc.bin", 0, 5 * kUnit);
+    ASSERT_FALSE(failed.has_value());
+    EXPECT_EQ(failed.error().message, "chunk failed at " + std::to_string(3 * kUnit));
+    EXPECT_EQ(logger->lines("Failed downloading chunk").size(), 1u);
+    EXPECT_EQ(metrics->count(DownloadEvent::Kind::chunkDownloadFailed), 1);
+
+    downloader->takeRequests();
+    downloader->fail(3 * kUnit, "none");
+    auto retried = read("/doc.bin", 0, 5 * kUnit);
+    ASSERT_TRUE(retried.has_value());
+    EXPECT_EQ(*retried, file.substr(0, 5 * kUnit));
+    EXPECT_EQ(downloader->takeRequests(), (std::vector<std::pair<std::int64_t, std::int64_t>>{{3 * kUnit, 2 * kUnit}}));
+}
+
+TEST_F(ChunkedDownloadTest, ShortAnswerInsideTheFileIsAnErrorAndNothingIsCached)
+{
+    downloader->fail(kUnit, "short");
+    auto failed = read("/doc.bin", kUnit, 10);
+    ASSERT_FALSE(failed.has_value());
+    EXPECT_EQ(failed.error().code, ChunkedDownloadError::chunkLengthMismatch);
+
+    downloader->takeRequests();
+    downloader->fail(kUnit, "none");
+    auto good = read("/doc.bin", kUnit, 10);
+    ASSERT_TRUE(good.has_value());
+    EXPECT_EQ(*good, file.substr(kUnit, 10));
+    EXPECT_EQ(downloader->takeRequests().size(), 1u);  // fetched again: the short answer was not kept
+}
+
+TEST_F(ChunkedDownloadTest, RecordsAreSharedAcrossLetterCaseAndRenewedByInvalidate)
+{
+    makeCoordinator(0);  // a proposal below the minimum gives the minimum
+    ASSERT_TRUE(read("/Docs/A.bin", 0, 10));
+    ASSERT_TRUE(read("/docs/a.BIN", 0, 10));
+    ASSERT_EQ(infos.size(), 1u);
+    EXPECT_EQ(infos[0].chunkSize, kUnit);
+    EXPECT_EQ(downloader->takeRequests().size(), 1u);
+
+    coordinator->invalidate("/DOCS/a.bin", std::nullopt);
+    ASSERT_TRUE(read("/docs/a.bin", 0, 10));
+    ASSERT_EQ(infos.size(), 2u);
+    EXPECT_NE(infos[1].id, infos[0].id);
+    EXPECT_EQ(downloader->takeRequests().size(), 1u);
+}
