@@ -100,6 +100,9 @@ TEST(ZDLoggerFactory, OneLoggerPerNameIgnoringCaseAndFreshBackends)
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("[Info] pressed: key = F5 | "), std::string::npos);
     EXPECT_NE(lines[0].find("(FileBackendTest:"), std::string::npos);
+    // The folders the logger makes for its files are private to the user.
+    for (const auto& made : {folder.path() / "diagnostic", folder.path() / "diagnostic" / "generic"})
+        EXPECT_EQ(fs::status(made).permissions() & fs::perms::all, fs::perms::owner_all) << made;
 
     auto a = factory.loggingBackendWithLogFileName("OrvaneUI.log", folder.path(), nullptr);
     auto b = factory.loggingBackendWithLogFileName("OrvaneUI.log", folder.path(), nullptr);
