@@ -90,6 +90,34 @@ struct DispatchQueue::State : std::enable_shared_from_this<DispatchQueue::State>
             wake();
     }
 
+    // sync() on an idle queue runs the task on the caller's thread, as if the queue ran it: nothing else
+    // of the queue runs meanwhile and isCurrent() holds inside. False when the queue is busy.
+    bool tryRunInline(const Task& task)
+    {
+        {
+            std::lock_guard lock(mutex);
+            if (isMain || !entries.empty() || barrierRunning || running >= width)
+                return false;
+            ++running;
+        }
+        struct Finish {
+            State* state;
+            DispatchQueue::State* previous;
+            ~Finish()
+            {
+                tlsCurrentQueue = previous;
+                {
+                    std::lock_guard lock(state->mutex);
+                    --state->running;
+                }
+                state->changed.notify_all();
+            }
+        } finish{this, tlsCurrentQueue};
+        tlsCurrentQueue = this;
+        task();
+        return true;
+    }
+
     // Runs one entry if one may run now; used by the main queue's drain.
     bool runOneIfReady()
     {
@@ -232,6 +260,8 @@ void DispatchQueue::sync(const Task& task)
         task();
         return;
     }
+    if (m_state->tryRunInline(task))
+        return;
     std::promise<void> done;
     auto finished = done.get_future();
     m_state->enqueue({[&] {

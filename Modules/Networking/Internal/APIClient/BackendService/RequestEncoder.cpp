@@ -1,0 +1,126 @@
+#include "Modules/Networking/Internal/APIClient/BackendService/RequestEncoder.h"
+
+#include <cctype>
+#include <memory>
+#include <string_view>
+
+#include "Modules/Networking/Internal/APIClient/BackendService/ParameterEncoder.h"
+#include "Modules/Networking/Internal/URLLoading/SecretMasking.h"
+
+namespace {
+bool keptInQuery(unsigned char c)
+{
+    return std::isalnum(c) || std::string_view("!$&'()*+,-./:;=?@_~").find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+std::string hostOf(const std::string& url)
+{
+    size_t start = url.find("://");
+    if (start == std::string::npos)
+        return {};
+    start += 3;
+    size_t end = url.find_first_of("/?#", start);
+    std::string authority = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (size_t at = authority.rfind('@'); at != std::string::npos)
+        authority = authority.substr(at + 1);
+    if (!authority.empty() && authority[0] == '[')
+        return authority.substr(1, authority.find(']') - 1);
+    return authority.substr(0, authority.find(':'));
+}
+
+bool isLoopbackHost(std::string host)
+{
+    for (auto& c : host)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return host == "localhost" || host.starts_with("127.") || host == "::1";
+}
+
+bool hasSecretParameter(const nlohmann::json& parameters)
+{
+    if (!parameters.is_object())
+        return false;
+    for (const auto& [key, value] : parameters.items())
+        if (isSecretParameterName(key) || hasSecretParameter(value))
+            return true;
+    return false;
+}
+
+std::unique_ptr<ParameterEncoder> encoderFor(ParameterEncoding encoding)
+{
+    switch (encoding) {
+    case ParameterEncoding::url:
+        return std::make_unique<URLEncoding>(ArrayEncoding::brackets, BoolEncoding::numeric);
+    case ParameterEncoding::urlBody:
+        return std::make_unique<URLBodyEncoding>(ArrayEncoding::noBrackets, BoolEncoding::numeric);
+    case ParameterEncoding::json:
+        return std::make_unique<JSONEncoding>();
+    case ParameterEncoding::jsonArray:
+        return std::make_unique<JSONArrayEncoding>();
+    }
+    return std::make_unique<URLEncoding>(ArrayEncoding::brackets, BoolEncoding::numeric);
+}
+}
+
+std::string RequestEncoder::escapedBaseURL(const std::string& baseURL)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string result;
+    for (unsigned char c : baseURL) {
+        if (keptInQuery(c)) {
+            result.push_back(static_cast<char>(c));
+        } else {
+            result.push_back('%');
+            result.push_back(kHex[c >> 4]);
+            result.push_back(kHex[c & 15]);
+        }
+    }
+    return result;
+}
+
+bool RequestEncoder::isPlainHTTPToRemoteHost(const std::string& url)
+{
+    if (url.size() < 7)
+        return false;
+    std::string scheme = url.substr(0, url.find("://"));
+    for (auto& c : scheme)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return scheme == "http" && !isLoopbackHost(hostOf(url));
+}
+
+std::optional<URLRequest> RequestEncoder::encode(const OVRequest& request, const std::string& baseURL,
+                                                 const std::optional<HeaderMap>& authHeaders,
+                                                 bool includeAdditionalHeaders) const
+{
+    URLRequest urlRequest;
+    urlRequest.url = escapedBaseURL(baseURL) + request.encodedEndpoint();
+    size_t schemeEnd = urlRequest.url.find("://");
+    if (schemeEnd == std::string::npos || schemeEnd == 0 || hostOf(urlRequest.url).empty())
+        return std::nullopt;
+    urlRequest.timeoutInterval = std::chrono::milliseconds(60000);
+
+    auto encoded = encoderFor(request.encoding())->encode(std::move(urlRequest), request.parameters());
+    if (!encoded)
+        return std::nullopt;
+
+    HeaderMap headerSet = authHeaders.value_or(HeaderMap{});
+    for (const auto& [key, value] : request.headers())
+        headerSet[key] = value;
+    if (includeAdditionalHeaders && request.additionalHeaders())
+        for (const auto& [key, value] : *request.additionalHeaders())
+            headerSet[key] = value;
+
+    URLRequest result = std::move(*encoded);
+    result.timeoutInterval =
+        std::chrono::duration_cast<std::chrono::milliseconds>(request.timeout());
+    for (const auto& [key, value] : headerSet)
+        result.setValue(value, key);
+    result.httpMethod = methodText(request.method());
+
+    if (isPlainHTTPToRemoteHost(result.url)) {
+        bool carriesCredentials = result.value("Authorization") || result.value("Cookie") ||
+                                  (request.parameters() && hasSecretParameter(*request.parameters()));
+        if (carriesCredentials)
+            return std::nullopt;
+    }
+    return result;
+}

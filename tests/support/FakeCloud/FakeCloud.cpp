@@ -1,0 +1,225 @@
+#include "tests/support/FakeCloud/FakeCloud.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "tests/support/FakeCloud/FakeCloudState.h"
+
+namespace fakecloud {
+
+std::optional<std::string> RecordedRequest::header(const std::string& name) const
+{
+    auto equal = [](const std::string& a, const std::string& b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+                   return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               });
+    };
+    for (const auto& [key, value] : headers)
+        if (equal(key, name))
+            return value;
+    return std::nullopt;
+}
+
+std::filesystem::path FakeCloud::State::diskPath(const std::string& cloudPath) const
+{
+    std::filesystem::path result = options.root;
+    std::string relative = cloudPath;
+    while (!relative.empty() && relative.front() == '/')
+        relative.erase(relative.begin());
+    if (!relative.empty())
+        result /= relative;
+    return result;
+}
+
+void FakeCloud::State::rescanLocked()
+{
+    index.clear();
+    index["/"] = Item{true, std::to_string(nextEntryId++), 0, 0, std::nullopt};
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(options.root, error);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        if (error)
+            break;
+        std::string cloudPath = "/";
+        cloudPath.append(std::filesystem::relative(it->path(), options.root).generic_string());
+        Item item;
+        item.isFolder = it->is_directory();
+        item.entryId = std::to_string(nextEntryId++);
+        if (!item.isFolder)
+            item.size = it->file_size(error);
+        auto time = std::filesystem::last_write_time(it->path(), error);
+        item.modified = std::chrono::duration_cast<std::chrono::seconds>(
+                            std::chrono::file_clock::to_sys(time).time_since_epoch())
+                            .count();
+        index[cloudPath] = item;
+    }
+}
+
+std::optional<Fault> FakeCloud::State::takeFaultLocked(const std::string& method, const std::string& path)
+{
+    for (auto it = faults.begin(); it != faults.end(); ++it) {
+        if (!it->method.empty() && it->method != method)
+            continue;
+        bool matches = !it->path.empty() && it->path.back() == '*'
+                           ? path.starts_with(std::string_view(it->path).substr(0, it->path.size() - 1))
+                           : path == it->path;
+        if (!matches)
+            continue;
+        Fault fault = *it;
+        if (it->times > 0 && --it->times == 0)
+            faults.erase(it);
+        return fault;
+    }
+    return std::nullopt;
+}
+
+bool FakeCloud::State::sleepUnlessStopping(std::chrono::milliseconds delay)
+{
+    std::unique_lock lock(mutex);
+    return !changed.wait_for(lock, delay, [&] { return stopping; });
+}
+
+std::string FakeCloud::State::newSecretLocked(const std::string& prefix)
+{
+    std::string secret = prefix;
+    secret.append(std::to_string(nextSecret++)).append("-").append(std::to_string(std::random_device{}()));
+    return secret;
+}
+
+std::expected<std::unique_ptr<FakeCloud>, std::string> FakeCloud::start(Options options)
+{
+    auto state = std::make_unique<State>();
+    std::error_code error;
+    std::filesystem::create_directories(options.root, error);
+    if (!std::filesystem::is_directory(options.root))
+        return std::unexpected(std::string("cannot use the folder given as the cloud's root"));
+    options.root = std::filesystem::canonical(options.root);
+    state->options = options;
+    state->tls = !options.certificateFile.empty() && !options.privateKeyFile.empty();
+    if (state->tls) {
+        auto server = std::make_unique<httplib::SSLServer>(options.certificateFile.c_str(), options.privateKeyFile.c_str());
+        if (!server->is_valid())
+            return std::unexpected("the TLS certificate or key cannot be used");
+        state->server = std::move(server);
+    } else {
+        state->server = std::make_unique<httplib::Server>();
+    }
+    state->server->set_keep_alive_max_count(100000);
+    state->server->set_keep_alive_timeout(30);
+    state->server->set_payload_max_length(std::numeric_limits<size_t>::max());
+    {
+        std::lock_guard lock(state->mutex);
+        state->rescanLocked();
+    }
+    state->installRoutes();
+    if (options.port == 0)
+        state->port = state->server->bind_to_any_port("127.0.0.1");
+    else
+        state->port = state->server->bind_to_port("127.0.0.1", options.port) ? options.port : -1;
+    if (state->port <= 0)
+        return std::unexpected("cannot listen on 127.0.0.1");
+    State* raw = state.get();
+    state->thread = std::thread([raw] { raw->server->listen_after_bind(); });
+    return std::unique_ptr<FakeCloud>(new FakeCloud(std::move(state)));
+}
+
+FakeCloud::FakeCloud(std::unique_ptr<State> state) : m_state(std::move(state)) {}
+
+FakeCloud::~FakeCloud()
+{
+    {
+        std::lock_guard lock(m_state->mutex);
+        m_state->stopping = true;
+    }
+    m_state->changed.notify_all();
+    m_state->server->stop();
+    if (m_state->thread.joinable())
+        m_state->thread.join();
+}
+
+std::string FakeCloud::baseURL() const
+{
+    std::string url = m_state->tls ? "https" : "http";
+    url.append("://127.0.0.1:").append(std::to_string(m_state->port));
+    return url;
+}
+
+int FakeCloud::port() const { return m_state->port; }
+
+const std::filesystem::path& FakeCloud::root() const { return m_state->options.root; }
+
+void FakeCloud::addFault(Fault fault)
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->faults.push_back(std::move(fault));
+}
+
+void FakeCloud::clearFaults()
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->faults.clear();
+}
+
+std::vector<RecordedRequest> FakeCloud::requests() const
+{
+    std::lock_guard lock(m_state->mutex);
+    return m_state->requests;
+}
+
+void FakeCloud::clearRequests()
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->requests.clear();
+}
+
+bool FakeCloud::waitForRequestCount(size_t count, std::chrono::milliseconds timeout) const
+{
+    std::unique_lock lock(m_state->mutex);
+    return m_state->changed.wait_for(lock, timeout, [&] { return m_state->requests.size() >= count; });
+}
+
+void FakeCloud::addUser(const std::string& username, const std::string& password, long userId)
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->users[username] = {password, userId};
+}
+
+std::string FakeCloud::issueAccessToken(const std::string& username)
+{
+    std::lock_guard lock(m_state->mutex);
+    std::string token = m_state->newSecretLocked("at-");
+    m_state->accessTokens[token] = username;
+    return token;
+}
+
+bool FakeCloud::isAccessTokenValid(const std::string& token) const
+{
+    std::lock_guard lock(m_state->mutex);
+    return m_state->accessTokens.contains(token);
+}
+
+void FakeCloud::setCloudConfiguration(nlohmann::json configuration)
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->cloudConfiguration = std::move(configuration);
+}
+
+std::map<std::string, nlohmann::json> FakeCloud::trackedDevices() const
+{
+    std::lock_guard lock(m_state->mutex);
+    return m_state->devices;
+}
+
+void FakeCloud::setRemoteActions(const std::string& deviceId, nlohmann::json actions)
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->remoteActions[deviceId] = std::move(actions);
+}
+
+void FakeCloud::rescan()
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->rescanLocked();
+}
+
+}  // namespace fakecloud

@@ -1,0 +1,116 @@
+// A fake of the cloud service for tests and end-to-end runs: a real HTTP server (optionally TLS) on
+// 127.0.0.1 with a port the system picks, serving the file-system, sign-in, device and configuration
+// endpoints from a folder on disk with an in-memory index. Faults can be injected per path and every
+// request is recorded for the tests to read.
+//
+// Served (paths below the base URL; "/v5" before any path is accepted too, for the configuration host):
+//   GET    /api/v1/fs{path}                 listing of a folder (or the item of a file); ETag/If-None-Match
+//   POST   /api/v1/fs{path}                 JSON {"action": "move"|"lock"|"unlock", ...}
+//   DELETE /api/v1/fs{path}                 delete a file or a folder tree
+//   GET    /api/v1/fs-content{path}         download; one byte range per request (206 exact, 416 invalid)
+//   POST   /api/v1/fs-content{path}         upload: the body (Content-Length or chunked) is the file
+//   POST   /rest/public/1.0/fsi             JSON {"_method": "GET", "path", "type"}: metadata and lock
+//   POST   /rest/public/1.0/fsi/contents    JSON {"parentPath", "name"}: create a folder (201, 409)
+//   GET    /rest/public/FsMeta/1.0{path}    permissions;  GET /rest/public/v1/fsc/locks?path=  locks
+//   GET    /rest/public/1.0/links/settings{path};  POST /rest/public/navigate/services/{share,folder,preview}
+//   POST   /orvaneoauth/1.0/authenticate    Basic user:password -> {"auth_code"}
+//   POST   /orvaneoauth/1.0/token           form auth_code -> {"access_token", "refresh_token", ...}
+//   sign-in helpers (/userDomainsList.do, /rest/public/1.0/users/{name}/domaininfo, /samlrequest/outlook,
+//   /tslv, /rest/public/2.0/tfa/preAuth, /resetpassword/generateForgotPasswordEmail), token revocation
+//   (DELETE /rest/public/1.0/devices/user/{user}/device/{device}), /rest/public/v1/userinfo,
+//   /rest/public/1.0/env-pub, devices and remote actions, events, service discovery, /settings-zd and
+//   the partner integrations.
+#pragma once
+
+#include <chrono>
+#include <expected>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace fakecloud {
+
+struct Options {
+    std::filesystem::path root;  // the folder served as the cloud's "/" (created when missing)
+    int port = 0;                // 0: the system picks one
+    // TLS when both are set (PEM files).
+    std::filesystem::path certificateFile;
+    std::filesystem::path privateKeyFile;
+    // When true, every file-system, device and account call needs "Authorization: OAUTH
+    // oauth_token=<token>,oauth_version=2.0" with a token the token endpoint issued (else 401).
+    bool requireAuthorization = false;
+};
+
+// One injected fault. Matches requests whose method equals `method` (empty: any) and whose decoded path
+// equals `path`, or starts with it when it ends in "*".
+struct Fault {
+    std::string method;
+    std::string path;
+    int status = 0;                       // answer with this status (and `body`, `headers`) instead
+    std::chrono::milliseconds delay{0};   // wait before answering (or before the other fault)
+    bool dropConnection = false;          // send headers promising a body, then close the connection
+    bool ignoreRange = false;             // downloads: answer 200 with the whole file (chunked)
+    int times = -1;                       // how many requests it hits; -1: all
+    std::string body;
+    std::map<std::string, std::string> headers;
+};
+
+struct RecordedRequest {
+    std::string method;
+    std::string path;    // decoded path, without query
+    std::string target;  // as sent: path and query, percent-encoding untouched
+    std::multimap<std::string, std::string> query;  // decoded query items
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+
+    std::optional<std::string> header(const std::string& name) const;  // case ignored
+};
+
+// Thread-safe: all methods. Stopped and joined by the destructor.
+class FakeCloud {
+public:
+    static std::expected<std::unique_ptr<FakeCloud>, std::string> start(Options options);
+    ~FakeCloud();
+    FakeCloud(const FakeCloud&) = delete;
+    FakeCloud& operator=(const FakeCloud&) = delete;
+
+    // "http://127.0.0.1:<port>" (https when TLS).
+    std::string baseURL() const;
+    int port() const;
+    const std::filesystem::path& root() const;
+
+    void addFault(Fault fault);
+    void clearFaults();
+
+    std::vector<RecordedRequest> requests() const;
+    void clearRequests();
+    // Waits until at least `count` requests were recorded; false on time-out.
+    bool waitForRequestCount(size_t count, std::chrono::milliseconds timeout) const;
+
+    // Sign-in: a user whose password the authenticate endpoint accepts.
+    void addUser(const std::string& username, const std::string& password, long userId = 1);
+    // Issues a token directly (as if a sign-in had happened) and returns it.
+    std::string issueAccessToken(const std::string& username);
+    bool isAccessTokenValid(const std::string& token) const;
+    // The body of /settings-zd.
+    void setCloudConfiguration(nlohmann::json configuration);
+    // Devices registered through the track-device request, by id.
+    std::map<std::string, nlohmann::json> trackedDevices() const;
+    // Remote actions handed out for a device by the remote-actions request.
+    void setRemoteActions(const std::string& deviceId, nlohmann::json actions);
+    // Re-reads the folder on disk into the index (after a test changed files directly).
+    void rescan();
+
+    struct State;
+
+private:
+    explicit FakeCloud(std::unique_ptr<State> state);
+    std::unique_ptr<State> m_state;
+};
+
+}  // namespace fakecloud

@@ -1,0 +1,586 @@
+// The endpoints of the fake cloud: one dispatcher over the decoded path, after recording the request
+// and applying any injected fault.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <regex>
+
+#include "tests/support/FakeCloud/FakeCloudState.h"
+
+namespace fakecloud {
+namespace {
+constexpr size_t kReadChunk = 1 << 20;  // bytes read from disk per provider call
+
+void sendJSON(httplib::Response& response, int status, const nlohmann::json& body)
+{
+    response.status = status;
+    response.set_content(body.dump(), "application/json");
+}
+
+std::string parentOf(const std::string& path)
+{
+    size_t slash = path.rfind('/');
+    return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+}
+
+std::string nameOf(const std::string& path)
+{
+    return path.substr(path.rfind('/') + 1);
+}
+
+std::string normalised(std::string path)
+{
+    if (path.empty() || path[0] != '/')
+        path.insert(path.begin(), '/');
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+nlohmann::json itemJSON(const std::string& path, const Item& item)
+{
+    nlohmann::json json = {{"name", path == "/" ? "" : nameOf(path)},
+                           {"path", path},
+                           {"type", item.isFolder ? "FOLDER" : "FILE"},
+                           {"size", item.size},
+                           {"lastModified", item.modified},
+                           {"entryId", item.entryId}};
+    if (item.lock)
+        json["lock"] = {{"lockedBy", item.lock->owner}, {"applications", item.lock->applications}};
+    return json;
+}
+
+std::optional<nlohmann::json> jsonBody(const httplib::Request& request)
+{
+    if (request.body.empty())
+        return nlohmann::json::object();
+    try {
+        return nlohmann::json::parse(request.body);
+    } catch (const nlohmann::json::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::string base64Decoded(const std::string& text)
+{
+    static const std::string kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    int value = 0, bits = -8;
+    for (char c : text) {
+        size_t position = kAlphabet.find(c);
+        if (position == std::string::npos)
+            break;
+        value = (value << 6) + static_cast<int>(position);
+        bits += 6;
+        if (bits >= 0) {
+            out.push_back(static_cast<char>((value >> bits) & 0xFF));
+            bits -= 8;
+        }
+    }
+    return out;
+}
+
+bool isPublicPath(const std::string& path)
+{
+    return path.starts_with("/orvaneoauth/") || path == "/userDomainsList.do" ||
+           path.starts_with("/rest/public/1.0/users/") || path == "/samlrequest/outlook" || path == "/tslv" ||
+           path == "/rest/public/2.0/tfa/preAuth" || path == "/resetpassword/generateForgotPasswordEmail";
+}
+}
+
+void FakeCloud::State::installRoutes()
+{
+    auto handler = [this](const httplib::Request& request, httplib::Response& response) { handle(request, response); };
+    server->Get(".*", handler);
+    server->Post(".*", handler);
+    server->Put(".*", handler);
+    server->Delete(".*", handler);
+    server->Options(".*", handler);
+    server->Patch(".*", handler);
+}
+
+void FakeCloud::State::handle(const httplib::Request& request, httplib::Response& response)
+{
+    std::string path = request.path;
+    if (path.starts_with("/v5/"))
+        path = path.substr(3);
+    std::optional<Fault> fault;
+    {
+        std::lock_guard lock(mutex);
+        RecordedRequest record{request.method, request.path, request.target, {}, {}, request.body};
+        for (const auto& [key, value] : request.params)
+            record.query.emplace(key, value);
+        for (const auto& [key, value] : request.headers)
+            record.headers.emplace_back(key, value);
+        requests.push_back(std::move(record));
+        fault = takeFaultLocked(request.method, path);
+    }
+    changed.notify_all();
+
+    if (fault) {
+        if (fault->delay.count() > 0 && !sleepUnlessStopping(fault->delay))
+            return;
+        if (fault->dropConnection) {
+            // Promise a body and close without sending it: the client sees the connection drop.
+            response.status = 200;
+            response.set_content_provider(
+                1024, "application/octet-stream", [](size_t, size_t, httplib::DataSink&) { return false; });
+            return;
+        }
+        if (fault->status != 0) {
+            response.status = fault->status;
+            for (const auto& [name, value] : fault->headers)
+                response.set_header(name, value);
+            response.set_content(fault->body, fault->headers.contains("Content-Type") ? fault->headers.at("Content-Type")
+                                                                                       : "application/json");
+            return;
+        }
+    }
+    bool ignoreRange = fault && fault->ignoreRange;
+
+    std::string user;
+    if (options.requireAuthorization && !isPublicPath(path)) {
+        static const std::regex kOAuth("^OAUTH oauth_token=([^,]*),oauth_version=2\\.0$");
+        std::smatch match;
+        std::string authorization = request.get_header_value("Authorization");
+        std::lock_guard lock(mutex);
+        if (!std::regex_match(authorization, match, kOAuth) || !accessTokens.contains(match[1].str())) {
+            sendJSON(response, 401, {{"error", "unauthorized"}});
+            return;
+        }
+        user = accessTokens[match[1].str()];
+    }
+
+    const std::string& method = request.method;
+    static const std::string kFs = "/api/v1/fs";
+    static const std::string kContent = "/api/v1/fs-content";
+
+    // Downloads and uploads of contents.
+    if (path == kContent || path.starts_with(kContent + "/")) {
+        std::string cloudPath = normalised(path.substr(kContent.size()));
+        if (method == "GET") {
+            Item item;
+            {
+                std::lock_guard lock(mutex);
+                auto found = index.find(cloudPath);
+                if (found == index.end()) {
+                    sendJSON(response, 404, {{"error", "not found"}});
+                    return;
+                }
+                item = found->second;
+            }
+            if (item.isFolder) {
+                sendJSON(response, 400, {{"error", "is a folder"}});
+                return;
+            }
+            int fd = ::open(diskPath(cloudPath).c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) {
+                sendJSON(response, 404, {{"error", "not found"}});
+                return;
+            }
+            auto descriptor = std::shared_ptr<int>(new int(fd), [](int* p) {
+                ::close(*p);
+                delete p;
+            });
+            std::uint64_t size = static_cast<std::uint64_t>(::lseek(fd, 0, SEEK_END));
+            auto reader = [descriptor](size_t offset, size_t length, httplib::DataSink& sink) {
+                std::string buffer(std::min(length, kReadChunk), '\0');
+                size_t done = 0;
+                while (done < length) {
+                    size_t want = std::min(length - done, buffer.size());
+                    ssize_t got = ::pread(*descriptor, buffer.data(), want, static_cast<off_t>(offset + done));
+                    if (got <= 0)
+                        return false;
+                    if (!sink.write(buffer.data(), static_cast<size_t>(got)))
+                        return false;
+                    done += static_cast<size_t>(got);
+                }
+                return true;
+            };
+            if (ignoreRange) {
+                // A server that ignores Range: the whole file, with no length to check it against.
+                response.status = 200;
+                response.set_chunked_content_provider("application/octet-stream",
+                                                      [reader, size](size_t offset, httplib::DataSink& sink) {
+                                                          if (offset < size && !reader(offset, size - offset, sink))
+                                                              return false;
+                                                          sink.done();
+                                                          return true;
+                                                      });
+                return;
+            }
+            if (request.has_header("Range")) {
+                // One range per request, validated here: the HTTP library answers invalid ones wrongly.
+                static const std::regex kRange("^bytes=(\\d*)-(\\d*)$");
+                std::smatch match;
+                std::string header = request.get_header_value("Range");
+                bool valid = std::regex_match(header, match, kRange) && (match[1].length() > 0 || match[2].length() > 0);
+                std::uint64_t first = 0, last = 0;
+                if (valid && match[1].length() > 0) {
+                    first = std::stoull(match[1].str());
+                    last = match[2].length() == 0 ? size - 1 : std::stoull(match[2].str());
+                    valid = first < size && last >= first;
+                } else if (valid) {
+                    std::uint64_t suffix = std::stoull(match[2].str());
+                    valid = suffix > 0 && size > 0;
+                    first = suffix >= size ? 0 : size - suffix;
+                    last = size - 1;
+                }
+                if (!valid) {
+                    response.status = 416;
+                    response.set_header("Content-Range", "bytes */" + std::to_string(size));
+                    return;
+                }
+                // The library slices the body by the request's range without clamping its end to the
+                // file: hand it the clamped range. (The request object is the server's own, mutable one.)
+                const_cast<httplib::Request&>(request).ranges = {
+                    {static_cast<ssize_t>(first), static_cast<ssize_t>(std::min(last, size - 1))}};
+            }
+            response.set_header("Accept-Ranges", "bytes");
+            response.set_content_provider(static_cast<size_t>(size), "application/octet-stream", reader);
+            return;
+        }
+        if (method == "POST") {
+            std::lock_guard lock(mutex);
+            auto parent = index.find(parentOf(cloudPath));
+            if (parent == index.end() || !parent->second.isFolder) {
+                sendJSON(response, 404, {{"error", "parent folder not found"}});
+                return;
+            }
+            auto existing = index.find(cloudPath);
+            if (existing != index.end() && existing->second.isFolder) {
+                sendJSON(response, 409, {{"error", "a folder has this name"}});
+                return;
+            }
+            std::string previous = request.get_header_value("X-Orvane-Previous-EntryId");
+            if (!previous.empty() && existing != index.end() && existing->second.entryId != previous) {
+                sendJSON(response, 409, {{"error", "the file changed meanwhile"}});
+                return;
+            }
+            std::ofstream out(diskPath(cloudPath), std::ios::binary | std::ios::trunc);
+            out.write(request.body.data(), static_cast<std::streamsize>(request.body.size()));
+            out.close();
+            Item item;
+            item.entryId = std::to_string(nextEntryId++);
+            item.size = request.body.size();
+            item.modified = std::chrono::duration_cast<std::chrono::seconds>(
+                                std::chrono::system_clock::now().time_since_epoch())
+                                .count();
+            index[cloudPath] = item;
+            sendJSON(response, existing == index.end() ? 201 : 200, itemJSON(cloudPath, item));
+            return;
+        }
+    }
+
+    // Listing, move, lock, unlock, delete.
+    if (path == kFs || path.starts_with(kFs + "/")) {
+        std::string cloudPath = normalised(path.substr(kFs.size()));
+        std::lock_guard lock(mutex);
+        auto found = index.find(cloudPath);
+        if (found == index.end()) {
+            sendJSON(response, 404, {{"error", "not found"}});
+            return;
+        }
+        if (method == "GET") {
+            if (!found->second.isFolder) {
+                sendJSON(response, 200, {{"path", cloudPath}, {"item", itemJSON(cloudPath, found->second)}});
+                return;
+            }
+            nlohmann::json items = nlohmann::json::array();
+            std::string prefix = cloudPath == "/" ? "/" : cloudPath + "/";
+            for (auto it = index.lower_bound(prefix); it != index.end() && it->first.starts_with(prefix); ++it)
+                if (it->first != "/" && it->first.find('/', prefix.size()) == std::string::npos)
+                    items.push_back(itemJSON(it->first, it->second));
+            std::string etag = "\"" + std::to_string(std::hash<std::string>{}(items.dump())) + "\"";
+            if (request.get_header_value("If-None-Match") == etag) {
+                response.status = 304;
+                response.set_header("ETag", etag);
+                return;
+            }
+            response.set_header("ETag", etag);
+            sendJSON(response, 200, {{"path", cloudPath}, {"etag", etag}, {"items", items}});
+            return;
+        }
+        if (method == "DELETE") {
+            std::error_code error;
+            std::filesystem::remove_all(diskPath(cloudPath), error);
+            std::string prefix = cloudPath + "/";
+            for (auto it = index.begin(); it != index.end();)
+                it = (it->first == cloudPath || it->first.starts_with(prefix)) ? index.erase(it) : std::next(it);
+            sendJSON(response, 200, {{"deleted", cloudPath}});
+            return;
+        }
+        if (method == "POST") {
+            auto body = jsonBody(request);
+            std::string action = body && body->contains("action") ? body->value("action", "") : "";
+            Item& item = found->second;
+            if (action == "move") {
+                std::string destination = normalised(body->value("destination", ""));
+                if (index.contains(destination)) {
+                    sendJSON(response, 409, {{"error", "destination exists"}});
+                    return;
+                }
+                if (!index.contains(parentOf(destination))) {
+                    sendJSON(response, 404, {{"error", "destination folder not found"}});
+                    return;
+                }
+                std::error_code error;
+                std::filesystem::rename(diskPath(cloudPath), diskPath(destination), error);
+                if (error) {
+                    sendJSON(response, 500, {{"error", error.message()}});
+                    return;
+                }
+                std::vector<std::pair<std::string, Item>> moved;
+                std::string prefix = cloudPath + "/";
+                for (auto it = index.begin(); it != index.end();) {
+                    if (it->first == cloudPath || it->first.starts_with(prefix)) {
+                        moved.emplace_back(destination + it->first.substr(cloudPath.size()), it->second);
+                        it = index.erase(it);
+                    } else {
+                        ++it;
+                    }
+                }
+                for (auto& [newPath, movedItem] : moved)
+                    index[newPath] = movedItem;
+                sendJSON(response, 200, itemJSON(destination, index[destination]));
+                return;
+            }
+            if (action == "lock") {
+                std::string token = body->value("lock_token", "");
+                if (item.lock && item.lock->token != token) {
+                    sendJSON(response, 423, {{"error", "locked"}, {"lockedBy", item.lock->owner}});
+                    return;
+                }
+                item.lock = Lock{token, user.empty() ? "user" : user, request.get_header_value("X-Orvane-Client-App-Name")};
+                sendJSON(response, 200, itemJSON(cloudPath, item));
+                return;
+            }
+            if (action == "unlock") {
+                item.lock.reset();
+                sendJSON(response, 200, itemJSON(cloudPath, item));
+                return;
+            }
+            sendJSON(response, 400, {{"error", "unknown action"}});
+            return;
+        }
+    }
+
+    // Metadata, lock information, folder creation, permissions, locks of a folder, links.
+    if (method == "POST" && path == "/rest/public/1.0/fsi") {
+        auto body = jsonBody(request);
+        std::string cloudPath = normalised(body ? body->value("path", "") : "");
+        std::lock_guard lock(mutex);
+        auto found = index.find(cloudPath);
+        if (found == index.end()) {
+            sendJSON(response, 404, {{"error", "not found"}});
+            return;
+        }
+        nlohmann::json json = itemJSON(cloudPath, found->second);
+        if (body->value("additionalFields", "") == "COLLABORATION")
+            json["collaboration"] = nlohmann::json::array();
+        sendJSON(response, 200, json);
+        return;
+    }
+    if (method == "POST" && path == "/rest/public/1.0/fsi/contents") {
+        auto body = jsonBody(request);
+        std::string parent = normalised(body ? body->value("parentPath", "") : "");
+        std::string name = body ? body->value("name", "") : "";
+        std::string cloudPath = parent == "/" ? "/" + name : parent + "/" + name;
+        std::lock_guard lock(mutex);
+        if (name.empty() || name.find('/') != std::string::npos) {
+            sendJSON(response, 400, {{"error", "bad name"}});
+            return;
+        }
+        if (!index.contains(parent) || !index[parent].isFolder) {
+            sendJSON(response, 404, {{"error", "parent folder not found"}});
+            return;
+        }
+        if (index.contains(cloudPath)) {
+            sendJSON(response, 409, {{"error", "exists"}});
+            return;
+        }
+        std::error_code error;
+        std::filesystem::create_directory(diskPath(cloudPath), error);
+        Item item{true, std::to_string(nextEntryId++), 0, 0, std::nullopt};
+        index[cloudPath] = item;
+        sendJSON(response, 201, itemJSON(cloudPath, item));
+        return;
+    }
+    if (method == "GET" && path.starts_with("/rest/public/FsMeta/1.0")) {
+        std::string cloudPath = normalised(path.substr(std::string("/rest/public/FsMeta/1.0").size()));
+        std::lock_guard lock(mutex);
+        if (!index.contains(cloudPath)) {
+            sendJSON(response, 404, {{"error", "not found"}});
+            return;
+        }
+        sendJSON(response, 200, {{"path", cloudPath}, {"permissions", {{"read", true}, {"write", true}, {"delete", true}}}});
+        return;
+    }
+    if (method == "GET" && path == "/rest/public/v1/fsc/locks") {
+        std::string folder = normalised(request.get_param_value("path"));
+        std::string prefix = folder == "/" ? "/" : folder + "/";
+        nlohmann::json locks = nlohmann::json::array();
+        std::lock_guard lock(mutex);
+        for (const auto& [itemPath, item] : index)
+            if (item.lock && itemPath.starts_with(prefix))
+                locks.push_back({{"path", itemPath}, {"lockedBy", item.lock->owner}});
+        sendJSON(response, 200, {{"locks", locks}});
+        return;
+    }
+    if (method == "GET" && path.starts_with("/rest/public/1.0/links/settings")) {
+        sendJSON(response, 200, {{"path", normalised(path.substr(std::string("/rest/public/1.0/links/settings").size()))},
+                                 {"isFolderLink", request.get_param_value("isFolderLink") == "1"},
+                                 {"allowedLinkTypes", {"PUBLIC", "INTERNAL"}}});
+        return;
+    }
+    if (method == "POST" && path.starts_with("/rest/public/navigate/services/")) {
+        sendJSON(response, 200, {{"url", "https://cloud.invalid/navigate/" + nameOf(path)}});
+        return;
+    }
+
+    // Sign-in.
+    if (method == "POST" && path == "/orvaneoauth/1.0/authenticate") {
+        std::string authorization = request.get_header_value("Authorization");
+        std::string credentials = authorization.starts_with("Basic ") ? base64Decoded(authorization.substr(6)) : "";
+        size_t colon = credentials.find(':');
+        std::lock_guard lock(mutex);
+        if (colon == std::string::npos || !users.contains(credentials.substr(0, colon)) ||
+            users[credentials.substr(0, colon)].first != credentials.substr(colon + 1)) {
+            sendJSON(response, 401, {{"error", "invalid credentials"}});
+            return;
+        }
+        std::string code = newSecretLocked("ac-");
+        authCodes[code] = credentials.substr(0, colon);
+        sendJSON(response, 200, {{"auth_code", code}});
+        return;
+    }
+    if (method == "POST" && path == "/orvaneoauth/1.0/token") {
+        std::string code = request.get_param_value("auth_code");
+        std::lock_guard lock(mutex);
+        auto found = authCodes.find(code);
+        if (found == authCodes.end()) {
+            sendJSON(response, 400, {{"error", "invalid_grant"}});
+            return;
+        }
+        std::string username = found->second;
+        authCodes.erase(found);
+        std::string token = newSecretLocked("at-");
+        accessTokens[token] = username;
+        sendJSON(response, 200, {{"access_token", token},
+                                 {"refresh_token", newSecretLocked("rt-")},
+                                 {"token_type", "bearer"},
+                                 {"expires_in", 3600},
+                                 {"user_id", users[username].second},
+                                 {"workgroup_id", "wg-1"}});
+        return;
+    }
+    if (method == "GET" && path == "/userDomainsList.do") {
+        sendJSON(response, 200, {{"domains", {{{"displayName", "Fake"}, {"url", "127.0.0.1:" + std::to_string(port)}}}}});
+        return;
+    }
+    if (method == "GET" && path.starts_with("/rest/public/1.0/users/") && path.ends_with("/domaininfo")) {
+        std::string prefix = "/rest/public/1.0/users/";
+        std::string username = path.substr(prefix.size(), path.size() - prefix.size() - std::string("/domaininfo").size());
+        std::lock_guard lock(mutex);
+        if (!users.contains(username)) {
+            sendJSON(response, 404, {{"error", "unknown user"}});
+            return;
+        }
+        sendJSON(response, 200, {{"username", username}, {"sso", false}});
+        return;
+    }
+    if ((method == "GET" && path == "/samlrequest/outlook") || (method == "POST" && path == "/tslv")) {
+        response.status = 200;
+        response.set_content("<html><body>sign-in</body></html>", "text/html");
+        return;
+    }
+    if (method == "POST" && path == "/rest/public/2.0/tfa/preAuth") {
+        sendJSON(response, 200, {{"trusted", false}});
+        return;
+    }
+    if (method == "POST" && path == "/resetpassword/generateForgotPasswordEmail") {
+        sendJSON(response, 200, {{"success", true}});
+        return;
+    }
+    if (method == "DELETE" && path.starts_with("/rest/public/1.0/devices/user/")) {
+        static const std::regex kOAuth("^OAUTH oauth_token=([^,]*),oauth_version=2\\.0$");
+        std::smatch match;
+        std::string authorization = request.get_header_value("Authorization");
+        std::lock_guard lock(mutex);
+        if (std::regex_match(authorization, match, kOAuth))
+            accessTokens.erase(match[1].str());
+        sendJSON(response, 200, nlohmann::json::object());
+        return;
+    }
+    if (method == "GET" && path == "/rest/public/v1/userinfo") {
+        sendJSON(response, 200, {{"username", user.empty() ? "user" : user}});
+        return;
+    }
+    if (method == "GET" && path == "/rest/public/1.0/env-pub") {
+        sendJSON(response, 200, {{"workgroupId", "wg-1"}, {"workgroupName", "Fake workgroup"}});
+        return;
+    }
+
+    // Devices, remote actions, events, configuration, partner integrations.
+    static const std::regex kDevice("^/rest/public/1\\.0/device/([^/]+)(/([^/]+))?$");
+    static const std::regex kActions("^/rest/public/1\\.0/devicetracking/([^/]+)/action(/remotewipe/([^/]+))?$");
+    std::smatch match;
+    if (method == "POST" && std::regex_match(path, match, kDevice)) {
+        if (!match[3].matched) {
+            auto body = jsonBody(request);
+            if (!body) {
+                sendJSON(response, 400, {{"error", "bad JSON"}});
+                return;
+            }
+            std::lock_guard lock(mutex);
+            devices[match[1].str()] = *body;
+        }
+        sendJSON(response, 200, nlohmann::json::object());
+        return;
+    }
+    if (std::regex_match(path, match, kActions)) {
+        if (method == "GET" && !match[2].matched) {
+            std::lock_guard lock(mutex);
+            auto found = remoteActions.find(match[1].str());
+            sendJSON(response, 200, found == remoteActions.end() ? nlohmann::json{{"actions", nlohmann::json::array()}}
+                                                                 : found->second);
+            return;
+        }
+        if (method == "POST" && match[2].matched) {
+            sendJSON(response, 200, nlohmann::json::object());
+            return;
+        }
+    }
+    if (method == "POST" && path == "/email_to_support") {
+        sendJSON(response, 200, nlohmann::json::object());
+        return;
+    }
+    if (method == "POST" && path == "/rest/public/1.0/events/getEvents") {
+        auto body = jsonBody(request);
+        sendJSON(response, 200, {{"events", nlohmann::json::array()},
+                                 {"minEventId", body ? body->value("minEventId", 0) : 0},
+                                 {"maxEventId", body ? body->value("maxEventId", 0) : 0}});
+        return;
+    }
+    if (method == "GET" && path == "/rest/public/1.0/servicediscovery") {
+        sendJSON(response, 200, {{"eventService", "ws://127.0.0.1:" + std::to_string(port) + "/events"}});
+        return;
+    }
+    if (method == "GET" && path == "/settings-zd") {
+        std::lock_guard lock(mutex);
+        sendJSON(response, 200, cloudConfiguration);
+        return;
+    }
+    if (method == "GET" && path.starts_with("/rest/public/2.0/workgroup_apps/users/") && path.ends_with("/apps")) {
+        sendJSON(response, 200, {{"apps", nlohmann::json::array()}});
+        return;
+    }
+    if (method == "POST" && path.starts_with("/rest/public/2.0/apps/") && path.ends_with("/invoke")) {
+        sendJSON(response, 200, {{"status", "OK"}});
+        return;
+    }
+    sendJSON(response, 404, {{"error", "no such endpoint"}});
+}
+
+}  // namespace fakecloud

@@ -1,0 +1,65 @@
+// Runs the fake cloud service as a program: serves a folder on 127.0.0.1 and prints its base URL.
+//   FakeCloudServer --root DIR [--port N] [--cert FILE --key FILE] [--user NAME:PASSWORD] [--require-auth]
+#include <csignal>
+#include <iostream>
+#include <string>
+
+#include "tests/support/FakeCloud/FakeCloud.h"
+
+namespace {
+volatile std::sig_atomic_t stopRequested = 0;
+void onSignal(int) { stopRequested = 1; }
+}
+
+int main(int argc, char** argv)
+{
+    fakecloud::Options options;
+    std::vector<std::pair<std::string, std::string>> users;
+    for (int i = 1; i < argc; ++i) {
+        std::string argument = argv[i];
+        auto next = [&]() -> std::string {
+            if (i + 1 >= argc) {
+                std::cerr << argument << " needs a value\n";
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (argument == "--root")
+            options.root = next();
+        else if (argument == "--port")
+            options.port = std::stoi(next());
+        else if (argument == "--cert")
+            options.certificateFile = next();
+        else if (argument == "--key")
+            options.privateKeyFile = next();
+        else if (argument == "--require-auth")
+            options.requireAuthorization = true;
+        else if (argument == "--user") {
+            std::string value = next();
+            size_t colon = value.find(':');
+            users.emplace_back(value.substr(0, colon), colon == std::string::npos ? "" : value.substr(colon + 1));
+        } else {
+            std::cerr << "usage: FakeCloudServer --root DIR [--port N] [--cert FILE --key FILE] [--user NAME:PASSWORD] "
+                         "[--require-auth]\n";
+            return 2;
+        }
+    }
+    if (options.root.empty()) {
+        std::cerr << "--root is required\n";
+        return 2;
+    }
+    auto cloud = fakecloud::FakeCloud::start(options);
+    if (!cloud) {
+        std::cerr << cloud.error() << "\n";
+        return 1;
+    }
+    long userId = 1;
+    for (const auto& [name, password] : users)
+        (*cloud)->addUser(name, password, userId++);
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    std::cout << (*cloud)->baseURL() << std::endl;
+    while (!stopRequested)
+        pause();
+    return 0;
+}

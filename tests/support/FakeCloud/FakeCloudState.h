@@ -1,0 +1,64 @@
+// The fake cloud's internals, shared by its lifecycle code and its routes.
+#pragma once
+
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include <httplib.h>
+
+#include "tests/support/FakeCloud/FakeCloud.h"
+
+namespace fakecloud {
+
+struct Lock {
+    std::string token;
+    std::string owner;
+    std::string applications;
+};
+
+struct Item {
+    bool isFolder = false;
+    std::string entryId;
+    std::uint64_t size = 0;
+    std::int64_t modified = 0;  // seconds since the epoch
+    std::optional<Lock> lock;
+};
+
+struct FakeCloud::State {
+    Options options;
+    std::unique_ptr<httplib::Server> server;
+    std::thread thread;
+    int port = 0;
+    bool tls = false;
+
+    // Guarded by mutex. Lock order: only this one.
+    mutable std::mutex mutex;
+    mutable std::condition_variable changed;
+    bool stopping = false;
+    std::map<std::string, Item> index;  // cloud path ("/", "/a", "/a/b.txt") -> item
+    std::uint64_t nextEntryId = 1000;
+    std::vector<Fault> faults;
+    std::vector<RecordedRequest> requests;
+    std::map<std::string, std::pair<std::string, long>> users;  // name -> (password, id)
+    std::map<std::string, std::string> authCodes;               // code -> user
+    std::map<std::string, std::string> accessTokens;            // token -> user
+    nlohmann::json cloudConfiguration = nlohmann::json::object();
+    std::map<std::string, nlohmann::json> devices;
+    std::map<std::string, nlohmann::json> remoteActions;
+    std::uint64_t nextSecret = 1;
+
+    // FakeCloud.cpp
+    void rescanLocked();
+    std::optional<Fault> takeFaultLocked(const std::string& method, const std::string& path);
+    bool sleepUnlessStopping(std::chrono::milliseconds delay);
+    std::string newSecretLocked(const std::string& prefix);
+    std::filesystem::path diskPath(const std::string& cloudPath) const;
+
+    // FakeCloudRoutes.cpp
+    void installRoutes();
+    void handle(const httplib::Request& request, httplib::Response& response);
+};
+
+}  // namespace fakecloud
