@@ -42,7 +42,5 @@ struct FileLockTask {
     static FileLockTask make(std::string path, FileLockTaskKind kind, FileLockTaskCompletion completion);
 };
 
-// A random (version 4) UUID in its canonical 36-character upper-case form.
-std::string makeUppercaseUUID();
 
 }  // namespace locking
