@@ -95,14 +95,13 @@ std::optional<NetworkingProxy> DKUserPreferences::proxy()
     long long port = integerValue(value(DKUserPreferencesKeys::proxyPort));
     if (address.empty() || port < 1)
         return std::nullopt;
-    NetworkingProxy proxy;
-    proxy.host = address;
-    proxy.port = port;
-    proxy.type = NetworkingProxy::kTypeHTTPS;
+    std::optional<std::string> username;
+    std::optional<std::string> password;
     if (boolValue(value(DKUserPreferencesKeys::authenticationRequired))) {
-        proxy.username = text(DKUserPreferencesKeys::proxyUsername);
-        proxy.password = text(DKUserPreferencesKeys::proxyPassword);
+        username = text(DKUserPreferencesKeys::proxyUsername);
+        password = text(DKUserPreferencesKeys::proxyPassword);
     }
+    NetworkingProxy proxy(address, static_cast<int>(port), NetworkingProxyType::https, username, password);
     return proxy;
 }
 

@@ -131,13 +131,13 @@ TEST_F(OrvaneUserInfoTest, ProxyFromPreferences)
     info.updatePreferences(preferencesWith(base));
     auto proxy = info.proxy();
     ASSERT_TRUE(proxy.has_value());
-    EXPECT_EQ(*proxy, (NetworkingProxy{"10.0.0.1", 8080, 1, std::nullopt, std::nullopt}));
+    EXPECT_EQ(*proxy, (NetworkingProxy{"10.0.0.1", 8080, NetworkingProxyType::https}));
 
     auto withAuth = base;
     withAuth["pauthentication"] = "1";
     withAuth["serverport"] = "3128";
     info.updatePreferences(preferencesWith(withAuth));
-    EXPECT_EQ(info.proxy(), (NetworkingProxy{"10.0.0.1", 3128, 1, "u", "p"}));
+    EXPECT_EQ(info.proxy(), (NetworkingProxy{"10.0.0.1", 3128, NetworkingProxyType::https, "u", "p"}));
 
     for (auto [key, value] : {std::pair<const char*, nlohmann::json>{"proxy", false},
                               {"proxy", ""},
@@ -157,10 +157,10 @@ TEST_F(OrvaneUserInfoTest, EncipheredPasswordIsReadThroughTheCipher)
     auto cipher = std::make_shared<PrefixCipher>();
     nlohmann::json stored = {{"proxy", 1}, {"serverip", "h"}, {"serverport", 1}, {"pauthentication", true},
                              {"pusername", "u"}, {"ppassword", "enc:pw"}};
-    EXPECT_EQ(preferencesWith(stored, cipher)->proxy()->password, "pw");
+    EXPECT_EQ(preferencesWith(stored, cipher)->proxy()->password(), "pw");
     // A password that does not decipher (the clear text of a "drives_details" reply) is kept as it is.
     stored["ppassword"] = "clear";
-    EXPECT_EQ(preferencesWith(stored, cipher)->proxy()->password, "clear");
+    EXPECT_EQ(preferencesWith(stored, cipher)->proxy()->password(), "clear");
 
     OrvaneUserInfo info;
     info.setDataCipher(cipher, "k");
@@ -168,7 +168,7 @@ TEST_F(OrvaneUserInfoTest, EncipheredPasswordIsReadThroughTheCipher)
     reply["preferences"] = stored;
     reply["preferences"]["ppassword"] = "enc:pw2";
     info.updateWithDictionary(reply);
-    EXPECT_EQ(info.proxy()->password, "pw2");
+    EXPECT_EQ(info.proxy()->password(), "pw2");
 }
 
 TEST(PathHasPrefixPath, ComponentWiseIgnoringCase)

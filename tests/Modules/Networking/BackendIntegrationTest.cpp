@@ -8,7 +8,7 @@
 
 #include "Modules/Networking/Internal/APIClient/BackendService/BackendFactory.h"
 #include "Modules/Networking/Internal/APIClient/BackendService/Middleware/AuthorizationBackendMiddleware.h"
-#include "Modules/Networking/Internal/APIClient/BackendService/Middleware/HttpHeader.h"
+#include "Common/UserInfo/HttpHeader.h"
 #include "Modules/Networking/Internal/APIClient/BackendService/Middleware/LoggingBackendMiddleware.h"
 #include "Modules/Networking/Internal/APIClient/BackendService/Middleware/ProxyBackendMiddleware.h"
 #include "Modules/Networking/Internal/APIClient/BackendService/Middleware/RequestIdentificationBackendMiddleware.h"

@@ -2,7 +2,7 @@
 
 #include "Modules/Networking/Internal/APIClient/BackendService/BackendError.h"
 #include "Modules/Networking/Internal/APIClient/BackendService/Middleware/CURLPreparingBackendMiddleware.h"
-#include "Modules/Networking/Internal/APIClient/BackendService/Middleware/HttpHeader.h"
+#include "Common/UserInfo/HttpHeader.h"
 #include "Modules/Networking/Internal/APIClient/BackendService/RequestEncoder.h"
 #include "Modules/Networking/Internal/APIClient/BackendService/Requests/DeviceRequests.h"
 #include "Modules/Networking/Internal/APIClient/BackendService/Requests/FileSystemRequests.h"

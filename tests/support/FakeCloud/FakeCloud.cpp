@@ -40,7 +40,8 @@ void FakeCloud::State::rescanLocked()
          it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
         if (error)
             break;
-        std::string cloudPath = "/" + std::filesystem::relative(it->path(), options.root).generic_string();
+        std::string cloudPath = "/";
+        cloudPath.append(std::filesystem::relative(it->path(), options.root).generic_string());
         Item item;
         item.isFolder = it->is_directory();
         item.entryId = std::to_string(nextEntryId++);
@@ -80,7 +81,9 @@ bool FakeCloud::State::sleepUnlessStopping(std::chrono::milliseconds delay)
 
 std::string FakeCloud::State::newSecretLocked(const std::string& prefix)
 {
-    return prefix + std::to_string(nextSecret++) + "-" + std::to_string(std::random_device{}());
+    std::string secret = prefix;
+    secret.append(std::to_string(nextSecret++)).append("-").append(std::to_string(std::random_device{}()));
+    return secret;
 }
 
 std::expected<std::unique_ptr<FakeCloud>, std::string> FakeCloud::start(Options options)
@@ -89,7 +92,7 @@ std::expected<std::unique_ptr<FakeCloud>, std::string> FakeCloud::start(Options 
     std::error_code error;
     std::filesystem::create_directories(options.root, error);
     if (!std::filesystem::is_directory(options.root))
-        return std::unexpected("cannot use " + options.root.string() + " as the cloud's root");
+        return std::unexpected(std::string("cannot use the folder given as the cloud's root"));
     options.root = std::filesystem::canonical(options.root);
     state->options = options;
     state->tls = !options.certificateFile.empty() && !options.privateKeyFile.empty();
@@ -136,7 +139,9 @@ FakeCloud::~FakeCloud()
 
 std::string FakeCloud::baseURL() const
 {
-    return std::string(m_state->tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(m_state->port);
+    std::string url = m_state->tls ? "https" : "http";
+    url.append("://127.0.0.1:").append(std::to_string(m_state->port));
+    return url;
 }
 
 int FakeCloud::port() const { return m_state->port; }

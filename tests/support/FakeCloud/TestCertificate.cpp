@@ -37,14 +37,19 @@ std::expected<TestCertificate, std::string> makeTestCertificate(const std::files
     std::filesystem::create_directories(dir);
     TestCertificate result{dir / (name + ".crt"), dir / (name + ".key")};
     std::string alternativeNames;
+    auto addName = [&](const char* kind, const std::string& value) {
+        if (!alternativeNames.empty())
+            alternativeNames.append(",");
+        alternativeNames.append(kind).append(value);
+    };
     for (const auto& dns : dnsNames)
-        alternativeNames += (alternativeNames.empty() ? "" : ",") + std::string("DNS:") + dns;
+        addName("DNS:", dns);
     for (const auto& ip : ipAddresses)
-        alternativeNames += (alternativeNames.empty() ? "" : ",") + std::string("IP:") + ip;
+        addName("IP:", ip);
     std::string commonName = dnsNames.empty() ? (ipAddresses.empty() ? name : ipAddresses[0]) : dnsNames[0];
     std::vector<std::string> arguments{"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes",
                                        "-keyout", result.privateKeyFile.string(), "-out", result.certificateFile.string(),
-                                       "-subj", "/CN=" + commonName, "-addext", "subjectAltName=" + alternativeNames,
+                                       "-subj", std::string("/CN").append("=").append(commonName), "-addext", std::string("subjectAltName=").append(alternativeNames),
                                        "-addext", "basicConstraints=critical,CA:TRUE"};
     arguments.insert(arguments.end(), {"-days", "2"});
     if (!run(arguments))

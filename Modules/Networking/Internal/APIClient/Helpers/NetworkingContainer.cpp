@@ -27,7 +27,7 @@ std::shared_ptr<URLSession> NetworkingContainer::sessionLocked(Slot slot)
                                                                        : URLSessionConfiguration::defaultConfiguration();
         configuration.additionalTrustedCertificates = m_additionalTrustedCertificates;
         if (m_proxy)
-            configuration.connectionProxy = m_proxy->connectionProxyDictionary();
+            configuration.connectionProxy = connectionProxyDictionary(*m_proxy);
         session = m_sessionFactory(std::move(configuration), m_delegates[static_cast<int>(slot)]);
     }
     return session;
@@ -69,7 +69,7 @@ void NetworkingContainer::update(const std::optional<NetworkingProxy>& proxy)
             auto old = sessionLocked(slot);
             URLSessionConfiguration configuration = old->configuration();
             configuration.connectionProxy =
-                proxy ? std::optional<ConnectionProxy>(proxy->connectionProxyDictionary()) : std::nullopt;
+                proxy ? std::optional<ConnectionProxy>(connectionProxyDictionary(*proxy)) : std::nullopt;
             m_sessions[static_cast<int>(slot)] = m_sessionFactory(std::move(configuration), old->delegate());
             replaced[static_cast<int>(slot)] = std::move(old);
         }

@@ -5,14 +5,9 @@
 #include <memory>
 #include <string>
 
+#include "Common/UserInfo/OVTokenProvider.h"
 #include "Modules/Networking/Internal/APIClient/BackendService/Middleware/BackendMiddleware.h"
 
-class OVTokenProvider {
-public:
-    virtual ~OVTokenProvider() = default;
-    // The complete "Authorization" value. Thread-safe.
-    virtual std::string authenticationToken() const = 0;
-};
 
 // Thread-safe: holds only its provider, which must be thread-safe.
 class AuthorizationBackendMiddleware final : public BackendMiddleware {

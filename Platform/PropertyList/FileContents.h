@@ -1,6 +1,6 @@
-// Whole-file reads and atomic whole-file writes for the property-list, keyed-archive and user-defaults
-// layers: a write goes to a temporary file beside the target, is flushed to disk and then renamed over
-// the target, so a reader sees either the old or the new contents, never a mix.
+// Whole-file reads (also from an open descriptor) and whole-file writes for the property-list, keyed-archive
+// and user-defaults layers. The atomic write is Platform/FileSystem's writeFileAtomically: a temporary file
+// beside the target, flushed, then renamed over it, so a reader sees the old or the new contents.
 #pragma once
 
 #include <filesystem>
@@ -10,7 +10,7 @@
 #include "Platform/Error.h"
 
 // Thread-safe: all functions (stateless).
-class AtomicFile {
+class FileContents {
 public:
     static constexpr const char* kErrorDomain = "com.orvane.platform.file";
     // Largest file read whole (the property-list parser takes 32-bit lengths).
@@ -18,6 +18,8 @@ public:
 
     // The file's bytes. Errors carry the errno as code.
     [[nodiscard]] static Expected<std::string> read(const std::filesystem::path& path);
+    // The bytes of an open file, read from its start; `path` only names it in errors.
+    [[nodiscard]] static Expected<std::string> readDescriptor(int fd, const std::filesystem::path& path);
     // Writes the bytes to a temporary file in the target's folder (created with `permissions`), flushes
     // it and renames it over `path`. The folder must exist. On failure the target is unchanged and the
     // temporary file is gone.

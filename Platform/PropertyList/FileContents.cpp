@@ -1,4 +1,6 @@
-#include "Platform/PropertyList/AtomicFile.h"
+#include "Platform/PropertyList/FileContents.h"
+
+#include "Platform/FileSystem/AtomicFile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -54,19 +56,24 @@ mode_t modeOf(std::filesystem::perms permissions)
 
 }  // namespace
 
-Error AtomicFile::posixError(int errorNumber, std::string_view operation, const std::filesystem::path& path)
+Error FileContents::posixError(int errorNumber, std::string_view operation, const std::filesystem::path& path)
 {
     return Error::make(kErrorDomain, errorNumber,
                        std::string(operation) + " " + path.string() + ": " + std::strerror(errorNumber));
 }
 
-Expected<std::string> AtomicFile::read(const std::filesystem::path& path)
+Expected<std::string> FileContents::read(const std::filesystem::path& path)
 {
     ScopedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0)
         return makeUnexpected(posixError(errno, "open", path));
+    return readDescriptor(fd.get(), path);
+}
+
+Expected<std::string> FileContents::readDescriptor(int fd, const std::filesystem::path& path)
+{
     struct stat status {};
-    if (::fstat(fd.get(), &status) != 0)
+    if (::fstat(fd, &status) != 0)
         return makeUnexpected(posixError(errno, "stat", path));
     if (!S_ISREG(status.st_mode))
         return makeUnexpected(posixError(EISDIR, "read", path));
@@ -76,7 +83,7 @@ Expected<std::string> AtomicFile::read(const std::filesystem::path& path)
     bytes.reserve(static_cast<size_t>(status.st_size));
     char buffer[64 * 1024];
     for (;;) {
-        ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
+        ssize_t count = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(bytes.size()));
         if (count < 0) {
             if (errno == EINTR)
                 continue;
@@ -91,38 +98,12 @@ Expected<std::string> AtomicFile::read(const std::filesystem::path& path)
     return bytes;
 }
 
-Status AtomicFile::write(const std::filesystem::path& path, std::string_view bytes, std::filesystem::perms permissions)
+Status FileContents::write(const std::filesystem::path& path, std::string_view bytes, std::filesystem::perms permissions)
 {
-    auto folder = path.parent_path();
-    if (folder.empty())
-        folder = ".";
-    std::string pattern = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
-    ScopedFd fd(::mkostemp(pattern.data(), O_CLOEXEC));
-    if (fd.get() < 0)
-        return makeUnexpected(posixError(errno, "create temporary file for", path));
-    const std::filesystem::path temporary = pattern;
-    auto fail = [&](int errorNumber, std::string_view operation) {
-        ::unlink(temporary.c_str());
-        return makeUnexpected(posixError(errorNumber, operation, path));
-    };
-    if (::fchmod(fd.get(), modeOf(permissions)) != 0)
-        return fail(errno, "chmod");
-    if (int error = writeAll(fd.get(), bytes); error != 0)
-        return fail(error, "write");
-    if (::fsync(fd.get()) != 0)
-        return fail(errno, "fsync");
-    if (int error = fd.close(); error != 0)
-        return fail(error, "close");
-    if (::rename(temporary.c_str(), path.c_str()) != 0)
-        return fail(errno, "rename");
-    // Make the rename itself durable; a failure here leaves a complete file in place, so it is ignored.
-    ScopedFd folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folderFd.get() >= 0)
-        ::fsync(folderFd.get());
-    return {};
+    return writeFileAtomically(path, bytes, modeOf(permissions));
 }
 
-Status AtomicFile::writeInPlace(const std::filesystem::path& path, std::string_view bytes,
+Status FileContents::writeInPlace(const std::filesystem::path& path, std::string_view bytes,
                                 std::filesystem::perms permissions)
 {
     ScopedFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, modeOf(permissions)));
