@@ -1,6 +1,6 @@
 #include "Components/SupportLogs/Token/SupportBackendConfiguration.h"
 
-#include "Modules/Networking/Internal/APIClient/BackendService/Middleware/HttpHeader.h"
+#include "Common/UserInfo/HttpHeader.h"
 
 std::string SupportBackendConfiguration::baseURL(const SupportToken& token)
 {

@@ -11,7 +11,7 @@
 #include "Common/FileManager/DKFileManager.h"
 #include "Common/Logger/DKDiagnosticLoggingConfiguration.h"
 #include "Modules/Networking/Internal/APIClient/BackendService/BackendFactory.h"
-#include "Modules/Networking/Internal/APIClient/BackendService/Middleware/HttpHeader.h"
+#include "Common/UserInfo/HttpHeader.h"
 #include "Modules/Networking/Internal/APIClient/BackendService/Middleware/LoggingBackendMiddleware.h"
 #include "Modules/Networking/Internal/APIClient/BackendService/Middleware/RequestIdentificationBackendMiddleware.h"
 #include "tests/Components/SupportLogs/SupportLogsTestSupport.h"
