@@ -2,7 +2,6 @@
 
 #include "Platform/Identifiers/UUIDString.h"
 
-
 namespace locking {
 
 const char* FileLockTaskKind::name() const
