@@ -72,6 +72,10 @@ TEST(DKDiagnosticLoggingConfiguration, FolderAndQuota)
     EXPECT_EQ(generic.logsDirectoryPath(), fs::path("/logs/diagnostic/generic"));
     DKDiagnosticLoggingConfiguration drive("/logs", std::string("drive-7"));
     EXPECT_EQ(drive.logsDirectoryPath(), fs::path("/logs/diagnostic/drive-7"));
+    for (const char* unsafe : {"..", "../../etc", "a/b", ""})
+        EXPECT_EQ(DKDiagnosticLoggingConfiguration("/logs", std::string(unsafe)).logsDirectoryPath(),
+                  fs::path("/logs/diagnostic/generic"))
+            << unsafe;
     EXPECT_EQ(generic.maximumNumberOfLogFiles(), 3u);
     EXPECT_EQ(generic.maximumFileSize(), 10485760u);
 
