@@ -94,3 +94,5 @@ template <>
 struct std::hash<FileSystemItem> {
     std::size_t operator()(const FileSystemItem& item) const { return item.hash(); }
 };
+
+using DKFileSystemItem = FileSystemItem;

@@ -31,6 +31,7 @@ public:
     KeyedArchiveValue() = default;
     KeyedArchiveValue(std::nullptr_t) {}
     KeyedArchiveValue(bool value) : m_value(value) {}
+    // Integers are kept as signed 64-bit values (an unsigned value above that range wraps).
     template <std::integral T>
         requires(!std::same_as<T, bool>)
     KeyedArchiveValue(T value) : m_value(static_cast<std::int64_t>(value))

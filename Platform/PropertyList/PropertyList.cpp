@@ -3,7 +3,7 @@
 #include <cstring>
 #include <limits>
 
-#include "Platform/PropertyList/AtomicFile.h"
+#include "Platform/PropertyList/FileContents.h"
 
 namespace {
 
@@ -280,12 +280,12 @@ Expected<nlohmann::json> PropertyList::parse(std::string_view bytes)
 
 Expected<nlohmann::json> PropertyList::readFile(const std::filesystem::path& path)
 {
-    auto bytes = TRY(AtomicFile::read(path));
+    auto bytes = TRY(FileContents::read(path));
     return parse(bytes);
 }
 
 Status PropertyList::writeFile(const std::filesystem::path& path, const nlohmann::json& value, Format format)
 {
     auto bytes = TRY(serialize(value, format));
-    return AtomicFile::write(path, bytes);
+    return FileContents::write(path, bytes);
 }

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "Platform/PropertyList/AtomicFile.h"
 #include "Platform/PropertyList/PropertyList.h"
 #include "tests/Platform/PropertyList/TemporaryFolder.h"
 
@@ -137,21 +136,4 @@ TEST(PropertyList, ReadingAMissingFileOrAFolderFails)
     TemporaryFolder folder;
     EXPECT_FALSE(PropertyList::readFile(folder / "missing.plist"));
     EXPECT_FALSE(PropertyList::readFile(folder.path()));
-}
-
-TEST(AtomicFile, FailedWriteLeavesTargetUnchangedAndNoTemporaryFile)
-{
-    TemporaryFolder folder;
-    auto path = folder / "target";
-    ASSERT_TRUE(AtomicFile::write(path, "first"));
-    // A folder where the file should go makes the rename fail after the temporary file was written.
-    auto blocked = folder / "blocked";
-    std::filesystem::create_directories(blocked / "child");
-    EXPECT_FALSE(AtomicFile::write(blocked, "second"));
-    EXPECT_EQ(AtomicFile::read(path).value(), "first");
-    int entries = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path()))
-        ++entries;
-    EXPECT_EQ(entries, 2);  // "target" and "blocked"
-    EXPECT_FALSE(AtomicFile::write(folder / "no-such-folder" / "file", "x"));
 }

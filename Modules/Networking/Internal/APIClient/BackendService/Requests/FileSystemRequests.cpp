@@ -105,9 +105,9 @@ AddonFileMetadataRequest::AddonFileMetadataRequest(const std::string& endpoint, 
                                                    const std::string& userId, const std::string& domain)
     : BaseRequest("AddonFileMetadataRequest",
                   fields(endpoint, HTTPMethod::post, ParameterEncoding::json,
-                         nlohmann::json{{"group_id", item.groupID ? nlohmann::json(*item.groupID) : nlohmann::json()},
-                                        {"entry_id", item.entryID},
-                                        {"path", item.path},
+                         nlohmann::json{{"group_id", item.groupID() ? nlohmann::json(*item.groupID()) : nlohmann::json()},
+                                        {"entry_id", item.entryID()},
+                                        {"path", item.path()},
                                         {"user_id", userId},
                                         {"domain", domain}}))
 {

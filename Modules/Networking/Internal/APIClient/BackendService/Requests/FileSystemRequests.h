@@ -8,14 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "Common/Models/FileSystemItem.h"
 #include "Modules/Networking/Internal/APIClient/BackendService/BaseRequest.h"
 
-// A listed cloud item as the add-on metadata request needs it.
-struct DKFileSystemItem {
-    std::string path;
-    std::string entryID;
-    std::optional<std::string> groupID;
-};
 
 class FolderListingRequest final : public BaseRequest {
 public:

@@ -1,0 +1,40 @@
+// Localized texts: one lookup by table, key and English default. The English default is the text unless
+// a translation table for that table name has been installed, and then only for the keys it holds.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "Platform/Error.h"
+
+// Thread-safe: all methods (tables are guarded by m_mutex).
+class LocalizedStrings {
+public:
+    // The process's catalogue, which localizedString() reads (the application installs its tables here).
+    static LocalizedStrings& main();
+
+    LocalizedStrings() = default;
+    LocalizedStrings(const LocalizedStrings&) = delete;
+    LocalizedStrings& operator=(const LocalizedStrings&) = delete;
+
+    // Installs (or replaces) the table: a JSON object from keys to translated texts. Fails, and installs
+    // nothing, when the object holds a value that is not a text.
+    [[nodiscard]] Status installTable(const std::string& table, const nlohmann::json& translations);
+    void removeTable(const std::string& table);
+
+    // The translation of `key` in `table`, else `englishDefault`.
+    std::string string(std::string_view table, std::string_view key, std::string_view englishDefault) const;
+
+private:
+    // Guarded by m_mutex.
+    mutable std::mutex m_mutex;
+    std::map<std::string, std::map<std::string, std::string, std::less<>>, std::less<>> m_tables;
+};
+
+// LocalizedStrings::main().string(table, key, englishDefault)
+std::string localizedString(std::string_view table, std::string_view key, std::string_view englishDefault);
