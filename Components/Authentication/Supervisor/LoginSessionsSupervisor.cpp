@@ -32,14 +32,12 @@ std::shared_ptr<LoginSessionsSupervisor> LoginSessionsSupervisor::create(
                                                                 std::move(driveReauthenticator),
                                                                 std::move(requestersFactory), std::move(singleSignOnIPC));
     std::weak_ptr<LoginSessionsSupervisor> weak = supervisor;
-    supervisor->m_cancellable = supervisor->m_singleSignOnIPC->observeSingleSignOnCode([weak](const std::optional<std::string>& code) {
-        if (!code)
-            return;
-        DispatchQueue::main()->async([weak, code = *code] {
-            if (auto self = weak.lock())
-                self->didReceiveSingleSignOnCode(code);
+    supervisor->m_cancellable = supervisor->m_singleSignOnIPC->observeSingleSignOnCode(
+        DispatchQueue::main(), [weak](const std::optional<std::string>& code) {
+            auto self = weak.lock();
+            if (self && code)
+                self->didReceiveSingleSignOnCode(*code);
         });
-    });
     return supervisor;
 }
 

@@ -70,7 +70,7 @@ private:
     const std::shared_ptr<SingleSignOnIPC> m_singleSignOnIPC;
 
     // Main queue only.
-    SharedDefaults::Observation m_cancellable;
+    SingleSignOnIPC::Observation m_cancellable;
     // Only the first session has been started; the others wait in arrival order.
     std::deque<LoginSessionPtr> m_sessionsQueue;
 };

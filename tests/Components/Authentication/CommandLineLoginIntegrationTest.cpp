@@ -110,7 +110,7 @@ protected:
             SignInServiceSettings{m_cloud->baseURL(), m_cloud->baseURL()});
         m_tokens = std::make_shared<TokenKeychain>(std::make_shared<FileKeychain>(m_folder / "private"));
         m_creator = std::make_shared<KeychainDriveCreator>(m_tokens);
-        auto defaults = SharedDefaults::open(m_folder / "defaults", "group.com.orvane.DesktopApp");
+        auto defaults = UserDefaults::create("group.com.orvane.DesktopApp", m_folder / "defaults");
         ASSERT_TRUE(defaults);
         m_supervisor = LoginSessionsSupervisor::create(nullptr, m_creator, m_creator, m_factory,
                                                        std::make_shared<SingleSignOnIPC>(*defaults));

@@ -108,7 +108,7 @@ protected:
         m_windows = std::make_shared<RecordingWindows>();
         m_drives = std::make_shared<TokenStoringDrives>(
             std::make_shared<TokenKeychain>(std::make_shared<FileKeychain>(m_folder / "private")));
-        auto defaults = SharedDefaults::open(m_folder / "defaults", "group.com.orvane.DesktopApp");
+        auto defaults = UserDefaults::create("group.com.orvane.DesktopApp", m_folder / "defaults");
         ASSERT_TRUE(defaults);
         m_defaults = *defaults;
         m_supervisor = LoginSessionsSupervisor::create(
@@ -116,7 +116,7 @@ protected:
             LoginRequestersFactory::factory("device-1", {}, {}, SignInServiceSettings{m_cloud->baseURL(), m_cloud->baseURL()}),
             std::make_shared<SingleSignOnIPC>(m_defaults));
         // The URL-scheme side opens its own channel on the same suite, as the application's listener does.
-        auto listenerDefaults = SharedDefaults::open(m_folder / "defaults", "group.com.orvane.DesktopApp");
+        auto listenerDefaults = UserDefaults::create("group.com.orvane.DesktopApp", m_folder / "defaults");
         m_listenerIPC = std::make_shared<SingleSignOnIPC>(*listenerDefaults);
         m_handler = std::make_shared<SingleSignOnURLSchemeHandler>(m_listenerIPC);
     }
@@ -137,7 +137,7 @@ protected:
     std::unique_ptr<fakecloud::FakeCloud> m_cloud;
     std::shared_ptr<RecordingWindows> m_windows;
     std::shared_ptr<TokenStoringDrives> m_drives;
-    std::shared_ptr<SharedDefaults> m_defaults;
+    std::shared_ptr<UserDefaults> m_defaults;
     std::shared_ptr<SingleSignOnIPC> m_listenerIPC;
     std::shared_ptr<SingleSignOnURLSchemeHandler> m_handler;
     std::shared_ptr<LoginSessionsSupervisor> m_supervisor;
@@ -233,7 +233,7 @@ TEST_F(SupervisorTest, SingleSignOnCodeReachesTheWaitingLoginOnce)
     ASSERT_TRUE(m_handler->handle(URLComponents::parse("orvane://app/oauth/success?authentication_code=code%2B1&authentication_code=second&transactionId=" +
                                                        *transaction)));
     struct stat info {};
-    ASSERT_EQ(::stat(m_defaults->file().c_str(), &info), 0);
+    ASSERT_EQ(::stat(m_defaults->filePath().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 
     ASSERT_TRUE(MainQueue::runUntil([&] { return !m_supervisor->hasRunningSessions(); }, kWait));
