@@ -239,9 +239,17 @@ TEST_P(CommandLineLogin, AnswersOnceWithDriveOrError)
         m_networkLogger->flush();
         Logger::sharedLogger()->flush();
         std::string logs = m_log->all();
+        EXPECT_NE(logs.find("/orvaneoauth/1.0/token"), std::string::npos) << "the sign-in requests were not logged";
         EXPECT_EQ(logs.find((*token)->accessToken), std::string::npos);
         EXPECT_EQ(logs.find((*token)->refreshToken), std::string::npos);
         EXPECT_EQ(logs.find(kPassword), std::string::npos);
+        for (const auto& request : m_cloud->requests())
+            if (request.path == kToken) {
+                size_t at = request.body.find("auth_code=");
+                ASSERT_NE(at, std::string::npos);
+                std::string code = request.body.substr(at + 10, request.body.find('&', at) - at - 10);
+                EXPECT_EQ(logs.find(code), std::string::npos) << "the authorization code was logged";
+            }
         std::ifstream file(m_folder / "private" / FileKeychain::kItemsFileName);
         std::string stored((std::istreambuf_iterator<char>(file)), {});
         EXPECT_EQ(stored.find((*token)->accessToken), std::string::npos);
