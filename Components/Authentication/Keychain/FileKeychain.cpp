@@ -12,7 +12,7 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
-#include "Common/WorkingDirectory/ApplicationSupportFolder.h"
+#include "Platform/Paths/ApplicationSupportPaths.h"
 
 namespace {
 constexpr size_t kKeyLength = 32;   // AES-256
@@ -163,7 +163,7 @@ FileKeychain::FileKeychain(std::filesystem::path folder) : m_folder(std::move(fo
 Expected<std::string> FileKeychain::keyLocked(bool create)
 {
     std::filesystem::path path = m_folder / kKeyFileName;
-    if (ApplicationSupportFolder::itemExists(path)) {
+    if (ApplicationSupportPaths::itemExists(path)) {
         std::string key = TRY(readFile(path));
         if (key.size() != kKeyLength)
             return makeUnexpected(fileError(5, "The keychain key is damaged"));
@@ -171,7 +171,7 @@ Expected<std::string> FileKeychain::keyLocked(bool create)
     }
     if (!create)
         return std::string();
-    TRY(ApplicationSupportFolder::createDirectories(m_folder));
+    TRY(ApplicationSupportPaths::createDirectories(m_folder));
     std::string key(kKeyLength, '\0');
     if (RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), static_cast<int>(key.size())) != 1)
         return makeUnexpected(fileError(1, "No random bytes for the keychain key"));
@@ -183,7 +183,7 @@ Expected<std::optional<std::string>> FileKeychain::load(const std::string& servi
 {
     std::lock_guard lock(m_mutex);
     std::filesystem::path itemsPath = m_folder / kItemsFileName;
-    if (!ApplicationSupportFolder::itemExists(itemsPath))
+    if (!ApplicationSupportPaths::itemExists(itemsPath))
         return std::optional<std::string>();
     std::string key = TRY(keyLocked(false));
     if (key.empty())
@@ -204,7 +204,7 @@ Status FileKeychain::store(const std::string& service, const std::string& accoun
     std::string key = TRY(keyLocked(true));
     std::filesystem::path itemsPath = m_folder / kItemsFileName;
     nlohmann::json items = nlohmann::json::object();
-    if (ApplicationSupportFolder::itemExists(itemsPath)) {
+    if (ApplicationSupportPaths::itemExists(itemsPath)) {
         items = nlohmann::json::parse(TRY(readFile(itemsPath)), nullptr, false);
         if (!items.is_object())
             return makeUnexpected(fileError(3, "The keychain file is damaged"));
@@ -218,7 +218,7 @@ Status FileKeychain::remove(const std::string& service, const std::string& accou
 {
     std::lock_guard lock(m_mutex);
     std::filesystem::path itemsPath = m_folder / kItemsFileName;
-    if (!ApplicationSupportFolder::itemExists(itemsPath))
+    if (!ApplicationSupportPaths::itemExists(itemsPath))
         return {};
     auto items = nlohmann::json::parse(TRY(readFile(itemsPath)), nullptr, false);
     if (!items.is_object())

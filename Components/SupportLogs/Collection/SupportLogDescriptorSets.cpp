@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "Common/Logger/DKDiagnosticLoggingConfiguration.h"
-#include "Common/WorkingDirectory/ApplicationSupportFolder.h"
+#include "Platform/Paths/ApplicationSupportPaths.h"
 
 namespace fs = std::filesystem;
 
@@ -25,8 +25,8 @@ void ensureFolders(const SupportLogsLocations& locations)
 {
     if (locations.supportFolder.empty())
         return;
-    (void)ApplicationSupportFolder::createDirectories(locations.logsFolder());
-    (void)ApplicationSupportFolder::createDirectories(locations.dataFolder());
+    (void)ApplicationSupportPaths::createDirectories(locations.logsFolder());
+    (void)ApplicationSupportPaths::createDirectories(locations.dataFolder());
 }
 
 // A drive name as one file name: "/" and NUL, which would make it a path, become "_".
@@ -82,7 +82,7 @@ std::vector<SupportLogDescriptor> SupportLogDescriptorSets::logPullSet(const Sup
     std::vector<SupportLogDescriptor> set;
     // A drive UUID that is not one plain name would point outside the drive's own folders: its
     // per-drive sources are left out then.
-    if (ApplicationSupportFolder::isPlainComponent(drive.driveUUID)) {
+    if (ApplicationSupportPaths::isPlainComponent(drive.driveUUID)) {
         set.push_back({(locations.dataFolder() / drive.driveUUID).string(), fileNameOf(drive.driveName) + "_db",
                        std::nullopt});
         set.push_back({(locations.logsFolder() / "OrvaneFS" / drive.driveUUID).string(), "OrvaneFS", std::nullopt});

@@ -1,7 +1,7 @@
 #include "Components/SupportLogs/Pipeline/OVSupportLogsProviderBuilder.h"
 
 #include "Common/FileManager/DKFileManager.h"
-#include "Common/WorkingDirectory/ApplicationSupportFolder.h"
+#include "Platform/Paths/ApplicationSupportPaths.h"
 #include "Components/SupportLogs/Collection/SupportLogDescriptorSets.h"
 #include "Components/SupportLogs/Pipeline/NoOpEmailSender.h"
 #include "Components/SupportLogs/Pipeline/SupportLogsProvider.h"
@@ -79,7 +79,7 @@ std::shared_ptr<OVSupportLogsProviderProtocol> OVSupportLogsProviderBuilder::bui
     auto fileManager = std::make_shared<DKFileManager>();
     auto preparator = std::make_shared<SupportLogsPreparator>(std::move(descriptors), m_excludedFilenames, fileManager);
     std::filesystem::path destination = places.logsFolder();
-    (void)ApplicationSupportFolder::createDirectories(destination);
+    (void)ApplicationSupportPaths::createDirectories(destination);
     return std::make_shared<SupportLogsProvider>(
         std::make_shared<FetchSupportTokenStep>(std::move(tokenFetcher), m_logger),
         std::make_shared<UploadLogsStep>(fileManager, logsUploader(), m_logger),
