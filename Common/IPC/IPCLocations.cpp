@@ -1,5 +1,7 @@
 #include "Common/IPC/IPCLocations.h"
 
+#include "Common/WorkingDirectory/OVWorkingDirectory.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,20 +25,11 @@ std::filesystem::path environmentPath(const char* name)
 
 IPCLocations IPCLocations::fromEnvironment()
 {
-    std::filesystem::path support = environmentPath("ORVANE_DATA_HOME");
-    if (support.empty()) {
-        std::filesystem::path dataHome = environmentPath("XDG_DATA_HOME");
-        if (dataHome.empty()) {
-            std::filesystem::path home = environmentPath("HOME");
-            dataHome = (home.empty() ? std::filesystem::temp_directory_path() : home) / ".local" / "share";
-        }
-        support = dataHome / "Orvane";
-    }
     IPCLocations locations;
-    locations.applicationSupportFolder = support;
-    locations.finderExtensionFolder = support / "FinderExtension";
+    locations.applicationSupportFolder = OVWorkingDirectory::applicationSupportContainerURL();
+    locations.finderExtensionFolder = OVWorkingDirectory::finderExtensionSandboxPath();
     std::filesystem::path runtime = environmentPath("XDG_RUNTIME_DIR");
-    locations.runtimeFolder = runtime.empty() ? support / "IPC" : runtime / "orvane";
+    locations.runtimeFolder = runtime.empty() ? locations.applicationSupportFolder / "IPC" : runtime / "orvane";
     return locations;
 }
 

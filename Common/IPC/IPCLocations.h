@@ -1,6 +1,6 @@
 // Where the IPC files of the current user live: the two folders that receive "ipcPorts.json" and the
-// private runtime folder that holds the server's Unix sockets. Until the shared working-directory layout
-// provides them, they are derived here from the environment; tests pass their own.
+// private runtime folder that holds the server's Unix sockets. The two ports-file folders come from the
+// working-directory layout; tests pass their own.
 #pragma once
 
 #include <filesystem>
@@ -9,12 +9,11 @@
 
 // Value type.
 struct IPCLocations {
-    // The application-support container (ORVANE_DATA_HOME, else $XDG_DATA_HOME/Orvane, else
-    // ~/.local/share/Orvane).
+    // The application-support container (from the working-directory layout).
     std::filesystem::path applicationSupportFolder;
-    // The file-manager extension's container: "FinderExtension" inside the application-support folder.
+    // The file-manager extension's container (from the working-directory layout; may be the same folder).
     std::filesystem::path finderExtensionFolder;
-    // $XDG_RUNTIME_DIR/orvane, else "IPC" inside the application-support folder; always mode 0700.
+    // $XDG_RUNTIME_DIR/orvane, else "IPC" inside the application-support container; always mode 0700.
     std::filesystem::path runtimeFolder;
 
     static IPCLocations fromEnvironment();

@@ -154,7 +154,9 @@ bool OrvaneDriveIPCConfiguration::storeJSONData(const std::string& data, const s
                        (nlohmann::json{{"error", error.message()}, {"directory_path", folder.string()}}));
     }
     // A temporary file renamed over the target: a reader sees either the old file or the whole new one.
-    auto temporary = folder / ("." + path.filename().string() + "." + randomSuffix() + ".tmp");
+    std::string temporaryName = ".";
+    temporaryName.append(path.filename().string()).append(".").append(randomSuffix()).append(".tmp");
+    auto temporary = folder / temporaryName;
     bool written = false;
     {
         std::ofstream stream(temporary, std::ios::binary | std::ios::trunc);

@@ -28,14 +28,14 @@ std::shared_ptr<OrvaneDriveClient> OrvaneDriveClient::clientWithTransport(std::s
 
 OrvaneDriveClient::OrvaneDriveClient(std::shared_ptr<DKIPCTransportProtocol> transport, DispatchQueuePtr callbacksQueue)
     : m_transport(std::move(transport)), m_callbacksQueue(std::move(callbacksQueue)),
-      m_requestsExecutionQueue(std::make_shared<OperationQueue>("com.orvane.ipc.client.requests", 1))
+      m_requestsExecutionQueue(DispatchQueue::createSerial("com.orvane.ipc.client.requests"))
 {
 }
 
 OrvaneDriveClient::~OrvaneDriveClient()
 {
     DKLogVerbose("Orvane Drive Client instance - deallocing", (nlohmann::json{{"client", description()}}));
-    m_requestsExecutionQueue->cancelAllOperations();
+    cancelAllCalls();
     std::lock_guard lock(m_mutex);
     if (m_connected)
         (void)m_transport->close();
@@ -92,8 +92,8 @@ void OrvaneDriveClient::close()
         if (!self->m_connected)
             return;
         DKLogVerbose("Orvane Client - connected, canceling all operations...", (nlohmann::json{{"client", self->description()}}));
-        self->m_requestsExecutionQueue->cancelAllOperations();
-        self->m_requestsExecutionQueue->waitUntilAllOperationsAreFinished();
+        self->cancelAllCalls();
+        self->m_requestsExecutionQueue->sync([] {});  // waits for the call that is running
         DKLogVerbose("Orvane Client - closing transport layer", (nlohmann::json{{"client", self->description()}}));
         if (auto status = self->m_transport->close(); status)
             self->m_connected = false;
@@ -120,7 +120,7 @@ OrvaneDriveClient::Operation OrvaneDriveClient::callMethod(const std::string& me
     std::weak_ptr<OrvaneDriveClient> weakSelf = weak_from_this();
     auto transport = m_transport;
     auto queue = m_callbacksQueue;
-    return m_requestsExecutionQueue->addOperation([weakSelf, transport, queue, request, success, failure] {
+    auto operation = DispatchWorkItem::create([weakSelf, transport, queue, request, success, failure] {
         if (weakSelf.expired())
             return;
         auto response = transport->executeRequest(*request);
@@ -143,6 +143,25 @@ OrvaneDriveClient::Operation OrvaneDriveClient::callMethod(const std::string& me
             queue->async([failure, error] { failure(error); });
         }
     });
+    {
+        std::lock_guard callsLock(m_callsMutex);
+        std::erase_if(m_calls, [](const auto& call) { return call.expired(); });
+        m_calls.push_back(operation);
+    }
+    m_requestsExecutionQueue->async(operation);
+    return operation;
+}
+
+void OrvaneDriveClient::cancelAllCalls()
+{
+    std::vector<std::weak_ptr<DispatchWorkItem>> calls;
+    {
+        std::lock_guard lock(m_callsMutex);
+        calls.swap(m_calls);
+    }
+    for (auto& call : calls)
+        if (auto operation = call.lock())
+            operation->cancel();
 }
 
 void OrvaneDriveClient::setDelegate(std::weak_ptr<OrvaneDriveClientDelegate> delegate)

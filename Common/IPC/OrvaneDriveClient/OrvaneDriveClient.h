@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -16,7 +17,6 @@
 #include "Common/IPC/Transport/DKIPCTransportProtocol.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Dispatch/DispatchWorkItem.h"
-#include "Platform/Dispatch/OperationQueue.h"
 
 // The values of "filesystem_status" that come from the process's current user (missing ones are sent
 // as the empty text).
@@ -85,13 +85,20 @@ public:
 private:
     OrvaneDriveClient(std::shared_ptr<DKIPCTransportProtocol> transport, DispatchQueuePtr callbacksQueue);
     void deliverNotification(const std::shared_ptr<DKIPCTransportNotificationProtocol>& notification);
+    // Cancels the calls that have not started (they end without callbacks).
+    void cancelAllCalls();
 
     // Set once in the constructor.
     const std::shared_ptr<DKIPCTransportProtocol> m_transport;
     const DispatchQueuePtr m_callbacksQueue;
-    const std::shared_ptr<OperationQueue> m_requestsExecutionQueue;
+    // Runs one call at a time; a serial queue keeps its thread between calls, so a call costs no thread
+    // start.
+    const DispatchQueuePtr m_requestsExecutionQueue;
     // Guarded by m_mutex.
     mutable std::mutex m_mutex;
     bool m_connected = false;
     std::weak_ptr<OrvaneDriveClientDelegate> m_delegate;
+    // Guarded by m_callsMutex (taken alone, never with m_mutex held by a caller that waits on calls).
+    std::mutex m_callsMutex;
+    std::vector<std::weak_ptr<DispatchWorkItem>> m_calls;
 };

@@ -48,7 +48,14 @@ std::optional<nlohmann::json> OrvaneDriveServer::handleIncomingData(const nlohma
         if (!delegate)
             return;
         std::optional<Error> error;  // dropped: a handler's error never crosses the channel
-        result = delegate->didReceiveCall(method->get<std::string>(), params, error);
+        try {
+            result = delegate->didReceiveCall(method->get<std::string>(), params, error);
+        } catch (const std::exception& exception) {
+            // Caught here, on the queue's thread: an exception escaping a queued task ends the process.
+            DKLogError("IPC call handler failed with an exception.",
+                       (nlohmann::json{{"callName", method->get<std::string>()}, {"error", exception.what()}}));
+            result.reset();
+        }
     });
     return result;
 }

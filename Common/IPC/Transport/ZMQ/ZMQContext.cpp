@@ -92,7 +92,10 @@ void ZMQContext::setupProxy(const std::shared_ptr<ZMQSocket>& frontend, const st
 void ZMQContext::proxyThreadMain(void* frontend, void* backend)
 {
     setCurrentThreadName("com.orvane.ipc.transport.context.proxy");
-    int result = zmq_proxy(frontend, backend, nullptr);
+    int result;
+    // A signal interrupts the proxy's wait; the sockets keep their frames, so it simply goes on.
+    while ((result = zmq_proxy(frontend, backend, nullptr)) == -1 && zmq_errno() == EINTR) {
+    }
     const char* text = zmq_strerror(zmq_errno());
     DKLOG(DKLoggerLevelError, "ZMQ Proxy thread stops working with error",
           (nlohmann::json{{"error_code", result}, {"error_message", text ? text : ""}}));
