@@ -39,21 +39,26 @@ public:
         auto fd = file(info.id);
         if (!fd)
             return std::nullopt;
-        std::string data(static_cast<size_t>(range.count() * info.chunkSize), '\0');
-        size_t done = 0;
-        while (done < data.size()) {
-            ssize_t got = ::pread(*fd, data.data() + done, data.size() - done, static_cast<off_t>(range.lower * info.chunkSize + static_cast<std::int64_t>(done)));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0)
-                return std::nullopt;
-            if (got == 0)
-                break;
-            done += static_cast<size_t>(got);
-        }
-        if (done == 0)
+        // Filled straight by pread, without zeroing first: runs can be megabytes long.
+        std::string data;
+        bool failed = false;
+        data.resize_and_overwrite(static_cast<size_t>(range.count() * info.chunkSize), [&](char* buffer, size_t capacity) {
+            size_t done = 0;
+            while (done < capacity) {
+                ssize_t got = ::pread(*fd, buffer + done, capacity - done,
+                                      static_cast<off_t>(range.lower * info.chunkSize + static_cast<std::int64_t>(done)));
+                if (got < 0 && errno == EINTR)
+                    continue;
+                if (got < 0)
+                    failed = true;
+                if (got <= 0)
+                    break;
+                done += static_cast<size_t>(got);
+            }
+            return done;
+        });
+        if (failed || data.empty())
             return std::nullopt;
-        data.resize(done);
         return data;
     }
     Status joinChunks(download::ChunkRange, download::ChunkRange, const download::ChunkedDownloadInfo&) override { return {}; }
