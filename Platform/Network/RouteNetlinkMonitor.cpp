@@ -105,9 +105,12 @@ RouteNetlinkMonitor::~RouteNetlinkMonitor()
 
 Status RouteNetlinkMonitor::start(DispatchQueuePtr queue, Handler handler)
 {
-    std::lock_guard lock(m_mutex);
-    if (m_started)
-        return makeUnexpected(Error::make(kErrorDomain, EALREADY, "rtnetlink monitor already started"));
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_started)
+            return makeUnexpected(Error::make(kErrorDomain, EALREADY, "rtnetlink monitor already started"));
+        m_started = true;  // a second start fails even while this one is still reading the table
+    }
     int socket = ::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE);
     if (socket < 0)
         return makeUnexpected(systemError("rtnetlink socket", errno));
@@ -135,11 +138,24 @@ Status RouteNetlinkMonitor::start(DispatchQueuePtr queue, Handler handler)
     delivery->queue = std::move(queue);
     delivery->handler = std::move(handler);
     delivery->report(snapshot, delivery);
-    m_started = true;
-    m_socket = socket;
-    m_wakeup = wakeup;
-    m_delivery = delivery;
-    m_reader = std::thread(&RouteNetlinkMonitor::readLoop, this, socket, wakeup, std::move(snapshot), delivery);
+    std::thread reader(&RouteNetlinkMonitor::readLoop, socket, wakeup, std::move(snapshot), delivery);
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_stopped) {
+            m_socket = socket;
+            m_wakeup = wakeup;
+            m_delivery = std::move(delivery);
+            m_reader = std::move(reader);
+            return {};
+        }
+    }
+    // stop() ran while the table was being read: end what was just started.
+    delivery->active.store(false);
+    std::uint64_t one = 1;
+    [[maybe_unused]] auto written = ::write(wakeup, &one, sizeof(one));
+    reader.join();
+    ::close(socket);
+    ::close(wakeup);
     return {};
 }
 
@@ -150,6 +166,7 @@ void RouteNetlinkMonitor::stop()
     int wakeup = -1;
     {
         std::lock_guard lock(m_mutex);
+        m_stopped = true;
         if (m_delivery)
             m_delivery->active.store(false);
         m_delivery.reset();

@@ -12,7 +12,8 @@
 #include "Platform/Network/NetworkInterfaceEventSource.h"
 
 // Thread-safe: start() and stop() may be called from any thread (not from the handler). The reader
-// thread owns the socket and the table once started; reports run on the queue given to start().
+// thread owns the table once started; reports run on the queue given to start(). m_mutex guards the
+// descriptors, the thread and the delivery, and is never held while calling out.
 class RouteNetlinkMonitor final : public NetworkInterfaceEventSource {
 public:
     RouteNetlinkMonitor() = default;
@@ -27,11 +28,13 @@ public:
 
 private:
     struct Delivery;
-    void readLoop(int socket, int wakeup, NetworkInterfaceSnapshot snapshot, std::shared_ptr<Delivery> delivery);
+    // The reader thread: owns the table; ends when the wake-up descriptor is signalled.
+    static void readLoop(int socket, int wakeup, NetworkInterfaceSnapshot snapshot, std::shared_ptr<Delivery> delivery);
 
     // Guarded by m_mutex.
     std::mutex m_mutex;
     bool m_started = false;
+    bool m_stopped = false;
     int m_socket = -1;
     int m_wakeup = -1;  // eventfd that ends the reader thread
     std::thread m_reader;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Common/EventBus/OVListenersDispatcher.h"
 #include "Common/UserInfo/HttpHeader.h"
 #include "Modules/Networking/Internal/APIClient/BackendProvider/DKBackendProvider.h"
 #include "Modules/Networking/Internal/APIClient/BackendProvider/DKDrivesServiceSavedDriveEvent.h"
@@ -214,6 +215,26 @@ TEST_F(BackendProviderIntegration, DomainBackendIsCachedUntilTheDriveIsSavedThen
     EXPECT_EQ(logs.find(first), std::string::npos);
     EXPECT_EQ(logs.find(second), std::string::npos);
     EXPECT_EQ(logs.find("oauth_token="), std::string::npos);
+}
+
+TEST_F(BackendProviderIntegration, SavedDriveEventsReachTheProviderThroughTheEventBus)
+{
+    auto bus = OVListenersDispatcher::create();
+    auto queue = DispatchQueue::createSerial("com.orvane.test.provider-events");
+    bus->addListener(m_provider, OVEventType::of<DKDrivesServiceSavedDriveEvent>(), queue);
+    auto backend = m_provider->backendForDrive(*m_drive);
+    ASSERT_EQ(m_provider->domainBackends().size(), 1u);
+    bus->fireEvent(std::make_shared<DKDrivesServiceSavedDriveEvent>(Account{m_drive, nullptr}));
+    auto deadline = std::chrono::steady_clock::now() + kWait;
+    bool dropped = false;
+    while (!dropped && std::chrono::steady_clock::now() < deadline) {
+        queue->sync([] {});  // every delivery queued so far has run
+        dropped = m_provider->domainBackends().empty();
+        if (!dropped)
+            std::this_thread::yield();
+    }
+    EXPECT_TRUE(dropped);
+    EXPECT_NE(m_provider->backendForDrive(*m_drive), backend);
 }
 
 TEST_F(BackendProviderIntegration, NoTokenOrNoAccessTokenSendsNoAuthorization)
