@@ -45,6 +45,7 @@ public:
     };
 
     // authHeaders: sent by every backend ("User-Agent", "X-Orvane-Action-Source", "Orvane-Client-Id").
+    // proxyProvider: required (not null); asked before every attempt of every backend.
     // backendsChangedBlock: kept, never called here.
     DKBackendProvider(HeaderMap authHeaders, std::shared_ptr<OVProxyProvider> proxyProvider,
                       BackendsChangedBlock backendsChangedBlock, Dependencies dependencies = {});
