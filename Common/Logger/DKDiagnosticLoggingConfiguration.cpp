@@ -1,6 +1,7 @@
 #include "Common/Logger/DKDiagnosticLoggingConfiguration.h"
 
 #include "Common/Logger/LoggingPaths.h"
+#include "Platform/Paths/ApplicationSupportPaths.h"
 
 namespace {
 std::mutex gMutex;
@@ -34,8 +35,11 @@ void DKDiagnosticLoggingConfiguration::setDriveIDProvider(std::function<std::opt
 
 DKDiagnosticLoggingConfiguration::DKDiagnosticLoggingConfiguration(const std::filesystem::path& logsFolder,
                                                                    const std::optional<std::string>& driveID)
+    // A drive id that is not one plain folder name (it comes from the drive's data) never leads the logs
+    // out of the diagnostic folder: such a drive logs into the generic folder.
     : m_logsDirectoryPath(logsFolder / kDiagnosticFolderName /
-                          (driveID && !driveID->empty() ? *driveID : std::string(kGenericFolderName)))
+                          (driveID && ApplicationSupportPaths::isPlainComponent(*driveID) ? *driveID
+                                                                                           : std::string(kGenericFolderName)))
 {
 }
 

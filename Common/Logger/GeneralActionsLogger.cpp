@@ -16,6 +16,7 @@
 #include "Common/Logger/Logger.h"
 #include "Common/Logger/LoggingPaths.h"
 #include "Common/Logger/ZipArchiver.h"
+#include "Platform/Paths/ApplicationSupportPaths.h"
 
 namespace fs = std::filesystem;
 
@@ -160,8 +161,7 @@ void GeneralActionsLogger::report(const std::string& message, const nlohmann::js
 
 void GeneralActionsLogger::appendMessage(const std::string& line)
 {
-    std::error_code ec;
-    fs::create_directories(m_folder, ec);
+    (void)ApplicationSupportPaths::createDirectories(m_folder);  // a failure shows when the file is opened
     FileLock lock(m_folder / ("." + fs::path(m_logFileName).stem().string() + ".lock"));
 
     int fd = ::open(logFilePath().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);

@@ -1,17 +1,20 @@
+// The logs folder below the shared support folder; see the header.
 #include "Common/Logger/LoggingPaths.h"
 
-#include <cstdlib>
+#include "Platform/Paths/ApplicationSupportPaths.h"
 
-std::filesystem::path LoggingPaths::applicationSupportFolder()
-{
-    if (const char* home = std::getenv("ORVANE_DATA_HOME"); home && *home)
-        return home;
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data)
-        return std::filesystem::path(data) / "Orvane";
-    const char* home = std::getenv("HOME");
-    return std::filesystem::path(home && *home ? home : "/tmp") / ".local" / "share" / "Orvane";
+namespace {
+constexpr const char* kLogsFolderName = "Logs";
+constexpr const char* kUserInterfaceLogsFolderName = "OrvaneDriveUILogs";
 }
 
-std::filesystem::path LoggingPaths::logsFolder() { return applicationSupportFolder() / "Logs"; }
+std::filesystem::path LoggingPaths::logsFolder()
+{
+    if (auto support = ApplicationSupportPaths::supportFolder())
+        return *support / kLogsFolderName;
+    std::error_code error;
+    return std::filesystem::temp_directory_path(error) / ApplicationSupportPaths::kFolderName /
+           ApplicationSupportPaths::kSupportFolderName / kLogsFolderName;
+}
 
-std::filesystem::path LoggingPaths::userInterfaceLogsFolder() { return logsFolder() / "OrvaneDriveUILogs"; }
+std::filesystem::path LoggingPaths::userInterfaceLogsFolder() { return logsFolder() / kUserInterfaceLogsFolderName; }

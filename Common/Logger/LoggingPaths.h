@@ -1,14 +1,15 @@
-// Where the log files of this machine's user live: the application-support folder and its "Logs"
-// folder. Until the working-directory component is linked here, the same rule is applied locally:
-// $ORVANE_DATA_HOME, else $XDG_DATA_HOME/Orvane, else ~/.local/share/Orvane.
+// Where the log files of this machine's user live: the "Logs" folder of the support folder that the
+// working directory shares with every process (<application support>/"OrvaneConnect"/"Logs"), found
+// through the platform's application-support rule so that the loggers and the working directory agree.
 #pragma once
 
 #include <filesystem>
 
+// Stateless; thread-safe: all functions (they read the environment and the file system).
 class LoggingPaths {
 public:
-    static std::filesystem::path applicationSupportFolder();
-    // applicationSupportFolder()/"Logs" (not created here).
+    // <support folder>/"Logs" (not created here). A machine that gives no application-support folder at
+    // all (no home folder) logs below the temporary folder instead.
     static std::filesystem::path logsFolder();
     // logsFolder()/"OrvaneDriveUILogs": the application's main log and the legacy logs.
     static std::filesystem::path userInterfaceLogsFolder();

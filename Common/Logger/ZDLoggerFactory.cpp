@@ -15,11 +15,14 @@ std::string lowerCased(const std::string& text)
 }
 }
 
-ZDLoggerFactory& ZDLoggerFactory::sharedInstance()
+std::shared_ptr<ZDLoggerFactory> ZDLoggerFactory::shared()
 {
-    static auto* factory = new ZDLoggerFactory();
+    // Made once and kept for the life of the process.
+    static auto* factory = new std::shared_ptr<ZDLoggerFactory>(std::make_shared<ZDLoggerFactory>());
     return *factory;
 }
+
+ZDLoggerFactory& ZDLoggerFactory::sharedInstance() { return *shared(); }
 
 ZDLoggerFactory::ZDLoggerFactory(std::shared_ptr<DKDiagnosticLoggingConfiguration> configuration)
     : m_configuration(std::move(configuration))

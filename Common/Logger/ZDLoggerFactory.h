@@ -13,15 +13,18 @@
 #include "Common/Logger/DKDiagnosticLoggingConfiguration.h"
 #include "Common/Logger/DKLoggerRotatedFileBackend.h"
 #include "Common/Logger/Logger.h"
+#include "Common/Logger/OVLogFileLoggerProviding.h"
 
 // Thread-safe: lookups and insertions run under m_mutex.
-class ZDLoggerFactory {
+class ZDLoggerFactory final : public OVLogFileLoggerProviding {
 public:
     static ZDLoggerFactory& sharedInstance();
+    // The same shared factory, for components that hold their log-file provider (the system profile).
+    static std::shared_ptr<ZDLoggerFactory> shared();
     // A factory over the given configuration (tests; the shared one reads the current configuration).
     explicit ZDLoggerFactory(std::shared_ptr<DKDiagnosticLoggingConfiguration> configuration = nullptr);
 
-    std::shared_ptr<OVLogger> loggerWithLogFileName(const std::string& fileName);
+    std::shared_ptr<OVLogger> loggerWithLogFileName(const std::string& fileName) override;
     // The formatter is used only when the logger is made now.
     std::shared_ptr<OVLogger> loggerWithLogFileName(const std::string& fileName, std::shared_ptr<LogFormatter> logFormatter);
     // A new backend on every call: <folder or the diagnostic folder>/<file name in lower case>.

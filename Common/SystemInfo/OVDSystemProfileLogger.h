@@ -5,11 +5,12 @@
 #include <atomic>
 #include <memory>
 
+#include "Common/Logger/OVLogFileLoggerProviding.h"
 #include "Common/SystemInfo/OVDSystemProfiler.h"
-#include "Common/SystemInfo/OVLogFileLoggerProviding.h"
 
 // Thread-safe: all methods. Create with std::make_shared (it is the profiler's delegate, held weakly); it
-// must live until the entry is written. The entry is written on the finder's background queue.
+// must live until the entry is written. The entry is written on the finder's background queue. Start-up
+// gives it the shared log factory (ZDLoggerFactory::shared()) as its log-file provider.
 class OVDSystemProfileLogger final : public OVDSystemProfilerDelegate,
                                      public std::enable_shared_from_this<OVDSystemProfileLogger> {
 public:

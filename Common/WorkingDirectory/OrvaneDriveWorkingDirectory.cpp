@@ -1,13 +1,15 @@
 // Path strings below the support folder and the moves of older folder layouts; see the header.
 #include "Common/WorkingDirectory/OrvaneDriveWorkingDirectory.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
 
+#include "Common/FileManager/DKFileManager.h"
 #include "Common/Logger/DKLogger.h"
 #include "Common/Logger/Logger.h"
-#include "Common/WorkingDirectory/ApplicationSupportFolder.h"
+#include "Platform/Paths/ApplicationSupportPaths.h"
 
 namespace fs = std::filesystem;
 
@@ -53,18 +55,20 @@ std::string joined(const std::string& folder, const std::string& component)
 
 bool isPlainOrEmpty(const std::string& text)
 {
-    return text.empty() || ApplicationSupportFolder::isPlainComponent(text);
-}
+    return text.empty() || ApplicationSupportPaths::isPlainComponent(text);
 }
 
-OrvaneDriveWorkingDirectory::OrvaneDriveWorkingDirectory()
-    : m_folderName(kSupportFolderName)
+}
+
+OrvaneDriveWorkingDirectory::OrvaneDriveWorkingDirectory(std::shared_ptr<DKFileManagerProtocol> fileManager)
+    : m_fileManager(fileManager ? std::move(fileManager) : std::make_shared<DKFileManager>()),
+      m_folderName(kSupportFolderName)
 {
-    if (auto applicationSupport = ApplicationSupportFolder::path()) {
+    if (auto applicationSupport = ApplicationSupportPaths::path()) {
         fs::path oldPath = *applicationSupport / kOldSupportFolderName;
         fs::path newPath = *applicationSupport / kSupportFolderName;
-        if (ApplicationSupportFolder::folderExists(oldPath) && !ApplicationSupportFolder::itemExists(newPath)) {
-            if (auto moved = ApplicationSupportFolder::moveItem(oldPath, newPath); !moved) {
+        if (ApplicationSupportPaths::folderExists(oldPath) && !ApplicationSupportPaths::itemExists(newPath)) {
+            if (auto moved = moveItem(*m_fileManager, oldPath, newPath); !moved) {
                 m_folderName = kOldSupportFolderName;
                 DKLogError("Cannot rename old support directory to new one",
                            (nlohmann::json{{"error", errorMessage(moved.error())},
@@ -77,14 +81,34 @@ OrvaneDriveWorkingDirectory::OrvaneDriveWorkingDirectory()
                            (fs::path(m_folderName) / kPendingUploadsFolder).string()};
 }
 
-std::unique_ptr<OrvaneDriveWorkingDirectory> OrvaneDriveWorkingDirectory::workingDirectory()
+std::unique_ptr<OrvaneDriveWorkingDirectory> OrvaneDriveWorkingDirectory::workingDirectory(
+    std::shared_ptr<DKFileManagerProtocol> fileManager)
 {
-    return std::make_unique<OrvaneDriveWorkingDirectory>();
+    return std::make_unique<OrvaneDriveWorkingDirectory>(std::move(fileManager));
+}
+
+Status OrvaneDriveWorkingDirectory::moveItem(DKFileManagerProtocol& fileManager, const fs::path& from,
+                                             const fs::path& to)
+{
+    if (!ApplicationSupportPaths::itemExists(from))
+        return makeUnexpected(Error::make(kErrorDomain, ENOENT, "Cannot move missing item " + from.string(),
+                                          {{"path", from.string()}}));
+    auto parent = to.parent_path();
+    if (!parent.empty() && !ApplicationSupportPaths::folderExists(parent))
+        TRY(ApplicationSupportPaths::createDirectories(parent));
+    // Exclusive: an item that appeared at the destination since the caller looked is kept.
+    return fileManager.moveItemAtPath(from, to, DKFileManagerMoveOptions::exclusive);
+}
+
+Status OrvaneDriveWorkingDirectory::movePlainly(const fs::path& from, const fs::path& to)
+{
+    DKFileManager plain;  // the per-drive moves from name keys to UUID keys do not use the injected manager
+    return moveItem(plain, from, to);
 }
 
 std::optional<std::string> OrvaneDriveWorkingDirectory::supportFolderPath() const
 {
-    auto applicationSupport = ApplicationSupportFolder::path();
+    auto applicationSupport = ApplicationSupportPaths::path();
     if (!applicationSupport)
         return std::nullopt;
     fs::path support = *applicationSupport / m_folderName;
@@ -95,8 +119,8 @@ std::optional<std::string> OrvaneDriveWorkingDirectory::supportFolderPath() cons
         if (!fs::remove(support, error) || error)
             return support.string();
     }
-    if (!ApplicationSupportFolder::folderExists(support))
-        (void)ApplicationSupportFolder::createDirectories(support);
+    if (!ApplicationSupportPaths::folderExists(support))
+        (void)ApplicationSupportPaths::createDirectories(support);
     return support.string();
 }
 
@@ -132,9 +156,9 @@ std::optional<std::string> OrvaneDriveWorkingDirectory::logFolderDirectory() con
 
 std::optional<std::string> OrvaneDriveWorkingDirectory::cacheBase(CacheKind kind, const std::string& user) const
 {
-    if (!ApplicationSupportFolder::isPlainComponent(user))
+    if (!ApplicationSupportPaths::isPlainComponent(user))
         return std::nullopt;
-    auto applicationSupport = ApplicationSupportFolder::path();
+    auto applicationSupport = ApplicationSupportPaths::path();
     if (!applicationSupport)
         return std::nullopt;
     std::string support = (*applicationSupport / m_folderName).string();
@@ -142,7 +166,7 @@ std::optional<std::string> OrvaneDriveWorkingDirectory::cacheBase(CacheKind kind
     std::lock_guard lock(state.mutex);
     auto& cached = kind == CacheKind::cache ? state.cache : state.tempCache;
     if (cached && cached->supportFolder == support && cached->user == user &&
-        ApplicationSupportFolder::folderExists(cached->base))
+        ApplicationSupportPaths::folderExists(cached->base))
         return cached->base;
     auto folder = findOrCreateDirectory(
         (fs::path(m_folderName) / (kind == CacheKind::cache ? kCacheFolder : kTempCacheFolder)).string());
@@ -170,8 +194,8 @@ std::optional<std::string> OrvaneDriveWorkingDirectory::cacheFolder(CacheKind ki
     if (driveName.empty())
         return uuidPath;
     std::string namePath = joined(*base, driveName);
-    if (ApplicationSupportFolder::itemExists(namePath) && !ApplicationSupportFolder::itemExists(uuidPath))
-        return ApplicationSupportFolder::moveItem(namePath, uuidPath) ? uuidPath : namePath;
+    if (ApplicationSupportPaths::itemExists(namePath) && !ApplicationSupportPaths::itemExists(uuidPath))
+        return movePlainly(namePath, uuidPath) ? uuidPath : namePath;
     return uuidPath;
 }
 
@@ -233,8 +257,8 @@ std::optional<std::string> OrvaneDriveWorkingDirectory::movedDriveFolder(const s
     if (!driveName.empty()) {
         std::string namePath = joined(*parent, driveName);
         std::string uuidPath = joined(*parent, driveUUID);
-        if (ApplicationSupportFolder::itemExists(namePath) && !ApplicationSupportFolder::itemExists(uuidPath))
-            return ApplicationSupportFolder::moveItem(namePath, uuidPath) ? uuidPath : created(driveName);
+        if (ApplicationSupportPaths::itemExists(namePath) && !ApplicationSupportPaths::itemExists(uuidPath))
+            return movePlainly(namePath, uuidPath) ? uuidPath : created(driveName);
     }
     return created(driveUUID);
 }
@@ -269,18 +293,18 @@ std::optional<std::string> OrvaneDriveWorkingDirectory::dbFileDirectory(const st
     if (!driveName.empty() && !fileName.empty()) {
         std::string nameFile = joined(joined(*data, driveName), fileName);
         std::string uuidFile = joined(uuidFolder, fileName);
-        if (ApplicationSupportFolder::itemExists(nameFile) && !ApplicationSupportFolder::itemExists(uuidFile)) {
-            (void)ApplicationSupportFolder::createDirectories(uuidFolder);
-            (void)ApplicationSupportFolder::moveItem(nameFile, uuidFile);  // a failed move keeps the old file
+        if (ApplicationSupportPaths::itemExists(nameFile) && !ApplicationSupportPaths::itemExists(uuidFile)) {
+            (void)ApplicationSupportPaths::createDirectories(uuidFolder);
+            (void)movePlainly(nameFile, uuidFile);  // a failed move keeps the old file
         }
     }
-    (void)ApplicationSupportFolder::createDirectories(uuidFolder);
+    (void)ApplicationSupportPaths::createDirectories(uuidFolder);
     return joined(uuidFolder, fileName);
 }
 
 std::optional<std::string> OrvaneDriveWorkingDirectory::privateSettingsFolderDirectory(const std::string& name) const
 {
-    auto folder = ApplicationSupportFolder::isPlainComponent(name)
+    auto folder = ApplicationSupportPaths::isPlainComponent(name)
                       ? findOrCreateDirectory((fs::path(m_folderName) / kPrivateFolder / name).string())
                       : Expected<std::string>(makeUnexpected(
                             Error::make(kErrorDomain, -1, "Private settings name is not a single path component")));
@@ -309,13 +333,13 @@ std::optional<std::string> OrvaneDriveWorkingDirectory::uploadFolderPathFromDire
     auto base = uploadFolderPath(index);
     if (!base)
         return std::nullopt;
-    bool uuidUsable = ApplicationSupportFolder::isPlainComponent(driveUUID);
+    bool uuidUsable = ApplicationSupportPaths::isPlainComponent(driveUUID);
     if (index == 0)
         return uuidUsable ? std::optional(joined(*base, driveUUID)) : std::nullopt;
-    if (uuidUsable && ApplicationSupportFolder::itemExists(joined(*base, driveUUID)))
+    if (uuidUsable && ApplicationSupportPaths::itemExists(joined(*base, driveUUID)))
         return joined(*base, driveUUID);
-    if (ApplicationSupportFolder::isPlainComponent(driveName) &&
-        ApplicationSupportFolder::itemExists(joined(*base, driveName)))
+    if (ApplicationSupportPaths::isPlainComponent(driveName) &&
+        ApplicationSupportPaths::itemExists(joined(*base, driveName)))
         return joined(*base, driveName);
     return std::nullopt;
 }
@@ -323,8 +347,8 @@ std::optional<std::string> OrvaneDriveWorkingDirectory::uploadFolderPathFromDire
 bool OrvaneDriveWorkingDirectory::updateUploadDirectoriesFromOldUploadDirectory(const std::string& oldPath,
                                                                                 const std::string& newPath) const
 {
-    if (!oldPath.empty() && !newPath.empty() && ApplicationSupportFolder::folderExists(oldPath)) {
-        if (auto moved = ApplicationSupportFolder::moveItem(oldPath, newPath); !moved)
+    if (!oldPath.empty() && !newPath.empty() && ApplicationSupportPaths::folderExists(oldPath)) {
+        if (auto moved = moveItem(*m_fileManager, oldPath, newPath); !moved)
             DKLogError("Upload cache migration error", asLoggingParams(moved.error()));
     }
     auto uploadCache = findOrCreateDirectory((fs::path(m_folderName) / kUploadCacheFolder).string());
@@ -337,7 +361,7 @@ bool OrvaneDriveWorkingDirectory::updateUploadDirectoriesFromOldUploadDirectory(
 
 std::optional<std::string> OrvaneDriveWorkingDirectory::findDirectory(const std::optional<std::string>& component) const
 {
-    auto applicationSupport = ApplicationSupportFolder::path();
+    auto applicationSupport = ApplicationSupportPaths::path();
     if (!applicationSupport)
         return std::nullopt;
     return joined(applicationSupport->string(), component.value_or(std::string()));
@@ -349,7 +373,7 @@ Expected<std::string> OrvaneDriveWorkingDirectory::findOrCreateDirectory(
     auto path = findDirectory(component);
     if (!path)
         return makeUnexpected(Error::make(kErrorDomain, -1, "Find or create directory: Couldn't find paths"));
-    TRY(ApplicationSupportFolder::createDirectories(*path));
+    TRY(ApplicationSupportPaths::createDirectories(*path));
     return *path;
 }
 
@@ -359,7 +383,7 @@ Status OrvaneDriveWorkingDirectory::removeDirectory(const std::optional<std::str
     if (!path)
         return makeUnexpected(Error::make(kErrorDomain, -1, "Remove Directory: Couldn't find paths"));
     std::error_code error;
-    if (!ApplicationSupportFolder::itemExists(*path))
+    if (!ApplicationSupportPaths::itemExists(*path))
         error = std::make_error_code(std::errc::no_such_file_or_directory);
     else
         fs::remove_all(*path, error);

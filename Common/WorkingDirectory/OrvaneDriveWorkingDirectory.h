@@ -7,28 +7,33 @@
 
 #include <array>
 #include <cstddef>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "Common/FileManager/DKFileManagerProtocol.h"
 #include "Platform/Error.h"
+#include "Platform/Paths/ApplicationSupportPaths.h"
 
-// Plain object built by each consumer; it keeps only its construction state. Thread-safe: all methods
-// (several processes run them on the same folders). One process-wide lock guards the cached cache and
+// Plain object built by each consumer; it keeps only its construction state and its file manager.
+// Thread-safe: all methods (several processes run them on the same folders). One process-wide lock guards the cached cache and
 // temporary-cache bases and the removal of S/".TempCache".
 // Names given for drives, users and settings must be single path components: an operation answers
-// nothing when one is not (see ApplicationSupportFolder::isPlainComponent).
+// nothing when one is not (see ApplicationSupportPaths::isPlainComponent).
 class OrvaneDriveWorkingDirectory {
 public:
-    static constexpr const char* kSupportFolderName = "OrvaneConnect";
-    static constexpr const char* kOldSupportFolderName = "Orvane Drive";
+    static constexpr const char* kSupportFolderName = ApplicationSupportPaths::kSupportFolderName;
+    static constexpr const char* kOldSupportFolderName = ApplicationSupportPaths::kOldSupportFolderName;
     static constexpr std::size_t kUploadDirectoryCount = 2;
-    static constexpr const char* kErrorDomain = "com.orvane.OrvaneDriveWorkingDirectory.error";
+    static constexpr const char* kErrorDomain = ApplicationSupportPaths::kErrorDomain;
 
-    // Renames <application support>/"Orvane Drive" to "OrvaneConnect" when only the former exists; when
-    // that move fails this object keeps answering paths below "Orvane Drive".
-    OrvaneDriveWorkingDirectory();
-    static std::unique_ptr<OrvaneDriveWorkingDirectory> workingDirectory();
+    // Renames <application support>/"Orvane Drive" to "OrvaneConnect" with the file manager when only the
+    // former exists; when that move fails this object keeps answering paths below "Orvane Drive". A null
+    // file manager means a `DKFileManager`.
+    explicit OrvaneDriveWorkingDirectory(std::shared_ptr<DKFileManagerProtocol> fileManager = nullptr);
+    static std::unique_ptr<OrvaneDriveWorkingDirectory> workingDirectory(
+        std::shared_ptr<DKFileManagerProtocol> fileManager = nullptr);
 
     // S, made sure to be a folder (a plain file in its place is removed). Empty when the machine gives
     // no application-support folder.
@@ -75,7 +80,7 @@ public:
     // folder, else the name folder, of the older upload folder when it exists; else nothing.
     std::optional<std::string> uploadFolderPathFromDirectory(std::size_t index, const std::string& driveName,
                                                              const std::string& driveUUID) const;
-    // Moves the drive's older upload folder to its current place, then makes sure S/.UploadCache exists;
+    // Moves the drive's older upload folder to its current place with the file manager, then makes sure S/.UploadCache exists;
     // true when it does.
     bool updateUploadDirectoriesFromOldUploadDirectory(const std::string& oldPath, const std::string& newPath) const;
 
@@ -99,7 +104,14 @@ private:
     std::optional<std::string> movedDriveFolder(const std::string& parentName, const std::string& driveName,
                                                 const std::string& driveUUID) const;
 
+    // Moves an existing item to a free destination whose missing parents are created (0700) first.
+    static Status moveItem(DKFileManagerProtocol& fileManager, const std::filesystem::path& from,
+                           const std::filesystem::path& to);
+    // The same with a plain `DKFileManager`.
+    static Status movePlainly(const std::filesystem::path& from, const std::filesystem::path& to);
+
     // Set once in the constructor.
+    std::shared_ptr<DKFileManagerProtocol> m_fileManager;
     std::string m_folderName;
     std::array<std::string, kUploadDirectoryCount> m_uploadDirectories;
 };

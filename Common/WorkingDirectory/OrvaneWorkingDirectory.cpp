@@ -1,7 +1,7 @@
 // URL operations of the working directory; see the header.
 #include "Common/WorkingDirectory/OrvaneWorkingDirectory.h"
 
-#include "Common/WorkingDirectory/ApplicationSupportFolder.h"
+#include "Platform/Paths/ApplicationSupportPaths.h"
 #include "Common/WorkingDirectory/OVWorkingDirectory.h"
 #include "Common/WorkingDirectory/OrvaneDriveWorkingDirectory.h"
 
@@ -10,7 +10,7 @@ namespace fs = std::filesystem;
 namespace {
 fs::path applicationSupportBase()
 {
-    return ApplicationSupportFolder::createdPath().value_or(fs::path());
+    return ApplicationSupportPaths::createdPath().value_or(fs::path());
 }
 
 // Appends components to a base; an empty base (no application-support folder) stays empty so that no
@@ -32,15 +32,15 @@ fs::path OrvaneWorkingDirectory::applicationSupportURL() const
     if (base.empty())
         return {};
     fs::path current = base / OrvaneDriveWorkingDirectory::kSupportFolderName;
-    if (ApplicationSupportFolder::itemExists(current))
+    if (ApplicationSupportPaths::itemExists(current))
         return current;
     return base / OrvaneDriveWorkingDirectory::kOldSupportFolderName;
 }
 
 fs::path OrvaneWorkingDirectory::ensureDirectoryExists(const fs::path& url)
 {
-    if (!url.empty() && !ApplicationSupportFolder::itemExists(url))
-        (void)ApplicationSupportFolder::createDirectories(url);
+    if (!url.empty() && !ApplicationSupportPaths::itemExists(url))
+        (void)ApplicationSupportPaths::createDirectories(url);
     return url;
 }
 
@@ -65,7 +65,7 @@ fs::path OrvaneWorkingDirectory::nonSandboxContainerURL() const
 
 std::optional<fs::path> OrvaneWorkingDirectory::externalPreferencesURL(const std::string& key) const
 {
-    if (!ApplicationSupportFolder::isPlainComponent(key))
+    if (!ApplicationSupportPaths::isPlainComponent(key))
         return std::nullopt;
     fs::path folder = ensureDirectoryExists(below(applicationSupportURL(), {"Private", key}));
     return below(folder, {"externalPreferences.plist"});
@@ -73,7 +73,7 @@ std::optional<fs::path> OrvaneWorkingDirectory::externalPreferencesURL(const std
 
 std::optional<fs::path> OrvaneWorkingDirectory::databaseURL(const std::string& driveId) const
 {
-    if (!ApplicationSupportFolder::isPlainComponent(driveId))
+    if (!ApplicationSupportPaths::isPlainComponent(driveId))
         return std::nullopt;
     fs::path folder = ensureDirectoryExists(below(applicationSupportURL(), {"Private", "Storage", driveId}));
     return below(folder, {"OrvaneConnect.db"});

@@ -18,7 +18,8 @@ public:
     virtual std::optional<nlohmann::json> objectForKey(const std::string& key) = 0;
     virtual void setObject(const std::string& key, const nlohmann::json& value) = 0;
     virtual void removeObjectForKey(const std::string& key) = 0;
-    // Calls the observer with the current value at once and then with every new value (from any
-    // thread). The observation ends when the returned token is released.
+    // Calls the observer with the current value and then with every new value, one call at a time and
+    // in the order the values were stored (on a thread of the implementation's choosing). The
+    // observation ends when the returned token is released; a call already under way may still finish.
     virtual std::shared_ptr<void> observe(const std::string& key, Observer observer) = 0;
 };

@@ -1,5 +1,14 @@
 #include "Common/Logger/CrashReport/CrashReportIPC.h"
 
+bool CrashReportIPC::acceptsSimulatedCrash()
+{
+#if defined(ORVANE_RELEASE_BUILD)
+    return false;
+#else
+    return true;
+#endif
+}
+
 DispatchQueuePtr CrashReportIPC::crashReportQueue()
 {
     static auto* queue = new DispatchQueuePtr(DispatchQueue::createSerial("com.orvane.crashreport.sync"));

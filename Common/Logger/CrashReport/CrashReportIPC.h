@@ -16,12 +16,9 @@ class CrashReportIPC {
 public:
     // The distributed notification that asks every process to crash (the command-line tool posts it).
     static constexpr const char* kSimulateCrashNotificationName = "com.orvane.OrvaneDrive.SimulateCrash";
-    // Release builds never act on the simulate-crash request.
-#if defined(ORVANE_RELEASE_BUILD)
-    static constexpr bool kAcceptsSimulatedCrash = false;
-#else
-    static constexpr bool kAcceptsSimulatedCrash = true;
-#endif
+    // False in release builds, which never act on the simulate-crash request. Decided where the library
+    // is compiled, so that every user of the header gets the library's answer.
+    static bool acceptsSimulatedCrash();
 
     // The serial queue "com.orvane.crashreport.sync", made on first use and kept for the process.
     static DispatchQueuePtr crashReportQueue();

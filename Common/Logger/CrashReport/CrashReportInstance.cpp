@@ -120,7 +120,12 @@ CrashReportInstance::CrashReportInstance(CrashReportEnvironment environment, Clo
 {
 }
 
-CrashReportInstance::~CrashReportInstance() { m_cancellable.reset(); }
+CrashReportInstance::~CrashReportInstance()
+{
+    m_cancellable.reset();
+    if (m_simulateCrashObserver && m_environment.notificationCenter)
+        m_environment.notificationCenter->removeObserver(*m_simulateCrashObserver);
+}
 
 void CrashReportInstance::subscribe()
 {
@@ -143,11 +148,13 @@ void CrashReportInstance::subscribe()
             CrashReporter::crash();
         });
     });
-    if (CrashReportIPC::kAcceptsSimulatedCrash && m_environment.registerNotification)
-        m_environment.registerNotification(CrashReportIPC::simulateCrashNotificationName(), [weak] {
-            if (auto self = weak.lock())
-                self->m_crashReportIPC.didRequestCrash();
-        });
+    if (CrashReportIPC::acceptsSimulatedCrash() && m_environment.notificationCenter && !m_simulateCrashObserver)
+        m_simulateCrashObserver = m_environment.notificationCenter->addObserver(
+            CrashReportIPC::simulateCrashNotificationName(), CrashReportIPC::crashReportQueue(),
+            [weak](const std::string&, const nlohmann::json&) {
+                if (auto self = weak.lock())
+                    self->m_crashReportIPC.didRequestCrash();
+            });
 }
 
 void CrashReportInstance::apply(const CrashReportConfiguration& configuration)

@@ -16,6 +16,7 @@
 #include "Common/Logger/CrashReport/CrashReportEvent.h"
 #include "Common/Logger/CrashReport/CrashReportIPC.h"
 #include "Common/Logger/CrashReport/CrashReporter.h"
+#include "Platform/Notifications/DistributedNotificationCenter.h"
 
 // What a process gives its crash-report client.
 struct CrashReportEnvironment {
@@ -27,8 +28,9 @@ struct CrashReportEnvironment {
     std::string processName;
     // False for a client that must not touch the process's signal handlers (a second client in tests).
     bool installCrashHandlers = true;
-    // Registers a handler for a distributed notification; may be null (no notification layer).
-    std::function<void(const std::string& name, std::function<void()> handler)> registerNotification;
+    // Where the simulate-crash request arrives (the session's distributed notifications); null: nowhere.
+    // Only builds that are not release builds listen.
+    std::shared_ptr<DistributedNotificationCenter> notificationCenter;
 };
 
 // Queue: com.orvane.crashreport.sync for creation, applying configurations and the crash request; the
@@ -81,8 +83,9 @@ private:
     // Guarded by m_mutex.
     mutable std::mutex m_mutex;
     CrashReportConfiguration m_configuration;
-    // Touched only on the crash-report queue.
+    // Touched only on the crash-report queue (and in the destructor).
     std::shared_ptr<void> m_cancellable;
+    std::optional<DistributedNotificationCenter::ObserverId> m_simulateCrashObserver;
     bool m_isStarted = false;
     std::shared_ptr<CrashReporter> m_reporter;
 };

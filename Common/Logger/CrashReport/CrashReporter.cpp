@@ -1,8 +1,6 @@
 #include "Common/Logger/CrashReport/CrashReporter.h"
 
 #include <csignal>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include <cxxabi.h>
@@ -13,6 +11,8 @@
 #include <unistd.h>
 
 #include "Common/Logger/CrashReport/CrashSignalHandler.h"
+#include "Platform/FileSystem/AtomicFile.h"
+#include "Platform/Paths/ApplicationSupportPaths.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -129,24 +129,6 @@ bool postEvent(const CrashReportDestination& destination, const std::string& bod
     return status < 500 && status != 429;
 }
 
-bool writeFileAtomically(const fs::path& path, const std::string& content)
-{
-    fs::path temporary = path;
-    temporary += ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        out << content;
-        if (!out.flush())
-            return false;
-    }
-    std::error_code ec;
-    fs::permissions(temporary, fs::perms::owner_read | fs::perms::owner_write, ec);
-    fs::rename(temporary, path, ec);
-    return !ec;
-}
-
 // Several processes may share the reports folder: a file is handled by the one process that holds its
 // lock and still finds it in place. Answers the locked descriptor, or -1.
 int lockIfPresent(const fs::path& path)
@@ -161,16 +143,6 @@ int lockIfPresent(const fs::path& path)
         return -1;
     }
     return fd;
-}
-
-std::optional<std::string> readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
 }
 }
 
@@ -237,9 +209,8 @@ void CrashReporter::crash()
 CrashReporter::CrashReporter(CrashReporterOptions options)
     : m_options(std::move(options)), m_senderQueue(DispatchQueue::createSerial("com.orvane.crashreport.sender"))
 {
-    std::error_code ec;
-    fs::create_directories(pendingFolder(), ec);
-    fs::create_directories(outboxFolder(), ec);
+    (void)ApplicationSupportPaths::createDirectories(pendingFolder());  // failures show when reports are written
+    (void)ApplicationSupportPaths::createDirectories(outboxFolder());
 }
 
 CrashReporter::~CrashReporter() { flush(); }
@@ -329,7 +300,7 @@ void CrashReporter::capture(CrashReportEvent event, const std::function<void(Cra
 void CrashReporter::storeAndSchedule(const CrashReportEvent& event)
 {
     auto body = event.toJson().dump(-1, ' ', false, json::error_handler_t::replace);
-    writeFileAtomically(outboxFolder() / (event.eventId + ".json"), body);
+    (void)writeFileAtomically(outboxFolder() / (event.eventId + ".json"), body);  // a failure loses this event only
     m_senderQueue->async([this] { postOutboxOnQueue(); });
 }
 
@@ -453,12 +424,13 @@ void CrashReporter::convertPendingReportsOnQueue()
         int lock = lockIfPresent(path);
         if (lock < 0)
             continue;
-        auto text = readFile(path);
+        auto text = readWholeFile(path);
         std::optional<CrashReportEvent> event = text ? eventFromCrashReport(*text) : std::nullopt;
         if (event && m_options.beforeSend)
             event = m_options.beforeSend(std::move(*event));
         bool stored = !event || writeFileAtomically(outboxFolder() / (event->eventId + ".json"),
-                                                    event->toJson().dump(-1, ' ', false, json::error_handler_t::replace));
+                                                    event->toJson().dump(-1, ' ', false, json::error_handler_t::replace))
+                                    .has_value();
         if (stored)
             fs::remove(path, ec);  // converted (or dropped by the hook): never read again
         ::close(lock);
@@ -480,7 +452,7 @@ void CrashReporter::postOutboxOnQueue()
         int lock = lockIfPresent(path);
         if (lock < 0)
             continue;
-        auto body = readFile(path);
+        auto body = readWholeFile(path);
         if (body && postEvent(*destination, *body))
             fs::remove(path, ec);
         ::close(lock);

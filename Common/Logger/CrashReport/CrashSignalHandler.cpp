@@ -13,6 +13,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "Platform/Paths/ApplicationSupportPaths.h"
+
 namespace {
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS};
 constexpr size_t kPathCapacity = 4096;
@@ -164,8 +166,7 @@ void CrashSignalHandler::install(const std::filesystem::path& pendingFolder, uns
 {
     static std::once_flag once;
     std::call_once(once, [&] {
-        std::error_code ec;
-        std::filesystem::create_directories(pendingFolder, ec);
+        (void)ApplicationSupportPaths::createDirectories(pendingFolder);
         std::strncpy(gPendingFolder, pendingFolder.c_str(), kPathCapacity - 1);
         ssize_t length = ::readlink("/proc/self/exe", gExecutable, kPathCapacity - 1);
         gExecutable[length > 0 ? length : 0] = '\0';

@@ -6,6 +6,8 @@
 #include <ctime>
 #include <system_error>
 
+#include "Platform/Paths/ApplicationSupportPaths.h"
+
 namespace fs = std::filesystem;
 
 LogFileManager::LogFileManager(fs::path logsDirectory) : m_logsDirectory(std::move(logsDirectory)) {}
@@ -77,7 +79,7 @@ std::vector<fs::path> LogFileManager::sortedLogFilePaths()
 fs::path LogFileManager::createNewLogFile()
 {
     std::error_code ec;
-    fs::create_directories(m_logsDirectory, ec);
+    (void)ApplicationSupportPaths::createDirectories(m_logsDirectory);  // a failure shows when the file is opened
     fs::path path = m_logsDirectory / newLogFileName();
     // Two files begun within one second would share a name: number the later ones.
     for (int n = 1; fs::exists(path, ec) && n < 1000; ++n) {

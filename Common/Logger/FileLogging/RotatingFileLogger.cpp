@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "Platform/Paths/ApplicationSupportPaths.h"
+
 namespace fs = std::filesystem;
 
 RotatingFileLogger::RotatingFileLogger(std::shared_ptr<LogFileManager> logFileManager)
@@ -93,8 +95,7 @@ void RotatingFileLogger::openCurrentFileOnQueue()
     m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (m_fd < 0) {
         // The folder may have gone: make it again once.
-        std::error_code ec;
-        fs::create_directories(path.parent_path(), ec);
+        (void)ApplicationSupportPaths::createDirectories(path.parent_path());
         m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     }
     if (m_fd < 0)

@@ -1,10 +1,8 @@
 #include "Modules/Download/Public/DownloadGateway.h"
 
-#include <cstdio>
-#include <random>
-
 #include "Modules/Download/Internal/Coordinators/ChunkedDownloadCoordinator.h"
 #include "Modules/Download/Internal/Coordinators/FileDownloadCoordinator.h"
+#include "Platform/Identifiers/UUIDString.h"
 
 namespace download {
 
@@ -12,20 +10,6 @@ namespace {
 constexpr const char* kRangeFunction = "download(path:entryId:offset:size:attributes:completion:)";
 }
 
-std::string makeUppercaseUUID()
-{
-    thread_local std::mt19937_64 generator{std::random_device{}()};
-    std::uniform_int_distribution<std::uint64_t> distribution;
-    std::uint64_t high = distribution(generator);
-    std::uint64_t low = distribution(generator);
-    high = (high & 0xFFFFFFFFFFFF0FFFULL) | 0x0000000000004000ULL;  // version 4
-    low = (low & 0x3FFFFFFFFFFFFFFFULL) | 0x8000000000000000ULL;    // variant 1
-    char text[37];
-    std::snprintf(text, sizeof text, "%08X-%04X-%04X-%04X-%012llX", static_cast<unsigned>(high >> 32),
-                  static_cast<unsigned>((high >> 16) & 0xFFFF), static_cast<unsigned>(high & 0xFFFF),
-                  static_cast<unsigned>(low >> 48), static_cast<unsigned long long>(low & 0xFFFFFFFFFFFFULL));
-    return text;
-}
 
 DownloadGateway::DownloadGateway(std::int64_t minimalChunkSize, std::shared_ptr<ChunkSizeSpecifier> chunkSizeSpecifier,
                                  StorageFactory chunkStorageFactory, std::shared_ptr<ChunkDownloader> chunkDownloader,
@@ -35,7 +19,7 @@ DownloadGateway::DownloadGateway(std::int64_t minimalChunkSize, std::shared_ptr<
     : m_chunkedDownloadCoordinator(ChunkedDownloadCoordinator::create(minimalChunkSize, std::move(chunkSizeSpecifier),
                                                                       std::move(chunkStorageFactory),
                                                                       std::move(chunkDownloader), logger,
-                                                                      metricsAggregator, makeUppercaseUUID))
+                                                                      metricsAggregator, makeUUIDString))
     , m_fileDownloadCoordinator(FileDownloadCoordinator::create(std::move(fileDownloader), std::move(fileStorage),
                                                                 logger, metricsAggregator))
     , m_logger(std::move(logger))

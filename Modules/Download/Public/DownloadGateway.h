@@ -51,7 +51,4 @@ private:
 
 using OVDownloadGateway = DownloadGateway;
 
-// A new random UUID in upper-case text.
-std::string makeUppercaseUUID();
-
 }  // namespace download

@@ -1,5 +1,7 @@
 #include <atomic>
+#include <condition_variable>
 #include <csignal>
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -9,7 +11,7 @@
 #include "Common/Logger/CrashReport/CrashReportInstance.h"
 #include "Common/Logger/CrashReport/CrashReportLoggerBackend.h"
 #include "Common/Logger/CrashReport/CrashReporter.h"
-#include "Common/Logger/CrashReport/FileCrashReportDefaults.h"
+#include "Common/Logger/CrashReport/UserDefaultsCrashReportDefaults.h"
 #include "LoggerTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -183,9 +185,15 @@ TEST(CrashReporter, HookDropsEventsAndUnsentEventsWaitForTheNextStart)
 namespace {
 struct InstanceFixture : ::testing::Test {
     TemporaryFolder folder;
+    std::shared_ptr<UserDefaultsCrashReportDefaults> openSuite(const std::string& name)
+    {
+        auto opened = UserDefaultsCrashReportDefaults::open(name, folder.path());
+        EXPECT_TRUE(opened.has_value());
+        return opened ? *opened : nullptr;
+    }
     std::chrono::system_clock::time_point now = std::chrono::system_clock::time_point(std::chrono::seconds(1'700'000'000));
-    std::shared_ptr<FileCrashReportDefaults> standard = FileCrashReportDefaults::create(folder.path() / "standard.json");
-    std::shared_ptr<FileCrashReportDefaults> group = FileCrashReportDefaults::create(folder.path() / "group.json");
+    std::shared_ptr<UserDefaultsCrashReportDefaults> standard = openSuite("standard");
+    std::shared_ptr<UserDefaultsCrashReportDefaults> group = openSuite("group");
     std::shared_ptr<CrashReportInstance> instance;
 
     void SetUp() override
@@ -272,8 +280,8 @@ TEST_F(InstanceFixture, StartsOnTheFirstPublishedConfigurationAndSetsScope)
     CrashReportIPC::crashReportQueue()->sync([&] { instance->subscribe(); });
     EXPECT_FALSE(instance->isStarted());  // nothing stored yet
 
-    // The application's configurator writes through another handle on the same file, as another
-    // process would.
+    // The application's configurator writes through another handle on the same suite file, as another
+    // process would: the instance learns of it through the file watch.
     struct Accounts : CrashReportAccountsSource {
         std::vector<CrashReportAccountSummary> uniqueAccounts() override
         {
@@ -284,7 +292,7 @@ TEST_F(InstanceFixture, StartsOnTheFirstPublishedConfigurationAndSetsScope)
             return account.username == "ann" ? std::optional<double>(0.5) : std::nullopt;
         }
     };
-    auto writer = FileCrashReportDefaults::create(folder.path() / "group.json");
+    auto writer = openSuite("group");
     CrashReportConfigurator configurator(std::make_shared<Accounts>(), writer, "device-9", "rev1");
     configurator.listenersDispatcherDidFireEvent(CrashReportConfiguratorEvent::driveAdded);  // before start: ignored
     CrashReportIPC::crashReportQueue()->sync([] {});
@@ -325,13 +333,20 @@ TEST(CrashReportConfigurator, DomainAndStoredFormRules)
 
 TEST(CrashReportConfigurator, WritesOnlyWhenTheConfigurationChanges)
 {
-    struct CountingDefaults : FileCrashReportDefaults {
-        using FileCrashReportDefaults::FileCrashReportDefaults;
+    struct CountingDefaults : CrashReportDefaults {
+        explicit CountingDefaults(std::shared_ptr<CrashReportDefaults> inner) : stored(std::move(inner)) {}
+        std::optional<nlohmann::json> objectForKey(const std::string& key) override { return stored->objectForKey(key); }
         void setObject(const std::string& key, const nlohmann::json& value) override
         {
             ++writes;
-            FileCrashReportDefaults::setObject(key, value);
+            stored->setObject(key, value);
         }
+        void removeObjectForKey(const std::string& key) override { stored->removeObjectForKey(key); }
+        std::shared_ptr<void> observe(const std::string& key, Observer observer) override
+        {
+            return stored->observe(key, std::move(observer));
+        }
+        std::shared_ptr<CrashReportDefaults> stored;
         std::atomic<int> writes{0};
     };
     struct NoAccounts : CrashReportAccountsSource {
@@ -339,17 +354,82 @@ TEST(CrashReportConfigurator, WritesOnlyWhenTheConfigurationChanges)
         std::optional<double> crashReportSampleRateFor(const CrashReportAccountSummary&) override { return 1.0; }
     };
     TemporaryFolder folder;
-    auto defaults = std::make_shared<CountingDefaults>(folder.path() / "group.json");
+    auto defaults = std::make_shared<CountingDefaults>(*UserDefaultsCrashReportDefaults::open("group", folder.path()));
     CrashReportConfigurator configurator(std::make_shared<NoAccounts>(), defaults, "dev", "rev");
     configurator.start();
     configurator.listenersDispatcherDidFireEvent(CrashReportConfiguratorEvent::cloudConfigurationUpdated);
     configurator.listenersDispatcherDidFireEvent(CrashReportConfiguratorEvent::other);
     CrashReportIPC::crashReportQueue()->sync([] {});
     EXPECT_EQ(defaults->writes.load(), 1);
-    CrashReportConfigurator restarted(std::make_shared<NoAccounts>(), defaults, "dev", "rev");
+    // A restart (a new handle on the suite file) computes the same configuration: nothing is written.
+    auto reopened = std::make_shared<CountingDefaults>(*UserDefaultsCrashReportDefaults::open("group", folder.path()));
+    CrashReportConfigurator restarted(std::make_shared<NoAccounts>(), reopened, "dev", "rev");
     restarted.start();
     CrashReportIPC::crashReportQueue()->sync([] {});
-    EXPECT_EQ(defaults->writes.load(), 1);  // the same configuration is already stored
+    EXPECT_EQ(reopened->writes.load(), 0);
+}
+
+TEST(CrashReportConfigurator, PublishesADictionaryInTheSharedSuite)
+{
+    struct OneAccount : CrashReportAccountsSource {
+        std::vector<CrashReportAccountSummary> uniqueAccounts() override { return {{"ann", "corp.example.com"}}; }
+        std::optional<double> crashReportSampleRateFor(const CrashReportAccountSummary&) override { return 1.0; }
+    };
+    TemporaryFolder folder;
+    auto suite = UserDefaults::create("group.com.orvane.Orvane-Drive", folder.path());
+    ASSERT_TRUE(suite.has_value());
+    CrashReportConfigurator configurator(std::make_shared<OneAccount>(), UserDefaultsCrashReportDefaults::create(*suite),
+                                         "device-1", "rev");
+    configurator.start();
+    CrashReportIPC::crashReportQueue()->sync([] {});
+
+    // Read back from the suite's property-list file by another handle, as the daemons do.
+    auto reader = UserDefaults::create("group.com.orvane.Orvane-Drive", folder.path());
+    ASSERT_TRUE(reader.has_value());
+    EXPECT_EQ((*reader)->filePath(), folder.path() / "group.com.orvane.Orvane-Drive.plist");
+    auto stored = (*reader)->dictionaryForKey(CrashReportConfiguration::kDefaultsKey);
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(*stored, (nlohmann::json{{"deviceID", "device-1"},
+                                       {"accounts", {{{"username", "ann"}, {"domain", "corp"}, {"sampleRate", 1.0}}}},
+                                       {"gitRevision", "rev"}}));
+    EXPECT_TRUE((*stored)["accounts"][0]["sampleRate"].is_number_float());
+
+    // Writing no configuration removes the key; a dictionary that lacks a key reads as none.
+    CrashReportIPC ipc(UserDefaultsCrashReportDefaults::create(*reader));
+    ASSERT_TRUE(ipc.configuration().has_value());
+    ASSERT_TRUE((*reader)->setObject(CrashReportConfiguration::kDefaultsKey, {{"deviceID", "d"}, {"accounts", nlohmann::json::array()}}));
+    EXPECT_FALSE(ipc.configuration().has_value());
+    ipc.setConfiguration(std::nullopt);
+    EXPECT_TRUE((*suite)->objectForKey(CrashReportConfiguration::kDefaultsKey).is_null());
+}
+
+TEST(CrashReportInstance, SimulateCrashNotificationCrashesTheProcess)
+{
+    if (!CrashReportIPC::acceptsSimulatedCrash())
+        GTEST_SKIP() << "release builds ignore the request";
+    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS"))
+        GTEST_SKIP() << "no D-Bus session bus";
+    TemporaryFolder folder;
+    EXPECT_EXIT(
+        {
+            std::signal(SIGSEGV, SIG_DFL);  // the request raises SIGSEGV; let it end the process plainly
+            CrashReportEnvironment environment;
+            environment.standardDefaults = *UserDefaultsCrashReportDefaults::open("standard", folder.path());
+            environment.appGroupDefaults = *UserDefaultsCrashReportDefaults::open("group", folder.path());
+            environment.reportsFolder = folder.path() / "reports";
+            environment.installCrashHandlers = false;
+            environment.notificationCenter = DistributedNotificationCenter::create();
+            auto instance = std::make_shared<CrashReportInstance>(environment);
+            CrashReportIPC::crashReportQueue()->sync([&] { instance->subscribe(); });
+            // The command-line tool posts the request from its own connection.
+            DistributedNotificationCenter::create()->postNotificationName(CrashReportIPC::simulateCrashNotificationName());
+            std::mutex mutex;
+            std::condition_variable never;
+            std::unique_lock lock(mutex);
+            never.wait_for(lock, 20s);
+            std::exit(0);
+        },
+        ::testing::KilledBySignal(SIGSEGV), "");
 }
 
 TEST(CrashReportLoggerBackend, ReportsErrorsAsLogEventsWithSourceLocation)

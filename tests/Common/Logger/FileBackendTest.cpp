@@ -72,6 +72,10 @@ TEST(DKDiagnosticLoggingConfiguration, FolderAndQuota)
     EXPECT_EQ(generic.logsDirectoryPath(), fs::path("/logs/diagnostic/generic"));
     DKDiagnosticLoggingConfiguration drive("/logs", std::string("drive-7"));
     EXPECT_EQ(drive.logsDirectoryPath(), fs::path("/logs/diagnostic/drive-7"));
+    for (const char* unsafe : {"..", "../../etc", "a/b", ""})
+        EXPECT_EQ(DKDiagnosticLoggingConfiguration("/logs", std::string(unsafe)).logsDirectoryPath(),
+                  fs::path("/logs/diagnostic/generic"))
+            << unsafe;
     EXPECT_EQ(generic.maximumNumberOfLogFiles(), 3u);
     EXPECT_EQ(generic.maximumFileSize(), 10485760u);
 
@@ -100,6 +104,9 @@ TEST(ZDLoggerFactory, OneLoggerPerNameIgnoringCaseAndFreshBackends)
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("[Info] pressed: key = F5 | "), std::string::npos);
     EXPECT_NE(lines[0].find("(FileBackendTest:"), std::string::npos);
+    // The folders the logger makes for its files are private to the user.
+    for (const auto& made : {folder.path() / "diagnostic", folder.path() / "diagnostic" / "generic"})
+        EXPECT_EQ(fs::status(made).permissions() & fs::perms::all, fs::perms::owner_all) << made;
 
     auto a = factory.loggingBackendWithLogFileName("OrvaneUI.log", folder.path(), nullptr);
     auto b = factory.loggingBackendWithLogFileName("OrvaneUI.log", folder.path(), nullptr);

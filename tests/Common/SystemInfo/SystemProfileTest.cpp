@@ -2,9 +2,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <thread>
 
 #include <gtest/gtest.h>
 
+#include "Common/Logger/DKDiagnosticLoggingConfiguration.h"
+#include "Common/Logger/ZDLoggerFactory.h"
 #include "Common/SystemInfo/OVDInstalledApplicationFinder.h"
 #include "Common/SystemInfo/OVDSystemProfileLogger.h"
 #include "Common/SystemInfo/OVHardwareInformationReader.h"
@@ -232,4 +235,34 @@ TEST_F(SystemProfileTest, ProfileWithoutApplicationsIsStillWritten)
     EXPECT_EQ(records[0]["params"]["Installed Applications:"], nlohmann::json::array());
     EXPECT_EQ(records[0]["params"]["Loaded Kexts:"], nlohmann::json::array());
     EXPECT_EQ(records[0]["params"]["System Information"]["System Serial"], "");
+}
+
+TEST_F(SystemProfileTest, RealLogFactoryWritesHardwareLog)
+{
+    makeFullMachine();
+    KernelModuleSources modules;
+    modules.procModules = m_root / "none";
+    auto loggers = std::make_shared<ZDLoggerFactory>(
+        std::make_shared<DKDiagnosticLoggingConfiguration>(m_root / "Logs", std::nullopt));
+    auto profiler = std::make_shared<OVDSystemProfiler>(modules);
+    auto profileLogger = std::make_shared<OVDSystemProfileLogger>(profiler, loggers);
+    auto finder = std::make_shared<OVDInstalledApplicationFinder>(std::vector<fs::path>{m_root / "nothing"});
+    OVHardwareInformationProvider hardware(m_root);
+    profileLogger->logSystemInformation(nullptr, finder,
+                                        OVSystemInformationProviderFactory::systemInformationProvider(hardware, m_root));
+
+    // The factory's logger for the file writes it below the diagnostic folder, in lower case.
+    fs::path log = m_root / "Logs" / "diagnostic" / "generic" / "hardware.log";
+    std::string text;
+    auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (text.find("Hardware information") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        loggers->loggerWithLogFileName("Hardware.log")->flush();  // the same logger, any case
+        auto read = readWholeFile(log);
+        text = read ? *read : std::string();
+        if (text.find("Hardware information") == std::string::npos)
+            std::this_thread::sleep_for(10ms);  // the profile is written on the finder's queue
+    }
+    EXPECT_NE(text.find("[Info] Hardware information"), std::string::npos) << text;
+    EXPECT_NE(text.find("ThinkPad X1"), std::string::npos);
+    EXPECT_TRUE(profileLogger->didInfoLogged());
 }

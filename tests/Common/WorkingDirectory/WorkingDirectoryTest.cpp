@@ -1,12 +1,17 @@
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "Common/FileManager/DKFileManager.h"
+#include "Common/Logger/LoggingPaths.h"
 #include "Common/WorkingDirectory/OVWorkingDirectory.h"
 #include "Common/WorkingDirectory/OrvaneDriveWorkingDirectory.h"
 #include "Common/WorkingDirectory/OrvaneWorkingDirectory.h"
@@ -68,6 +73,8 @@ TEST_F(WorkingDirectoryTest, FoldersAreCreatedPrivateBelowTheSupportFolder)
     EXPECT_EQ(directory.applicationSupportPathWihtName("initial_setup.config"), (s / "initial_setup.config").string());
     EXPECT_EQ(directory.logFolderDirectory(), (s / "Logs").string());
     EXPECT_EQ(mode(s / "Logs"), 0700u);
+    // The loggers write where the working directory says the logs are (and support logs collect them).
+    EXPECT_EQ(LoggingPaths::logsFolder(), s / "Logs");
     EXPECT_EQ(directory.privateSettingsFolderDirectory("Storage"), (s / "Private" / "Storage").string());
     EXPECT_EQ(mode(s / "Private" / "Storage"), 0700u);
     EXPECT_EQ(directory.privateSettingsFolderDirectory("jo@acme"), (s / "Private" / "jo@acme").string());
@@ -251,4 +258,125 @@ TEST_F(WorkingDirectoryTest, UrlOperations)
     EXPECT_EQ(directory.externalPreferencesURL(".."), std::nullopt);
     EXPECT_EQ(directory.uninstallerLocalizationPath(), m_support / "OrvaneConnect/uninstallerLocalization.plist");
     EXPECT_EQ(directory.nonSandboxContainerURL(), directory.applicationSupportURL());
+}
+
+namespace {
+// The real file manager behind the interface, recording the moves made through it and failing them when
+// told to.
+class RecordingFileManager final : public DKFileManagerProtocol {
+public:
+    std::vector<std::pair<fs::path, fs::path>> moves;
+    bool failMoves = false;
+
+    Status moveItemAtPath(const fs::path& source, const fs::path& destination,
+                          DKFileManagerMoveOptions options) override
+    {
+        moves.emplace_back(source, destination);
+        if (failMoves)
+            return makeUnexpected(errorWithPOSIXCode(EACCES));
+        return m_real.moveItemAtPath(source, destination, options);
+    }
+    Status moveItemAtPath(const fs::path& source, const fs::path& destination) override
+    {
+        return moveItemAtPath(source, destination, DKFileManagerMoveOptions::none);
+    }
+    Status createDirectoryAtPath(const fs::path& path, bool intermediates,
+                                 const std::optional<FileAttributes>& attributes) override
+    {
+        return m_real.createDirectoryAtPath(path, intermediates, attributes);
+    }
+    bool createFileAtPath(const fs::path& path, const std::optional<std::string>& contents,
+                          const std::optional<FileAttributes>& attributes) override
+    {
+        return m_real.createFileAtPath(path, contents, attributes);
+    }
+    Status createSymbolicLinkAtPath(const fs::path& path, const fs::path& destination) override
+    {
+        return m_real.createSymbolicLinkAtPath(path, destination);
+    }
+    Status copyItemAtPath(const fs::path& source, const fs::path& destination) override
+    {
+        return m_real.copyItemAtPath(source, destination);
+    }
+    Status removeItemAtPath(const fs::path& path) override { return m_real.removeItemAtPath(path); }
+    Status removeDirectoryAtPath(const fs::path& path) override { return m_real.removeDirectoryAtPath(path); }
+    Status setAttributes(const FileAttributes& attributes, const fs::path& path) override
+    {
+        return m_real.setAttributes(attributes, path);
+    }
+    Expected<FileSystemAttributes> attributesOfFileSystemForPath(const fs::path& path) override
+    {
+        return m_real.attributesOfFileSystemForPath(path);
+    }
+    Expected<FileAttributes> attributesOfItemAtPath(const fs::path& path) override
+    {
+        return m_real.attributesOfItemAtPath(path);
+    }
+    Expected<std::string> valueOfExtendedAttribute(const std::string& name, const fs::path& path,
+                                                   std::uint32_t position) override
+    {
+        return m_real.valueOfExtendedAttribute(name, path, position);
+    }
+    Expected<std::vector<std::string>> contentsOfDirectoryAtPath(const fs::path& path) override
+    {
+        return m_real.contentsOfDirectoryAtPath(path);
+    }
+    bool fileExistsAtPath(const fs::path& path, bool* isDirectory) override
+    {
+        return m_real.fileExistsAtPath(path, isDirectory);
+    }
+    Expected<std::string> destinationOfSymbolicLinkAtPath(const fs::path& path) override
+    {
+        return m_real.destinationOfSymbolicLinkAtPath(path);
+    }
+    bool isWritableFileAtPath(const fs::path& path) override { return m_real.isWritableFileAtPath(path); }
+
+private:
+    DKFileManager m_real;
+};
+}
+
+TEST_F(WorkingDirectoryTest, RenameAndUploadMigrationGoThroughTheGivenFileManager)
+{
+    fs::create_directories(m_support / "Orvane Drive" / "PendingUploads" / "U1");
+    touch(m_support / "Orvane Drive" / "PendingUploads" / "U1" / "part.bin");
+    auto manager = std::make_shared<RecordingFileManager>();
+    OrvaneDriveWorkingDirectory directory(manager);
+    ASSERT_EQ(manager->moves.size(), 1u);
+    EXPECT_EQ(manager->moves[0], std::make_pair(m_support / "Orvane Drive", m_support / "OrvaneConnect"));
+    EXPECT_EQ(directory.orvaneApplicationSupportFolder(), "OrvaneConnect");
+
+    fs::path pending = m_support / "OrvaneConnect/PendingUploads";
+    auto newPath = *directory.uploadFolderPathFromDirectory(0, "Work", "U1");
+    // An item already at the destination is never replaced: the move fails and is only logged.
+    fs::create_directories(newPath);
+    touch(fs::path(newPath) / "current.bin");
+    EXPECT_TRUE(directory.updateUploadDirectoriesFromOldUploadDirectory((pending / "U1").string(), newPath));
+    EXPECT_TRUE(fs::exists(fs::path(newPath) / "current.bin"));
+    EXPECT_TRUE(fs::exists(pending / "U1" / "part.bin"));
+    fs::remove_all(newPath);
+    EXPECT_TRUE(directory.updateUploadDirectoriesFromOldUploadDirectory((pending / "U1").string(), newPath));
+    EXPECT_TRUE(fs::exists(fs::path(newPath) / "part.bin"));
+    EXPECT_EQ(manager->moves.size(), 3u);
+
+    // Per-drive moves from name keys to UUID keys do not use the given file manager.
+    touch(m_support / "OrvaneConnect/.Sync/Work/sizes.db");
+    EXPECT_EQ(directory.syncFoldeDirectory("Work", "U1"), (m_support / "OrvaneConnect/.Sync/U1").string());
+    EXPECT_EQ(manager->moves.size(), 3u);
+}
+
+TEST_F(WorkingDirectoryTest, FailedRenameKeepsTheOlderSupportFolder)
+{
+    fs::create_directories(m_support / "Orvane Drive");
+    auto manager = std::make_shared<RecordingFileManager>();
+    manager->failMoves = true;
+    auto directory = OrvaneDriveWorkingDirectory::workingDirectory(manager);
+    EXPECT_EQ(manager->moves.size(), 1u);
+    EXPECT_EQ(directory->orvaneApplicationSupportFolder(), "Orvane Drive");
+    EXPECT_EQ(directory->supportFolderDirectory(), (m_support / "Orvane Drive").string());
+    EXPECT_EQ(directory->uploadPathFromDirectory(0), "Orvane Drive/.UploadCache");
+    EXPECT_EQ(directory->logFolderDirectory(), (m_support / "Orvane Drive" / "Logs").string());
+    EXPECT_EQ(LoggingPaths::logsFolder(), m_support / "Orvane Drive" / "Logs");
+    EXPECT_EQ(OrvaneWorkingDirectory{}.applicationSupportURL(), m_support / "Orvane Drive");
+    EXPECT_FALSE(fs::exists(m_support / "OrvaneConnect"));
 }

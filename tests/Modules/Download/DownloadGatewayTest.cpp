@@ -50,18 +50,3 @@ TEST(DownloadGateway, RangeReadPrefersTheWholeFileCopyAndFallsBackToChunks)
     ASSERT_TRUE(error && *error);
     EXPECT_EQ((*error)->code, 0);
 }
-
-TEST(DownloadGateway, UppercaseIdentifiersAreUniqueVersion4UUIDs)
-{
-    auto first = makeUppercaseUUID();
-    auto second = makeUppercaseUUID();
-    EXPECT_NE(first, second);
-    ASSERT_EQ(first.size(), 36u);
-    EXPECT_EQ(first[14], '4');
-    EXPECT_EQ(first, [&] {
-        auto upper = first;
-        for (auto& c : upper)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        return upper;
-    }());
-}

@@ -20,6 +20,10 @@
 //   (DELETE /rest/public/1.0/devices/user/{user}/device/{device}), /rest/public/v1/userinfo,
 //   /rest/public/1.0/env-pub, devices and remote actions, events, service discovery, /settings-zd and
 //   the partner integrations.
+//   Support logs: GET /rest/public/1.0/authservice/SupportTokenForLogUpload/{device} issues a support token
+//   whose "domain" is this server; POST /uploadClientLog (body: the archive) answers {"logFilePath",
+//   "logFileLink"}; POST /rest/public/1.0/ClientSupportIssue/sendMailToSupport takes the JSON e-mail. Both
+//   need "Authorization: OAUTH oauth_token=<support token>,oauth_version=2.0" (else 401).
 #pragma once
 
 #include <chrono>

@@ -85,7 +85,9 @@ bool isPublicPath(const std::string& path)
 {
     return path.starts_with("/orvaneoauth/") || path == "/userDomainsList.do" ||
            path.starts_with("/rest/public/1.0/users/") || path == "/samlrequest/outlook" || path == "/tslv" ||
-           path == "/rest/public/2.0/tfa/preAuth" || path == "/resetpassword/generateForgotPasswordEmail";
+           path == "/rest/public/2.0/tfa/preAuth" || path == "/resetpassword/generateForgotPasswordEmail" ||
+           // The support-log service checks its own support tokens.
+           path == "/uploadClientLog" || path == "/rest/public/1.0/ClientSupportIssue/sendMailToSupport";
 }
 }
 
@@ -554,6 +556,43 @@ void FakeCloud::State::handle(const httplib::Request& request, httplib::Response
     }
     if (method == "POST" && path == "/email_to_support") {
         sendJSON(response, 200, nlohmann::json::object());
+        return;
+    }
+    // Support logs: a support token per device, then upload and e-mail with that token.
+    static const std::string kSupportToken = "/rest/public/1.0/authservice/SupportTokenForLogUpload/";
+    if (method == "GET" && path.starts_with(kSupportToken) && path.size() > kSupportToken.size()) {
+        std::string name = user.empty() ? "user" : user;
+        std::lock_guard lock(mutex);
+        std::string token = newSecretLocked("st-");
+        supportTokens.insert(token);
+        sendJSON(response, 200, {{"clientUserName", name},
+                                 {"clientUserEmail", name + "@example.invalid"},
+                                 {"domain", std::string(tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(port)},
+                                 {"access_token", token}});
+        return;
+    }
+    if (method == "POST" && (path == "/uploadClientLog" || path == "/rest/public/1.0/ClientSupportIssue/sendMailToSupport")) {
+        static const std::regex kSupportOAuth("^OAUTH oauth_token=([^,]*),oauth_version=2\\.0$");
+        std::smatch tokenMatch;
+        std::string authorization = request.get_header_value("Authorization");
+        std::lock_guard lock(mutex);
+        if (!std::regex_match(authorization, tokenMatch, kSupportOAuth) || !supportTokens.contains(tokenMatch[1].str())) {
+            sendJSON(response, 401, {{"message", "invalid support token"}});
+            return;
+        }
+        if (path == "/uploadClientLog") {
+            std::string stored = "/supportlogs/" + std::to_string(nextSupportLog++) + ".zip";
+            sendJSON(response, 200, {{"logFilePath", stored},
+                                     {"logFileLink", std::string(tls ? "https" : "http") + "://127.0.0.1:" +
+                                                         std::to_string(port) + stored}});
+            return;
+        }
+        auto body = jsonBody(request);
+        if (!body || !body->is_object() || !body->contains("logFileLink")) {
+            sendJSON(response, 400, {{"message", "no log file link"}});
+            return;
+        }
+        sendJSON(response, 200, {{"success", true}});
         return;
     }
     if (method == "POST" && path == "/rest/public/1.0/events/getEvents") {

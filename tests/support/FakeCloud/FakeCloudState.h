@@ -48,6 +48,8 @@ struct FakeCloud::State {
     std::map<std::string, nlohmann::json> devices;
     std::map<std::string, nlohmann::json> remoteActions;
     std::uint64_t nextSecret = 1;
+    std::set<std::string> supportTokens;  // issued by the support-token endpoint
+    std::uint64_t nextSupportLog = 1;
 
     // FakeCloud.cpp
     void rescanLocked();

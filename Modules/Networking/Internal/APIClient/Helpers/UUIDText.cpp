@@ -1,26 +1,8 @@
 #include "Modules/Networking/Internal/APIClient/Helpers/UUIDText.h"
 
-#include <openssl/rand.h>
-
-#include <random>
+#include "Platform/Identifiers/UUIDString.h"
 
 std::string UUIDText::random()
 {
-    unsigned char bytes[16];
-    if (RAND_bytes(bytes, sizeof bytes) != 1) {
-        thread_local std::mt19937_64 fallback{std::random_device{}()};
-        for (auto& byte : bytes)
-            byte = static_cast<unsigned char>(fallback());
-    }
-    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);
-    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string text;
-    for (int i = 0; i < 16; ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10)
-            text.push_back('-');
-        text.push_back(kHex[bytes[i] >> 4]);
-        text.push_back(kHex[bytes[i] & 15]);
-    }
-    return text;
+    return makeUUIDString();
 }

@@ -1,41 +1,46 @@
-// Where the current user's application-support folder is on this machine, and the file-system steps the
-// working directory takes below it: folders made private to the user (0700), moves that never replace an
-// existing item, and the check that a name given by a caller is one plain path component.
+// Where the current user's application-support folder is on this machine, and the support folder that
+// every process of the product shares inside it. One rule for every library, from the platform layer up:
+// the working directory, the loggers and the crash reporter all find their folders through it.
 #pragma once
 
 #include <filesystem>
 #include <optional>
-#include <string>
 #include <string_view>
 
 #include "Platform/Error.h"
 
 // Stateless helpers; thread-safe: all functions (they read the environment and touch the file system).
-class ApplicationSupportFolder {
+class ApplicationSupportPaths {
 public:
     // The environment variable that names the application-support folder itself (tests point it at a
     // temporary folder).
     static constexpr const char* kOverrideVariable = "ORVANE_DATA_HOME";
     // The folder created below $XDG_DATA_HOME (default ~/.local/share) when the override is not set.
     static constexpr const char* kFolderName = "Orvane";
-    // Modes of what the working directory creates: private to the user.
+    // The support folder inside the application-support folder, and its name before the product rename.
+    static constexpr const char* kSupportFolderName = "OrvaneConnect";
+    static constexpr const char* kOldSupportFolderName = "Orvane Drive";
+    // Errors of createDirectories; the working directory is the main caller and reports them as its own.
+    static constexpr const char* kErrorDomain = "com.orvane.OrvaneDriveWorkingDirectory.error";
+    // Modes of what is created below the application-support folder: private to the user.
     static constexpr std::filesystem::perms kFolderMode = std::filesystem::perms::owner_all;
     static constexpr std::filesystem::perms kFileMode =
         std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
 
     // The application-support folder: $ORVANE_DATA_HOME when set and absolute, else
     // $XDG_DATA_HOME/Orvane (when absolute), else ~/.local/share/Orvane ($HOME, or the account's home
-    // folder when HOME is unset). Nothing when none of these gives an absolute path. Nothing is created.
+    // folder when HOME is unset or not absolute). Nothing when none of these gives an absolute path.
+    // Nothing is created.
     static std::optional<std::filesystem::path> path();
     // The same folder, created (0700, with missing parents) when missing; a creation failure is ignored.
     static std::optional<std::filesystem::path> createdPath();
+    // <application support>/"OrvaneConnect"; <application support>/"Orvane Drive" instead while only the
+    // older folder exists (an installation whose rename has not happened or failed). Not created.
+    static std::optional<std::filesystem::path> supportFolder();
 
     // Creates the folder and its missing parents with mode 0700. Success when a folder is there at the
-    // end (also when it existed before); error domain "com.orvane.OrvaneDriveWorkingDirectory.error".
-    static Status createDirectories(const std::filesystem::path& folder);
-    // Moves an item, creating the destination's missing parents first (0700). Never replaces: fails when
-    // something exists at the destination.
-    static Status moveItem(const std::filesystem::path& from, const std::filesystem::path& to);
+    // end (also when it existed before); errors in kErrorDomain with the errno as code.
+    [[nodiscard]] static Status createDirectories(const std::filesystem::path& folder);
     // Whether anything (also a dangling symbolic link) exists at the path.
     static bool itemExists(const std::filesystem::path& path);
     // Whether a folder (or a symbolic link to one) exists at the path.

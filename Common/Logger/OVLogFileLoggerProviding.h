@@ -1,5 +1,6 @@
 // Gives the logger that writes a named log file in the diagnostic-logs folder. The rotating file-log
-// factory is the real provider; the system profile writes "hardware.log" through this interface.
+// factory (ZDLoggerFactory) is the real provider; the system profile writes "hardware.log" through this
+// interface, so that tests can give it a recording one.
 #pragma once
 
 #include <memory>
