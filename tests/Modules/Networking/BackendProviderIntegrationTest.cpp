@@ -73,6 +73,14 @@ public:
     std::string authenticationToken() const override { return HttpHeader::authHeaderWithToken("user-token"); }
 };
 
+// The provider hands out Backend objects behind the consumers' interface.
+BackendPtr typed(const std::shared_ptr<OVBackendService>& backend)
+{
+    auto result = std::dynamic_pointer_cast<Backend>(backend);
+    EXPECT_TRUE(result);
+    return result;
+}
+
 std::shared_ptr<Token> tokenWithAccess(std::string accessToken)
 {
     auto token = std::make_shared<Token>();
@@ -131,7 +139,7 @@ protected:
 
     // Performs a listing through the backend and returns the request the fake cloud recorded.
     enum class Answer { accepted, any };
-    fakecloud::RecordedRequest perform(const BackendPtr& backend, Answer answer = Answer::accepted)
+    fakecloud::RecordedRequest perform(const std::shared_ptr<OVBackendService>& backend, Answer answer = Answer::accepted)
     {
         m_cloud->clearRequests();
         std::promise<std::optional<BackendError>> done;
@@ -242,7 +250,7 @@ TEST_F(BackendProviderIntegration, NoTokenOrNoAccessTokenSendsNoAuthorization)
     for (auto token : {std::shared_ptr<Token>(), tokenWithAccess("")}) {
         m_tokens->set("drive-1", token);
         m_provider->listenersDispatcherDidFireEvent(std::make_shared<DKDrivesServiceSavedDriveEvent>(Account{m_drive, nullptr}));
-        auto backend = m_provider->backendForDrive(*m_drive);
+        auto backend = typed(m_provider->backendForDrive(*m_drive));
         EXPECT_FALSE(backend->configuration()->authHeaders()->contains("Authorization"));
         EXPECT_FALSE(perform(backend, Answer::any).header("Authorization")) << "the fake cloud answers 401";
         EXPECT_FALSE(m_provider->backendForDrive(*m_drive, token)->configuration()->authHeaders()->contains("Authorization"));
@@ -268,7 +276,7 @@ TEST_F(BackendProviderIntegration, CloudConfigurationHostPrefersTheActualDomain)
 TEST_F(BackendProviderIntegration, SupportBackendNamesUserAndDomainAndAuthorizesWithTheSupportToken)
 {
     SupportToken token("", "jo@acme.test", m_cloud->baseURL(), "support-secret");
-    auto backend = m_provider->supportBackendForDrive(*m_drive, token);
+    auto backend = typed(m_provider->supportBackendForDrive(*m_drive, token));
     EXPECT_NE(m_provider->supportBackendForDrive(*m_drive, token), backend) << "never cached";
     // A missing user name is sent as an empty value (the fake cloud's HTTP library drops empty headers,
     // so it is checked on the configuration).
@@ -297,7 +305,7 @@ TEST_F(BackendProviderIntegration, MiddlewareChainInOrderWithAuthorizationOnlyWh
         }
         return names;
     };
-    EXPECT_EQ(kinds(m_provider->backendForDrive(*m_drive)), (std::vector<std::string>{"id", "log", "curl", "proxy"}));
+    EXPECT_EQ(kinds(typed(m_provider->backendForDrive(*m_drive))), (std::vector<std::string>{"id", "log", "curl", "proxy"}));
     auto withAuth = m_provider->backendWithBaseURLString(m_cloud->baseURL(), {}, DKBackendProvider::AuthMiddleware::on);
     EXPECT_EQ(kinds(withAuth), (std::vector<std::string>{"id", "log", "auth", "curl", "proxy"}));
     EXPECT_EQ(perform(withAuth, Answer::any).header("Authorization"), "OAUTH oauth_token=user-token,oauth_version=2.0");

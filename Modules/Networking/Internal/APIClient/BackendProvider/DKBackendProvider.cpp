@@ -56,7 +56,7 @@ std::map<std::string, BackendPtr> DKBackendProvider::cloudConfigurationBackends(
     return m_cloudConfigurationBackends;
 }
 
-BackendPtr DKBackendProvider::backendForDrive(const Drive& drive)
+std::shared_ptr<OVBackendService> DKBackendProvider::backendForDrive(const Drive& drive)
 {
     std::lock_guard lock(m_mutex);
     if (auto cached = m_domainBackends.find(drive.driveID()); cached != m_domainBackends.end())
@@ -100,7 +100,7 @@ BackendPtr DKBackendProvider::cloudConfigurationBackendForDrive(const Drive& dri
     return backend;
 }
 
-BackendPtr DKBackendProvider::supportBackendForDrive(const Drive& drive, const SupportToken& token)
+std::shared_ptr<OVBackendService> DKBackendProvider::supportBackendForDrive(const Drive& drive, const SupportToken& token)
 {
     std::lock_guard lock(m_mutex);
     HeaderMap headers = m_authHeaders;

@@ -16,8 +16,10 @@
 #include "Common/Logger/Logger.h"
 #include "Common/UserInfo/OVProxyProvider.h"
 #include "Common/UserInfo/OVTokenProvider.h"
+// The interface (and its support token) is the support-log code's; only its inline parts are used here.
+#include "Components/SupportLogs/Token/OVBackendProvider.h"
 #include "Modules/Networking/Internal/APIClient/BackendProvider/DriveTokenProvider.h"
-#include "Modules/Networking/Internal/APIClient/BackendProvider/OVBackendProvider.h"
+#include "Modules/Networking/Internal/APIClient/BackendService/Backend.h"
 #include "Modules/Networking/Internal/APIClient/BackendService/Middleware/LaunchContextProtocol.h"
 
 // Owned by the application for its whole life (one instance, registered on the event bus for saved
@@ -50,15 +52,16 @@ public:
     DKBackendProvider(HeaderMap authHeaders, std::shared_ptr<OVProxyProvider> proxyProvider,
                       BackendsChangedBlock backendsChangedBlock, Dependencies dependencies = {});
 
-    // The drive's cached domain backend, built with the token provider's token on first request.
-    BackendPtr backendForDrive(const Drive& drive) override;
+    // The drive's cached domain backend (a Backend), built with the token provider's token on first
+    // request.
+    std::shared_ptr<OVBackendService> backendForDrive(const Drive& drive) override;
     // A new domain backend authorized with the token (none, or one without access token: no
     // "Authorization"); not cached.
     BackendPtr backendForDrive(const Drive& drive, const std::shared_ptr<Token>& token);
     // The drive's cached backend for "https://sync-<actual domain, else domain>/v5".
     BackendPtr cloudConfigurationBackendForDrive(const Drive& drive);
-    // A new backend for the support-log service at the token's domain; not cached.
-    BackendPtr supportBackendForDrive(const Drive& drive, const SupportToken& token) override;
+    // A new backend (a Backend) for the support-log service at the token's domain; not cached.
+    std::shared_ptr<OVBackendService> supportBackendForDrive(const Drive& drive, const SupportToken& token) override;
     // A new backend with the standard middleware chain; takes no lock.
     BackendPtr backendWithBaseURLString(const std::string& baseURL, const HeaderMap& headers, AuthMiddleware authMiddleware);
 
