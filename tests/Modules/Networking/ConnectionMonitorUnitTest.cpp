@@ -156,6 +156,18 @@ TEST(ConnectionMonitor, AnObservationLastsAsLongAsItsToken)
     EXPECT_EQ(unregistered.calls.size(), 1u);
     EXPECT_EQ(kept.calls.size(), 2u);
 
+    // A callback may ask the monitor and register observers (it never runs on the monitor's queue).
+    ConnectionObservationTokenPtr nested;
+    std::optional<bool> online;
+    auto reentrant = monitor->observeSyncAvailability([&](const ConnectionStatus&) {
+        online = monitor->isOnline();
+        nested = monitor->observeAll([](const ConnectionStatus&) {});
+    });
+    monitor->setSyncAvailabilityWithState(false);
+    deliverPending();
+    EXPECT_EQ(online, false);
+    EXPECT_TRUE(nested);
+
     // A token may outlive its monitor.
     monitor.reset();
     keptToken->unregister();
