@@ -13,6 +13,7 @@
 #include <random>
 
 #include <benchmark/benchmark.h>
+#include <curl/curl.h>
 
 #include "Modules/Download/Public/DownloadGateway.h"
 #include "Modules/Download/Public/Storage/MergingChunkStorage.h"
@@ -191,6 +192,37 @@ void ChunkDownloaderRandomReads(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * kFileSize);
 }
 
+// The same ranges with one bare libcurl handle on the calling thread: the floor for a request over
+// this loopback server, without queues, middleware or answer checks.
+void CurlEasyRandomReads(benchmark::State& state)
+{
+    auto& w = world();
+    CURL* easy = curl_easy_init();
+    std::string body;
+    std::string url = w.cloud->baseURL() + "/api/v1/fs-content/big.bin?entry_id=1";
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* target) {
+        static_cast<std::string*>(target)->append(data, size * count);
+        return size * count;
+    });
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
+    for (auto _ : state) {
+        for (std::int64_t block : w.randomOrder) {
+            std::string range = std::to_string(block * kReadSize) + "-" + std::to_string(block * kReadSize + kReadSize - 1);
+            curl_easy_setopt(easy, CURLOPT_RANGE, range.c_str());
+            body.clear();
+            if (curl_easy_perform(easy) != CURLE_OK || !looksRight(body, block * kReadSize)) {
+                state.SkipWithError("a curl read failed");
+                curl_easy_cleanup(easy);
+                return;
+            }
+        }
+    }
+    curl_easy_cleanup(easy);
+    state.SetItemsProcessed(state.iterations() * kReadCount);
+    state.SetBytesProcessed(state.iterations() * kFileSize);
+}
+
 // The same reads once every unit is held: what the chunk storage path costs by itself.
 void GatewayRandomReadsFromChunkStorage(benchmark::State& state)
 {
@@ -242,6 +274,7 @@ void LocalDiskSequentialReads(benchmark::State& state)
 // Units of 64 KiB (one fetch per read) and of 1 MiB (one fetch per 16 reads, the rest from storage).
 BENCHMARK(GatewayRandomReadsFromCloud)->ArgName("chunk")->Arg(64 << 10)->Arg(1 << 20)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ChunkDownloaderRandomReads)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(CurlEasyRandomReads)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(GatewayRandomReadsFromChunkStorage)->ArgName("chunk")->Arg(1 << 20)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(LocalDiskSequentialReads)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 }
@@ -251,5 +284,6 @@ int main(int argc, char** argv)
     return runWithRatios(argc, argv,
                          {{"GatewayRandomReadsFromCloud/chunk:65536/iterations:3/real_time", "LocalDiskSequentialReads/min_time:2.000/real_time"},
                           {"GatewayRandomReadsFromCloud/chunk:1048576/iterations:3/real_time", "LocalDiskSequentialReads/min_time:2.000/real_time"},
-                          {"GatewayRandomReadsFromCloud/chunk:65536/iterations:3/real_time", "ChunkDownloaderRandomReads/iterations:3/real_time"}});
+                          {"GatewayRandomReadsFromCloud/chunk:65536/iterations:3/real_time", "ChunkDownloaderRandomReads/iterations:3/real_time"},
+                          {"ChunkDownloaderRandomReads/iterations:3/real_time", "CurlEasyRandomReads/iterations:3/real_time"}});
 }
