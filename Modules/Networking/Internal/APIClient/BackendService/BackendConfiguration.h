@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Common/BuildInfo/VersionNumber.h"
 #include "Modules/Networking/Internal/APIClient/BackendService/BaseRequest.h"
 
 enum class BackendType : int { cloud = 0, appliance = 1 };
@@ -19,12 +20,6 @@ struct AdditionalParams {
     long rawValue = 0;
     static constexpr long includeAdditionalHeaders = 1;
     bool operator==(const AdditionalParams&) const = default;
-};
-
-// A dotted software version, carried for the appliance without being interpreted.
-struct VersionNumber {
-    std::string description;
-    std::string separator = ".";
 };
 
 // Thread-safe: the three mutable fields (ipAddress, connectionType, skipsCertificateValidation) are

@@ -1,0 +1,37 @@
+// The handle of one observation of the connection monitor: the observation lasts until the token is
+// unregistered or destroyed.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+
+// Owned by the observer (held through std::shared_ptr). Thread-safe: the cancel block runs at most once.
+class ConnectionObservationToken {
+public:
+    explicit ConnectionObservationToken(std::function<void()> block) : m_block(std::move(block)) {}
+    ~ConnectionObservationToken() { unregister(); }
+    ConnectionObservationToken(const ConnectionObservationToken&) = delete;
+    ConnectionObservationToken& operator=(const ConnectionObservationToken&) = delete;
+
+    // Ends the observation; later calls do nothing.
+    void unregister()
+    {
+        std::function<void()> block;
+        {
+            std::lock_guard lock(m_mutex);
+            block = std::move(m_block);
+            m_block = nullptr;
+        }
+        if (block)
+            block();
+    }
+
+private:
+    // Guarded by m_mutex.
+    std::mutex m_mutex;
+    std::function<void()> m_block;
+};
+
+using ConnectionObservationTokenPtr = std::shared_ptr<ConnectionObservationToken>;
+using OVConnectionObservationToken = ConnectionObservationToken;

@@ -1,0 +1,23 @@
+// Chunk requests as ranged downloads of the file-content request.
+#include "Modules/Networking/Internal/APIClient/Helpers/BackendChunkDownloader.h"
+
+#include "Modules/Networking/Internal/APIClient/BackendService/Requests/FileSystemRequests.h"
+
+BackendChunkDownloader::BackendChunkDownloader(std::shared_ptr<OVBackendService> backend) : m_backend(std::move(backend))
+{
+}
+
+void BackendChunkDownloader::download(const std::string& path, const std::string& entryId, std::int64_t offset,
+                                      std::int64_t size, std::function<void(Expected<std::string>)> completion)
+{
+    if (offset < 0 || size < 1) {
+        completion(makeUnexpected(download::ChunkedDownloadError::make(download::ChunkedDownloadError::rangeNotSatisfiable)));
+        return;
+    }
+    // One completion shared by both callbacks; the backend calls exactly one of them.
+    auto done = std::make_shared<std::function<void(Expected<std::string>)>>(std::move(completion));
+    m_backend->download(
+        std::make_shared<DownloadRequest>(path, entryId), static_cast<std::uint64_t>(offset), static_cast<std::uint64_t>(size),
+        [done](Bytes data, ResponsePtr) { (*done)(std::move(data)); },
+        [done](BackendError error, ResponsePtr) { (*done)(makeUnexpected(error.toError())); });
+}

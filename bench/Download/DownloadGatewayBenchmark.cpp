@@ -1,0 +1,289 @@
+// Reads a 256 MiB file through the download gateway in random 64 KiB reads, fetched from the fake cloud
+// on 127.0.0.1 through the cloud client's ranged downloads and kept in a merging chunk storage over a
+// sparse file, and compares it in the same run with sequential 64 KiB reads of the same bytes from the
+// local disk. Each gateway iteration starts with an empty chunk storage, so every unit is fetched once.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <future>
+#include <numeric>
+#include <random>
+
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+
+#include "Modules/Download/Public/DownloadGateway.h"
+#include "Modules/Download/Public/Storage/MergingChunkStorage.h"
+#include "Modules/Networking/Internal/APIClient/BackendService/BackendFactory.h"
+#include "Modules/Networking/Internal/APIClient/BackendService/Middleware/RequestIdentificationBackendMiddleware.h"
+#include "Modules/Networking/Internal/APIClient/Helpers/BackendChunkDownloader.h"
+#include "bench/Common/RatioReporter.h"
+#include "tests/Modules/Networking/SparseFileChunkEngine.h"
+#include "tests/support/FakeCloud/FakeCloud.h"
+
+namespace {
+constexpr std::int64_t kFileSize = 256ll << 20;
+constexpr std::int64_t kReadSize = 64ll << 10;
+constexpr std::int64_t kReadCount = kFileSize / kReadSize;
+
+// The byte at a position: cheap to check, differs between blocks.
+char patternByte(std::int64_t position)
+{
+    return static_cast<char>((position * 131) ^ (position >> 16));
+}
+
+class ChunkSize : public download::ChunkSizeSpecifier {
+public:
+    explicit ChunkSize(std::int64_t size) : m_size(size) {}
+    std::int64_t chunkSizeForPath(const std::string&, const download::Attributes&) override { return m_size; }
+
+private:
+    std::int64_t m_size;
+};
+
+class NoWholeFiles : public download::DownloadedFilesStorage {
+public:
+    Status prepareStorage(const download::DownloadInfo&) override { return makeUnexpected(Error::make("bench", 1, "none")); }
+    Status save(const std::string&, const download::DownloadInfo&) override { return makeUnexpected(Error::make("bench", 1, "none")); }
+    Status updateStorage(const download::DownloadInfo&) override { return {}; }
+    std::optional<std::string> readData(const download::DownloadInfo&, std::int64_t, std::int64_t) override { return std::nullopt; }
+};
+
+class NoFileDownloader : public download::FileDownloader {
+public:
+    std::shared_ptr<download::TransferTask> download(const std::string&, const std::string&, std::function<void(const std::string&)>,
+                                                     std::function<void(Status)> completion) override
+    {
+        completion(makeUnexpected(Error::make("bench", 1, "none")));
+        return nullptr;
+    }
+};
+
+struct World {
+    std::filesystem::path dir;
+    std::unique_ptr<fakecloud::FakeCloud> cloud;
+    std::shared_ptr<BackendChunkDownloader> downloader;
+    std::vector<std::int64_t> randomOrder;
+
+    World()
+    {
+        dir = std::filesystem::temp_directory_path() / ("orvane-bench-download-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir / "root");
+        {
+            std::ofstream out(dir / "root/big.bin", std::ios::binary);
+            std::string block(1 << 20, '\0');
+            for (std::int64_t start = 0; start < kFileSize; start += static_cast<std::int64_t>(block.size())) {
+                for (size_t i = 0; i < block.size(); ++i)
+                    block[i] = patternByte(start + static_cast<std::int64_t>(i));
+                out.write(block.data(), static_cast<std::streamsize>(block.size()));
+            }
+        }
+        cloud = std::move(*fakecloud::FakeCloud::start({dir / "root"}));
+        auto configuration = std::make_shared<BackendConfiguration>(cloud->baseURL(), HeaderMap{}, BackendType::cloud);
+        auto backend = BackendFactory::backend(configuration, {std::make_shared<RequestIdentificationBackendMiddleware>()}, nullptr);
+        downloader = std::make_shared<BackendChunkDownloader>(backend);
+        randomOrder.resize(kReadCount);
+        std::iota(randomOrder.begin(), randomOrder.end(), 0);
+        std::shuffle(randomOrder.begin(), randomOrder.end(), std::mt19937_64(42));
+    }
+    ~World()
+    {
+        downloader.reset();
+        cloud.reset();
+        std::filesystem::remove_all(dir);
+    }
+};
+
+World& world()
+{
+    static World instance;
+    return instance;
+}
+
+// One gateway with an empty merging chunk storage over a sparse file in its own folder.
+struct Gateway {
+    std::filesystem::path folder;
+    std::unique_ptr<download::DownloadGateway> gateway;
+
+    Gateway(World& w, std::int64_t chunkSize, int run)
+    {
+        folder = w.dir / ("chunks-" + std::to_string(chunkSize) + "-" + std::to_string(run));
+        auto engine = std::make_shared<SparseFileChunkEngine>(folder);
+        auto queue = DispatchQueue::createSerial("com.orvane.bench.chunk-storage");
+        auto logger = std::make_shared<download::DownloadLoggerMock>();
+        gateway = std::make_unique<download::DownloadGateway>(
+            chunkSize, std::make_shared<ChunkSize>(chunkSize),
+            [engine, queue, logger](const download::ChunkedDownloadInfo&) {
+                return std::make_shared<download::MergingChunkStorage>(engine, queue, logger);
+            },
+            w.downloader, std::make_shared<NoWholeFiles>(), nullptr, std::make_shared<NoFileDownloader>(), logger);
+    }
+    ~Gateway()
+    {
+        gateway.reset();
+        std::filesystem::remove_all(folder);
+    }
+
+    // The bytes of one read, or none on failure.
+    std::optional<std::string> read(std::int64_t offset)
+    {
+        std::promise<std::optional<std::string>> done;
+        gateway->download("/big.bin", "1", offset, kReadSize, download::Attributes(kFileSize, {}),
+                          [&](std::optional<std::string> data, std::optional<Error>) { done.set_value(std::move(data)); });
+        return done.get_future().get();
+    }
+};
+
+bool looksRight(const std::string& data, std::int64_t offset)
+{
+    if (static_cast<std::int64_t>(data.size()) != kReadSize)
+        return false;
+    for (std::int64_t probe : {std::int64_t{0}, kReadSize / 2, kReadSize - 1})
+        if (data[static_cast<size_t>(probe)] != patternByte(offset + probe))
+            return false;
+    return true;
+}
+
+void GatewayRandomReadsFromCloud(benchmark::State& state)
+{
+    auto& w = world();
+    std::int64_t chunkSize = state.range(0);
+    int run = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto gateway = std::make_unique<Gateway>(w, chunkSize, run++);
+        state.ResumeTiming();
+        for (std::int64_t block : w.randomOrder) {
+            auto data = gateway->read(block * kReadSize);
+            if (!data || !looksRight(*data, block * kReadSize)) {
+                state.SkipWithError("a read failed or returned wrong bytes");
+                return;
+            }
+        }
+        state.PauseTiming();
+        gateway.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kReadCount);
+    state.SetBytesProcessed(state.iterations() * kFileSize);
+}
+
+// The same random 64 KiB ranges straight through the client's ranged download, without the engine:
+// how much of the gateway's time is the request itself.
+void ChunkDownloaderRandomReads(benchmark::State& state)
+{
+    auto& w = world();
+    for (auto _ : state) {
+        for (std::int64_t block : w.randomOrder) {
+            std::promise<Expected<std::string>> done;
+            w.downloader->download("/big.bin", "1", block * kReadSize, kReadSize,
+                                   [&](Expected<std::string> data) { done.set_value(std::move(data)); });
+            auto data = done.get_future().get();
+            if (!data || !looksRight(*data, block * kReadSize)) {
+                state.SkipWithError("a ranged read failed or returned wrong bytes");
+                return;
+            }
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kReadCount);
+    state.SetBytesProcessed(state.iterations() * kFileSize);
+}
+
+// The same ranges with one bare libcurl handle on the calling thread: the floor for a request over
+// this loopback server, without queues, middleware or answer checks.
+void CurlEasyRandomReads(benchmark::State& state)
+{
+    auto& w = world();
+    CURL* easy = curl_easy_init();
+    std::string body;
+    std::string url = w.cloud->baseURL() + "/api/v1/fs-content/big.bin?entry_id=1";
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* target) {
+        static_cast<std::string*>(target)->append(data, size * count);
+        return size * count;
+    });
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
+    for (auto _ : state) {
+        for (std::int64_t block : w.randomOrder) {
+            std::string range = std::to_string(block * kReadSize) + "-" + std::to_string(block * kReadSize + kReadSize - 1);
+            curl_easy_setopt(easy, CURLOPT_RANGE, range.c_str());
+            body.clear();
+            if (curl_easy_perform(easy) != CURLE_OK || !looksRight(body, block * kReadSize)) {
+                state.SkipWithError("a curl read failed");
+                curl_easy_cleanup(easy);
+                return;
+            }
+        }
+    }
+    curl_easy_cleanup(easy);
+    state.SetItemsProcessed(state.iterations() * kReadCount);
+    state.SetBytesProcessed(state.iterations() * kFileSize);
+}
+
+// The same reads once every unit is held: what the chunk storage path costs by itself.
+void GatewayRandomReadsFromChunkStorage(benchmark::State& state)
+{
+    auto& w = world();
+    Gateway gateway(w, state.range(0), -1);
+    for (std::int64_t block : w.randomOrder)
+        if (!gateway.read(block * kReadSize)) {
+            state.SkipWithError("filling the chunk storage failed");
+            return;
+        }
+    for (auto _ : state) {
+        for (std::int64_t block : w.randomOrder) {
+            auto data = gateway.read(block * kReadSize);
+            if (!data || !looksRight(*data, block * kReadSize)) {
+                state.SkipWithError("a read failed or returned wrong bytes");
+                return;
+            }
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kReadCount);
+    state.SetBytesProcessed(state.iterations() * kFileSize);
+}
+
+void LocalDiskSequentialReads(benchmark::State& state)
+{
+    auto& w = world();
+    int fd = ::open((w.dir / "root/big.bin").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        state.SkipWithError("cannot open the local file");
+        return;
+    }
+    std::string buffer(static_cast<size_t>(kReadSize), '\0');
+    for (auto _ : state) {
+        for (std::int64_t offset = 0; offset < kFileSize; offset += kReadSize) {
+            ssize_t got = ::pread(fd, buffer.data(), buffer.size(), offset);
+            if (got != kReadSize || !looksRight(buffer, offset)) {
+                state.SkipWithError("a local read failed");
+                ::close(fd);
+                return;
+            }
+            benchmark::DoNotOptimize(buffer.data());
+        }
+    }
+    ::close(fd);
+    state.SetItemsProcessed(state.iterations() * kReadCount);
+    state.SetBytesProcessed(state.iterations() * kFileSize);
+}
+
+// Units of 64 KiB (one fetch per read) and of 1 MiB (one fetch per 16 reads, the rest from storage).
+BENCHMARK(GatewayRandomReadsFromCloud)->ArgName("chunk")->Arg(64 << 10)->Arg(1 << 20)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ChunkDownloaderRandomReads)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(CurlEasyRandomReads)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(GatewayRandomReadsFromChunkStorage)->ArgName("chunk")->Arg(1 << 20)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(LocalDiskSequentialReads)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+}
+
+int main(int argc, char** argv)
+{
+    return runWithRatios(argc, argv,
+                         {{"GatewayRandomReadsFromCloud/chunk:65536/iterations:3/real_time", "LocalDiskSequentialReads/min_time:2.000/real_time"},
+                          {"GatewayRandomReadsFromCloud/chunk:1048576/iterations:3/real_time", "LocalDiskSequentialReads/min_time:2.000/real_time"},
+                          {"GatewayRandomReadsFromCloud/chunk:65536/iterations:3/real_time", "ChunkDownloaderRandomReads/iterations:3/real_time"},
+                          {"ChunkDownloaderRandomReads/iterations:3/real_time", "CurlEasyRandomReads/iterations:3/real_time"}});
+}
