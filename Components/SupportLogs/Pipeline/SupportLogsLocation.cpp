@@ -1,6 +1,6 @@
 #include "Components/SupportLogs/Pipeline/SupportLogsLocation.h"
 
-#include "Components/SupportLogs/Token/SupportJSONDecoding.h"
+#include "Common/Models/SupportJSONDecoding.h"
 
 Expected<SupportLogsLocation> SupportLogsLocation::decode(const std::string& body)
 {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Common/Models/Drive.h"
-#include "Components/SupportLogs/Token/SupportToken.h"
+#include "Common/Models/SupportToken.h"
 #include "Modules/Networking/Internal/APIClient/BackendService/BaseRequest.h"
 
 // Stateless; thread-safe: all functions.

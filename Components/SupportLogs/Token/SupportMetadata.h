@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "Common/Models/Drive.h"
-#include "Components/SupportLogs/Token/SupportToken.h"
+#include "Common/Models/SupportToken.h"
 
 struct SupportMetadata {
     std::shared_ptr<const Drive> drive;  // always present

@@ -17,7 +17,7 @@
 #include "Common/UserInfo/OVProxyProvider.h"
 #include "Common/UserInfo/OVTokenProvider.h"
 // The interface (and its support token) is the support-log code's; only its inline parts are used here.
-#include "Components/SupportLogs/Token/OVBackendProvider.h"
+#include "Modules/Networking/Internal/APIClient/BackendProvider/OVBackendProvider.h"
 #include "Modules/Networking/Internal/APIClient/BackendProvider/DriveTokenProvider.h"
 #include "Modules/Networking/Internal/APIClient/BackendService/Backend.h"
 #include "Modules/Networking/Internal/APIClient/BackendService/Middleware/LaunchContextProtocol.h"

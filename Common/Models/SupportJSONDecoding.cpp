@@ -1,4 +1,4 @@
-#include "Components/SupportLogs/Token/SupportJSONDecoding.h"
+#include "Common/Models/SupportJSONDecoding.h"
 
 Expected<nlohmann::json> SupportJSONDecoding::object(const std::string& body, const std::string& typeName)
 {

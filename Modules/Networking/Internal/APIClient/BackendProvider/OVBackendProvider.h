@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "Common/Models/Drive.h"
-#include "Components/SupportLogs/Token/SupportToken.h"
+#include "Common/Models/SupportToken.h"
 #include "Modules/Networking/Internal/APIClient/BackendService/BackendService.h"
 
 // Implemented by the application's backend provider. Thread-safe: all methods.

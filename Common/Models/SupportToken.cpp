@@ -1,6 +1,6 @@
-#include "Components/SupportLogs/Token/SupportToken.h"
+#include "Common/Models/SupportToken.h"
 
-#include "Components/SupportLogs/Token/SupportJSONDecoding.h"
+#include "Common/Models/SupportJSONDecoding.h"
 
 SupportToken::SupportToken(std::string username, std::string email, std::string domain, std::string accessToken)
     : m_username(std::move(username)), m_email(std::move(email)), m_domain(std::move(domain)),
