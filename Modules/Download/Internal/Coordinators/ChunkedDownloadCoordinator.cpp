@@ -234,15 +234,17 @@ void ChunkedDownloadCoordinator::finish(const std::shared_ptr<ReadState>& state)
     mergeAction.chunks = rangesOf(all);
     ActionScope mergeScope(metrics, mergeAction);
 
+    // The chunks are contiguous from the first one's lower bound: cut the answer straight out of them
+    // rather than joining them all first.
     const auto chunkSize = state->info.chunkSize;
-    std::string merged;
+    std::int64_t total = 0;
     for (const auto& chunk : all)
-        merged += chunk.data;
+        total += static_cast<std::int64_t>(chunk.data.size());
     std::int64_t start = -1;
     if (!all.empty())
         start = std::max<std::int64_t>(state->first - all.front().range.lower, 0) * chunkSize +
                 (state->offset - state->first * chunkSize);
-    if (start < 0 || start >= static_cast<std::int64_t>(merged.size())) {
+    if (start < 0 || start >= total) {
         m_logger->error("Incorrect offset: not less than file size.",
                         {{"path", state->path}, {"offset", state->offset}, {"size", state->size}}, __FILE__, kFunction,
                         __LINE__);
@@ -251,8 +253,21 @@ void ChunkedDownloadCoordinator::finish(const std::shared_ptr<ReadState>& state)
         mergeScope.collect(ActionStatus::failure(error));
         return;
     }
-    auto end = std::min<std::int64_t>(static_cast<std::int64_t>(merged.size()), start + state->size);
-    state->completion(merged.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
+    const auto end = std::min(total, start + state->size);
+    std::string answer;
+    answer.reserve(static_cast<size_t>(end - start));
+    std::int64_t position = 0;
+    for (const auto& chunk : all) {
+        const auto length = static_cast<std::int64_t>(chunk.data.size());
+        const auto from = std::max(start, position);
+        const auto to = std::min(end, position + length);
+        if (from < to)
+            answer.append(chunk.data, static_cast<size_t>(from - position), static_cast<size_t>(to - from));
+        position += length;
+        if (position >= end)
+            break;
+    }
+    state->completion(std::move(answer));
     mergeScope.collect(ActionStatus::success());
 }
 
