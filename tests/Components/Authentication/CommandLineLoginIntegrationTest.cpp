@@ -210,7 +210,9 @@ std::vector<Scenario> scenarios()
         {.name = "EmailWithoutDomains", .username = "jo@fake.test",
          .faults = {okFault("GET", "/userDomainsList.do", {{"domains", json::array()}})},
          .expectedError = "Domain is missing."},
-        {.name = "EmailLookupUnreadable", .username = "jo@fake.test", .expectedError = "Incorrect format of response"},
+        {.name = "EmailLookupUnreadable", .username = "jo@fake.test",
+         .faults = {okFault("GET", "/userDomainsList.do", {{"domains", json::array({{{"displayName", "Fake"}}})}})},
+         .expectedError = "Incorrect format of response"},
         {.name = "DriveCreationFails", .faults = {domainInfo}, .driveCreationSucceeds = false,
          .expectedError = "Unknown error occured."},
     };

@@ -473,12 +473,16 @@ void FakeCloud::State::handle(const httplib::Request& request, httplib::Response
                                  {"refresh_token", newSecretLocked("rt-")},
                                  {"token_type", "bearer"},
                                  {"expires_in", 3600},
-                                 {"user_id", users[username].second},
-                                 {"workgroup_id", "wg-1"}});
+                                 {"userId", users[username].second},
+                                 {"username", username},
+                                 {"domain", "127.0.0.1:" + std::to_string(port)},
+                                 {"workgroupId", "wg-1"}});
         return;
     }
     if (method == "GET" && path == "/userDomainsList.do") {
-        sendJSON(response, 200, {{"domains", {{{"displayName", "Fake"}, {"url", "127.0.0.1:" + std::to_string(port)}}}}});
+        sendJSON(response, 200, {{"domains", {{{"workgroupDisplayName", "Fake"},
+                                                {"workgroupUrl", "127.0.0.1:" + std::to_string(port)},
+                                                {"workgroupName", "fake"}}}}});
         return;
     }
     if (method == "GET" && path.starts_with("/rest/public/1.0/users/") && path.ends_with("/domaininfo")) {
@@ -489,7 +493,11 @@ void FakeCloud::State::handle(const httplib::Request& request, httplib::Response
             sendJSON(response, 404, {{"error", "unknown user"}});
             return;
         }
-        sendJSON(response, 200, {{"username", username}, {"sso", false}});
+        sendJSON(response, 200, {{"username", username},
+                                 {"sso", false},
+                                 {"workgroupDisplayName", "Fake"},
+                                 {"workgroupUrl", "127.0.0.1:" + std::to_string(port)},
+                                 {"workgroupName", "fake"}});
         return;
     }
     if ((method == "GET" && path == "/samlrequest/outlook") || (method == "POST" && path == "/tslv")) {
