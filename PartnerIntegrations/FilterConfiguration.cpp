@@ -2,15 +2,9 @@
 
 namespace partnerkit {
 
-namespace {
-nlohmann::json objectOrEmpty(nlohmann::json value)
-{
-    return value.is_object() ? std::move(value) : nlohmann::json::object();
-}
-}
 
 IntegrationsFilterConfiguration::IntegrationsFilterConfiguration(std::string domain, nlohmann::json definitions)
-    : m_domain(std::move(domain)), m_definitions(objectOrEmpty(std::move(definitions)))
+    : m_domain(std::move(domain)), m_definitions(std::move(definitions))
 {
 }
 
@@ -30,7 +24,7 @@ MobileIntegrationsFilterConfiguration::mobileDeviceFromText(const std::string& t
 MobileIntegrationsFilterConfiguration::MobileIntegrationsFilterConfiguration(std::string domain,
                                                                              nlohmann::json definitions,
                                                                              MobileDevice mobileDevice)
-    : m_domain(std::move(domain)), m_definitions(objectOrEmpty(std::move(definitions))), m_mobileDevice(mobileDevice)
+    : m_domain(std::move(domain)), m_definitions(std::move(definitions)), m_mobileDevice(mobileDevice)
 {
 }
 

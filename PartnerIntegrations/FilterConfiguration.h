@@ -20,7 +20,7 @@ public:
 
 class IntegrationsFilterConfiguration : public FilterConfiguration {
 public:
-    // definitions: a JSON object (anything else is taken as an empty one).
+    // definitions: a JSON object as the service delivered it (anything else defines no integration).
     IntegrationsFilterConfiguration(std::string domain, nlohmann::json definitions);
     const std::string& domain() const override { return m_domain; }
     const nlohmann::json& definitions() const override { return m_definitions; }

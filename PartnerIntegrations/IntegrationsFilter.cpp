@@ -19,17 +19,20 @@ Expected<std::unique_ptr<IntegrationsFilter>> IntegrationsFilter::create(std::sh
 }
 
 Expected<std::unique_ptr<IntegrationsFilter>> IntegrationsFilter::create(
-    std::shared_ptr<const FilterConfiguration> configuration, std::unique_ptr<JavaScriptWrapperProtocol> javaScriptWrapper)
+    std::shared_ptr<const FilterConfiguration> configuration, std::unique_ptr<JavaScriptWrapperProtocol> javaScriptWrapper,
+    std::shared_ptr<Logger> logger)
 {
     TRY(javaScriptWrapper->evaluateScript(kScriptResourceName, kScriptResourceExtension));
     javaScriptWrapper->evaluateScript(kItemSetup);
     javaScriptWrapper->evaluateScript(kSelectionSetup);
-    return std::unique_ptr<IntegrationsFilter>(new IntegrationsFilter(std::move(configuration), std::move(javaScriptWrapper)));
+    return std::unique_ptr<IntegrationsFilter>(new IntegrationsFilter(std::move(configuration), std::move(javaScriptWrapper),
+                                                                     logger ? std::move(logger) : Logger::sharedLogger()));
 }
 
 IntegrationsFilter::IntegrationsFilter(std::shared_ptr<const FilterConfiguration> configuration,
-                                       std::unique_ptr<JavaScriptWrapperProtocol> javaScriptWrapper)
-    : m_configuration(std::move(configuration)), m_javaScriptWrapper(std::move(javaScriptWrapper))
+                                       std::unique_ptr<JavaScriptWrapperProtocol> javaScriptWrapper,
+                                       std::shared_ptr<Logger> logger)
+    : m_configuration(std::move(configuration)), m_javaScriptWrapper(std::move(javaScriptWrapper)), m_logger(std::move(logger))
 {
 }
 
@@ -54,8 +57,13 @@ Expected<IntegrationsCollection> IntegrationsFilter::query(const char* global, J
     if (auto function = m_javaScriptWrapper->javaScriptValue(global)) {
         auto result = TRY(function->execute({JavaScriptArgument::object(m_configuration), std::move(itemArgument)}));
         if (result) {
-            if (auto dictionary = result->dictionaryValue())
+            if (auto dictionary = result->dictionaryValue()) {
                 answer = std::move(*dictionary);
+            } else if (!result->isUndefined()) {
+                // Undefined is what a script exception leaves; the exception hook has reported that one.
+                m_logger->warning("Integrations script answered something that is not an object",
+                                  {{"function", global}});
+            }
         }
     }
     return IntegrationsCollection::fromJavaScriptRepresentation(answer);
@@ -63,7 +71,10 @@ Expected<IntegrationsCollection> IntegrationsFilter::query(const char* global, J
 
 Expected<IntegrationDefinitionsCollection> IntegrationsFilter::integrations() const
 {
-    return IntegrationDefinitionsCollection::fromJavaScriptRepresentation(m_configuration->definitions());
+    const auto& definitions = m_configuration->definitions();
+    if (!definitions.is_object())
+        m_logger->warning("Integration definitions are not an object", {{"type", definitions.type_name()}});
+    return IntegrationDefinitionsCollection::fromJavaScriptRepresentation(definitions);
 }
 
 }  // namespace partnerkit

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "Common/Logger/Logger.h"
 #include "PartnerIntegrations/FileSystemItem.h"
 #include "PartnerIntegrations/FilterConfiguration.h"
 #include "PartnerIntegrations/IntegrationsCollection.h"
@@ -20,8 +21,10 @@ public:
     // Evaluates the integrations script of the library's resources; noSuchScript or readingScriptFailure
     // when it cannot be had. A script that throws while evaluated still gives a filter.
     static Expected<std::unique_ptr<IntegrationsFilter>> create(std::shared_ptr<const FilterConfiguration> configuration);
+    // `logger`: where answers of the wrong shape are reported (the shared logger when none is given).
     static Expected<std::unique_ptr<IntegrationsFilter>> create(std::shared_ptr<const FilterConfiguration> configuration,
-                                                                std::unique_ptr<JavaScriptWrapperProtocol> javaScriptWrapper);
+                                                                std::unique_ptr<JavaScriptWrapperProtocol> javaScriptWrapper,
+                                                                std::shared_ptr<Logger> logger = nullptr);
 
     Expected<IntegrationsCollection> integrationsForItem(const std::shared_ptr<const FileSystemItem>& item);
     Expected<IntegrationsCollection> integrationsForSelection(const std::vector<std::shared_ptr<const FileSystemItem>>& items);
@@ -32,12 +35,13 @@ public:
 
 private:
     IntegrationsFilter(std::shared_ptr<const FilterConfiguration> configuration,
-                       std::unique_ptr<JavaScriptWrapperProtocol> javaScriptWrapper);
+                       std::unique_ptr<JavaScriptWrapperProtocol> javaScriptWrapper, std::shared_ptr<Logger> logger);
     Expected<IntegrationsCollection> query(const char* global, JavaScriptArgument itemArgument);
 
     // Set once in the constructor.
     std::shared_ptr<const FilterConfiguration> m_configuration;
     std::unique_ptr<JavaScriptWrapperProtocol> m_javaScriptWrapper;
+    std::shared_ptr<Logger> m_logger;
 };
 
 using OVIIntegrationsFilter = IntegrationsFilter;

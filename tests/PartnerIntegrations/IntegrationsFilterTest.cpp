@@ -1,3 +1,6 @@
+#include <mutex>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "PartnerIntegrations/IntegrationIdentity.h"
@@ -17,11 +20,29 @@ std::shared_ptr<const FileSystemItem> item(std::string path, std::int64_t size,
     return std::make_shared<FileSystemItem>("id-" + path, path, size, type, permission, std::move(lock));
 }
 
-std::unique_ptr<IntegrationsFilter> filterWithFixture(const std::string& fixture, nlohmann::json definitions = {})
+// Counts the records a filter logs.
+class CountingBackend : public DKLoggerBackendProtocol {
+public:
+    void logMessage(const std::string& message, int, const nlohmann::json&, const char*, const char*, int) override
+    {
+        std::lock_guard lock(mutex);
+        messages.push_back(message);
+    }
+    std::vector<std::string> taken()
+    {
+        std::lock_guard lock(mutex);
+        return std::exchange(messages, {});
+    }
+    std::mutex mutex;
+    std::vector<std::string> messages;
+};
+
+std::unique_ptr<IntegrationsFilter> filterWithFixture(const std::string& fixture, nlohmann::json definitions = nlohmann::json::object(),
+                                                      std::shared_ptr<Logger> logger = nullptr)
 {
     auto configuration = std::make_shared<IntegrationsFilterConfiguration>("acme.example.com", std::move(definitions));
     auto bundle = std::make_shared<ResourceBundle>(std::string(PARTNERKIT_FIXTURES) + "/" + fixture);
-    auto filter = IntegrationsFilter::create(configuration, std::make_unique<JavaScriptWrapper>(bundle));
+    auto filter = IntegrationsFilter::create(configuration, std::make_unique<JavaScriptWrapper>(bundle), std::move(logger));
     EXPECT_TRUE(filter.has_value()) << (filter ? "" : filter.error().message);
     return filter ? std::move(*filter) : nullptr;
 }
@@ -124,16 +145,19 @@ TEST(IntegrationsFilter, ScriptReceivesConfigurationAndItemsInTheirDocumentedSha
     EXPECT_TRUE(none->contextMenu.empty());
 }
 
-TEST(IntegrationsFilter, BrokenScriptsGiveEmptyAnswersAndReportThroughTheHook)
+TEST(IntegrationsFilter, BrokenScriptsGiveEmptyAnswersAndReportOnce)
 {
     struct Case {
         const char* fixture;
-        bool expectException;
+        bool expectException;  // reported by the exception hook on standard output
+        size_t expectedLogRecords;  // answers of the wrong shape, one per query
     };
-    for (const Case& c : {Case{"throwing", true}, Case{"missing-functions", true}, Case{"wrong-types", false}}) {
+    for (const Case& c : {Case{"throwing", true, 0}, Case{"missing-functions", true, 0}, Case{"wrong-types", false, 2}}) {
         SCOPED_TRACE(c.fixture);
+        auto backend = std::make_shared<CountingBackend>();
+        auto logger = std::make_shared<Logger>(Logger::Backends{backend}, DispatchQueue::createSerial("com.orvane.test.partnerkit"));
         testing::internal::CaptureStdout();
-        auto filter = filterWithFixture(c.fixture);
+        auto filter = filterWithFixture(c.fixture, nlohmann::json::object(), logger);
         ASSERT_TRUE(filter);
         auto one = filter->integrationsForItem(item("/a.docx", 1));
         auto many = filter->integrationsForSelection({item("/a.docx", 1), item("/b.docx", 2)});
@@ -145,7 +169,23 @@ TEST(IntegrationsFilter, BrokenScriptsGiveEmptyAnswersAndReportThroughTheHook)
         if (c.expectException) {
             EXPECT_NE(output.find("\"[JS RUNTIME EXCEPTION] "), std::string::npos) << output;
         }
+        logger->flush();
+        EXPECT_EQ(backend->taken().size(), c.expectedLogRecords);
     }
+}
+
+TEST(IntegrationsFilter, DefinitionsThatAreNotAnObjectDefineNothingWithOneLogRecord)
+{
+    auto backend = std::make_shared<CountingBackend>();
+    auto logger = std::make_shared<Logger>(Logger::Backends{backend}, DispatchQueue::createSerial("com.orvane.test.partnerkit"));
+    auto filter = filterWithFixture("echo", nlohmann::json::array({1, 2}), logger);
+    ASSERT_TRUE(filter);
+    auto defined = filter->integrations();
+    ASSERT_TRUE(defined.has_value());
+    EXPECT_TRUE(defined->contextMenu.empty() && defined->preview.empty() && defined->moreMenu.empty() &&
+                defined->newMenu.empty());
+    logger->flush();
+    EXPECT_EQ(backend->taken(), std::vector<std::string>{"Integration definitions are not an object"});
 }
 
 TEST(IntegrationsFilter, QueryFailsWholeOnMissingKeyOrUnencodableArgument)
