@@ -2,6 +2,7 @@
 // headers, the upload date text and the run's time text.
 #include <gtest/gtest.h>
 
+#include "Components/SupportLogs/Pipeline/SupportEmailLink.h"
 #include "Components/SupportLogs/Pipeline/SupportLogsLocation.h"
 #include "Components/SupportLogs/Pipeline/SupportLogsProvider.h"
 #include "Components/SupportLogs/Pipeline/SupportLogsUploader.h"
@@ -136,4 +137,15 @@ TEST(SupportRequests, UploadReplyNeedsPathAndLink)
     EXPECT_EQ(location->path, "/a.zip");
     EXPECT_EQ(location->link, "https://l/a");
     EXPECT_FALSE(SupportLogsLocation::decode(R"({"logFilePath":"/a.zip"})"));
+}
+
+TEST(SupportEmailLink, NamesItsFieldsAndEncodesEveryPart)
+{
+    EXPECT_EQ(supportEmailLink("support@orvane.example"),
+              "mailto:support%40orvane.example?subject=OrvaneConnect%20support%20request&body=");
+    // An address cannot smuggle in fields of its own.
+    EXPECT_EQ(supportEmailLink("a@b.example?cc=x&bcc=y"),
+              "mailto:a%40b.example%3Fcc%3Dx%26bcc%3Dy?subject=OrvaneConnect%20support%20request&body=");
+    EXPECT_EQ(supportEmailLink(""), std::nullopt);
+    EXPECT_EQ(supportEmailLink(std::string("bad\xff@x")), std::nullopt);
 }
