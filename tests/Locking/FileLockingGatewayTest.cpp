@@ -97,9 +97,11 @@ TEST_F(FileLockingGatewayTest, HeldLockIsRenewedBeforeItExpires)
     lockAndWait(*gateway, "/a.txt", [&](const FileLock&) { ++expirations; });
 
     clock.advance(300s);
-    ASSERT_TRUE(waitUntil([&] { return metrics->count("collect renew /a.txt success") >= 1; }));
+    // The marker is collected just before the success is logged: wait for both.
+    ASSERT_TRUE(waitUntil([&] {
+        return metrics->count("collect renew /a.txt success") >= 1 && logger->contains("Renewing lock succeeded");
+    }));
     EXPECT_TRUE(logger->contains("Scheduling lock renewal"));
-    EXPECT_TRUE(logger->contains("Renewing lock succeeded"));
     auto renewal = executor->calls();
     EXPECT_EQ(renewal.back().op, Op::renew);
     EXPECT_EQ(renewal.back().lock->local()->token, "token-1");

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <thread>
 
 #include "tests/support/FakeCloud/FakeCloudState.h"
 
@@ -120,6 +122,18 @@ std::expected<std::unique_ptr<FakeCloud>, std::string> FakeCloud::start(Options 
         return std::unexpected("cannot listen on 127.0.0.1");
     State* raw = state.get();
     state->thread = std::thread([raw] { raw->server->listen_after_bind(); });
+    // The server's stop() does nothing until its loop runs: a fake stopped before then would leave the
+    // loop blocked in accept() for good. Wait (bounded) until it runs.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!state->server->is_running() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!state->server->is_running()) {
+        // Its loop may still start and use the state: keep the state alive (leaked) rather than free it
+        // under a running thread.
+        state->thread.detach();
+        (void)state.release();
+        return std::unexpected(std::string("the server did not start listening"));
+    }
     return std::unique_ptr<FakeCloud>(new FakeCloud(std::move(state)));
 }
 
