@@ -1,6 +1,8 @@
 #include "Platform/Dispatch/DispatchTimer.h"
 
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include "Platform/Dispatch/DispatchTimerService.h"
 
@@ -17,6 +19,8 @@ struct DispatchTimer::State : std::enable_shared_from_this<DispatchTimer::State>
     bool cancelled = false;
     DispatchTimerService::Token token = 0;
     std::uint64_t generation = 0;  // bumped on every (re)schedule so stale firings are ignored
+    std::thread::id handlerThread;  // set while the handler runs
+    std::condition_variable handlerDone;
 
     void scheduleLocked(Clock::duration delay)
     {
@@ -53,8 +57,14 @@ struct DispatchTimer::State : std::enable_shared_from_this<DispatchTimer::State>
                 std::lock_guard lock(self->mutex);
                 if (self->cancelled)
                     return;
+                self->handlerThread = std::this_thread::get_id();
             }
             self->handler();
+            {
+                std::lock_guard lock(self->mutex);
+                self->handlerThread = std::thread::id();
+            }
+            self->handlerDone.notify_all();
         });
     }
 };
@@ -85,12 +95,17 @@ void DispatchTimer::resume()
 
 void DispatchTimer::cancel()
 {
-    std::lock_guard lock(m_state->mutex);
+    std::unique_lock lock(m_state->mutex);
     m_state->cancelled = true;
     if (m_state->token != 0) {
         DispatchTimerService::shared().cancel(m_state->token);
         m_state->token = 0;
     }
+    // A handler running now finishes before cancel returns (unless it is the caller), so whatever the
+    // handler uses may be destroyed right after.
+    m_state->handlerDone.wait(lock, [&] {
+        return m_state->handlerThread == std::thread::id() || m_state->handlerThread == std::this_thread::get_id();
+    });
 }
 
 bool DispatchTimer::isCancelled() const

@@ -1,5 +1,6 @@
 // A repeating (or one-shot) timer whose handler runs on a queue. Starts suspended: call resume().
-// Cancelling stops further runs; a run already handed to the queue may still happen.
+// Cancelling (also by destruction) stops further runs and waits for a run in progress, so once cancel()
+// returns the handler neither runs nor will run (called from the handler itself, it does not wait).
 #pragma once
 
 #include <chrono>

@@ -173,6 +173,7 @@ TEST(UserDefaults, ObserverOfOneInstanceSeesWritesOfAnother)
     EXPECT_TRUE(everything.waitForValue("other", 1));
     ASSERT_TRUE(writer->removeObject("crashReportConfiguration"));
     EXPECT_TRUE(keyed.waitForValue("crashReportConfiguration", nullptr));
+    EXPECT_TRUE(everything.waitForValue("crashReportConfiguration", nullptr));  // delivered after the keyed one
 
     // The keyed observer heard only its key; a removed observer hears nothing more.
     for (const auto& call : keyed.calls())
