@@ -65,7 +65,7 @@ TEST_F(FileLockingGatewayTest, PausedGatewayLocksOnlyAfterResume)
 
 TEST_F(FileLockingGatewayTest, UnlockWithinTheDebounceDelaySendsNothing)
 {
-    auto gateway = makeGateway(0.3s);
+    auto gateway = makeGateway(1s);  // long enough for the calls below to land inside it
     gateway->resume();
     TaskResults lock, unlock;
     gateway->lockFile("/Docs/a.txt", nullptr, lock.callback());
@@ -196,7 +196,8 @@ TEST_F(FileLockingGatewayTest, WorksWithoutLoggerOrMetrics)
 
 TEST_F(FileLockingGatewayTest, ReleasedGatewayDropsDeferredWork)
 {
-    auto gateway = makeGateway(0.002s);
+    // A debounce long enough that the gateway is surely gone before it ends, however loaded the machine.
+    auto gateway = makeGateway(0.5s);
     gateway->resume();
     TaskResults lock;
     gateway->lockFile("/a.txt", nullptr, lock.callback());
@@ -204,7 +205,7 @@ TEST_F(FileLockingGatewayTest, ReleasedGatewayDropsDeferredWork)
     // The held-back task is released into nothing: no request, no completion.
     auto probe = DispatchQueue::createSerial("com.orvane.test.probe");
     std::atomic<bool> waited{false};
-    probe->after(std::chrono::milliseconds(20), [&] { waited = true; });
+    probe->after(std::chrono::milliseconds(600), [&] { waited = true; });
     ASSERT_TRUE(waitUntil([&] { return waited.load(); }));
     EXPECT_EQ(executor->calls().size(), 0u);
     EXPECT_EQ(lock.count(), 0u);
