@@ -44,24 +44,6 @@ private:
     std::int64_t m_size;
 };
 
-class NoWholeFiles : public download::DownloadedFilesStorage {
-public:
-    Status prepareStorage(const download::DownloadInfo&) override { return makeUnexpected(Error::make("bench", 1, "none")); }
-    Status save(const std::string&, const download::DownloadInfo&) override { return makeUnexpected(Error::make("bench", 1, "none")); }
-    Status updateStorage(const download::DownloadInfo&) override { return {}; }
-    std::optional<std::string> readData(const download::DownloadInfo&, std::int64_t, std::int64_t) override { return std::nullopt; }
-};
-
-class NoFileDownloader : public download::FileDownloader {
-public:
-    std::shared_ptr<download::TransferTask> download(const std::string&, const std::string&, std::function<void(const std::string&)>,
-                                                     std::function<void(Status)> completion) override
-    {
-        completion(makeUnexpected(Error::make("bench", 1, "none")));
-        return nullptr;
-    }
-};
-
 struct World {
     std::filesystem::path dir;
     std::unique_ptr<fakecloud::FakeCloud> cloud;
@@ -119,7 +101,7 @@ struct Gateway {
             [engine, queue, logger](const download::ChunkedDownloadInfo&) {
                 return std::make_shared<download::MergingChunkStorage>(engine, queue, logger);
             },
-            w.downloader, std::make_shared<NoWholeFiles>(), nullptr, std::make_shared<NoFileDownloader>(), logger);
+            w.downloader, std::make_shared<download::NoDownloadedFilesStorage>(), nullptr, std::make_shared<download::NoFileDownloader>(), logger);
     }
     ~Gateway()
     {

@@ -16,40 +16,37 @@ bool isUnacceptableStatus(const std::optional<ResponseError>& response, int stat
            static_cast<int>(response->statusCode) == status;
 }
 
-AuthorizationError AuthorizationError::fromBackend(const BackendError& error)
+namespace {
+
+// The three requesters map a backend failure the same way: connection, response, or an unknown cause.
+template <typename SignInError>
+SignInError fromBackendError(const BackendError& error)
 {
     switch (error.kind()) {
     case BackendError::Kind::sessionError:
-        return {.kind = Kind::connection, .error = error.cause()};
+        return {.kind = SignInError::Kind::connection, .error = error.cause()};
     case BackendError::Kind::responseError:
-        return {.kind = Kind::response, .response = error.responseError()};
+        return {.kind = SignInError::Kind::response, .response = error.responseError()};
     default:
-        return {.kind = Kind::unknown, .error = unknownCause(error)};
+        return {.kind = SignInError::Kind::unknown, .error = unknownCause(error)};
     }
+}
+
+}  // namespace
+
+AuthorizationError AuthorizationError::fromBackend(const BackendError& error)
+{
+    return fromBackendError<AuthorizationError>(error);
 }
 
 TokenError TokenError::fromBackend(const BackendError& error)
 {
-    switch (error.kind()) {
-    case BackendError::Kind::sessionError:
-        return {.kind = Kind::connection, .error = error.cause()};
-    case BackendError::Kind::responseError:
-        return {.kind = Kind::response, .response = error.responseError()};
-    default:
-        return {.kind = Kind::unknown, .error = unknownCause(error)};
-    }
+    return fromBackendError<TokenError>(error);
 }
 
 DomainsError DomainsError::fromBackend(const BackendError& error)
 {
-    switch (error.kind()) {
-    case BackendError::Kind::sessionError:
-        return {.kind = Kind::connection, .error = error.cause()};
-    case BackendError::Kind::responseError:
-        return {.kind = Kind::response, .response = error.responseError()};
-    default:
-        return {.kind = Kind::unknown, .error = unknownCause(error)};
-    }
+    return fromBackendError<DomainsError>(error);
 }
 
 DataCheckError DataCheckError::fromBackend(const BackendError& error, bool tellInsecure)

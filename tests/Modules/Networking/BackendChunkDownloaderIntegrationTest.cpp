@@ -25,25 +25,6 @@ public:
     std::int64_t chunkSizeForPath(const std::string&, const download::Attributes&) override { return kChunkSize; }
 };
 
-// Ranged reads only: no whole-file copies exist.
-class NoWholeFiles : public download::DownloadedFilesStorage {
-public:
-    Status prepareStorage(const download::DownloadInfo&) override { return makeUnexpected(Error::make("test", 1, "no whole files")); }
-    Status save(const std::string&, const download::DownloadInfo&) override { return makeUnexpected(Error::make("test", 1, "no whole files")); }
-    Status updateStorage(const download::DownloadInfo&) override { return {}; }
-    std::optional<std::string> readData(const download::DownloadInfo&, std::int64_t, std::int64_t) override { return std::nullopt; }
-};
-
-class NoFileDownloader : public download::FileDownloader {
-public:
-    std::shared_ptr<download::TransferTask> download(const std::string&, const std::string&, std::function<void(const std::string&)>,
-                                                     std::function<void(Status)> completion) override
-    {
-        completion(makeUnexpected(Error::make("test", 1, "no whole files")));
-        return nullptr;
-    }
-};
-
 class ChunkedReadsFromTheCloud : public ::testing::Test {
 protected:
     void SetUp() override
@@ -70,7 +51,7 @@ protected:
             [engine, queue, logger](const download::ChunkedDownloadInfo&) {
                 return std::make_shared<download::MergingChunkStorage>(engine, queue, logger);
             },
-            m_downloader, std::make_shared<NoWholeFiles>(), nullptr, std::make_shared<NoFileDownloader>(), logger);
+            m_downloader, std::make_shared<download::NoDownloadedFilesStorage>(), nullptr, std::make_shared<download::NoFileDownloader>(), logger);
     }
 
     void TearDown() override
