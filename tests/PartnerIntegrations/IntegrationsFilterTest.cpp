@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/RecordingLogBackend.h"
+
 #include "PartnerIntegrations/IntegrationIdentity.h"
 #include "PartnerIntegrations/IntegrationsFilter.h"
 #include "PartnerIntegrations/JavaScriptErrors.h"
@@ -19,23 +21,6 @@ std::shared_ptr<const FileSystemItem> item(std::string path, std::int64_t size,
 {
     return std::make_shared<FileSystemItem>("id-" + path, path, size, type, permission, std::move(lock));
 }
-
-// Counts the records a filter logs.
-class CountingBackend : public DKLoggerBackendProtocol {
-public:
-    void logMessage(const std::string& message, int, const nlohmann::json&, const char*, const char*, int) override
-    {
-        std::lock_guard lock(mutex);
-        messages.push_back(message);
-    }
-    std::vector<std::string> taken()
-    {
-        std::lock_guard lock(mutex);
-        return std::exchange(messages, {});
-    }
-    std::mutex mutex;
-    std::vector<std::string> messages;
-};
 
 std::unique_ptr<IntegrationsFilter> filterWithFixture(const std::string& fixture, nlohmann::json definitions = nlohmann::json::object(),
                                                       std::shared_ptr<Logger> logger = nullptr)
@@ -154,7 +139,7 @@ TEST(IntegrationsFilter, BrokenScriptsGiveEmptyAnswersAndReportOnce)
     };
     for (const Case& c : {Case{"throwing", true, 0}, Case{"missing-functions", true, 0}, Case{"wrong-types", false, 2}}) {
         SCOPED_TRACE(c.fixture);
-        auto backend = std::make_shared<CountingBackend>();
+        auto backend = std::make_shared<RecordingLogBackend>();
         auto logger = std::make_shared<Logger>(Logger::Backends{backend}, DispatchQueue::createSerial("com.orvane.test.partnerkit"));
         testing::internal::CaptureStdout();
         auto filter = filterWithFixture(c.fixture, nlohmann::json::object(), logger);
@@ -170,13 +155,13 @@ TEST(IntegrationsFilter, BrokenScriptsGiveEmptyAnswersAndReportOnce)
             EXPECT_NE(output.find("\"[JS RUNTIME EXCEPTION] "), std::string::npos) << output;
         }
         logger->flush();
-        EXPECT_EQ(backend->taken().size(), c.expectedLogRecords);
+        EXPECT_EQ(backend->takeMessages().size(), c.expectedLogRecords);
     }
 }
 
 TEST(IntegrationsFilter, DefinitionsThatAreNotAnObjectDefineNothingWithOneLogRecord)
 {
-    auto backend = std::make_shared<CountingBackend>();
+    auto backend = std::make_shared<RecordingLogBackend>();
     auto logger = std::make_shared<Logger>(Logger::Backends{backend}, DispatchQueue::createSerial("com.orvane.test.partnerkit"));
     auto filter = filterWithFixture("echo", nlohmann::json::array({1, 2}), logger);
     ASSERT_TRUE(filter);
@@ -185,7 +170,7 @@ TEST(IntegrationsFilter, DefinitionsThatAreNotAnObjectDefineNothingWithOneLogRec
     EXPECT_TRUE(defined->contextMenu.empty() && defined->preview.empty() && defined->moreMenu.empty() &&
                 defined->newMenu.empty());
     logger->flush();
-    EXPECT_EQ(backend->taken(), std::vector<std::string>{"Integration definitions are not an object"});
+    EXPECT_EQ(backend->takeMessages(), std::vector<std::string>{"Integration definitions are not an object"});
 }
 
 TEST(IntegrationsFilter, QueryFailsWholeOnMissingKeyOrUnencodableArgument)

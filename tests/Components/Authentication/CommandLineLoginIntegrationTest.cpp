@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/RecordingLogBackend.h"
+
 #include "Common/Logger/Logger.h"
 #include "Components/Authentication/Keychain/FileKeychain.h"
 #include "Components/Authentication/Supervisor/LoginSessionsSupervisor.h"
@@ -21,22 +23,6 @@ using json = nlohmann::json;
 namespace {
 constexpr auto kWait = 20s;  // bound of every wait for an answer
 constexpr const char* kPassword = "pw-Secret-77";
-
-class RecordingLogBackend : public DKLoggerBackendProtocol {
-public:
-    void logMessage(const std::string& message, int, const nlohmann::json& params, const char*, const char*, int) override
-    {
-        std::lock_guard lock(mutex);
-        text += message + " " + params.dump() + "\n";
-    }
-    std::string all()
-    {
-        std::lock_guard lock(mutex);
-        return text;
-    }
-    std::mutex mutex;
-    std::string text;
-};
 
 // Makes the drive from the login the way the drive operations do: the token goes to the keychain layer.
 class KeychainDriveCreator : public OVDriveCreator, public OVDriveReauthenticator {
@@ -240,7 +226,7 @@ TEST_P(CommandLineLogin, AnswersOnceWithDriveOrError)
         // Tokens, the password and the code never reach a log, nor the keychain file in the clear.
         m_networkLogger->flush();
         Logger::sharedLogger()->flush();
-        std::string logs = m_log->all();
+        std::string logs = m_log->text();
         EXPECT_NE(logs.find("/orvaneoauth/1.0/token"), std::string::npos) << "the sign-in requests were not logged";
         EXPECT_EQ(logs.find((*token)->accessToken), std::string::npos);
         EXPECT_EQ(logs.find((*token)->refreshToken), std::string::npos);

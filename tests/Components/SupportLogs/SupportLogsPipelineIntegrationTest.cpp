@@ -16,6 +16,7 @@
 #include "Modules/Networking/Internal/APIClient/BackendService/Middleware/RequestIdentificationBackendMiddleware.h"
 #include "tests/Components/SupportLogs/SupportLogsTestSupport.h"
 #include "tests/support/FakeCloud/FakeCloud.h"
+#include "tests/support/RecordingLogBackend.h"
 
 using namespace std::chrono_literals;
 using namespace supportlogs_test;
@@ -25,25 +26,6 @@ namespace {
 constexpr auto kWait = 30s;  // bound of every wait for a run or a fetch
 const std::string kTokenPath = "/rest/public/1.0/authservice/SupportTokenForLogUpload/";
 const std::string kMailPath = "/rest/public/1.0/ClientSupportIssue/sendMailToSupport";
-
-class RecordingLogBackend : public DKLoggerBackendProtocol {
-public:
-    void logMessage(const std::string& message, int, const nlohmann::json& params, const char*, const char*,
-                    int) override
-    {
-        std::lock_guard lock(m_mutex);
-        m_text += message + " " + params.dump() + "\n";
-    }
-    std::string text()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_text;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::string m_text;
-};
 
 // The application's backend provider as far as support logs need it, over the fake cloud.
 class FakeCloudBackendProvider : public OVBackendProvider {

@@ -4,6 +4,8 @@
 #include <mutex>
 
 #include <gtest/gtest.h>
+
+#include "tests/support/RecordingLogBackend.h"
 #include <httplib.h>
 
 #include "Modules/Networking/Internal/APIClient/BackendService/BackendFactory.h"
@@ -60,22 +62,6 @@ public:
     std::mutex mutex;
     std::vector<std::string> events;
     std::vector<std::int64_t> taskIdentifiers;
-};
-
-class RecordingLogBackend : public DKLoggerBackendProtocol {
-public:
-    void logMessage(const std::string& message, int, const nlohmann::json& params, const char*, const char*, int) override
-    {
-        std::lock_guard lock(mutex);
-        text += message + " " + params.dump() + "\n";
-    }
-    std::string all()
-    {
-        std::lock_guard lock(mutex);
-        return text;
-    }
-    std::mutex mutex;
-    std::string text;
 };
 
 class FixedProxy : public OVProxyProvider {
@@ -463,7 +449,7 @@ TEST_F(BackendIntegration, SignInThroughTheTokenEndpointAndAuthorizedCalls)
     EXPECT_EQ((*user.json)["username"], "ann");
 
     m_logger->flush();
-    std::string logs = m_logs->all();
+    std::string logs = m_logs->text();
     EXPECT_EQ(logs.find(accessToken), std::string::npos);
     EXPECT_EQ(logs.find("s3cret"), std::string::npos);
     EXPECT_EQ(logs.find((*code.json)["auth_code"].get<std::string>()), std::string::npos);
@@ -541,7 +527,7 @@ TEST_F(BackendIntegration, CertificatesAreCheckedForTheExpectedHost)
     EXPECT_EQ(refused.error->code(), -1202);
 
     m_logger->flush();
-    std::string logs = m_logs->all();
+    std::string logs = m_logs->text();
     EXPECT_NE(logs.find("Ip communication detected - certificate is correct"), std::string::npos);
     EXPECT_NE(logs.find("Ip communication detected - certificate invalid"), std::string::npos);
 }

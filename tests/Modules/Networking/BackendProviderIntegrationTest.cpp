@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/RecordingLogBackend.h"
+
 #include "Common/EventBus/OVListenersDispatcher.h"
 #include "Common/UserInfo/HttpHeader.h"
 #include "Modules/Networking/Internal/APIClient/BackendProvider/DKBackendProvider.h"
@@ -27,22 +29,6 @@ using namespace std::chrono_literals;
 
 namespace {
 constexpr auto kWait = 20s;
-
-class RecordingLogBackend : public DKLoggerBackendProtocol {
-public:
-    void logMessage(const std::string& message, int, const nlohmann::json& params, const char*, const char*, int) override
-    {
-        std::lock_guard lock(mutex);
-        text += message + " " + params.dump() + "\n";
-    }
-    std::string all()
-    {
-        std::lock_guard lock(mutex);
-        return text;
-    }
-    std::mutex mutex;
-    std::string text;
-};
 
 class NoProxy : public OVProxyProvider {
 public:
@@ -165,7 +151,7 @@ protected:
             logger->flush();
         std::string text;
         for (const auto& [name, backend] : m_logs)
-            text += backend->all();
+            text += backend->text();
         return text;
     }
 
