@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "Common/Unicode/Unicode.h"
+#include "Platform/Text/PercentEncoding.h"
 
 namespace {
 
@@ -23,22 +24,11 @@ bool allowedInHost(unsigned char c)
     }
 }
 
-std::optional<std::string> percentEncoded(const std::string& text)
+std::optional<std::string> encodedPart(const std::string& text)
 {
     if (!Unicode::isValidUTF8(text))
         return std::nullopt;
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string encoded;
-    for (unsigned char c : text) {
-        if (allowedInHost(c)) {
-            encoded.push_back(static_cast<char>(c));
-        } else {
-            encoded.push_back('%');
-            encoded.push_back(kHex[c >> 4]);
-            encoded.push_back(kHex[c & 15]);
-        }
-    }
-    return encoded;
+    return percentEncoded(text, allowedInHost);
 }
 
 }  // namespace
@@ -47,9 +37,9 @@ std::optional<std::string> supportEmailLink(const std::string& supportAddress)
 {
     if (supportAddress.empty())
         return std::nullopt;
-    auto address = percentEncoded(supportAddress);
-    auto subject = percentEncoded(kSubject);
-    auto body = percentEncoded("");
+    auto address = encodedPart(supportAddress);
+    auto subject = encodedPart(kSubject);
+    auto body = encodedPart("");
     if (!address || !subject || !body)
         return std::nullopt;
     return "mailto:" + *address + "?subject=" + *subject + "&body=" + *body;

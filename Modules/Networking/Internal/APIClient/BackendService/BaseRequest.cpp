@@ -8,16 +8,9 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include "Platform/Text/PercentEncoding.h"
+
 namespace {
-constexpr char kHex[] = "0123456789ABCDEF";
-
-void appendEscaped(std::string& out, unsigned char c)
-{
-    out.push_back('%');
-    out.push_back(kHex[c >> 4]);
-    out.push_back(kHex[c & 15]);
-}
-
 // Characters a path segment keeps as they are (RFC 3986 pchar without the percent sign).
 bool keptInSegment(unsigned char c)
 {
@@ -28,15 +21,7 @@ bool keptInSegment(unsigned char c)
 
 std::string escapeSegment(std::string_view segment)
 {
-    std::string result;
-    result.reserve(segment.size());
-    for (unsigned char c : segment) {
-        if (keptInSegment(c))
-            result.push_back(static_cast<char>(c));
-        else
-            appendEscaped(result, c);
-    }
-    return result;
+    return percentEncoded(segment, keptInSegment);
 }
 }
 
@@ -129,7 +114,7 @@ std::string BaseRequest::pathHeaderValue(const std::string& cloudPath)
             result += utf8;
         } else {
             for (unsigned char byte : utf8)
-                appendEscaped(result, byte);
+                appendPercentEscaped(result, byte);
         }
     }
     return result;

@@ -1,5 +1,7 @@
 #include "Modules/Networking/Internal/APIClient/BackendService/QuerySerialization.h"
 
+#include "Platform/Text/PercentEncoding.h"
+
 #include <cctype>
 #include <utility>
 #include <vector>
@@ -38,19 +40,9 @@ void components(const std::string& key, const nlohmann::json& value, BoolEncodin
 
 std::string QuerySerialization::rfc3986QueryEscaped(std::string_view text)
 {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string result;
-    result.reserve(text.size());
-    for (unsigned char c : text) {
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/' || c == '?') {
-            result.push_back(static_cast<char>(c));
-        } else {
-            result.push_back('%');
-            result.push_back(kHex[c >> 4]);
-            result.push_back(kHex[c & 15]);
-        }
-    }
-    return result;
+    return percentEncoded(text, [](unsigned char c) {
+        return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/' || c == '?';
+    });
 }
 
 std::string QuerySerialization::query(const nlohmann::json& parameters, BoolEncoding boolEncoding,

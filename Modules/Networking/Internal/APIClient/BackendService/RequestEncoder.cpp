@@ -1,5 +1,8 @@
 #include "Modules/Networking/Internal/APIClient/BackendService/RequestEncoder.h"
 
+#include "Modules/Networking/Internal/APIClient/BackendService/CertificateHandler.h"
+#include "Platform/Text/PercentEncoding.h"
+
 #include <cctype>
 #include <memory>
 #include <string_view>
@@ -13,20 +16,6 @@ bool keptInQuery(unsigned char c)
     return std::isalnum(c) || std::string_view("!$&'()*+,-./:;=?@_~").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
-std::string hostOf(const std::string& url)
-{
-    size_t start = url.find("://");
-    if (start == std::string::npos)
-        return {};
-    start += 3;
-    size_t end = url.find_first_of("/?#", start);
-    std::string authority = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (size_t at = authority.rfind('@'); at != std::string::npos)
-        authority = authority.substr(at + 1);
-    if (!authority.empty() && authority[0] == '[')
-        return authority.substr(1, authority.find(']') - 1);
-    return authority.substr(0, authority.find(':'));
-}
 
 bool isLoopbackHost(std::string host)
 {
@@ -63,18 +52,7 @@ std::unique_ptr<ParameterEncoder> encoderFor(ParameterEncoding encoding)
 
 std::string RequestEncoder::escapedBaseURL(const std::string& baseURL)
 {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string result;
-    for (unsigned char c : baseURL) {
-        if (keptInQuery(c)) {
-            result.push_back(static_cast<char>(c));
-        } else {
-            result.push_back('%');
-            result.push_back(kHex[c >> 4]);
-            result.push_back(kHex[c & 15]);
-        }
-    }
-    return result;
+    return percentEncoded(baseURL, keptInQuery);
 }
 
 bool RequestEncoder::isPlainHTTPToRemoteHost(const std::string& url)
@@ -84,7 +62,7 @@ bool RequestEncoder::isPlainHTTPToRemoteHost(const std::string& url)
     std::string scheme = url.substr(0, url.find("://"));
     for (auto& c : scheme)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return scheme == "http" && !isLoopbackHost(hostOf(url));
+    return scheme == "http" && !isLoopbackHost(CertificateHandler::hostOfURL(url));
 }
 
 std::optional<URLRequest> RequestEncoder::encode(const OVRequest& request, const std::string& baseURL,
@@ -94,7 +72,7 @@ std::optional<URLRequest> RequestEncoder::encode(const OVRequest& request, const
     URLRequest urlRequest;
     urlRequest.url = escapedBaseURL(baseURL) + request.encodedEndpoint();
     size_t schemeEnd = urlRequest.url.find("://");
-    if (schemeEnd == std::string::npos || schemeEnd == 0 || hostOf(urlRequest.url).empty())
+    if (schemeEnd == std::string::npos || schemeEnd == 0 || CertificateHandler::hostOfURL(urlRequest.url).empty())
         return std::nullopt;
     urlRequest.timeoutInterval = std::chrono::milliseconds(60000);
 

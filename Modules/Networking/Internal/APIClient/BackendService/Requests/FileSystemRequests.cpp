@@ -1,5 +1,7 @@
 #include "Modules/Networking/Internal/APIClient/BackendService/Requests/FileSystemRequests.h"
 
+#include "Platform/Text/PercentEncoding.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -36,7 +38,6 @@ std::string escapedForViewLink(const std::string& path)
 {
     icu::UnicodeString text = icu::UnicodeString::fromUTF8(path);
     std::string result;
-    static constexpr char kHex[] = "0123456789ABCDEF";
     for (int32_t index = 0; index < text.length();) {
         UChar32 c = text.char32At(index);
         index += U16_LENGTH(c);
@@ -46,11 +47,8 @@ std::string escapedForViewLink(const std::string& path)
         if (kept) {
             result += utf8;
         } else {
-            for (unsigned char byte : utf8) {
-                result.push_back('%');
-                result.push_back(kHex[byte >> 4]);
-                result.push_back(kHex[byte & 15]);
-            }
+            for (unsigned char byte : utf8)
+                appendPercentEscaped(result, byte);
         }
     }
     return result;
