@@ -7,6 +7,7 @@
 #include "Common/IPCNames/OVFileSystemEvent.h"
 #include "Common/Logger/DKLogger.h"
 #include "Common/Logger/Logger.h"
+#include "Common/UserInfo/OrvaneUserInfo.h"
 
 namespace {
 
@@ -214,6 +215,26 @@ OrvaneDriveClient::Operation OrvaneDriveClient::didUpdateObservedPaths(Success s
 {
     return callMethod(std::string(OVDriveEvent::observedPathsUpdated), nlohmann::json::object(), std::move(success),
                       std::move(failure));
+}
+
+FileSystemStatusValues FileSystemStatusValues::fromUserInfo(const OrvaneUserInfo& userInfo)
+{
+    FileSystemStatusValues values;
+    auto account = userInfo.account();
+    if (!account)
+        return values;
+    if (const auto& drive = account->drive) {
+        values.driveName = drive->driveName;
+        values.driveUUID = drive->driveUUID;
+        values.username = drive->username;
+        values.domain = drive->domainURLString;
+        values.domainName = drive->domain();
+        values.clientId = drive->deviceID;
+        values.userId = drive->userId ? std::to_string(*drive->userId) : std::string();
+    }
+    if (const auto& token = account->token)
+        values.workgroupId = token->workgroupID;
+    return values;
 }
 
 OrvaneDriveClient::Operation OrvaneDriveClient::postFileSystemStatus(uint64_t status, const FileSystemStatusValues& values,

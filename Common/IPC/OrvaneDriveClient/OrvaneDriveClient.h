@@ -20,6 +20,8 @@
 
 // The values of "filesystem_status" that come from the process's current user (missing ones are sent
 // as the empty text).
+class OrvaneUserInfo;
+
 struct FileSystemStatusValues {
     std::string driveName;
     std::string driveUUID;
@@ -29,6 +31,10 @@ struct FileSystemStatusValues {
     std::string clientId;    // the drive's device id
     std::string userId;
     std::string workgroupId;
+
+    // The values of the process's current user: its account's drive and token; a missing value is the
+    // empty text.
+    static FileSystemStatusValues fromUserInfo(const OrvaneUserInfo& userInfo);
 };
 
 // Owner: the process's IPC user (std::shared_ptr). Thread-safe: all methods; m_mutex (the client lock)

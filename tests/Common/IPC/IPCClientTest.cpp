@@ -7,6 +7,7 @@
 
 #include "Common/IPC/OrvaneDriveClient/OVOrvaneDriveClientBridge.h"
 #include "Common/IPC/OrvaneDriveClient/OrvaneDriveClientFactory.h"
+#include "Common/UserInfo/OrvaneUserInfo.h"
 #include "tests/Common/IPC/support/InProcessServer.h"
 
 using namespace std::chrono_literals;
@@ -168,4 +169,38 @@ TEST(IPCClient, BridgeForwardsOnlyWhenACallFunctionIsInstalled)
     bridge.call("drives_all", std::nullopt, [&](const nlohmann::json&) { called = true; }, nullptr);
     EXPECT_EQ(seen, "drives_all");
     EXPECT_TRUE(called);
+}
+
+TEST(IPCClient, FileSystemStatusCarriesTheCurrentUsersDriveAndToken)
+{
+    InProcessServer fixture(replies);
+    ASSERT_TRUE(fixture.server->startServer());
+    auto client = OrvaneDriveClientFactory::clientWithTransportConfiguration(fixture.clientConfiguration());
+    ASSERT_TRUE(client->connect());
+
+    OrvaneUserInfo userInfo;
+    EXPECT_EQ(FileSystemStatusValues::fromUserInfo(userInfo).driveName, "");  // no account: empty texts
+    Account account;
+    account.drive = Drive::make("Acme Team", "drive-uuid", "/mnt/acme", "/off", "jo", "acme.orvane.example", "",
+                                "device-7", "/", 42);
+    account.token = std::make_shared<Token>();
+    account.token->accessToken = "secret-access";
+    account.token->workgroupID = "wg-9";
+    userInfo.setAccount(account);
+
+    Outcomes outcomes;
+    client->postFileSystemStatus(3, FileSystemStatusValues::fromUserInfo(userInfo), outcomes.success(),
+                                 outcomes.failure());
+    ASSERT_TRUE(outcomes.waitFor(1));
+    ASSERT_TRUE(outcomes.results[0].first);
+    EXPECT_EQ(outcomes.results[0].second["params"],
+              (nlohmann::json{{"status", 3},
+                              {"driveName", "Acme Team"},
+                              {"driveUUID", "drive-uuid"},
+                              {"username", "jo"},
+                              {"domain", "acme.orvane.example"},
+                              {"domainName", "acme"},
+                              {"clientId", "device-7"},
+                              {"userId", "42"},
+                              {"workgroupId", "wg-9"}}));
 }
