@@ -5,6 +5,8 @@
 #include <fstream>
 #include <mutex>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "tests/support/RecordingLogBackend.h"
@@ -77,9 +79,10 @@ class CommandLineLogin : public testing::TestWithParam<Scenario> {
 protected:
     void SetUp() override
     {
-        m_folder = std::filesystem::temp_directory_path() /
-                   ("orvane-cli-login-" + std::to_string(::getpid()) + "-" +
-                    testing::UnitTest::GetInstance()->current_test_info()->name());
+        // Parameterized names hold a "/": keep the folder one level deep so TearDown removes all of it.
+        std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        m_folder = std::filesystem::temp_directory_path() / ("orvane-cli-login-" + std::to_string(::getpid()) + "-" + name);
         std::filesystem::remove_all(m_folder);
         std::filesystem::create_directories(m_folder);
         auto cloud = fakecloud::FakeCloud::start({.root = m_folder / "cloud"});
