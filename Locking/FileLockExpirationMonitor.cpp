@@ -39,8 +39,23 @@ FileLockExpirationMonitor::~FileLockExpirationMonitor()
 
 void FileLockExpirationMonitor::start()
 {
-    auto self = shared_from_this();
-    m_timerQueue->async([self] { self->restartTimer(); });
+    std::weak_ptr<FileLockExpirationMonitor> weakSelf = weak_from_this();
+    m_timerQueue->async([weakSelf] {
+        if (auto self = weakSelf.lock())
+            self->restartTimer();
+    });
+}
+
+void FileLockExpirationMonitor::stop()
+{
+    DispatchTimerPtr timer;
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopped = true;
+        timer = std::move(m_renewalTimer);
+    }
+    if (timer)
+        timer->cancel();
 }
 
 void FileLockExpirationMonitor::restartTimer()
@@ -55,6 +70,8 @@ void FileLockExpirationMonitor::restartTimer()
     DispatchTimerPtr previous;
     {
         std::lock_guard lock(m_mutex);
+        if (m_stopped)
+            return;
         previous = std::exchange(m_renewalTimer, timer);
     }
     if (previous)

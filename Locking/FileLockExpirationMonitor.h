@@ -34,7 +34,11 @@ public:
     ~FileLockExpirationMonitor();
 
     // (Re)starts the repeating timer asynchronously on the timer queue; the first check is one period later.
+    // Does nothing once stop() was called.
     void start();
+    // Stops the timer for good; a check in progress on another thread finishes first, so nothing the
+    // checks use is touched after stop() returns. The owner calls it before letting go of the monitor.
+    void stop();
     // One check of the storage's own locks; the timer's action.
     void checkExpirations();
 
@@ -63,6 +67,7 @@ private:
     // Guarded by m_mutex.
     mutable std::mutex m_mutex;
     DispatchTimerPtr m_renewalTimer;
+    bool m_stopped = false;
     CanonicalCaseInsensitiveDictionary<Handler> m_expirationHandlers;
     std::vector<Handler> m_expiringHandlers;
 };

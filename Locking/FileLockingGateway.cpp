@@ -56,6 +56,11 @@ FileLockingGateway::FileLockingGateway(std::shared_ptr<FileLocksStorage> storage
 {
 }
 
+FileLockingGateway::~FileLockingGateway()
+{
+    m_expirationMonitor->stop();
+}
+
 void FileLockingGateway::lockFile(const std::string& path, ExpirationHandler expirationHandler, Completion completion)
 {
     auto scope = std::make_shared<LockingActionScope>(m_metricsAggregator.get(),

@@ -34,6 +34,8 @@ public:
                                                       std::shared_ptr<FileLockingLogger> logger,
                                                       std::shared_ptr<FileLockingMetricsAggregator> metricsAggregator,
                                                       FileLockingEnvironment environment = {});
+    // Stops the renewal timer before the engine goes, so no check outlives the gateway.
+    ~FileLockingGateway();
 
     // Locks the file after the debounce delay; on success `expirationHandler` is kept for the path and
     // called if the lock later expires without renewal.
