@@ -1,4 +1,5 @@
 #include <atomic>
+#include <condition_variable>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -16,6 +17,16 @@
 
 using namespace std::chrono_literals;
 
+namespace {
+// Raises `maximum` to `value` atomically (a plain load-then-store could lose a larger value).
+void raiseTo(std::atomic<int>& maximum, int value)
+{
+    int seen = maximum.load();
+    while (value > seen && !maximum.compare_exchange_weak(seen, value)) {
+    }
+}
+}  // namespace
+
 TEST(DispatchQueue, SerialQueueRunsTasksInOrderOneAtATime)
 {
     auto queue = DispatchQueue::createSerial("com.orvane.test.serial");
@@ -25,7 +36,7 @@ TEST(DispatchQueue, SerialQueueRunsTasksInOrderOneAtATime)
     for (int i = 0; i < 200; ++i) {
         queue->async([&, i] {
             int now = ++running;
-            maxRunning = std::max(maxRunning.load(), now);
+            raiseTo(maxRunning, now);
             order.push_back(i);
             --running;
         });
@@ -59,12 +70,19 @@ TEST(DispatchQueue, ConcurrentQueueRunsInParallelAndBarrierRunsAlone)
     std::atomic<int> maxRunning{0};
     std::atomic<bool> barrierSawOthers{false};
     DispatchSemaphore allStarted(0);
+    // Each task stays until all four are running (bounded), so the count does not depend on timing.
+    std::mutex gateMutex;
+    std::condition_variable gateOpened;
     for (int i = 0; i < 4; ++i) {
         queue->async([&] {
             int now = ++running;
-            maxRunning = std::max(maxRunning.load(), now);
+            raiseTo(maxRunning, now);
             allStarted.signal();
-            std::this_thread::sleep_for(20ms);
+            {
+                std::unique_lock lock(gateMutex);
+                gateOpened.notify_all();
+                gateOpened.wait_for(lock, 5s, [&] { return maxRunning.load() == 4; });
+            }
             --running;
         });
     }
@@ -204,7 +222,7 @@ TEST(OperationQueue, HonoursMaximumConcurrencyAndCancelsWaitingOperations)
     for (int i = 0; i < 8; ++i) {
         queue.addOperation([&] {
             int now = ++running;
-            maxRunning = std::max(maxRunning.load(), now);
+            raiseTo(maxRunning, now);
             std::this_thread::sleep_for(5ms);
             --running;
             ++finished;
