@@ -158,6 +158,35 @@ URLSessionTaskPtr Backend::jsonMetadata(RequestPtr request, BackendCallbacks::JS
     return metadata(request, std::move(onBytes), std::move(failure));
 }
 
+void Backend::reportPerformed(const std::weak_ptr<Backend>& weakSelf, OVRequest& request, const BackendError* error,
+                              const ResponsePtr& response)
+{
+    if (auto self = weakSelf.lock())
+        self->m_middleware.forEach([&](BackendMiddleware& m) { m.didPerformRequest(request, error, response.get()); });
+}
+
+std::optional<BackendError> Backend::finishTransfer(const std::weak_ptr<Backend>& weakSelf, OVRequest& request,
+                                                    const ResponsePtr& response)
+{
+    if (response && response->isHTTP && request.excludedStatusCodes().contains(response->statusCode)) {
+        BackendError error =
+            BackendError::response(ResponseError::unacceptableStatusCode(httpStatusCodeOrUndefined(response->statusCode)));
+        reportPerformed(weakSelf, request, &error, response);
+        return error;
+    }
+    reportPerformed(weakSelf, request, nullptr, response);
+    return std::nullopt;
+}
+
+BackendCallbacks::Failure Backend::reportingFailure(const std::weak_ptr<Backend>& weakSelf, const RequestPtr& request,
+                                                    BackendCallbacks::Failure failure)
+{
+    return [weakSelf, request, failure = std::move(failure)](BackendError error, ResponsePtr response) {
+        reportPerformed(weakSelf, *request, &error, response);
+        failure(std::move(error), response);
+    };
+}
+
 URLSessionTaskPtr Backend::download(RequestPtr request, std::uint64_t offset, std::uint64_t size,
                                     BackendCallbacks::MetadataSuccess success, BackendCallbacks::Failure failure)
 {
@@ -170,24 +199,12 @@ URLSessionTaskPtr Backend::download(RequestPtr request, std::uint64_t offset, st
     auto task = m_downloader->download(
         *urlRequest, offset, size,
         [weakSelf, request, success, failure](Bytes data, ResponsePtr response) {
-            auto self = weakSelf.lock();
-            if (response && response->isHTTP && request->excludedStatusCodes().contains(response->statusCode)) {
-                BackendError error = BackendError::response(
-                    ResponseError::unacceptableStatusCode(httpStatusCodeOrUndefined(response->statusCode)));
-                if (self)
-                    self->m_middleware.forEach([&](BackendMiddleware& m) { m.didPerformRequest(*request, &error, response.get()); });
-                failure(error, response);
-                return;
-            }
-            if (self)
-                self->m_middleware.forEach([&](BackendMiddleware& m) { m.didPerformRequest(*request, nullptr, response.get()); });
-            success(std::move(data), response);
+            if (auto error = finishTransfer(weakSelf, *request, response))
+                failure(*error, response);
+            else
+                success(std::move(data), response);
         },
-        [weakSelf, request, failure](BackendError error, ResponsePtr response) {
-            if (auto self = weakSelf.lock())
-                self->m_middleware.forEach([&](BackendMiddleware& m) { m.didPerformRequest(*request, &error, response.get()); });
-            failure(std::move(error), response);
-        });
+        reportingFailure(weakSelf, request, failure));
     if (!task) {
         // The range could not be expressed (size 0, or an end past 2^64 - 1).
         failMalformed(*request, failure);
@@ -209,25 +226,13 @@ URLSessionTaskPtr Backend::download(RequestPtr request, BackendCallbacks::Downlo
     auto task = m_downloader->download(
         *urlRequest, std::move(progress),
         [weakSelf, request, success, failure](URLSessionTaskPtr task) {
-            auto self = weakSelf.lock();
             auto response = task->response();
-            if (response && response->isHTTP && request->excludedStatusCodes().contains(response->statusCode)) {
-                BackendError error = BackendError::response(
-                    ResponseError::unacceptableStatusCode(httpStatusCodeOrUndefined(response->statusCode)));
-                if (self)
-                    self->m_middleware.forEach([&](BackendMiddleware& m) { m.didPerformRequest(*request, &error, response.get()); });
-                failure(error, response);
-                return;
-            }
-            if (self)
-                self->m_middleware.forEach([&](BackendMiddleware& m) { m.didPerformRequest(*request, nullptr, response.get()); });
-            success(task);
+            if (auto error = finishTransfer(weakSelf, *request, response))
+                failure(*error, response);
+            else
+                success(task);
         },
-        [weakSelf, request, failure](BackendError error, ResponsePtr response) {
-            if (auto self = weakSelf.lock())
-                self->m_middleware.forEach([&](BackendMiddleware& m) { m.didPerformRequest(*request, &error, response.get()); });
-            failure(std::move(error), response);
-        });
+        reportingFailure(weakSelf, request, failure));
     task->resume();
     return task;
 }
@@ -243,15 +248,10 @@ URLSessionTaskPtr Backend::upload(RequestPtr request, BackendCallbacks::UploadPr
     auto* uploadRequest = dynamic_cast<OVUploadRequest*>(request.get());
     std::weak_ptr<Backend> weakSelf = weak_from_this();
     auto onSuccess = [weakSelf, request, success](Bytes data, ResponsePtr response) {
-        if (auto self = weakSelf.lock())
-            self->m_middleware.forEach([&](BackendMiddleware& m) { m.didPerformRequest(*request, nullptr, response.get()); });
+        reportPerformed(weakSelf, *request, nullptr, response);
         success(std::move(data), response);
     };
-    auto onFailure = [weakSelf, request, failure](BackendError error, ResponsePtr response) {
-        if (auto self = weakSelf.lock())
-            self->m_middleware.forEach([&](BackendMiddleware& m) { m.didPerformRequest(*request, &error, response.get()); });
-        failure(std::move(error), response);
-    };
+    auto onFailure = reportingFailure(weakSelf, request, failure);
     URLSessionTaskPtr task;
     if (uploadRequest && uploadRequest->uploadData().fileUrl) {
         task = m_uploader->upload(*urlRequest, *uploadRequest->uploadData().fileUrl, std::move(progress), onSuccess, onFailure);

@@ -53,6 +53,16 @@ private:
     void failMalformed(OVRequest& request, const BackendCallbacks::Failure& failure);
     BackendCallbacks::MetadataSuccess parsingSuccess(const RequestPtr& request, BackendCallbacks::JSONSuccess success,
                                                      BackendCallbacks::Failure failure);
+    // Tells the middleware how a request ended, when the backend still exists.
+    static void reportPerformed(const std::weak_ptr<Backend>& weakSelf, OVRequest& request, const BackendError* error,
+                                const ResponsePtr& response);
+    // A transfer whose response has a status the request excludes fails; the middleware hears of the end
+    // either way. Returns the failure's error, or none when the transfer succeeded.
+    static std::optional<BackendError> finishTransfer(const std::weak_ptr<Backend>& weakSelf, OVRequest& request,
+                                                      const ResponsePtr& response);
+    // The failure callback of a transfer, which reports to the middleware first.
+    static BackendCallbacks::Failure reportingFailure(const std::weak_ptr<Backend>& weakSelf, const RequestPtr& request,
+                                                      BackendCallbacks::Failure failure);
 
     // Set once in the constructor.
     const BackendConfigurationPtr m_configuration;
