@@ -2,8 +2,10 @@
 
 # Warnings for our own code; -Werror keeps them from piling up.
 function(orvane_set_warnings target)
-  # -Wrestrict misfires on std::string concatenation in optimised g++ 12 builds.
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter -Wno-restrict -Werror)
+  # -Wrestrict and -Wmaybe-uninitialized misfire in optimised g++ 12 builds (std::string concatenation,
+  # std::expected and std::variant moved through lambdas).
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter -Wno-restrict -Wno-maybe-uninitialized
+                                           -Werror)
 endfunction()
 
 # orvane_add_library(Name [STATIC|SHARED] SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
