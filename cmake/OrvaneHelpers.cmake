@@ -10,15 +10,21 @@ endfunction()
 
 # orvane_add_library(Name [STATIC|SHARED] SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
 # Include paths are the source root, so code includes "Platform/Error.h", "Common/Logger/Logger.h".
+# Libraries are shared unless STATIC is asked for: every process-wide object (the main queue, the timer
+# service, the loggers and the log level) then exists once per process, however many of our libraries the
+# process loads. Shared libraries are linked with --no-undefined, so each lists every library it uses.
 function(orvane_add_library name)
   cmake_parse_arguments(ARG "STATIC;SHARED" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
-  set(kind STATIC)
-  if(ARG_SHARED)
-    set(kind SHARED)
+  set(kind SHARED)
+  if(ARG_STATIC AND NOT ARG_SHARED)
+    set(kind STATIC)
   endif()
   add_library(${name} ${kind} ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+  if(kind STREQUAL "SHARED")
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  endif()
   orvane_set_warnings(${name})
 endfunction()
 
