@@ -5,6 +5,7 @@
 #include <jsc/jsc.h>
 
 #include "PartnerIntegrations/JavaScriptErrors.h"
+#include "Platform/Text/JsonText.h"
 
 namespace partnerkit {
 
@@ -26,7 +27,7 @@ Expected<std::unique_ptr<JavaScriptValue>> JavaScriptValue::execute(const std::v
     std::vector<JSCValue*> parameters;
     parameters.reserve(values.size());
     for (const auto& value : values)
-        parameters.push_back(jsc_value_new_from_json(context, value.dump().c_str()));
+        parameters.push_back(jsc_value_new_from_json(context, jsonText(value).c_str()));
 
     JSCValue* result = nullptr;
     if (jsc_value_is_function(m_jsValue)) {

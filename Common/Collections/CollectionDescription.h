@@ -15,11 +15,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Platform/Text/JsonText.h"
+
 class CollectionDescription {
 public:
     CollectionDescription() = delete;
 
-    static std::string quoted(std::string_view text) { return nlohmann::json(std::string(text)).dump(); }
+    // Keys are often file names: bytes that are not UTF-8 are replaced, never thrown.
+    static std::string quoted(std::string_view text) { return jsonText(nlohmann::json(std::string(text))); }
 
     template <typename T>
     static std::string of(const T& value)
@@ -33,7 +36,7 @@ public:
             out << value;
             return out.str();
         } else if constexpr (std::is_same_v<T, nlohmann::json>) {
-            return value.dump();
+            return jsonText(value);
         } else if constexpr (requires { { value.description() } -> std::convertible_to<std::string>; }) {
             return value.description();
         } else if constexpr (requires { value == nullptr; *value; }) {

@@ -6,6 +6,7 @@
 
 #include "Common/Logger/DKLoggerConsoleBackend.h"
 #include "Common/Logger/LogRedaction.h"
+#include "Platform/Text/JsonText.h"
 
 namespace {
 std::mutex gSharedMutex;
@@ -110,5 +111,5 @@ int DKLogger::globalLogLevel() { return gGlobalLevel.load(); }
 void DKLoggerConsoleBackend::logMessage(const std::string& message, int, const nlohmann::json& params, const char*,
                                         const char*, int)
 {
-    std::fprintf(stderr, "%s, params = %s\n", message.c_str(), params.is_null() ? "(null)" : params.dump().c_str());
+    std::fprintf(stderr, "%s, params = %s\n", message.c_str(), params.is_null() ? "(null)" : jsonText(params).c_str());
 }

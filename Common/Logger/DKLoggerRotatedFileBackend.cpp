@@ -5,6 +5,7 @@
 #include "Common/Logger/DKLoggerFileManager.h"
 #include "Common/Logger/DKLoggerTxtFileFormatter.h"
 #include "Common/Logger/LogArchiveProvider.h"
+#include "Platform/Text/JsonText.h"
 
 std::shared_ptr<DKLoggerRotatedFileBackend> DKLoggerRotatedFileBackend::backendWithLogPath(
     const std::filesystem::path& logPath, std::chrono::duration<double> rollingFrequency,
@@ -69,7 +70,7 @@ std::string DKLoggerRotatedFileBackend::textForRecord(const std::string& message
     std::string parameterText;
     if (params.is_object())
         for (auto& [key, value] : params.items())
-            parameterText += key + " = " + (value.is_string() ? value.get<std::string>() : value.dump()) + " | ";
+            parameterText += key + " = " + (value.is_string() ? value.get<std::string>() : jsonText(value)) + " | ";
     return parameterText.empty() ? message : message + ": " + parameterText;
 }
 

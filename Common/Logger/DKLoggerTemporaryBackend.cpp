@@ -1,4 +1,5 @@
 #include "Common/Logger/DKLoggerTemporaryBackend.h"
+#include "Platform/Text/JsonText.h"
 
 std::shared_ptr<DKLoggerTemporaryBackend> DKLoggerTemporaryBackend::backendWithOrvaneLogger(
     std::shared_ptr<OrvaneLogger> logger)
@@ -35,7 +36,7 @@ std::string DKLoggerTemporaryBackend::textForRecord(const std::string& message, 
         return message;
     std::string json;
     try {
-        json = params.dump();
+        json = jsonText(params);
     } catch (const nlohmann::json::exception&) {
         json = "(null)";  // what the format prints for a missing object
     }

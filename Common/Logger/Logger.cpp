@@ -1,11 +1,26 @@
 #include "Common/Logger/Logger.h"
 
 #include <atomic>
+#include <cstdio>
 
 #include "Common/Logger/LogRedaction.h"
 
 namespace {
 std::atomic<int> gLevel{600};  // written only on the shared logging queue
+
+constexpr const char* kLoggingQueueLabel = "com.orvane-connect.loggingQueue";
+
+// Once this library is loaded, a work item that throws on any queue is logged through the shared logger
+// with its queue's label (and still printed on standard error, for a process that has no backends yet).
+// An error on the logging queue itself is only printed, so a failing backend cannot feed itself.
+[[maybe_unused]] const bool kUncaughtErrorsLogged = [] {
+    DispatchQueue::setUncaughtErrorHandler([](const std::string& label, const std::string& what) {
+        std::fprintf(stderr, "A work item on queue \"%s\" threw: %s\n", label.c_str(), what.c_str());
+        if (label != kLoggingQueueLabel)
+            Logger::sharedLogger()->error("A work item threw", {{"queue", label}, {"error", what}});
+    });
+    return true;
+}();
 }
 
 std::optional<LoggingLevel> loggingLevelFromRawValue(int rawValue)
@@ -24,7 +39,7 @@ std::optional<LoggingLevel> loggingLevelFromRawValue(int rawValue)
 
 DispatchQueuePtr Logging::sharedQueue()
 {
-    static auto* queue = new DispatchQueuePtr(DispatchQueue::createSerial("com.orvane-connect.loggingQueue"));
+    static auto* queue = new DispatchQueuePtr(DispatchQueue::createSerial(kLoggingQueueLabel));
     return *queue;
 }
 
@@ -76,8 +91,14 @@ void Logger::log(std::string message, LoggingLevel level, nlohmann::json params,
         // Secrets never reach a backend, whatever the caller passed.
         std::string text = LogRedaction::redactText(message);
         nlohmann::json redacted = params.is_null() ? params : LogRedaction::redactParams(params);
-        for (auto& backend : backends)
-            backend->logMessage(text, static_cast<int>(level), redacted, file, function, line);
+        for (auto& backend : backends) {
+            try {
+                backend->logMessage(text, static_cast<int>(level), redacted, file, function, line);
+            } catch (const std::exception& exception) {
+                // One failing backend neither ends the process nor keeps the record from the others.
+                std::fprintf(stderr, "A log backend failed: %s\n", exception.what());
+            }
+        }
     });
 }
 

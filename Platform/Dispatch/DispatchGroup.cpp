@@ -30,8 +30,12 @@ void DispatchGroup::async(const DispatchQueuePtr& queue, DispatchQueue::Task tas
 {
     enter();
     queue->async([self = shared_from_this(), task = std::move(task)] {
+        // Leaves even when the task throws (the queue reports the error), so waiters are not stranded.
+        struct Leave {
+            DispatchGroup* group;
+            ~Leave() { group->leave(); }
+        } leave{self.get()};
         task();
-        self->leave();
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdio>
 #include <condition_variable>
 #include <deque>
 #include <future>
@@ -138,8 +139,16 @@ struct DispatchQueue::State : std::enable_shared_from_this<DispatchQueue::State>
     {
         auto* previous = tlsCurrentQueue;
         tlsCurrentQueue = this;
-        entry.task();
-        entry.task = nullptr;  // destroy captures on this thread, before the queue is marked free
+        try {
+            entry.task();
+        } catch (...) {
+            DispatchQueue::reportUncaughtError(label, std::current_exception());
+        }
+        try {
+            entry.task = nullptr;  // destroy captures on this thread, before the queue is marked free
+        } catch (...) {
+            DispatchQueue::reportUncaughtError(label, std::current_exception());
+        }
         tlsCurrentQueue = previous;
         {
             std::lock_guard lock(mutex);
@@ -265,11 +274,15 @@ void DispatchQueue::sync(const Task& task)
     std::promise<void> done;
     auto finished = done.get_future();
     m_state->enqueue({[&] {
-                          task();
-                          done.set_value();
+                          try {
+                              task();
+                              done.set_value();
+                          } catch (...) {
+                              done.set_exception(std::current_exception());  // the caller gets it
+                          }
                       },
                       false});
-    finished.wait();
+    finished.get();
 }
 
 void DispatchQueue::after(Clock::duration delay, Task task)
@@ -300,11 +313,15 @@ void DispatchQueue::syncBarrier(const Task& task)
     std::promise<void> done;
     auto finished = done.get_future();
     m_state->enqueue({[&] {
-                          task();
-                          done.set_value();
+                          try {
+                              task();
+                              done.set_value();
+                          } catch (...) {
+                              done.set_exception(std::current_exception());  // the caller gets it
+                          }
                       },
                       m_state->kind == Kind::concurrent});
-    finished.wait();
+    finished.get();
 }
 
 const std::string& DispatchQueue::label() const { return m_state->label; }
@@ -314,6 +331,46 @@ DispatchQueue::Kind DispatchQueue::kind() const { return m_state->kind; }
 bool DispatchQueue::isCurrent() const { return tlsCurrentQueue == m_state.get(); }
 
 std::string DispatchQueue::currentLabel() { return tlsCurrentQueue ? tlsCurrentQueue->label : std::string(); }
+
+namespace {
+std::mutex gUncaughtErrorMutex;
+DispatchQueue::UncaughtErrorHandler& uncaughtErrorHandler()
+{
+    static auto* handler = new DispatchQueue::UncaughtErrorHandler();  // guarded by gUncaughtErrorMutex
+    return *handler;
+}
+}
+
+void DispatchQueue::setUncaughtErrorHandler(UncaughtErrorHandler handler)
+{
+    std::lock_guard lock(gUncaughtErrorMutex);
+    uncaughtErrorHandler() = std::move(handler);
+}
+
+void DispatchQueue::reportUncaughtError(const std::string& label, std::exception_ptr error) noexcept
+{
+    try {
+        std::string what = "unknown error";
+        try {
+            if (error)
+                std::rethrow_exception(error);
+        } catch (const std::exception& exception) {
+            what = exception.what();
+        } catch (...) {
+        }
+        UncaughtErrorHandler handler;
+        {
+            std::lock_guard lock(gUncaughtErrorMutex);
+            handler = uncaughtErrorHandler();
+        }
+        if (handler)
+            handler(label, what);
+        else
+            std::fprintf(stderr, "A work item on queue \"%s\" threw: %s\n", label.c_str(), what.c_str());
+    } catch (...) {
+        std::fprintf(stderr, "A work item on queue \"%s\" threw\n", label.c_str());
+    }
+}
 
 // ---- main queue -------------------------------------------------------------------------------
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -53,6 +54,14 @@ public:
     bool isCurrent() const;
     // The label of the queue running the calling thread's task, or empty.
     static std::string currentLabel();
+
+    // A work item that throws (on any queue, timer or group) is reported here with the label of the queue
+    // that ran it, and the queue goes on with its next item. The default handler writes one line to
+    // standard error; the logging library replaces it with its logger when it is loaded.
+    using UncaughtErrorHandler = std::function<void(const std::string& label, const std::string& what)>;
+    static void setUncaughtErrorHandler(UncaughtErrorHandler handler);
+    // Reports the error to the handler; never throws.
+    static void reportUncaughtError(const std::string& label, std::exception_ptr error) noexcept;
 
     struct State;  // shared with the worker threads
 

@@ -59,12 +59,19 @@ struct DispatchTimer::State : std::enable_shared_from_this<DispatchTimer::State>
                     return;
                 self->handlerThread = std::this_thread::get_id();
             }
+            // Marks the handler finished even when it throws (the queue reports the error).
+            struct Finished {
+                State* state;
+                ~Finished()
+                {
+                    {
+                        std::lock_guard lock(state->mutex);
+                        state->handlerThread = std::thread::id();
+                    }
+                    state->handlerDone.notify_all();
+                }
+            } finished{self.get()};
             self->handler();
-            {
-                std::lock_guard lock(self->mutex);
-                self->handlerThread = std::thread::id();
-            }
-            self->handlerDone.notify_all();
         });
     }
 };

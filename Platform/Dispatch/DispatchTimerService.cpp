@@ -1,5 +1,7 @@
 #include "Platform/Dispatch/DispatchTimerService.h"
 
+#include "Platform/Dispatch/DispatchQueue.h"
+
 DispatchTimerService& DispatchTimerService::shared()
 {
     // Lives for the whole process; its thread is never joined, so exit never waits on a timer.
@@ -54,8 +56,13 @@ void DispatchTimerService::runLocked(std::unique_lock<std::mutex>& lock)
         m_deadlines.erase(first->first.second);
         m_pending.erase(first);
         lock.unlock();
-        callback();
-        callback = nullptr;
+        try {
+            callback();
+            callback = nullptr;
+        } catch (...) {
+            DispatchQueue::reportUncaughtError("com.orvane.timer-service", std::current_exception());
+            callback = nullptr;
+        }
         lock.lock();
     }
 }

@@ -32,13 +32,20 @@ void DispatchWorkItem::perform()
             return;
         }
     }
+    // Finished even when the block throws (the queue running it reports the error), so waiters return.
+    struct Finish {
+        DispatchWorkItem* item;
+        ~Finish()
+        {
+            {
+                std::lock_guard lock(item->m_mutex);
+                item->m_finished = true;
+            }
+            item->m_done.notify_all();
+        }
+    } finish{this};
     if (m_block)
         m_block();
-    {
-        std::lock_guard lock(m_mutex);
-        m_finished = true;
-    }
-    m_done.notify_all();
 }
 
 bool DispatchWorkItem::wait(std::chrono::steady_clock::duration timeout)

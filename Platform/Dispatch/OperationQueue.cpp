@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Platform/Dispatch/DispatchQueue.h"
+
 OperationQueue::OperationQueue(std::string name, int maxConcurrentOperationCount)
     : m_name(std::move(name)), m_maxConcurrent(std::max(1, maxConcurrentOperationCount))
 {
@@ -100,8 +102,13 @@ void OperationQueue::startWaitingLocked()
 
 void OperationQueue::runWorker(std::shared_ptr<DispatchWorkItem> item)
 {
-    item->perform();
-    item.reset();
+    try {
+        item->perform();
+        item.reset();
+    } catch (...) {
+        DispatchQueue::reportUncaughtError(m_name, std::current_exception());
+        item.reset();
+    }
     std::lock_guard lock(m_mutex);
     --m_running;
     m_finishedThreads.push_back(std::this_thread::get_id());

@@ -231,3 +231,22 @@ TEST(JavaScriptWrapper, UndefinedGlobalIsAValueAndCallingItIsReportedNotFatal)
     ASSERT_TRUE(nested.has_value());
     EXPECT_EQ((*nested)->dictionaryValue(), (nlohmann::json{{"depth", 2}, {"count", 1}}));
 }
+
+TEST(IntegrationsFilter, NamesThatAreNotUTF8ReachTheScriptReplacedAndNeverEndTheProcess)
+{
+    auto filter = filterWithFixture("echo");
+    ASSERT_TRUE(filter);
+    for (const std::string path : {"/Docs/r\xe9sum\xe9.docx", std::string("/bad\xff\xfe/x\x80y.txt"), "/ok/\xC3\xA9t\xC3\xA9.txt"}) {
+        SCOPED_TRACE(path);
+        auto answer = filter->integrationsForItem(item(path, 10));
+        ASSERT_TRUE(answer.has_value()) << answer.error().message;
+        ASSERT_EQ(answer->contextMenu.size(), 1u);
+        auto seen = nlohmann::json::parse(answer->contextMenu[0].text(), nullptr, false);
+        ASSERT_TRUE(seen.is_object());
+        auto seenPath = seen["item"]["path"].get<std::string>();
+        EXPECT_EQ(seenPath.find('\xe9'), std::string::npos);
+        EXPECT_EQ(seenPath.rfind("/", 0), 0u);
+    }
+    auto selection = filter->integrationsForSelection({item("/a\xe9", 1), item("/b", 2)});
+    EXPECT_TRUE(selection.has_value());
+}

@@ -1,12 +1,13 @@
 // Token items of the keychain layer.
 #include "Components/Authentication/Tokens/TokenKeychain.h"
+#include "Platform/Text/JsonText.h"
 
 TokenKeychain::TokenKeychain(std::shared_ptr<KeychainBackend> keychain) : m_keychain(std::move(keychain)) {}
 
 Status TokenKeychain::storeToken(const Token& token)
 {
     nlohmann::json json = token;
-    return m_keychain->store(kService, token.UUID, json.dump());
+    return m_keychain->store(kService, token.UUID, jsonText(json));
 }
 
 Expected<std::optional<Token>> TokenKeychain::tokenForDrive(const std::string& driveUUID)

@@ -1,4 +1,7 @@
 #include <regex>
+#include <stdexcept>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -6,6 +9,7 @@
 #include "Common/Logger/DKLoggerRotatedFileBackend.h"
 #include "Common/Logger/DKLoggerTemporaryBackend.h"
 #include "Common/Logger/DKLoggerTxtFileFormatter.h"
+#include "Common/Logger/Logger.h"
 #include "Common/Logger/ZDLoggerFactory.h"
 #include "LoggerTestSupport.h"
 
@@ -112,4 +116,39 @@ TEST(ZDLoggerFactory, OneLoggerPerNameIgnoringCaseAndFreshBackends)
     auto b = factory.loggingBackendWithLogFileName("OrvaneUI.log", folder.path(), nullptr);
     EXPECT_NE(a, b);
     EXPECT_EQ(a->logPath(), folder.path() / "orvaneui.log");
+}
+
+namespace {
+class ThrowingBackend final : public DKLoggerBackendProtocol {
+public:
+    void logMessage(const std::string&, int, const nlohmann::json&, const char*, const char*, int) override
+    {
+        throw std::runtime_error("backend failed");
+    }
+};
+}  // namespace
+
+TEST(DKLoggerRotatedFileBackend, NamesThatAreNotUTF8AreLoggedReplacedInAPrivateFile)
+{
+    TemporaryFolder folder;
+    mode_t previous = ::umask(022);
+    auto path = folder.path() / "files.log";
+    auto file = DKLoggerRotatedFileBackend::backendWithLogPath(path, std::chrono::seconds(0), 3, 10485760, nullptr, nullptr);
+    // A failing backend first: the record still reaches the file and nothing ends the process.
+    Logger logger({std::make_shared<ThrowingBackend>(), file}, DispatchQueue::createSerial("com.orvane.test.logger"));
+    const std::string latin1 = "/Docs/r\xe9sum\xe9.txt";
+    logger.info("Opened", {{"item", {{"path", latin1}, {"size", 3}}}});
+    logger.info("Renamed", {{"from", latin1}, {"to", "/Docs/ok.txt"}});
+    logger.flush();
+    file->flush();
+    ::umask(previous);
+    auto lines = readLines(path);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("r\xEF\xBF\xBDsum\xEF\xBF\xBD.txt"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("Renamed: from = /Docs/r"), std::string::npos) << lines[1];
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(DKLoggerTemporaryBackend::textForRecord("m", {{"path", latin1}}),
+              "m  {\"path\":\"/Docs/r\xEF\xBF\xBDsum\xEF\xBF\xBD.txt\"}");
 }

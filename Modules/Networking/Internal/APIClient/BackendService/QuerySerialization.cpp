@@ -1,6 +1,7 @@
 #include "Modules/Networking/Internal/APIClient/BackendService/QuerySerialization.h"
 
 #include "Platform/Text/PercentEncoding.h"
+#include "Platform/Text/JsonText.h"
 
 #include <cctype>
 #include <utility>
@@ -18,7 +19,7 @@ std::string leafText(const nlohmann::json& value, BoolEncoding boolEncoding)
         return value.get<std::string>();
     if (value.is_null())
         return "";
-    return value.dump();
+    return jsonText(value);
 }
 
 void components(const std::string& key, const nlohmann::json& value, BoolEncoding boolEncoding,
