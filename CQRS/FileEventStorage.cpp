@@ -171,7 +171,7 @@ Status FileEventStorage::store(const EventPtr& event)
     }
     record.push_back('\n');
 
-    int fileDescriptor = ::open(m_fileURL.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    int fileDescriptor = ::open(m_fileURL.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fileDescriptor < 0)
         return makeUnexpected(posixError(errno, m_fileURL, "open for writing"));
     auto torn = endsInsideALine(fileDescriptor, m_fileURL);

@@ -4,6 +4,7 @@
 #include "Common/FileManager/DKFileManager.h"
 #include "Common/Logger/DKLogger.h"
 #include "Common/Logger/Logger.h"
+#include "Platform/FileSystem/LockedFileStore.h"
 
 namespace {
 
@@ -95,6 +96,13 @@ Status DKDataStorage::saveObject(const KeyedArchiveValue& object, const std::str
 {
     std::lock_guard lock(m_mutex);
     m_cache.insert_or_assign(key, object);
+    // Other processes share the file: read it again and write it back under the storage's file lock.
+    auto fileLock = ExclusiveFileLock::acquire(lockPathForStore(m_storagePath));
+    if (!fileLock) {
+        DKLogError("Cannot lock storage",
+                   (nlohmann::json{{"storage_path", m_storagePath.string()}, {"error", errorMessage(fileLock.error())}}));
+        return makeUnexpected(storageError("Cannot save storage."));
+    }
     auto dictionary = loadDictionaryLocked();
     dictionary.insert_or_assign(key, object);
     if (!saveDictionaryLocked(dictionary))
@@ -106,6 +114,13 @@ Status DKDataStorage::removeObjectForKey(const std::string& key)
 {
     std::lock_guard lock(m_mutex);
     m_cache.erase(key);
+    // Other processes share the file: read it again and write it back under the storage's file lock.
+    auto fileLock = ExclusiveFileLock::acquire(lockPathForStore(m_storagePath));
+    if (!fileLock) {
+        DKLogError("Cannot lock storage",
+                   (nlohmann::json{{"storage_path", m_storagePath.string()}, {"error", errorMessage(fileLock.error())}}));
+        return makeUnexpected(storageError("Cannot remove storage."));
+    }
     auto dictionary = loadDictionaryLocked();
     dictionary.erase(key);
     if (!saveDictionaryLocked(dictionary))

@@ -45,7 +45,7 @@ class FileLock {
 public:
     explicit FileLock(const fs::path& path)
     {
-        m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (m_fd >= 0)
             while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
             }
@@ -164,7 +164,7 @@ void GeneralActionsLogger::appendMessage(const std::string& line)
     (void)ApplicationSupportPaths::createDirectories(m_folder);  // a failure shows when the file is opened
     FileLock lock(m_folder / ("." + fs::path(m_logFileName).stem().string() + ".lock"));
 
-    int fd = ::open(logFilePath().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    int fd = ::open(logFilePath().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0) {
         report("Cannot create output stream for " + m_logFileName);
         return;

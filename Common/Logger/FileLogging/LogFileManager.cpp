@@ -6,6 +6,9 @@
 #include <ctime>
 #include <system_error>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "Platform/Paths/ApplicationSupportPaths.h"
 
 namespace fs = std::filesystem;
@@ -86,8 +89,9 @@ fs::path LogFileManager::createNewLogFile()
         fs::path base = m_logsDirectory / newLogFileName();
         path = base.parent_path() / (base.stem().string() + " " + std::to_string(n) + base.extension().string());
     }
-    if (FILE* file = std::fopen(path.c_str(), "a"))
-        std::fclose(file);
+    // Log files are private to the user whatever the umask and whether the folder existed.
+    if (int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600); fd >= 0)
+        ::close(fd);
     return path;
 }
 

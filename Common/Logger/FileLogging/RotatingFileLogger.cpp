@@ -92,11 +92,11 @@ void RotatingFileLogger::openCurrentFileOnQueue()
     }
     if (path.empty())
         path = m_manager->createNewLogFile();
-    m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (m_fd < 0) {
         // The folder may have gone: make it again once.
         (void)ApplicationSupportPaths::createDirectories(path.parent_path());
-        m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     }
     if (m_fd < 0)
         return;

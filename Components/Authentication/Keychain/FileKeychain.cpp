@@ -12,7 +12,10 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include "Platform/FileSystem/AtomicFile.h"
+#include "Platform/FileSystem/LockedFileStore.h"
 #include "Platform/Paths/ApplicationSupportPaths.h"
+#include "Platform/Text/JsonText.h"
 
 namespace {
 constexpr size_t kKeyLength = 32;   // AES-256
@@ -67,35 +70,9 @@ Expected<std::string> readFile(const std::filesystem::path& path)
     return content;
 }
 
-// Writes through a 0600 temporary file and a rename, so a reader never sees half a file.
-Status writePrivateFile(const std::filesystem::path& path, const std::string& content)
-{
-    std::filesystem::path temporary = path;
-    temporary += ".tmp";
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return makeUnexpected(fileError(errno, "Cannot create " + temporary.filename().string()));
-    ::fchmod(fd, 0600);
-    size_t written = 0;
-    while (written < content.size()) {
-        ssize_t n = ::write(fd, content.data() + written, content.size() - written);
-        if (n <= 0) {
-            int saved = errno;
-            ::close(fd);
-            return makeUnexpected(fileError(saved, "Cannot write " + temporary.filename().string()));
-        }
-        written += static_cast<size_t>(n);
-    }
-    ::fsync(fd);
-    ::close(fd);
-    if (::rename(temporary.c_str(), path.c_str()) != 0)
-        return makeUnexpected(fileError(errno, "Cannot replace " + path.filename().string()));
-    return {};
-}
-
 std::string associatedData(const std::string& service, const std::string& account)
 {
-    return nlohmann::json::array({service, account}).dump();
+    return jsonText(nlohmann::json::array({service, account}));
 }
 
 Expected<nlohmann::json> encipher(const std::string& key, const std::string& plain, const std::string& aad)
@@ -162,6 +139,7 @@ FileKeychain::FileKeychain(std::filesystem::path folder) : m_folder(std::move(fo
 
 Expected<std::string> FileKeychain::keyLocked(bool create)
 {
+    // Called under the keychain's file lock: only one process ever creates the key.
     std::filesystem::path path = m_folder / kKeyFileName;
     if (ApplicationSupportPaths::itemExists(path)) {
         std::string key = TRY(readFile(path));
@@ -171,13 +149,35 @@ Expected<std::string> FileKeychain::keyLocked(bool create)
     }
     if (!create)
         return std::string();
-    TRY(ApplicationSupportPaths::createDirectories(m_folder));
     std::string key(kKeyLength, '\0');
     if (RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), static_cast<int>(key.size())) != 1)
         return makeUnexpected(fileError(1, "No random bytes for the keychain key"));
-    TRY(writePrivateFile(path, key));
+    if (auto written = writeFileAtomically(path, key, 0600); !written)
+        return makeUnexpected(fileError(written.error().code, "Cannot write " + path.filename().string()));
     return key;
 }
+
+Expected<ExclusiveFileLock> FileKeychain::lockFiles(bool create)
+{
+    if (create)
+        TRY(ApplicationSupportPaths::createDirectories(m_folder));
+    auto lock = ExclusiveFileLock::acquire(lockPathForStore(m_folder / kItemsFileName));
+    if (!lock)
+        return makeUnexpected(fileError(lock.error().code, "Cannot lock the keychain"));
+    return lock;
+}
+
+namespace {
+Expected<nlohmann::json> parseItems(const std::optional<std::string>& bytes)
+{
+    if (!bytes)
+        return nlohmann::json::object();
+    auto items = nlohmann::json::parse(*bytes, nullptr, false);
+    if (!items.is_object())
+        return makeUnexpected(fileError(3, "The keychain file is damaged"));
+    return items;
+}
+}  // namespace
 
 Expected<std::optional<std::string>> FileKeychain::load(const std::string& service, const std::string& account)
 {
@@ -185,12 +185,16 @@ Expected<std::optional<std::string>> FileKeychain::load(const std::string& servi
     std::filesystem::path itemsPath = m_folder / kItemsFileName;
     if (!ApplicationSupportPaths::itemExists(itemsPath))
         return std::optional<std::string>();
+    auto fileLock = TRY(lockFiles(false));
     std::string key = TRY(keyLocked(false));
+    auto bytes = readStoreFile(itemsPath);
+    if (!bytes)
+        return makeUnexpected(fileError(bytes.error().code, "Cannot read " + itemsPath.filename().string()));
+    if (!*bytes)
+        return std::optional<std::string>();
     if (key.empty())
         return makeUnexpected(fileError(5, "The keychain key is missing"));
-    auto items = nlohmann::json::parse(TRY(readFile(itemsPath)), nullptr, false);
-    if (!items.is_object())
-        return makeUnexpected(fileError(3, "The keychain file is damaged"));
+    auto items = TRY(parseItems(*bytes));
     std::string aad = associatedData(service, account);
     auto found = items.find(aad);
     if (found == items.end())
@@ -201,17 +205,17 @@ Expected<std::optional<std::string>> FileKeychain::load(const std::string& servi
 Status FileKeychain::store(const std::string& service, const std::string& account, const std::string& data)
 {
     std::lock_guard lock(m_mutex);
+    auto fileLock = TRY(lockFiles(true));
     std::string key = TRY(keyLocked(true));
-    std::filesystem::path itemsPath = m_folder / kItemsFileName;
-    nlohmann::json items = nlohmann::json::object();
-    if (ApplicationSupportPaths::itemExists(itemsPath)) {
-        items = nlohmann::json::parse(TRY(readFile(itemsPath)), nullptr, false);
-        if (!items.is_object())
-            return makeUnexpected(fileError(3, "The keychain file is damaged"));
-    }
     std::string aad = associatedData(service, account);
-    items[aad] = TRY(encipher(key, data, aad));
-    return writePrivateFile(itemsPath, items.dump());
+    auto item = TRY(encipher(key, data, aad));
+    auto updated = updateStoreFileHoldingLock(m_folder / kItemsFileName,
+                                   [&](const std::optional<std::string>& current) -> Expected<std::optional<std::string>> {
+                                       auto items = TRY(parseItems(current));
+                                       items[aad] = item;
+                                       return std::optional<std::string>(jsonText(items));
+                                   });
+    return updated;
 }
 
 Status FileKeychain::remove(const std::string& service, const std::string& account)
@@ -220,10 +224,13 @@ Status FileKeychain::remove(const std::string& service, const std::string& accou
     std::filesystem::path itemsPath = m_folder / kItemsFileName;
     if (!ApplicationSupportPaths::itemExists(itemsPath))
         return {};
-    auto items = nlohmann::json::parse(TRY(readFile(itemsPath)), nullptr, false);
-    if (!items.is_object())
-        return makeUnexpected(fileError(3, "The keychain file is damaged"));
-    if (items.erase(associatedData(service, account)) == 0)
-        return {};
-    return writePrivateFile(itemsPath, items.dump());
+    auto fileLock = TRY(lockFiles(false));
+    return updateStoreFileHoldingLock(itemsPath, [&](const std::optional<std::string>& current) -> Expected<std::optional<std::string>> {
+        if (!current)
+            return std::optional<std::string>();
+        auto items = TRY(parseItems(current));
+        if (items.erase(associatedData(service, account)) == 0)
+            return std::optional<std::string>();
+        return std::optional<std::string>(jsonText(items));
+    });
 }

@@ -8,8 +8,11 @@
 #include <mutex>
 
 #include "Components/Authentication/Keychain/KeychainBackend.h"
+#include "Platform/FileSystem/LockedFileStore.h"
 
-// Thread-safe: all methods (m_mutex orders every file access of this instance; one instance per folder).
+// Thread-safe: all methods. Processes share the folder safely: every access holds the keychain's file lock
+// (".keychain.json.lock"), under which the items are read again, changed and replaced through a unique
+// temporary file, and the key is made once. m_mutex orders the threads of this instance.
 class FileKeychain final : public KeychainBackend {
 public:
     static constexpr const char* kItemsFileName = "keychain.json";
@@ -24,7 +27,9 @@ public:
     std::string name() const override { return "file"; }
 
 private:
+    // Both under the file lock.
     Expected<std::string> keyLocked(bool create);
+    Expected<ExclusiveFileLock> lockFiles(bool create);
 
     // Set once in the constructor.
     const std::filesystem::path m_folder;

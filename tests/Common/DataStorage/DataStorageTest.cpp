@@ -13,6 +13,7 @@
 #include "Platform/KeyedArchive/KeyedArchiveDecoder.h"
 #include "Platform/KeyedArchive/KeyedArchiveEncoder.h"
 #include "tests/Platform/PropertyList/TemporaryFolder.h"
+#include "tests/support/ChildProcesses.h"
 
 using nlohmann::json;
 using Value = KeyedArchiveValue;
@@ -248,8 +249,51 @@ TEST(PListManager, WritesXmlDictionariesAndReadsAnythingElseAsEmpty)
     EXPECT_EQ(PListManager::readPlistWithUrl(arrayRoot), json::object());
     EXPECT_EQ(PListManager::readPlistWithUrl(folder / "missing.plist"), json::object());
 
-    PListManager::savePListWithUrl(folder / "no-such-folder" / "x.plist", texts);
+    // A failed write is the caller's to see, and so is a root that is no dictionary.
+    EXPECT_FALSE(PListManager::savePListWithUrl(folder / "no-such-folder" / "x.plist", texts));
     EXPECT_FALSE(std::filesystem::exists(folder / "no-such-folder"));
+    EXPECT_FALSE(PListManager::savePListWithUrl(path, json::array({1})));
+    EXPECT_EQ(PListManager::readPlistWithUrl(path), texts);
+}
+
+TEST(PListManager, ProcessesUpdatingAtOnceKeepEachOthersKeys)
+{
+    TemporaryFolder folder;
+    auto path = folder / "shared.plist";
+    constexpr int kProcesses = 3, kKeys = 15;
+    ASSERT_TRUE(runInChildProcesses(kProcesses, [&](int index) {
+        for (int key = 0; key < kKeys; ++key) {
+            auto name = "p" + std::to_string(index) + "-" + std::to_string(key);
+            if (!PListManager::updatePListWithUrl(path, [&](json& dictionary) { dictionary[name] = key; }))
+                return 1;
+        }
+        return 0;
+    }));
+    auto dictionary = PListManager::readPlistWithUrl(path);
+    EXPECT_EQ(dictionary.size(), static_cast<size_t>(kProcesses * kKeys));
+    EXPECT_EQ(dictionary["p2-14"], 14);
+}
+
+TEST(DKDataStorage, ProcessesSavingAtOnceKeepEachOthersEntries)
+{
+    TemporaryFolder folder;
+    auto path = folder / "PendingDrives.plist";
+    constexpr int kProcesses = 3, kEntries = 10;
+    ASSERT_TRUE(runInChildProcesses(kProcesses, [&](int index) {
+        auto storage = DKDataStorage::storageWithStoragePath(path, allowed());
+        for (int entry = 0; entry < kEntries; ++entry)
+            if (!storage->saveObject(Value(static_cast<std::int64_t>(entry)), "p" + std::to_string(index) + "-" +
+                                                                            std::to_string(entry)))
+                return 1;
+        return 0;
+    }));
+    auto reader = DKDataStorage::storageWithStoragePath(path, allowed());
+    for (int index = 0; index < kProcesses; ++index)
+        for (int entry = 0; entry < kEntries; ++entry)
+            EXPECT_TRUE(reader->loadObject("p" + std::to_string(index) + "-" + std::to_string(entry)).has_value());
+    struct stat status {};
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
 }
 
 TEST(AppGroupDefaults, SuitesLiveUnderTheConfigFolderAndAreShared)

@@ -10,6 +10,7 @@
 #include "Components/Authentication/Keychain/KeychainStore.h"
 #include "Components/Authentication/Keychain/SecretServiceKeychain.h"
 #include "Components/Authentication/Tokens/TokenKeychain.h"
+#include "tests/support/ChildProcesses.h"
 
 namespace {
 class KeychainTest : public testing::Test {
@@ -40,6 +41,33 @@ protected:
     std::shared_ptr<FileKeychain> m_keychain;
 };
 }  // namespace
+
+TEST_F(KeychainTest, ProcessesStoringAtOnceShareOneKeyAndLoseNoItem)
+{
+    // Each process starts on an empty folder: exactly one of them may make the key.
+    constexpr int kProcesses = 4, kItems = 10;
+    ASSERT_TRUE(runInChildProcesses(kProcesses, [&](int index) {
+        FileKeychain keychain(m_folder / "private");
+        for (int item = 0; item < kItems; ++item) {
+            auto account = "p" + std::to_string(index) + "-" + std::to_string(item);
+            if (!keychain.store("acme", account, "secret of " + account))
+                return 1;
+        }
+        return 0;
+    }));
+    FileKeychain reader(m_folder / "private");
+    for (int index = 0; index < kProcesses; ++index) {
+        for (int item = 0; item < kItems; ++item) {
+            auto account = "p" + std::to_string(index) + "-" + std::to_string(item);
+            auto loaded = reader.load("acme", account);
+            ASSERT_TRUE(loaded.has_value()) << account << ": " << loaded.error().message;
+            ASSERT_TRUE(loaded->has_value()) << account;
+            EXPECT_EQ(**loaded, "secret of " + account);
+        }
+    }
+    EXPECT_EQ(mode(m_folder / "private" / FileKeychain::kItemsFileName), 0600u);
+    EXPECT_EQ(mode(m_folder / "private" / FileKeychain::kKeyFileName), 0600u);
+}
 
 TEST_F(KeychainTest, FileItemsRoundTripEncipheredInPrivateFiles)
 {
