@@ -37,8 +37,12 @@ OrvaneDriveClient::~OrvaneDriveClient()
 {
     DKLogVerbose("Orvane Drive Client instance - deallocing", (nlohmann::json{{"client", description()}}));
     cancelAllCalls();
-    std::lock_guard lock(m_mutex);
-    if (m_connected)
+    bool connected;
+    {
+        std::lock_guard lock(m_mutex);
+        connected = m_connected;
+    }
+    if (connected)
         (void)m_transport->close();
 }
 
@@ -89,17 +93,24 @@ void OrvaneDriveClient::close()
         auto self = weakSelf.lock();
         if (!self)
             return;
-        std::lock_guard lock(self->m_mutex);
-        if (!self->m_connected)
-            return;
+        {
+            // New calls fail from here on; the lock is not held while the running call ends.
+            std::lock_guard lock(self->m_mutex);
+            if (!self->m_connected)
+                return;
+            self->m_connected = false;
+        }
         DKLogVerbose("Orvane Client - connected, canceling all operations...", (nlohmann::json{{"client", self->description()}}));
         self->cancelAllCalls();
-        self->m_requestsExecutionQueue->sync([] {});  // waits for the call that is running
+        // Closing the transport wakes the call that is running (it fails with an error); then wait for it.
         DKLogVerbose("Orvane Client - closing transport layer", (nlohmann::json{{"client", self->description()}}));
-        if (auto status = self->m_transport->close(); status)
-            self->m_connected = false;
-        else
+        auto status = self->m_transport->close();
+        self->m_requestsExecutionQueue->sync([] {});
+        if (!status) {
             DKLogError("Error while closing connection to Orvane Drive", asLoggingParams(status.error()));
+            std::lock_guard lock(self->m_mutex);
+            self->m_connected = true;  // still open: the client may be used or closed again
+        }
     });
 }
 

@@ -204,3 +204,39 @@ TEST(IPCClient, FileSystemStatusCarriesTheCurrentUsersDriveAndToken)
                               {"userId", "42"},
                               {"workgroupId", "wg-9"}}));
 }
+
+TEST(IPCClient, CloseWhileACallWaitsEndsItWithAnErrorAndNeverHoldsTheClientLock)
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool entered = false, release = false;
+    InProcessServer fixture([&](const std::string& method, const nlohmann::json& params, std::optional<Error>& error) {
+        if (method == "slow") {
+            std::unique_lock lock(mutex);
+            entered = true;
+            changed.notify_all();
+            changed.wait_for(lock, 20s, [&] { return release; });
+        }
+        return replies(method, params, error);
+    });
+    ASSERT_TRUE(fixture.server->startServer());
+    auto client = OrvaneDriveClientFactory::clientWithTransportConfiguration(fixture.clientConfiguration(30s));
+    ASSERT_TRUE(client->connect());
+    Outcomes outcomes;
+    client->callMethod("slow", std::nullopt, outcomes.success(), outcomes.failure());
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, 10s, [&] { return entered; }));
+    }
+    client->close();
+    // The waiting call fails while the server still holds it, long before its 30 s time-out.
+    ASSERT_TRUE(outcomes.waitFor(1));
+    EXPECT_FALSE(outcomes.results[0].first);
+    EXPECT_EQ(outcomes.errors[0].message, DKIPCTransportZMQ::kClosedMessage);
+    EXPECT_FALSE(client->isConnected());
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    changed.notify_all();
+}

@@ -9,8 +9,10 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include <zmq.h>
 
@@ -253,4 +255,119 @@ TEST(IPCTransport, WorkersInterruptedBySignalsKeepServing)
         EXPECT_EQ((*(*response)->result())["params"]["call"], call);
     }
     sigaction(SIGUSR2, &previous, nullptr);
+}
+
+namespace {
+// A raw REQ peer that sends a request in several frames, as a foreign client might.
+std::optional<std::string> exchangeInFrames(void* socket, const std::vector<std::string>& frames)
+{
+    for (size_t i = 0; i < frames.size(); ++i)
+        if (zmq_send(socket, frames[i].data(), frames[i].size(), i + 1 < frames.size() ? ZMQ_SNDMORE : 0) < 0)
+            return std::nullopt;
+    zmq_msg_t message;
+    zmq_msg_init(&message);
+    if (zmq_msg_recv(&message, socket, 0) < 0) {
+        zmq_msg_close(&message);
+        return std::nullopt;
+    }
+    std::string reply(static_cast<char*>(zmq_msg_data(&message)), zmq_msg_size(&message));
+    zmq_msg_close(&message);
+    return reply;
+}
+}  // namespace
+
+TEST(IPCTransport, MultiFrameAndGarbageMessagesNeverCostOtherClientsTheirCalls)
+{
+    InProcessServer fixture(echo);
+    ASSERT_TRUE(fixture.server->startServer());
+    constexpr int kClients = 4, kCallsPerClient = 40, kBadMessages = 60;
+    std::atomic<int> answered{0};
+    std::vector<std::string> failures;
+    std::mutex failuresMutex;
+    std::vector<std::thread> clients;
+    for (int client = 0; client < kClients; ++client) {
+        clients.emplace_back([&, client] {
+            auto transport = fixture.clientTransport(5s);
+            if (!transport->run())
+                return;
+            for (int call = 0; call < kCallsPerClient; ++call) {
+                auto method = "call_" + std::to_string(client) + "_" + std::to_string(call);
+                auto response = transport->executeRequest(DKIPCTransportJSONRPCRequest(method, nullptr));
+                if (response && *response && (*response)->result() && (*(*response)->result())["method"] == method) {
+                    ++answered;
+                } else {
+                    std::lock_guard lock(failuresMutex);
+                    failures.push_back(method + (response ? "" : ": " + response.error().message));
+                }
+            }
+            (void)transport->close();
+        });
+    }
+    // Meanwhile a foreign peer sends requests in two and three frames, and garbage, and reads each reply.
+    void* context = zmq_ctx_new();
+    void* socket = zmq_socket(context, ZMQ_REQ);
+    int timeout = 10000, linger = 0;
+    zmq_setsockopt(socket, ZMQ_RCVTIMEO, &timeout, sizeof(timeout));
+    zmq_setsockopt(socket, ZMQ_LINGER, &linger, sizeof(linger));
+    ASSERT_EQ(zmq_connect(socket, fixture.api.c_str()), 0);
+    int badAnswered = 0;
+    for (int i = 0; i < kBadMessages; ++i) {
+        std::vector<std::string> frames;
+        switch (i % 3) {
+        case 0: frames = {R"({"method":"drives_)", R"(split"})"}; break;
+        case 1: frames = {"", R"({"method":"drives_details"})", "trailer"}; break;
+        default: frames = {std::string("\x00\xff garbage", 10)}; break;
+        }
+        auto reply = exchangeInFrames(socket, frames);
+        if (reply && reply->empty())
+            ++badAnswered;
+    }
+    zmq_close(socket);
+    zmq_ctx_term(context);
+    for (auto& client : clients)
+        client.join();
+    EXPECT_TRUE(failures.empty()) << failures.size() << " calls lost, first: " << failures.front();
+    EXPECT_EQ(answered.load(), kClients * kCallsPerClient);
+    EXPECT_EQ(badAnswered, kBadMessages);  // each malformed message got the empty reply
+}
+
+TEST(IPCTransport, CloseWhileACallWaitsEndsTheCallWithAnError)
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool entered = false, release = false;
+    InProcessServer fixture([&](const std::string& method, const nlohmann::json& params, std::optional<Error>& error) {
+        if (method == "slow") {
+            std::unique_lock lock(mutex);
+            entered = true;
+            changed.notify_all();
+            changed.wait_for(lock, 20s, [&] { return release; });
+        }
+        return echo(method, params, error);
+    });
+    ASSERT_TRUE(fixture.server->startServer());
+    auto transport = fixture.clientTransport(30s);  // far longer than the test waits
+    ASSERT_TRUE(transport->run());
+
+    std::promise<Expected<std::shared_ptr<DKIPCTransportResponseProtocol>>> result;
+    auto finished = result.get_future();
+    std::thread caller([&] { result.set_value(transport->executeRequest(DKIPCTransportJSONRPCRequest("slow", nullptr))); });
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, 10s, [&] { return entered; }));
+    }
+    // close() does not wait for the call; the call ends with an error while the server still holds it.
+    ASSERT_TRUE(transport->close());
+    ASSERT_EQ(finished.wait_for(10s), std::future_status::ready);
+    auto response = finished.get();
+    ASSERT_FALSE(response);
+    EXPECT_EQ(response.error().message, DKIPCTransportZMQ::kClosedMessage);
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    changed.notify_all();
+    caller.join();
+    // Closed: later calls fail at once instead of hanging.
+    EXPECT_FALSE(transport->executeRequest(DKIPCTransportJSONRPCRequest("fast", nullptr)));
 }

@@ -1,5 +1,6 @@
 #include "Common/IPC/Transport/ZMQ/DKIPCTransportZMQ.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 
@@ -153,6 +154,7 @@ Status DKIPCTransportZMQ::connect()
                (nlohmann::json{{"api", m_configuration.apiEndpoint}, {"notifications", m_configuration.notifyEndpoint}}));
     std::lock_guard lock(m_mutex);
     std::optional<Error> error;
+    m_closing = false;
     try {
         m_context = ZMQContext::create();
         m_requestsSocket = newRequestSocketLocked();
@@ -183,32 +185,65 @@ Status DKIPCTransportZMQ::connect()
 Status DKIPCTransportZMQ::close()
 {
     DKLogVerbose("ZMQ Transport instance got 'close' call", nullptr);
-    std::lock_guard lock(m_mutex);
-    if (!m_requestsSocket)
-        return {};
-    stopLocked();
-    m_requestsSocket->close();
-    m_requestsSocket.reset();
+    Stopped stopped;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_requestsSocket)
+            return {};
+        m_closing = true;
+        stopped = takeRunningLocked();
+        // A call in progress owns the request socket until it sees m_closing; it closes the socket then.
+        if (!m_callInProgress) {
+            m_requestsSocket->close();
+            m_requestsSocket.reset();
+        }
+    }
+    endRunning(std::move(stopped));
     return {};
 }
 
 void DKIPCTransportZMQ::stop()
 {
-    std::lock_guard lock(m_mutex);
-    stopLocked();
+    Stopped stopped;
+    {
+        std::lock_guard lock(m_mutex);
+        stopped = takeRunningLocked();
+    }
+    endRunning(std::move(stopped));
 }
 
-void DKIPCTransportZMQ::stopLocked()
+DKIPCTransportZMQ::Stopped DKIPCTransportZMQ::takeRunningLocked()
 {
+    Stopped stopped;
     if (!m_socketReaderThread.joinable())
-        return;
-    DKLogVerbose("ZMQ Transport instance - stopping socket reader.", nullptr);
+        return stopped;
     m_readerCancelled = true;
-    m_socketReaderThread.join();  // the reader closes the subscriber on its way out
-    DKLogVerbose("ZMQ Transport instance - stopping workers.", nullptr);
-    for (auto& worker : m_workers)
-        worker->stop();
+    stopped.reader = std::move(m_socketReaderThread);
+    stopped.workers = std::move(m_workers);
     m_workers.clear();
+    return stopped;
+}
+
+void DKIPCTransportZMQ::endRunning(Stopped stopped)
+{
+    if (stopped.reader.joinable()) {
+        DKLogVerbose("ZMQ Transport instance - stopping socket reader.", nullptr);
+        stopped.reader.join();  // the reader closes the subscriber on its way out
+    }
+    if (!stopped.workers.empty())
+        DKLogVerbose("ZMQ Transport instance - stopping workers.", nullptr);
+    for (auto& worker : stopped.workers)
+        worker->stop();
+}
+
+void DKIPCTransportZMQ::finishCall()
+{
+    std::lock_guard lock(m_mutex);
+    m_callInProgress = false;
+    if (m_closing.load() && m_requestsSocket) {
+        m_requestsSocket->close();
+        m_requestsSocket.reset();
+    }
 }
 
 void DKIPCTransportZMQ::recreateRequestSocketLocked()
@@ -228,23 +263,41 @@ void DKIPCTransportZMQ::recreateRequestSocketLocked()
 Expected<std::shared_ptr<DKIPCTransportResponseProtocol>> DKIPCTransportZMQ::executeRequest(
     const DKIPCTransportRequestProtocol& request)
 {
-    std::lock_guard lock(m_mutex);
     auto bytes = request.rawData();
     if (!bytes)
         return makeUnexpected(bytes.error());
-    if (!m_requestsSocket) {
+    std::lock_guard callLock(m_callMutex);
+    std::shared_ptr<ZMQSocket> socket;
+    {
+        std::lock_guard lock(m_mutex);
+        socket = m_closing.load() ? nullptr : m_requestsSocket;
+        if (socket)
+            m_callInProgress = true;
+    }
+    if (!socket) {
         DKLogVerbose("ZMQ Execute request - unknown error.", nullptr);
         return makeUnexpected(transportError("Cannot send data using ZMQ socket - unknown error"));
     }
+    // From here this call alone uses the request socket; m_mutex is taken only to replace it.
+    struct CallEnd {
+        DKIPCTransportZMQ* transport;
+        ~CallEnd() { transport->finishCall(); }
+    } callEnd{this};
+    auto startOver = [&] {
+        std::lock_guard lock(m_mutex);
+        if (!m_closing.load())
+            recreateRequestSocketLocked();
+    };
+
     bool sent = false;
-    while (!(sent = m_requestsSocket->sendData(*bytes, 0))) {
-        auto error = m_requestsSocket->lastError();
-        if (!error || error->code != EINTR)
+    while (!(sent = socket->sendData(*bytes, 0))) {
+        auto error = socket->lastError();
+        if (!error || error->code != EINTR || m_closing.load())
             break;
     }
     if (!sent) {
-        auto socketError = m_requestsSocket->lastError();
-        recreateRequestSocketLocked();
+        auto socketError = socket->lastError();
+        startOver();
         if (socketError) {
             DKLogVerbose("ZMQ Execute request - socket error.", (nlohmann::json{{"error", errorMessage(*socketError)}}));
             return makeUnexpected(Error::wrapping(DKIPCTransportError::kZMQDomain, -1,
@@ -255,27 +308,36 @@ Expected<std::shared_ptr<DKIPCTransportResponseProtocol>> DKIPCTransportZMQ::exe
     }
 
     using Clock = std::chrono::steady_clock;
+    constexpr auto kPollSlice = std::chrono::milliseconds(50);  // how soon a waiting call notices close()
     const auto deadline = Clock::now() + m_configuration.receiveTimeout;
     for (;;) {
+        if (m_closing.load())
+            return makeUnexpected(transportError(kClosedMessage));
         auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        zmq_pollitem_t item{};
-        m_requestsSocket->getPollItem(item, ZMQ_POLLIN);
-        int ready = remaining.count() > 0 ? ZMQContext::pollWithItems(&item, 1, remaining.count()) : 0;
-        if (ready < 0 && zmq_errno() == EINTR)
-            continue;
-        if (ready == 0) {
-            recreateRequestSocketLocked();
+        if (remaining.count() <= 0) {
+            startOver();
             auto timeoutError = transportError(kReceiveTimeoutMessage);
             timeoutError.userInfo["timeoutMilliseconds"] = m_configuration.receiveTimeout.count();
             return makeUnexpected(std::move(timeoutError));
         }
+        zmq_pollitem_t item{};
+        socket->getPollItem(item, ZMQ_POLLIN);
+        int ready = ZMQContext::pollWithItems(&item, 1, std::min(remaining, kPollSlice).count());
+        if (ready == 0 || (ready < 0 && zmq_errno() == EINTR))
+            continue;
         std::optional<std::string> reply;
         if (ready > 0)
-            reply = m_requestsSocket->receiveDataWithFlags(ZMQ_DONTWAIT);
+            reply = socket->receiveDataWithFlags(ZMQ_DONTWAIT);
         if (!reply) {
-            // The socket now waits for a reply that will not come: start over with a fresh one.
-            recreateRequestSocketLocked();
-            return std::shared_ptr<DKIPCTransportResponseProtocol>();
+            // The socket now waits for a reply that will not come: start over with a fresh one, and tell
+            // the caller that this call has no answer.
+            auto socketError = socket->lastError();
+            startOver();
+            DKLogVerbose("ZMQ Execute request - receive error.", nullptr);
+            if (socketError)
+                return makeUnexpected(
+                    Error::wrapping(DKIPCTransportError::kZMQDomain, -1, kReceiveFailedMessage, *socketError));
+            return makeUnexpected(transportError(kReceiveFailedMessage));
         }
         return request.generateResponseWithData(reply);
     }

@@ -21,13 +21,18 @@ class ZMQSocket;
 class DKIPCTransportZMQWorker;
 
 // Owner: the IPC server or client that created it (std::shared_ptr, created with create()).
-// Thread-safe: all methods. m_mutex (the transport lock) guards bind, connect, close, executeRequest and
-// postNotification; m_listenerMutex guards the two listeners. Lock order: m_mutex before m_listenerMutex.
-// Notifications are delivered on the callbacks queue.
+// Thread-safe: all methods. m_callMutex lets one call at a time use the request socket; m_mutex (the
+// transport lock) guards the sockets and is never held through a send, a receive or a join, so close()
+// and stop() return at once while a call waits: the waiting call sees the close within one poll slice,
+// fails with an error and closes the request socket itself. m_listenerMutex guards the two listeners.
+// Lock order: m_callMutex before m_mutex before m_listenerMutex. Notifications are delivered on the
+// callbacks queue.
 class DKIPCTransportZMQ : public DKIPCTransportProtocol, public std::enable_shared_from_this<DKIPCTransportZMQ> {
 public:
     static constexpr const char* kWorkersEndpoint = "inproc://workers";
     static constexpr const char* kReceiveTimeoutMessage = "No reply from the IPC server within the time-out.";
+    static constexpr const char* kClosedMessage = "The IPC transport was closed during the call.";
+    static constexpr const char* kReceiveFailedMessage = "Cannot receive data using ZMQ socket.";
 
     static std::shared_ptr<DKIPCTransportZMQ> create(DispatchQueuePtr callbacksQueue,
                                                      DKIPCTransportConfiguration configuration,
@@ -58,7 +63,15 @@ public:
 private:
     DKIPCTransportZMQ(DispatchQueuePtr callbacksQueue, DKIPCTransportConfiguration configuration,
                       DKIPCTransportRequestClass requestClass, DKIPCTransportNotificationClass notificationClass);
-    void stopLocked();
+    // Takes the reader thread and the workers out under m_mutex; the caller ends them without it.
+    struct Stopped {
+        std::thread reader;
+        std::vector<std::unique_ptr<DKIPCTransportZMQWorker>> workers;
+    };
+    Stopped takeRunningLocked();
+    void endRunning(Stopped stopped);
+    // Ends a call: drops the request socket if close() came meanwhile.
+    void finishCall();
     // Closes the request socket and connects a fresh one, so a lost reply never blocks later calls.
     void recreateRequestSocketLocked();
     std::shared_ptr<ZMQSocket> newRequestSocketLocked();
@@ -72,8 +85,13 @@ private:
     const DKIPCTransportRequestClass m_requestClass;
     const DKIPCTransportNotificationClass m_notificationClass;
     const uint64_t m_workersCount = 5;
+    // Held by executeRequest for the whole call (only the request socket's user waits on it).
+    std::mutex m_callMutex;
+    // Set by close(), cleared by connect(); read by a waiting call between poll slices.
+    std::atomic<bool> m_closing{false};
     // Guarded by m_mutex.
     mutable std::mutex m_mutex;
+    bool m_callInProgress = false;
     std::shared_ptr<ZMQContext> m_context;
     std::shared_ptr<ZMQSocket> m_requestsSocket;
     std::shared_ptr<ZMQSocket> m_notificationsSocket;

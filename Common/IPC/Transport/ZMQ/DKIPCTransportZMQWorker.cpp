@@ -87,8 +87,15 @@ void DKIPCTransportZMQWorker::run()
     while (!m_cancelled.load()) {
         auto frame = m_socket->receiveDataWithFlags(0);
         if (frame) {
-            if (handleFrame(*frame))
+            // A request is one frame. The rest of a multi-part message is read and dropped and the sender
+            // gets the empty reply, so the socket stays in step and keeps the calls queued behind it.
+            if (int dropped = m_socket->discardRemainingFrames(); dropped > 0) {
+                DKLogError("IPC request in more than one frame - answered empty.", (nlohmann::json{{"frames", dropped + 1}}));
+                if (sendReply(std::string()))
+                    continue;
+            } else if (handleFrame(*frame)) {
                 continue;
+            }
             auto error = m_socket->lastError();
             if (m_cancelled.load() || (error && error->code == ETERM) || !replaceSocket())
                 return;
@@ -109,7 +116,12 @@ void DKIPCTransportZMQWorker::run()
 bool DKIPCTransportZMQWorker::handleFrame(const std::string& frame)
 {
     std::string reply;
-    auto request = m_requestClass ? m_requestClass(frame) : nullptr;
+    std::shared_ptr<DKIPCTransportRequestProtocol> request;
+    try {
+        request = m_requestClass ? m_requestClass(frame) : nullptr;
+    } catch (const std::exception& exception) {
+        DKLogError("IPC request could not be read.", (nlohmann::json{{"error", exception.what()}}));
+    }
     if (request && m_incomingDataBlock) {
         std::optional<nlohmann::json> result;
         try {
@@ -118,8 +130,12 @@ bool DKIPCTransportZMQWorker::handleFrame(const std::string& frame)
             // A handler that throws must not take the worker down: the caller gets the empty reply.
             DKLogError("IPC handler failed with an exception.", (nlohmann::json{{"error", exception.what()}}));
         }
-        if (auto response = request->generateResponseWithObject(result))
-            reply = response->rawResponseData();
+        try {
+            if (auto response = request->generateResponseWithObject(result))
+                reply = response->rawResponseData();
+        } catch (const std::exception& exception) {
+            DKLogError("IPC reply could not be written.", (nlohmann::json{{"error", exception.what()}}));
+        }
     }
     return sendReply(reply);
 }

@@ -152,6 +152,29 @@ std::optional<std::string> ZMQSocket::receiveDataWithFlags(int32_t flags)
     return data;
 }
 
+int ZMQSocket::discardRemainingFrames()
+{
+    int dropped = 0;
+    while (!m_closed.load()) {
+        int more = 0;
+        size_t size = sizeof more;
+        if (zmq_getsockopt(m_socket, ZMQ_RCVMORE, &more, &size) != 0 || more == 0)
+            break;
+        zmq_msg_t message;
+        if (zmq_msg_init(&message) != 0)
+            break;
+        int received = zmq_msg_recv(&message, m_socket, 0);
+        zmq_msg_close(&message);
+        if (received == -1) {
+            if (zmq_errno() == EINTR)
+                continue;
+            break;
+        }
+        ++dropped;
+    }
+    return dropped;
+}
+
 int32_t ZMQSocket::receiveWithBuffer(void* buffer, int64_t length, int32_t flags)
 {
     if (m_closed.load())

@@ -39,6 +39,9 @@ public:
     bool sendData(std::string_view data, int32_t flags);
     // One frame, or none. With flags == ZMQ_DONTWAIT a failure is silent and records nothing.
     std::optional<std::string> receiveDataWithFlags(int32_t flags);
+    // Receives and drops the rest of a multi-part message whose first frame was just received; returns how
+    // many frames were dropped (0 for a single-part message).
+    int discardRemainingFrames();
     // zmq_recv into the buffer; records and logs nothing.
     int32_t receiveWithBuffer(void* buffer, int64_t length, int32_t flags);
     bool setData(std::string_view data, int32_t option);
