@@ -1,6 +1,8 @@
 // Routing of commands by kind.
 #include "CQRS/LocalCommandBus.h"
 
+#include "CQRS/CommandBusError.h"
+
 namespace cqrs {
 
 void LocalCommandBus::registerHandler(CommandHandlerPtr handler, std::string_view kind)
@@ -16,7 +18,7 @@ Status LocalCommandBus::perform(const CommandPtr& command)
         std::lock_guard lock(m_mutex);
         auto it = m_handlers.find(command->kindName());
         if (it == m_handlers.end())
-            return {};
+            return makeUnexpected(CommandBusError::makeUnhandledCommand(std::string(command->kindName())));
         handler = it->second;
     }
     return handler->handle(command);

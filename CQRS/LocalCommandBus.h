@@ -18,6 +18,7 @@ public:
 
     using CommandBus::registerHandler;
     void registerHandler(CommandHandlerPtr handler, std::string_view kind) override;
+    // A command of a kind without a handler fails with CommandBusError::unhandledCommand.
     Status perform(const CommandPtr& command) override;
 
 private:

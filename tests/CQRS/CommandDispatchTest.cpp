@@ -1,6 +1,7 @@
 // Command routing and middleware order through the dispatcher, the bus and per-handler middleware.
 #include <gtest/gtest.h>
 
+#include "CQRS/CommandBusError.h"
 #include "CQRS/CommandDispatcher.h"
 #include "CQRS/CommandHandlerRegistrator.h"
 #include "CQRS/LocalCommandBus.h"
@@ -32,14 +33,18 @@ TEST(CommandDispatcher, DispatcherMiddlewareRunsBeforePerHandlerMiddlewareInList
     EXPECT_EQ(journal.entries(), (Strings{"A", "B", "C", "D", "handler:StartCommand:e1"}));
 }
 
-TEST(CommandDispatcher, CommandWithoutHandlerRunsDispatcherMiddlewareAndSucceeds)
+TEST(CommandDispatcher, CommandWithoutHandlerRunsDispatcherMiddlewareAndFails)
 {
     Journal journal;
     CommandDispatcher plain(std::make_shared<LocalCommandBus>(), {});
-    EXPECT_TRUE(plain.perform(StopCommand("nobody")));
+    auto unhandled = plain.perform(StopCommand("nobody"));
+    ASSERT_FALSE(unhandled);
+    EXPECT_EQ(unhandled.error().domain, CommandBusError::kDomain);
+    EXPECT_EQ(unhandled.error().code, CommandBusError::unhandledCommand);
+    EXPECT_EQ(unhandled.error().userInfo[CommandBusError::kKindKey], "StopCommand");
 
     CommandDispatcher withMiddleware(std::make_shared<LocalCommandBus>(), {journalingMiddleware(journal, "A")});
-    EXPECT_TRUE(withMiddleware.perform(StopCommand("nobody")));
+    EXPECT_FALSE(withMiddleware.perform(StopCommand("nobody")));
     EXPECT_EQ(journal.entries(), (Strings{"A"}));
 }
 

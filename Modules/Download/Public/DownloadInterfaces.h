@@ -172,6 +172,17 @@ struct ChunkedDownloadError {
     static Error make(Code code);
 };
 
+// Errors of whole-file downloads.
+struct FileDownloadError {
+    static constexpr const char* kDomain = "com.orvane.download.file";
+    enum Code { alreadyDownloading = 0 };
+    // A download of the same path and entry is running: the repeated request ends at once with this.
+    static Error make(Code code)
+    {
+        return Error::make(kDomain, code, "A download of this file is already running.");
+    }
+};
+
 // Starts an action on an optional aggregator and collects it once; a no-op without an aggregator.
 class ActionScope {
 public:

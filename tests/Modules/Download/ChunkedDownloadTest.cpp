@@ -161,3 +161,30 @@ TEST_F(ChunkedDownloadTest, RecordsAreSharedAcrossLetterCaseAndRenewedByInvalida
     EXPECT_NE(infos[1].id, infos[0].id);
     EXPECT_EQ(downloader->takeRequests().size(), 1u);
 }
+
+TEST_F(ChunkedDownloadTest, HostCallbacksRunWithoutTheCoordinatorsLockSoTheyMayCallBackIn)
+{
+    // A storage factory that calls back into the coordinator would deadlock if it ran under the lock.
+    std::shared_ptr<ChunkedDownloadCoordinator> reentrant;
+    std::atomic<int> factoryCalls{0};
+    reentrant = ChunkedDownloadCoordinator::create(
+        kUnit, std::make_shared<FixedChunkSize>(kUnit),
+        [&](const ChunkedDownloadInfo& info) {
+            ++factoryCalls;
+            reentrant->invalidate("/other.bin", std::nullopt);
+            auto storage = std::make_shared<MergingChunkStorage>(
+                engine, DispatchQueue::createSerial("com.orvane.test.chunks.reentrant." + info.id), logger);
+            storages.push_back(storage);
+            return storage;
+        },
+        downloader, logger, metrics, [this] { return "record-" + std::to_string(++ids); });
+    Waiter<Expected<std::string>> done;
+    reentrant->downloadChunk("/doc.bin", "entry-1", 0, 10, Attributes(fileSize, {}),
+                             [&](Expected<std::string> result) { done.set(std::move(result)); });
+    auto result = done.wait();
+    ASSERT_TRUE(result.has_value());
+    ASSERT_TRUE(result->has_value());
+    EXPECT_EQ(**result, file.substr(0, 10));
+    EXPECT_EQ(factoryCalls.load(), 1);
+    reentrant->invalidate("/doc.bin", std::nullopt);
+}

@@ -40,6 +40,11 @@ TEST_F(FileDownloadTest, OneDownloadPerVersionWithRunningProgressAndRangeReads)
     start("/Docs/A.txt", "e2", otherVersion);
     ASSERT_EQ(downloader->transfers.size(), 2u);
     EXPECT_EQ(logger->lines("Download task already running, cancelling.").size(), 1u);
+    // The repeated request is answered at once, with an error its caller sees.
+    ASSERT_TRUE(duplicate.result.has_value());
+    ASSERT_FALSE(duplicate.result->has_value());
+    EXPECT_EQ(duplicate.result->error().domain, FileDownloadError::kDomain);
+    EXPECT_EQ(duplicate.result->error().code, FileDownloadError::alreadyDownloading);
 
     downloader->transfers[0].data("0123456789");
     EXPECT_EQ(coordinator->read("/docs/a.txt", "e1", 2, 3), "234");
@@ -52,7 +57,6 @@ TEST_F(FileDownloadTest, OneDownloadPerVersionWithRunningProgressAndRangeReads)
     downloader->transfers[0].completion({});
     ASSERT_TRUE(first.result && first.result->has_value());
     EXPECT_TRUE((**first.result)->status().isSucceeded());
-    EXPECT_FALSE(duplicate.result.has_value());
     EXPECT_EQ(storage->files[key], "0123456789abcde");
     EXPECT_FALSE(coordinator->isDownloadInProgress("/Docs/A.txt", "e1"));
     EXPECT_TRUE(coordinator->isDownloadInProgress("/Docs/A.txt", std::nullopt));  // e2 still runs

@@ -65,18 +65,33 @@ std::shared_ptr<ChunkedDownloadCoordinator> ChunkedDownloadCoordinator::create(
     return coordinator;
 }
 
-ChunkedDownloadCoordinator::Record ChunkedDownloadCoordinator::infoAndStorageLocked(const std::string& path,
-                                                                                   const std::string& entryId,
-                                                                                   const Attributes& attributes)
+std::optional<ChunkedDownloadCoordinator::Record> ChunkedDownloadCoordinator::findRecordLocked(const std::string& path,
+                                                                                            const std::string& entryId)
 {
-    auto* versions = m_chunksDownloadInfo.find(path);
-    if (versions) {
+    if (auto* versions = m_chunksDownloadInfo.find(path)) {
         if (auto it = versions->find(entryId); it != versions->end())
             return it->second;
     }
+    return std::nullopt;
+}
+
+ChunkedDownloadCoordinator::Record ChunkedDownloadCoordinator::infoAndStorage(const std::string& path,
+                                                                             const std::string& entryId,
+                                                                             const Attributes& attributes)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (auto found = findRecordLocked(path, entryId))
+            return *found;
+    }
+    // Calls out to the host without the lock.
     auto proposed = m_chunkSizeSpecifier->chunkSizeForPath(path, attributes);
     ChunkedDownloadInfo info{m_identifierGenerator(), entryId, path, std::max(proposed, m_minimalChunkSize), attributes};
     Record record{info, m_chunksStorageFactory(info)};
+    std::lock_guard lock(m_mutex);
+    if (auto found = findRecordLocked(path, entryId))
+        return *found;
+    auto* versions = m_chunksDownloadInfo.find(path);
     if (!versions) {
         m_chunksDownloadInfo.set(path, {});
         versions = m_chunksDownloadInfo.find(path);
@@ -98,11 +113,7 @@ void ChunkedDownloadCoordinator::downloadChunk(const std::string& path, const st
         return;
     }
 
-    Record record;
-    {
-        std::lock_guard lock(m_mutex);
-        record = infoAndStorageLocked(path, entryId, attributes);
-    }
+    Record record = infoAndStorage(path, entryId, attributes);
     const auto chunkSize = record.info.chunkSize;
     const auto fileSize = record.info.attributes.fileSize();
     const auto first = offset / chunkSize;
@@ -208,14 +219,15 @@ void ChunkedDownloadCoordinator::finish(const std::shared_ptr<ReadState>& state)
         DownloadAction action{DownloadAction::Kind::storeDownloadedChunks, state->info.id, state->path};
         action.chunks = rangesOf(downloaded);
         ActionScope storeScope(metrics, action);
+        // The record may have been replaced or dropped meanwhile: store into the one there now, without
+        // holding the lock through the host's storage.
+        std::optional<Record> current;
         {
-            // The record may have been replaced or dropped meanwhile: store into the one there now.
             std::lock_guard lock(m_mutex);
-            if (auto* versions = m_chunksDownloadInfo.find(state->path)) {
-                if (auto it = versions->find(state->entryId); it != versions->end())
-                    it->second.storage->store(downloaded, it->second.info);
-            }
+            current = findRecordLocked(state->path, state->entryId);
         }
+        if (current)
+            current->storage->store(downloaded, current->info);
         storeScope.collect(ActionStatus::success());
     }
 
@@ -273,20 +285,24 @@ void ChunkedDownloadCoordinator::finish(const std::shared_ptr<ReadState>& state)
 
 void ChunkedDownloadCoordinator::invalidate(const std::string& path, const std::optional<std::string>& entryId)
 {
-    std::lock_guard lock(m_mutex);
-    auto* versions = m_chunksDownloadInfo.find(path);
-    if (!versions)
-        return;
-    if (!entryId) {
-        for (auto& [id, record] : *versions)
-            record.storage->invalidate(record.info);
-        versions->clear();
-        return;
+    std::vector<Record> dropped;
+    {
+        std::lock_guard lock(m_mutex);
+        auto* versions = m_chunksDownloadInfo.find(path);
+        if (!versions)
+            return;
+        if (!entryId) {
+            for (auto& [id, record] : *versions)
+                dropped.push_back(std::move(record));
+            versions->clear();
+        } else if (auto it = versions->find(*entryId); it != versions->end()) {
+            dropped.push_back(std::move(it->second));
+            versions->erase(it);
+        }
     }
-    if (auto it = versions->find(*entryId); it != versions->end()) {
-        it->second.storage->invalidate(it->second.info);
-        versions->erase(it);
-    }
+    // The host's storages are told without the lock.
+    for (auto& record : dropped)
+        record.storage->invalidate(record.info);
 }
 
 }  // namespace download

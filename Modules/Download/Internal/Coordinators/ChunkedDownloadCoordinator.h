@@ -6,6 +6,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <vector>
 #include <mutex>
 
 #include "Common/Collections/CaseInsensitiveDictionary.h"
@@ -41,7 +43,10 @@ private:
     struct ReadState;
 
     ChunkedDownloadCoordinator() = default;
-    Record infoAndStorageLocked(const std::string& path, const std::string& entryId, const Attributes& attributes);
+    // The record of the path's entry, made on first use. The host's chunk-size specifier and storage
+    // factory are called without m_mutex; a record another thread made meanwhile wins.
+    Record infoAndStorage(const std::string& path, const std::string& entryId, const Attributes& attributes);
+    std::optional<Record> findRecordLocked(const std::string& path, const std::string& entryId);
     void finish(const std::shared_ptr<ReadState>& state);
 
     // Set once in create().

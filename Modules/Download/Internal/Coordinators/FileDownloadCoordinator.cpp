@@ -64,15 +64,20 @@ std::string FileDownloadCoordinator::download(const std::string& path, const std
     auto key = taskKey(path, entryId);
     ActionScope prepare(m_metricsAggregator.get(), {DownloadAction::Kind::prepare, key, path});
     auto record = std::make_shared<const DownloadInfo>(key, groupId, entryId, path, attributes);
+    bool running;
     {
         std::lock_guard lock(m_mutex);
-        if (m_downloadTasks.contains(key)) {
-            m_logger->debug("Download task already running, cancelling.",
-                            {{"downloadId", key}, {"path", path}, {"entryId", entryId}}, __FILE__, kDownloadFunction,
-                            __LINE__);
-            return key;
-        }
-        m_downloadTasks[key] = record;
+        running = !m_downloadTasks.try_emplace(key, record).second;
+    }
+    if (running) {
+        // The request still gets its completion: an error, so its caller does not wait for ever.
+        m_logger->debug("Download task already running, cancelling.",
+                        {{"downloadId", key}, {"path", path}, {"entryId", entryId}}, __FILE__, kDownloadFunction,
+                        __LINE__);
+        auto error = FileDownloadError::make(FileDownloadError::alreadyDownloading);
+        prepare.collect(ActionStatus::failure(error));
+        completion(makeUnexpected(error));
+        return key;
     }
     if (auto prepared = m_fileStorage->prepareStorage(*record); !prepared) {
         m_logger->error("Failed to prepare storage for download.", {{"path", path}, {"entryId", entryId}}, __FILE__,

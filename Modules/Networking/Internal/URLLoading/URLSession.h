@@ -3,6 +3,7 @@
 // configuration's proxy. Destroying the session lets running tasks finish; it cancels nothing.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -29,6 +30,10 @@ struct URLSessionConfiguration {
     std::optional<ConnectionProxy> connectionProxy;
     // Certificates trusted besides the system's (PEM file); empty: the system's only.
     std::filesystem::path additionalTrustedCertificates;
+    // The largest response body a task with a completion handler keeps in memory; a longer body ends the
+    // task with URLError::dataLengthExceedsMaximum. Delegate-driven tasks stream and have no limit.
+    std::size_t maximumInMemoryBodySize = kDefaultMaximumInMemoryBodySize;
+    static constexpr std::size_t kDefaultMaximumInMemoryBodySize = 64 * 1024 * 1024;
 
     static URLSessionConfiguration ephemeral() { return {Kind::ephemeral, std::nullopt, {}}; }
     static URLSessionConfiguration defaultConfiguration() { return {Kind::standard, std::nullopt, {}}; }

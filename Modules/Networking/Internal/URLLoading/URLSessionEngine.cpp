@@ -1,5 +1,6 @@
 #include "Modules/Networking/Internal/URLLoading/URLSessionEngine.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <mutex>
@@ -7,8 +8,10 @@
 #include <curl/curl.h>
 
 #include "Modules/Networking/Internal/URLLoading/URLError.h"
+#include "Platform/Dispatch/DispatchQueue.h"
 
 namespace {
+constexpr const char* kEngineLabel = "com.orvane.urlsession.engine";  // names the engine thread in error reports
 constexpr long kReceiveBufferSize = 512 * 1024;  // bytes per write callback; large ranges move in few calls
 constexpr int kIdlePollMilliseconds = 1000;      // upper bound of one wait; wake-ups cut it short
 
@@ -78,6 +81,8 @@ struct TransferState {
     std::string connectTo;
     curl_slist* connectToList = nullptr;
     Bytes body;  // tasks with a completion handler
+    std::size_t maximumBodySize = URLSessionConfiguration::kDefaultMaximumInMemoryBodySize;
+    bool bodyTooLarge = false;
     URLResponse response;
     bool headersComplete = false;
     std::optional<URLCredential> credential;
@@ -129,9 +134,8 @@ struct TransferState {
                 state->publishResponse();
                 curl_off_t length = -1;
                 curl_easy_getinfo(state->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+                // Only a number to report: the server's length never sizes an allocation.
                 state->task->m_bytesExpectedToReceive = length;
-                if (length > 0 && state->task->m_completion)
-                    state->body.reserve(static_cast<size_t>(length));
             }
         } else if (size_t colon = line.find(':'); colon != std::string_view::npos) {
             std::string_view value = line.substr(colon + 1);
@@ -148,10 +152,20 @@ struct TransferState {
         size_t length = size * count;
         state->task->m_bytesReceived += static_cast<std::int64_t>(length);
         if (state->task->m_completion) {
+            if (length > state->maximumBodySize - std::min(state->maximumBodySize, state->body.size())) {
+                state->bodyTooLarge = true;
+                return 0;  // ends the transfer with a write error
+            }
             state->body.append(data, length);
         } else if (state->delegate) {
-            Bytes chunk(data, length);
-            state->delegate->didReceiveData(*state->task, chunk);
+            // No exception may cross libcurl: a throwing receiver ends this transfer only.
+            try {
+                Bytes chunk(data, length);
+                state->delegate->didReceiveData(*state->task, chunk);
+            } catch (...) {
+                DispatchQueue::reportUncaughtError(kEngineLabel, std::current_exception());
+                return 0;
+            }
         }
         return length;
     }
@@ -180,8 +194,14 @@ struct TransferState {
             curl_off_t delta = uploaded - state->lastSent;
             state->lastSent = uploaded;
             state->task->m_bytesSent = uploaded;
-            if (state->delegate)
-                state->delegate->didSendBodyData(*state->task, delta, uploaded, state->task->m_bytesExpectedToSend);
+            if (state->delegate) {
+                try {
+                    state->delegate->didSendBodyData(*state->task, delta, uploaded, state->task->m_bytesExpectedToSend);
+                } catch (...) {
+                    DispatchQueue::reportUncaughtError(kEngineLabel, std::current_exception());
+                    return 1;
+                }
+            }
         }
         {
             std::lock_guard lock(state->task->m_mutex);
@@ -303,6 +323,7 @@ void URLSessionEngine::startTransfer(const URLSessionTaskPtr& task)
     auto state = std::make_unique<TransferState>();
     state->task = task;
     state->engine = this;
+    state->maximumBodySize = m_configuration.maximumInMemoryBodySize;
     state->delegate = m_delegate;
     state->url = request.url;
     state->idleTimeout = request.timeoutInterval;
@@ -460,6 +481,8 @@ void URLSessionEngine::finishTransfer(void* easy, int curlCode)
         int code = URLError::codeForCurlResult(curlCode, osErrno);
         if (curlCode == CURLE_ABORTED_BY_CALLBACK)
             code = state->timedOut && !cancelled ? URLError::timedOut : URLError::cancelled;
+        if (state->bodyTooLarge)
+            code = URLError::dataLengthExceedsMaximum;
         bool trustRefused = curlCode == CURLE_PEER_FAILED_VERIFICATION || curlCode == CURLE_SSL_CONNECT_ERROR;
         if (state->credential && trustRefused) {
             // The server failed the check the delegate asked for: its challenge is cancelled.
@@ -492,12 +515,17 @@ void URLSessionEngine::completeTask(const URLSessionTaskPtr& task, std::optional
             return;
         task->m_state = URLSessionTask::State::completed;
     }
-    if (task->m_completion) {
-        auto completion = std::move(task->m_completion);
-        task->m_completion = nullptr;
-        completion(error ? std::nullopt : std::move(body), task->response(), std::move(error));
-    } else if (m_delegate) {
-        m_delegate->didCompleteWithError(*task, error);
+    // A completion that throws is reported and the engine goes on with the other transfers.
+    try {
+        if (task->m_completion) {
+            auto completion = std::move(task->m_completion);
+            task->m_completion = nullptr;
+            completion(error ? std::nullopt : std::move(body), task->response(), std::move(error));
+        } else if (m_delegate) {
+            m_delegate->didCompleteWithError(*task, error);
+        }
+    } catch (...) {
+        DispatchQueue::reportUncaughtError(kEngineLabel, std::current_exception());
     }
 }
 
