@@ -136,7 +136,7 @@ TEST_F(DomainBuilderTest, HandlerRegistrationReachesTheBusOnlyThroughForCommand)
         return {};
     });
     auto registrator = m_builder->registerHandler(handler);
-    ASSERT_TRUE(m_dispatcher->perform(StartCommand("a")));
+    EXPECT_FALSE(m_dispatcher->perform(StartCommand("a")));  // no handler for the kind yet: an error
     EXPECT_TRUE(m_journal.entries().empty());
     registrator.forCommand<StartCommand>();
     ASSERT_TRUE(m_dispatcher->perform(StartCommand("a")));

@@ -236,7 +236,8 @@ TEST(IntegrationsFilter, NamesThatAreNotUTF8ReachTheScriptReplacedAndNeverEndThe
 {
     auto filter = filterWithFixture("echo");
     ASSERT_TRUE(filter);
-    for (const std::string path : {"/Docs/r\xe9sum\xe9.docx", std::string("/bad\xff\xfe/x\x80y.txt"), "/ok/\xC3\xA9t\xC3\xA9.txt"}) {
+    for (const std::string& path : std::vector<std::string>{"/Docs/r\xe9sum\xe9.docx", "/bad\xff\xfe/x\x80y.txt",
+                                                          "/ok/\xC3\xA9t\xC3\xA9.txt"}) {
         SCOPED_TRACE(path);
         auto answer = filter->integrationsForItem(item(path, 10));
         ASSERT_TRUE(answer.has_value()) << answer.error().message;

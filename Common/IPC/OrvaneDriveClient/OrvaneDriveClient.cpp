@@ -64,8 +64,11 @@ Status OrvaneDriveClient::connect()
     std::weak_ptr<OrvaneDriveClient> weakSelf = weak_from_this();
     m_transport->listenForIncomingNotificationWithBlock(
         [weakSelf](const std::shared_ptr<DKIPCTransportNotificationProtocol>& notification) {
-            if (auto self = weakSelf.lock())
+            if (auto self = weakSelf.lock()) {
                 self->deliverNotification(notification);
+                // Never the last reference on the transport's reader thread (the client's end joins it).
+                DispatchQueue::global()->async([self = std::move(self)] {});
+            }
         });
     m_connected = true;
     return {};

@@ -1,5 +1,7 @@
 #include "Common/IPC/OrvaneDriveServer/OrvaneDriveServer.h"
 
+#include "Platform/Dispatch/DispatchQueue.h"
+
 #include "Common/Logger/DKLogger.h"
 
 std::shared_ptr<OrvaneDriveServer> OrvaneDriveServer::serverWithTransport(std::shared_ptr<DKIPCTransportProtocol> transport,
@@ -26,7 +28,11 @@ Status OrvaneDriveServer::startServer()
         auto self = weakSelf.lock();
         if (!self)
             return std::nullopt;
-        return self->handleIncomingData(data);
+        auto reply = self->handleIncomingData(data);
+        // The owner may have let go meanwhile: the server (and its transport, which joins this worker)
+        // must never end on one of its own worker threads, so the reference is dropped elsewhere.
+        DispatchQueue::global()->async([self = std::move(self)] {});
+        return reply;
     });
     auto status = m_transport->run();
     if (!status)

@@ -134,8 +134,9 @@ TEST(ResponseLimits, ServerRepliesNeverSizeAnAllocationOrGrowPastTheLimit)
         }
         ASSERT_TRUE(outcome.error.has_value());  // a failure, never a crash or a huge allocation
         EXPECT_FALSE(outcome.body.has_value());
-        if (c.expectedCode)
+        if (c.expectedCode) {
             EXPECT_EQ(outcome.error->code, *c.expectedCode) << outcome.error->message;
+        }
     }
 }
 

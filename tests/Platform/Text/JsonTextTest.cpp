@@ -42,10 +42,11 @@ TEST(JsonText, InvalidUTF8IsReplacedAndNeverThrows)
         // The serialiser may fold a broken sequence into one U+FFFD: the text is valid, valid names unchanged.
         auto path = (*parsed)["path"].get<std::string>();
         EXPECT_TRUE(isValidUTF8(path));
-        if (c.valid)
+        if (c.valid) {
             EXPECT_EQ(path, c.bytes);
-        else
+        } else {
             EXPECT_NE(path.find("\xEF\xBF\xBD"), std::string::npos);
+        }
     }
 }
 
