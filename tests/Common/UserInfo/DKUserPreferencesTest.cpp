@@ -206,7 +206,7 @@ TEST_F(DKUserPreferencesTest, TornOrHostileFilesGiveDefaultsAndAreLeftAlone)
         std::string bytes;
     } cases[] = {
         {"torn", good.substr(0, good.size() / 2)},
-        {"garbage", "\x00\x01 not an archive"},
+        {"garbage", "\x01\x02 not an archive"},
         {"plain property list", *PropertyList::serialize(nlohmann::json::array({{{"proxy", true}}}), PropertyList::Format::xml)},
         {"root not an array", archive(dictionary)},
         {"empty array", archive(KeyedArchiveValue::Array{})},
@@ -259,6 +259,7 @@ TEST_F(DKUserPreferencesTest, TwoProcessesWritingLeaveOneWholeArchive)
     for (int process = 0; process < 2; ++process) {
         pid_t child = ::fork();
         if (child == 0) {
+            DKLogger::setGlobalLogLevel(0);  // the parent's logging thread does not exist here
             DKUserPreferences writer(std::make_shared<DKUserPreferencesKeyArchiveStorage>(m_file),
                                      std::make_shared<ReversingCipher>(), "k");
             for (int i = 0; i < kRounds; ++i)

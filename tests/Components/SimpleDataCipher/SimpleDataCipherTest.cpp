@@ -1,7 +1,9 @@
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
+#include <list>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -67,46 +69,47 @@ protected:
         return m_usedKeyTexts.back();
     }
 
-    // Forks a child that runs `work` with a fresh cipher and hands back what it writes to the pipe.
-    pid_t spawn(const std::function<std::string(OVSimpleDataCipher&)>& work, int& readEnd)
+    // Starts this test program again as a child process (a fresh process: no cipher cache, no D-Bus
+    // connection inherited) that seals or opens one value; its answer lands in a file.
+    struct Child {
+        pid_t pid = -1;
+        std::filesystem::path answer;
+    };
+    Child spawnChild(const std::string& mode, const std::string& text, const std::string& key)
     {
-        int fds[2];
-        if (::pipe(fds) != 0)
-            return -1;
-        pid_t child = ::fork();
-        if (child == 0) {
-            ::close(fds[0]);
-            std::string out;
-            {
-                auto cipher = freshCipher();
-                out = work(*cipher);
-            }
-            ssize_t ignored = ::write(fds[1], out.data(), out.size());
-            (void)ignored;
-            ::_exit(0);
-        }
-        ::close(fds[1]);
-        readEnd = fds[0];
+        static int counter = 0;
+        Child child{-1, m_folder.path / ("answer-" + std::to_string(++counter))};
+        std::vector<std::string> environment = {
+            "ORVANE_CIPHER_CHILD_MODE=" + mode, "ORVANE_CIPHER_CHILD_TEXT=" + text, "ORVANE_CIPHER_CHILD_KEY=" + key,
+            "ORVANE_CIPHER_CHILD_BACKEND=" + std::string(GetParam() == Backend::file ? "file" : "secret-service"),
+            "ORVANE_CIPHER_CHILD_FOLDER=" + m_folder.path.string(), "ORVANE_CIPHER_CHILD_ANSWER=" + child.answer.string()};
+        for (const char* name : {"DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "HOME", "PATH"})
+            if (const char* value = std::getenv(name))
+                environment.push_back(std::string(name) + "=" + value);
+        std::vector<char*> envp;
+        for (auto& entry : environment)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
+        std::string filter = "--gtest_filter=SimpleDataCipherChild.Run";
+        char* argv[] = {program.data(), filter.data(), nullptr};
+        if (::posix_spawn(&child.pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
+            child.pid = -1;
         return child;
     }
-    static std::string collect(pid_t child, int readEnd)
+    static std::string collect(const Child& child)
     {
-        std::string out;
-        char buffer[512];
-        ssize_t n;
-        while ((n = ::read(readEnd, buffer, sizeof buffer)) > 0)
-            out.append(buffer, static_cast<size_t>(n));
-        ::close(readEnd);
         int status = 0;
-        if (child > 0)
-            ::waitpid(child, &status, 0);
+        if (child.pid > 0)
+            ::waitpid(child.pid, &status, 0);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        return out;
+        std::ifstream in(child.answer, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
     TemporaryFolder m_folder;
     std::string m_keyText;
-    std::vector<std::string> m_usedKeyTexts;
+    std::list<std::string> m_usedKeyTexts;  // stable references
 };
 }  // namespace
 
@@ -194,12 +197,11 @@ TEST_P(SimpleDataCipherTest, ValueSealedInOneProcessOpensInAnother)
 {
     const auto& key = keyText();
     // Two children make the key at the same moment: the lock lets only one key exist, so both values open.
-    int readA = -1, readB = -1;
-    pid_t a = spawn([&](OVSimpleDataCipher& cipher) { return cipher.encryptString("token-from-a", key).value_or(""); }, readA);
-    pid_t b = spawn([&](OVSimpleDataCipher& cipher) { return cipher.encryptString("token-from-b", key).value_or(""); }, readB);
-    ASSERT_GT(a, 0);
-    ASSERT_GT(b, 0);
-    std::string sealedA = collect(a, readA), sealedB = collect(b, readB);
+    Child a = spawnChild("seal", "token-from-a", key);
+    Child b = spawnChild("seal", "token-from-b", key);
+    ASSERT_GT(a.pid, 0);
+    ASSERT_GT(b.pid, 0);
+    std::string sealedA = collect(a), sealedB = collect(b);
     auto parent = freshCipher();
     EXPECT_EQ(parent->decryptString(sealedA, key), "token-from-a");
     EXPECT_EQ(parent->decryptString(sealedB, key), "token-from-b");
@@ -207,10 +209,28 @@ TEST_P(SimpleDataCipherTest, ValueSealedInOneProcessOpensInAnother)
     // And the other way: sealed here, opened by a child.
     auto sealed = parent->encryptString("proxy-password", key);
     ASSERT_TRUE(sealed);
-    int readC = -1;
-    pid_t c = spawn([&](OVSimpleDataCipher& cipher) { return cipher.decryptString(*sealed, key).value_or("<none>"); }, readC);
-    ASSERT_GT(c, 0);
-    EXPECT_EQ(collect(c, readC), "proxy-password");
+    Child c = spawnChild("open", *sealed, key);
+    ASSERT_GT(c.pid, 0);
+    EXPECT_EQ(collect(c), "proxy-password");
+}
+
+// The child side of the test above; does nothing unless started by it.
+TEST(SimpleDataCipherChild, Run)
+{
+    const char* mode = std::getenv("ORVANE_CIPHER_CHILD_MODE");
+    if (!mode)
+        GTEST_SKIP() << "runs only as a child of ValueSealedInOneProcessOpensInAnother";
+    std::filesystem::path folder = std::getenv("ORVANE_CIPHER_CHILD_FOLDER");
+    std::shared_ptr<KeychainBackend> keychain;
+    if (std::string(std::getenv("ORVANE_CIPHER_CHILD_BACKEND")) == "file")
+        keychain = std::make_shared<FileKeychain>(folder / "Keychain");
+    else
+        keychain = std::make_shared<SecretServiceKeychain>();
+    OVSimpleDataCipher cipher(keychain, folder);
+    std::string text = std::getenv("ORVANE_CIPHER_CHILD_TEXT"), key = std::getenv("ORVANE_CIPHER_CHILD_KEY");
+    std::string answer = std::string(mode) == "seal" ? cipher.encryptString(text, key).value_or("")
+                                                     : cipher.decryptString(text, key).value_or("<none>");
+    std::ofstream(std::getenv("ORVANE_CIPHER_CHILD_ANSWER"), std::ios::binary) << answer;
 }
 
 TEST(SimpleDataCipher, DamagedKeyItemIsAnErrorNotANewKey)
