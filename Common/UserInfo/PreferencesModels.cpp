@@ -25,8 +25,7 @@ OVProxySettings::OVProxySettings(bool proxyEnabled, std::string address, std::st
 nlohmann::ordered_json OVProxySettings::toJson() const
 {
     return {{"proxyEnabled", m_proxyEnabled}, {"port", m_port}, {"address", m_address},
-                                   {"requiresAuthentication", m_requiresAuthentication}, {"username", m_username},
-                                   {"password", m_password}};
+            {"requiresAuthentication", m_requiresAuthentication}, {"username", m_username}, {"password", m_password}};
 }
 
 Expected<OVProxySettings> OVProxySettings::fromJson(const nlohmann::json& json)

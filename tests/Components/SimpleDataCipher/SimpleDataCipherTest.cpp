@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -93,8 +94,12 @@ protected:
         std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
         std::string filter = "--gtest_filter=SimpleDataCipherChild.Run";
         char* argv[] = {program.data(), filter.data(), nullptr};
-        if (::posix_spawn(&child.pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);  // the child's own report
+        if (::posix_spawn(&child.pid, program.c_str(), &actions, nullptr, argv, envp.data()) != 0)
             child.pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
         return child;
     }
     static std::string collect(const Child& child)
