@@ -42,7 +42,8 @@ void DKUserDrivesPreferences::removeShouldReconnectForDrive(const Drive& drive)
 
 void DKUserDrivesPreferences::removeShouldReconnect()
 {
-    for (const auto& [key, value] : m_userDefaults->dictionaryRepresentation().items())
+    const nlohmann::json all = m_userDefaults->dictionaryRepresentation();
+    for (const auto& [key, value] : all.items())
         if (key.starts_with(kKeyPrefix))
             logFailure(m_userDefaults->removeObject(key), key);
 }

@@ -44,6 +44,7 @@ protected:
         m_level = DKLogger::globalLogLevel();
         DKLogger::setGlobalLogLevel(DKLoggerLevelVerbose);
         DKLogger::sharedInstance()->addBackend(m_log);
+        std::filesystem::create_directories(m_data);
     }
     void TearDown() override { DKLogger::setGlobalLogLevel(m_level); }
     std::vector<std::string> messages()
