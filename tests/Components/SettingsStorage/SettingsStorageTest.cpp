@@ -92,9 +92,9 @@ TEST_F(SettingsStorageTest, TornOrHostileSettingsAreLoggedUntilASaveReplacesThem
         EXPECT_EQ(storage.load()->previousApplicationVersion(), std::nullopt);
         EXPECT_EQ(messages(), (std::vector<std::string>{"Cannot decode application settings", "Cannot decode application settings"}));
         EXPECT_EQ(fileText(m_file), bytes);
-        storage.load()->setPreviousApplicationVersion("3.0");
+        storage.load()->setPreviousApplicationVersion("3.0");  // this load still logs; the save replaces the file
         EXPECT_EQ(OVSettingsStorage(m_file).load()->previousApplicationVersion(), "3.0");
-        EXPECT_TRUE(messages().empty());
+        EXPECT_EQ(messages(), std::vector<std::string>{"Cannot decode application settings"});
     }
 }
 
