@@ -50,6 +50,17 @@ struct Answer {
     }
 };
 
+// A sync engine that accepts every request.
+class AcceptingSyncManager final : public DKDesktopSyncManaging {
+public:
+    void updateDrive(const Drive&, const Token&, const std::string&, Success success, Failure) override { success({}); }
+    void removeDrive(const Drive&, Success success, Failure) override { success({}); }
+    void mountDrive(const Drive&, Success success, Failure) override { success({}); }
+    void unmountDrive(const Drive&, Success success, Failure) override { success({}); }
+    void triggerSync(const std::string&, Success success, Failure) override { success({}); }
+    bool isEngineRunning() const override { return true; }
+};
+
 class ConnectorWorld {
 public:
     explicit ConnectorWorld(const char* mode, DKDriveConnector::Limits limits = {})
@@ -60,6 +71,7 @@ public:
         std::ofstream(m_folder.path() / "mountinfo");  // nothing mounted: no unmount tool is ever run
         DKDrivesService::Collaborators serviceParts;
         serviceParts.server = m_ipc.server;
+        serviceParts.desktopSyncManager = std::make_shared<AcceptingSyncManager>();
         serviceParts.driveSettingsStorage = openTestStore(m_folder.path());
         service = DKDrivesService::create(serviceParts);
         service->start();
@@ -196,8 +208,9 @@ TEST(DriveConnector, HangingDaemonIsStoppedAtTheTimeLimitAndAReplacedRequestIsSt
     ASSERT_TRUE(timedOut);
     EXPECT_FALSE(timedOut->success);
     EXPECT_EQ(timedOut->error->code, DKDriveConnector::timedOut);
-    if (daemon)
+    if (daemon) {
         EXPECT_TRUE(daemon->waitForExit(10s));
+    }
     EXPECT_FALSE(world.service->isDriveMounted("UUID-1"));
     EXPECT_EQ(first.count(), 1u);
     EXPECT_EQ(second.count(), 1u);

@@ -1,9 +1,11 @@
-// Daemon launch arguments, tasks, the mount table reader, mount points and path-component rules.
+// Daemon launch arguments, tasks, the mount table reader, mount points, path-component and label rules.
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 #include <sys/stat.h>
 
+#include "Components/DriveOperationCoordinators/DKDriveLabelProvider.h"
 #include "Components/DriveOperationCoordinators/DKDriveLaunchArguments.h"
 #include "Components/DriveOperationCoordinators/DKDriveTasksFactory.h"
 #include "Components/DriveOperationCoordinators/MountTable.h"
@@ -105,4 +107,36 @@ TEST(PathComponents, LabelsBecomeOnePlainComponentUnderThePrivateMountDirectory)
     EXPECT_FALSE(PathComponentValidator::canonicalBelow(folder.path() / "Orvane" / "Evil", folder.path() / "Orvane"));
     EXPECT_FALSE(PathComponentValidator::canonicalBelow(folder.path() / "Orvane", folder.path() / "Orvane"));
     EXPECT_TRUE(PathComponentValidator::canonicalBelow(folder.path() / "Orvane" / "Work", folder.path() / "Orvane"));
+}
+
+TEST(DriveLabels, ValidatorAndProvider)
+{
+    struct Case {
+        std::string label;
+        DKDriveLabelValidationResult expected;
+    };
+    auto validator = DKDriveLabelValidator::defaultDriveLabelValidator();
+    for (const auto& [label, expected] : std::vector<Case>{
+             {"Work", DKDriveLabelValidationResult::valid},
+             {"9 lives (old).v2", DKDriveLabelValidationResult::valid},
+             {"\xC3\x89quipe", DKDriveLabelValidationResult::valid},
+             {"", DKDriveLabelValidationResult::invalidStructure},
+             {" Work", DKDriveLabelValidationResult::invalidStructure},
+             {".", DKDriveLabelValidationResult::invalidStructure},
+             {"..", DKDriveLabelValidationResult::invalidStructure},
+             {"a/b", DKDriveLabelValidationResult::invalidStructure},
+             {"a:b", DKDriveLabelValidationResult::invalidStructure},
+             {std::string("a\0b", 3), DKDriveLabelValidationResult::invalidStructure},
+             {std::string(250, 'a'), DKDriveLabelValidationResult::valid},
+             {[] { std::string s; for (int i = 0; i < 84; ++i) s += "\xE2\x82\xAC"; return s; }(),
+              DKDriveLabelValidationResult::invalidLength}})
+        EXPECT_EQ(validator.isValid(label), expected) << label;
+
+    std::set<std::string> taken = {"acme", "acme (2)", "Sales"};
+    DKDriveLabelProvider provider([&](const std::string& label) { return !taken.contains(label); });
+    EXPECT_EQ(provider.labelWithSubdomain("acme", "Team"), std::optional<std::string>("Team"));
+    EXPECT_EQ(provider.labelWithSubdomain("acme", "Sales"), std::optional<std::string>("acme (3)"));
+    EXPECT_EQ(provider.labelWithSubdomain("beta", "bad/label"), std::optional<std::string>("beta"));
+    EXPECT_EQ(provider.labelWithSubdomain(std::nullopt, "bad/label"), std::nullopt);
+    EXPECT_EQ(provider.labelWithSubdomain("..", std::nullopt), std::nullopt);
 }

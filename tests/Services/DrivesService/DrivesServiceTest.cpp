@@ -170,10 +170,11 @@ TEST(DrivesService, NewTokenReachesOnlyDrivesOfTheSameUserAndWorkgroup)
     ServiceWorld world;
     ASSERT_TRUE(world.save(makeDrive("A", "UUID-A", 7), makeToken("UUID-A", "old", "wg")));
     ASSERT_TRUE(world.save(makeDrive("B", "UUID-B", 7), makeToken("UUID-B", "old", "wg")));
-    ASSERT_TRUE(world.save(makeDrive("C", "UUID-C", 7), makeToken("UUID-C", "new", "wg")));
     ASSERT_TRUE(world.save(makeDrive("D", "UUID-D", 7), makeToken("UUID-D", "old", "elsewhere")));
     ASSERT_TRUE(world.save(makeDrive("E", "UUID-E", std::nullopt), makeToken("UUID-E", "old", "wg", std::nullopt)));
+    // B's save found A already holding that access token: nothing was handed over.
     auto before = world.listener->eventsOf<DrivesServiceTokenChangedEvent>().size();
+    EXPECT_EQ(before, 0u);
 
     ASSERT_TRUE(world.save(makeDrive("A", "UUID-A", 7), makeToken("UUID-A", "new", "wg")));
     auto changed = world.listener->eventsOf<DrivesServiceTokenChangedEvent>();
