@@ -64,7 +64,7 @@ public:
         std::shared_ptr<DKDriveTasksFactory> tasksFactory;
         std::shared_ptr<DKDriveIdentifiersUpdating> identifiersUpdater;  // may be null
         DispatchQueuePtr callbackQueue;
-        std::shared_ptr<OVUserDrivesPreferences> userDrivesPreferences;
+        std::shared_ptr<DriveReconnectPreferences> userDrivesPreferences;
         std::shared_ptr<MountTable> mountTable;  // none: /proc/self/mountinfo
         bool testModeEnabled = false;            // "ui_tests" = "enabled": nothing is started
         Limits limits;

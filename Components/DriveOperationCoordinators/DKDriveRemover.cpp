@@ -65,7 +65,7 @@ void DKDriveRemover::cleanUp(const std::shared_ptr<Drive>& drive, Completion com
         [self, collaborators, drive, completion] {
             Logger::sharedLogger()->debug("Drive removed");
             if (collaborators.userDrivesPreferences)
-                collaborators.userDrivesPreferences->removeShouldReconnect(*drive);
+                collaborators.userDrivesPreferences->removeShouldReconnectForDrive(*drive);
             std::vector<DriveLocalFolder> folders;
             if (collaborators.localFolders)
                 folders = collaborators.localFolders(*drive);

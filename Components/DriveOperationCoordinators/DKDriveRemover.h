@@ -41,7 +41,7 @@ public:
         std::shared_ptr<DKDriveConnector> connector;
         std::shared_ptr<DKDrivesService> drivesService;
         std::shared_ptr<DKTokenRevoking> tokenRevoker;  // may be null
-        std::shared_ptr<OVUserDrivesPreferences> userDrivesPreferences;
+        std::shared_ptr<DriveReconnectPreferences> userDrivesPreferences;
         std::shared_ptr<MountTable> mountTable;
         // The drive's local folders, in removal order.
         std::function<std::vector<DriveLocalFolder>(const Drive&)> localFolders;

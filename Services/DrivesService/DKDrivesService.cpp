@@ -308,6 +308,15 @@ void DKDrivesService::mountDrive(std::shared_ptr<Drive> drive, ReplyCompletion s
         self.fire(std::make_shared<DrivesServiceMountedDriveEvent>(drive, std::make_shared<Token>(*token)));
         auto queue = self.m_callbacksQueue;
         auto name = drive->driveName;
+        if (!self.m_sync->isEngineRunning()) {
+            // The sync engine only serves offline folders and is optional here: the volume is mounted.
+            logger()->info("Sync engine not running: drive mounted without offline folders", {{"drive", name}});
+            if (success)
+                self.callback([success] { success(nlohmann::json::object()); });
+            if (self.m_collaborators.deviceTracking)
+                self.m_collaborators.deviceTracking->startTrackingDevice(*drive);
+            return;
+        }
         self.m_sync->mountDrive(
             *drive,
             [queue, success](const nlohmann::json& reply) {
@@ -363,6 +372,12 @@ void DKDrivesService::unmountDrive(std::shared_ptr<Drive> drive, ReplyCompletion
         self.fire(std::make_shared<DrivesServiceUnmountedDriveEvent>(drive, std::make_shared<Token>(*token)));
         auto queue = self.m_callbacksQueue;
         auto name = drive->driveName;
+        if (!self.m_sync->isEngineRunning()) {
+            logger()->info("Sync engine not running: drive unmounted", {{"drive", name}});
+            if (success)
+                self.callback([success] { success(nlohmann::json::object()); });
+            return;
+        }
         self.m_sync->unmountDrive(
             *drive,
             [queue, success](const nlohmann::json& reply) {
