@@ -9,7 +9,9 @@
 #include "Components/Authentication/Requesters/LoginRequestersFactory.h"
 #include "Components/DriveOperationCoordinators/DKCloudPathValidator.h"
 #include "Components/DriveOperationCoordinators/DKDriveCreator.h"
+#include "Components/DriveOperationCoordinators/DKDriveIdentifiersUpdater.h"
 #include "Components/DriveOperationCoordinators/DKDriveLabelProvider.h"
+#include "Components/DriveOperationCoordinators/DKDriveReauthenticator.h"
 #include "Components/DriveOperationCoordinators/OVMountPoint.h"
 #include "Modules/Networking/Internal/APIClient/BackendService/BackendFactory.h"
 #include "tests/Components/DriveOperationCoordinators/ConnectorTestSupport.h"
@@ -210,4 +212,114 @@ TEST(DriveCreator, PendingDriveCompletesCompanionsOfTheSameDomainOnly)
     EXPECT_TRUE(service.pendingDriveForLabel("Mass Three"));
     EXPECT_TRUE(service.pendingDriveForLabel("Mass Four"));
     EXPECT_FALSE(service.driveForLabel("Mass Three"));
+}
+
+TEST(DriveReauthenticator, NewSignInReplacesTokensKeepsTheDriveAndReconnects)
+{
+    CreatorWorld world;
+    ASSERT_TRUE(world.cloud && world.world.started);
+    auto reauthenticator = DKDriveReauthenticator::create(world.world.service, world.world.connector);
+    world.cloud->addUser("jo", "pw2", 7);
+    auto payload = world.signIn("jo", "pw2");
+    ASSERT_TRUE(payload && payload->accessToken);
+    payload->host = "eu.acme.orvane.test";
+    payload->deviceId.reset();  // the stored device id stays
+    auto context = world.context("UUID-1", std::nullopt, std::nullopt, payload, "jo", "acme.orvane.test");
+    std::promise<Created> done;
+    reauthenticator->reauthenticateWithLoginContext(context, [&](bool success, std::optional<std::string> mountPoint) {
+        done.set_value({success, mountPoint});
+    });
+    auto future = done.get_future();
+    ASSERT_EQ(future.wait_for(60s), std::future_status::ready);
+    auto outcome = future.get();
+    EXPECT_TRUE(outcome.success);
+    auto drive = world.world.service->loadedDrive("UUID-1");
+    ASSERT_TRUE(drive);
+    EXPECT_EQ(outcome.mountPoint, drive->mountPoint);
+    EXPECT_EQ(drive->driveName, "Work");
+    EXPECT_EQ(drive->actualDomainURLString, "eu.acme.orvane.test");
+    EXPECT_EQ(drive->deviceID, "dev-1");
+    EXPECT_TRUE(world.world.service->isDriveMounted("UUID-1"));
+    auto token = world.world.service->readTokenForDrive(*drive);
+    ASSERT_TRUE(token);
+    EXPECT_EQ(token->accessToken, *payload->accessToken);
+    EXPECT_EQ(token->workgroupID, "wg-1");
+
+    // A login for a drive that is gone saves nothing.
+    auto gone = world.context("UUID-GONE", std::nullopt, std::nullopt, payload, "jo", "acme.orvane.test");
+    std::optional<Created> refused;
+    reauthenticator->reauthenticateWithLoginContext(gone, [&](bool success, std::optional<std::string> mountPoint) {
+        refused = Created{success, mountPoint};
+    });
+    ASSERT_TRUE(refused);
+    EXPECT_FALSE(refused->success);
+    EXPECT_FALSE(refused->mountPoint);
+    EXPECT_FALSE(world.world.service->loadedDrive("UUID-GONE"));
+}
+
+TEST(DriveIdentifiersUpdater, MissingWorkgroupAndEmailUserNameAreRepairedFromTheService)
+{
+    CreatorWorld world;
+    ASSERT_TRUE(world.cloud && world.world.started);
+    auto& service = world.world.service;
+    std::string baseURL = world.cloud->baseURL();
+    DriveBackendProvider backends = [baseURL](const Drive&) {
+        return BackendFactory::backend(std::make_shared<BackendConfiguration>(baseURL, std::nullopt, BackendType::cloud), {}, nullptr, {});
+    };
+    auto save = [&](const std::string& uuid, const std::string& user, std::optional<std::uint64_t> userId, Token token) {
+        auto drive = Drive::make("D-" + uuid, uuid, "/m/" + uuid, "/o/" + uuid, user, "acme.orvane.test", "acme.orvane.test",
+                                 "dev", "/Start", userId);
+        std::promise<void> saved;
+        service->saveDrive(drive, std::make_shared<Token>(token), [&] { saved.set_value(); }, nullptr);
+        saved.get_future().get();
+        return drive;
+    };
+    auto run = [&](auto&& start) {
+        std::promise<std::pair<bool, bool>> done;  // updated, error present
+        start([&](bool updated, std::optional<Error> error) { done.set_value({updated, error.has_value()}); });
+        auto future = done.get_future();
+        EXPECT_EQ(future.wait_for(30s), std::future_status::ready);
+        return future.get();
+    };
+    DKWorkgroupUpdater workgroups(service, backends);
+    DKUsernameUpdater usernames(service, backends);
+
+    // An empty workgroup id is fetched, with the user id, even though the token has a user id.
+    auto old = save("W1", "jo", 7, Token{"W1", "at", "acme.orvane.test", "rt", 7, ""});
+    EXPECT_EQ(run([&](auto done) { workgroups.updateWorkgroupForDrive(old, done); }), std::make_pair(true, false));
+    auto token = service->readTokenForDrive(*service->loadedDrive("W1"));
+    ASSERT_TRUE(token);
+    EXPECT_EQ(token->workgroupID, "wg-1");
+    EXPECT_EQ(token->accessToken, "at");
+    // A complete token sends nothing.
+    auto sent = world.cloud->requests().size();
+    EXPECT_EQ(run([&](auto done) { workgroups.updateWorkgroupForDrive(service->loadedDrive("W1"), done); }), std::make_pair(true, false));
+    EXPECT_EQ(world.cloud->requests().size(), sent);
+
+    // A user id given as text is missing data: false without an error, nothing saved.
+    world.cloud->addFault({.method = "GET", .path = "/rest/public/1.0/env-pub", .status = 200, .times = 1,
+                           .body = nlohmann::json{{"workgroup", {{"workgroupId", "x"}}}, {"session", {{"userId", "7"}}}}.dump()});
+    auto textual = save("W2", "jo", 7, Token{"W2", "at", "acme.orvane.test", "rt", std::nullopt, "wg"});
+    EXPECT_EQ(run([&](auto done) { workgroups.updateWorkgroupForDrive(textual, done); }), std::make_pair(false, false));
+    EXPECT_FALSE(service->readTokenForDrive(*textual)->userId);
+
+    // An e-mail user name becomes the account's user name; the drive keeps name, mount point and start path.
+    auto mail = save("U1", "jo@acme.test", 7, Token{"U1", "at", "acme.orvane.test", "rt", 7, "wg"});
+    EXPECT_EQ(run([&](auto done) { usernames.updateUsernameForDrive(mail, done); }), std::make_pair(true, false));
+    auto renamed = service->loadedDrive("U1");
+    EXPECT_EQ(renamed->username, "user");
+    EXPECT_EQ(renamed->driveName, "D-U1");
+    EXPECT_EQ(renamed->cloudStartPath, "/Start");
+    // Without a user id nothing is asked; a plain user name needs nothing.
+    auto anonymous = save("U2", "kim@acme.test", std::nullopt, Token{"U2", "at", "acme.orvane.test", "rt", std::nullopt, "wg"});
+    EXPECT_EQ(run([&](auto done) { usernames.updateUsernameForDrive(anonymous, done); }), std::make_pair(false, false));
+    EXPECT_EQ(run([&](auto done) { usernames.updateUsernameForDrive(old, done); }), std::make_pair(true, false));
+
+    // Through the connector's step: both repairs, then the answer.
+    auto both = save("B1", "ann@acme.test", 7, Token{"B1", "at", "acme.orvane.test", "rt", std::nullopt, ""});
+    DKDriveIdentifiersUpdater identifiers(service, backends);
+    std::promise<bool> stepped;
+    identifiers.updateIdentifiers(both, [&](Status status) { stepped.set_value(status.has_value()); });
+    EXPECT_TRUE(stepped.get_future().get());
+    EXPECT_EQ(service->readTokenForDrive(*service->loadedDrive("B1"))->workgroupID, "wg-1");
 }

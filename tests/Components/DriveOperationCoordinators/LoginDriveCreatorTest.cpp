@@ -10,6 +10,7 @@
 #include "Components/DriveOperationCoordinators/LoginDriveCreator.h"
 
 static_assert(std::is_base_of_v<OVDriveCreator, LoginDriveCreator>);
+static_assert(std::is_base_of_v<OVDriveReauthenticator, LoginDriveReauthenticator>);
 
 namespace {
 // The shape of the user-defaults store of the user preferences.
