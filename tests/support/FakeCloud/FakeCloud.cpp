@@ -107,7 +107,7 @@ std::expected<std::unique_ptr<FakeCloud>, std::string> FakeCloud::start(Options 
         state->server = std::make_unique<httplib::Server>();
     }
     state->server->set_keep_alive_max_count(100000);
-    state->server->set_keep_alive_timeout(30);
+    state->server->set_keep_alive_timeout(options.keepAliveTimeout.count());
     state->server->set_payload_max_length(std::numeric_limits<size_t>::max());
     {
         std::lock_guard lock(state->mutex);

@@ -48,6 +48,8 @@ struct Options {
     // When true, every file-system, device and account call needs "Authorization: OAUTH
     // oauth_token=<token>,oauth_version=2.0" with a token the token endpoint issued (else 401).
     bool requireAuthorization = false;
+    // How long an idle keep-alive connection is held; stopping the server waits for it.
+    std::chrono::seconds keepAliveTimeout{30};
 };
 
 // One injected fault. Matches requests whose method equals `method` (empty: any) and whose decoded path

@@ -528,7 +528,14 @@ void FakeCloud::State::handle(const httplib::Request& request, httplib::Response
         return;
     }
     if (method == "GET" && path == "/rest/public/1.0/env-pub") {
-        sendJSON(response, 200, {{"workgroupId", "wg-1"}, {"workgroupName", "Fake workgroup"}});
+        long userId = 1;
+        {
+            std::lock_guard lock(mutex);
+            if (auto found = users.find(user); found != users.end())
+                userId = found->second.second;
+        }
+        sendJSON(response, 200, {{"workgroupId", "wg-1"}, {"workgroupName", "Fake workgroup"},
+                                 {"workgroup", {{"workgroupId", "wg-1"}}}, {"session", {{"userId", userId}}}});
         return;
     }
 

@@ -1,0 +1,73 @@
+// The drive work of the application's start and end, always for all loaded drives at once: hand every
+// drive to the sync engine after the migration, reconnect the drives that were connected before, force
+// every drive off before the file-system module is replaced, and unmount everything when quitting (after
+// the user confirmed, naming pending uploads).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "Components/DriveOperationCoordinators/DKDriveConnector.h"
+#include "Components/DriveOperationCoordinators/DKUserDrivesPreferences.h"
+#include "Components/DriveOperationCoordinators/OVAlertsFactory.h"
+#include "Platform/Dispatch/DispatchQueue.h"
+#include "Services/DrivesService/DKDrivesService.h"
+
+// What the quit needs of the rest of the application (filled by the services and the shell).
+// Thread-safe: all methods.
+class DKSyncStatusProviding {
+public:
+    virtual ~DKSyncStatusProviding() = default;
+    // Skipped and uploading files of the drive, together.
+    virtual std::uint64_t numberOfUnsyncedFiles(const std::string& driveId) = 0;
+};
+class DKStoppableService {
+public:
+    virtual ~DKStoppableService() = default;
+    virtual void stop() = 0;
+};
+class DKTerminationReplying {
+public:
+    virtual ~DKTerminationReplying() = default;
+    // The delayed answer to the system's question whether the application may terminate.
+    virtual void replyToApplicationShouldTerminate(bool shouldTerminate) = 0;
+};
+
+// Owner: the application shell (std::shared_ptr). Stateless between calls; every completion runs on the
+// callback queue (the main queue). quitApplication runs on the main thread (its alert is modal).
+class DKApplicationLifecycleHandler : public std::enable_shared_from_this<DKApplicationLifecycleHandler> {
+public:
+    using Completion = std::function<void()>;
+
+    struct Collaborators {
+        std::shared_ptr<DKDrivesService> drivesService;
+        std::shared_ptr<DKDriveConnector> drivesConnector;
+        std::shared_ptr<DriveReconnectPreferences> userDrivesPreferences;
+        std::shared_ptr<DKSyncStatusProviding> syncStatusService;
+        std::shared_ptr<DKStoppableService> uploadService;  // may be null
+        std::shared_ptr<DKStoppableService> analytics;      // may be null
+        std::shared_ptr<OVAlertsFactory> alertsFactory;
+        std::shared_ptr<DKTerminationReplying> application;
+        DispatchQueuePtr callbackQueue;
+    };
+
+    static std::shared_ptr<DKApplicationLifecycleHandler> create(Collaborators collaborators);
+
+    void synchronizeDrives(Completion completion);
+    void reconnectDrives(Completion completion);
+    void forceUnmountDrives();
+    void unmountAllDrives(Completion completion);
+    void quitApplication(bool isPoweringOff);
+
+    // The quit alert for the unsynced-file counts of the mounted drives (drive name -> count, above zero).
+    static OVAlert quitAlert(const std::map<std::string, std::uint64_t>& unsyncedFilesByDrive);
+
+private:
+    explicit DKApplicationLifecycleHandler(Collaborators collaborators);
+    void complete(const Completion& completion) const;
+
+    // Set once in the constructor.
+    const Collaborators m_collaborators;
+};

@@ -1,0 +1,163 @@
+// The drive work at start and quit with the real connector and the fake daemon: reconnection of the
+// flagged drives only, a failed first drive stopping the rest, the quit alert chosen by the unsynced
+// files, a cancelled quit leaving the drives mounted, and a confirmed quit unmounting every drive with its
+// reconnect flag kept on.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+
+#include "Components/DriveOperationCoordinators/DKApplicationLifecycleHandler.h"
+#include "tests/Components/DriveOperationCoordinators/ConnectorTestSupport.h"
+
+using namespace std::chrono_literals;
+using namespace connectortest;
+
+namespace {
+
+class CountingSyncStatus final : public DKSyncStatusProviding {
+public:
+    std::map<std::string, std::uint64_t> counts;
+    std::uint64_t numberOfUnsyncedFiles(const std::string& driveId) override
+    {
+        auto found = counts.find(driveId);
+        return found == counts.end() ? 0 : found->second;
+    }
+};
+class StopCounter final : public DKStoppableService {
+public:
+    void stop() override { ++stops; }
+    std::atomic<int> stops = 0;
+};
+class RecordingApplication final : public DKTerminationReplying {
+public:
+    void replyToApplicationShouldTerminate(bool shouldTerminate) override { replies.set_value(shouldTerminate); }
+    std::promise<bool> replies;
+};
+
+class RecordingAlerts final : public OVAlertsFactory {
+public:
+    explicit RecordingAlerts(OVAlertResponse answer) : m_headless(answer) {}
+    OVAlertResponse runModal(const OVAlert& alert) override
+    {
+        shown.push_back(alert.message);
+        return m_headless.runModal(alert);
+    }
+    std::vector<std::string> shown;
+
+private:
+    HeadlessAlertsFactory m_headless;
+};
+
+struct Handler {
+    std::shared_ptr<DKApplicationLifecycleHandler> handler;
+    std::shared_ptr<RecordingAlerts> alerts;
+    std::shared_ptr<RecordingApplication> application = std::make_shared<RecordingApplication>();
+    std::shared_ptr<StopCounter> uploads = std::make_shared<StopCounter>();
+    std::shared_ptr<CountingSyncStatus> syncStatus = std::make_shared<CountingSyncStatus>();
+};
+
+Handler makeHandler(ConnectorWorld& world, OVAlertResponse answer)
+{
+    Handler made;
+    made.alerts = std::make_shared<RecordingAlerts>(answer);
+    DKApplicationLifecycleHandler::Collaborators parts;
+    parts.drivesService = world.service;
+    parts.drivesConnector = world.connector;
+    parts.userDrivesPreferences = world.preferences;
+    parts.syncStatusService = made.syncStatus;
+    parts.uploadService = made.uploads;
+    parts.alertsFactory = made.alerts;
+    parts.application = made.application;
+    parts.callbackQueue = DispatchQueue::createSerial("test.lifecycle.callbacks");
+    made.handler = DKApplicationLifecycleHandler::create(parts);
+    return made;
+}
+
+void addDrive(ConnectorWorld& world, const std::string& name, const std::string& uuid)
+{
+    auto drive = Drive::make(name, uuid, world.file("Orvane/" + name).string(), "/o/" + name, "jo", "acme.orvane.test",
+                             "acme.orvane.test", "dev-1", "", 7);
+    auto token = std::make_shared<Token>(Token{uuid, "access-1", "acme.orvane.test", "refresh-1", 7, "wg"});
+    std::promise<void> saved;
+    world.service->saveDrive(drive, token, [&] { saved.set_value(); }, nullptr);
+    saved.get_future().get();
+}
+
+bool await(const std::function<void(std::function<void()>)>& operation)
+{
+    auto done = std::make_shared<std::promise<void>>();
+    operation([done] { done->set_value(); });
+    return done->get_future().wait_for(60s) == std::future_status::ready;
+}
+
+}  // namespace
+
+TEST(ApplicationLifecycle, QuitAlertFollowsTheDrivesWithUnsyncedFiles)
+{
+    EXPECT_EQ(DKApplicationLifecycleHandler::quitAlert({}).message, "Quitting will disconnect all drives.");
+    EXPECT_EQ(DKApplicationLifecycleHandler::quitAlert({{"Work", 3}}).message,
+              "If you disconnect 'X', Y file / files will resume syncing the next time you connect.");
+    auto several = DKApplicationLifecycleHandler::quitAlert({{"Work", 2}, {"Home", 5}});
+    EXPECT_EQ(several.message, "If you quit, X file / files will resume syncing the next time you connect.");
+    EXPECT_EQ(several.buttons, (std::vector<std::string>{"Disconnect and quit application", "Cancel"}));
+}
+
+TEST(ApplicationLifecycle, ReconnectsFlaggedDrivesAndQuitUnmountsKeepingTheFlags)
+{
+    ConnectorWorld world("normal");
+    ASSERT_TRUE(world.started);
+    addDrive(world, "Home", "UUID-2");
+    addDrive(world, "Off", "UUID-3");
+    world.preferences->setShouldReconnect(false, *world.service->loadedDrive("UUID-3"));  // the user disconnected it
+
+    auto cancelling = makeHandler(world, OVAlertResponse::secondButton);
+    ASSERT_TRUE(await([&](auto done) { cancelling.handler->reconnectDrives(done); }));
+    EXPECT_TRUE(world.service->isDriveMounted("UUID-1"));
+    EXPECT_TRUE(world.service->isDriveMounted("UUID-2"));
+    EXPECT_FALSE(world.service->isDriveMounted("UUID-3"));
+
+    // Cancelled: nothing is unmounted and the application keeps running.
+    cancelling.syncStatus->counts = {{"UUID-1", 3}};
+    cancelling.handler->quitApplication(false);
+    EXPECT_FALSE(cancelling.application->replies.get_future().get());
+    ASSERT_EQ(cancelling.alerts->shown.size(), 1u);
+    EXPECT_EQ(cancelling.alerts->shown[0], DKApplicationLifecycleHandler::quitAlert({{"Work", 3}}).message);
+    EXPECT_TRUE(world.service->isDriveMounted("UUID-1"));
+
+    // Confirmed: every mounted drive is unmounted, services stop, the flags stay on for the next start.
+    auto quitting = makeHandler(world, OVAlertResponse::firstButton);
+    quitting.handler->quitApplication(false);
+    auto reply = quitting.application->replies.get_future();
+    ASSERT_EQ(reply.wait_for(60s), std::future_status::ready);
+    EXPECT_TRUE(reply.get());
+    EXPECT_EQ(quitting.uploads->stops, 1);
+    EXPECT_FALSE(world.service->isAnyDriveMounted());
+    EXPECT_TRUE(world.preferences->shouldReconnect(*world.service->loadedDrive("UUID-1")));
+    EXPECT_TRUE(world.preferences->shouldReconnect(*world.service->loadedDrive("UUID-2")));
+    EXPECT_FALSE(world.preferences->shouldReconnect(*world.service->loadedDrive("UUID-3")));
+
+    // Powering off with nothing mounted asks nothing.
+    auto poweringOff = makeHandler(world, OVAlertResponse::secondButton);
+    poweringOff.handler->quitApplication(true);
+    EXPECT_TRUE(poweringOff.application->replies.get_future().get());
+    EXPECT_TRUE(poweringOff.alerts->shown.empty());
+}
+
+TEST(ApplicationLifecycle, FailedFirstDriveLeavesTheRestDisconnected)
+{
+    ConnectorWorld world("mount-fail");
+    ASSERT_TRUE(world.started);
+    addDrive(world, "Home", "UUID-2");
+    addDrive(world, "Third", "UUID-3");
+    auto made = makeHandler(world, OVAlertResponse::firstButton);
+    ASSERT_TRUE(await([&](auto done) { made.handler->reconnectDrives(done); }));
+    EXPECT_FALSE(world.service->isAnyDriveMounted());
+    // Only the first drive's daemon was started.
+    EXPECT_TRUE(std::filesystem::exists(world.file("UUID-1.arguments")));
+    EXPECT_FALSE(std::filesystem::exists(world.file("UUID-2.arguments")));
+    EXPECT_FALSE(std::filesystem::exists(world.file("UUID-3.arguments")));
+
+    // Synchronizing hands every drive to the store again and completes once.
+    ASSERT_TRUE(await([&](auto done) { made.handler->synchronizeDrives(done); }));
+}

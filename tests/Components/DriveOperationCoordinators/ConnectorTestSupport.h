@@ -1,0 +1,134 @@
+// The connector's test world: a drives service over a real store, the real IPC server and the connector
+// starting the fake daemon as a real child process; plus a collector of completions.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <csignal>
+#include <fstream>
+#include <future>
+
+#include "Components/DriveOperationCoordinators/DKDriveConnector.h"
+#include "Components/DriveOperationCoordinators/DKFileSystemStatusCallsDelegate.h"
+#include "Services/DrivesService/DrivesServiceHandlers.h"
+#include "tests/Services/DrivesService/DrivesIPCTestSupport.h"
+#include "tests/Services/DrivesService/DrivesTestSupport.h"
+
+namespace connectortest {
+using namespace std::chrono_literals;
+
+struct Outcome {
+    bool success = false;
+    std::optional<Error> error;
+};
+
+// Collects the answers of one request; counts them, so a second answer is caught.
+struct Answer {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<Outcome> outcomes;
+
+    DKDriveConnector::Completion completion()
+    {
+        return [this](bool success, std::shared_ptr<Drive>, std::optional<Error> error) {
+            std::lock_guard lock(mutex);
+            outcomes.push_back({success, error});
+            changed.notify_all();
+        };
+    }
+    std::optional<Outcome> wait(std::chrono::milliseconds limit = 30s)
+    {
+        std::unique_lock lock(mutex);
+        if (!changed.wait_for(lock, limit, [&] { return !outcomes.empty(); }))
+            return std::nullopt;
+        return outcomes.front();
+    }
+    std::size_t count()
+    {
+        std::lock_guard lock(mutex);
+        return outcomes.size();
+    }
+};
+
+// A sync engine that accepts every request.
+class AcceptingSyncManager final : public DKDesktopSyncManaging {
+public:
+    void updateDrive(const Drive&, const Token&, const std::string&, Success success, Failure) override { success({}); }
+    void removeDrive(const Drive&, Success success, Failure) override { success({}); }
+    void mountDrive(const Drive&, Success success, Failure) override { success({}); }
+    void unmountDrive(const Drive&, Success success, Failure) override { success({}); }
+    void triggerSync(const std::string&, Success success, Failure) override { success({}); }
+    bool isEngineRunning() const override { return true; }
+};
+
+class ConnectorWorld {
+public:
+    explicit ConnectorWorld(const char* mode, DKDriveConnector::Limits limits = {},
+                            std::shared_ptr<DKDesktopSyncManaging> sync = std::make_shared<AcceptingSyncManager>())
+        : m_ipc(m_folder.path())
+    {
+        ::setenv("ORVANE_FAKE_DAEMON_MODE", mode, 1);
+        ::setenv("ORVANE_FAKE_DAEMON_DIR", m_folder.path().c_str(), 1);
+        std::ofstream(m_folder.path() / "mountinfo");  // nothing mounted: no unmount tool is ever run
+        DKDrivesService::Collaborators serviceParts;
+        serviceParts.server = m_ipc.server;
+        serviceParts.desktopSyncManager = std::move(sync);
+        serviceParts.driveSettingsStorage = openTestStore(m_folder.path());
+        service = DKDrivesService::create(serviceParts);
+        service->start();
+        registerDrivesServiceHandlers(service, nullptr);
+        m_ipc.dispatcher->setDelegate(service, "drives");
+
+        DKDriveTasksFactory::Configuration tasks;
+        tasks.apiEndpoint = [api = m_ipc.api] { return std::optional<std::string>(api); };
+        tasks.notificationsEndpoint = [notifications = m_ipc.notifications] { return std::optional<std::string>(notifications); };
+        tasks.daemonProgram = FAKE_DRIVE_DAEMON_PATH;
+        DKDriveConnector::Collaborators parts;
+        parts.server = m_ipc.server;
+        parts.drivesService = service;
+        parts.tasksFactory = std::make_shared<DKDriveTasksFactory>(tasks);
+        parts.callbackQueue = DispatchQueue::createSerial("test.connector.callbacks");
+        parts.userDrivesPreferences = preferences;
+        parts.mountTable = std::make_shared<MountTable>(m_folder.path() / "mountinfo");
+        limits.stopGrace = 2s;
+        parts.limits = limits;
+        connector = DKDriveConnector::create(parts);
+        m_ipc.dispatcher->setDelegate(std::make_shared<DKFileSystemStatusCallsDelegate>(connector),
+                                      DKFileSystemStatusCallsDelegate::kPrefix);
+        started = m_ipc.start();
+
+        drive = Drive::make("Work", "UUID-1", (m_folder.path() / "Orvane" / "Work").string(), "/o/Work", "jo",
+                            "acme.orvane.test", "acme.orvane.test", "dev-1", "", 7);
+        auto token = std::make_shared<Token>(Token{"UUID-1", "access-1", "acme.orvane.test", "refresh-1", 7, "wg"});
+        std::promise<void> saved;
+        service->saveDrive(drive, token, [&] { saved.set_value(); }, nullptr);
+        saved.get_future().get();
+    }
+    ~ConnectorWorld()
+    {
+        connector.reset();  // stops every daemon it started
+        ::unsetenv("ORVANE_FAKE_DAEMON_MODE");
+        ::unsetenv("ORVANE_FAKE_DAEMON_DIR");
+    }
+    void setMode(const char* mode) { ::setenv("ORVANE_FAKE_DAEMON_MODE", mode, 1); }
+    std::filesystem::path file(const std::string& name) const { return m_folder.path() / name; }
+    pid_t daemonPid() const
+    {
+        pid_t pid = 0;
+        std::ifstream(file("UUID-1.pid")) >> pid;
+        return pid;
+    }
+
+    std::shared_ptr<InMemoryUserDrivesPreferences> preferences = std::make_shared<InMemoryUserDrivesPreferences>();
+    std::shared_ptr<DKDrivesService> service;
+    std::shared_ptr<DKDriveConnector> connector;
+    std::shared_ptr<Drive> drive;
+    bool started = false;
+
+private:
+    TestFolder m_folder;
+    TestIPCServer m_ipc;
+};
+
+}  // namespace connectortest
