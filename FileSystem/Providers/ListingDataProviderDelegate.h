@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "FileSystem/Metadata/MetadataReader.h"
+#include "FileSystem/Metadata/PathDeleteContainer.h"
 
 class DKListingDataProvider;
 
@@ -20,15 +21,6 @@ public:
     virtual void didLoseDirectories(DKListingDataProvider& provider, const MetadataItemSet& folders) = 0;
     // Listed files whose entry id differs from the stored one.
     virtual void didUpdateFiles(DKListingDataProvider& provider, const MetadataItemSet& files, const std::string& path) = 0;
-};
-
-// Paths whose deletion the user made locally and that the cloud may still list.
-class PathDeleteContainer {
-public:
-    virtual ~PathDeleteContainer() = default;
-    // `modificationDate` none: deleted whatever the item's date.
-    virtual bool isPathMarkedDeleted(const std::string& path, std::optional<double> modificationDate) = 0;
-    virtual void invalidateDeletedPaths() = 0;
 };
 
 // Which files are open on the volume (an open file keeps its stored metadata in listings).

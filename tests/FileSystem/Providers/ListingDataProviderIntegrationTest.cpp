@@ -5,6 +5,7 @@
 
 #include "tests/FileSystem/Providers/ProvidersTestSupport.h"
 
+#include "FileSystem/Metadata/DKHierarchyPathDeleteContainer.h"
 #include "FileSystem/Providers/DKListingDataProvider.h"
 
 namespace {
@@ -195,4 +196,15 @@ TEST_F(CloudFixture, ListingRefusedWith403CarriesTheServiceMessage)
     EXPECT_FALSE(m_api->listFolder("/Docs", etag, error));
     EXPECT_EQ(m_rejections.load(), 1);
     EXPECT_TRUE(error);
+}
+
+TEST_F(CloudFixture, ItemsDeletedLocallyStayHiddenWhileTheCloudStillListsThem)
+{
+    DKHierarchyPathDeleteContainer deletes;
+    deletes.scheduleDeleteAtPath("/Docs/b.txt", 4'000'000'000.0);  // dated after anything the cloud lists
+    DKListingDataProvider provider(DKListingDataProvider::Dependencies{
+        .apiClient = *m_api, .metadataDb = *m_storage, .userName = "someone else", .pathDeleteContainer = &deletes});
+    std::optional<Error> error;
+    provider.contentsOfDirectoryAtPath("/", error);
+    EXPECT_EQ(names(provider.contentsOfDirectoryAtPath("/Docs", error)), (std::set<std::string>{"Sub", "a.txt"}));
 }
