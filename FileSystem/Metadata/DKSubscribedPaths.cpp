@@ -39,17 +39,33 @@ bool DKSubscribedPaths::liesAtOrUnder(const std::string& path, const std::string
 
 bool DKSubscribedPaths::updateSubscribedPaths(const Paths& subscribed, const Paths& excluded)
 {
+    return replacePaths(subscribed, excluded).changed;
+}
+
+DKSubscribedPaths::Replacement DKSubscribedPaths::replacePaths(const Paths& subscribed, const Paths& excluded)
+{
     std::lock_guard lock(m_mutex);
-    bool changed = false;
+    return replacePathsLocked(subscribed, excluded);
+}
+
+std::pair<DKSubscribedPaths::Paths, DKSubscribedPaths::Paths> DKSubscribedPaths::bothPaths() const
+{
+    std::lock_guard lock(m_mutex);
+    return {m_subscribedPaths.value_or(Paths()), m_excludedPaths.value_or(Paths())};
+}
+
+DKSubscribedPaths::Replacement DKSubscribedPaths::replacePathsLocked(const Paths& subscribed, const Paths& excluded)
+{
+    Replacement result{false, m_subscribedPaths, m_excludedPaths};
     if (!m_subscribedPaths || *m_subscribedPaths != subscribed) {
         m_subscribedPaths = subscribed;
-        changed = true;
+        result.changed = true;
     }
     if (!m_excludedPaths || *m_excludedPaths != excluded) {
         m_excludedPaths = excluded;
-        changed = true;
+        result.changed = true;
     }
-    return changed;
+    return result;
 }
 
 std::optional<std::string> DKSubscribedPaths::subscribedPathForPath(const std::string& path) const
@@ -141,6 +157,22 @@ bool DKSubscribedPaths::hasExcludedChild(const std::string& path) const
     std::lock_guard lock(m_mutex);
     return m_excludedPaths && std::any_of(m_excludedPaths->begin(), m_excludedPaths->end(),
                                           [&](const auto& excluded) { return liesAtOrUnder(excluded, path); });
+}
+
+bool DKSubscribedPaths::hasExcludedChildForPath(const std::string& path) const
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_excludedPaths)
+        return false;
+    const auto wanted = Unicode::lowercased(path);
+    for (const auto& excluded : *m_excludedPaths) {
+        auto slash = excluded.find_last_of('/');
+        if (slash == std::string::npos)
+            continue;
+        if (Unicode::lowercased(slash == 0 ? std::string("/") : excluded.substr(0, slash)) == wanted)
+            return true;
+    }
+    return false;
 }
 
 DKSubscribedPaths::Paths DKSubscribedPaths::excludedPathsUnderPath(const std::string& path) const

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Thread-safe: all methods (m_mutex guards both lists; every answer uses the lists as they are at the call).
@@ -15,6 +16,13 @@ public:
 
     // Replaces each list whose content differs; true when one was replaced (the first update always is).
     bool updateSubscribedPaths(const Paths& subscribed, const Paths& excluded);
+    // The same, also giving the lists as they were just before (none before the first update).
+    struct Replacement {
+        bool changed = false;
+        std::optional<Paths> oldSubscribed;
+        std::optional<Paths> oldExcluded;
+    };
+    Replacement replacePaths(const Paths& subscribed, const Paths& excluded);
 
     std::optional<std::string> subscribedPathForPath(const std::string& path) const;
     std::optional<std::string> excludedPathForPath(const std::string& path) const;
@@ -27,16 +35,22 @@ public:
     // Names of the folder's children on the way to subscriptions below it (none: no subscriptions).
     std::optional<Paths> subscribedContentsOfDirectoryAtPath(const std::string& folder) const;
     bool hasExcludedChild(const std::string& path) const;
+    // An excluded path is a direct child of the path (its parent text equals the path, letter case ignored).
+    bool hasExcludedChildForPath(const std::string& path) const;
     Paths excludedPathsUnderPath(const std::string& path) const;
 
     std::optional<Paths> subscribedPaths() const;
     std::optional<Paths> excludedPaths() const;
+    // Both lists read under one lock (empty before the first update).
+    std::pair<Paths, Paths> bothPaths() const;
 
     // Path comparisons by components (separators dropped), without regard to letter case.
     static bool pathsEqual(const std::string& a, const std::string& b);
     static bool liesAtOrUnder(const std::string& path, const std::string& ancestor);
 
 private:
+    Replacement replacePathsLocked(const Paths& subscribed, const Paths& excluded);
+
     mutable std::mutex m_mutex;
     // Guarded by m_mutex; none until the first update.
     std::optional<Paths> m_subscribedPaths;
