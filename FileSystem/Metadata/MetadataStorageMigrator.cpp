@@ -85,6 +85,9 @@ Status MetadataStorageMigrator::run()
     if (!result)
         return std::unexpected(toError(result.error()));
     auto [applied, version] = *result;
+    // An optimisation only: a database whose table lacks the column (newer than this program) goes without.
+    (void)m_database->execute(std::string("CREATE INDEX IF NOT EXISTS ") + kParentFolderIndexName +
+                              " ON FileSystemItems (ParentFolderID);");
     if (applied <= 0)
         return {};
     auto written = m_database->transaction<void>([&]() -> SQLiteResult<void> {

@@ -13,6 +13,11 @@ public:
 
     explicit MetadataStorageMigrator(std::unique_ptr<SQLiteDatabase> database);
 
+    // "FileSystemItemsParentFolderID": folder listings select by ParentFolderID, which without it scans the
+    // whole table. Made after the numbered migrations on every run (a migration that rebuilds the table
+    // drops it); the schema version is not changed by it.
+    static constexpr const char* kParentFolderIndexName = "FileSystemItemsParentFolderID";
+
     // Success when the database is up to date (also when nothing changed, and for a newer database).
     Status run();
 

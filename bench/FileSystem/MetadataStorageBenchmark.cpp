@@ -1,7 +1,8 @@
 // Fills a metadata database with 100,000 items (1,000 folders of 100 files) and measures folder listings
 // and single-item look-ups per second through the storage (its reader pool, item cache and locking)
 // beside the same queries on one plain SQLite connection with prepared statements; prints the ratios and
-// the database's size on disk.
+// the database's size on disk. The same plain listing forced past the ParentFolderID index (NOT INDEXED)
+// shows what that index saves: without it every listing scans all 100,000 rows.
 #include <cstdio>
 #include <random>
 
@@ -25,6 +26,7 @@ struct Database {
     sqlite3* plain = nullptr;
     sqlite3_stmt* plainListing = nullptr;
     sqlite3_stmt* plainLookup = nullptr;
+    sqlite3_stmt* plainListingScan = nullptr;
 
     Database()
     {
@@ -58,11 +60,16 @@ struct Database {
                            "WHERE LowercasedPath = ?)",
                            -1, &plainListing, nullptr);
         sqlite3_prepare_v2(plain, "SELECT * FROM FileSystemItems WHERE LowercasedPath = ? LIMIT 1", -1, &plainLookup, nullptr);
+        sqlite3_prepare_v2(plain,
+                           "SELECT * FROM FileSystemItems NOT INDEXED WHERE ParentFolderID = (SELECT ItemID FROM "
+                           "FileSystemItems WHERE LowercasedPath = ?)",
+                           -1, &plainListingScan, nullptr);
     }
     ~Database()
     {
         sqlite3_finalize(plainListing);
         sqlite3_finalize(plainLookup);
+        sqlite3_finalize(plainListingScan);
         sqlite3_close(plain);
         storage.reset();
         std::filesystem::remove_all(folder);
@@ -105,19 +112,21 @@ void StorageListing(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
-void PlainSQLiteListing(benchmark::State& state)
+void plainListing(benchmark::State& state, sqlite3_stmt* statement)
 {
-    auto& db = database();
     std::mt19937 random(1);
     for (auto _ : state) {
         const auto key = Unicode::lowercased(folderPath(random));
-        sqlite3_reset(db.plainListing);
-        sqlite3_bind_text(db.plainListing, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-        if (stepAll(db.plainListing) != kFilesPerFolder)
+        sqlite3_reset(statement);
+        sqlite3_bind_text(statement, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        if (stepAll(statement) != kFilesPerFolder)
             state.SkipWithError("wrong listing");
     }
     state.SetItemsProcessed(state.iterations());
 }
+
+void PlainSQLiteListing(benchmark::State& state) { plainListing(state, database().plainListing); }
+void PlainSQLiteListingWithoutIndex(benchmark::State& state) { plainListing(state, database().plainListingScan); }
 
 // Random look-ups over all 100,000 paths: mostly cache misses at first, hits once the cache is warm.
 void StorageStat(benchmark::State& state)
@@ -147,6 +156,7 @@ void PlainSQLiteStat(benchmark::State& state)
 
 BENCHMARK(StorageListing)->MinTime(1)->UseRealTime();
 BENCHMARK(PlainSQLiteListing)->MinTime(1)->UseRealTime();
+BENCHMARK(PlainSQLiteListingWithoutIndex)->MinTime(1)->UseRealTime();
 BENCHMARK(StorageStat)->MinTime(1)->UseRealTime();
 BENCHMARK(PlainSQLiteStat)->MinTime(1)->UseRealTime();
 BENCHMARK(StorageListing)->Threads(8)->MinTime(1)->UseRealTime();
@@ -159,7 +169,11 @@ int main(int argc, char** argv)
                                      {{"StorageListing/min_time:1.000/real_time", "PlainSQLiteListing/min_time:1.000/real_time"},
                                       {"StorageStat/min_time:1.000/real_time", "PlainSQLiteStat/min_time:1.000/real_time"},
                                       {"StorageListing/min_time:1.000/real_time/threads:8",
-                                       "PlainSQLiteListing/min_time:1.000/real_time"}});
+                                       "PlainSQLiteListing/min_time:1.000/real_time"},
+                                      {"StorageListing/min_time:1.000/real_time",
+                                       "PlainSQLiteListingWithoutIndex/min_time:1.000/real_time"},
+                                      {"PlainSQLiteListing/min_time:1.000/real_time",
+                                       "PlainSQLiteListingWithoutIndex/min_time:1.000/real_time"}});
     std::error_code error;
     const auto size = std::filesystem::file_size(database().file, error);
     std::printf("\nMetadata database with %d items: %.1f MiB on disk (%.0f bytes per item)\n",

@@ -39,6 +39,14 @@ TEST_P(MetadataMigratorTest, EndsAtVersionSevenWithBothTablesAgreeing)
     EXPECT_EQ(column(*setup, "SELECT DBVersion FROM OrvaneDBVersion"), std::vector<std::string>{"7.0"});
     EXPECT_EQ(column(*setup, "SELECT count(*) FROM pragma_table_info('FileSystemItems')"), std::vector<std::string>{"11"});
     EXPECT_EQ(column(*setup, "SELECT count(*) FROM FileSystemItems"), std::vector<std::string>{"0"});
+    // Listings by parent folder use the index instead of scanning the table.
+    EXPECT_EQ(column(*setup, "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = 'FileSystemItemsParentFolderID'"),
+              std::vector<std::string>{"1"});
+    auto explain = setup->prepare("EXPLAIN QUERY PLAN SELECT * FROM FileSystemItems WHERE ParentFolderID = 'x'");
+    ASSERT_TRUE(explain);
+    auto plan = (*explain)->rows<std::string>([](sqlite3_stmt* row) { return SQLiteStatement::text(row, 3).value_or(""); });
+    ASSERT_TRUE(plan && !plan->empty());
+    EXPECT_NE((*plan)[0].find("USING INDEX FileSystemItemsParentFolderID"), std::string::npos) << (*plan)[0];
     // A second run changes nothing.
     MetadataStorageMigrator again(connect());
     ASSERT_TRUE(again.run());
