@@ -71,85 +71,125 @@ Status SQLitePureMetadataStorage::write(const std::function<Status()>& work)
     return {};
 }
 
-Status SQLitePureMetadataStorage::insertItems(const std::vector<FileSystemItem>& items, bool replace, Context)
+Status SQLitePureMetadataStorage::insertItems(const std::vector<FileSystemItem>& items, bool replace, Context context)
 {
-    return write([&]() -> Status {
-        for (const auto& item : items)
-            TRY(m_writer->insertItem(item, replace));
-        return {};
-    });
-}
-
-Status SQLitePureMetadataStorage::insertItemsSet(const MetadataItemSet& items, bool replace, Context)
-{
-    return write([&]() -> Status {
-        for (const auto& item : items)
-            TRY(m_writer->insertItem(item, replace));
-        return {};
-    });
-}
-
-Status SQLitePureMetadataStorage::insertItem(const FileSystemItem& item, bool replace, Context)
-{
-    return write([&] { return m_writer->insertItem(item, replace); });
-}
-
-Status SQLitePureMetadataStorage::deleteItems(const std::vector<FileSystemItem>& items, Context)
-{
-    return write([&]() -> Status {
-        for (const auto& item : items)
-            TRY(m_writer->deleteItem(item));
-        return {};
-    });
-}
-
-Status SQLitePureMetadataStorage::deleteItem(const FileSystemItem& item, Context)
-{
-    return write([&] { return m_writer->deleteItem(item); });
-}
-
-Status SQLitePureMetadataStorage::deleteItemAtPath(const std::string& path, Context)
-{
-    return write([&]() -> Status {
-        auto item = TRY(m_writeSideReader->itemAtPath(path));
-        if (!item)
+    return timed<Status>(MetadataAction::Kind::write, context, [&]() -> Status {
+        return write([&]() -> Status {
+            for (const auto& item : items)
+                TRY(m_writer->insertItem(item, replace));
             return {};
-        return m_writer->deleteItem(*item);
+        });
     });
 }
 
-Status SQLitePureMetadataStorage::move(const std::string& sourcePath, const std::string& destinationPath, Context)
+Status SQLitePureMetadataStorage::insertItemsSet(const MetadataItemSet& items, bool replace, Context context)
 {
-    return write([&]() -> Status {
-        auto item = TRY(m_writeSideReader->itemAtPath(sourcePath));
-        if (!item)
+    return timed<Status>(MetadataAction::Kind::write, context, [&]() -> Status {
+        return write([&]() -> Status {
+            for (const auto& item : items)
+                TRY(m_writer->insertItem(item, replace));
             return {};
-        return m_writer->moveItem(*item, destinationPath);
+        });
     });
 }
 
-Status SQLitePureMetadataStorage::updateEntryId(const std::string& newEntryId, const std::string& oldEntryId, Context)
+Status SQLitePureMetadataStorage::insertItem(const FileSystemItem& item, bool replace, Context context)
 {
-    return write([&] { return m_writer->updateEntryId(newEntryId, oldEntryId); });
+    return timed<Status>(MetadataAction::Kind::write, context, [&]() -> Status {
+        return write([&] { return m_writer->insertItem(item, replace); });
+    });
 }
 
-Expected<FileSystemItem> SQLitePureMetadataStorage::itemAtPath(const std::string& path, Context)
+Status SQLitePureMetadataStorage::deleteItems(const std::vector<FileSystemItem>& items, Context context)
 {
-    std::shared_lock lock(m_lock);
-    auto item = TRY(m_reader->itemAtPath(path));
-    if (!item)
-        return std::unexpected(MetadataStorageError::fileAtPathNotFound(path));
-    return std::move(*item);
+    return timed<Status>(MetadataAction::Kind::write, context, [&]() -> Status {
+        return write([&]() -> Status {
+            for (const auto& item : items)
+                TRY(m_writer->deleteItem(item));
+            return {};
+        });
+    });
 }
 
-Expected<MetadataItemSet> SQLitePureMetadataStorage::contentsOfDirectoryAtPath(const std::string& path, Context)
+Status SQLitePureMetadataStorage::deleteItem(const FileSystemItem& item, Context context)
 {
-    std::shared_lock lock(m_lock);
-    return m_reader->contentsOfDirectoryAtPath(path);
+    return timed<Status>(MetadataAction::Kind::write, context, [&]() -> Status {
+        return write([&] { return m_writer->deleteItem(item); });
+    });
 }
 
-Expected<MetadataItemSet> SQLitePureMetadataStorage::contentsOfDirectoryWithEntryId(const std::string& entryId, Context)
+Status SQLitePureMetadataStorage::deleteItemAtPath(const std::string& path, Context context)
 {
-    std::shared_lock lock(m_lock);
-    return m_reader->contentsOfDirectoryWithEntryId(entryId);
+    return timed<Status>(MetadataAction::Kind::update, context, [&]() -> Status {
+        return write([&]() -> Status {
+            auto item = TRY(m_writeSideReader->itemAtPath(path));
+            if (!item)
+                return {};
+            return m_writer->deleteItem(*item);
+        });
+    });
+}
+
+Status SQLitePureMetadataStorage::move(const std::string& sourcePath, const std::string& destinationPath, Context context)
+{
+    return timed<Status>(MetadataAction::Kind::update, context, [&]() -> Status {
+        return write([&]() -> Status {
+            auto item = TRY(m_writeSideReader->itemAtPath(sourcePath));
+            if (!item)
+                return {};
+            return m_writer->moveItem(*item, destinationPath);
+        });
+    });
+}
+
+Status SQLitePureMetadataStorage::updateEntryId(const std::string& newEntryId, const std::string& oldEntryId, Context context)
+{
+    return timed<Status>(MetadataAction::Kind::write, context, [&]() -> Status {
+        return write([&] { return m_writer->updateEntryId(newEntryId, oldEntryId); });
+    });
+}
+
+Expected<FileSystemItem> SQLitePureMetadataStorage::itemAtPath(const std::string& path, Context context)
+{
+    return timed<Expected<FileSystemItem>>(MetadataAction::Kind::read, context, [&]() -> Expected<FileSystemItem> {
+        std::shared_lock lock(m_lock);
+        auto item = TRY(m_reader->itemAtPath(path));
+        if (!item)
+            return std::unexpected(MetadataStorageError::fileAtPathNotFound(path));
+        return std::move(*item);
+    });
+}
+
+Expected<MetadataItemSet> SQLitePureMetadataStorage::contentsOfDirectoryAtPath(const std::string& path, Context context)
+{
+    return timed<Expected<MetadataItemSet>>(MetadataAction::Kind::read, context, [&]() -> Expected<MetadataItemSet> {
+        std::shared_lock lock(m_lock);
+        return m_reader->contentsOfDirectoryAtPath(path);
+    });
+}
+
+Expected<MetadataItemSet> SQLitePureMetadataStorage::contentsOfDirectoryWithEntryId(const std::string& entryId, Context context)
+{
+    return timed<Expected<MetadataItemSet>>(MetadataAction::Kind::read, context, [&]() -> Expected<MetadataItemSet> {
+        std::shared_lock lock(m_lock);
+        return m_reader->contentsOfDirectoryWithEntryId(entryId);
+    });
+}
+
+void SQLitePureMetadataStorage::setMetricsAggregator(std::shared_ptr<MetadataMetricsAggregator> aggregator)
+{
+    m_aggregator.store(std::move(aggregator));
+}
+
+template <typename T>
+T SQLitePureMetadataStorage::timed(MetadataAction::Kind kind, Context context, const std::function<T()>& work)
+{
+    auto aggregator = m_aggregator.load();
+    if (!aggregator)
+        return work();
+    auto marker = aggregator->startAction(MetadataAction{kind, context, {}});
+    T result = work();
+    if (marker && marker->onCollect)
+        marker->onCollect(result ? MetadataActionStatus{} : MetadataActionStatus{result.error()});
+    return result;
 }

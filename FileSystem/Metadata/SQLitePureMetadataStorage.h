@@ -5,11 +5,13 @@
 
 #include <filesystem>
 #include <memory>
+#include <atomic>
 #include <shared_mutex>
 
 #include "Common/Database/SQLiteDatabase.h"
 #include "FileSystem/Metadata/CacheableMetadataReader.h"
 #include "FileSystem/Metadata/CacheableMetadataWriter.h"
+#include "FileSystem/Metadata/MetadataMetrics.h"
 #include "FileSystem/Metadata/MetadataStorage.h"
 #include "FileSystem/Metadata/SQLitePureMetadataReader.h"
 #include "FileSystem/Metadata/SQLitePureMetadataWriter.h"
@@ -39,11 +41,16 @@ public:
     Expected<MetadataItemSet> contentsOfDirectoryWithEntryId(const std::string& entryId, Context context = {}) override;
 
     const ThreadsafeMetadataReaderPool& readerPool() const { return *m_readerPool; }
+    // Reads report `read`, inserts, item deletes and entry-id updates `write`, deletes by path and moves
+    // `update`, each with the call's context. None (the default): nothing is reported.
+    void setMetricsAggregator(std::shared_ptr<MetadataMetricsAggregator> aggregator);
 
 private:
     SQLitePureMetadataStorage() = default;
     // Runs `work` in one immediate transaction under the write lock.
     Status write(const std::function<Status()>& work);
+    template <typename T>
+    T timed(MetadataAction::Kind kind, Context context, const std::function<T()>& work);
 
     // Set once in create(). Declared so that users go before what they use.
     std::unique_ptr<SQLiteDatabase> m_writeConnection;
@@ -56,4 +63,5 @@ private:
     std::unique_ptr<ThreadsafeMetadataReaderPool> m_readerPool;
     std::unique_ptr<CacheableMetadataReader> m_reader;
     std::shared_mutex m_lock;
+    std::atomic<std::shared_ptr<MetadataMetricsAggregator>> m_aggregator;
 };
