@@ -1,0 +1,40 @@
+// Makes each operation of any repository atomic under one lock (a sequence of operations is not).
+#pragma once
+
+#include <memory>
+#include <mutex>
+
+#include "CQRS/Repository.h"
+
+// Thread-safe: all methods (m_mutex is held for the whole forwarded call).
+template <cqrs::EntityModel M>
+class ThreadSafeRepository : public cqrs::Repository<M> {
+public:
+    explicit ThreadSafeRepository(std::shared_ptr<cqrs::Repository<M>> repository) : m_innerRepository(std::move(repository)) {}
+
+    Expected<std::optional<M>> find(const std::string& id) override
+    {
+        std::lock_guard lock(m_mutex);
+        return m_innerRepository->find(id);
+    }
+    Expected<std::vector<M>> findAll() override
+    {
+        std::lock_guard lock(m_mutex);
+        return m_innerRepository->findAll();
+    }
+    Status save(const M& entity) override
+    {
+        std::lock_guard lock(m_mutex);
+        return m_innerRepository->save(entity);
+    }
+    Status remove(const M& entity) override
+    {
+        std::lock_guard lock(m_mutex);
+        return m_innerRepository->remove(entity);
+    }
+
+private:
+    std::mutex m_mutex;
+    // Set once in the constructor; used under m_mutex.
+    const std::shared_ptr<cqrs::Repository<M>> m_innerRepository;
+};
