@@ -72,14 +72,14 @@ GMUserFileSystem::OpenHandle* handleOf(const fuse_file_info* fi)
     return fi ? reinterpret_cast<GMUserFileSystem::OpenHandle*>(fi->fh) : nullptr;
 }
 
-// The path of a request that came through an open: the current one when libfuse knows it, else the
-// path the file was opened with (an open file whose name was removed).
+// The path of a request that came through an open: libfuse passes none for those (nullpath_ok), so
+// the host answers the open's path, which it keeps current across renames.
 std::string pathOf(const char* path, const fuse_file_info* fi)
 {
     if (path)
         return path;
     if (auto* handle = handleOf(fi))
-        return handle->path;
+        return host().currentPath(*handle);
     return {};
 }
 
@@ -219,7 +219,10 @@ int onRename(const char* source, const char* destination, unsigned int flags)
     else if (flags != 0)
         return -EINVAL;
     auto result = host().delegate().moveItemAtPath(source, destination, options);
-    return result ? 0 : -toErrno(result.error());
+    if (!result)
+        return -toErrno(result.error());
+    host().renameHandles(source, destination, options == FuseMoveOptions::swap);
+    return 0;
 }
 
 int onLink(const char* path, const char* newPath)
@@ -412,11 +415,27 @@ int onRemovexattr(const char* path, const char* name)
     return result ? 0 : -toErrno(result.error());
 }
 
-int onReaddir(const char* path, void* buffer, fuse_fill_dir_t filler, off_t, fuse_file_info*, fuse_readdir_flags)
+// A listing's folder path, kept for readdir (libfuse passes none there).
+int onOpendir(const char* path, fuse_file_info* fi)
 {
     if (nameTooLong(path))
         return -ENAMETOOLONG;
-    auto result = host().delegate().contentsOfDirectoryAtPath(path);
+    fi->fh = reinterpret_cast<std::uint64_t>(new std::string(path ? path : "/"));
+    return 0;
+}
+
+int onReleasedir(const char*, fuse_file_info* fi)
+{
+    delete reinterpret_cast<std::string*>(fi->fh);
+    fi->fh = 0;
+    return 0;
+}
+
+int onReaddir(const char* path, void* buffer, fuse_fill_dir_t filler, off_t, fuse_file_info* fi, fuse_readdir_flags)
+{
+    std::string folder = path ? std::string(path)
+                              : (fi && fi->fh ? *reinterpret_cast<std::string*>(fi->fh) : std::string("/"));
+    auto result = host().delegate().contentsOfDirectoryAtPath(folder);
     if (!result)
         return -toErrno(result.error());
     filler(buffer, ".", nullptr, 0, static_cast<fuse_fill_dir_flags>(0));
@@ -463,6 +482,8 @@ fuse_operations makeOperations()
     ops.getxattr = onGetxattr;
     ops.listxattr = onListxattr;
     ops.removexattr = onRemovexattr;
+    ops.opendir = onOpendir;
+    ops.releasedir = onReleasedir;
     ops.readdir = onReaddir;
     ops.fallocate = onFallocate;
     return ops;
@@ -760,6 +781,32 @@ std::uint64_t GMUserFileSystem::registerHandle(std::string path, DKFuseDelegateP
     return reinterpret_cast<std::uint64_t>(handle);
 }
 
+std::string GMUserFileSystem::currentPath(const OpenHandle& handle) const
+{
+    std::lock_guard lock(m_mutex);
+    return handle.path;
+}
+
+void GMUserFileSystem::renameHandles(const std::string& source, const std::string& destination, bool swap)
+{
+    auto moved = [](const std::string& path, const std::string& from, const std::string& to) -> std::optional<std::string> {
+        if (path == from)
+            return to;
+        if (path.size() > from.size() && path.compare(0, from.size(), from) == 0 && path[from.size()] == '/')
+            return to + path.substr(from.size());
+        return std::nullopt;
+    };
+    std::lock_guard lock(m_mutex);
+    for (auto* handle : m_handles) {
+        if (auto path = moved(handle->path, source, destination))
+            handle->path = *path;
+        else if (swap) {
+            if (auto swapped = moved(handle->path, destination, source))
+                handle->path = *swapped;
+        }
+    }
+}
+
 void GMUserFileSystem::releaseHandle(std::uint64_t value, const char* currentPath)
 {
     auto* handle = reinterpret_cast<OpenHandle*>(value);
@@ -769,7 +816,7 @@ void GMUserFileSystem::releaseHandle(std::uint64_t value, const char* currentPat
             return;
     }
     std::unique_ptr<OpenHandle> owned(handle);
-    m_delegate->releaseFileAtPath(currentPath ? std::string(currentPath) : owned->path, owned->userData);
+    m_delegate->releaseFileAtPath(currentPath ? std::string(currentPath) : owned->path, owned->userData);  // no lock: erased
 }
 
 void GMUserFileSystem::releaseLeftoverHandles()

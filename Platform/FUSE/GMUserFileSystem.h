@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unordered_set>
@@ -86,13 +87,17 @@ public:
 
     // The request handlers reach the object through these (internal to the host).
     struct OpenHandle {
-        std::string path;
+        std::string path;  // guarded by m_mutex: kept current across renames
         DKFuseDelegateProtocol::UserData userData;
     };
     DKFuseDelegateProtocol& delegate() { return *m_delegate; }
     const GMUserFileSystemTuning& tuning() const { return m_tuning; }
     std::uint64_t registerHandle(std::string path, DKFuseDelegateProtocol::UserData userData);
     void releaseHandle(std::uint64_t handle, const char* currentPath);
+    std::string currentPath(const OpenHandle& handle) const;
+    // After a successful rename: opens under `source` now live under `destination` (and the other way
+    // round for a swap).
+    void renameHandles(const std::string& source, const std::string& destination, bool swap);
 
 private:
     void serve(struct fuse* fuseObject);
