@@ -8,19 +8,6 @@ Error describedError(std::string domain, int code, const std::string& text, nloh
     return Error{std::move(domain), code, text, std::move(userInfo)};
 }
 
-std::string errorMessage(const Error& error)
-{
-    if (error.userInfo.is_object()) {
-        auto debug = error.userInfo.find(Error::kDebugDescriptionKey);
-        if (debug != error.userInfo.end() && debug->is_string())
-            return debug->get<std::string>();
-        auto localized = error.userInfo.find(Error::kLocalizedDescriptionKey);
-        if (localized != error.userInfo.end() && localized->is_string())
-            return localized->get<std::string>();
-    }
-    return error.message;
-}
-
 Error CLICommandError::unableToConnect(const Error& cause)
 {
     return describedError(kErrorDomain, unableToConnectCase, "Unable to connect due to error: " + errorMessage(cause),

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "Common/Logger/Logger.h"
 #include "Platform/Error.h"
 
 // Stateless factories of CLICommandError values (domain kErrorDomain, code = the case).
@@ -36,9 +37,7 @@ struct CLICommandError {
     static std::optional<Case> caseOf(const Error& error);
 };
 
-// The message of an error: the debug-description text of its user info when there is one, else its
-// localized description (the plain message when it has none).
-std::string errorMessage(const Error& error);
+// errorMessage(error), the message rule of every error the tool reports, comes from the logger.
 
 // An error whose only text is the given one, as its localized description (no debug description).
 Error describedError(std::string domain, int code, const std::string& text, nlohmann::json userInfo = nlohmann::json::object());

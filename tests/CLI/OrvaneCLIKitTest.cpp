@@ -3,6 +3,7 @@
 // folders, the ports-file reader and the installer.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -248,10 +249,11 @@ TEST(TreeHelp, IndentsGroupsCommandsAndOptionsAndPaintsOnlyWithColours)
     std::string help = root.helpDescription({"orvanecli", "help"}, false);
     EXPECT_TRUE(help.starts_with("Usage:\n\n    $ orvanecli help\n\nCommands:\n\n    drives\n")) << help;
     EXPECT_NE(help.find("\n        configure - Updates specific drive.\n            Arguments:\n"
-                        "                driveName - Label associated with drive.\n\n"
+                        "                driveName - Label associated with drive.\n"
+                        "        \n"  // an empty line takes the indentation of every level above it
                         "            Options:\n"
                         "                --cloudStartPath [default: ] - Cloud path to serve as a drive's root.\n"
-                        "                --driveName [default: ] - New label to set for a drive.\n\n"),
+                        "                --driveName [default: ] - New label to set for a drive.\n        \n"),
               std::string::npos)
         << help;
     EXPECT_NE(help.find("\n        max-bandwidth\n            set - Sets bandwidth throttling as specified.\n"
