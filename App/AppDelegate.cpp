@@ -367,6 +367,8 @@ void AppDelegate::startServerAndSyncEngine()
     std::shared_ptr<OrvaneDriveIPCConfiguration> configuration;
     {
         std::lock_guard lock(m_mutex);
+        if (m_terminating)
+            return;
         server = m_orvaneDriveServer;
         configuration = m_ipcConfiguration;
     }
@@ -471,6 +473,7 @@ void AppDelegate::applicationWillTerminate()
     std::shared_ptr<OrvaneDriveServer> server;
     {
         std::lock_guard lock(m_mutex);
+        m_terminating = true;
         commandLineService = std::move(m_commandLineService);
         dispatcher = std::move(m_serverCallsDispatcher);
         defaultCalls = std::move(m_defaultCallsDelegate);

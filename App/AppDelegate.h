@@ -143,4 +143,5 @@ private:
     std::shared_ptr<OrvaneDriveServerIncomingCallsDispatcher> m_serverCallsDispatcher;
     std::shared_ptr<ApplicationDefaultCallsDelegate> m_defaultCallsDelegate;
     std::shared_ptr<DKCommandLineService> m_commandLineService;
+    bool m_terminating = false;  // set when the application ends: background steps start nothing more
 };
