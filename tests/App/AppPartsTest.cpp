@@ -5,10 +5,13 @@
 
 #include <fstream>
 #include <map>
+#include <mutex>
 
 #include "App/AppDelegate.h"
 #include "App/Installation/OVInstallationUninstallerLinkValidator.h"
 #include "App/Installation/OVInstallationValidator.h"
+#include "App/Notifications/UserNotificationCenter.h"
+#include "App/System/DKSystemPowerNotificationManager.h"
 #include "App/System/OVDResetDrives.h"
 #include "App/System/OVMountHelper.h"
 #include "App/TimeProfiler/DKTimeProfiler.h"
@@ -195,4 +198,40 @@ TEST(InstallationValidator, LinksTheUninstallerOnceAndStarts)
     EXPECT_TRUE(OVInstallationUninstallerLinkValidator().validate(context, collector));
     EXPECT_EQ(collector.commandsCount(), 0u);  // in place: nothing to do
     EXPECT_TRUE(makeValidator().validate());
+}
+
+TEST(SystemPowerNotifications, LogindSignalsReachTheirHandlersOnTheGivenQueue)
+{
+    auto queue = DispatchQueue::createSerial("com.orvane.test.power");
+    std::mutex mutex;
+    std::vector<std::string> seen;
+    auto record = [&](std::string what) {
+        return [&, what] {
+            EXPECT_TRUE(queue->isCurrent());
+            std::lock_guard lock(mutex);
+            seen.push_back(what);
+        };
+    };
+    DKSystemPowerNotificationManager manager({record("sleep"), record("awake"), record("power-off")}, queue);
+    manager.notificationReceived("PrepareForSleep", true);
+    manager.notificationReceived("PrepareForSleep", false);
+    manager.notificationReceived("PrepareForShutdown", false);  // a cancelled shutdown is not a power-off
+    manager.notificationReceived("PrepareForShutdown", true);
+    manager.notificationReceived("SomethingElse", true);
+    queue->sync([] {});
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(seen, (std::vector<std::string>{"sleep", "awake", "power-off"}));
+}
+
+TEST(UserNotifications, SkippedFilesTextsAndNoFailureWithoutANotificationService)
+{
+    EXPECT_EQ(UserNotification::unableToSyncFilesWithNumberOfSkippedFiles(1).title, "Unable to sync file.");
+    auto plural = UserNotification::unableToSyncFilesWithNumberOfSkippedFiles(2);
+    EXPECT_EQ(plural.title, "Unable to sync 2 files.");
+    EXPECT_EQ(plural.userInfo, (nlohmann::json{{"notificationType", "skippedFiles"}}));
+    // Whether or not the session runs a notification service (or has a bus at all), scheduling returns
+    // with an answer instead of failing the caller.
+    UserNotificationCenter center;
+    bool shown = center.scheduleNotification(plural);
+    EXPECT_EQ(center.scheduleNotification(plural), shown);
 }
