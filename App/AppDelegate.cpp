@@ -487,10 +487,33 @@ void AppDelegate::applicationWillTerminate()
     dispatcher.reset();
     defaultCalls.reset();
     server.reset();
+    removeServerSockets();
     if (m_willRelaunchAfterExit)
         restartApplication();
     logger()->flush();
     DKLogger::sharedInstance()->flush();
+}
+
+void AppDelegate::removeServerSockets()
+{
+    // The messaging library leaves the files of its Unix sockets behind when they close.
+    std::shared_ptr<OrvaneDriveIPCConfiguration> configuration;
+    {
+        std::lock_guard lock(m_mutex);
+        configuration = m_ipcConfiguration;
+    }
+    if (!configuration)
+        return;
+    constexpr std::string_view kScheme = "ipc://";
+    for (const auto& endpoint : {configuration->orvaneDriveServerAPIEndpoint(),
+                                 configuration->orvaneDriveServerNotificationsEndpoint()}) {
+        if (!endpoint || !endpoint->starts_with(kScheme))
+            continue;
+        std::filesystem::path socket = endpoint->substr(kScheme.size());
+        std::error_code error;
+        if (std::filesystem::is_socket(std::filesystem::symlink_status(socket, error)))
+            std::filesystem::remove(socket, error);
+    }
 }
 
 void AppDelegate::restartApplication()

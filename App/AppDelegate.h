@@ -113,6 +113,7 @@ private:
     void reconnectDrives();
     void drivesReconnected();
     // Termination.
+    void removeServerSockets();
     void restartApplication();
 
     // Set once in the constructor.

@@ -1,6 +1,7 @@
 #include "Services/CommandLineService/DKCommandLineServiceFactory.h"
 
 #include "Common/Constants/OVCliCommand.h"
+#include "Platform/Paths/ApplicationSupportPaths.h"
 #include "Services/CommandLineService/Handlers/DKCommandLineServiceApplicationVersionHandler.h"
 #include "Services/CommandLineService/Handlers/DKCommandLineServiceConnectedFoldersHandler.h"
 #include "Services/CommandLineService/Handlers/DKCommandLineServiceDriveConnectionHandler.h"
@@ -24,8 +25,11 @@ std::shared_ptr<DKCommandLineService> DKCommandLineServiceFactory::commandLineSe
     const DKCommandLineServiceCollaborators& collaborators)
 {
     std::shared_ptr<DKDataStorage> storage;
-    if (!collaborators.pendingCommandsFile.empty())
+    if (!collaborators.pendingCommandsFile.empty()) {
+        // A failure shows when the storage saves (logged there); the lists stay in memory.
+        (void)ApplicationSupportPaths::createDirectories(collaborators.pendingCommandsFile.parent_path());
         storage = DKDataStorage::storageWithStoragePath(collaborators.pendingCommandsFile, KeyedArchiveClasses{});
+    }
     auto dispatcher = std::make_shared<DKNamedEventsSyncHandlersDispatcher>();
     auto service = DKCommandLineService::serviceWithOrvaneDriveServer(
         serverCallbacksDispatcher ? serverCallbacksDispatcher->server() : nullptr, dispatcher, storage,
