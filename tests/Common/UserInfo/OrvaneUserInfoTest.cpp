@@ -158,9 +158,9 @@ TEST_F(OrvaneUserInfoTest, EncipheredPasswordIsReadThroughTheCipher)
     nlohmann::json stored = {{"proxy", 1}, {"serverip", "h"}, {"serverport", 1}, {"pauthentication", true},
                              {"pusername", "u"}, {"ppassword", "enc:pw"}};
     EXPECT_EQ(preferencesWith(stored, cipher)->proxy()->password(), "pw");
-    // A password that does not decipher (the clear text of a "drives_details" reply) is kept as it is.
+    // A password that does not open is never used as it was received: it is dropped.
     stored["ppassword"] = "clear";
-    EXPECT_EQ(preferencesWith(stored, cipher)->proxy()->password(), "clear");
+    EXPECT_EQ(preferencesWith(stored, cipher)->proxy()->password(), "");
 
     OrvaneUserInfo info;
     info.setDataCipher(cipher, "k");

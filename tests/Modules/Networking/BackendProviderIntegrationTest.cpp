@@ -14,7 +14,7 @@
 #include "Common/UserInfo/HttpHeader.h"
 #include "Modules/Networking/Internal/APIClient/BackendProvider/DKBackendProvider.h"
 #include "Modules/Networking/Internal/APIClient/BackendProvider/DKDrivesServiceSavedDriveEvent.h"
-#include "Modules/Networking/Internal/APIClient/BackendProvider/OVLaunchContext.h"
+#include "Modules/Networking/Internal/APIClient/BackendProvider/LaunchContextAdapter.h"
 #include "Modules/Networking/Internal/APIClient/BackendService/Middleware/AuthorizationBackendMiddleware.h"
 #include "Modules/Networking/Internal/APIClient/BackendService/Middleware/CURLPreparingBackendMiddleware.h"
 #include "Modules/Networking/Internal/APIClient/BackendService/Middleware/LoggingBackendMiddleware.h"
@@ -26,6 +26,18 @@
 #include "tests/support/FakeCloud/TestCertificate.h"
 
 using namespace std::chrono_literals;
+
+namespace {
+// A launch context of a Staging build whose external preferences turn the curl log on.
+class CurlLogsOn final : public LaunchContextProtocol {
+public:
+    int buildType() const override { return 0; }
+    std::optional<bool> boolPreference(const std::string& key) const override
+    {
+        return key == "enableCURLLogs" ? std::optional(true) : std::nullopt;
+    }
+};
+}  // namespace
 
 namespace {
 constexpr auto kWait = 20s;
@@ -105,7 +117,7 @@ protected:
             m_loggers.push_back(logger);
             return logger;
         };
-        dependencies.launchContext = std::make_shared<OVLaunchContext>(0, nlohmann::json{{"enableCURLLogs", true}});
+        dependencies.launchContext = std::make_shared<CurlLogsOn>();
         dependencies.currentUserTokenProvider = std::make_shared<CurrentUserToken>();
         dependencies.additionalTrustedCertificates = m_certificate;
         m_provider = std::make_shared<DKBackendProvider>(
@@ -297,17 +309,19 @@ TEST_F(BackendProviderIntegration, MiddlewareChainInOrderWithAuthorizationOnlyWh
     EXPECT_EQ(perform(withAuth, Answer::any).header("Authorization"), "OAUTH oauth_token=user-token,oauth_version=2.0");
 }
 
-TEST(OVLaunchContext, BoolPreferencesComeFromTheExternalPreferencesFile)
+TEST(LaunchContextAdapter, BoolPreferencesComeFromTheExternalPreferencesFile)
 {
     auto dir = std::filesystem::temp_directory_path() / ("orvane-launch-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     auto file = dir / OVLaunchContext::kExternalPreferencesFileName;
     ASSERT_TRUE(PropertyList::writeFile(file, {{"enableCURLLogs", true}, {"count", 3}}, PropertyList::Format::xml));
-    auto context = OVLaunchContext::withPreferencesFile(2, file);
-    EXPECT_EQ(context->buildType(), 2);
-    EXPECT_EQ(context->boolPreference("enableCURLLogs"), true);
-    EXPECT_EQ(context->boolPreference("count"), std::nullopt) << "not a boolean";
-    EXPECT_EQ(context->boolPreference("missing"), std::nullopt);
-    EXPECT_EQ(OVLaunchContext::withPreferencesFile(0, dir / "none.plist")->boolPreference("enableCURLLogs"), std::nullopt);
+    OVLaunchContext::Sources sources;
+    sources.buildType = 2;
+    sources.workingDirectory = dir;
+    LaunchContextAdapter context(std::make_shared<OVLaunchContext>(sources));
+    EXPECT_EQ(context.buildType(), 2);
+    EXPECT_EQ(context.boolPreference("enableCURLLogs"), true);
+    EXPECT_EQ(context.boolPreference("count"), std::nullopt) << "not a boolean";
+    EXPECT_EQ(context.boolPreference("missing"), std::nullopt);
     std::filesystem::remove_all(dir);
 }

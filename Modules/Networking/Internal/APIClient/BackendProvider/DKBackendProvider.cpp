@@ -5,7 +5,7 @@
 #include "Common/UserInfo/HttpHeader.h"
 #include "Common/UserInfo/OrvaneUserInfo.h"
 #include "Modules/Networking/Internal/APIClient/BackendProvider/DKDrivesServiceSavedDriveEvent.h"
-#include "Modules/Networking/Internal/APIClient/BackendProvider/OVLaunchContext.h"
+#include "Modules/Networking/Internal/APIClient/BackendProvider/LaunchContextAdapter.h"
 #include "Modules/Networking/Internal/APIClient/BackendService/BackendFactory.h"
 #include "Modules/Networking/Internal/APIClient/BackendService/CertificateHandler.h"
 #include "Modules/Networking/Internal/APIClient/BackendService/Middleware/AuthorizationBackendMiddleware.h"
@@ -125,7 +125,7 @@ BackendPtr DKBackendProvider::backendWithBaseURLString(const std::string& baseUR
     auto curlLogger = loggerFor(kCurlLogFileName);
     std::shared_ptr<LaunchContextProtocol> launchContext = m_dependencies.launchContext;
     if (!launchContext)
-        launchContext = OVLaunchContext::currentContext();
+        launchContext = std::make_shared<LaunchContextAdapter>();
 
     std::vector<BackendMiddlewarePtr> middleware;
     middleware.push_back(std::make_shared<RequestIdentificationBackendMiddleware>());

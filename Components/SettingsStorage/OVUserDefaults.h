@@ -1,0 +1,45 @@
+// A named map from text to text kept in its own JSON file in the "data" folder ("com.orvane.<name>.json"),
+// with a small user-defaults-like interface. Read once at creation; every change writes the whole map
+// before it returns.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "Components/SettingsStorage/OVStorage.h"
+
+// Thread-safe: all methods (m_mutex guards the map and orders the writes, so the file always holds the
+// map of the last change; the storage's queue is entered under it and calls nothing back).
+class OVUserDefaults {
+public:
+    // The store "com.orvane.<name>" in `folder` (the "data" folder of the working directory when empty;
+    // created when missing).
+    explicit OVUserDefaults(const std::string& name, std::filesystem::path folder = {});
+
+    std::optional<std::string> objectForKey(const std::string& key) const;
+    void setWithObject(const std::string& value, const std::string& key);
+    // Writes the map also when the key was not there.
+    void removeObjectForKey(const std::string& key);
+
+    const std::string& suitename() const { return m_suitename; }
+
+private:
+    // Set once in the constructor.
+    const std::string m_suitename;
+    const std::unique_ptr<OVStorage> m_store;
+    // Guarded by m_mutex.
+    mutable std::mutex m_mutex;
+    std::map<std::string, std::string> m_object;
+};
+
+// The Finder sidebar favourite items of mounted drives: mount-point path -> item identifier (decimal).
+class OVFavouriteItemsIds {
+public:
+    OVFavouriteItemsIds() = delete;
+    // A new store named "favourite.items.id" each call, each with its own fresh read of the file.
+    static std::unique_ptr<OVUserDefaults> userDefaults(std::filesystem::path folder = {});
+};

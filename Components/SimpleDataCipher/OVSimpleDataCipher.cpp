@@ -1,0 +1,295 @@
+// Sealing and opening stored secrets with OpenSSL's AES-256-GCM under per-installation keys.
+#include "Components/SimpleDataCipher/OVSimpleDataCipher.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+#include <openssl/sha.h>
+
+#include "Platform/Paths/ApplicationSupportPaths.h"
+
+namespace {
+constexpr unsigned char kFormat = 1;
+constexpr size_t kKeyLength = 32;    // AES-256
+constexpr size_t kNonceLength = 12;  // GCM's standard nonce
+constexpr size_t kTagLength = 16;
+
+Error cipherError(int code, std::string message) { return Error::make(OVSimpleDataCipher::kErrorDomain, code, std::move(message)); }
+
+using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
+
+const unsigned char* bytes(const std::string& text) { return reinterpret_cast<const unsigned char*>(text.data()); }
+unsigned char* bytes(std::string& text) { return reinterpret_cast<unsigned char*>(text.data()); }
+
+bool isUtf8(const std::string& text)
+{
+    size_t at = 0;
+    while (at < text.size()) {
+        unsigned char c = static_cast<unsigned char>(text[at]);
+        size_t length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (length == 0 || at + length > text.size())
+            return false;
+        unsigned int code = length == 1 ? c : c & (0x7f >> length);
+        for (size_t i = 1; i < length; ++i) {
+            unsigned char next = static_cast<unsigned char>(text[at + i]);
+            if ((next & 0xc0) != 0x80)
+                return false;
+            code = (code << 6) | (next & 0x3f);
+        }
+        static const unsigned int kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < kMinimum[length] || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+            return false;
+        at += length;
+    }
+    return true;
+}
+
+// Holds an exclusive advisory lock on a file for its lifetime; processes that make keys take it in turn.
+class FileLock {
+public:
+    explicit FileLock(const std::filesystem::path& path)
+    {
+        m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (m_fd >= 0 && ::flock(m_fd, LOCK_EX) != 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~FileLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);  // releases the lock
+    }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    bool locked() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
+}  // namespace
+
+OVSimpleDataCipher::OVSimpleDataCipher(std::shared_ptr<KeychainBackend> keychain, std::filesystem::path lockFolder)
+    : m_keychain(std::move(keychain)), m_lockFolder(std::move(lockFolder))
+{
+}
+
+std::shared_ptr<OVSimpleDataCipher> OVSimpleDataCipher::shared()
+{
+    static const std::shared_ptr<OVSimpleDataCipher> cipher = [] {
+        std::filesystem::path support = ApplicationSupportPaths::supportFolder().value_or(std::filesystem::path());
+        std::filesystem::path privateFolder = support / "Private";
+        return std::make_shared<OVSimpleDataCipher>(KeychainBackend::makeDefault(privateFolder / "Keychain"),
+                                                    privateFolder);
+    }();
+    return cipher;
+}
+
+std::string OVSimpleDataCipher::accountForKeyText(const std::string& keyText)
+{
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(bytes(keyText), keyText.size(), digest);
+    static const char* digits = "0123456789abcdef";
+    std::string account;
+    for (unsigned char c : digest) {
+        account.push_back(digits[c >> 4]);
+        account.push_back(digits[c & 15]);
+    }
+    return account;
+}
+
+std::string OVSimpleDataCipher::base64Encode(const std::string& input)
+{
+    static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    text.reserve((input.size() + 2) / 3 * 4);
+    size_t at = 0;
+    for (; at + 3 <= input.size(); at += 3) {
+        unsigned int n = (static_cast<unsigned char>(input[at]) << 16) | (static_cast<unsigned char>(input[at + 1]) << 8) |
+                         static_cast<unsigned char>(input[at + 2]);
+        text += {alphabet[n >> 18], alphabet[(n >> 12) & 63], alphabet[(n >> 6) & 63], alphabet[n & 63]};
+    }
+    size_t rest = input.size() - at;
+    if (rest == 1) {
+        unsigned int n = static_cast<unsigned char>(input[at]) << 16;
+        text += {alphabet[n >> 18], alphabet[(n >> 12) & 63], '=', '='};
+    } else if (rest == 2) {
+        unsigned int n = (static_cast<unsigned char>(input[at]) << 16) | (static_cast<unsigned char>(input[at + 1]) << 8);
+        text += {alphabet[n >> 18], alphabet[(n >> 12) & 63], alphabet[(n >> 6) & 63], '='};
+    }
+    return text;
+}
+
+std::optional<std::string> OVSimpleDataCipher::base64Decode(const std::string& text)
+{
+    if (text.size() % 4)
+        return std::nullopt;
+    auto value = [](char c) -> int {
+        if (c >= 'A' && c <= 'Z') return c - 'A';
+        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+        if (c >= '0' && c <= '9') return c - '0' + 52;
+        if (c == '+') return 62;
+        if (c == '/') return 63;
+        return -1;
+    };
+    std::string output;
+    output.reserve(text.size() / 4 * 3);
+    for (size_t at = 0; at < text.size(); at += 4) {
+        bool last = at + 4 == text.size();
+        int padding = last ? (text[at + 3] == '=') + (text[at + 2] == '=' && text[at + 3] == '=') : 0;
+        int v[4];
+        for (int i = 0; i < 4; ++i) {
+            v[i] = i >= 4 - padding ? 0 : value(text[at + i]);
+            if (v[i] < 0)
+                return std::nullopt;
+        }
+        unsigned int n = (v[0] << 18) | (v[1] << 12) | (v[2] << 6) | v[3];
+        output.push_back(static_cast<char>(n >> 16));
+        if (padding < 2)
+            output.push_back(static_cast<char>((n >> 8) & 255));
+        if (padding < 1)
+            output.push_back(static_cast<char>(n & 255));
+    }
+    return output;
+}
+
+Expected<std::optional<std::string>> OVSimpleDataCipher::keyFor(const std::string& account, bool create) const
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (auto found = m_keys.find(account); found != m_keys.end())
+            return std::optional<std::string>(found->second);
+    }
+    if (!m_keychain)
+        return makeUnexpected(cipherError(kKeychainFailure, "No keychain"));
+    (void)ApplicationSupportPaths::createDirectories(m_lockFolder);
+    FileLock fileLock(m_lockFolder / kLockFileName);
+    if (!fileLock.locked())
+        return makeUnexpected(cipherError(kKeychainFailure, "Cannot lock " + std::string(kLockFileName)));
+    auto stored = m_keychain->load(kKeychainService, account);
+    if (!stored)
+        return makeUnexpected(Error::wrapping(kErrorDomain, kKeychainFailure, "Cannot read the cipher key", stored.error()));
+    std::optional<std::string> key = std::move(*stored);
+    if (key && key->size() != kKeyLength)
+        return makeUnexpected(cipherError(kKeychainFailure, "The cipher key in the keychain is damaged"));
+    if (!key) {
+        if (!create)
+            return std::optional<std::string>();
+        std::string made(kKeyLength, '\0');
+        if (RAND_bytes(bytes(made), static_cast<int>(made.size())) != 1)
+            return makeUnexpected(cipherError(kCryptoFailure, "No random bytes for a cipher key"));
+        if (auto saved = m_keychain->store(kKeychainService, account, made); !saved)
+            return makeUnexpected(Error::wrapping(kErrorDomain, kKeychainFailure, "Cannot keep the cipher key", saved.error()));
+        // Read back what the keychain holds, so that a key only counts once it can be found again.
+        auto again = m_keychain->load(kKeychainService, account);
+        if (!again || !*again || **again != made)
+            return makeUnexpected(cipherError(kKeychainFailure, "The cipher key was not kept by the keychain"));
+        key = std::move(made);
+    }
+    std::lock_guard lock(m_mutex);
+    m_keys.emplace(account, *key);
+    return key;
+}
+
+Expected<std::string> OVSimpleDataCipher::seal(const std::string& text, const std::string& keyText) const
+{
+    if (keyText.empty())
+        return makeUnexpected(cipherError(kInvalidKey, "Empty key text"));
+    std::string account = accountForKeyText(keyText);
+    std::string key = *TRY(keyFor(account, true));
+    std::string sealed(1 + kNonceLength + text.size() + kTagLength, '\0');
+    sealed[0] = static_cast<char>(kFormat);
+    unsigned char* nonce = bytes(sealed) + 1;
+    if (RAND_bytes(nonce, kNonceLength) != 1)
+        return makeUnexpected(cipherError(kCryptoFailure, "No random bytes for a nonce"));
+    std::string aad = sealed.substr(0, 1) + account;
+    CipherContext context(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+    unsigned char* out = nonce + kNonceLength;
+    int length = 0;
+    bool ok = context && EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+              EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceLength, nullptr) == 1 &&
+              EVP_EncryptInit_ex(context.get(), nullptr, nullptr, bytes(key), nonce) == 1 &&
+              EVP_EncryptUpdate(context.get(), nullptr, &length, bytes(aad), static_cast<int>(aad.size())) == 1 &&
+              EVP_EncryptUpdate(context.get(), out, &length, bytes(text), static_cast<int>(text.size())) == 1 &&
+              static_cast<size_t>(length) == text.size() && EVP_EncryptFinal_ex(context.get(), out + length, &length) == 1 &&
+              EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, kTagLength, out + text.size()) == 1;
+    OPENSSL_cleanse(key.data(), key.size());
+    if (!ok)
+        return makeUnexpected(cipherError(kCryptoFailure, "Enciphering failed"));
+    return base64Encode(sealed);
+}
+
+Expected<std::string> OVSimpleDataCipher::open(const std::string& sealedText, const std::string& keyText) const
+{
+    if (keyText.empty())
+        return makeUnexpected(cipherError(kInvalidKey, "Empty key text"));
+    auto sealed = base64Decode(sealedText);
+    if (!sealed)
+        return makeUnexpected(cipherError(kMalformed, "Not base64"));
+    if (sealed->size() < 1 + kNonceLength + kTagLength || static_cast<unsigned char>((*sealed)[0]) != kFormat)
+        return makeUnexpected(cipherError(kMalformed, "Not a sealed value"));
+    std::string account = accountForKeyText(keyText);
+    auto found = TRY(keyFor(account, false));
+    if (!found)
+        return makeUnexpected(cipherError(kMissingKey, "No cipher key for this key text"));
+    std::string key = std::move(*found);
+    const unsigned char* nonce = bytes(*sealed) + 1;
+    const unsigned char* cipher = nonce + kNonceLength;
+    size_t cipherLength = sealed->size() - 1 - kNonceLength - kTagLength;
+    std::string tag = sealed->substr(sealed->size() - kTagLength);
+    std::string aad = sealed->substr(0, 1) + account;
+    std::string plain(cipherLength + 16, '\0');
+    CipherContext context(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+    int length = 0, total = 0;
+    bool ok = context && EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+              EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceLength, nullptr) == 1 &&
+              EVP_DecryptInit_ex(context.get(), nullptr, nullptr, bytes(key), nonce) == 1 &&
+              EVP_DecryptUpdate(context.get(), nullptr, &length, bytes(aad), static_cast<int>(aad.size())) == 1 &&
+              EVP_DecryptUpdate(context.get(), bytes(plain), &length, cipher, static_cast<int>(cipherLength)) == 1;
+    total = length;
+    bool authentic = ok && EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, kTagLength, tag.data()) == 1 &&
+                     EVP_DecryptFinal_ex(context.get(), bytes(plain) + total, &length) == 1;
+    OPENSSL_cleanse(key.data(), key.size());
+    if (!ok)
+        return makeUnexpected(cipherError(kCryptoFailure, "Deciphering failed"));
+    if (!authentic) {
+        OPENSSL_cleanse(plain.data(), plain.size());
+        return makeUnexpected(cipherError(kAuthenticationFailed, "The sealed value failed its authentication"));
+    }
+    plain.resize(static_cast<size_t>(total + length));
+    if (!isUtf8(plain)) {
+        OPENSSL_cleanse(plain.data(), plain.size());
+        return makeUnexpected(cipherError(kNotText, "The opened value is not UTF-8 text"));
+    }
+    return plain;
+}
+
+std::optional<std::string> OVSimpleDataCipher::encryptString(const std::string& text, const std::string& encryptionKey) const
+{
+    auto sealed = seal(text, encryptionKey);
+    if (!sealed) {
+        std::printf("Error while encription: %s\n", sealed.error().description().c_str());
+        std::fflush(stdout);
+        return std::nullopt;
+    }
+    return std::move(*sealed);
+}
+
+std::optional<std::string> OVSimpleDataCipher::decryptString(const std::string& text, const std::string& encryptionKey) const
+{
+    auto opened = open(text, encryptionKey);
+    if (!opened) {
+        // Bytes that are not text give none without a line, as every caller expects of the cipher.
+        if (opened.error().code != kNotText) {
+            std::printf("Error while decription: %s\n", opened.error().description().c_str());
+            std::fflush(stdout);
+        }
+        return std::nullopt;
+    }
+    return std::move(*opened);
+}
