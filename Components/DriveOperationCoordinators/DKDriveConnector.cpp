@@ -1,0 +1,460 @@
+// Connection and disconnection of drives through their daemons.
+#include "Components/DriveOperationCoordinators/DKDriveConnector.h"
+
+#include <csignal>
+
+#include "Common/IPC/Transport/JSONRPC/DKIPCTransportGenericNotification.h"
+#include "Common/Logger/Logger.h"
+
+namespace {
+
+std::shared_ptr<Logger> logger() { return Logger::sharedLogger(); }
+
+Error connectorError(int code, const std::string& message)
+{
+    return Error::make(DKDriveConnector::kErrorDomain, code, message);
+}
+
+}  // namespace
+
+std::shared_ptr<DKDriveConnector> DKDriveConnector::create(Collaborators collaborators)
+{
+    return std::shared_ptr<DKDriveConnector>(new DKDriveConnector(std::move(collaborators)));
+}
+
+DKDriveConnector::DKDriveConnector(Collaborators collaborators)
+    : m_collaborators(std::move(collaborators)),
+      m_mountTable(m_collaborators.mountTable ? m_collaborators.mountTable : std::make_shared<MountTable>())
+{
+}
+
+DKDriveConnector::~DKDriveConnector()
+{
+    std::map<std::string, RunningTask> tasks;
+    std::map<std::string, Pending> pending;
+    {
+        std::lock_guard lock(m_lock);
+        tasks.swap(m_runningTasks);
+        pending.swap(m_connectCompletions);
+        for (auto& entry : m_disconnectCompletions)
+            pending.emplace("disconnect:" + entry.first, std::move(entry.second));
+        m_disconnectCompletions.clear();
+    }
+    for (auto& [id, task] : tasks)
+        task.process->stop(m_collaborators.limits.stopGrace);
+    for (auto& [id, entry] : pending)
+        if (entry.completion) {
+            auto completion = entry.completion;
+            m_collaborators.callbackQueue->async(
+                [completion] { completion(false, nullptr, connectorError(daemonEnded, "the connector was shut down")); });
+        }
+}
+
+void DKDriveConnector::deliver(const Completion& completion, const std::shared_ptr<Drive>& drive, bool success,
+                               std::optional<Error> error)
+{
+    if (!completion)
+        return;
+    m_collaborators.callbackQueue->async([completion, drive, success, error] { completion(success, drive, error); });
+}
+
+std::uint64_t DKDriveConnector::storeLocked(std::map<std::string, Pending>& table, const std::string& driveId,
+                                            Completion completion)
+{
+    auto generation = ++m_generation;
+    auto found = table.find(driveId);
+    if (found != table.end() && found->second.completion) {
+        // The replaced request is still answered, once, with failure.
+        auto replacedCompletion = found->second.completion;
+        m_collaborators.callbackQueue->async([replacedCompletion] {
+            replacedCompletion(false, nullptr, connectorError(replaced, "replaced by a newer request for the drive"));
+        });
+    }
+    table[driveId] = Pending{std::move(completion), generation};
+    return generation;
+}
+
+bool DKDriveConnector::answer(std::map<std::string, Pending>& table, const std::shared_ptr<Drive>& drive, bool success,
+                              std::optional<Error> error, std::optional<std::uint64_t> generation)
+{
+    Completion completion;
+    {
+        std::lock_guard lock(m_lock);
+        auto found = table.find(drive->driveID());
+        if (found == table.end() || (generation && found->second.generation != *generation))
+            return false;
+        completion = std::move(found->second.completion);
+        table.erase(found);
+    }
+    deliver(completion, drive, success, std::move(error));
+    return true;
+}
+
+void DKDriveConnector::armTimer(std::chrono::milliseconds limit, std::function<void(DKDriveConnector&)> action)
+{
+    std::weak_ptr<DKDriveConnector> weak = weak_from_this();
+    DispatchQueue::global()->after(limit, [weak, action = std::move(action)] {
+        if (auto self = weak.lock())
+            action(*self);
+    });
+}
+
+std::shared_ptr<DaemonProcess> DKDriveConnector::runningTask(const std::string& driveId) const
+{
+    std::lock_guard lock(m_lock);
+    auto found = m_runningTasks.find(driveId);
+    return found == m_runningTasks.end() ? nullptr : found->second.process;
+}
+
+void DKDriveConnector::connect(const std::shared_ptr<Drive>& drive, Completion completion)
+{
+    if (m_collaborators.testModeEnabled) {
+        deliver(completion, drive, true, std::nullopt);
+        return;
+    }
+    std::uint64_t generation;
+    {
+        std::lock_guard lock(m_lock);
+        cleanupOldFilesystemIfNeeded(drive);
+        generation = storeLocked(m_connectCompletions, drive->driveID(), std::move(completion));
+    }
+    armTimer(m_collaborators.limits.connect, [drive, generation](DKDriveConnector& self) {
+        std::shared_ptr<DaemonProcess> process;
+        {
+            std::lock_guard lock(self.m_lock);
+            auto pending = self.m_connectCompletions.find(drive->driveID());
+            if (pending == self.m_connectCompletions.end() || pending->second.generation != generation)
+                return;
+            process = self.runningTask(drive->driveID());
+        }
+        logger()->error("Connecting drive timed out", {{"drivename", drive->driveName}});
+        self.answer(self.m_connectCompletions, drive, false, connectorError(timedOut, "the daemon did not mount in time"),
+                    generation);
+        if (process)
+            process->stop(self.m_collaborators.limits.stopGrace);
+    });
+    auto start = [weak = weak_from_this(), drive, generation](Status) {
+        if (auto self = weak.lock())
+            self->startDaemon(drive, generation);
+    };
+    if (!m_collaborators.identifiersUpdater) {
+        start({});
+        return;
+    }
+    m_collaborators.identifiersUpdater->updateIdentifiers(drive, [drive, start](Status updated) {
+        if (!updated)
+            logger()->error("Updating workgroup before connection failed",
+                            {{"error", errorMessage(updated.error())}, {"drivename", drive->driveName}});
+        start(updated);
+    });
+}
+
+void DKDriveConnector::startDaemon(const std::shared_ptr<Drive>& drive, std::uint64_t generation)
+{
+    std::lock_guard lock(m_lock);
+    auto pending = m_connectCompletions.find(drive->driveID());
+    if (pending == m_connectCompletions.end() || pending->second.generation != generation)
+        return;  // answered already (time limit) or replaced: start nothing for it
+    auto task = m_collaborators.tasksFactory->connectTask(*drive);
+    std::weak_ptr<DKDriveConnector> weak = weak_from_this();
+    auto launched = DaemonProcess::launch(task.program, task.arguments, [weak, drive, generation](const ProcessTermination& end) {
+        logger()->info("Task was terminated", {{"reason", end.endedBySignal() ? "Uncaught Signal" : "Exit"}});
+        if (auto self = weak.lock())
+            self->driveDidTerminate(drive, end, generation);
+    });
+    if (!launched) {
+        logger()->error("Connecting drive failed", {{"error", errorMessage(launched.error())}, {"drivename", drive->driveName}});
+        answer(m_connectCompletions, drive, false,
+               Error::wrapping(kErrorDomain, daemonNotStarted, "the daemon could not be started", launched.error()),
+               generation);
+        return;
+    }
+    m_runningTasks[drive->driveID()] = RunningTask{*launched, generation};
+}
+
+void DKDriveConnector::cleanupOldFilesystemIfNeeded(const std::shared_ptr<Drive>& drive)
+{
+    std::lock_guard lock(m_lock);
+    auto found = m_runningTasks.find(drive->driveID());
+    if (found != m_runningTasks.end()) {
+        auto process = found->second.process;
+        process->stop(m_collaborators.limits.stopGrace);
+        m_runningTasks.erase(drive->driveID());
+    }
+    // A stale mount of the drive (a daemon that died) is cleared only when the mount table shows a FUSE
+    // file system at exactly that path; nothing else is ever unmounted.
+    if (m_mountTable->isFuseMountAt(drive->mountPoint))
+        (void)runUnmountToolAndWait(drive);
+}
+
+bool DKDriveConnector::runUnmountToolAndWait(const std::shared_ptr<Drive>& drive)
+{
+    auto task = m_collaborators.tasksFactory->forceUnmountTask(*drive);
+    auto launched = DaemonProcess::launch(task.program, task.arguments, nullptr);
+    if (!launched) {
+        logger()->error("Force unmount when cleaning file system failed",
+                        {{"error", errorMessage(launched.error())}, {"drivename", drive->driveName}});
+        return false;
+    }
+    auto end = (*launched)->waitForExit(m_collaborators.limits.unmountTool);
+    if (!end) {
+        (*launched)->stop(m_collaborators.limits.stopGrace);
+        return false;
+    }
+    return end->exitStatus == 0;
+}
+
+void DKDriveConnector::drivesStatusChanged(std::uint64_t status, const nlohmann::json& params)
+{
+    auto text = [&](const char* key) {
+        auto found = params.is_object() ? params.find(key) : params.end();
+        return params.is_object() && found != params.end() && found->is_string() ? found->get<std::string>() : std::string();
+    };
+    auto driveUUID = text("driveUUID");
+    auto drive = driveUUID.empty() ? nullptr : m_collaborators.drivesService->loadedDrive(driveUUID);
+    if (!drive) {
+        logger()->error("Could not finish operation - drive not found in DrivesService.", {{"driveName", text("driveName")}});
+        return;
+    }
+    switch (status) {
+    case 0: driveDidConnect(drive); break;
+    case 1: failedConnectingDrive(drive); break;
+    case 2: driveDidDisconnect(drive); break;
+    case 3: failedDisconnectingDrive(drive); break;
+    case 4:
+        forceDisconnect(drive, [name = drive->driveName](bool, std::shared_ptr<Drive>, std::optional<Error>) {
+            logger()->info("Drive disconnected due to authentication issues", {{"driveName", name}});
+        });
+        break;
+    default: break;
+    }
+}
+
+void DKDriveConnector::driveDidConnect(const std::shared_ptr<Drive>& drive)
+{
+    Pending pending;
+    {
+        std::lock_guard lock(m_lock);
+        auto found = m_connectCompletions.find(drive->driveID());
+        if (found != m_connectCompletions.end()) {
+            pending = std::move(found->second);
+            m_connectCompletions.erase(found);
+        }
+    }
+    if (m_collaborators.userDrivesPreferences)
+        m_collaborators.userDrivesPreferences->setShouldReconnect(true, *drive);
+    auto queue = m_collaborators.callbackQueue;
+    auto completion = pending.completion;
+    m_collaborators.drivesService->mountDrive(
+        drive,
+        [queue, completion, drive](const nlohmann::json&) {
+            logger()->debug("Drive mounted.", {{"drivename", drive->driveName}});
+            if (completion)
+                queue->async([completion, drive] { completion(true, drive, std::nullopt); });
+        },
+        [queue, completion, drive](const Error& error) {
+            logger()->error("Drive mount error", {{"error", error.description()}, {"drivename", drive->driveName}});
+            // The mount is recorded either way; only the sync engine's refusal is reported.
+            if (completion)
+                queue->async([completion, drive, error] { completion(false, drive, error); });
+        });
+}
+
+void DKDriveConnector::failedConnectingDrive(const std::shared_ptr<Drive>& drive)
+{
+    answer(m_connectCompletions, drive, false, connectorError(mountFailed, "the daemon could not mount the drive"));
+}
+
+void DKDriveConnector::disconnect(const std::shared_ptr<Drive>& drive, bool forceIfNeeded, bool shouldReconnect,
+                                  Completion completion)
+{
+    {
+        std::lock_guard lock(m_lock);
+        if (shouldReconnect)
+            m_drivesToReconnect.insert(drive->driveID());
+        if (forceIfNeeded)
+            m_drivesToForceUnmount.insert(drive->driveID());
+    }
+    if (m_collaborators.testModeEnabled) {
+        deliver(completion, drive, true, std::nullopt);
+        return;
+    }
+    bool mounted = drive->mountStatus || m_collaborators.drivesService->isDriveMounted(drive->driveID());
+    if (!mounted) {
+        deliver(completion, drive, true, std::nullopt);
+        return;
+    }
+    std::uint64_t generation;
+    {
+        std::lock_guard lock(m_lock);
+        generation = storeLocked(m_disconnectCompletions, drive->driveID(), std::move(completion));
+    }
+    if (m_collaborators.server) {
+        auto notification = DKIPCTransportGenericNotification::notificationWithName(
+            "filesystem_info",
+            {{"name", "unmount"}, {"driveName", drive->driveName}, {"sender", "com.orvane.drive.fs.notification"}});
+        m_collaborators.server->publishNotification(*notification);
+    }
+    armTimer(m_collaborators.limits.disconnect, [drive, generation](DKDriveConnector& self) {
+        bool force = false;
+        {
+            std::lock_guard lock(self.m_lock);
+            auto pending = self.m_disconnectCompletions.find(drive->driveID());
+            if (pending == self.m_disconnectCompletions.end() || pending->second.generation != generation)
+                return;
+            force = self.m_drivesToForceUnmount.erase(drive->driveID()) > 0;
+        }
+        logger()->error("Disconnecting drive timed out", {{"drivename", drive->driveName}});
+        if (force)
+            self.startForcedUnmount(drive);
+        else
+            self.answer(self.m_disconnectCompletions, drive, false,
+                        connectorError(timedOut, "the daemon did not unmount in time"), generation);
+    });
+}
+
+void DKDriveConnector::driveDidDisconnect(const std::shared_ptr<Drive>& drive)
+{
+    Pending pending;
+    bool reconnect;
+    {
+        std::lock_guard lock(m_lock);
+        auto found = m_disconnectCompletions.find(drive->driveID());
+        if (found != m_disconnectCompletions.end()) {
+            pending = std::move(found->second);
+            m_disconnectCompletions.erase(found);
+        }
+        reconnect = m_drivesToReconnect.erase(drive->driveID()) > 0;
+        m_drivesToForceUnmount.erase(drive->driveID());
+        // The daemon ends by itself after this report; its end then finds nothing to answer.
+        m_runningTasks.erase(drive->driveID());
+    }
+    if (m_collaborators.userDrivesPreferences)
+        m_collaborators.userDrivesPreferences->setShouldReconnect(reconnect, *drive);
+    auto queue = m_collaborators.callbackQueue;
+    auto completion = pending.completion;
+    m_collaborators.drivesService->unmountDrive(
+        drive,
+        [queue, completion, drive](const nlohmann::json&) {
+            logger()->debug("Drive unmounted", {{"drive", drive->driveName}});
+            if (completion)
+                queue->async([completion, drive] { completion(true, drive, std::nullopt); });
+        },
+        [queue, completion, drive](const Error& error) {
+            logger()->error("Drive unmount error", {{"error", error.description()}});
+            if (completion)
+                queue->async([completion, drive, error] { completion(false, drive, error); });
+        });
+}
+
+void DKDriveConnector::failedDisconnectingDrive(const std::shared_ptr<Drive>& drive)
+{
+    bool force;
+    {
+        std::lock_guard lock(m_lock);
+        force = m_drivesToForceUnmount.erase(drive->driveID()) > 0;
+    }
+    logger()->warning("Unmount did fail: You have current process(es) using drive", {{"running_process", nlohmann::json::array()}});
+    if (force) {
+        startForcedUnmount(drive);  // the stored completion is answered by the outcome of the forced unmount
+        return;
+    }
+    answer(m_disconnectCompletions, drive, false, connectorError(unmountFailed, "the drive is busy"));
+}
+
+void DKDriveConnector::forceDisconnect(const std::shared_ptr<Drive>& drive, Completion completion)
+{
+    logger()->debug("Forcing drive disconnection.", {{"drivename", drive->driveName}});
+    if (m_collaborators.testModeEnabled) {
+        deliver(completion, drive, true, std::nullopt);
+        return;
+    }
+    if (completion) {
+        std::lock_guard lock(m_lock);
+        storeLocked(m_disconnectCompletions, drive->driveID(), std::move(completion));
+    }
+    startForcedUnmount(drive);
+}
+
+void DKDriveConnector::startForcedUnmount(const std::shared_ptr<Drive>& drive)
+{
+    std::uint64_t generation = 0;
+    {
+        std::lock_guard lock(m_lock);
+        auto found = m_disconnectCompletions.find(drive->driveID());
+        if (found != m_disconnectCompletions.end())
+            generation = found->second.generation;
+    }
+    if (!m_mountTable->isFuseMountAt(drive->mountPoint)) {
+        // Nothing of ours is mounted there: no report will come. End a daemon that is left and record the
+        // drive as unmounted.
+        auto process = runningTask(drive->driveID());
+        {
+            std::lock_guard lock(m_lock);
+            m_runningTasks.erase(drive->driveID());
+        }
+        if (process)
+            process->stop(m_collaborators.limits.stopGrace);
+        if (m_collaborators.drivesService->isDriveMounted(drive->driveID()))
+            m_collaborators.drivesService->unmountDrive(drive, nullptr, nullptr);
+        answer(m_disconnectCompletions, drive, true, std::nullopt);
+        return;
+    }
+    auto task = m_collaborators.tasksFactory->forceUnmountTask(*drive);
+    std::weak_ptr<DKDriveConnector> weak = weak_from_this();
+    auto launched = DaemonProcess::launch(task.program, task.arguments, [weak, drive, generation](const ProcessTermination& end) {
+        auto self = weak.lock();
+        if (!self || (end.exitStatus && *end.exitStatus == 0))
+            return;  // the daemon notices the unmount and reports it
+        logger()->error("Force unmount failed", {{"error", "the unmount tool failed"}, {"drivename", drive->driveName}});
+        self->answer(self->m_disconnectCompletions, drive, false,
+                     connectorError(unmountToolFailed, "the unmount tool failed"), generation);
+    });
+    if (!launched) {
+        logger()->error("Force unmount failed", {{"error", errorMessage(launched.error())}, {"drivename", drive->driveName}});
+        answer(m_disconnectCompletions, drive, false, connectorError(unmountToolFailed, "the unmount tool could not be started"));
+        return;
+    }
+    // The tool's process object must live until it ends: its handler keeps nothing of it, so keep it here.
+    auto tool = *launched;
+    armTimer(m_collaborators.limits.disconnect, [drive, generation, tool](DKDriveConnector& self) {
+        tool->stop(self.m_collaborators.limits.stopGrace);
+        self.answer(self.m_disconnectCompletions, drive, false,
+                    connectorError(timedOut, "the daemon did not report the forced unmount in time"), generation);
+    });
+}
+
+void DKDriveConnector::driveDidTerminate(const std::shared_ptr<Drive>& drive, const ProcessTermination& termination,
+                                         std::uint64_t taskGeneration)
+{
+    bool current;
+    {
+        std::lock_guard lock(m_lock);
+        auto found = m_runningTasks.find(drive->driveID());
+        current = found != m_runningTasks.end() && found->second.generation == taskGeneration;
+        if (current && (termination.endedBySignal() || m_connectCompletions.contains(drive->driveID())))
+            m_runningTasks.erase(found);
+    }
+    // A daemon that ends before it reported status 0 failed its connect, however it ended.
+    answer(m_connectCompletions, drive, false,
+           connectorError(daemonEnded, termination.endedBySignal() ? "the daemon was killed before it mounted"
+                                                                   : "the daemon exited before it mounted"),
+           taskGeneration);
+    if (!current)
+        return;
+    bool mounted = m_collaborators.drivesService->isDriveMounted(drive->driveID());
+    if (mounted && termination.endedBySignal()) {
+        m_collaborators.drivesService->unmountDrive(
+            drive, [drive](const nlohmann::json&) { logger()->debug("Drive unmounted - termination", {{"drive", drive->driveName}}); },
+            [](const Error& error) { logger()->error("Drive unmount error - termination", {{"error", error.description()}}); });
+        // A killed daemon leaves its mount broken until it is unmounted.
+        if (m_mountTable->isFuseMountAt(drive->mountPoint)) {
+            if (runUnmountToolAndWait(drive))
+                logger()->debug("Ejecting drive after termination succeeded");
+            else
+                logger()->error("Ejecting drive after termination failed", {{"error", "the unmount tool failed"}});
+        }
+    }
+    // No report can come from a daemon that is gone: a pending disconnect fails now.
+    answer(m_disconnectCompletions, drive, false, connectorError(daemonEnded, "the daemon ended before it unmounted"));
+}

@@ -1,0 +1,127 @@
+// Connects and disconnects drives: starts one file-system daemon per drive and follows its status
+// reports ("filesystem_status": 0 mounted, 1 mount failed, 2 unmounted, 3 unmount failed, 4
+// authentication rejected) and the end of its process. Every request is answered exactly once: by the
+// daemon's report, by the end of the daemon, by a time limit, or (with failure) when a newer request for
+// the same drive replaces it.
+//
+// Lock order: m_lock (recursive) alone; completions are posted to the callback queue, and the drives
+// service is only asked to queue work while it is held.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "Common/IPC/OrvaneDriveServer/OrvaneDriveServer.h"
+#include "Components/DriveOperationCoordinators/DKDriveTasksFactory.h"
+#include "Components/DriveOperationCoordinators/DKUserDrivesPreferences.h"
+#include "Components/DriveOperationCoordinators/DaemonProcess.h"
+#include "Components/DriveOperationCoordinators/MountTable.h"
+#include "Platform/Dispatch/DispatchQueue.h"
+#include "Services/DrivesService/DKDrivesService.h"
+
+// Completes a drive's user and workgroup identifiers before it connects (filled by the updaters).
+// Thread-safe; the completion runs once on any thread.
+class DKDriveIdentifiersUpdating {
+public:
+    virtual ~DKDriveIdentifiersUpdating() = default;
+    virtual void updateIdentifiers(const std::shared_ptr<Drive>& drive, std::function<void(Status)> completion) = 0;
+};
+
+enum class DriveFileSystemStatus : int { mounted = 0, mountFailed = 1, unmounted = 2, unmountFailed = 3, authenticationRejected = 4 };
+
+// Owner: the application (std::shared_ptr). Thread-safe: all methods. Completions run on the callback
+// queue (the main queue in the application).
+class DKDriveConnector : public std::enable_shared_from_this<DKDriveConnector> {
+public:
+    static constexpr const char* kErrorDomain = "com.orvane.drives.connector";
+    enum ErrorCode : int {
+        daemonNotStarted = 1,      // the daemon program could not be started
+        daemonEnded = 2,           // the daemon ended before it reported the outcome
+        timedOut = 3,              // no report within the time limit; the daemon was stopped
+        replaced = 4,              // a newer request for the same drive took the place of this one
+        mountFailed = 5,           // the daemon reported that mounting failed
+        unmountFailed = 6,         // the daemon reported that unmounting failed
+        unmountToolFailed = 7,     // the unmount tool could not be started or failed
+    };
+    using Completion = std::function<void(bool success, std::shared_ptr<Drive> drive, std::optional<Error> error)>;
+
+    struct Limits {
+        std::chrono::milliseconds connect = std::chrono::seconds(90);     // daemon start to status 0
+        std::chrono::milliseconds disconnect = std::chrono::seconds(60);  // unmount request to status 2
+        std::chrono::milliseconds stopGrace = std::chrono::seconds(5);    // SIGTERM to SIGKILL
+        std::chrono::milliseconds unmountTool = std::chrono::seconds(30);
+    };
+
+    struct Collaborators {
+        std::shared_ptr<OrvaneDriveServer> server;  // publishes the unmount request; may be null
+        std::shared_ptr<DKDrivesService> drivesService;
+        std::shared_ptr<DKDriveTasksFactory> tasksFactory;
+        std::shared_ptr<DKDriveIdentifiersUpdating> identifiersUpdater;  // may be null
+        DispatchQueuePtr callbackQueue;
+        std::shared_ptr<OVUserDrivesPreferences> userDrivesPreferences;
+        std::shared_ptr<MountTable> mountTable;  // none: /proc/self/mountinfo
+        bool testModeEnabled = false;            // "ui_tests" = "enabled": nothing is started
+        Limits limits;
+    };
+
+    static std::shared_ptr<DKDriveConnector> create(Collaborators collaborators);
+    // Stops every daemon still running (bounded) and answers what is pending with failure.
+    ~DKDriveConnector();
+
+    void connect(const std::shared_ptr<Drive>& drive, Completion completion);
+    void disconnect(const std::shared_ptr<Drive>& drive, bool forceIfNeeded, bool shouldReconnect, Completion completion);
+    void forceDisconnect(const std::shared_ptr<Drive>& drive, Completion completion);
+    // The daemon's status report (from "filesystem_status"): finds the drive by "driveUUID".
+    void drivesStatusChanged(std::uint64_t status, const nlohmann::json& params);
+
+    // The daemon process of a drive, when one runs (tests).
+    std::shared_ptr<DaemonProcess> runningTask(const std::string& driveId) const;
+
+private:
+    struct Pending {
+        Completion completion;
+        std::uint64_t generation = 0;
+    };
+    explicit DKDriveConnector(Collaborators collaborators);
+
+    void driveDidConnect(const std::shared_ptr<Drive>& drive);
+    void failedConnectingDrive(const std::shared_ptr<Drive>& drive);
+    void driveDidDisconnect(const std::shared_ptr<Drive>& drive);
+    void failedDisconnectingDrive(const std::shared_ptr<Drive>& drive);
+    void driveDidTerminate(const std::shared_ptr<Drive>& drive, const ProcessTermination& termination,
+                           std::uint64_t taskGeneration);
+    void cleanupOldFilesystemIfNeeded(const std::shared_ptr<Drive>& drive);
+    void startDaemon(const std::shared_ptr<Drive>& drive, std::uint64_t generation);
+    void startForcedUnmount(const std::shared_ptr<Drive>& drive);
+    bool runUnmountToolAndWait(const std::shared_ptr<Drive>& drive);
+
+    // Stores a completion, answering a replaced one with failure.
+    std::uint64_t storeLocked(std::map<std::string, Pending>& table, const std::string& driveId, Completion completion);
+    // Takes the completion out (when the generation matches, or any when none) and answers it.
+    bool answer(std::map<std::string, Pending>& table, const std::shared_ptr<Drive>& drive, bool success,
+                std::optional<Error> error, std::optional<std::uint64_t> generation = std::nullopt);
+    void deliver(const Completion& completion, const std::shared_ptr<Drive>& drive, bool success, std::optional<Error> error);
+    void armTimer(std::chrono::milliseconds limit, std::function<void(DKDriveConnector&)> action);
+
+    // Set once in the constructor.
+    const Collaborators m_collaborators;
+    const std::shared_ptr<MountTable> m_mountTable;
+    // Guarded by m_lock.
+    mutable std::recursive_mutex m_lock;
+    std::uint64_t m_generation = 0;
+    struct RunningTask {
+        std::shared_ptr<DaemonProcess> process;
+        std::uint64_t generation = 0;
+    };
+    std::map<std::string, RunningTask> m_runningTasks;
+    std::set<std::string> m_drivesToReconnect;
+    std::set<std::string> m_drivesToForceUnmount;
+    std::map<std::string, Pending> m_disconnectCompletions;
+    std::map<std::string, Pending> m_connectCompletions;
+};

@@ -1,0 +1,172 @@
+// The drive store on a real SQLite file: schema, round trip, sealed tokens, NULL user ids, rows written by
+// older versions, and transactions that leave nothing half written.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sqlite3.h>
+
+#include "tests/Services/DrivesService/DrivesTestSupport.h"
+
+namespace {
+
+std::shared_ptr<Drive> sampleDrive(std::string uuid = "0A1B2C3D-0000-4000-8000-000000000001",
+                                   std::optional<std::uint64_t> userId = 42)
+{
+    return Drive::make("Work", uuid, "/home/u/Orvane/Work", "/home/u/.offline/Work", "jo", "acme.orvane.test",
+                       "acme2.orvane.test", "device-1", "/Projects", userId);
+}
+
+Token sampleToken(const std::string& uuid)
+{
+    return Token{uuid, "access-secret-value", "acme.orvane.test", "refresh-secret-value", 42, "wg-1"};
+}
+
+// Runs SQL on the file directly, as an older version (or a curious user) would see it.
+std::vector<std::vector<std::string>> rawQuery(const std::filesystem::path& file, const std::string& sql)
+{
+    sqlite3* handle = nullptr;
+    std::vector<std::vector<std::string>> rows;
+    if (sqlite3_open(file.c_str(), &handle) != SQLITE_OK)
+        return rows;
+    sqlite3_exec(
+        handle, sql.c_str(),
+        [](void* context, int count, char** values, char**) {
+            auto& out = *static_cast<std::vector<std::vector<std::string>>*>(context);
+            out.emplace_back();
+            for (int index = 0; index < count; ++index)
+                out.back().push_back(values[index] ? values[index] : "<null>");
+            return 0;
+        },
+        &rows, nullptr);
+    sqlite3_close(handle);
+    return rows;
+}
+
+}  // namespace
+
+TEST(DriveSettingsDB, FirstOpenCreatesBothTablesAndLaterOpensKeepTheSchema)
+{
+    TestFolder folder;
+    auto store = openTestStore(folder.path());
+    ASSERT_TRUE(store);
+    auto schema = rawQuery(folder.path() / "Drives.db", "SELECT name, sql FROM sqlite_master WHERE type='table' ORDER BY name;");
+    ASSERT_EQ(schema.size(), 2u);
+    EXPECT_EQ(schema[0][0], "Credentials");
+    EXPECT_EQ(schema[0][1], DKDriveSettingsDB::kCreateCredentialsTable);
+    EXPECT_EQ(schema[1][0], "Drives");
+    EXPECT_EQ(schema[1][1], DKDriveSettingsDB::kCreateDrivesTable);
+
+    ASSERT_TRUE(store->saveDrive(*sampleDrive(), nullptr));
+    store.reset();
+    auto reopened = openTestStore(folder.path());
+    ASSERT_TRUE(reopened);
+    auto drives = reopened->loadDrives();
+    ASSERT_TRUE(drives);
+    EXPECT_EQ(drives->size(), 1u);
+}
+
+TEST(DriveSettingsDB, DriveAndSealedTokenRoundTripAcrossReopen)
+{
+    TestFolder folder;
+    auto drive = sampleDrive();
+    auto token = sampleToken(drive->driveUUID);
+    {
+        auto store = openTestStore(folder.path());
+        ASSERT_TRUE(store->saveDrive(*drive, &token));
+        drive->cloudStartPath = "/Other";  // a second save replaces the row
+        ASSERT_TRUE(store->saveDrive(*drive, &token));
+    }
+    auto store = openTestStore(folder.path());
+    auto drives = store->loadDrives();
+    ASSERT_TRUE(drives);
+    ASSERT_EQ(drives->size(), 1u);
+    const auto& loaded = *drives->at(drive->driveUUID);
+    EXPECT_EQ(loaded.driveName, "Work");
+    EXPECT_EQ(loaded.username, "jo");
+    EXPECT_EQ(loaded.domainURLString, "acme.orvane.test");
+    EXPECT_EQ(loaded.actualDomainURLString, "acme2.orvane.test");
+    EXPECT_EQ(loaded.deviceID, "device-1");
+    EXPECT_EQ(loaded.mountPoint, "/home/u/Orvane/Work");
+    EXPECT_EQ(loaded.offlinePath, "/home/u/.offline/Work");
+    EXPECT_EQ(loaded.cloudStartPath, "/Other");
+    EXPECT_EQ(loaded.userId, std::optional<std::uint64_t>(42));
+    EXPECT_FALSE(loaded.mountStatus);
+    EXPECT_FALSE(loaded.connectedHost);
+
+    auto read = store->tokenForDrive(loaded);
+    ASSERT_TRUE(read && *read);
+    EXPECT_EQ((*read)->accessToken, "access-secret-value");
+    EXPECT_EQ((*read)->refreshToken, "refresh-secret-value");
+    EXPECT_EQ((*read)->workgroupID, "wg-1");
+    EXPECT_EQ((*read)->userId, std::optional<std::uint64_t>(42));
+
+    // The file never holds a token in clear.
+    std::ifstream file(folder.path() / "Drives.db", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(file)), {});
+    EXPECT_EQ(bytes.find("access-secret-value"), std::string::npos);
+    EXPECT_EQ(bytes.find("refresh-secret-value"), std::string::npos);
+}
+
+TEST(DriveSettingsDB, DriveWithoutUserIdIsStoredAsNullAndLegacyZeroReadsAsNone)
+{
+    TestFolder folder;
+    auto store = openTestStore(folder.path());
+    auto drive = sampleDrive("0A1B2C3D-0000-4000-8000-00000000000A", std::nullopt);
+    ASSERT_TRUE(store->saveDrive(*drive, nullptr));
+    auto types = rawQuery(folder.path() / "Drives.db", "SELECT typeof(UserID) FROM Drives;");
+    ASSERT_EQ(types.size(), 1u);
+    EXPECT_EQ(types[0][0], "null");
+
+    // A row as an older version wrote it: user id 0, a decomposed name, NULL optional columns.
+    rawQuery(folder.path() / "Drives.db",
+             "INSERT INTO Drives VALUES('LEGACY-UUID', 'Cafe\xCC\x81', 'old', NULL, NULL, NULL, 0, NULL, NULL, NULL);");
+    auto drives = store->loadDrives();
+    ASSERT_TRUE(drives);
+    ASSERT_TRUE(drives->contains("LEGACY-UUID"));
+    const auto& legacy = *drives->at("LEGACY-UUID");
+    EXPECT_EQ(legacy.driveName, "Caf\xC3\xA9");
+    EXPECT_FALSE(legacy.userId);
+    EXPECT_EQ(legacy.domainURLString, "");
+    EXPECT_FALSE(drives->at(drive->driveUUID)->userId);
+}
+
+TEST(DriveSettingsDB, FailedTokenSaveLeavesNeitherRowChanged)
+{
+    TestFolder folder;
+    auto cipher = std::make_shared<TestCipher>();
+    auto store = openTestStore(folder.path(), cipher);
+    auto drive = sampleDrive();
+    auto token = sampleToken(drive->driveUUID);
+    cipher->failSealing = true;
+    auto saved = store->saveDrive(*drive, &token);
+    EXPECT_FALSE(saved);
+    auto drives = store->loadDrives();
+    ASSERT_TRUE(drives);
+    EXPECT_TRUE(drives->empty());
+    EXPECT_TRUE(rawQuery(folder.path() / "Drives.db", "SELECT * FROM Credentials;").empty());
+}
+
+TEST(DriveSettingsDB, TokenLookupsAndRemoval)
+{
+    TestFolder folder;
+    auto store = openTestStore(folder.path());
+    auto drive = sampleDrive();
+    // An empty UUID is an error; a drive without a credentials row has no token and no error.
+    auto emptyUUID = sampleDrive("");
+    auto noUUID = store->tokenForDrive(*emptyUUID);
+    ASSERT_FALSE(noUUID);
+    EXPECT_EQ(noUUID.error().code, -1);
+    EXPECT_EQ(noUUID.error().message, "Can not get drive UUID.");
+    auto none = store->tokenForDrive(*drive);
+    ASSERT_TRUE(none);
+    EXPECT_FALSE(*none);
+
+    // Removing a drive without credentials succeeds; with them both rows go.
+    ASSERT_TRUE(store->saveDrive(*drive, nullptr));
+    EXPECT_TRUE(store->removeDrive(*drive));
+    auto token = sampleToken(drive->driveUUID);
+    ASSERT_TRUE(store->saveDrive(*drive, &token));
+    EXPECT_TRUE(store->removeDrive(*drive));
+    EXPECT_TRUE(store->loadDrives()->empty());
+    EXPECT_FALSE(*store->tokenForDrive(*drive));
+}
