@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include "Common/Database/SQLiteDatabase.h"
+
 namespace {
 
 std::string pathToOpen(const std::filesystem::path& directory, const std::optional<std::string>& name)
@@ -56,13 +58,12 @@ OrvaneDriveDatabaseStatus OrvaneDriveDatabase::openDatabase()
     std::lock_guard guard(m_lock);
     if (databaseHandle)
         return OrvaneDriveDatabaseStatus::success();
-    sqlite3* handle = nullptr;
-    int code = sqlite3_open_v2(sqlitePath.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (code != SQLITE_OK) {
-        sqlite3_close_v2(handle);
-        return OrvaneDriveDatabaseStatus::databaseErrorStatusWithCode(code, "Cannot open database " + nameForMessages());
-    }
-    databaseHandle = handle;
+    // One opening path for every connection of the project: it sets the busy time-out.
+    auto handle = SQLiteDatabase::openHandle(sqlitePath, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, false);
+    if (!handle)
+        return OrvaneDriveDatabaseStatus::databaseErrorStatusWithCode(handle.error().code,
+                                                                      "Cannot open database " + nameForMessages());
+    databaseHandle = *handle;
     return OrvaneDriveDatabaseStatus::success();
 }
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <fstream>
 #include <regex>
 
@@ -36,6 +37,16 @@ std::string normalised(std::string path)
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
     return path;
+}
+
+std::string rfc1123(std::int64_t seconds)
+{
+    std::time_t time = static_cast<std::time_t>(seconds);
+    std::tm parts{};
+    gmtime_r(&time, &parts);
+    char text[64];
+    std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &parts);
+    return text;
 }
 
 nlohmann::json itemJSON(const std::string& path, const Item& item)
@@ -301,7 +312,24 @@ void FakeCloud::State::handle(const httplib::Request& request, httplib::Response
                 return;
             }
             response.set_header("ETag", etag);
-            sendJSON(response, 200, {{"path", cloudPath}, {"etag", etag}, {"items", items}});
+            // The storage listing's own shape besides "items": the folder's id, its files and its folders.
+            nlohmann::json files = nlohmann::json::array();
+            nlohmann::json folders = nlohmann::json::array();
+            for (auto it = index.lower_bound(prefix); it != index.end() && it->first.starts_with(prefix); ++it) {
+                if (it->first == "/" || it->first.find('/', prefix.size()) != std::string::npos)
+                    continue;
+                const Item& child = it->second;
+                if (child.isFolder)
+                    folders.push_back({{"path", it->first}, {"name", nameOf(it->first)}, {"folder_id", child.entryId},
+                                       {"lastModified", child.modified * 1000}, {"uploaded", child.modified * 1000}});
+                else
+                    files.push_back({{"path", it->first}, {"name", nameOf(it->first)}, {"entry_id", child.entryId},
+                                     {"group_id", "g" + child.entryId}, {"size", child.size},
+                                     {"last_modified", rfc1123(child.modified)}, {"uploaded", child.modified * 1000},
+                                     {"uploaded_by", "owner"}, {"locked", child.lock.has_value()}});
+            }
+            sendJSON(response, 200, {{"path", cloudPath}, {"etag", etag}, {"items", items},
+                                     {"folder_id", found->second.entryId}, {"files", files}, {"folders", folders}});
             return;
         }
         if (method == "DELETE") {

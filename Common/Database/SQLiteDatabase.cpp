@@ -1,0 +1,94 @@
+#include "Common/Database/SQLiteDatabase.h"
+
+#include <sqlite3.h>
+
+#include "Common/Unicode/Unicode.h"
+
+namespace {
+
+std::string connectionMessage(sqlite3* database)
+{
+    const char* message = database ? sqlite3_errmsg(database) : nullptr;
+    return message && *message ? std::string(message) : std::string(SQLiteError::kUnknownError);
+}
+
+void registerTextFunction(sqlite3* database, const char* name, std::string (*mapping)(std::string_view))
+{
+    auto call = [](sqlite3_context* context, int count, sqlite3_value** values) {
+        auto map = reinterpret_cast<std::string (*)(std::string_view)>(sqlite3_user_data(context));
+        if (count < 1 || sqlite3_value_type(values[0]) == SQLITE_NULL) {
+            sqlite3_result_null(context);
+            return;
+        }
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(values[0]));
+        int size = sqlite3_value_bytes(values[0]);
+        std::string result = map(std::string_view(bytes ? bytes : "", static_cast<size_t>(size)));
+        sqlite3_result_text(context, result.data(), static_cast<int>(result.size()), SQLITE_TRANSIENT);
+    };
+    sqlite3_create_function_v2(database, name, 1, SQLITE_UTF8, reinterpret_cast<void*>(mapping), call, nullptr,
+                               nullptr, nullptr);
+}
+
+std::string precomposedMapping(std::string_view text) { return Unicode::precomposed(text); }
+std::string lowerMapping(std::string_view text) { return Unicode::lowercased(text); }
+
+}  // namespace
+
+SQLiteResult<sqlite3*> SQLiteDatabase::openHandle(const std::string& path, int flags, bool withFunctions)
+{
+    sqlite3* handle = nullptr;
+    int code = sqlite3_open_v2(path.c_str(), &handle, flags, nullptr);
+    if (!handle || code != SQLITE_OK) {
+        std::string message = connectionMessage(handle);
+        sqlite3_close_v2(handle);
+        return std::unexpected(SQLiteError{SQLiteErrorKind::open, message, code});
+    }
+    sqlite3_busy_timeout(handle, static_cast<int>(kBusyTimeout.count()));
+    if (withFunctions) {
+        registerTextFunction(handle, "precomposed_string_with_canonical_mapping", &precomposedMapping);
+        registerTextFunction(handle, "apple_lower", &lowerMapping);
+    }
+    return handle;
+}
+
+SQLiteResult<std::unique_ptr<SQLiteDatabase>> SQLiteDatabase::open(const std::optional<std::string>& path, int flags)
+{
+    auto handle = openHandle(path.value_or(":memory:"), path ? flags : kMetadataFlags, true);
+    if (!handle)
+        return std::unexpected(handle.error());
+    return std::unique_ptr<SQLiteDatabase>(new SQLiteDatabase(*handle));
+}
+
+SQLiteDatabase::~SQLiteDatabase()
+{
+    sqlite3_close_v2(m_database);
+}
+
+std::string SQLiteDatabase::lastErrorMessage() const
+{
+    return connectionMessage(m_database);
+}
+
+SQLiteResult<void> SQLiteDatabase::execute(const std::string& sql)
+{
+    char* message = nullptr;
+    int code = sqlite3_exec(m_database, sql.c_str(), nullptr, nullptr, &message);
+    std::string text = message && *message ? std::string(message) : std::string(SQLiteError::kUnknownError);
+    sqlite3_free(message);
+    if (code != SQLITE_OK && code != SQLITE_DONE)
+        return std::unexpected(SQLiteError{SQLiteErrorKind::execute, text, code});
+    return {};
+}
+
+SQLiteResult<std::unique_ptr<SQLiteStatement>> SQLiteDatabase::prepare(const std::string& sql)
+{
+    sqlite3_stmt* statement = nullptr;
+    int code = sqlite3_prepare_v2(m_database, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr);
+    if (code != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        return std::unexpected(SQLiteError{SQLiteErrorKind::prepare, sql, code});
+    }
+    if (!statement)
+        return std::unexpected(SQLiteError{SQLiteErrorKind::prepare, SQLiteError::kUnknownError});
+    return std::make_unique<SQLiteStatement>(m_database, statement);
+}

@@ -1,0 +1,40 @@
+// Keeps the stored ranges of one chunked download in files of their own under the chunk cache folder
+// (".ChunkCache/<lower-cased path>:<entry id>/<lower>.tmp"), appends to them and merges neighbouring files as the
+// engine's storage asks. Files are opened per operation, so no descriptor stays open per range.
+#pragma once
+
+#include <filesystem>
+#include <map>
+
+#include "Modules/Download/Public/Storage/MergingChunkStorage.h"
+
+// Queue: the download's serial queue ("com.orvane.download.chunk-" + id); one call at a time.
+class FileSystemMergingChunkStorageEngine final : public download::MergingChunkStorageEngine {
+public:
+    // A merge copies at most this much per step (never one large buffer per merge).
+    static constexpr std::size_t kMergeStep = 4 * 1024 * 1024;
+
+    explicit FileSystemMergingChunkStorageEngine(std::filesystem::path cachePath);
+
+    Status createChunks(const std::string& data, download::ChunkRange range, const download::ChunkedDownloadInfo& info) override;
+    Status appendChunks(const std::string& data, download::ChunkRange range, download::ChunkRange to,
+                        const download::ChunkedDownloadInfo& info) override;
+    std::optional<std::string> readChunks(download::ChunkRange range, download::ChunkRange from,
+                                          const download::ChunkedDownloadInfo& info) override;
+    Status joinChunks(download::ChunkRange first, download::ChunkRange with, const download::ChunkedDownloadInfo& info) override;
+    Status removeChunks(const std::vector<download::ChunkRange>& ranges, const download::ChunkedDownloadInfo& info) override;
+    Status updateChunks(const std::vector<download::ChunkRange>& ranges, const download::ChunkedDownloadInfo& previousInfo,
+                        const download::ChunkedDownloadInfo& currentInfo) override;
+
+    // The chunk files that a previous run left for a download, as stored ranges (read back from their
+    // names and sizes), so that an interrupted download resumes from what it has.
+    std::vector<download::ChunkRange> existingChunks(const download::ChunkedDownloadInfo& info);
+
+private:
+    Expected<std::filesystem::path> downloadFolder(const download::ChunkedDownloadInfo& info) const;
+
+    // Set once in the constructor.
+    const std::filesystem::path m_cachePath;
+    // Owned by the queue: the file of every stored range, by its lower bound.
+    std::map<std::int64_t, std::filesystem::path> m_files;
+};

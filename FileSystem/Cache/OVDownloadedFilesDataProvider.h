@@ -1,0 +1,32 @@
+// The versions of files that were downloaded completely (or uploaded) in this run, by path without
+// regard to case: a read may use the cache copy when the recorded entry id is the item's.
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+struct OVDownloadedFile {
+    std::optional<std::string> groupId;
+    std::string entryId;
+    std::int64_t size = 0;
+    double modificationDate = 0;  // seconds since 1970
+
+    bool operator==(const OVDownloadedFile&) const = default;
+};
+
+// Thread-safe: all methods.
+class OVDownloadedFilesDataProvider {
+public:
+    void setDownloadedFile(const OVDownloadedFile& file, const std::string& path);
+    std::optional<OVDownloadedFile> downloadedFileAtPath(const std::string& path) const;
+    void removeDownloadedFileAtPath(const std::string& path);
+    // Moves the record of `from` (and those below it) to `to`.
+    void moveDownloadedFile(const std::string& from, const std::string& to);
+
+private:
+    mutable std::mutex m_mutex;
+    // Guarded by m_mutex: records by lower-cased path.
+    std::map<std::string, OVDownloadedFile> m_files;
+};

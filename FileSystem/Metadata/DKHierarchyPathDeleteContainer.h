@@ -1,0 +1,36 @@
+// Paths whose deletion is pending (handed to the delete manager) or done (deleted in the cloud, until
+// the next fresh listing): such a path and everything below it count as deleted, so listings hide them.
+// Paths are keyed by their exact text.
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "FileSystem/Metadata/PathDeleteContainer.h"
+
+// Thread-safe: all methods (m_mutex).
+class DKHierarchyPathDeleteContainer final : public PathDeleteContainer {
+public:
+    // Dates are seconds since 1970; none removes the path's entry instead.
+    void scheduleDeleteAtPath(const std::string& path, std::optional<double> modificationDate);
+    void markDeletedAtPath(const std::string& path, std::optional<double> modificationDate);
+    void unmarkPathDeleted(const std::string& path);
+    void invalidateDeletedPaths() override;
+
+    // The path or an ancestor is pending or deleted.
+    bool isPathMarkedDeleted(const std::string& path);
+    // With a date: an entry dated earlier than `modificationDate` is dropped (the item was made again
+    // later) before the ancestor walk.
+    bool isPathMarkedDeleted(const std::string& path, std::optional<double> modificationDate) override;
+
+private:
+    bool isDeletedLocked(const std::string& path) const;
+    bool walkLocked(std::string path) const;
+
+    std::mutex m_mutex;
+    // Guarded by m_mutex.
+    std::map<std::string, double> m_scheduleForDelete;
+    std::map<std::string, double> m_markAsDeleted;
+};

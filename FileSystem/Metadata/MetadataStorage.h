@@ -1,0 +1,41 @@
+// What the rest of the daemon asks of the metadata database: writes in one transaction each, reads of
+// one item and of one folder's children. Paths are compared without regard to letter case.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "FileSystem/Metadata/MetadataReader.h"
+#include "FileSystem/Metadata/MetadataUsageContext.h"
+
+// Thread-safe: all methods. Reads run in parallel; a write excludes every other call for its transaction.
+// Every failure is an Error of an "OrvaneDriveFS.*" domain; nothing is written partially.
+class MetadataStorage {
+public:
+    using Context = std::optional<MetadataUsageContext>;
+    virtual ~MetadataStorage() = default;
+
+    virtual Status insertItems(const std::vector<FileSystemItem>& items, bool replace, Context context = {}) = 0;
+    virtual Status insertItemsSet(const MetadataItemSet& items, bool replace, Context context = {}) = 0;
+    virtual Status insertItem(const FileSystemItem& item, bool replace, Context context = {}) = 0;
+    virtual Status deleteItems(const std::vector<FileSystemItem>& items, Context context = {}) = 0;
+    // A folder with everything below it.
+    virtual Status deleteItem(const FileSystemItem& item, Context context = {}) = 0;
+    // A path without a row: success, nothing changes.
+    virtual Status deleteItemAtPath(const std::string& path, Context context = {}) = 0;
+    virtual Status move(const std::string& sourcePath, const std::string& destinationPath, Context context = {}) = 0;
+    // The children of the folder whose entry id was `oldEntryId` now name `newEntryId` as their parent.
+    virtual Status updateEntryId(const std::string& newEntryId, const std::string& oldEntryId, Context context = {}) = 0;
+
+    // No row: "OrvaneDriveFS.MetadataStorageError" 0, "File at <path> not found".
+    virtual Expected<FileSystemItem> itemAtPath(const std::string& path, Context context = {}) = 0;
+    virtual Expected<MetadataItemSet> contentsOfDirectoryAtPath(const std::string& path, Context context = {}) = 0;
+    virtual Expected<MetadataItemSet> contentsOfDirectoryWithEntryId(const std::string& entryId, Context context = {}) = 0;
+
+    // True when the look-up finds an item; every error, "not found" included, is false.
+    bool itemExistsAtPath(const std::string& path, Context context = {}) { return itemAtPath(path, context).has_value(); }
+};
+
+// The rest of the daemon's single way to the metadata database.
+using OVMetadataStorageBridge = MetadataStorage;

@@ -1,0 +1,71 @@
+#include "FileSystem/Metadata/SQLitePureMetadataReader.h"
+
+#include "Common/Unicode/Unicode.h"
+
+namespace {
+constexpr const char* kContentsAtPath =
+    "    SELECT * FROM FileSystemItems\n"
+    "    WHERE ParentFolderID = (SELECT ItemID FROM FileSystemItems WHERE LowercasedPath = ?)";
+constexpr const char* kContentsWithEntryId = "SELECT * FROM FileSystemItems WHERE ParentFolderID = ?";
+constexpr const char* kItemAtPath = "SELECT * FROM FileSystemItems WHERE LowercasedPath = ? LIMIT 1";
+}  // namespace
+
+SQLitePureMetadataReader::SQLitePureMetadataReader(std::unique_ptr<SQLiteDatabase> database)
+    : m_ownedDatabase(std::move(database)), m_statements(*m_ownedDatabase)
+{
+}
+
+SQLitePureMetadataReader::SQLitePureMetadataReader(SQLiteDatabase& database) : m_statements(database) {}
+
+FileSystemItem SQLitePureMetadataReader::itemFromRow(sqlite3_stmt* row)
+{
+    auto type = SQLiteStatement::integer(row, 6).value_or(0) == 1 ? FileSystemItemType::folder
+                                                                     : FileSystemItemType::file;
+    FileSystemItem item(SQLiteStatement::text(row, 1).value_or(""), SQLiteStatement::text(row, 10),
+                        SQLiteStatement::text(row, 2).value_or(""), SQLiteStatement::text(row, 3).value_or(""), type,
+                        SQLiteStatement::text(row, 9).value_or(""));
+    if (auto modified = SQLiteStatement::integer(row, 4))
+        item.setModificationDate(static_cast<double>(*modified));
+    if (auto created = SQLiteStatement::integer(row, 8))
+        item.setCreationDate(static_cast<double>(*created));
+    if (auto size = SQLiteStatement::integer(row, 5))
+        item.setSize(static_cast<std::uint64_t>(std::max<std::int64_t>(*size, 0)));
+    return item;
+}
+
+Expected<MetadataItemSet> SQLitePureMetadataReader::collect(const std::string& key, const char* sql,
+                                                            const std::string& value)
+{
+    auto statement = m_statements.statement(key, sql);
+    if (!statement)
+        return std::unexpected(statement.error().toError());
+    if (auto bound = (*statement)->bind(std::optional<std::string>(value)); !bound)
+        return std::unexpected(bound.error().toError());
+    auto rows = (*statement)->rows<FileSystemItem>(&SQLitePureMetadataReader::itemFromRow);
+    if (!rows)
+        return std::unexpected(rows.error().toError());
+    MetadataItemSet items;
+    for (auto& item : *rows)
+        items.insert(std::move(item));
+    return items;
+}
+
+Expected<MetadataItemSet> SQLitePureMetadataReader::contentsOfDirectoryAtPath(const std::string& path)
+{
+    return collect("contents-of-directory-path", kContentsAtPath, Unicode::lowercased(path));
+}
+
+Expected<MetadataItemSet> SQLitePureMetadataReader::contentsOfDirectoryWithEntryId(const std::string& entryId)
+{
+    return collect("contents-of-directory-entryId", kContentsWithEntryId, entryId);
+}
+
+Expected<std::optional<FileSystemItem>> SQLitePureMetadataReader::itemAtPath(const std::string& path)
+{
+    auto items = collect("item-at-path-insensitive", kItemAtPath, Unicode::lowercased(path));
+    if (!items)
+        return std::unexpected(items.error());
+    if (items->empty())
+        return std::optional<FileSystemItem>();
+    return std::optional<FileSystemItem>(*items->begin());
+}

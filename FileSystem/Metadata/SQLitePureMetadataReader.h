@@ -1,0 +1,31 @@
+// The three reads of the FileSystemItems table over one connection, and the mapping of a row to an item.
+#pragma once
+
+#include <memory>
+
+#include "Common/Database/SQLiteDatabase.h"
+#include "FileSystem/Metadata/MetadataReader.h"
+#include "FileSystem/Metadata/MetadataStatementCache.h"
+
+// Thread-safe: no; one borrower at a time.
+class SQLitePureMetadataReader final : public MetadataReader {
+public:
+    // Owns the connection: it closes when the reader goes.
+    explicit SQLitePureMetadataReader(std::unique_ptr<SQLiteDatabase> database);
+    // Reads through a connection owned elsewhere (which must outlive the reader).
+    explicit SQLitePureMetadataReader(SQLiteDatabase& database);
+
+    Expected<MetadataItemSet> contentsOfDirectoryAtPath(const std::string& path) override;
+    Expected<MetadataItemSet> contentsOfDirectoryWithEntryId(const std::string& entryId) override;
+    Expected<std::optional<FileSystemItem>> itemAtPath(const std::string& path) override;
+
+    // A row selected with all columns, in table order, as an item.
+    static FileSystemItem itemFromRow(sqlite3_stmt* row);
+
+private:
+    Expected<MetadataItemSet> collect(const std::string& key, const char* sql, const std::string& value);
+
+    // Set once in the constructor (the owned connection is declared first, so it closes last).
+    std::unique_ptr<SQLiteDatabase> m_ownedDatabase;
+    MetadataStatementCache m_statements;
+};

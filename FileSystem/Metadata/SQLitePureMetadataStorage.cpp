@@ -1,0 +1,155 @@
+#include "FileSystem/Metadata/SQLitePureMetadataStorage.h"
+
+#include <mutex>
+
+#include "FileSystem/Metadata/MetadataStorageError.h"
+
+Expected<std::unique_ptr<SQLitePureMetadataStorage>> SQLitePureMetadataStorage::create(
+    const std::optional<std::filesystem::path>& path)
+{
+    std::optional<std::string> file;
+    if (path)
+        file = path->string();
+    auto openReader = [file]() -> Expected<std::unique_ptr<MetadataReader>> {
+        auto connection = SQLiteDatabase::open(file, SQLiteDatabase::kMetadataFlags);
+        if (!connection)
+            return std::unexpected(connection.error().toError());
+        return std::make_unique<SQLitePureMetadataReader>(std::move(*connection));
+    };
+    std::unique_ptr<SQLitePureMetadataStorage> storage(new SQLitePureMetadataStorage());
+    auto writeConnection = SQLiteDatabase::open(file, SQLiteDatabase::kMetadataFlags);
+    if (!writeConnection)
+        return std::unexpected(writeConnection.error().toError());
+    storage->m_writeConnection = std::move(*writeConnection);
+    storage->m_writeSideSQLReader = std::make_unique<SQLitePureMetadataReader>(*storage->m_writeConnection);
+    storage->m_sqlWriter = std::make_unique<SQLitePureMetadataWriter>(*storage->m_writeConnection);
+    std::vector<std::unique_ptr<MetadataReader>> readers;
+    for (int i = 0; i < kReaderConnections; ++i) {
+        auto reader = openReader();
+        if (!reader)
+            return std::unexpected(reader.error());
+        readers.push_back(std::move(*reader));
+    }
+    storage->m_writeSidePool = std::make_unique<SingleReaderPool>(*storage->m_writeSideSQLReader);
+    storage->m_writeSideReader = std::make_unique<CacheableMetadataReader>(*storage->m_writeSidePool, storage->m_cache);
+    storage->m_writer = std::make_unique<CacheableMetadataWriter>(*storage->m_sqlWriter, storage->m_cache);
+    storage->m_readerPool = std::make_unique<ThreadsafeMetadataReaderPool>(openReader, std::move(readers));
+    storage->m_reader = std::make_unique<CacheableMetadataReader>(*storage->m_readerPool, storage->m_cache);
+    return storage;
+}
+
+SQLitePureMetadataStorage::~SQLitePureMetadataStorage()
+{
+    // Statements go before the connection they were prepared on.
+    m_reader.reset();
+    m_readerPool.reset();
+    m_writer.reset();
+    m_writeSideReader.reset();
+    m_writeSidePool.reset();
+    m_sqlWriter.reset();
+    m_writeSideSQLReader.reset();
+    m_writeConnection.reset();
+}
+
+Status SQLitePureMetadataStorage::write(const std::function<Status()>& work)
+{
+    std::unique_lock lock(m_lock);
+    if (auto begun = m_writeConnection->execute("BEGIN IMMEDIATE TRANSACTION"); !begun)
+        return std::unexpected(begun.error().toError());
+    auto result = work();
+    if (!result) {
+        (void)m_writeConnection->execute("ROLLBACK TRANSACTION");
+        // The cache was cleared only after writes that succeeded inside the rolled-back transaction.
+        m_cache.removeAll();
+        return result;
+    }
+    if (auto committed = m_writeConnection->execute("COMMIT TRANSACTION"); !committed) {
+        (void)m_writeConnection->execute("ROLLBACK TRANSACTION");
+        m_cache.removeAll();
+        return std::unexpected(committed.error().toError());
+    }
+    return {};
+}
+
+Status SQLitePureMetadataStorage::insertItems(const std::vector<FileSystemItem>& items, bool replace, Context)
+{
+    return write([&]() -> Status {
+        for (const auto& item : items)
+            TRY(m_writer->insertItem(item, replace));
+        return {};
+    });
+}
+
+Status SQLitePureMetadataStorage::insertItemsSet(const MetadataItemSet& items, bool replace, Context)
+{
+    return write([&]() -> Status {
+        for (const auto& item : items)
+            TRY(m_writer->insertItem(item, replace));
+        return {};
+    });
+}
+
+Status SQLitePureMetadataStorage::insertItem(const FileSystemItem& item, bool replace, Context)
+{
+    return write([&] { return m_writer->insertItem(item, replace); });
+}
+
+Status SQLitePureMetadataStorage::deleteItems(const std::vector<FileSystemItem>& items, Context)
+{
+    return write([&]() -> Status {
+        for (const auto& item : items)
+            TRY(m_writer->deleteItem(item));
+        return {};
+    });
+}
+
+Status SQLitePureMetadataStorage::deleteItem(const FileSystemItem& item, Context)
+{
+    return write([&] { return m_writer->deleteItem(item); });
+}
+
+Status SQLitePureMetadataStorage::deleteItemAtPath(const std::string& path, Context)
+{
+    return write([&]() -> Status {
+        auto item = TRY(m_writeSideReader->itemAtPath(path));
+        if (!item)
+            return {};
+        return m_writer->deleteItem(*item);
+    });
+}
+
+Status SQLitePureMetadataStorage::move(const std::string& sourcePath, const std::string& destinationPath, Context)
+{
+    return write([&]() -> Status {
+        auto item = TRY(m_writeSideReader->itemAtPath(sourcePath));
+        if (!item)
+            return {};
+        return m_writer->moveItem(*item, destinationPath);
+    });
+}
+
+Status SQLitePureMetadataStorage::updateEntryId(const std::string& newEntryId, const std::string& oldEntryId, Context)
+{
+    return write([&] { return m_writer->updateEntryId(newEntryId, oldEntryId); });
+}
+
+Expected<FileSystemItem> SQLitePureMetadataStorage::itemAtPath(const std::string& path, Context)
+{
+    std::shared_lock lock(m_lock);
+    auto item = TRY(m_reader->itemAtPath(path));
+    if (!item)
+        return std::unexpected(MetadataStorageError::fileAtPathNotFound(path));
+    return std::move(*item);
+}
+
+Expected<MetadataItemSet> SQLitePureMetadataStorage::contentsOfDirectoryAtPath(const std::string& path, Context)
+{
+    std::shared_lock lock(m_lock);
+    return m_reader->contentsOfDirectoryAtPath(path);
+}
+
+Expected<MetadataItemSet> SQLitePureMetadataStorage::contentsOfDirectoryWithEntryId(const std::string& entryId, Context)
+{
+    std::shared_lock lock(m_lock);
+    return m_reader->contentsOfDirectoryWithEntryId(entryId);
+}

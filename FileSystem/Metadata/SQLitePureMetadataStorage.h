@@ -1,0 +1,59 @@
+// The metadata database of one drive ("OrvaneLocalBackup.db"): one write connection and a pool of ten
+// reader connections to the same file, one readers-writer lock, and the shared item cache in front of
+// both sides. Every write is one immediate transaction on the write connection.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <shared_mutex>
+
+#include "Common/Database/SQLiteDatabase.h"
+#include "FileSystem/Metadata/CacheableMetadataReader.h"
+#include "FileSystem/Metadata/CacheableMetadataWriter.h"
+#include "FileSystem/Metadata/MetadataStorage.h"
+#include "FileSystem/Metadata/SQLitePureMetadataReader.h"
+#include "FileSystem/Metadata/SQLitePureMetadataWriter.h"
+#include "FileSystem/Metadata/ThreadsafeMetadataReaderPool.h"
+
+// Thread-safe: all methods. Lock order: m_lock, then the pool's mutex, then the cache's mutex.
+class SQLitePureMetadataStorage final : public MetadataStorage {
+public:
+    static constexpr const char* kDatabaseFileName = "OrvaneLocalBackup.db";
+    static constexpr int kReaderConnections = 10;
+
+    // path none: every connection opens its own private in-memory database (readers then see nothing of
+    // the writer); the daemon always passes a path. Fails with the `open` error of any connection.
+    static Expected<std::unique_ptr<SQLitePureMetadataStorage>> create(const std::optional<std::filesystem::path>& path);
+    ~SQLitePureMetadataStorage() override;
+
+    Status insertItems(const std::vector<FileSystemItem>& items, bool replace, Context context = {}) override;
+    Status insertItemsSet(const MetadataItemSet& items, bool replace, Context context = {}) override;
+    Status insertItem(const FileSystemItem& item, bool replace, Context context = {}) override;
+    Status deleteItems(const std::vector<FileSystemItem>& items, Context context = {}) override;
+    Status deleteItem(const FileSystemItem& item, Context context = {}) override;
+    Status deleteItemAtPath(const std::string& path, Context context = {}) override;
+    Status move(const std::string& sourcePath, const std::string& destinationPath, Context context = {}) override;
+    Status updateEntryId(const std::string& newEntryId, const std::string& oldEntryId, Context context = {}) override;
+    Expected<FileSystemItem> itemAtPath(const std::string& path, Context context = {}) override;
+    Expected<MetadataItemSet> contentsOfDirectoryAtPath(const std::string& path, Context context = {}) override;
+    Expected<MetadataItemSet> contentsOfDirectoryWithEntryId(const std::string& entryId, Context context = {}) override;
+
+    const ThreadsafeMetadataReaderPool& readerPool() const { return *m_readerPool; }
+
+private:
+    SQLitePureMetadataStorage() = default;
+    // Runs `work` in one immediate transaction under the write lock.
+    Status write(const std::function<Status()>& work);
+
+    // Set once in create(). Declared so that users go before what they use.
+    std::unique_ptr<SQLiteDatabase> m_writeConnection;
+    ThreadsafeMetadataCache m_cache;
+    std::unique_ptr<SQLitePureMetadataReader> m_writeSideSQLReader;
+    std::unique_ptr<SQLitePureMetadataWriter> m_sqlWriter;
+    std::unique_ptr<SingleReaderPool> m_writeSidePool;
+    std::unique_ptr<CacheableMetadataReader> m_writeSideReader;
+    std::unique_ptr<CacheableMetadataWriter> m_writer;
+    std::unique_ptr<ThreadsafeMetadataReaderPool> m_readerPool;
+    std::unique_ptr<CacheableMetadataReader> m_reader;
+    std::shared_mutex m_lock;
+};

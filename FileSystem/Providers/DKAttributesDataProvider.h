@@ -1,0 +1,46 @@
+// The attributes the file system reports for a drive path: from the local cache copy when there is one,
+// else from the metadata storage (with attributes set through the file system kept in memory for items
+// without a local copy); an item known nowhere lets the delegate list its parent folder and looks again.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "FileSystem/Metadata/MetadataStorage.h"
+
+// Thread-safe: all methods (m_mutex guards the composed attributes only).
+class DKAttributesDataProvider {
+public:
+    struct Hooks {
+        // Lists the parent folder of a path; true when it did (the storage may now hold the item).
+        std::function<bool(const std::string& path)> listParentPathForPath;
+        // True when the path's last component is an observation command of the cloud-event manager.
+        std::function<bool(const std::string& path)> handleObservationCommand;
+    };
+
+    // `metadataDb` must outlive the provider. `cachePath`: the drive's cache folder.
+    DKAttributesDataProvider(MetadataStorage& metadataDb, std::filesystem::path cachePath, Hooks hooks = {});
+
+    // None without error: an observation command, or an item known nowhere ("NSPOSIXErrorDomain" ENOENT
+    // is then the error).
+    Expected<std::optional<FileSystemItemAttributes>> attributesOfItemAtPath(const std::string& path);
+    // Without a local copy the attributes of a stored item live in memory only; with one, a size
+    // truncates the copy and the dates are written to it.
+    Status setAttributes(const FileSystemItemAttributes& attributes, const std::string& path);
+    void clearComposedAttributesForPath(const std::string& path);
+
+private:
+    std::optional<FileSystemItemAttributes> composedAttributes(const FileSystemItem& item);
+
+    // Set once in the constructor.
+    MetadataStorage& m_metadataDb;
+    const std::filesystem::path m_cachePath;
+    const Hooks m_hooks;
+    std::mutex m_mutex;
+    // Guarded by m_mutex: composed attributes by lower-cased path.
+    std::map<std::string, FileSystemItemAttributes> m_composed;
+};

@@ -1,0 +1,371 @@
+#include "FileSystem/Providers/DKListingDataProvider.h"
+
+#include "Common/FileManager/TextExtensions.h"
+#include "Common/Logger/DKLogger.h"
+#include "Common/Unicode/Unicode.h"
+
+namespace {
+
+std::string parentOf(const std::string& path)
+{
+    auto slash = path.find_last_of('/');
+    if (slash == std::string::npos || slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
+std::string textOr(const nlohmann::json& object, const char* key, std::string fallback = {})
+{
+    auto found = object.find(key);
+    if (found == object.end())
+        return fallback;
+    if (found->is_string())
+        return found->get<std::string>();
+    if (found->is_number())
+        return found->dump();
+    return fallback;
+}
+
+std::optional<std::int64_t> integerOf(const nlohmann::json& object, const char* key)
+{
+    auto found = object.find(key);
+    if (found == object.end())
+        return std::nullopt;
+    if (found->is_number_integer() || found->is_number_unsigned())
+        return found->get<std::int64_t>();
+    if (found->is_number_float())
+        return static_cast<std::int64_t>(found->get<double>());
+    if (found->is_string()) {
+        try {
+            return std::stoll(found->get<std::string>());
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+DKListingDataProvider::DKListingDataProvider(Dependencies dependencies) : m_dependencies(std::move(dependencies))
+{
+    m_cache.setPolicy(DKCacheTimeBasedExpirationPolicy<DKListing>::policyWithExpireTime(
+        kListingLifetime, DKCacheTimeBasedExpirationPolicy<DKListing>::ResetOnAccess::no, m_dependencies.now));
+}
+
+Expected<MetadataItemSet> DKListingDataProvider::storedChildren(const std::string& path)
+{
+    // The root has no row of its own: its children name the parent id "0".
+    if (isRootPath(path))
+        return m_dependencies.metadataDb.contentsOfDirectoryWithEntryId("0", MetadataUsageContext::listing);
+    return m_dependencies.metadataDb.contentsOfDirectoryAtPath(path, MetadataUsageContext::listing);
+}
+
+bool DKListingDataProvider::isRootPath(const std::string& path) const
+{
+    return path == "/" || Unicode::lowercased(path) == Unicode::lowercased(m_dependencies.cloudStartPath);
+}
+
+std::optional<DKListing> DKListingDataProvider::listingFromStorage(const std::string& path,
+                                                                   const std::optional<std::string>& etag)
+{
+    DKLogVerbose("Loading listing from metadata storage", (nlohmann::json{{"path", path}}));
+    auto items = storedChildren(path);
+    if (!items) {
+        DKLogError("Fetching contents of directory failed", (nlohmann::json{{"path", path}, {"error", items.error().message}}));
+        return std::nullopt;
+    }
+    return DKListing(path, std::move(*items), etag);
+}
+
+std::optional<DKListing> DKListingDataProvider::contentsOfDirectoryAtPath(const std::string& path,
+                                                                          std::optional<Error>& error)
+{
+    DKLogVerbose("Loading listing", (nlohmann::json{{"path", path}}));
+    if (m_resetCache.exchange(false)) {
+        m_cache.removeAllObjects();
+        m_eTagsCache.removeAllObjects();
+    }
+    std::optional<DKListing> listing;
+    if (auto cached = m_cache.objectForKey(path)) {
+        if (!m_networkReachable)
+            error = Error::make(kErrorDomain, kNetworkUnreachableCode, "Network unreachable for cached listing");
+        listing = *cached;
+    } else {
+        std::optional<std::string> etag;
+        if (auto remembered = m_eTagsCache.objectForKey(path))
+            etag = *remembered;
+        if (m_networkReachable) {
+            std::optional<Error> apiError;
+            auto response = m_dependencies.apiClient.listFolder(path, etag, apiError);
+            if (response && response->responseObject && response->responseObject->is_object()) {
+                if (!etag || etag->empty())
+                    m_eTagsCache.removeObjectForKey(path);
+                else
+                    m_eTagsCache.setObject(std::make_shared<std::string>(*etag), path);
+                listing = buildListingWithDictionary(*response->responseObject, path, etag);
+            } else {
+                if (apiError) {
+                    DKLogWarning("Listing from the cloud failed, serving the metadata storage",
+                                 (nlohmann::json{{"path", path}, {"error", apiError->message}}));
+                    m_cache.removeObjectForKey(path);
+                }
+                listing = listingFromStorage(path, etag);
+            }
+        } else {
+            error = Error::make(kErrorDomain, kNetworkUnreachableCode, "Network unreachable for db listing");
+            listing = listingFromStorage(path, etag);
+        }
+        if (listing && !error)
+            m_cache.setObject(std::make_shared<DKListing>(*listing), path);
+    }
+    if (!listing)
+        return std::nullopt;
+    DKListing copy = *listing;
+    {
+        std::lock_guard lock(m_uploadMutex);
+        if (auto placeholders = m_uploadCache.objectForKey(path))
+            copy.addItemsFromListing(*placeholders, true);
+    }
+    DKLogDebug("Loaded listing", (nlohmann::json{{"path", path}}));
+    return copy;
+}
+
+std::optional<DKListing> DKListingDataProvider::excludedContentsOfDirectoryAtPath(const std::string& path,
+                                                                                  std::optional<Error>& error)
+{
+    m_eTagsCache.removeObjectForKey(path);
+    return contentsOfDirectoryAtPath(path, error);
+}
+
+bool DKListingDataProvider::isPathListed(const std::string& path)
+{
+    if (m_resetCache)
+        return false;
+    auto etag = m_eTagsCache.objectForKey(path);
+    return etag && !etag->empty();
+}
+
+void DKListingDataProvider::clearCacheForPath(const std::string& path)
+{
+    m_cache.removeObjectForKey(path);
+    m_eTagsCache.removeObjectForKey(path);
+}
+
+bool DKListingDataProvider::insertFileSystemItem(const FileSystemItem& item, const std::string& folderPath)
+{
+    auto cached = m_cache.objectForKey(folderPath);
+    if (!cached)
+        return false;
+    auto updated = std::make_shared<DKListing>(*cached);
+    updated->addItem(item, true);
+    m_cache.setObject(updated, folderPath);
+    return true;
+}
+
+bool DKListingDataProvider::insertUploadFileSystemItem(const FileSystemItem& item, const std::string& folderPath)
+{
+    std::lock_guard lock(m_uploadMutex);
+    auto existing = m_uploadCache.objectForKey(folderPath);
+    auto updated = existing ? std::make_shared<DKListing>(*existing)
+                            : std::make_shared<DKListing>(folderPath, MetadataItemSet{}, std::nullopt);
+    updated->addItem(item, true);
+    m_uploadCache.setObject(updated, folderPath);
+    return existing != nullptr;
+}
+
+std::optional<FileSystemItem> DKListingDataProvider::uploadFileSystemItemAtPath(const std::string& path)
+{
+    std::lock_guard lock(m_uploadMutex);
+    auto placeholders = m_uploadCache.objectForKey(parentOf(path));
+    if (!placeholders)
+        return std::nullopt;
+    if (const auto* item = placeholders->itemForPath(path))
+        return *item;
+    return std::nullopt;
+}
+
+void DKListingDataProvider::removeUploadForPath(const std::string& path)
+{
+    std::lock_guard lock(m_uploadMutex);
+    auto placeholders = m_uploadCache.objectForKey(parentOf(path));
+    if (!placeholders)
+        return;
+    auto updated = std::make_shared<DKListing>(*placeholders);
+    updated->removeItem(FileSystemItem(path, std::nullopt, "", "", FileSystemItemType::file, ""));
+    m_uploadCache.setObject(updated, parentOf(path));
+}
+
+void DKListingDataProvider::removeUploadsForItems(const MetadataItemSet& items, const std::string& folderPath)
+{
+    std::lock_guard lock(m_uploadMutex);
+    auto placeholders = m_uploadCache.objectForKey(folderPath);
+    if (!placeholders)
+        return;
+    auto updated = std::make_shared<DKListing>(*placeholders);
+    updated->removeItems(items);
+    m_uploadCache.setObject(updated, folderPath);
+}
+
+std::vector<std::string> DKListingDataProvider::uploadPathsForPath(const std::string& folderPath)
+{
+    std::lock_guard lock(m_uploadMutex);
+    auto placeholders = m_uploadCache.objectForKey(folderPath);
+    return placeholders ? placeholders->paths() : std::vector<std::string>{};
+}
+
+void DKListingDataProvider::connectionStateChanged(bool networkReachable, bool hybridConnected)
+{
+    m_resetCache = true;
+    m_networkReachable = networkReachable;
+    bool hybridChanged = m_hybridConnected.exchange(hybridConnected) != hybridConnected;
+    DKLogDebug("Cancel: Listing connection state changed",
+               (nlohmann::json{{"network_reachable", networkReachable}, {"hybrid_connected", hybridConnected}}));
+    if (hybridChanged)
+        m_dependencies.apiClient.cancelListingTasks();
+}
+
+DKListing DKListingDataProvider::listingWithDictionary(const nlohmann::json& body, const std::string& path,
+                                                       const std::optional<std::string>& etag)
+{
+    const std::string parentId = isRootPath(path) ? std::string("0") : textOr(body, "folder_id");
+    MetadataItemSet items;
+    if (auto files = body.find("files"); files != body.end() && files->is_array()) {
+        for (const auto& file : *files) {
+            if (!file.is_object())
+                continue;
+            std::optional<std::string> groupId;
+            if (file.contains("group_id") && file["group_id"].is_string())
+                groupId = file["group_id"].get<std::string>();
+            FileSystemItem item(Unicode::precomposed(textOr(file, "path")), groupId, textOr(file, "entry_id"), parentId,
+                                FileSystemItemType::file, textOr(file, "uploaded_by"));
+            if (auto size = integerOf(file, "size"))
+                item.setSize(static_cast<std::uint64_t>(std::max<std::int64_t>(*size, 0)));
+            std::optional<std::string> modified;
+            if (file.contains("last_modified") && file["last_modified"].is_string())
+                modified = file["last_modified"].get<std::string>();
+            if (auto date = dateFromRFC1123(modified))
+                item.setModificationDate(std::chrono::duration<double>(date->time_since_epoch()).count());
+            if (auto uploaded = integerOf(file, "uploaded"))
+                item.setCreationDate(static_cast<double>(*uploaded / 1000));
+            if (file.contains("locked")) {
+                if (m_dependencies.delegate)
+                    m_dependencies.delegate->didDiscoverLockInfo(*this, file, item.path());
+            } else {
+                DKLogError("Missing locking info in listing data.", (nlohmann::json{{"path", item.path()}}));
+            }
+            items.insert(std::move(item));
+        }
+    }
+    if (auto folders = body.find("folders"); folders != body.end() && folders->is_array()) {
+        for (const auto& folder : *folders) {
+            if (!folder.is_object())
+                continue;
+            FileSystemItem item(Unicode::precomposed(textOr(folder, "path")), std::string(), textOr(folder, "folder_id"),
+                                parentId, FileSystemItemType::folder, "");
+            if (auto modified = integerOf(folder, "lastModified"))
+                item.setModificationDate(static_cast<double>(*modified / 1000));
+            if (auto uploaded = integerOf(folder, "uploaded"))
+                item.setCreationDate(static_cast<double>(*uploaded / 1000));
+            items.insert(std::move(item));
+        }
+    }
+    return DKListing(path, std::move(items), etag);
+}
+
+DKListing DKListingDataProvider::buildListingWithDictionary(const nlohmann::json& body, const std::string& path,
+                                                            const std::optional<std::string>& etag)
+{
+    DKListing listing = listingWithDictionary(body, path, etag);
+    MetadataItemSet deleted;
+    if (auto* container = m_dependencies.pathDeleteContainer) {
+        for (const auto& item : listing.items()) {
+            std::optional<double> date;
+            if (item.uploadedBy() != m_dependencies.userName)
+                date = item.creationDate();
+            if (container->isPathMarkedDeleted(item.path(), date))
+                deleted.insert(item);
+        }
+    }
+    removeUploadsForItems(listing.items(), path);
+    listing.removeItems(deleted);
+    if (auto* container = m_dependencies.pathDeleteContainer)
+        container->invalidateDeletedPaths();
+
+    auto& storage = m_dependencies.metadataDb;
+    MetadataItemSet stored;
+    if (auto children = storedChildren(path))
+        stored = std::move(*children);
+    else
+        DKLogError("Fetching contents of cached directory failed",
+                   (nlohmann::json{{"path", path}, {"error", children.error().message}}));
+
+    MetadataItemSet changedFiles, lostFiles, lostFolders;
+    for (const auto& old : stored) {
+        const FileSystemItem* listed = listing.itemForPath(old.path());
+        if (!listed) {
+            (old.type() == FileSystemItemType::file ? lostFiles : lostFolders).insert(old);
+            continue;
+        }
+        if (listed->type() == FileSystemItemType::folder) {
+            if (old.name() != listed->name()) {
+                if (auto moved = storage.move(old.path(), listed->path(), MetadataUsageContext::renaming); !moved)
+                    DKLogError("Error updating path", (nlohmann::json{{"path", path}, {"error", moved.error().message}}));
+            }
+            if (old.entryID() != listed->entryID()) {
+                DKLogDebug("Folder entryId has changed - updating children",
+                           (nlohmann::json{{"path", listed->path()}, {"oldEntryID", old.entryID()}, {"entryId", listed->entryID()}}));
+                if (auto updated = storage.updateEntryId(listed->entryID(), old.entryID(), MetadataUsageContext::listing); !updated)
+                    DKLogError("Error updating entryId", (nlohmann::json{{"path", path}, {"error", updated.error().message}}));
+            }
+            continue;
+        }
+        if (old.entryID() != listed->entryID())
+            changedFiles.insert(*listed);
+        if (m_dependencies.fileHandleProvider && m_dependencies.fileHandleProvider->isFileOpenedWithPath(old.path())) {
+            // An open file keeps what the storage knows of it.
+            FileSystemItem kept = old;
+            if (old.parentFolderID() != listed->parentFolderID()) {
+                DKLogError("Listing parentFolderID mismatch",
+                           (nlohmann::json{{"path", old.path()}, {"oldParentFolderID", old.parentFolderID()},
+                                           {"currentParentFolderID", listed->parentFolderID()}}));
+                kept = FileSystemItem(old.path(), old.groupID(), old.entryID(), listed->parentFolderID(), listed->type(),
+                                      old.uploadedBy());
+                kept.setModificationDate(old.modificationDate());
+                kept.setSize(old.size());
+            }
+            listing.addItem(kept, true);
+        }
+    }
+    if (!listing.items().empty()) {
+        if (auto inserted = storage.insertItemsSet(listing.items(), true, MetadataUsageContext::listing); !inserted)
+            DKLogError("Error inserting items in metadata storage",
+                       (nlohmann::json{{"path", path}, {"itemsCount", std::to_string(listing.items().size())},
+                                       {"error", inserted.error().message}}));
+        if (!isRootPath(path))
+            updateEntryIDForPath(path, textOr(body, "folder_id"));
+    }
+    for (const auto& file : lostFiles)
+        if (auto removed = storage.deleteItem(file, MetadataUsageContext::listing); !removed)
+            DKLogError("File delete error", (nlohmann::json{{"path", file.path()}, {"error", removed.error().message}}));
+    for (const auto& folder : lostFolders)
+        m_eTagsCache.removeObjectForKey(folder.path());
+    if (auto* delegate = m_dependencies.delegate) {
+        delegate->didLoseFiles(*this, lostFiles);
+        delegate->didLoseDirectories(*this, lostFolders);
+        delegate->didUpdateFiles(*this, changedFiles, path);
+    }
+    return listing;
+}
+
+void DKListingDataProvider::updateEntryIDForPath(const std::string& path, const std::string& entryId)
+{
+    auto stored = m_dependencies.metadataDb.itemAtPath(path, MetadataUsageContext::listing);
+    if (!stored || stored->entryID() == entryId)
+        return;
+    DKLogDebug("EntryId has changed - updating item",
+               (nlohmann::json{{"path", path}, {"oldEntryID", stored->entryID()}, {"entryId", entryId}}));
+    auto updated = stored->updatingWithNewEntryId(entryId, stored->groupID());
+    if (auto inserted = m_dependencies.metadataDb.insertItem(updated, true, MetadataUsageContext::listing); !inserted)
+        DKLogError("Error updating item's entryId", (nlohmann::json{{"path", path}, {"error", inserted.error().message}}));
+}

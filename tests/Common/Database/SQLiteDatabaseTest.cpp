@@ -1,0 +1,149 @@
+// The daemon's SQLite layer on real files: the two path functions, execution, preparing, binding in
+// order, every non-row answer reported as an error, and the busy time-out between two connections.
+#include <filesystem>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "Common/Database/SQLiteDatabase.h"
+
+namespace {
+
+class SQLiteDatabaseTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_root = std::filesystem::temp_directory_path() /
+                 ("orvane-sqlite-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(m_root);
+        std::filesystem::create_directories(m_root);
+    }
+    void TearDown() override { std::filesystem::remove_all(m_root); }
+
+    static std::vector<std::string> texts(SQLiteDatabase& database, const std::string& sql)
+    {
+        auto statement = database.prepare(sql);
+        EXPECT_TRUE(statement) << statement.error().errorDescription();
+        auto rows = (*statement)->rows<std::string>(
+            [](sqlite3_stmt* row) { return SQLiteStatement::text(row, 0).value_or("<null>"); });
+        EXPECT_TRUE(rows);
+        return *rows;
+    }
+
+    std::filesystem::path m_root;
+};
+
+}  // namespace
+
+TEST_F(SQLiteDatabaseTest, InMemoryDatabaseCarriesBothPathFunctions)
+{
+    auto database = SQLiteDatabase::open(std::nullopt);
+    ASSERT_TRUE(database);
+    EXPECT_EQ(texts(**database, "SELECT apple_lower('ÄBC')"), std::vector<std::string>{"äbc"});
+    EXPECT_EQ(texts(**database, "SELECT precomposed_string_with_canonical_mapping('e\xCC\x81')"),
+              std::vector<std::string>{"\xC3\xA9"});
+    EXPECT_EQ(texts(**database, "SELECT apple_lower(NULL)"), std::vector<std::string>{"<null>"});
+}
+
+TEST_F(SQLiteDatabaseTest, ExecuteRunsStatementsUntilTheFirstFailure)
+{
+    auto database = SQLiteDatabase::open((m_root / "x.db").string());
+    ASSERT_TRUE(database);
+    auto result = (*database)->execute("CREATE TABLE t (v TEXT); INSERT INTO t VALUES ('a'); INSERT INTO nope VALUES (1);");
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().kind, SQLiteErrorKind::execute);
+    EXPECT_NE(result.error().errorDescription().find("no such table: nope"), std::string::npos);
+    EXPECT_EQ(texts(**database, "SELECT v FROM t"), std::vector<std::string>{"a"});
+    EXPECT_EQ(result.error().toError().domain, "OrvaneDriveFS.SQLiteError");
+    EXPECT_EQ(result.error().toError().code, 4);
+}
+
+TEST_F(SQLiteDatabaseTest, PrepareFailuresNameTheText)
+{
+    auto database = SQLiteDatabase::open(std::nullopt);
+    ASSERT_TRUE(database);
+    auto empty = (*database)->prepare("");
+    ASSERT_FALSE(empty);
+    EXPECT_EQ(empty.error().errorDescription(), "Unknown error occurred statement could not be prepared");
+    auto wrong = (*database)->prepare("SELEC 1");
+    ASSERT_FALSE(wrong);
+    EXPECT_EQ(wrong.error().errorDescription(), "SELEC 1 statement could not be prepared");
+}
+
+TEST_F(SQLiteDatabaseTest, BindsInOrderAndReportsTheFailingPosition)
+{
+    auto database = SQLiteDatabase::open(std::nullopt);
+    ASSERT_TRUE(database);
+    ASSERT_TRUE((*database)->execute("CREATE TABLE t (a, b, c)"));
+    auto statement = (*database)->prepare("INSERT INTO t VALUES (?, ?, ?)");
+    ASSERT_TRUE(statement);
+    auto& insert = **statement;
+    ASSERT_TRUE(insert.bind(std::optional<std::string>("one")));
+    ASSERT_TRUE(insert.bind(std::int64_t{2}));
+    ASSERT_TRUE(insert.bind(std::optional<std::string>()));
+    auto fourth = insert.bind(std::int64_t{4});
+    ASSERT_FALSE(fourth);
+    EXPECT_EQ(fourth.error().errorDescription(), "Binding 4 for 4 failed");
+    auto nullFourth = insert.bind(std::optional<std::string>());
+    EXPECT_EQ(nullFourth.error().errorDescription(), "Binding NULL for 4 failed");
+    EXPECT_EQ(insert.boundParameters(), 3);
+    ASSERT_TRUE(insert.stepDone());
+    EXPECT_EQ(texts(**database, "SELECT a || b || ifnull(c, '-') FROM t"), std::vector<std::string>{"one2-"});
+    // Reuse: every parameter is bound again from position 1.
+    insert.reset();
+    ASSERT_TRUE(insert.bind(std::optional<std::string>("x")));
+    ASSERT_TRUE(insert.bind(2.5));
+    ASSERT_TRUE(insert.bind(std::optional<std::string>("z")));
+    ASSERT_TRUE(insert.stepDone());
+    EXPECT_EQ(texts(**database, "SELECT count(*) FROM t"), std::vector<std::string>{"2"});
+}
+
+TEST_F(SQLiteDatabaseTest, AFailingStepIsAnErrorNeverNoRows)
+{
+    auto database = SQLiteDatabase::open(std::nullopt);
+    ASSERT_TRUE(database);
+    ASSERT_TRUE((*database)->execute("CREATE TABLE t (v INTEGER PRIMARY KEY)"));
+    auto statement = (*database)->prepare("SELECT abs(-9223372036854775807 - 1)");  // integer overflow at step
+    ASSERT_TRUE(statement);
+    auto rows = (*statement)->rows<int>([](sqlite3_stmt*) { return 1; });
+    ASSERT_FALSE(rows);
+    EXPECT_EQ(rows.error().kind, SQLiteErrorKind::step);
+    ASSERT_TRUE((*database)->execute("INSERT INTO t VALUES (1)"));
+    auto duplicate = (*database)->prepare("INSERT INTO t VALUES (1)");
+    auto stepped = (*duplicate)->stepDone();
+    ASSERT_FALSE(stepped);
+    EXPECT_EQ(stepped.error().code, SQLITE_CONSTRAINT);
+}
+
+TEST_F(SQLiteDatabaseTest, ASecondWriterWaitsForTheFirstInsteadOfFailingBusy)
+{
+    const std::string path = (m_root / "busy.db").string();
+    auto first = SQLiteDatabase::open(path);
+    auto second = SQLiteDatabase::open(path);
+    ASSERT_TRUE(first && second);
+    ASSERT_TRUE((*first)->execute("CREATE TABLE t (v INTEGER)"));
+    ASSERT_TRUE((*first)->execute("BEGIN IMMEDIATE TRANSACTION; INSERT INTO t VALUES (1);"));
+    std::thread committer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // hold the lock while the other waits
+        (void)(*first)->execute("COMMIT TRANSACTION");
+    });
+    auto written = (*second)->transaction<void>([&]() { return (*second)->execute("INSERT INTO t VALUES (2)"); });
+    committer.join();
+    ASSERT_TRUE(written) << written.error().errorDescription();
+    EXPECT_EQ(texts(**second, "SELECT count(*) FROM t"), std::vector<std::string>{"2"});
+}
+
+TEST_F(SQLiteDatabaseTest, TransactionRollsBackAFailedBody)
+{
+    auto database = SQLiteDatabase::open((m_root / "tx.db").string());
+    ASSERT_TRUE(database);
+    ASSERT_TRUE((*database)->execute("CREATE TABLE t (v INTEGER)"));
+    auto failed = (*database)->transaction<void>([&]() -> SQLiteResult<void> {
+        (void)(*database)->execute("INSERT INTO t VALUES (1)");
+        return (*database)->execute("INSERT INTO missing VALUES (1)");
+    });
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(texts(**database, "SELECT count(*) FROM t"), std::vector<std::string>{"0"});
+}

@@ -1,0 +1,198 @@
+// The metadata storage on a real database file: case-insensitive keys, transactions that leave nothing
+// behind, folder moves and deletes with their descendants, the item cache, and the reader pool.
+#include <atomic>
+#include <thread>
+
+#include "tests/FileSystem/Metadata/MetadataTestSupport.h"
+
+#include "FileSystem/Metadata/MetadataStorageError.h"
+
+namespace {
+
+std::set<std::string> paths(const Expected<MetadataItemSet>& items)
+{
+    std::set<std::string> result;
+    if (items)
+        for (const auto& item : *items)
+            result.insert(item.path());
+    return result;
+}
+
+class MetadataStorageTest : public MetadataFolder {
+protected:
+    void SetUp() override
+    {
+        MetadataFolder::SetUp();
+        openMigratedStorage();
+    }
+    // A second connection that sees what was committed.
+    std::int64_t rowCount()
+    {
+        auto connection = SQLiteDatabase::open(databasePath().string());
+        auto statement = (*connection)->prepare("SELECT count(*) FROM FileSystemItems");
+        return (*(*statement)->rows<std::int64_t>([](sqlite3_stmt* row) { return *SQLiteStatement::integer(row, 0); }))[0];
+    }
+};
+
+}  // namespace
+
+TEST_F(MetadataStorageTest, PathsAreKeysWithoutRegardToCase)
+{
+    auto missing = m_storage->itemAtPath("/Nope");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().message, "File at /Nope not found");
+    EXPECT_EQ(missing.error().domain, "OrvaneDriveFS.MetadataStorageError");
+
+    ASSERT_TRUE(m_storage->insertItem(folderItem("/Docs", "F1", "0"), true));
+    ASSERT_TRUE(m_storage->insertItem(fileItem("/Docs/Report.PDF", "E1", "F1", 42), true));
+    auto found = m_storage->itemAtPath("/docs/report.pdf");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->path(), "/Docs/Report.PDF");
+    EXPECT_EQ(found->size(), 42u);
+    EXPECT_EQ(found->groupID(), "g-E1");
+    EXPECT_EQ(paths(m_storage->contentsOfDirectoryAtPath("/DOCS")), std::set<std::string>{"/Docs/Report.PDF"});
+    EXPECT_EQ(paths(m_storage->contentsOfDirectoryWithEntryId("F1")), std::set<std::string>{"/Docs/Report.PDF"});
+    EXPECT_TRUE(m_storage->contentsOfDirectoryAtPath("/Missing")->empty());
+}
+
+TEST_F(MetadataStorageTest, ReplaceFlagDecidesWhichRowWinsAndDatesLoseTheirFraction)
+{
+    auto first = fileItem("/a.txt", "E1", "0", 1);
+    first.setModificationDate(1.5);
+    ASSERT_TRUE(m_storage->insertItem(first, true));
+    ASSERT_TRUE(m_storage->insertItem(fileItem("/A.TXT", "E2", "0", 2), false));
+    EXPECT_EQ(m_storage->itemAtPath("/a.txt")->entryID(), "E1");
+    EXPECT_EQ(m_storage->itemAtPath("/a.txt")->modificationDate(), 1.0);
+    ASSERT_TRUE(m_storage->insertItem(fileItem("/A.TXT", "E2", "0", 2), true));
+    EXPECT_EQ(m_storage->itemAtPath("/a.txt")->entryID(), "E2");
+    EXPECT_EQ(m_storage->itemAtPath("/a.txt")->path(), "/A.TXT");
+}
+
+TEST_F(MetadataStorageTest, AFailingInsertLeavesNoneOfItsList)
+{
+    // The third item breaks the NOT NULL constraint of Path through a direct table change.
+    auto connection = SQLiteDatabase::open(databasePath().string());
+    ASSERT_TRUE((*connection)->execute("CREATE TRIGGER refuse BEFORE INSERT ON FileSystemItems WHEN NEW.ItemID = 'bad' "
+                                       "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+    std::vector<FileSystemItem> items{fileItem("/1", "a", "0"), fileItem("/2", "b", "0"), fileItem("/3", "bad", "0")};
+    auto result = m_storage->insertItems(items, true);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().domain, "OrvaneDriveFS.SQLiteError");
+    EXPECT_EQ(rowCount(), 0);
+    EXPECT_FALSE(m_storage->itemAtPath("/1"));
+}
+
+TEST_F(MetadataStorageTest, MovingAFolderRewritesOnlyTheLeadingPathOfEveryDescendant)
+{
+    ASSERT_TRUE(m_storage->insertItems({folderItem("/Docs", "F1", "0"), folderItem("/Archive0", "A0", "0"),
+                                        folderItem("/Docs/Docs2020", "F2", "F1"), fileItem("/Docs/Docs2020/x", "E1", "F2"),
+                                        fileItem("/DOCS/upper", "E2", "F1"), fileItem("/Docsy/keep", "E3", "X")},
+                                       true));
+    // The root has a row so that top-level moves find their parent.
+    ASSERT_TRUE(m_storage->insertItem(folderItem("/", "0", ""), true));
+    ASSERT_TRUE(m_storage->itemAtPath("/Docs/Docs2020/x"));  // cached before the move
+    ASSERT_TRUE(m_storage->move("/docs", "/Archive"));
+    EXPECT_EQ(m_storage->itemAtPath("/Archive/Docs2020/x")->path(), "/Archive/Docs2020/x");
+    EXPECT_EQ(m_storage->itemAtPath("/archive/upper")->path(), "/Archive/upper");  // other spelling moves too
+    EXPECT_FALSE(m_storage->itemAtPath("/Docs/Docs2020/x"));
+    EXPECT_EQ(m_storage->itemAtPath("/Docsy/keep")->path(), "/Docsy/keep");
+    EXPECT_EQ(m_storage->itemAtPath("/Archive")->parentFolderID(), "0");
+
+    // A change of letter case only.
+    ASSERT_TRUE(m_storage->move("/Archive", "/ARCHIVE"));
+    EXPECT_EQ(m_storage->itemAtPath("/archive/docs2020/x")->path(), "/ARCHIVE/Docs2020/x");
+
+    // Moving to a parent without a row fails and changes nothing.
+    auto refused = m_storage->move("/ARCHIVE/upper", "/Nowhere/g");
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message, "File at /Nowhere not found");
+    EXPECT_TRUE(m_storage->itemAtPath("/ARCHIVE/upper"));
+    EXPECT_TRUE(m_storage->move("/absent", "/ARCHIVE/y"));  // no row: success without effect
+}
+
+TEST_F(MetadataStorageTest, DeletingAFolderRemovesItsDescendantsAndTheirCachedItems)
+{
+    ASSERT_TRUE(m_storage->insertItems({folderItem("/a_b", "F1", "0"), fileItem("/a_b/c", "E1", "F1"),
+                                        fileItem("/a_b/deep/d", "E2", "never-listed"), folderItem("/axb", "F2", "0"),
+                                        fileItem("/axb/c", "E3", "F2"), fileItem("/a%b", "E4", "0")},
+                                       true));
+    ASSERT_TRUE(m_storage->itemAtPath("/a_b/c"));  // now cached
+    ASSERT_TRUE(m_storage->deleteItemAtPath("/A_B"));
+    EXPECT_FALSE(m_storage->itemAtPath("/a_b/c"));
+    EXPECT_FALSE(m_storage->itemAtPath("/a_b/deep/d"));
+    EXPECT_TRUE(m_storage->itemAtPath("/axb/c"));
+    EXPECT_TRUE(m_storage->itemAtPath("/a%b"));
+    EXPECT_TRUE(m_storage->deleteItemAtPath("/never"));
+    ASSERT_TRUE(m_storage->deleteItem(fileItem("/axb", "F2", "0")));  // a file delete removes its row only
+    EXPECT_TRUE(m_storage->itemAtPath("/axb/c"));
+}
+
+TEST_F(MetadataStorageTest, UpdatingAnEntryIdReparentsTheChildren)
+{
+    ASSERT_TRUE(m_storage->insertItems({folderItem("/f", "old", "0"), fileItem("/f/x", "E1", "old")}, true));
+    ASSERT_TRUE(m_storage->updateEntryId("new", "old"));
+    EXPECT_EQ(m_storage->itemAtPath("/f/x")->parentFolderID(), "new");
+    EXPECT_EQ(m_storage->itemAtPath("/f")->entryID(), "old");
+    EXPECT_TRUE(m_storage->contentsOfDirectoryAtPath("/f")->empty());
+    EXPECT_EQ(paths(m_storage->contentsOfDirectoryWithEntryId("new")), std::set<std::string>{"/f/x"});
+}
+
+TEST_F(MetadataStorageTest, CachedLookupsNeedNoConnectionAndWritesInvalidateThem)
+{
+    ASSERT_FALSE(m_storage->itemAtPath("/later"));  // a negative entry
+    ASSERT_TRUE(m_storage->insertItem(fileItem("/later", "E1", "0"), true));
+    EXPECT_TRUE(m_storage->itemAtPath("/LATER"));  // every insert clears the cache
+    // A row changed behind the storage's back is not seen while cached.
+    auto connection = SQLiteDatabase::open(databasePath().string());
+    ASSERT_TRUE((*connection)->execute("UPDATE FileSystemItems SET ItemID = 'changed'"));
+    EXPECT_EQ(m_storage->itemAtPath("/later")->entryID(), "E1");
+    ASSERT_TRUE(m_storage->insertItem(fileItem("/other", "E2", "0"), true));
+    EXPECT_EQ(m_storage->itemAtPath("/later")->entryID(), "changed");
+}
+
+TEST_F(MetadataStorageTest, ParallelReadsBorrowTheirOwnConnectionsAndSeeCommittedWrites)
+{
+    ASSERT_TRUE(m_storage->insertItem(folderItem("/p", "P", "0"), true));
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 16; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 50; ++i) {
+                if (t % 4 == 0) {
+                    if (!m_storage->insertItem(fileItem("/p/" + std::to_string(t) + "-" + std::to_string(i), "E", "P"), true))
+                        ++failures;
+                } else if (!m_storage->contentsOfDirectoryAtPath("/p")) {
+                    ++failures;
+                }
+            }
+        });
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(m_storage->contentsOfDirectoryAtPath("/p")->size(), 200u);
+    EXPECT_EQ(m_storage->readerPool().usedConnections(), 0);
+}
+
+TEST(ThreadsafeMetadataReaderPool, KeepsTenAndOpensExtraOnesForOneLoan)
+{
+    int opened = 0;
+    std::vector<std::unique_ptr<MetadataReader>> free;
+    auto factory = [&]() -> Expected<std::unique_ptr<MetadataReader>> {
+        ++opened;
+        return std::make_unique<SQLitePureMetadataReader>(std::move(*SQLiteDatabase::open(std::nullopt)));
+    };
+    for (int i = 0; i < 10; ++i)
+        free.push_back(*factory());
+    opened = 0;
+    ThreadsafeMetadataReaderPool pool(factory, std::move(free));
+    std::vector<MetadataReader*> lent;
+    for (int i = 0; i < 11; ++i)
+        lent.push_back(*pool.lend());
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(pool.usedConnections(), 11);
+    for (auto* reader : lent)
+        pool.takeBack(reader);
+    EXPECT_EQ(pool.usedConnections(), 0);
+    (void)*pool.lend();
+    EXPECT_EQ(opened, 1);
+}

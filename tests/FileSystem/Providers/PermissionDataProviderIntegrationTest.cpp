@@ -1,0 +1,63 @@
+// Folder permissions from the fake cloud: the fixed table of texts, unknown texts and unknown folders
+// denied, child folders remembered, expired answers used while they refresh.
+#include "tests/FileSystem/Providers/ProvidersTestSupport.h"
+
+#include "FileSystem/Providers/DKPermissionDataProvider.h"
+
+namespace {
+
+struct PermissionCase {
+    const char* name;
+    std::string body;
+    int status;
+    int requested;
+    bool granted;
+};
+
+class PermissionProviderTest : public CloudFixture, public ::testing::WithParamInterface<PermissionCase> {};
+
+}  // namespace
+
+TEST_P(PermissionProviderTest, AnswersByTheTable)
+{
+    const auto& param = GetParam();
+    m_cloud->addFault({.method = "GET", .path = "/rest/public/FsMeta/1.0/Docs", .status = param.status, .body = param.body});
+    DKPermissionDataProvider provider(*m_api);
+    std::optional<Error> error;
+    EXPECT_EQ(provider.hasPermission(param.requested, "/Docs", "owner", error), param.granted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, PermissionProviderTest,
+    ::testing::Values(PermissionCase{"ReadAllowsReading", R"({"permission":"READ"})", 200, 1, true},
+                      PermissionCase{"ReadRefusesWriting", R"({"permission":"READ"})", 200, 2, false},
+                      PermissionCase{"ReadWriteAllowsBoth", R"({"permission":"READWRITE"})", 200, 3, true},
+                      PermissionCase{"ReadWriteRefusesDelete", R"({"permission":"READWRITE"})", 200, 4, false},
+                      PermissionCase{"ModifyAllowsAll", R"({"permission":"MODIFY"})", 200, 7, true},
+                      PermissionCase{"UnknownTextDenies", R"({"permission":"SUPERUSER"})", 200, 1, false},
+                      PermissionCase{"EmptyTextDenies", R"({"permission":""})", 200, 1, false},
+                      PermissionCase{"ErrorsDeny", R"({"Errors":{"description":"no"}})", 200, 1, false},
+                      PermissionCase{"MissingPartDenies", R"({"other":1})", 200, 1, false},
+                      PermissionCase{"UnknownFolderDenies", R"({"error":"not found"})", 404, 1, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CloudFixture, ChildFoldersAreRememberedAndExpiredAnswersRefreshInTheBackground)
+{
+    m_cloud->addFault({.method = "GET", .path = "/rest/public/FsMeta/1.0/Docs", .status = 200, .times = 1,
+                       .body = R"({"permission":"RWD","folders":[{"name":"Sub","permission":"READ"},{"name":"..","permission":"RWD"},{"name":"x"}]})"});
+    auto now = DKPermissionDataProvider::Clock::time_point{};
+    DKPermissionDataProvider provider(*m_api, [&] { return now; });
+    std::optional<Error> error;
+    EXPECT_TRUE(provider.hasPermission(4, "/Docs", "owner", error));
+    const auto asked = m_cloud->requests().size();
+    EXPECT_TRUE(provider.hasPermission(1, "/docs/sub", "owner", error));  // from the child record
+    EXPECT_FALSE(provider.hasPermission(2, "/Docs/Sub", "owner", error));
+    EXPECT_EQ(m_cloud->requests().size(), asked);
+
+    m_cloud->addFault({.method = "GET", .path = "/rest/public/FsMeta/1.0/Docs", .status = 200, .times = 1,
+                       .body = R"({"permission":"READ"})"});
+    now += std::chrono::seconds(11);
+    EXPECT_TRUE(provider.hasPermission(4, "/Docs", "owner", error));  // the old answer while refreshing
+    provider.waitForRefreshes();
+    EXPECT_FALSE(provider.hasPermission(4, "/Docs", "owner", error));
+}
