@@ -1,0 +1,65 @@
+// The POSIX permission bits a file system puts into an item's attributes, summed from three blocks
+// (owner, group, other), and the two providers of the daemon: desktop-sync (driven by its locking) and
+// cloud (driven by the item's metadata, its lock, co-editing and the user's rights in the parent folder).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Platform/FUSE/FuseTypes.h"
+
+// The checks the permission blocks ask; each is implemented by the component that owns the answer
+// (locking, metadata, permission data, validator). All are thread-safe and read local state.
+class DKDesktopSyncLockingQueries {
+public:
+    virtual ~DKDesktopSyncLockingQueries() = default;
+    virtual bool isFileLockedByOtherUserAtPath(const std::string& path, int fallback, bool skipCacheValidation) = 0;
+    virtual bool isFileCollaborationActiveAtPath(const std::string& path, int fallback) = 0;
+};
+
+class DKCloudPermissionQueries {
+public:
+    struct MetadataItem {
+        int itemType = 0;  // 0 file, 1 folder
+        std::string entryId;
+    };
+    virtual ~DKCloudPermissionQueries() = default;
+    // False when the unwanted-item validator rejects the path.
+    virtual bool isWantedPath(const std::string& path) = 0;
+    virtual std::optional<MetadataItem> itemAtPath(const std::string& path) = 0;
+    virtual bool isLockingEnabledForPath(const std::string& path) = 0;
+    virtual bool isFileLockedByOtherUserWithPath(const std::string& path, int fallback, bool skipCacheValidation) = 0;
+    virtual bool isFileCollaborationActiveWithPath(const std::string& path, int fallback) = 0;
+    // Whether the drive's user has the write right (bit 2) in the folder; false when it cannot be told.
+    virtual bool hasWritePermissionInFolder(const std::string& folderPath) = 0;
+};
+
+// Thread-safe: all methods (the blocks are set once).
+class DKPosixPermissionsProvider {
+public:
+    using PermissionBlock = std::function<std::optional<std::uint32_t>(const std::string& path,
+                                                                       const FuseItemAttributes& attributes)>;
+    static constexpr std::uint32_t kOwnerReadWrite = 0700;
+    static constexpr std::uint32_t kOwnerReadOnly = 0500;
+    static constexpr std::uint32_t kGroupRead = 0040;
+    static constexpr std::uint32_t kOtherSearch = 0001;
+
+    DKPosixPermissionsProvider(PermissionBlock owner, PermissionBlock group, PermissionBlock other);
+
+    // The attributes with the summed mode; unchanged when no block answers.
+    FuseItemAttributes attributesWithPosixPermissions(FuseItemAttributes attributes, const std::string& path) const;
+
+    static std::shared_ptr<DKPosixPermissionsProvider> providerWithDesktopSyncVFSLocking(
+        std::shared_ptr<DKDesktopSyncLockingQueries> locking);
+    static std::shared_ptr<DKPosixPermissionsProvider> providerWithCloudQueries(
+        std::shared_ptr<DKCloudPermissionQueries> queries);
+
+private:
+    // Set once in the constructor.
+    PermissionBlock m_owner;
+    PermissionBlock m_group;
+    PermissionBlock m_other;
+};

@@ -1,0 +1,96 @@
+// Plain values that cross the line between the FUSE host and the file systems above it: item and volume
+// attributes, the attributes a caller asks to change, move options, the caller of a request and the
+// per-open object. Nothing here depends on libfuse, so the layers above build and test without it.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// The longest file name (one path component) in bytes; longer names are refused with ENAMETOOLONG.
+inline constexpr std::size_t kFuseMaximumNameLength = 255;
+
+enum class FuseItemType { regular, directory, symbolicLink, other };
+
+// Attributes of one item as the kernel receives them.
+struct FuseItemAttributes {
+    FuseItemType type = FuseItemType::regular;
+    std::uint32_t permissions = 0;  // the low 12 mode bits, e.g. 0741
+    std::uint64_t size = 0;         // bytes
+    std::uint64_t linkCount = 1;
+    uid_t ownerAccountID = 0;
+    gid_t groupOwnerAccountID = 0;
+    std::optional<std::uint64_t> inode;  // the file system's own number; none lets the host number items
+    std::chrono::system_clock::time_point accessDate{};
+    std::chrono::system_clock::time_point modificationDate{};
+    std::chrono::system_clock::time_point changeDate{};
+    std::chrono::system_clock::time_point creationDate{};
+    std::uint32_t flags = 0;  // file flags (chflags); Linux keeps none, carried for the file systems above
+};
+
+// What a caller asks to change (chmod, chown, truncate, utimens); absent fields stay as they are.
+struct FuseSetAttributes {
+    std::optional<std::uint64_t> size;
+    std::optional<std::uint32_t> permissions;
+    std::optional<uid_t> ownerAccountID;
+    std::optional<gid_t> groupOwnerAccountID;
+    std::optional<std::chrono::system_clock::time_point> accessDate;
+    std::optional<std::chrono::system_clock::time_point> modificationDate;
+    std::optional<std::uint32_t> flags;
+
+    bool empty() const
+    {
+        return !size && !permissions && !ownerAccountID && !groupOwnerAccountID && !accessDate &&
+               !modificationDate && !flags;
+    }
+};
+
+// Attributes of the volume (statfs) and what it supports.
+struct FuseVolumeAttributes {
+    std::uint64_t blockSize = 4096;
+    std::uint64_t totalBlocks = 0;
+    std::uint64_t freeBlocks = 0;
+    std::uint64_t availableBlocks = 0;
+    std::uint64_t totalNodes = 0;
+    std::uint64_t freeNodes = 0;
+    std::uint64_t maximumNameLength = kFuseMaximumNameLength;
+    bool supportsExtendedDates = false;
+    bool supportsCaseSensitiveNames = true;
+    bool supportsSwapRenaming = false;
+    bool supportsExclusiveRenaming = false;
+    bool supportsSetVolumeName = false;
+};
+
+// Options of a move; values are bits. RENAME_EXCHANGE arrives as swap, RENAME_NOREPLACE as exclusive.
+enum class FuseMoveOptions : unsigned {
+    none = 0,
+    swap = 1,
+    exclusive = 2,
+};
+
+// Options of setting an extended attribute; values are bits. XATTR_CREATE and XATTR_REPLACE arrive here.
+enum class FuseXattrOptions : unsigned {
+    none = 0,
+    create = 1,   // fail with EEXIST when the attribute exists
+    replace = 2,  // fail with ENODATA when it does not
+};
+
+// The process behind the request being served (valid only during a delegate call).
+struct FuseContext {
+    pid_t processID = 0;
+    uid_t userID = 0;
+    gid_t groupID = 0;
+};
+
+// The state of one open, made by the file system that opens or creates a file and handed back unchanged
+// with every read, write and release of that open. File systems derive their own per-open state from it.
+class FuseUserData {
+public:
+    virtual ~FuseUserData() = default;
+    // Whether the kernel may keep the pages it cached of this file from earlier opens (the contents did
+    // not change behind the kernel's back).
+    virtual bool keepsKernelCache() const { return true; }
+};

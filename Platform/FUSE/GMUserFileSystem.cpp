@@ -1,0 +1,833 @@
+// libfuse3 high-level path API behind DKFuseDelegateProtocol. Lock order: m_lifetimeMutex, then m_mutex.
+// m_lifetimeMutex keeps the libfuse object alive while an invalidation uses it; m_mutex guards the state.
+#define FUSE_USE_VERSION 312
+
+#include "Platform/FUSE/GMUserFileSystem.h"
+
+#include <fuse3/fuse.h>
+#include <fuse3/fuse_lowlevel.h>
+#include <spawn.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fstream>
+#include <shared_mutex>
+
+extern char** environ;
+
+namespace {
+
+constexpr const char* kPOSIXDomain = "NSPOSIXErrorDomain";
+
+std::shared_mutex& lifetimeMutex()
+{
+    // One per process is enough: it is only held to invalidate or to destroy a libfuse object.
+    static std::shared_mutex mutex;
+    return mutex;
+}
+
+Error hostError(int code, std::string message)
+{
+    return Error{kPOSIXDomain, code, std::move(message)};
+}
+
+// The one mapping from our error values to error numbers.
+int toErrno(const Error& error)
+{
+    if (error.domain == kPOSIXDomain && error.code > 0)
+        return error.code;
+    return EIO;
+}
+
+GMUserFileSystem& host()
+{
+    return *static_cast<GMUserFileSystem*>(fuse_get_context()->private_data);
+}
+
+// ENAMETOOLONG when a component of the path is longer than the longest name.
+bool nameTooLong(const char* path)
+{
+    if (!path)
+        return false;
+    std::size_t run = 0;
+    for (const char* c = path; *c; ++c) {
+        if (*c == '/') {
+            run = 0;
+            continue;
+        }
+        if (++run > kFuseMaximumNameLength)
+            return true;
+    }
+    return false;
+}
+
+GMUserFileSystem::OpenHandle* handleOf(const fuse_file_info* fi)
+{
+    return fi ? reinterpret_cast<GMUserFileSystem::OpenHandle*>(fi->fh) : nullptr;
+}
+
+// The path of a request that came through an open: libfuse passes none for those (nullpath_ok), so
+// the host answers the open's path, which it keeps current across renames.
+std::string pathOf(const char* path, const fuse_file_info* fi)
+{
+    if (path)
+        return path;
+    if (auto* handle = handleOf(fi))
+        return host().currentPath(*handle);
+    return {};
+}
+
+DKFuseDelegateProtocol::UserData userDataOf(const fuse_file_info* fi)
+{
+    auto* handle = handleOf(fi);
+    return handle ? handle->userData : nullptr;
+}
+
+timespec toTimespec(std::chrono::system_clock::time_point time)
+{
+    auto since = time.time_since_epoch();
+    auto seconds = std::chrono::floor<std::chrono::seconds>(since);
+    return timespec{static_cast<time_t>(seconds.count()),
+                    static_cast<long>(std::chrono::duration_cast<std::chrono::nanoseconds>(since - seconds).count())};
+}
+
+std::chrono::system_clock::time_point fromTimespec(const timespec& time)
+{
+    return std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::seconds(time.tv_sec) +
+                                                                        std::chrono::nanoseconds(time.tv_nsec)));
+}
+
+void fillStat(const FuseItemAttributes& attributes, struct stat* st)
+{
+    std::memset(st, 0, sizeof *st);
+    mode_t type = S_IFREG;
+    switch (attributes.type) {
+    case FuseItemType::directory: type = S_IFDIR; break;
+    case FuseItemType::symbolicLink: type = S_IFLNK; break;
+    case FuseItemType::regular:
+    case FuseItemType::other: type = S_IFREG; break;
+    }
+    st->st_mode = type | (attributes.permissions & 07777);
+    st->st_size = static_cast<off_t>(attributes.size);
+    st->st_nlink = attributes.linkCount;
+    st->st_uid = attributes.ownerAccountID;
+    st->st_gid = attributes.groupOwnerAccountID;
+    st->st_blksize = 4096;
+    st->st_blocks = static_cast<blkcnt_t>((attributes.size + 511) / 512);
+    if (attributes.inode)
+        st->st_ino = *attributes.inode;
+    st->st_atim = toTimespec(attributes.accessDate);
+    st->st_mtim = toTimespec(attributes.modificationDate);
+    st->st_ctim = toTimespec(attributes.changeDate);
+}
+
+void* onInit(fuse_conn_info* conn, fuse_config* cfg)
+{
+    auto& self = host();
+    const auto& tuning = self.tuning();
+    cfg->entry_timeout = tuning.entryTimeout.count();
+    cfg->attr_timeout = tuning.attributeTimeout.count();
+    cfg->negative_timeout = tuning.negativeTimeout.count();
+    cfg->hard_remove = 1;   // no hidden renamed copies of removed open files; opens keep their path
+    cfg->nullpath_ok = 1;
+    cfg->use_ino = 0;
+    cfg->kernel_cache = 0;  // page cache kept per open (keep_cache), not blindly
+    cfg->auto_cache = 0;
+    conn->max_write = static_cast<unsigned>(tuning.maxRequestSize);
+    conn->max_readahead = static_cast<unsigned>(tuning.maxRequestSize);
+    if (conn->capable & FUSE_CAP_SPLICE_READ)
+        conn->want &= ~FUSE_CAP_SPLICE_READ;
+    return &self;
+}
+
+int onGetattr(const char* path, struct stat* st, fuse_file_info* fi)
+{
+    if (nameTooLong(path))
+        return -ENAMETOOLONG;
+    auto result = host().delegate().attributesOfItemAtPath(pathOf(path, fi), userDataOf(fi));
+    if (!result)
+        return -toErrno(result.error());
+    fillStat(*result, st);
+    return 0;
+}
+
+int onReadlink(const char* path, char* buffer, size_t size)
+{
+    if (nameTooLong(path))
+        return -ENAMETOOLONG;
+    auto result = host().delegate().destinationOfSymbolicLinkAtPath(path);
+    if (!result)
+        return -toErrno(result.error());
+    if (size == 0)
+        return -EINVAL;
+    std::size_t count = std::min(result->size(), size - 1);
+    std::memcpy(buffer, result->data(), count);
+    buffer[count] = '\0';
+    return 0;
+}
+
+int onMkdir(const char* path, mode_t mode)
+{
+    if (nameTooLong(path))
+        return -ENAMETOOLONG;
+    FuseSetAttributes attributes;
+    attributes.permissions = mode & 07777;
+    auto result = host().delegate().createDirectoryAtPath(path, attributes);
+    return result ? 0 : -toErrno(result.error());
+}
+
+int onUnlink(const char* path)
+{
+    if (nameTooLong(path))
+        return -ENAMETOOLONG;
+    auto result = host().delegate().removeItemAtPath(path);
+    return result ? 0 : -toErrno(result.error());
+}
+
+int onRmdir(const char* path)
+{
+    if (nameTooLong(path))
+        return -ENAMETOOLONG;
+    auto result = host().delegate().removeDirectoryAtPath(path);
+    return result ? 0 : -toErrno(result.error());
+}
+
+int onSymlink(const char* target, const char* path)
+{
+    if (nameTooLong(path))
+        return -ENAMETOOLONG;
+    auto result = host().delegate().createSymbolicLinkAtPath(path, target);
+    return result ? 0 : -toErrno(result.error());
+}
+
+int onRename(const char* source, const char* destination, unsigned int flags)
+{
+    if (nameTooLong(source) || nameTooLong(destination))
+        return -ENAMETOOLONG;
+    FuseMoveOptions options = FuseMoveOptions::none;
+    if (flags == RENAME_EXCHANGE)
+        options = FuseMoveOptions::swap;
+    else if (flags == RENAME_NOREPLACE)
+        options = FuseMoveOptions::exclusive;
+    else if (flags != 0)
+        return -EINVAL;
+    auto result = host().delegate().moveItemAtPath(source, destination, options);
+    if (!result)
+        return -toErrno(result.error());
+    host().renameHandles(source, destination, options == FuseMoveOptions::swap);
+    return 0;
+}
+
+int onLink(const char* path, const char* newPath)
+{
+    if (nameTooLong(path) || nameTooLong(newPath))
+        return -ENAMETOOLONG;
+    auto result = host().delegate().linkItemAtPath(path, newPath);
+    return result ? 0 : -toErrno(result.error());
+}
+
+int setAttributes(const char* path, const FuseSetAttributes& attributes, fuse_file_info* fi)
+{
+    if (nameTooLong(path))
+        return -ENAMETOOLONG;
+    auto result = host().delegate().setAttributes(attributes, pathOf(path, fi), userDataOf(fi));
+    return result ? 0 : -toErrno(result.error());
+}
+
+int onChmod(const char* path, mode_t mode, fuse_file_info* fi)
+{
+    FuseSetAttributes attributes;
+    attributes.permissions = mode & 07777;
+    return setAttributes(path, attributes, fi);
+}
+
+int onChown(const char* path, uid_t uid, gid_t gid, fuse_file_info* fi)
+{
+    FuseSetAttributes attributes;
+    if (uid != static_cast<uid_t>(-1))
+        attributes.ownerAccountID = uid;
+    if (gid != static_cast<gid_t>(-1))
+        attributes.groupOwnerAccountID = gid;
+    if (attributes.empty())
+        return 0;
+    return setAttributes(path, attributes, fi);
+}
+
+int onTruncate(const char* path, off_t size, fuse_file_info* fi)
+{
+    if (size < 0)
+        return -EINVAL;
+    FuseSetAttributes attributes;
+    attributes.size = static_cast<std::uint64_t>(size);
+    return setAttributes(path, attributes, fi);
+}
+
+int onUtimens(const char* path, const timespec tv[2], fuse_file_info* fi)
+{
+    FuseSetAttributes attributes;
+    auto now = std::chrono::system_clock::now();
+    auto pick = [&](const timespec& time) -> std::optional<std::chrono::system_clock::time_point> {
+        if (time.tv_nsec == UTIME_OMIT)
+            return std::nullopt;
+        if (time.tv_nsec == UTIME_NOW)
+            return now;
+        return fromTimespec(time);
+    };
+    if (tv) {
+        attributes.accessDate = pick(tv[0]);
+        attributes.modificationDate = pick(tv[1]);
+    } else {
+        attributes.accessDate = now;
+        attributes.modificationDate = now;
+    }
+    if (attributes.empty())
+        return 0;
+    return setAttributes(path, attributes, fi);
+}
+
+int finishOpen(const char* path, DKFuseDelegateProtocol::UserData userData, fuse_file_info* fi)
+{
+    fi->keep_cache = userData && userData->keepsKernelCache() ? 1 : 0;
+    fi->fh = host().registerHandle(path, std::move(userData));
+    return 0;
+}
+
+int onOpen(const char* path, fuse_file_info* fi)
+{
+    if (nameTooLong(path))
+        return -ENAMETOOLONG;
+    auto result = host().delegate().openFileAtPath(path, fi->flags);
+    if (!result)
+        return -toErrno(result.error());
+    return finishOpen(path, std::move(*result), fi);
+}
+
+int onCreate(const char* path, mode_t mode, fuse_file_info* fi)
+{
+    if (nameTooLong(path))
+        return -ENAMETOOLONG;
+    FuseSetAttributes attributes;
+    attributes.permissions = mode & 07777;
+    auto result = host().delegate().createFileAtPath(path, attributes, fi->flags);
+    if (!result)
+        return -toErrno(result.error());
+    return finishOpen(path, std::move(*result), fi);
+}
+
+int onRead(const char* path, char* buffer, size_t size, off_t offset, fuse_file_info* fi)
+{
+    auto result = host().delegate().readFileAtPath(pathOf(path, fi), userDataOf(fi), buffer, size, offset);
+    if (!result)
+        return -toErrno(result.error());
+    return static_cast<int>(std::min<std::size_t>(*result, size));
+}
+
+int onWrite(const char* path, const char* buffer, size_t size, off_t offset, fuse_file_info* fi)
+{
+    auto result = host().delegate().writeFileAtPath(pathOf(path, fi), userDataOf(fi), buffer, size, offset);
+    if (!result)
+        return -toErrno(result.error());
+    return static_cast<int>(std::min<std::size_t>(*result, size));
+}
+
+int onStatfs(const char* path, struct statvfs* st)
+{
+    auto result = host().delegate().attributesOfFileSystemForPath(path ? path : "/");
+    if (!result)
+        return -toErrno(result.error());
+    std::memset(st, 0, sizeof *st);
+    st->f_bsize = result->blockSize;
+    st->f_frsize = result->blockSize;
+    st->f_blocks = result->totalBlocks;
+    st->f_bfree = result->freeBlocks;
+    st->f_bavail = result->availableBlocks;
+    st->f_files = result->totalNodes;
+    st->f_ffree = result->freeNodes;
+    st->f_favail = result->freeNodes;
+    st->f_namemax = std::min<std::uint64_t>(result->maximumNameLength, kFuseMaximumNameLength);
+    return 0;
+}
+
+int onRelease(const char* path, fuse_file_info* fi)
+{
+    host().releaseHandle(fi->fh, path);
+    return 0;
+}
+
+int onSetxattr(const char* path, const char* name, const char* value, size_t size, int flags)
+{
+    if (nameTooLong(path))
+        return -ENAMETOOLONG;
+    auto options = static_cast<FuseXattrOptions>(static_cast<unsigned>(flags) & 3u);
+    auto result = host().delegate().setExtendedAttribute(name, path, std::string(value, size), 0, options);
+    return result ? 0 : -toErrno(result.error());
+}
+
+int onGetxattr(const char* path, const char* name, char* value, size_t size)
+{
+    if (nameTooLong(path))
+        return -ENAMETOOLONG;
+    auto result = host().delegate().valueOfExtendedAttribute(name, path, 0);
+    if (!result)
+        return -toErrno(result.error());
+    if (result->size() > INT_MAX)
+        return -E2BIG;
+    if (size == 0)
+        return static_cast<int>(result->size());
+    if (result->size() > size)
+        return -ERANGE;
+    std::memcpy(value, result->data(), result->size());
+    return static_cast<int>(result->size());
+}
+
+int onListxattr(const char* path, char* list, size_t size)
+{
+    if (nameTooLong(path))
+        return -ENAMETOOLONG;
+    auto result = host().delegate().extendedAttributesOfItemAtPath(path);
+    if (!result)
+        return -toErrno(result.error());
+    std::string joined;
+    for (const auto& name : *result) {
+        joined += name;
+        joined.push_back('\0');
+    }
+    if (size == 0)
+        return static_cast<int>(joined.size());
+    if (joined.size() > size)
+        return -ERANGE;
+    std::memcpy(list, joined.data(), joined.size());
+    return static_cast<int>(joined.size());
+}
+
+int onRemovexattr(const char* path, const char* name)
+{
+    if (nameTooLong(path))
+        return -ENAMETOOLONG;
+    auto result = host().delegate().removeExtendedAttribute(name, path);
+    return result ? 0 : -toErrno(result.error());
+}
+
+// A listing's folder path, kept for readdir (libfuse passes none there).
+int onOpendir(const char* path, fuse_file_info* fi)
+{
+    if (nameTooLong(path))
+        return -ENAMETOOLONG;
+    fi->fh = reinterpret_cast<std::uint64_t>(new std::string(path ? path : "/"));
+    return 0;
+}
+
+int onReleasedir(const char*, fuse_file_info* fi)
+{
+    delete reinterpret_cast<std::string*>(fi->fh);
+    fi->fh = 0;
+    return 0;
+}
+
+int onReaddir(const char* path, void* buffer, fuse_fill_dir_t filler, off_t, fuse_file_info* fi, fuse_readdir_flags)
+{
+    std::string folder = path ? std::string(path)
+                              : (fi && fi->fh ? *reinterpret_cast<std::string*>(fi->fh) : std::string("/"));
+    auto result = host().delegate().contentsOfDirectoryAtPath(folder);
+    if (!result)
+        return -toErrno(result.error());
+    filler(buffer, ".", nullptr, 0, static_cast<fuse_fill_dir_flags>(0));
+    filler(buffer, "..", nullptr, 0, static_cast<fuse_fill_dir_flags>(0));
+    for (const auto& name : *result) {
+        if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
+            name.find('\0') != std::string::npos)
+            continue;
+        if (filler(buffer, name.c_str(), nullptr, 0, static_cast<fuse_fill_dir_flags>(0)) != 0)
+            return -ENOMEM;
+    }
+    return 0;
+}
+
+int onFallocate(const char* path, int mode, off_t offset, off_t length, fuse_file_info* fi)
+{
+    auto result = host().delegate().preallocateFileAtPath(pathOf(path, fi), userDataOf(fi), mode, offset, length);
+    return result ? 0 : -toErrno(result.error());
+}
+
+fuse_operations makeOperations()
+{
+    fuse_operations ops{};
+    ops.init = onInit;
+    ops.getattr = onGetattr;
+    ops.readlink = onReadlink;
+    ops.mkdir = onMkdir;
+    ops.unlink = onUnlink;
+    ops.rmdir = onRmdir;
+    ops.symlink = onSymlink;
+    ops.rename = onRename;
+    ops.link = onLink;
+    ops.chmod = onChmod;
+    ops.chown = onChown;
+    ops.truncate = onTruncate;
+    ops.utimens = onUtimens;
+    ops.open = onOpen;
+    ops.create = onCreate;
+    ops.read = onRead;
+    ops.write = onWrite;
+    ops.statfs = onStatfs;
+    ops.release = onRelease;
+    ops.setxattr = onSetxattr;
+    ops.getxattr = onGetxattr;
+    ops.listxattr = onListxattr;
+    ops.removexattr = onRemovexattr;
+    ops.opendir = onOpendir;
+    ops.releasedir = onReleasedir;
+    ops.readdir = onReaddir;
+    ops.fallocate = onFallocate;
+    return ops;
+}
+
+// Runs fusermount3 -u [-z] for an unprivileged unmount; answers its exit status.
+int runFusermount(const std::filesystem::path& path, bool lazy)
+{
+    std::string program = "fusermount3";
+    std::vector<std::string> arguments{program, lazy ? "-uz" : "-u", path.string()};
+    std::vector<char*> argv;
+    for (auto& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0 || pid <= 0)
+        return -1;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+GMUserFileSystem::GMUserFileSystem(std::shared_ptr<DKFuseDelegateProtocol> delegate, bool, GMUserFileSystemTuning tuning)
+    : m_delegate(std::move(delegate)), m_tuning(tuning)
+{
+}
+
+GMUserFileSystem::~GMUserFileSystem()
+{
+    if (isMounted()) {
+        if (!unmount(UnmountMode::normal))
+            (void)unmount(UnmountMode::force);
+    }
+    std::thread thread;
+    {
+        std::lock_guard lock(m_mutex);
+        thread = std::move(m_thread);
+    }
+    if (thread.joinable())
+        thread.join();
+}
+
+void GMUserFileSystem::setCallbacks(GMUserFileSystemCallbacks callbacks)
+{
+    std::lock_guard lock(m_mutex);
+    m_callbacks = std::move(callbacks);
+}
+
+std::vector<std::string> GMUserFileSystem::linuxMountOptions(const std::vector<std::string>& options)
+{
+    std::vector<std::string> result;
+    bool hasName = false;
+    for (const auto& option : options) {
+        if (option.rfind("volname=", 0) == 0) {
+            std::string name = option.substr(8);
+            std::string escaped;
+            for (char c : name) {
+                if (c == ',' || c == '\\')
+                    escaped.push_back('\\');
+                escaped.push_back(c);
+            }
+            result.push_back("fsname=" + escaped);
+            hasName = true;
+        } else if (option.rfind("volicon=", 0) == 0 || option.rfind("daemon_timeout=", 0) == 0 ||
+                   option == "native_xattr" || option == "novncache" || option == "nolocalcaches") {
+            // Meaningful only to other platforms' hosts: extended attributes always pass through natively
+            // here, and the kernel caches are governed by the time-outs and keep_cache.
+        } else if (!option.empty()) {
+            if (option.rfind("fsname=", 0) == 0)
+                hasName = true;
+            result.push_back(option);
+        }
+    }
+    if (!hasName)
+        result.push_back("fsname=orvanefs");
+    result.push_back("subtype=orvanefs");
+    result.push_back("default_permissions");
+    return result;
+}
+
+void GMUserFileSystem::mountAtPath(const std::filesystem::path& mountPath, const std::vector<std::string>& options)
+{
+    GMUserFileSystemCallbacks callbacks;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_state != State::created)
+            return;
+        m_state = State::mounting;
+        m_mountPath = mountPath;
+        callbacks = m_callbacks;
+    }
+    auto fail = [&](Error error) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_state = State::failed;
+        }
+        m_stateChanged.notify_all();
+        if (callbacks.mountFailed)
+            callbacks.mountFailed(error);
+    };
+
+    std::string joined;
+    for (const auto& option : linuxMountOptions(options)) {
+        if (!joined.empty())
+            joined += ',';
+        joined += option;
+    }
+    fuse_args args = FUSE_ARGS_INIT(0, nullptr);
+    fuse_opt_add_arg(&args, "orvanefs");
+    fuse_opt_add_arg(&args, "-o");
+    fuse_opt_add_arg(&args, joined.c_str());
+    static const fuse_operations kOperations = makeOperations();
+    struct fuse* fuseObject = fuse_new(&args, &kOperations, sizeof kOperations, this);
+    fuse_opt_free_args(&args);
+    if (!fuseObject)
+        return fail(hostError(EINVAL, "the file system could not be created with options " + joined));
+    if (fuse_mount(fuseObject, mountPath.c_str()) != 0) {
+        fuse_destroy(fuseObject);
+        return fail(hostError(EIO, "mounting at " + mountPath.string() + " failed"));
+    }
+    std::lock_guard lock(m_mutex);
+    m_fuse = fuseObject;
+    m_thread = std::thread([this, fuseObject] { serve(fuseObject); });
+}
+
+void GMUserFileSystem::raiseReadAhead()
+{
+    // The kernel caps read-ahead at 128 KiB whatever the mount asks; the device's own setting raises it so
+    // sequential reads arrive as requests of the configured size. Best effort (needs root).
+    struct stat st{};
+    if (::stat(m_mountPath.c_str(), &st) != 0)
+        return;
+    auto setting = std::filesystem::path("/sys/class/bdi") /
+                   (std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev))) / "read_ahead_kb";
+    std::ofstream file(setting);
+    if (file)
+        file << (m_tuning.maxRequestSize / 1024);
+}
+
+void GMUserFileSystem::serve(struct fuse* fuseObject)
+{
+    GMUserFileSystemCallbacks callbacks;
+    {
+        std::lock_guard lock(m_mutex);
+        m_state = State::mounted;
+        callbacks = m_callbacks;
+    }
+    m_stateChanged.notify_all();
+    if (callbacks.didMount)
+        callbacks.didMount();
+
+    // Raised from a helper thread: stat of the mount point needs a serving thread to answer.
+    std::thread readAhead([this] { raiseReadAhead(); });
+    fuse_loop_config* config = fuse_loop_cfg_create();
+    fuse_loop_cfg_set_max_threads(config, m_tuning.maxThreads);
+    fuse_loop_cfg_set_idle_threads(config, m_tuning.maxIdleThreads);
+    fuse_loop_cfg_set_clone_fd(config, 0);
+    fuse_loop_mt(fuseObject, config);
+    fuse_loop_cfg_destroy(config);
+    readAhead.join();
+
+    bool sendWillUnmount = false;
+    {
+        std::lock_guard lock(m_mutex);
+        sendWillUnmount = !m_willUnmountSent;
+        m_willUnmountSent = true;
+    }
+    if (sendWillUnmount && callbacks.willUnmount)
+        callbacks.willUnmount();
+    releaseLeftoverHandles();
+    {
+        std::unique_lock lifetime(lifetimeMutex());
+        {
+            std::lock_guard lock(m_mutex);
+            m_fuse = nullptr;
+        }
+        fuse_unmount(fuseObject);
+        fuse_destroy(fuseObject);
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        m_state = State::unmounted;
+    }
+    m_stateChanged.notify_all();
+    if (callbacks.didUnmount)
+        callbacks.didUnmount();
+}
+
+Status GMUserFileSystem::unmount(UnmountMode mode)
+{
+    GMUserFileSystemCallbacks callbacks;
+    std::filesystem::path path;
+    bool sendWillUnmount = false;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_state != State::mounted)
+            return makeUnexpected(hostError(EINVAL, "not mounted"));
+        sendWillUnmount = !m_willUnmountSent;
+        m_willUnmountSent = true;
+        callbacks = m_callbacks;
+        path = m_mountPath;
+    }
+    if (sendWillUnmount && callbacks.willUnmount)
+        callbacks.willUnmount();
+    bool lazy = mode != UnmountMode::normal;
+    if (mode == UnmountMode::force) {
+        // MNT_FORCE aborts the FUSE connection before the unmount is tried; the detach below then
+        // removes the volume even while it is in use.
+        (void)::umount2(path.c_str(), MNT_FORCE);
+    }
+    int code = 0;
+    if (::umount2(path.c_str(), lazy ? MNT_DETACH : 0) != 0) {
+        code = errno;
+        if (mode == UnmountMode::force && code == EINVAL)
+            code = 0;  // the forced attempt already unmounted it
+        else if (code == EPERM && runFusermount(path, lazy) == 0)
+            code = 0;
+    }
+    if (code != 0) {
+        std::lock_guard lock(m_mutex);
+        m_willUnmountSent = false;
+        return makeUnexpected(hostError(code, "unmounting " + path.string() + " failed: " + std::strerror(code)));
+    }
+    if (mode == UnmountMode::lazy)
+        return {};
+    std::thread thread;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id())
+            thread = std::move(m_thread);
+    }
+    if (thread.joinable())
+        thread.join();
+    return {};
+}
+
+Status GMUserFileSystem::invalidateItemAtPath(const std::string& path)
+{
+    std::shared_lock lifetime(lifetimeMutex());
+    struct fuse* fuseObject = nullptr;
+    {
+        std::lock_guard lock(m_mutex);
+        fuseObject = m_fuse;
+    }
+    if (!fuseObject)
+        return makeUnexpected(hostError(EINVAL, "not mounted"));
+    int result = fuse_invalidate_path(fuseObject, path.c_str());
+    // A path the kernel never looked up has nothing cached.
+    if (result != 0 && result != -ENOENT)
+        return makeUnexpected(hostError(-result, "invalidating " + path + " failed"));
+    return {};
+}
+
+bool GMUserFileSystem::waitUntilMounted(std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(m_mutex);
+    m_stateChanged.wait_for(lock, timeout, [&] { return m_state != State::created && m_state != State::mounting; });
+    return m_state == State::mounted;
+}
+
+FuseContext GMUserFileSystem::currentContext()
+{
+    fuse_context* context = fuse_get_context();
+    if (!context || !context->fuse)
+        return {};
+    return FuseContext{context->pid, context->uid, context->gid};
+}
+
+bool GMUserFileSystem::isMounted() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_state == State::mounted;
+}
+
+std::filesystem::path GMUserFileSystem::mountPath() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_mountPath;
+}
+
+std::size_t GMUserFileSystem::openHandleCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_handles.size();
+}
+
+std::uint64_t GMUserFileSystem::registerHandle(std::string path, DKFuseDelegateProtocol::UserData userData)
+{
+    auto* handle = new OpenHandle{std::move(path), std::move(userData)};
+    std::lock_guard lock(m_mutex);
+    m_handles.insert(handle);
+    return reinterpret_cast<std::uint64_t>(handle);
+}
+
+std::string GMUserFileSystem::currentPath(const OpenHandle& handle) const
+{
+    std::lock_guard lock(m_mutex);
+    return handle.path;
+}
+
+void GMUserFileSystem::renameHandles(const std::string& source, const std::string& destination, bool swap)
+{
+    auto moved = [](const std::string& path, const std::string& from, const std::string& to) -> std::optional<std::string> {
+        if (path == from)
+            return to;
+        if (path.size() > from.size() && path.compare(0, from.size(), from) == 0 && path[from.size()] == '/')
+            return to + path.substr(from.size());
+        return std::nullopt;
+    };
+    std::lock_guard lock(m_mutex);
+    for (auto* handle : m_handles) {
+        if (auto path = moved(handle->path, source, destination))
+            handle->path = *path;
+        else if (swap) {
+            if (auto swapped = moved(handle->path, destination, source))
+                handle->path = *swapped;
+        }
+    }
+}
+
+void GMUserFileSystem::releaseHandle(std::uint64_t value, const char* currentPath)
+{
+    auto* handle = reinterpret_cast<OpenHandle*>(value);
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_handles.erase(handle) == 0)
+            return;
+    }
+    std::unique_ptr<OpenHandle> owned(handle);
+    m_delegate->releaseFileAtPath(currentPath ? std::string(currentPath) : owned->path, owned->userData);  // no lock: erased
+}
+
+void GMUserFileSystem::releaseLeftoverHandles()
+{
+    std::unordered_set<OpenHandle*> handles;
+    {
+        std::lock_guard lock(m_mutex);
+        handles.swap(m_handles);
+    }
+    for (auto* handle : handles) {
+        std::unique_ptr<OpenHandle> owned(handle);
+        m_delegate->releaseFileAtPath(owned->path, owned->userData);
+    }
+}

@@ -1,0 +1,121 @@
+// The FUSE host: serves one volume with libfuse3's high-level path API on its own threads and turns every
+// kernel request into one call of a DKFuseDelegateProtocol and its answer into one reply. The only code in
+// the system that includes libfuse headers. Kernel caches are on (entry and attribute time-outs, the page
+// cache of unchanged files, 1 MiB requests); names longer than 255 bytes are refused here with
+// ENAMETOOLONG, error values become error numbers here, once.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <unordered_set>
+#include <vector>
+
+#include "Platform/Error.h"
+#include "Platform/FUSE/DKFuseDelegateProtocol.h"
+#include "Platform/FUSE/FuseTypes.h"
+
+struct fuse;
+
+// Kernel cache settings of a mount.
+struct GMUserFileSystemTuning {
+    std::chrono::duration<double> entryTimeout{1.0};      // how long the kernel trusts a name lookup
+    std::chrono::duration<double> attributeTimeout{1.0};  // how long it trusts item attributes
+    std::chrono::duration<double> negativeTimeout{0.0};   // missing names are asked again at once
+    unsigned maxThreads = 16;      // request threads serving the volume at most
+    unsigned maxIdleThreads = 8;   // idle request threads kept
+    std::size_t maxRequestSize = 1 << 20;  // largest read and write request, bytes
+};
+
+// Notifications of the mount's life. Each is called at most once per mount, on the host's serving thread
+// (didMount, mountFailed, willUnmount from an outside unmount, didUnmount) or on the thread that asked
+// for the unmount (willUnmount).
+struct GMUserFileSystemCallbacks {
+    std::function<void()> didMount;
+    std::function<void(const Error&)> mountFailed;
+    std::function<void()> willUnmount;
+    std::function<void()> didUnmount;
+};
+
+// Thread-safe: all methods. One mount per object; a new mount is a new object. The delegate must outlive
+// the object's mount (it is held strongly).
+class GMUserFileSystem {
+public:
+    GMUserFileSystem(std::shared_ptr<DKFuseDelegateProtocol> delegate, bool isThreadSafe,
+                     GMUserFileSystemTuning tuning = {});
+    // Unmounts (forced when the volume is busy) and waits for the serving thread.
+    ~GMUserFileSystem();
+    GMUserFileSystem(const GMUserFileSystem&) = delete;
+    GMUserFileSystem& operator=(const GMUserFileSystem&) = delete;
+
+    // Before mountAtPath only.
+    void setCallbacks(GMUserFileSystemCallbacks callbacks);
+    // Starts mounting and returns; the outcome arrives as didMount or mountFailed. `options` are mount
+    // option strings; options of other platforms that have no meaning here are dropped (see
+    // linuxMountOptions).
+    void mountAtPath(const std::filesystem::path& mountPath, const std::vector<std::string>& options);
+    enum class UnmountMode {
+        normal,  // fails with EBUSY while the volume is in use
+        lazy,    // detaches the volume now; it ends when its last user closes it
+        force,   // aborts the connection (pending requests fail, opens are released here), then detaches
+    };
+    // Unmounts the volume and returns when the serving thread has ended (lazy: when it is detached). An
+    // unmount that did not happen leaves the volume mounted.
+    [[nodiscard]] Status unmount(UnmountMode mode = UnmountMode::normal);
+    // Drops what the kernel caches of the path (its name and its attributes and pages).
+    [[nodiscard]] Status invalidateItemAtPath(const std::string& path);
+    // Waits until the mount is up or failed, at most `timeout`; true when mounted.
+    bool waitUntilMounted(std::chrono::milliseconds timeout);
+
+    // The caller of the request being served on this thread (zeros outside a request).
+    static FuseContext currentContext();
+    // The options handed to libfuse for `options`: "volname=" becomes "fsname=", options that only mean
+    // something on other platforms are dropped, "subtype=orvanefs" and "default_permissions" are added.
+    static std::vector<std::string> linuxMountOptions(const std::vector<std::string>& options);
+
+    bool isMounted() const;
+    std::filesystem::path mountPath() const;
+    // Opens whose release has not arrived yet.
+    std::size_t openHandleCount() const;
+
+    // The request handlers reach the object through these (internal to the host).
+    struct OpenHandle {
+        std::string path;  // guarded by m_mutex: kept current across renames
+        DKFuseDelegateProtocol::UserData userData;
+    };
+    DKFuseDelegateProtocol& delegate() { return *m_delegate; }
+    const GMUserFileSystemTuning& tuning() const { return m_tuning; }
+    std::uint64_t registerHandle(std::string path, DKFuseDelegateProtocol::UserData userData);
+    void releaseHandle(std::uint64_t handle, const char* currentPath);
+    std::string currentPath(const OpenHandle& handle) const;
+    // After a successful rename: opens under `source` now live under `destination` (and the other way
+    // round for a swap).
+    void renameHandles(const std::string& source, const std::string& destination, bool swap);
+
+private:
+    void serve(struct fuse* fuseObject);
+    void raiseReadAhead();
+    void releaseLeftoverHandles();
+    void finishUnmount();
+
+    // Set once in the constructor.
+    std::shared_ptr<DKFuseDelegateProtocol> m_delegate;
+    GMUserFileSystemTuning m_tuning;
+    // Guarded by m_mutex.
+    mutable std::mutex m_mutex;
+    std::condition_variable m_stateChanged;
+    GMUserFileSystemCallbacks m_callbacks;
+    std::filesystem::path m_mountPath;
+    struct fuse* m_fuse = nullptr;
+    std::thread m_thread;
+    enum class State { created, mounting, mounted, failed, unmounted } m_state = State::created;
+    bool m_willUnmountSent = false;
+    std::unordered_set<OpenHandle*> m_handles;
+};

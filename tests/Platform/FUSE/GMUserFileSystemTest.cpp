@@ -1,0 +1,303 @@
+// The FUSE host through the kernel, over a small in-memory delegate: error numbers, name limits, request
+// sizes, the caller's context, and opens released when the session ends.
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <map>
+#include <mutex>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "Platform/FUSE/GMUserFileSystem.h"
+#include "tests/support/FuseMount/FuseMount.h"
+
+namespace {
+
+Error posix(int code) { return Error{"NSPOSIXErrorDomain", code, "test"}; }
+
+struct MemoryOpen : FuseUserData {
+    std::string path;
+};
+
+// Files in the root folder only, kept in memory; records what the host asked.
+class MemoryDelegate : public DKFuseDelegateProtocol {
+public:
+    std::mutex mutex;
+    std::map<std::string, std::string> files;
+    std::set<std::string> released;
+    std::size_t largestWrite = 0;
+    std::atomic<int> calls{0};
+    pid_t lastCaller = 0;
+    std::optional<Error> attributesError;  // answered for "/broken"
+
+    Status moveItemAtPath(const std::string& s, const std::string& d, FuseMoveOptions o) override
+    {
+        std::lock_guard lock(mutex);
+        auto found = files.find(s);
+        if (found == files.end())
+            return makeUnexpected(posix(ENOENT));
+        if (o == FuseMoveOptions::exclusive && files.count(d))
+            return makeUnexpected(posix(EEXIST));
+        if (o == FuseMoveOptions::swap) {
+            if (!files.count(d))
+                return makeUnexpected(posix(ENOENT));
+            std::swap(files[s], files[d]);
+            return {};
+        }
+        files[d] = found->second;
+        files.erase(s);
+        return {};
+    }
+    Status removeDirectoryAtPath(const std::string&) override { return makeUnexpected(posix(ENOTDIR)); }
+    Status removeItemAtPath(const std::string& p) override
+    {
+        std::lock_guard lock(mutex);
+        return files.erase(p) ? Status{} : makeUnexpected(posix(ENOENT));
+    }
+    Status createDirectoryAtPath(const std::string&, const FuseSetAttributes&) override
+    {
+        return makeUnexpected(posix(EPERM));
+    }
+    Expected<UserData> createFileAtPath(const std::string& p, const FuseSetAttributes&, int) override
+    {
+        std::lock_guard lock(mutex);
+        files[p];
+        auto open = std::make_shared<MemoryOpen>();
+        open->path = p;
+        return open;
+    }
+    Status linkItemAtPath(const std::string&, const std::string&) override { return makeUnexpected(posix(EMLINK)); }
+    Status createSymbolicLinkAtPath(const std::string&, const std::string&) override
+    {
+        return makeUnexpected(posix(EPERM));
+    }
+    Expected<std::string> destinationOfSymbolicLinkAtPath(const std::string&) override
+    {
+        return makeUnexpected(posix(EINVAL));
+    }
+    Expected<UserData> openFileAtPath(const std::string& p, int) override
+    {
+        ++calls;
+        lastCaller = GMUserFileSystem::currentContext().processID;
+        std::lock_guard lock(mutex);
+        if (!files.count(p))
+            return makeUnexpected(posix(ENOENT));
+        auto open = std::make_shared<MemoryOpen>();
+        open->path = p;
+        return open;
+    }
+    void releaseFileAtPath(const std::string& p, const UserData& u) override
+    {
+        std::lock_guard lock(mutex);
+        released.insert(std::static_pointer_cast<MemoryOpen>(u)->path);
+    }
+    Expected<std::size_t> readFileAtPath(const std::string& p, const UserData& u, char* b, std::size_t n,
+                                         off_t o) override
+    {
+        std::lock_guard lock(mutex);
+        const auto& data = files[std::static_pointer_cast<MemoryOpen>(u)->path];
+        if (static_cast<std::size_t>(o) >= data.size())
+            return 0;
+        std::size_t count = std::min(n, data.size() - static_cast<std::size_t>(o));
+        std::memcpy(b, data.data() + o, count);
+        return count;
+    }
+    Expected<std::size_t> writeFileAtPath(const std::string& p, const UserData& u, const char* b, std::size_t n,
+                                          off_t o) override
+    {
+        std::lock_guard lock(mutex);
+        largestWrite = std::max(largestWrite, n);
+        auto& data = files[std::static_pointer_cast<MemoryOpen>(u)->path];
+        if (data.size() < static_cast<std::size_t>(o) + n)
+            data.resize(static_cast<std::size_t>(o) + n);
+        std::memcpy(data.data() + o, b, n);
+        return n;
+    }
+    Expected<std::vector<std::string>> contentsOfDirectoryAtPath(const std::string&) override
+    {
+        std::lock_guard lock(mutex);
+        std::vector<std::string> names;
+        for (const auto& [path, data] : files)
+            names.push_back(path.substr(1));
+        return names;
+    }
+    Status setAttributes(const FuseSetAttributes& a, const std::string& p, const UserData&) override
+    {
+        std::lock_guard lock(mutex);
+        if (a.size)
+            files[p].resize(*a.size);
+        return {};
+    }
+    Expected<FuseItemAttributes> attributesOfItemAtPath(const std::string& p, const UserData&) override
+    {
+        ++calls;
+        FuseItemAttributes attributes;
+        if (p == "/") {
+            attributes.type = FuseItemType::directory;
+            attributes.permissions = 0755;
+            return attributes;
+        }
+        std::lock_guard lock(mutex);
+        if (p == "/broken" && attributesError)
+            return makeUnexpected(*attributesError);
+        auto found = files.find(p);
+        if (found == files.end())
+            return makeUnexpected(posix(ENOENT));
+        attributes.permissions = 0644;
+        attributes.size = found->second.size();
+        return attributes;
+    }
+    Expected<FuseVolumeAttributes> attributesOfFileSystemForPath(const std::string&) override
+    {
+        FuseVolumeAttributes attributes;
+        attributes.totalBlocks = 100;
+        return attributes;
+    }
+    Expected<std::vector<std::string>> extendedAttributesOfItemAtPath(const std::string&) override
+    {
+        return std::vector<std::string>{};
+    }
+    Expected<std::string> valueOfExtendedAttribute(const std::string&, const std::string&, std::uint32_t) override
+    {
+        return makeUnexpected(posix(ENODATA));
+    }
+    Status setExtendedAttribute(const std::string&, const std::string&, const std::string&, std::uint32_t,
+                                FuseXattrOptions) override
+    {
+        return makeUnexpected(posix(ENOTSUP));
+    }
+    Status removeExtendedAttribute(const std::string&, const std::string&) override
+    {
+        return makeUnexpected(posix(ENODATA));
+    }
+};
+
+class GMUserFileSystemTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        delegate = std::make_shared<MemoryDelegate>();
+        auto mounted = FuseMount::mount(delegate);
+        ASSERT_TRUE(mounted) << mounted.error().description();
+        mount = std::move(*mounted);
+    }
+    std::string at(const std::string& name) const { return (mount->path() / name).string(); }
+
+    std::shared_ptr<MemoryDelegate> delegate;
+    std::unique_ptr<FuseMount> mount;
+};
+
+TEST_F(GMUserFileSystemTest, ServesFilesAndMapsErrorsToErrorNumbers)
+{
+    delegate->files["/a.txt"] = "hello";
+    int fd = ::open(at("a.txt").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    char buffer[16] = {};
+    EXPECT_EQ(::pread(fd, buffer, sizeof buffer, 1), 4);
+    EXPECT_STREQ(buffer, "ello");
+    ::close(fd);
+    EXPECT_EQ(delegate->lastCaller, ::getpid());
+
+    struct stat st{};
+    errno = 0;
+    EXPECT_NE(::stat(at("missing").c_str(), &st), 0);
+    EXPECT_EQ(errno, ENOENT);
+
+    // An error outside the POSIX domain reaches the caller as EIO.
+    delegate->attributesError = Error{"com.orvane.test", 42, "not a POSIX error"};
+    delegate->files["/broken"] = "";
+    errno = 0;
+    EXPECT_NE(::stat(at("broken").c_str(), &st), 0);
+    EXPECT_EQ(errno, EIO);
+
+    errno = 0;
+    EXPECT_LT(::getxattr(at("a.txt").c_str(), "user.none", buffer, sizeof buffer), 0);
+    EXPECT_EQ(errno, ENODATA);
+}
+
+TEST_F(GMUserFileSystemTest, RefusesNamesLongerThan255BytesWithoutAskingTheDelegate)
+{
+    std::string longest(255, 'n');
+    std::string tooLong(256, 'n');
+    struct stat st{};
+    errno = 0;
+    EXPECT_NE(::stat(at(longest).c_str(), &st), 0);
+    EXPECT_EQ(errno, ENOENT);
+    int before = delegate->calls;
+    errno = 0;
+    EXPECT_LT(::open(at(tooLong).c_str(), O_CREAT | O_WRONLY, 0600), 0);
+    EXPECT_EQ(errno, ENAMETOOLONG);
+    EXPECT_EQ(delegate->calls, before);
+    std::lock_guard lock(delegate->mutex);
+    EXPECT_EQ(delegate->files.count("/" + tooLong), 0u);
+}
+
+TEST_F(GMUserFileSystemTest, WritesArriveInRequestsOfOneMebibyte)
+{
+    std::string data(4 << 20, 'x');
+    int fd = ::open(at("big").c_str(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::pwrite(fd, data.data(), data.size(), 0), static_cast<ssize_t>(data.size()));
+    ::close(fd);
+    std::lock_guard lock(delegate->mutex);
+    EXPECT_EQ(delegate->largestWrite, std::size_t{1} << 20);
+    EXPECT_EQ(delegate->files["/big"].size(), data.size());
+}
+
+TEST_F(GMUserFileSystemTest, RenameFlagsBecomeMoveOptions)
+{
+    delegate->files["/a"] = "A";
+    delegate->files["/b"] = "B";
+    errno = 0;
+    EXPECT_NE(::renameat2(AT_FDCWD, at("a").c_str(), AT_FDCWD, at("b").c_str(), RENAME_NOREPLACE), 0);
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(::renameat2(AT_FDCWD, at("a").c_str(), AT_FDCWD, at("b").c_str(), RENAME_EXCHANGE), 0);
+    std::lock_guard lock(delegate->mutex);
+    EXPECT_EQ(delegate->files["/a"], "B");
+    EXPECT_EQ(delegate->files["/b"], "A");
+}
+
+TEST_F(GMUserFileSystemTest, OpensWhoseReleaseNeverArrivedAreReleasedWhenTheSessionEnds)
+{
+    delegate->files["/held"] = "data";
+    int fd = ::open(at("held").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(mount->fileSystem().openHandleCount(), 1u);
+    // A forced unmount aborts the connection: the kernel never sends the release.
+    EXPECT_TRUE(mount->fileSystem().unmount(GMUserFileSystem::UnmountMode::force));
+    EXPECT_TRUE(mount->waitUntilUnmounted(std::chrono::seconds(20)));
+    ::close(fd);
+    EXPECT_EQ(mount->fileSystem().openHandleCount(), 0u);
+    std::lock_guard lock(delegate->mutex);
+    EXPECT_EQ(delegate->released.count("/held"), 1u);
+}
+
+TEST_F(GMUserFileSystemTest, InvalidatesCachedItemsAndUnmountsWhenIdle)
+{
+    delegate->files["/a"] = "1";
+    struct stat st{};
+    ASSERT_EQ(::stat(at("a").c_str(), &st), 0);
+    EXPECT_TRUE(mount->fileSystem().invalidateItemAtPath("/a"));
+    EXPECT_TRUE(mount->fileSystem().invalidateItemAtPath("/never-looked-up"));
+    EXPECT_TRUE(mount->fileSystem().unmount());
+    EXPECT_FALSE(mount->isMountPoint());
+    EXPECT_FALSE(mount->fileSystem().invalidateItemAtPath("/a"));
+}
+
+TEST(GMUserFileSystemOptions, TranslatesOtherPlatformsOptions)
+{
+    auto options = GMUserFileSystem::linuxMountOptions(
+        {"volicon=/x.icns", "daemon_timeout=240", "native_xattr", "volname=My, Drive", "novncache", "nolocalcaches"});
+    EXPECT_EQ(options, (std::vector<std::string>{"fsname=My\\, Drive", "subtype=orvanefs", "default_permissions"}));
+    EXPECT_EQ(GMUserFileSystem::linuxMountOptions({}),
+              (std::vector<std::string>{"fsname=orvanefs", "subtype=orvanefs", "default_permissions"}));
+}
+
+}  // namespace
