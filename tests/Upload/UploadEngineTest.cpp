@@ -24,7 +24,8 @@ bool waitUntil(Condition condition, std::chrono::milliseconds timeout = std::chr
 
 std::optional<PreparedUpload> preparedRow(EngineFixture& engine, const std::string& cloudPath)
 {
-    for (const auto& row : engine.repositories->prepared->findAll().value())
+    auto rows = engine.repositories->prepared->findAll().value();
+    for (const auto& row : rows)
         if (row.cloudPath == cloudPath)
             return row;
     return std::nullopt;

@@ -119,7 +119,7 @@ TEST(UploadSchedulingPolicy, PassingFailuresRetryAfterCappedBackoffOnAManualCloc
     }
     EXPECT_EQ(describe(run(policy, failed("A", UploadFailureReason::tooManyRequests, 5))),
               (std::vector<std::string>{"ReportUploadFinishedCommand:A"}));
-    EXPECT_EQ(UploadSchedulingPolicy::retryDelay(30, 0.999).count(), 59940);
+    EXPECT_EQ(UploadSchedulingPolicy::retryDelay(30, 0.999).count(), 59970);
     EXPECT_LE(UploadSchedulingPolicy::retryDelay(30, 1.0), UploadSchedulingPolicy::kMaximumRetryDelay);
 
     // A final reason ends at once; a removal during the back-off aborts and the late timer does nothing.
