@@ -1,0 +1,148 @@
+// The application delegate: brings the application up in a fixed order (logs, preferences, client id,
+// IPC server, language, system checks, services, drive migration, then the server, the services' start
+// and drive reconnection), answers the IPC calls no service takes, and ends the application in order on
+// termination, restart and power-off. Runs headless until the windows exist: alerts answer their default
+// and are logged.
+//
+// Services other branches build are wired at the places marked "WIRING POINT" in AppDelegate.cpp.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "App/OrvaneApplicationDelegate.h"
+#include "Common/EventBus/OVEvent.h"
+
+class ApplicationDefaultCallsDelegate;
+class ConnectionMonitor;
+class ConnectionObservationToken;
+class DKCommandLineService;
+class DKShellCommandRunner;
+class DKSystemPowerNotificationManager;
+class DKUserPreferences;
+class InterfaceAvailabilityReporter;
+class OrvaneApplication;
+class OrvaneDriveIPCConfiguration;
+class OrvaneDriveServer;
+class OrvaneDriveServerIncomingCallsDispatcher;
+class OrvaneDriveWorkingDirectory;
+class OVListenersDispatcher;
+class UserDefaults;
+class UserNotificationCenter;
+
+// Fired on the event bus once the launch has finished (drives reconnected).
+class DKApplicationDidFinishLaunchingEvent : public OVEvent {};
+
+// Value type: what main() parsed.
+struct AppLaunchOptions {
+    // The program to start again on restart, and the arguments it gets.
+    std::filesystem::path executablePath;
+    std::vector<std::string> arguments;
+};
+
+// Owner: main() (shared with the callbacks, which hold it weakly). Main queue: every method, except the
+// IPC default handler (the server's callbacks queue) and the steps the launch hands to the background.
+// m_mutex guards the collaborators that the background steps and the IPC callbacks read.
+class AppDelegate : public OrvaneApplicationDelegate, public std::enable_shared_from_this<AppDelegate> {
+public:
+    // The standard user defaults suite of the application.
+    static constexpr const char* kStandardDefaultsSuite = "com.orvane.Orvane-Drive";
+    static constexpr const char* kClientIdKey = "ClientId";
+    static constexpr const char* kClientIdFileName = "clientid.plist";
+    static constexpr const char* kOlderClientIdFileName = "clientid.plist.plist";
+    static constexpr const char* kConnectionStatusChange = "connection_status_change";
+
+    // Value type: the client id and whether this launch made it.
+    struct ClientId {
+        std::string id;
+        bool freshStart = false;
+    };
+
+    explicit AppDelegate(AppLaunchOptions options);
+    ~AppDelegate() override;
+    // The application loop this delegate belongs to (must outlive the delegate's use of it).
+    void setApplication(OrvaneApplication* application);
+
+    // OrvaneApplicationDelegate.
+    void applicationWillFinishLaunching() override;
+    void applicationDidFinishLaunching() override;
+    TerminateReply applicationShouldTerminate() override;
+    void applicationWillTerminate() override;
+    void applicationWillRestart() override;
+    // Power-off announced: the termination that follows skips the confirmation.
+    void systemWillPowerOff();
+
+    // Reads "clientid.plist" (else the older "clientid.plist.plist", which is then removed), else makes a
+    // new upper-case UUID; writes the file when it was not the current one. Any thread.
+    static ClientId readOrCreateClientId(const std::filesystem::path& supportFolder);
+    // readOrCreateClientId in the working directory, stored in the standard defaults; true on a fresh start.
+    bool loadClientId();
+    // Publishes "connection_status_change" with the connection monitor's state. Any thread.
+    void sendConnectionNotification();
+
+    // Queries.
+    const std::string& versionStr() const { return m_versionStr; }
+    const std::string& versionDeviceTrackingStr() const { return m_versionDeviceTrackingStr; }
+    std::uint64_t startupMarker() const { return m_startupMarker; }
+
+private:
+    // Launch steps, in the order the launch runs them.
+    void setupLogging();
+    void setupUserPreferences();
+    void setupOrvaneDriveServer();
+    void setupLanguageSettings();
+    bool passLanguageGate(bool freshStart);
+    void resetDrives();
+    void initApplicationVersion();
+    void setupUserNotifications();
+    void initApplicationReachability();
+    void setupDrivesService();
+    void setupCommandLineService();
+    void initApplicationAdminConfiguration();
+    void migrateDrives();
+    void initPowerNotifications();
+    // After drive migration.
+    void startServerAndSyncEngine();
+    void startServices();
+    void reconnectDrives();
+    void drivesReconnected();
+    // Termination.
+    void removeServerSockets();
+    void restartApplication();
+
+    // Set once in the constructor.
+    const AppLaunchOptions m_options;
+    const std::uint64_t m_startupMarker;
+    // Main queue only.
+    OrvaneApplication* m_application = nullptr;
+    bool m_shouldRelaunchAfterExit = false;
+    bool m_willRelaunchAfterExit = false;
+    bool m_launched = false;
+    std::string m_clientRevisionStr;
+    std::string m_versionStr;
+    std::string m_versionDeviceTrackingStr;
+    std::shared_ptr<OrvaneDriveWorkingDirectory> m_workingDirectory;
+    std::shared_ptr<UserDefaults> m_standardDefaults;
+    std::shared_ptr<DKUserPreferences> m_userPreferences;
+    std::shared_ptr<DKShellCommandRunner> m_shellCommandRunner;
+    std::shared_ptr<OVListenersDispatcher> m_listenersDispatcher;
+    std::shared_ptr<UserNotificationCenter> m_userNotificationCenter;
+    std::unique_ptr<InterfaceAvailabilityReporter> m_interfaceAvailabilityReporter;
+    std::shared_ptr<ConnectionObservationToken> m_connectionObservationToken;
+    std::unique_ptr<DKSystemPowerNotificationManager> m_powerNotificator;
+    std::atomic<bool> m_systemWillPowerOff{false};
+    // Guarded by m_mutex.
+    mutable std::mutex m_mutex;
+    std::shared_ptr<OrvaneDriveIPCConfiguration> m_ipcConfiguration;
+    std::shared_ptr<OrvaneDriveServer> m_orvaneDriveServer;
+    std::shared_ptr<OrvaneDriveServerIncomingCallsDispatcher> m_serverCallsDispatcher;
+    std::shared_ptr<ApplicationDefaultCallsDelegate> m_defaultCallsDelegate;
+    std::shared_ptr<DKCommandLineService> m_commandLineService;
+    bool m_terminating = false;  // set when the application ends: background steps start nothing more
+};

@@ -1,0 +1,119 @@
+#include "App/OrvaneApplication.h"
+
+#include <csignal>
+#include <ctime>
+#include <pthread.h>
+
+#include "Common/Logger/Logger.h"
+#include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Dispatch/MainQueue.h"
+
+namespace {
+
+constexpr long kSignalPollNanoseconds = 200'000'000;  // the watcher notices the end of run() this quickly
+
+sigset_t terminationSignals()
+{
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGHUP);
+    return signals;
+}
+
+}  // namespace
+
+void OrvaneApplication::blockTerminationSignals()
+{
+    auto signals = terminationSignals();
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+}
+
+OrvaneApplication::OrvaneApplication(std::shared_ptr<OrvaneApplicationDelegate> delegate)
+    : m_delegate(std::move(delegate))
+{
+}
+
+OrvaneApplication::~OrvaneApplication()
+{
+    m_stopSignalWatcher = true;
+    if (m_signalWatcher.joinable())
+        m_signalWatcher.join();
+}
+
+int OrvaneApplication::run()
+{
+    m_signalWatcher = std::thread([this] { watchSignals(); });
+    DispatchQueue::main()->async([this] {
+        m_delegate->applicationWillFinishLaunching();
+        m_delegate->applicationDidFinishLaunching();
+    });
+    MainQueue::run();
+    m_stopSignalWatcher = true;
+    if (m_signalWatcher.joinable())
+        m_signalWatcher.join();
+    return 0;
+}
+
+void OrvaneApplication::watchSignals()
+{
+    auto signals = terminationSignals();
+    while (!m_stopSignalWatcher) {
+        timespec wait{0, kSignalPollNanoseconds};
+        int received = sigtimedwait(&signals, nullptr, &wait);
+        if (received <= 0)
+            continue;
+        Logger::sharedLogger()->info("Termination signal received", {{"signal", received}});
+        terminate();
+    }
+}
+
+void OrvaneApplication::terminate()
+{
+    DispatchQueue::main()->async([this] { terminateOnMainQueue(); });
+}
+
+void OrvaneApplication::restart()
+{
+    DispatchQueue::main()->async([this] {
+        m_delegate->applicationWillRestart();
+        terminateOnMainQueue();
+    });
+}
+
+void OrvaneApplication::terminateOnMainQueue()
+{
+    if (m_terminating || m_awaitingReply)
+        return;  // one termination at a time
+    switch (m_delegate->applicationShouldTerminate()) {
+    case TerminateReply::cancel:
+        return;
+    case TerminateReply::later:
+        m_awaitingReply = true;
+        return;
+    case TerminateReply::now:
+        finishTermination();
+        return;
+    }
+}
+
+void OrvaneApplication::replyToApplicationShouldTerminate(bool shouldTerminate)
+{
+    DispatchQueue::main()->async([this, shouldTerminate] {
+        if (!m_awaitingReply)
+            return;
+        m_awaitingReply = false;
+        if (shouldTerminate)
+            finishTermination();
+    });
+}
+
+void OrvaneApplication::finishTermination()
+{
+    if (m_terminating)
+        return;
+    m_terminating = true;
+    m_delegate->applicationWillTerminate();
+    MainQueue::stop();
+}

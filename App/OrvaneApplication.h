@@ -1,0 +1,49 @@
+// The application loop of the headless application: runs the main queue, turns SIGTERM and SIGINT into an
+// orderly termination, and passes the launch, termination and restart steps to its delegate. The window
+// toolkit's loop takes its place when the windows come; the delegate does not change.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "App/OrvaneApplicationDelegate.h"
+
+// Owner: main(). Thread-safe: terminate(), restart() and replyToApplicationShouldTerminate() may be called
+// from any thread (they move to the main queue); run() runs on the program's first thread.
+class OrvaneApplication {
+public:
+    // Blocks SIGTERM, SIGINT and SIGHUP in the calling thread, so every thread started afterwards inherits
+    // the mask and the signals reach only the application's signal watcher. Call first in main().
+    static void blockTerminationSignals();
+
+    // The delegate is kept until run() returns.
+    explicit OrvaneApplication(std::shared_ptr<OrvaneApplicationDelegate> delegate);
+    ~OrvaneApplication();
+
+    // Launches (will-finish, did-finish), then runs the main queue until the application terminates.
+    // Returns the exit status.
+    int run();
+
+    // Asks the delegate whether to terminate; ends the loop after applicationWillTerminate when it may.
+    void terminate();
+    // applicationWillRestart, then terminate().
+    void restart();
+    // The final answer after TerminateReply::later: true ends the application, false keeps it running.
+    void replyToApplicationShouldTerminate(bool shouldTerminate);
+
+private:
+    void terminateOnMainQueue();
+    void finishTermination();
+    void watchSignals();
+
+    // Set once in the constructor.
+    const std::shared_ptr<OrvaneApplicationDelegate> m_delegate;
+    // Main queue only.
+    bool m_terminating = false;
+    bool m_awaitingReply = false;
+    // The signal watcher.
+    std::atomic<bool> m_stopSignalWatcher{false};
+    std::thread m_signalWatcher;
+};

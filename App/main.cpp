@@ -1,0 +1,56 @@
+// OrvaneConnect: the application. The entry point only reads its arguments, checks the installation and
+// starts the application loop with its delegate.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "App/AppDelegate.h"
+#include "App/Installation/OVInstallationValidator.h"
+#include "App/OrvaneApplication.h"
+#include "Common/BuildInfo/BuildInfo.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: OrvaneConnect [--help] [--version]\n"
+    "Starts the Orvane application: the IPC server, the services and the drives.\n";
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // Before any thread exists, so that only the application's watcher receives these signals.
+    OrvaneApplication::blockTerminationSignals();
+
+    AppLaunchOptions options;
+    for (int index = 1; index < argc; ++index) {
+        std::string argument = argv[index];
+        if (argument == "--help" || argument == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (argument == "--version") {
+            std::printf("%s\n", BuildInfo::appVersionWithBuildNumber().c_str());
+            return 0;
+        }
+        std::fprintf(stderr, "OrvaneConnect: unknown argument: %s\n%s", argument.c_str(), kUsage);
+        return 2;
+    }
+    std::error_code error;
+    options.executablePath = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error)
+        options.executablePath = std::filesystem::absolute(argv[0], error);
+
+    if (!OVInstallationValidator::standardValidator()->validate()) {
+        std::fputs("Installation validation failed! Killing current process - app should be relaunched by validator.\n",
+                   stderr);
+        return -1;
+    }
+
+    auto delegate = std::make_shared<AppDelegate>(std::move(options));
+    OrvaneApplication application(delegate);
+    delegate->setApplication(&application);
+    return application.run();
+}

@@ -1,0 +1,38 @@
+// Builds the command-line service with its handlers, in the order in which they are asked, and registers
+// it on the application's incoming-calls dispatcher for the prefix "cli". A handler whose collaborators
+// the application does not give is replaced by a stand-in that answers its calls with a clear failure.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "Common/IPC/OrvaneDriveServer/OrvaneDriveServerIncomingCallsDispatcher.h"
+#include "Modules/Networking/Internal/APIClient/ConnectionMonitor/OVConnectionMonitorProtocol.h"
+#include "Services/CommandLineService/CommandLineDriveOperations.h"
+#include "Services/CommandLineService/CommandLineOfflineOperations.h"
+#include "Services/CommandLineService/DKCommandLineService.h"
+
+// Value type: what the application hands the service. Every member may be empty.
+struct DKCommandLineServiceCollaborators {
+    std::shared_ptr<OVConnectionMonitorProtocol> connectionMonitor;
+    // The drives service, drive connector and drive remover, behind one narrow interface.
+    std::shared_ptr<CommandLineDriveOperations> drives;
+    // The offline service and the path parameters, behind one narrow interface.
+    std::shared_ptr<CommandLineOfflineOperations> offline;
+    // The running application's version text.
+    std::function<std::string()> currentVersion;
+    // The pending-commands file ("Private/Storage/PendingConnectedFolders.plist"); empty: kept in memory only.
+    std::filesystem::path pendingCommandsFile;
+};
+
+// Stateless.
+struct DKCommandLineServiceFactory {
+    static constexpr const char* kPrefix = "cli";
+
+    // The service is registered under "cli" before it is started.
+    static std::shared_ptr<DKCommandLineService> commandLineServiceWithServerCallbacksDispatcher(
+        const std::shared_ptr<OrvaneDriveServerIncomingCallsDispatcher>& serverCallbacksDispatcher,
+        const DKCommandLineServiceCollaborators& collaborators);
+};

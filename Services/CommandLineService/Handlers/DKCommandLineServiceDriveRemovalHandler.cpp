@@ -1,0 +1,49 @@
+#include "Services/CommandLineService/Handlers/DKCommandLineServiceDriveRemovalHandler.h"
+
+#include "Common/Constants/OVCliCommand.h"
+#include "Services/CommandLineService/DKCommandLineService.h"
+#include "Services/CommandLineService/Handlers/CommandLineHandlerSupport.h"
+#include "Services/CommandLineService/Handlers/DKCommandLineServiceDriveConnectionHandler.h"
+
+using namespace CommandLineHandlerSupport;
+
+DKCommandLineServiceDriveRemovalHandler::DKCommandLineServiceDriveRemovalHandler(
+    std::shared_ptr<DKCommandLineService> service, std::shared_ptr<CommandLineDriveOperations> drives)
+    : m_commandLineService(std::move(service)), m_drives(std::move(drives))
+{
+}
+
+bool DKCommandLineServiceDriveRemovalHandler::canHandleEventWithName(const std::string& name)
+{
+    return name == OVCliCommand::removeDrive;
+}
+
+std::optional<nlohmann::json> DKCommandLineServiceDriveRemovalHandler::handleEventWithName(
+    const std::string&, const nlohmann::json& params, std::optional<Error>*)
+{
+    if (!m_drives)
+        return errorReply(kDrivesUnavailable);
+    auto label = text(params, "driveName").value_or("");
+    auto drive = m_drives->driveForLabel(label);
+    auto pending = drive ? std::nullopt : m_drives->pendingDriveForLabel(label);
+    if (!drive && !pending)
+        return errorReply(DKCommandLineServiceDriveConnectionHandler::kNoDriveError);
+
+    std::weak_ptr<DKCommandLineService> weakService = m_commandLineService;
+    auto publish = [weakService, identifier = commandIdentifier(params)](const std::optional<Error>& error) {
+        auto service = weakService.lock();
+        if (!service)
+            return;
+        nlohmann::json status{{kCommandIdentifierKey, identifier}};
+        if (error)
+            status["error"] = !error->message.empty() ? error->message : "Unable to remove drive";
+        else
+            status["status"] = "Drive removed successfully";
+        service->publishStatus(OVCliCommand::driveRemovalStatus, status);
+    };
+    if (drive)
+        m_drives->remove(*drive, publish);
+    else
+        m_drives->removePendingDrive(*pending, publish);
+    return statusReply("Removing drive");
+}

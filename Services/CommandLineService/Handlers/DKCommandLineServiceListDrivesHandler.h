@@ -1,0 +1,30 @@
+// "cli_list_drives": the configured and the pending drives, sorted by name.
+#pragma once
+
+#include <memory>
+
+#include "Common/IPC/NamedEvents/DKNamedEventsSyncHandlersProtocol.h"
+#include "Services/CommandLineService/CommandLineDriveOperations.h"
+
+class DKCommandLineService;
+
+// Queue: the IPC server's callbacks queue. No state between calls.
+class DKCommandLineServiceListDrivesHandler : public DKNamedEventsSyncHandlersProtocol {
+public:
+    // drives may be null: the reply is then {"error": "Drives are not available"}.
+    DKCommandLineServiceListDrivesHandler(std::shared_ptr<DKCommandLineService> service,
+                                          std::shared_ptr<CommandLineDriveOperations> drives);
+
+    bool canHandleEventWithName(const std::string& name) override;
+    std::optional<nlohmann::json> handleEventWithName(const std::string& name, const nlohmann::json& params,
+                                                      std::optional<Error>* error) override;
+
+    // One drive's object of the reply.
+    static nlohmann::json driveObject(const Drive& drive);
+    static nlohmann::json pendingDriveObject(const CommandLinePendingDrive& drive);
+
+private:
+    // Set once in the constructor.
+    const std::weak_ptr<DKCommandLineService> m_commandLineService;  // the service owns the handlers
+    const std::shared_ptr<CommandLineDriveOperations> m_drives;
+};
