@@ -12,6 +12,7 @@
 #include "Common/IPC/OrvaneDriveClient/OVOrvaneDriveClientBridge.h"
 #include "Common/IPC/OrvaneDriveClient/OrvaneDriveClientFactory.h"
 #include "Common/Logger/DKLoggerTemporaryBackend.h"
+#include "Common/Logger/FileLogging/LogDispatcher.h"
 #include "Common/Logger/Logger.h"
 #include "Common/UserInfo/OrvaneUserInfo.h"
 #include "FileSystem/Lifecycle/StaleMountRepair.h"
@@ -146,6 +147,7 @@ int AppDelegate::run()
         client->close();
     Logger::sharedLogger()->info("OrvaneDriveFS ends", {{"exitCode", static_cast<int>(code)}});
     Logger::sharedLogger()->flush();
+    LogDispatcher::shared().flush();  // the file logger writes all but errors in the background
     return static_cast<int>(code);
 }
 
@@ -157,9 +159,12 @@ void AppDelegate::applicationWillFinishLaunching()
     auto logFolder = m_workingDirectoryManager->logFolderDirectory();
     std::string logName = m_driveLaunchArguments ? m_driveLaunchArguments->driveId : "crash_exit";
     if (logFolder) {
-        auto backend = DKLoggerTemporaryBackend::temporaryBackendWithPath(std::filesystem::path(*logFolder) /
-                                                                          "OrvaneFS" / logName);
+        auto folder = std::filesystem::path(*logFolder) / "OrvaneFS" / logName;
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);  // the file logger writes into an existing folder
+        auto backend = DKLoggerTemporaryBackend::temporaryBackendWithPath(folder);
         Logger::sharedLogger()->updateBackends({backend});
+        Logger::sharedLogger()->flush();  // the new list is in place before the next record is taken
     }
     if (!m_driveLaunchArguments) {
         Logger::sharedLogger()->critical("Launch arguments missing or invalid: \"apiEndpoint\", \"notificationsEndpoint\" "

@@ -7,7 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <functional>
 #include <fstream>
 #include <thread>
 
@@ -139,11 +142,22 @@ protected:
         return std::string(std::istreambuf_iterator<char>(file), {});
     }
 
+    static int mountedCount(const std::vector<FakeApplicationIPC::Call>& calls)
+    {
+        int mounted = 0;
+        for (auto& call : calls)
+            mounted += call.method == "filesystem_status" && call.params.value("status", -1) == 0;
+        return mounted;
+    }
+
     // Starts the daemon and waits for "mounted"; then writes and reads a file through the mount.
     void startAndUseMount(const std::string& fileName)
     {
+        auto mountedBefore = mountedCount(m_application->calls());
         startChild(arguments());
-        ASSERT_TRUE(m_application->waitForStatus(0, kWait)) << readFile(m_base / "daemon.out");
+        ASSERT_TRUE(m_application->waitFor(
+            [&](const std::vector<FakeApplicationIPC::Call>& calls) { return mountedCount(calls) > mountedBefore; }, kWait))
+            << readFile(m_base / "daemon.out");
         ASSERT_TRUE(isMounted());
         { std::ofstream(mountPath() / fileName) << "through the mount"; }
         EXPECT_EQ(readFile(mountPath() / fileName), "through the mount");
@@ -167,11 +181,12 @@ TEST_F(OrvaneDriveFSProcessTest, LaunchWithoutAUsableDriveIdEndsWithoutConnectin
     }
     EXPECT_TRUE(m_application->calls().empty());
     EXPECT_FALSE(isMounted());
-    bool crashExitLog = false;  // the log goes to the crash_exit folder below the log folder
+    std::string crashExitLog;  // the log goes to the crash_exit folder below the log folder
     for (auto& entry : fs::recursive_directory_iterator(m_base / "data"))
-        crashExitLog = crashExitLog || (entry.is_directory() && entry.path().filename() == "crash_exit" &&
-                                        entry.path().parent_path().filename() == "OrvaneFS");
-    EXPECT_TRUE(crashExitLog);
+        if (entry.is_regular_file() && entry.path().parent_path().filename() == "crash_exit" &&
+            entry.path().parent_path().parent_path().filename() == "OrvaneFS")
+            crashExitLog += readFile(entry.path());
+    EXPECT_NE(crashExitLog.find("[CRITICAL] No access token found"), std::string::npos) << crashExitLog;
 }
 
 TEST_F(OrvaneDriveFSProcessTest, DriveDetailsFailureEndsAfterTellingTheUser)
@@ -184,6 +199,21 @@ TEST_F(OrvaneDriveFSProcessTest, DriveDetailsFailureEndsAfterTellingTheUser)
     ASSERT_EQ(notifications.size(), 1u);
     EXPECT_EQ(notifications[0].params["notification"]["title"], "Unable to connect drive.");
     EXPECT_TRUE(m_application->statuses().empty());
+    EXPECT_FALSE(isMounted());
+}
+
+TEST_F(OrvaneDriveFSProcessTest, AnIPCClientThatCannotConnectEndsAfterBoundedRetries)
+{
+    auto list = arguments();
+    list[1] = "no-such-transport://endpoint";  // refused by the transport at every attempt
+    startChild(list);
+    EXPECT_EQ(waitForExit(kWait), 1);
+    std::string logs;
+    for (auto& entry : fs::recursive_directory_iterator(m_base / "data"))
+        if (entry.is_regular_file())
+            logs += readFile(entry.path());
+    EXPECT_NE(logs.find("Error: Starting OrvaneConnect Client"), std::string::npos) << logs;
+    EXPECT_NE(logs.find("the daemon ends without mounting"), std::string::npos);
     EXPECT_FALSE(isMounted());
 }
 
@@ -216,17 +246,30 @@ TEST_F(OrvaneDriveFSProcessTest, MountsAnswersAndEndsOnTheUnmountRequest)
         if (entry.is_regular_file())
             logs += readFile(entry.path());
     logs += readFile(m_base / "daemon.out");
+    EXPECT_NE(logs.find("Drive Mounted."), std::string::npos);
+    EXPECT_NE(logs.find("Mounting drive with params"), std::string::npos);
     EXPECT_EQ(logs.find("access-secret"), std::string::npos);
     EXPECT_EQ(logs.find("refresh-secret"), std::string::npos);
 }
 
-TEST_F(OrvaneDriveFSProcessTest, SigtermUnmountsAndReportsBeforeEnding)
+TEST_F(OrvaneDriveFSProcessTest, SigtermOrAnOutsideUnmountEndsAfterReportingUnmounted)
 {
-    startAndUseMount("hello.txt");
-    signalChild(SIGTERM);
-    EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
-    EXPECT_EQ(m_application->statuses(), (std::vector<int>{0, 2}));
-    EXPECT_FALSE(isMounted());
+    const std::vector<std::pair<std::string, std::function<void()>>> endings = {
+        {"SIGTERM", [this] { signalChild(SIGTERM); }},
+        {"lazy unmount from outside",
+         [this] { EXPECT_EQ(std::system(("fusermount3 -uz '" + mountPath().string() + "'").c_str()), 0); }},
+    };
+    int round = 0;
+    for (const auto& [name, end] : endings) {
+        SCOPED_TRACE(name);
+        ++round;
+        startAndUseMount("hello.txt");
+        end();
+        EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
+        auto statuses = m_application->statuses();
+        EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 2), round);
+        EXPECT_FALSE(isMounted());
+    }
 }
 
 TEST_F(OrvaneDriveFSProcessTest, StartAfterSigkillRepairsTheStaleMountAndKeepsTheCache)
@@ -238,13 +281,7 @@ TEST_F(OrvaneDriveFSProcessTest, StartAfterSigkillRepairsTheStaleMountAndKeepsTh
 
     startChild(arguments());
     ASSERT_TRUE(m_application->waitFor(
-        [](const std::vector<FakeApplicationIPC::Call>& calls) {
-            int mounted = 0;
-            for (auto& call : calls)
-                mounted += call.method == "filesystem_status" && call.params.value("status", -1) == 0;
-            return mounted == 2;
-        },
-        kWait))
+        [](const std::vector<FakeApplicationIPC::Call>& calls) { return mountedCount(calls) == 2; }, kWait))
         << readFile(m_base / "daemon.out");
     EXPECT_EQ(readFile(mountPath() / "kept.txt"), "through the mount");
     signalChild(SIGTERM);
