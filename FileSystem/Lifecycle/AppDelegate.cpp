@@ -15,6 +15,7 @@
 #include "Common/Logger/FileLogging/LogDispatcher.h"
 #include "Common/Logger/Logger.h"
 #include "Common/UserInfo/OrvaneUserInfo.h"
+#include "FileSystem/Lifecycle/DaemonNotificationHandlers.h"
 #include "FileSystem/Lifecycle/StaleMountRepair.h"
 #include "FileSystem/Mounter/OrvaneFileSystemOperationUnmount.h"
 #include "Modules/Networking/Internal/APIClient/ConnectionMonitor/ConnectionMonitor.h"
@@ -154,6 +155,7 @@ int AppDelegate::run()
 // A. Logging and launch arguments.
 void AppDelegate::applicationWillFinishLaunching()
 {
+    m_listenersDispatcher = OVListenersDispatcher::create();
     m_workingDirectoryManager = OrvaneDriveWorkingDirectory::workingDirectory();
     m_driveLaunchArguments = launchArguments(m_arguments);
     auto logFolder = m_workingDirectoryManager->logFolderDirectory();
@@ -393,6 +395,17 @@ void AppDelegate::mountFilesystem(const std::string& drivePreferencesKey)
 void AppDelegate::setupNotificationHandlerDispatcher(OrvaneDriveMounter& mounter)
 {
     std::weak_ptr<AppDelegate> weak = weak_from_this();
+    DaemonNotificationHandlers::registerHandlers(
+        *m_notificationHandlerDispatcher,
+        {[weak]() -> std::string {
+             auto self = weak.lock();
+             if (!self)
+                 return {};
+             std::lock_guard lock(self->m_mutex);
+             return self->m_driveUUID;
+         },
+         m_listenersDispatcher,
+         [](bool enabled) { ConnectionMonitor::sharedInstance()->setSyncAvailabilityWithState(enabled); }});
     m_notificationHandlerDispatcher->registerFileSystemOperation(
         OrvaneFileSystemOperationUnmount::unmountWithDriveMounter(mounter, [weak]() -> std::string {
             auto self = weak.lock();

@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Common/EventBus/OVListenersDispatcher.h"
 #include "Common/IPC/OrvaneDriveClient/OrvaneDriveClient.h"
 #include "Common/WorkingDirectory/OrvaneDriveWorkingDirectory.h"
 #include "Components/DriveOperationCoordinators/DKDriveLaunchArguments.h"
@@ -71,6 +72,7 @@ public:
 
     std::shared_ptr<OrvaneDriveClient> orvaneDriveClient() const;
     std::shared_ptr<DKOrvaneDriveNotifier> orvaneDriveNotifier() const;
+    const std::shared_ptr<OVListenersDispatcher>& listenersDispatcher() const { return m_listenersDispatcher; }
     const OrvaneDriveWorkingDirectory& workingDirectoryManager() const { return *m_workingDirectoryManager; }
     const std::optional<DKDriveLaunchArguments>& driveLaunchArguments() const { return m_driveLaunchArguments; }
 
@@ -111,6 +113,7 @@ private:
 
     // Set once in the constructor (or in applicationWillFinishLaunching, before any other thread).
     const std::vector<std::string> m_arguments;
+    std::shared_ptr<OVListenersDispatcher> m_listenersDispatcher;
     std::unique_ptr<OrvaneDriveWorkingDirectory> m_workingDirectoryManager;
     std::optional<DKDriveLaunchArguments> m_driveLaunchArguments;
     FilesToUpload m_filesToUpload;
