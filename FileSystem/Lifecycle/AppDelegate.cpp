@@ -1,0 +1,602 @@
+#include "FileSystem/Lifecycle/AppDelegate.h"
+
+#include <pwd.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <thread>
+
+#include "Common/BuildInfo/BuildInfo.h"
+#include "Common/IPC/OrvaneDriveClient/OVOrvaneDriveClientBridge.h"
+#include "Common/IPC/OrvaneDriveClient/OrvaneDriveClientFactory.h"
+#include "Common/Logger/DKLoggerTemporaryBackend.h"
+#include "Common/Logger/FileLogging/LogDispatcher.h"
+#include "Common/Logger/Logger.h"
+#include "Common/UserInfo/OrvaneUserInfo.h"
+#include "FileSystem/Lifecycle/DaemonNotificationHandlers.h"
+#include "FileSystem/Lifecycle/StaleMountRepair.h"
+#include "FileSystem/Mounter/OrvaneFileSystemOperationUnmount.h"
+#include "Modules/Networking/Internal/APIClient/ConnectionMonitor/ConnectionMonitor.h"
+#include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Localization/LocalizedStrings.h"
+
+namespace {
+
+constexpr auto kSignalPollInterval = std::chrono::milliseconds(200);  // how often the main loop looks at signals
+constexpr auto kNotificationDeliveryTimeout = std::chrono::seconds(5);  // the last user notification before exit
+
+std::string loginName()
+{
+    if (const passwd* entry = ::getpwuid(::geteuid()); entry && entry->pw_name)
+        return entry->pw_name;
+    return std::to_string(::geteuid());
+}
+
+// A drive name becomes the last component of the mount path.
+bool isPlainComponent(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
+}
+
+void redactSecrets(nlohmann::json& value)
+{
+    if (value.is_object()) {
+        for (auto it = value.begin(); it != value.end();) {
+            std::string key = it.key();
+            std::string lower;
+            for (char c : key)
+                lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+            if (key == "accessToken" || key == "refreshToken" || lower.find("password") != std::string::npos) {
+                it = value.erase(it);
+                continue;
+            }
+            redactSecrets(*it);
+            ++it;
+        }
+    } else if (value.is_array()) {
+        for (auto& element : value)
+            redactSecrets(element);
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<AppDelegate> AppDelegate::create(std::vector<std::string> arguments)
+{
+    return std::shared_ptr<AppDelegate>(new AppDelegate(std::move(arguments)));
+}
+
+AppDelegate::AppDelegate(std::vector<std::string> arguments)
+    : m_arguments(std::move(arguments)), m_filesToUpload([] { return std::nullopt; })
+{
+}
+
+AppDelegate::~AppDelegate() = default;
+
+bool AppDelegate::isUUID(const std::string& text)
+{
+    if (text.size() != 36)
+        return false;
+    for (std::size_t index = 0; index < text.size(); ++index) {
+        bool dash = index == 8 || index == 13 || index == 18 || index == 23;
+        if (dash ? text[index] != '-' : !std::isxdigit(static_cast<unsigned char>(text[index])))
+            return false;
+    }
+    return true;
+}
+
+std::optional<DKDriveLaunchArguments> AppDelegate::launchArguments(const std::vector<std::string>& arguments)
+{
+    auto launch = DKDriveLaunchArguments::launchArguments(arguments);
+    if (!launch || !isUUID(launch->driveId))
+        return std::nullopt;
+    return launch;
+}
+
+nlohmann::json AppDelegate::redactedDriveDetails(nlohmann::json reply)
+{
+    redactSecrets(reply);
+    return reply;
+}
+
+int AppDelegate::run()
+{
+    applicationWillFinishLaunching();
+    if (m_driveLaunchArguments)
+        applicationDidFinishLaunching();
+
+    std::optional<std::chrono::steady_clock::time_point> shutdownDeadline;
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        sigaddset(&signals, signal);
+    for (;;) {
+        {
+            std::unique_lock lock(m_mutex);
+            if (m_exitCode)
+                break;
+        }
+        if (shutdownDeadline && std::chrono::steady_clock::now() >= *shutdownDeadline) {
+            Logger::sharedLogger()->error("Shutdown did not finish in time: the daemon ends");
+            terminate(DaemonExitCode::shutdownTimedOut);
+            break;
+        }
+        timespec wait{0, std::chrono::duration_cast<std::chrono::nanoseconds>(kSignalPollInterval).count()};
+        int signal = ::sigtimedwait(&signals, nullptr, &wait);
+        if (signal > 0) {
+            if (!shutdownDeadline)
+                shutdownDeadline = std::chrono::steady_clock::now() + kShutdownTimeout;
+            handleTerminationSignal(signal);
+        }
+    }
+
+    std::unique_ptr<OrvaneDriveMounter> mounter;
+    std::shared_ptr<OrvaneDriveClient> client;
+    DaemonExitCode code;
+    {
+        std::lock_guard lock(m_mutex);
+        mounter = std::move(m_driveMounter);
+        client = m_orvaneDriveClient;
+        code = *m_exitCode;
+    }
+    mounter.reset();  // unmounts a volume that is still there and waits for its threads
+    OVOrvaneDriveClientBridge::sharedInstance().setupCallBlock(nullptr);
+    if (client)
+        client->close();
+    Logger::sharedLogger()->info("OrvaneDriveFS ends", {{"exitCode", static_cast<int>(code)}});
+    Logger::sharedLogger()->flush();
+    LogDispatcher::shared().flush();  // the file logger writes all but errors in the background
+    return static_cast<int>(code);
+}
+
+// A. Logging and launch arguments.
+void AppDelegate::applicationWillFinishLaunching()
+{
+    m_listenersDispatcher = OVListenersDispatcher::create();
+    m_workingDirectoryManager = OrvaneDriveWorkingDirectory::workingDirectory();
+    m_driveLaunchArguments = launchArguments(m_arguments);
+    auto logFolder = m_workingDirectoryManager->logFolderDirectory();
+    std::string logName = m_driveLaunchArguments ? m_driveLaunchArguments->driveId : "crash_exit";
+    if (logFolder) {
+        auto folder = std::filesystem::path(*logFolder) / "OrvaneFS" / logName;
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);  // the file logger writes into an existing folder
+        auto backend = DKLoggerTemporaryBackend::temporaryBackendWithPath(folder);
+        Logger::sharedLogger()->updateBackends({backend});
+        Logger::sharedLogger()->flush();  // the new list is in place before the next record is taken
+    }
+    if (!m_driveLaunchArguments) {
+        Logger::sharedLogger()->critical("Launch arguments missing or invalid: \"apiEndpoint\", \"notificationsEndpoint\" "
+                                         "and a UUID \"driveId\" are required");
+        terminateWithCriticalError();
+        return;
+    }
+    Logger::sharedLogger()->debug("applicationWillFinishLaunching logger initialized");
+}
+
+// B. Connect to the application and ask for the drive.
+void AppDelegate::applicationDidFinishLaunching()
+{
+    Logger::sharedLogger()->info("applicationDidFinishLaunching");
+    setupOrvaneDriveClient(m_driveLaunchArguments->serverAPIEndpoint,
+                           m_driveLaunchArguments->serverNotificationsEndpoint);
+    std::weak_ptr<AppDelegate> weak = weak_from_this();
+    DispatchQueue::global()->async([weak] {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        auto client = self->orvaneDriveClient();
+        if (auto connected = self->connectWithRetries(*client); !connected) {
+            Logger::sharedLogger()->error("Error: Starting OrvaneConnect Client", {{"error", connected.error().message}});
+            Logger::sharedLogger()->critical("OrvaneConnect could not be reached: the daemon ends without mounting");
+            self->terminate(DaemonExitCode::criticalError);
+            return;
+        }
+        self->fetchDriveDetails();
+    });
+}
+
+void AppDelegate::setupOrvaneDriveClient(const std::string& serverEndpoint, const std::string& notificationsEndpoint)
+{
+    auto client = OrvaneDriveClientFactory::clientWithTransportConfiguration(DKIPCTransportConfiguration::configuration(
+        serverEndpoint, notificationsEndpoint, DKIPCTransportConfiguration::client));
+    client->setDelegate(weak_from_this());
+    {
+        std::lock_guard lock(m_mutex);
+        m_orvaneDriveClient = client;
+    }
+    std::weak_ptr<OrvaneDriveClient> weakClient = client;
+    OVOrvaneDriveClientBridge::sharedInstance().setupCallBlock(
+        [weakClient](const std::string& method, const std::optional<nlohmann::json>& params,
+                     OVOrvaneDriveClientBridge::Success success,
+                     OVOrvaneDriveClientBridge::Failure failure) -> std::shared_ptr<DispatchWorkItem> {
+            auto client = weakClient.lock();
+            if (!client)
+                return nullptr;
+            return client->callMethod(method, params, std::move(success), [failure](const Error& error) {
+                if (failure)
+                    failure(error);
+            });
+        });
+}
+
+Status AppDelegate::connectWithRetries(OrvaneDriveClient& client)
+{
+    Status result;
+    for (int attempt = 1; attempt <= kConnectAttempts; ++attempt) {
+        result = client.connect();
+        if (result)
+            return result;
+        Logger::sharedLogger()->warning("OrvaneConnect client did not connect",
+                                        {{"attempt", attempt}, {"error", result.error().message}});
+        if (attempt < kConnectAttempts)
+            std::this_thread::sleep_for(kConnectRetryInterval);  // gives the application time to start its server
+    }
+    return result;
+}
+
+void AppDelegate::fetchDriveDetails()
+{
+    std::weak_ptr<AppDelegate> weak = weak_from_this();
+    orvaneDriveClient()->callMethod(
+        "drives_details", nlohmann::json{{"driveId", m_driveLaunchArguments->driveId}},
+        [weak](const nlohmann::json& reply) {
+            if (auto self = weak.lock())
+                self->didReceiveDriveDetails(reply);
+        },
+        [weak](const Error& error) {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            Logger::sharedLogger()->error("Error fetching drive details, app will terminate",
+                                          {{"error", error.message}});
+            self->terminateWithCriticalError();
+        });
+}
+
+void AppDelegate::didReceiveDriveDetails(const nlohmann::json& reply)
+{
+    Logger::sharedLogger()->verbose("Mounting drive with params", redactedDriveDetails(reply));
+    auto user = OrvaneUserInfo::getCurrentUser();
+    user->updateWithDictionary(reply);
+    auto account = user->account();
+    if (!account || !account->drive || !isPlainComponent(account->drive->driveName)) {
+        Logger::sharedLogger()->error("Error fetching drive details, app will terminate",
+                                      {{"error", "the reply names no usable drive"}});
+        terminateWithCriticalError();
+        return;
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        m_driveName = account->drive->driveName;
+        m_driveUUID = account->drive->driveUUID;
+    }
+    setupOrvaneDriveNotifier();
+    checkUserAndMount();
+    requestCloudConfiguration();
+    requestSyncAvailability();
+}
+
+std::optional<nlohmann::json> AppDelegate::driveCloudConfiguration(const nlohmann::json& reply,
+                                                                   const std::string& domainURL,
+                                                                   std::optional<std::uint64_t> userId)
+{
+    if (!reply.is_object() || !userId || !reply.contains(domainURL) || !reply[domainURL].is_object())
+        return std::nullopt;
+    const auto& users = reply[domainURL];
+    auto key = std::to_string(*userId);
+    if (!users.contains(key))
+        return std::nullopt;
+    return users[key];
+}
+
+void AppDelegate::requestCloudConfiguration()
+{
+    orvaneDriveClient()->callMethod(
+        "cloud_configurations_load_configurations", nlohmann::json::object(),
+        [](const nlohmann::json& reply) {
+            Logger::sharedLogger()->debug("[REQUEST] cloud config", {{"cloud_configurations", reply.dump()}});
+            auto user = OrvaneUserInfo::getCurrentUser();
+            auto account = user->account();
+            if (!account || !account->drive)
+                return;
+            // Appliance discovery is not part of this daemon yet: only the user info takes the configuration.
+            if (auto configuration = driveCloudConfiguration(reply, account->drive->domainURLString, account->drive->userId))
+                user->updateCloudConfiguration(*configuration);
+        },
+        [](const Error& error) {
+            Logger::sharedLogger()->error("Error requesting cloud configuration", {{"error", error.message}});
+        });
+}
+
+void AppDelegate::requestSyncAvailability()
+{
+    orvaneDriveClient()->callMethod(
+        "connection_status", nlohmann::json::object(),
+        [](const nlohmann::json& reply) {
+            bool enabled = reply.is_object() && reply.contains("syncEnabled") && reply["syncEnabled"].is_boolean() &&
+                           reply["syncEnabled"].get<bool>();
+            Logger::sharedLogger()->debug("[REQUEST] Sync availability", {{"status", reply}});
+            ConnectionMonitor::sharedInstance()->setSyncAvailabilityWithState(enabled);
+        },
+        [](const Error& error) {
+            Logger::sharedLogger()->error("Error requesting sync availability", {{"error", error.message}});
+        });
+}
+
+void AppDelegate::setupOrvaneDriveNotifier()
+{
+    std::lock_guard lock(m_mutex);
+    m_orvaneDriveNotifier = std::make_shared<DKOrvaneDriveNotifier>(m_orvaneDriveClient);
+}
+
+// C. Build the mounter over the drive and mount.
+void AppDelegate::checkUserAndMount()
+{
+    auto account = OrvaneUserInfo::getCurrentUser()->account();
+    std::string key = account->drive->username + "@" + account->domain();
+    mountFilesystem(key);
+}
+
+void AppDelegate::mountFilesystem(const std::string& drivePreferencesKey)
+{
+    auto user = OrvaneUserInfo::getCurrentUser();
+    auto drive = user->account()->drive;
+    auto paths = cachePaths();
+    if (!paths) {
+        Logger::sharedLogger()->error("Drive Mount failed", {{"error", "no cache folder for the drive"}});
+        terminate(DaemonExitCode::mountFailed);
+        return;
+    }
+    std::filesystem::path mountPoint = drive->mountPoint;
+    std::filesystem::path mountDirectory;
+    if (mountPoint.empty()) {
+        const char* home = std::getenv("HOME");
+        mountDirectory = std::filesystem::path(home ? home : "/") / "Orvane";
+    } else {
+        mountDirectory = mountPoint.filename() == drive->driveName ? mountPoint.parent_path() : mountPoint;
+    }
+
+    auto factory = std::make_unique<DaemonMountComponentsFactory>(paths->cacheFolder, [] {});
+    OrvaneDriveMounter::Collaborators collaborators;
+    collaborators.drive = {drive->driveName, drive->driveUUID, drive->cloudStartPath};
+    collaborators.mountDirectory = mountDirectory;
+    collaborators.vfsManager = std::make_shared<DKOrvaneVFSManager>();
+    collaborators.componentsFactory = factory.get();
+    collaborators.currentUser = {{"drive", {{"driveName", drive->driveName}, {"driveUUID", drive->driveUUID}}}};
+    collaborators.logLevel = [] { return Logging::level(); };
+    std::weak_ptr<AppDelegate> weak = weak_from_this();
+    collaborators.terminate = [weak] {
+        if (auto self = weak.lock())
+            self->terminate(DaemonExitCode::unmounted);
+    };
+    OrvaneDriveMounter* mounter = nullptr;
+    {
+        std::lock_guard lock(m_mutex);
+        collaborators.notifier = m_orvaneDriveNotifier.get();
+        m_componentsFactory = std::move(factory);
+        m_driveMounter = std::make_unique<OrvaneDriveMounter>(std::move(collaborators));
+        m_driveMounter->setDelegate(this);
+        m_notificationHandlerDispatcher = std::make_shared<DKOrvaneDriveNotificationHandlerDispatcher>();
+        mounter = m_driveMounter.get();
+    }
+    Logger::sharedLogger()->info("Drive preferences key", {{"key", drivePreferencesKey}});
+    setupNotificationHandlerDispatcher(*mounter);
+
+    // A daemon killed earlier may have left its mount behind: only a FUSE mount at our own path goes.
+    if (auto repaired = StaleMountRepair::repair(mountDirectory / drive->driveName); !repaired)
+        Logger::sharedLogger()->error("Stale mount could not be repaired", {{"error", repaired.error().message}});
+    mounter->mountOrvaneDrive();
+}
+
+void AppDelegate::setupNotificationHandlerDispatcher(OrvaneDriveMounter& mounter)
+{
+    std::weak_ptr<AppDelegate> weak = weak_from_this();
+    DaemonNotificationHandlers::registerHandlers(
+        *m_notificationHandlerDispatcher,
+        {[weak]() -> std::string {
+             auto self = weak.lock();
+             if (!self)
+                 return {};
+             std::lock_guard lock(self->m_mutex);
+             return self->m_driveUUID;
+         },
+         m_listenersDispatcher,
+         [](bool enabled) { ConnectionMonitor::sharedInstance()->setSyncAvailabilityWithState(enabled); }});
+    m_notificationHandlerDispatcher->registerFileSystemOperation(
+        OrvaneFileSystemOperationUnmount::unmountWithDriveMounter(mounter, [weak]() -> std::string {
+            auto self = weak.lock();
+            if (!self)
+                return {};
+            std::lock_guard lock(self->m_mutex);
+            return self->m_driveName;
+        }));
+}
+
+std::optional<DriveCacheCleaner::Paths> AppDelegate::cachePaths() const
+{
+    std::string name, uuid;
+    {
+        std::lock_guard lock(m_mutex);
+        name = m_driveName;
+        uuid = m_driveUUID;
+    }
+    auto user = loginName();
+    auto cache = m_workingDirectoryManager->cacheFolderDirectory(name, uuid, user);
+    auto temp = m_workingDirectoryManager->tempCacheFolderDirectory(name, uuid, user);
+    if (!cache || !temp)
+        return std::nullopt;
+    return DriveCacheCleaner::Paths{*cache, *temp, name};
+}
+
+// E. The cache keeps only the files that wait for upload.
+void AppDelegate::cleanCache()
+{
+    auto paths = cachePaths();
+    if (!paths)
+        return;
+    // Only this drive's temporary folder goes: the shared S/.TempCache may hold another daemon's waiting
+    // files in the middle of its own cleaning.
+    auto temp = paths->tempCacheFolder;
+    DriveCacheCleaner::cleanCache(*paths, m_filesToUpload(), [temp] {
+        std::error_code error;
+        std::filesystem::remove_all(temp, error);
+    });
+}
+
+// D. Mounter callbacks.
+void AppDelegate::orvaneDriveMounterWillMount(OrvaneDriveMounter&)
+{
+    cleanCache();
+}
+
+void AppDelegate::orvaneDriveMounterDidMount(OrvaneDriveMounter& mounter)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_mounted = true;
+    }
+    Logger::sharedLogger()->info("Drive Mounted. (" + BuildInfo::osVersion() + " " + BuildInfo::osArch() + "; OVD " +
+                                 BuildInfo::appVersion() + "_" + BuildInfo::appBuildNumber() + "; orvaneFS " +
+                                 BuildInfo::orvaneFSVersion() + ")");
+    std::string name, uuid;
+    {
+        std::lock_guard lock(m_mutex);
+        name = m_driveName;
+        uuid = m_driveUUID;
+    }
+    auto older = m_workingDirectoryManager->uploadFolderPathFromDirectory(1, name, uuid);
+    auto current = m_workingDirectoryManager->uploadFolderPathFromDirectory(0, name, uuid);
+    if (older && current)
+        m_workingDirectoryManager->updateUploadDirectoriesFromOldUploadDirectory(*older, *current);
+}
+
+void AppDelegate::orvaneDriveMounterDidFailToMount(OrvaneDriveMounter& mounter, const Error& error)
+{
+    Logger::sharedLogger()->error("Drive Mount failed", {{"error", error.message}, {"path", mounter.mountPath().string()}});
+    terminate(DaemonExitCode::mountFailed);
+}
+
+void AppDelegate::orvaneDriveMounterDidUnmount(OrvaneDriveMounter&, std::function<void()> completion)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_mounted = false;
+    }
+    cleanUpAndTerminate(std::move(completion));
+}
+
+void AppDelegate::cleanUpAndTerminate(std::function<void()> completion)
+{
+    cleanCache();
+    if (completion)
+        completion();  // posts status 2, then terminates
+}
+
+// F. Ending the process.
+void AppDelegate::terminateWithCriticalError()
+{
+    Logger::sharedLogger()->critical(
+        "[CRITICAL] No access token found in Keychain, or access to key chain was restricted. The drive will not be mounted");
+    auto& strings = LocalizedStrings::main();
+    nlohmann::json notification = {
+        {"title", strings.string("Drives", "com.orvane.drives.alert.connection.failed", "Unable to connect drive.")},
+        {"body", strings.string("Permission", "com.orvane.permission.alert.accessToken.notFound",
+                                "No access token found in Keychain.")},
+        {"userInfo", nlohmann::json::object()}};
+    // Without a client (launch arguments missing) nothing reaches the application.
+    struct Delivery {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+    };
+    auto delivery = std::make_shared<Delivery>();
+    auto finish = [delivery] {
+        std::lock_guard lock(delivery->mutex);
+        delivery->finished = true;
+        delivery->done.notify_all();
+    };
+    auto operation = OVOrvaneDriveClientBridge::sharedInstance().call(
+        "filesystem_user_notification", nlohmann::json{{"notification", notification}},
+        [finish](const nlohmann::json&) { finish(); }, [finish](const std::optional<Error>&) { finish(); });
+    if (!operation) {
+        terminate(DaemonExitCode::criticalError);
+        return;
+    }
+    // The reply comes on the client's callbacks queue, where this may run: wait for it elsewhere, so that
+    // closing the client at exit does not cancel the notification.
+    std::weak_ptr<AppDelegate> weak = weak_from_this();
+    DispatchQueue::global()->async([weak, delivery] {
+        {
+            std::unique_lock lock(delivery->mutex);
+            delivery->done.wait_for(lock, kNotificationDeliveryTimeout, [&] { return delivery->finished; });
+        }
+        if (auto self = weak.lock())
+            self->terminate(DaemonExitCode::criticalError);
+    });
+}
+
+void AppDelegate::terminate(DaemonExitCode code)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_exitCode)
+        m_exitCode = code;
+    m_terminated.notify_all();
+}
+
+void AppDelegate::handleTerminationSignal(int signal)
+{
+    Logger::sharedLogger()->info("Termination signal received", {{"signal", signal}});
+    GMUserFileSystem* fileSystem = nullptr;
+    bool mounted = false;
+    {
+        std::lock_guard lock(m_mutex);
+        mounted = m_mounted;
+        fileSystem = m_driveMounter ? m_driveMounter->userFileSystem() : nullptr;
+    }
+    if (!mounted || !fileSystem) {
+        terminate(DaemonExitCode::unmounted);
+        return;
+    }
+    // The unmount reaches the mounter as for any other unmount: clean-up, status 2, termination.
+    if (auto result = fileSystem->unmount(GMUserFileSystem::UnmountMode::normal); !result) {
+        Logger::sharedLogger()->warning("Volume busy at shutdown: detaching it", {{"error", result.error().message}});
+        if (auto lazy = fileSystem->unmount(GMUserFileSystem::UnmountMode::lazy); !lazy)
+            Logger::sharedLogger()->error("Couldn't unmount the drive.", {{"error", lazy.error().message}});
+    }
+}
+
+void AppDelegate::authenticationRejected()
+{
+    Logger::sharedLogger()->info(
+        "Authentication failed. User will be asked to re login to generate a new access token.");
+    if (auto notifier = orvaneDriveNotifier())
+        notifier->postStatusValue(DKOrvaneDriveNotifier::kStatusAuthenticationRejected, nlohmann::json::object(), nullptr);
+}
+
+std::shared_ptr<OrvaneDriveClient> AppDelegate::orvaneDriveClient() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_orvaneDriveClient;
+}
+
+std::shared_ptr<DKOrvaneDriveNotifier> AppDelegate::orvaneDriveNotifier() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_orvaneDriveNotifier;
+}
+
+void AppDelegate::orvaneDriveClientDidReceiveNotification(
+    OrvaneDriveClient&, const std::shared_ptr<DKIPCTransportNotificationProtocol>& notification)
+{
+    std::shared_ptr<DKOrvaneDriveNotificationHandlerDispatcher> dispatcher;
+    {
+        std::lock_guard lock(m_mutex);
+        dispatcher = m_notificationHandlerDispatcher;
+    }
+    if (dispatcher && notification)
+        dispatcher->dispatch(*notification);
+}

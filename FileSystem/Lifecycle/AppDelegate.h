@@ -1,0 +1,132 @@
+// The file-system daemon's root object: reads the launch arguments, sets up logging, connects to the
+// application's IPC server, asks it for the drive ("drives_details"), builds the shared services and the
+// mounter, mounts the volume, and ends the process when the volume goes away or start-up cannot go on.
+// One per process; every other part of the daemon gets the shared services from it.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "Common/EventBus/OVListenersDispatcher.h"
+#include "Common/IPC/OrvaneDriveClient/OrvaneDriveClient.h"
+#include "Common/WorkingDirectory/OrvaneDriveWorkingDirectory.h"
+#include "Components/DriveOperationCoordinators/DKDriveLaunchArguments.h"
+#include "FileSystem/Lifecycle/DKOrvaneDriveNotificationHandlerDispatcher.h"
+#include "FileSystem/Lifecycle/DKOrvaneDriveNotifier.h"
+#include "FileSystem/Lifecycle/DaemonMountComponentsFactory.h"
+#include "FileSystem/Lifecycle/DriveCacheCleaner.h"
+#include "FileSystem/Mounter/OrvaneDriveMounter.h"
+
+// The process's exit status.
+enum class DaemonExitCode : int { unmounted = 0, criticalError = 1, mountFailed = 2, shutdownTimedOut = 3 };
+
+// Owner: the program's main (std::shared_ptr; callbacks hold it weakly). run() is the main loop and runs
+// on the main thread, which must have SIGTERM, SIGINT and SIGHUP blocked before any thread started.
+// Start-up after "drives_details", the notification handlers and the mount run on the IPC client's
+// callbacks queue; mount events arrive on the FUSE host's threads. m_mutex guards the objects made after
+// start (client, notifier, mounter, drive) and the termination state; nothing is called out under it.
+class AppDelegate : public OrvaneDriveClientDelegate,
+                    public OrvaneDriveMounterDelegate,
+                    public std::enable_shared_from_this<AppDelegate> {
+public:
+    // Where the files that wait for upload are listed (relative to the cache folder); none when unknown.
+    using FilesToUpload = std::function<std::optional<std::vector<std::string>>()>;
+
+    // How long a failed IPC connect is retried before the daemon gives up.
+    static constexpr auto kConnectRetryInterval = std::chrono::milliseconds(500);
+    static constexpr int kConnectAttempts = 10;
+    // After SIGTERM the volume is unmounted and the status posted; past this the process ends anyway.
+    static constexpr auto kShutdownTimeout = std::chrono::seconds(20);
+
+    // `arguments`: argv[1...].
+    static std::shared_ptr<AppDelegate> create(std::vector<std::string> arguments);
+    ~AppDelegate() override;
+
+    // Runs start-up and waits until the process should end; returns its exit status. Unmounts what is
+    // still mounted before returning.
+    int run();
+
+    // Launch arguments: the three texts are required and "driveId" must be a UUID (it names a log folder).
+    static std::optional<DKDriveLaunchArguments> launchArguments(const std::vector<std::string>& arguments);
+    static bool isUUID(const std::string& text);
+    // The reply of "drives_details" without access token, refresh token or any password value.
+    static nlohmann::json redactedDriveDetails(nlohmann::json reply);
+
+    // The drive's entry of a "cloud_configurations_load_configurations" reply: {domain URL: {user id as
+    // text: configuration}}; none for any other shape.
+    static std::optional<nlohmann::json> driveCloudConfiguration(const nlohmann::json& reply,
+                                                                 const std::string& domainURL,
+                                                                 std::optional<std::uint64_t> userId);
+
+    // Called by the storage web API when the service rejects the access token: posts status 4.
+    void authenticationRejected();
+
+    std::shared_ptr<OrvaneDriveClient> orvaneDriveClient() const;
+    std::shared_ptr<DKOrvaneDriveNotifier> orvaneDriveNotifier() const;
+    const std::shared_ptr<OVListenersDispatcher>& listenersDispatcher() const { return m_listenersDispatcher; }
+    const OrvaneDriveWorkingDirectory& workingDirectoryManager() const { return *m_workingDirectoryManager; }
+    const std::optional<DKDriveLaunchArguments>& driveLaunchArguments() const { return m_driveLaunchArguments; }
+
+    // IPC client delegate.
+    void orvaneDriveClientDidReceiveNotification(
+        OrvaneDriveClient& client, const std::shared_ptr<DKIPCTransportNotificationProtocol>& notification) override;
+    // Mounter delegate.
+    void orvaneDriveMounterWillMount(OrvaneDriveMounter& mounter) override;
+    void orvaneDriveMounterDidMount(OrvaneDriveMounter& mounter) override;
+    void orvaneDriveMounterDidFailToMount(OrvaneDriveMounter& mounter, const Error& error) override;
+    void orvaneDriveMounterDidUnmount(OrvaneDriveMounter& mounter, std::function<void()> completion) override;
+    void orvaneDriveMounterWillUnmount(OrvaneDriveMounter& mounter) override {}
+
+private:
+    explicit AppDelegate(std::vector<std::string> arguments);
+
+    // The steps of start-up, in order.
+    void applicationWillFinishLaunching();
+    void applicationDidFinishLaunching();
+    void setupOrvaneDriveClient(const std::string& serverEndpoint, const std::string& notificationsEndpoint);
+    Status connectWithRetries(OrvaneDriveClient& client);
+    void fetchDriveDetails();
+    void didReceiveDriveDetails(const nlohmann::json& reply);
+    void setupOrvaneDriveNotifier();
+    void checkUserAndMount();
+    void mountFilesystem(const std::string& drivePreferencesKey);
+    void setupNotificationHandlerDispatcher(OrvaneDriveMounter& mounter);
+    void requestCloudConfiguration();
+    void requestSyncAvailability();
+    void cleanCache();
+    void cleanUpAndTerminate(std::function<void()> completion);
+
+    void terminateWithCriticalError();
+    void terminate(DaemonExitCode code);
+    // SIGTERM, SIGINT, SIGHUP: unmount (lazily when the volume is busy); terminate at once when not mounted.
+    void handleTerminationSignal(int signal);
+    std::optional<DriveCacheCleaner::Paths> cachePaths() const;
+
+    // Set once in the constructor (or in applicationWillFinishLaunching, before any other thread).
+    const std::vector<std::string> m_arguments;
+    std::shared_ptr<OVListenersDispatcher> m_listenersDispatcher;
+    std::unique_ptr<OrvaneDriveWorkingDirectory> m_workingDirectoryManager;
+    std::optional<DKDriveLaunchArguments> m_driveLaunchArguments;
+    FilesToUpload m_filesToUpload;
+    // Guarded by m_mutex.
+    mutable std::mutex m_mutex;
+    std::condition_variable m_terminated;
+    std::optional<DaemonExitCode> m_exitCode;
+    std::shared_ptr<OrvaneDriveClient> m_orvaneDriveClient;
+    std::shared_ptr<DKOrvaneDriveNotifier> m_orvaneDriveNotifier;
+    std::shared_ptr<DKOrvaneDriveNotificationHandlerDispatcher> m_notificationHandlerDispatcher;
+    std::unique_ptr<DaemonMountComponentsFactory> m_componentsFactory;
+    std::unique_ptr<OrvaneDriveMounter> m_driveMounter;
+    std::string m_driveName;
+    std::string m_driveUUID;
+    bool m_mounted = false;
+};

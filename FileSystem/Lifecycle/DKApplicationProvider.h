@@ -1,0 +1,39 @@
+// Names the application behind a file-system call from the caller's process id: the executable path the
+// kernel gives for /proc/<pid>/exe. Paths are cached briefly (process ids are reused), the information by
+// executable name for an hour.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "Common/Cache/DKCacheTimeBasedExpirationPolicy.h"
+#include "Common/Cache/DKSimpleCache.h"
+#include "FileSystem/VFS/DKApplicationProviderProtocol.h"
+
+// Owner: the daemon's mount (std::shared_ptr). Thread-safe: all methods; m_mutex serializes the look-ups,
+// the caches lock themselves.
+class DKApplicationProvider : public DKApplicationProviderProtocol {
+public:
+    using Clock = DKCacheTimeBasedExpirationPolicy<std::string>::Clock;
+    static constexpr auto kPathCacheExpiration = std::chrono::seconds(10);           // restarts on access
+    static constexpr auto kInformationCacheExpiration = std::chrono::seconds(3600);  // fixed
+
+    // `procRoot`: the proc file system ("/proc"); tests give a folder of their own. `now`: the caches' clock.
+    explicit DKApplicationProvider(std::filesystem::path procRoot = "/proc",
+                                   std::function<Clock::time_point()> now = {});
+
+    std::optional<DKApplicationInformation> applicationInformationForPID(pid_t pid) override;
+    // The executable path of the process, or none (logged) when the kernel does not give it.
+    std::optional<std::string> processPathForPID(pid_t pid);
+
+private:
+    // Set once in the constructor.
+    const std::filesystem::path m_procRoot;
+    DKSimpleCache<std::string> m_pathCache;
+    DKSimpleCache<DKApplicationInformation> m_applicationInformationCache;
+    std::mutex m_mutex;
+};

@@ -1,0 +1,88 @@
+#include "FileSystem/Lifecycle/DaemonNotificationHandlers.h"
+
+#include "Common/Logger/Logger.h"
+#include "Common/UserInfo/OrvaneUserInfo.h"
+#include "FileSystem/Lifecycle/DKOfflineServiceExclusionChangedEvent.h"
+#include "FileSystem/Lifecycle/DKOfflineServiceSubscribedPathsUpdatedEvent.h"
+
+namespace {
+
+bool isForDrive(const nlohmann::json& params, const std::string& driveUUID)
+{
+    return params.is_object() && params.contains("driveId") && params["driveId"].is_string() &&
+           params["driveId"].get<std::string>() == driveUUID && !driveUUID.empty();
+}
+
+std::string textValue(const nlohmann::json& params, const char* key)
+{
+    return params.contains(key) && params[key].is_string() ? params[key].get<std::string>() : std::string();
+}
+
+}  // namespace
+
+void DaemonNotificationHandlers::tokenChanged(const nlohmann::json& params, const std::string& driveUUID)
+{
+    if (!isForDrive(params, driveUUID))
+        return;
+    Logger::sharedLogger()->info("Exchanging token");
+    for (const char* key : {"accessToken", "domain", "refreshToken", "userId", "workgroupID"})
+        if (!params.contains(key) || params[key].is_null())
+            return;
+    auto token = std::make_shared<Token>();
+    token->UUID = driveUUID;
+    token->accessToken = textValue(params, "accessToken");
+    token->domain = textValue(params, "domain");
+    token->refreshToken = textValue(params, "refreshToken");
+    if (params["userId"].is_number_unsigned() || params["userId"].is_number_integer())
+        token->userId = params["userId"].get<std::uint64_t>();
+    token->workgroupID = textValue(params, "workgroupID");
+    OrvaneUserInfo::getCurrentUser()->updateToken(token);
+}
+
+std::pair<std::vector<std::string>, std::vector<std::string>> DaemonNotificationHandlers::subscribedAndExcludedPaths(
+    const nlohmann::json& params)
+{
+    std::vector<std::string> subscribed;
+    std::vector<std::string> excluded;
+    if (!params.is_object() || !params.contains("subscribedPaths") || !params["subscribedPaths"].is_array())
+        return {subscribed, excluded};
+    for (const auto& element : params["subscribedPaths"]) {
+        if (!element.is_object() || !element.contains("path") || !element["path"].is_string()) {
+            Logger::sharedLogger()->error("Subscribed path is nil", {{"params", params.dump()}});
+            continue;
+        }
+        int status = element.contains("status") && element["status"].is_number_integer() ? element["status"].get<int>() : -1;
+        if (status == 1 || status == 4)
+            subscribed.push_back(element["path"].get<std::string>());
+        else if (status == 8)
+            excluded.push_back(element["path"].get<std::string>());
+    }
+    return {subscribed, excluded};
+}
+
+void DaemonNotificationHandlers::registerHandlers(DKOrvaneDriveNotificationHandlerDispatcher& dispatcher,
+                                                  Collaborators collaborators)
+{
+    auto shared = std::make_shared<Collaborators>(std::move(collaborators));
+    dispatcher.registerHandler("drives_tokenChanged",
+                               [shared](const nlohmann::json& params) { tokenChanged(params, shared->driveUUID()); });
+    dispatcher.registerHandler("offline_subscribedPathsUpdated", [shared](const nlohmann::json& params) {
+        if (!isForDrive(params, shared->driveUUID()) || !shared->listenersDispatcher)
+            return;
+        auto [subscribed, excluded] = subscribedAndExcludedPaths(params);
+        shared->listenersDispatcher->fireEvent(
+            DKOfflineServiceSubscribedPathsUpdatedEvent::eventWithSubscribedPaths(std::move(subscribed), std::move(excluded)));
+    });
+    dispatcher.registerHandler("offline_exclusionChanged", [shared](const nlohmann::json& params) {
+        if (!isForDrive(params, shared->driveUUID()) || !shared->listenersDispatcher)
+            return;
+        shared->listenersDispatcher->fireEvent(DKOfflineServiceExclusionChangedEvent::eventWithSource(
+            textValue(params, "source"), textValue(params, "target")));
+    });
+    dispatcher.registerHandler("connection_status_change", [shared](const nlohmann::json& params) {
+        if (!params.is_object() || !shared->setSyncAvailability)
+            return;
+        shared->setSyncAvailability(params.contains("syncEnabled") && params["syncEnabled"].is_boolean() &&
+                                    params["syncEnabled"].get<bool>());
+    });
+}

@@ -1,0 +1,94 @@
+#include "FileSystem/Lifecycle/StaleMountRepair.h"
+
+#include <cerrno>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "Common/Logger/Logger.h"
+#include "Platform/Process/ProcessRunner.h"
+
+namespace {
+
+constexpr auto kUnmountTimeout = std::chrono::seconds(15);  // fusermount3 on a dead connection is quick
+constexpr const char* kErrorDomain = "NSPOSIXErrorDomain";
+
+// The kernel writes space, tab, newline and backslash in paths as \ooo.
+std::string unescapeMountField(const std::string& field)
+{
+    std::string text;
+    for (std::size_t index = 0; index < field.size(); ++index) {
+        if (field[index] == '\\' && index + 3 < field.size()) {
+            auto digits = field.substr(index + 1, 3);
+            if (digits.size() == 3 && digits.find_first_not_of("01234567") == std::string::npos) {
+                text.push_back(static_cast<char>(std::stoi(digits, nullptr, 8)));
+                index += 3;
+                continue;
+            }
+        }
+        text.push_back(field[index]);
+    }
+    return text;
+}
+
+bool isFuseType(const std::string& type)
+{
+    return type == "fuse" || type.rfind("fuse.", 0) == 0;
+}
+
+}  // namespace
+
+std::optional<std::string> StaleMountRepair::mountTypeAt(const std::string& mountInfo,
+                                                        const std::filesystem::path& mountPath)
+{
+    auto wanted = mountPath.lexically_normal().string();
+    while (wanted.size() > 1 && wanted.back() == '/')
+        wanted.pop_back();
+    std::optional<std::string> type;
+    std::istringstream lines(mountInfo);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::vector<std::string> parts;
+        std::string part;
+        while (fields >> part)
+            parts.push_back(part);
+        // id parent major:minor root mount-point options [optional fields...] - type source super-options
+        std::size_t separator = 6;
+        while (separator < parts.size() && parts[separator] != "-")
+            ++separator;
+        if (parts.size() < 5 || separator + 1 >= parts.size())
+            continue;
+        if (unescapeMountField(parts[4]) == wanted)
+            type = parts[separator + 1];  // the last mount at a path is the one that shows
+    }
+    return type;
+}
+
+std::optional<std::string> StaleMountRepair::mountTypeAt(const std::filesystem::path& mountPath)
+{
+    std::ifstream file("/proc/self/mountinfo");
+    std::stringstream text;
+    text << file.rdbuf();
+    return mountTypeAt(text.str(), mountPath);
+}
+
+Status StaleMountRepair::repair(const std::filesystem::path& mountPath)
+{
+    auto type = mountTypeAt(mountPath);
+    if (!type)
+        return {};
+    if (!isFuseType(*type))
+        return std::unexpected(Error::make(kErrorDomain, EBUSY, "another file system is mounted at the mount path",
+                                           {{"path", mountPath.string()}, {"type", *type}}));
+    Logger::sharedLogger()->warning("Stale mount found at the mount path: unmounting it", {{"path", mountPath.string()}});
+    for (const char* option : {"-u", "-uz"}) {
+        auto result = ProcessRunner::run("fusermount3", {option, mountPath.string()}, {kUnmountTimeout, std::nullopt});
+        if (!result)
+            return std::unexpected(result.error());
+        if (!mountTypeAt(mountPath))
+            return {};
+    }
+    return std::unexpected(Error::make(kErrorDomain, EBUSY, "the stale mount could not be unmounted",
+                                       {{"path", mountPath.string()}}));
+}

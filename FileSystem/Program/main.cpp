@@ -1,0 +1,25 @@
+// The file-system daemon's entry: blocks the termination signals (the root object waits for them on the
+// main thread), then runs the root object with the launch arguments.
+#include <signal.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "FileSystem/Lifecycle/AppDelegate.h"
+
+int main(int argc, char** argv)
+{
+    // Before any thread starts, so that every thread inherits the mask and only sigtimedwait sees them.
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        sigaddset(&signals, signal);
+    ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    ::signal(SIGPIPE, SIG_IGN);
+
+    auto delegate = AppDelegate::create(std::vector<std::string>(argv + 1, argv + argc));
+    int code = delegate->run();
+    // Queues and the IPC library keep threads to the end: leave without running their destructors.
+    std::_Exit(code);
+}

@@ -1,0 +1,185 @@
+// The chunked-upload saga.
+#include "Upload/ChunkedUploadPolicy.h"
+
+#include <algorithm>
+
+#include "Upload/UploadCommands.h"
+#include "Upload/UploadEvents.h"
+
+namespace upload {
+namespace {
+
+using List = std::vector<cqrs::CommandPtr>;
+using Case = ChunkedUploadPolicy::ChunkProgress::Case;
+
+Error missingMetadata() { return Error::make(kChunkedUploadPolicyErrorDomain, 0, "No chunked upload metadata (missingMetadata)"); }
+
+cqrs::CommandPtr prepare(const std::string& id, std::int64_t number, const ChunkedUploadPolicy::Metadata& record)
+{
+    PrepareChunkCommand c;
+    c.id = id, c.number = number, c.versionPath = record.versionPath, c.attributes = record.attributes;
+    return command(std::move(c));
+}
+
+cqrs::CommandPtr removeChunk(const std::string& id, const std::string& versionPath, std::int64_t number)
+{
+    RemoveChunkCommand c;
+    c.id = id, c.versionPath = versionPath, c.number = number;
+    return command(std::move(c));
+}
+
+cqrs::CommandPtr finish(const std::string& id)
+{
+    FinishChunkedUploadCommand c;
+    c.id = id;
+    return command(std::move(c));
+}
+
+cqrs::CommandPtr reportFailed(const std::string& id, const std::string& cloudPath, const std::string& versionPath,
+                              UploadFailureReason reason, std::optional<std::int64_t> attempt)
+{
+    ReportUploadFailedCommand c;
+    c.id = id, c.cloudPath = cloudPath, c.versionPath = versionPath, c.reason = reason, c.attempt = attempt;
+    return command(std::move(c));
+}
+
+cqrs::CommandPtr abortChunk(const std::string& id, std::int64_t number)
+{
+    AbortChunkedUploadCommand c;
+    c.uploadId = id, c.number = number;
+    return command(std::move(c));
+}
+
+}  // namespace
+
+Expected<std::vector<cqrs::CommandPtr>> ChunkedUploadPolicy::run(const cqrs::EventPtr& event)
+{
+    if (auto e = event->as<ChunkedUploadStartedEvent>()) {
+        Metadata record{e->numberOfChunks, e->attributes, e->versionPath, e->cloudPath, e->entryId, e->attempt, {}};
+        record.chunksProgress[1] = ChunkProgress{};
+        auto& stored = m_uploadMetadata[e->id] = std::move(record);
+        return List{prepare(e->id, 1, stored)};
+    }
+    if (auto e = event->as<ChunkedUploadSessionEstablishedEvent>()) {
+        auto found = m_uploadMetadata.find(e->id);
+        if (found != m_uploadMetadata.end() && found->second.attempt != e->attempt)
+            return List{};
+        if (found == m_uploadMetadata.end())
+            return makeUnexpected(missingMetadata());
+        auto& record = found->second;
+        auto first = record.chunksProgress.find(1);
+        if (first == record.chunksProgress.end() || first->second.base != Case::uploading)
+            return makeUnexpected(missingMetadata());
+        first->second = ChunkProgress{Case::finished, first->second.bytesToSend, first->second.bytesToSend};
+        auto window = std::clamp<std::int64_t>(record.numberOfChunks - 2, 1, m_limit);
+        List commands;
+        for (std::int64_t number = 2; number <= window + 1; ++number) {
+            record.chunksProgress[number] = ChunkProgress{};
+            commands.push_back(prepare(e->id, number, record));
+        }
+        commands.push_back(removeChunk(e->id, record.versionPath, 1));
+        return commands;
+    }
+    if (auto e = event->as<UploadingChunkProgressChangedEvent>()) {
+        auto found = m_uploadMetadata.find(e->id);
+        if (found == m_uploadMetadata.end() || found->second.attempt != e->attempt)
+            return List{};
+        auto& record = found->second;
+        record.chunksProgress[e->chunk.number] = ChunkProgress{Case::uploading, e->bytesSent, e->bytesToSend};
+        std::int64_t sum = 0;
+        for (const auto& [number, progress] : record.chunksProgress)
+            if (progress.base != Case::started)
+                sum += progress.bytesSent;
+        ReportUploadProgressCommand c;
+        c.id = e->id, c.cloudPath = record.cloudPath, c.bytesToSend = record.attributes.fileSize, c.bytesSent = sum;
+        c.attempt = record.attempt;
+        return List{command(std::move(c))};
+    }
+    if (auto e = event->as<UploadingChunkSucceededEvent>()) {
+        auto found = m_uploadMetadata.find(e->id);
+        if (found == m_uploadMetadata.end() || found->second.attempt != e->attempt)
+            return List{};
+        auto& record = found->second;
+        auto chunk = record.chunksProgress.find(e->chunk.number);
+        if (chunk == record.chunksProgress.end() || chunk->second.base != Case::uploading)
+            return List{};
+        chunk->second = ChunkProgress{Case::finished, chunk->second.bytesToSend, chunk->second.bytesToSend};
+        auto next = record.nextChunkNumber();
+        auto finishedCount = std::count_if(record.chunksProgress.begin(), record.chunksProgress.end(),
+                                           [](const auto& entry) { return entry.second.base == Case::finished; });
+        List commands{removeChunk(e->id, record.versionPath, e->chunk.number)};
+        if (next < record.numberOfChunks || (next == record.numberOfChunks && finishedCount == record.numberOfChunks - 1)) {
+            record.chunksProgress[next] = ChunkProgress{};
+            commands.push_back(prepare(e->id, next, record));
+        }
+        return commands;
+    }
+    if (auto e = event->as<PreparingChunkSucceededEvent>()) {
+        auto found = m_uploadMetadata.find(e->id);
+        if (found == m_uploadMetadata.end())
+            return List{};
+        const auto& record = found->second;
+        UploadChunkCommand c;
+        c.uploadId = e->id, c.cloudPath = record.cloudPath, c.attributes = record.attributes, c.chunk = e->chunk;
+        c.entryId = record.entryId, c.attempt = record.attempt;
+        return List{command(std::move(c))};
+    }
+    if (auto e = event->as<ChunkedUploadFailedEvent>()) {
+        auto found = m_uploadMetadata.find(e->id);
+        auto reason = e->reason.base == ChunkedUploadFailureReason::Case::unableToUploadChunk
+                          ? e->reason.uploadFailureReason.value_or(UploadFailureReason::unknownIssue)
+                          : UploadFailureReason::unknownIssue;
+        if (found == m_uploadMetadata.end()) {
+            // The upload failed before its session started (its version file could not be read): report
+            // it failed so that its slot is freed, and release its chunking worker.
+            if (e->cloudPath && e->versionPath)
+                return List{reportFailed(e->id, *e->cloudPath, *e->versionPath, reason, e->attempt), finish(e->id)};
+            return List{};
+        }
+        if (e->attempt && *e->attempt != found->second.attempt)
+            return List{};
+        auto record = std::move(found->second);
+        m_uploadMetadata.erase(found);
+        List commands;
+        for (const auto& [number, progress] : record.chunksProgress) {
+            if (progress.base == Case::finished)
+                continue;
+            if (progress.base == Case::uploading)
+                commands.push_back(abortChunk(e->id, number));
+            commands.push_back(removeChunk(e->id, record.versionPath, number));
+        }
+        commands.push_back(reportFailed(e->id, record.cloudPath, record.versionPath, reason, record.attempt));
+        commands.push_back(finish(e->id));
+        return commands;
+    }
+    if (auto e = event->as<ChunkedUploadSucceededEvent>()) {
+        auto found = m_uploadMetadata.find(e->id);
+        if (found == m_uploadMetadata.end() || found->second.attempt != e->attempt)
+            return List{};
+        auto record = std::move(found->second);
+        m_uploadMetadata.erase(found);
+        ReportUploadSuceededCommand c;
+        c.id = e->id, c.cloudPath = record.cloudPath, c.versionPath = record.versionPath, c.payload = e->payload;
+        c.attempt = record.attempt;
+        return List{command(std::move(c)), removeChunk(e->id, record.versionPath, record.numberOfChunks), finish(e->id)};
+    }
+    if (auto e = event->as<UploadAbortedEvent>()) {
+        auto found = m_uploadMetadata.find(e->id);
+        if (found == m_uploadMetadata.end())
+            return List{};
+        auto record = std::move(found->second);
+        m_uploadMetadata.erase(found);
+        List commands;
+        for (const auto& [number, progress] : record.chunksProgress) {
+            if (progress.base == Case::finished)
+                continue;
+            commands.push_back(abortChunk(e->id, number));
+            commands.push_back(removeChunk(e->id, record.versionPath, number));
+        }
+        commands.push_back(finish(e->id));
+        return commands;
+    }
+    return makeUnexpected(unhandledEventError(*event));
+}
+
+}  // namespace upload

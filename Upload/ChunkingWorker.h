@@ -1,0 +1,40 @@
+// Cuts the version file of one chunked upload into chunk files beside it ("<version path>_<number>"),
+// one at a time and in order, reports each chunk's checksum from the host, deletes chunk files when
+// asked and closes the version file at the end.
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <optional>
+
+#include "CQRS/Worker.h"
+#include "Upload/UploadHostInterfaces.h"
+
+namespace upload {
+
+inline constexpr const char* kChunkingErrorDomain = "upload.ChunkingWorker";
+
+// Commands of one upload arrive one at a time, in order, from the chunked-upload policy's queue; the
+// worker keeps no lock.
+class ChunkingWorker final : public cqrs::Worker {
+public:
+    ChunkingWorker(std::int64_t chunkSize, std::shared_ptr<OVChecksumCalculator> checksumCalculator,
+                   std::shared_ptr<OVUploadFileManagerProtocol> fileManager)
+        : m_chunkSize(chunkSize), m_checksumCalculator(std::move(checksumCalculator)), m_fileManager(std::move(fileManager)) {}
+
+    void handle(const cqrs::CommandPtr& command, Publisher publisher, Completion completion) override;
+
+    static std::string chunkPath(const std::string& versionPath, std::int64_t number)
+    {
+        return versionPath + "_" + std::to_string(number);
+    }
+
+private:
+    std::int64_t m_chunkSize;
+    std::shared_ptr<OVChecksumCalculator> m_checksumCalculator;
+    std::shared_ptr<OVUploadFileManagerProtocol> m_fileManager;
+    std::optional<std::ifstream> m_fileHandle;
+};
+
+}  // namespace upload

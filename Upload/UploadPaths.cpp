@@ -1,0 +1,146 @@
+// Path helpers over the foundation's Unicode layer.
+#include "Upload/UploadPaths.h"
+
+#include <filesystem>
+
+#include "Common/Unicode/Unicode.h"
+
+namespace upload {
+namespace {
+
+Error pathError(std::string message) { return Error::make(kUploadPathErrorDomain, 1, std::move(message)); }
+
+std::vector<std::string> splitRelative(std::string_view path)
+{
+    std::vector<std::string> parts;
+    std::string current;
+    for (char c : path) {
+        if (c == '/') {
+            if (!current.empty())
+                parts.push_back(std::move(current));
+            current.clear();
+        } else {
+            current.push_back(c);
+        }
+    }
+    if (!current.empty())
+        parts.push_back(std::move(current));
+    return parts;
+}
+
+}  // namespace
+
+std::string lowercasedPath(std::string_view path) { return Unicode::lowercased(path); }
+std::string precomposedPath(std::string_view path) { return Unicode::precomposed(path); }
+bool equalIgnoringCase(std::string_view a, std::string_view b) { return a == b || lowercasedPath(a) == lowercasedPath(b); }
+
+std::vector<std::string> pathComponents(std::string_view path)
+{
+    std::vector<std::string> components;
+    if (!path.empty() && path.front() == '/')
+        components.emplace_back("/");
+    for (auto& part : splitRelative(path))
+        components.push_back(std::move(part));
+    return components;
+}
+
+bool hasCaseInsensitivePathPrefix(std::string_view path, std::string_view folder)
+{
+    auto pathParts = pathComponents(path);
+    auto folderParts = pathComponents(folder);
+    if (folderParts.size() > pathParts.size())
+        return false;
+    for (std::size_t index = 0; index < folderParts.size(); ++index)
+        if (!equalIgnoringCase(folderParts[index], pathParts[index]))
+            return false;
+    return true;
+}
+
+std::string parentPath(std::string_view path)
+{
+    auto parts = splitRelative(path);
+    if (parts.empty())
+        return path.starts_with('/') ? "/" : "";
+    parts.pop_back();
+    std::string result = path.starts_with('/') ? "/" : "";
+    for (std::size_t index = 0; index < parts.size(); ++index) {
+        if (index > 0)
+            result += "/";
+        result += parts[index];
+    }
+    return result;
+}
+
+std::string lastPathComponent(std::string_view path)
+{
+    auto parts = splitRelative(path);
+    if (parts.empty())
+        return path.starts_with('/') ? "/" : "";
+    return parts.back();
+}
+
+std::string pathExtension(std::string_view path)
+{
+    auto name = lastPathComponent(path);
+    auto dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0)
+        return {};
+    return name.substr(dot + 1);
+}
+
+std::size_t graphemeCount(std::string_view text) { return Unicode::graphemeCount(text); }
+
+std::string dropGraphemes(std::string_view path, std::size_t count)
+{
+    // Find the byte offset after `count` graphemes by growing a prefix; paths are short.
+    if (count == 0)
+        return std::string(path);
+    for (std::size_t bytes = 1; bytes <= path.size(); ++bytes) {
+        if (Unicode::graphemeCount(path.substr(0, bytes)) == count &&
+            (bytes == path.size() || Unicode::graphemeCount(path.substr(0, bytes + 1)) > count))
+            return std::string(path.substr(bytes));
+    }
+    return {};
+}
+
+Status validateCloudPath(std::string_view path)
+{
+    if (path.empty() || path.front() != '/')
+        return makeUnexpected(pathError("not an absolute path"));
+    if (path.find('\0') != std::string_view::npos)
+        return makeUnexpected(pathError("path holds a NUL byte"));
+    for (const auto& part : splitRelative(path))
+        if (part == "." || part == "..")
+            return makeUnexpected(pathError("path holds a \".\" or \"..\" component"));
+    return {};
+}
+
+bool isUnderRoot(std::string_view path, std::string_view root)
+{
+    auto normalRoot = std::filesystem::path(root).lexically_normal();
+    auto normalPath = std::filesystem::path(path).lexically_normal();
+    auto relative = normalPath.lexically_relative(normalRoot);
+    if (relative.empty() || relative == ".")
+        return false;
+    return *relative.begin() != "..";
+}
+
+Expected<std::string> joinUnderRoot(std::string_view root, const std::vector<std::string>& parts)
+{
+    std::filesystem::path joined(root);
+    for (const auto& part : parts) {
+        if (part.find('\0') != std::string::npos)
+            return makeUnexpected(pathError("path part holds a NUL byte"));
+        for (const auto& piece : splitRelative(part)) {
+            if (piece == "." || piece == "..")
+                return makeUnexpected(pathError("path part holds a \".\" or \"..\" component"));
+            joined /= piece;
+        }
+    }
+    auto result = joined.lexically_normal().string();
+    if (!isUnderRoot(result, root))
+        return makeUnexpected(pathError("path leaves its cache root"));
+    return result;
+}
+
+}  // namespace upload

@@ -1,0 +1,54 @@
+// Copies the file the user wrote into the upload cache as a version file of its own
+// ("<upload cache>/<cloud parent>/<entity id>/<name>"), after the parent and contents pre-checks, and
+// reports the outcome; a while later it settles the modification date the upload carries, asks the
+// throttlers for a delay and reports the upload ready. It also waits out the delays the versioning
+// policy asks for.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "CQRS/Worker.h"
+#include "Platform/Dispatch/DispatchQueue.h"
+#include "Upload/UploadHostInterfaces.h"
+#include "Upload/UploadValidation.h"
+
+namespace upload {
+
+// The source and version paths of an upload; fails unless both stay under their roots.
+struct UploadLocalPaths {
+    std::string sourcePath;
+    std::string versionPath;
+};
+Expected<UploadLocalPaths> uploadLocalPaths(const std::string& cachePath, const std::string& uploadCachePath,
+                                            const std::string& entityId, const std::string& cloudPath);
+
+// A worker lives for one command; its timed steps run on the shared preparation queue and hold their
+// own references, not the worker.
+class UploadPreparationWorker final : public cqrs::Worker {
+public:
+    static constexpr std::chrono::milliseconds kReadinessDelay{3000};  // lets a file settle after it was closed
+
+    UploadPreparationWorker(std::shared_ptr<OVUploadFileManagerProtocol> fileManager, std::string cachePath,
+                            std::string uploadCachePath, std::shared_ptr<UploadValidator> prevalidator,
+                            std::shared_ptr<UploadThrottler> throttler, DispatchQueuePtr queue,
+                            std::chrono::milliseconds readinessDelay = kReadinessDelay)
+        : m_fileManager(std::move(fileManager)), m_cachePath(std::move(cachePath)), m_uploadCachePath(std::move(uploadCachePath)),
+          m_prevalidator(std::move(prevalidator)), m_throttler(std::move(throttler)), m_queue(std::move(queue)),
+          m_readinessDelay(readinessDelay) {}
+
+    void handle(const cqrs::CommandPtr& command, Publisher publisher, Completion completion) override;
+
+private:
+    // Set once in the constructor.
+    std::shared_ptr<OVUploadFileManagerProtocol> m_fileManager;
+    std::string m_cachePath;
+    std::string m_uploadCachePath;
+    std::shared_ptr<UploadValidator> m_prevalidator;
+    std::shared_ptr<UploadThrottler> m_throttler;
+    DispatchQueuePtr m_queue;
+    std::chrono::milliseconds m_readinessDelay;
+};
+
+}  // namespace upload

@@ -1,0 +1,186 @@
+// The scheduling rules of uploads.
+#include "Upload/UploadSchedulingPolicy.h"
+
+#include <algorithm>
+#include <random>
+
+#include "Upload/UploadCommands.h"
+#include "Upload/UploadEvents.h"
+#include "Upload/UploadPaths.h"
+
+namespace upload {
+
+struct UploadResultHolder {
+    UploadResult result;
+};
+
+namespace {
+
+using Upload = UploadSchedulingPolicy::Upload;
+
+Error missingMetadata()
+{
+    return Error::make(kUploadSchedulingPolicyErrorDomain, 0, "The upload is not running (missingMetadata)");
+}
+
+cqrs::CommandPtr start(const Upload& upload)
+{
+    StartUploadCommand c;
+    c.id = upload.id, c.cloudPath = upload.cloudPath, c.versionPath = upload.versionPath, c.groupId = upload.groupId;
+    c.entryId = upload.entryId, c.attributes = upload.attributes;
+    return command(std::move(c));
+}
+
+cqrs::CommandPtr abort(const Upload& upload)
+{
+    AbortUploadCommand c;
+    c.id = upload.id, c.cloudPath = upload.cloudPath, c.versionPath = upload.versionPath;
+    return command(std::move(c));
+}
+
+bool isPassing(UploadFailureReason reason)
+{
+    return reason == UploadFailureReason::internalServerError || reason == UploadFailureReason::tooManyRequests;
+}
+
+}  // namespace
+
+UploadSchedulingPolicy::UploadSchedulingPolicy(RetryScheduler retryScheduler, RandomSource random)
+    : m_retryScheduler(std::move(retryScheduler)), m_random(std::move(random))
+{
+    if (!m_random) {
+        auto engine = std::make_shared<std::minstd_rand>(std::random_device{}());
+        m_random = [engine] { return std::uniform_real_distribution<double>(0.0, 1.0)(*engine); };
+    }
+}
+
+std::chrono::milliseconds UploadSchedulingPolicy::retryDelay(std::int64_t failedAttempt, double random)
+{
+    auto exponent = std::clamp<std::int64_t>(failedAttempt - 1, 0, 16);
+    auto base = std::min(kFirstRetryDelay * (std::int64_t(1) << exponent), kMaximumRetryDelay);
+    auto factor = 0.5 + 0.5 * std::clamp(random, 0.0, 1.0);
+    return std::chrono::milliseconds(static_cast<std::int64_t>(static_cast<double>(base.count()) * factor));
+}
+
+std::optional<cqrs::CommandPtr> UploadSchedulingPolicy::takeNext()
+{
+    if (m_pending.empty())
+        return std::nullopt;
+    auto next = m_pending.front();
+    std::erase_if(m_pending, [&](const Upload& upload) { return upload.id == next.id; });
+    m_uploading[next.id] = next;
+    return start(next);
+}
+
+template <class E>
+Expected<std::vector<cqrs::CommandPtr>> UploadSchedulingPolicy::end(const E& event, const UploadResultHolder& holder)
+{
+    auto found = m_uploading.find(event.id);
+    if (found == m_uploading.end())
+        return makeUnexpected(missingMetadata());
+    ReportUploadFinishedCommand finished;
+    finished.id = event.id, finished.cloudPath = event.cloudPath, finished.versionPath = event.versionPath;
+    finished.result = holder.result, finished.attributes = found->second.attributes;
+    m_uploading.erase(found);
+    m_awaitingRetry.erase(event.id);
+    if constexpr (std::is_same_v<E, UploadSuceededEvent>) {
+        for (auto& upload : m_pending)
+            if (equalIgnoringCase(upload.cloudPath, event.cloudPath)) {
+                upload.groupId = event.payload.groupId;
+                upload.entryId = event.payload.entryId;
+            }
+    }
+    std::vector<cqrs::CommandPtr> commands{command(std::move(finished))};
+    if (!m_uploadsPaused)
+        if (auto next = takeNext())
+            commands.push_back(*next);
+    return commands;
+}
+
+Expected<std::vector<cqrs::CommandPtr>> UploadSchedulingPolicy::run(const cqrs::EventPtr& event)
+{
+    if (auto e = event->as<UploadEnqueuedEvent>()) {
+        Upload upload{e->id, e->cloudPath, e->versionPath, e->groupId, e->entryId, e->attributes};
+        if (static_cast<std::int64_t>(m_uploading.size()) >= kConcurrentUploadsLimit || m_uploadsPaused) {
+            m_pending.push_back(std::move(upload));
+            return std::vector<cqrs::CommandPtr>{};
+        }
+        m_uploading[upload.id] = upload;
+        return std::vector<cqrs::CommandPtr>{start(upload)};
+    }
+    if (auto e = event->as<UploadFailedEvent>()) {
+        auto found = m_uploading.find(e->id);
+        if (found == m_uploading.end())
+            return makeUnexpected(missingMetadata());
+        if (isPassing(e->reason) && e->attempt < kAllowedFailedAttempts) {
+            if (!m_retryScheduler)
+                return std::vector<cqrs::CommandPtr>{start(found->second)};
+            m_awaitingRetry[e->id] = e->attempt;
+            m_retryScheduler(retryDelay(e->attempt, m_random()), e->id, e->attempt);
+            return std::vector<cqrs::CommandPtr>{};
+        }
+        return end(*e, UploadResultHolder{UploadResult::failed(e->reason)});
+    }
+    if (auto e = event->as<UploadAbortedEvent>())
+        return end(*e, UploadResultHolder{UploadResult::aborted()});
+    if (auto e = event->as<UploadSuceededEvent>())
+        return end(*e, UploadResultHolder{UploadResult::succeeded(e->payload)});
+    auto removeMatching = [&](auto matches) {
+        std::vector<cqrs::CommandPtr> commands;
+        for (const auto& [id, upload] : m_uploading)
+            if (matches(upload.cloudPath))
+                commands.push_back(abort(upload));
+        std::erase_if(m_pending, [&](const Upload& upload) { return matches(upload.cloudPath); });
+        return commands;
+    };
+    if (auto e = event->as<FileRemovedEvent>())
+        return removeMatching([&](const std::string& path) { return equalIgnoringCase(path, e->path); });
+    if (auto e = event->as<FileMovedEvent>()) {
+        auto rewrite = [&](Upload& upload) {
+            if (equalIgnoringCase(upload.cloudPath, e->sourcePath))
+                upload.cloudPath = e->targetPath;
+        };
+        for (auto& [id, upload] : m_uploading)
+            rewrite(upload);
+        std::for_each(m_pending.begin(), m_pending.end(), rewrite);
+        return std::vector<cqrs::CommandPtr>{};
+    }
+    if (auto e = event->as<DirectoryMovedEvent>()) {
+        auto count = graphemeCount(e->sourcePath);
+        auto rewrite = [&](Upload& upload) {
+            if (hasCaseInsensitivePathPrefix(upload.cloudPath, e->sourcePath))
+                upload.cloudPath = e->targetPath + dropGraphemes(upload.cloudPath, count);
+        };
+        for (auto& [id, upload] : m_uploading)
+            rewrite(upload);
+        std::for_each(m_pending.begin(), m_pending.end(), rewrite);
+        return std::vector<cqrs::CommandPtr>{};
+    }
+    if (auto e = event->as<DirectoryRemovedEvent>())
+        return removeMatching([&](const std::string& path) { return hasCaseInsensitivePathPrefix(path, e->path); });
+    if (event->as<UploadsPausedEvent>()) {
+        m_uploadsPaused = true;
+        return std::vector<cqrs::CommandPtr>{};
+    }
+    if (event->as<UploadsResumedEvent>()) {
+        m_uploadsPaused = false;
+        auto free = kConcurrentUploadsLimit - static_cast<std::int64_t>(m_uploading.size());
+        std::vector<cqrs::CommandPtr> commands;
+        while (!m_pending.empty() && static_cast<std::int64_t>(commands.size()) < free)
+            commands.push_back(*takeNext());
+        return commands;
+    }
+    return makeUnexpected(unhandledEventError(*event));
+}
+
+std::vector<cqrs::CommandPtr> UploadSchedulingPolicy::retryDue(const std::string& id, std::int64_t attempt)
+{
+    auto awaiting = m_awaitingRetry.find(id);
+    auto running = m_uploading.find(id);
+    if (awaiting == m_awaitingRetry.end() || awaiting->second != attempt || running == m_uploading.end())
+        return {};
+    m_awaitingRetry.erase(awaiting);
+    return {start(running->second)};
+}
+
+}  // namespace upload

@@ -1,0 +1,165 @@
+// The daemon's small rules: which launch arguments start it, what the drive reply's log line leaves out,
+// how its own mount is found in the mount table, the alert the application gets, and the routing of
+// the application's notifications.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "FileSystem/Lifecycle/AppDelegate.h"
+#include "Common/EventBus/OVEventType.h"
+#include "FileSystem/Lifecycle/DKApplicationProvider.h"
+#include "FileSystem/Lifecycle/DKOfflineServiceExclusionChangedEvent.h"
+#include "FileSystem/Lifecycle/DKOfflineServiceSubscribedPathsUpdatedEvent.h"
+#include "FileSystem/Lifecycle/DKOrvaneDriveNotificationHandlerDispatcher.h"
+#include "FileSystem/Lifecycle/DKOrvaneDriveNotifier.h"
+#include "FileSystem/Lifecycle/StaleMountRepair.h"
+
+namespace {
+
+constexpr const char* kUUID = "0f8fad5b-d9cb-469f-a165-70867728950e";
+
+TEST(AppDelegate, LaunchArgumentsNeedAllThreeAndAUUIDDriveId)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        bool accepted;
+    };
+    const std::vector<Case> cases = {
+        {{"-apiEndpoint", "ipc://a", "-notificationsEndpoint", "ipc://n", "-driveId", kUUID}, true},
+        {{"-driveId", "0F8FAD5B-D9CB-469F-A165-70867728950E", "-apiEndpoint", "a", "-notificationsEndpoint", "n"}, true},
+        {{"-apiEndpoint", "ipc://a", "-notificationsEndpoint", "ipc://n"}, false},
+        {{"-apiEndpoint", "ipc://a", "-notificationsEndpoint", "ipc://n", "-driveId", "../../etc"}, false},
+        {{"-apiEndpoint", "ipc://a", "-notificationsEndpoint", "ipc://n", "-driveId", ""}, false},
+        {{"-apiEndpoint", "ipc://a", "-notificationsEndpoint", "ipc://n", "-driveId", "0f8fad5b-d9cb-469f-a165-70867728950e/x"}, false},
+        {{"-apiEndpoint", "ipc://a", "-driveId", kUUID}, false},
+    };
+    for (const auto& testCase : cases) {
+        auto launch = AppDelegate::launchArguments(testCase.arguments);
+        EXPECT_EQ(launch.has_value(), testCase.accepted) << testing::PrintToString(testCase.arguments);
+    }
+    auto launch = AppDelegate::launchArguments(cases[0].arguments);
+    ASSERT_TRUE(launch);
+    EXPECT_EQ(launch->serverAPIEndpoint, "ipc://a");
+    EXPECT_EQ(launch->serverNotificationsEndpoint, "ipc://n");
+    EXPECT_EQ(launch->driveId, kUUID);
+}
+
+TEST(AppDelegate, DriveDetailsLogLeavesOutTokensAndPasswords)
+{
+    nlohmann::json reply = {{"drive", {{"driveName", "D"}}},
+                            {"token", {{"accessToken", "a"}, {"refreshToken", "r"}, {"uuid", "u"}}},
+                            {"preferences", {{"proxy", {{"proxyPassword", "p"}, {"host", "h"}}}}}};
+    auto redacted = AppDelegate::redactedDriveDetails(reply);
+    EXPECT_EQ(redacted, (nlohmann::json{{"drive", {{"driveName", "D"}}},
+                                        {"token", {{"uuid", "u"}}},
+                                        {"preferences", {{"proxy", {{"host", "h"}}}}}}));
+}
+
+TEST(AppDelegate, PicksTheDrivesCloudConfigurationByDomainAndUserId)
+{
+    nlohmann::json reply = {{"https://acme.example.com", {{"7", {{"tdp.subnet", true}}}, {"8", "not a dictionary"}}}};
+    EXPECT_EQ(AppDelegate::driveCloudConfiguration(reply, "https://acme.example.com", 7),
+              (nlohmann::json{{"tdp.subnet", true}}));
+    EXPECT_EQ(AppDelegate::driveCloudConfiguration(reply, "https://acme.example.com", 8), nlohmann::json("not a dictionary"));
+    EXPECT_FALSE(AppDelegate::driveCloudConfiguration(reply, "https://acme.example.com", 9));
+    EXPECT_FALSE(AppDelegate::driveCloudConfiguration(reply, "https://other.example.com", 7));
+    EXPECT_FALSE(AppDelegate::driveCloudConfiguration(reply, "https://acme.example.com", std::nullopt));
+    EXPECT_FALSE(AppDelegate::driveCloudConfiguration(nlohmann::json::array(), "https://acme.example.com", 7));
+}
+
+TEST(StaleMountRepair, FindsOnlyTheMountAtExactlyThePath)
+{
+    const std::string mountInfo =
+        "22 1 0:21 / /proc rw,nosuid - proc proc rw\n"
+        "80 22 0:50 / /tmp/t/Orvane/My\\040Drive rw,nosuid,nodev shared:1 - fuse.orvanefs My rw,user_id=0\n"
+        "81 22 0:51 / /tmp/t/Orvane/Other rw - fuse.orvanefs Other rw\n"
+        "82 22 0:52 / /tmp/t/Orvane/Disk rw - ext4 /dev/sda1 rw\n";
+    EXPECT_EQ(StaleMountRepair::mountTypeAt(mountInfo, "/tmp/t/Orvane/My Drive"), "fuse.orvanefs");
+    EXPECT_EQ(StaleMountRepair::mountTypeAt(mountInfo, "/tmp/t/Orvane/My Drive/"), "fuse.orvanefs");
+    EXPECT_EQ(StaleMountRepair::mountTypeAt(mountInfo, "/tmp/t/Orvane/Disk"), "ext4");
+    EXPECT_FALSE(StaleMountRepair::mountTypeAt(mountInfo, "/tmp/t/Orvane/My"));
+    EXPECT_FALSE(StaleMountRepair::mountTypeAt(mountInfo, "/tmp/t/Orvane"));
+    // Nothing mounted at a fresh folder: the repair has nothing to do.
+    EXPECT_TRUE(StaleMountRepair::repair(std::filesystem::temp_directory_path() / "orvane-no-mount-here"));
+}
+
+TEST(DKAlertInfo, SerializesOnlyTheTextsThatAreSet)
+{
+    EXPECT_EQ(DKAlertInfo{}.serialized(), (nlohmann::json{{"DKAlert", {{"buttonTitle", "OK"}}}}));
+    DKAlertInfo alert{"Retry", "Message", "Details"};
+    EXPECT_EQ(alert.serialized(), (nlohmann::json{{"DKAlert", {{"buttonTitle", "Retry"}, {"msgText", "Message"},
+                                                                 {"informText", "Details"}}}}));
+}
+
+class RecordingOperation : public OrvaneFileSystemOperation {
+public:
+    std::string name() const override { return "unmount"; }
+    bool execute(const nlohmann::json& parameters, Error*) override
+    {
+        received.push_back(parameters);
+        return true;
+    }
+    std::vector<nlohmann::json> received;
+};
+
+TEST(DKOrvaneDriveNotificationHandlerDispatcher, RoutesFileSystemInfoByOperationName)
+{
+    DKOrvaneDriveNotificationHandlerDispatcher dispatcher;
+    auto operation = std::make_shared<RecordingOperation>();
+    dispatcher.registerFileSystemOperation(operation);
+    std::vector<nlohmann::json> other;
+    dispatcher.registerHandler("drives_tokenChanged", [&](const nlohmann::json& params) { other.push_back(params); });
+
+    EXPECT_TRUE(dispatcher.dispatch("filesystem_info", {{"name", "unmount"}, {"driveName", "D"}}));
+    EXPECT_TRUE(dispatcher.dispatch("filesystem_info", {{"name", "refresh"}}));
+    EXPECT_TRUE(dispatcher.dispatch("filesystem_info", nullptr));
+    EXPECT_TRUE(dispatcher.dispatch("drives_tokenChanged", {{"driveId", "x"}}));
+    EXPECT_FALSE(dispatcher.dispatch("unknown", {}));
+    ASSERT_EQ(operation->received.size(), 1u);
+    EXPECT_EQ(operation->received[0]["driveName"], "D");
+    EXPECT_EQ(other.size(), 1u);
+}
+
+TEST(DKApplicationProvider, NamesTheCallerByItsExecutableAndForgetsReusedProcessIds)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "orvane-proc-XXXXXX").string();
+    ASSERT_TRUE(::mkdtemp(pattern.data()));
+    std::filesystem::path proc = pattern;
+    std::filesystem::create_directories(proc / "42");
+    std::filesystem::create_symlink("/opt/office/Word Processor", proc / "42" / "exe");
+    auto now = DKApplicationProvider::Clock::now();
+    DKApplicationProvider provider(proc, [&] { return now; });
+
+    auto information = provider.applicationInformationForPID(42);
+    ASSERT_TRUE(information);
+    EXPECT_EQ(information->applicationPath, "/opt/office/Word Processor");
+    EXPECT_FALSE(provider.applicationInformationForPID(43)) << "no such process";
+    EXPECT_FALSE(provider.applicationInformationForPID(-1));
+
+    // The process id goes to another program: the cached path holds until it expires.
+    std::filesystem::remove(proc / "42" / "exe");
+    std::filesystem::create_symlink("/usr/bin/editor", proc / "42" / "exe");
+    EXPECT_EQ(provider.processPathForPID(42), "/opt/office/Word Processor");
+    now += DKApplicationProvider::kPathCacheExpiration + std::chrono::seconds(1);
+    EXPECT_EQ(provider.processPathForPID(42), "/usr/bin/editor");
+
+    DKApplicationProvider real;
+    auto self = real.applicationInformationForPID(::getpid());
+    ASSERT_TRUE(self);
+    EXPECT_EQ(std::filesystem::path(self->applicationPath).filename(), "OrvaneLifecycleTests");
+    std::filesystem::remove_all(proc);
+}
+
+TEST(DaemonBusEvents, CarryTheirFieldsAndMatchOnlyTheirOwnType)
+{
+    auto updated = DKOfflineServiceSubscribedPathsUpdatedEvent::eventWithSubscribedPaths({}, {"/Team/x"});
+    EXPECT_TRUE(updated->subscribedPaths().empty());
+    EXPECT_EQ(updated->excludedPaths(), (std::vector<std::string>{"/Team/x"}));
+    auto moved = DKOfflineServiceExclusionChangedEvent::eventWithSource("/a", "/b");
+    EXPECT_EQ(moved->source(), "/a");
+    EXPECT_EQ(moved->target(), "/b");
+    EXPECT_TRUE(OVEventType::of<DKOfflineServiceExclusionChangedEvent>().matches(*moved));
+    EXPECT_FALSE(OVEventType::of<DKOfflineServiceExclusionChangedEvent>().matches(*updated));
+}
+
+}  // namespace

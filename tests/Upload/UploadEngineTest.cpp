@@ -1,0 +1,184 @@
+// The whole engine through its gateway and commander, with a fake uploader over a temporary folder:
+// regular and chunked uploads, validation, preparation, versions, pause, resume, cancel, retry and a
+// restart from the stored prepared uploads.
+#include <gtest/gtest.h>
+
+#include "UploadTestSupport.h"
+
+namespace upload {
+namespace {
+
+using namespace upload::test;
+
+template <class Condition>
+bool waitUntil(Condition condition, std::chrono::milliseconds timeout = std::chrono::seconds(30))
+{
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return condition();
+}
+
+std::optional<PreparedUpload> preparedRow(EngineFixture& engine, const std::string& cloudPath)
+{
+    auto rows = engine.repositories->prepared->findAll().value();
+    for (const auto& row : rows)
+        if (row.cloudPath == cloudPath)
+            return row;
+    return std::nullopt;
+}
+
+nlohmann::json chunkingConfiguration()
+{
+    return {{"RecommendedChunkUploadFileSize", 1000}, {"RecommendedChunkSize", 300}, {"excludedExtensions", {"jpg"}}};
+}
+
+TEST(UploadEngine, UploadsRegularAndChunkedFilesWhole)
+{
+    TemporaryFolder folder;
+    EngineFixture engine(folder.path(), chunkingConfiguration());
+    std::string big;
+    for (int index = 0; index < 2500; ++index)
+        big.push_back(static_cast<char>('a' + index % 26));
+    auto smallId = engine.write("/Docs/a.txt", "alpha");
+    auto bigId = engine.write("/Docs/big.bin", big);
+    ASSERT_TRUE(smallId && bigId);
+    ASSERT_TRUE(engine.host->journal.waitFor("done /Docs/a.txt"));
+    ASSERT_TRUE(engine.host->journal.waitFor("done /Docs/big.bin"));
+    EXPECT_EQ(engine.uploader->stored("/Docs/a.txt")->contents, "alpha");
+    EXPECT_EQ(engine.uploader->stored("/Docs/big.bin")->contents, big);
+    EXPECT_EQ(engine.uploader->chunkRequestCount(), 9);  // 2500 bytes in chunks of 300
+    EXPECT_TRUE(engine.host->journal.waitFor("success /Docs/big.bin " + engine.uploader->stored("/Docs/big.bin")->entryId));
+    engine.gateway->drainForTesting();
+    EXPECT_TRUE(waitUntil([&] { return engine.repositories->prepared->size() == 0; }));
+    EXPECT_TRUE(waitUntil([&] { return engine.repositories->recent->size() == 2; }));
+    EXPECT_TRUE(engine.gateway->wasRecentlyUploadedAtPath("/docs/BIG.bin"));
+    EXPECT_TRUE(engine.gateway->wasRecentlyUploadedAtRootPath("/DOCS"));
+    EXPECT_FALSE(engine.gateway->wasRecentlyUploadedAtRootPath("/Doc"));
+    // Version copies and chunk files are gone; the upload cache itself stays.
+    EXPECT_TRUE(waitUntil([&] { return fs::is_empty(engine.uploadCachePath / "Docs"); }));
+    // Finished uploads leave no events behind.
+    EXPECT_EQ(engine.gateway->storedEventCountForTesting(), 0u);
+    auto payload = engine.host->payload();
+    EXPECT_EQ(payload["recentlyUploaded"]["updated"].size(), 2u);
+}
+
+TEST(UploadEngine, ValidationAndPreparationRefusals)
+{
+    TemporaryFolder folder;
+    EngineFixture engine(folder.path(), chunkingConfiguration());
+    engine.write("/Docs/photo.JPG", "jpeg");
+    engine.write("/Docs/INVALID.txt", "x");
+    engine.write("/Shared/top.txt", "x");
+    ASSERT_TRUE(engine.host->journal.waitFor("failed /Docs/photo.JPG"));
+    ASSERT_TRUE(waitUntil([&] {
+        auto row = preparedRow(engine, "/Docs/INVALID.txt");
+        return row && row->status == PreparedUploadStatus::failed;
+    }));
+    ASSERT_TRUE(waitUntil([&] { return engine.repositories->skipped->size() == 1; }));
+    EXPECT_EQ(engine.repositories->skipped->findAll()->front().reason, SkipReason::excluded);
+    engine.gateway->drainForTesting();
+    EXPECT_EQ(engine.host->journal.count("failed /Docs/INVALID.txt"), 0u);  // refused names are not reported
+    EXPECT_EQ(engine.host->journal.count("created /Shared/top.txt"), 0u);
+    EXPECT_FALSE(preparedRow(engine, "/Shared/top.txt"));
+    EXPECT_FALSE(engine.uploader->stored("/Docs/photo.JPG"));
+}
+
+TEST(UploadEngine, VersionsPauseResumeCancelAndRetry)
+{
+    TemporaryFolder folder;
+    EngineFixture engine(folder.path(), chunkingConfiguration());
+    auto& commander = engine.gateway->commander();
+
+    // Two versions of one file: the second waits for the first and carries its entry afterwards.
+    engine.uploader->holdRequests("/Docs/v.txt");
+    engine.write("/Docs/v.txt", "one");
+    ASSERT_TRUE(waitUntil([&] { return engine.uploader->hasHeldRequest("/Docs/v.txt"); }));
+    engine.write("/Docs/v.txt", "two");
+    ASSERT_TRUE(waitUntil([&] {
+        auto rows = engine.repositories->prepared->findAll().value();
+        return rows.size() == 2;
+    }));
+    engine.uploader->releaseRequests("/Docs/v.txt");
+    ASSERT_TRUE(engine.host->journal.waitFor("done /Docs/v.txt", 2));
+    EXPECT_EQ(engine.uploader->stored("/Docs/v.txt")->contents, "two");
+    EXPECT_EQ(engine.uploader->requestCount("/Docs/v.txt"), 2);
+
+    // Paused uploads wait, even validated; resume sends them.
+    commander.pauseUploads();
+    engine.write("/Docs/p.txt", "paused");
+    ASSERT_TRUE(waitUntil([&] {
+        auto row = preparedRow(engine, "/Docs/p.txt");
+        return row && row->status == PreparedUploadStatus::ready;
+    }));
+    engine.gateway->drainForTesting();
+    EXPECT_EQ(engine.host->journal.count("started /Docs/p.txt"), 0u);
+    commander.resumeUploads();
+    ASSERT_TRUE(engine.host->journal.waitFor("done /Docs/p.txt"));
+
+    // Cancel drops the versions of a path; the one in flight still ends, the waiting one is never sent.
+    engine.uploader->holdRequests("/Docs/c.txt");
+    engine.write("/Docs/c.txt", "first");
+    ASSERT_TRUE(waitUntil([&] { return engine.uploader->hasHeldRequest("/Docs/c.txt"); }));
+    engine.write("/Docs/c.txt", "second");
+    ASSERT_TRUE(waitUntil([&] { return engine.repositories->prepared->findAll()->size() == 2; }));
+    commander.cancelUpload("/docs/C.txt", CancelUploadOptions::all());
+    engine.uploader->releaseRequests("/Docs/c.txt");
+    ASSERT_TRUE(engine.host->journal.waitFor("done /Docs/c.txt"));
+    engine.gateway->drainForTesting();
+    EXPECT_TRUE(waitUntil([&] { return engine.repositories->prepared->size() == 0; }));
+    EXPECT_EQ(engine.uploader->requestCount("/Docs/c.txt"), 1);
+
+    // A busy service is retried after a back-off; a refusal fails and is retried on request.
+    engine.uploader->failNext("/Docs/busy.bin", 503, 2);
+    std::string chunked(1200, 'z');
+    engine.write("/Docs/busy.bin", chunked);
+    ASSERT_TRUE(engine.host->journal.waitFor("done /Docs/busy.bin"));
+    EXPECT_EQ(engine.uploader->stored("/Docs/busy.bin")->contents, chunked);
+    engine.uploader->failNext("/Docs/r.txt", 403, 1);
+    engine.write("/Docs/r.txt", "retry me");
+    ASSERT_TRUE(engine.host->journal.waitFor("failed /Docs/r.txt"));
+    ASSERT_TRUE(waitUntil([&] {
+        auto row = preparedRow(engine, "/Docs/r.txt");
+        return row && row->status == PreparedUploadStatus::failed;
+    }));
+    commander.retryUpload("/Docs/r.txt");
+    ASSERT_TRUE(engine.host->journal.waitFor("done /Docs/r.txt"));
+    EXPECT_EQ(engine.uploader->stored("/Docs/r.txt")->contents, "retry me");
+
+    // A removed file aborts its upload.
+    engine.uploader->holdRequests("/Docs/gone.txt");
+    engine.write("/Docs/gone.txt", "gone");
+    ASSERT_TRUE(waitUntil([&] { return engine.uploader->hasHeldRequest("/Docs/gone.txt"); }));
+    commander.removeFile("/Docs/gone.txt");
+    ASSERT_TRUE(engine.host->journal.waitFor("failed /Docs/gone.txt"));
+    EXPECT_TRUE(engine.host->journal.waitFor("removed /Docs/gone.txt"));
+    EXPECT_FALSE(engine.uploader->stored("/Docs/gone.txt"));
+}
+
+TEST(UploadEngine, RestartSendsTheStoredPreparedUploads)
+{
+    TemporaryFolder folder;
+    auto repositories = std::make_shared<MemoryRepositoryGroup>();
+    auto uploader = std::make_shared<FakeUploader>();
+    {
+        EngineFixture first(folder.path(), chunkingConfiguration(), repositories, uploader);
+        uploader->holdRequests("/Docs/later.txt");
+        first.write("/Docs/later.txt", "kept across a restart");
+        ASSERT_TRUE(waitUntil([&] { return uploader->hasHeldRequest("/Docs/later.txt"); }));
+        first.gateway->drainForTesting();
+    }
+    ASSERT_EQ(repositories->prepared->size(), 1u);
+    auto second = std::make_shared<FakeUploader>();
+    EngineFixture engine(folder.path(), chunkingConfiguration(), repositories, second);
+    EXPECT_TRUE(engine.host->journal.waitFor("created /Docs/later.txt"));
+    engine.gateway->startUploading();
+    ASSERT_TRUE(engine.host->journal.waitFor("done /Docs/later.txt"));
+    EXPECT_EQ(second->stored("/Docs/later.txt")->contents, "kept across a restart");
+}
+
+}  // namespace
+}  // namespace upload

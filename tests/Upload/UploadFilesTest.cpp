@@ -1,0 +1,210 @@
+// Preparation, chunking, the commander's path checks and the removal of uploaded copies, over real
+// files in a temporary folder.
+#include <gtest/gtest.h>
+
+#include "Upload/ChunkingWorker.h"
+#include "Upload/UploadObservers.h"
+#include "Upload/UploadPreparationWorker.h"
+#include "UploadTestSupport.h"
+
+namespace upload {
+namespace {
+
+using namespace upload::test;
+
+// Collects the commands a worker publishes.
+struct Recorder {
+    std::mutex mutex;
+    std::vector<cqrs::CommandPtr> commands;
+    cqrs::Worker::Publisher publisher()
+    {
+        return [this](const cqrs::CommandPtr& c) -> Status {
+            std::lock_guard lock(mutex);
+            commands.push_back(c);
+            return {};
+        };
+    }
+    template <class C>
+    const C* last()
+    {
+        std::lock_guard lock(mutex);
+        for (auto it = commands.rbegin(); it != commands.rend(); ++it)
+            if (auto found = (*it)->as<C>())
+                return found;
+        return nullptr;
+    }
+};
+
+TEST(ChunkingWorker, CutsTheVersionFileIntoChunkFilesBesideIt)
+{
+    TemporaryFolder folder;
+    auto version = folder.path() / "E1" / "big.bin";
+    std::string contents = "0123456789abcdefghijKLMNO";  // 25 bytes
+    writeFile(version, contents);
+    auto fileManager = std::make_shared<RealFileManager>();
+    ChunkingWorker worker(10, std::make_shared<DigestChecksumCalculator>(), fileManager);
+    Recorder recorder;
+    bool completed = false;
+    auto completion = [&](cqrs::WorkerResult) { completed = true; };
+    StartChunkedUploadCommand start;
+    start.id = "E1", start.cloudPath = "/big.bin", start.versionPath = version.string(), start.attributes = FileAttributes{{}, 25, kFileTypeRegular};
+    worker.handle(command(start), recorder.publisher(), completion);
+    ASSERT_TRUE(recorder.last<ReportChunksMetadataCommand>());
+    EXPECT_EQ(recorder.last<ReportChunksMetadataCommand>()->numberOfChunks, 3);
+    std::string joined;
+    for (std::int64_t number = 1; number <= 3; ++number) {
+        PrepareChunkCommand prepare;
+        prepare.id = "E1", prepare.number = number, prepare.versionPath = version.string();
+        worker.handle(command(prepare), recorder.publisher(), completion);
+        auto prepared = recorder.last<ReportChunkPreparedCommand>();
+        ASSERT_TRUE(prepared);
+        EXPECT_EQ(prepared->chunkPath, version.string() + "_" + std::to_string(number));
+        auto chunk = readFile(prepared->chunkPath);
+        EXPECT_EQ(chunk.size(), number < 3 ? 10u : 5u);
+        EXPECT_EQ(prepared->checksum, digestOf(chunk));
+        joined += chunk;
+    }
+    EXPECT_EQ(joined, contents);
+    RemoveChunkCommand remove;
+    remove.id = "E1", remove.versionPath = version.string(), remove.number = 2;
+    worker.handle(command(remove), recorder.publisher(), completion);
+    EXPECT_FALSE(fs::exists(version.string() + "_2"));
+    EXPECT_FALSE(completed);
+    FinishChunkedUploadCommand finish;
+    finish.id = "E1";
+    worker.handle(command(finish), recorder.publisher(), completion);
+    EXPECT_TRUE(completed);
+}
+
+TEST(ChunkingWorker, AMissingVersionFileIsReportedWithItsPaths)
+{
+    TemporaryFolder folder;
+    ChunkingWorker worker(10, std::make_shared<DigestChecksumCalculator>(), std::make_shared<RealFileManager>());
+    Recorder recorder;
+    cqrs::WorkerResult result;
+    StartChunkedUploadCommand start;
+    start.id = "E1", start.cloudPath = "/gone.bin", start.versionPath = (folder.path() / "gone.bin").string();
+    worker.handle(command(start), recorder.publisher(), [](cqrs::WorkerResult) {});
+    auto failure = recorder.last<ReportChunksMetadataPreparationFailureCommand>();
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->cloudPath, "/gone.bin");
+    PrepareChunkCommand prepare;
+    prepare.id = "E1";
+    worker.handle(command(prepare), recorder.publisher(), [&](cqrs::WorkerResult r) { result = r; });
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().localizedDescription(), "Unhandled command kind PrepareChunkCommand");
+}
+
+struct PreparationFixture {
+    TemporaryFolder folder;
+    fs::path cache = folder.path() / "Cache";
+    fs::path uploadCache = folder.path() / "UploadCache";
+    DispatchQueuePtr queue = DispatchQueue::createSerial("com.orvane.uploadPreparationQueue");
+    std::shared_ptr<UploadValidatorGroup> prevalidator = std::make_shared<UploadValidatorGroup>(std::vector<UploadValidatorPtr>{
+        std::make_shared<ParentValidator>(), std::make_shared<ContentsValidator>(std::make_shared<AcceptingValidation>())});
+    std::shared_ptr<UploadThrottlerGroup> throttler =
+        std::make_shared<UploadThrottlerGroup>(std::vector<UploadThrottlerPtr>{std::make_shared<FileSizeThrottler>()});
+    UploadPreparationWorker worker{std::make_shared<RealFileManager>(), cache.string(), uploadCache.string(), prevalidator, throttler, queue,
+                                   std::chrono::milliseconds(1)};
+    Recorder recorder;
+
+    void prepare(const std::string& id, const std::string& cloudPath)
+    {
+        PrepareUploadCommand c;
+        c.id = id, c.cloudPath = cloudPath;
+        worker.handle(command(c), recorder.publisher(), [](cqrs::WorkerResult) {});
+        if (!recorder.last<ReportUploadPreparationSuccessCommand>() || recorder.last<ReportUploadPreparationSuccessCommand>()->id != id)
+            return;
+        // The readiness step is due 1 ms after the copy; wait for its report, bounded.
+        for (int round = 0; round < 2000; ++round) {
+            queue->sync([] {});
+            if (auto ready = recorder.last<ReportUploadReadyCommand>(); ready && ready->id == id)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+};
+
+TEST(UploadPreparationWorker, CopiesIntoAFolderPerUploadAndReportsReady)
+{
+    PreparationFixture f;
+    writeFile(f.cache / "Docs" / "report.docx", "hello");
+    f.prepare("E1", "/Docs/report.docx");
+    auto success = f.recorder.last<ReportUploadPreparationSuccessCommand>();
+    ASSERT_TRUE(success);
+    EXPECT_EQ(success->versionPath, (f.uploadCache / "Docs" / "E1" / "report.docx").string());
+    EXPECT_EQ(readFile(success->versionPath), "hello");
+    auto ready = f.recorder.last<ReportUploadReadyCommand>();
+    ASSERT_TRUE(ready);
+    EXPECT_FALSE(ready->delay);
+
+    // An empty file is delayed; a file under the root gets a version folder of its own too.
+    writeFile(f.cache / "empty.txt", "");
+    f.prepare("E2", "/empty.txt");
+    EXPECT_EQ(f.recorder.last<ReportUploadPreparationSuccessCommand>()->versionPath, (f.uploadCache / "E2" / "empty.txt").string());
+    EXPECT_EQ(f.recorder.last<ReportUploadReadyCommand>()->delay, 30.0);
+}
+
+TEST(UploadPreparationWorker, RefusesSharedParentsAndReportsMissingSources)
+{
+    PreparationFixture f;
+    for (auto path : {"/Shared/a.txt", "/SHARED/b.txt", "/private/c.txt"}) {
+        writeFile(f.cache / std::string(path).substr(1), "x");
+        f.prepare("P", path);
+        auto refused = f.recorder.last<ReportUploadPreinvalidatedCommand>();
+        ASSERT_TRUE(refused) << path;
+        EXPECT_EQ(refused->reason, UploadValidationFailureReason::invalidParent) << path;
+    }
+    EXPECT_FALSE(fs::exists(f.uploadCache / "Shared"));
+    f.prepare("M", "/Docs/missing.txt");
+    auto failure = f.recorder.last<ReportUploadPreparationFailureCommand>();
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->reason.base, UploadPreparationFailureReason::Case::unableToFetchAttributes);
+    EXPECT_EQ(failure->attributes.fileSize, 0);
+    // Paths that would leave the caches are refused before any file step.
+    f.prepare("X", "/../outside.txt");
+    EXPECT_EQ(f.recorder.last<ReportUploadPreparationFailureCommand>()->cloudPath, "/../outside.txt");
+    EXPECT_FALSE(uploadLocalPaths("/c", "/u", "../E", "/a.txt"));
+}
+
+TEST(UploadFinishedObserver, RemovesOnlyThePerUploadFolderInsideTheUploadCache)
+{
+    EXPECT_EQ(UploadFinishedObserver::removalPath("/u", "E1", "/u/Docs/E1/a.txt"), "/u/Docs/E1");
+    EXPECT_EQ(UploadFinishedObserver::removalPath("/u", "E1", "/u/Docs/E2/a.txt"), "/u/Docs/E2/a.txt");
+    EXPECT_EQ(UploadFinishedObserver::removalPath("/u", "u", "/u/a.txt"), "/u/a.txt");
+
+    TemporaryFolder folder;
+    auto uploadCache = folder.path() / "UploadCache";
+    auto outside = folder.path() / "Keep" / "a.txt";
+    writeFile(outside, "keep");
+    writeFile(uploadCache / "E1" / "a.txt", "v");
+    writeFile(uploadCache / "E1" / "other.txt", "v");
+    auto host = std::make_shared<RecordingHost>();
+    UploadFinishedObserver observer(host, std::make_shared<RealFileManager>(), uploadCache.string());
+    UploadVersionRemovedEvent removed;
+    removed.id = "E1", removed.versionPath = outside.string();
+    ASSERT_TRUE(observer.handle(event(removed)));
+    EXPECT_TRUE(fs::exists(outside));
+    removed.versionPath = (uploadCache / "E1" / "a.txt").string();
+    ASSERT_TRUE(observer.handle(event(removed)));
+    EXPECT_FALSE(fs::exists(uploadCache / "E1"));
+    EXPECT_TRUE(fs::exists(uploadCache));
+}
+
+TEST(UploadCommander, RefusesUnsafePathsAndLogsThem)
+{
+    TemporaryFolder folder;
+    EngineFixture engine(folder.path());
+    auto& commander = engine.gateway->commander();
+    EXPECT_EQ(&commander, &engine.gateway->commander());
+    for (const std::string& path : std::vector<std::string>{"relative.txt", "/a/../b.txt", "/./a.txt", std::string("/a\0b", 4)})
+        EXPECT_FALSE(commander.upload(path, std::nullopt, std::nullopt));
+    commander.moveFile("/a.txt", "/../b.txt");
+    auto logs = engine.host->logs();
+    ASSERT_EQ(logs.size(), 5u);
+    EXPECT_EQ(logs[0].rfind("error: Unable to start upload: ", 0), 0u);
+    EXPECT_EQ(logs[4].rfind("error: Unable to move file: ", 0), 0u);
+}
+
+}  // namespace
+}  // namespace upload

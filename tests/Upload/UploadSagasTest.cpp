@@ -1,0 +1,504 @@
+// The sagas and aggregates fed event and command sequences: what each answers, in order.
+#include <gtest/gtest.h>
+
+#include "Upload/ChunkedUploadPolicy.h"
+#include "Upload/UploadAggregates.h"
+#include "Upload/UploadCommands.h"
+#include "Upload/UploadEvents.h"
+#include "Upload/UploadFailureDetection.h"
+#include "Upload/UploadPolicies.h"
+#include "Upload/UploadSchedulingPolicy.h"
+#include "Upload/UploadVersioningPolicy.h"
+#include "UploadTestSupport.h"
+
+namespace upload {
+namespace {
+
+using Commands = std::vector<cqrs::CommandPtr>;
+
+// "Kind:entityId" per command, for compact expectations.
+std::vector<std::string> describe(const Commands& commands)
+{
+    std::vector<std::string> lines;
+    for (const auto& c : commands) {
+        std::string line = std::string(c->kindName()) + ":" + c->entityId();
+        if (auto prepare = c->as<PrepareChunkCommand>())
+            line += "#" + std::to_string(prepare->number);
+        if (auto remove = c->as<RemoveChunkCommand>())
+            line += "#" + std::to_string(remove->number);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+Commands run(cqrs::Saga& saga, const cqrs::EventPtr& e)
+{
+    auto result = saga.run(e);
+    EXPECT_TRUE(result) << (result ? "" : result.error().description());
+    return result ? *result : Commands{};
+}
+
+FileAttributes sized(std::int64_t size) { return FileAttributes{dateFromSecondsSince1970(1000), size, kFileTypeRegular}; }
+
+cqrs::EventPtr enqueued(const std::string& id, const std::string& path = "")
+{
+    UploadEnqueuedEvent e;
+    e.id = id, e.cloudPath = path.empty() ? "/Docs/" + id + ".txt" : path, e.versionPath = "/v/" + id, e.attributes = sized(10);
+    return event(std::move(e));
+}
+
+cqrs::EventPtr succeeded(const std::string& id, const std::string& path, const std::string& entryId = "entry")
+{
+    UploadSuceededEvent e;
+    e.id = id, e.cloudPath = path, e.versionPath = "/v/" + id, e.payload = {std::string("group"), entryId, std::nullopt};
+    return event(std::move(e));
+}
+
+cqrs::EventPtr failed(const std::string& id, UploadFailureReason reason, std::int64_t attempt)
+{
+    UploadFailedEvent e;
+    e.id = id, e.cloudPath = "/Docs/" + id + ".txt", e.versionPath = "/v/" + id, e.reason = reason, e.attempt = attempt;
+    return event(std::move(e));
+}
+
+template <class E>
+cqrs::EventPtr queueEvent()
+{
+    E e;
+    e.id = kUploadsQueueId;
+    return event(std::move(e));
+}
+
+TEST(UploadSchedulingPolicy, RunsFourAtOnceAndStartsTheOldestWaitingOnEnd)
+{
+    UploadSchedulingPolicy policy;
+    for (auto id : {"A", "B", "C", "D"})
+        EXPECT_EQ(describe(run(policy, enqueued(id))), (std::vector<std::string>{std::string("StartUploadCommand:") + id}));
+    EXPECT_TRUE(run(policy, enqueued("E")).empty());
+    EXPECT_EQ(describe(run(policy, succeeded("A", "/Docs/A.txt"))),
+              (std::vector<std::string>{"ReportUploadFinishedCommand:A", "StartUploadCommand:E"}));
+    auto missing = policy.run(succeeded("Z", "/z"));
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().domain, kUploadSchedulingPolicyErrorDomain);
+}
+
+TEST(UploadSchedulingPolicy, PauseHoldsNewStartsAndResumeFillsFreeSlots)
+{
+    UploadSchedulingPolicy policy;
+    run(policy, queueEvent<UploadsPausedEvent>());
+    EXPECT_TRUE(run(policy, enqueued("A")).empty());
+    for (auto id : {"B", "C", "D", "E", "F"})
+        run(policy, enqueued(id));
+    auto resumed = describe(run(policy, queueEvent<UploadsResumedEvent>()));
+    EXPECT_EQ(resumed, (std::vector<std::string>{"StartUploadCommand:A", "StartUploadCommand:B", "StartUploadCommand:C",
+                                                 "StartUploadCommand:D"}));
+    run(policy, queueEvent<UploadsPausedEvent>());
+    EXPECT_EQ(describe(run(policy, succeeded("A", "/Docs/A.txt"))), (std::vector<std::string>{"ReportUploadFinishedCommand:A"}));
+    EXPECT_EQ(describe(run(policy, queueEvent<UploadsResumedEvent>())), (std::vector<std::string>{"StartUploadCommand:E"}));
+}
+
+TEST(UploadSchedulingPolicy, PassingFailuresRetryAfterCappedBackoffOnAManualClock)
+{
+    struct Scheduled {
+        std::chrono::milliseconds delay;
+        std::string id;
+        std::int64_t attempt;
+    };
+    std::vector<Scheduled> clock;
+    UploadSchedulingPolicy policy([&](std::chrono::milliseconds delay, const std::string& id, std::int64_t attempt) {
+        clock.push_back({delay, id, attempt});
+    }, [] { return 0.0; });
+    run(policy, enqueued("A"));
+    for (std::int64_t attempt = 1; attempt <= 4; ++attempt) {
+        EXPECT_TRUE(run(policy, failed("A", UploadFailureReason::tooManyRequests, attempt)).empty());
+        ASSERT_EQ(clock.size(), static_cast<std::size_t>(attempt));
+        EXPECT_EQ(clock.back().delay, std::chrono::milliseconds(500 << (attempt - 1)));
+        EXPECT_TRUE(policy.retryDue("A", attempt - 1).empty());  // a stale timer does nothing
+        EXPECT_EQ(describe(policy.retryDue("A", attempt)), (std::vector<std::string>{"StartUploadCommand:A"}));
+        EXPECT_TRUE(policy.retryDue("A", attempt).empty());  // and fires once
+    }
+    EXPECT_EQ(describe(run(policy, failed("A", UploadFailureReason::tooManyRequests, 5))),
+              (std::vector<std::string>{"ReportUploadFinishedCommand:A"}));
+    EXPECT_EQ(UploadSchedulingPolicy::retryDelay(30, 0.999).count(), 59970);
+    EXPECT_LE(UploadSchedulingPolicy::retryDelay(30, 1.0), UploadSchedulingPolicy::kMaximumRetryDelay);
+
+    // A final reason ends at once; a removal during the back-off aborts and the late timer does nothing.
+    run(policy, enqueued("B"));
+    EXPECT_EQ(describe(run(policy, failed("B", UploadFailureReason::noConnection, 1))),
+              (std::vector<std::string>{"ReportUploadFinishedCommand:B"}));
+    run(policy, enqueued("C", "/Docs/c.txt"));
+    run(policy, failed("C", UploadFailureReason::internalServerError, 1));
+    FileRemovedEvent removed;
+    removed.id = "/docs/c.txt", removed.path = "/DOCS/C.TXT";
+    EXPECT_EQ(describe(run(policy, event(removed))), (std::vector<std::string>{"AbortUploadCommand:C"}));
+    UploadAbortedEvent aborted;
+    aborted.id = "C", aborted.cloudPath = "/Docs/c.txt";
+    run(policy, event(aborted));
+    EXPECT_TRUE(policy.retryDue("C", 1).empty());
+}
+
+TEST(UploadSchedulingPolicy, MovesRewritePathsAndSuccessHandsIdsToWaitingVersions)
+{
+    UploadSchedulingPolicy policy;
+    for (auto id : {"A", "B", "C", "D"})
+        run(policy, enqueued(id));
+    run(policy, enqueued("E", "/docs/A.TXT"));
+    run(policy, enqueued("F", "/Docs/sub/y.txt"));
+    run(policy, succeeded("A", "/Docs/A.txt", "entry-9"));
+    DirectoryMovedEvent moved;
+    moved.id = "/docs", moved.sourcePath = "/Docs", moved.targetPath = "/Archive/Old";
+    run(policy, event(moved));
+    ASSERT_EQ(policy.pending().size(), 1u);
+    EXPECT_EQ(policy.pending()[0].cloudPath, "/Archive/Old/sub/y.txt");
+}
+
+TEST(UploadMethodPolicy, ChoosesChunkedOnlyAboveTheThresholdForMoreThanOneChunk)
+{
+    auto config = std::make_shared<test::ConfigurationProvider>();
+    auto host = std::make_shared<test::RecordingHost>();
+    UploadMethodPolicy policy(config, host);
+    auto started = [](std::int64_t size) {
+        UploadStartedEvent e;
+        e.id = "U", e.cloudPath = "/a", e.versionPath = "/v", e.groupId = "g", e.attributes = sized(size);
+        return event(std::move(e));
+    };
+    struct Case {
+        nlohmann::json configuration;
+        bool vortiq;
+        std::int64_t size;
+        const char* kind;
+    };
+    Case cases[] = {
+        {nlohmann::json::object(), false, 134217728, "StartRegularUploadCommand"},
+        {nlohmann::json::object(), false, 134217729, "StartChunkedUploadCommand"},
+        {{{"RecommendedChunkUploadFileSize", 1048576}, {"RecommendedChunkSize", 1048576}}, false, 1048577, "StartChunkedUploadCommand"},
+        {{{"RecommendedChunkUploadFileSize", "1048576"}}, false, 1048577, "StartRegularUploadCommand"},
+        {{{"RecommendedChunkUploadFileSize", 1048576.5}}, false, 1048577, "StartRegularUploadCommand"},
+        // One chunk or fewer would never complete a chunked session: such a file goes regular.
+        {{{"RecommendedChunkUploadFileSize", 0}}, false, 1, "StartRegularUploadCommand"},
+        {{{"RecommendedChunkUploadFileSize", 0}, {"RecommendedChunkSize", 10}}, false, 11, "StartChunkedUploadCommand"},
+        {nlohmann::json::object(), true, 134217729 * 2, "StartRegularUploadCommand"},
+    };
+    for (const auto& c : cases) {
+        config->set(c.configuration);
+        host->connectedToVortiq = c.vortiq;
+        auto commands = run(policy, started(c.size));
+        ASSERT_EQ(commands.size(), 1u);
+        EXPECT_EQ(commands[0]->kindName(), c.kind) << c.configuration.dump() << " " << c.size;
+    }
+}
+
+TEST(UploadStatusAggregate, CountsAttemptsFollowsMovesAndDropsStaleReports)
+{
+    UploadStatusAggregate aggregate;
+    std::vector<cqrs::EventPtr> published;
+    auto publish = [&](const cqrs::EventPtr& e) -> Status {
+        published.push_back(e);
+        aggregate.apply(e);
+        return {};
+    };
+    auto perform = [&](auto c) { ASSERT_TRUE(aggregate.handle(command(std::move(c)), publish)); };
+    StartUploadCommand start;
+    start.id = "U", start.cloudPath = "/a/x.txt";
+    perform(start);
+    MoveUploadVersionCommand move;
+    move.id = "U", move.sourcePath = "/a/x.txt", move.targetPath = "/b/x.txt";
+    perform(move);
+    ReportUploadFailedCommand failure;
+    failure.id = "U", failure.cloudPath = "/a/x.txt", failure.attempt = 1;
+    perform(failure);
+    EXPECT_EQ(published.back()->as<UploadFailedEvent>()->attempt, 1);
+    EXPECT_EQ(published.back()->as<UploadFailedEvent>()->cloudPath, "/b/x.txt");
+    auto count = published.size();
+    ReportUploadProgressCommand late;
+    late.id = "U", late.cloudPath = "/a/x.txt", late.attempt = 1;  // attempt 1 is over
+    perform(late);
+    EXPECT_EQ(published.size(), count);
+    move.sourcePath = "/b/x.txt", move.targetPath = "/c/x.txt";
+    perform(move);
+    ReportUploadFinishedCommand finish;
+    finish.id = "U", finish.cloudPath = "/a/x.txt", finish.result = UploadResult::aborted();
+    perform(finish);
+    EXPECT_EQ(published.back()->as<UploadFinishedEvent>()->fileStatus, UploadFileStatus::moved("/a/x.txt", "/c/x.txt"));
+    EXPECT_EQ(aggregate.fileStatus(), UploadFileStatus::intact());
+    EXPECT_FALSE(aggregate.handle(command(AbortRegularUploadCommand{}), publish));
+}
+
+TEST(ChunkedUploadPolicy, SevenChunksOpenAWindowOfFourAndSendTheLastChunkLast)
+{
+    ChunkedUploadPolicy policy;
+    auto chunkEvent = [](auto e, std::int64_t number) {
+        e.id = "U", e.chunk = UploadChunk{"/v_" + std::to_string(number), number, std::string("s"), number == 7, "c"};
+        return e;
+    };
+    ChunkedUploadStartedEvent started;
+    started.id = "U", started.numberOfChunks = 7, started.versionPath = "/v", started.cloudPath = "/a", started.attributes = sized(70);
+    EXPECT_EQ(describe(run(policy, event(started))), (std::vector<std::string>{"PrepareChunkCommand:U#1"}));
+    ChunkedUploadSessionEstablishedEvent session;
+    session.id = "U", session.uploadId = "s";
+    EXPECT_FALSE(policy.run(event(session)));  // chunk 1 reported no progress yet
+    auto progress = chunkEvent(UploadingChunkProgressChangedEvent{}, 1);
+    progress.bytesToSend = 10, progress.bytesSent = 10;
+    auto reported = run(policy, event(progress));
+    EXPECT_EQ(reported[0]->as<ReportUploadProgressCommand>()->bytesSent, 10);
+    EXPECT_EQ(describe(run(policy, event(session))),
+              (std::vector<std::string>{"PrepareChunkCommand:U#2", "PrepareChunkCommand:U#3", "PrepareChunkCommand:U#4",
+                                        "PrepareChunkCommand:U#5", "RemoveChunkCommand:U#1"}));
+    auto succeed = [&](std::int64_t number) {
+        auto p = chunkEvent(UploadingChunkProgressChangedEvent{}, number);
+        p.bytesToSend = 10, p.bytesSent = 10;
+        run(policy, event(p));
+        return describe(run(policy, event(chunkEvent(UploadingChunkSucceededEvent{}, number))));
+    };
+    EXPECT_EQ(succeed(2), (std::vector<std::string>{"RemoveChunkCommand:U#2", "PrepareChunkCommand:U#6"}));
+    EXPECT_EQ(succeed(3), (std::vector<std::string>{"RemoveChunkCommand:U#3"}));
+    EXPECT_EQ(succeed(4), (std::vector<std::string>{"RemoveChunkCommand:U#4"}));
+    EXPECT_EQ(succeed(5), (std::vector<std::string>{"RemoveChunkCommand:U#5"}));
+    EXPECT_EQ(succeed(6), (std::vector<std::string>{"RemoveChunkCommand:U#6", "PrepareChunkCommand:U#7"}));
+    ChunkedUploadSucceededEvent done;
+    done.id = "U", done.payload = {std::nullopt, "entry", std::nullopt};
+    EXPECT_EQ(describe(run(policy, event(done))),
+              (std::vector<std::string>{"ReportUploadSuceededCommand:U", "RemoveChunkCommand:U#7", "FinishChunkedUploadCommand:U"}));
+    EXPECT_TRUE(run(policy, event(done)).empty());
+}
+
+TEST(ChunkedUploadPolicy, FailuresAbortChunksInFlightAndIgnoreOtherAttempts)
+{
+    ChunkedUploadPolicy policy;
+    ChunkedUploadStartedEvent started;
+    started.id = "U", started.numberOfChunks = 3, started.versionPath = "/v", started.cloudPath = "/a", started.attempt = 2;
+    run(policy, event(started));
+    UploadingChunkProgressChangedEvent progress;
+    progress.id = "U", progress.chunk = UploadChunk{"/v_1", 1, std::nullopt, false, "c"}, progress.bytesSent = 1, progress.bytesToSend = 5;
+    progress.attempt = 1;  // a late report of the first attempt
+    EXPECT_TRUE(run(policy, event(progress)).empty());
+    progress.attempt = 2;
+    run(policy, event(progress));
+    ChunkedUploadFailedEvent failedEvent;
+    failedEvent.id = "U", failedEvent.reason = ChunkedUploadFailureReason::unableToUploadChunk(UploadFailureReason::tooManyRequests);
+    failedEvent.attempt = 2;
+    auto commands = run(policy, event(failedEvent));
+    EXPECT_EQ(describe(commands), (std::vector<std::string>{"AbortChunkedUploadCommand:U#1", "RemoveChunkCommand:U#1",
+                                                            "ReportUploadFailedCommand:U", "FinishChunkedUploadCommand:U"}));
+    EXPECT_EQ(commands[2]->as<ReportUploadFailedCommand>()->reason, UploadFailureReason::tooManyRequests);
+
+    // A failure before the session started (the version file could not be read) still frees the slot.
+    ChunkedUploadFailedEvent early;
+    early.id = "V", early.reason = ChunkedUploadFailureReason::unableToReadFile({2, "gone"}), early.cloudPath = "/b", early.versionPath = "/vb";
+    EXPECT_EQ(describe(run(policy, event(early))), (std::vector<std::string>{"ReportUploadFailedCommand:V", "FinishChunkedUploadCommand:V"}));
+}
+
+TEST(ChunkedUploadAggregate, JudgesChunkAnswers)
+{
+    auto detector = makeUploadFailureDetectorGroup();
+    auto handle = [&](std::vector<cqrs::EventPtr> history, cqrs::CommandPtr c) {
+        ChunkedUploadAggregate aggregate(detector);
+        for (const auto& e : history)
+            aggregate.apply(e);
+        cqrs::EventPtr published;
+        EXPECT_TRUE(aggregate.handle(c, [&](const cqrs::EventPtr& e) -> Status {
+            published = e;
+            return {};
+        }));
+        return published;
+    };
+    ChunkedUploadStartedEvent started;
+    started.id = "U", started.numberOfChunks = 5;
+    ChunkedUploadSessionEstablishedEvent session;
+    session.id = "U", session.uploadId = "S";
+    ReportChunkPreparedCommand prepared;
+    prepared.id = "U", prepared.number = 3, prepared.checksum = "c", prepared.chunkPath = "/v_3";
+    EXPECT_EQ(handle({}, command(prepared))->as<ChunkedUploadFailedEvent>()->reason, ChunkedUploadFailureReason::unableToStartSession());
+    EXPECT_EQ(handle({event(started)}, command(prepared))->as<PreparingChunkSucceededEvent>()->chunk.number, 1);
+    prepared.number = 5;
+    auto last = handle({event(started), event(session)}, command(prepared))->as<PreparingChunkSucceededEvent>()->chunk;
+    EXPECT_TRUE(last.isLast);
+    EXPECT_EQ(last.uploadId, "S");
+
+    struct Case {
+        UploadChunk chunk;
+        int status;
+        std::map<std::string, std::string> headers;
+        nlohmann::json body;
+        std::string expectedKind;
+        std::optional<ChunkedUploadFailureReason> reason;
+    };
+    auto ok = std::map<std::string, std::string>{{"x-orvane-chunk-sha512-checksum", "c"}, {"x-orvane-upload-id", "S"}};
+    Case cases[] = {
+        {{"/v_1", 1, std::nullopt, false, "c"}, 200, ok, {}, "ChunkedUploadSessionEstablishedEvent", std::nullopt},
+        {{"/v_1", 1, std::nullopt, false, "c"}, 200, {{"X-Orvane-Chunk-Sha512-Checksum", "c"}}, {}, "ChunkedUploadFailedEvent",
+         ChunkedUploadFailureReason::unableToStartSession()},
+        {{"/v_2", 2, "S", false, "c"}, 200, {{"X-Orvane-Chunk-Sha512-Checksum", "C"}}, {}, "ChunkedUploadFailedEvent",
+         ChunkedUploadFailureReason::invalidChecksum()},
+        // An empty local checksum never matches, not even an empty header.
+        {{"/v_2", 2, "S", false, ""}, 200, {{"X-Orvane-Chunk-Sha512-Checksum", ""}}, {}, "ChunkedUploadFailedEvent",
+         ChunkedUploadFailureReason::invalidChecksum()},
+        {{"/v_2", 2, "S", false, "c"}, 304, ok, {}, "ChunkedUploadFailedEvent",
+         ChunkedUploadFailureReason::unableToUploadChunk(UploadFailureReason::unknownIssue)},
+        {{"/v_2", 2, "S", false, "c"}, 503, ok, {}, "ChunkedUploadFailedEvent",
+         ChunkedUploadFailureReason::unableToUploadChunk(UploadFailureReason::internalServerError)},
+        {{"/v_2", 2, "S", false, "c"}, 200, ok, {}, "UploadingChunkSucceededEvent", std::nullopt},
+        {{"/v_5", 5, "S", true, "c"}, 200, ok, {{"latest_entry_id", 5}, {"entry_id", "E"}}, "ChunkedUploadSucceededEvent", std::nullopt},
+        {{"/v_5", 5, "S", true, "c"}, 200, ok, nlohmann::json::object(), "ChunkedUploadFailedEvent",
+         ChunkedUploadFailureReason::unableToUploadChunk(UploadFailureReason::unknownIssue)},
+    };
+    for (const auto& c : cases) {
+        ReportChunkUploadSucceededCommand answer;
+        answer.id = "U", answer.chunk = c.chunk, answer.cloudPath = "/a", answer.responseJSON = c.body;
+        answer.response = HttpResponse{c.status, c.headers};
+        auto published = handle({event(started)}, command(answer));
+        ASSERT_TRUE(published);
+        EXPECT_EQ(published->kindName(), c.expectedKind) << c.chunk.number << " " << c.status;
+        if (c.reason) {
+            EXPECT_EQ(published->as<ChunkedUploadFailedEvent>()->reason, *c.reason) << c.chunk.number << " " << c.status;
+        }
+        if (auto success = published->as<ChunkedUploadSucceededEvent>()) {
+            EXPECT_EQ(success->payload.entryId, "E");
+        }
+    }
+}
+
+TEST(UploadFailureDetectors, ChainAnswersTheFirstReason)
+{
+    auto group = makeUploadFailureDetectorGroup();
+    struct Case {
+        std::string path;
+        std::optional<nlohmann::json> body;
+        std::optional<HttpResponse> response;
+        std::optional<UploadFailureReason> reason;
+    };
+    Case cases[] = {
+        {"/a", std::nullopt, std::nullopt, UploadFailureReason::noConnection},
+        {"/a", std::nullopt, HttpResponse{429, {}}, UploadFailureReason::tooManyRequests},
+        {"/a", std::nullopt, HttpResponse{520, {}}, std::nullopt},
+        {"/a.gdoc", std::nullopt, HttpResponse{409, {}}, UploadFailureReason::googleDocFile},
+        {"/a", nlohmann::json{{"errors", {{{"code", "PERMISSION_DENIED"}}}}}, HttpResponse{403, {}}, UploadFailureReason::permissionDenied},
+        {"/a", nlohmann::json{{"errors", {{{"x", 1}}, {{"code", "PERMISSION_DENIED"}}}}}, HttpResponse{403, {}}, std::nullopt},
+        {"/a", std::nullopt, HttpResponse{403, {{"x-orvane-errorcode", "prohibited"}}}, UploadFailureReason::permissionDenied},
+        {"/a", std::nullopt, HttpResponse{403, {{"X-Orvane-ErrorCode", "fileLocked"}}}, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(group->detectFailure({c.path, c.body, c.response, std::nullopt}), c.reason) << c.path;
+}
+
+// The versioning rules as a table of event sequences.
+struct VersioningStep {
+    cqrs::EventPtr event;
+    std::vector<std::string> commands;
+};
+
+cqrs::EventPtr prepared(const std::string& id, const std::string& path, std::int64_t size = 10)
+{
+    UploadPreparedEvent e;
+    e.id = id, e.cloudPath = path, e.versionPath = "/v/" + id, e.attributes = sized(size);
+    return event(std::move(e));
+}
+
+cqrs::EventPtr ready(const std::string& id, std::optional<double> delay = std::nullopt)
+{
+    UploadReadyEvent e;
+    e.id = id, e.modifiedDate = dateFromSecondsSince1970(2000), e.delay = delay;
+    return event(std::move(e));
+}
+
+cqrs::EventPtr finished(const std::string& id, const std::string& path, UploadResult result)
+{
+    UploadFinishedEvent e;
+    e.id = id, e.cloudPath = path, e.versionPath = "/v/" + id, e.result = std::move(result);
+    return event(std::move(e));
+}
+
+void runSteps(const std::vector<VersioningStep>& steps)
+{
+    UploadVersioningPolicy policy;
+    for (std::size_t index = 0; index < steps.size(); ++index)
+        EXPECT_EQ(describe(run(policy, steps[index].event)), steps[index].commands) << "step " << index;
+}
+
+TEST(UploadVersioningPolicy, VersionsOfOnePathGoOneAtATimeOldestFirst)
+{
+    using V = std::vector<std::string>;
+    runSteps({
+        {prepared("A", "/d/f.txt"), V{}},
+        {prepared("B", "/D/F.txt"), V{}},
+        {ready("B"), V{}},  // not first
+        {ready("A"), V{"ValidateUploadCommand:A"}},
+        {prepared("C", "/d/f.txt"), V{}},
+        {ready("C"), V{}},
+        {finished("A", "/d/f.txt", UploadResult::succeeded({std::nullopt, "E", std::nullopt})),
+         V{"ChangeUploadVersionCommand:B", "ChangeUploadVersionCommand:C", "ValidateUploadCommand:B"}},
+        {finished("B", "/d/f.txt", UploadResult::failed(UploadFailureReason::noConnection)),
+         V{"RemoveUploadVersionCommand:B", "ValidateUploadCommand:C"}},
+        {finished("C", "/d/f.txt", UploadResult::failed(UploadFailureReason::noConnection)), V{}},
+        {[] {
+             UploadRetryRequestedEvent e;
+             e.id = "/d/f.txt", e.cloudPath = "/d/f.txt";
+             return event(e);
+         }(),
+         V{"ValidateUploadCommand:C"}},
+    });
+}
+
+TEST(UploadVersioningPolicy, DelaysCancelsMovesAndBusyMarks)
+{
+    using V = std::vector<std::string>;
+    auto cancelled = [](const std::string& path, CancelUploadOptions options) {
+        UploadCancelledEvent e;
+        e.id = path, e.cloudPath = path, e.options = options;
+        return event(e);
+    };
+    auto fileMoved = [](const std::string& from, const std::string& to) {
+        FileMovedEvent e;
+        e.id = from, e.sourcePath = from, e.targetPath = to;
+        return event(e);
+    };
+    runSteps({
+        {prepared("A", "/d/a.txt", 0), V{}},
+        {ready("A", 30.0), V{"DelayUploadCommand:A"}},
+        {prepared("B", "/d/a.txt", 5), V{}},
+        {ready("B"), V{"RemoveUploadVersionCommand:A", "ValidateUploadCommand:B"}},
+        {prepared("C", "/d/a.txt", 0), V{}},
+        // Cancelling the empty versions leaves the busy mark of B.
+        {cancelled("/d/a.txt", CancelUploadOptions::emptyFiles()), V{"RemoveUploadVersionCommand:C"}},
+        // A rename in the same folder moves versions only; a move to another folder asks for a retry.
+        {fileMoved("/d/a.txt", "/d/b.txt"), V{"MoveUploadVersionCommand:B"}},
+        {prepared("X", "/e/b.txt"), V{}},
+        // The versions a move replaces at its target are removed.
+        {fileMoved("/d/b.txt", "/e/b.txt"), V{"RemoveUploadVersionCommand:X", "MoveUploadVersionCommand:B", "RetryUploadCommand:/e/b.txt"}},
+    });
+    // Cancelling the version in flight clears the busy mark; its late finish starts nothing twice.
+    UploadVersioningPolicy policy;
+    run(policy, prepared("A", "/p.txt"));
+    run(policy, ready("A"));
+    ASSERT_TRUE(policy.uploadingVersion("/p.txt"));
+    run(policy, prepared("B", "/p.txt"));
+    run(policy, cancelled("/p.txt", CancelUploadOptions::nonEmptyFiles()));
+    EXPECT_FALSE(policy.uploadingVersion("/p.txt"));
+    auto missing = policy.run(ready("B"));
+    EXPECT_FALSE(missing);
+    EXPECT_EQ(missing.error().code, kNoPreparedVersionFound);
+    UploadRetryRequestedEvent retry;
+    retry.id = "/nothing", retry.cloudPath = "/a/b.txt";
+    auto none = policy.run(event(retry));
+    ASSERT_FALSE(none);
+    EXPECT_EQ(none.error().localizedDescription(), "No version to upload found for /a/b.txt");
+}
+
+TEST(UploadVersioningPolicy, FolderRemovalAndMoveAreCaseInsensitiveAndNested)
+{
+    UploadVersioningPolicy policy;
+    run(policy, prepared("A", "/d/x.txt"));
+    run(policy, prepared("B", "/D/sub/y.txt"));
+    run(policy, prepared("C", "/Dx/z.txt"));
+    DirectoryMovedEvent moved;
+    moved.id = "/d", moved.sourcePath = "/D", moved.targetPath = "/b";
+    EXPECT_EQ(run(policy, event(moved)).size(), 2u);
+    EXPECT_EQ(policy.versions("/b/sub/y.txt").size(), 1u);
+    DirectoryRemovedEvent removed;
+    removed.id = "/b", removed.path = "/B";
+    EXPECT_EQ(describe(run(policy, event(removed))).size(), 2u);
+    EXPECT_EQ(policy.versions("/Dx/z.txt").size(), 1u);
+}
+
+}  // namespace
+}  // namespace upload
