@@ -631,22 +631,31 @@ void GMUserFileSystem::serve(struct fuse* fuseObject)
     GMUserFileSystemCallbacks callbacks;
     {
         std::lock_guard lock(m_mutex);
-        m_state = State::mounted;
         callbacks = m_callbacks;
     }
-    m_stateChanged.notify_all();
-    if (callbacks.didMount)
-        callbacks.didMount();
-
-    // Raised from a helper thread: stat of the mount point needs a serving thread to answer.
-    std::thread readAhead([this] { raiseReadAhead(); });
+    // The volume counts as mounted once it answers (the stat in raiseReadAhead needs the request threads
+    // below), so a didMount handler may use the volume at once.
+    std::thread announce([this, callbacks] {
+        raiseReadAhead();
+        bool mounted = false;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_state == State::mounting) {
+                m_state = State::mounted;
+                mounted = true;
+            }
+        }
+        m_stateChanged.notify_all();
+        if (mounted && callbacks.didMount)
+            callbacks.didMount();
+    });
     fuse_loop_config* config = fuse_loop_cfg_create();
     fuse_loop_cfg_set_max_threads(config, m_tuning.maxThreads);
     fuse_loop_cfg_set_idle_threads(config, m_tuning.maxIdleThreads);
     fuse_loop_cfg_set_clone_fd(config, 0);
     fuse_loop_mt(fuseObject, config);
     fuse_loop_cfg_destroy(config);
-    readAhead.join();
+    announce.join();
 
     bool sendWillUnmount = false;
     {
