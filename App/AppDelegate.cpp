@@ -27,6 +27,7 @@
 #include "Common/Shell/DKShellCommandRunner.h"
 #include "Common/UserInfo/DKUserPreferences.h"
 #include "Common/UserInfo/DKUserPreferencesInMemoryStorage.h"
+#include "Common/UserInfo/OVPreferencesKeys.h"
 #include "Common/WorkingDirectory/OrvaneDriveWorkingDirectory.h"
 #include "Modules/Networking/Internal/APIClient/ConnectionMonitor/ConnectionMonitor.h"
 #include "Modules/Networking/Internal/APIClient/ConnectionMonitor/InterfaceAvailabilityReporter.h"
@@ -96,7 +97,7 @@ void AppDelegate::applicationWillFinishLaunching()
     logger()->debug("Log level changed", {{"level", levelName(level)}});
     auto preferences = m_userPreferences->preferences();
     if (preferences.is_object())
-        preferences.erase(DKUserPreferencesKeys::proxyPassword);
+        preferences.erase(OVPreferencesKeys::proxyPassword);
     logger()->verbose("[PREFS] configuration loaded", preferences);
 }
 
