@@ -101,7 +101,11 @@ UploadGateway::UploadGateway(std::string cachePath, std::string uploadCachePath,
     restoreHostLists();
 }
 
-UploadGateway::~UploadGateway() = default;
+UploadGateway::~UploadGateway()
+{
+    for (const auto& pool : m_workerPools)
+        pool->setWorkers({});
+}
 
 void UploadGateway::assembleDomain(std::shared_ptr<OVUploadConnectionStateMonitor> connectionStateMonitor)
 {
@@ -109,6 +113,14 @@ void UploadGateway::assembleDomain(std::shared_ptr<OVUploadConnectionStateMonito
     auto queue = [this](const char* label) {
         auto made = DispatchQueue::createSerial(label);
         m_queues.push_back(made);
+        return made;
+    };
+    // The pools reach the uploader weakly: a request in flight holds its callbacks, and through them the
+    // dispatcher and these pools, so a strong reference would keep the domain alive after the gateway.
+    std::weak_ptr<Uploader> uploader = m_uploader;
+    auto workerPool = [this](cqrs::WorkerPool::Spawner spawner) {
+        auto made = cqrs::WorkerPool::create(std::move(spawner));
+        m_workerPools.push_back(made);
         return made;
     };
     auto preparationGroup = std::make_shared<UploadValidatorGroup>(std::vector<UploadValidatorPtr>{
@@ -190,9 +202,9 @@ void UploadGateway::assembleDomain(std::shared_ptr<OVUploadConnectionStateMonito
         .forEvent<UploadCancelledEvent>();
     auto preparationQueue = queue("com.orvane.uploadPreparationQueue");
     domain
-        .registerWorkerPool(cqrs::WorkerPool::create([fileManager = m_fileManager, cachePath = m_cachePath,
-                                                      uploadCachePath = m_uploadCachePath, preparationGroup, throttler, preparationQueue,
-                                                      delay = m_options.readinessDelay](const cqrs::CommandPtr& command) -> cqrs::WorkerPtr {
+        .registerWorkerPool(workerPool([fileManager = m_fileManager, cachePath = m_cachePath,
+                                        uploadCachePath = m_uploadCachePath, preparationGroup, throttler, preparationQueue,
+                                        delay = m_options.readinessDelay](const cqrs::CommandPtr& command) -> cqrs::WorkerPtr {
             if (!command->as<PrepareUploadCommand>() && !command->as<DelayUploadCommand>())
                 return nullptr;
             return std::make_shared<UploadPreparationWorker>(fileManager, cachePath, uploadCachePath, preparationGroup, throttler,
@@ -255,10 +267,11 @@ void UploadGateway::assembleDomain(std::shared_ptr<OVUploadConnectionStateMonito
     domain.registerSaga(std::make_shared<UploadMethodPolicy>(m_cloudConfigurationProvider, std::move(connectionStateMonitor)), schedulingQueue)
         .forEvent<UploadStartedEvent>();
     domain
-        .registerWorkerPool(cqrs::WorkerPool::create([uploader = m_uploader](const cqrs::CommandPtr& command) -> cqrs::WorkerPtr {
-            if (!command->as<StartRegularUploadCommand>())
+        .registerWorkerPool(workerPool([weakUploader = uploader](const cqrs::CommandPtr& command) -> cqrs::WorkerPtr {
+            auto uploader = weakUploader.lock();
+            if (!command->as<StartRegularUploadCommand>() || !uploader)
                 return nullptr;
-            return std::make_shared<UploadWorker>(uploader);
+            return std::make_shared<UploadWorker>(std::move(uploader));
         }))
         .forCommand<StartRegularUploadCommand>()
         .forCommand<AbortRegularUploadCommand>();
@@ -274,8 +287,8 @@ void UploadGateway::assembleDomain(std::shared_ptr<OVUploadConnectionStateMonito
         .forCommand<ReportRegularUploadFailedCommand>()
         .forCommand<ReportRegularUploadProgressCommand>();
     domain
-        .registerWorkerPool(cqrs::WorkerPool::create([provider = m_cloudConfigurationProvider, checksum = m_checksumCalculator,
-                                                      fileManager = m_fileManager](const cqrs::CommandPtr& command) -> cqrs::WorkerPtr {
+        .registerWorkerPool(workerPool([provider = m_cloudConfigurationProvider, checksum = m_checksumCalculator,
+                                        fileManager = m_fileManager](const cqrs::CommandPtr& command) -> cqrs::WorkerPtr {
             if (!command->as<StartChunkedUploadCommand>())
                 return nullptr;
             auto chunkSize = configurationInteger(provider->cloudConfiguration(), "RecommendedChunkSize", kDefaultChunkSize);
@@ -286,10 +299,11 @@ void UploadGateway::assembleDomain(std::shared_ptr<OVUploadConnectionStateMonito
         .forCommand<FinishChunkedUploadCommand>()
         .forCommand<RemoveChunkCommand>();
     domain
-        .registerWorkerPool(cqrs::WorkerPool::create([uploader = m_uploader](const cqrs::CommandPtr& command) -> cqrs::WorkerPtr {
-            if (!command->as<UploadChunkCommand>())
+        .registerWorkerPool(workerPool([weakUploader = uploader](const cqrs::CommandPtr& command) -> cqrs::WorkerPtr {
+            auto uploader = weakUploader.lock();
+            if (!command->as<UploadChunkCommand>() || !uploader)
                 return nullptr;
-            return std::make_shared<ChunkedUploadWorker>(uploader);
+            return std::make_shared<ChunkedUploadWorker>(std::move(uploader));
         }))
         .forCommand<UploadChunkCommand>()
         .forCommand<AbortChunkedUploadCommand>();

@@ -94,6 +94,9 @@ private:
     std::shared_ptr<cqrs::ObservableRepository<cqrs::AnyRepository<UploadingFile>>> m_uploadingFiles;
     std::shared_ptr<UploadsProgressReporter> m_uploadsProgressReporter;
     std::vector<DispatchQueuePtr> m_queues;  // every queue the domain runs on, for draining
+    // A live worker holds its publisher and through it the dispatcher, the bus and its own pool: the
+    // destructor retires the workers so that requests still in flight do not keep the domain alive.
+    std::vector<cqrs::WorkerPoolPtr> m_workerPools;
     std::shared_ptr<UploadSchedulingPolicy> m_schedulingPolicy;
     std::shared_ptr<UploadCommander> m_commander;
 };

@@ -164,14 +164,19 @@ TEST(UploadEngine, RestartSendsTheStoredPreparedUploads)
     TemporaryFolder folder;
     auto repositories = std::make_shared<MemoryRepositoryGroup>();
     auto uploader = std::make_shared<FakeUploader>();
+    std::weak_ptr<RecordingHost> firstHost;
     {
         EngineFixture first(folder.path(), chunkingConfiguration(), repositories, uploader);
+        firstHost = first.host;
         uploader->holdRequests("/Docs/later.txt");
         first.write("/Docs/later.txt", "kept across a restart");
         ASSERT_TRUE(waitUntil([&] { return uploader->hasHeldRequest("/Docs/later.txt"); }));
         first.gateway->drainForTesting();
     }
     ASSERT_EQ(repositories->prepared->size(), 1u);
+    // The held request's callbacks live in the uploader; once it goes too, nothing of the first domain is left.
+    uploader.reset();
+    EXPECT_TRUE(waitUntil([&] { return firstHost.expired(); }, std::chrono::seconds(5)));
     auto second = std::make_shared<FakeUploader>();
     EngineFixture engine(folder.path(), chunkingConfiguration(), repositories, second);
     EXPECT_TRUE(engine.host->journal.waitFor("created /Docs/later.txt"));
