@@ -1,5 +1,10 @@
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <vector>
 
 #include <filesystem>
 #include <fstream>
@@ -18,6 +23,58 @@
 namespace {
 constexpr const char* kPassword = "pr0xy-Pa55-\xC3\xA9t\xC3\xA9";
 constexpr const char* kConfiguredSecret = "0123456789abcdef0123456789abcdef01234567";
+
+std::shared_ptr<OVSimpleDataCipher> makeCipher(const std::filesystem::path& folder)
+{
+    return std::make_shared<OVSimpleDataCipher>(std::make_shared<FileKeychain>(folder / "Keychain"), folder);
+}
+
+// Runs this test program again as the other process (a fork of a process with running threads could
+// inherit a lock held by one of them). The child reads the archive and the message and writes both
+// passwords, "|"-separated, to the answer file.
+int runOtherProcess(const std::filesystem::path& folder, const std::string& broadcast)
+{
+    std::ofstream(folder / "broadcast.json", std::ios::binary) << broadcast;
+    std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::string filter = "--gtest_filter=SealedPreferencesChild.Run";
+    char* argv[] = {program.data(), filter.data(), nullptr};
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry)
+        environment.emplace_back(*entry);
+    environment.push_back("ORVANE_SEALED_PREFERENCES_CHILD_FOLDER=" + folder.string());
+    std::vector<char*> envp;
+    for (auto& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    int spawned = ::posix_spawn(&child, program.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return -1;
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+}
+
+// The other process of the test below: only runs when that test starts it.
+TEST(SealedPreferencesChild, Run)
+{
+    const char* folderText = std::getenv("ORVANE_SEALED_PREFERENCES_CHILD_FOLDER");
+    if (!folderText)
+        GTEST_SKIP() << "runs only as the child of SealedPreferences tests";
+    std::filesystem::path folder = folderText;
+    std::ifstream in(folder / "broadcast.json", std::ios::binary);
+    std::string broadcast(std::istreambuf_iterator<char>(in), {});
+    DKUserPreferences fromFile(std::make_shared<DKUserPreferencesKeyArchiveStorage>(folder / "preferences.plist"), makeCipher(folder),
+                               kConfiguredSecret);
+    DKUserPreferences fromMessage(std::make_shared<DKUserPreferencesInMemoryStorage>(nlohmann::json::parse(broadcast)),
+                                  makeCipher(folder), kConfiguredSecret);
+    std::string answer = fromFile.proxySettings().password() + "|" + fromMessage.proxy().value().password().value_or("");
+    std::ofstream(folder / "answer.txt", std::ios::binary) << answer;
 }
 
 // The application seals the proxy password into its archive and into what it sends; another process
@@ -40,37 +97,14 @@ TEST(SealedPreferences, PasswordSealedByTheApplicationOpensInAnotherProcess)
     int level = DKLogger::globalLogLevel();
     DKLogger::setGlobalLogLevel(DKLoggerLevelVerbose);
 
-    auto makeCipher = [&] { return std::make_shared<OVSimpleDataCipher>(std::make_shared<FileKeychain>(folder / "Keychain"), folder); };
     auto file = folder / "preferences.plist";
-    DKUserPreferences application(std::make_shared<DKUserPreferencesKeyArchiveStorage>(file), makeCipher(), kConfiguredSecret);
+    DKUserPreferences application(std::make_shared<DKUserPreferencesKeyArchiveStorage>(file), makeCipher(folder), kConfiguredSecret);
     application.updateProxySettings(OVProxySettings(true, "proxy.example", "3128", true, "jo", kPassword));
     std::string broadcast = application.broadcastRepresentation().dump();
 
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    pid_t child = ::fork();
-    if (child == 0) {
-        ::close(fds[0]);
-        DKLogger::setGlobalLogLevel(0);  // the parent's logging thread does not exist here
-        DKUserPreferences fromFile(std::make_shared<DKUserPreferencesKeyArchiveStorage>(file), makeCipher(), kConfiguredSecret);
-        DKUserPreferences fromMessage(std::make_shared<DKUserPreferencesInMemoryStorage>(nlohmann::json::parse(broadcast)),
-                                      makeCipher(), kConfiguredSecret);
-        std::string answer = fromFile.proxySettings().password() + "|" + fromMessage.proxy().value().password().value_or("");
-        ssize_t ignored = ::write(fds[1], answer.data(), answer.size());
-        (void)ignored;
-        ::_exit(0);
-    }
-    ASSERT_GT(child, 0);
-    ::close(fds[1]);
-    std::string answer;
-    char buffer[256];
-    ssize_t n;
-    while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0)
-        answer.append(buffer, static_cast<size_t>(n));
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(runOtherProcess(folder, broadcast), 0);
+    std::ifstream answerFile(folder / "answer.txt", std::ios::binary);
+    std::string answer(std::istreambuf_iterator<char>(answerFile), {});
     EXPECT_EQ(answer, std::string(kPassword) + "|" + kPassword);
 
     std::ifstream in(file, std::ios::binary);
