@@ -1,0 +1,123 @@
+// The upload engine wired as the daemon wires it (the uploader over the backend dispatcher with the
+// lock-token middleware, SHA-512 chunk checksums, the name and header validators) against the fake
+// cloud: files handed to the gateway arrive whole, regular and chunked, and refused names never leave.
+#include <future>
+
+#include "FileSystem/Locking/LockTokenBackendDispatcherMiddleware.h"
+#include "FileSystem/Locking/OVLockingGatewayBuilder.h"
+#include "FileSystem/Upload/DKUploadChecksumCalculator.h"
+#include "FileSystem/Upload/UploadManager.h"
+#include "FileSystem/Validation/DKFileHeaderValidation.h"
+#include "FileSystem/Validation/DKFilenameValidation.h"
+#include "tests/FileSystem/Transfers/TransfersTestSupport.h"
+#include "tests/Upload/UploadTestSupport.h"
+
+using namespace transfers::test;
+
+namespace {
+
+class UploadGatewayWiringTest : public DispatcherFixture {
+protected:
+    void SetUp() override
+    {
+        DispatcherFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_cachePath = m_dir / "Cache";
+        auto uploadCachePath = m_dir / "UploadCache";
+        std::filesystem::create_directories(m_cachePath);
+        std::filesystem::create_directories(uploadCachePath);
+        locking::FileLockingEnvironment environment;
+        environment.renewalTimerQueue = DispatchQueue::createSerial("com.orvane.test.renewal");
+        m_locking = OVLockingGatewayBuilder::lockingGateway("1", m_dispatcher, nullptr, nullptr, nullptr, true, environment,
+                                                            locking::Seconds(0));
+        m_dispatcher->use(std::make_shared<LockTokenBackendDispatcherMiddleware>(m_locking));
+        auto cachePath = m_cachePath;
+        auto headerValidation = std::make_shared<DKFileHeaderValidation>(
+            [cachePath](const std::string& cloudPath) { return cachePath / cloudPath.substr(1); }, nullptr);
+        upload::UploadGatewayOptions options;
+        options.readinessDelay = std::chrono::milliseconds(20);
+        options.retryDelayScale = 0.01;
+        m_gateway = std::make_unique<upload::UploadGateway>(
+            m_cachePath.string(), uploadCachePath.string(), m_repositories, m_host, m_host,
+            std::make_shared<UploadManager>(m_dispatcher, m_locking), std::make_shared<DKUploadChecksumCalculator>(), m_host,
+            m_host, std::make_shared<DKFilenameValidation>(), headerValidation, m_host,
+            std::make_shared<upload::test::ConfigurationProvider>(nlohmann::json{
+                {"RecommendedChunkUploadFileSize", 100'000}, {"RecommendedChunkSize", 40'000}}),
+            std::make_shared<upload::test::RealFileManager>(), m_host, m_host, m_host, options);
+    }
+    void TearDown() override
+    {
+        if (m_gateway)
+            m_gateway->drainForTesting();
+        m_gateway.reset();
+        m_locking.reset();
+        DispatcherFixture::TearDown();
+    }
+    std::optional<std::string> write(const std::string& cloudPath, const std::string& contents)
+    {
+        upload::test::writeFile(m_cachePath / cloudPath.substr(1), contents);
+        return m_gateway->commander().upload(cloudPath, std::nullopt, std::nullopt);
+    }
+
+    std::filesystem::path m_cachePath;
+    std::shared_ptr<upload::test::MemoryRepositoryGroup> m_repositories = std::make_shared<upload::test::MemoryRepositoryGroup>();
+    std::shared_ptr<upload::test::RecordingHost> m_host = std::make_shared<upload::test::RecordingHost>();
+    std::shared_ptr<OVLockingGateway> m_locking;
+    std::unique_ptr<upload::UploadGateway> m_gateway;
+};
+
+}  // namespace
+
+TEST_F(UploadGatewayWiringTest, FilesArriveWholeRegularAndChunked)
+{
+    std::string big(250'000, '\0');
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>('a' + (i * 7) % 26);
+    ASSERT_TRUE(write("/Docs/small.txt", "small contents"));
+    ASSERT_TRUE(write("/Docs/big.bin", big));
+    ASSERT_TRUE(m_host->journal.waitFor("done /Docs/small.txt")) << ::testing::PrintToString(m_host->journal.lines());
+    ASSERT_TRUE(m_host->journal.waitFor("done /Docs/big.bin")) << ::testing::PrintToString(m_host->journal.lines());
+    EXPECT_EQ(cloudFile("Docs/small.txt"), "small contents");
+    EXPECT_EQ(cloudFile("Docs/big.bin"), big);
+    EXPECT_EQ(requestsTo("/api/v1/fs-content/Docs/small.txt").size(), 1u);
+    auto chunks = requestsTo("/api/v1/fs-content-chunked/Docs/big.bin");
+    ASSERT_EQ(chunks.size(), 7u);  // 250,000 bytes in chunks of 40,000
+    size_t last = 0;
+    for (const auto& chunk : chunks) {
+        EXPECT_TRUE(chunk.header("X-Orvane-Chunk-Sha512-Checksum")) << chunk.header("X-Orvane-Chunk-Num").value_or("?");
+        last += chunk.header("X-Orvane-Last-Chunk") == "true";
+    }
+    EXPECT_EQ(last, 1u);
+}
+
+TEST_F(UploadGatewayWiringTest, ALockedFileIsUploadedWithItsToken)
+{
+    auto done = std::make_shared<std::promise<bool>>();
+    m_locking->lockFile("/Docs/a.txt", nullptr,
+                        [done](bool success, std::optional<OVFileLockOwner>, std::optional<Error>) { done->set_value(success); });
+    auto future = done->get_future();
+    ASSERT_EQ(future.wait_for(kWait), std::future_status::ready);
+    ASSERT_TRUE(future.get());
+    ASSERT_TRUE(write("/Docs/a.txt", "edited while locked"));
+    ASSERT_TRUE(m_host->journal.waitFor("done /Docs/a.txt")) << ::testing::PrintToString(m_host->journal.lines());
+    EXPECT_EQ(cloudFile("Docs/a.txt"), "edited while locked");
+    auto uploads = requestsTo("/api/v1/fs-content/Docs/a.txt");
+    ASSERT_EQ(uploads.size(), 1u);
+    EXPECT_TRUE(uploads[0].header("X-Orvane-Lock-Token"));
+}
+
+TEST_F(UploadGatewayWiringTest, RefusedNamesAndDamagedDocumentsNeverUpload)
+{
+    write("/Docs/bad:name.txt", "x");
+    write("/Docs/trailing.", "x");
+    write("/Docs/broken.docx", "not a zip");
+    ASSERT_TRUE(write("/Docs/fine.txt", "fine"));
+    ASSERT_TRUE(m_host->journal.waitFor("done /Docs/fine.txt"));
+    m_gateway->drainForTesting();
+    for (const auto& request : m_cloud->requests())
+        EXPECT_TRUE(request.path.find("bad") == std::string::npos && request.path.find("trailing") == std::string::npos &&
+                    request.path.find("broken") == std::string::npos)
+            << request.method << " " << request.path;
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "root/Docs/broken.docx"));
+}
