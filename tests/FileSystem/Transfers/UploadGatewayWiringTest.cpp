@@ -1,14 +1,11 @@
-// The upload engine wired as the daemon wires it (the uploader over the backend dispatcher with the
-// lock-token middleware, SHA-512 chunk checksums, the name and header validators) against the fake
-// cloud: files handed to the gateway arrive whole, regular and chunked, and refused names never leave.
+// The upload engine wired by the daemon's upload gateway factory (the uploader over the backend
+// dispatcher with the lock-token middleware, SHA-512 chunk checksums, the name and header validators,
+// the upload data provider) against the fake cloud: files handed to the gateway arrive whole, regular and chunked, and refused names never leave.
 #include <future>
 
 #include "FileSystem/Locking/LockTokenBackendDispatcherMiddleware.h"
 #include "FileSystem/Locking/OVLockingGatewayBuilder.h"
-#include "FileSystem/Upload/DKUploadChecksumCalculator.h"
-#include "FileSystem/Upload/UploadManager.h"
-#include "FileSystem/Validation/DKFileHeaderValidation.h"
-#include "FileSystem/Validation/DKFilenameValidation.h"
+#include "FileSystem/Upload/DKUploadGatewayFactory.h"
 #include "tests/FileSystem/Transfers/TransfersTestSupport.h"
 #include "tests/Upload/UploadTestSupport.h"
 
@@ -32,19 +29,26 @@ protected:
         m_locking = OVLockingGatewayBuilder::lockingGateway("1", m_dispatcher, nullptr, nullptr, nullptr, true, environment,
                                                             locking::Seconds(0));
         m_dispatcher->use(std::make_shared<LockTokenBackendDispatcherMiddleware>(m_locking));
-        auto cachePath = m_cachePath;
-        auto headerValidation = std::make_shared<DKFileHeaderValidation>(
-            [cachePath](const std::string& cloudPath) { return cachePath / cloudPath.substr(1); }, nullptr);
+        m_dataProvider = std::make_shared<DKUploadDataProvider>(
+            [this](const upload::FileDTO& file, DKUploadDataProvider::EventStatus status) {
+                static const std::map<DKUploadDataProvider::EventStatus, std::string> kNames{
+                    {DKUploadDataProvider::EventStatus::created, "created"},
+                    {DKUploadDataProvider::EventStatus::started, "started"},
+                    {DKUploadDataProvider::EventStatus::failed, "failed"},
+                    {DKUploadDataProvider::EventStatus::done, "done"}};
+                m_events.add(kNames.at(status) + " " + file.path);
+            },
+            nullptr);
+        DKUploadWiringHost host{m_repositories, m_host, m_host, m_host, m_host,
+                                std::make_shared<upload::test::ConfigurationProvider>(nlohmann::json{
+                                    {"RecommendedChunkUploadFileSize", 100'000}, {"RecommendedChunkSize", 40'000}}),
+                                std::make_shared<upload::test::RealFileManager>(), m_host, m_host};
         upload::UploadGatewayOptions options;
         options.readinessDelay = std::chrono::milliseconds(20);
         options.retryDelayScale = 0.01;
-        m_gateway = std::make_unique<upload::UploadGateway>(
-            m_cachePath.string(), uploadCachePath.string(), m_repositories, m_host, m_host,
-            std::make_shared<UploadManager>(m_dispatcher, m_locking), std::make_shared<DKUploadChecksumCalculator>(), m_host,
-            m_host, std::make_shared<DKFilenameValidation>(), headerValidation, m_host,
-            std::make_shared<upload::test::ConfigurationProvider>(nlohmann::json{
-                {"RecommendedChunkUploadFileSize", 100'000}, {"RecommendedChunkSize", 40'000}}),
-            std::make_shared<upload::test::RealFileManager>(), m_host, m_host, m_host, options);
+        m_gateway = DKUploadGatewayFactory::uploadGateway(m_cachePath, uploadCachePath, m_dispatcher, m_locking,
+                                                          m_dataProvider, DaemonConnectionMonitor::create(), host,
+                                                          nullptr, options);
     }
     void TearDown() override
     {
@@ -63,6 +67,8 @@ protected:
     std::filesystem::path m_cachePath;
     std::shared_ptr<upload::test::MemoryRepositoryGroup> m_repositories = std::make_shared<upload::test::MemoryRepositoryGroup>();
     std::shared_ptr<upload::test::RecordingHost> m_host = std::make_shared<upload::test::RecordingHost>();
+    upload::test::Journal m_events;
+    std::shared_ptr<DKUploadDataProvider> m_dataProvider;
     std::shared_ptr<OVLockingGateway> m_locking;
     std::unique_ptr<upload::UploadGateway> m_gateway;
 };
@@ -76,8 +82,8 @@ TEST_F(UploadGatewayWiringTest, FilesArriveWholeRegularAndChunked)
         big[i] = static_cast<char>('a' + (i * 7) % 26);
     ASSERT_TRUE(write("/Docs/small.txt", "small contents"));
     ASSERT_TRUE(write("/Docs/big.bin", big));
-    ASSERT_TRUE(m_host->journal.waitFor("done /Docs/small.txt")) << ::testing::PrintToString(m_host->journal.lines());
-    ASSERT_TRUE(m_host->journal.waitFor("done /Docs/big.bin")) << ::testing::PrintToString(m_host->journal.lines());
+    ASSERT_TRUE(m_events.waitFor("done /Docs/small.txt")) << ::testing::PrintToString(m_events.lines());
+    ASSERT_TRUE(m_events.waitFor("done /Docs/big.bin")) << ::testing::PrintToString(m_events.lines());
     EXPECT_EQ(cloudFile("Docs/small.txt"), "small contents");
     EXPECT_EQ(cloudFile("Docs/big.bin"), big);
     EXPECT_EQ(requestsTo("/api/v1/fs-content/Docs/small.txt").size(), 1u);
@@ -89,6 +95,7 @@ TEST_F(UploadGatewayWiringTest, FilesArriveWholeRegularAndChunked)
         last += chunk.header("X-Orvane-Last-Chunk") == "true";
     }
     EXPECT_EQ(last, 1u);
+    EXPECT_FALSE(m_dataProvider->isUploadInProgressAtPath("/Docs/big.bin"));
 }
 
 TEST_F(UploadGatewayWiringTest, ALockedFileIsUploadedWithItsToken)
@@ -100,7 +107,7 @@ TEST_F(UploadGatewayWiringTest, ALockedFileIsUploadedWithItsToken)
     ASSERT_EQ(future.wait_for(kWait), std::future_status::ready);
     ASSERT_TRUE(future.get());
     ASSERT_TRUE(write("/Docs/a.txt", "edited while locked"));
-    ASSERT_TRUE(m_host->journal.waitFor("done /Docs/a.txt")) << ::testing::PrintToString(m_host->journal.lines());
+    ASSERT_TRUE(m_events.waitFor("done /Docs/a.txt")) << ::testing::PrintToString(m_events.lines());
     EXPECT_EQ(cloudFile("Docs/a.txt"), "edited while locked");
     auto uploads = requestsTo("/api/v1/fs-content/Docs/a.txt");
     ASSERT_EQ(uploads.size(), 1u);
@@ -113,7 +120,7 @@ TEST_F(UploadGatewayWiringTest, RefusedNamesAndDamagedDocumentsNeverUpload)
     write("/Docs/trailing.", "x");
     write("/Docs/broken.docx", "not a zip");
     ASSERT_TRUE(write("/Docs/fine.txt", "fine"));
-    ASSERT_TRUE(m_host->journal.waitFor("done /Docs/fine.txt"));
+    ASSERT_TRUE(m_events.waitFor("done /Docs/fine.txt"));
     m_gateway->drainForTesting();
     for (const auto& request : m_cloud->requests())
         EXPECT_TRUE(request.path.find("bad") == std::string::npos && request.path.find("trailing") == std::string::npos &&
