@@ -28,6 +28,11 @@ protected:
         m_storage = std::move(*storage);
         MetadataStorageMigrator migrator(std::move(*SQLiteDatabase::open(database.string())));
         ASSERT_TRUE(migrator.run());
+        ASSERT_TRUE(m_storage->insertItem(FileSystemItem("/Docs", std::nullopt, "F", "0", FileSystemItemType::folder, ""), true));
+        FileSystemItem item("/Docs/big.bin", std::nullopt, "E1", "F", FileSystemItemType::file, "owner");
+        item.setSize(m_content.size());
+        item.setModificationDate(1'700'000'000.0);
+        ASSERT_TRUE(m_storage->insertItem(item, true));
         auto readPath = DKDownloadGatewayFactory::downloadGateway(m_dispatcher, *m_storage, m_downloaded, m_dir / "cache",
                                                                   m_logger, [](const std::string&) { return false; });
         ASSERT_TRUE(readPath) << readPath.error().message;
