@@ -36,7 +36,7 @@ LockingRequestExecutor::LockingRequestExecutor(std::string userId, std::shared_p
 {
 }
 
-locking::FileLockStatus LockingRequestExecutor::remoteStatus(const std::string& path, const nlohmann::json& lock) const
+locking::FileLockStatus LockingRequestExecutor::remoteStatus(const std::string& path, const nlohmann::json& lock)
 {
     locking::FileLockOwner owner;
     owner.id = textOf(lock.value("lockedBy", nlohmann::json()));
@@ -62,7 +62,7 @@ void LockingRequestExecutor::sendLock(const std::string& path, const std::string
     auto currentDate = m_currentDate;
     m_backend->jsonMetadata(
         request,
-        [this, path, token, shared, timeout, currentDate](nlohmann::json json, ResponsePtr response) {
+        [path, token, shared, timeout, currentDate](nlohmann::json json, ResponsePtr response) {
             if (response && response->statusCode == kLockedStatus) {
                 auto status = remoteStatus(path, json);
                 (*shared)(std::unexpected(locking::FileLockingRequestError::locked(*status.lock())), statusOf(response));
@@ -114,7 +114,7 @@ void LockingRequestExecutor::fetchStatus(const std::string& path, StatusCompleti
     auto shared = std::make_shared<StatusCompletion>(std::move(completion));
     m_backend->jsonMetadata(
         request,
-        [this, path, shared](nlohmann::json json, ResponsePtr response) {
+        [path, shared](nlohmann::json json, ResponsePtr response) {
             if (json.contains("lock") && json["lock"].is_object()) {
                 nlohmann::json lock = json["lock"];
                 if (json.contains("collaboration") && json["collaboration"].is_object())
@@ -135,7 +135,7 @@ void LockingRequestExecutor::fetchStatuses(const std::string& directory, Statuse
     auto shared = std::make_shared<StatusesCompletion>(std::move(completion));
     m_backend->jsonMetadata(
         request,
-        [this, shared](nlohmann::json json, ResponsePtr response) {
+        [shared](nlohmann::json json, ResponsePtr response) {
             locking::FileLockStatusesByName statuses;
             if (json.contains("locks") && json["locks"].is_array())
                 for (const auto& lock : json["locks"]) {

@@ -12,7 +12,8 @@
 #include "Locking/FileLocksRequestExecutor.h"
 #include "Modules/Networking/Internal/APIClient/BackendService/BackendService.h"
 
-// Thread-safe: holds only values set in the constructor. Completions run on the backend's queues.
+// Thread-safe: holds only values set in the constructor; callbacks capture no reference to it, so requests
+// in flight may outlive it. Completions run on the backend's queues.
 class LockingRequestExecutor final : public locking::FileLocksRequestExecutor {
 public:
     // The names of the applications that hold the path open; sent with lock requests.
@@ -34,7 +35,7 @@ public:
 private:
     void sendLock(const std::string& path, const std::string& token, StatusCompletion completion);
     // The status of a lock as the service describes it: {"lockedBy": id, ...}.
-    locking::FileLockStatus remoteStatus(const std::string& path, const nlohmann::json& lock) const;
+    static locking::FileLockStatus remoteStatus(const std::string& path, const nlohmann::json& lock);
 
     // Set once in the constructor.
     const std::string m_userId;
