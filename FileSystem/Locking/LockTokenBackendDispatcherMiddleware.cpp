@@ -5,7 +5,10 @@ void LockTokenBackendDispatcherMiddleware::willPerformRequest(OVRequest& request
     const auto* modification = dynamic_cast<const FileModificationRequest*>(&request);
     if (!modification)
         return;
-    auto token = m_lockingGateway->lockToken(modification->path(), MissingLockFallback::assumeUnlocked, CacheValidation::skip);
+    auto gateway = m_lockingGateway.lock();
+    if (!gateway)
+        return;
+    auto token = gateway->lockToken(modification->path(), MissingLockFallback::assumeUnlocked, CacheValidation::skip);
     if (token && !token->empty())
         request.setHeader(kHeader, *token);
 }

@@ -8,12 +8,14 @@
 #include "FileSystem/Locking/OVLockingGateway.h"
 #include "Modules/Networking/Internal/APIClient/BackendService/Dispatcher/BackendDispatcherMiddleware.h"
 
-// Thread-safe: only reads from the gateway.
+// Thread-safe: only reads from the gateway. Holds the gateway weakly: the gateway's engine sends its
+// requests through the dispatcher that holds this middleware, and a strong reference would keep both
+// alive for ever; once the gateway is gone no header is added.
 class LockTokenBackendDispatcherMiddleware final : public BackendDispatcherMiddleware {
 public:
     static constexpr const char* kHeader = "X-Orvane-Lock-Token";
 
-    explicit LockTokenBackendDispatcherMiddleware(std::shared_ptr<OVLockingGateway> lockingGateway)
+    explicit LockTokenBackendDispatcherMiddleware(std::weak_ptr<OVLockingGateway> lockingGateway)
         : m_lockingGateway(std::move(lockingGateway))
     {
     }
@@ -22,5 +24,5 @@ public:
 
 private:
     // Set once in the constructor.
-    const std::shared_ptr<OVLockingGateway> m_lockingGateway;
+    const std::weak_ptr<OVLockingGateway> m_lockingGateway;
 };

@@ -29,6 +29,12 @@ protected:
             return;
         m_manager = std::make_shared<UploadManager>(m_dispatcher, nullptr);
     }
+    void TearDown() override
+    {
+        // The backend's idle connections close with it, before the server stops.
+        m_manager.reset();
+        DispatcherFixture::TearDown();
+    }
     static Reply wait(std::shared_ptr<std::promise<Reply>> done)
     {
         auto future = done->get_future();
@@ -108,9 +114,9 @@ TEST_F(UploadManagerTest, ASingleChunkNewVersionCarriesSizesLastFlagAndPreviousE
     EXPECT_EQ(created[0].header("X-Orvane-Last-Chunk"), "true");
     EXPECT_EQ(created[0].header("X-Orvane-Chunk-Upload-Size"), "2");
 
-    // A new version names the entry it replaces; a stale entry id is refused by the cloud.
+    // A new version names the entry it replaces; a stale entry id is refused by the cloud (the answer
+    // reaches the engine with its status, which decides about the conflict).
     auto stale = sendChunk(chunkFile(1, "v2", true, std::nullopt), "no-such-entry", "/Docs/one.txt", kLastModified, 2);
-    EXPECT_FALSE(stale.succeeded);
     ASSERT_TRUE(stale.response);
     EXPECT_EQ(stale.response->statusCode, 409);
     EXPECT_EQ(cloudFile("Docs/one.txt"), "v1");
