@@ -9,6 +9,9 @@
 //   DELETE /api/v1/fs{path}                 delete a file or a folder tree
 //   GET    /api/v1/fs-content{path}         download; one byte range per request (206 exact, 416 invalid)
 //   POST   /api/v1/fs-content{path}         upload: the body (Content-Length or chunked) is the file
+//   POST   /api/v1/fs-content-chunked{path} one chunk ("X-Orvane-Chunk-Num", "X-Orvane-Upload-Id",
+//                                            "X-Orvane-Last-Chunk"); answers the chunk's SHA-512 (hex) and
+//                                            the session id in headers; the last chunk writes the file
 //   POST   /rest/public/1.0/fsi             JSON {"_method": "GET", "path", "type"}: metadata and lock
 //   POST   /rest/public/1.0/fsi/contents    JSON {"parentPath", "name"}: create a folder (201, 409)
 //   GET    /rest/public/FsMeta/1.0{path}    permissions;  GET /rest/public/v1/fsc/locks?path=  locks

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <regex>
 
+#include <openssl/evp.h>
+
 #include "tests/support/FakeCloud/FakeCloudState.h"
 
 namespace fakecloud {
@@ -59,6 +61,15 @@ nlohmann::json itemJSON(const std::string& path, const Item& item)
                            {"entryId", item.entryId}};
     if (item.lock)
         json["lock"] = {{"lockedBy", item.lock->owner}, {"applications", item.lock->applications}};
+    return json;
+}
+
+// The item after an upload, with the upload engine's fields ("entry_id", "group_id") besides the item's.
+nlohmann::json uploadReplyJSON(const std::string& path, const Item& item)
+{
+    nlohmann::json json = itemJSON(path, item);
+    json["entry_id"] = item.entryId;
+    json["group_id"] = "g" + item.entryId;
     return json;
 }
 
@@ -168,6 +179,9 @@ void FakeCloud::State::handle(const httplib::Request& request, httplib::Response
     const std::string& method = request.method;
     static const std::string kFs = "/api/v1/fs";
     static const std::string kContent = "/api/v1/fs-content";
+
+    if (method == "POST" && handleChunkedUpload(path, request, response))
+        return;
 
     // Downloads and uploads of contents.
     if (path == kContent || path.starts_with(kContent + "/")) {
@@ -281,7 +295,8 @@ void FakeCloud::State::handle(const httplib::Request& request, httplib::Response
                                 std::chrono::system_clock::now().time_since_epoch())
                                 .count();
             index[cloudPath] = item;
-            sendJSON(response, existing == index.end() ? 201 : 200, itemJSON(cloudPath, item));
+            bool created = existing == index.end();
+            sendJSON(response, created ? 201 : 200, uploadReplyJSON(cloudPath, item));
             return;
         }
     }
@@ -663,6 +678,106 @@ void FakeCloud::State::handle(const httplib::Request& request, httplib::Response
         return;
     }
     sendJSON(response, 404, {{"error", "no such endpoint"}});
+}
+
+}  // namespace fakecloud
+
+namespace fakecloud {
+namespace {
+std::string sha512Hex(const std::string& data)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(data.data(), data.size(), digest, &length, EVP_sha512(), nullptr);
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string text;
+    for (unsigned int i = 0; i < length; ++i) {
+        text.push_back(kHex[digest[i] >> 4]);
+        text.push_back(kHex[digest[i] & 15]);
+    }
+    return text;
+}
+}  // namespace
+
+// Chunks arrive numbered from 1; the first opens a session (its id goes back in "X-Orvane-Upload-Id"),
+// later ones name it, and the one marked last writes the whole file. Every answer carries the SHA-512 of
+// the chunk received, as lower-case hexadecimal, in "X-Orvane-Chunk-Sha512-Checksum".
+bool FakeCloud::State::handleChunkedUpload(const std::string& path, const httplib::Request& request,
+                                           httplib::Response& response)
+{
+    static const std::string kChunked = "/api/v1/fs-content-chunked";
+    if (!path.starts_with(kChunked + "/"))
+        return false;
+    std::string cloudPath = normalised(path.substr(kChunked.size()));
+    std::int64_t number = 0;
+    try {
+        number = std::stoll(request.get_header_value("X-Orvane-Chunk-Num"));
+    } catch (...) {
+        number = 0;
+    }
+    if (number < 1) {
+        sendJSON(response, 400, {{"error", "bad chunk number"}});
+        return true;
+    }
+    std::lock_guard lock(mutex);
+    auto parent = index.find(parentOf(cloudPath));
+    if (parent == index.end() || !parent->second.isFolder) {
+        sendJSON(response, 404, {{"error", "parent folder not found"}});
+        return true;
+    }
+    std::string uploadId = request.get_header_value("X-Orvane-Upload-Id");
+    if (uploadId.empty()) {
+        if (number != 1) {
+            sendJSON(response, 400, {{"error", "no upload session"}});
+            return true;
+        }
+        uploadId = "upload-" + std::to_string(nextUploadId++);
+        chunkSessions[uploadId] = ChunkSession{cloudPath, {}};
+    }
+    auto session = chunkSessions.find(uploadId);
+    if (session == chunkSessions.end() || session->second.path != cloudPath) {
+        sendJSON(response, 404, {{"error", "unknown upload session"}});
+        return true;
+    }
+    session->second.chunks[number] = request.body;
+    response.set_header("X-Orvane-Upload-Id", uploadId);
+    response.set_header("X-Orvane-Chunk-Sha512-Checksum", sha512Hex(request.body));
+    if (request.get_header_value("X-Orvane-Last-Chunk") != "true") {
+        sendJSON(response, 200, {{"upload_id", uploadId}, {"chunk", number}});
+        return true;
+    }
+    std::string whole;
+    std::int64_t expected = 1;
+    for (const auto& [chunkNumber, bytes] : session->second.chunks) {
+        if (chunkNumber != expected++) {
+            sendJSON(response, 400, {{"error", "missing chunk"}});
+            return true;
+        }
+        whole += bytes;
+    }
+    chunkSessions.erase(session);
+    auto existing = index.find(cloudPath);
+    if (existing != index.end() && existing->second.isFolder) {
+        sendJSON(response, 409, {{"error", "a folder has this name"}});
+        return true;
+    }
+    std::string previous = request.get_header_value("X-Orvane-Previous-EntryId");
+    if (!previous.empty() && existing != index.end() && existing->second.entryId != previous) {
+        sendJSON(response, 409, {{"error", "the file changed meanwhile"}});
+        return true;
+    }
+    bool created = existing == index.end();
+    std::ofstream out(diskPath(cloudPath), std::ios::binary | std::ios::trunc);
+    out.write(whole.data(), static_cast<std::streamsize>(whole.size()));
+    out.close();
+    Item item;
+    item.entryId = std::to_string(nextEntryId++);
+    item.size = whole.size();
+    item.modified =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    index[cloudPath] = item;
+    sendJSON(response, created ? 201 : 200, uploadReplyJSON(cloudPath, item));
+    return true;
 }
 
 }  // namespace fakecloud

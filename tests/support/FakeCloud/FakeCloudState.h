@@ -26,6 +26,12 @@ struct Item {
     std::optional<Lock> lock;
 };
 
+// A chunked upload in progress: the chunks received so far, by number.
+struct ChunkSession {
+    std::string path;
+    std::map<std::int64_t, std::string> chunks;
+};
+
 struct FakeCloud::State {
     Options options;
     std::unique_ptr<httplib::Server> server;
@@ -50,6 +56,8 @@ struct FakeCloud::State {
     std::uint64_t nextSecret = 1;
     std::set<std::string> supportTokens;  // issued by the support-token endpoint
     std::uint64_t nextSupportLog = 1;
+    std::map<std::string, ChunkSession> chunkSessions;  // upload id -> session
+    std::uint64_t nextUploadId = 1;
 
     // FakeCloud.cpp
     void rescanLocked();
@@ -61,6 +69,8 @@ struct FakeCloud::State {
     // FakeCloudRoutes.cpp
     void installRoutes();
     void handle(const httplib::Request& request, httplib::Response& response);
+    // POST /api/v1/fs-content-chunked{path}; false when the path is not that endpoint's.
+    bool handleChunkedUpload(const std::string& path, const httplib::Request& request, httplib::Response& response);
 };
 
 }  // namespace fakecloud

@@ -1,0 +1,103 @@
+#include "FileSystem/Transfers/DKThumbnailsLoader.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Text/PercentEncoding.h"
+
+namespace {
+
+const std::set<std::string> kAllowedExtensions{"jpg", "jpeg", "png", "tiff", "tif", "bmp", "gif"};
+
+std::string extensionOf(const std::string& name)
+{
+    auto dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0)
+        return {};
+    return name.substr(dot + 1);
+}
+
+// A query value: everything but unreserved characters escaped.
+std::string queryValue(const std::string& text)
+{
+    return percentEncoded(text, [](unsigned char c) { return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~'; });
+}
+
+// The host part: letters, digits, dots, dashes, a port's colon; anything else escaped.
+std::string hostPart(const std::string& text)
+{
+    return percentEncoded(text, [](unsigned char c) { return std::isalnum(c) || c == '-' || c == '.' || c == ':'; });
+}
+
+}  // namespace
+
+std::shared_ptr<DKThumbnailsLoader> DKThumbnailsLoader::create(Fetch fetch, AccessToken accessToken, std::string domain,
+                                                               double width, double height, unsigned cropType)
+{
+    return std::shared_ptr<DKThumbnailsLoader>(
+        new DKThumbnailsLoader(std::move(fetch), std::move(accessToken), std::move(domain), width, height, cropType));
+}
+
+DKThumbnailsLoader::DKThumbnailsLoader(Fetch fetch, AccessToken accessToken, std::string domain, double width,
+                                       double height, unsigned cropType)
+    : m_fetch(std::move(fetch)), m_accessToken(std::move(accessToken)), m_domain(std::move(domain)), m_width(width),
+      m_height(height), m_cropType(cropType)
+{
+}
+
+bool DKThumbnailsLoader::isExtensionDisallowed(const std::string& extension) const
+{
+    std::lock_guard lock(m_mutex);
+    return m_disallowedExtensions.contains(extension);
+}
+
+bool DKThumbnailsLoader::canDownloadThumbnail(const FileSystemItem& item)
+{
+    std::string extension = extensionOf(item.name());
+    std::string lowered = extension;
+    std::transform(lowered.begin(), lowered.end(), lowered.begin(), [](unsigned char c) { return std::tolower(c); });
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_disallowedExtensions.contains(extension))
+            return false;
+        if (!kAllowedExtensions.contains(lowered)) {
+            m_disallowedExtensions.insert(extension);
+            return false;
+        }
+    }
+    auto size = item.size();
+    return size && static_cast<std::int64_t>(*size) > kMinimumSize && static_cast<std::int64_t>(*size) <= kMaximumSize;
+}
+
+std::string DKThumbnailsLoader::thumbnailURL(const FileSystemItem& item) const
+{
+    std::string type = m_cropType != 0 ? "proportional" : "center";
+    std::string url = "https://" + hostPart(m_domain) + "/opendocument.do?entryId=" + queryValue(item.entryID());
+    if (m_width != 0 || m_height != 0)
+        url += "&thumbNail=1&w=" + std::to_string(static_cast<int>(m_width)) + "&h=" + std::to_string(static_cast<int>(m_height));
+    return url + "&type=" + type;
+}
+
+void DKThumbnailsLoader::scheduleThumbnailDownload(const FileSystemItem& item, Completion completion)
+{
+    if (!canDownloadThumbnail(item)) {
+        if (completion)
+            completion(std::nullopt, Error::make(kErrorDomain, -1, "Unsupported file type"));
+        return;
+    }
+    // The token is read for each request: a token renewed since the mount is used at once.
+    std::map<std::string, std::string> headers{
+        {"Authorization", "OAUTH oauth_token=" + (m_accessToken ? m_accessToken() : std::string()) + ",oauth_version=2.0"}};
+    std::weak_ptr<DKThumbnailsLoader> weak = weak_from_this();
+    m_fetch(thumbnailURL(item), headers, [weak, completion](std::optional<std::string> data, std::optional<Error> error) {
+        DispatchQueue::global()->async([weak, completion, data = std::move(data), error = std::move(error)] {
+            if (!weak.lock() || !completion)
+                return;
+            if (!error)
+                completion(data, std::nullopt);
+            else
+                completion(std::nullopt, error);
+        });
+    });
+}

@@ -1,0 +1,11 @@
+// The checksum of a chunk file for the upload engine: SHA-512 as 128 lower-case hexadecimal characters,
+// the form the service sends back in "X-Orvane-Chunk-Sha512-Checksum".
+#pragma once
+
+#include "Upload/UploadHostInterfaces.h"
+
+// Stateless: thread-safe.
+class DKUploadChecksumCalculator final : public upload::OVChecksumCalculator {
+public:
+    std::optional<std::string> checksumForFile(const std::string& path) override;
+};

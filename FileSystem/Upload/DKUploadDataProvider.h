@@ -1,0 +1,73 @@
+// The daemon's record of uploads in progress, kept from the upload engine's reports: one status item per
+// uploading path (keys compare ignoring letter case), answers to the file system's questions (is an upload
+// of this path or folder in progress, which files wait) and one event per change for the listing cache.
+// Moves of folders re-key the items under them by path components, never by a character count.
+//
+// Wiring: the daemon hands the provider to the upload gateway as its OVUploadDataProvider and gives the
+// same object to the cloud file system (isUploadInProgressAtPath before reading from the cloud, and to the
+// move validation's context).
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Common/Logger/Logger.h"
+#include "Upload/UploadHostInterfaces.h"
+
+struct DKUploadDataProviderUploadStatusItem {
+    enum Status : unsigned { created = 0, uploading = 1, done = 2, failed = 3 };
+    upload::FileDTO file;
+    Status status = created;
+};
+
+// Thread-safe: every operation on the items runs under m_mutex; events and log lines leave after it is
+// released.
+class DKUploadDataProvider final : public upload::OVUploadDataProvider {
+public:
+    // The statuses of OrvaneFileUploaderEvent: 0 created, 1 started, 2 failed, 4 done.
+    enum class EventStatus : unsigned { created = 0, started = 1, failed = 2, done = 4 };
+    using EventSink = std::function<void(const upload::FileDTO& file, EventStatus status)>;
+
+    // events: the in-process event bus (may be empty); logger: may be null.
+    DKUploadDataProvider(EventSink events, std::shared_ptr<Logger> logger);
+
+    void fileUploadCreated(const upload::FileDTO& file) override;
+    void fileUploadStarted(const upload::FileDTO& file) override;
+    void fileUploadDone(const upload::FileDTO& file) override;
+    void fileUploadFailed(const upload::FileDTO& file) override;
+    void pathMoved(const std::string& source, const std::string& destination) override;
+    void directoryMoved(const std::string& source, const std::string& destination) override;
+    void pathRemoved(const std::string& path) override;
+    void directoryRemoved(const std::string& path) override;
+
+    bool isUploadInProgressAtPath(const std::string& path) const;
+    bool isUploadInProgressAtRootPath(const std::string& folder) const;
+    std::vector<upload::FileDTO> filesToUpload() const;
+    // The not-done uploads directly inside the folder.
+    std::vector<upload::FileDTO> uploadsInFolder(const std::string& folder) const;
+    std::optional<DKUploadDataProviderUploadStatusItem> uploadItemForPath(const std::string& path) const;
+
+    // Path helpers, by components and ignoring ASCII letter case.
+    static std::vector<std::string> components(const std::string& path);
+    static bool hasPrefixPath(const std::string& path, const std::string& folder);
+    // The path with the leading components of `folder` replaced by those of `destination`; the path must
+    // lie at or under `folder`.
+    static std::string replacingPrefixPath(const std::string& path, const std::string& folder, const std::string& destination);
+
+private:
+    static std::string key(const std::string& path);
+    void fire(const upload::FileDTO& file, EventStatus status) const;
+
+    // Set once in the constructor.
+    const EventSink m_events;
+    const std::shared_ptr<Logger> m_logger;
+
+    // Guarded by m_mutex.
+    mutable std::mutex m_mutex;
+    std::map<std::string, DKUploadDataProviderUploadStatusItem> m_items;  // lower-cased path -> item
+};

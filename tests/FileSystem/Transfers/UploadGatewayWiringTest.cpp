@@ -1,0 +1,130 @@
+// The upload engine wired by the daemon's upload gateway factory (the uploader over the backend
+// dispatcher with the lock-token middleware, SHA-512 chunk checksums, the name and header validators,
+// the upload data provider) against the fake cloud: files handed to the gateway arrive whole, regular and chunked, and refused names never leave.
+#include <future>
+
+#include "FileSystem/Locking/LockTokenBackendDispatcherMiddleware.h"
+#include "FileSystem/Locking/OVLockingGatewayBuilder.h"
+#include "FileSystem/Upload/DKUploadGatewayFactory.h"
+#include "tests/FileSystem/Transfers/TransfersTestSupport.h"
+#include "tests/Upload/UploadTestSupport.h"
+
+using namespace transfers::test;
+
+namespace {
+
+class UploadGatewayWiringTest : public DispatcherFixture {
+protected:
+    void SetUp() override
+    {
+        DispatcherFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_cachePath = m_dir / "Cache";
+        auto uploadCachePath = m_dir / "UploadCache";
+        std::filesystem::create_directories(m_cachePath);
+        std::filesystem::create_directories(uploadCachePath);
+        locking::FileLockingEnvironment environment;
+        environment.renewalTimerQueue = DispatchQueue::createSerial("com.orvane.test.renewal");
+        m_locking = OVLockingGatewayBuilder::lockingGateway("1", m_dispatcher, nullptr, nullptr, nullptr, true, environment,
+                                                            locking::Seconds(0));
+        m_dispatcher->use(std::make_shared<LockTokenBackendDispatcherMiddleware>(m_locking));
+        m_dataProvider = std::make_shared<DKUploadDataProvider>(
+            [this](const upload::FileDTO& file, DKUploadDataProvider::EventStatus status) {
+                static const std::map<DKUploadDataProvider::EventStatus, std::string> kNames{
+                    {DKUploadDataProvider::EventStatus::created, "created"},
+                    {DKUploadDataProvider::EventStatus::started, "started"},
+                    {DKUploadDataProvider::EventStatus::failed, "failed"},
+                    {DKUploadDataProvider::EventStatus::done, "done"}};
+                m_events.add(kNames.at(status) + " " + file.path);
+            },
+            nullptr);
+        DKUploadWiringHost host{m_repositories, m_host, m_host, m_host, m_host,
+                                std::make_shared<upload::test::ConfigurationProvider>(nlohmann::json{
+                                    {"RecommendedChunkUploadFileSize", 100'000}, {"RecommendedChunkSize", 40'000}}),
+                                std::make_shared<upload::test::RealFileManager>(), m_host, m_host};
+        upload::UploadGatewayOptions options;
+        options.readinessDelay = std::chrono::milliseconds(20);
+        options.retryDelayScale = 0.01;
+        m_gateway = DKUploadGatewayFactory::uploadGateway(m_cachePath, uploadCachePath, m_dispatcher, m_locking,
+                                                          m_dataProvider, DaemonConnectionMonitor::create(), host,
+                                                          nullptr, options);
+    }
+    void TearDown() override
+    {
+        if (m_gateway)
+            m_gateway->drainForTesting();
+        m_gateway.reset();
+        m_locking.reset();
+        DispatcherFixture::TearDown();
+    }
+    std::optional<std::string> write(const std::string& cloudPath, const std::string& contents)
+    {
+        upload::test::writeFile(m_cachePath / cloudPath.substr(1), contents);
+        return m_gateway->commander().upload(cloudPath, std::nullopt, std::nullopt);
+    }
+
+    std::filesystem::path m_cachePath;
+    std::shared_ptr<upload::test::MemoryRepositoryGroup> m_repositories = std::make_shared<upload::test::MemoryRepositoryGroup>();
+    std::shared_ptr<upload::test::RecordingHost> m_host = std::make_shared<upload::test::RecordingHost>();
+    upload::test::Journal m_events;
+    std::shared_ptr<DKUploadDataProvider> m_dataProvider;
+    std::shared_ptr<OVLockingGateway> m_locking;
+    std::unique_ptr<upload::UploadGateway> m_gateway;
+};
+
+}  // namespace
+
+TEST_F(UploadGatewayWiringTest, FilesArriveWholeRegularAndChunked)
+{
+    std::string big(250'000, '\0');
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>('a' + (i * 7) % 26);
+    ASSERT_TRUE(write("/Docs/small.txt", "small contents"));
+    ASSERT_TRUE(write("/Docs/big.bin", big));
+    ASSERT_TRUE(m_events.waitFor("done /Docs/small.txt")) << ::testing::PrintToString(m_events.lines());
+    ASSERT_TRUE(m_events.waitFor("done /Docs/big.bin")) << ::testing::PrintToString(m_events.lines());
+    EXPECT_EQ(cloudFile("Docs/small.txt"), "small contents");
+    EXPECT_EQ(cloudFile("Docs/big.bin"), big);
+    EXPECT_EQ(requestsTo("/api/v1/fs-content/Docs/small.txt").size(), 1u);
+    auto chunks = requestsTo("/api/v1/fs-content-chunked/Docs/big.bin");
+    ASSERT_EQ(chunks.size(), 7u);  // 250,000 bytes in chunks of 40,000
+    size_t last = 0;
+    for (const auto& chunk : chunks) {
+        EXPECT_TRUE(chunk.header("X-Orvane-Chunk-Sha512-Checksum")) << chunk.header("X-Orvane-Chunk-Num").value_or("?");
+        last += chunk.header("X-Orvane-Last-Chunk") == "true";
+    }
+    EXPECT_EQ(last, 1u);
+    EXPECT_FALSE(m_dataProvider->isUploadInProgressAtPath("/Docs/big.bin"));
+}
+
+TEST_F(UploadGatewayWiringTest, ALockedFileIsUploadedWithItsToken)
+{
+    auto done = std::make_shared<std::promise<bool>>();
+    m_locking->lockFile("/Docs/a.txt", nullptr,
+                        [done](bool success, std::optional<OVFileLockOwner>, std::optional<Error>) { done->set_value(success); });
+    auto future = done->get_future();
+    ASSERT_EQ(future.wait_for(kWait), std::future_status::ready);
+    ASSERT_TRUE(future.get());
+    ASSERT_TRUE(write("/Docs/a.txt", "edited while locked"));
+    ASSERT_TRUE(m_events.waitFor("done /Docs/a.txt")) << ::testing::PrintToString(m_events.lines());
+    EXPECT_EQ(cloudFile("Docs/a.txt"), "edited while locked");
+    auto uploads = requestsTo("/api/v1/fs-content/Docs/a.txt");
+    ASSERT_EQ(uploads.size(), 1u);
+    EXPECT_TRUE(uploads[0].header("X-Orvane-Lock-Token"));
+}
+
+TEST_F(UploadGatewayWiringTest, RefusedNamesAndDamagedDocumentsNeverUpload)
+{
+    write("/Docs/bad:name.txt", "x");
+    write("/Docs/trailing.", "x");
+    write("/Docs/broken.docx", "not a zip");
+    ASSERT_TRUE(write("/Docs/fine.txt", "fine"));
+    ASSERT_TRUE(m_events.waitFor("done /Docs/fine.txt"));
+    m_gateway->drainForTesting();
+    for (const auto& request : m_cloud->requests())
+        EXPECT_TRUE(request.path.find("bad") == std::string::npos && request.path.find("trailing") == std::string::npos &&
+                    request.path.find("broken") == std::string::npos)
+            << request.method << " " << request.path;
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "root/Docs/broken.docx"));
+}

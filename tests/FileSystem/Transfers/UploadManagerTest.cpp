@@ -1,0 +1,161 @@
+// The upload engine's uploader in the daemon, against the fake cloud through the backend dispatcher:
+// chunked uploads arrive whole with the chunk headers, regular uploads with their entry id, and paths
+// with reserved characters are percent-encoded segment by segment.
+#include <future>
+
+#include "FileSystem/Cache/DKFileChecksumCalculator.h"
+#include "FileSystem/Upload/ChunkedUploadRequest.h"
+#include "FileSystem/Upload/UploadManager.h"
+#include "tests/FileSystem/Transfers/TransfersTestSupport.h"
+
+using namespace transfers::test;
+
+namespace {
+
+constexpr const char* kLastModified = "Mon, 01 Jan 2024 00:00:00 GMT";
+
+struct Reply {
+    bool succeeded = false;
+    nlohmann::json json;
+    std::optional<upload::HttpResponse> response;
+};
+
+class UploadManagerTest : public DispatcherFixture {
+protected:
+    void SetUp() override
+    {
+        DispatcherFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_manager = std::make_shared<UploadManager>(m_dispatcher, nullptr);
+    }
+    void TearDown() override
+    {
+        // The backend's idle connections close with it, before the server stops.
+        m_manager.reset();
+        DispatcherFixture::TearDown();
+    }
+    static Reply wait(std::shared_ptr<std::promise<Reply>> done)
+    {
+        auto future = done->get_future();
+        if (future.wait_for(kWait) != std::future_status::ready)
+            return {};
+        return future.get();
+    }
+    Reply sendChunk(const upload::ChunkDTO& chunk, std::optional<std::string> entryId, const std::string& cloudPath,
+                    std::optional<std::string> lastModified, std::optional<std::int64_t> size)
+    {
+        auto done = std::make_shared<std::promise<Reply>>();
+        m_manager->upload(
+            chunk, entryId, cloudPath, lastModified, size, nullptr,
+            [done](const nlohmann::json& json, const std::optional<upload::HttpResponse>& response) {
+                done->set_value({true, json, response});
+            },
+            [done](const Error&, const std::optional<upload::HttpResponse>& response) {
+                done->set_value({false, nullptr, response});
+            });
+        return wait(done);
+    }
+    upload::ChunkDTO chunkFile(std::int64_t number, const std::string& content, bool isLast,
+                               std::optional<std::string> uploadId)
+    {
+        auto path = writeLocalFile("chunk-" + std::to_string(number), content);
+        return {path.string(), number, DKFileChecksumCalculator::checksumForFileWithPath(path).value_or(""), isLast,
+                std::move(uploadId)};
+    }
+
+    std::shared_ptr<UploadManager> m_manager;
+};
+
+}  // namespace
+
+TEST_F(UploadManagerTest, AChunkedUploadArrivesWholeWithTheChunkHeaders)
+{
+    std::vector<std::string> parts{std::string(70'000, 'a'), std::string(70'000, 'b'), "tail"};
+    std::string whole = parts[0] + parts[1] + parts[2];
+    auto first = chunkFile(1, parts[0], false, std::nullopt);
+    auto reply = sendChunk(first, std::nullopt, "/Docs/big.bin", std::nullopt, static_cast<std::int64_t>(whole.size()));
+    ASSERT_TRUE(reply.succeeded);
+    ASSERT_TRUE(reply.response);
+    EXPECT_EQ(reply.response->header("X-Orvane-Chunk-Sha512-Checksum"), first.checksum);
+    auto uploadId = reply.response->header("X-Orvane-Upload-Id");
+    ASSERT_TRUE(uploadId);
+    ASSERT_TRUE(sendChunk(chunkFile(2, parts[1], false, uploadId), std::nullopt, "/Docs/big.bin", std::nullopt, std::nullopt)
+                    .succeeded);
+    auto last = sendChunk(chunkFile(3, parts[2], true, uploadId), "", "/Docs/big.bin", kLastModified, std::nullopt);
+    ASSERT_TRUE(last.succeeded);
+    EXPECT_EQ(cloudFile("Docs/big.bin"), whole);
+
+    auto recorded = requestsTo("/api/v1/fs-content-chunked/Docs/big.bin");
+    ASSERT_EQ(recorded.size(), 3u);
+    const auto& one = recorded[0];
+    EXPECT_EQ(one.method, "POST");
+    EXPECT_EQ(one.header("X-Orvane-Chunk-Num"), "1");
+    EXPECT_EQ(one.header("X-Orvane-Chunk-Upload-Size"), std::to_string(whole.size()));
+    EXPECT_EQ(one.header("X-Orvane-Original-File-Plain-Size"), std::to_string(whole.size()));
+    EXPECT_EQ(one.header("Accept"), "application/json, application/vnd.orvane.error+json;v=1");
+    for (const char* absent : {"X-Orvane-Upload-Id", "X-Orvane-Last-Chunk", "Last-Modified", "X-Orvane-Previous-EntryId"})
+        EXPECT_FALSE(one.header(absent)) << absent;
+    const auto& three = recorded[2];
+    EXPECT_EQ(three.header("X-Orvane-Chunk-Num"), "3");
+    EXPECT_EQ(three.header("X-Orvane-Last-Chunk"), "true");
+    EXPECT_EQ(three.header("X-Orvane-Upload-Id"), uploadId);
+    EXPECT_EQ(three.header("Last-Modified"), kLastModified);
+    // An empty previous entry id sends no such header; the sizes go with the first chunk only.
+    EXPECT_FALSE(three.header("X-Orvane-Previous-EntryId"));
+    EXPECT_FALSE(three.header("X-Orvane-Chunk-Upload-Size"));
+}
+
+TEST_F(UploadManagerTest, ASingleChunkNewVersionCarriesSizesLastFlagAndPreviousEntry)
+{
+    ASSERT_TRUE(sendChunk(chunkFile(1, "v1", true, std::nullopt), std::nullopt, "/Docs/one.txt", kLastModified, 2).succeeded);
+    auto created = requestsTo("/api/v1/fs-content-chunked/Docs/one.txt");
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_EQ(created[0].header("X-Orvane-Last-Chunk"), "true");
+    EXPECT_EQ(created[0].header("X-Orvane-Chunk-Upload-Size"), "2");
+
+    // A new version names the entry it replaces; a stale entry id is refused by the cloud (the answer
+    // reaches the engine with its status, which decides about the conflict).
+    auto stale = sendChunk(chunkFile(1, "v2", true, std::nullopt), "no-such-entry", "/Docs/one.txt", kLastModified, 2);
+    ASSERT_TRUE(stale.response);
+    EXPECT_EQ(stale.response->statusCode, 409);
+    EXPECT_EQ(cloudFile("Docs/one.txt"), "v1");
+}
+
+TEST_F(UploadManagerTest, ARegularUploadSendsTheVersionFile)
+{
+    auto local = writeLocalFile("version", "regular contents");
+    upload::FileDTO file;
+    file.path = "/Docs/regular.txt";
+    file.versionPath = local.string();
+    auto done = std::make_shared<std::promise<Reply>>();
+    m_manager->upload(
+        file, kLastModified, nullptr,
+        [done](const nlohmann::json& json, const std::optional<upload::HttpResponse>& response) {
+            done->set_value({true, json, response});
+        },
+        [done](const Error&, const std::optional<upload::HttpResponse>& response) { done->set_value({false, nullptr, response}); });
+    auto reply = wait(done);
+    ASSERT_TRUE(reply.succeeded);
+    EXPECT_EQ(cloudFile("Docs/regular.txt"), "regular contents");
+    auto recorded = requestsTo("/api/v1/fs-content/Docs/regular.txt");
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_EQ(recorded[0].header("Last-Modified"), kLastModified);
+    // An empty entry id (a new file) sends no previous entry.
+    EXPECT_FALSE(recorded[0].header("X-Orvane-Previous-EntryId"));
+}
+
+TEST_F(UploadManagerTest, ReservedCharactersOfTheCloudPathArePercentEncodedPerSegment)
+{
+    std::filesystem::create_directories(m_dir / "root/Docs/a b#c");
+    m_cloud->rescan();
+    const std::string cloudPath = "/Docs/a b#c/x?y%z.txt";
+    ChunkedUploadRequest request(std::nullopt, cloudPath, std::nullopt, 1, {"/tmp/none", 1, "c", true, std::nullopt});
+    EXPECT_EQ(request.endpoint(), "/api/v1/fs-content-chunked" + cloudPath);
+    EXPECT_EQ(request.path(), cloudPath);
+    ASSERT_TRUE(sendChunk(chunkFile(1, "odd", true, std::nullopt), std::nullopt, cloudPath, kLastModified, 3).succeeded);
+    auto recorded = requestsTo("/api/v1/fs-content-chunked" + cloudPath);
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_EQ(recorded[0].target, "/api/v1/fs-content-chunked/Docs/a%20b%23c/x%3Fy%25z.txt");
+    EXPECT_EQ(cloudFile("Docs/a b#c/x?y%z.txt"), "odd");
+}

@@ -1,0 +1,136 @@
+// Which items stay local, which names the cloud accepts and which Office headers are plausible.
+#include <unistd.h>
+
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "FileSystem/Locking/DKLockingAlertsManager.h"
+#include "FileSystem/Validation/DKFileHeaderValidation.h"
+#include "FileSystem/Validation/DKFileSystemItemValidator.h"
+#include "FileSystem/Validation/DKFilenameValidation.h"
+#include "FileSystem/Validation/DKFilesystemUnwantedItemValidator.h"
+
+namespace {
+
+struct PathCase {
+    const char* path;
+    bool wanted;
+};
+
+class UnwantedItems : public ::testing::TestWithParam<PathCase> {};
+
+}  // namespace
+
+TEST_P(UnwantedItems, AnswersThePathOnlyWhenWanted)
+{
+    DKFilesystemUnwantedItemValidator validator;
+    auto [path, wanted] = GetParam();
+    auto result = validator.validatePath(path, path);
+    EXPECT_EQ(result.has_value(), wanted) << path;
+    if (wanted && result) {
+        EXPECT_EQ(*result, path);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BuiltInList, UnwantedItems,
+    ::testing::Values(PathCase{"/Docs/report.docx", true}, PathCase{"/Docs/~$report.docx", false},
+                      PathCase{"/Docs/report.docx~", false}, PathCase{"/Docs/.DS_Store", false},
+                      PathCase{"/Docs/Photo.DS_STORE", false}, PathCase{"/Docs/notes.TMP", false},
+                      PathCase{"/Docs/a.tmp", false}, PathCase{"/Folder/.TemporaryItems/x", false},
+                      PathCase{"/Folder/.TemporaryItems", false}, PathCase{"/Folder/.TemporaryItemsX", true},
+                      PathCase{"/Docs/._report.docx", false}, PathCase{"/Docs/name\rx", false},
+                      PathCase{"/Docs/movie.crdownload", false}, PathCase{"/Docs/Thumbs.db", false},
+                      PathCase{"/Docs/desktop.ini", false}, PathCase{"/Docs/image.psd20240101123456", false},
+                      PathCase{"/Docs/Scratch__1234567890", false}, PathCase{"/Docs/holiday photo.jpg", true},
+                      PathCase{"/Docs/Résumé 2024.pdf", true}, PathCase{"/Docs/.fuse_hidden0001", false}));
+
+TEST(DKFilesystemUnwantedItemValidator, AsksTheChecksOncePerKeyAndCachesUnwantedAnswersToo)
+{
+    DKFilesystemUnwantedItemValidator validator;
+    EXPECT_TRUE(validator.validatePath("/a.txt", "/a.txt"));
+    EXPECT_TRUE(validator.validatePath("/a.txt", "/a.txt"));
+    EXPECT_FALSE(validator.validatePath("/a.tmp", "/a.tmp"));
+    EXPECT_FALSE(validator.validatePath("/a.tmp", "/a.tmp"));
+    EXPECT_EQ(validator.evaluations(), 2u);
+}
+
+TEST(DKFileSystemItemValidator, TheInDesignCheckAppliesToInDesignOnly)
+{
+    auto validator = DKFileSystemItemValidator::makeDefault();
+    const std::string temporary = "/Docs/Layout 1234-12345678";
+    EXPECT_FALSE(validator->validatePath(temporary, std::string(DKFileSystemItemValidator::kInDesignBundleId)));
+    EXPECT_TRUE(validator->validatePath(temporary, std::string("com.example.editor")));
+    EXPECT_TRUE(validator->validatePath(temporary, std::nullopt));
+    EXPECT_TRUE(validator->validatePath("/Docs/Layout.indd", std::string(DKFileSystemItemValidator::kInDesignBundleId)));
+    EXPECT_FALSE(validator->validatePath("/Docs/x.tmp", std::nullopt));
+}
+
+TEST(DKFilenameValidation, AcceptsOnlyNamesTheCloudTakes)
+{
+    struct Case {
+        std::string name;
+        bool valid;
+    };
+    const std::vector<Case> cases{
+        {"a.b", true},           {"a b", true},          {" x", false},          {"x ", false},
+        {"x.", false},           {"a:b", false},         {"a|b", false},         {"", false},
+        {"   ", false},          {"a*b", false},         {"a\\b", false},        {"a\"b", false},
+        {"a\bb", false},         {"a\tb", false},        {"\xF0\x9F\x98\x80", false},  // U+1F600
+        {"snow\xE2\x98\x83", true},                                                  // U+2603
+        {"a\xE2\x80\xA8" "b", false},                                                // U+2028
+        {"Résumé", true},
+    };
+    for (const auto& [name, valid] : cases)
+        EXPECT_EQ(DKFilenameValidation::fileNameValid(name), valid) << "[" << name << "]";
+    DKFilenameValidation validation;
+    EXPECT_TRUE(validation.validateFilename("/Docs/a:b/fine.txt"));
+    EXPECT_FALSE(validation.validateFilename("/Docs/bad?.txt"));
+}
+
+TEST(DKFileHeaderValidation, RefusesOnlyAReadableOfficeDocumentWithAWrongHeader)
+{
+    auto dir = std::filesystem::temp_directory_path() / ("orvane-headers-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    auto write = [&](const std::string& name, const std::string& bytes) {
+        std::ofstream(dir / name, std::ios::binary) << bytes;
+    };
+    write("zip.docx", std::string("PK\x03\x04rest", 8));
+    write("compound.xlsx", std::string("\xD0\xCF\x11\xE0rest", 8));
+    write("empty.docx", "");
+    write("short.pptx", "PK");
+    write("text.docx", "plain text");
+    write("upper.DOCX", "plain text");
+    DKFileHeaderValidation validation([&](const std::string& cloudPath) { return dir / cloudPath.substr(1); }, nullptr);
+    EXPECT_TRUE(validation.validateHeader("/zip.docx"));
+    EXPECT_TRUE(validation.validateHeader("/compound.xlsx"));
+    EXPECT_FALSE(validation.validateHeader("/empty.docx"));
+    EXPECT_FALSE(validation.validateHeader("/short.pptx"));
+    EXPECT_FALSE(validation.validateHeader("/text.docx"));
+    EXPECT_TRUE(validation.validateHeader("/upper.DOCX"));    // not tested
+    EXPECT_TRUE(validation.validateHeader("/missing.docx"));  // unreadable counts as valid
+    OrvaneDriveFSFileVerifier verifier(nullptr);
+    EXPECT_EQ(verifier.testFileHeader(dir / "upper.DOCX"), OrvaneDriveFSFileVerifier::HeaderTest::notTested);
+    EXPECT_EQ(verifier.testFileHeader(dir / "missing.docx"), OrvaneDriveFSFileVerifier::HeaderTest::unreadable);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(DKLockingAlertsManager, ShowsTheAlertOncePerArmedOpening)
+{
+    std::vector<std::string> shown;
+    DKLockingAlertsManager alerts([&](const std::string& path, const std::optional<OVFileLockOwner>& owner, bool) {
+        shown.push_back(path + (owner ? " by " + owner->id : ""));
+    });
+    alerts.showOpenFileAlertForLockedFileAtPath("/Docs/a.txt", std::nullopt, false);
+    EXPECT_TRUE(shown.empty());
+    alerts.enableAlert("/Docs/a.txt");
+    EXPECT_TRUE(alerts.isAlertEnabled("/docs/A.TXT"));
+    alerts.showOpenFileAlertForLockedFileAtPath("/Docs/a.txt", OVFileLockOwner{"7", "Ann", "Lee", ""}, false);
+    alerts.showOpenFileAlertForLockedFileAtPath("/Docs/a.txt", OVFileLockOwner{"7", "Ann", "Lee", ""}, false);
+    EXPECT_EQ(shown, std::vector<std::string>{"/Docs/a.txt by 7"});
+    alerts.enableAlert("/Docs/a.txt");
+    alerts.disableAlert("/Docs/A.txt");
+    alerts.showOpenFileAlertForLockedFileAtPath("/Docs/a.txt", std::nullopt, true);
+    EXPECT_EQ(shown.size(), 1u);
+}
