@@ -52,10 +52,18 @@ void OrvaneFuse::showAlert(Alert alert, const std::string& path, const std::stri
 
 std::optional<FileSystemItem> OrvaneFuse::storedItem(const std::string& path, MetadataUsageContext context)
 {
-    auto item = m_c.metadataDb.itemAtPath(path, context);
-    if (!item)
+    if (auto item = m_c.metadataDb.itemAtPath(path, context))
+        return *item;
+    if (isRoot(path))
         return std::nullopt;
-    return *item;
+    // Not stored yet: the parent folder was never listed, or its listing is old.
+    std::optional<Error> error;
+    auto listing = m_c.listingDataProvider.contentsOfDirectoryAtPath(parentPath(path), error);
+    if (!listing)
+        return std::nullopt;
+    if (const auto* item = listing->itemForPath(path); item && !item->entryID().empty())
+        return *item;
+    return std::nullopt;
 }
 
 std::optional<FileSystemItem> OrvaneFuse::recentFileSystemItemForPath(const std::string& path)
