@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "Common/Logger/DKLogger.h"
 #include "Common/Unicode/Unicode.h"
@@ -20,6 +22,8 @@ namespace {
 
 constexpr std::int64_t kMaterializeChunk = 4 * 1024 * 1024;  // bytes asked of the read path at once
 constexpr mode_t kCacheFileMode = 0600;                       // local copies are the owner's only
+constexpr auto kDownloadSettleTimeout = std::chrono::seconds(60);      // the read path's download of a copy
+constexpr auto kDownloadSettlePoll = std::chrono::milliseconds(5);
 
 bool equalsIgnoringCase(const std::string& a, const std::string& b)
 {
@@ -110,6 +114,11 @@ Status OrvaneFuse::materializeLocalCopy(const std::string& path, const FileSyste
         ::unlink(temporary.c_str());
         return fail(error, "Cannot place the local copy of " + path);
     }
+    // The ranges above started the read path's own full download; the caller holds the copy as in use,
+    // so that download ends without replacing it. Wait for that end while the copy is still held.
+    const auto deadline = std::chrono::steady_clock::now() + kDownloadSettleTimeout;
+    while (m_c.filesystemManager.isFileBeingDownload(path) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(kDownloadSettlePoll);
     if (!keep)
         m_c.downloadedFilesDataProvider.setDownloadedFile(
             {item.groupID(), item.entryID(), static_cast<std::int64_t>(cloudSize), item.modificationDate().value_or(0)}, path);

@@ -7,6 +7,8 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <thread>
+
 #include "tests/FileSystem/OrvaneFuse/CloudFSFixture.h"
 
 #include "FileSystem/VFS/DKOrvaneVFS.h"
@@ -62,6 +64,17 @@ protected:
         return buffer;
     }
     static int errorOf(int result) { return result < 0 ? errno : 0; }
+    // The kernel releases a closed file after close(2) returned: wait for the hand-over it makes.
+    bool waitForUploads(size_t count) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (m_uploading->uploads().size() < count) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
 
     std::shared_ptr<DKCloudVFS> m_cloudVFS;
     std::unique_ptr<FuseMount> m_mount;
@@ -92,7 +105,7 @@ TEST_F(CloudMountTest, WritesCreatesAndTruncationsAreUploadedAtClose)
     ASSERT_EQ(::pwrite(fd, "HELLO", 5, 0), 5);
     ASSERT_EQ(::close(fd), 0);
     EXPECT_EQ(readRange("Docs/a.txt", 100, 0), "HELLO world");
-    ASSERT_FALSE(m_uploading->uploads().empty());
+    ASSERT_TRUE(waitForUploads(1));
     EXPECT_EQ(m_uploading->uploads().back().contents, "HELLO world");
 
     fd = ::open(at("Docs/made.txt").c_str(), O_CREAT | O_EXCL | O_WRONLY, 0644);
@@ -100,6 +113,7 @@ TEST_F(CloudMountTest, WritesCreatesAndTruncationsAreUploadedAtClose)
     ASSERT_EQ(::write(fd, "made here", 9), 9);
     ASSERT_EQ(::close(fd), 0);
     EXPECT_TRUE(list("Docs").contains("made.txt"));
+    ASSERT_TRUE(waitForUploads(2));
     EXPECT_EQ(m_uploading->uploads().back().path, "/Docs/made.txt");
     EXPECT_EQ(m_uploading->uploads().back().contents, "made here");
     EXPECT_EQ(readRange("Docs/made.txt", 4, 5), "here");
@@ -110,6 +124,7 @@ TEST_F(CloudMountTest, WritesCreatesAndTruncationsAreUploadedAtClose)
     // Truncating a file that was never downloaded keeps what remains of it.
     ASSERT_EQ(::truncate(at("Docs/Sub/deep.txt").c_str(), 2), 0) << errno;
     EXPECT_EQ(readRange("Docs/Sub/deep.txt", 100, 0), "de");
+    ASSERT_TRUE(waitForUploads(3));
     EXPECT_EQ(m_uploading->uploads().back().contents, "de");
 
     ASSERT_EQ(::mkdir(at("Docs/Folder").c_str(), 0755), 0) << errno;
