@@ -1,0 +1,38 @@
+// Small helpers on cloud paths and POSIX errors shared by the cloud file system's source files.
+#pragma once
+
+#include <cerrno>
+#include <string>
+
+#include "Platform/Error.h"
+
+namespace orvanefuse {
+
+inline constexpr const char* kPOSIXDomain = "NSPOSIXErrorDomain";
+
+inline Error posix(int code, std::string message) { return Error::make(kPOSIXDomain, code, std::move(message)); }
+inline std::unexpected<Error> fail(int code, std::string message) { return makeUnexpected(posix(code, std::move(message))); }
+
+// "/a/b" -> "/a"; "/a" -> "/".
+inline std::string parentPath(const std::string& path)
+{
+    auto slash = path.find_last_of('/');
+    if (slash == std::string::npos || slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
+inline std::string lastComponent(const std::string& path)
+{
+    auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+inline std::string joinPath(const std::string& folder, const std::string& name)
+{
+    return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+inline bool isRoot(const std::string& path) { return path.empty() || path == "/"; }
+
+}  // namespace orvanefuse

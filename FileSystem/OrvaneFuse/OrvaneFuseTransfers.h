@@ -1,0 +1,62 @@
+// What the cloud file system needs of the daemon's transfer engines: handing a closed written file to
+// upload, following and cancelling pending uploads, and locking files while applications have them open.
+// The daemon fills them with its upload and locking gateways; the null versions do nothing.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+// Thread-safe: all methods; called from the volume's request threads and never with a lock held.
+class OrvaneFuseUploading {
+public:
+    virtual ~OrvaneFuseUploading() = default;
+
+    // A file was written and closed (or created): upload the local copy at `localPath` to the cloud path.
+    // `replacedEntryId`: the cloud version it replaces, none for a new file. The cloud item is replaced
+    // only by the upload itself; nothing is deleted before it.
+    virtual void uploadFileAtPath(const std::string& path, const std::filesystem::path& localPath,
+                                  const std::optional<std::string>& replacedEntryId) = 0;
+    // Whether an upload of the path is queued or running.
+    virtual bool isUploadInProgressAtPath(const std::string& path) = 0;
+    // Drops the queued or running upload of the path (the file changes again and is handed over anew).
+    virtual void cancelUploadWithPath(const std::string& path) = 0;
+    // The path was moved: its pending uploads (a folder: everything below it) follow.
+    virtual void moveUpload(const std::string& source, const std::string& destination) = 0;
+    // The drive went offline or came back.
+    virtual void pauseUploads() = 0;
+    virtual void resumeUploads() = 0;
+};
+
+// Thread-safe: all methods.
+class OrvaneFuseLocking {
+public:
+    virtual ~OrvaneFuseLocking() = default;
+
+    // Whether locking applies to the path at all (the account's setting).
+    virtual bool isLockingEnabledForPath(const std::string& path) = 0;
+    // Whether another user holds the lock of the file (false when unknown).
+    virtual bool isFileLockedByOtherUserWithPath(const std::string& path) = 0;
+    // Asks for (or gives up) the lock of the file; the engine schedules, debounces and renews.
+    virtual void lockFileWithPath(const std::string& path) = 0;
+    virtual void unlockFileWithPath(const std::string& path) = 0;
+};
+
+// Uploads that are never made and locks that are never taken (tests, drives without transfers).
+class OrvaneFuseNullUploading final : public OrvaneFuseUploading {
+public:
+    void uploadFileAtPath(const std::string&, const std::filesystem::path&, const std::optional<std::string>&) override {}
+    bool isUploadInProgressAtPath(const std::string&) override { return false; }
+    void cancelUploadWithPath(const std::string&) override {}
+    void moveUpload(const std::string&, const std::string&) override {}
+    void pauseUploads() override {}
+    void resumeUploads() override {}
+};
+
+class OrvaneFuseNullLocking final : public OrvaneFuseLocking {
+public:
+    bool isLockingEnabledForPath(const std::string&) override { return false; }
+    bool isFileLockedByOtherUserWithPath(const std::string&) override { return false; }
+    void lockFileWithPath(const std::string&) override {}
+    void unlockFileWithPath(const std::string&) override {}
+};

@@ -1,0 +1,18 @@
+// The name rules of the cloud file system: which names the service refuses, and which items are
+// unwanted (temporary and system files of applications, kept in the local cache and never uploaded).
+#pragma once
+
+#include <string>
+
+// Thread-safe: all methods (no state).
+class OrvaneFuseValidation {
+public:
+    virtual ~OrvaneFuseValidation() = default;
+
+    // Whether the service accepts the name (one path component): not ending in a dot or a blank and
+    // without ":", "\\", "*", "?", "\"", "<", ">" or "|".
+    virtual bool isValidName(const std::string& name) const;
+    // Whether the item at the path is a temporary or system file: ".fuse_hidden*", "~$*", ".~lock.*",
+    // "*.swp", "*.tmp", ".DS_Store", "._*", names ending in "~".
+    virtual bool isUnwantedItem(const std::string& path) const;
+};
