@@ -153,8 +153,11 @@ void AppDelegate::applicationDidFinishLaunching()
     CommandLineToolInstaller().installCommandLineTool();
     // WIRING POINT (networking): the backend provider is built here, before the drives service.
     setupDrivesService();
-    if (!m_drivesService)
-        return;  // the application is terminating
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_drivesService)
+            return;  // no drive database: the application is terminating
+    }
     // WIRING POINT (drives): locking, cloud configuration, offline and upload services, sync status, login
     // requesters and sessions, drives provider, lifecycle handler and the windows' providers join
     // setupDriveOperations in that order.
