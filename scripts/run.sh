@@ -8,7 +8,8 @@
 #     tool's sign-in (orvanecli drives add --silent ... --password-stdin).
 # It prints where the drive is mounted and stops everything on Ctrl-C.
 #   scripts/run.sh [--no-build] [--fresh]
-# ORVANE_RUN_DIR (default build/run) holds the state; --fresh starts it anew.
+# ORVANE_RUN_DIR (default build/run) holds the state; --fresh starts it anew. ORVANE_BUILD_DIR (default
+# build) names another build folder to run from (with --no-build).
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 
@@ -22,7 +23,7 @@ for argument in "$@"; do
   esac
 done
 
-BUILD="$ORVANE_ROOT/build"
+BUILD=${ORVANE_BUILD_DIR:-$ORVANE_ROOT/build}
 RUN=${ORVANE_RUN_DIR:-$BUILD/run}
 DEMO_USER=demo@orvane.test
 DEMO_LABEL=Demo

@@ -93,8 +93,9 @@ protected:
         ASSERT_TRUE(status) << "did not end on SIGTERM\n" << world.applicationOutput();
         EXPECT_EQ(*status, 0) << world.applicationOutput();
         EXPECT_EQ(::kill(-world.application.pid(), 0), -1) << "a process of its group is still running";
-        if (daemon > 0)
+        if (daemon > 0) {
             EXPECT_TRUE(waitUntilGone(daemon, kProcessTimeout)) << "the daemon outlived the application";
+        }
     }
 
     OrvaneConnectWorld world;
