@@ -109,7 +109,7 @@ echo "Fake cloud: $CLOUD_URL (account $DEMO_USER, password in $RUN/demo-password
 
 # Not the first launch of this home: a client id and the English language, so the application does not
 # end in its first-launch restart (it would relaunch outside this script's control).
-[ -s "$SUPPORT/clientid.plist" ] || uuidgen | tr 'a-z' 'A-Z' | tr -d '\n' > "$SUPPORT/clientid.plist"
+[ -s "$SUPPORT/clientid.plist" ] || tr 'a-z' 'A-Z' < /proc/sys/kernel/random/uuid | tr -d '\n' > "$SUPPORT/clientid.plist"
 DEFAULTS="$XDG_CONFIG_HOME/Orvane/com.orvane.Orvane-Drive.plist"
 if [ ! -e "$DEFAULTS" ]; then
   mkdir -p -m 0700 "$XDG_CONFIG_HOME/Orvane"
