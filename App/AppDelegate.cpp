@@ -1,9 +1,13 @@
 #include "App/AppDelegate.h"
 
+#include <chrono>
+
 #include <spawn.h>
 #include <csignal>
 #include <unistd.h>
 
+#include "App/Drives/AppDrivesCollaborators.h"
+#include "App/Drives/CommandLineDrivesAdapter.h"
 #include "App/OrvaneApplication.h"
 #include "App/Notifications/UserNotificationCenter.h"
 #include "App/System/DKSystemPowerNotificationManager.h"
@@ -26,8 +30,21 @@
 #include "Common/Logger/ZDLoggerFactory.h"
 #include "Common/Shell/DKShellCommandRunner.h"
 #include "Common/UserInfo/DKUserPreferences.h"
-#include "Common/UserInfo/DKUserPreferencesInMemoryStorage.h"
+#include "CLI/Installer/CommandLineToolInstaller.h"
+#include "Common/UserInfo/DKUserPreferencesKeyArchiveStorage.h"
 #include "Common/UserInfo/OVPreferencesKeys.h"
+#include "Components/DriveOperationCoordinators/DKDriveConnector.h"
+#include "Components/DriveOperationCoordinators/DKDriveLabelProvider.h"
+#include "Components/DriveOperationCoordinators/DKDriveRemover.h"
+#include "Components/DriveOperationCoordinators/DKDriveTasksFactory.h"
+#include "Components/DriveOperationCoordinators/DKFileSystemStatusCallsDelegate.h"
+#include "Components/DriveOperationCoordinators/MountTable.h"
+#include "Components/DriveOperationCoordinators/OVMountPoint.h"
+#include "Components/InitialSetup/OVInitialSetupData.h"
+#include "Components/LanguageSettings/DKLanguageSettings.h"
+#include "Components/LaunchContext/OVLaunchContext.h"
+#include "Components/SettingsStorage/OVSettings.h"
+#include "Components/SimpleDataCipher/OVSimpleDataCipher.h"
 #include "Common/WorkingDirectory/OrvaneDriveWorkingDirectory.h"
 #include "Modules/Networking/Internal/APIClient/ConnectionMonitor/ConnectionMonitor.h"
 #include "Modules/Networking/Internal/APIClient/ConnectionMonitor/InterfaceAvailabilityReporter.h"
@@ -38,6 +55,10 @@
 #include "Platform/Paths/ApplicationSupportPaths.h"
 #include "Platform/UserDefaults/UserDefaults.h"
 #include "Services/CommandLineService/DKCommandLineServiceFactory.h"
+#include "Services/DrivesService/DKDriveSettingsDB.h"
+#include "Services/DrivesService/DKDriveSettingsStorage.h"
+#include "Services/DrivesService/DKDrivesService.h"
+#include "Services/DrivesService/DrivesServiceHandlers.h"
 
 extern char** environ;
 
@@ -45,6 +66,12 @@ namespace {
 
 // How long the relaunch waits, so that this process has ended when the new one starts.
 constexpr const char* kRelaunchScript = "sleep 2; exec \"$0\" \"$@\"";
+// How long the quit waits for the drives to unmount before it ends the application anyway.
+constexpr auto kUnmountAtQuitLimit = std::chrono::seconds(60);
+constexpr const char* kDrivesPrefix = "drives";
+constexpr const char* kDriveDatabaseName = "Drives.db";
+constexpr const char* kPendingDrivesFileName = "PendingDrives.json";
+constexpr const char* kUninstallerLocalizationFileName = "uninstallerLocalization.plist";
 
 std::shared_ptr<Logger> logger() { return Logger::sharedLogger(); }
 
@@ -109,7 +136,7 @@ void AppDelegate::applicationDidFinishLaunching()
     bool freshStart = loadClientId();
     setupOrvaneDriveServer();
     setupLanguageSettings();
-    // WIRING POINT (settings): the per-drive reconnect choices (DKUserDrivesPreferences) are built here.
+    m_userDrivesPreferences = std::make_shared<AppUserDrivesPreferences>(m_standardDefaults);
     if (!passLanguageGate(freshStart))
         return;
 
@@ -123,13 +150,18 @@ void AppDelegate::applicationDidFinishLaunching()
     initApplicationReachability();
     m_listenersDispatcher = OVListenersDispatcher::create();
 
-    // WIRING POINT (cli): the command-line tool's installer (a link in ~/.local/bin) runs here.
+    CommandLineToolInstaller().installCommandLineTool();
     // WIRING POINT (networking): the backend provider is built here, before the drives service.
     setupDrivesService();
-    // WIRING POINT (drives): drive connector, drive remover, locking, cloud configuration, offline and
-    // upload services, sync status, login requesters and sessions, drives provider, lifecycle handler and
-    // the windows' providers are built here, in that order, from the drives service; then the drives
-    // service is started ("Starting Drives Service").
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_drivesService)
+            return;  // no drive database: the application is terminating
+    }
+    // WIRING POINT (drives): locking, cloud configuration, offline and upload services, sync status, login
+    // requesters and sessions, drives provider, lifecycle handler and the windows' providers join
+    // setupDriveOperations in that order.
+    setupDriveOperations();
     // WIRING POINT (settings): the preferences migration runs here, after the drives service.
     initApplicationAdminConfiguration();
     setupCommandLineService();
@@ -153,11 +185,12 @@ void AppDelegate::setupLogging()
 
 void AppDelegate::setupUserPreferences()
 {
-    // WIRING POINT (settings): the preferences read from their keyed archive with the data cipher
-    // (Components/UserPreferences) replace these defaults.
-    auto storage = std::make_shared<DKUserPreferencesInMemoryStorage>(DKUserPreferences::defaultPreferences());
-    m_userPreferences = std::make_shared<DKUserPreferences>(storage, nullptr);
+    m_dataCipher = OVSimpleDataCipher::shared();
+    auto storage = std::make_shared<DKUserPreferencesKeyArchiveStorage>(m_workingDirectory->preferencesPath());
+    m_userPreferences = std::make_shared<DKUserPreferences>(storage, m_dataCipher, kDataCipherKeyText);
     m_userPreferences->read();
+    m_launchContext = OVLaunchContext::currentContext();
+    m_settings = OVSettingsStorage::sharedInstance().load();
 }
 
 AppDelegate::ClientId AppDelegate::readOrCreateClientId(const std::filesystem::path& supportFolder)
@@ -223,18 +256,41 @@ void AppDelegate::setupOrvaneDriveServer()
 
 void AppDelegate::setupLanguageSettings()
 {
-    // WIRING POINT (settings): the uninstaller's localization saver and the language settings
-    // (DKLanguageSettings over the standard defaults and the IPC server) are built here.
+    if (!m_standardDefaults)
+        return;  // logged when the defaults could not be opened; the launch goes on in English
+    std::shared_ptr<OrvaneDriveServer> server;
+    {
+        std::lock_guard lock(m_mutex);
+        server = m_orvaneDriveServer;
+    }
+    auto saver = std::make_shared<OVUninstallerLocalizationSaver>(
+        std::filesystem::path(m_workingDirectory->supportFolderDirectory()) / kUninstallerLocalizationFileName);
+    m_languageSettings = std::make_shared<DKLanguageSettings>(
+        m_standardDefaults, std::make_shared<AppServerNotificationPublisher>(server), saver);
 }
 
 bool AppDelegate::passLanguageGate(bool freshStart)
 {
-    if (freshStart)
+    if (freshStart) {
         logger()->info("Fresh startup detected");
-    // WIRING POINT (settings): with language settings, a fresh start resets hot keys and reconnect
-    // choices, sets English and restarts (m_application->restart()); a launch without a language does the
-    // same. Until then every launch goes on.
-    return true;
+        m_userDrivesPreferences->removeAllShouldReconnect();
+    }
+    if (!m_languageSettings)
+        return true;
+    if (freshStart && m_languageSettings->isLanguageSet())
+        logger()->info("Fresh startup - enforce english");
+    if (!freshStart && m_languageSettings->isLanguageSet())
+        return true;
+    m_languageSettings->setLanguage(Language::english());
+    // The next launch must find both the language and the client id, or it would restart again without end.
+    auto clientIdFile = std::filesystem::path(m_workingDirectory->supportFolderDirectory()) / kClientIdFileName;
+    if (!m_languageSettings->isLanguageSet() || !readText(clientIdFile)) {
+        logger()->error("Cannot keep the language or the client id; the application goes on without a restart");
+        return true;
+    }
+    if (m_application)
+        m_application->restart();
+    return false;
 }
 
 void AppDelegate::resetDrives()
@@ -293,16 +349,161 @@ void AppDelegate::sendConnectionNotification()
 
 void AppDelegate::setupDrivesService()
 {
-    // WIRING POINT (drives): open the drive database ("Private/Storage/Drives.db"; when it cannot be
-    // opened log "Could not open drive database" and terminate), build the drives service through its
-    // factory (which registers it under "drives" on m_serverCallsDispatcher) and make it the backend
-    // provider's token provider.
+    auto storageFolder = m_workingDirectory->privateSettingsFolderDirectory("Storage");
+    std::shared_ptr<DKDriveSettingsDB> database;
+    if (storageFolder) {
+        database = std::make_shared<DKDriveSettingsDB>(*storageFolder, kDriveDatabaseName, m_dataCipher, kDataCipherKeyText);
+        auto opened = database->openDatabase();
+        if (!opened) {
+            logger()->error("Could not open drive database",
+                            {{"error", opened.error ? opened.error->description() : std::string()}});
+            database.reset();
+        }
+    } else {
+        logger()->error("Could not open drive database", {{"error", "no private storage folder"}});
+    }
+    if (!database) {
+        if (m_application)
+            m_application->terminate();
+        return;
+    }
+    std::shared_ptr<OrvaneDriveServer> server;
+    std::shared_ptr<OrvaneDriveServerIncomingCallsDispatcher> dispatcher;
+    {
+        std::lock_guard lock(m_mutex);
+        server = m_orvaneDriveServer;
+        dispatcher = m_serverCallsDispatcher;
+    }
+    DKDrivesService::Collaborators parts;
+    parts.server = server;
+    parts.desktopSyncManager = std::make_shared<AppNoSyncEngineManager>();
+    parts.driveSettingsStorage = std::make_shared<DKDriveSettingsStorage>(database);
+    parts.pendingDrivesFile = std::filesystem::path(*storageFolder) / kPendingDrivesFileName;
+    parts.listenersDispatcher = m_listenersDispatcher;
+    parts.deviceTracking = std::make_shared<NullDeviceTracking>();
+    parts.shortcutsManager = std::make_shared<NullDriveShortcuts>();
+    auto service = DKDrivesService::create(std::move(parts));
+    registerDrivesServiceHandlers(service, std::make_shared<AppBroadcastPreferences>(m_userPreferences));
+    if (dispatcher)
+        dispatcher->setDelegate(service, kDrivesPrefix);
+    std::lock_guard lock(m_mutex);
+    m_drivesService = std::move(service);
+}
+
+void AppDelegate::setupDriveOperations()
+{
+    std::shared_ptr<OrvaneDriveServer> server;
+    std::shared_ptr<OrvaneDriveServerIncomingCallsDispatcher> dispatcher;
+    std::shared_ptr<OrvaneDriveIPCConfiguration> configuration;
+    std::shared_ptr<DKDrivesService> drivesService;
+    {
+        std::lock_guard lock(m_mutex);
+        server = m_orvaneDriveServer;
+        dispatcher = m_serverCallsDispatcher;
+        configuration = m_ipcConfiguration;
+        drivesService = m_drivesService;
+    }
+    DKDriveTasksFactory::Configuration tasks;
+    tasks.apiEndpoint = [configuration]() -> std::optional<std::string> {
+        return configuration ? configuration->orvaneDriveServerAPIEndpoint() : std::nullopt;
+    };
+    tasks.notificationsEndpoint = [configuration]() -> std::optional<std::string> {
+        return configuration ? configuration->orvaneDriveServerNotificationsEndpoint() : std::nullopt;
+    };
+    tasks.uiNotificationsEnabled = [context = m_launchContext] { return context && context->areUINotificationsEnabled(); };
+    tasks.languageCode = [language = m_languageSettings]() -> std::optional<std::string> {
+        if (!language || !language->isLanguageSet())
+            return std::nullopt;
+        return language->currentLanguage().code;
+    };
+    auto mountTable = std::make_shared<MountTable>();
+    DKDriveConnector::Collaborators connectorParts;
+    connectorParts.server = server;
+    connectorParts.drivesService = drivesService;
+    connectorParts.tasksFactory = std::make_shared<DKDriveTasksFactory>(std::move(tasks));
+    connectorParts.callbackQueue = DispatchQueue::main();
+    connectorParts.userDrivesPreferences = m_userDrivesPreferences;
+    connectorParts.mountTable = mountTable;
+    connectorParts.testModeEnabled = m_launchContext && m_launchContext->testModeEnabled();
+    auto connector = DKDriveConnector::create(std::move(connectorParts));
+    auto statusDelegate = std::make_shared<DKFileSystemStatusCallsDelegate>(connector);
+    if (dispatcher)
+        dispatcher->setDelegate(statusDelegate, DKFileSystemStatusCallsDelegate::kPrefix);
+
+    DKDriveRemover::Collaborators removerParts;
+    removerParts.connector = connector;
+    removerParts.drivesService = drivesService;
+    removerParts.userDrivesPreferences = m_userDrivesPreferences;
+    removerParts.mountTable = mountTable;
+    removerParts.localFolders = [](const Drive& drive) {
+        std::vector<DriveLocalFolder> folders;
+        if (!drive.mountPoint.empty()) {
+            std::filesystem::path mountPoint = drive.mountPoint;
+            folders.push_back({mountPoint, mountPoint.parent_path(), false});
+        }
+        return folders;
+    };
+    removerParts.callbackQueue = DispatchQueue::main();
+    auto remover = std::make_shared<DKDriveRemover>(std::move(removerParts));
+
+    logger()->debug("Starting Drives Service");
+    drivesService->start();
+    std::lock_guard lock(m_mutex);
+    m_driveConnector = std::move(connector);
+    m_driveRemover = std::move(remover);
+    m_fileSystemStatusDelegate = std::move(statusDelegate);
 }
 
 void AppDelegate::initApplicationAdminConfiguration()
 {
-    // WIRING POINT (drives): the initial-setup file (drives become pending drives, proxy settings,
-    // language) is applied here, then moved to its backup; a language in it asks for a restart.
+    auto file = std::filesystem::path(m_workingDirectory->applicationSupportPathWihtName(OVInitialSetupData::kFileName));
+    std::error_code ignored;
+    if (!std::filesystem::exists(file, ignored))
+        return;
+    auto data = OVInitialSetupData::readFile(file);
+    if (data.error) {
+        logger()->error("Cannot read the initial setup file", {{"error", data.error->description()}});
+        return;
+    }
+    m_hasInitialSetupConfiguration = data.hasConfiguration();
+    std::shared_ptr<DKDrivesService> drivesService;
+    {
+        std::lock_guard lock(m_mutex);
+        drivesService = m_drivesService;
+    }
+    if (data.hasDrivesConfiguration() && drivesService) {
+        DKDriveLabelProvider labels([drivesService](const std::string& label) { return drivesService->isLabelUnique(label); });
+        for (const auto& item : data.drivesData) {
+            if (!item.driveLabel || !drivesService->isLabelUnique(*item.driveLabel))
+                continue;
+            OVPendingDriveConfiguration configuration;
+            configuration.username = item.username();
+            configuration.domainUrl = item.domainUrl();
+            configuration.driveLabel = item.driveLabel;
+            configuration.cloudStartPath = item.cloudStartPath;
+            configuration.isAuthTypeSSO = item.isAuthTypeSSO();
+            drivesService->addPendingDrive(configuration, labels.labelWithSubdomain(item.userDomain(), item.driveLabel));
+        }
+    }
+    if (data.hasProxyConfiguration()) {
+        const auto& proxy = *data.proxyData;
+        m_userPreferences->updateProxySettings(OVProxySettings(
+            proxy.isProxyEnabled, proxy.proxyServer.value_or(""), proxy.proxyServerPort.value_or(""),
+            proxy.isProxyAuthenticated, proxy.proxyUserName.value_or(""), proxy.proxyPassword.value_or("")));
+        (void)removeProxyPasswordLines(file);
+    }
+    bool languageSet = false;
+    if (data.hasSettingsConfiguration() && data.settingsData->setLanguage && m_languageSettings) {
+        m_languageSettings->setLanguageWithLocale(*data.settingsData->setLanguage);
+        languageSet = true;
+    }
+    auto backup = std::filesystem::path(m_workingDirectory->applicationSupportPathWihtName(OVInitialSetupData::kBackupFileName));
+    auto moved = backupInitialSetupFile(file, backup);
+    if (!moved)
+        logger()->error("Cannot move the initial setup file aside", {{"error", moved.error().message}});
+    // A file that is still there would set the language again at the next launch: no restart then.
+    if (languageSet && !std::filesystem::exists(file, ignored) && m_application)
+        m_application->restart();
 }
 
 void AppDelegate::setupCommandLineService()
@@ -314,8 +515,11 @@ void AppDelegate::setupCommandLineService()
     }
     DKCommandLineServiceCollaborators collaborators;
     collaborators.connectionMonitor = ConnectionMonitor::sharedInstance();
-    // WIRING POINT (drives): collaborators.drives = an adapter of CommandLineDriveOperations over the
-    // drives service, drive connector and drive remover.
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_drivesService && m_driveConnector && m_driveRemover)
+            collaborators.drives = std::make_shared<CommandLineDrivesAdapter>(m_drivesService, m_driveConnector, m_driveRemover);
+    }
     // WIRING POINT (offline): collaborators.offline = an adapter of CommandLineOfflineOperations over the
     // offline service and the path parameters.
     collaborators.currentVersion = [version = m_versionStr] { return version; };
@@ -419,9 +623,44 @@ void AppDelegate::startServices()
 void AppDelegate::reconnectDrives()
 {
     // WIRING POINT (settings): the language pack is loaded here.
-    // WIRING POINT (drives): pending drives start their login sessions, and the lifecycle handler
-    // reconnects the drives, calling drivesReconnected() on the main queue when done.
-    drivesReconnected();
+    if (m_languageSettings)
+        m_languageSettings->populateLanguagePack();
+    // WIRING POINT (drives): pending drives start their login sessions here.
+    // Until the lifecycle handler exists: every loaded drive whose reconnect choice says so is connected;
+    // drivesReconnected() runs on the main queue once each has answered.
+    std::shared_ptr<DKDrivesService> drivesService;
+    std::shared_ptr<DKDriveConnector> connector;
+    {
+        std::lock_guard lock(m_mutex);
+        drivesService = m_drivesService;
+        connector = m_driveConnector;
+    }
+    std::vector<std::shared_ptr<Drive>> toConnect;
+    if (drivesService && connector) {
+        for (const auto& [uuid, drive] : drivesService->loadedDrives()) {
+            if (!drive->mountStatus && m_userDrivesPreferences->shouldReconnect(*drive))
+                toConnect.push_back(drive);
+        }
+    }
+    if (toConnect.empty()) {
+        drivesReconnected();
+        return;
+    }
+    auto remaining = std::make_shared<std::size_t>(toConnect.size());
+    std::weak_ptr<AppDelegate> weakSelf = weak_from_this();
+    for (const auto& drive : toConnect) {
+        logger()->info("Reconnecting drive", {{"driveName", drive->driveName}});
+        connector->connect(drive, [weakSelf, remaining](bool success, std::shared_ptr<Drive> drive, std::optional<Error> error) {
+            // The connector answers on the main queue.
+            if (!success)
+                logger()->error("Cannot reconnect drive", {{"driveName", drive ? drive->driveName : std::string()},
+                                                           {"error", error ? error->description() : std::string()}});
+            if (--*remaining != 0)
+                return;
+            if (auto self = weakSelf.lock())
+                self->drivesReconnected();
+        });
+    }
 }
 
 void AppDelegate::drivesReconnected()
@@ -445,11 +684,65 @@ TerminateReply AppDelegate::applicationShouldTerminate()
 {
     m_willRelaunchAfterExit = m_shouldRelaunchAfterExit;
     m_shouldRelaunchAfterExit = false;
-    // WIRING POINT (drives): with a lifecycle handler, log "Application is terminating. Unmounting
-    // drives.", call its quitApplication(systemWillPowerOff) (headless: its alert answers its default
-    // button) and answer TerminateReply::later; it replies through m_application.
+    bool anyMounted = false;
+    {
+        std::lock_guard lock(m_mutex);
+        anyMounted = m_drivesService && m_driveConnector && m_drivesService->isAnyDriveMounted();
+    }
+    if (anyMounted && m_application) {
+        // WIRING POINT (drives): the lifecycle handler's quitApplication(systemWillPowerOff) takes this over.
+        logger()->info("Application is terminating. Unmounting drives.");
+        unmountDrivesAndTerminate();
+        return TerminateReply::later;
+    }
     logger()->info("Application is terminating immediately.");
     return TerminateReply::now;
+}
+
+void AppDelegate::unmountDrivesAndTerminate()
+{
+    std::shared_ptr<DKDrivesService> drivesService;
+    std::shared_ptr<DKDriveConnector> connector;
+    {
+        std::lock_guard lock(m_mutex);
+        drivesService = m_drivesService;
+        connector = m_driveConnector;
+    }
+    std::vector<std::shared_ptr<Drive>> mounted;
+    for (const auto& [uuid, drive] : drivesService->loadedDrives()) {
+        if (drive->mountStatus || drivesService->isDriveMounted(uuid))
+            mounted.push_back(drive);
+    }
+    // Answered once: by the last drive's answer, or by the time limit.
+    struct Progress {
+        std::size_t remaining;
+        bool answered = false;
+    };
+    auto progress = std::make_shared<Progress>(Progress{mounted.size()});
+    auto application = m_application;
+    auto finish = [progress, application] {
+        if (progress->answered)
+            return;
+        progress->answered = true;
+        application->replyToApplicationShouldTerminate(true);
+    };
+    if (mounted.empty()) {
+        DispatchQueue::main()->async(finish);
+        return;
+    }
+    DispatchQueue::main()->after(kUnmountAtQuitLimit, [finish] {
+        logger()->error("Drives did not unmount in time; the application ends anyway");
+        finish();
+    });
+    for (const auto& drive : mounted) {
+        // The drive stays chosen for reconnection at the next launch.
+        connector->disconnect(drive, true, true, [progress, finish](bool success, std::shared_ptr<Drive> drive, std::optional<Error>) {
+            if (!success)
+                logger()->error("Cannot unmount drive", {{"driveName", drive ? drive->driveName : std::string()}});
+            if (--progress->remaining == 0)
+                finish();
+        });
+    }
 }
 
 void AppDelegate::systemWillPowerOff()
@@ -472,9 +765,17 @@ void AppDelegate::applicationWillTerminate()
     std::shared_ptr<OrvaneDriveServerIncomingCallsDispatcher> dispatcher;
     std::shared_ptr<ApplicationDefaultCallsDelegate> defaultCalls;
     std::shared_ptr<OrvaneDriveServer> server;
+    std::shared_ptr<DKDriveConnector> connector;
+    std::shared_ptr<DKDriveRemover> remover;
+    std::shared_ptr<DKFileSystemStatusCallsDelegate> statusDelegate;
+    std::shared_ptr<DKDrivesService> drivesService;
     {
         std::lock_guard lock(m_mutex);
         m_terminating = true;
+        connector = std::move(m_driveConnector);
+        remover = std::move(m_driveRemover);
+        statusDelegate = std::move(m_fileSystemStatusDelegate);
+        drivesService = std::move(m_drivesService);
         commandLineService = std::move(m_commandLineService);
         dispatcher = std::move(m_serverCallsDispatcher);
         defaultCalls = std::move(m_defaultCallsDelegate);
@@ -482,9 +783,17 @@ void AppDelegate::applicationWillTerminate()
     }
     if (dispatcher) {
         dispatcher->removeDelegateForPrefix(DKCommandLineServiceFactory::kPrefix);
+        dispatcher->removeDelegateForPrefix(DKFileSystemStatusCallsDelegate::kPrefix);
+        dispatcher->removeDelegateForPrefix(kDrivesPrefix);
         dispatcher->server()->setDelegate({});
     }
     commandLineService.reset();
+    remover.reset();
+    connector.reset();  // stops every daemon still running (bounded)
+    statusDelegate.reset();
+    if (drivesService)
+        drivesService->waitForOperations();
+    drivesService.reset();
     dispatcher.reset();
     defaultCalls.reset();
     server.reset();

@@ -19,7 +19,16 @@
 #include "App/OrvaneApplicationDelegate.h"
 #include "Common/EventBus/OVEvent.h"
 
+class AppUserDrivesPreferences;
 class ApplicationDefaultCallsDelegate;
+class DKDriveConnector;
+class DKDriveRemover;
+class DKDrivesService;
+class DKFileSystemStatusCallsDelegate;
+class DKLanguageSettings;
+class OVLaunchContext;
+class OVSettings;
+class OVSimpleDataCipher;
 class ConnectionMonitor;
 class ConnectionObservationToken;
 class DKCommandLineService;
@@ -57,6 +66,10 @@ public:
     static constexpr const char* kClientIdFileName = "clientid.plist";
     static constexpr const char* kOlderClientIdFileName = "clientid.plist.plist";
     static constexpr const char* kConnectionStatusChange = "connection_status_change";
+    // The key text under which this installation's data cipher seals the stored secrets (the drives'
+    // tokens, the proxy password); it selects the installation's key, it is not a key itself. Processes
+    // that open what the application sealed (the daemons) use the same text.
+    static constexpr const char* kDataCipherKeyText = "com.orvane.Orvane-Drive.secrets";
 
     // Value type: the client id and whether this launch made it.
     struct ClientId {
@@ -103,6 +116,7 @@ private:
     void setupUserNotifications();
     void initApplicationReachability();
     void setupDrivesService();
+    void setupDriveOperations();
     void setupCommandLineService();
     void initApplicationAdminConfiguration();
     void migrateDrives();
@@ -112,6 +126,8 @@ private:
     void startServices();
     void reconnectDrives();
     void drivesReconnected();
+    // Disconnects every mounted drive (each keeps its reconnect choice), then answers the termination.
+    void unmountDrivesAndTerminate();
     // Termination.
     void removeServerSockets();
     void restartApplication();
@@ -130,6 +146,12 @@ private:
     std::shared_ptr<OrvaneDriveWorkingDirectory> m_workingDirectory;
     std::shared_ptr<UserDefaults> m_standardDefaults;
     std::shared_ptr<DKUserPreferences> m_userPreferences;
+    std::shared_ptr<OVSimpleDataCipher> m_dataCipher;
+    std::shared_ptr<OVLaunchContext> m_launchContext;
+    std::shared_ptr<OVSettings> m_settings;
+    std::shared_ptr<DKLanguageSettings> m_languageSettings;
+    std::shared_ptr<AppUserDrivesPreferences> m_userDrivesPreferences;
+    bool m_hasInitialSetupConfiguration = false;
     std::shared_ptr<DKShellCommandRunner> m_shellCommandRunner;
     std::shared_ptr<OVListenersDispatcher> m_listenersDispatcher;
     std::shared_ptr<UserNotificationCenter> m_userNotificationCenter;
@@ -144,5 +166,9 @@ private:
     std::shared_ptr<OrvaneDriveServerIncomingCallsDispatcher> m_serverCallsDispatcher;
     std::shared_ptr<ApplicationDefaultCallsDelegate> m_defaultCallsDelegate;
     std::shared_ptr<DKCommandLineService> m_commandLineService;
+    std::shared_ptr<DKDrivesService> m_drivesService;
+    std::shared_ptr<DKDriveConnector> m_driveConnector;
+    std::shared_ptr<DKDriveRemover> m_driveRemover;
+    std::shared_ptr<DKFileSystemStatusCallsDelegate> m_fileSystemStatusDelegate;
     bool m_terminating = false;  // set when the application ends: background steps start nothing more
 };

@@ -1,6 +1,7 @@
 // The application's small parts: the time profiler's figures, the client id files, the stale-mount
 // reset (which volumes count, judged by the unmount program's exit status, stopping at the first
-// failure) and the installation validator's link repair.
+// failure), the installation validator's link repair, and the drives' small collaborators the
+// application fills in (reconnect choices in the user defaults, the tool's view of pending drives).
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -8,6 +9,8 @@
 #include <mutex>
 
 #include "App/AppDelegate.h"
+#include "App/Drives/AppDrivesCollaborators.h"
+#include "App/Drives/CommandLineDrivesAdapter.h"
 #include "App/Installation/OVInstallationUninstallerLinkValidator.h"
 #include "App/Installation/OVInstallationValidator.h"
 #include "App/Notifications/UserNotificationCenter.h"
@@ -234,4 +237,62 @@ TEST(UserNotifications, SkippedFilesTextsAndNoFailureWithoutANotificationService
     UserNotificationCenter center;
     bool shown = center.scheduleNotification(plural);
     EXPECT_EQ(center.scheduleNotification(plural), shown);
+}
+
+TEST(AppUserDrivesPreferences, AbsentMeansReconnectAndResetRemovesOnlyTheFlags)
+{
+    TemporaryFolder folder;
+    auto defaults = UserDefaults::create("com.orvane.test.app", folder.path());
+    ASSERT_TRUE(defaults);
+    ASSERT_TRUE((*defaults)->setObject("ClientId", "ID-1"));
+    AppUserDrivesPreferences preferences(*defaults);
+    auto work = Drive::make("Work", "UUID-W", "/m/Work", "", "jo", "a.test", "a.test", "d", "", 1);
+    auto home = Drive::make("Home", "UUID-H", "/m/Home", "", "jo", "a.test", "a.test", "d", "", 1);
+
+    EXPECT_TRUE(preferences.shouldReconnect(*work));
+    preferences.setShouldReconnect(false, *work);
+    preferences.setShouldReconnect(true, *home);
+    EXPECT_FALSE(preferences.shouldReconnect(*work));
+    EXPECT_EQ((*defaults)->objectForKey("OrvaneConnect-Drives-ShouldReconnect-UUID-W"), false);
+    // Another store over the same file sees the choice: it lasts past the process.
+    auto again = UserDefaults::create("com.orvane.test.app", folder.path());
+    ASSERT_TRUE(again);
+    EXPECT_FALSE(AppUserDrivesPreferences(*again).shouldReconnect(*work));
+
+    preferences.removeShouldReconnect(*home);
+    EXPECT_TRUE((*defaults)->objectForKey(AppUserDrivesPreferences::keyFor(*home)).is_null());
+    preferences.removeAllShouldReconnect();
+    EXPECT_TRUE(preferences.shouldReconnect(*work));
+    EXPECT_EQ((*defaults)->stringForKey("ClientId"), "ID-1");
+
+    AppUserDrivesPreferences withoutDefaults(nullptr);
+    withoutDefaults.setShouldReconnect(false, *work);
+    EXPECT_TRUE(withoutDefaults.shouldReconnect(*work));
+}
+
+TEST(CommandLineDrivesAdapter, PendingDriveViewFallsBackToTheDomainAndThePendingText)
+{
+    struct Case {
+        std::optional<std::string> username;
+        std::optional<std::string> domain;
+        std::string expectedDomain;
+        std::string expectedUsername;
+    };
+    const std::vector<Case> cases{
+        {"jo", "https://acme.orvane.test", "https://acme.orvane.test", "jo"},
+        {std::nullopt, "https://acme.orvane.test", "https://acme.orvane.test", "https://acme.orvane.test"},
+        {std::nullopt, std::nullopt, "Pending...", "Pending..."},
+    };
+    for (const auto& testCase : cases) {
+        PendingDrive pending;
+        pending.driveID = "P-1";
+        pending.driveName = "Team";
+        pending.inputUsername = testCase.username;
+        pending.inputDomainUrl = testCase.domain;
+        auto view = CommandLineDrivesAdapter::pendingDriveView(pending);
+        EXPECT_EQ(view.driveId, "P-1");
+        EXPECT_EQ(view.driveName, "Team");
+        EXPECT_EQ(view.domain, testCase.expectedDomain);
+        EXPECT_EQ(view.username, testCase.expectedUsername);
+    }
 }
