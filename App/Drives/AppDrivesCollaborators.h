@@ -37,7 +37,7 @@ private:
 
 // The per-drive reconnect flag in the standard user defaults, "<prefix>-<drive id>" (absent: yes).
 // Thread-safe: each call is one read or write of the user defaults.
-class AppUserDrivesPreferences final : public OVUserDrivesPreferences {
+class AppUserDrivesPreferences final : public DriveReconnectPreferences {
 public:
     static constexpr const char* kKeyPrefix = "OrvaneConnect-Drives-ShouldReconnect";
 
@@ -56,7 +56,7 @@ public:
         if (m_userDefaults)
             (void)m_userDefaults->setObject(keyFor(drive), shouldReconnect);
     }
-    void removeShouldReconnect(const Drive& drive) override
+    void removeShouldReconnectForDrive(const Drive& drive) override
     {
         if (m_userDefaults)
             (void)m_userDefaults->removeObject(keyFor(drive));

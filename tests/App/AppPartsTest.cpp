@@ -259,7 +259,7 @@ TEST(AppUserDrivesPreferences, AbsentMeansReconnectAndResetRemovesOnlyTheFlags)
     ASSERT_TRUE(again);
     EXPECT_FALSE(AppUserDrivesPreferences(*again).shouldReconnect(*work));
 
-    preferences.removeShouldReconnect(*home);
+    preferences.removeShouldReconnectForDrive(*home);
     EXPECT_TRUE((*defaults)->objectForKey(AppUserDrivesPreferences::keyFor(*home)).is_null());
     preferences.removeAllShouldReconnect();
     EXPECT_TRUE(preferences.shouldReconnect(*work));
