@@ -318,7 +318,16 @@ public:
     }
     void reportProgress() override {}
     void reportInitialProgress(const nlohmann::json& progress) override { journal.add("initial " + progress.dump()); }
-    void present(const UploadStatus&) override {}
+    void present(const UploadStatus& status) override
+    {
+        std::string line = "present " + std::string(toString(status.base));
+        for (const auto* field : {&status.path, &status.conflictPath, &status.filename})
+            if (!field->empty())
+                line += " " + *field;
+        if (status.base == UploadStatus::Case::outOfSizeLimit)
+            line += " " + std::to_string(status.size);
+        journal.add(line);
+    }
     nlohmann::json payload()
     {
         PayloadConsumer consumer;
@@ -403,6 +412,12 @@ public:
     {
         std::lock_guard lock(m_mutex);
         return m_requests[cloudPath];
+    }
+    // Requests for the path cancelled before they were answered.
+    int cancelledCount(const std::string& cloudPath)
+    {
+        std::lock_guard lock(m_mutex);
+        return m_cancelled[cloudPath];
     }
     int chunkRequestCount()
     {
@@ -497,9 +512,14 @@ private:
             if (!done->exchange(true))
                 answer();
         };
-        task->onCancel = [done, failure]() {
-            if (!done->exchange(true))
-                failure(Error::make("test.URLSession", kCancelledRequestErrorCode, "cancelled"), std::nullopt);
+        task->onCancel = [this, cloudPath, done, failure]() {
+            if (done->exchange(true))
+                return;
+            {
+                std::lock_guard lock(m_mutex);
+                ++m_cancelled[cloudPath];
+            }
+            failure(Error::make("test.URLSession", kCancelledRequestErrorCode, "cancelled"), std::nullopt);
         };
         bool held;
         {
@@ -519,6 +539,7 @@ private:
     std::map<std::string, std::vector<std::function<void()>>> m_pending;
     std::map<std::string, Stored> m_files;
     std::map<std::string, int> m_requests;
+    std::map<std::string, int> m_cancelled;
     std::map<std::string, std::map<std::int64_t, std::string>> m_sessionChunks;
     int m_sessions = 0;
     int m_entries = 0;
@@ -538,6 +559,7 @@ struct EngineFixture {
         UploadGatewayOptions options;
         options.readinessDelay = std::chrono::milliseconds(20);
         options.retryDelayScale = 0.01;
+        options.presentationQueue = DispatchQueue::createSerial("test.presentation");
         gateway = std::make_unique<UploadGateway>(cachePath.string(), uploadCachePath.string(), this->repositories, host, host, uploader,
                                                   std::make_shared<DigestChecksumCalculator>(), host, host, validation, validation, host,
                                                   config, fileManager, host, host, host, options);
