@@ -207,6 +207,7 @@ TEST(UploadEngine, RestartSendsTheStoredPreparedUploads)
         ASSERT_TRUE(waitUntil([&] { return uploader->hasHeldRequest("/Docs/later.txt"); }));
         first.gateway->drainForTesting();
     }
+    uploader->forgetHeldRequests();
     ASSERT_EQ(repositories->prepared->size(), 1u);
     auto second = std::make_shared<FakeUploader>();
     EngineFixture engine(folder.path(), chunkingConfiguration(), repositories, second);

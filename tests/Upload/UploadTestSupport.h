@@ -397,6 +397,18 @@ public:
         for (auto& answer : pending)
             answer();
     }
+    // Drops the held requests unanswered (their engine is gone).
+    void forgetHeldRequests()
+    {
+        std::map<std::string, std::vector<std::function<void()>>> pending;
+        std::vector<std::shared_ptr<std::function<void()>>> answers;
+        std::lock_guard lock(m_mutex);
+        pending.swap(m_pending);
+        answers.swap(m_heldAnswers);
+        for (auto& answer : answers)
+            *answer = nullptr;
+        m_held.clear();
+    }
     bool hasHeldRequest(const std::string& cloudPath)
     {
         std::lock_guard lock(m_mutex);
@@ -508,13 +520,18 @@ private:
     UploadTaskPtr start(const std::string& cloudPath, const std::shared_ptr<Task>& task, std::function<void()> answer, Failure failure)
     {
         auto done = std::make_shared<std::atomic<bool>>(false);
-        auto once = [done, answer = std::move(answer)]() {
-            if (!done->exchange(true))
+        // The answer goes with a cancel, so that a held request no longer keeps the engine alive.
+        auto cell = std::make_shared<std::function<void()>>(std::move(answer));
+        auto once = [done, cell]() {
+            if (!done->exchange(true)) {
+                auto answer = std::move(*cell);
                 answer();
+            }
         };
-        task->onCancel = [this, cloudPath, done, failure]() {
+        task->onCancel = [this, cloudPath, done, cell, failure]() {
             if (done->exchange(true))
                 return;
+            *cell = nullptr;
             {
                 std::lock_guard lock(m_mutex);
                 ++m_cancelled[cloudPath];
@@ -525,8 +542,10 @@ private:
         {
             std::lock_guard lock(m_mutex);
             held = m_held.count(cloudPath) > 0;
-            if (held)
+            if (held) {
                 m_pending[cloudPath].push_back(once);
+                m_heldAnswers.push_back(cell);
+            }
         }
         if (!held)
             once();
@@ -540,6 +559,7 @@ private:
     std::map<std::string, Stored> m_files;
     std::map<std::string, int> m_requests;
     std::map<std::string, int> m_cancelled;
+    std::vector<std::shared_ptr<std::function<void()>>> m_heldAnswers;
     std::map<std::string, std::map<std::int64_t, std::string>> m_sessionChunks;
     int m_sessions = 0;
     int m_entries = 0;
