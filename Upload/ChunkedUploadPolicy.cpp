@@ -50,15 +50,74 @@ cqrs::CommandPtr abortChunk(const std::string& id, std::int64_t number)
     return command(std::move(c));
 }
 
+// Prepares the chunks not asked for yet, in order, while fewer than `limit` are under way; the last
+// chunk only when every other one is done (it ends the session).
+void fillWindow(const std::string& id, ChunkedUploadPolicy::Metadata& record, std::int64_t limit, List& commands)
+{
+    auto underWay = std::count_if(record.chunksProgress.begin(), record.chunksProgress.end(),
+                                  [](const auto& entry) { return entry.second.base != Case::finished; });
+    for (std::int64_t number = 2; number < record.numberOfChunks && underWay < limit; ++number) {
+        if (record.chunksProgress.count(number))
+            continue;
+        record.chunksProgress[number] = ChunkedUploadPolicy::ChunkProgress{};
+        commands.push_back(prepare(id, number, record));
+        ++underWay;
+    }
+    auto finished = std::count_if(record.chunksProgress.begin(), record.chunksProgress.end(),
+                                  [](const auto& entry) { return entry.second.base == Case::finished; });
+    if (finished == record.numberOfChunks - 1 && !record.chunksProgress.count(record.numberOfChunks)) {
+        record.chunksProgress[record.numberOfChunks] = ChunkedUploadPolicy::ChunkProgress{};
+        commands.push_back(prepare(id, record.numberOfChunks, record));
+    }
+}
+
+std::int64_t chunkBytes(const ChunkedUploadPolicy::Metadata& record, std::int64_t chunkSize, std::int64_t number)
+{
+    return std::clamp<std::int64_t>(record.attributes.fileSize - (number - 1) * chunkSize, 0, chunkSize);
+}
+
 }  // namespace
 
 Expected<std::vector<cqrs::CommandPtr>> ChunkedUploadPolicy::run(const cqrs::EventPtr& event)
 {
     if (auto e = event->as<ChunkedUploadStartedEvent>()) {
         Metadata record{e->numberOfChunks, e->attributes, e->versionPath, e->cloudPath, e->entryId, e->attempt, {}};
-        record.chunksProgress[1] = ChunkProgress{};
         auto& stored = m_uploadMetadata[e->id] = std::move(record);
-        return List{prepare(e->id, 1, stored)};
+        if (!e->resumedSession || !e->chunkSize) {
+            stored.chunksProgress[1] = ChunkProgress{};
+            return List{prepare(e->id, 1, stored)};
+        }
+        // Resuming a stored session: its finished chunks count as sent, and the first unfinished chunk
+        // goes alone, to learn whether the service still knows the session, before the others follow.
+        for (auto number : e->resumedSession->finishedChunks) {
+            if (number < 1 || number >= stored.numberOfChunks)
+                continue;
+            auto bytes = chunkBytes(stored, *e->chunkSize, number);
+            stored.chunksProgress[number] = ChunkProgress{Case::finished, bytes, bytes};
+        }
+        std::int64_t probe = 1;
+        while (probe < stored.numberOfChunks && stored.chunksProgress.count(probe))
+            ++probe;
+        stored.chunksProgress[probe] = ChunkProgress{};
+        return List{prepare(e->id, probe, stored)};
+    }
+    if (auto e = event->as<ChunkedUploadSessionExpiredEvent>()) {
+        auto found = m_uploadMetadata.find(e->id);
+        if (found == m_uploadMetadata.end() || found->second.attempt != e->attempt)
+            return List{};
+        // The service dropped the session: what it had is lost, so the attempt starts over at chunk 1.
+        auto& record = found->second;
+        List commands;
+        for (const auto& [number, progress] : record.chunksProgress) {
+            if (progress.base == Case::finished)
+                continue;
+            commands.push_back(abortChunk(e->id, number));
+            commands.push_back(removeChunk(e->id, record.versionPath, number));
+        }
+        record.chunksProgress.clear();
+        record.chunksProgress[1] = ChunkProgress{};
+        commands.push_back(prepare(e->id, 1, record));
+        return commands;
     }
     if (auto e = event->as<ChunkedUploadSessionEstablishedEvent>()) {
         auto found = m_uploadMetadata.find(e->id);
@@ -71,12 +130,8 @@ Expected<std::vector<cqrs::CommandPtr>> ChunkedUploadPolicy::run(const cqrs::Eve
         if (first == record.chunksProgress.end() || first->second.base != Case::uploading)
             return makeUnexpected(missingMetadata());
         first->second = ChunkProgress{Case::finished, first->second.bytesToSend, first->second.bytesToSend};
-        auto window = std::clamp<std::int64_t>(record.numberOfChunks - 2, 1, m_limit);
         List commands;
-        for (std::int64_t number = 2; number <= window + 1; ++number) {
-            record.chunksProgress[number] = ChunkProgress{};
-            commands.push_back(prepare(e->id, number, record));
-        }
+        fillWindow(e->id, record, m_limit, commands);
         commands.push_back(removeChunk(e->id, record.versionPath, 1));
         return commands;
     }
@@ -104,14 +159,8 @@ Expected<std::vector<cqrs::CommandPtr>> ChunkedUploadPolicy::run(const cqrs::Eve
         if (chunk == record.chunksProgress.end() || chunk->second.base != Case::uploading)
             return List{};
         chunk->second = ChunkProgress{Case::finished, chunk->second.bytesToSend, chunk->second.bytesToSend};
-        auto next = record.nextChunkNumber();
-        auto finishedCount = std::count_if(record.chunksProgress.begin(), record.chunksProgress.end(),
-                                           [](const auto& entry) { return entry.second.base == Case::finished; });
         List commands{removeChunk(e->id, record.versionPath, e->chunk.number)};
-        if (next < record.numberOfChunks || (next == record.numberOfChunks && finishedCount == record.numberOfChunks - 1)) {
-            record.chunksProgress[next] = ChunkProgress{};
-            commands.push_back(prepare(e->id, next, record));
-        }
+        fillWindow(e->id, record, m_limit, commands);
         return commands;
     }
     if (auto e = event->as<PreparingChunkSucceededEvent>()) {

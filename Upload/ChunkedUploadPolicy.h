@@ -2,6 +2,9 @@
 // at once, the last chunk when every other one is done; chunk files are deleted as soon as their chunk
 // is done; progress is summed over the chunks; the outcome is reported to the status aggregate.
 //
+// A resumed session (stored before the engine stopped) skips its finished chunks and sends the first
+// unfinished one alone; when the service no longer knows the session, the attempt starts over at chunk 1.
+//
 // Events of another attempt than the record's are dropped, and a failure aborts the chunk requests still
 // in flight, so a retried attempt never mixes with the one before.
 #pragma once

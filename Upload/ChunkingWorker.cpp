@@ -33,10 +33,21 @@ void ChunkingWorker::handle(const cqrs::CommandPtr& command, Publisher publisher
             return;
         }
         m_fileHandle.emplace(std::move(file));
+        std::optional<ChunkedUploadSession> session;
+        if (m_sessionLookup)
+            session = m_sessionLookup(start->id);
+        // A session fits only when it cut this file into as many chunks as it says; the chunks of another
+        // cut would not join up.
+        if (session && (session->uploadId.empty() || session->chunkSize <= 0 ||
+                        numberOfChunks(start->attributes.fileSize, session->chunkSize) != session->numberOfChunks ||
+                        session->numberOfChunks < 2))
+            session.reset();
+        if (session)
+            m_chunkSize = session->chunkSize;
         ReportChunksMetadataCommand c;
         c.id = start->id, c.cloudPath = start->cloudPath, c.versionPath = start->versionPath, c.entryId = start->entryId;
         c.attributes = start->attributes, c.numberOfChunks = numberOfChunks(start->attributes.fileSize, m_chunkSize);
-        c.attempt = start->attempt;
+        c.attempt = start->attempt, c.chunkSize = m_chunkSize, c.resumedSession = session;
         if (auto reported = publisher(upload::command(std::move(c))); !reported)
             reportFailure(reported.error());
         return;
@@ -48,6 +59,8 @@ void ChunkingWorker::handle(const cqrs::CommandPtr& command, Publisher publisher
         }
         auto path = chunkPath(prepare->versionPath, prepare->number);
         std::vector<char> bytes(static_cast<std::size_t>(std::max<std::int64_t>(m_chunkSize, 0)));
+        m_fileHandle->clear();
+        m_fileHandle->seekg(static_cast<std::streamoff>((prepare->number - 1) * m_chunkSize));
         m_fileHandle->read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         bytes.resize(static_cast<std::size_t>(m_fileHandle->gcount()));
         std::ofstream chunk(path, std::ios::binary | std::ios::trunc);

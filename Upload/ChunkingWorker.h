@@ -1,10 +1,11 @@
 // Cuts the version file of one chunked upload into chunk files beside it ("<version path>_<number>"),
-// one at a time and in order, reports each chunk's checksum from the host, deletes chunk files when
+// one at a time, each read at its own offset, reports each chunk's checksum from the host, deletes chunk files when
 // asked and closes the version file at the end.
 #pragma once
 
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -15,13 +16,20 @@ namespace upload {
 
 inline constexpr const char* kChunkingErrorDomain = "upload.ChunkingWorker";
 
+// At the start it looks up the session stored with the prepared upload: when one fits the version file,
+// the upload resumes it (with the chunk size it was cut with).
+//
 // Commands of one upload arrive one at a time, in order, from the chunked-upload policy's queue; the
 // worker keeps no lock.
 class ChunkingWorker final : public cqrs::Worker {
 public:
+    // The stored session of the upload with this entity id, if any; called on the worker's thread.
+    using SessionLookup = std::function<std::optional<ChunkedUploadSession>(const std::string& id)>;
+
     ChunkingWorker(std::int64_t chunkSize, std::shared_ptr<OVChecksumCalculator> checksumCalculator,
-                   std::shared_ptr<OVUploadFileManagerProtocol> fileManager)
-        : m_chunkSize(chunkSize), m_checksumCalculator(std::move(checksumCalculator)), m_fileManager(std::move(fileManager)) {}
+                   std::shared_ptr<OVUploadFileManagerProtocol> fileManager, SessionLookup sessionLookup = nullptr)
+        : m_chunkSize(chunkSize), m_checksumCalculator(std::move(checksumCalculator)), m_fileManager(std::move(fileManager)),
+          m_sessionLookup(std::move(sessionLookup)) {}
 
     void handle(const cqrs::CommandPtr& command, Publisher publisher, Completion completion) override;
 
@@ -34,6 +42,7 @@ private:
     std::int64_t m_chunkSize;
     std::shared_ptr<OVChecksumCalculator> m_checksumCalculator;
     std::shared_ptr<OVUploadFileManagerProtocol> m_fileManager;
+    SessionLookup m_sessionLookup;
     std::optional<std::ifstream> m_fileHandle;
 };
 

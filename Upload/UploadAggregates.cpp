@@ -241,12 +241,17 @@ Status ChunkedUploadAggregate::handle(const cqrs::CommandPtr& command, const Pub
     if (auto c = command->as<ReportChunksMetadataCommand>()) {
         ChunkedUploadStartedEvent e;
         e.id = c->id, e.numberOfChunks = c->numberOfChunks, e.attributes = c->attributes, e.versionPath = c->versionPath;
-        e.cloudPath = c->cloudPath, e.entryId = c->entryId, e.attempt = c->attempt;
+        e.cloudPath = c->cloudPath, e.entryId = c->entryId, e.attempt = c->attempt, e.chunkSize = c->chunkSize;
+        if (c->resumedSession && !c->resumedSession->uploadId.empty())
+            e.resumedSession = c->resumedSession;
         return publisher(event(std::move(e)));
     }
     if (auto c = command->as<ReportChunkPreparedCommand>()) {
         if (m_state == SessionState::idle)
             return fail(c->id, ChunkedUploadFailureReason::unableToStartSession(), std::nullopt);
+        // A chunk prepared for a session that has since expired; only chunk 1 opens a new one.
+        if (m_state == SessionState::establishing && m_sessionExpired && c->number != 1)
+            return {};
         PreparingChunkSucceededEvent e;
         e.id = c->id;
         if (m_state == SessionState::establishing)
@@ -263,13 +268,34 @@ Status ChunkedUploadAggregate::handle(const cqrs::CommandPtr& command, const Pub
         e.attempt = c->attempt, e.cloudPath = c->cloudPath, e.versionPath = c->versionPath;
         return publisher(event(std::move(e)));
     }
+    // The answer of a chunk of another session than the current one (one that expired) changes nothing.
+    auto otherSession = [&](const UploadChunk& chunk) {
+        if (m_state == SessionState::establishing)
+            return m_sessionExpired && chunk.uploadId.has_value();
+        return chunk.uploadId && *chunk.uploadId != m_uploadId;
+    };
+    auto expired = [&](const std::string& id, const std::optional<HttpResponse>& response, std::int64_t attempt) -> std::optional<Status> {
+        if (m_state != SessionState::resuming || !response || (response->statusCode != 404 && response->statusCode != 410))
+            return std::nullopt;
+        ChunkedUploadSessionExpiredEvent e;
+        e.id = id, e.uploadId = m_uploadId, e.attempt = attempt;
+        return publisher(event(std::move(e)));
+    };
     if (auto c = command->as<ReportChunkUploadFailureCommand>()) {
+        if (otherSession(c->chunk))
+            return {};
+        if (auto restarted = expired(c->id, c->response, c->attempt))
+            return *restarted;
         auto reason = m_failureDetector->detectFailure({c->cloudPath, std::nullopt, c->response, c->error});
         return fail(c->id, ChunkedUploadFailureReason::unableToUploadChunk(reason.value_or(UploadFailureReason::unknownIssue)),
                     c->attempt);
     }
     if (auto c = command->as<ReportChunkUploadSucceededCommand>()) {
+        if (otherSession(c->chunk))
+            return {};
         if (!c->response || !isSuccessStatus(c->response->statusCode)) {
+            if (auto restarted = expired(c->id, c->response, c->attempt))
+                return *restarted;
             auto reason = m_failureDetector->detectFailure({c->cloudPath, c->responseJSON, c->response, std::nullopt});
             return fail(c->id, ChunkedUploadFailureReason::unableToUploadChunk(reason.value_or(UploadFailureReason::unknownIssue)),
                         c->attempt);
@@ -283,7 +309,7 @@ Status ChunkedUploadAggregate::handle(const cqrs::CommandPtr& command, const Pub
             if (!uploadId)
                 return fail(c->id, ChunkedUploadFailureReason::unableToStartSession(), c->attempt);
             ChunkedUploadSessionEstablishedEvent e;
-            e.id = c->id, e.uploadId = *uploadId, e.attempt = c->attempt;
+            e.id = c->id, e.uploadId = *uploadId, e.attempt = c->attempt, e.chunkSize = m_chunkSize, e.numberOfChunks = m_numberOfChunks;
             return publisher(event(std::move(e)));
         }
         if (!c->chunk.isLast) {
@@ -309,8 +335,14 @@ Status ChunkedUploadAggregate::handle(const cqrs::CommandPtr& command, const Pub
 void ChunkedUploadAggregate::apply(const cqrs::EventPtr& event)
 {
     if (auto started = event->as<ChunkedUploadStartedEvent>()) {
-        m_state = SessionState::establishing;
+        m_state = started->resumedSession ? SessionState::resuming : SessionState::establishing;
         m_numberOfChunks = started->numberOfChunks;
+        m_chunkSize = started->chunkSize;
+        m_uploadId = started->resumedSession ? started->resumedSession->uploadId : std::string();
+        m_sessionExpired = false;
+    } else if (event->as<ChunkedUploadSessionExpiredEvent>()) {
+        m_state = SessionState::establishing;
+        m_sessionExpired = true;
         m_uploadId.clear();
     } else if (auto established = event->as<ChunkedUploadSessionEstablishedEvent>()) {
         if (m_state == SessionState::establishing) {

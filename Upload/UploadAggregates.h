@@ -85,12 +85,14 @@ private:
     std::shared_ptr<UploadFailureDetector> m_failureDetector;
 };
 
-// The session of a chunked upload: idle, establishing (first chunk on its way) or established with the
-// service's upload id; judges every chunk answer.
+// The session of a chunked upload: idle, establishing (first chunk on its way), established with the
+// service's upload id, or resuming a session stored before the engine stopped; judges every chunk
+// answer. Answers for another session than the current one are dropped. While resuming, a 404 or 410
+// answer means the service no longer knows the session, and the attempt starts again at chunk 1.
 class ChunkedUploadAggregate final : public cqrs::EventSourcedAggregateOf<ChunkedUploadAggregate> {
 public:
     static constexpr std::string_view kind = "ChunkedUploadAggregate";
-    enum class SessionState { idle, establishing, established };
+    enum class SessionState { idle, establishing, established, resuming };
 
     explicit ChunkedUploadAggregate(std::shared_ptr<UploadFailureDetector> failureDetector) : m_failureDetector(std::move(failureDetector)) {}
     Status handle(const cqrs::CommandPtr& command, const Publisher& publisher) override;
@@ -101,6 +103,8 @@ private:
     std::shared_ptr<UploadFailureDetector> m_failureDetector;
     SessionState m_state = SessionState::idle;
     std::int64_t m_numberOfChunks = 0;
+    std::optional<std::int64_t> m_chunkSize;
+    bool m_sessionExpired = false;  // chunks prepared for the expired session may still come
     std::string m_uploadId;
 };
 

@@ -15,6 +15,7 @@
 #include "CQRS/Command.h"
 #include "Upload/FileAttributes.h"
 #include "Upload/UploadReasons.h"
+#include "Upload/UploadRecords.h"
 #include "Upload/UploadResult.h"
 #include "Upload/UploadTransferObjects.h"
 
@@ -244,6 +245,8 @@ UPLOAD_COMMAND(ReportChunksMetadataCommand)
     FileAttributes attributes;
     std::int64_t numberOfChunks = 0;
     std::int64_t attempt = 1;
+    std::optional<std::int64_t> chunkSize{};
+    std::optional<ChunkedUploadSession> resumedSession{};
 };
 // cloudPath and versionPath let the upload be reported failed before its chunked session started.
 UPLOAD_COMMAND(ReportChunksMetadataPreparationFailureCommand)

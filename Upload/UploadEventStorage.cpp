@@ -11,7 +11,7 @@ bool isKept(const cqrs::Event& event)
     auto kind = event.kindName();
     return kind == UploadStartedEvent::kind || kind == UploadFailedEvent::kind || kind == UploadVersionMovedEvent::kind ||
            kind == UploadVersionRemovedEvent::kind || kind == ChunkedUploadStartedEvent::kind ||
-           kind == ChunkedUploadSessionEstablishedEvent::kind;
+           kind == ChunkedUploadSessionEstablishedEvent::kind || kind == ChunkedUploadSessionExpiredEvent::kind;
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "Upload/FileAttributes.h"
 #include "Upload/UploadJson.h"
 #include "Upload/UploadReasons.h"
+#include "Upload/UploadRecords.h"
 #include "Upload/UploadResult.h"
 #include "Upload/UploadTransferObjects.h"
 
@@ -204,8 +205,12 @@ UPLOAD_EVENT(ChunkedUploadStartedEvent)
     std::string cloudPath;
     std::optional<std::string> entryId;
     std::int64_t attempt = 1;
+    std::optional<std::int64_t> chunkSize{};
+    // The stored session this attempt resumes, when the service may still hold it.
+    std::optional<ChunkedUploadSession> resumedSession{};
 };
-UPLOAD_EVENT_JSON(ChunkedUploadStartedEvent, numberOfChunks, attributes, versionPath, cloudPath, entryId, attempt)
+UPLOAD_EVENT_JSON(ChunkedUploadStartedEvent, numberOfChunks, attributes, versionPath, cloudPath, entryId, attempt, chunkSize,
+                  resumedSession)
 UPLOAD_EVENT(PreparingChunkSucceededEvent)
     UploadChunk chunk;
 };
@@ -213,8 +218,16 @@ UPLOAD_EVENT_JSON(PreparingChunkSucceededEvent, chunk)
 UPLOAD_EVENT(ChunkedUploadSessionEstablishedEvent)
     std::string uploadId;
     std::int64_t attempt = 1;
+    std::optional<std::int64_t> chunkSize{};
+    std::optional<std::int64_t> numberOfChunks{};
 };
-UPLOAD_EVENT_JSON(ChunkedUploadSessionEstablishedEvent, uploadId, attempt)
+UPLOAD_EVENT_JSON(ChunkedUploadSessionEstablishedEvent, uploadId, attempt, chunkSize, numberOfChunks)
+// The service no longer knows the resumed session: the attempt starts again at chunk 1.
+UPLOAD_EVENT(ChunkedUploadSessionExpiredEvent)
+    std::string uploadId;
+    std::int64_t attempt = 1;
+};
+UPLOAD_EVENT_JSON(ChunkedUploadSessionExpiredEvent, uploadId, attempt)
 UPLOAD_EVENT(UploadingChunkProgressChangedEvent)
     UploadChunk chunk;
     std::int64_t bytesToSend = 0;

@@ -146,6 +146,13 @@ void UploadGateway::assembleDomain(std::shared_ptr<OVUploadConnectionStateMonito
                             queue("com.orvane.uploadFinishedObserverQueue"))
         .forEvent<UploadFinishedEvent>()
         .forEvent<UploadVersionRemovedEvent>();
+    auto presentationQueue = m_options.presentationQueue ? m_options.presentationQueue : DispatchQueue::main();
+    if (m_options.presentationQueue)
+        m_queues.push_back(presentationQueue);  // the main queue runs only when the host drives it
+    domain.registerObserver(std::make_shared<UploadPresenterObserver>(m_uploadStatusPresenter, m_cloudConfigurationProvider),
+                            presentationQueue)
+        .forEvent<UploadFinishedEvent>()
+        .forEvent<UploadInvalidatedEvent>();
     domain.registerProjector(std::make_shared<PreparedUploadsProjector>(), m_repositoryGroup->preparedUploads(),
                              queue("com.orvane.uploadPreparedProjectorQueue"))
         .forEvent<UploadFinishedEvent>()
@@ -154,7 +161,11 @@ void UploadGateway::assembleDomain(std::shared_ptr<OVUploadConnectionStateMonito
         .forEvent<UploadInvalidatedEvent>()
         .forEvent<UploadVersionRemovedEvent>()
         .forEvent<UploadVersionMovedEvent>()
-        .forEvent<UploadVersionChangedEvent>();
+        .forEvent<UploadVersionChangedEvent>()
+        .forEvent<ChunkedUploadSessionEstablishedEvent>()
+        .forEvent<UploadingChunkSucceededEvent>()
+        .forEvent<ChunkedUploadFailedEvent>()
+        .forEvent<ChunkedUploadSessionExpiredEvent>();
     domain.registerProjector(std::make_shared<SkippedFilesProjector>(), m_skippedFiles, queue("com.orvane.skippedFilesProjector"))
         .forEvent<FileSkippedEvent>()
         .forEvent<FileMovedEvent>()
@@ -250,7 +261,8 @@ void UploadGateway::assembleDomain(std::shared_ptr<OVUploadConnectionStateMonito
         .forEvent<DirectoryMovedEvent>()
         .forEvent<DirectoryRemovedEvent>()
         .forEvent<UploadsPausedEvent>()
-        .forEvent<UploadsResumedEvent>();
+        .forEvent<UploadsResumedEvent>()
+        .forEvent<UploadVersionRemovedEvent>();
     m_schedulingPolicy = scheduling;
     domain.registerAggregateFactory<UploadStatusAggregate>([](const std::string&) { return std::make_shared<UploadStatusAggregate>(); })
         .forCommand<EnqueueUploadCommand>()
@@ -288,11 +300,20 @@ void UploadGateway::assembleDomain(std::shared_ptr<OVUploadConnectionStateMonito
         .forCommand<ReportRegularUploadProgressCommand>();
     domain
         .registerWorkerPool(workerPool([provider = m_cloudConfigurationProvider, checksum = m_checksumCalculator,
-                                        fileManager = m_fileManager](const cqrs::CommandPtr& command) -> cqrs::WorkerPtr {
+                                        fileManager = m_fileManager, preparedUploads = m_repositoryGroup->preparedUploads(),
+                                        logger = m_logger](const cqrs::CommandPtr& command) -> cqrs::WorkerPtr {
             if (!command->as<StartChunkedUploadCommand>())
                 return nullptr;
             auto chunkSize = configurationInteger(provider->cloudConfiguration(), "RecommendedChunkSize", kDefaultChunkSize);
-            return std::make_shared<ChunkingWorker>(chunkSize > 0 ? chunkSize : kDefaultChunkSize, checksum, fileManager);
+            auto lookup = [preparedUploads, logger](const std::string& id) -> std::optional<ChunkedUploadSession> {
+                auto row = preparedUploads->find(id);
+                if (!row) {
+                    logger->error("Unable to read the stored chunked session: " + debugOrLocalizedDescription(row.error()), nullptr);
+                    return std::nullopt;
+                }
+                return *row ? (*row)->chunkedSession : std::nullopt;
+            };
+            return std::make_shared<ChunkingWorker>(chunkSize > 0 ? chunkSize : kDefaultChunkSize, checksum, fileManager, lookup);
         }))
         .forCommand<StartChunkedUploadCommand>()
         .forCommand<PrepareChunkCommand>()
@@ -310,6 +331,7 @@ void UploadGateway::assembleDomain(std::shared_ptr<OVUploadConnectionStateMonito
     domain.registerSaga(std::make_shared<ChunkedUploadPolicy>(4), queue("com.orvane.chunkedUpload"))
         .forEvent<ChunkedUploadStartedEvent>()
         .forEvent<ChunkedUploadSessionEstablishedEvent>()
+        .forEvent<ChunkedUploadSessionExpiredEvent>()
         .forEvent<UploadingChunkSucceededEvent>()
         .forEvent<UploadingChunkProgressChangedEvent>()
         .forEvent<PreparingChunkSucceededEvent>()

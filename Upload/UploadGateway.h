@@ -30,6 +30,9 @@ struct UploadGatewayOptions {
     double retryDelayScale = 1.0;
     // Middleware in front of every command (the engine itself installs none); for measurements.
     cqrs::CommandHandlerMiddlewareList commandMiddleware;
+    // Where the status presenter is called; none means the main queue (DispatchQueue::main()), which
+    // the host drives.
+    DispatchQueuePtr presentationQueue;
 };
 
 // Thread-safe: the operations take no lock and may be called from the host's threads; commander() is

@@ -20,11 +20,10 @@
 #include "Platform/Error.h"
 #include "Upload/FileAttributes.h"
 #include "Upload/UploadRecords.h"
+#include "Upload/UploadStatus.h"
 #include "Upload/UploadTransferObjects.h"
 
 namespace upload {
-
-struct UploadStatus;
 
 // The engine's only access to the local file system.
 class OVUploadFileManagerProtocol {

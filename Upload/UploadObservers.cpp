@@ -83,4 +83,94 @@ Status UploadFinishedObserver::handle(const cqrs::EventPtr& event)
     return makeUnexpected(unhandledEventError(*event));
 }
 
+UploadPresenterObserver::UploadPresenterObserver(std::shared_ptr<UploadStatusPresenter> presenter,
+                                                 std::shared_ptr<OVCloudConfigurationProvider> cloudConfigurationProvider)
+    : m_presenter(std::move(presenter)), m_cloudConfigurationProvider(std::move(cloudConfigurationProvider)),
+      m_throttlingQueue(DispatchQueue::createSerial("com.orvane.notification-throttling"))
+{
+}
+
+UploadStatus UploadPresenterObserver::statusFor(UploadFailureReason reason, const std::string& cloudPath)
+{
+    auto trimmed = cloudPath;
+    while (trimmed.size() > 1 && trimmed.back() == '/')
+        trimmed.pop_back();
+    switch (reason) {
+    case UploadFailureReason::permissionDenied: return UploadStatus::permissionDenied();
+    case UploadFailureReason::fileLocked: return UploadStatus::fileLocked();
+    case UploadFailureReason::fileValidationFailed: return UploadStatus::createFailed(lastPathComponent(trimmed));
+    case UploadFailureReason::googleDocFile: return UploadStatus::uploadFailed(lastPathComponent(trimmed));
+    case UploadFailureReason::outOfSpace: return UploadStatus::outOfSpace();
+    case UploadFailureReason::noConnection: return UploadStatus::noConnection();
+    case UploadFailureReason::tooManyRequests: return UploadStatus::tooManyRequests();
+    case UploadFailureReason::fileExists:
+    case UploadFailureReason::folderExists:
+    case UploadFailureReason::malwareDetected:
+    case UploadFailureReason::folderTooBig:
+    case UploadFailureReason::internalServerError:
+    case UploadFailureReason::unknownIssue: return UploadStatus::unknown();
+    }
+    return UploadStatus::unknown();
+}
+
+Status UploadPresenterObserver::handle(const cqrs::EventPtr& event)
+{
+    if (auto e = event->as<UploadFinishedEvent>()) {
+        switch (e->result.base) {
+        case UploadResult::Case::succeeded: {
+            if (e->result.payload && e->result.payload->conflictPath)
+                m_presenter->present(UploadStatus::conflict(e->cloudPath, *e->result.payload->conflictPath));
+            m_throttlingQueue->async([paths = m_throttledPaths, key = lowercasedPath(e->cloudPath)] { paths->erase(key); });
+            break;
+        }
+        case UploadResult::Case::aborted: m_presenter->present(UploadStatus::cancelled()); break;
+        case UploadResult::Case::failed:
+            m_presenter->present(statusFor(e->result.reason.value_or(UploadFailureReason::unknownIssue), e->cloudPath));
+            break;
+        }
+        return {};
+    }
+    if (auto e = event->as<UploadInvalidatedEvent>()) {
+        switch (e->reason) {
+        case UploadValidationFailureReason::fileTooLarge: {
+            auto configuration = m_cloudConfigurationProvider->cloudConfiguration();
+            if (!configuration.is_object())
+                break;
+            auto limit = configuration.find("maxFileSize");
+            if (limit != configuration.end() && limit->is_number_integer())
+                m_presenter->present(UploadStatus::outOfSizeLimit(limit->get<std::int64_t>()));
+            break;
+        }
+        case UploadValidationFailureReason::excludedExtension: m_presenter->present(UploadStatus::excludedExtension()); break;
+        case UploadValidationFailureReason::throttledExtension: {
+            auto key = lowercasedPath(e->cloudPath);
+            bool shown = false;
+            m_throttlingQueue->sync([&] { shown = m_throttledPaths->count(key) > 0; });
+            if (!shown)
+                m_presenter->present(UploadStatus::activeDatabaseFile());
+            m_throttlingQueue->async([paths = m_throttledPaths, key] { paths->insert(key); });
+            break;
+        }
+        case UploadValidationFailureReason::invalidParent: m_presenter->present(UploadStatus::invalidParent(e->cloudPath)); break;
+        case UploadValidationFailureReason::noContents:
+        case UploadValidationFailureReason::pathTooLong:
+        case UploadValidationFailureReason::nameTooLong:
+        case UploadValidationFailureReason::invalidFilename:
+        case UploadValidationFailureReason::invalidFileHeader:
+        case UploadValidationFailureReason::missingVersion: break;
+        }
+        return {};
+    }
+    return makeUnexpected(unhandledEventError(*event));
+}
+
+std::string_view toString(UploadStatus::Case base)
+{
+    static constexpr std::string_view kNames[] = {"conflict",         "uploadFailed",      "createFailed",       "outOfSizeLimit",
+                                                  "invalidParent",    "cancelled",         "fileLocked",         "permissionDenied",
+                                                  "outOfSpace",       "noConnection",      "excludedExtension",  "activeDatabaseFile",
+                                                  "tooManyRequests",  "unknown"};
+    return kNames[static_cast<std::size_t>(base)];
+}
+
 }  // namespace upload

@@ -1,11 +1,14 @@
-// The observers that tell the host: the data-provider observer (the host's record of uploads) and the
-// upload-finished observer (the host's finished handler, then removal of the uploaded version copy).
+// The observers that tell the host: the data-provider observer (the host's record of uploads), the
+// upload-finished observer (the host's finished handler, then removal of the uploaded version copy) and
+// the presenter observer (what the user is shown about an outcome).
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
 
 #include "CQRS/EventObserver.h"
+#include "Platform/Dispatch/DispatchQueue.h"
 #include "Upload/UploadHostInterfaces.h"
 
 namespace upload {
@@ -40,6 +43,27 @@ private:
     std::shared_ptr<ZDUploadFinishedHandler> m_finishedHandler;
     std::shared_ptr<OVUploadFileManagerProtocol> m_fileManager;
     std::string m_uploadCachePath;
+};
+
+// Turns finished uploads and rejected uploads into the UploadStatus the host presents; events arrive
+// on the main queue (or the queue the gateway was given). A throttled extension's notice is shown once
+// per path (compared without regard to case) until an upload of that path succeeds; the paths shown
+// live on "com.orvane.notification-throttling" only.
+class UploadPresenterObserver final : public cqrs::EventObserver {
+public:
+    UploadPresenterObserver(std::shared_ptr<UploadStatusPresenter> presenter,
+                            std::shared_ptr<OVCloudConfigurationProvider> cloudConfigurationProvider);
+    Status handle(const cqrs::EventPtr& event) override;
+
+    // The status shown for a failed upload of the cloud path.
+    static UploadStatus statusFor(UploadFailureReason reason, const std::string& cloudPath);
+
+private:
+    std::shared_ptr<UploadStatusPresenter> m_presenter;
+    std::shared_ptr<OVCloudConfigurationProvider> m_cloudConfigurationProvider;
+    DispatchQueuePtr m_throttlingQueue;
+    // Lower case; touched on m_throttlingQueue only (shared with its queued blocks).
+    std::shared_ptr<std::set<std::string>> m_throttledPaths = std::make_shared<std::set<std::string>>();
 };
 
 }  // namespace upload

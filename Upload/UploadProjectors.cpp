@@ -1,6 +1,8 @@
 // Projections of the upload domain's events onto the host's rows.
 #include "Upload/UploadProjectors.h"
 
+#include <algorithm>
+
 #include "Upload/UploadEvents.h"
 #include "Upload/UploadPaths.h"
 
@@ -72,9 +74,38 @@ Expected<cqrs::Projection<PreparedUpload>> PreparedUploadsProjector::project(con
     if (event->as<UploadVersionRemovedEvent>())
         return P::remove();
     if (auto e = event->as<UploadVersionMovedEvent>()) {
+        // A session belongs to the path it was opened for; after a move the upload starts over.
         auto moved = row;
         moved.cloudPath = e->targetPath;
+        moved.chunkedSession.reset();
         return P::update(moved);
+    }
+    if (auto e = event->as<ChunkedUploadSessionEstablishedEvent>()) {
+        if (!e->chunkSize || !e->numberOfChunks)
+            return P::noop();
+        auto established = row;
+        established.chunkedSession = ChunkedUploadSession{e->uploadId, *e->chunkSize, *e->numberOfChunks, {1}};
+        return P::update(established);
+    }
+    if (auto e = event->as<UploadingChunkSucceededEvent>()) {
+        if (!row.chunkedSession || !e->chunk.uploadId || *e->chunk.uploadId != row.chunkedSession->uploadId)
+            return P::noop();
+        auto& finished = row.chunkedSession->finishedChunks;
+        auto at = std::lower_bound(finished.begin(), finished.end(), e->chunk.number);
+        if (at != finished.end() && *at == e->chunk.number)
+            return P::noop();
+        auto advanced = row;
+        auto& chunks = advanced.chunkedSession->finishedChunks;
+        chunks.insert(chunks.begin() + (at - finished.begin()), e->chunk.number);
+        return P::update(advanced);
+    }
+    if (event->as<ChunkedUploadFailedEvent>() || event->as<ChunkedUploadSessionExpiredEvent>()) {
+        // A failed attempt never mixes with the next one, and an expired session is of no use.
+        if (!row.chunkedSession)
+            return P::noop();
+        auto dropped = row;
+        dropped.chunkedSession.reset();
+        return P::update(dropped);
     }
     if (auto e = event->as<UploadVersionChangedEvent>()) {
         auto changed = row;

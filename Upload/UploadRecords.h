@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -49,6 +50,19 @@ std::string_view toString(PreparedUploadStatus status);
 void to_json(nlohmann::json& json, PreparedUploadStatus status);
 void from_json(const nlohmann::json& json, PreparedUploadStatus& status);
 
+// The service's session of a chunked upload under way, kept with its prepared upload so that an engine
+// started again after a crash resumes at the first unfinished chunk instead of sending the file again.
+// Chunk 1 opens the session, so finishedChunks always holds 1; the last chunk never appears (it ends
+// the upload and the row with it).
+struct ChunkedUploadSession {
+    std::string uploadId;  // the service's "X-Orvane-Upload-Id"
+    std::int64_t chunkSize = 0;
+    std::int64_t numberOfChunks = 0;
+    std::vector<std::int64_t> finishedChunks;  // ascending, no duplicates
+    bool operator==(const ChunkedUploadSession&) const = default;
+};
+UPLOAD_JSON_FIELDS(ChunkedUploadSession, uploadId, chunkSize, numberOfChunks, finishedChunks)
+
 // One version of a file copied into the upload cache; what survives a restart of the engine.
 struct PreparedUpload {
     std::string id;  // the upload's entity id
@@ -58,11 +72,14 @@ struct PreparedUpload {
     std::optional<std::string> groupId;
     std::optional<std::string> entryId;
     PreparedUploadStatus status = PreparedUploadStatus::pending;
+    // Set while a chunked upload of this version has a session at the service; stored under
+    // "chunkedSession", left out when none.
+    std::optional<ChunkedUploadSession> chunkedSession{};
 
     // A copy with the status, and the modification date replaced when one is given.
     PreparedUpload with(PreparedUploadStatus newStatus, std::optional<Date> modifiedDate = std::nullopt) const;
     bool operator==(const PreparedUpload&) const = default;
 };
-UPLOAD_JSON_FIELDS(PreparedUpload, id, cloudPath, versionPath, attributes, groupId, entryId, status)
+UPLOAD_JSON_FIELDS(PreparedUpload, id, cloudPath, versionPath, attributes, groupId, entryId, status, chunkedSession)
 
 }  // namespace upload

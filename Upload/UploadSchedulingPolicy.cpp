@@ -133,6 +133,16 @@ Expected<std::vector<cqrs::CommandPtr>> UploadSchedulingPolicy::run(const cqrs::
         std::erase_if(m_pending, [&](const Upload& upload) { return matches(upload.cloudPath); });
         return commands;
     };
+    if (auto e = event->as<UploadVersionRemovedEvent>()) {
+        // The version was cancelled or replaced: a queued one is never sent, a running one is stopped
+        // (its transfer is cancelled and it ends as aborted).
+        std::erase_if(m_pending, [&](const Upload& upload) { return upload.id == e->id; });
+        auto running = m_uploading.find(e->id);
+        if (running == m_uploading.end())
+            return std::vector<cqrs::CommandPtr>{};
+        m_awaitingRetry.erase(e->id);
+        return std::vector<cqrs::CommandPtr>{abort(running->second)};
+    }
     if (auto e = event->as<FileRemovedEvent>())
         return removeMatching([&](const std::string& path) { return equalIgnoringCase(path, e->path); });
     if (auto e = event->as<FileMovedEvent>()) {

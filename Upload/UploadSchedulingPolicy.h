@@ -2,7 +2,8 @@
 // nothing new starts while uploads are paused, an attempt that failed for a passing reason of the
 // service (429 or a server error) is started again after an exponential back-off with jitter, up to the
 // fifth attempt, and every upload that ends is reported finished and gives its slot to the oldest
-// waiting upload.
+// waiting upload. A version removed from its path's list (cancelled or replaced) is taken out of the
+// queue, or stopped when it runs.
 #pragma once
 
 #include <chrono>

@@ -85,14 +85,21 @@ void UploadWorker::handle(const cqrs::CommandPtr& command, Publisher publisher, 
                 }
                 completion({});
             });
-        std::lock_guard lock(m_mutex);
-        m_task = std::move(task);
+        bool aborted;
+        {
+            std::lock_guard lock(m_mutex);
+            m_task = task;
+            aborted = m_aborted;
+        }
+        if (aborted && task)
+            task->cancel();
         return;
     }
     if (command->as<AbortRegularUploadCommand>()) {
         UploadTaskPtr task;
         {
             std::lock_guard lock(m_mutex);
+            m_aborted = true;
             task = m_task;
         }
         if (task)
@@ -145,14 +152,21 @@ void ChunkedUploadWorker::handle(const cqrs::CommandPtr& command, Publisher publ
                 }
                 completion({});
             });
-        std::lock_guard lock(m_mutex);
-        m_task = std::move(task);
+        bool aborted;
+        {
+            std::lock_guard lock(m_mutex);
+            m_task = task;
+            aborted = m_aborted;
+        }
+        if (aborted && task)
+            task->cancel();
         return;
     }
     if (command->as<AbortChunkedUploadCommand>()) {
         UploadTaskPtr task;
         {
             std::lock_guard lock(m_mutex);
+            m_aborted = true;
             task = m_task;
         }
         if (task)

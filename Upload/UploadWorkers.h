@@ -29,7 +29,8 @@ public:
 private:
     std::shared_ptr<Uploader> m_uploader;
     std::mutex m_mutex;
-    UploadTaskPtr m_task;  // guarded by m_mutex
+    UploadTaskPtr m_task;    // guarded by m_mutex
+    bool m_aborted = false;  // guarded by m_mutex; an abort that came before the task is kept for it
 };
 
 // Thread-safe: as UploadWorker.
@@ -41,7 +42,8 @@ public:
 private:
     std::shared_ptr<Uploader> m_uploader;
     std::mutex m_mutex;
-    UploadTaskPtr m_task;  // guarded by m_mutex
+    UploadTaskPtr m_task;    // guarded by m_mutex
+    bool m_aborted = false;  // guarded by m_mutex; an abort that came before the task is kept for it
 };
 
 }  // namespace upload

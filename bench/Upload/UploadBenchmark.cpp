@@ -62,6 +62,7 @@ struct Engine {
         UploadGatewayOptions options;
         options.readinessDelay = std::chrono::milliseconds(0);
         options.commandMiddleware = {commands};
+        options.presentationQueue = DispatchQueue::createSerial("bench.presentation");
         gateway = std::make_unique<UploadGateway>((root / "Cache").string(), (root / "UploadCache").string(), repositories, host, host,
                                                   uploader, std::make_shared<SizeChecksum>(), host, host, validation, validation, host,
                                                   std::make_shared<ConfigurationProvider>(std::move(configuration)),

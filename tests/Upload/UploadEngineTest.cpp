@@ -87,7 +87,7 @@ TEST(UploadEngine, ValidationAndPreparationRefusals)
     EXPECT_FALSE(engine.uploader->stored("/Docs/photo.JPG"));
 }
 
-TEST(UploadEngine, VersionsPauseResumeCancelAndRetry)
+TEST(UploadEngine, VersionsPauseResumeAndRetry)
 {
     TemporaryFolder folder;
     EngineFixture engine(folder.path(), chunkingConfiguration());
@@ -119,19 +119,6 @@ TEST(UploadEngine, VersionsPauseResumeCancelAndRetry)
     commander.resumeUploads();
     ASSERT_TRUE(engine.host->journal.waitFor("done /Docs/p.txt"));
 
-    // Cancel drops the versions of a path; the one in flight still ends, the waiting one is never sent.
-    engine.uploader->holdRequests("/Docs/c.txt");
-    engine.write("/Docs/c.txt", "first");
-    ASSERT_TRUE(waitUntil([&] { return engine.uploader->hasHeldRequest("/Docs/c.txt"); }));
-    engine.write("/Docs/c.txt", "second");
-    ASSERT_TRUE(waitUntil([&] { return engine.repositories->prepared->findAll()->size() == 2; }));
-    commander.cancelUpload("/docs/C.txt", CancelUploadOptions::all());
-    engine.uploader->releaseRequests("/Docs/c.txt");
-    ASSERT_TRUE(engine.host->journal.waitFor("done /Docs/c.txt"));
-    engine.gateway->drainForTesting();
-    EXPECT_TRUE(waitUntil([&] { return engine.repositories->prepared->size() == 0; }));
-    EXPECT_EQ(engine.uploader->requestCount("/Docs/c.txt"), 1);
-
     // A busy service is retried after a back-off; a refusal fails and is retried on request.
     engine.uploader->failNext("/Docs/busy.bin", 503, 2);
     std::string chunked(1200, 'z');
@@ -159,6 +146,55 @@ TEST(UploadEngine, VersionsPauseResumeCancelAndRetry)
     EXPECT_FALSE(engine.uploader->stored("/Docs/gone.txt"));
 }
 
+TEST(UploadEngine, CancelStopsTheRunningUploadAndQueuedVersionsAreNeverSent)
+{
+    TemporaryFolder folder;
+    EngineFixture engine(folder.path(), chunkingConfiguration());
+    auto& commander = engine.gateway->commander();
+
+    // Running (regular and chunked), with a newer version waiting behind: the transfer is cancelled,
+    // the upload ends as cancelled, and neither version reaches the service.
+    for (std::string path : {"/Docs/c.txt", "/Docs/big.bin"}) {
+        std::string contents(path == "/Docs/big.bin" ? 2000 : 5, 'c');
+        engine.uploader->holdRequests(path);
+        engine.write(path, contents);
+        ASSERT_TRUE(waitUntil([&] { return engine.uploader->hasHeldRequest(path); }));
+        engine.write(path, contents + "second");
+        ASSERT_TRUE(waitUntil([&] {
+            auto rows = engine.repositories->prepared->findAll().value();
+            return std::count_if(rows.begin(), rows.end(), [&](const PreparedUpload& row) { return row.cloudPath == path; }) == 2;
+        }));
+        commander.cancelUpload(path, CancelUploadOptions::all());
+        ASSERT_TRUE(engine.host->journal.waitFor("failed " + path)) << path;
+        ASSERT_TRUE(waitUntil([&] { return engine.uploader->cancelledCount(path) == 1; })) << path;
+        engine.uploader->releaseRequests(path);  // the cancelled request has already ended
+        engine.gateway->drainForTesting();
+        EXPECT_TRUE(waitUntil([&] { return !preparedRow(engine, path); })) << path;
+        EXPECT_EQ(engine.uploader->requestCount(path), 0) << path;
+        EXPECT_FALSE(engine.uploader->stored(path)) << path;
+    }
+    EXPECT_EQ(engine.host->journal.count("present cancelled"), 2u);
+
+    // Queued behind a pause: cancelled, it is not sent when the queue resumes; other paths still are.
+    commander.pauseUploads();
+    engine.write("/Docs/q.txt", "queued");
+    engine.write("/Docs/keep.txt", "kept");
+    ASSERT_TRUE(waitUntil([&] {
+        auto q = preparedRow(engine, "/Docs/q.txt");
+        auto keep = preparedRow(engine, "/Docs/keep.txt");
+        return q && keep && q->status == PreparedUploadStatus::ready && keep->status == PreparedUploadStatus::ready;
+    }));
+    engine.gateway->drainForTesting();
+    commander.cancelUpload("/Docs/q.txt", CancelUploadOptions::nonEmptyFiles());
+    ASSERT_TRUE(waitUntil([&] { return !preparedRow(engine, "/Docs/q.txt"); }));
+    engine.gateway->drainForTesting();
+    commander.resumeUploads();
+    ASSERT_TRUE(engine.host->journal.waitFor("done /Docs/keep.txt"));
+    engine.gateway->drainForTesting();
+    EXPECT_EQ(engine.uploader->requestCount("/Docs/q.txt"), 0);
+    EXPECT_EQ(engine.host->journal.count("started /Docs/q.txt"), 0u);
+}
+
 TEST(UploadEngine, RestartSendsTheStoredPreparedUploads)
 {
     TemporaryFolder folder;
@@ -173,6 +209,7 @@ TEST(UploadEngine, RestartSendsTheStoredPreparedUploads)
         ASSERT_TRUE(waitUntil([&] { return uploader->hasHeldRequest("/Docs/later.txt"); }));
         first.gateway->drainForTesting();
     }
+    uploader->forgetHeldRequests();
     ASSERT_EQ(repositories->prepared->size(), 1u);
     // The held request's callbacks live in the uploader; once it goes too, nothing of the first domain is left.
     uploader.reset();

@@ -97,6 +97,32 @@ TEST(UploadSchedulingPolicy, PauseHoldsNewStartsAndResumeFillsFreeSlots)
     EXPECT_EQ(describe(run(policy, queueEvent<UploadsResumedEvent>())), (std::vector<std::string>{"StartUploadCommand:E"}));
 }
 
+TEST(UploadSchedulingPolicy, RemovedVersionsAreNeverSentAndRunningOnesStop)
+{
+    UploadSchedulingPolicy policy;
+    auto removed = [](const std::string& id) {
+        UploadVersionRemovedEvent e;
+        e.id = id, e.versionPath = "/v/" + id;
+        return event(std::move(e));
+    };
+    for (auto id : {"A", "B", "C", "D", "E", "F"})
+        run(policy, enqueued(id));
+    // E waits in the queue: it leaves it and is never started.
+    EXPECT_TRUE(run(policy, removed("E")).empty());
+    EXPECT_EQ(policy.pending().size(), 1u);
+    // B runs: it is aborted, and its end gives the slot to F, not to E.
+    EXPECT_EQ(describe(run(policy, removed("B"))), (std::vector<std::string>{"AbortUploadCommand:B"}));
+    UploadAbortedEvent aborted;
+    aborted.id = "B", aborted.cloudPath = "/Docs/B.txt", aborted.versionPath = "/v/B";
+    auto ended = run(policy, event(aborted));
+    EXPECT_EQ(describe(ended), (std::vector<std::string>{"ReportUploadFinishedCommand:B", "StartUploadCommand:F"}));
+    EXPECT_EQ(ended[0]->as<ReportUploadFinishedCommand>()->result, UploadResult::aborted());
+    // A retried upload stops as well; an unknown version changes nothing.
+    EXPECT_EQ(describe(run(policy, failed("C", UploadFailureReason::tooManyRequests, 1))), (std::vector<std::string>{"StartUploadCommand:C"}));
+    EXPECT_EQ(describe(run(policy, removed("C"))), (std::vector<std::string>{"AbortUploadCommand:C"}));
+    EXPECT_TRUE(run(policy, removed("Z")).empty());
+}
+
 TEST(UploadSchedulingPolicy, PassingFailuresRetryAfterCappedBackoffOnAManualClock)
 {
     struct Scheduled {

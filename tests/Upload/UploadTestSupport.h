@@ -318,7 +318,16 @@ public:
     }
     void reportProgress() override {}
     void reportInitialProgress(const nlohmann::json& progress) override { journal.add("initial " + progress.dump()); }
-    void present(const UploadStatus&) override {}
+    void present(const UploadStatus& status) override
+    {
+        std::string line = "present " + std::string(toString(status.base));
+        for (const auto* field : {&status.path, &status.conflictPath, &status.filename})
+            if (!field->empty())
+                line += " " + *field;
+        if (status.base == UploadStatus::Case::outOfSizeLimit)
+            line += " " + std::to_string(status.size);
+        journal.add(line);
+    }
     nlohmann::json payload()
     {
         PayloadConsumer consumer;
@@ -388,6 +397,18 @@ public:
         for (auto& answer : pending)
             answer();
     }
+    // Drops the held requests unanswered (their engine is gone).
+    void forgetHeldRequests()
+    {
+        std::map<std::string, std::vector<std::function<void()>>> pending;
+        std::vector<std::shared_ptr<std::function<void()>>> answers;
+        std::lock_guard lock(m_mutex);
+        pending.swap(m_pending);
+        answers.swap(m_heldAnswers);
+        for (auto& answer : answers)
+            *answer = nullptr;
+        m_held.clear();
+    }
     bool hasHeldRequest(const std::string& cloudPath)
     {
         std::lock_guard lock(m_mutex);
@@ -403,6 +424,12 @@ public:
     {
         std::lock_guard lock(m_mutex);
         return m_requests[cloudPath];
+    }
+    // Requests for the path cancelled before they were answered.
+    int cancelledCount(const std::string& cloudPath)
+    {
+        std::lock_guard lock(m_mutex);
+        return m_cancelled[cloudPath];
     }
     int chunkRequestCount()
     {
@@ -493,20 +520,32 @@ private:
     UploadTaskPtr start(const std::string& cloudPath, const std::shared_ptr<Task>& task, std::function<void()> answer, Failure failure)
     {
         auto done = std::make_shared<std::atomic<bool>>(false);
-        auto once = [done, answer = std::move(answer)]() {
-            if (!done->exchange(true))
+        // The answer goes with a cancel, so that a held request no longer keeps the engine alive.
+        auto cell = std::make_shared<std::function<void()>>(std::move(answer));
+        auto once = [done, cell]() {
+            if (!done->exchange(true)) {
+                auto answer = std::move(*cell);
                 answer();
+            }
         };
-        task->onCancel = [done, failure]() {
-            if (!done->exchange(true))
-                failure(Error::make("test.URLSession", kCancelledRequestErrorCode, "cancelled"), std::nullopt);
+        task->onCancel = [this, cloudPath, done, cell, failure]() {
+            if (done->exchange(true))
+                return;
+            *cell = nullptr;
+            {
+                std::lock_guard lock(m_mutex);
+                ++m_cancelled[cloudPath];
+            }
+            failure(Error::make("test.URLSession", kCancelledRequestErrorCode, "cancelled"), std::nullopt);
         };
         bool held;
         {
             std::lock_guard lock(m_mutex);
             held = m_held.count(cloudPath) > 0;
-            if (held)
+            if (held) {
                 m_pending[cloudPath].push_back(once);
+                m_heldAnswers.push_back(cell);
+            }
         }
         if (!held)
             once();
@@ -519,6 +558,8 @@ private:
     std::map<std::string, std::vector<std::function<void()>>> m_pending;
     std::map<std::string, Stored> m_files;
     std::map<std::string, int> m_requests;
+    std::map<std::string, int> m_cancelled;
+    std::vector<std::shared_ptr<std::function<void()>>> m_heldAnswers;
     std::map<std::string, std::map<std::int64_t, std::string>> m_sessionChunks;
     int m_sessions = 0;
     int m_entries = 0;
@@ -538,6 +579,7 @@ struct EngineFixture {
         UploadGatewayOptions options;
         options.readinessDelay = std::chrono::milliseconds(20);
         options.retryDelayScale = 0.01;
+        options.presentationQueue = DispatchQueue::createSerial("test.presentation");
         gateway = std::make_unique<UploadGateway>(cachePath.string(), uploadCachePath.string(), this->repositories, host, host, uploader,
                                                   std::make_shared<DigestChecksumCalculator>(), host, host, validation, validation, host,
                                                   config, fileManager, host, host, host, options);
