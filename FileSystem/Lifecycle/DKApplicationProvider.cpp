@@ -49,7 +49,7 @@ std::optional<DKApplicationInformation> DKApplicationProvider::applicationInform
     auto name = std::filesystem::path(*path).filename().string();
     if (auto cached = m_applicationInformationCache.objectForKey(name))
         return *cached;
-    auto information = std::make_shared<DKApplicationInformation>(DKApplicationInformation{*path});
+    auto information = std::make_shared<DKApplicationInformation>(DKApplicationInformation{.applicationPath = *path, .bundleId = std::nullopt});
     m_applicationInformationCache.setObject(information, name);
     return *information;
 }

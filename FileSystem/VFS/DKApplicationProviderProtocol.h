@@ -8,6 +8,7 @@
 
 struct DKApplicationInformation {
     std::string applicationPath;  // the executable or bundle path; its last component names the application
+    std::optional<std::string> bundleId;  // the application's identifier where one is known
 };
 
 // Thread-safe: all methods.

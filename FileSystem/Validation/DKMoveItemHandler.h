@@ -15,14 +15,11 @@
 #include <vector>
 
 #include "Common/Logger/Logger.h"
+#include "FileSystem/VFS/DKApplicationProviderProtocol.h"
 #include "FileSystem/Validation/DKFileSystemItemValidator.h"
 #include "Platform/Error.h"
 
 // The operating application.
-struct DKApplicationInformation {
-    std::optional<std::string> bundleId;
-};
-
 struct DKMoveOperationType {
     std::string source;
     std::string destination;

@@ -75,7 +75,7 @@ protected:
     {
         auto handler = DKMoveItemHandler::makeDefault(m_context, m_alerts, m_locks, DKFileSystemItemValidator::makeDefault(), nullptr);
         Error error;
-        bool allowed = handler->canMoveItem(source, destination, &error, {std::move(bundleId)});
+        bool allowed = handler->canMoveItem(source, destination, &error, {.applicationPath = {}, .bundleId = std::move(bundleId)});
         if (!allowed) {
             EXPECT_EQ(error.domain, "NSPOSIXErrorDomain");
             EXPECT_EQ(error.code, -1);
