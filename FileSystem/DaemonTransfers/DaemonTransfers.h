@@ -1,0 +1,70 @@
+// The daemon's transfer engines for one mounted drive, assembled in one place: the locking gateway (with
+// the lock-token middleware on the backend dispatcher and the lock-status forwarding), the upload manager
+// and the upload gateway with its repositories in the daemon's upload database, its data providers,
+// finished handler, presenter and progress reporting. The cloud file system sees them only through
+// OrvaneFuseUploading and OrvaneFuseLocking.
+//
+// Order of use (the mount code): build() after the metadata database and the file-system manager exist
+// and before the volume is mounted; startUploading() once the volume is mounted and its status posted;
+// shutdown() after the volume is gone, before the objects given here are destroyed.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "FileSystem/OrvaneFuse/OrvaneFuseTransfers.h"
+#include "Platform/Error.h"
+
+class BackendDispatcher;
+class DaemonConnectionMonitor;
+class DKUploadDataProvider;
+class Logger;
+class MetadataStorage;
+class OrvaneDriveClient;
+class OrvaneFSManager;
+class OVDownloadedFilesDataProvider;
+class OVListenersDispatcher;
+
+struct DaemonTransfersConfiguration {
+    std::string driveName;
+    std::string driveUUID;
+    std::string userId;                          // the account's user name (lock owner)
+    std::filesystem::path cacheFolder;           // the drive's cache folder (mirrors cloud paths)
+    std::filesystem::path uploadCacheFolder;     // the upload engine's folder of versions and chunks
+    std::filesystem::path uploadDatabaseFolder;  // where the daemon's upload database lives
+    std::filesystem::path logsFolder;            // "upload_errors.log", "upload_events.log"...
+    // Every object below must outlive the transfers (until shutdown() returned).
+    std::shared_ptr<BackendDispatcher> backendDispatcher;  // the middleware of the lock token is added
+    std::shared_ptr<DaemonConnectionMonitor> connectionMonitor;
+    MetadataStorage* metadataDb = nullptr;
+    OVDownloadedFilesDataProvider* downloadedFiles = nullptr;
+    OrvaneFSManager* fileSystemManager = nullptr;
+    std::shared_ptr<OrvaneDriveClient> client;                 // the IPC client to the application; may be null
+    std::shared_ptr<OVListenersDispatcher> listenersDispatcher;  // may be null
+    std::shared_ptr<Logger> logger;                            // may be null
+    // An upload finished: the local copy of `cloudPath` is now the cloud version `entryId`
+    // (OrvaneFuse::uploadFinished). Called on the engine's queues.
+    std::function<void(const std::string& cloudPath, const std::string& entryId)> uploadFinished;
+};
+
+// Owner: the daemon's mount components. Thread-safe: all methods.
+class DaemonTransfers {
+public:
+    // Fails when the upload database cannot be opened or migrated; nothing is left running then.
+    static Expected<std::unique_ptr<DaemonTransfers>> build(DaemonTransfersConfiguration configuration);
+    virtual ~DaemonTransfers() = default;
+
+    // What the cloud file system is given (never null).
+    virtual std::shared_ptr<OrvaneFuseUploading> uploading() = 0;
+    virtual std::shared_ptr<OrvaneFuseLocking> locking() = 0;
+    // The record of uploads in progress (may be null while the upload engine is not built).
+    virtual std::shared_ptr<DKUploadDataProvider> uploadDataProvider() = 0;
+
+    // Uploads left by an earlier run resume and new ones start.
+    virtual void startUploading() = 0;
+    // Stops the engines: running requests are cancelled (kept to be resumed at the next start), locks are
+    // released, the database is closed. Idempotent.
+    virtual void shutdown() = 0;
+};
