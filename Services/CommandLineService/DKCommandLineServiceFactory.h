@@ -1,6 +1,6 @@
 // Builds the command-line service with its handlers, in the order in which they are asked, and registers
 // it on the application's incoming-calls dispatcher for the prefix "cli". A handler whose collaborators
-// the application does not give is replaced by a stand-in that answers its calls with a clear failure.
+// the application does not give answers its calls with a clear failure ("... are not available").
 #pragma once
 
 #include <filesystem>

@@ -26,12 +26,13 @@ bool DKCommandLineServiceHostsHandler::canHandleEventWithName(const std::string&
 const char* DKCommandLineServiceHostsHandler::stringForHostStatus(std::int64_t status)
 {
     switch (status) {
+    case 0: return "Available Online";
     case 1: return "Available Offline";
     case 2: return "Unreachable";
     case 3: return "Unhealthy";
     case 4: return "Undetermined";
     case 5: return "Not Supported";
-    default: return "Available Online";
+    default: return kUnknownStatus;  // never another state's text
     }
 }
 

@@ -26,8 +26,10 @@ public:
     std::optional<nlohmann::json> handleEventWithName(const std::string& name, const nlohmann::json& params,
                                                       std::optional<Error>* error) override;
 
-    // "Available Online" (0 and any unknown value), "Available Offline", "Unreachable", "Unhealthy",
-    // "Undetermined", "Not Supported".
+    static constexpr const char* kUnknownStatus = "Unknown status";
+
+    // "Available Online", "Available Offline", "Unreachable", "Unhealthy", "Undetermined", "Not Supported"
+    // for 0 to 5; any other value reads "Unknown status".
     static const char* stringForHostStatus(std::int64_t status);
 
 private:

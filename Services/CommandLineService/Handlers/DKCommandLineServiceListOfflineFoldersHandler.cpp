@@ -23,8 +23,9 @@ const char* DKCommandLineServiceListOfflineFoldersHandler::stringForOfflineStatu
     switch (state) {
     case 0: return "Syncing";
     case 1: return "Removing";
+    case 2: return "Synced";
     case 3: return "Partially synced";
-    default: return "Synced";
+    default: return kUnknownStatus;  // never another state's text
     }
 }
 

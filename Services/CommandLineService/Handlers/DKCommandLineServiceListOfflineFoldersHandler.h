@@ -23,7 +23,9 @@ public:
     std::optional<nlohmann::json> handleEventWithName(const std::string& name, const nlohmann::json& params,
                                                       std::optional<Error>* error) override;
 
-    // "Syncing", "Removing", "Synced", "Partially synced"; any other state reads "Synced".
+    static constexpr const char* kUnknownStatus = "Unknown status";
+
+    // "Syncing", "Removing", "Synced", "Partially synced"; any other state reads "Unknown status".
     static const char* stringForOfflineStatus(std::int64_t state);
 
 private:

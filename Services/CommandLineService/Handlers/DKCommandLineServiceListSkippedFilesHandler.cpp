@@ -28,7 +28,8 @@ const char* DKCommandLineServiceListSkippedFilesHandler::stringFromSkipReason(st
         "Locked file",             "Server is too busy",
     };
     constexpr auto kCount = static_cast<std::int64_t>(std::size(kReasons));
-    return reason >= 0 && reason < kCount ? kReasons[reason] : "Out of space";
+    // A reason this table does not know is said to be unknown, not given another reason's text.
+    return reason >= 0 && reason < kCount ? kReasons[reason] : kReasons[0];
 }
 
 nlohmann::json DKCommandLineServiceListSkippedFilesHandler::skippedFileObject(const CommandLineSkippedFile& entry)

@@ -21,7 +21,7 @@ public:
     std::optional<nlohmann::json> handleEventWithName(const std::string& name, const nlohmann::json& params,
                                                       std::optional<Error>* error) override;
 
-    // The text of a skip reason; a reason outside the table reads "Out of space".
+    // The text of a skip reason; a reason outside the table reads "Unknown reason".
     static const char* stringFromSkipReason(std::int64_t reason);
     // One skipped file as the listing shows it.
     static nlohmann::json skippedFileObject(const CommandLineSkippedFile& entry);

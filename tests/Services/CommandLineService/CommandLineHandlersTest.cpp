@@ -453,7 +453,7 @@ TEST_F(CommandLineHandlersTest, FolderListingsCheckTheDriveAndFilterByItsExactNa
     listings->offline = {{"Work", "/Docs", 2048, 7}, {"Other", "/O", 10, 0}, {"Work", "/Half", 5, 3}};
     listings->connected = {{"Work", "/home/jo/a", "/A/", 300}, {"Other", "/home/jo/b", "/B/", 20}};
     json workFolders = {{"payload",
-                         {{{"driveName", "Work"}, {"path", "/Docs"}, {"size", 2048}, {"status", "Synced"}},
+                         {{{"driveName", "Work"}, {"path", "/Docs"}, {"size", 2048}, {"status", "Unknown status"}},
                           {{"driveName", "Work"}, {"path", "/Half"}, {"size", 5}, {"status", "Partially synced"}}}}};
     expectReplies({
         {OVCliCommand::listOfflineFolders, {{"driveName", "Work"}}, workFolders},
@@ -482,7 +482,7 @@ TEST_F(CommandLineHandlersTest, SkippedFilesAreSelectedByDriveNameAndWholePathCo
     EXPECT_EQ(listed["payload"][0], (json{{"driveName", "Work"}, {"path", "/Work/Docs/big.iso"}, {"origin", "online"},
                                           {"reason", "File is too large"},
                                           {"timestamp", CommandLineDateFormatter::string(at)}}));
-    EXPECT_EQ(listed["payload"][1]["reason"], "Out of space");
+    EXPECT_EQ(listed["payload"][1]["reason"], "Unknown reason");  // not another reason's text
     EXPECT_EQ(listed["payload"][1]["origin"], "offline");
 
     expectReplies({
@@ -534,13 +534,14 @@ TEST_F(CommandLineHandlersTest, HostsAreSortedAndASwitchIsReportedByNotification
 {
     hosts->discovered = {{"Slow", "https://slow", 1, 0, 30.0}, {"Fast", "https://fast", 1, 0, 10.0},
                          {"Offline", "https://offline", 1, 1, 5.0}, {"Unreachable", "https://unreachable", 1, 2, std::nullopt},
-                         {"Broken", "https://broken", 1, 3, std::nullopt}};
+                         {"Broken", "https://broken", 1, 3, std::nullopt}, {"Strange", "https://strange", 1, 9, std::nullopt}};
     drives->configured[0].connectedHost = DriveHost{"Fast", "https://fast", 1, 0};
     auto listed = reply(OVCliCommand::listHosts, {{"driveName", "Work"}});
     std::vector<std::string> names;
     for (const auto& host : listed["payload"])
         names.push_back(host["name"]);
-    EXPECT_EQ(names, (std::vector<std::string>{"Fast", "Slow", "Offline", "Unreachable", "Broken"})) << listed;
+    EXPECT_EQ(names, (std::vector<std::string>{"Fast", "Slow", "Offline", "Unreachable", "Broken", "Strange"})) << listed;
+    EXPECT_EQ(listed["payload"][5]["status"], "Unknown status");
     EXPECT_EQ(listed["payload"][2], (json{{"name", "Offline"}, {"url", "https://offline"}, {"status", "Available Offline"}, {"latency", 5.0}}));
     EXPECT_FALSE(listed["payload"][3].contains("latency"));
 
