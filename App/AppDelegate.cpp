@@ -6,6 +6,13 @@
 #include <csignal>
 #include <unistd.h>
 
+#include "App/CommandLine/CommandLineDriveConfigurationAdapter.h"
+#include "App/CommandLine/CommandLineHostsAdapter.h"
+#include "App/CommandLine/CommandLinePreferencesAdapter.h"
+#include "App/CommandLine/CommandLineSyncAvailabilityAdapter.h"
+#include "App/CommandLine/CommandLineUnavailableFolderListings.h"
+#include "App/CommandLine/CommandLineUnavailableKeyboardShortcuts.h"
+#include "App/CommandLine/CommandLineUnavailableTransfers.h"
 #include "App/Drives/AppDrivesCollaborators.h"
 #include "App/Drives/CommandLineDrivesAdapter.h"
 #include "App/OrvaneApplication.h"
@@ -520,8 +527,34 @@ void AppDelegate::setupCommandLineService()
         if (m_drivesService && m_driveConnector && m_driveRemover)
             collaborators.drives = std::make_shared<CommandLineDrivesAdapter>(m_drivesService, m_driveConnector, m_driveRemover);
     }
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_drivesService && m_driveConnector) {
+            DKDriveConfigurer::Collaborators configurerParts;
+            configurerParts.drivesService = m_drivesService;
+            configurerParts.driveConnector = m_driveConnector;
+            configurerParts.mountPoint = std::make_shared<OVMountPoint>();
+            // WIRING POINT (networking): the cloud-path validator over the backend provider checks new
+            // cloud start paths; until then they are refused as not checkable.
+            collaborators.driveConfiguration = std::make_shared<CommandLineDriveConfigurationAdapter>(
+                DKDriveConfigurer::create(std::move(configurerParts)), m_drivesService, nullptr);
+            collaborators.syncAvailability =
+                std::make_shared<CommandLineSyncAvailabilityAdapter>(ConnectionMonitor::sharedInstance(), m_drivesService);
+        }
+        // WIRING POINT (offline): the offline service's sync-engine settings sink joins the updater here.
+        // WIRING POINT (settings): the login item and the open-file manager join the adapter here.
+        auto updater = std::make_shared<OVPreferencesUpdater>(
+            std::make_shared<AppServerNotificationPublisher>(m_orvaneDriveServer), nullptr, m_userPreferences, nullptr);
+        collaborators.preferences = std::make_shared<CommandLinePreferencesAdapter>(updater, m_launchContext, nullptr, nullptr);
+    }
     // WIRING POINT (offline): collaborators.offline = an adapter of CommandLineOfflineOperations over the
-    // offline service and the path parameters.
+    // offline service and the path parameters, and collaborators.folderListings over its providers.
+    collaborators.folderListings = std::make_shared<CommandLineUnavailableFolderListings>();
+    // WIRING POINT (sync status): the skipped files, recents and scheduled uploads replace this stand-in.
+    collaborators.transfers = std::make_shared<CommandLineUnavailableTransfers>();
+    // WIRING POINT (hot keys): the hot-key manager replaces this stand-in.
+    collaborators.keyboardShortcuts = std::make_shared<CommandLineUnavailableKeyboardShortcuts>();
+    collaborators.hosts = std::make_shared<CommandLineHostsAdapter>();
     collaborators.currentVersion = [version = m_versionStr] { return version; };
     if (auto storage = m_workingDirectory->privateSettingsFolderDirectory("Storage"))
         collaborators.pendingCommandsFile = std::filesystem::path(*storage) / DKCommandLineService::kPendingCommandsFileName;
