@@ -58,6 +58,14 @@ struct LogFile {
     }
 };
 
+// The renewal timers run on a queue of their own: the daemon's main queue does not run.
+locking::FileLockingEnvironment lockingEnvironment()
+{
+    locking::FileLockingEnvironment environment;
+    environment.renewalTimerQueue = DispatchQueue::createSerial("com.orvane.locking.renewal");
+    return environment;
+}
+
 class RealDaemonTransfers final : public DaemonTransfers {
 public:
     ~RealDaemonTransfers() override { shutdown(); }
@@ -71,6 +79,12 @@ public:
     {
         std::lock_guard lock(m_mutex);
         return m_gateway.get();
+    }
+
+    std::shared_ptr<OVLockingGateway> lockingGateway() override
+    {
+        std::lock_guard lock(m_mutex);
+        return m_lockingGateway;
     }
 
     void startUploading() override
@@ -144,7 +158,8 @@ Status RealDaemonTransfers::assemble(DaemonTransfersConfiguration c)
     const bool available = !c.connectionMonitor || c.connectionMonitor->connectionStatus().isCloudAvailable();
     m_lockingGateway = OVLockingGatewayBuilder::lockingGateway(
         c.userId, c.backendDispatcher, c.lockingProcesses ? LockingRequestExecutor::ProcessesProvider(c.lockingProcesses) : nullptr,
-        forwarder, std::make_shared<DaemonLockingLogger>(lockingLog.logger), available);
+        forwarder, std::make_shared<DaemonLockingLogger>(lockingLog.logger), available, lockingEnvironment(),
+        std::chrono::duration_cast<locking::Seconds>(c.lockingDebounceTime));
     c.backendDispatcher->use(std::make_shared<LockTokenBackendDispatcherMiddleware>(m_lockingGateway));
     if (c.connectionMonitor) {
         std::weak_ptr<OVLockingGateway> weakGateway = m_lockingGateway;

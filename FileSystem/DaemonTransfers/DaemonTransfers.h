@@ -9,6 +9,7 @@
 // shutdown() after the volume is gone, before the objects given here are destroyed.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -32,6 +33,7 @@ class OrvaneFSManager;
 class OVDownloadedFilesDataProvider;
 class OVListenersDispatcher;
 class OrvaneDriveDb;
+class OVLockingGateway;
 class OrvaneUserInfo;
 
 struct DaemonTransfersConfiguration {
@@ -71,6 +73,8 @@ struct DaemonTransfersConfiguration {
     std::function<std::vector<std::string>(const std::string& path)> lockingProcesses;
     // The engine's timing; a presentation queue of none means a serial queue of the transfers' own.
     upload::UploadGatewayOptions uploadOptions;
+    // How long the locking engine gathers lock and unlock requests of a path before it sends them.
+    std::chrono::milliseconds lockingDebounceTime{5000};
 };
 
 // Owner: the daemon's mount components. Thread-safe: all methods.
@@ -99,4 +103,6 @@ public:
     virtual void handleUploadNotification(const std::string& name, const nlohmann::json& params) { (void)name, (void)params; }
     // The engine's gateway while built (tests, the delete manager's commander); null otherwise.
     virtual upload::UploadGateway* uploadGateway() { return nullptr; }
+    // The daemon's locking gateway while built (the move validators, tests); null otherwise.
+    virtual std::shared_ptr<OVLockingGateway> lockingGateway() { return nullptr; }
 };

@@ -3,9 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
-namespace {
-
-std::vector<SQLiteMigration> migrations()
+std::vector<SQLiteMigration> UploadDatabaseMigrator::migrations()
 {
     SQLiteMigration initial{1,
                             {{"Initial tables",
@@ -40,8 +38,6 @@ std::vector<SQLiteMigration> migrations()
         4, {{"Keep chunked upload sessions", std::string("ALTER TABLE PreparedUploads ADD COLUMN chunkedSession TEXT;")}}};
     return {initial, lowercased, groupId, chunkedSession};
 }
-
-}  // namespace
 
 std::string UploadDatabaseDates::text(upload::Date date)
 {

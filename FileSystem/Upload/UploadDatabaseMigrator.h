@@ -33,6 +33,9 @@ public:
     // Brings the schema up to date; the failure names the step.
     Status run();
 
+    // The migrations, oldest first.
+    static std::vector<SQLiteMigration> migrations();
+
     // Opens (creating when missing) the database file as a shared connection and migrates it.
     static Expected<std::shared_ptr<SQLiteDatabase>> openAndMigrate(const std::string& path);
 
