@@ -24,6 +24,7 @@
 #include "FileSystem/Upload/DKUploadFinishedHandler.h"
 #include "FileSystem/Upload/DKUploadGatewayNotificationHandler.h"
 #include "FileSystem/Upload/DKUploadProgressReporterEngine.h"
+#include "FileSystem/Upload/OrvaneFileUploaderEvent.h"
 #include "FileSystem/Upload/UploadDatabaseMigrator.h"
 #include "FileSystem/Upload/UploadGatewayBuilder.h"
 #include "FileSystem/Upload/UploadManager.h"
@@ -172,7 +173,14 @@ Status RealDaemonTransfers::assemble(DaemonTransfersConfiguration c)
 
     // Uploads.
     m_uploadManager = std::make_shared<UploadManager>(c.backendDispatcher, m_lockingGateway);
-    m_dataProvider = std::make_shared<DKUploadDataProvider>(nullptr, logger);
+    DKUploadDataProvider::EventSink announce;
+    if (c.listenersDispatcher)
+        announce = [bus = std::weak_ptr<OVListenersDispatcher>(c.listenersDispatcher)](const upload::FileDTO& file,
+                                                                                     DKUploadDataProvider::EventStatus status) {
+            if (auto dispatcher = bus.lock())
+                dispatcher->fireEvent(std::make_shared<OrvaneFileUploaderEvent>(file, static_cast<unsigned>(status)));
+        };
+    m_dataProvider = std::make_shared<DKUploadDataProvider>(std::move(announce), logger);
     m_progressQueue = DispatchQueue::createSerial("com.orvane.uploadProgressThrottle");
     // The progress throttle's timers run on a queue of their own: the daemon's main queue does not run.
     m_progressBus = OVListenersDispatcher::create(std::make_shared<DispatchQueueTimerScheduler>(m_progressQueue));
@@ -202,6 +210,10 @@ Status RealDaemonTransfers::assemble(DaemonTransfersConfiguration c)
         logger->warning("File already locked", {{"path", path}, {"lockOwnerId", owner.id}});
     };
     finished.logger = logger;
+    finished.lockRequested = [weakLocking = std::weak_ptr<DaemonFuseLocking>(m_locking)](const std::string& path) {
+        if (auto locking = weakLocking.lock())
+            locking->track(path);
+    };
 
     auto notify = c.presentNotification;
     auto alert = c.presentAlert;

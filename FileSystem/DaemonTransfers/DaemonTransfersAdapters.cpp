@@ -280,6 +280,13 @@ void DaemonFuseLocking::unlockFileWithPath(const std::string& path)
     });
 }
 
+void DaemonFuseLocking::track(const std::string& path)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_gateway)
+        m_lockedPaths[lowered(path)] = path;
+}
+
 std::vector<std::string> DaemonFuseLocking::stop()
 {
     std::lock_guard lock(m_mutex);

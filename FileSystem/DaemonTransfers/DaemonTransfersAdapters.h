@@ -104,6 +104,8 @@ public:
     void lockFileWithPath(const std::string& path) override;
     void unlockFileWithPath(const std::string& path) override;
 
+    // Records a lock asked for elsewhere (a file locked again after its upload), to be released at stop.
+    void track(const std::string& path);
     // Stops taking locks; answers the paths this client asked to lock and has not unlocked since.
     std::vector<std::string> stop();
 

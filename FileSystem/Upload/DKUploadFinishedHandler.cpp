@@ -48,6 +48,8 @@ void DKUploadFinishedHandler::lockAgainIfNeeded(const std::string& path)
     if (!m_c.isLockingEnabledForPath(path) || m_c.lockingGateway->isFileLocked(path, MissingLockFallback::assumeUnlocked) ||
         !m_c.isFileOpenedByLockingProcess(path))
         return;
+    if (m_c.lockRequested)
+        m_c.lockRequested(path);
     std::weak_ptr<DKUploadFinishedHandler> weak = weak_from_this();
     m_c.lockingGateway->lockFile(
         path,

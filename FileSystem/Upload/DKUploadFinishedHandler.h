@@ -32,6 +32,8 @@ public:
         // Lock notifications of a lock taken again (the lock expired; another user holds the file).
         std::function<void(const std::string& path)> lockExpired;
         std::function<void(const std::string& path, const OVFileLockOwner& owner)> fileAlreadyLocked;
+        // Told of every lock asked for again, so that the daemon releases it when it stops.
+        std::function<void(const std::string& path)> lockRequested;
         std::shared_ptr<Logger> logger;  // may be null
     };
 

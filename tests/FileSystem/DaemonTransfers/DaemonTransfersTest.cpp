@@ -9,12 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include "Common/EventBus/OVListenersDispatcher.h"
 #include "Common/UserInfo/OrvaneUserInfo.h"
 #include "FileSystem/Cache/OVDownloadedFilesDataProvider.h"
 #include "FileSystem/DaemonTransfers/DaemonTransfers.h"
 #include "FileSystem/Locking/OVLockingGateway.h"
 #include "FileSystem/Transfers/DaemonConnectionMonitor.h"
 #include "FileSystem/Upload/DKUploadDataProvider.h"
+#include "FileSystem/Upload/OrvaneFileUploaderEvent.h"
 #include "Modules/Networking/Internal/APIClient/BackendService/BackendFactory.h"
 #include "Modules/Networking/Internal/APIClient/BackendService/Dispatcher/BackendDispatcher.h"
 #include "Modules/Networking/Internal/APIClient/BackendService/Dispatcher/LoggingBackendDispatcherMiddleware.h"
@@ -43,6 +45,17 @@ std::string readWhole(const std::filesystem::path& path)
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
+
+// Records the upload announcements of the event bus as "status path".
+class UploaderEventsListener final : public OVEventListener {
+public:
+    void listenersDispatcherDidFireEvent(const std::shared_ptr<const OVEvent>& event) override
+    {
+        if (auto uploader = std::dynamic_pointer_cast<const OrvaneFileUploaderEvent>(event))
+            journal.add(std::to_string(uploader->status()) + " " + uploader->path());
+    }
+    upload::test::Journal journal;
+};
 
 class DaemonTransfersTest : public ::testing::Test {
 protected:
@@ -91,6 +104,7 @@ protected:
         c.backendDispatcher = m_dispatcher;
         c.connectionMonitor = m_monitor;
         c.downloadedFiles = &m_downloaded;
+        c.listenersDispatcher = m_bus;
         c.logger = m_logger;
         c.userInfo = m_userInfo;
         c.uploadFinished = [this](const std::string& path, const std::string& entryId) {
@@ -103,6 +117,7 @@ protected:
         c.uploadOptions.readinessDelay = 20ms;
         c.uploadOptions.retryDelayScale = 0.01;
         c.lockingDebounceTime = 50ms;
+        c.isFileOpenedByLockingProcess = m_openedByLockingProcess;
         auto built = DaemonTransfers::build(std::move(c));
         ASSERT_TRUE(built) << built.error().message;
         m_transfers = std::move(*built);
@@ -158,9 +173,11 @@ protected:
     std::shared_ptr<DaemonConnectionMonitor> m_monitor = DaemonConnectionMonitor::create(DispatchQueue::createSerial("com.orvane.test.monitor"));
     std::shared_ptr<OrvaneUserInfo> m_userInfo = std::make_shared<OrvaneUserInfo>();
     OVDownloadedFilesDataProvider m_downloaded;
+    std::shared_ptr<OVListenersDispatcher> m_bus = OVListenersDispatcher::create();
     std::shared_ptr<BackendDispatcher> m_dispatcher;
     std::unique_ptr<DaemonTransfers> m_transfers;
     upload::test::Journal m_finished;
+    std::function<bool(const std::string&)> m_openedByLockingProcess;
     std::mutex m_mutex;
     std::map<std::string, std::string> m_entryIds;
 };
@@ -169,6 +186,8 @@ protected:
 
 TEST_F(DaemonTransfersTest, FilesHandedOverArriveWholeNewReplacedAndChunked)
 {
+    auto listener = std::make_shared<UploaderEventsListener>();
+    m_bus->addListener(listener, OVEventType::of<OrvaneFileUploaderEvent>());
     build();
     ASSERT_FALSE(HasFatalFailure());
     m_transfers->startUploading();
@@ -194,6 +213,9 @@ TEST_F(DaemonTransfersTest, FilesHandedOverArriveWholeNewReplacedAndChunked)
     auto chunks = requestsTo(kChunkedDocsPath + "big.bin");
     ASSERT_EQ(chunks.size(), 7u);  // 250,000 bytes in chunks of 40,000
     EXPECT_FALSE(m_transfers->uploading()->isUploadInProgressAtPath("/Docs/big.bin"));
+    // The listing cache heard of each upload: created, started, done.
+    for (const char* line : {"0 /Docs/new.txt", "1 /Docs/new.txt", "4 /Docs/new.txt"})
+        EXPECT_TRUE(listener->journal.waitFor(line, 1, kWait)) << line;
 }
 
 TEST_F(DaemonTransfersTest, AChunkedUploadStoppedByShutdownResumesAfterTheNextBuild)
@@ -280,6 +302,37 @@ TEST_F(DaemonTransfersTest, ALockTakenByTheFileSystemReachesTheCloudAndRidesOnUp
     auto logs = logsText();
     EXPECT_EQ(logs.find(token), std::string::npos);
     EXPECT_EQ(logs.find("secret-access-token"), std::string::npos);
+}
+
+TEST_F(DaemonTransfersTest, AFileAnEditorStillHoldsOpenIsLockedAgainAfterItsUpload)
+{
+    m_openedByLockingProcess = [](const std::string& path) { return path == "/Docs/a.txt"; };
+    build();
+    ASSERT_FALSE(HasFatalFailure());
+    m_transfers->startUploading();
+    handOver("/Docs/a.txt", "saved by the editor", cloudDocs().at("a.txt"));
+    handOver("/Docs/closed.txt", "closed after writing");
+    ASSERT_TRUE(m_finished.waitFor("finished /Docs/a.txt", 1, kWait));
+    ASSERT_TRUE(m_finished.waitFor("finished /Docs/closed.txt", 1, kWait));
+    auto lockRequests = [&](const std::string& path) {
+        std::size_t count = 0;
+        for (const auto& request : requestsTo(path)) {
+            auto body = nlohmann::json::parse(request.body, nullptr, false);
+            count += body.is_object() && body.value("action", "") == "lock";
+        }
+        return count;
+    };
+    auto deadline = std::chrono::steady_clock::now() + kWait;
+    while (lockRequests("/api/v1/fs/Docs/a.txt") == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(5ms);
+    EXPECT_EQ(lockRequests("/api/v1/fs/Docs/a.txt"), 1u);
+    // The daemon releases the lock it took again when it stops.
+    m_transfers->shutdown();
+    EXPECT_EQ(lockRequests("/api/v1/fs/Docs/closed.txt"), 0u);
+    bool unlocked = false;
+    for (const auto& request : requestsTo("/api/v1/fs/Docs/a.txt"))
+        unlocked = unlocked || nlohmann::json::parse(request.body, nullptr, false).value("action", "") == "unlock";
+    EXPECT_TRUE(unlocked);
 }
 
 TEST_F(DaemonTransfersTest, TheSetUpLineGoesToTheEventsLogOnlyAndShutdownIsIdempotent)
