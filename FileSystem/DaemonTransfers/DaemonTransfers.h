@@ -9,13 +9,19 @@
 // shutdown() after the volume is gone, before the objects given here are destroyed.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "FileSystem/OrvaneFuse/OrvaneFuseTransfers.h"
 #include "Platform/Error.h"
+#include "Upload/UploadGateway.h"
 
 class BackendDispatcher;
 class DaemonConnectionMonitor;
@@ -26,6 +32,9 @@ class OrvaneDriveClient;
 class OrvaneFSManager;
 class OVDownloadedFilesDataProvider;
 class OVListenersDispatcher;
+class OrvaneDriveDb;
+class OVLockingGateway;
+class OrvaneUserInfo;
 
 struct DaemonTransfersConfiguration {
     std::string driveName;
@@ -47,6 +56,25 @@ struct DaemonTransfersConfiguration {
     // An upload finished: the local copy of `cloudPath` is now the cloud version `entryId`
     // (OrvaneFuse::uploadFinished). Called on the engine's queues.
     std::function<void(const std::string& cloudPath, const std::string& entryId)> uploadFinished;
+
+    // Optional, all of them.
+    // The account (locking setting, cloud configuration with the chunk sizes, user name); null: the
+    // process's current user.
+    std::shared_ptr<OrvaneUserInfo> userInfo;
+    // The legacy upload queue of an earlier daemon and the upload folder of the older layout.
+    std::shared_ptr<OrvaneDriveDb> legacyDatabase;
+    std::optional<std::filesystem::path> deprecatedUploadCacheFolder;
+    // How the user is told about failed uploads: a user notification and an alert (empty: logged only).
+    std::function<void(const std::string& title, const std::string& body)> presentNotification;
+    std::function<void(const std::string& messageText, const std::string& informativeText)> presentAlert;
+    // Whether an application that takes locks holds the file open (a finished upload locks it again).
+    std::function<bool(const std::string& path)> isFileOpenedByLockingProcess;
+    // The names of the applications that hold the file open, sent with lock requests.
+    std::function<std::vector<std::string>(const std::string& path)> lockingProcesses;
+    // The engine's timing; a presentation queue of none means a serial queue of the transfers' own.
+    upload::UploadGatewayOptions uploadOptions;
+    // How long the locking engine gathers lock and unlock requests of a path before it sends them.
+    std::chrono::milliseconds lockingDebounceTime{5000};
 };
 
 // Owner: the daemon's mount components. Thread-safe: all methods.
@@ -67,4 +95,14 @@ public:
     // Stops the engines: running requests are cancelled (kept to be resumed at the next start), locks are
     // released, the database is closed. Idempotent.
     virtual void shutdown() = 0;
+
+    // The application's upload notifications ("upload_retryUpload", "upload_fetchInitialState",
+    // "upload_migratedFiles"): the mount code registers this for each of uploadNotificationNames(). Acts
+    // only on those whose "driveId" is this drive's UUID.
+    static std::vector<std::string> uploadNotificationNames();
+    virtual void handleUploadNotification(const std::string& name, const nlohmann::json& params) { (void)name, (void)params; }
+    // The engine's gateway while built (tests, the delete manager's commander); null otherwise.
+    virtual upload::UploadGateway* uploadGateway() { return nullptr; }
+    // The daemon's locking gateway while built (the move validators, tests); null otherwise.
+    virtual std::shared_ptr<OVLockingGateway> lockingGateway() { return nullptr; }
 };

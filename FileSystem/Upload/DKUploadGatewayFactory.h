@@ -14,6 +14,7 @@
 #include "FileSystem/Locking/OVLockingGateway.h"
 #include "FileSystem/Transfers/DaemonConnectionMonitor.h"
 #include "FileSystem/Upload/DKUploadDataProvider.h"
+#include "FileSystem/Upload/UploadConnectionMonitor.h"
 #include "Modules/Networking/Internal/APIClient/BackendService/BackendService.h"
 #include "Upload/UploadGateway.h"
 
@@ -30,16 +31,8 @@ struct DKUploadWiringHost {
     std::shared_ptr<upload::OVUploadLogger> eventLogger;  // "upload_events.log"
 };
 
-// The engine's view of the daemon's connection: whether requests go through an appliance.
-class DKUploadConnectionStateMonitor final : public upload::OVUploadConnectionStateMonitor {
-public:
-    explicit DKUploadConnectionStateMonitor(std::shared_ptr<DaemonConnectionMonitor> monitor) : m_monitor(std::move(monitor)) {}
-    bool isConnectedToVortiq() override { return m_monitor && m_monitor->connectionStatus().hasHybridConnection(); }
-
-private:
-    // Set once in the constructor.
-    const std::shared_ptr<DaemonConnectionMonitor> m_monitor;
-};
+// The older name of the engine's connection adapter.
+using DKUploadConnectionStateMonitor = UploadConnectionMonitor;
 
 class DKUploadGatewayFactory {
 public:

@@ -44,10 +44,12 @@ UploadManager::UploadManager(std::shared_ptr<OVBackendService> backend, std::sha
 
 upload::UploadTaskPtr UploadManager::perform(RequestPtr request, Progress progress, Success success, Failure failure)
 {
+    if (*m_stopped)
+        return std::make_shared<SessionUploadTask>(nullptr);
     auto task = m_backend->jsonUpload(
         std::move(request),
-        [progress = std::move(progress)](TransferProgress transfer) {
-            if (!progress)
+        [progress = std::move(progress), stopped = m_stopped](TransferProgress transfer) {
+            if (!progress || *stopped)
                 return;
             upload::RequestProgress value;
             value.totalUnitCount = transfer.totalUnitCount;
@@ -57,13 +59,36 @@ upload::UploadTaskPtr UploadManager::perform(RequestPtr request, Progress progre
                                           : 0;
             progress(value);
         },
-        [success = std::move(success)](nlohmann::json dictionary, ResponsePtr response) {
-            success(dictionary, responseOf(response));
+        [success = std::move(success), stopped = m_stopped](nlohmann::json dictionary, ResponsePtr response) {
+            if (!*stopped)
+                success(dictionary, responseOf(response));
         },
-        [failure = std::move(failure)](BackendError error, ResponsePtr response) {
-            failure(errorOf(error), responseOf(response));
+        [failure = std::move(failure), stopped = m_stopped](BackendError error, ResponsePtr response) {
+            if (!*stopped)
+                failure(errorOf(error), responseOf(response));
         });
+    {
+        std::lock_guard lock(m_mutex);
+        std::erase_if(m_tasks, [](const std::weak_ptr<URLSessionTask>& running) { return running.expired(); });
+        m_tasks.push_back(task);
+    }
+    // Stopped while the request was being started: it must not run on.
+    if (*m_stopped && task)
+        task->cancel();
     return std::make_shared<SessionUploadTask>(std::move(task));
+}
+
+void UploadManager::stop()
+{
+    m_stopped->store(true);
+    std::vector<std::weak_ptr<URLSessionTask>> tasks;
+    {
+        std::lock_guard lock(m_mutex);
+        tasks.swap(m_tasks);
+    }
+    for (const auto& weak : tasks)
+        if (auto task = weak.lock())
+            task->cancel();
 }
 
 upload::UploadTaskPtr UploadManager::upload(const upload::ChunkDTO& chunk, const std::optional<std::string>& entryId,
