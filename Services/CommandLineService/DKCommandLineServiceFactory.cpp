@@ -4,6 +4,7 @@
 #include "Platform/Paths/ApplicationSupportPaths.h"
 #include "Services/CommandLineService/Handlers/DKCommandLineServiceApplicationVersionHandler.h"
 #include "Services/CommandLineService/Handlers/DKCommandLineServiceConnectedFoldersHandler.h"
+#include "Services/CommandLineService/Handlers/DKCommandLineServiceDriveAdditionHandler.h"
 #include "Services/CommandLineService/Handlers/DKCommandLineServiceDriveConnectionHandler.h"
 #include "Services/CommandLineService/Handlers/DKCommandLineServiceDriveRemovalHandler.h"
 #include "Services/CommandLineService/Handlers/DKCommandLineServiceListDrivesHandler.h"
@@ -61,7 +62,7 @@ std::shared_ptr<DKCommandLineService> DKCommandLineServiceFactory::commandLineSe
     dispatcher->registerHandler(unavailable({C::configureDrive}, "Drive configuration is not available"));
     dispatcher->registerHandler(std::make_shared<DKCommandLineServiceApplicationVersionHandler>(collaborators.currentVersion));
     dispatcher->registerHandler(unavailable({C::listHosts, C::connectHost}, "Hosts are not available"));
-    dispatcher->registerHandler(unavailable({C::addDrive, C::addPendingDrive}, "Adding drives is not available"));
+    dispatcher->registerHandler(std::make_shared<DKCommandLineServiceDriveAdditionHandler>(service, drives));
     dispatcher->registerHandler(unavailable({C::disableSync, C::showSyncState}, "Sync settings are not available"));
     dispatcher->registerHandler(
         std::make_shared<DKCommandLineServiceNetworkStatusQueryHandler>(collaborators.connectionMonitor));
