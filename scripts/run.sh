@@ -100,7 +100,7 @@ trap cleanup INT TERM EXIT
 PORT_ARGS=()
 [ -s "$RUN/cloud-port" ] && PORT_ARGS=(--port "$(cat "$RUN/cloud-port")")
 "$CLOUD" --root "$RUN/cloud-root" "${PORT_ARGS[@]}" --cert "$RUN/tls/cloud.pem" --key "$RUN/tls/cloud.key" --require-auth \
-  --user "$DEMO_USER:$(cat "$RUN/demo-password")" > "$RUN/cloud.out" 2>&1 &
+  --user-password-file "$DEMO_USER:$RUN/demo-password" > "$RUN/cloud.out" 2>&1 &
 pids+=($!)
 CLOUD_URL=
 for _ in $(seq 1 100); do
@@ -130,6 +130,8 @@ if [ ! -e "$DEFAULTS" ]; then
 PLIST
 fi
 
+# A ports file left by an earlier run names endpoints nobody serves any more: wait for the new one.
+rm -f "$SUPPORT/ipcPorts.json"
 "$APP" > "$RUN/OrvaneConnect.out" 2>&1 &
 pids+=($!)
 for _ in $(seq 1 150); do
@@ -141,7 +143,7 @@ echo "OrvaneConnect is running (pid ${pids[1]}); logs in $SUPPORT/Logs"
 
 # The application answers the tool once its server runs (after drive migration).
 for _ in $(seq 1 150); do
-  "$CLI" drives list > /dev/null 2>&1 && break
+  timeout 10 "$CLI" drives list > /dev/null 2>&1 && break
   kill -0 "${pids[1]}" 2>/dev/null || { echo "OrvaneConnect ended:" >&2; cat "$RUN/OrvaneConnect.out" >&2; exit 1; }
   sleep 0.2
 done
