@@ -170,6 +170,8 @@ TEST_F(DriveAddition, FailedSignInsEndWithTheirTextAndPendingDrivesWaitForTheirL
     const std::vector<Case> cases = {
         {"wrong password", kUser, m_domain, "not-the-password", "Please check your credentials, then try again\n"},
         {"unknown user", "nobody", m_domain, kPassword, "Please check your username, then try again\n"},
+        // Nothing listens on port 1 of this machine: the server cannot be reached.
+        {"unreachable server", kUser, "127.0.0.1:1", kPassword, "No Internet connection\n"},
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
