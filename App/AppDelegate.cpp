@@ -14,6 +14,7 @@
 #include "App/CommandLine/CommandLineUnavailableKeyboardShortcuts.h"
 #include "App/CommandLine/CommandLineUnavailableTransfers.h"
 #include "App/Drives/AppDrivesCollaborators.h"
+#include "App/Drives/AppSignInFactory.h"
 #include "App/Drives/CommandLineDrivesAdapter.h"
 #include "App/OrvaneApplication.h"
 #include "App/Notifications/UserNotificationCenter.h"
@@ -40,6 +41,7 @@
 #include "CLI/Installer/CommandLineToolInstaller.h"
 #include "Common/UserInfo/DKUserPreferencesKeyArchiveStorage.h"
 #include "Common/UserInfo/OVPreferencesKeys.h"
+#include "Components/Authentication/Supervisor/LoginSessionsSupervisor.h"
 #include "Components/DriveOperationCoordinators/DKDriveConnector.h"
 #include "Components/DriveOperationCoordinators/DKDriveLabelProvider.h"
 #include "Components/DriveOperationCoordinators/DKDriveRemover.h"
@@ -169,6 +171,7 @@ void AppDelegate::applicationDidFinishLaunching()
     // requesters and sessions, drives provider, lifecycle handler and the windows' providers join
     // setupDriveOperations in that order.
     setupDriveOperations();
+    setupLoginSessionsSupervisor();
     // WIRING POINT (settings): the preferences migration runs here, after the drives service.
     initApplicationAdminConfiguration();
     setupCommandLineService();
@@ -461,6 +464,27 @@ void AppDelegate::setupDriveOperations()
     m_fileSystemStatusDelegate = std::move(statusDelegate);
 }
 
+void AppDelegate::setupLoginSessionsSupervisor()
+{
+    AppSignInFactory::Parts parts;
+    {
+        std::lock_guard lock(m_mutex);
+        parts.drivesService = m_drivesService;
+        parts.driveConnector = m_driveConnector;
+    }
+    if (!parts.drivesService || !parts.driveConnector)
+        return;
+    parts.workingDirectory = m_workingDirectory;
+    parts.proxyProvider = m_userPreferences;
+    parts.launchContext = m_launchContext;
+    if (m_standardDefaults)
+        parts.clientId = m_standardDefaults->stringForKey(kClientIdKey).value_or("");
+    parts.trustedCertificates = AppSignInFactory::trustedCertificatesFromEnvironment();
+    auto supervisor = AppSignInFactory::loginSessionsSupervisor(parts);
+    std::lock_guard lock(m_mutex);
+    m_loginSessionsSupervisor = std::move(supervisor);
+}
+
 void AppDelegate::initApplicationAdminConfiguration()
 {
     auto file = std::filesystem::path(m_workingDirectory->applicationSupportPathWihtName(OVInitialSetupData::kFileName));
@@ -525,7 +549,8 @@ void AppDelegate::setupCommandLineService()
     {
         std::lock_guard lock(m_mutex);
         if (m_drivesService && m_driveConnector && m_driveRemover)
-            collaborators.drives = std::make_shared<CommandLineDrivesAdapter>(m_drivesService, m_driveConnector, m_driveRemover);
+            collaborators.drives = std::make_shared<CommandLineDrivesAdapter>(m_drivesService, m_driveConnector, m_driveRemover,
+                                                                              m_loginSessionsSupervisor);
     }
     {
         std::lock_guard lock(m_mutex);
@@ -802,9 +827,11 @@ void AppDelegate::applicationWillTerminate()
     std::shared_ptr<DKDriveRemover> remover;
     std::shared_ptr<DKFileSystemStatusCallsDelegate> statusDelegate;
     std::shared_ptr<DKDrivesService> drivesService;
+    std::shared_ptr<LoginSessionsSupervisor> loginSessions;
     {
         std::lock_guard lock(m_mutex);
         m_terminating = true;
+        loginSessions = std::move(m_loginSessionsSupervisor);
         connector = std::move(m_driveConnector);
         remover = std::move(m_driveRemover);
         statusDelegate = std::move(m_fileSystemStatusDelegate);
@@ -821,6 +848,7 @@ void AppDelegate::applicationWillTerminate()
         dispatcher->server()->setDelegate({});
     }
     commandLineService.reset();
+    loginSessions.reset();
     remover.reset();
     connector.reset();  // stops every daemon still running (bounded)
     statusDelegate.reset();

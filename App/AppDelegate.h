@@ -36,6 +36,7 @@ class DKShellCommandRunner;
 class DKSystemPowerNotificationManager;
 class DKUserPreferences;
 class InterfaceAvailabilityReporter;
+class LoginSessionsSupervisor;
 class OrvaneApplication;
 class OrvaneDriveIPCConfiguration;
 class OrvaneDriveServer;
@@ -117,6 +118,7 @@ private:
     void initApplicationReachability();
     void setupDrivesService();
     void setupDriveOperations();
+    void setupLoginSessionsSupervisor();
     void setupCommandLineService();
     void initApplicationAdminConfiguration();
     void migrateDrives();
@@ -170,5 +172,6 @@ private:
     std::shared_ptr<DKDriveConnector> m_driveConnector;
     std::shared_ptr<DKDriveRemover> m_driveRemover;
     std::shared_ptr<DKFileSystemStatusCallsDelegate> m_fileSystemStatusDelegate;
+    std::shared_ptr<LoginSessionsSupervisor> m_loginSessionsSupervisor;
     bool m_terminating = false;  // set when the application ends: background steps start nothing more
 };

@@ -4,9 +4,11 @@
 #   - OrvaneConnect in a home of its own, with the file-system daemon build/FileSystem/Program/OrvaneDriveFS
 #     when it was built, else $ORVANE_DRIVEFS_PROGRAM, else the stand-in daemon of the tests (which mounts
 #     nothing and ends by itself after a minute);
-#   - a drive for the demo account: the initial-setup file before the first start, then the command-line
-#     tool's sign-in (orvanecli drives add --silent ... --password-stdin).
-# It prints where the drive is mounted and stops everything on Ctrl-C.
+#   - a drive for the demo account, added by the command-line tool's sign-in (orvanecli drives add
+#     --silent ... --password-stdin) the first time; later runs find it stored and reconnect it.
+# The application and the daemon trust the run's certificate through ORVANE_TRUSTED_CERTIFICATES; the
+# domain is the fake cloud's host and port, as a user types it. It prints where the drive is mounted and
+# stops everything on Ctrl-C.
 #   scripts/run.sh [--no-build] [--fresh]
 # ORVANE_RUN_DIR (default build/run) holds the state; --fresh starts it anew. ORVANE_BUILD_DIR (default
 # build) names another build folder to run from (with --no-build).
@@ -25,7 +27,7 @@ done
 
 BUILD=${ORVANE_BUILD_DIR:-$ORVANE_ROOT/build}
 RUN=${ORVANE_RUN_DIR:-$BUILD/run}
-DEMO_USER=demo@orvane.test
+DEMO_USER=demo
 DEMO_LABEL=Demo
 
 if [ "$build" = 1 ]; then
@@ -50,7 +52,7 @@ fi
 mkdir -p "$RUN"/{home,data,config,share,cloud-root,tls}
 mkdir -p -m 0700 "$RUN/run"
 export HOME="$RUN/home" ORVANE_DATA_HOME="$RUN/data" XDG_CONFIG_HOME="$RUN/config" XDG_DATA_HOME="$RUN/share"
-export XDG_RUNTIME_DIR="$RUN/run" ORVANE_DRIVEFS_PROGRAM="$DAEMON"
+export XDG_RUNTIME_DIR="$RUN/run" ORVANE_DRIVEFS_PROGRAM="$DAEMON" ORVANE_TRUSTED_CERTIFICATES="$RUN/tls/cloud.pem"
 SUPPORT="$ORVANE_DATA_HOME/OrvaneConnect"
 mkdir -p "$SUPPORT"
 
@@ -94,8 +96,11 @@ cleanup() {
 }
 trap cleanup INT TERM EXIT
 
-"$CLOUD" --root "$RUN/cloud-root" --cert "$RUN/tls/cloud.pem" --key "$RUN/tls/cloud.key" --require-auth \
-  --user "$DEMO_USER:$(cat "$RUN/demo-password")" > "$RUN/cloud.out" 2>&1 &
+# The stored drive names the cloud by host and port: a run folder keeps the port of its first run.
+PORT_ARGS=()
+[ -s "$RUN/cloud-port" ] && PORT_ARGS=(--port "$(cat "$RUN/cloud-port")")
+"$CLOUD" --root "$RUN/cloud-root" "${PORT_ARGS[@]}" --cert "$RUN/tls/cloud.pem" --key "$RUN/tls/cloud.key" --require-auth \
+  --user-password-file "$DEMO_USER:$RUN/demo-password" > "$RUN/cloud.out" 2>&1 &
 pids+=($!)
 CLOUD_URL=
 for _ in $(seq 1 100); do
@@ -105,6 +110,8 @@ for _ in $(seq 1 100); do
   sleep 0.1
 done
 [ -n "$CLOUD_URL" ] || { echo "The fake cloud did not start:" >&2; cat "$RUN/cloud.out" >&2; exit 1; }
+CLOUD_DOMAIN=${CLOUD_URL#https://}
+echo "${CLOUD_DOMAIN##*:}" > "$RUN/cloud-port"
 echo "Fake cloud: $CLOUD_URL (account $DEMO_USER, password in $RUN/demo-password; CA $RUN/tls/cloud.pem)"
 
 # Not the first launch of this home: a client id and the English language, so the application does not
@@ -123,16 +130,8 @@ if [ ! -e "$DEFAULTS" ]; then
 PLIST
 fi
 
-# The administrator's file names the demo drive; it becomes a pending drive at the first start.
-if [ ! -e "$SUPPORT/initial_setup.config.backup" ]; then
-  cat > "$SUPPORT/initial_setup.config" <<SETUP
-[drive1]
-driveLabel=$DEMO_LABEL
-userName=$DEMO_USER
-userDomainUrl=$CLOUD_URL
-SETUP
-fi
-
+# A ports file left by an earlier run names endpoints nobody serves any more: wait for the new one.
+rm -f "$SUPPORT/ipcPorts.json"
 "$APP" > "$RUN/OrvaneConnect.out" 2>&1 &
 pids+=($!)
 for _ in $(seq 1 150); do
@@ -142,11 +141,17 @@ for _ in $(seq 1 150); do
 done
 echo "OrvaneConnect is running (pid ${pids[1]}); logs in $SUPPORT/Logs"
 
-# The sign-in of the command-line tool, once the drive is not configured yet.
-if ! "$CLI" drives list 2>/dev/null | grep -q "Connected"; then
-  if ! "$CLI" drives add --silent --username "$DEMO_USER" --domain "$CLOUD_URL" --password-stdin "$DEMO_LABEL" \
+# The application answers the tool once its server runs (after drive migration).
+for _ in $(seq 1 150); do
+  timeout 10 "$CLI" drives list > /dev/null 2>&1 && break
+  kill -0 "${pids[1]}" 2>/dev/null || { echo "OrvaneConnect ended:" >&2; cat "$RUN/OrvaneConnect.out" >&2; exit 1; }
+  sleep 0.2
+done
+# The command-line tool's sign-in, once: a stored drive is reconnected by the application itself.
+if ! "$CLI" drives list 2>/dev/null | grep -q "\"driveName\" : \"$DEMO_LABEL\""; then
+  if ! "$CLI" drives add --silent --username "$DEMO_USER" --domain "$CLOUD_DOMAIN" --password-stdin "$DEMO_LABEL" \
       < "$RUN/demo-password"; then
-    echo "The command-line sign-in is not available in this build yet; the drive stays pending."
+    echo "Adding the demo drive failed; see $SUPPORT/Logs and $RUN/OrvaneConnect.out." >&2
   fi
 fi
 "$CLI" drives list || true

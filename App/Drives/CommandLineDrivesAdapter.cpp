@@ -1,5 +1,7 @@
 #include "App/Drives/CommandLineDrivesAdapter.h"
 
+#include "Platform/Dispatch/DispatchQueue.h"
+
 namespace {
 
 // The connector's and remover's answer as the command-line service's completion.
@@ -19,8 +21,10 @@ auto completionOf(CommandLineDriveOperations::Completion completion, const char*
 
 CommandLineDrivesAdapter::CommandLineDrivesAdapter(std::shared_ptr<DKDrivesService> drivesService,
                                                    std::shared_ptr<DKDriveConnector> connector,
-                                                   std::shared_ptr<DKDriveRemover> remover)
-    : m_drivesService(std::move(drivesService)), m_connector(std::move(connector)), m_remover(std::move(remover))
+                                                   std::shared_ptr<DKDriveRemover> remover,
+                                                   std::shared_ptr<LoginSessionsSupervisor> loginSessions)
+    : m_drivesService(std::move(drivesService)), m_connector(std::move(connector)), m_remover(std::move(remover)),
+      m_loginSessions(std::move(loginSessions))
 {
 }
 
@@ -91,4 +95,47 @@ void CommandLineDrivesAdapter::removePendingDrive(const CommandLinePendingDrive&
     m_remover->removePendingDrive(pendingDrive.driveId);
     if (completion)
         completion(std::nullopt);
+}
+
+void CommandLineDrivesAdapter::startCommandLineLoginSession(const std::string& driveLabel, const std::string& username,
+                                                            const std::string& domain, const std::string& password,
+                                                            const std::optional<std::string>& cloudStartPath,
+                                                            LoginResponder responder)
+{
+    if (!m_loginSessions) {
+        CommandLineDriveOperations::startCommandLineLoginSession(driveLabel, username, domain, password, cloudStartPath,
+                                                                 std::move(responder));
+        return;
+    }
+    // The caller runs on the IPC server's callbacks queue: the login is handed to the main queue, never
+    // waited for, so a termination that waits for the current call cannot wait on this one.
+    DispatchQueue::main()->async([supervisor = m_loginSessions, driveLabel, username, domain, password, cloudStartPath,
+                                  responder = std::move(responder)]() mutable {
+        supervisor->startCommandLineLoginSession(driveLabel, username, domain, password, cloudStartPath, std::move(responder));
+    });
+}
+
+bool CommandLineDrivesAdapter::addPendingDrive(const DKCommandLineDriveConfiguration& configuration, const std::string& label)
+{
+    // The password is not kept with a pending drive: its login asks again.
+    OVPendingDriveConfiguration pending;
+    pending.username = configuration.username;
+    pending.domainUrl = configuration.domainUrl;
+    pending.driveLabel = configuration.driveLabel;
+    pending.cloudStartPath = configuration.cloudStartPath;
+    pending.isAuthTypeSSO = configuration.isAuthTypeSSO();
+    return m_drivesService->addPendingDrive(pending, label);
+}
+
+void CommandLineDrivesAdapter::startPendingDriveLoginSession(const std::string& pendingDriveId)
+{
+    if (!m_loginSessions)
+        return;
+    auto pendingDrives = m_drivesService->loadedPendingDrives();
+    auto found = pendingDrives.find(pendingDriveId);
+    if (found == pendingDrives.end())
+        return;
+    DispatchQueue::main()->async([supervisor = m_loginSessions, pendingDrive = found->second] {
+        supervisor->startPendingDriveLoginSession(*pendingDrive);
+    });
 }

@@ -7,6 +7,7 @@
 #include "Services/CommandLineService/Handlers/DKCommandLineServiceBandwidthThrottlingHandler.h"
 #include "Services/CommandLineService/Handlers/DKCommandLineServiceConfigureDriveHandler.h"
 #include "Services/CommandLineService/Handlers/DKCommandLineServiceConnectedFoldersHandler.h"
+#include "Services/CommandLineService/Handlers/DKCommandLineServiceDriveAdditionHandler.h"
 #include "Services/CommandLineService/Handlers/DKCommandLineServiceDriveConnectionHandler.h"
 #include "Services/CommandLineService/Handlers/DKCommandLineServiceDriveRemovalHandler.h"
 #include "Services/CommandLineService/Handlers/DKCommandLineServiceHostsHandler.h"
@@ -23,16 +24,6 @@
 #include "Services/CommandLineService/Handlers/DKCommandLineServicePreferencesUpdatesHandler.h"
 #include "Services/CommandLineService/Handlers/DKCommandLineServiceRetrySkippedFilesHandler.h"
 #include "Services/CommandLineService/Handlers/DKCommandLineServiceSyncAvailabilityHandler.h"
-#include "Services/CommandLineService/Handlers/DKCommandLineServiceUnavailableHandler.h"
-
-namespace {
-
-std::shared_ptr<DKNamedEventsSyncHandlersProtocol> unavailable(std::vector<std::string> names, std::string reason)
-{
-    return std::make_shared<DKCommandLineServiceUnavailableHandler>(std::move(names), std::move(reason));
-}
-
-}  // namespace
 
 std::shared_ptr<DKCommandLineService> DKCommandLineServiceFactory::commandLineServiceWithServerCallbacksDispatcher(
     const std::shared_ptr<OrvaneDriveServerIncomingCallsDispatcher>& serverCallbacksDispatcher,
@@ -79,7 +70,7 @@ std::shared_ptr<DKCommandLineService> DKCommandLineServiceFactory::commandLineSe
         std::make_shared<DKCommandLineServiceConfigureDriveHandler>(service, drives, collaborators.driveConfiguration));
     dispatcher->registerHandler(std::make_shared<DKCommandLineServiceApplicationVersionHandler>(collaborators.currentVersion));
     dispatcher->registerHandler(std::make_shared<DKCommandLineServiceHostsHandler>(service, drives, collaborators.hosts));
-    dispatcher->registerHandler(unavailable({C::addDrive, C::addPendingDrive}, "Adding drives is not available"));
+    dispatcher->registerHandler(std::make_shared<DKCommandLineServiceDriveAdditionHandler>(service, drives));
     dispatcher->registerHandler(
         std::make_shared<DKCommandLineServiceSyncAvailabilityHandler>(service, collaborators.syncAvailability));
     dispatcher->registerHandler(

@@ -1,6 +1,7 @@
 // What the sessions supervisor needs of the drive operations (a later part of the application fills
 // them): make a drive from a completed login, complete a pending drive, renew an existing drive's tokens,
-// and tell whether a login needs a password at all. Also the pending drive a silent login completes.
+// and tell whether a login needs a password at all. A pending drive is the drives service's value (only its
+// fields are read here, so nothing of that service is linked).
 #pragma once
 
 #include <functional>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "Components/Authentication/Model/LoginContext.h"
+#include "Services/DrivesService/PendingDrive.h"
 
 // A completion: success flag and the drive's mount point (none on failure).
 using DriveOperationCompletion = std::function<void(bool success, std::optional<std::string> mountPoint)>;
@@ -28,15 +30,6 @@ public:
     virtual void reauthenticateWithLoginContext(const LoginContextPtr& context, DriveOperationCompletion completion) = 0;
 };
 
-// A drive that waits for its login (prepared by an administrator).
-struct PendingDrive {
-    std::string driveID;
-    std::optional<std::string> inputUsername;
-    std::string driveName;
-    std::optional<std::string> inputDomainUrl;
-    std::string cloudStartPath;
-    bool requiresSSO = false;
-};
 
 // Makes the login-window renderer of a session (filled by the user-interface part of the application).
 class LoginWindowRendererFactory {

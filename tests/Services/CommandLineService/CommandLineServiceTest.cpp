@@ -310,7 +310,6 @@ TEST_F(CommandLineServiceTest, QueriesAndCollaboratorsNotWiredAnswerEveryCall)
     const std::pair<const char*, const char*> standIns[] = {
         {OVCliCommand::setProxy, "Preferences are not available"},
         {OVCliCommand::listHosts, "Hosts are not available"},
-        {OVCliCommand::addDrive, "Adding drives is not available"},
         {OVCliCommand::listSkippedFiles, "Skipped files and uploads are not available"},
         {OVCliCommand::listConnectedFolders, "Offline folders are not available"},
     };

@@ -1,6 +1,10 @@
 // Runs the fake cloud service as a program: serves a folder on 127.0.0.1 and prints its base URL.
-//   FakeCloudServer --root DIR [--port N] [--cert FILE --key FILE] [--user NAME:PASSWORD] [--require-auth]
+//   FakeCloudServer --root DIR [--port N] [--cert FILE --key FILE] [--user NAME:PASSWORD]
+//                   [--user-password-file NAME:FILE] [--require-auth]
+// --user-password-file takes the password from the first line of FILE, so it never shows in the process
+// list.
 #include <csignal>
+#include <fstream>
 #include <iostream>
 #include <string>
 
@@ -38,9 +42,19 @@ int main(int argc, char** argv)
             std::string value = next();
             size_t colon = value.find(':');
             users.emplace_back(value.substr(0, colon), colon == std::string::npos ? "" : value.substr(colon + 1));
+        } else if (argument == "--user-password-file") {
+            std::string value = next();
+            size_t colon = value.find(':');
+            std::string password;
+            std::ifstream file(colon == std::string::npos ? std::string() : value.substr(colon + 1));
+            if (colon == std::string::npos || !std::getline(file, password)) {
+                std::cerr << "--user-password-file needs NAME:FILE with a readable FILE\n";
+                return 2;
+            }
+            users.emplace_back(value.substr(0, colon), password);
         } else {
             std::cerr << "usage: FakeCloudServer --root DIR [--port N] [--cert FILE --key FILE] [--user NAME:PASSWORD] "
-                         "[--require-auth]\n";
+                         "[--user-password-file NAME:FILE] [--require-auth]\n";
             return 2;
         }
     }
