@@ -41,7 +41,6 @@ std::shared_ptr<DKCommandLineService> DKCommandLineServiceFactory::commandLineSe
         collaborators.connectionMonitor, collaborators.offline);
     const auto& drives = collaborators.drives;
     const auto& offline = collaborators.offline;
-    using C = OVCliCommand;
 
     const auto& transfers = collaborators.transfers;
     const auto& preferences = collaborators.preferences;
