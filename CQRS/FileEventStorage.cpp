@@ -7,8 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "CQRS/Base64.h"
 #include "CQRS/StreamReader.h"
+#include "Platform/Text/Base64.h"
 
 namespace cqrs {
 namespace {
@@ -83,7 +83,7 @@ LineOutcome decodeLine(const std::string& line, const FileReadState& state)
     auto coder = state.coders->find(kind->get_ref<const std::string&>());
     if (coder == state.coders->end())
         return {};
-    auto bytes = base64Decode(payload->get_ref<const std::string&>());
+    auto bytes = Base64::decode(payload->get_ref<const std::string&>());
     if (!bytes)
         return {nullptr, "event of kind " + kind->get<std::string>() + " is not valid base64"};
     auto eventJson = nlohmann::json::parse(*bytes, nullptr, /*allow_exceptions=*/false);
@@ -163,7 +163,7 @@ Status FileEventStorage::store(const EventPtr& event)
     try {
         nlohmann::ordered_json entry;
         entry[kEntryKindKey] = std::string(kind);
-        entry[kEntryEventKey] = base64Encode(eventJson.dump());
+        entry[kEntryEventKey] = Base64::encode(eventJson.dump());
         record = entry.dump();
     } catch (const nlohmann::json::exception& exception) {
         return makeUnexpected(Error::make(EventCodingError::kDomain, EventCodingError::encodingFailed,

@@ -1,30 +1,9 @@
 // Keeping one worker per entity and retiring it on completion.
 #include "CQRS/WorkerPool.h"
 
-#include <cstdint>
-#include <cstdio>
-#include <random>
+#include "Platform/Identifiers/UUIDString.h"
 
 namespace cqrs {
-namespace {
-
-// A random (version 4) UUID in upper-case 8-4-4-4-12 form.
-std::string makeUUIDString()
-{
-    thread_local std::mt19937_64 generator{std::random_device{}()};
-    std::uint64_t high = generator();
-    std::uint64_t low = generator();
-    high = (high & 0xFFFFFFFFFFFF0FFFull) | 0x0000000000004000ull;
-    low = (low & 0x3FFFFFFFFFFFFFFFull) | 0x8000000000000000ull;
-    char text[37];
-    std::snprintf(text, sizeof text, "%08X-%04X-%04X-%04X-%012llX", static_cast<unsigned>(high >> 32),
-                  static_cast<unsigned>((high >> 16) & 0xFFFF), static_cast<unsigned>(high & 0xFFFF),
-                  static_cast<unsigned>(low >> 48), static_cast<unsigned long long>(low & 0xFFFFFFFFFFFFull));
-    return text;
-}
-
-}  // namespace
-
 std::shared_ptr<WorkerPool> WorkerPool::create(Spawner spawner)
 {
     return std::shared_ptr<WorkerPool>(new WorkerPool(std::move(spawner)));

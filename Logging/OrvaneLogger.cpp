@@ -5,6 +5,7 @@
 
 #include "Common/Logger/FileLogging/LogDispatcher.h"
 #include "Common/Logger/LogArchiveProvider.h"
+#include "Common/Logger/LogRedaction.h"
 #include "Logging/OrvaneLogFileManager.h"
 #include "Logging/OrvaneLogFormatter.h"
 
@@ -44,7 +45,7 @@ std::shared_ptr<OrvaneLogger> OrvaneLogger::create(const std::filesystem::path& 
 void OrvaneLogger::Log(const std::string& message, int level)
 {
     LogMessageRecord record;
-    record.message = message;
+    record.message = LogRedaction::redactText(message);  // secrets never reach the file
     switch (level) {
     case 0: record.flag = LogFlag::error; break;
     case 1: record.flag = LogFlag::warning; break;

@@ -6,6 +6,7 @@
 
 #include <jsc/jsc.h>
 
+#include "Common/Logger/LogRedaction.h"
 #include "PartnerIntegrations/JavaScriptErrors.h"
 
 namespace partnerkit {
@@ -16,24 +17,26 @@ namespace {
 // raised it completes with undefined.
 void printException(JSCContext*, JSCException* exception, gpointer)
 {
-    char* text = jsc_exception_to_string(exception);
-    if (!text)
+    char* raw = jsc_exception_to_string(exception);
+    if (!raw)
         return;
+    // A script may throw with its arguments in the message: secrets in it are masked like in every log.
+    std::string text = LogRedaction::redactText(raw);
+    g_free(raw);
     std::string line = "\"[JS RUNTIME EXCEPTION] ";
-    for (const char* c = text; *c; ++c) {
-        switch (*c) {
+    for (char c : text) {
+        switch (c) {
         case '"': line += "\\\""; break;
         case '\\': line += "\\\\"; break;
         case '\n': line += "\\n"; break;
         case '\r': line += "\\r"; break;
         case '\t': line += "\\t"; break;
-        default: line += *c;
+        default: line += c;
         }
     }
     line += "\"\n";
     std::fputs(line.c_str(), stdout);
     std::fflush(stdout);
-    g_free(text);
 }
 
 std::unique_ptr<JavaScriptValue> adopt(JSCValue* value)

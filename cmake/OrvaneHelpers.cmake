@@ -37,10 +37,13 @@ function(orvane_add_executable name)
   orvane_set_warnings(${name})
 endfunction()
 
-# orvane_add_test(Name SOURCES ... [LIBS ...] [LABELS unit|integration|fuse|ui] [TIMEOUT seconds])
-# One GoogleTest binary; every TEST becomes one ctest entry with the labels given (default unit).
+# orvane_add_test(Name SOURCES ... [LIBS ...] [LABELS unit|integration|fuse|ui] [TIMEOUT seconds]
+#                 [INTEGRATION_TESTS gtest-filter])
+# One GoogleTest binary; every TEST becomes one ctest entry with the labels given (default unit). The tests
+# that INTEGRATION_TESTS matches (child processes, crashes: "Suite.Name:Other.*") carry the label
+# integration instead.
 function(orvane_add_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT;INTEGRATION_TESTS" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT ARG_LABELS)
     set(ARG_LABELS unit)
   endif()
@@ -51,9 +54,20 @@ function(orvane_add_test name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
   orvane_set_warnings(${name})
-  gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 120
-    PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT})
+  if(ARG_INTEGRATION_TESTS)
+    gtest_discover_tests(${name}
+      DISCOVERY_TIMEOUT 120
+      TEST_FILTER "-${ARG_INTEGRATION_TESTS}"
+      PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT})
+    gtest_discover_tests(${name}
+      DISCOVERY_TIMEOUT 120
+      TEST_FILTER "${ARG_INTEGRATION_TESTS}"
+      PROPERTIES LABELS integration TIMEOUT ${ARG_TIMEOUT})
+  else()
+    gtest_discover_tests(${name}
+      DISCOVERY_TIMEOUT 120
+      PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT})
+  endif()
 endfunction()
 
 # orvane_add_benchmark(Name SOURCES ... [LIBS ...])

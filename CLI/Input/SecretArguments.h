@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "Common/Logger/LogRedaction.h"
+
 // Stateless.
 struct SecretArguments {
-    static constexpr const char* kMask = "<masked>";
+    static constexpr const char* kMask = LogRedaction::kMask;  // the loggers' mask
     // The options whose value is a secret.
     static bool isSecretOption(const std::string& argument);
     // The arguments with the value after "--password" (and of "--password=...") replaced by kMask.

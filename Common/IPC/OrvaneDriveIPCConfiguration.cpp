@@ -4,12 +4,12 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 #include <random>
 
 #include "Common/IPC/Transport/JSONRPC/IPCJSONDocument.h"
 #include "Common/Logger/DKLogger.h"
 #include "Common/Logger/Logger.h"
+#include "Platform/FileSystem/AtomicFile.h"
 #include "Platform/Notifications/DistributedNotificationCenter.h"
 
 namespace {
@@ -153,26 +153,12 @@ bool OrvaneDriveIPCConfiguration::storeJSONData(const std::string& data, const s
             DKLogError("Cannot create folder for IPC configuration",
                        (nlohmann::json{{"error", error.message()}, {"directory_path", folder.string()}}));
     }
-    // A temporary file renamed over the target: a reader sees either the old file or the whole new one.
-    std::string temporaryName = ".";
-    temporaryName.append(path.filename().string()).append(".").append(randomSuffix()).append(".tmp");
-    auto temporary = folder / temporaryName;
-    bool written = false;
-    {
-        std::ofstream stream(temporary, std::ios::binary | std::ios::trunc);
-        if (stream) {
-            stream.write(data.data(), static_cast<std::streamsize>(data.size()));
-            stream.flush();
-            written = static_cast<bool>(stream);
-        }
+    // Readers (other processes of the user) see either the old file or the whole new one.
+    constexpr mode_t kPortsFileMode = 0644;  // as the files were always created
+    if (auto written = writeFileAtomically(path, data, kPortsFileMode); !written) {
+        DKLogError("Cannot store IPC ports to file",
+                   (nlohmann::json{{"store_path", path.string()}, {"error", written.error().description()}}));
+        return false;
     }
-    if (written) {
-        std::filesystem::rename(temporary, path, error);
-        written = !error;
-    }
-    if (!written) {
-        std::filesystem::remove(temporary, error);
-        DKLogError("Cannot store IPC ports to file", (nlohmann::json{{"store_path", path.string()}}));
-    }
-    return written;
+    return true;
 }

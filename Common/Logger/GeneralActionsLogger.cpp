@@ -150,13 +150,16 @@ std::string GeneralActionsLogger::formatEntry(const std::string& message, Messag
 
 void GeneralActionsLogger::report(const std::string& message, const nlohmann::json& params) const
 {
+    // Only the redacted sentence reaches standard output; the parameters go to the crash-report sink alone.
+    std::string text = LogRedaction::redactText(message);
+    nlohmann::json redacted = LogRedaction::redactParams(params);
     if (m_reporter) {
-        m_reporter(message, params);
+        m_reporter(text, redacted);
         return;
     }
-    std::fprintf(stdout, "%s\n", message.c_str());
+    std::fprintf(stdout, "%s\n", text.c_str());
     std::fflush(stdout);
-    CrashReportLoggerBackend().logMessage(message, 200, params, __FILE__, "appendMessage(_:)", __LINE__);
+    CrashReportLoggerBackend().logMessage(text, 200, redacted, __FILE__, "appendMessage(_:)", __LINE__);
 }
 
 void GeneralActionsLogger::appendMessage(const std::string& line)

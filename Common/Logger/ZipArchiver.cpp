@@ -29,6 +29,17 @@ std::string zipErrorText(zip_t* archive)
     const char* text = zip_error_strerror(zip_get_error(archive));
     return text ? text : "unknown libzip error";
 }
+
+// Whether the link resolves to an existing item in the root folder or below it.
+bool linkStaysInside(const fs::path& link, const fs::path& root)
+{
+    std::error_code error;
+    fs::path target = fs::canonical(link, error);
+    if (error || root.empty())
+        return false;
+    auto [rootEnd, targetEnd] = std::mismatch(root.begin(), root.end(), target.begin(), target.end());
+    return rootEnd == root.end();
+}
 }
 
 Status ZipArchiver::archive(const fs::path& source, const fs::path& archivePath,
@@ -50,15 +61,19 @@ Status ZipArchiver::archive(const fs::path& source, const fs::path& archivePath,
         if (!junkPaths)
             entries.emplace_back(source.filename().string() + "/", fs::path{});
         if (recursive) {
+            const fs::path root = fs::canonical(source, ec);
             for (fs::recursive_directory_iterator it(source, ec), end; !ec && it != end; it.increment(ec)) {
                 std::error_code entryError;
+                if (it->is_symlink(entryError) && !linkStaysInside(it->path(), root))
+                    continue;  // never archive what a link reaches outside the folder
                 bool isFolder = it->is_directory(entryError);
                 if (junkPaths) {
                     if (!isFolder)
                         entries.emplace_back(it->path().filename().string(), it->path());
                     continue;
                 }
-                std::string name = fs::relative(it->path(), folder, entryError).generic_string();
+                // Lexical: a link inside the folder keeps its own name (fs::relative would name it after its target).
+                std::string name = it->path().lexically_relative(folder).generic_string();
                 entries.emplace_back(isFolder ? name + "/" : name, isFolder ? fs::path{} : it->path());
             }
         }

@@ -1,6 +1,7 @@
 // Writes zip archives in-process (libzip) with the two options the log code uses: "-r" (recurse into a
 // folder) and "-j" (store bare file names). The archive is written in the source's folder under the
-// archive path's last component; an existing archive of that name is updated.
+// archive path's last component; an existing archive of that name is updated. A symbolic link in a folder is
+// archived as what it reaches only when that stays inside the folder: links never carry outside files in.
 #pragma once
 
 #include <filesystem>

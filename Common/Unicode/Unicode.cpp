@@ -12,6 +12,8 @@
 #include <unicode/stringoptions.h>
 #include <unicode/uchar.h>
 #include <unicode/utext.h>
+
+#include "Platform/Text/JsonText.h"
 #include <unicode/utf8.h>
 
 namespace {
@@ -67,16 +69,7 @@ bool Unicode::isASCII(std::string_view text)
 
 bool Unicode::isValidUTF8(std::string_view text)
 {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    const auto length = static_cast<int32_t>(text.size());
-    int32_t offset = 0;
-    while (offset < length) {
-        UChar32 c;
-        U8_NEXT(bytes, offset, length, c);
-        if (c < 0)
-            return false;
-    }
-    return true;
+    return ::isValidUTF8(text);
 }
 
 std::string Unicode::lowercased(std::string_view text)

@@ -12,6 +12,8 @@
 #include <openssl/sha.h>
 
 #include "Platform/Paths/ApplicationSupportPaths.h"
+#include "Platform/Text/Base64.h"
+#include "Platform/Text/JsonText.h"
 
 namespace {
 constexpr unsigned char kFormat = 1;
@@ -26,28 +28,6 @@ using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_f
 const unsigned char* bytes(const std::string& text) { return reinterpret_cast<const unsigned char*>(text.data()); }
 unsigned char* bytes(std::string& text) { return reinterpret_cast<unsigned char*>(text.data()); }
 
-bool isUtf8(const std::string& text)
-{
-    size_t at = 0;
-    while (at < text.size()) {
-        unsigned char c = static_cast<unsigned char>(text[at]);
-        size_t length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-        if (length == 0 || at + length > text.size())
-            return false;
-        unsigned int code = length == 1 ? c : c & (0x7f >> length);
-        for (size_t i = 1; i < length; ++i) {
-            unsigned char next = static_cast<unsigned char>(text[at + i]);
-            if ((next & 0xc0) != 0x80)
-                return false;
-            code = (code << 6) | (next & 0x3f);
-        }
-        static const unsigned int kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (code < kMinimum[length] || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
-            return false;
-        at += length;
-    }
-    return true;
-}
 
 // Holds an exclusive advisory lock on a file for its lifetime; processes that make keys take it in turn.
 class FileLock {
@@ -101,61 +81,6 @@ std::string OVSimpleDataCipher::accountForKeyText(const std::string& keyText)
         account.push_back(digits[c & 15]);
     }
     return account;
-}
-
-std::string OVSimpleDataCipher::base64Encode(const std::string& input)
-{
-    static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string text;
-    text.reserve((input.size() + 2) / 3 * 4);
-    size_t at = 0;
-    for (; at + 3 <= input.size(); at += 3) {
-        unsigned int n = (static_cast<unsigned char>(input[at]) << 16) | (static_cast<unsigned char>(input[at + 1]) << 8) |
-                         static_cast<unsigned char>(input[at + 2]);
-        text += {alphabet[n >> 18], alphabet[(n >> 12) & 63], alphabet[(n >> 6) & 63], alphabet[n & 63]};
-    }
-    size_t rest = input.size() - at;
-    if (rest == 1) {
-        unsigned int n = static_cast<unsigned char>(input[at]) << 16;
-        text += {alphabet[n >> 18], alphabet[(n >> 12) & 63], '=', '='};
-    } else if (rest == 2) {
-        unsigned int n = (static_cast<unsigned char>(input[at]) << 16) | (static_cast<unsigned char>(input[at + 1]) << 8);
-        text += {alphabet[n >> 18], alphabet[(n >> 12) & 63], alphabet[(n >> 6) & 63], '='};
-    }
-    return text;
-}
-
-std::optional<std::string> OVSimpleDataCipher::base64Decode(const std::string& text)
-{
-    if (text.size() % 4)
-        return std::nullopt;
-    auto value = [](char c) -> int {
-        if (c >= 'A' && c <= 'Z') return c - 'A';
-        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-        if (c >= '0' && c <= '9') return c - '0' + 52;
-        if (c == '+') return 62;
-        if (c == '/') return 63;
-        return -1;
-    };
-    std::string output;
-    output.reserve(text.size() / 4 * 3);
-    for (size_t at = 0; at < text.size(); at += 4) {
-        bool last = at + 4 == text.size();
-        int padding = last ? (text[at + 3] == '=') + (text[at + 2] == '=' && text[at + 3] == '=') : 0;
-        int v[4];
-        for (int i = 0; i < 4; ++i) {
-            v[i] = i >= 4 - padding ? 0 : value(text[at + i]);
-            if (v[i] < 0)
-                return std::nullopt;
-        }
-        unsigned int n = (v[0] << 18) | (v[1] << 12) | (v[2] << 6) | v[3];
-        output.push_back(static_cast<char>(n >> 16));
-        if (padding < 2)
-            output.push_back(static_cast<char>((n >> 8) & 255));
-        if (padding < 1)
-            output.push_back(static_cast<char>(n & 255));
-    }
-    return output;
 }
 
 Expected<std::optional<std::string>> OVSimpleDataCipher::keyFor(const std::string& account, bool create) const
@@ -221,14 +146,14 @@ Expected<std::string> OVSimpleDataCipher::seal(const std::string& text, const st
     OPENSSL_cleanse(key.data(), key.size());
     if (!ok)
         return makeUnexpected(cipherError(kCryptoFailure, "Enciphering failed"));
-    return base64Encode(sealed);
+    return Base64::encode(sealed);
 }
 
 Expected<std::string> OVSimpleDataCipher::open(const std::string& sealedText, const std::string& keyText) const
 {
     if (keyText.empty())
         return makeUnexpected(cipherError(kInvalidKey, "Empty key text"));
-    auto sealed = base64Decode(sealedText);
+    auto sealed = Base64::decode(sealedText);
     if (!sealed)
         return makeUnexpected(cipherError(kMalformed, "Not base64"));
     if (sealed->size() < 1 + kNonceLength + kTagLength || static_cast<unsigned char>((*sealed)[0]) != kFormat)
@@ -262,7 +187,7 @@ Expected<std::string> OVSimpleDataCipher::open(const std::string& sealedText, co
         return makeUnexpected(cipherError(kAuthenticationFailed, "The sealed value failed its authentication"));
     }
     plain.resize(static_cast<size_t>(total + length));
-    if (!isUtf8(plain)) {
+    if (!isValidUTF8(plain)) {
         OPENSSL_cleanse(plain.data(), plain.size());
         return makeUnexpected(cipherError(kNotText, "The opened value is not UTF-8 text"));
     }

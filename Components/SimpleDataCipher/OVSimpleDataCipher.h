@@ -60,9 +60,6 @@ public:
     // The keychain account of a key text: a hex SHA-256 of it, so the key text never shows in the
     // keychain's attributes.
     static std::string accountForKeyText(const std::string& keyText);
-    // Strict standard base64 (the decoder refuses white space and characters outside the alphabet).
-    static std::string base64Encode(const std::string& bytes);
-    static std::optional<std::string> base64Decode(const std::string& text);
 
 private:
     // The key of an account: from the cache, else the keychain; made and stored when `create` and none

@@ -24,30 +24,12 @@
 #include "CLI/Installer/CommandLineToolInstaller.h"
 #include "CLI/Output/CLILoggerBackend.h"
 #include "CLI/Output/Prettifier.h"
+#include "tests/support/TemporaryFolder.h"
 
 using json = nlohmann::json;
 namespace fs = std::filesystem;
 
 namespace {
-
-class TemporaryFolder {
-public:
-    TemporaryFolder()
-    {
-        std::string pattern = "/tmp/ovclikit-XXXXXX";
-        if (char* made = ::mkdtemp(pattern.data()))
-            m_path = made;
-    }
-    ~TemporaryFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(m_path, ignored);
-    }
-    const fs::path& path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
 
 }  // namespace
 
@@ -311,9 +293,9 @@ TEST(CLIOutput, PrettyJSONWithPlainSlashesAndTheFailureLine)
 TEST(SecretArguments, PasswordValuesAreMaskedInLoggedArguments)
 {
     EXPECT_EQ(SecretArguments::masked({"orvanecli", "drives", "add", "D", "--password", "pw", "--username", "u"}),
-              (std::vector<std::string>{"orvanecli", "drives", "add", "D", "--password", "<masked>", "--username", "u"}));
+              (std::vector<std::string>{"orvanecli", "drives", "add", "D", "--password", SecretArguments::kMask, "--username", "u"}));
     EXPECT_EQ(SecretArguments::masked({"orvanecli", "proxy", "set", "--password=pw", "h", "1"}),
-              (std::vector<std::string>{"orvanecli", "proxy", "set", "--password=<masked>", "h", "1"}));
+              (std::vector<std::string>{"orvanecli", "proxy", "set", std::string("--password=") + SecretArguments::kMask, "h", "1"}));
     EXPECT_EQ(SecretArguments::masked({"orvanecli", "--password"}), (std::vector<std::string>{"orvanecli", "--password"}));
 }
 

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "CLI/Input/SecretArguments.h"
 #include "tests/CLI/support/SpawnedProcess.h"
 
 using namespace std::chrono_literals;
@@ -292,7 +293,7 @@ TEST_F(OrvaneCLIProcess, DebugLogGoesToStandardErrorWithThePasswordMasked)
     EXPECT_NE(add.out.find("\"label\" : \"Home\""), std::string::npos);
     EXPECT_NE(add.err.find("OrvaneDriveCLI [INFO] CLI started params = "), std::string::npos) << add.err;
     EXPECT_NE(add.err.find("OrvaneDriveCLI [DEBUG] CLI connecting to OrvaneConnect params = "), std::string::npos);
-    EXPECT_NE(add.err.find("<masked>"), std::string::npos);
+    EXPECT_NE(add.err.find(SecretArguments::kMask), std::string::npos);
     EXPECT_EQ(add.err.find("s3cret"), std::string::npos) << add.err;
 }
 

@@ -22,6 +22,7 @@
 #include "CQRS/EventObserverMiddleware.h"
 #include "CQRS/Saga.h"
 #include "Common/Logger/DKLoggerBackendProtocol.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace cqrs::test {
 
@@ -177,23 +178,4 @@ private:
 };
 
 // A folder of its own under the system's temporary folder, removed at the end of the test.
-class TemporaryDirectory {
-public:
-    TemporaryDirectory()
-    {
-        std::random_device device;
-        m_path = std::filesystem::temp_directory_path() / ("cqrskit-test-" + std::to_string(device()) + "-" + std::to_string(device()));
-        std::filesystem::create_directories(m_path);
-    }
-    ~TemporaryDirectory()
-    {
-        std::error_code error;
-        std::filesystem::remove_all(m_path, error);
-    }
-    const std::filesystem::path& path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
-
 }  // namespace cqrs::test

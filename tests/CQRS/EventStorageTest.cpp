@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "CQRS/Base64.h"
+#include "Platform/Text/Base64.h"
 #include "CQRS/EventStore.h"
 #include "CQRS/FileEventStorage.h"
 #include "CQRS/InMemoryEventStorage.h"
@@ -94,7 +94,7 @@ protected:
         return out;
     }
 
-    TemporaryDirectory m_directory;
+    TemporaryFolder m_directory;
     std::filesystem::path m_file = m_directory.path() / "events.jsonl";
     std::shared_ptr<RecordingLogBackend> m_backend = std::make_shared<RecordingLogBackend>();
     std::shared_ptr<Logger> m_logger =
@@ -117,7 +117,7 @@ TEST_F(FileEventStorageTest, WritesOneJsonLinePerEventWithKindAndBase64Event)
     auto first = nlohmann::json::parse(lines[0]);
     EXPECT_EQ(first.size(), 2u);
     EXPECT_EQ(first["kind"], "StartedEvent");
-    EXPECT_EQ(nlohmann::json::parse(*base64Decode(first["event"].get<std::string>())),
+    EXPECT_EQ(nlohmann::json::parse(*Base64::decode(first["event"].get<std::string>())),
               (nlohmann::json{{"id", "a"}, {"value", 1}}));
     EXPECT_EQ(nlohmann::json::parse(lines[1])["kind"], "StoppedEvent");
 }
@@ -213,7 +213,7 @@ TEST_F(FileEventStorageTest, LinesThatYieldNoEventAreSkippedAndTheRestIsRead)
         {"kind missing", R"({"event":"e30="})", true},
         {"unknown kind", R"({"kind":"SomeoneElsesEvent","event":"e30="})", false},
         {"bad base64", R"({"kind":"StartedEvent","event":"%%%"})", true},
-        {"payload rejected", R"({"kind":"StartedEvent","event":")" + base64Encode(R"({"id":1})") + "\"}", true},
+        {"payload rejected", R"({"kind":"StartedEvent","event":")" + Base64::encode(R"({"id":1})") + "\"}", true},
         {"empty line", "", false},
     };
     std::size_t expectedLogs = 0;
@@ -253,7 +253,7 @@ protected:
         return lines;
     }
 
-    TemporaryDirectory m_directory;
+    TemporaryFolder m_directory;
     std::filesystem::path m_file = m_directory.path() / "lines";
 };
 
@@ -287,17 +287,6 @@ TEST_F(StreamReaderTest, MissingFileFailsToOpen)
     auto reader = StreamReader::create(m_directory.path() / "absent");
     ASSERT_FALSE(reader);
     EXPECT_EQ(reader.error().code, ENOENT);
-}
-
-TEST(Base64, RoundTripsAndRejectsMalformedText)
-{
-    for (std::string bytes : {std::string(), std::string("f"), std::string("fo"), std::string("foo"),
-                              std::string("foob"), std::string("\0\xff\x10", 3)})
-        EXPECT_EQ(base64Decode(base64Encode(bytes)), bytes);
-    EXPECT_EQ(base64Encode("foobar"), "Zm9vYmFy");
-    EXPECT_EQ(base64Encode("fo"), "Zm8=");
-    for (const char* bad : {"Zm9", "Zm=v", "Z===", "Zm9v\n", "Zm9*"})
-        EXPECT_FALSE(base64Decode(bad)) << bad;
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "Locking/FileLocksRequestExecutor.h"
 #include "Locking/FileLocksStorage.h"
 #include "Locking/FileLocksStorageListener.h"
+#include "tests/support/WaitFor.h"
 
 namespace locking::test {
 
@@ -30,13 +31,7 @@ inline constexpr auto kWaitTimeout = 10s;  // bound of every wait; reached only 
 // Polls the predicate until it holds or the bound passes; answers its last value.
 inline bool waitUntil(const std::function<bool()>& predicate, std::chrono::steady_clock::duration timeout = kWaitTimeout)
 {
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!predicate()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return predicate();
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
+    return waitFor(predicate, std::chrono::duration_cast<std::chrono::milliseconds>(timeout));
 }
 
 // A fixed point in time for test locks: 2024-01-01 00:00:00 UTC.

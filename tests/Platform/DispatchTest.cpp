@@ -10,6 +10,7 @@
 #include "Platform/Dispatch/DispatchGroup.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Dispatch/DispatchSemaphore.h"
+#include "Platform/Dispatch/DispatchTimerService.h"
 #include "Platform/Dispatch/DispatchTimer.h"
 #include "Platform/Dispatch/DispatchWorkItem.h"
 #include "Platform/Dispatch/MainQueue.h"
@@ -93,6 +94,17 @@ TEST(DispatchQueue, ConcurrentQueueRunsInParallelAndBarrierRunsAlone)
     EXPECT_FALSE(barrierSawOthers.load());
 }
 
+namespace {
+// Returns once the timer service has fired everything due within `delay` from now: it fires callbacks in
+// deadline order on one thread, so a marker due after them comes after them.
+void waitUntilTimerServicePasses(std::chrono::milliseconds delay)
+{
+    auto passed = std::make_shared<DispatchSemaphore>(0);
+    DispatchTimerService::shared().schedule(std::chrono::steady_clock::now() + delay, [passed] { passed->signal(); });
+    ASSERT_TRUE(passed->wait(5s));
+}
+}  // namespace
+
 TEST(DispatchQueue, AfterRunsLaterAndDestroyedQueueDropsDelayedWork)
 {
     auto queue = DispatchQueue::createSerial("com.orvane.test.after");
@@ -107,7 +119,7 @@ TEST(DispatchQueue, AfterRunsLaterAndDestroyedQueueDropsDelayedWork)
         auto shortLived = DispatchQueue::createSerial("com.orvane.test.gone");
         shortLived->after(20ms, [&] { lateRan = true; });
     }
-    std::this_thread::sleep_for(60ms);
+    waitUntilTimerServicePasses(40ms);  // the dropped item's deadline has come and gone
     EXPECT_FALSE(lateRan.load());
 }
 
@@ -185,7 +197,7 @@ TEST(DispatchTimer, RepeatsUntilCancelled)
     timer->cancel();
     queue->sync([] {});
     int afterCancel = fired.load();
-    std::this_thread::sleep_for(30ms);
+    waitUntilTimerServicePasses(30ms);  // six periods: a live timer would have handed firings to the queue
     queue->sync([] {});
     EXPECT_EQ(fired.load(), afterCancel);
 }

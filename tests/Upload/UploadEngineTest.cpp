@@ -4,22 +4,16 @@
 #include <gtest/gtest.h>
 
 #include "UploadTestSupport.h"
+#include "tests/support/WaitFor.h"
 
 namespace upload {
 namespace {
 
 using namespace upload::test;
 
-template <class Condition>
-bool waitUntil(Condition condition, std::chrono::milliseconds timeout = std::chrono::seconds(30))
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds(30))
 {
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return condition();
+    return waitFor(condition, timeout);
 }
 
 std::optional<PreparedUpload> preparedRow(EngineFixture& engine, const std::string& cloudPath)

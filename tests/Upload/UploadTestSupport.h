@@ -22,31 +22,13 @@
 #include "Upload/UploadEvents.h"
 #include "Upload/UploadGateway.h"
 #include "Upload/UploadHostInterfaces.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace upload::test {
 
 namespace fs = std::filesystem;
 
 // A temporary folder removed with everything in it when the test ends, also on failure.
-class TemporaryFolder {
-public:
-    TemporaryFolder()
-    {
-        auto base = fs::temp_directory_path() / "orvane-upload-test-XXXXXX";
-        std::string pattern = base.string();
-        m_path = mkdtemp(pattern.data());
-    }
-    ~TemporaryFolder()
-    {
-        std::error_code error;
-        fs::remove_all(m_path, error);
-    }
-    const fs::path& path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
-
 inline void writeFile(const fs::path& path, const std::string& contents)
 {
     fs::create_directories(path.parent_path());

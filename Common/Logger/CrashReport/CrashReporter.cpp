@@ -1,5 +1,6 @@
 #include "Common/Logger/CrashReport/CrashReporter.h"
 
+#include <algorithm>
 #include <csignal>
 #include <system_error>
 
@@ -12,6 +13,7 @@
 
 #include "Common/Logger/CrashReport/CrashSignalHandler.h"
 #include "Platform/FileSystem/AtomicFile.h"
+#include "Platform/Network/URLParts.h"
 #include "Platform/Paths/ApplicationSupportPaths.h"
 
 namespace fs = std::filesystem;
@@ -148,24 +150,19 @@ int lockIfPresent(const fs::path& path)
 
 std::optional<CrashReportDestination> CrashReportDestination::parse(const std::string& text)
 {
-    auto schemeEnd = text.find("://");
-    if (schemeEnd == std::string::npos)
+    // "<scheme>://<key>@<host>[:<port>]/<project>", the project a number.
+    auto parts = URLParts::parse(text);
+    if (!parts || (parts->scheme != "http" && parts->scheme != "https") || !parts->query.empty() ||
+        !parts->fragment.empty())
         return std::nullopt;
     CrashReportDestination destination;
-    destination.scheme = text.substr(0, schemeEnd);
-    if (destination.scheme != "http" && destination.scheme != "https")
-        return std::nullopt;
-    std::string rest = text.substr(schemeEnd + 3);
-    auto at = rest.find('@');
-    auto slash = rest.find('/');
-    if (at == std::string::npos || slash == std::string::npos || at > slash)
-        return std::nullopt;
-    destination.key = rest.substr(0, at);
-    destination.host = rest.substr(at + 1, slash - at - 1);
-    destination.project = rest.substr(slash + 1);
+    destination.scheme = parts->scheme;
+    destination.key = parts->user;
+    destination.host = parts->hostInURL() + (parts->port ? ":" + std::to_string(*parts->port) : std::string());
+    destination.project = parts->path.substr(std::min<std::size_t>(1, parts->path.size()));
     while (!destination.project.empty() && destination.project.back() == '/')
         destination.project.pop_back();
-    if (destination.key.empty() || destination.host.empty() || destination.project.empty() ||
+    if (destination.key.empty() || parts->host.empty() || destination.project.empty() ||
         destination.project.find_first_not_of("0123456789") != std::string::npos)
         return std::nullopt;
     return destination;

@@ -3,7 +3,7 @@
 
 #include "Common/Logger/Logger.h"
 #include "Components/Authentication/Domains/OrvaneDomain.h"
-#include "Modules/Networking/Internal/APIClient/Helpers/UUIDText.h"
+#include "Platform/Identifiers/UUIDString.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 
 Error LoginSessionSupervisorError::sessionIsRunning()
@@ -64,7 +64,7 @@ void LoginSessionsSupervisor::startNewDriveLoginSession()
     if (!m_sessionsQueue.empty() || !m_windowRenderers)
         return;
     auto options = LoginSessionOptions::defaultOptions();
-    auto context = std::make_shared<LoginContext>(UUIDText::random(), LoginIntent::newDrive, std::nullopt, std::nullopt);
+    auto context = std::make_shared<LoginContext>(makeUUIDString(), LoginIntent::newDrive, std::nullopt, std::nullopt);
     makeSession(context, m_windowRenderers->makeRenderer(options), options)->start();
 }
 
@@ -110,7 +110,7 @@ void LoginSessionsSupervisor::startCommandLineLoginSession(const std::string& dr
 {
     if (!m_sessionsQueue.empty())
         return responder(nlohmann::json::object(), LoginSessionSupervisorError::sessionIsRunning());
-    auto context = std::make_shared<LoginContext>(UUIDText::random(), LoginIntent::newDrive, driveLabel, cloudStartPath);
+    auto context = std::make_shared<LoginContext>(makeUUIDString(), LoginIntent::newDrive, driveLabel, cloudStartPath);
     context->setLoginMode(LoginMode::silent);
     context->setUsername(Username::fromText(username));
     context->setInputDomainUrl(OrvaneDomain::shared().completedDomain(domain));
@@ -188,7 +188,7 @@ bool LoginSessionsSupervisor::loginSessionShouldAuthenticate(LoginSession& sessi
 
 void LoginSessionsSupervisor::loginSessionDidRequestRestart(LoginSession& session)
 {
-    session.setContext(std::make_shared<LoginContext>(UUIDText::random(), LoginIntent::newDrive, std::nullopt, std::nullopt));
+    session.setContext(std::make_shared<LoginContext>(makeUUIDString(), LoginIntent::newDrive, std::nullopt, std::nullopt));
     session.start([](std::optional<Error>) {});
 }
 

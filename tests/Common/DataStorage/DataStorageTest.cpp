@@ -12,7 +12,7 @@
 #include "Common/Logger/DKLogger.h"
 #include "Platform/KeyedArchive/KeyedArchiveDecoder.h"
 #include "Platform/KeyedArchive/KeyedArchiveEncoder.h"
-#include "tests/Platform/PropertyList/TemporaryFolder.h"
+#include "tests/support/TemporaryFolder.h"
 #include "tests/support/ChildProcesses.h"
 
 using nlohmann::json;

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "Common/IPC/OrvaneDriveIPCConfiguration.h"
-#include "tests/Common/IPC/support/TemporaryFolder.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 

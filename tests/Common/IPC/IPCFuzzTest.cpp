@@ -1,6 +1,6 @@
 // A bounded random test of what a hostile or broken peer can send: mutated and random request frames go
-// through the request parser and the server's dispatch in process, and over the wire, and the server must
-// answer a good call afterwards. The seed is fixed so a failure repeats.
+// through the request parser and the server's dispatch in process, and over the wire. Every reply is
+// the empty refusal or a response that parses, and the server must answer a good call afterwards. The seed is fixed so a failure repeats.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -65,9 +65,23 @@ std::optional<nlohmann::json> strictService(const std::string& method, const nlo
     return nlohmann::json{{"method", method}, {"params", params}};
 }
 
+// The text of one whole message of the socket, or none when none came within its receive time-out.
+std::optional<std::string> receiveMessage(void* socket)
+{
+    zmq_msg_t message;
+    zmq_msg_init(&message);
+    if (zmq_msg_recv(&message, socket, 0) < 0) {
+        zmq_msg_close(&message);
+        return std::nullopt;
+    }
+    std::string text(static_cast<const char*>(zmq_msg_data(&message)), zmq_msg_size(&message));
+    zmq_msg_close(&message);
+    return text;
+}
+
 }  // namespace
 
-TEST(IPCFuzz, RandomFramesThroughParserAndDispatchNeverCrash)
+TEST(IPCFuzz, RandomFramesThroughParserAndDispatchGiveParsableRepliesOrRefusals)
 {
     InProcessServer fixture(strictService);
     auto dispatcher = OrvaneDriveServerIncomingCallsDispatcher::dispatcherWithServer(fixture.server);
@@ -75,19 +89,38 @@ TEST(IPCFuzz, RandomFramesThroughParserAndDispatchNeverCrash)
     dispatcher->setDefaultDelegate(fixture.delegate);
     std::mt19937 random(20261217);
     constexpr int kIterations = 3000;
+    int refused = 0;
+    int answered = 0;
     for (int i = 0; i < kIterations; ++i) {
         std::string frame = mutate(random, kSeeds[random() % kSeeds.size()]);
         auto request = DKIPCTransportJSONRPCRequest::initWithRawData(frame);
-        if (!request)
+        if (!request) {
+            ++refused;
             continue;
+        }
         auto result = fixture.server->handleIncomingData(request->requestDataObject());
-        if (result)
-            (void)request->generateResponseWithObject(result);
-        (void)DKIPCTransportJSONRPCResponse::initWithRawData(frame);
+        if (!result)
+            continue;
+        auto response = request->generateResponseWithObject(result);
+        ASSERT_TRUE(response) << "no response for frame " << i;
+        auto raw = response->rawData();
+        ASSERT_TRUE(raw) << "response of frame " << i << " cannot be written";
+        EXPECT_TRUE(nlohmann::json::accept(*raw)) << "frame " << i << " got " << *raw;
+        EXPECT_TRUE(DKIPCTransportJSONRPCResponse::initWithRawData(*raw)) << "frame " << i << " got " << *raw;
+        ++answered;
     }
+    // Both paths ran: mutations that still parse reach the dispatch, the rest is refused by the parser.
+    EXPECT_GT(refused, kIterations / 10);
+    EXPECT_GT(answered, kIterations / 100);
+
+    auto good = DKIPCTransportJSONRPCRequest::initWithRawData(R"({"method":"drives_ok","params":{"a":1}})");
+    ASSERT_TRUE(good);
+    auto result = fixture.server->handleIncomingData(good->requestDataObject());
+    ASSERT_TRUE(result) << "the dispatch no longer answers after the fuzzing";
+    EXPECT_NE(result->dump().find("drives_ok"), std::string::npos) << result->dump();
 }
 
-TEST(IPCFuzz, RandomFramesOverTheWireLeaveTheServerAnswering)
+TEST(IPCFuzz, RandomFramesOverTheWireEachGetAParsableReplyAndTheServerStillAnswers)
 {
     InProcessServer fixture(strictService);
     ASSERT_TRUE(fixture.server->startServer());
@@ -95,26 +128,32 @@ TEST(IPCFuzz, RandomFramesOverTheWireLeaveTheServerAnswering)
     void* socket = zmq_socket(context, ZMQ_REQ);
     int timeout = 10000;
     zmq_setsockopt(socket, ZMQ_RCVTIMEO, &timeout, sizeof(timeout));
+    int linger = 0;
+    zmq_setsockopt(socket, ZMQ_LINGER, &linger, sizeof(linger));
     zmq_connect(socket, fixture.api.c_str());
     std::mt19937 random(4242);
     constexpr int kFrames = 400;
-    int replies = 0;
+    int answered = 0;
     for (int i = 0; i < kFrames; ++i) {
         std::string frame = mutate(random, kSeeds[random() % kSeeds.size()]);
         ASSERT_GE(zmq_send(socket, frame.data(), frame.size(), 0), 0);
-        char buffer[256];
-        ASSERT_GE(zmq_recv(socket, buffer, sizeof(buffer), 0), 0) << "no reply to frame " << i;
-        ++replies;
+        auto reply = receiveMessage(socket);
+        ASSERT_TRUE(reply) << "no reply to frame " << i;
+        if (reply->empty())
+            continue;  // the server's refusal of a frame it cannot read or answer
+        EXPECT_TRUE(nlohmann::json::accept(*reply)) << "frame " << i << " got " << *reply;
+        EXPECT_TRUE(DKIPCTransportJSONRPCResponse::initWithRawData(*reply)) << "frame " << i << " got " << *reply;
+        ++answered;
     }
-    EXPECT_EQ(replies, kFrames);
+    EXPECT_GT(answered, 0) << "no mutated frame reached a handler";
     std::string good = R"({"method":"drives_ok"})";
-    zmq_send(socket, good.data(), good.size(), 0);
-    char buffer[256];
-    int size = zmq_recv(socket, buffer, sizeof(buffer), 0);
-    ASSERT_GT(size, 0);
-    EXPECT_NE(std::string(buffer, std::min<size_t>(size, sizeof(buffer))).find("drives_ok"), std::string::npos);
-    int linger = 0;
-    zmq_setsockopt(socket, ZMQ_LINGER, &linger, sizeof(linger));
+    ASSERT_GE(zmq_send(socket, good.data(), good.size(), 0), 0);
+    auto reply = receiveMessage(socket);
+    ASSERT_TRUE(reply) << "the server no longer answers";
+    auto response = DKIPCTransportJSONRPCResponse::initWithRawData(*reply);
+    ASSERT_TRUE(response) << *reply;
+    ASSERT_TRUE(response->result()) << *reply;
+    EXPECT_EQ((*response->result())["method"], "drives_ok");
     zmq_close(socket);
     zmq_ctx_term(context);
 }

@@ -9,7 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/Common/IPC/support/ChildProcess.h"
-#include "tests/Common/IPC/support/TemporaryFolder.h"
+#include "tests/support/TemporaryFolder.h"
+#include "tests/support/WaitFor.h"
 
 using namespace std::chrono_literals;
 
@@ -32,13 +33,7 @@ std::optional<std::string> call(ChildProcess& client, const std::string& method,
 
 bool waitForFile(const std::filesystem::path& path)
 {
-    auto deadline = std::chrono::steady_clock::now() + kTimeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (std::filesystem::exists(path))
-            return true;
-        std::this_thread::sleep_for(10ms);  // polls the server's marker, bounded
-    }
-    return false;
+    return waitFor([&] { return std::filesystem::exists(path); }, kTimeout);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "Common/IPC/NamedEvents/DKNamedEventsSyncHandlersDispatcher.h"
 #include "Common/IPC/OrvaneDriveServer/ApplicationDefaultCallsDelegate.h"
 #include "Common/IPC/OrvaneDriveServer/IPCLogMasking.h"
+#include "Common/Logger/LogRedaction.h"
 #include "Common/IPC/OrvaneDriveServer/OrvaneDriveServerIncomingCallsDispatcher.h"
 #include "tests/Common/IPC/support/InProcessServer.h"
 
@@ -70,7 +71,7 @@ TEST(IPCServerRouting, SecretsNeverReachTheCallLog)
     EXPECT_EQ(text.find("t1"), std::string::npos);
     EXPECT_EQ(text.find("t2"), std::string::npos);
     EXPECT_NE(text.find("\"user\":\"u\""), std::string::npos);
-    EXPECT_NE(text.find(IPCLogMasking::kMask), std::string::npos);
+    EXPECT_NE(text.find(LogRedaction::kMask), std::string::npos);
 
     auto sensitive = IPCLogMasking::callLoggingParams("drives_tokenChanged", {{"x", "y"}});
     EXPECT_FALSE(sensitive.contains("params"));

@@ -3,7 +3,7 @@
 
 #include "Common/IPC/Transport/ZMQ/ZMQContext.h"
 #include "Common/IPC/Transport/ZMQ/ZMQSocket.h"
-#include "tests/Common/IPC/support/TemporaryFolder.h"
+#include "tests/support/TemporaryFolder.h"
 
 TEST(ZMQWrapper, ErrorsAreRecordedAndClearedByTheNextOperation)
 {

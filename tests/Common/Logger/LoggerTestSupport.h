@@ -1,4 +1,5 @@
-// Helpers shared by the logger tests: a temporary folder, file reading and zip listing.
+// Helpers shared by the logger tests: file reading and zip listing; the folder and waiting helpers come
+// from tests/support.
 #pragma once
 
 #include <chrono>
@@ -14,24 +15,8 @@
 
 #include <stdlib.h>
 #include <zip.h>
-
-class TemporaryFolder {
-public:
-    TemporaryFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "orvane-logger-XXXXXX").string();
-        m_path = ::mkdtemp(pattern.data());
-    }
-    ~TemporaryFolder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    const std::filesystem::path& path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
+#include "tests/support/TemporaryFolder.h"
+#include "tests/support/WaitFor.h"
 
 inline std::string readText(const std::filesystem::path& path)
 {
@@ -77,14 +62,3 @@ inline std::vector<std::pair<std::string, std::string>> zipEntries(const std::fi
     return entries;
 }
 
-// Polls the condition until it holds or the time-out passes.
-inline bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds(10))
-{
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return condition();
-}

@@ -15,6 +15,7 @@
 #include "Platform/KeyedArchive/KeyedArchiver.h"
 #include "Platform/PropertyList/PropertyList.h"
 #include "tests/support/RecordingLogBackend.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 constexpr const char* kSecret = "Sup3r-Secret-Proxy-Pw";
@@ -32,21 +33,6 @@ public:
             return std::nullopt;
         return std::string(text.rbegin(), text.rend() - 7);
     }
-};
-
-struct TemporaryFolder {
-    TemporaryFolder()
-    {
-        std::random_device random;
-        path = std::filesystem::temp_directory_path() / ("prefs-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
-        std::filesystem::create_directories(path);
-    }
-    ~TemporaryFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    std::filesystem::path path;
 };
 
 std::string fileText(const std::filesystem::path& path)
@@ -88,7 +74,7 @@ protected:
     }
 
     TemporaryFolder m_folder;
-    std::filesystem::path m_file = m_folder.path / "preferences.plist";
+    std::filesystem::path m_file = m_folder.path() / "preferences.plist";
     std::shared_ptr<RecordingLogBackend> m_log = std::make_shared<RecordingLogBackend>();
     int m_level = 0;
 };
@@ -280,7 +266,7 @@ TEST_F(DKUserPreferencesTest, TwoProcessesWritingLeaveOneWholeArchive)
     EXPECT_TRUE(limit == kRounds - 1 || limit == 1000 + kRounds - 1) << limit;
     EXPECT_EQ(onFile(m_file)->proxySettings().password(), kSecret);
     std::vector<std::string> leftovers;
-    for (const auto& entry : std::filesystem::directory_iterator(m_folder.path))
+    for (const auto& entry : std::filesystem::directory_iterator(m_folder.path()))
         leftovers.push_back(entry.path().filename().string());
     EXPECT_EQ(leftovers, std::vector<std::string>{"preferences.plist"});
 }

@@ -10,24 +10,10 @@
 #include "Components/LaunchContext/OVLaunchContext.h"
 #include "Platform/PropertyList/PropertyList.h"
 #include "Platform/UserDefaults/UserDefaults.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 constexpr int kStaging = 0, kRelease = 1, kQA = 2;
-
-struct TemporaryFolder {
-    TemporaryFolder()
-    {
-        std::random_device random;
-        path = std::filesystem::temp_directory_path() / ("launch-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
-        std::filesystem::create_directories(path);
-    }
-    ~TemporaryFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    std::filesystem::path path;
-};
 
 class LaunchContextTest : public ::testing::Test {
 protected:
@@ -40,12 +26,12 @@ protected:
             auto found = environment.find(key);
             return found != environment.end() ? std::optional(found->second) : std::nullopt;
         };
-        sources.userDefaults = *UserDefaults::create("com.orvane.test", m_folder.path / "defaults");
+        sources.userDefaults = *UserDefaults::create("com.orvane.test", m_folder.path() / "defaults");
         sources.arguments = std::move(arguments);
-        sources.workingDirectory = m_folder.path / "OrvaneConnect";
+        sources.workingDirectory = m_folder.path() / "OrvaneConnect";
         return std::make_shared<OVLaunchContext>(std::move(sources));
     }
-    std::filesystem::path globalFile() { return m_folder.path / "OrvaneConnect" / "externalPreferences.plist"; }
+    std::filesystem::path globalFile() { return m_folder.path() / "OrvaneConnect" / "externalPreferences.plist"; }
     void writeGlobal(const nlohmann::json& values)
     {
         std::filesystem::create_directories(globalFile().parent_path());
@@ -96,10 +82,10 @@ TEST_F(LaunchContextTest, TypedGlobalValuesConvertOrTakeTheirDefaults)
     for (auto [hours, seconds] : std::vector<std::pair<double, double>>{{0.5, 86400}, {25, 86400}, {1, 3600}, {24, 86400}}) {
         TemporaryFolder other;
         OVLaunchContext::Sources sources;
-        sources.workingDirectory = other.path;
+        sources.workingDirectory = other.path();
         sources.buildType = kStaging;
-        std::filesystem::create_directories(other.path);
-        ASSERT_TRUE(PropertyList::writeFile(other.path / "externalPreferences.plist", {{"checkUpdateInterval", hours}},
+        std::filesystem::create_directories(other.path());
+        ASSERT_TRUE(PropertyList::writeFile(other.path() / "externalPreferences.plist", {{"checkUpdateInterval", hours}},
                                             PropertyList::Format::xml));
         EXPECT_EQ(OVLaunchContext(sources).checkUpdateInterval(), seconds) << hours;
     }
@@ -136,7 +122,7 @@ TEST_F(LaunchContextTest, EnvironmentDefaultsAndLaunchArguments)
     EXPECT_FALSE(context(kStaging)->areUINotificationsEnabled());
     EXPECT_TRUE(context(kStaging, {}, {"OrvaneDriveFS", "-driveId", "D", "-notificationsEnabled", "1"})->areUINotificationsEnabled());
     EXPECT_FALSE(context(kStaging, {}, {"OrvaneDriveFS", "-notificationsEnabled", "0"})->areUINotificationsEnabled());
-    auto defaults = *UserDefaults::create("com.orvane.test", m_folder.path / "defaults");
+    auto defaults = *UserDefaults::create("com.orvane.test", m_folder.path() / "defaults");
     ASSERT_TRUE(defaults->setObject("silent", true));
     EXPECT_TRUE(context(kRelease)->isSilent());
     EXPECT_TRUE(context(kRelease, {}, {"app", "-silent", "YES"})->isSilent());
@@ -152,7 +138,7 @@ TEST_F(LaunchContextTest, PerDriveSettings)
     for (const auto& entry : cases) {
         std::string key = "drive" + std::to_string(index++);
         auto launch = context(kStaging);
-        auto folder = m_folder.path / "OrvaneConnect" / "Private" / key;
+        auto folder = m_folder.path() / "OrvaneConnect" / "Private" / key;
         std::filesystem::create_directories(folder);
         if (!entry.value.is_null()) {
             ASSERT_TRUE(PropertyList::writeFile(folder / "externalPreferences.plist",
@@ -166,7 +152,7 @@ TEST_F(LaunchContextTest, PerDriveSettings)
     EXPECT_EQ(launch->getExternalProcessesRestrictedToOpenWithDriveKey("drive0"), (std::vector<std::string>{"Preview", "mdworker"}));
     // A drive whose folder does not exist: created, defaults; a file made afterwards is not seen.
     EXPECT_TRUE(launch->isGlobalLockingOnSyncFoldersWithDriveKey("fresh"));
-    auto fresh = m_folder.path / "OrvaneConnect" / "Private" / "fresh";
+    auto fresh = m_folder.path() / "OrvaneConnect" / "Private" / "fresh";
     EXPECT_TRUE(std::filesystem::is_directory(fresh));
     ASSERT_TRUE(PropertyList::writeFile(fresh / "externalPreferences.plist", {{"globalLockingOnSyncFolders", false}},
                                         PropertyList::Format::xml));

@@ -15,6 +15,8 @@
 #include "Components/Authentication/Keychain/FileKeychain.h"
 #include "Components/Authentication/Keychain/SecretServiceKeychain.h"
 #include "Components/SimpleDataCipher/OVSimpleDataCipher.h"
+#include "Platform/Text/Base64.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 std::string uniqueText(const std::string& prefix)
@@ -24,19 +26,6 @@ std::string uniqueText(const std::string& prefix)
 }
 
 // A temporary folder removed with everything in it when the test ends, also on failure.
-struct TemporaryFolder {
-    TemporaryFolder() : path(std::filesystem::temp_directory_path() / uniqueText("cipher-"))
-    {
-        std::filesystem::create_directories(path);
-    }
-    ~TemporaryFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    std::filesystem::path path;
-};
-
 enum class Backend { file, secretService };
 
 // Runs every case once over the file keychain and once over the Secret Service (skipped without one).
@@ -60,10 +49,10 @@ protected:
     {
         if (GetParam() == Backend::secretService)
             return std::make_shared<SecretServiceKeychain>();
-        return std::make_shared<FileKeychain>(m_folder.path / "Keychain");
+        return std::make_shared<FileKeychain>(m_folder.path() / "Keychain");
     }
     // A cipher as a new process would make it: nothing cached.
-    std::shared_ptr<OVSimpleDataCipher> freshCipher() { return std::make_shared<OVSimpleDataCipher>(keychain(), m_folder.path); }
+    std::shared_ptr<OVSimpleDataCipher> freshCipher() { return std::make_shared<OVSimpleDataCipher>(keychain(), m_folder.path()); }
     const std::string& keyText(const std::string& text = {})
     {
         m_usedKeyTexts.push_back(text.empty() ? m_keyText : text);
@@ -79,11 +68,11 @@ protected:
     Child spawnChild(const std::string& mode, const std::string& text, const std::string& key)
     {
         static int counter = 0;
-        Child child{-1, m_folder.path / ("answer-" + std::to_string(++counter))};
+        Child child{-1, m_folder.path() / ("answer-" + std::to_string(++counter))};
         std::vector<std::string> environment = {
             "ORVANE_CIPHER_CHILD_MODE=" + mode, "ORVANE_CIPHER_CHILD_TEXT=" + text, "ORVANE_CIPHER_CHILD_KEY=" + key,
             "ORVANE_CIPHER_CHILD_BACKEND=" + std::string(GetParam() == Backend::file ? "file" : "secret-service"),
-            "ORVANE_CIPHER_CHILD_FOLDER=" + m_folder.path.string(), "ORVANE_CIPHER_CHILD_ANSWER=" + child.answer.string()};
+            "ORVANE_CIPHER_CHILD_FOLDER=" + m_folder.path().string(), "ORVANE_CIPHER_CHILD_ANSWER=" + child.answer.string()};
         for (const char* name : {"DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "HOME", "PATH"})
             if (const char* value = std::getenv(name))
                 environment.push_back(std::string(name) + "=" + value);
@@ -146,7 +135,7 @@ TEST_P(SimpleDataCipherTest, RefusesWhatFailsAuthenticationOrIsNotSealed)
     ASSERT_TRUE(sealed);
     ASSERT_TRUE(cipher->seal("x", otherKey));
 
-    auto bytes = *OVSimpleDataCipher::base64Decode(*sealed);
+    auto bytes = *Base64::decode(*sealed);
     std::string flippedTag = bytes, flippedData = bytes, flippedNonce = bytes;
     flippedTag.back() ^= 1;
     flippedData[1 + 12] ^= 0x20;
@@ -158,13 +147,13 @@ TEST_P(SimpleDataCipherTest, RefusesWhatFailsAuthenticationOrIsNotSealed)
     } cases[] = {
         {*sealed, otherKey, OVSimpleDataCipher::kAuthenticationFailed},
         {*sealed, keyText(uniqueText("never-used-")), OVSimpleDataCipher::kMissingKey},
-        {OVSimpleDataCipher::base64Encode(flippedTag), key, OVSimpleDataCipher::kAuthenticationFailed},
-        {OVSimpleDataCipher::base64Encode(flippedData), key, OVSimpleDataCipher::kAuthenticationFailed},
-        {OVSimpleDataCipher::base64Encode(flippedNonce), key, OVSimpleDataCipher::kAuthenticationFailed},
-        {OVSimpleDataCipher::base64Encode(bytes.substr(0, bytes.size() - 1)), key, OVSimpleDataCipher::kAuthenticationFailed},
+        {Base64::encode(flippedTag), key, OVSimpleDataCipher::kAuthenticationFailed},
+        {Base64::encode(flippedData), key, OVSimpleDataCipher::kAuthenticationFailed},
+        {Base64::encode(flippedNonce), key, OVSimpleDataCipher::kAuthenticationFailed},
+        {Base64::encode(bytes.substr(0, bytes.size() - 1)), key, OVSimpleDataCipher::kAuthenticationFailed},
         {*sealed + "\n", key, OVSimpleDataCipher::kMalformed},
         {"not base64!", key, OVSimpleDataCipher::kMalformed},
-        {OVSimpleDataCipher::base64Encode("short"), key, OVSimpleDataCipher::kMalformed},
+        {Base64::encode("short"), key, OVSimpleDataCipher::kMalformed},
         {*sealed, "", OVSimpleDataCipher::kInvalidKey},
     };
     for (const auto& entry : cases) {
@@ -241,22 +230,13 @@ TEST(SimpleDataCipherChild, Run)
 TEST(SimpleDataCipher, DamagedKeyItemIsAnErrorNotANewKey)
 {
     TemporaryFolder folder;
-    auto keychain = std::make_shared<FileKeychain>(folder.path / "Keychain");
+    auto keychain = std::make_shared<FileKeychain>(folder.path() / "Keychain");
     std::string key = "drive-uuid-and-secret";
     ASSERT_TRUE(keychain->store(OVSimpleDataCipher::kKeychainService, OVSimpleDataCipher::accountForKeyText(key), "short"));
-    OVSimpleDataCipher cipher(keychain, folder.path);
+    OVSimpleDataCipher cipher(keychain, folder.path());
     auto sealed = cipher.seal("x", key);
     ASSERT_FALSE(sealed);
     EXPECT_EQ(sealed.error().code, OVSimpleDataCipher::kKeychainFailure);
     EXPECT_EQ(*keychain->load(OVSimpleDataCipher::kKeychainService, OVSimpleDataCipher::accountForKeyText(key)), "short");
 }
 
-TEST(SimpleDataCipher, Base64IsStrictStandardBase64)
-{
-    for (std::string text : {"", "f", "fo", "foo", "foob", "fooba", "foobar"})
-        EXPECT_EQ(OVSimpleDataCipher::base64Decode(OVSimpleDataCipher::base64Encode(text)), text);
-    EXPECT_EQ(OVSimpleDataCipher::base64Encode("foobar"), "Zm9vYmFy");
-    EXPECT_EQ(OVSimpleDataCipher::base64Encode("fo"), "Zm8=");
-    for (std::string bad : {"Zm8", "Zm8=\n", "Zm 8=", "Zm-8", "Z===", "=m8="})
-        EXPECT_EQ(OVSimpleDataCipher::base64Decode(bad), std::nullopt) << bad;
-}

@@ -135,6 +135,23 @@ TEST_F(SupportLogsCollection, LogPullOfADriveWithoutAnyFoldersStillPacksTheRest)
     EXPECT_TRUE(fs::is_directory(data())) << "building a set makes the data folder";
 }
 
+TEST_F(SupportLogsCollection, LinksReachingOutsideTheCollectedFoldersAreNotFollowed)
+{
+    fs::path outside = m_temporary.path() / "outside";
+    writeFile(outside / "private.key", "not a log");
+    writeFile(logs() / "sync" / "sync.log");
+    fs::create_symlink(outside / "private.key", logs() / "sync" / "escape.log");
+    fs::create_symlink("../../../outside/private.key", logs() / "sync" / "relative-escape.log");
+    fs::create_symlink(outside, logs() / "sync" / "escaped-folder");
+    fs::create_symlink("sync.log", logs() / "sync" / "alias.log");  // stays inside: archived as the file
+    writeFile(m_locations.reportsFolder / "Orvane-real.crash");
+    fs::create_symlink(outside / "private.key", m_locations.reportsFolder / "Orvane-link.crash");
+
+    auto entries = pack(SupportLogDescriptorSets::contactSupportSet(m_locations));
+    ASSERT_TRUE(entries) << entries.error().message;
+    EXPECT_EQ(*entries, (std::set<std::string>{"sync/sync.log", "sync/alias.log", "Crashes/Orvane-real.crash"}));
+}
+
 TEST_F(SupportLogsCollection, EmptyWorkFolderIsPackedLikeAnyOther)
 {
     auto entries = pack({});

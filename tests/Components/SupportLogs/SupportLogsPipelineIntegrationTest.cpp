@@ -7,7 +7,7 @@
 #include "Components/SupportLogs/Collection/SupportLogDescriptorSets.h"
 #include "Components/SupportLogs/Token/AnySupportTokenFetcher.h"
 #include "Components/SupportLogs/Token/SpecificSupportTokenFetcher.h"
-#include "Components/SupportLogs/Token/SupportBackendConfiguration.h"
+#include "Modules/Networking/Internal/APIClient/BackendProvider/SupportBackendConfiguration.h"
 #include "Common/FileManager/DKFileManager.h"
 #include "Common/Logger/DKDiagnosticLoggingConfiguration.h"
 #include "Modules/Networking/Internal/APIClient/BackendService/BackendFactory.h"

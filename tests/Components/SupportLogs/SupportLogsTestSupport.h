@@ -10,26 +10,9 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include "tests/support/TemporaryFolder.h"
 
 namespace supportlogs_test {
-
-class TemporaryFolder {
-public:
-    TemporaryFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "supportlogs-XXXXXX").string();
-        m_path = ::mkdtemp(pattern.data());
-    }
-    ~TemporaryFolder()
-    {
-        std::error_code error;
-        std::filesystem::remove_all(m_path, error);
-    }
-    const std::filesystem::path& path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
 
 inline void writeFile(const std::filesystem::path& path, const std::string& content = "x")
 {

@@ -3,7 +3,7 @@
 #include <future>
 
 #include "Modules/Networking/Internal/APIClient/BackendService/Requests/FileSystemRequests.h"
-#include "Modules/Networking/Internal/URLLoading/SecretMasking.h"
+#include "Common/Logger/LogRedaction.h"
 #include "tests/FileSystem/Transfers/TransfersTestSupport.h"
 
 using namespace transfers::test;
@@ -109,5 +109,5 @@ TEST_F(BackendDispatcherTest, AnUploadLineNamesItsMethodAndNeverItsDataOrSecrets
     EXPECT_EQ(text.find(local.string()), std::string::npos) << text;
     // The lock token is one of the headers that are masked wherever requests are written out.
     for (const char* name : {"X-Orvane-Lock-Token", "x-orvane-lock-token", "Authorization", "Proxy-Authorization", "Cookie"})
-        EXPECT_TRUE(isSecretHeaderName(name)) << name;
+        EXPECT_TRUE(LogRedaction::isSecretKey(name)) << name;
 }

@@ -17,6 +17,7 @@
 #include "Modules/Networking/Internal/APIClient/BackendService/Dispatcher/Strategies/CloudStrategiesSupervisor.h"
 #include "tests/support/FakeCloud/FakeCloud.h"
 #include "tests/support/RecordingLogBackend.h"
+#include "tests/support/WaitFor.h"
 
 namespace transfers::test {
 
@@ -25,13 +26,7 @@ inline constexpr auto kWait = 20s;  // bound of every wait; reached only when a 
 
 inline bool waitUntil(const std::function<bool()>& predicate, std::chrono::steady_clock::duration timeout = kWait)
 {
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!predicate()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return predicate();
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
+    return waitFor(predicate, std::chrono::duration_cast<std::chrono::milliseconds>(timeout));
 }
 
 class DispatcherFixture : public ::testing::Test {

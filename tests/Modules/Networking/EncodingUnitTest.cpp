@@ -4,7 +4,6 @@
 #include "Modules/Networking/Internal/APIClient/BackendService/ParameterEncoder.h"
 #include "Modules/Networking/Internal/APIClient/BackendService/QuerySerialization.h"
 #include "Modules/Networking/Internal/APIClient/BackendService/RequestEncoder.h"
-#include "Modules/Networking/Internal/URLLoading/SecretMasking.h"
 
 namespace {
 class PlainRequest : public BaseRequest {
@@ -184,17 +183,6 @@ TEST(URLRequest, RangeHeaderCoversExactlyTheAskedBytes)
     EXPECT_EQ(request.value("Range"), "bytes=1048576-2097151");
     EXPECT_FALSE(request.setRange(5, 0));
     EXPECT_FALSE(request.setRange(UINT64_MAX, 2));
-}
-
-TEST(SecretMasking, MasksCredentialsInParametersAndURLs)
-{
-    auto masked = maskSecretParameters({{"auth_code", "c"}, {"userPassword", "p"}, {"lock_token", "l"}, {"path", "/a"}});
-    EXPECT_EQ(masked["auth_code"], kMaskedSecret);
-    EXPECT_EQ(masked["userPassword"], kMaskedSecret);
-    EXPECT_EQ(masked["lock_token"], kMaskedSecret);
-    EXPECT_EQ(masked["path"], "/a");
-    EXPECT_EQ(maskSecretsInURL("https://h/tslv?authCode=abc&deviceType=MOB"),
-              "https://h/tslv?authCode=<masked>&deviceType=MOB");
 }
 
 TEST(BackendConfiguration, EqualityGoesByEffectiveAddressAndConnectionType)

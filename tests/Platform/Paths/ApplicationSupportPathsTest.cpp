@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 
 #include "Platform/Paths/ApplicationSupportPaths.h"
-#include "tests/Platform/PropertyList/TemporaryFolder.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace fs = std::filesystem;
 

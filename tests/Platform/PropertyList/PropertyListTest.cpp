@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 
 #include "Platform/PropertyList/PropertyList.h"
-#include "tests/Platform/PropertyList/TemporaryFolder.h"
+#include "tests/support/TemporaryFolder.h"
 
 using namespace std::chrono_literals;
 using nlohmann::json;

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/UserDefaults/UserDefaults.h"
-#include "tests/Platform/PropertyList/TemporaryFolder.h"
+#include "tests/support/TemporaryFolder.h"
 
 extern char** environ;
 

@@ -16,6 +16,7 @@
 
 #include "Common/UserInfo/OVDataCipher.h"
 #include "Services/DrivesService/DKDriveSettingsStorage.h"
+#include "tests/support/WaitFor.h"
 
 class TestCipher final : public OVDataCipher {
 public:
@@ -81,11 +82,5 @@ inline std::shared_ptr<DKDriveSettingsStorage> openTestStore(const std::filesyst
 // Waits (bounded) until a condition holds.
 inline bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(15))
 {
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));  // polls the condition, bounded
-    }
-    return condition();
+    return waitFor(condition, limit);
 }

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Components/Authentication/Model/LoginContext.h"
-#include "Modules/Networking/Internal/APIClient/Helpers/UUIDText.h"
+#include "Platform/Identifiers/UUIDString.h"
 
 namespace loginsteps {
 inline bool isSingleSignOn(const Username& username, const std::optional<Domain>& domain)
@@ -18,7 +18,7 @@ inline std::string transactionIdFor(LoginContext& context)
 {
     if (auto existing = context.singleSignOnTransactionId())
         return *existing;
-    std::string transactionId = UUIDText::random();
+    std::string transactionId = makeUUIDString();
     context.setSingleSignOnTransactionId(transactionId);
     return transactionId;
 }

@@ -5,7 +5,7 @@
 #include <charconv>
 #include <limits>
 
-#include "Modules/Networking/Internal/URLLoading/SecretMasking.h"
+#include "Common/Logger/LogRedaction.h"
 
 bool HTTPHeaders::namesEqual(const std::string& a, const std::string& b)
 {
@@ -70,9 +70,9 @@ nlohmann::json URLResponse::logDescription() const
     for (const auto& [name, value] : headers.fields()) {
         if (HTTPHeaders::namesEqual(name, "Set-Cookie"))
             continue;
-        headerObject[name] = isSecretHeaderName(name) ? std::string(kMaskedSecret) : value;
+        headerObject[name] = LogRedaction::isSecretKey(name) ? std::string(LogRedaction::kMask) : value;
     }
-    nlohmann::json result = {{"url", maskSecretsInURL(url)}, {"headers", headerObject}};
+    nlohmann::json result = {{"url", LogRedaction::redactText(url)}, {"headers", headerObject}};
     if (isHTTP)
         result["statusCode"] = statusCode;
     return result;

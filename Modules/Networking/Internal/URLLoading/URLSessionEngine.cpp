@@ -9,6 +9,7 @@
 
 #include "Modules/Networking/Internal/URLLoading/URLError.h"
 #include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Network/URLParts.h"
 
 namespace {
 constexpr const char* kEngineLabel = "com.orvane.urlsession.engine";  // names the engine thread in error reports
@@ -21,51 +22,6 @@ void ensureCurlInitialised()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-// Scheme, host and port of an absolute URL, and where the host sits in the text.
-struct URLParts {
-    std::string scheme;
-    std::string host;
-    int port = 0;
-    size_t hostStart = 0;
-    size_t hostLength = 0;
-};
-
-std::optional<URLParts> splitURL(const std::string& url)
-{
-    size_t schemeEnd = url.find("://");
-    if (schemeEnd == std::string::npos)
-        return std::nullopt;
-    URLParts parts;
-    parts.scheme = url.substr(0, schemeEnd);
-    size_t authorityStart = schemeEnd + 3;
-    size_t authorityEnd = url.find_first_of("/?#", authorityStart);
-    if (authorityEnd == std::string::npos)
-        authorityEnd = url.size();
-    std::string authority = url.substr(authorityStart, authorityEnd - authorityStart);
-    size_t at = authority.rfind('@');
-    size_t hostOffset = at == std::string::npos ? 0 : at + 1;
-    std::string hostPort = authority.substr(hostOffset);
-    size_t colon = hostPort.rfind(':');
-    if (!hostPort.empty() && hostPort[0] == '[') {
-        size_t close = hostPort.find(']');
-        colon = (close != std::string::npos && close + 1 < hostPort.size() && hostPort[close + 1] == ':') ? close + 1
-                                                                                                          : std::string::npos;
-    }
-    parts.host = colon == std::string::npos ? hostPort : hostPort.substr(0, colon);
-    parts.port = parts.scheme == "https" ? 443 : 80;
-    if (colon != std::string::npos) {
-        try {
-            parts.port = std::stoi(hostPort.substr(colon + 1));
-        } catch (...) {
-            return std::nullopt;
-        }
-    }
-    parts.hostStart = authorityStart + hostOffset;
-    parts.hostLength = parts.host.size();
-    if (parts.host.empty())
-        return std::nullopt;
-    return parts;
-}
 }
 
 // Everything one running transfer needs on the engine thread.
@@ -313,7 +269,7 @@ void URLSessionEngine::startTransfer(const URLSessionTaskPtr& task)
         return;
     }
     const URLRequest& request = task->originalRequest();
-    auto parts = splitURL(request.url);
+    auto parts = URLParts::parse(request.url);
     if (!parts || (parts->scheme != "http" && parts->scheme != "https")) {
         completeTask(task, std::nullopt,
                      URLError::make(parts ? URLError::unsupportedURL : URLError::badURL, "unsupported URL"));
@@ -331,7 +287,7 @@ void URLSessionEngine::startTransfer(const URLSessionTaskPtr& task)
     if (parts->scheme == "https" && m_delegate) {
         std::optional<ChallengeDisposition> disposition;
         std::optional<URLCredential> credential;
-        m_delegate->didReceiveChallenge(*task, AuthenticationChallenge{parts->host, parts->port},
+        m_delegate->didReceiveChallenge(*task, AuthenticationChallenge{parts->host, parts->effectivePort()},
                                         [&](ChallengeDisposition d, std::optional<URLCredential> c) {
                                             disposition = d;
                                             credential = std::move(c);
@@ -343,11 +299,15 @@ void URLSessionEngine::startTransfer(const URLSessionTaskPtr& task)
         if (disposition == ChallengeDisposition::useCredential && credential && !credential->trustedHostName.empty() &&
             credential->trustedHostName != parts->host) {
             // Connect to the address, check the certificate for the trusted name.
-            std::string address = parts->host;
-            state->url = request.url.substr(0, parts->hostStart) + credential->trustedHostName +
-                         request.url.substr(parts->hostStart + parts->hostLength);
-            state->connectTo = credential->trustedHostName + ":" + std::to_string(parts->port) + ":" + address + ":" +
-                               std::to_string(parts->port);
+            std::string address = parts->hostInURL();
+            auto renamed = URLParts::replacingHost(request.url, credential->trustedHostName);
+            if (!renamed) {
+                completeTask(task, std::nullopt, URLError::make(URLError::badURL, "unsupported URL"));
+                return;
+            }
+            state->url = *renamed;
+            std::string port = std::to_string(parts->effectivePort());
+            state->connectTo = credential->trustedHostName + ":" + port + ":" + address + ":" + port;
             state->connectToList = curl_slist_append(nullptr, state->connectTo.c_str());
             state->credential = std::move(credential);
         } else if (disposition == ChallengeDisposition::useCredential) {

@@ -11,7 +11,7 @@
 #include "Common/IPC/Transport/JSONRPC/DKIPCTransportGenericNotification.h"
 #include "Common/IPC/Transport/JSONRPC/DKIPCTransportJSONRPCRequest.h"
 #include "Common/IPC/Transport/ZMQ/DKIPCTransportZMQ.h"
-#include "tests/Common/IPC/support/TemporaryFolder.h"
+#include "tests/support/TemporaryFolder.h"
 
 class FunctionDelegate : public OrvaneDriveServerDelegate {
 public:

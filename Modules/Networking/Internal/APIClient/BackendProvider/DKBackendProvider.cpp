@@ -6,6 +6,7 @@
 #include "Common/UserInfo/OrvaneUserInfo.h"
 #include "Modules/Networking/Internal/APIClient/BackendProvider/DKDrivesServiceSavedDriveEvent.h"
 #include "Modules/Networking/Internal/APIClient/BackendProvider/LaunchContextAdapter.h"
+#include "Modules/Networking/Internal/APIClient/BackendProvider/SupportBackendConfiguration.h"
 #include "Modules/Networking/Internal/APIClient/BackendService/BackendFactory.h"
 #include "Modules/Networking/Internal/APIClient/BackendService/CertificateHandler.h"
 #include "Modules/Networking/Internal/APIClient/BackendService/Middleware/AuthorizationBackendMiddleware.h"
@@ -103,13 +104,8 @@ BackendPtr DKBackendProvider::cloudConfigurationBackendForDrive(const Drive& dri
 std::shared_ptr<OVBackendService> DKBackendProvider::supportBackendForDrive(const Drive& drive, const SupportToken& token)
 {
     std::lock_guard lock(m_mutex);
-    HeaderMap headers = m_authHeaders;
-    headers["X-Orvane-Product-Type"] = "OVD";
-    headers["X-Orvane-Cust-User"] = token.username();
-    headers["X-Orvane-Cust-Domain"] = drive.domain();
-    headers["Host"] = CertificateHandler::hostOfURL(token.domain());
-    headers[kAuthorization] = authorizationHeaderValue(token.accessToken());
-    return backendWithBaseURLString(token.domain(), headers, AuthMiddleware::off);
+    return backendWithBaseURLString(SupportBackendConfiguration::baseURL(token),
+                                    SupportBackendConfiguration::headers(m_authHeaders, drive, token), AuthMiddleware::off);
 }
 
 BackendPtr DKBackendProvider::backendWithBaseURLString(const std::string& baseURL, const HeaderMap& headers,

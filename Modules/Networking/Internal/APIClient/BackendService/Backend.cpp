@@ -2,12 +2,12 @@
 
 #include <random>
 
-#include "Modules/Networking/Internal/APIClient/Helpers/UUIDText.h"
+#include "Platform/Identifiers/UUIDString.h"
 
 namespace {
 std::int64_t newTaskIdentifier()
 {
-    return static_cast<std::int64_t>(std::hash<std::string>{}(UUIDText::random()));
+    return static_cast<std::int64_t>(std::hash<std::string>{}(makeUUIDString()));
 }
 
 std::uint64_t uptimeNanoseconds()

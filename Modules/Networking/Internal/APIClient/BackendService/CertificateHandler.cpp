@@ -1,25 +1,10 @@
 #include "Modules/Networking/Internal/APIClient/BackendService/CertificateHandler.h"
 
+#include "Platform/Network/URLParts.h"
+
 CertificateHandler::CertificateHandler(std::shared_ptr<Logger> logger, BackendConfigurationPtr configuration)
     : m_logger(std::move(logger)), m_configuration(std::move(configuration))
 {
-}
-
-std::string CertificateHandler::hostOfURL(const std::string& url)
-{
-    size_t start = url.find("://");
-    if (start == std::string::npos)
-        return {};
-    start += 3;
-    size_t end = url.find_first_of("/?#", start);
-    std::string authority = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (size_t at = authority.rfind('@'); at != std::string::npos)
-        authority = authority.substr(at + 1);
-    if (!authority.empty() && authority[0] == '[') {
-        size_t close = authority.find(']');
-        return close == std::string::npos ? std::string() : authority.substr(1, close - 1);
-    }
-    return authority.substr(0, authority.find(':'));
 }
 
 void CertificateHandler::handleCertificate(const AuthenticationChallenge& challenge,
@@ -29,7 +14,7 @@ void CertificateHandler::handleCertificate(const AuthenticationChallenge& challe
         m_configuration->connectionType() == BackendConfiguration::ConnectionType::ipBased) {
         if (m_logger)
             m_logger->debug("Ip communication detected - checking certificate");
-        std::string expectedHost = hostOfURL(m_configuration->baseURL());
+        std::string expectedHost = URLParts::hostOf(m_configuration->baseURL());
         if (expectedHost.empty()) {
             if (m_logger)
                 m_logger->error("Ip communication detected - certificate invalid");

@@ -17,9 +17,6 @@ public:
     void handleCertificate(const AuthenticationChallenge& challenge,
                            const URLSessionDelegate::ChallengeCompletion& completion) const;
 
-    // The host of a URL text ("https://files.example.com/v5" -> "files.example.com"), or empty.
-    static std::string hostOfURL(const std::string& url);
-
 private:
     // Set once in the constructor.
     const std::shared_ptr<Logger> m_logger;

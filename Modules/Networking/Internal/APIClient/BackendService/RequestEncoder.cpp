@@ -1,6 +1,6 @@
 #include "Modules/Networking/Internal/APIClient/BackendService/RequestEncoder.h"
 
-#include "Modules/Networking/Internal/APIClient/BackendService/CertificateHandler.h"
+#include "Platform/Network/URLParts.h"
 #include "Platform/Text/PercentEncoding.h"
 
 #include <cctype>
@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "Modules/Networking/Internal/APIClient/BackendService/ParameterEncoder.h"
-#include "Modules/Networking/Internal/URLLoading/SecretMasking.h"
+#include "Common/Logger/LogRedaction.h"
 
 namespace {
 bool keptInQuery(unsigned char c)
@@ -29,7 +29,7 @@ bool hasSecretParameter(const nlohmann::json& parameters)
     if (!parameters.is_object())
         return false;
     for (const auto& [key, value] : parameters.items())
-        if (isSecretParameterName(key) || hasSecretParameter(value))
+        if (LogRedaction::isSecretKey(key) || hasSecretParameter(value))
             return true;
     return false;
 }
@@ -57,12 +57,8 @@ std::string RequestEncoder::escapedBaseURL(const std::string& baseURL)
 
 bool RequestEncoder::isPlainHTTPToRemoteHost(const std::string& url)
 {
-    if (url.size() < 7)
-        return false;
-    std::string scheme = url.substr(0, url.find("://"));
-    for (auto& c : scheme)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return scheme == "http" && !isLoopbackHost(CertificateHandler::hostOfURL(url));
+    auto parts = URLParts::parse(url);
+    return parts && parts->scheme == "http" && !isLoopbackHost(parts->host);
 }
 
 std::optional<URLRequest> RequestEncoder::encode(const OVRequest& request, const std::string& baseURL,
@@ -71,8 +67,7 @@ std::optional<URLRequest> RequestEncoder::encode(const OVRequest& request, const
 {
     URLRequest urlRequest;
     urlRequest.url = escapedBaseURL(baseURL) + request.encodedEndpoint();
-    size_t schemeEnd = urlRequest.url.find("://");
-    if (schemeEnd == std::string::npos || schemeEnd == 0 || CertificateHandler::hostOfURL(urlRequest.url).empty())
+    if (auto parts = URLParts::parse(urlRequest.url); !parts || parts->host.empty())
         return std::nullopt;
     urlRequest.timeoutInterval = std::chrono::milliseconds(60000);
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "Modules/Networking/Internal/APIClient/Helpers/UUIDText.h"
+#include "Platform/Identifiers/UUIDString.h"
 
 std::optional<ConnectionQuality> connectionQualityFromRawValue(long long rawValue)
 {
@@ -170,7 +170,7 @@ bool ConnectionMonitor::hasLimitedConnectionForDriveId(const std::string& driveI
 
 ConnectionObservationTokenPtr ConnectionMonitor::observe(Callback callback, ConnectionObservationOptions options)
 {
-    auto observerId = UUIDText::random();
+    auto observerId = makeUUIDString();
     m_syncQueue->sync([&] { m_observers[observerId] = {options, std::move(callback)}; });
     std::weak_ptr<ConnectionMonitor> weakMonitor = weak_from_this();
     return std::make_shared<ConnectionObservationToken>([weakMonitor, observerId] {

@@ -10,13 +10,14 @@
 #include "Modules/Networking/Internal/APIClient/BackendService/Middleware/LoggingBackendMiddleware.h"
 #include "Modules/Networking/Internal/APIClient/BackendService/Middleware/ProxyBackendMiddleware.h"
 #include "Modules/Networking/Internal/APIClient/BackendService/Middleware/RequestIdentificationBackendMiddleware.h"
-#include "Modules/Networking/Internal/APIClient/Helpers/Base64.h"
-#include "Modules/Networking/Internal/APIClient/Helpers/UUIDText.h"
-#include "Modules/Networking/Internal/URLLoading/SecretMasking.h"
+#include "Platform/Text/Base64.h"
+#include "Platform/Text/JsonText.h"
+#include "Platform/Identifiers/UUIDString.h"
+#include "Common/Logger/LogRedaction.h"
 
 void RequestIdentificationBackendMiddleware::willPerformRequest(OVRequest& request, ConfiguredBackendService&)
 {
-    request.setHeader("X-Orvane-Request-Id", UUIDText::random());
+    request.setHeader("X-Orvane-Request-Id", makeUUIDString());
 }
 
 AuthorizationBackendMiddleware::AuthorizationBackendMiddleware(std::shared_ptr<OVTokenProvider> tokenProvider)
@@ -61,7 +62,7 @@ LoggingBackendMiddleware::LoggingBackendMiddleware(std::shared_ptr<Logger> logge
 
 bool LoggingBackendMiddleware::isBanned(const std::string& header) const
 {
-    if (isSecretHeaderName(header))
+    if (LogRedaction::isSecretKey(header))
         return true;
     for (const auto& banned : m_bannedHeaders)
         if (HTTPHeaders::namesEqual(banned, header))
@@ -78,7 +79,7 @@ void LoggingBackendMiddleware::willPerformRequest(OVRequest& request, Configured
         if (!isBanned(name))
             headers[name] = value;
     nlohmann::json parameters =
-        request.parameters() ? maskSecretParameters(*request.parameters()) : nlohmann::json::object();
+        request.parameters() ? LogRedaction::redactParams(*request.parameters()) : nlohmann::json::object();
     m_logger->debug("Performing request: ", {{"url", backend.configuration()->effectiveBaseURL()},
                                              {"endpoint", request.endpoint()},
                                              {"task_id", request.taskIdentifier()},
@@ -136,26 +137,20 @@ std::string CURLPreparingBackendMiddleware::commandText(const URLRequest& urlReq
     if (urlRequest.url.empty())
         return {};
     std::vector<std::string> parts;
-    std::string first = "curl " + maskSecretsInURL(urlRequest.url);
+    std::string first = "curl " + LogRedaction::redactText(urlRequest.url);
     if (urlRequest.httpMethod == "HEAD")
         first += " --head";
     parts.push_back(first);
     if (urlRequest.httpMethod != "GET" && urlRequest.httpMethod != "HEAD")
         parts.push_back("-X " + urlRequest.httpMethod);
     for (const auto& [name, value] : urlRequest.headers.fields()) {
-        if (isSecretHeaderName(name))
+        if (LogRedaction::isSecretKey(name))
             continue;
         parts.push_back("-H '" + name + ": " + value + "'");
     }
-    if (urlRequest.httpBody && !carriesSecret && !formTextHasSecret(*urlRequest.httpBody)) {
+    if (urlRequest.httpBody && !carriesSecret && !LogRedaction::textHasSecret(*urlRequest.httpBody)) {
         const Bytes& body = *urlRequest.httpBody;
-        bool validUTF8 = true;
-        try {
-            (void)nlohmann::json(body).dump();
-        } catch (const nlohmann::json::exception&) {
-            validUTF8 = false;
-        }
-        if (validUTF8)
+        if (isValidUTF8(body))
             parts.push_back("-d '" + body + "'");
     }
     std::string text;
@@ -179,7 +174,7 @@ void CURLPreparingBackendMiddleware::willPerformRequest(OVRequest& request, Conf
     bool carriesSecret = false;
     if (request.parameters() && request.parameters()->is_object())
         for (const auto& [key, value] : request.parameters()->items())
-            carriesSecret = carriesSecret || isSecretParameterName(key);
+            carriesSecret = carriesSecret || LogRedaction::isSecretKey(key);
     m_logger->debug(commandText(*urlRequest, carriesSecret), {{"task_id", request.taskIdentifier()}});
 }
 

@@ -1,7 +1,7 @@
 #include "Modules/Networking/Internal/APIClient/BackendService/Requests/SignInRequests.h"
 
 #include "Modules/Networking/Internal/APIClient/BackendService/Requests/RequestFields.h"
-#include "Modules/Networking/Internal/APIClient/Helpers/Base64.h"
+#include "Platform/Text/Base64.h"
 
 GenerateAuthCodeRequest::GenerateAuthCodeRequest(const std::string& username, const std::string& password,
                                                  const std::string& deviceId)

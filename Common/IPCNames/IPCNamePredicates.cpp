@@ -1,4 +1,5 @@
-// The two name tests of the IPC name tables.
+// The two name predicates of the IPC name tables: calls whose parameters are never logged, and desktop-sync
+// events that are ignored.
 #include "Common/IPCNames/OVDesktopSyncEvent.h"
 #include "Common/IPCNames/OVDriveEvent.h"
 #include "Common/IPCNames/OVGeneralEvent.h"

@@ -1,4 +1,5 @@
-// A fresh folder under the system's temporary folder, removed with everything in it when the test ends.
+// A fresh folder for one test, removed with everything in it when the test ends, also when it fails.
+// It lives under /tmp with a short name, so Unix-socket paths inside it stay within their length limit.
 #pragma once
 
 #include <cstdlib>
@@ -6,13 +7,17 @@
 #include <string>
 #include <system_error>
 
+#include <stdlib.h>
+
+// Not thread-safe; one owner.
 class TemporaryFolder {
 public:
-    TemporaryFolder()
+    // prefix: the start of the folder's name ("/tmp/<prefix>-XXXXXX").
+    explicit TemporaryFolder(const std::string& prefix = "orvane-test")
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "orvane-test-XXXXXX").string();
+        std::string pattern = "/tmp/" + prefix + "-XXXXXX";
         if (!::mkdtemp(pattern.data()))
-            std::abort();
+            std::abort();  // nothing a test could do without its folder
         m_path = pattern;
     }
     ~TemporaryFolder()

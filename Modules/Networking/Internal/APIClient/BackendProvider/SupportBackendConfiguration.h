@@ -1,5 +1,6 @@
 // How a backend of the support-log service is configured from a drive and a support token: its base
-// address and the headers every request to it carries. The backend provider builds the backend from these.
+// address and the headers every request to it carries. The backend provider builds the backend from these,
+// and so may a test's provider.
 #pragma once
 
 #include <string>
@@ -17,6 +18,4 @@ public:
     // user name, "X-Orvane-Cust-Domain": the drive's domain, "Host": the host of the token's domain and
     // "Authorization" with the token's access token. A missing value is sent as the empty text.
     static HeaderMap headers(const HeaderMap& commonHeaders, const Drive& drive, const SupportToken& token);
-    // The host part of a URL text ("" when it has none).
-    static std::string hostOf(const std::string& url);
 };

@@ -1,0 +1,21 @@
+// Waiting in tests: poll a condition until it holds or a bounded time-out ends. Never used to prove that
+// something did not happen; for that, test a condition the code sets, or drive a manual clock.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+// True as soon as the condition holds; false when it still does not after the time-out.
+inline bool waitFor(const std::function<bool()>& condition,
+                    std::chrono::milliseconds timeout = std::chrono::seconds(10))
+{
+    constexpr auto kPollInterval = std::chrono::milliseconds(5);  // short: tests wait on local work only
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(kPollInterval);
+    }
+    return condition();
+}
