@@ -106,7 +106,7 @@ std::string parentOf(const std::string& path)
 struct DaemonMountComponentsFactory::Parts {
     DaemonMountComponentsFactory::Configuration configuration;
     std::unique_ptr<MetadataStorage> metadataDb;
-    std::unique_ptr<OrvaneDriveDb> orvaneDriveDb;
+    std::shared_ptr<OrvaneDriveDb> orvaneDriveDb;  // the legacy upload queue, opened at mount
     std::shared_ptr<CFSWebAPI> webAPI;
     std::shared_ptr<DKHierarchyPathDeleteContainer> pathDeleteContainer = std::make_shared<DKHierarchyPathDeleteContainer>();
     std::shared_ptr<OVDownloadedFilesDataProvider> downloadedFiles = std::make_shared<OVDownloadedFilesDataProvider>();
@@ -152,7 +152,7 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
     } else if (auto migrated = (*migrator)->run(); !migrated) {
         Logger::sharedLogger()->error("Updating metatadata DB failed with error", {{"error", migrated.error().message}});
     }
-    parts->orvaneDriveDb = std::make_unique<OrvaneDriveDb>(c.databaseFolder / OrvaneDriveDb::kFileName);
+    parts->orvaneDriveDb = std::make_shared<OrvaneDriveDb>(c.databaseFolder / OrvaneDriveDb::kFileName);
 
     parts->webAPI = std::make_shared<CFSWebAPI>(c.backendDispatcher, [rejected = c.authenticationRejected] {
         if (rejected)

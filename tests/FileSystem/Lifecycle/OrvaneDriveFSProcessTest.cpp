@@ -490,8 +490,11 @@ TEST_F(OrvaneDriveFSProcessTest, StartAfterSigkillRepairsTheStaleMountAndKeepsTh
     ASSERT_EQ(::stat(database.c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino) << "the metadata database is kept, not made anew";
     EXPECT_EQ(readFile(mountPath() / "Docs/a.txt"), "hello world");
-    if (daemonHasNoUploadEngine())
+    if (daemonHasNoUploadEngine()) {
+        // Nothing can tell which files wait for upload: the cache is kept whole and serves the file.
+        EXPECT_EQ(readFile(mountPath() / "Docs/kept.txt"), "through the mount");
         GTEST_SKIP() << "the daemon has no upload engine yet: the written file cannot reach the cloud";
+    }
     EXPECT_TRUE(eventually([&] { return readFile(m_base / "cloud/Docs/kept.txt") == "through the mount"; }))
         << "the file written before the kill never reached the cloud";
     // The listing the new daemon cached before the upload ended lives a few seconds.
