@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <mutex>
 
 #include "Common/Database/OrvaneDriveDb.h"
@@ -120,6 +121,8 @@ struct DaemonMountComponentsFactory::Parts {
     std::shared_ptr<OrvaneFuse> orvaneFuse;
     std::shared_ptr<DKCloudVFS> cloudVFS;
     DaemonConnectionMonitor::Token connectionObservation;
+    // Until the engine has started, its record of uploads is empty whatever waits in its store.
+    std::atomic<bool> uploadsStarted{false};
     std::once_flag shutdownOnce;
 };
 
@@ -268,7 +271,7 @@ DaemonMountComponentsFactory::~DaemonMountComponentsFactory()
 DKMountPreparation DaemonMountComponentsFactory::prepareForMount(const OrvaneDriveMounterDrive&, const std::filesystem::path&)
 {
     auto cacheFolder = m_parts->configuration.cacheFolder;
-    DaemonTransfers* transfers = m_parts->transfers.get();
+    Parts* parts = m_parts.get();
     return {cacheFolder,
             [cacheFolder] {
                 // The cache cleaning at will-mount may have removed the folder with the read path's own.
@@ -280,7 +283,10 @@ DKMountPreparation DaemonMountComponentsFactory::prepareForMount(const OrvaneDri
                         Logger::sharedLogger()->error("Couldn't create the download cache",
                                                       {{"error", made.error().message}, {"folder", name}});
             },
-            [transfers] { transfers->startUploading(); }};
+            [parts] {
+                parts->transfers->startUploading();
+                parts->uploadsStarted = true;
+            }};
 }
 
 DKMountFileSystems DaemonMountComponentsFactory::makeFileSystems(const OrvaneDriveMounterDrive&, bool)
@@ -295,7 +301,7 @@ DKMountFileSystems DaemonMountComponentsFactory::makeFileSystems(const OrvaneDri
 std::optional<std::vector<std::string>> DaemonMountComponentsFactory::filesToUpload() const
 {
     auto provider = m_parts->transfers->uploadDataProvider();
-    if (!provider)
+    if (!provider || !m_parts->uploadsStarted)
         return std::nullopt;
     std::vector<std::string> paths;
     for (const auto& file : provider->filesToUpload())

@@ -64,7 +64,8 @@ public:
     DKMountFileSystems makeFileSystems(const OrvaneDriveMounterDrive& drive, bool profileCloudCalls) override;
 
     // The files that wait for upload, relative to the cache folder; none when the upload engine cannot tell
-    // (the cache is then kept whole).
+    // (the cache is then kept whole): without an engine, and before it started (at the start after a
+    // killed daemon, uploads it left are known only to its store, and their cache copies must stay).
     std::optional<std::vector<std::string>> filesToUpload() const;
     // After the volume is gone: transfers shut down, pending deletes sent, the legacy database closed.
     // Idempotent.

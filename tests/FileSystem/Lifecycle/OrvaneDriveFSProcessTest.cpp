@@ -478,6 +478,11 @@ TEST_F(OrvaneDriveFSProcessTest, StartAfterSigkillRepairsTheStaleMountAndKeepsTh
     ASSERT_FALSE(database.empty());
     struct stat before {};
     ASSERT_EQ(::stat(database.c_str(), &before), 0);
+    // The kill comes once the upload engine has taken the file into its store (a file closed a moment
+    // before a crash is not promised to anyone), or when there is no engine.
+    EXPECT_TRUE(eventually([&] {
+        return daemonHasNoUploadEngine() || allLogs().find("UploadPreparedEvent") != std::string::npos;
+    }));
     signalChild(SIGKILL);
     EXPECT_EQ(waitForExit(kWait), 128 + SIGKILL);
     ASSERT_TRUE(isMounted()) << "the killed daemon leaves its mount behind";
