@@ -11,10 +11,14 @@
 #include "Common/BuildInfo/BuildInfo.h"
 #include "Common/IPC/OrvaneDriveClient/OVOrvaneDriveClientBridge.h"
 #include "Common/IPC/OrvaneDriveClient/OrvaneDriveClientFactory.h"
+#include "Common/Logger/DKLogger.h"
 #include "Common/Logger/DKLoggerTemporaryBackend.h"
 #include "Common/Logger/FileLogging/LogDispatcher.h"
 #include "Common/Logger/Logger.h"
 #include "Common/UserInfo/OrvaneUserInfo.h"
+#include "Components/SimpleDataCipher/OVSimpleDataCipher.h"
+#include "FileSystem/Lifecycle/DaemonNetworking.h"
+#include "FileSystem/Transfers/DaemonConnectionMonitor.h"
 #include "FileSystem/Lifecycle/DaemonNotificationHandlers.h"
 #include "FileSystem/Lifecycle/StaleMountRepair.h"
 #include "FileSystem/Mounter/OrvaneFileSystemOperationUnmount.h"
@@ -62,6 +66,20 @@ void redactSecrets(nlohmann::json& value)
     }
 }
 
+// The application's cipher, reached only when a sealed value is opened (the keychain is not touched by
+// drives without one).
+class LazySharedDataCipher final : public OVDataCipher {
+public:
+    std::optional<std::string> encryptString(const std::string& text, const std::string& key) const override
+    {
+        return OVSimpleDataCipher::shared()->encryptString(text, key);
+    }
+    std::optional<std::string> decryptString(const std::string& text, const std::string& key) const override
+    {
+        return OVSimpleDataCipher::shared()->decryptString(text, key);
+    }
+};
+
 }  // namespace
 
 std::shared_ptr<AppDelegate> AppDelegate::create(std::vector<std::string> arguments)
@@ -70,7 +88,7 @@ std::shared_ptr<AppDelegate> AppDelegate::create(std::vector<std::string> argume
 }
 
 AppDelegate::AppDelegate(std::vector<std::string> arguments)
-    : m_arguments(std::move(arguments)), m_filesToUpload([] { return std::nullopt; })
+    : m_arguments(std::move(arguments))
 {
 }
 
@@ -134,20 +152,24 @@ int AppDelegate::run()
     }
 
     std::unique_ptr<OrvaneDriveMounter> mounter;
+    std::unique_ptr<DaemonMountComponentsFactory> components;
     std::shared_ptr<OrvaneDriveClient> client;
     DaemonExitCode code;
     {
         std::lock_guard lock(m_mutex);
         mounter = std::move(m_driveMounter);
+        components = std::move(m_componentsFactory);
         client = m_orvaneDriveClient;
         code = *m_exitCode;
     }
     mounter.reset();  // unmounts a volume that is still there and waits for its threads
+    components.reset();  // engines stopped (when the unmount did not already), databases closed
     OVOrvaneDriveClientBridge::sharedInstance().setupCallBlock(nullptr);
     if (client)
         client->close();
     Logger::sharedLogger()->info("OrvaneDriveFS ends", {{"exitCode", static_cast<int>(code)}});
     Logger::sharedLogger()->flush();
+    DKLogger::sharedInstance()->flush();
     LogDispatcher::shared().flush();  // the file logger writes all but errors in the background
     return static_cast<int>(code);
 }
@@ -166,6 +188,8 @@ void AppDelegate::applicationWillFinishLaunching()
         std::filesystem::create_directories(folder, error);  // the file logger writes into an existing folder
         auto backend = DKLoggerTemporaryBackend::temporaryBackendWithPath(folder);
         Logger::sharedLogger()->updateBackends({backend});
+        if (backend)
+            DKLogger::sharedInstance()->addBackend(backend);  // the older logger of the file-system layers
         Logger::sharedLogger()->flush();  // the new list is in place before the next record is taken
     }
     if (!m_driveLaunchArguments) {
@@ -261,6 +285,7 @@ void AppDelegate::didReceiveDriveDetails(const nlohmann::json& reply)
 {
     Logger::sharedLogger()->verbose("Mounting drive with params", redactedDriveDetails(reply));
     auto user = OrvaneUserInfo::getCurrentUser();
+    user->setDataCipher(std::make_shared<LazySharedDataCipher>(), kDataCipherKeyText);
     user->updateWithDictionary(reply);
     auto account = user->account();
     if (!account || !account->drive || !isPlainComponent(account->drive->driveName)) {
@@ -275,6 +300,8 @@ void AppDelegate::didReceiveDriveDetails(const nlohmann::json& reply)
         m_driveUUID = account->drive->driveUUID;
     }
     setupOrvaneDriveNotifier();
+    if (!setupNetworking())
+        return;
     checkUserAndMount();
     requestCloudConfiguration();
     requestSyncAvailability();
@@ -312,15 +339,47 @@ void AppDelegate::requestCloudConfiguration()
         });
 }
 
+// The backend dispatcher over the drive's domain with the user's authorization, and the daemon's
+// connection monitor. Interface monitoring and appliance routing are not started here yet: the monitor
+// starts online and follows the application's sync availability.
+bool AppDelegate::setupNetworking()
+{
+    auto drive = OrvaneUserInfo::getCurrentUser()->account()->drive;
+    auto dispatcher = DaemonNetworking::backendDispatcherForDomain(drive->domainURLString);
+    if (!dispatcher) {
+        failMount("the drive's domain gives no usable address", {});
+        return false;
+    }
+    std::lock_guard lock(m_mutex);
+    m_backendDispatcher = std::move(dispatcher);
+    m_connectionMonitor =
+        DaemonConnectionMonitor::create(DispatchQueue::createSerial("com.orvane.orvanedrivefs.connection.callbacks"));
+    return true;
+}
+
+void AppDelegate::setSyncAvailability(bool enabled)
+{
+    ConnectionMonitor::sharedInstance()->setSyncAvailabilityWithState(enabled);
+    std::shared_ptr<DaemonConnectionMonitor> monitor;
+    {
+        std::lock_guard lock(m_mutex);
+        monitor = m_connectionMonitor;
+    }
+    if (monitor)
+        monitor->setSyncAvailability(enabled);
+}
+
 void AppDelegate::requestSyncAvailability()
 {
+    std::weak_ptr<AppDelegate> weak = weak_from_this();
     orvaneDriveClient()->callMethod(
         "connection_status", nlohmann::json::object(),
-        [](const nlohmann::json& reply) {
+        [weak](const nlohmann::json& reply) {
             bool enabled = reply.is_object() && reply.contains("syncEnabled") && reply["syncEnabled"].is_boolean() &&
                            reply["syncEnabled"].get<bool>();
             Logger::sharedLogger()->debug("[REQUEST] Sync availability", {{"status", reply}});
-            ConnectionMonitor::sharedInstance()->setSyncAvailabilityWithState(enabled);
+            if (auto self = weak.lock())
+                self->setSyncAvailability(enabled);
         },
         [](const Error& error) {
             Logger::sharedLogger()->error("Error requesting sync availability", {{"error", error.message}});
@@ -347,8 +406,7 @@ void AppDelegate::mountFilesystem(const std::string& drivePreferencesKey)
     auto drive = user->account()->drive;
     auto paths = cachePaths();
     if (!paths) {
-        Logger::sharedLogger()->error("Drive Mount failed", {{"error", "no cache folder for the drive"}});
-        terminate(DaemonExitCode::mountFailed);
+        failMount("no cache folder for the drive", {});
         return;
     }
     std::filesystem::path mountPoint = drive->mountPoint;
@@ -360,7 +418,42 @@ void AppDelegate::mountFilesystem(const std::string& drivePreferencesKey)
         mountDirectory = mountPoint.filename() == drive->driveName ? mountPoint.parent_path() : mountPoint;
     }
 
-    auto factory = std::make_unique<DaemonMountComponentsFactory>(paths->cacheFolder, [] {});
+    auto syncFolder = m_workingDirectoryManager->syncFoldeDirectory(drive->driveName, drive->driveUUID);
+    auto databaseFolder = m_workingDirectoryManager->dbFileDirectory("", drive->driveName, drive->driveUUID);
+    auto uploadFolder = m_workingDirectoryManager->uploadFolderPathFromDirectory(0, drive->driveName, drive->driveUUID);
+    auto logsFolder = m_workingDirectoryManager->logFolderDirectory();
+    if (!syncFolder || !databaseFolder || !uploadFolder) {
+        failMount("no working folders for the drive", mountDirectory / drive->driveName);
+        return;
+    }
+    std::weak_ptr<AppDelegate> weak = weak_from_this();
+    DaemonMountComponentsFactory::Configuration configuration;
+    configuration.driveName = drive->driveName;
+    configuration.driveUUID = drive->driveUUID;
+    configuration.userName = drive->username;
+    configuration.cloudStartPath = drive->cloudStartPath;
+    configuration.cacheFolder = paths->cacheFolder;
+    configuration.syncFolder = *syncFolder;
+    configuration.databaseFolder = *databaseFolder;
+    configuration.uploadCacheFolder = *uploadFolder;
+    configuration.logsFolder = logsFolder.value_or("");
+    configuration.listenersDispatcher = m_listenersDispatcher;
+    configuration.authenticationRejected = [weak] {
+        if (auto self = weak.lock())
+            self->authenticationRejected();
+    };
+    {
+        std::lock_guard lock(m_mutex);
+        configuration.backendDispatcher = m_backendDispatcher;
+        configuration.connectionMonitor = m_connectionMonitor;
+        configuration.client = m_orvaneDriveClient;
+    }
+    auto created = DaemonMountComponentsFactory::create(std::move(configuration));
+    if (!created) {
+        failMount(created.error().message, mountDirectory / drive->driveName);
+        return;
+    }
+    auto factory = std::move(*created);
     OrvaneDriveMounter::Collaborators collaborators;
     collaborators.drive = {drive->driveName, drive->driveUUID, drive->cloudStartPath};
     collaborators.mountDirectory = mountDirectory;
@@ -368,7 +461,6 @@ void AppDelegate::mountFilesystem(const std::string& drivePreferencesKey)
     collaborators.componentsFactory = factory.get();
     collaborators.currentUser = {{"drive", {{"driveName", drive->driveName}, {"driveUUID", drive->driveUUID}}}};
     collaborators.logLevel = [] { return Logging::level(); };
-    std::weak_ptr<AppDelegate> weak = weak_from_this();
     collaborators.terminate = [weak] {
         if (auto self = weak.lock())
             self->terminate(DaemonExitCode::unmounted);
@@ -405,7 +497,10 @@ void AppDelegate::setupNotificationHandlerDispatcher(OrvaneDriveMounter& mounter
              return self->m_driveUUID;
          },
          m_listenersDispatcher,
-         [](bool enabled) { ConnectionMonitor::sharedInstance()->setSyncAvailabilityWithState(enabled); }});
+         [weak](bool enabled) {
+             if (auto self = weak.lock())
+                 self->setSyncAvailability(enabled);
+         }});
     m_notificationHandlerDispatcher->registerFileSystemOperation(
         OrvaneFileSystemOperationUnmount::unmountWithDriveMounter(mounter, [weak]() -> std::string {
             auto self = weak.lock();
@@ -441,7 +536,15 @@ void AppDelegate::cleanCache()
     // Only this drive's temporary folder goes: the shared S/.TempCache may hold another daemon's waiting
     // files in the middle of its own cleaning.
     auto temp = paths->tempCacheFolder;
-    DriveCacheCleaner::cleanCache(*paths, m_filesToUpload(), [temp] {
+    DaemonMountComponentsFactory* components = nullptr;
+    {
+        std::lock_guard lock(m_mutex);
+        components = m_componentsFactory.get();  // destroyed only by run(), after termination
+    }
+    std::optional<std::vector<std::string>> filesToUpload;
+    if (components)
+        filesToUpload = components->filesToUpload();
+    DriveCacheCleaner::cleanCache(*paths, filesToUpload, [temp] {
         std::error_code error;
         std::filesystem::remove_all(temp, error);
     });
@@ -489,11 +592,35 @@ void AppDelegate::orvaneDriveMounterDidUnmount(OrvaneDriveMounter&, std::functio
     cleanUpAndTerminate(std::move(completion));
 }
 
+// The volume is gone: the engines stop in order (uploads handed to their store, locks released, pending
+// deletes sent, the legacy database closed), then the cache keeps only what waits for upload.
 void AppDelegate::cleanUpAndTerminate(std::function<void()> completion)
 {
+    DaemonMountComponentsFactory* components = nullptr;
+    {
+        std::lock_guard lock(m_mutex);
+        components = m_componentsFactory.get();  // destroyed only by run(), after termination
+    }
+    if (components)
+        components->shutdown();
     cleanCache();
     if (completion)
         completion();  // posts status 2, then terminates
+}
+
+void AppDelegate::failMount(const std::string& error, const std::filesystem::path& path)
+{
+    Logger::sharedLogger()->error("Drive Mount failed", {{"error", error}, {"path", path.string()}});
+    auto notifier = orvaneDriveNotifier();
+    if (!notifier) {
+        terminate(DaemonExitCode::mountFailed);
+        return;
+    }
+    std::weak_ptr<AppDelegate> weak = weak_from_this();
+    notifier->postStatus(OrvaneFileSystemStatus::mountFailed, nlohmann::json::object(), [weak](const std::optional<Error>&) {
+        if (auto self = weak.lock())
+            self->terminate(DaemonExitCode::mountFailed);
+    });
 }
 
 // F. Ending the process.

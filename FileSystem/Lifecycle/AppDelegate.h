@@ -26,6 +26,9 @@
 #include "FileSystem/Lifecycle/DriveCacheCleaner.h"
 #include "FileSystem/Mounter/OrvaneDriveMounter.h"
 
+class BackendDispatcher;
+class DaemonConnectionMonitor;
+
 // The process's exit status.
 enum class DaemonExitCode : int { unmounted = 0, criticalError = 1, mountFailed = 2, shutdownTimedOut = 3 };
 
@@ -38,8 +41,8 @@ class AppDelegate : public OrvaneDriveClientDelegate,
                     public OrvaneDriveMounterDelegate,
                     public std::enable_shared_from_this<AppDelegate> {
 public:
-    // Where the files that wait for upload are listed (relative to the cache folder); none when unknown.
-    using FilesToUpload = std::function<std::optional<std::vector<std::string>>()>;
+    // The key text of the cipher that opens the sealed values of the drive details (the proxy password).
+    static constexpr const char* kDataCipherKeyText = "com.orvane.Orvane-Drive.secrets";
 
     // How long a failed IPC connect is retried before the daemon gives up.
     static constexpr auto kConnectRetryInterval = std::chrono::milliseconds(500);
@@ -96,6 +99,8 @@ private:
     Status connectWithRetries(OrvaneDriveClient& client);
     void fetchDriveDetails();
     void didReceiveDriveDetails(const nlohmann::json& reply);
+    bool setupNetworking();
+    void setSyncAvailability(bool enabled);
     void setupOrvaneDriveNotifier();
     void checkUserAndMount();
     void mountFilesystem(const std::string& drivePreferencesKey);
@@ -106,6 +111,8 @@ private:
     void cleanUpAndTerminate(std::function<void()> completion);
 
     void terminateWithCriticalError();
+    // Start-up could not build the mount: status 1, "Drive Mount failed", the process ends.
+    void failMount(const std::string& error, const std::filesystem::path& path);
     void terminate(DaemonExitCode code);
     // SIGTERM, SIGINT, SIGHUP: unmount (lazily when the volume is busy); terminate at once when not mounted.
     void handleTerminationSignal(int signal);
@@ -116,7 +123,6 @@ private:
     std::shared_ptr<OVListenersDispatcher> m_listenersDispatcher;
     std::unique_ptr<OrvaneDriveWorkingDirectory> m_workingDirectoryManager;
     std::optional<DKDriveLaunchArguments> m_driveLaunchArguments;
-    FilesToUpload m_filesToUpload;
     // Guarded by m_mutex.
     mutable std::mutex m_mutex;
     std::condition_variable m_terminated;
@@ -124,6 +130,8 @@ private:
     std::shared_ptr<OrvaneDriveClient> m_orvaneDriveClient;
     std::shared_ptr<DKOrvaneDriveNotifier> m_orvaneDriveNotifier;
     std::shared_ptr<DKOrvaneDriveNotificationHandlerDispatcher> m_notificationHandlerDispatcher;
+    std::shared_ptr<BackendDispatcher> m_backendDispatcher;
+    std::shared_ptr<DaemonConnectionMonitor> m_connectionMonitor;
     std::unique_ptr<DaemonMountComponentsFactory> m_componentsFactory;
     std::unique_ptr<OrvaneDriveMounter> m_driveMounter;
     std::string m_driveName;

@@ -2,32 +2,323 @@
 
 #include <sys/stat.h>
 
-#include "FileSystem/Lifecycle/DKApplicationProvider.h"
-#include "FileSystem/VFS/DKLoopbackVFS.h"
+#include <atomic>
+#include <mutex>
 
-DaemonMountComponentsFactory::DaemonMountComponentsFactory(std::filesystem::path cacheFolder,
-                                                           std::function<void()> startUploading)
-    : m_cacheFolder(std::move(cacheFolder)), m_startUploading(std::move(startUploading))
+#include "Common/Database/OrvaneDriveDb.h"
+#include "Common/IPC/OrvaneDriveClient/OrvaneDriveClient.h"
+#include "Common/Logger/Logger.h"
+#include "FileSystem/Cache/CachePaths.h"
+#include "FileSystem/DaemonTransfers/DaemonTransfers.h"
+#include "FileSystem/Deletes/DKOrvaneDeleteManager.h"
+#include "FileSystem/Download/DKDownloadGatewayFactory.h"
+#include "FileSystem/Lifecycle/DKApplicationProvider.h"
+#include "FileSystem/Lifecycle/OrvaneFileSystemItemDeleteEvent.h"
+#include "FileSystem/Manager/OrvaneFSManager.h"
+#include "FileSystem/Metadata/DKHierarchyPathDeleteContainer.h"
+#include "FileSystem/Metadata/FileMetadataStorageBuilder.h"
+#include "FileSystem/OrvaneFuse/DKCloudVFS.h"
+#include "FileSystem/OrvaneFuse/OrvaneFuse.h"
+#include "FileSystem/Providers/CFSWebAPI.h"
+#include "FileSystem/Providers/DKAttributesDataProvider.h"
+#include "FileSystem/Providers/DKListingDataProvider.h"
+#include "FileSystem/Transfers/DaemonConnectionMonitor.h"
+#include "FileSystem/Upload/DKUploadDataProvider.h"
+#include "Modules/Networking/Internal/APIClient/BackendService/Dispatcher/BackendDispatcher.h"
+
+namespace {
+
+constexpr const char* kPOSIXErrorDomain = "NSPOSIXErrorDomain";
+
+// The cloud file system is made after the read path and the engines that call back into it: they reach
+// it through this link, which answers nothing once it is gone.
+class FuseLink {
+public:
+    void set(const std::shared_ptr<OrvaneFuse>& fuse)
+    {
+        std::lock_guard lock(m_mutex);
+        m_fuse = fuse;
+    }
+    std::shared_ptr<OrvaneFuse> get() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_fuse.lock();
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::weak_ptr<OrvaneFuse> m_fuse;  // guarded by m_mutex
+};
+
+// What the batched deletes need of the daemon. Finder refreshes and alerts have no presenter in this
+// daemon yet: refusals are logged. A deleted file's pending upload is dropped.
+class DeleteManagerDelegate final : public DKOrvaneDeleteManagerDelegate {
+public:
+    DeleteManagerDelegate(std::shared_ptr<OrvaneFuseUploading> uploading, std::shared_ptr<OrvaneDriveClient> client,
+                          std::string driveUUID)
+        : m_uploading(std::move(uploading)), m_client(std::move(client)), m_driveUUID(std::move(driveUUID))
+    {
+    }
+    void updateFinderAtPath(const std::string&) override {}
+    void presentUnableToDeleteFolder(const std::string& path, const std::string& description) override
+    {
+        Logger::sharedLogger()->error("[delete] Unable to delete folder", {{"path", path}, {"description", description}});
+    }
+    void presentUnableToDeleteFile(const std::string& path, const std::string& description) override
+    {
+        Logger::sharedLogger()->error("[delete] Unable to delete file", {{"path", path}, {"description", description}});
+    }
+    void presentUnableToDeleteFolders(int folders, int files) override
+    {
+        Logger::sharedLogger()->error("[delete] Unable to delete", {{"folders", folders}, {"files", files}});
+    }
+    void removeUploadWithPath(const std::string& path) override
+    {
+        if (m_uploading)
+            m_uploading->cancelUploadWithPath(path);
+    }
+    void triggerSync(std::function<void(std::optional<Error>)> completion) override
+    {
+        if (!m_client) {
+            completion(std::nullopt);
+            return;
+        }
+        m_client->callMethod(
+            "drives_trigger_sync", nlohmann::json{{"driveId", m_driveUUID}},
+            [completion](const nlohmann::json&) { completion(std::nullopt); },
+            [completion](const Error& error) { completion(error); });
+    }
+
+private:
+    const std::shared_ptr<OrvaneFuseUploading> m_uploading;
+    const std::shared_ptr<OrvaneDriveClient> m_client;
+    const std::string m_driveUUID;
+};
+
+std::string parentOf(const std::string& path)
 {
+    auto slash = path.find_last_of('/');
+    return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
 }
 
-DKMountPreparation DaemonMountComponentsFactory::prepareForMount(const OrvaneDriveMounterDrive&,
-                                                                 const std::filesystem::path&)
+}  // namespace
+
+// Members are destroyed in reverse order: the file systems first, the metadata database last.
+struct DaemonMountComponentsFactory::Parts {
+    DaemonMountComponentsFactory::Configuration configuration;
+    std::unique_ptr<MetadataStorage> metadataDb;
+    std::shared_ptr<OrvaneDriveDb> orvaneDriveDb;  // the legacy upload queue, opened at mount
+    std::shared_ptr<CFSWebAPI> webAPI;
+    std::shared_ptr<DKHierarchyPathDeleteContainer> pathDeleteContainer = std::make_shared<DKHierarchyPathDeleteContainer>();
+    std::shared_ptr<OVDownloadedFilesDataProvider> downloadedFiles = std::make_shared<OVDownloadedFilesDataProvider>();
+    std::shared_ptr<FuseLink> fuseLink = std::make_shared<FuseLink>();
+    std::unique_ptr<DKListingDataProvider> listing;
+    std::unique_ptr<DKAttributesDataProvider> attributes;
+    ReadPath readPath;
+    std::unique_ptr<OrvaneFSManager> fileSystemManager;
+    std::unique_ptr<DaemonTransfers> transfers;
+    std::unique_ptr<DKOrvaneDeleteManager> deleteManager;
+    std::shared_ptr<OrvaneFuse> orvaneFuse;
+    std::shared_ptr<DKCloudVFS> cloudVFS;
+    DaemonConnectionMonitor::Token connectionObservation;
+    // Until the engine has started, its record of uploads is empty whatever waits in its store.
+    std::atomic<bool> uploadsStarted{false};
+    std::once_flag shutdownOnce;
+};
+
+Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFactory::create(Configuration configuration)
 {
-    auto cacheFolder = m_cacheFolder;
+    if (!configuration.backendDispatcher || !configuration.connectionMonitor)
+        return makeUnexpected(Error::make(kPOSIXErrorDomain, EINVAL, "The mount needs a backend and a connection monitor"));
+    auto parts = std::make_unique<Parts>();
+    parts->configuration = std::move(configuration);
+    auto& c = parts->configuration;
+    if (c.cloudStartPath.empty())
+        c.cloudStartPath = "/";
+
+    // The cache folder is private to the user: the copies of cloud files live there.
+    std::error_code error;
+    std::filesystem::create_directories(c.cacheFolder, error);
+    if (error)
+        return makeUnexpected(Error::make(kPOSIXErrorDomain, error.value(), "Cache folder: " + error.message()));
+    ::chmod(c.cacheFolder.c_str(), 0700);
+
+    // The metadata database, migrated before first use. A failed migration is logged and the storage is
+    // used as it is.
+    FileMetadataStorageBuilder builder(FileMetadataStorageBuilder::databasePathInFolder(c.databaseFolder));
+    auto storage = builder.storage();
+    if (!storage)
+        return makeUnexpected(storage.error());
+    parts->metadataDb = std::move(*storage);
+    if (auto migrator = builder.migrator(); !migrator) {
+        Logger::sharedLogger()->error("Updating metatadata DB failed with error", {{"error", migrator.error().message}});
+    } else if (auto migrated = (*migrator)->run(); !migrated) {
+        Logger::sharedLogger()->error("Updating metatadata DB failed with error", {{"error", migrated.error().message}});
+    }
+    parts->orvaneDriveDb = std::make_shared<OrvaneDriveDb>(c.databaseFolder / OrvaneDriveDb::kFileName);
+
+    parts->webAPI = std::make_shared<CFSWebAPI>(c.backendDispatcher, [rejected = c.authenticationRejected] {
+        if (rejected)
+            rejected();
+    });
+    parts->listing = std::make_unique<DKListingDataProvider>(DKListingDataProvider::Dependencies{
+        *parts->webAPI, *parts->metadataDb, c.userName, c.cloudStartPath, nullptr, parts->pathDeleteContainer.get(),
+        nullptr, {}});
+    auto* listing = parts->listing.get();
+    // Cloud events go here: the event manager (endpoint discovery, web socket, watcher) is built with the
+    // listing provider (cached listings it clears), the path-delete container, the connection monitor and
+    // the storage API, and answers the attributes provider's observation-command hook below.
+    parts->attributes = std::make_unique<DKAttributesDataProvider>(
+        *parts->metadataDb, c.cacheFolder,
+        DKAttributesDataProvider::Hooks{[listing](const std::string& path) {
+                                            std::optional<Error> listingError;
+                                            return listing->contentsOfDirectoryAtPath(parentOf(path), listingError)
+                                                .has_value();
+                                        },
+                                        nullptr});
+
+    auto link = parts->fuseLink;
+    auto readPath = DKDownloadGatewayFactory::downloadGateway(
+        c.backendDispatcher, *parts->metadataDb, *parts->downloadedFiles, c.cacheFolder, Logger::sharedLogger(),
+        [link](const std::string& path) {
+            auto fuse = link->get();
+            return fuse && fuse->isCacheCopyInUse(path);
+        });
+    if (!readPath)
+        return makeUnexpected(readPath.error());
+    parts->readPath = std::move(*readPath);
+    parts->readPath.readManager->setListingDataProvider(listing);
+    parts->fileSystemManager = std::make_unique<OrvaneFSManager>(*parts->webAPI, *parts->metadataDb, *parts->downloadedFiles,
+                                                                 parts->readPath.readManager, c.cacheFolder);
+
+    DaemonTransfersConfiguration transfers;
+    transfers.driveName = c.driveName;
+    transfers.driveUUID = c.driveUUID;
+    transfers.userId = c.userName;
+    transfers.cacheFolder = c.cacheFolder;
+    transfers.uploadCacheFolder = c.uploadCacheFolder;
+    transfers.uploadDatabaseFolder = c.databaseFolder;
+    transfers.logsFolder = c.logsFolder;
+    transfers.backendDispatcher = c.backendDispatcher;
+    transfers.connectionMonitor = c.connectionMonitor;
+    transfers.metadataDb = parts->metadataDb.get();
+    transfers.downloadedFiles = parts->downloadedFiles.get();
+    transfers.fileSystemManager = parts->fileSystemManager.get();
+    transfers.client = c.client;
+    transfers.listenersDispatcher = c.listenersDispatcher;
+    transfers.logger = Logger::sharedLogger();
+    transfers.uploadFinished = [link](const std::string& cloudPath, const std::string& entryId) {
+        if (auto fuse = link->get())
+            fuse->uploadFinished(cloudPath, entryId);
+    };
+    auto built = DaemonTransfers::build(std::move(transfers));
+    if (!built)
+        return makeUnexpected(built.error());
+    parts->transfers = std::move(*built);
+    if (!parts->transfers->uploadDataProvider())
+        Logger::sharedLogger()->warning(std::string(kNoUploadEngineLogLine));
+
+    parts->deleteManager = std::make_unique<DKOrvaneDeleteManager>(DKOrvaneDeleteManager::Collaborators{
+        c.listenersDispatcher,
+        [](const DKOrvaneDeleteManager::Item& item) -> std::shared_ptr<const OVEvent> {
+            return OrvaneFileSystemItemDeleteEvent::eventWithFileSystemItem(item);
+        },
+        c.cacheFolder, parts->webAPI, parts->pathDeleteContainer, parts->downloadedFiles, nullptr,
+        std::make_shared<DeleteManagerDelegate>(parts->transfers->uploading(), c.client, c.driveUUID)});
+
+    parts->orvaneFuse = std::make_shared<OrvaneFuse>(OrvaneFuse::Collaborators{
+        *parts->listing, *parts->attributes, *parts->metadataDb, *parts->fileSystemManager, *parts->downloadedFiles,
+        c.cacheFolder, c.userName, c.cloudStartPath, parts->pathDeleteContainer.get(), nullptr,
+        parts->transfers->uploading(), parts->transfers->locking(), nullptr,
+        [](OrvaneFuse::Alert alert, const std::string& path, const std::string& description) {
+            Logger::sharedLogger()->warning("[FUSE] Alert", {{"alert", static_cast<int>(alert)},
+                                                            {"path", path},
+                                                            {"description", description}});
+        }});
+    parts->fuseLink->set(parts->orvaneFuse);
+
+    auto status = c.connectionMonitor->connectionStatus();
+    auto vfsStatus = [](const DaemonConnectionStatus& status) {
+        return DKCloudVFS::ConnectionStatus{status.hasAnyConnection() && status.isInterfaceEnabled(),
+                                            status.isSyncEnabled(), status.hasLimitedConnection()};
+    };
+    parts->cloudVFS = std::make_shared<DKCloudVFS>(parts->orvaneFuse, nullptr, parts->transfers->uploading(),
+                                                   vfsStatus(status), c.cloudStartPath, c.syncFolder);
+    std::weak_ptr<DKCloudVFS> weakVFS = parts->cloudVFS;
+    auto* listingForConnection = parts->listing.get();
+    parts->connectionObservation = c.connectionMonitor->observeAll(
+        [weakVFS, vfsStatus, listingForConnection](const DaemonConnectionStatus& status) {
+            auto vfs = weakVFS.lock();
+            if (!vfs)
+                return;  // the mount is gone; the listing provider may be gone with it
+            listingForConnection->connectionStateChanged(status.hasInternetConnection() && status.hasCloudConnection(),
+                                                         status.hasHybridConnection());
+            vfs->connectionStatusChanged(vfsStatus(status));
+        });
+    return std::unique_ptr<DaemonMountComponentsFactory>(new DaemonMountComponentsFactory(std::move(parts)));
+}
+
+DaemonMountComponentsFactory::DaemonMountComponentsFactory(std::unique_ptr<Parts> parts) : m_parts(std::move(parts)) {}
+
+DaemonMountComponentsFactory::~DaemonMountComponentsFactory()
+{
+    if (!m_parts)
+        return;
+    m_parts->connectionObservation.reset();
+    shutdown();
+}
+
+DKMountPreparation DaemonMountComponentsFactory::prepareForMount(const OrvaneDriveMounterDrive&, const std::filesystem::path&)
+{
+    auto cacheFolder = m_parts->configuration.cacheFolder;
+    Parts* parts = m_parts.get();
     return {cacheFolder,
             [cacheFolder] {
+                // The cache cleaning at will-mount may have removed the folder with the read path's own.
                 std::error_code error;
                 std::filesystem::create_directories(cacheFolder, error);
                 ::chmod(cacheFolder.c_str(), 0700);
+                for (const char* name : {".DownloadCache", ".ChunkCache"})
+                    if (auto made = CachePaths::ensureFolder(cacheFolder, cacheFolder / name); !made)
+                        Logger::sharedLogger()->error("Couldn't create the download cache",
+                                                      {{"error", made.error().message}, {"folder", name}});
             },
-            m_startUploading};
+            [parts] {
+                parts->transfers->startUploading();
+                parts->uploadsStarted = true;
+            }};
 }
 
 DKMountFileSystems DaemonMountComponentsFactory::makeFileSystems(const OrvaneDriveMounterDrive&, bool)
 {
     DKMountFileSystems systems;
-    systems.cloudVFS = std::make_shared<DKLoopbackVFS>(m_cacheFolder);
+    // The desktop-sync file system (offline folders) registers first once it exists.
+    systems.cloudVFS = m_parts->cloudVFS;
     systems.applicationProvider = std::make_shared<DKApplicationProvider>();
     return systems;
+}
+
+std::optional<std::vector<std::string>> DaemonMountComponentsFactory::filesToUpload() const
+{
+    auto provider = m_parts->transfers->uploadDataProvider();
+    if (!provider || !m_parts->uploadsStarted)
+        return std::nullopt;
+    std::vector<std::string> paths;
+    for (const auto& file : provider->filesToUpload())
+        paths.push_back(file.path);
+    return paths;
+}
+
+void DaemonMountComponentsFactory::shutdown()
+{
+    std::call_once(m_parts->shutdownOnce, [this] {
+        m_parts->transfers->shutdown();
+        m_parts->deleteManager->flush();
+        m_parts->orvaneDriveDb->closeDb();
+    });
+}
+
+DKCloudVFS& DaemonMountComponentsFactory::cloudVFS() const
+{
+    return *m_parts->cloudVFS;
 }

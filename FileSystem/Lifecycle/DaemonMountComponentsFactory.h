@@ -1,26 +1,82 @@
-// The parts the mounter assembles around the daemon's volume. Until the cloud file system is built, the
-// volume serves the drive's cache folder through a loopback file system: the mount, its routing and its
-// whole life cycle are the real ones, only the cloud side is missing. The cloud file system replaces the
-// loopback here, in one place.
+// The parts the mounter assembles around the daemon's volume: the drive's cloud file system over the
+// service. The metadata database ("OrvaneLocalBackup.db", migrated at open), the legacy database
+// ("OrvaneDB.db"), the storage API over the backend dispatcher, the listing and attributes providers, the
+// read path, the file-system manager, the batched deletes, the upload and locking engines and the cloud
+// virtual file system are built once, before the volume is mounted, and live until the process ends.
+//
+// Order of use: create() after the drive details arrived; the mounter then calls prepareForMount() and
+// makeFileSystems(); startUploading runs once the mounted status was posted. After the volume is gone,
+// shutdown() stops the engines in order: transfers, then the pending deletes, then the legacy database.
+// Destroying the object (after the mounter, which holds the file systems) closes the metadata database.
+// The desktop-sync file system is not built yet: the cloud file system serves every path. The cloud-event
+// manager has its place next to the listing provider (see create()).
 #pragma once
 
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "FileSystem/Mounter/OrvaneDriveMounterComponents.h"
+#include "Platform/Error.h"
 
-// Owner: the daemon's root object; called once each on the mounting thread.
+class DKCloudVFS;
+class DaemonConnectionMonitor;
+class OrvaneDriveClient;
+class OVBackendService;
+class BackendDispatcher;
+class OVListenersDispatcher;
+
+// Owner: the daemon's root object. prepareForMount and makeFileSystems run once each on the mounting
+// thread; shutdown on the unmount thread; the rest is thread-safe.
 class DaemonMountComponentsFactory : public OrvaneDriveMounterComponentsFactory {
 public:
-    // `cacheFolder`: the drive's cache folder; `startUploading`: run once the mount is reported.
-    DaemonMountComponentsFactory(std::filesystem::path cacheFolder, std::function<void()> startUploading);
+    struct Configuration {
+        std::string driveName;
+        std::string driveUUID;
+        std::string userName;        // the account's user name (owner of new items, lock owner)
+        std::string cloudStartPath;  // "/" when the drive starts at the cloud's root
+        std::filesystem::path cacheFolder;        // ".Cache/<user>/<drive UUID>": mirrors cloud paths
+        std::filesystem::path syncFolder;         // the local copies of offline folders
+        std::filesystem::path databaseFolder;     // the drive's database folder
+        std::filesystem::path uploadCacheFolder;  // the upload engine's versions and chunks
+        std::filesystem::path logsFolder;
+        std::shared_ptr<BackendDispatcher> backendDispatcher;  // every request to the service
+        std::shared_ptr<DaemonConnectionMonitor> connectionMonitor;
+        std::shared_ptr<OrvaneDriveClient> client;              // may be null
+        std::shared_ptr<OVListenersDispatcher> listenersDispatcher;
+        // The service rejected the access token (a 401 on listing, move, delete or create).
+        std::function<void()> authenticationRejected;
+    };
+
+    // Logged at mount when the transfers give no upload engine (files written are then not uploaded).
+    static constexpr const char* kNoUploadEngineLogLine = "Uploads are not made: the daemon has no upload engine";
+
+    // Fails when a database cannot be opened or the cache folder cannot be made; nothing is left running.
+    static Expected<std::unique_ptr<DaemonMountComponentsFactory>> create(Configuration configuration);
+    ~DaemonMountComponentsFactory() override;
 
     DKMountPreparation prepareForMount(const OrvaneDriveMounterDrive& drive,
                                        const std::filesystem::path& mountPath) override;
+    // `profileCloudCalls` is not used: the cloud operations have no timing proxy yet.
     DKMountFileSystems makeFileSystems(const OrvaneDriveMounterDrive& drive, bool profileCloudCalls) override;
 
+    // The files that wait for upload, relative to the cache folder; none when the upload engine cannot tell
+    // (the cache is then kept whole): without an engine, and before it started (at the start after a
+    // killed daemon, uploads it left are known only to its store, and their cache copies must stay).
+    std::optional<std::vector<std::string>> filesToUpload() const;
+    // After the volume is gone: transfers shut down, pending deletes sent, the legacy database closed.
+    // Idempotent.
+    void shutdown();
+
+    DKCloudVFS& cloudVFS() const;
+
 private:
-    // Set once in the constructor.
-    const std::filesystem::path m_cacheFolder;
-    const std::function<void()> m_startUploading;
+    struct Parts;
+    explicit DaemonMountComponentsFactory(std::unique_ptr<Parts> parts);
+
+    // Set once in create().
+    std::unique_ptr<Parts> m_parts;
 };

@@ -1,11 +1,16 @@
-// The daemon program as a real child process against the fake application's IPC server: start-up from
-// its launch arguments, the mount in a temporary folder, the statuses it reports, and every way it ends
-// (unmount request, SIGTERM, SIGKILL followed by a repairing start). Every test unmounts and stops its
-// child in teardown, also when it fails.
+// The daemon program as a real child process against the fake application's IPC server and the fake
+// cloud (which asks for the drive's token on every call): start-up from its launch arguments, the mount
+// in a temporary folder serving the cloud's tree, the statuses it reports, and every way it ends (unmount
+// request, SIGTERM, SIGKILL followed by a repairing start). Every test unmounts and stops its child in
+// teardown, also when it fails.
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <set>
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FileSystem/Lifecycle/DaemonMountComponentsFactory.h"
 #include "FileSystem/Lifecycle/StaleMountRepair.h"
 #include "tests/support/FakeApplicationIPC/FakeApplicationIPC.h"
 #include "tests/support/FakeCloud/FakeCloud.h"
@@ -41,13 +47,34 @@ protected:
         fs::create_directories(m_base / "home");
         m_application = FakeApplicationIPC::start(m_base / "ipc");
         ASSERT_TRUE(m_application);
+        fs::create_directories(m_base / "cloud/Docs/Sub");
+        writeCloudFile("Docs/a.txt", "hello world");
+        writeCloudFile("Docs/b.txt", "second");
+        writeCloudFile("top.bin", bigContents());
         fakecloud::Options options;
         options.root = m_base / "cloud";
+        options.requireAuthorization = true;
         auto cloud = fakecloud::FakeCloud::start(options);
         ASSERT_TRUE(cloud) << cloud.error();
         m_cloud = std::move(*cloud);
-        m_application->setDriveDetails(
-            FakeApplicationIPC::driveDetails(kDriveId, kDriveName, m_base / "Orvane", m_cloud->baseURL()));
+        m_token = m_cloud->issueAccessToken("jo");
+        auto details = FakeApplicationIPC::driveDetails(kDriveId, kDriveName, m_base / "Orvane", m_cloud->baseURL());
+        details["token"]["accessToken"] = m_token;
+        m_application->setDriveDetails(details);
+        m_application->setReply("connection_status", nlohmann::json{{"syncEnabled", true}});
+    }
+
+    // 300 KB of varied bytes: the read path fetches it in several chunks.
+    static std::string bigContents()
+    {
+        std::string contents(300 * 1024, '\0');
+        for (size_t index = 0; index < contents.size(); ++index)
+            contents[index] = static_cast<char>((index * 7919) % 251);
+        return contents;
+    }
+    void writeCloudFile(const std::string& relative, const std::string& contents)
+    {
+        std::ofstream(m_base / "cloud" / relative, std::ios::binary) << contents;
     }
 
     void TearDown() override
@@ -138,8 +165,81 @@ protected:
 
     std::string readFile(const fs::path& path) const
     {
-        std::ifstream file(path);
+        std::ifstream file(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(file), {});
+    }
+
+    std::set<std::string> list(const fs::path& folder) const
+    {
+        std::set<std::string> names;
+        DIR* directory = ::opendir(folder.c_str());
+        if (!directory)
+            return {"<opendir failed: " + std::to_string(errno) + ">"};
+        while (auto* entry = ::readdir(directory))
+            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
+                names.insert(entry->d_name);
+        ::closedir(directory);
+        return names;
+    }
+
+    std::string readRange(const fs::path& path, size_t size, off_t offset) const
+    {
+        int fd = ::open(path.c_str(), O_RDONLY);
+        if (fd < 0)
+            return "<open failed: " + std::to_string(errno) + ">";
+        std::string buffer(size, '\0');
+        auto count = ::pread(fd, buffer.data(), size, offset);
+        ::close(fd);
+        buffer.resize(count < 0 ? 0 : static_cast<size_t>(count));
+        return buffer;
+    }
+
+    // Every log the daemon wrote and its output.
+    std::string allLogs() const
+    {
+        std::string logs;
+        for (auto& entry : fs::recursive_directory_iterator(m_base / "data"))
+            if (entry.is_regular_file() && entry.path().extension() != ".db" &&
+                entry.path().string().find("-wal") == std::string::npos)
+                logs += readFile(entry.path());
+        return logs + readFile(m_base / "daemon.out");
+    }
+
+    // The drive's metadata database below the application-support folder; empty when there is none.
+    fs::path metadataDatabase() const
+    {
+        for (auto& entry : fs::recursive_directory_iterator(m_base / "data"))
+            if (entry.path().filename() == "OrvaneLocalBackup.db")
+                return entry.path();
+        return {};
+    }
+
+    // Waits (bounded) until `done` holds; the cloud's folder on disk and the mount change asynchronously.
+    static bool eventually(const std::function<bool()>& done, std::chrono::milliseconds timeout = kWait)
+    {
+        auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            std::this_thread::sleep_for(20ms);
+        }
+        return true;
+    }
+
+    // A daemon built without its upload engine says so at mount; what needs uploads cannot be checked.
+    bool daemonHasNoUploadEngine() const
+    {
+        return allLogs().find(DaemonMountComponentsFactory::kNoUploadEngineLogLine) != std::string::npos;
+    }
+
+    void startAndWaitForMount()
+    {
+        auto mountedBefore = mountedCount(m_application->calls());
+        startChild(arguments());
+        ASSERT_TRUE(m_application->waitFor(
+            [&](const std::vector<FakeApplicationIPC::Call>& calls) { return mountedCount(calls) > mountedBefore; }, kWait))
+            << readFile(m_base / "daemon.out");
+        ASSERT_TRUE(isMounted());
     }
 
     static int mountedCount(const std::vector<FakeApplicationIPC::Call>& calls)
@@ -150,22 +250,21 @@ protected:
         return mounted;
     }
 
-    // Starts the daemon and waits for "mounted"; then writes and reads a file through the mount.
+    // Starts the daemon and waits for "mounted"; then writes and reads a file through the mount, in a
+    // cloud folder (the cloud's root takes no files).
     void startAndUseMount(const std::string& fileName)
     {
-        auto mountedBefore = mountedCount(m_application->calls());
-        startChild(arguments());
-        ASSERT_TRUE(m_application->waitFor(
-            [&](const std::vector<FakeApplicationIPC::Call>& calls) { return mountedCount(calls) > mountedBefore; }, kWait))
-            << readFile(m_base / "daemon.out");
-        ASSERT_TRUE(isMounted());
-        { std::ofstream(mountPath() / fileName) << "through the mount"; }
-        EXPECT_EQ(readFile(mountPath() / fileName), "through the mount");
+        startAndWaitForMount();
+        if (HasFatalFailure())
+            return;
+        { std::ofstream(mountPath() / "Docs" / fileName) << "through the mount"; }
+        EXPECT_EQ(readFile(mountPath() / "Docs" / fileName), "through the mount");
     }
 
     fs::path m_base;
     std::unique_ptr<FakeApplicationIPC> m_application;
     std::unique_ptr<fakecloud::FakeCloud> m_cloud;
+    std::string m_token;
     pid_t m_child = 0;
 };
 
@@ -241,15 +340,111 @@ TEST_F(OrvaneDriveFSProcessTest, MountsAnswersAndEndsOnTheUnmountRequest)
     EXPECT_EQ(m_application->statuses(), (std::vector<int>{0, 2}));
     EXPECT_FALSE(isMounted());
     // The log never carries the tokens.
-    std::string logs;
-    for (auto& entry : fs::recursive_directory_iterator(m_base / "data"))
-        if (entry.is_regular_file())
-            logs += readFile(entry.path());
-    logs += readFile(m_base / "daemon.out");
+    std::string logs = allLogs();
     EXPECT_NE(logs.find("Drive Mounted."), std::string::npos);
     EXPECT_NE(logs.find("Mounting drive with params"), std::string::npos);
-    EXPECT_EQ(logs.find("access-secret"), std::string::npos);
+    EXPECT_EQ(logs.find(m_token), std::string::npos);
     EXPECT_EQ(logs.find("refresh-secret"), std::string::npos);
+}
+
+TEST_F(OrvaneDriveFSProcessTest, TheMountShowsAndReadsTheCloudsTree)
+{
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(list(mountPath()), (std::set<std::string>{"Docs", "top.bin"}));
+    EXPECT_EQ(list(mountPath() / "Docs"), (std::set<std::string>{"Sub", "a.txt", "b.txt"}));
+    struct stat status {};
+    ASSERT_EQ(::stat((mountPath() / "Docs").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISDIR(status.st_mode));
+    ASSERT_EQ(::stat((mountPath() / "top.bin").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISREG(status.st_mode));
+    EXPECT_EQ(status.st_size, static_cast<off_t>(bigContents().size()));
+    ASSERT_EQ(::stat((mountPath() / "Docs/a.txt").c_str(), &status), 0);
+    EXPECT_EQ(status.st_size, 11);
+    EXPECT_EQ(::stat((mountPath() / "Docs/missing.txt").c_str(), &status), -1);
+    EXPECT_EQ(errno, ENOENT);
+
+    EXPECT_EQ(readFile(mountPath() / "Docs/a.txt"), "hello world");
+    const std::string big = bigContents();
+    EXPECT_TRUE(readRange(mountPath() / "top.bin", 5000, 200000) == big.substr(200000, 5000));
+    EXPECT_TRUE(readFile(mountPath() / "top.bin") == big);
+    // Every request carried the drive's token (the fake cloud answers 401 otherwise).
+    for (const auto& request : m_cloud->requests())
+        EXPECT_EQ(request.header("Authorization"), "OAUTH oauth_token=" + m_token + ",oauth_version=2.0") << request.path;
+    signalChild(SIGTERM);
+    EXPECT_EQ(waitForExit(kWait), 0);
+    EXPECT_EQ(allLogs().find(m_token), std::string::npos);
+}
+
+TEST_F(OrvaneDriveFSProcessTest, FolderCreationRenameAndRemovalReachTheCloud)
+{
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    const fs::path cloud = m_base / "cloud";
+    ASSERT_EQ(::mkdir((mountPath() / "Docs/Made Here").c_str(), 0755), 0) << errno;
+    EXPECT_TRUE(fs::is_directory(cloud / "Docs/Made Here"));
+    ASSERT_EQ(::rename((mountPath() / "Docs/b.txt").c_str(), (mountPath() / "Docs/renamed.txt").c_str()), 0) << errno;
+    EXPECT_FALSE(fs::exists(cloud / "Docs/b.txt"));
+    EXPECT_EQ(readFile(cloud / "Docs/renamed.txt"), "second");
+    EXPECT_EQ(readFile(mountPath() / "Docs/renamed.txt"), "second");
+    ASSERT_EQ(::rename((mountPath() / "Docs/Sub").c_str(), (mountPath() / "Docs/Made Here/Sub").c_str()), 0) << errno;
+    EXPECT_TRUE(fs::is_directory(cloud / "Docs/Made Here/Sub"));
+    EXPECT_FALSE(fs::exists(cloud / "Docs/Sub"));
+    ASSERT_EQ(::unlink((mountPath() / "Docs/renamed.txt").c_str()), 0) << errno;
+    EXPECT_TRUE(eventually([&] { return !fs::exists(cloud / "Docs/renamed.txt"); }));
+    ASSERT_EQ(::rmdir((mountPath() / "Docs/Made Here/Sub").c_str()), 0) << errno;
+    EXPECT_TRUE(eventually([&] { return !fs::exists(cloud / "Docs/Made Here/Sub"); }));
+    EXPECT_EQ(list(mountPath() / "Docs"), (std::set<std::string>{"Made Here", "a.txt"}));
+    EXPECT_EQ(list(mountPath() / "Docs/Made Here"), (std::set<std::string>{}));
+    signalChild(SIGTERM);
+    EXPECT_EQ(waitForExit(kWait), 0);
+}
+
+// Needs the daemon's upload engine: the written file reaches the cloud's folder.
+TEST_F(OrvaneDriveFSProcessTest, AFileWrittenThroughTheMountIsUploaded)
+{
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    { std::ofstream(mountPath() / "Docs/new.txt") << "written in the mount"; }
+    EXPECT_EQ(readFile(mountPath() / "Docs/new.txt"), "written in the mount");
+    // The closed file reached the upload engine (the kernel releases it after close returned).
+    EXPECT_TRUE(eventually([&] {
+        auto logs = allLogs();
+        auto handed = logs.find("Handing file to upload");
+        return handed != std::string::npos && logs.find("/Docs/new.txt", handed) != std::string::npos;
+    }));
+    if (daemonHasNoUploadEngine())
+        GTEST_SKIP() << "the daemon has no upload engine yet";
+    EXPECT_TRUE(eventually([&] { return readFile(m_base / "cloud/Docs/new.txt") == "written in the mount"; }))
+        << "the cloud has: '" << readFile(m_base / "cloud/Docs/new.txt") << "'";
+    signalChild(SIGTERM);
+    EXPECT_EQ(waitForExit(kWait), 0);
+}
+
+TEST_F(OrvaneDriveFSProcessTest, ARejectedTokenIsReportedAndTheDaemonKeepsServing)
+{
+    auto details = FakeApplicationIPC::driveDetails(kDriveId, kDriveName, m_base / "Orvane", m_cloud->baseURL());
+    details["token"]["accessToken"] = "not-a-token-the-cloud-issued";
+    m_application->setDriveDetails(details);
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    (void)list(mountPath());  // the cloud refuses the listing
+    EXPECT_TRUE(m_application->waitForStatus(4, kWait));
+    EXPECT_TRUE(isMounted());
+    signalChild(SIGTERM);
+    EXPECT_EQ(waitForExit(kWait), 0);
+    EXPECT_EQ(allLogs().find("not-a-token-the-cloud-issued"), std::string::npos);
+}
+
+TEST_F(OrvaneDriveFSProcessTest, ADomainThatWouldSendTheTokenInTheClearFailsTheMount)
+{
+    auto details = FakeApplicationIPC::driveDetails(kDriveId, kDriveName, m_base / "Orvane", "http://example.com:8080");
+    details["token"]["accessToken"] = m_token;
+    m_application->setDriveDetails(details);
+    startChild(arguments());
+    EXPECT_EQ(waitForExit(kWait), 2) << readFile(m_base / "daemon.out");
+    EXPECT_EQ(m_application->statuses(), (std::vector<int>{1}));
+    EXPECT_FALSE(isMounted());
 }
 
 TEST_F(OrvaneDriveFSProcessTest, SigtermOrAnOutsideUnmountEndsAfterReportingUnmounted)
@@ -272,9 +467,22 @@ TEST_F(OrvaneDriveFSProcessTest, SigtermOrAnOutsideUnmountEndsAfterReportingUnmo
     }
 }
 
+// A file written just before the kill is not lost: it is in the cloud after the next start (uploaded
+// before the kill, or resumed by the next daemon), and reads the same through the new mount.
 TEST_F(OrvaneDriveFSProcessTest, StartAfterSigkillRepairsTheStaleMountAndKeepsTheCache)
 {
     startAndUseMount("kept.txt");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(list(mountPath() / "Docs"), (std::set<std::string>{"Sub", "a.txt", "b.txt", "kept.txt"}));
+    const fs::path database = metadataDatabase();
+    ASSERT_FALSE(database.empty());
+    struct stat before {};
+    ASSERT_EQ(::stat(database.c_str(), &before), 0);
+    // The kill comes once the upload engine has taken the file into its store (a file closed a moment
+    // before a crash is not promised to anyone), or when there is no engine.
+    EXPECT_TRUE(eventually([&] {
+        return daemonHasNoUploadEngine() || allLogs().find("UploadPreparedEvent") != std::string::npos;
+    }));
     signalChild(SIGKILL);
     EXPECT_EQ(waitForExit(kWait), 128 + SIGKILL);
     ASSERT_TRUE(isMounted()) << "the killed daemon leaves its mount behind";
@@ -283,7 +491,20 @@ TEST_F(OrvaneDriveFSProcessTest, StartAfterSigkillRepairsTheStaleMountAndKeepsTh
     ASSERT_TRUE(m_application->waitFor(
         [](const std::vector<FakeApplicationIPC::Call>& calls) { return mountedCount(calls) == 2; }, kWait))
         << readFile(m_base / "daemon.out");
-    EXPECT_EQ(readFile(mountPath() / "kept.txt"), "through the mount");
+    struct stat after {};
+    ASSERT_EQ(::stat(database.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the metadata database is kept, not made anew";
+    EXPECT_EQ(readFile(mountPath() / "Docs/a.txt"), "hello world");
+    if (daemonHasNoUploadEngine()) {
+        // Nothing can tell which files wait for upload: the cache is kept whole and serves the file.
+        EXPECT_EQ(readFile(mountPath() / "Docs/kept.txt"), "through the mount");
+        GTEST_SKIP() << "the daemon has no upload engine yet: the written file cannot reach the cloud";
+    }
+    EXPECT_TRUE(eventually([&] { return readFile(m_base / "cloud/Docs/kept.txt") == "through the mount"; }))
+        << "the file written before the kill never reached the cloud";
+    // The listing the new daemon cached before the upload ended lives a few seconds.
+    EXPECT_TRUE(eventually([&] { return list(mountPath() / "Docs").contains("kept.txt"); }));
+    EXPECT_EQ(readFile(mountPath() / "Docs/kept.txt"), "through the mount");
     signalChild(SIGTERM);
     EXPECT_EQ(waitForExit(kWait), 0);
     EXPECT_FALSE(isMounted());

@@ -65,6 +65,12 @@ void FakeApplicationIPC::setDriveDetails(std::optional<nlohmann::json> reply)
     m_driveDetails = std::move(reply);
 }
 
+void FakeApplicationIPC::setReply(const std::string& method, std::optional<nlohmann::json> reply)
+{
+    std::lock_guard lock(m_mutex);
+    m_replies[method] = std::move(reply);
+}
+
 std::optional<nlohmann::json> FakeApplicationIPC::didReceiveCall(const std::string& method, const nlohmann::json& params)
 {
     std::optional<nlohmann::json> reply = nlohmann::json::object();
@@ -73,6 +79,8 @@ std::optional<nlohmann::json> FakeApplicationIPC::didReceiveCall(const std::stri
         m_calls.push_back({method, params});
         if (method == "drives_details")
             reply = m_driveDetails;
+        else if (auto it = m_replies.find(method); it != m_replies.end())
+            reply = it->second;
         m_changed.notify_all();
     }
     return reply;

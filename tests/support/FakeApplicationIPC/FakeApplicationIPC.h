@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -35,6 +36,8 @@ public:
                                        const std::filesystem::path& mountRoot, const std::string& domainURL);
     // none: "drives_details" is answered with an empty reply, as the application answers an unknown drive.
     void setDriveDetails(std::optional<nlohmann::json> reply);
+    // The reply to another method (instead of the empty object); none: an empty reply.
+    void setReply(const std::string& method, std::optional<nlohmann::json> reply);
 
     std::string apiEndpoint() const { return m_apiEndpoint; }
     std::string notifyEndpoint() const { return m_notifyEndpoint; }
@@ -62,5 +65,6 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     std::optional<nlohmann::json> m_driveDetails;
+    std::map<std::string, std::optional<nlohmann::json>> m_replies;
     std::vector<Call> m_calls;
 };

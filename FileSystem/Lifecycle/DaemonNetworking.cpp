@@ -1,0 +1,99 @@
+#include "FileSystem/Lifecycle/DaemonNetworking.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "Common/UserInfo/HttpHeader.h"
+#include "Common/UserInfo/OrvaneUserInfo.h"
+#include "Modules/Networking/Internal/APIClient/BackendProvider/DKBackendProvider.h"
+#include "Modules/Networking/Internal/APIClient/BackendService/Dispatcher/BackendDispatcher.h"
+#include "Modules/Networking/Internal/APIClient/BackendService/Dispatcher/Strategies/CloudStrategiesSupervisor.h"
+
+namespace {
+
+std::string lowercased(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+bool isLoopbackHost(const std::string& host)
+{
+    if (host == "localhost" || host == "[::1]")
+        return true;
+    // 127.0.0.0/8 written as four decimal parts.
+    if (!host.starts_with("127."))
+        return false;
+    int parts = 0;
+    std::size_t start = 0;
+    while (start <= host.size()) {
+        auto end = host.find('.', start);
+        if (end == std::string::npos)
+            end = host.size();
+        auto part = host.substr(start, end - start);
+        if (part.empty() || part.size() > 3 || !std::all_of(part.begin(), part.end(), ::isdigit) || std::stoi(part) > 255)
+            return false;
+        ++parts;
+        start = end + 1;
+    }
+    return parts == 4;
+}
+
+// The host of an authority "host[:port]" or "[v6]:port"; user information is refused.
+std::optional<std::string> hostOfAuthority(const std::string& authority)
+{
+    if (authority.empty() || authority.find('@') != std::string::npos)
+        return std::nullopt;
+    if (authority.starts_with("[")) {
+        auto close = authority.find(']');
+        if (close == std::string::npos)
+            return std::nullopt;
+        return authority.substr(0, close + 1);
+    }
+    return authority.substr(0, authority.find(':'));
+}
+
+}  // namespace
+
+std::optional<std::string> DaemonNetworking::baseURLForDomain(const std::string& domainURL)
+{
+    constexpr std::string_view kSecure = "https://";
+    constexpr std::string_view kInsecure = "http://";
+    if (domainURL.empty())
+        return std::nullopt;
+    std::string lower = lowercased(domainURL);
+    std::string rest;
+    bool insecure = false;
+    if (lower.starts_with(kSecure)) {
+        rest = domainURL.substr(kSecure.size());
+    } else if (lower.starts_with(kInsecure)) {
+        rest = domainURL.substr(kInsecure.size());
+        insecure = true;
+    } else if (domainURL.find("://") == std::string::npos) {
+        rest = domainURL;
+    } else {
+        return std::nullopt;
+    }
+    while (!rest.empty() && rest.back() == '/')
+        rest.pop_back();
+    auto host = hostOfAuthority(rest.substr(0, rest.find_first_of("/?#")));
+    if (!host || host->empty())
+        return std::nullopt;
+    if (insecure && !isLoopbackHost(lowercased(*host)))
+        return std::nullopt;
+    return std::string(insecure ? kInsecure : kSecure) + rest;
+}
+
+std::shared_ptr<BackendDispatcher> DaemonNetworking::backendDispatcherForDomain(const std::string& domainURL)
+{
+    auto baseURL = baseURLForDomain(domainURL);
+    if (!baseURL)
+        return nullptr;
+    auto user = OrvaneUserInfo::getCurrentUser();
+    DKBackendProvider::Dependencies dependencies;
+    dependencies.currentUserTokenProvider = user;
+    DKBackendProvider provider({{"User-Agent", HttpHeader().httpHeaderWithDSSupport(false)}}, user, nullptr,
+                               std::move(dependencies));
+    auto backend = provider.backendWithBaseURLString(*baseURL, provider.authHeaders(), DKBackendProvider::AuthMiddleware::on);
+    return std::make_shared<BackendDispatcher>(std::make_unique<CloudStrategiesSupervisor>(std::move(backend)));
+}
