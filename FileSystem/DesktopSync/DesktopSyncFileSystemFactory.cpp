@@ -5,6 +5,9 @@
 DesktopSyncFileSystem makeDesktopSyncFileSystem(DesktopSyncMountParts parts)
 {
     DesktopSyncFileSystem built;
+    // Without the daemon's provider nothing is offline: only unwanted items stay local.
+    if (!parts.subscribedPathsProvider)
+        parts.subscribedPathsProvider = DKSubscribedPathsProvider::create(nullptr, std::nullopt);
     built.openFiles = parts.fileHandleProvider ? parts.fileHandleProvider : std::make_shared<DKDesktopSyncOpenFiles>();
     std::shared_ptr<DKDesktopSyncLockingGlue> glue;
     if (parts.lockingGateway)

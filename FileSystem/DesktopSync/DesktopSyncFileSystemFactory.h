@@ -30,8 +30,9 @@
 #include "FileSystem/Providers/DKListingDataProvider.h"
 #include "FileSystem/VFS/DKPosixPermissionsProvider.h"
 
-// The daemon's components for one mount. Required: the three folders and the subscribed-paths provider;
-// everything else may be null or empty and is then left out (no locks, no alerts, no notifications).
+// The daemon's components for one mount. Required: the three folders and the subscribed-paths provider (the
+// one the offline events feed; without it nothing is offline); everything else may be null or empty and is
+// then left out (no locks, no alerts, no notifications).
 struct DesktopSyncMountParts {
     std::filesystem::path desktopSyncRoot;  // the drive's ".Sync" folder
     std::filesystem::path commonCacheRoot;  // the drive's ".Cache" folder (the cloud file system's cache)

@@ -245,6 +245,24 @@ TEST_F(DKDesktopSyncVFSTest, OpenLocksTellsTheApplicationAndReleaseUndoesBoth)
                                                                 "closed /Shared/Offline/a.txt drive-1 1 writer"}));
 }
 
+TEST_F(DKDesktopSyncVFSTest, TheLockAlertIsShownOnceForTheFirstOpenOfAClosedFile)
+{
+    writeFile(syncRoot / "Shared/Offline/held.docx", "held");
+    glue->setOtherOwner("/Shared/Offline/held.docx", {"7", "Ann", "Lee", ""});
+    char buffer[4];
+    auto first = vfs->openFileAtPath("/Shared/Offline/held.docx", O_RDONLY);
+    auto second = vfs->openFileAtPath("/Shared/Offline/held.docx", O_RDONLY);
+    ASSERT_TRUE(first && second);
+    EXPECT_TRUE(vfs->readFileAtPath("/Shared/Offline/held.docx", *first, buffer, 4, 0));
+    EXPECT_TRUE(vfs->readFileAtPath("/Shared/Offline/held.docx", *second, buffer, 4, 0));
+    EXPECT_TRUE(glue->takeRequests().empty());  // held by another user: nothing is requested
+    vfs->releaseFileAtPath("/Shared/Offline/held.docx", *first);
+    vfs->releaseFileAtPath("/Shared/Offline/held.docx", *second);
+    auto alerts = std::count(recorder.notifications.begin(), recorder.notifications.end(),
+                             "lock alert /Shared/Offline/held.docx");
+    EXPECT_EQ(alerts, 1);
+}
+
 TEST_F(DKDesktopSyncVFSTest, OpeningAnUnwantedItemOnlyRegistersTheOpen)
 {
     writeFile(syncRoot / "Shared/Offline/~$a.docx", "owner");
