@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include "FileSystem/VFS/DKFuseTimeProfiler.h"
 #include "tests/FileSystem/DesktopSync/DesktopSyncTestSupport.h"
@@ -119,16 +120,28 @@ protected:
             counts[event->name()] = event->values().size();
         return counts;
     }
-    // Fires the profiler's timer and waits for the report on the callback queue.
+    // Fires the profiler's timer and waits until its report on the callback queue has ended (the new period
+    // begins last).
     std::string report()
     {
         std::unique_lock lock(m_mutex);
         std::size_t before = systemLines.size();
         lock.unlock();
+        std::size_t callbacksBefore = callbackLines();
         proxy->profiler()->timeoutHandler();
         lock.lock();
         m_changed.wait_for(lock, std::chrono::seconds(10), [&] { return systemLines.size() > before; });
-        return systemLines.size() > before ? systemLines.back() : std::string();
+        std::string line = systemLines.size() > before ? systemLines.back() : std::string();
+        lock.unlock();
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!(callbackLines() > callbacksBefore && collected().empty()) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return line;
+    }
+    std::size_t callbackLines()
+    {
+        auto messages = debugMessages();
+        return static_cast<std::size_t>(std::count(messages.begin(), messages.end(), "timeProfiler callback:"));
     }
     std::vector<std::string> debugMessages()
     {

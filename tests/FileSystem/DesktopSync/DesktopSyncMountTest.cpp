@@ -7,6 +7,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <set>
 #include <thread>
@@ -32,6 +33,11 @@ std::set<std::string> listing(const std::filesystem::path& path)
             names.insert(name);
     }
     ::closedir(directory);
+    // The kernel sends the folder's release in the background; one synchronous request behind it (a lookup
+    // of a name never asked before) makes sure the volume has taken it before the test may unmount.
+    static std::atomic<int> probes{0};
+    struct stat st{};
+    (void)::lstat((path / (".probe-" + std::to_string(++probes))).c_str(), &st);
     return names;
 }
 
@@ -178,9 +184,14 @@ TEST_F(DesktopSyncMountTest, LockedFilesCannotBeRemovedAndLocksFollowOpens)
     EXPECT_EQ(glue->takeRequests(), (std::vector<std::string>{"lock /Shared/Offline/mine.docx"}));
     ::close(fd);
     // The release reaches the file system once the kernel lets go of the open.
-    for (int attempt = 0; attempt < 200 && openFiles->openCountWithPath("/Shared/Offline/mine.docx") != 0; ++attempt)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(glue->takeRequests(), (std::vector<std::string>{"unlock /Shared/Offline/mine.docx"}));
+    std::vector<std::string> requests;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (requests.empty() && std::chrono::steady_clock::now() < deadline) {
+        requests = glue->takeRequests();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(requests, (std::vector<std::string>{"unlock /Shared/Offline/mine.docx"}));
+    EXPECT_EQ(openFiles->openCountWithPath("/Shared/Offline/mine.docx"), 0u);
 }
 
 TEST_F(DesktopSyncMountTest, ANewOfflineFolderIsServedLocallyOnceSubscribed)
