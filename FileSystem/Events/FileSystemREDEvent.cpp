@@ -13,6 +13,13 @@ FileSystemREDEvent::FileSystemREDEvent(RefreshBlock refreshBlock, Timing timing)
 
 FileSystemREDEvent::~FileSystemREDEvent()
 {
+    stop();
+}
+
+void FileSystemREDEvent::stop()
+{
+    if (!m_redWorkerThread.joinable())
+        return;
     {
         std::lock_guard lock(m_shared->mutex);
         m_shared->cancelled = true;

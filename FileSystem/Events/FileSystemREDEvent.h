@@ -31,6 +31,8 @@ public:
     explicit FileSystemREDEvent(RefreshBlock refreshBlock) : FileSystemREDEvent(std::move(refreshBlock), Timing()) {}
     // Stops the worker (a refresh in progress completes first).
     ~FileSystemREDEvent() override;
+    // The same, now: once it returns the refresh callback is not called any more.
+    void stop();
 
     // Keeps the integer value of the object's "eventId" (a number or a numeric text); ignores others.
     void notifyWithJson(const nlohmann::json& object) override;

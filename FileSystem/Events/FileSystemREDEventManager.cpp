@@ -84,7 +84,10 @@ FileSystemREDEventManager::~FileSystemREDEventManager() = default;
 
 void FileSystemREDEventManager::stop()
 {
+    m_redEvent->stop();
     m_eventWatcher->stop();
+    std::unique_lock gate(m_gate);
+    m_stopped = true;
 }
 
 bool FileSystemREDEventManager::handleREDEvent(const std::string& path)
@@ -121,7 +124,10 @@ void FileSystemREDEventManager::startObservingPath(const std::string& path)
         std::weak_ptr<FileSystemREDEventManager> weakSelf = weak_from_this();
         m_dependencies.finderUpdater->updateFinderAtPath(path, m_dependencies.refreshAfterEntering, [weakSelf, path] {
             auto self = weakSelf.lock();
-            return self && !self->m_refreshPathCache.containsObjectForKey(path);
+            if (!self)
+                return false;
+            std::shared_lock gate(self->m_gate);
+            return !self->m_stopped && !self->m_refreshPathCache.containsObjectForKey(path);
         });
         return;
     }
@@ -198,6 +204,9 @@ void FileSystemREDEventManager::refreshFinderAfterRedEvent(const std::string& fo
     m_dependencies.finderUpdater->updateFinderAtPath(folder, m_dependencies.refreshAfterEvent, [weakSelf, folder] {
         auto self = weakSelf.lock();
         if (!self)
+            return false;
+        std::shared_lock gate(self->m_gate);
+        if (self->m_stopped)
             return false;
         {
             std::lock_guard lock(self->m_pendingMutex);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <shared_mutex>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -68,7 +69,8 @@ public:
 
     OVEventWatcher& eventWatcher() { return *m_eventWatcher; }
     FileSystemREDEvent& redEvent() { return *m_redEvent; }
-    // Ends the batches and the socket (shutdown).
+    // Ends the batches, the socket and the pending refreshes (shutdown): once it returns the manager calls
+    // none of its dependencies any more.
     void stop();
 
 private:
@@ -80,6 +82,10 @@ private:
     std::shared_ptr<OVEventWatcher> m_eventWatcher;
     std::shared_ptr<FileSystemREDEvent> m_redEvent;
     DKPathsBasedCache<std::string> m_refreshPathCache;
+
+    // Held shared while a refresh filter calls out; stop() takes it exclusively.
+    std::shared_mutex m_gate;
+    bool m_stopped = false;  // guarded by m_gate
 
     std::mutex m_pendingMutex;
     // Guarded by m_pendingMutex.

@@ -54,7 +54,10 @@ OVEventWatcher::~OVEventWatcher()
 
 void OVEventWatcher::stop()
 {
-    m_stopped = true;
+    {
+        std::unique_lock gate(m_callbackGate);
+        m_stopped = true;
+    }
     m_socketProvider->stop();
     std::shared_ptr<REDSocket> socket;
     {
@@ -210,6 +213,9 @@ void OVEventWatcher::didUpdateWithSocket(std::shared_ptr<REDSocket> socket)
 
 void OVEventWatcher::websocketDidConnect(WebSocket& socket)
 {
+    std::shared_lock gate(m_callbackGate);
+    if (m_stopped)
+        return;
     {
         std::lock_guard lock(m_mutex);
         if (!isCurrentLocked(socket))
@@ -226,6 +232,9 @@ void OVEventWatcher::websocketDidConnect(WebSocket& socket)
 
 void OVEventWatcher::websocketDidDisconnect(WebSocket& socket, const std::optional<Error>& error)
 {
+    std::shared_lock gate(m_callbackGate);
+    if (m_stopped)
+        return;
     DKLogWarning("Orvane Web socket disconnected.", (nlohmann::json{{"error", error ? loggable(error->description()) : ""}}));
     std::chrono::milliseconds delay{0};
     {
@@ -280,6 +289,9 @@ bool OVEventWatcher::isUserUnauthorized(const std::string& text)
 
 void OVEventWatcher::websocketDidReceiveMessage(WebSocket& socket, const std::string& text)
 {
+    std::shared_lock gate(m_callbackGate);
+    if (m_stopped)
+        return;
     (void)socket;
     if (text.find_first_not_of(" \t") == std::string::npos) {
         DKLogDebug("[OVEventWatcher] Orvane Web sockets did receive empty message.", nlohmann::json::object());
@@ -301,6 +313,9 @@ void OVEventWatcher::websocketDidReceiveMessage(WebSocket& socket, const std::st
 
 void OVEventWatcher::websocketDidReceiveData(WebSocket& socket, const std::string& bytes)
 {
+    std::shared_lock gate(m_callbackGate);
+    if (m_stopped)
+        return;
     (void)socket;
     DKLogDebug("[OVEventWatcher] Orvane Web sockets did receive data.", (nlohmann::json{{"data_lenght", bytes.size()}}));
 }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <string>
 #include <vector>
 
@@ -72,7 +73,8 @@ public:
     // Event delivery as the cloud configuration allows it.
     void setRedEnabled(bool redEnabled);
     void setAccount(REDAccount account);
-    // Ends the endpoint updates and the connection for good (shutdown).
+    // Ends the endpoint updates and the connection for good (shutdown). Once it returns, no socket event
+    // reaches the handler or the account source any more.
     void stop();
 
     bool isConnected() const { return m_isConnected; }
@@ -108,6 +110,8 @@ private:
     std::atomic<bool> m_redEnabled{true};
     std::atomic<bool> m_isConnected{false};
     std::atomic<bool> m_stopped{false};
+    // Held shared by every socket event while it runs; stop() takes it exclusively to wait them out.
+    std::shared_mutex m_callbackGate;
 
     mutable std::mutex m_mutex;
     // Guarded by m_mutex.
