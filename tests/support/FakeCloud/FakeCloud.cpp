@@ -114,6 +114,9 @@ std::expected<std::unique_ptr<FakeCloud>, std::string> FakeCloud::start(Options 
         state->rescanLocked();
     }
     state->installRoutes();
+    state->startEventSocket();
+    if (!state->eventSocket)
+        return std::unexpected(std::string("cannot start the event socket"));
     if (options.port == 0)
         state->port = state->server->bind_to_any_port("127.0.0.1");
     else
@@ -146,6 +149,7 @@ FakeCloud::~FakeCloud()
         m_state->stopping = true;
     }
     m_state->changed.notify_all();
+    m_state->eventSocket.reset();
     m_state->server->stop();
     if (m_state->thread.joinable())
         m_state->thread.join();

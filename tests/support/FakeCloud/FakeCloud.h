@@ -23,6 +23,10 @@
 //   (DELETE /rest/public/1.0/devices/user/{user}/device/{device}), /rest/public/v1/userinfo,
 //   /rest/public/1.0/env-pub, devices and remote actions, events, service discovery, /settings-zd and
 //   the partner integrations.
+//   Events: the service discovery names the event socket ("events": {"url": "127.0.0.1:<port>"}), a web
+//   socket (TLS when the server has it) at /event/1.0/watch/file_system that takes subscription messages
+//   and sends {"eventId": id} for each posted event of a subscribed folder, and the events request answers
+//   the posted events of its id range in "payload".
 //   Support logs: GET /rest/public/1.0/authservice/SupportTokenForLogUpload/{device} issues a support token
 //   whose "domain" is this server; POST /uploadClientLog (body: the archive) answers {"logFilePath",
 //   "logFileLink"}; POST /rest/public/1.0/ClientSupportIssue/sendMailToSupport takes the JSON e-mail. Both
@@ -114,6 +118,36 @@ public:
     void setRemoteActions(const std::string& deviceId, nlohmann::json actions);
     // Re-reads the folder on disk into the index (after a test changed files directly).
     void rescan();
+
+    // Cloud events. A change as the event service reports it; the members left empty are left out.
+    struct CloudEvent {
+        std::string action;          // e.g. "UPLOAD", "DELETE_FOLDER"
+        std::string actionSource;    // e.g. "OVD" for the product's own clients
+        std::string syncClientId;    // the device that made the change
+        std::string targetFilePath;  // cloud path of the changed item
+        std::optional<long> userId = 1;
+    };
+    // Re-reads the folder on disk (the change is there already), keeps the event under the next id and
+    // sends {"eventId": id} to every event-socket client subscribed to the item's folder. Returns the id.
+    std::int64_t postEvent(const CloudEvent& event);
+    // The same with any JSON value as the event (events the client must skip); "eventId" is not added.
+    std::int64_t postRawEvent(nlohmann::json event);
+    // Sends one text frame as it is to every open event-socket connection (malformed frames).
+    void sendEventFrame(const std::string& text);
+    // Closes every open event-socket connection abruptly.
+    void dropEventConnections();
+    // While true, event-socket handshakes are answered 503.
+    void setEventSocketRefused(bool refused);
+    // "refreshInterval" of the service discovery (none: left out).
+    void setEventRefreshInterval(std::optional<double> seconds);
+    int eventSocketPort() const;
+    std::size_t openEventConnections() const;
+    // Event-socket handshakes received (also refused ones); each is recorded as a request too.
+    std::size_t eventHandshakeCount() const;
+    bool waitForEventHandshakes(std::size_t count, std::chrono::milliseconds timeout) const;
+    // The subscription messages received, parsed (a text that is not JSON is kept as a JSON string).
+    std::vector<nlohmann::json> eventSubscriptions() const;
+    bool waitForEventSubscriptions(std::size_t count, std::chrono::milliseconds timeout) const;
 
     struct State;
 

@@ -655,13 +655,36 @@ void FakeCloud::State::handle(const httplib::Request& request, httplib::Response
     }
     if (method == "POST" && path == "/rest/public/1.0/events/getEvents") {
         auto body = jsonBody(request);
+        // The events of ids minEventId (included) to maxEventId (excluded).
+        std::int64_t minimum = 0, maximum = 0;
+        if (body && body->is_object()) {
+            if (body->contains("minEventId") && (*body)["minEventId"].is_number_integer())
+                minimum = (*body)["minEventId"].get<std::int64_t>();
+            if (body->contains("maxEventId") && (*body)["maxEventId"].is_number_integer())
+                maximum = (*body)["maxEventId"].get<std::int64_t>();
+        }
+        nlohmann::json payload = nlohmann::json::array();
+        {
+            std::lock_guard lock(mutex);
+            for (const auto& [id, event] : events)
+                if (id >= minimum && id < maximum)
+                    payload.push_back(event);
+        }
         sendJSON(response, 200, {{"events", nlohmann::json::array()},
                                  {"minEventId", body ? body->value("minEventId", 0) : 0},
-                                 {"maxEventId", body ? body->value("maxEventId", 0) : 0}});
+                                 {"maxEventId", body ? body->value("maxEventId", 0) : 0},
+                                 {"payload", payload}});
         return;
     }
     if (method == "GET" && path == "/rest/public/1.0/servicediscovery") {
-        sendJSON(response, 200, {{"eventService", "ws://127.0.0.1:" + std::to_string(port) + "/events"}});
+        nlohmann::json discovery{{"eventService", "ws://127.0.0.1:" + std::to_string(port) + "/events"},
+                                 {"events", {{"url", "127.0.0.1:" + std::to_string(eventSocket ? eventSocket->port() : 0)}}}};
+        {
+            std::lock_guard lock(mutex);
+            if (eventRefreshInterval)
+                discovery["refreshInterval"] = *eventRefreshInterval;
+        }
+        sendJSON(response, 200, discovery);
         return;
     }
     if (method == "GET" && path == "/settings-zd") {

@@ -9,6 +9,7 @@
 #include <httplib.h>
 
 #include "tests/support/FakeCloud/FakeCloud.h"
+#include "tests/support/FakeCloud/FakeCloudEventSocket.h"
 
 namespace fakecloud {
 
@@ -58,6 +59,19 @@ struct FakeCloud::State {
     std::uint64_t nextSupportLog = 1;
     std::map<std::string, ChunkSession> chunkSessions;  // upload id -> session
     std::uint64_t nextUploadId = 1;
+    // Cloud events: every event posted (its "eventId" set), the subscription messages received, and the
+    // folders each event-socket connection subscribed to (none: every folder).
+    std::vector<std::pair<std::int64_t, nlohmann::json>> events;  // id, event
+    std::int64_t nextEventId = 1;
+    std::vector<nlohmann::json> eventSubscriptions;
+    std::map<std::uint64_t, std::optional<std::set<std::string>>> subscribedConnections;
+    std::size_t eventHandshakes = 0;
+    bool eventSocketRefused = false;
+    std::optional<double> eventRefreshInterval;
+
+    // Started by FakeCloud::start; stopped before the HTTP server.
+    std::unique_ptr<FakeCloudEventSocket> eventSocket;
+    void startEventSocket();
 
     // FakeCloud.cpp
     void rescanLocked();
