@@ -17,6 +17,7 @@
 #include "Common/Logger/Logger.h"
 #include "Common/UserInfo/OrvaneUserInfo.h"
 #include "Components/SimpleDataCipher/OVSimpleDataCipher.h"
+#include "FileSystem/DaemonTransfers/DaemonTransfers.h"
 #include "FileSystem/Lifecycle/DaemonNetworking.h"
 #include "FileSystem/Transfers/DaemonConnectionMonitor.h"
 #include "FileSystem/Lifecycle/DaemonNotificationHandlers.h"
@@ -420,9 +421,10 @@ void AppDelegate::mountFilesystem(const std::string& drivePreferencesKey)
 
     auto syncFolder = m_workingDirectoryManager->syncFoldeDirectory(drive->driveName, drive->driveUUID);
     auto databaseFolder = m_workingDirectoryManager->dbFileDirectory("", drive->driveName, drive->driveUUID);
+    auto unwantedFolder = m_workingDirectoryManager->unwantedFolderDirectory(drive->driveName, drive->driveUUID);
     auto uploadFolder = m_workingDirectoryManager->uploadFolderPathFromDirectory(0, drive->driveName, drive->driveUUID);
     auto logsFolder = m_workingDirectoryManager->logFolderDirectory();
-    if (!syncFolder || !databaseFolder || !uploadFolder) {
+    if (!syncFolder || !unwantedFolder || !databaseFolder || !uploadFolder) {
         failMount("no working folders for the drive", mountDirectory / drive->driveName);
         return;
     }
@@ -434,13 +436,34 @@ void AppDelegate::mountFilesystem(const std::string& drivePreferencesKey)
     configuration.cloudStartPath = drive->cloudStartPath;
     configuration.cacheFolder = paths->cacheFolder;
     configuration.syncFolder = *syncFolder;
+    configuration.unwantedFolder = *unwantedFolder;
     configuration.databaseFolder = *databaseFolder;
     configuration.uploadCacheFolder = *uploadFolder;
+    if (auto older = m_workingDirectoryManager->uploadFolderPathFromDirectory(1, drive->driveName, drive->driveUUID))
+        configuration.deprecatedUploadCacheFolder = std::filesystem::path(*older);
     configuration.logsFolder = logsFolder.value_or("");
     configuration.listenersDispatcher = m_listenersDispatcher;
     configuration.authenticationRejected = [weak] {
         if (auto self = weak.lock())
             self->authenticationRejected();
+    };
+    // Failed uploads reach the user as the daemon's other alerts do: through the application.
+    configuration.presentNotification = [weak](const std::string& title, const std::string& body) {
+        auto self = weak.lock();
+        auto client = self ? self->orvaneDriveClient() : nullptr;
+        if (!client)
+            return;
+        nlohmann::json notification = {{"title", title}, {"body", body}, {"userInfo", nlohmann::json::object()}};
+        client->callMethod(
+            "filesystem_user_notification", nlohmann::json{{"notification", notification}}, [](const nlohmann::json&) {},
+            [](const Error& error) {
+                Logger::sharedLogger()->error("Couldn't send the user notification", {{"error", error.message}});
+            });
+    };
+    configuration.presentAlert = [weak](const std::string& messageText, const std::string& informativeText) {
+        auto self = weak.lock();
+        if (auto notifier = self ? self->orvaneDriveNotifier() : nullptr)
+            notifier->postAlertInfo(DKAlertInfo{std::nullopt, messageText, informativeText});
     };
     {
         std::lock_guard lock(m_mutex);
@@ -501,6 +524,21 @@ void AppDelegate::setupNotificationHandlerDispatcher(OrvaneDriveMounter& mounter
              if (auto self = weak.lock())
                  self->setSyncAvailability(enabled);
          }});
+    // The upload engine's notifications go to the drive's transfers (each checks the drive it names).
+    for (const auto& name : DaemonTransfers::uploadNotificationNames()) {
+        m_notificationHandlerDispatcher->registerHandler(name, [weak, name](const nlohmann::json& params) {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            DaemonMountComponentsFactory* components = nullptr;
+            {
+                std::lock_guard lock(self->m_mutex);
+                components = self->m_componentsFactory.get();  // destroyed only by run(), after termination
+            }
+            if (components)
+                components->handleUploadNotification(name, params);
+        });
+    }
     m_notificationHandlerDispatcher->registerFileSystemOperation(
         OrvaneFileSystemOperationUnmount::unmountWithDriveMounter(mounter, [weak]() -> std::string {
             auto self = weak.lock();
