@@ -25,11 +25,12 @@
 #include "FileSystem/Mounter/OrvaneFileSystemOperationUnmount.h"
 #include "Modules/Networking/Internal/APIClient/ConnectionMonitor/ConnectionMonitor.h"
 #include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Dispatch/MainQueue.h"
 #include "Platform/Localization/LocalizedStrings.h"
 
 namespace {
 
-constexpr auto kSignalPollInterval = std::chrono::milliseconds(200);  // how often the main loop looks at signals
+constexpr auto kSignalPollInterval = std::chrono::milliseconds(200);  // how often the main loop looks at its state
 constexpr auto kNotificationDeliveryTimeout = std::chrono::seconds(5);  // the last user notification before exit
 
 std::string loginName()
@@ -107,6 +108,21 @@ bool AppDelegate::isUUID(const std::string& text)
     return true;
 }
 
+std::optional<int> AppDelegate::runMainQueueUntilSignal(const sigset_t& signals, std::chrono::milliseconds timeout)
+{
+    std::optional<int> taken;
+    MainQueue::runUntil(
+        [&] {
+            timespec now{0, 0};  // only a signal already pending
+            int signal = ::sigtimedwait(&signals, nullptr, &now);
+            if (signal > 0)
+                taken = signal;
+            return taken.has_value();
+        },
+        timeout);
+    return taken;
+}
+
 std::optional<DKDriveLaunchArguments> AppDelegate::launchArguments(const std::vector<std::string>& arguments)
 {
     auto launch = DKDriveLaunchArguments::launchArguments(arguments);
@@ -143,12 +159,10 @@ int AppDelegate::run()
             terminate(DaemonExitCode::shutdownTimedOut);
             break;
         }
-        timespec wait{0, std::chrono::duration_cast<std::chrono::nanoseconds>(kSignalPollInterval).count()};
-        int signal = ::sigtimedwait(&signals, nullptr, &wait);
-        if (signal > 0) {
+        if (auto signal = runMainQueueUntilSignal(signals, kSignalPollInterval)) {
             if (!shutdownDeadline)
                 shutdownDeadline = std::chrono::steady_clock::now() + kShutdownTimeout;
-            handleTerminationSignal(signal);
+            handleTerminationSignal(*signal);
         }
     }
 

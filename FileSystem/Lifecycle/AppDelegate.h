@@ -4,7 +4,10 @@
 // One per process; every other part of the daemon gets the shared services from it.
 #pragma once
 
+#include <signal.h>
+
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <functional>
@@ -57,6 +60,11 @@ public:
     // Runs start-up and waits until the process should end; returns its exit status. Unmounts what is
     // still mounted before returning.
     int run();
+
+    // The main thread's wait: runs the work queued on the process's main queue (DispatchQueue::main()) while
+    // it waits up to `timeout` for one of `signals` (which must be blocked on the calling thread). Looks at
+    // the signals between tasks and at least every few milliseconds; returns the signal taken, if any.
+    static std::optional<int> runMainQueueUntilSignal(const sigset_t& signals, std::chrono::milliseconds timeout);
 
     // Launch arguments: the three texts are required and "driveId" must be a UUID (it names a log folder).
     static std::optional<DKDriveLaunchArguments> launchArguments(const std::vector<std::string>& arguments);
