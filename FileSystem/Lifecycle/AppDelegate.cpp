@@ -14,6 +14,7 @@
 #include "Common/Logger/DKLogger.h"
 #include "Common/Logger/DKLoggerTemporaryBackend.h"
 #include "Common/Logger/FileLogging/LogDispatcher.h"
+#include "Common/Logger/LogRedaction.h"
 #include "Common/Logger/Logger.h"
 #include "Common/UserInfo/OrvaneUserInfo.h"
 #include "Components/SimpleDataCipher/OVSimpleDataCipher.h"
@@ -45,27 +46,6 @@ bool isPlainComponent(const std::string& name)
 {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
            name.find('\0') == std::string::npos;
-}
-
-void redactSecrets(nlohmann::json& value)
-{
-    if (value.is_object()) {
-        for (auto it = value.begin(); it != value.end();) {
-            std::string key = it.key();
-            std::string lower;
-            for (char c : key)
-                lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
-            if (key == "accessToken" || key == "refreshToken" || lower.find("password") != std::string::npos) {
-                it = value.erase(it);
-                continue;
-            }
-            redactSecrets(*it);
-            ++it;
-        }
-    } else if (value.is_array()) {
-        for (auto& element : value)
-            redactSecrets(element);
-    }
 }
 
 // The application's cipher, reached only when a sealed value is opened (the keychain is not touched by
@@ -131,10 +111,9 @@ std::optional<DKDriveLaunchArguments> AppDelegate::launchArguments(const std::ve
     return launch;
 }
 
-nlohmann::json AppDelegate::redactedDriveDetails(nlohmann::json reply)
+nlohmann::json AppDelegate::redactedDriveDetails(const nlohmann::json& reply)
 {
-    redactSecrets(reply);
-    return reply;
+    return LogRedaction::redactParams(reply);
 }
 
 int AppDelegate::run()

@@ -69,8 +69,8 @@ public:
     // Launch arguments: the three texts are required and "driveId" must be a UUID (it names a log folder).
     static std::optional<DKDriveLaunchArguments> launchArguments(const std::vector<std::string>& arguments);
     static bool isUUID(const std::string& text);
-    // The reply of "drives_details" without access token, refresh token or any password value.
-    static nlohmann::json redactedDriveDetails(nlohmann::json reply);
+    // The reply of "drives_details" for the log: every secret value (tokens, passwords...) masked.
+    static nlohmann::json redactedDriveDetails(const nlohmann::json& reply);
 
     // The drive's entry of a "cloud_configurations_load_configurations" reply: {domain URL: {user id as
     // text: configuration}}; none for any other shape.

@@ -84,13 +84,17 @@ TEST(AppDelegate, LaunchArgumentsNeedAllThreeAndAUUIDDriveId)
 
 TEST(AppDelegate, DriveDetailsLogLeavesOutTokensAndPasswords)
 {
-    nlohmann::json reply = {{"drive", {{"driveName", "D"}}},
-                            {"token", {{"accessToken", "a"}, {"refreshToken", "r"}, {"uuid", "u"}}},
-                            {"preferences", {{"proxy", {{"proxyPassword", "p"}, {"host", "h"}}}}}};
+    nlohmann::json reply = {
+        {"drive", {{"driveName", "D"}, {"mountPoint", "/home/jo/Orvane/D"}}},
+        {"token", {{"accessToken", "access-8f2c"}, {"refreshToken", "refresh-77ab"}, {"uuid", "u"}}},
+        {"preferences", {{"proxy", {{"proxyPassword", "sealed-pw-19"}, {"host", "h"}}},
+                         {"lists", nlohmann::json::array({nlohmann::json{{"Password", "deep-pw-42"}}})}}}};
     auto redacted = AppDelegate::redactedDriveDetails(reply);
-    EXPECT_EQ(redacted, (nlohmann::json{{"drive", {{"driveName", "D"}}},
-                                        {"token", {{"uuid", "u"}}},
-                                        {"preferences", {{"proxy", {{"host", "h"}}}}}}));
+    auto text = redacted.dump();
+    for (const char* secret : {"access-8f2c", "refresh-77ab", "sealed-pw-19", "deep-pw-42"})
+        EXPECT_EQ(text.find(secret), std::string::npos) << secret << " in " << text;
+    EXPECT_EQ(redacted["drive"], reply["drive"]);
+    EXPECT_EQ(redacted["preferences"]["proxy"]["host"], "h");
 }
 
 TEST(AppDelegate, PicksTheDrivesCloudConfigurationByDomainAndUserId)
