@@ -122,13 +122,6 @@ private:
     std::weak_ptr<DKDesktopSyncOpenFilesProtocol> m_openFiles;  // guarded by m_mutex
 };
 
-// The parts are owned by the factory, which outlives the file systems given to the mounter.
-template <typename T>
-std::shared_ptr<T> unowned(T* object)
-{
-    return std::shared_ptr<T>(std::shared_ptr<void>(), object);
-}
-
 std::string parentOf(const std::string& path)
 {
     auto slash = path.find_last_of('/');
@@ -152,10 +145,10 @@ struct DaemonMountComponentsFactory::Parts {
     std::shared_ptr<DKSubscribedPathsProvider> subscribedPathsProvider;
     std::shared_ptr<DKApplicationProvider> applicationProvider = std::make_shared<DKApplicationProvider>();
     std::shared_ptr<DKLockingAlertsManager> lockingAlertsManager;
-    std::unique_ptr<DKListingDataProvider> listing;
+    std::shared_ptr<DKListingDataProvider> listing;  // shared with the desktop-sync file system
     std::unique_ptr<DKAttributesDataProvider> attributes;
     ReadPath readPath;
-    std::unique_ptr<OrvaneFSManager> fileSystemManager;
+    std::shared_ptr<OrvaneFSManager> fileSystemManager;  // the desktop-sync file system holds it weakly
     std::unique_ptr<DaemonTransfers> transfers;
     std::unique_ptr<DKOrvaneDeleteManager> deleteManager;
     std::shared_ptr<OrvaneFuse> orvaneFuse;
@@ -216,7 +209,7 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
         if (rejected)
             rejected();
     });
-    parts->listing = std::make_unique<DKListingDataProvider>(DKListingDataProvider::Dependencies{
+    parts->listing = std::make_shared<DKListingDataProvider>(DKListingDataProvider::Dependencies{
         *parts->webAPI, *parts->metadataDb, c.userName, c.cloudStartPath, nullptr, parts->pathDeleteContainer.get(),
         nullptr, {}});
     auto* listing = parts->listing.get();
@@ -243,7 +236,7 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
         return makeUnexpected(readPath.error());
     parts->readPath = std::move(*readPath);
     parts->readPath.readManager->setListingDataProvider(listing);
-    parts->fileSystemManager = std::make_unique<OrvaneFSManager>(*parts->webAPI, *parts->metadataDb, *parts->downloadedFiles,
+    parts->fileSystemManager = std::make_shared<OrvaneFSManager>(*parts->webAPI, *parts->metadataDb, *parts->downloadedFiles,
                                                                  parts->readPath.readManager, c.cacheFolder);
 
     DaemonTransfersConfiguration transfers;
@@ -356,8 +349,8 @@ DKMountFileSystems DaemonMountComponentsFactory::makeFileSystems(const OrvaneDri
     desktopSync.lockingGateway = parts.transfers->lockingGateway();
     desktopSync.lockingAlertsManager = parts.lockingAlertsManager;
     desktopSync.connectionStatus = [monitor] { return monitor->connectionStatus(); };
-    desktopSync.listingDataProvider = unowned(parts.listing.get());
-    desktopSync.filesystemManager = unowned(parts.fileSystemManager.get());
+    desktopSync.listingDataProvider = parts.listing;
+    desktopSync.filesystemManager = parts.fileSystemManager;
     desktopSync.pathDeleteContainer = parts.pathDeleteContainer;
     desktopSync.applicationProvider = parts.applicationProvider;
     desktopSync.calls.presentAlert = [](const DKDesktopSyncAlert& alert) {

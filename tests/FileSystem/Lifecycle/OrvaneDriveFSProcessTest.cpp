@@ -447,7 +447,8 @@ TEST_F(OrvaneDriveFSProcessTest, TheApplicationsUploadNotificationsReachTheUploa
 
 // A folder the application makes offline is served from the drive's local sync folder: before the
 // subscribed-paths notification the mount shows the cloud's folder, after it the local copies (a file that
-// exists only there appears and reads with its local contents).
+// exists only there appears and reads with its local contents). Renaming the offline folder, which has an
+// excluded subfolder that exists only in the cloud, renames it in the cloud first.
 TEST_F(OrvaneDriveFSProcessTest, AnOfflineFolderIsServedFromTheLocalSyncFolder)
 {
     startAndWaitForMount();
@@ -464,13 +465,21 @@ TEST_F(OrvaneDriveFSProcessTest, AnOfflineFolderIsServedFromTheLocalSyncFolder)
     EXPECT_EQ(list(mountPath() / "Docs"), (std::set<std::string>{"Sub", "a.txt", "b.txt"}));
     m_application->publish("offline_subscribedPathsUpdated",
                            {{"driveId", kDriveId},
-                            {"subscribedPaths", nlohmann::json::array({nlohmann::json{{"path", "/Docs"}, {"status", 1}}})}});
+                            {"subscribedPaths", nlohmann::json::array({nlohmann::json{{"path", "/Docs"}, {"status", 1}},
+                                                                       nlohmann::json{{"path", "/Docs/Sub"}, {"status", 8}}})}});
     EXPECT_TRUE(eventually([&] { return list(mountPath() / "Docs").count("offline.txt") == 1; }))
         << testing::PrintToString(list(mountPath() / "Docs")) << readFile(m_base / "daemon.out");
     EXPECT_EQ(readFile(mountPath() / "Docs/offline.txt"), "the local copy");
     EXPECT_FALSE(fs::exists(m_base / "cloud/Docs/offline.txt"));
     // Paths outside the offline folder still come from the cloud.
     EXPECT_EQ(readFile(mountPath() / "top.bin"), bigContents());
+
+    std::error_code error;
+    fs::rename(mountPath() / "Docs", mountPath() / "Papers", error);
+    EXPECT_FALSE(error) << error.message() << readFile(m_base / "daemon.out");
+    EXPECT_TRUE(fs::is_directory(m_base / "cloud/Papers/Sub"));
+    EXPECT_FALSE(fs::exists(m_base / "cloud/Docs"));
+    EXPECT_EQ(readFile(syncRoot / "Papers/offline.txt"), "the local copy");
     signalChild(SIGTERM);
     EXPECT_EQ(waitForExit(kWait), 0);
 }
