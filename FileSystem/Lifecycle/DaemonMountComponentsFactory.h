@@ -1,8 +1,10 @@
-// The parts the mounter assembles around the daemon's volume: the drive's cloud file system over the
-// service. The metadata database ("OrvaneLocalBackup.db", migrated at open), the legacy database
-// ("OrvaneDB.db"), the storage API over the backend dispatcher, the listing and attributes providers, the
-// read path, the file-system manager, the batched deletes, the upload and locking engines and the cloud
-// virtual file system are built once, before the volume is mounted, and live until the process ends.
+// The parts the mounter assembles around the daemon's volume: the desktop-sync file system (offline
+// folders) and the drive's cloud file system over the service. The metadata database
+// ("OrvaneLocalBackup.db", migrated at open), the legacy database ("OrvaneDB.db"), the subscribed paths,
+// the storage API over the backend dispatcher, the listing and attributes providers, the read path, the
+// file-system manager, the batched deletes and the upload and locking engines are built once, before the
+// volume is mounted; the two virtual file systems at mount (makeFileSystems). All live until the process
+// ends.
 //
 // Order of use: create() after the drive details arrived; the mounter then calls prepareForMount() and
 // makeFileSystems(); startUploading runs once the mounted status was posted. After the volume is gone,
