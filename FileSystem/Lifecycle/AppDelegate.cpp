@@ -14,9 +14,11 @@
 #include "Common/Logger/DKLogger.h"
 #include "Common/Logger/DKLoggerTemporaryBackend.h"
 #include "Common/Logger/FileLogging/LogDispatcher.h"
+#include "Common/Logger/LogRedaction.h"
 #include "Common/Logger/Logger.h"
 #include "Common/UserInfo/OrvaneUserInfo.h"
 #include "Components/SimpleDataCipher/OVSimpleDataCipher.h"
+#include "FileSystem/DaemonTransfers/DaemonTransfers.h"
 #include "FileSystem/Lifecycle/DaemonNetworking.h"
 #include "FileSystem/Transfers/DaemonConnectionMonitor.h"
 #include "FileSystem/Lifecycle/DaemonNotificationHandlers.h"
@@ -24,11 +26,12 @@
 #include "FileSystem/Mounter/OrvaneFileSystemOperationUnmount.h"
 #include "Modules/Networking/Internal/APIClient/ConnectionMonitor/ConnectionMonitor.h"
 #include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Dispatch/MainQueue.h"
 #include "Platform/Localization/LocalizedStrings.h"
 
 namespace {
 
-constexpr auto kSignalPollInterval = std::chrono::milliseconds(200);  // how often the main loop looks at signals
+constexpr auto kSignalPollInterval = std::chrono::milliseconds(200);  // how often the main loop looks at its state
 constexpr auto kNotificationDeliveryTimeout = std::chrono::seconds(5);  // the last user notification before exit
 
 std::string loginName()
@@ -43,27 +46,6 @@ bool isPlainComponent(const std::string& name)
 {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
            name.find('\0') == std::string::npos;
-}
-
-void redactSecrets(nlohmann::json& value)
-{
-    if (value.is_object()) {
-        for (auto it = value.begin(); it != value.end();) {
-            std::string key = it.key();
-            std::string lower;
-            for (char c : key)
-                lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
-            if (key == "accessToken" || key == "refreshToken" || lower.find("password") != std::string::npos) {
-                it = value.erase(it);
-                continue;
-            }
-            redactSecrets(*it);
-            ++it;
-        }
-    } else if (value.is_array()) {
-        for (auto& element : value)
-            redactSecrets(element);
-    }
 }
 
 // The application's cipher, reached only when a sealed value is opened (the keychain is not touched by
@@ -106,6 +88,21 @@ bool AppDelegate::isUUID(const std::string& text)
     return true;
 }
 
+std::optional<int> AppDelegate::runMainQueueUntilSignal(const sigset_t& signals, std::chrono::milliseconds timeout)
+{
+    std::optional<int> taken;
+    MainQueue::runUntil(
+        [&] {
+            timespec now{0, 0};  // only a signal already pending
+            int signal = ::sigtimedwait(&signals, nullptr, &now);
+            if (signal > 0)
+                taken = signal;
+            return taken.has_value();
+        },
+        timeout);
+    return taken;
+}
+
 std::optional<DKDriveLaunchArguments> AppDelegate::launchArguments(const std::vector<std::string>& arguments)
 {
     auto launch = DKDriveLaunchArguments::launchArguments(arguments);
@@ -114,10 +111,9 @@ std::optional<DKDriveLaunchArguments> AppDelegate::launchArguments(const std::ve
     return launch;
 }
 
-nlohmann::json AppDelegate::redactedDriveDetails(nlohmann::json reply)
+nlohmann::json AppDelegate::redactedDriveDetails(const nlohmann::json& reply)
 {
-    redactSecrets(reply);
-    return reply;
+    return LogRedaction::redactParams(reply);
 }
 
 int AppDelegate::run()
@@ -142,12 +138,10 @@ int AppDelegate::run()
             terminate(DaemonExitCode::shutdownTimedOut);
             break;
         }
-        timespec wait{0, std::chrono::duration_cast<std::chrono::nanoseconds>(kSignalPollInterval).count()};
-        int signal = ::sigtimedwait(&signals, nullptr, &wait);
-        if (signal > 0) {
+        if (auto signal = runMainQueueUntilSignal(signals, kSignalPollInterval)) {
             if (!shutdownDeadline)
                 shutdownDeadline = std::chrono::steady_clock::now() + kShutdownTimeout;
-            handleTerminationSignal(signal);
+            handleTerminationSignal(*signal);
         }
     }
 
@@ -420,9 +414,10 @@ void AppDelegate::mountFilesystem(const std::string& drivePreferencesKey)
 
     auto syncFolder = m_workingDirectoryManager->syncFoldeDirectory(drive->driveName, drive->driveUUID);
     auto databaseFolder = m_workingDirectoryManager->dbFileDirectory("", drive->driveName, drive->driveUUID);
+    auto unwantedFolder = m_workingDirectoryManager->unwantedFolderDirectory(drive->driveName, drive->driveUUID);
     auto uploadFolder = m_workingDirectoryManager->uploadFolderPathFromDirectory(0, drive->driveName, drive->driveUUID);
     auto logsFolder = m_workingDirectoryManager->logFolderDirectory();
-    if (!syncFolder || !databaseFolder || !uploadFolder) {
+    if (!syncFolder || !unwantedFolder || !databaseFolder || !uploadFolder) {
         failMount("no working folders for the drive", mountDirectory / drive->driveName);
         return;
     }
@@ -434,13 +429,34 @@ void AppDelegate::mountFilesystem(const std::string& drivePreferencesKey)
     configuration.cloudStartPath = drive->cloudStartPath;
     configuration.cacheFolder = paths->cacheFolder;
     configuration.syncFolder = *syncFolder;
+    configuration.unwantedFolder = *unwantedFolder;
     configuration.databaseFolder = *databaseFolder;
     configuration.uploadCacheFolder = *uploadFolder;
+    if (auto older = m_workingDirectoryManager->uploadFolderPathFromDirectory(1, drive->driveName, drive->driveUUID))
+        configuration.deprecatedUploadCacheFolder = std::filesystem::path(*older);
     configuration.logsFolder = logsFolder.value_or("");
     configuration.listenersDispatcher = m_listenersDispatcher;
     configuration.authenticationRejected = [weak] {
         if (auto self = weak.lock())
             self->authenticationRejected();
+    };
+    // Failed uploads reach the user as the daemon's other alerts do: through the application.
+    configuration.presentNotification = [weak](const std::string& title, const std::string& body) {
+        auto self = weak.lock();
+        auto client = self ? self->orvaneDriveClient() : nullptr;
+        if (!client)
+            return;
+        nlohmann::json notification = {{"title", title}, {"body", body}, {"userInfo", nlohmann::json::object()}};
+        client->callMethod(
+            "filesystem_user_notification", nlohmann::json{{"notification", notification}}, [](const nlohmann::json&) {},
+            [](const Error& error) {
+                Logger::sharedLogger()->error("Couldn't send the user notification", {{"error", error.message}});
+            });
+    };
+    configuration.presentAlert = [weak](const std::string& messageText, const std::string& informativeText) {
+        auto self = weak.lock();
+        if (auto notifier = self ? self->orvaneDriveNotifier() : nullptr)
+            notifier->postAlertInfo(DKAlertInfo{std::nullopt, messageText, informativeText});
     };
     {
         std::lock_guard lock(m_mutex);
@@ -501,6 +517,21 @@ void AppDelegate::setupNotificationHandlerDispatcher(OrvaneDriveMounter& mounter
              if (auto self = weak.lock())
                  self->setSyncAvailability(enabled);
          }});
+    // The upload engine's notifications go to the drive's transfers (each checks the drive it names).
+    for (const auto& name : DaemonTransfers::uploadNotificationNames()) {
+        m_notificationHandlerDispatcher->registerHandler(name, [weak, name](const nlohmann::json& params) {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            DaemonMountComponentsFactory* components = nullptr;
+            {
+                std::lock_guard lock(self->m_mutex);
+                components = self->m_componentsFactory.get();  // destroyed only by run(), after termination
+            }
+            if (components)
+                components->handleUploadNotification(name, params);
+        });
+    }
     m_notificationHandlerDispatcher->registerFileSystemOperation(
         OrvaneFileSystemOperationUnmount::unmountWithDriveMounter(mounter, [weak]() -> std::string {
             auto self = weak.lock();

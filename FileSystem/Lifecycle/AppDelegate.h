@@ -4,7 +4,10 @@
 // One per process; every other part of the daemon gets the shared services from it.
 #pragma once
 
+#include <signal.h>
+
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <functional>
@@ -58,11 +61,16 @@ public:
     // still mounted before returning.
     int run();
 
+    // The main thread's wait: runs the work queued on the process's main queue (DispatchQueue::main()) while
+    // it waits up to `timeout` for one of `signals` (which must be blocked on the calling thread). Looks at
+    // the signals between tasks and at least every few milliseconds; returns the signal taken, if any.
+    static std::optional<int> runMainQueueUntilSignal(const sigset_t& signals, std::chrono::milliseconds timeout);
+
     // Launch arguments: the three texts are required and "driveId" must be a UUID (it names a log folder).
     static std::optional<DKDriveLaunchArguments> launchArguments(const std::vector<std::string>& arguments);
     static bool isUUID(const std::string& text);
-    // The reply of "drives_details" without access token, refresh token or any password value.
-    static nlohmann::json redactedDriveDetails(nlohmann::json reply);
+    // The reply of "drives_details" for the log: every secret value (tokens, passwords...) masked.
+    static nlohmann::json redactedDriveDetails(const nlohmann::json& reply);
 
     // The drive's entry of a "cloud_configurations_load_configurations" reply: {domain URL: {user id as
     // text: configuration}}; none for any other shape.

@@ -10,9 +10,12 @@
 #include "Common/Logger/Logger.h"
 #include "FileSystem/Cache/CachePaths.h"
 #include "FileSystem/DaemonTransfers/DaemonTransfers.h"
+#include "FileSystem/DesktopSync/DesktopSyncFileSystemFactory.h"
 #include "FileSystem/Deletes/DKOrvaneDeleteManager.h"
 #include "FileSystem/Download/DKDownloadGatewayFactory.h"
 #include "FileSystem/Lifecycle/DKApplicationProvider.h"
+#include "FileSystem/Lifecycle/DKOfflineServiceExclusionChangedEvent.h"
+#include "FileSystem/Lifecycle/DKOfflineServiceSubscribedPathsUpdatedEvent.h"
 #include "FileSystem/Lifecycle/OrvaneFileSystemItemDeleteEvent.h"
 #include "FileSystem/Manager/OrvaneFSManager.h"
 #include "FileSystem/Metadata/DKHierarchyPathDeleteContainer.h"
@@ -95,6 +98,30 @@ private:
     const std::string m_driveUUID;
 };
 
+// The desktop-sync file system is made at mount, after the upload engine that asks it whether an
+// application that takes locks holds a file open: the engine reaches its register of open files here.
+class OpenFilesLink {
+public:
+    void set(const std::shared_ptr<DKDesktopSyncOpenFilesProtocol>& openFiles)
+    {
+        std::lock_guard lock(m_mutex);
+        m_openFiles = openFiles;
+    }
+    bool isFileOpenedByLockingProcess(const std::string& path) const
+    {
+        std::shared_ptr<DKDesktopSyncOpenFilesProtocol> openFiles;
+        {
+            std::lock_guard lock(m_mutex);
+            openFiles = m_openFiles.lock();
+        }
+        return openFiles && openFiles->isFileOpenedByLockingProcessWithPath(path);
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::weak_ptr<DKDesktopSyncOpenFilesProtocol> m_openFiles;  // guarded by m_mutex
+};
+
 std::string parentOf(const std::string& path)
 {
     auto slash = path.find_last_of('/');
@@ -112,14 +139,21 @@ struct DaemonMountComponentsFactory::Parts {
     std::shared_ptr<DKHierarchyPathDeleteContainer> pathDeleteContainer = std::make_shared<DKHierarchyPathDeleteContainer>();
     std::shared_ptr<OVDownloadedFilesDataProvider> downloadedFiles = std::make_shared<OVDownloadedFilesDataProvider>();
     std::shared_ptr<FuseLink> fuseLink = std::make_shared<FuseLink>();
-    std::unique_ptr<DKListingDataProvider> listing;
+    std::shared_ptr<OpenFilesLink> openFilesLink = std::make_shared<OpenFilesLink>();
+    // Fed by the offline events of the daemon's notification handlers; the delete manager, the desktop-sync
+    // and the cloud file systems read its lists.
+    std::shared_ptr<DKSubscribedPathsProvider> subscribedPathsProvider;
+    std::shared_ptr<DKApplicationProvider> applicationProvider = std::make_shared<DKApplicationProvider>();
+    std::shared_ptr<DKLockingAlertsManager> lockingAlertsManager;
+    std::shared_ptr<DKListingDataProvider> listing;  // shared with the desktop-sync file system
     std::unique_ptr<DKAttributesDataProvider> attributes;
     ReadPath readPath;
-    std::unique_ptr<OrvaneFSManager> fileSystemManager;
+    std::shared_ptr<OrvaneFSManager> fileSystemManager;  // the desktop-sync file system holds it weakly
     std::unique_ptr<DaemonTransfers> transfers;
     std::unique_ptr<DKOrvaneDeleteManager> deleteManager;
     std::shared_ptr<OrvaneFuse> orvaneFuse;
-    std::shared_ptr<DKCloudVFS> cloudVFS;
+    DesktopSyncFileSystem desktopSync;  // made at mount
+    std::shared_ptr<DKCloudVFS> cloudVFS;  // made at mount
     DaemonConnectionMonitor::Token connectionObservation;
     // Until the engine has started, its record of uploads is empty whatever waits in its store.
     std::atomic<bool> uploadsStarted{false};
@@ -157,11 +191,25 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
     }
     parts->orvaneDriveDb = std::make_shared<OrvaneDriveDb>(c.databaseFolder / OrvaneDriveDb::kFileName);
 
+    parts->subscribedPathsProvider = DKSubscribedPathsProvider::create(
+        c.listenersDispatcher,
+        DKSubscribedPathsProvider::OfflineEvents{
+            OVEventType::of<DKOfflineServiceSubscribedPathsUpdatedEvent>(),
+            [](const OVEvent& event) {
+                const auto& updated = static_cast<const DKOfflineServiceSubscribedPathsUpdatedEvent&>(event);
+                return std::make_pair(updated.subscribedPaths(), updated.excludedPaths());
+            },
+            OVEventType::of<DKOfflineServiceExclusionChangedEvent>(),
+            [](const OVEvent& event) {
+                const auto& changed = static_cast<const DKOfflineServiceExclusionChangedEvent&>(event);
+                return std::make_pair(changed.source(), changed.target());
+            }});
+
     parts->webAPI = std::make_shared<CFSWebAPI>(c.backendDispatcher, [rejected = c.authenticationRejected] {
         if (rejected)
             rejected();
     });
-    parts->listing = std::make_unique<DKListingDataProvider>(DKListingDataProvider::Dependencies{
+    parts->listing = std::make_shared<DKListingDataProvider>(DKListingDataProvider::Dependencies{
         *parts->webAPI, *parts->metadataDb, c.userName, c.cloudStartPath, nullptr, parts->pathDeleteContainer.get(),
         nullptr, {}});
     auto* listing = parts->listing.get();
@@ -188,7 +236,7 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
         return makeUnexpected(readPath.error());
     parts->readPath = std::move(*readPath);
     parts->readPath.readManager->setListingDataProvider(listing);
-    parts->fileSystemManager = std::make_unique<OrvaneFSManager>(*parts->webAPI, *parts->metadataDb, *parts->downloadedFiles,
+    parts->fileSystemManager = std::make_shared<OrvaneFSManager>(*parts->webAPI, *parts->metadataDb, *parts->downloadedFiles,
                                                                  parts->readPath.readManager, c.cacheFolder);
 
     DaemonTransfersConfiguration transfers;
@@ -207,6 +255,13 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
     transfers.client = c.client;
     transfers.listenersDispatcher = c.listenersDispatcher;
     transfers.logger = Logger::sharedLogger();
+    transfers.legacyDatabase = parts->orvaneDriveDb;
+    transfers.deprecatedUploadCacheFolder = c.deprecatedUploadCacheFolder;
+    transfers.presentNotification = c.presentNotification;
+    transfers.presentAlert = c.presentAlert;
+    transfers.isFileOpenedByLockingProcess = [openFiles = parts->openFilesLink](const std::string& path) {
+        return openFiles->isFileOpenedByLockingProcess(path);
+    };
     transfers.uploadFinished = [link](const std::string& cloudPath, const std::string& entryId) {
         if (auto fuse = link->get())
             fuse->uploadFinished(cloudPath, entryId);
@@ -223,7 +278,8 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
         [](const DKOrvaneDeleteManager::Item& item) -> std::shared_ptr<const OVEvent> {
             return OrvaneFileSystemItemDeleteEvent::eventWithFileSystemItem(item);
         },
-        c.cacheFolder, parts->webAPI, parts->pathDeleteContainer, parts->downloadedFiles, nullptr,
+        c.cacheFolder, parts->webAPI, parts->pathDeleteContainer, parts->downloadedFiles,
+        parts->subscribedPathsProvider->subscribedPaths(),
         std::make_shared<DeleteManagerDelegate>(parts->transfers->uploading(), c.client, c.driveUUID)});
 
     parts->orvaneFuse = std::make_shared<OrvaneFuse>(OrvaneFuse::Collaborators{
@@ -237,23 +293,10 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
         }});
     parts->fuseLink->set(parts->orvaneFuse);
 
-    auto status = c.connectionMonitor->connectionStatus();
-    auto vfsStatus = [](const DaemonConnectionStatus& status) {
-        return DKCloudVFS::ConnectionStatus{status.hasAnyConnection() && status.isInterfaceEnabled(),
-                                            status.isSyncEnabled(), status.hasLimitedConnection()};
-    };
-    parts->cloudVFS = std::make_shared<DKCloudVFS>(parts->orvaneFuse, nullptr, parts->transfers->uploading(),
-                                                   vfsStatus(status), c.cloudStartPath, c.syncFolder);
-    std::weak_ptr<DKCloudVFS> weakVFS = parts->cloudVFS;
-    auto* listingForConnection = parts->listing.get();
-    parts->connectionObservation = c.connectionMonitor->observeAll(
-        [weakVFS, vfsStatus, listingForConnection](const DaemonConnectionStatus& status) {
-            auto vfs = weakVFS.lock();
-            if (!vfs)
-                return;  // the mount is gone; the listing provider may be gone with it
-            listingForConnection->connectionStateChanged(status.hasInternetConnection() && status.hasCloudConnection(),
-                                                         status.hasHybridConnection());
-            vfs->connectionStatusChanged(vfsStatus(status));
+    parts->lockingAlertsManager = std::make_shared<DKLockingAlertsManager>(
+        [](const std::string& path, const std::optional<OVFileLockOwner>&, bool collaborationActive) {
+            Logger::sharedLogger()->warning("[desktop-sync] Locked file opened",
+                                            {{"path", path}, {"collaborationActive", collaborationActive}});
         });
     return std::unique_ptr<DaemonMountComponentsFactory>(new DaemonMountComponentsFactory(std::move(parts)));
 }
@@ -289,12 +332,74 @@ DKMountPreparation DaemonMountComponentsFactory::prepareForMount(const OrvaneDri
             }};
 }
 
-DKMountFileSystems DaemonMountComponentsFactory::makeFileSystems(const OrvaneDriveMounterDrive&, bool)
+DKMountFileSystems DaemonMountComponentsFactory::makeFileSystems(const OrvaneDriveMounterDrive&, bool profileCloudCalls)
 {
+    auto& parts = *m_parts;
+    const auto& c = parts.configuration;
+    auto monitor = c.connectionMonitor;
+    auto client = c.client;
+
+    // The offline folders: served from the drive's ".Sync" folder, registered first.
+    DesktopSyncMountParts desktopSync;
+    desktopSync.desktopSyncRoot = c.syncFolder;
+    desktopSync.commonCacheRoot = c.cacheFolder;
+    desktopSync.unwantedRoot = c.unwantedFolder;
+    desktopSync.driveUUID = c.driveUUID;
+    desktopSync.subscribedPathsProvider = parts.subscribedPathsProvider;
+    desktopSync.lockingGateway = parts.transfers->lockingGateway();
+    desktopSync.lockingAlertsManager = parts.lockingAlertsManager;
+    desktopSync.connectionStatus = [monitor] { return monitor->connectionStatus(); };
+    desktopSync.listingDataProvider = parts.listing;
+    desktopSync.filesystemManager = parts.fileSystemManager;
+    desktopSync.pathDeleteContainer = parts.pathDeleteContainer;
+    desktopSync.applicationProvider = parts.applicationProvider;
+    desktopSync.calls.presentAlert = [](const DKDesktopSyncAlert& alert) {
+        Logger::sharedLogger()->warning("[desktop-sync] Alert", {{"alert", static_cast<int>(alert.kind)}});
+    };
+    if (client) {
+        auto notify = [client](bool opened) -> DKDesktopSyncCalls::FileNotification {
+            return [client, opened](const std::string& path, const std::string& driveId, std::int64_t vfsType,
+                                    const std::string& appName, std::function<void(const Error&)> failure) {
+                auto onFailure = [failure](const Error& error) {
+                    if (failure)
+                        failure(error);
+                };
+                if (opened)
+                    client->fileOpenedAtPath(path, driveId, vfsType, appName, [](const nlohmann::json&) {}, onFailure);
+                else
+                    client->fileClosedAtPath(path, driveId, vfsType, appName, [](const nlohmann::json&) {}, onFailure);
+            };
+        };
+        desktopSync.calls.fileOpened = notify(true);
+        desktopSync.calls.fileClosed = notify(false);
+    }
+    parts.desktopSync = makeDesktopSyncFileSystem(std::move(desktopSync));
+    parts.openFilesLink->set(parts.desktopSync.openFiles);
+
+    // Every other path: the cloud file system, timed when the log level asks for it.
+    auto vfsStatus = [](const DaemonConnectionStatus& status) {
+        return DKCloudVFS::ConnectionStatus{status.hasAnyConnection() && status.isInterfaceEnabled(),
+                                            status.isSyncEnabled(), status.hasLimitedConnection()};
+    };
+    parts.cloudVFS = std::make_shared<DKCloudVFS>(cloudDelegateForMount(parts.orvaneFuse, profileCloudCalls),
+                                                  parts.subscribedPathsProvider->subscribedPaths(),
+                                                  parts.transfers->uploading(), vfsStatus(monitor->connectionStatus()),
+                                                  c.cloudStartPath, c.syncFolder);
+    std::weak_ptr<DKCloudVFS> weakVFS = parts.cloudVFS;
+    auto* listing = parts.listing.get();
+    parts.connectionObservation = monitor->observeAll([weakVFS, vfsStatus, listing](const DaemonConnectionStatus& status) {
+        auto vfs = weakVFS.lock();
+        if (!vfs)
+            return;  // the mount is gone; the listing provider may be gone with it
+        listing->connectionStateChanged(status.hasInternetConnection() && status.hasCloudConnection(),
+                                        status.hasHybridConnection());
+        vfs->connectionStatusChanged(vfsStatus(status));
+    });
+
     DKMountFileSystems systems;
-    // The desktop-sync file system (offline folders) registers first once it exists.
-    systems.cloudVFS = m_parts->cloudVFS;
-    systems.applicationProvider = std::make_shared<DKApplicationProvider>();
+    systems.desktopSyncVFS = parts.desktopSync.vfs;
+    systems.cloudVFS = parts.cloudVFS;
+    systems.applicationProvider = parts.applicationProvider;
     return systems;
 }
 
@@ -318,7 +423,7 @@ void DaemonMountComponentsFactory::shutdown()
     });
 }
 
-DKCloudVFS& DaemonMountComponentsFactory::cloudVFS() const
+void DaemonMountComponentsFactory::handleUploadNotification(const std::string& name, const nlohmann::json& params)
 {
-    return *m_parts->cloudVFS;
+    m_parts->transfers->handleUploadNotification(name, params);  // the transfers ignore it after their shutdown
 }

@@ -1,15 +1,18 @@
-// The parts the mounter assembles around the daemon's volume: the drive's cloud file system over the
-// service. The metadata database ("OrvaneLocalBackup.db", migrated at open), the legacy database
-// ("OrvaneDB.db"), the storage API over the backend dispatcher, the listing and attributes providers, the
-// read path, the file-system manager, the batched deletes, the upload and locking engines and the cloud
-// virtual file system are built once, before the volume is mounted, and live until the process ends.
+// The parts the mounter assembles around the daemon's volume: the desktop-sync file system (offline
+// folders) and the drive's cloud file system over the service. The metadata database
+// ("OrvaneLocalBackup.db", migrated at open), the legacy database ("OrvaneDB.db"), the subscribed paths,
+// the storage API over the backend dispatcher, the listing and attributes providers, the read path, the
+// file-system manager, the batched deletes and the upload and locking engines are built once, before the
+// volume is mounted; the two virtual file systems at mount (makeFileSystems). All live until the process
+// ends.
 //
 // Order of use: create() after the drive details arrived; the mounter then calls prepareForMount() and
 // makeFileSystems(); startUploading runs once the mounted status was posted. After the volume is gone,
 // shutdown() stops the engines in order: transfers, then the pending deletes, then the legacy database.
 // Destroying the object (after the mounter, which holds the file systems) closes the metadata database.
-// The desktop-sync file system is not built yet: the cloud file system serves every path. The cloud-event
-// manager has its place next to the listing provider (see create()).
+// The subscribed paths follow the offline events on the listeners dispatcher from create() on; the
+// desktop-sync and cloud file systems are made at mount. The cloud-event manager has its place next to
+// the listing provider (see create()).
 #pragma once
 
 #include <filesystem>
@@ -18,6 +21,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "FileSystem/Mounter/OrvaneDriveMounterComponents.h"
 #include "Platform/Error.h"
@@ -39,9 +44,12 @@ public:
         std::string userName;        // the account's user name (owner of new items, lock owner)
         std::string cloudStartPath;  // "/" when the drive starts at the cloud's root
         std::filesystem::path cacheFolder;        // ".Cache/<user>/<drive UUID>": mirrors cloud paths
-        std::filesystem::path syncFolder;         // the local copies of offline folders
+        std::filesystem::path syncFolder;         // the drive's ".Sync": the local copies of offline folders
+        std::filesystem::path unwantedFolder;     // the drive's ".Unwanted": items kept out of the cloud
         std::filesystem::path databaseFolder;     // the drive's database folder
         std::filesystem::path uploadCacheFolder;  // the upload engine's versions and chunks
+        // The upload folder of the older layout, whose versions the engine still takes over; none: no such folder.
+        std::optional<std::filesystem::path> deprecatedUploadCacheFolder;
         std::filesystem::path logsFolder;
         std::shared_ptr<BackendDispatcher> backendDispatcher;  // every request to the service
         std::shared_ptr<DaemonConnectionMonitor> connectionMonitor;
@@ -49,6 +57,10 @@ public:
         std::shared_ptr<OVListenersDispatcher> listenersDispatcher;
         // The service rejected the access token (a 401 on listing, move, delete or create).
         std::function<void()> authenticationRejected;
+        // How the user is told about failed uploads: a user notification and an alert shown by the
+        // application (empty: logged only).
+        std::function<void(const std::string& title, const std::string& body)> presentNotification;
+        std::function<void(const std::string& messageText, const std::string& informativeText)> presentAlert;
     };
 
     // Logged at mount when the transfers give no upload engine (files written are then not uploaded).
@@ -60,7 +72,8 @@ public:
 
     DKMountPreparation prepareForMount(const OrvaneDriveMounterDrive& drive,
                                        const std::filesystem::path& mountPath) override;
-    // `profileCloudCalls` is not used: the cloud operations have no timing proxy yet.
+    // The desktop-sync file system (offline folders, first) and the cloud file system (every other path,
+    // behind the timing proxy when `profileCloudCalls`).
     DKMountFileSystems makeFileSystems(const OrvaneDriveMounterDrive& drive, bool profileCloudCalls) override;
 
     // The files that wait for upload, relative to the cache folder; none when the upload engine cannot tell
@@ -71,7 +84,9 @@ public:
     // Idempotent.
     void shutdown();
 
-    DKCloudVFS& cloudVFS() const;
+    // The application's upload notifications (DaemonTransfers::uploadNotificationNames()): the daemon's
+    // notification dispatcher hands each of them here. Ignored once shut down.
+    void handleUploadNotification(const std::string& name, const nlohmann::json& params);
 
 private:
     struct Parts;

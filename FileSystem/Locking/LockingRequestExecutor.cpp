@@ -1,7 +1,7 @@
 #include "FileSystem/Locking/LockingRequestExecutor.h"
 
 #include "Modules/Networking/Internal/APIClient/BackendService/Requests/FileSystemRequests.h"
-#include "Modules/Networking/Internal/APIClient/Helpers/UUIDText.h"
+#include "Platform/Identifiers/UUIDString.h"
 
 namespace {
 constexpr int kLockedStatus = 423;
@@ -78,7 +78,7 @@ void LockingRequestExecutor::sendLock(const std::string& path, const std::string
 
 void LockingRequestExecutor::lock(const std::string& path, StatusCompletion completion)
 {
-    sendLock(path, UUIDText::random(), std::move(completion));
+    sendLock(path, makeUUIDString(), std::move(completion));
 }
 
 void LockingRequestExecutor::renew(const locking::FileLock& lock, StatusCompletion completion)

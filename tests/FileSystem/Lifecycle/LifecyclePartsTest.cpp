@@ -3,7 +3,12 @@
 // the application's notifications.
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 #include "FileSystem/Lifecycle/AppDelegate.h"
 #include "Common/EventBus/OVEventType.h"
@@ -13,10 +18,43 @@
 #include "FileSystem/Lifecycle/DKOrvaneDriveNotificationHandlerDispatcher.h"
 #include "FileSystem/Lifecycle/DKOrvaneDriveNotifier.h"
 #include "FileSystem/Lifecycle/StaleMountRepair.h"
+#include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Dispatch/MainQueue.h"
 
 namespace {
 
 constexpr const char* kUUID = "0f8fad5b-d9cb-469f-a165-70867728950e";
+
+// The daemon's main thread runs main-queue work while it waits for signals: a task queued from another
+// thread runs on the waiting thread (where it raises the awaited signal), and the wait returns that signal
+// long before its time-out. With nothing queued and no signal, the wait ends at its time-out with none.
+TEST(AppDelegate, TheSignalWaitRunsTheMainQueuesWork)
+{
+    sigset_t signals, previous;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGUSR2);
+    ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &signals, &previous), 0);
+    struct RestoreMask {
+        sigset_t mask;
+        ~RestoreMask() { ::pthread_sigmask(SIG_SETMASK, &mask, nullptr); }
+    } restore{previous};
+
+    EXPECT_EQ(AppDelegate::runMainQueueUntilSignal(signals, std::chrono::milliseconds(30)), std::nullopt);
+
+    const pthread_t waiting = ::pthread_self();
+    std::atomic<bool> ranOnMainThread{false};
+    std::thread poster([&] {
+        DispatchQueue::main()->async([&, waiting] {
+            ranOnMainThread = ::pthread_equal(::pthread_self(), waiting) && MainQueue::isMainThread();
+            ::pthread_kill(waiting, SIGUSR2);  // blocked here: stays pending for the wait
+        });
+    });
+    poster.join();
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(AppDelegate::runMainQueueUntilSignal(signals, std::chrono::seconds(60)), SIGUSR2);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_TRUE(ranOnMainThread);
+}
 
 TEST(AppDelegate, LaunchArgumentsNeedAllThreeAndAUUIDDriveId)
 {
@@ -46,13 +84,17 @@ TEST(AppDelegate, LaunchArgumentsNeedAllThreeAndAUUIDDriveId)
 
 TEST(AppDelegate, DriveDetailsLogLeavesOutTokensAndPasswords)
 {
-    nlohmann::json reply = {{"drive", {{"driveName", "D"}}},
-                            {"token", {{"accessToken", "a"}, {"refreshToken", "r"}, {"uuid", "u"}}},
-                            {"preferences", {{"proxy", {{"proxyPassword", "p"}, {"host", "h"}}}}}};
+    nlohmann::json reply = {
+        {"drive", {{"driveName", "D"}, {"mountPoint", "/home/jo/Orvane/D"}}},
+        {"token", {{"accessToken", "access-8f2c"}, {"refreshToken", "refresh-77ab"}, {"uuid", "u"}}},
+        {"preferences", {{"proxy", {{"proxyPassword", "sealed-pw-19"}, {"host", "h"}}},
+                         {"lists", nlohmann::json::array({nlohmann::json{{"Password", "deep-pw-42"}}})}}}};
     auto redacted = AppDelegate::redactedDriveDetails(reply);
-    EXPECT_EQ(redacted, (nlohmann::json{{"drive", {{"driveName", "D"}}},
-                                        {"token", {{"uuid", "u"}}},
-                                        {"preferences", {{"proxy", {{"host", "h"}}}}}}));
+    auto text = redacted.dump();
+    for (const char* secret : {"access-8f2c", "refresh-77ab", "sealed-pw-19", "deep-pw-42"})
+        EXPECT_EQ(text.find(secret), std::string::npos) << secret << " in " << text;
+    EXPECT_EQ(redacted["drive"], reply["drive"]);
+    EXPECT_EQ(redacted["preferences"]["proxy"]["host"], "h");
 }
 
 TEST(AppDelegate, PicksTheDrivesCloudConfigurationByDomainAndUserId)

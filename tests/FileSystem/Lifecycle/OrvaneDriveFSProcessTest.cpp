@@ -421,6 +421,69 @@ TEST_F(OrvaneDriveFSProcessTest, AFileWrittenThroughTheMountIsUploaded)
     EXPECT_EQ(waitForExit(kWait), 0);
 }
 
+// The application's upload notifications reach the drive's upload engine: asked for its initial state, it
+// answers with its lists of recent and skipped uploads, for this drive.
+TEST_F(OrvaneDriveFSProcessTest, TheApplicationsUploadNotificationsReachTheUploadEngine)
+{
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    if (daemonHasNoUploadEngine())
+        GTEST_SKIP() << "the daemon has no upload engine yet";
+    auto initialStates = [](const std::vector<FakeApplicationIPC::Call>& calls) {
+        size_t count = 0;
+        for (auto& call : calls)
+            count += call.method == "upload_didReceiveInitialProgress" && call.params.value("driveId", "") == kDriveId &&
+                     call.params.contains("recentlyUploaded") && call.params.contains("skippedFiles");
+        return count;
+    };
+    auto before = initialStates(m_application->calls());
+    m_application->publish("upload_fetchInitialState", {{"driveId", kDriveId}});
+    EXPECT_TRUE(m_application->waitFor(
+        [&](const std::vector<FakeApplicationIPC::Call>& calls) { return initialStates(calls) > before; }, kWait))
+        << readFile(m_base / "daemon.out");
+    signalChild(SIGTERM);
+    EXPECT_EQ(waitForExit(kWait), 0);
+}
+
+// A folder the application makes offline is served from the drive's local sync folder: before the
+// subscribed-paths notification the mount shows the cloud's folder, after it the local copies (a file that
+// exists only there appears and reads with its local contents). Renaming the offline folder, which has an
+// excluded subfolder that exists only in the cloud, renames it in the cloud first.
+TEST_F(OrvaneDriveFSProcessTest, AnOfflineFolderIsServedFromTheLocalSyncFolder)
+{
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    fs::path syncRoot;
+    for (auto& entry : fs::recursive_directory_iterator(m_base / "data"))
+        if (entry.is_directory() && entry.path().filename() == kDriveId && entry.path().parent_path().filename() == ".Sync")
+            syncRoot = entry.path();
+    ASSERT_FALSE(syncRoot.empty()) << "no .Sync folder for the drive";
+    fs::create_directories(syncRoot / "Docs");
+    { std::ofstream(syncRoot / "Docs/offline.txt") << "the local copy"; }
+    { std::ofstream(syncRoot / "Docs/a.txt") << "hello world"; }
+
+    EXPECT_EQ(list(mountPath() / "Docs"), (std::set<std::string>{"Sub", "a.txt", "b.txt"}));
+    m_application->publish("offline_subscribedPathsUpdated",
+                           {{"driveId", kDriveId},
+                            {"subscribedPaths", nlohmann::json::array({nlohmann::json{{"path", "/Docs"}, {"status", 1}},
+                                                                       nlohmann::json{{"path", "/Docs/Sub"}, {"status", 8}}})}});
+    EXPECT_TRUE(eventually([&] { return list(mountPath() / "Docs").count("offline.txt") == 1; }))
+        << testing::PrintToString(list(mountPath() / "Docs")) << readFile(m_base / "daemon.out");
+    EXPECT_EQ(readFile(mountPath() / "Docs/offline.txt"), "the local copy");
+    EXPECT_FALSE(fs::exists(m_base / "cloud/Docs/offline.txt"));
+    // Paths outside the offline folder still come from the cloud.
+    EXPECT_EQ(readFile(mountPath() / "top.bin"), bigContents());
+
+    std::error_code error;
+    fs::rename(mountPath() / "Docs", mountPath() / "Papers", error);
+    EXPECT_FALSE(error) << error.message() << readFile(m_base / "daemon.out");
+    EXPECT_TRUE(fs::is_directory(m_base / "cloud/Papers/Sub"));
+    EXPECT_FALSE(fs::exists(m_base / "cloud/Docs"));
+    EXPECT_EQ(readFile(syncRoot / "Papers/offline.txt"), "the local copy");
+    signalChild(SIGTERM);
+    EXPECT_EQ(waitForExit(kWait), 0);
+}
+
 TEST_F(OrvaneDriveFSProcessTest, ARejectedTokenIsReportedAndTheDaemonKeepsServing)
 {
     auto details = FakeApplicationIPC::driveDetails(kDriveId, kDriveName, m_base / "Orvane", m_cloud->baseURL());
