@@ -186,6 +186,8 @@ TEST(REDSocketProvider, FailedDiscoveryLeavesNoSocketAndRetriesLater)
 
 class FinderUpdaterTest : public ::testing::Test {
 protected:
+    // The log recorder is in place before anything logs (each test may run alone).
+    void SetUp() override { eventLogs(); }
     RecordingInvalidation m_invalidated;
 };
 
@@ -255,7 +257,11 @@ public:
 
 class EventManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override { makeManager(""); }
+    void SetUp() override
+    {
+        eventLogs();  // the log recorder is in place before anything logs (each test may run alone)
+        makeManager("");
+    }
     void TearDown() override
     {
         if (m_manager)
