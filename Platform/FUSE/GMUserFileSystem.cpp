@@ -601,8 +601,10 @@ private:
         if (header.unique == kSyntheticUnique)
             return static_cast<ssize_t>(header.len);
         ssize_t written = ::writev(fd, iov, count);
+        int error = errno;  // libfuse reads it after a failed write (an interrupted open)
         if (header.unique != 0)
             shared().sawReply(static_cast<struct fuse*>(userData), header, iov, count, written >= 0);
+        errno = error;
         return written;
     }
 
