@@ -1,6 +1,7 @@
 // Connection and disconnection of drives through their daemons.
 #include "Components/DriveOperationCoordinators/DKDriveConnector.h"
 
+#include <algorithm>
 #include <csignal>
 
 #include "Common/IPC/Transport/JSONRPC/DKIPCTransportGenericNotification.h"
@@ -17,6 +18,48 @@ Error connectorError(int code, const std::string& message)
 
 }  // namespace
 
+bool DKDriveConnector::Gate::run(const std::function<void()>& body)
+{
+    auto me = std::this_thread::get_id();
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_closed)
+            return false;
+        m_inside.push_back(me);
+    }
+    struct Leave {
+        Gate& gate;
+        std::thread::id me;
+        ~Leave()
+        {
+            {
+                std::lock_guard lock(gate.m_mutex);
+                gate.m_inside.erase(std::find(gate.m_inside.begin(), gate.m_inside.end(), me));
+            }
+            gate.m_left.notify_all();
+        }
+    } leave{*this, me};
+    body();
+    return true;
+}
+
+void DKDriveConnector::Gate::close()
+{
+    auto me = std::this_thread::get_id();
+    std::unique_lock lock(m_mutex);
+    m_closed = true;
+    // A call inside may drop the owner's last reference itself; it does not wait for itself.
+    m_left.wait(lock, [&] { return std::all_of(m_inside.begin(), m_inside.end(), [&](auto id) { return id == me; }); });
+}
+
+template <typename... Arguments>
+std::function<void(Arguments...)> DKDriveConnector::gated(std::type_identity_t<std::function<void(DKDriveConnector&, Arguments...)>> body)
+{
+    return [gate = m_gate, self = this, body = std::move(body)](Arguments... arguments) {
+        gate->run([&] { body(*self, arguments...); });
+    };
+}
+
 std::shared_ptr<DKDriveConnector> DKDriveConnector::create(Collaborators collaborators)
 {
     return std::shared_ptr<DKDriveConnector>(new DKDriveConnector(std::move(collaborators)));
@@ -30,6 +73,7 @@ DKDriveConnector::DKDriveConnector(Collaborators collaborators)
 
 DKDriveConnector::~DKDriveConnector()
 {
+    m_gate->close();
     std::map<std::string, RunningTask> tasks;
     std::map<std::string, Pending> pending;
     {
@@ -92,11 +136,7 @@ bool DKDriveConnector::answer(std::map<std::string, Pending>& table, const std::
 
 void DKDriveConnector::armTimer(std::chrono::milliseconds limit, std::function<void(DKDriveConnector&)> action)
 {
-    std::weak_ptr<DKDriveConnector> weak = weak_from_this();
-    DispatchQueue::global()->after(limit, [weak, action = std::move(action)] {
-        if (auto self = weak.lock())
-            action(*self);
-    });
+    DispatchQueue::global()->after(limit, gated<>(std::move(action)));
 }
 
 std::shared_ptr<DaemonProcess> DKDriveConnector::runningTask(const std::string& driveId) const
@@ -133,20 +173,17 @@ void DKDriveConnector::connect(const std::shared_ptr<Drive>& drive, Completion c
         if (process)
             process->stop(self.m_collaborators.limits.stopGrace);
     });
-    auto start = [weak = weak_from_this(), drive, generation](Status) {
-        if (auto self = weak.lock())
-            self->startDaemon(drive, generation);
-    };
+    auto start = gated<Status>([drive, generation](DKDriveConnector& self, Status updated) {
+        if (!updated)
+            logger()->error("Updating workgroup before connection failed",
+                            {{"error", errorMessage(updated.error())}, {"drivename", drive->driveName}});
+        self.startDaemon(drive, generation);
+    });
     if (!m_collaborators.identifiersUpdater) {
         start({});
         return;
     }
-    m_collaborators.identifiersUpdater->updateIdentifiers(drive, [drive, start](Status updated) {
-        if (!updated)
-            logger()->error("Updating workgroup before connection failed",
-                            {{"error", errorMessage(updated.error())}, {"drivename", drive->driveName}});
-        start(updated);
-    });
+    m_collaborators.identifiersUpdater->updateIdentifiers(drive, start);
 }
 
 void DKDriveConnector::startDaemon(const std::shared_ptr<Drive>& drive, std::uint64_t generation)
@@ -156,12 +193,12 @@ void DKDriveConnector::startDaemon(const std::shared_ptr<Drive>& drive, std::uin
     if (pending == m_connectCompletions.end() || pending->second.generation != generation)
         return;  // answered already (time limit) or replaced: start nothing for it
     auto task = m_collaborators.tasksFactory->connectTask(*drive);
-    std::weak_ptr<DKDriveConnector> weak = weak_from_this();
-    auto launched = DaemonProcess::launch(task.program, task.arguments, [weak, drive, generation](const ProcessTermination& end) {
-        logger()->info("Task was terminated", {{"reason", end.endedBySignal() ? "Uncaught Signal" : "Exit"}});
-        if (auto self = weak.lock())
-            self->driveDidTerminate(drive, end, generation);
-    });
+    auto launched = DaemonProcess::launch(
+        task.program, task.arguments,
+        gated<const ProcessTermination&>([drive, generation](DKDriveConnector& self, const ProcessTermination& end) {
+            logger()->info("Task was terminated", {{"reason", end.endedBySignal() ? "Uncaught Signal" : "Exit"}});
+            self.driveDidTerminate(drive, end, generation);
+        }));
     if (!launched) {
         logger()->error("Connecting drive failed", {{"error", errorMessage(launched.error())}, {"drivename", drive->driveName}});
         answer(m_connectCompletions, drive, false,
@@ -401,15 +438,15 @@ void DKDriveConnector::startForcedUnmount(const std::shared_ptr<Drive>& drive)
         return;
     }
     auto task = m_collaborators.tasksFactory->forceUnmountTask(*drive);
-    std::weak_ptr<DKDriveConnector> weak = weak_from_this();
-    auto launched = DaemonProcess::launch(task.program, task.arguments, [weak, drive, generation](const ProcessTermination& end) {
-        auto self = weak.lock();
-        if (!self || (end.exitStatus && *end.exitStatus == 0))
-            return;  // the daemon notices the unmount and reports it
-        logger()->error("Force unmount failed", {{"error", "the unmount tool failed"}, {"drivename", drive->driveName}});
-        self->answer(self->m_disconnectCompletions, drive, false,
-                     connectorError(unmountToolFailed, "the unmount tool failed"), generation);
-    });
+    auto launched = DaemonProcess::launch(
+        task.program, task.arguments,
+        gated<const ProcessTermination&>([drive, generation](DKDriveConnector& self, const ProcessTermination& end) {
+            if (end.exitStatus && *end.exitStatus == 0)
+                return;  // the daemon notices the unmount and reports it
+            logger()->error("Force unmount failed", {{"error", "the unmount tool failed"}, {"drivename", drive->driveName}});
+            self.answer(self.m_disconnectCompletions, drive, false,
+                        connectorError(unmountToolFailed, "the unmount tool failed"), generation);
+        }));
     if (!launched) {
         logger()->error("Force unmount failed", {{"error", errorMessage(launched.error())}, {"drivename", drive->driveName}});
         answer(m_disconnectCompletions, drive, false, connectorError(unmountToolFailed, "the unmount tool could not be started"));

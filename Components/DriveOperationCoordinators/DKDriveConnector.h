@@ -6,9 +6,16 @@
 //
 // Lock order: m_lock (recursive) alone; completions are posted to the callback queue, and the drives
 // service is only asked to queue work while it is held.
+//
+// Work that reaches the connector from other threads (a daemon's end on its watcher thread, a time limit
+// on the global queue, the identifiers updater's completion) enters through m_gate and holds no reference
+// to the connector: the destructor closes the gate and waits for the calls inside, so none of them runs
+// on, or ends the life of, a connector that is going (nor keeps it, and what it owns, alive past its
+// owner, for instance into the end of the program).
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
@@ -16,6 +23,9 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
+#include <type_traits>
+#include <vector>
 
 #include "Common/IPC/OrvaneDriveServer/OrvaneDriveServer.h"
 #include "Components/DriveOperationCoordinators/DKDriveTasksFactory.h"
@@ -90,6 +100,24 @@ private:
     };
     explicit DKDriveConnector(Collaborators collaborators);
 
+    // The way in for calls from other threads (see the top of the file). Thread-safe.
+    class Gate {
+    public:
+        // Runs `body` unless the gate was closed; answers whether it ran.
+        bool run(const std::function<void()>& body);
+        // No call enters after this; returns when those inside have left (except the caller's own).
+        void close();
+
+    private:
+        std::mutex m_mutex;
+        std::condition_variable m_left;
+        bool m_closed = false;
+        std::vector<std::thread::id> m_inside;
+    };
+    // Wraps `body` to run through the gate on the connector.
+    template <typename... Arguments>
+    std::function<void(Arguments...)> gated(std::type_identity_t<std::function<void(DKDriveConnector&, Arguments...)>> body);
+
     void driveDidConnect(const std::shared_ptr<Drive>& drive);
     void failedConnectingDrive(const std::shared_ptr<Drive>& drive);
     void driveDidDisconnect(const std::shared_ptr<Drive>& drive);
@@ -110,6 +138,7 @@ private:
     void armTimer(std::chrono::milliseconds limit, std::function<void(DKDriveConnector&)> action);
 
     // Set once in the constructor.
+    const std::shared_ptr<Gate> m_gate = std::make_shared<Gate>();
     const Collaborators m_collaborators;
     const std::shared_ptr<MountTable> m_mountTable;
     // Guarded by m_lock.

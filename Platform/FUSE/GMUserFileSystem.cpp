@@ -6,6 +6,8 @@
 
 #include <fuse3/fuse.h>
 #include <fuse3/fuse_lowlevel.h>
+#include <linux/fuse.h>
+#include <sys/uio.h>
 #include <spawn.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -17,7 +19,9 @@
 #include <climits>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <shared_mutex>
+#include <unordered_map>
 
 extern char** environ;
 
@@ -415,26 +419,28 @@ int onRemovexattr(const char* path, const char* name)
     return result ? 0 : -toErrno(result.error());
 }
 
-// A listing's folder path, kept for readdir (libfuse passes none there).
+// A folder's open: kept with the file opens so its path follows renames (libfuse passes none to readdir)
+// and so it is freed when the session ends before the kernel's background release arrives.
 int onOpendir(const char* path, fuse_file_info* fi)
 {
     if (nameTooLong(path))
         return -ENAMETOOLONG;
-    fi->fh = reinterpret_cast<std::uint64_t>(new std::string(path ? path : "/"));
+    fi->fh = host().registerHandle(path ? path : "/", nullptr, GMUserFileSystem::OpenHandle::Kind::folder);
     return 0;
 }
 
-int onReleasedir(const char*, fuse_file_info* fi)
+int onReleasedir(const char* path, fuse_file_info* fi)
 {
-    delete reinterpret_cast<std::string*>(fi->fh);
+    host().releaseHandle(fi->fh, path);
     fi->fh = 0;
     return 0;
 }
 
 int onReaddir(const char* path, void* buffer, fuse_fill_dir_t filler, off_t, fuse_file_info* fi, fuse_readdir_flags)
 {
-    std::string folder = path ? std::string(path)
-                              : (fi && fi->fh ? *reinterpret_cast<std::string*>(fi->fh) : std::string("/"));
+    std::string folder = path ? std::string(path) : pathOf(nullptr, fi);
+    if (folder.empty())
+        folder = "/";
     auto result = host().delegate().contentsOfDirectoryAtPath(folder);
     if (!result)
         return -toErrno(result.error());
@@ -506,6 +512,141 @@ int runFusermount(const std::filesystem::path& path, bool lazy)
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+// libfuse keeps its own record of every open folder (the listing buffer) and frees it only when the
+// kernel's release of the folder arrives; the kernel sends that release in the background and drops it
+// when the connection ends first (an unmount while the folder is open, or just before its release). The
+// session's reads and writes pass through here so the folder opens libfuse answered are known; those
+// still open when the session ends are released through libfuse then, as the kernel would have.
+class FolderOpenWatcher {
+public:
+    static FolderOpenWatcher& shared()
+    {
+        static auto* watcher = new FolderOpenWatcher;  // used by request threads until the very end
+        return *watcher;
+    }
+
+    // Before the session serves requests.
+    bool attach(struct fuse* fuseObject)
+    {
+        fuse_session* session = fuse_get_session(fuseObject);
+        {
+            std::lock_guard lock(m_mutex);
+            m_sessions[fuseObject];
+        }
+        static const fuse_custom_io kIO{&FolderOpenWatcher::writeReply, &FolderOpenWatcher::readRequest, nullptr,
+                                        nullptr};
+        if (fuse_session_custom_io(session, &kIO, fuse_session_fd(session)) != 0) {
+            detach(fuseObject);
+            return false;
+        }
+        return true;
+    }
+    // After the session stopped serving: releases the folders still open, then forgets the session.
+    void releaseLeftovers(struct fuse* fuseObject)
+    {
+        std::map<std::uint64_t, std::uint64_t> open;  // libfuse's handle -> the folder's node
+        {
+            std::lock_guard lock(m_mutex);
+            auto found = m_sessions.find(fuseObject);
+            if (found == m_sessions.end())
+                return;
+            open.swap(found->second.open);
+        }
+        fuse_session* session = fuse_get_session(fuseObject);
+        for (const auto& [handle, node] : open) {
+            struct {
+                fuse_in_header header;
+                fuse_release_in release;
+            } request{};
+            request.header.len = sizeof request;
+            request.header.opcode = FUSE_RELEASEDIR;
+            request.header.unique = kSyntheticUnique;
+            request.header.nodeid = node;
+            request.release.fh = handle;
+            fuse_buf buffer{};
+            buffer.size = sizeof request;
+            buffer.mem = &request;
+            fuse_session_process_buf(session, &buffer);
+        }
+    }
+    void detach(struct fuse* fuseObject)
+    {
+        std::lock_guard lock(m_mutex);
+        m_sessions.erase(fuseObject);
+    }
+
+private:
+    // The unique value of the releases made here; their replies go nowhere.
+    static constexpr std::uint64_t kSyntheticUnique = ~std::uint64_t{0};
+    struct Session {
+        std::unordered_map<std::uint64_t, std::uint64_t> opening;  // request -> folder node
+        std::map<std::uint64_t, std::uint64_t> open;               // libfuse's handle -> folder node
+    };
+
+    static ssize_t readRequest(int fd, void* buffer, size_t length, void* userData)
+    {
+        ssize_t count = ::read(fd, buffer, length);
+        if (count >= static_cast<ssize_t>(sizeof(fuse_in_header)))
+            shared().sawRequest(static_cast<struct fuse*>(userData), buffer, static_cast<std::size_t>(count));
+        return count;
+    }
+    static ssize_t writeReply(int fd, struct iovec* iov, int count, void* userData)
+    {
+        fuse_out_header header{};
+        if (count >= 1 && iov[0].iov_len >= sizeof header)
+            std::memcpy(&header, iov[0].iov_base, sizeof header);
+        else
+            return ::writev(fd, iov, count);
+        if (header.unique == kSyntheticUnique)
+            return static_cast<ssize_t>(header.len);
+        ssize_t written = ::writev(fd, iov, count);
+        int error = errno;  // libfuse reads it after a failed write (an interrupted open)
+        if (header.unique != 0)
+            shared().sawReply(static_cast<struct fuse*>(userData), header, iov, count, written >= 0);
+        errno = error;
+        return written;
+    }
+
+    void sawRequest(struct fuse* fuseObject, const void* buffer, std::size_t count)
+    {
+        fuse_in_header header;
+        std::memcpy(&header, buffer, sizeof header);
+        if (header.opcode == FUSE_OPENDIR) {
+            std::lock_guard lock(m_mutex);
+            if (auto found = m_sessions.find(fuseObject); found != m_sessions.end())
+                found->second.opening[header.unique] = header.nodeid;
+        } else if (header.opcode == FUSE_RELEASEDIR && count >= sizeof header + sizeof(fuse_release_in)) {
+            fuse_release_in release;
+            std::memcpy(&release, static_cast<const char*>(buffer) + sizeof header, sizeof release);
+            std::lock_guard lock(m_mutex);
+            if (auto found = m_sessions.find(fuseObject); found != m_sessions.end())
+                found->second.open.erase(release.fh);
+        }
+    }
+    void sawReply(struct fuse* fuseObject, const fuse_out_header& header, const struct iovec* iov, int count,
+                  bool delivered)
+    {
+        std::lock_guard lock(m_mutex);
+        auto found = m_sessions.find(fuseObject);
+        if (found == m_sessions.end())
+            return;
+        auto opening = found->second.opening.find(header.unique);
+        if (opening == found->second.opening.end())
+            return;
+        auto node = opening->second;
+        found->second.opening.erase(opening);
+        // An open the kernel did not take (interrupted) is released by libfuse at once.
+        if (!delivered || header.error != 0 || count < 2 || iov[1].iov_len < sizeof(fuse_open_out))
+            return;
+        fuse_open_out open;
+        std::memcpy(&open, iov[1].iov_base, sizeof open);
+        found->second.open[open.fh] = node;
+    }
+
+    std::mutex m_mutex;
+    std::unordered_map<struct fuse*, Session> m_sessions;
+};
 
 }  // namespace
 
@@ -607,6 +748,11 @@ void GMUserFileSystem::mountAtPath(const std::filesystem::path& mountPath, const
         fuse_destroy(fuseObject);
         return fail(hostError(EIO, "mounting at " + mountPath.string() + " failed"));
     }
+    if (!FolderOpenWatcher::shared().attach(fuseObject)) {
+        fuse_unmount(fuseObject);
+        fuse_destroy(fuseObject);
+        return fail(hostError(EIO, "the session at " + mountPath.string() + " could not be watched"));
+    }
     std::lock_guard lock(m_mutex);
     m_fuse = fuseObject;
     m_thread = std::thread([this, fuseObject] { serve(fuseObject); });
@@ -665,6 +811,9 @@ void GMUserFileSystem::serve(struct fuse* fuseObject)
     }
     if (sendWillUnmount && callbacks.willUnmount)
         callbacks.willUnmount();
+    // No request thread runs any more: what the kernel never released is released here.
+    FolderOpenWatcher::shared().releaseLeftovers(fuseObject);
+    FolderOpenWatcher::shared().detach(fuseObject);
     releaseLeftoverHandles();
     {
         std::unique_lock lifetime(lifetimeMutex());
@@ -782,9 +931,10 @@ std::size_t GMUserFileSystem::openHandleCount() const
     return m_handles.size();
 }
 
-std::uint64_t GMUserFileSystem::registerHandle(std::string path, DKFuseDelegateProtocol::UserData userData)
+std::uint64_t GMUserFileSystem::registerHandle(std::string path, DKFuseDelegateProtocol::UserData userData,
+                                               OpenHandle::Kind kind)
 {
-    auto* handle = new OpenHandle{std::move(path), std::move(userData)};
+    auto* handle = new OpenHandle{std::move(path), std::move(userData), kind};
     std::lock_guard lock(m_mutex);
     m_handles.insert(handle);
     return reinterpret_cast<std::uint64_t>(handle);
@@ -825,7 +975,8 @@ void GMUserFileSystem::releaseHandle(std::uint64_t value, const char* currentPat
             return;
     }
     std::unique_ptr<OpenHandle> owned(handle);
-    m_delegate->releaseFileAtPath(currentPath ? std::string(currentPath) : owned->path, owned->userData);  // no lock: erased
+    if (owned->kind == OpenHandle::Kind::file)  // no lock: erased
+        m_delegate->releaseFileAtPath(currentPath ? std::string(currentPath) : owned->path, owned->userData);
 }
 
 void GMUserFileSystem::releaseLeftoverHandles()
@@ -837,6 +988,7 @@ void GMUserFileSystem::releaseLeftoverHandles()
     }
     for (auto* handle : handles) {
         std::unique_ptr<OpenHandle> owned(handle);
-        m_delegate->releaseFileAtPath(owned->path, owned->userData);
+        if (owned->kind == OpenHandle::Kind::file)
+            m_delegate->releaseFileAtPath(owned->path, owned->userData);
     }
 }

@@ -82,17 +82,21 @@ public:
 
     bool isMounted() const;
     std::filesystem::path mountPath() const;
-    // Opens whose release has not arrived yet.
+    // Opens of files and folders whose release has not arrived yet. Those still open when the session ends
+    // are released then (files through the delegate), whatever the kernel sent.
     std::size_t openHandleCount() const;
 
     // The request handlers reach the object through these (internal to the host).
     struct OpenHandle {
+        enum class Kind { file, folder };
         std::string path;  // guarded by m_mutex: kept current across renames
-        DKFuseDelegateProtocol::UserData userData;
+        DKFuseDelegateProtocol::UserData userData;  // null for folders
+        Kind kind = Kind::file;
     };
     DKFuseDelegateProtocol& delegate() { return *m_delegate; }
     const GMUserFileSystemTuning& tuning() const { return m_tuning; }
-    std::uint64_t registerHandle(std::string path, DKFuseDelegateProtocol::UserData userData);
+    std::uint64_t registerHandle(std::string path, DKFuseDelegateProtocol::UserData userData,
+                                 OpenHandle::Kind kind = OpenHandle::Kind::file);
     void releaseHandle(std::uint64_t handle, const char* currentPath);
     std::string currentPath(const OpenHandle& handle) const;
     // After a successful rename: opens under `source` now live under `destination` (and the other way

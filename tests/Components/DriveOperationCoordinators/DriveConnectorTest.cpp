@@ -134,6 +134,12 @@ TEST(DriveConnector, BusyDaemonRefusesUnmountAndAKilledDaemonLeavesTheDriveUnmou
     EXPECT_EQ(end->signal, std::optional<int>(SIGKILL));
     EXPECT_TRUE(eventually([&] { return !world.service->isDriveMounted("UUID-1"); }));
     EXPECT_EQ(refused.count(), 1u);
+
+    // The daemon's end may still be handled on its watcher thread: letting the connector go waits for that
+    // and ends the connector here, so none of it runs on past its owner (into the end of the program).
+    std::weak_ptr<DKDriveConnector> weak = world.connector;
+    world.connector.reset();
+    EXPECT_TRUE(weak.expired());
 }
 
 TEST(DriveConnector, StatusReportForAnUnknownDriveIsDropped)

@@ -1,6 +1,9 @@
 // The offline-folder and sync calls reach the application as one call each, with every argument present
-// (absent texts as "") and the paths passed through unchanged.
-#include <atomic>
+// (absent texts as "") and the paths passed through unchanged. The test waits for every answer before it
+// closes the client, so no callback of its calls runs after it (inside another test of the program).
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 
 #include <gtest/gtest.h>
 
@@ -26,9 +29,24 @@ TEST(OrvaneDriveClientOfflineCalls, SendOneCallEachWithEveryArgument)
         ASSERT_TRUE(client->connect());
 
         nlohmann::json paths = {"/Team/a", "/Team/b"};
-        std::atomic<int> replies = 0;
-        auto success = [&](const nlohmann::json&) { ++replies; };
-        auto failure = [](const Error& error) { ADD_FAILURE() << error.description(); };
+        // Shared with the callbacks, which run on the client's callbacks queue.
+        struct Answers {
+            std::mutex mutex;
+            std::condition_variable changed;
+            std::size_t replies = 0;
+            std::vector<std::string> failures;
+        };
+        auto answers = std::make_shared<Answers>();
+        auto success = [answers](const nlohmann::json&) {
+            std::lock_guard lock(answers->mutex);
+            ++answers->replies;
+            answers->changed.notify_all();
+        };
+        auto failure = [answers](const Error& error) {
+            std::lock_guard lock(answers->mutex);
+            answers->failures.push_back(error.description());
+            answers->changed.notify_all();
+        };
         const std::vector<std::pair<std::function<void()>, FakeApplicationIPC::Call>> cases = {
             {[&] { Calls::loadAllSubscribedPaths(*client, "d", success, failure); },
              {"offline_loadSubscribedPaths", {{"driveId", "d"}}}},
@@ -61,6 +79,16 @@ TEST(OrvaneDriveClientOfflineCalls, SendOneCallEachWithEveryArgument)
         for (std::size_t index = 0; index < cases.size(); ++index) {
             EXPECT_EQ(calls[index].method, cases[index].second.method);
             EXPECT_EQ(calls[index].params, cases[index].second.params) << calls[index].method;
+        }
+        // Every call answered before the client closes: a call still running at close would fail later,
+        // on the callbacks queue.
+        {
+            std::unique_lock lock(answers->mutex);
+            EXPECT_TRUE(answers->changed.wait_for(lock, std::chrono::seconds(20), [&] {
+                return answers->replies + answers->failures.size() == cases.size();
+            }));
+            EXPECT_EQ(answers->replies, cases.size());
+            EXPECT_EQ(answers->failures, std::vector<std::string>{});
         }
         client->close();
     }

@@ -2,6 +2,7 @@
 // sizes, the caller's context, and opens released when the session ends.
 #include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -277,6 +278,46 @@ TEST_F(GMUserFileSystemTest, OpensWhoseReleaseNeverArrivedAreReleasedWhenTheSess
     EXPECT_EQ(mount->fileSystem().openHandleCount(), 0u);
     std::lock_guard lock(delegate->mutex);
     EXPECT_EQ(delegate->released.count("/held"), 1u);
+}
+
+// A folder left open (opendir without closedir) when the volume goes: whether the kernel's background
+// release of the folder arrives before the session ends or never, the host frees the folder's open and
+// releases the file opens through the delegate (LeakSanitizer checks the folder's open at exit).
+TEST_F(GMUserFileSystemTest, FolderAndFileOpensLeftWhenTheVolumeGoesAreReleased)
+{
+    for (auto mode : {GMUserFileSystem::UnmountMode::force, GMUserFileSystem::UnmountMode::lazy}) {
+        SCOPED_TRACE(mode == GMUserFileSystem::UnmountMode::force ? "forced" : "lazy");
+        if (!mount) {
+            auto mounted = FuseMount::mount(delegate);
+            ASSERT_TRUE(mounted) << mounted.error().description();
+            mount = std::move(*mounted);
+        }
+        {
+            std::lock_guard lock(delegate->mutex);
+            delegate->files["/held"] = "data";
+            delegate->released.clear();
+        }
+        int folder = ::open(mount->path().c_str(), O_RDONLY | O_DIRECTORY);
+        ASSERT_GE(folder, 0);
+        char entries[4096];
+        EXPECT_GT(::syscall(SYS_getdents64, folder, entries, sizeof entries), 0);  // readdir through the open
+        int file = ::open(at("held").c_str(), O_RDONLY);
+        ASSERT_GE(file, 0);
+        EXPECT_EQ(mount->fileSystem().openHandleCount(), 2u);
+
+        EXPECT_TRUE(mount->fileSystem().unmount(mode));
+        // Lazy: the volume ends when its last user closes it; the folder's release is sent in the
+        // background and may be dropped when the connection ends first.
+        ::close(file);
+        ::close(folder);
+        EXPECT_TRUE(mount->waitUntilUnmounted(std::chrono::seconds(20)));
+        EXPECT_EQ(mount->fileSystem().openHandleCount(), 0u);
+        {
+            std::lock_guard lock(delegate->mutex);
+            EXPECT_EQ(delegate->released, (std::set<std::string>{"/held"}));
+        }
+        mount.reset();
+    }
 }
 
 TEST_F(GMUserFileSystemTest, InvalidatesCachedItemsAndUnmountsWhenIdle)
