@@ -159,6 +159,17 @@ TEST_F(DriveAddition, SilentAdditionSignsInStoresTheTokenSealedAndConnectsTheDri
     EXPECT_EQ(world.applicationOutput().find(accessToken), std::string::npos);
     EXPECT_EQ(added.output.find(accessToken), std::string::npos);
 
+    // Removed again through the tool: its daemon ends, the drive leaves the list and Drives.db.
+    auto removed = world.runTool({"drives", "remove", "Work"});
+    EXPECT_EQ(removed.status, 0) << removed.output << "\n" << world.applicationOutput();
+    EXPECT_NE(removed.output.find("Drive removed"), std::string::npos) << removed.output;
+    EXPECT_TRUE(listedDrives().empty());
+    for (const auto& [path, content] : filesBelow(storage)) {
+        if (path.filename().string().starts_with("Drives.db")) {
+            EXPECT_EQ(content.find(driveId), std::string::npos) << "the removed drive is still in " << path;
+        }
+    }
+
     terminateAndCheck();
 }
 
