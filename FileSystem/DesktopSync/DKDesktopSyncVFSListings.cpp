@@ -147,29 +147,8 @@ Expected<FuseItemAttributes> DKDesktopSyncVFS::attributesOfItemAtPath(const std:
 
 Expected<FuseVolumeAttributes> DKDesktopSyncVFS::attributesOfFileSystemForPath(const std::string& path)
 {
-    auto local = pathWithRoot(path);
-    struct statvfs st{};
-    if (::statvfs(local.c_str(), &st) != 0)
-        return lastError();
-    FuseVolumeAttributes attributes;
-    attributes.blockSize = st.f_frsize ? st.f_frsize : st.f_bsize;
-    attributes.totalBlocks = st.f_blocks;
-    attributes.freeBlocks = st.f_bfree;
-    attributes.availableBlocks = st.f_bavail;
-    attributes.totalNodes = st.f_files;
-    attributes.freeNodes = st.f_ffree;
-    attributes.maximumNameLength = st.f_namemax;
-    attributes.supportsExtendedDates = true;
-    // Case-insensitive only where the sync folder is case-folded; true when it cannot be told.
-    attributes.supportsCaseSensitiveNames = true;
-    int fd = ::open(m_c.desktopSyncRoot.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_DIRECTORY);
-    if (fd >= 0) {
-        long flags = 0;
-        if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_CASEFOLD_FL))
-            attributes.supportsCaseSensitiveNames = false;
-        ::close(fd);
-    }
-    return attributes;
+    // Case-insensitive only where the sync folder is case-folded.
+    return localVolumeAttributes(pathWithRoot(path), m_c.desktopSyncRoot);
 }
 
 Status DKDesktopSyncVFS::setAttributes(const FuseSetAttributes& attributes, const std::string& path, const UserData&)

@@ -265,11 +265,11 @@ Expected<FuseItemAttributes> DKLoopbackVFS::attributesOfItemAtPath(const std::st
     return localItemAttributes(pathWithRoot(path));
 }
 
-Expected<FuseVolumeAttributes> DKLoopbackVFS::attributesOfFileSystemForPath(const std::string& path)
+Expected<FuseVolumeAttributes> localVolumeAttributes(const std::filesystem::path& path,
+                                                     const std::filesystem::path& caseProbe)
 {
-    auto local = pathWithRoot(path);
     struct statvfs st{};
-    if (::statvfs(local.c_str(), &st) != 0)
+    if (::statvfs(path.c_str(), &st) != 0)
         return lastError();
     FuseVolumeAttributes attributes;
     attributes.blockSize = st.f_frsize ? st.f_frsize : st.f_bsize;
@@ -280,9 +280,8 @@ Expected<FuseVolumeAttributes> DKLoopbackVFS::attributesOfFileSystemForPath(cons
     attributes.freeNodes = st.f_ffree;
     attributes.maximumNameLength = st.f_namemax;
     attributes.supportsExtendedDates = true;
-    // Case-insensitive only where the local folder is case-folded (ext4 casefold); true when unknown.
     attributes.supportsCaseSensitiveNames = true;
-    int fd = ::open(local.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    int fd = ::open(caseProbe.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd >= 0) {
         long flags = 0;
         if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_CASEFOLD_FL))
@@ -290,6 +289,12 @@ Expected<FuseVolumeAttributes> DKLoopbackVFS::attributesOfFileSystemForPath(cons
         ::close(fd);
     }
     return attributes;
+}
+
+Expected<FuseVolumeAttributes> DKLoopbackVFS::attributesOfFileSystemForPath(const std::string& path)
+{
+    auto local = pathWithRoot(path);
+    return localVolumeAttributes(local, local);
 }
 
 Expected<std::vector<std::string>> DKLoopbackVFS::extendedAttributesOfItemAtPath(const std::string& path)

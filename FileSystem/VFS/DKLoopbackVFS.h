@@ -60,3 +60,7 @@ private:
 
 // Attributes of a local item as the volume reports them (lstat: a final link is not followed).
 Expected<FuseItemAttributes> localItemAttributes(const std::filesystem::path& path);
+// Attributes of the local volume holding `path`; names compare case-insensitively only where the folder
+// `caseProbe` is case-folded (ext4 casefold), case-sensitively when that cannot be told.
+Expected<FuseVolumeAttributes> localVolumeAttributes(const std::filesystem::path& path,
+                                                     const std::filesystem::path& caseProbe);
