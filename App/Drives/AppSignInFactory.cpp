@@ -52,16 +52,12 @@ HeaderMap AppSignInFactory::productHeaders(const std::string& clientId)
 
 std::filesystem::path AppSignInFactory::trustedCertificatesFromEnvironment()
 {
+    auto file = DKBackendProvider::trustedCertificatesFromEnvironment();
     const char* value = std::getenv(kTrustedCertificatesVariable);
-    if (!value || !*value)
-        return {};
-    std::filesystem::path file(value);
-    std::error_code error;
-    if (!file.is_absolute() || !std::filesystem::is_regular_file(file, error)) {
-        logger()->warning("Trusted certificates ignored: not an absolute path to a file", {{"path", file.string()}});
-        return {};
-    }
-    logger()->info("Trusting additional certificates", {{"path", file.string()}});
+    if (file.empty() && value && *value)
+        logger()->warning("Trusted certificates ignored: not an absolute path to a file", {{"path", std::string(value)}});
+    else if (!file.empty())
+        logger()->info("Trusting additional certificates", {{"path", file.string()}});
     return file;
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "Modules/Networking/Internal/APIClient/BackendProvider/DKBackendProvider.h"
 #include "Modules/Networking/Internal/APIClient/BackendService/BaseRequest.h"
 
 class DKDriveConnector;
@@ -22,7 +23,7 @@ struct AppSignInFactory {
     // A PEM file of certificates trusted besides the system's, for a service that runs with its own
     // certificate authority (a test or demonstration service on this machine). It adds trust; it never
     // turns a certificate check off.
-    static constexpr const char* kTrustedCertificatesVariable = "ORVANE_TRUSTED_CERTIFICATES";
+    static constexpr const char* kTrustedCertificatesVariable = DKBackendProvider::kTrustedCertificatesVariable;
 
     // Value type: what the sign-in is built from. Every pointer is required.
     struct Parts {

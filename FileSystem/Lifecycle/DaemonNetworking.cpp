@@ -92,6 +92,7 @@ std::shared_ptr<BackendDispatcher> DaemonNetworking::backendDispatcherForDomain(
     auto user = OrvaneUserInfo::getCurrentUser();
     DKBackendProvider::Dependencies dependencies;
     dependencies.currentUserTokenProvider = user;
+    dependencies.additionalTrustedCertificates = DKBackendProvider::trustedCertificatesFromEnvironment();
     DKBackendProvider provider({{"User-Agent", HttpHeader().httpHeaderWithDSSupport(false)}}, user, nullptr,
                                std::move(dependencies));
     auto backend = provider.backendWithBaseURLString(*baseURL, provider.authHeaders(), DKBackendProvider::AuthMiddleware::on);

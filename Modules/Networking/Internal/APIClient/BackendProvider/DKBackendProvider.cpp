@@ -1,6 +1,8 @@
 // Backends per drive and purpose, their headers and their middleware chain.
 #include "Modules/Networking/Internal/APIClient/BackendProvider/DKBackendProvider.h"
 
+#include <cstdlib>
+
 #include "Common/Logger/ZDLoggerFactory.h"
 #include "Common/UserInfo/HttpHeader.h"
 #include "Common/UserInfo/OrvaneUserInfo.h"
@@ -146,4 +148,16 @@ void DKBackendProvider::listenersDispatcherDidFireEvent(const std::shared_ptr<co
     std::lock_guard lock(m_mutex);
     m_domainBackends.erase(driveId);
     m_cloudConfigurationBackends.erase(driveId);
+}
+
+std::filesystem::path DKBackendProvider::trustedCertificatesFromEnvironment()
+{
+    const char* value = std::getenv(kTrustedCertificatesVariable);
+    if (!value || !*value)
+        return {};
+    std::filesystem::path file(value);
+    std::error_code error;
+    if (!file.is_absolute() || !std::filesystem::is_regular_file(file, error))
+        return {};
+    return file;
 }

@@ -33,6 +33,11 @@ public:
     enum class AuthMiddleware { off, on };
 
     static constexpr const char* kNetworkingLogFileName = "networking.log";
+    // A PEM file trusted besides the system's certificates (never instead of checks), named by this
+    // variable: the application and its file-system daemons read the same one.
+    static constexpr const char* kTrustedCertificatesVariable = "ORVANE_TRUSTED_CERTIFICATES";
+    // The file the variable names; empty when it is unset, not absolute or not a regular file.
+    static std::filesystem::path trustedCertificatesFromEnvironment();
     static constexpr const char* kCurlLogFileName = "curl.log";
 
     // What backends are built with besides the application's values; an empty member takes the
