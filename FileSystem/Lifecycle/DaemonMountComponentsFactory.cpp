@@ -270,8 +270,6 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
     if (!built)
         return makeUnexpected(built.error());
     parts->transfers = std::move(*built);
-    if (!parts->transfers->uploadDataProvider())
-        Logger::sharedLogger()->warning(std::string(kNoUploadEngineLogLine));
 
     parts->deleteManager = std::make_unique<DKOrvaneDeleteManager>(DKOrvaneDeleteManager::Collaborators{
         c.listenersDispatcher,

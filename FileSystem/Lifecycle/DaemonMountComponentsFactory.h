@@ -63,9 +63,6 @@ public:
         std::function<void(const std::string& messageText, const std::string& informativeText)> presentAlert;
     };
 
-    // Logged at mount when the transfers give no upload engine (files written are then not uploaded).
-    static constexpr const char* kNoUploadEngineLogLine = "Uploads are not made: the daemon has no upload engine";
-
     // Fails when a database cannot be opened or the cache folder cannot be made; nothing is left running.
     static Expected<std::unique_ptr<DaemonMountComponentsFactory>> create(Configuration configuration);
     ~DaemonMountComponentsFactory() override;

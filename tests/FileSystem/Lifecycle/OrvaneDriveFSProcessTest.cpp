@@ -226,12 +226,6 @@ protected:
         return true;
     }
 
-    // A daemon built without its upload engine says so at mount; what needs uploads cannot be checked.
-    bool daemonHasNoUploadEngine() const
-    {
-        return allLogs().find(DaemonMountComponentsFactory::kNoUploadEngineLogLine) != std::string::npos;
-    }
-
     void startAndWaitForMount()
     {
         auto mountedBefore = mountedCount(m_application->calls());
@@ -413,8 +407,6 @@ TEST_F(OrvaneDriveFSProcessTest, AFileWrittenThroughTheMountIsUploaded)
         auto handed = logs.find("Handing file to upload");
         return handed != std::string::npos && logs.find("/Docs/new.txt", handed) != std::string::npos;
     }));
-    if (daemonHasNoUploadEngine())
-        GTEST_SKIP() << "the daemon has no upload engine yet";
     EXPECT_TRUE(eventually([&] { return readFile(m_base / "cloud/Docs/new.txt") == "written in the mount"; }))
         << "the cloud has: '" << readFile(m_base / "cloud/Docs/new.txt") << "'";
     signalChild(SIGTERM);
@@ -427,8 +419,6 @@ TEST_F(OrvaneDriveFSProcessTest, TheApplicationsUploadNotificationsReachTheUploa
 {
     startAndWaitForMount();
     ASSERT_FALSE(HasFatalFailure());
-    if (daemonHasNoUploadEngine())
-        GTEST_SKIP() << "the daemon has no upload engine yet";
     auto initialStates = [](const std::vector<FakeApplicationIPC::Call>& calls) {
         size_t count = 0;
         for (auto& call : calls)
@@ -544,7 +534,7 @@ TEST_F(OrvaneDriveFSProcessTest, StartAfterSigkillRepairsTheStaleMountAndKeepsTh
     // The kill comes once the upload engine has taken the file into its store (a file closed a moment
     // before a crash is not promised to anyone), or when there is no engine.
     EXPECT_TRUE(eventually([&] {
-        return daemonHasNoUploadEngine() || allLogs().find("UploadPreparedEvent") != std::string::npos;
+        return allLogs().find("UploadPreparedEvent") != std::string::npos;
     }));
     signalChild(SIGKILL);
     EXPECT_EQ(waitForExit(kWait), 128 + SIGKILL);
@@ -558,11 +548,6 @@ TEST_F(OrvaneDriveFSProcessTest, StartAfterSigkillRepairsTheStaleMountAndKeepsTh
     ASSERT_EQ(::stat(database.c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino) << "the metadata database is kept, not made anew";
     EXPECT_EQ(readFile(mountPath() / "Docs/a.txt"), "hello world");
-    if (daemonHasNoUploadEngine()) {
-        // Nothing can tell which files wait for upload: the cache is kept whole and serves the file.
-        EXPECT_EQ(readFile(mountPath() / "Docs/kept.txt"), "through the mount");
-        GTEST_SKIP() << "the daemon has no upload engine yet: the written file cannot reach the cloud";
-    }
     EXPECT_TRUE(eventually([&] { return readFile(m_base / "cloud/Docs/kept.txt") == "through the mount"; }))
         << "the file written before the kill never reached the cloud";
     // The listing the new daemon cached before the upload ended lives a few seconds.
