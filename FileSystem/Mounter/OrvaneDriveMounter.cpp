@@ -102,6 +102,7 @@ void OrvaneDriveMounter::mountOrvaneDrive()
         m_orvaneVFS = orvaneVFS;
         m_userFileSystem = std::move(userFileSystem);
         m_observing = true;
+        m_unmounting = false;
     }
     std::error_code error;
     std::filesystem::create_directories(m_collaborators.mountDirectory, error);
@@ -113,14 +114,30 @@ void OrvaneDriveMounter::mountOrvaneDrive()
 
 void OrvaneDriveMounter::unmountOrvaneDrive()
 {
-    GMUserFileSystem* fileSystem = userFileSystem();
+    GMUserFileSystem* fileSystem = nullptr;
+    {
+        std::lock_guard lock(m_mutex);
+        fileSystem = m_userFileSystem.get();
+        if (fileSystem && m_unmounting) {
+            // The application repeats its request until it hears from us: a repeat while the volume goes
+            // (or after it went) is not a failed unmount.
+            Logger::sharedLogger()->info("The drive is already being unmounted.");
+            return;
+        }
+        m_unmounting = fileSystem != nullptr;
+    }
     if (!fileSystem) {
         orvaneDriveUnmountFailedWithError(Error{"NSPOSIXErrorDomain", EINVAL, "no volume is mounted"});
         return;
     }
     auto result = fileSystem->unmount(GMUserFileSystem::UnmountMode::normal);
-    if (!result)
+    if (!result) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_unmounting = false;  // the volume is still there: a later request tries again
+        }
         orvaneDriveUnmountFailedWithError(result.error());
+    }
 }
 
 void OrvaneDriveMounter::orvaneDriveWillMount()

@@ -72,4 +72,6 @@ private:
     std::shared_ptr<DKOrvaneVFS> m_orvaneVFS;
     std::unique_ptr<GMUserFileSystem> m_userFileSystem;
     bool m_observing = false;
+    // An unmount was asked for and has not failed.
+    bool m_unmounting = false;
 };

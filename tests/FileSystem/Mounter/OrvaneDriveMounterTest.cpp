@@ -141,6 +141,8 @@ TEST(OrvaneDriveMounter, MountsReportsAndUnmountsOnlyForItsOwnDrive)
         EXPECT_TRUE(mounter.userFileSystem()->isMounted());
         EXPECT_TRUE(operation.execute({{"name", "unmount"}, {"driveName", "Caf\xC3\xA9 Drive"}}, nullptr));
         ASSERT_TRUE(recorder.waitFor("terminate"));
+        // The application repeats its request until it hears from the daemon: a repeat is no failure.
+        EXPECT_TRUE(operation.execute({{"name", "unmount"}, {"driveName", "Caf\xC3\xA9 Drive"}}, nullptr));
     }
     EXPECT_EQ(recorder.snapshot(),
               (std::vector<std::string>{"prepare", "willMount", "buildCache", "fileSystems", "status 0",
