@@ -600,10 +600,16 @@ private:
             return ::writev(fd, iov, count);
         if (header.unique == kSyntheticUnique)
             return static_cast<ssize_t>(header.len);
+        auto* fuseObject = static_cast<struct fuse*>(userData);
+        // The open is recorded before the kernel has the reply: once it has, its release can be read by
+        // another request thread at once, and must find the record to remove.
+        std::optional<std::uint64_t> opened;
+        if (header.unique != 0)
+            opened = shared().willReply(fuseObject, header, iov, count);
         ssize_t written = ::writev(fd, iov, count);
         int error = errno;  // libfuse reads it after a failed write (an interrupted open)
-        if (header.unique != 0)
-            shared().sawReply(static_cast<struct fuse*>(userData), header, iov, count, written >= 0);
+        if (written < 0 && opened)
+            shared().forget(fuseObject, *opened);  // the kernel did not take it: libfuse releases it itself
         errno = error;
         return written;
     }
@@ -624,24 +630,31 @@ private:
                 found->second.open.erase(release.fh);
         }
     }
-    void sawReply(struct fuse* fuseObject, const fuse_out_header& header, const struct iovec* iov, int count,
-                  bool delivered)
+    // A successful reply to a folder open: records the handle and answers it.
+    std::optional<std::uint64_t> willReply(struct fuse* fuseObject, const fuse_out_header& header,
+                                           const struct iovec* iov, int count)
     {
         std::lock_guard lock(m_mutex);
         auto found = m_sessions.find(fuseObject);
         if (found == m_sessions.end())
-            return;
+            return std::nullopt;
         auto opening = found->second.opening.find(header.unique);
         if (opening == found->second.opening.end())
-            return;
+            return std::nullopt;
         auto node = opening->second;
         found->second.opening.erase(opening);
-        // An open the kernel did not take (interrupted) is released by libfuse at once.
-        if (!delivered || header.error != 0 || count < 2 || iov[1].iov_len < sizeof(fuse_open_out))
-            return;
+        if (header.error != 0 || count < 2 || iov[1].iov_len < sizeof(fuse_open_out))
+            return std::nullopt;
         fuse_open_out open;
         std::memcpy(&open, iov[1].iov_base, sizeof open);
         found->second.open[open.fh] = node;
+        return open.fh;
+    }
+    void forget(struct fuse* fuseObject, std::uint64_t handle)
+    {
+        std::lock_guard lock(m_mutex);
+        if (auto found = m_sessions.find(fuseObject); found != m_sessions.end())
+            found->second.open.erase(handle);
     }
 
     std::mutex m_mutex;
