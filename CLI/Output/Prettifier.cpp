@@ -38,13 +38,6 @@ std::string spacedColons(const std::string& text)
     return out;
 }
 
-std::string withPlainSlashes(std::string text)
-{
-    for (size_t at = text.find("\\/"); at != std::string::npos; at = text.find("\\/", at))
-        text.replace(at, 2, "/"), ++at;
-    return text;
-}
-
 }  // namespace
 
 Expected<std::string> Prettifier::prettyText(const nlohmann::json& value)
@@ -60,7 +53,7 @@ Expected<std::string> Prettifier::prettyText(const nlohmann::json& value)
         return makeUnexpected(Error{kErrorDomain, unableToParseObject, message,
                                     {{Error::kLocalizedDescriptionKey, message}}});
     }
-    return withPlainSlashes(spacedColons(serialized));
+    return spacedColons(serialized);  // the writer never escapes "/"
 }
 
 Status Prettifier::print(const nlohmann::json& value)

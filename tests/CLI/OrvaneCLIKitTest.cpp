@@ -273,6 +273,11 @@ TEST(CLIOutput, PrettyJSONWithPlainSlashesAndTheFailureLine)
     auto colon = Prettifier::prettyText(json{{"a:b", "c: d"}});
     ASSERT_TRUE(colon);
     EXPECT_EQ(*colon, "{\n  \"a:b\" : \"c: d\"\n}");
+    // A backslash before a slash in a name stays escaped (printing it as "\/" would lose the backslash).
+    auto backslash = Prettifier::prettyText(json{{"path", "a\\/b"}});
+    ASSERT_TRUE(backslash);
+    EXPECT_EQ(*backslash, "{\n  \"path\" : \"a\\\\/b\"\n}");
+    EXPECT_EQ(json::parse(*backslash)["path"], "a\\/b");
     EXPECT_EQ(*Prettifier::prettyText(json::array()), "[]");
     auto broken = Prettifier::prettyText(json{{"name", std::string("bad\xff")}});
     ASSERT_FALSE(broken);
