@@ -91,14 +91,20 @@ void DKDriveHosts::connectToHost(const HostEntry& host, const Drive& drive, Swit
 
 void DKDriveHosts::handleBackendSwitchingStatus(const std::string& driveUUID, const std::string& baseURL, bool status)
 {
-    std::lock_guard lock(m_switchMutex);
-    auto url = m_connectingHosts.find(driveUUID);
-    auto completion = m_connectingHostsCompletions.find(driveUUID);
-    bool switched = status && url != m_connectingHosts.end() && url->second == baseURL;
-    if (completion != m_connectingHostsCompletions.end() && completion->second)
-        completion->second(switched);
-    m_connectingHosts.erase(driveUUID);
-    m_connectingHostsCompletions.erase(driveUUID);
+    SwitchCompletion completion;
+    bool switched = false;
+    {
+        std::lock_guard lock(m_switchMutex);
+        auto url = m_connectingHosts.find(driveUUID);
+        switched = status && url != m_connectingHosts.end() && url->second == baseURL;
+        if (auto found = m_connectingHostsCompletions.find(driveUUID); found != m_connectingHostsCompletions.end())
+            completion = std::move(found->second);
+        m_connectingHosts.erase(driveUUID);
+        m_connectingHostsCompletions.erase(driveUUID);
+    }
+    // Called after the lock is dropped, so a completion may start the next switch.
+    if (completion)
+        completion(switched);
 }
 
 std::vector<std::string> DKDriveHosts::vortiqSyncedFolders(const std::string& driveId) const

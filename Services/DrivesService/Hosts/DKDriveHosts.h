@@ -38,8 +38,8 @@ public:
 
 // Owner: the application, beside the drives service (std::shared_ptr). Thread-safe: m_servicesMutex
 // guards the discovered hosts, m_statesMutex the refresh states (each event is fired under its lock),
-// m_switchMutex the pending host switches (a switch's completion runs under it: it must not wait for
-// another thread that starts a switch); the container locks itself.
+// m_switchMutex the pending host switches (a switch's completion is called after it is dropped); the
+// container locks itself.
 class DKDriveHosts {
 public:
     using Publisher = std::function<void(const std::string& name, const nlohmann::json& params)>;

@@ -172,6 +172,16 @@ TEST(DriveHosts, AHostSwitchCompletesOnceWithWhetherTheRequestedHostWasReached)
     world.hosts->connectToHost(HostEntry{"Box", "https://box.lan", 1, 0, 1}, *world.drive, [&](bool ok) { answers.push_back(ok); });
     world.call("drives_switching_backend_status", {{"driveId", "UUID-A"}, {"baseURL", "https://box.lan"}, {"status", false}});
     EXPECT_EQ(answers.back(), false);
+
+    // A completion may start the next switch at once.
+    world.hosts->connectToHost(HostEntry{"Box", "https://box.lan", 1, 0, 1}, *world.drive, [&](bool ok) {
+        answers.push_back(ok);
+        world.hosts->connectToHost(HostEntry{"Cloud", "https://acme.example.com", 0, 0, 1}, *world.drive,
+                                   [&](bool again) { answers.push_back(again); });
+    });
+    world.call("drives_switching_backend_status", {{"driveId", "UUID-A"}, {"baseURL", "https://box.lan"}, {"status", true}});
+    world.call("drives_switching_backend_status", {{"driveId", "UUID-A"}, {"baseURL", "https://acme.example.com"}, {"status", true}});
+    EXPECT_EQ(answers, (std::vector<bool>{false, false, true, false, true, true}));
 }
 
 TEST(DriveHosts, ApplianceSyncedFoldersAreKeptPerDriveAndEveryChangeIsPublished)
