@@ -129,3 +129,10 @@ std::optional<nlohmann::json> DKDrivesServiceVortiqSyncedHandler::handleEventWit
     hosts->updateVortiqSyncedFolders(texts(params, "removed"), driveId, true);
     return kOk;
 }
+
+void registerDriveHostsHandlers(const std::shared_ptr<DKDriveHosts>& hosts, DKNamedEventsSyncHandlersDispatcher& dispatcher)
+{
+    dispatcher.registerHandler(std::make_shared<DKDrivesServiceDiscoveredServicesUpdatedHandler>(hosts));
+    dispatcher.registerHandler(std::make_shared<DKDrivesServiceVortiqConnectedHandler>(hosts));
+    dispatcher.registerHandler(std::make_shared<DKDrivesServiceVortiqSyncedHandler>(hosts));
+}

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "Common/IPC/NamedEvents/DKNamedEventsSyncHandlersDispatcher.h"
 #include "Common/IPC/NamedEvents/DKNamedEventsSyncHandlersProtocol.h"
 #include "Services/DrivesService/Hosts/DKDriveHosts.h"
 
@@ -49,3 +50,6 @@ public:
 private:
     const std::weak_ptr<DKDriveHosts> m_hosts;
 };
+
+// Registers the three handlers over the hosts (the drives service's dispatcher, beside its own handlers).
+void registerDriveHostsHandlers(const std::shared_ptr<DKDriveHosts>& hosts, DKNamedEventsSyncHandlersDispatcher& dispatcher);

@@ -78,9 +78,7 @@ struct HostsWorld {
         hostsParts.connectionMonitor = monitor;
         hostsParts.hostQueue = DispatchQueue::createSerial("test.hosts.main");
         hosts = std::make_shared<DKDriveHosts>(hostsParts);
-        service->remoteCallsDispatcher().registerHandler(std::make_shared<DKDrivesServiceDiscoveredServicesUpdatedHandler>(hosts));
-        service->remoteCallsDispatcher().registerHandler(std::make_shared<DKDrivesServiceVortiqConnectedHandler>(hosts));
-        service->remoteCallsDispatcher().registerHandler(std::make_shared<DKDrivesServiceVortiqSyncedHandler>(hosts));
+        registerDriveHostsHandlers(hosts, service->remoteCallsDispatcher());
     }
     ~HostsWorld() { service->waitForOperations(); }
     nlohmann::json call(const std::string& method, const nlohmann::json& params)
