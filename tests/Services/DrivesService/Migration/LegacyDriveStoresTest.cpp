@@ -89,6 +89,69 @@ TEST(LegacyDrivesStorage, ReadsTheKeyedArchiveListAndLeavesTheListOnMissingOrDam
     storage.removeDrivesSettings();  // a missing file is not an error
 }
 
+TEST(LegacyDrivesStorage, ReadsAListArchivedByAnOlderVersion)
+{
+    // The keyed archive of an NSMutableArray holding one NSMutableDictionary, in the XML form.
+    const std::string archive = R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0">
+<dict>
+  <key>$archiver</key><string>NSKeyedArchiver</string>
+  <key>$version</key><integer>100000</integer>
+  <key>$top</key><dict><key>root</key><dict><key>CF$UID</key><integer>1</integer></dict></dict>
+  <key>$objects</key>
+  <array>
+    <string>$null</string>
+    <dict>
+      <key>NS.objects</key><array><dict><key>CF$UID</key><integer>2</integer></dict></array>
+      <key>$class</key><dict><key>CF$UID</key><integer>13</integer></dict>
+    </dict>
+    <dict>
+      <key>NS.keys</key>
+      <array>
+        <dict><key>CF$UID</key><integer>3</integer></dict>
+        <dict><key>CF$UID</key><integer>4</integer></dict>
+        <dict><key>CF$UID</key><integer>5</integer></dict>
+        <dict><key>CF$UID</key><integer>6</integer></dict>
+      </array>
+      <key>NS.objects</key>
+      <array>
+        <dict><key>CF$UID</key><integer>7</integer></dict>
+        <dict><key>CF$UID</key><integer>8</integer></dict>
+        <dict><key>CF$UID</key><integer>9</integer></dict>
+        <dict><key>CF$UID</key><integer>10</integer></dict>
+      </array>
+      <key>$class</key><dict><key>CF$UID</key><integer>11</integer></dict>
+    </dict>
+    <string>username</string>
+    <string>driveDomain</string>
+    <string>description</string>
+    <string>remount</string>
+    <string>ann</string>
+    <string>acme</string>
+    <string>Work</string>
+    <string>Mounted</string>
+    <dict>
+      <key>$classname</key><string>NSMutableDictionary</string>
+      <key>$classes</key><array><string>NSMutableDictionary</string><string>NSDictionary</string><string>NSObject</string></array>
+    </dict>
+    <string>unused</string>
+    <dict>
+      <key>$classname</key><string>NSMutableArray</string>
+      <key>$classes</key><array><string>NSMutableArray</string><string>NSArray</string><string>NSObject</string></array>
+    </dict>
+  </array>
+</dict>
+</plist>
+)";
+    StoresWorld world;
+    writeFile(world.support / "drives.plist", archive);
+    DKDrivesStorage storage(world.fileManager, std::make_shared<DKKeyedArchiving>(), world.workingDirectory);
+    storage.loadDrivesSettings();
+    EXPECT_EQ(storage.drivesSettings(),
+              (std::vector<nlohmann::json>{{{"username", "ann"}, {"driveDomain", "acme"}, {"description", "Work"}, {"remount", "Mounted"}}}));
+}
+
 TEST(LegacyDriveSettings, ReadsBase64JsonFromThePrivateFolderAndCompletesTheUUID)
 {
     StoresWorld world;
