@@ -68,6 +68,9 @@
 #include "Services/DrivesService/DKDriveSettingsStorage.h"
 #include "Services/DrivesService/DKDrivesService.h"
 #include "Services/DrivesService/DrivesServiceHandlers.h"
+#include "Services/DrivesService/Migration/DKDriveMigratorFactory.h"
+#include "Modules/Networking/Internal/APIClient/BackendProvider/DKBackendProvider.h"
+#include "Modules/Networking/Internal/APIClient/BackendProvider/LaunchContextAdapter.h"
 
 extern char** environ;
 
@@ -590,7 +593,12 @@ void AppDelegate::setupCommandLineService()
 
 void AppDelegate::migrateDrives()
 {
-    // WIRING POINT (drives): the drive migrator runs here asynchronously and calls this completion.
+    // The drives of an older installation move into the drive store; the rest of the start waits for it.
+    std::shared_ptr<DKDrivesService> drivesService;
+    {
+        std::lock_guard lock(m_mutex);
+        drivesService = m_drivesService;
+    }
     std::weak_ptr<AppDelegate> weakSelf = weak_from_this();
     auto completion = [weakSelf] {
         logger()->info("Migration complete");
@@ -599,7 +607,24 @@ void AppDelegate::migrateDrives()
                 self->startServerAndSyncEngine();
         });
     };
-    completion();
+    if (!drivesService) {
+        completion();
+        return;
+    }
+    // Drives saved without account identifiers are completed from the service with their own token.
+    DKBackendProvider::Dependencies dependencies;
+    dependencies.launchContext = std::make_shared<LaunchContextAdapter>(m_launchContext);
+    dependencies.additionalTrustedCertificates = AppSignInFactory::trustedCertificatesFromEnvironment();
+    std::string clientId = m_standardDefaults ? m_standardDefaults->stringForKey(kClientIdKey).value_or("") : "";
+    auto backends = std::make_shared<DKBackendProvider>(AppSignInFactory::productHeaders(clientId), m_userPreferences,
+                                                        [] {}, std::move(dependencies));
+    DriveBackendProvider backendForDrive = [backends, drivesService](const Drive& drive) -> std::shared_ptr<OVBackendService> {
+        auto token = drivesService->readTokenForDrive(drive);
+        return backends->backendForDrive(drive, token ? std::make_shared<Token>(*token) : nullptr);
+    };
+    auto migrator = DKDriveMigratorFactory::driveMigratorWithDrivesService(drivesService, std::move(backendForDrive),
+                                                                           m_userDrivesPreferences);
+    migrator->migrate(std::move(completion));
 }
 
 void AppDelegate::initPowerNotifications()

@@ -1,0 +1,138 @@
+// The hosts' IPC handlers.
+#include "Services/DrivesService/Hosts/DKDriveHostsHandlers.h"
+
+#include "Platform/Localization/LocalizedStrings.h"
+
+namespace {
+const nlohmann::json kOk = {{"status", "ok"}};
+
+std::string text(const nlohmann::json& params, const char* key)
+{
+    auto found = params.is_object() ? params.find(key) : params.end();
+    return found != params.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+bool flag(const nlohmann::json& params, const char* key)
+{
+    auto found = params.is_object() ? params.find(key) : params.end();
+    if (found == params.end())
+        return false;
+    if (found->is_boolean())
+        return found->get<bool>();
+    if (found->is_number())
+        return found->get<double>() != 0;
+    return false;
+}
+
+std::int64_t integer(const nlohmann::json& value)
+{
+    if (value.is_number_integer())
+        return value.get<std::int64_t>();
+    if (value.is_number())
+        return static_cast<std::int64_t>(value.get<double>());
+    return 0;
+}
+
+std::vector<std::string> texts(const nlohmann::json& params, const char* key)
+{
+    std::vector<std::string> result;
+    auto found = params.is_object() ? params.find(key) : params.end();
+    if (found == params.end() || !found->is_array())
+        return result;
+    for (const auto& item : *found) {
+        if (item.is_string())
+            result.push_back(item.get<std::string>());
+    }
+    return result;
+}
+}  // namespace
+
+std::optional<nlohmann::json> DKDrivesServiceDiscoveredServicesUpdatedHandler::handleEventWithName(
+    const std::string&, const nlohmann::json& params, std::optional<Error>*)
+{
+    auto hosts = m_hosts.lock();
+    if (!hosts)
+        return std::nullopt;
+    auto driveId = text(params, "driveId");
+    auto now = std::chrono::system_clock::now();
+    if (params.is_object() && params.contains("errorCode")) {
+        auto code = integer(params["errorCode"]);
+        bool connectionIssues = code == kNotConnectedCode;
+        auto description = connectionIssues
+                               ? localizedString("Advanced", "com.orvane.advanced.status.noConnection", "No connection")
+                               : localizedString("Advanced", "com.orvane.advanced.error.refresh", "Failed to refresh");
+        auto error = Error::make(kErrorDomain, static_cast<int>(code), description,
+                                 {{Error::kLocalizedDescriptionKey, description}});
+        hosts->updateDiscoveredServicesRefreshState(HostsRefreshState::failureWithTimestamp(now, connectionIssues, error), driveId);
+        return kOk;
+    }
+    hosts->updateDiscoveredServicesRefreshState(HostsRefreshState::successWithTimestamp(now), driveId);
+    std::vector<HostEntry> services;
+    auto found = params.is_object() ? params.find("services") : params.end();
+    if (found != params.end() && found->is_array()) {
+        for (const auto& service : *found) {
+            if (!service.is_object())
+                continue;
+            HostEntry entry;
+            entry.name = service.contains("name") && service["name"].is_string()
+                             ? service["name"].get<std::string>()
+                             : localizedString("Drives", "com.orvane.drives.label.cloudConnection", "Cloud Connection");
+            entry.url = text(service, "url");
+            entry.latency = service.value("latency", nlohmann::json());
+            entry.type = HostEntry::hostTypeFromBackendType(integer(service.value("type", nlohmann::json(0))));
+            entry.status = HostEntry::hostStatusFromServiceStatus(integer(service.value("state", nlohmann::json(-1))));
+            services.push_back(std::move(entry));
+        }
+    }
+    hosts->updateDiscoveredServices(std::move(services), driveId);
+    return kOk;
+}
+
+bool DKDrivesServiceVortiqConnectedHandler::canHandleEventWithName(const std::string& name)
+{
+    return name == "drives_selected_backend_changed" || name == "drives_switching_backend_status";
+}
+
+std::optional<nlohmann::json> DKDrivesServiceVortiqConnectedHandler::handleEventWithName(const std::string& name,
+                                                                                        const nlohmann::json& params,
+                                                                                        std::optional<Error>*)
+{
+    auto hosts = m_hosts.lock();
+    if (!hosts)
+        return std::nullopt;
+    if (name == "drives_switching_backend_status") {
+        hosts->handleBackendSwitchingStatus(text(params, "driveId"), text(params, "baseURL"), flag(params, "status"));
+        return kOk;
+    }
+    if (!hosts->selectedBackendChanged(text(params, "driveId"), text(params, "baseURL"), text(params, "friendlyName"),
+                                       flag(params, "isVortiq"), flag(params, "isOnline")))
+        return nlohmann::json{{"status", "error"}};
+    return kOk;
+}
+
+bool DKDrivesServiceVortiqSyncedHandler::canHandleEventWithName(const std::string& name)
+{
+    return name == "drives_load_vortiq_synced_folders" || name == "drives_update_vortiq_synced_folders";
+}
+
+std::optional<nlohmann::json> DKDrivesServiceVortiqSyncedHandler::handleEventWithName(const std::string& name,
+                                                                                     const nlohmann::json& params,
+                                                                                     std::optional<Error>*)
+{
+    auto hosts = m_hosts.lock();
+    if (!hosts)
+        return std::nullopt;
+    auto driveId = text(params, "driveId");
+    if (name == "drives_load_vortiq_synced_folders")
+        return nlohmann::json{{"driveId", driveId}, {"folders", hosts->vortiqSyncedFolders(driveId)}};
+    hosts->updateVortiqSyncedFolders(texts(params, "added"), driveId, false);
+    hosts->updateVortiqSyncedFolders(texts(params, "removed"), driveId, true);
+    return kOk;
+}
+
+void registerDriveHostsHandlers(const std::shared_ptr<DKDriveHosts>& hosts, DKNamedEventsSyncHandlersDispatcher& dispatcher)
+{
+    dispatcher.registerHandler(std::make_shared<DKDrivesServiceDiscoveredServicesUpdatedHandler>(hosts));
+    dispatcher.registerHandler(std::make_shared<DKDrivesServiceVortiqConnectedHandler>(hosts));
+    dispatcher.registerHandler(std::make_shared<DKDrivesServiceVortiqSyncedHandler>(hosts));
+}

@@ -1,0 +1,24 @@
+// Per drive id, the folders whose content comes from an on-premises appliance (as the daemon reports
+// their paths). A folder covers the folders below it: adding one drops those.
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+// Thread-safe: m_mutex guards the map.
+class DKVortiqSyncedContainer {
+public:
+    // False when the folder is already there; otherwise drops the drive's folders below it and adds it.
+    bool addSyncedFolder(const std::string& folder, const std::string& driveId);
+    // True when the folder was there (it is removed).
+    bool removeSyncedFolder(const std::string& folder, const std::string& driveId);
+    std::vector<std::string> syncedFoldersForDriveId(const std::string& driveId) const;
+
+private:
+    // Guarded by m_mutex.
+    mutable std::mutex m_mutex;
+    std::map<std::string, std::set<std::string>> m_folders;
+};
