@@ -1,8 +1,32 @@
 #include "App/Installation/OVInstallationValidator.h"
 
+#include "App/Installation/OVInstallationURLSchemeValidator.h"
 #include "App/Installation/OVInstallationUninstallerLinkValidator.h"
 #include "Common/Logger/Logger.h"
 #include "Platform/Paths/ApplicationSupportPaths.h"
+
+#include <cstdlib>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+
+// An absolute path from the environment variable, else the home folder joined with the fallback.
+std::filesystem::path xdgFolder(const char* variable, const char* fallbackBelowHome)
+{
+    if (const char* value = std::getenv(variable); value && *value == '/')
+        return value;
+    const char* home = std::getenv("HOME");
+    if (!home || *home != '/') {
+        const passwd* account = ::getpwuid(::getuid());
+        home = account ? account->pw_dir : nullptr;
+    }
+    if (!home || *home != '/')
+        return {};
+    return std::filesystem::path(home) / fallbackBelowHome;
+}
+
+}  // namespace
 
 OVInstallationContext OVInstallationContext::current()
 {
@@ -13,6 +37,10 @@ OVInstallationContext OVInstallationContext::current()
         context.bundlePath = program.parent_path();
     if (auto support = ApplicationSupportPaths::path())
         context.applicationSupportPath = *support / ApplicationSupportPaths::kSupportFolderName;
+    if (auto data = xdgFolder("XDG_DATA_HOME", ".local/share"); !data.empty())
+        context.applicationsFolder = data / "applications";
+    if (auto config = xdgFolder("XDG_CONFIG_HOME", ".config"); !config.empty())
+        context.mimeAppsListPath = config / "mimeapps.list";
     return context;
 }
 
@@ -25,9 +53,10 @@ OVInstallationValidator::OVInstallationValidator(std::vector<std::unique_ptr<OVI
 std::unique_ptr<OVInstallationValidator> OVInstallationValidator::standardValidator()
 {
     // A program folder carries no per-language resources or old product name to repair here; the
-    // uninstaller link is the one check this installation needs.
+    // uninstaller link and the URL schemes' desktop entry are the checks this installation needs.
     std::vector<std::unique_ptr<OVInstallationValidatorProtocol>> validators;
     validators.push_back(std::make_unique<OVInstallationUninstallerLinkValidator>());
+    validators.push_back(std::make_unique<OVInstallationURLSchemeValidator>());
     return std::make_unique<OVInstallationValidator>(std::move(validators));
 }
 

@@ -73,3 +73,25 @@ bool UserNotificationCenter::scheduleNotification(const UserNotification& notifi
     sd_bus_message_unref(call);
     return delivered;
 }
+
+void UserNotificationCenter::setDelegate(std::weak_ptr<UserNotificationCenterDelegate> delegate)
+{
+    std::lock_guard lock(m_delegateMutex);
+    m_delegate = std::move(delegate);
+}
+
+std::shared_ptr<UserNotificationCenterDelegate> UserNotificationCenter::delegate() const
+{
+    std::lock_guard lock(m_delegateMutex);
+    return m_delegate.lock();
+}
+
+void UserNotificationCenter::didReceiveNotificationResponse(const UserNotification& notification, std::function<void()> completion)
+{
+    if (auto target = delegate()) {
+        target->userNotificationCenterDidReceiveNotification(*this, notification, std::move(completion));
+        return;
+    }
+    if (completion)
+        completion();
+}

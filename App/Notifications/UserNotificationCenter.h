@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "App/Notifications/UserNotification.h"
+#include "App/Notifications/UserNotificationCenterDelegate.h"
 
 struct sd_bus;
 
@@ -27,6 +28,13 @@ public:
     // Posts the notification now; true when the service accepted it.
     bool scheduleNotification(const UserNotification& notification);
 
+    // The delegate told of clicks (held weakly).
+    void setDelegate(std::weak_ptr<UserNotificationCenterDelegate> delegate);
+    std::shared_ptr<UserNotificationCenterDelegate> delegate() const;
+    // The user clicked the notification: the delegate handles it on the calling queue; the completion runs
+    // once, also when there is no delegate.
+    void didReceiveNotificationResponse(const UserNotification& notification, std::function<void()> completion);
+
 private:
     sd_bus* busLocked();
 
@@ -34,4 +42,7 @@ private:
     std::mutex m_mutex;
     sd_bus* m_bus = nullptr;
     bool m_busUnavailable = false;
+    // Guarded by m_delegateMutex (never held while the delegate runs).
+    mutable std::mutex m_delegateMutex;
+    std::weak_ptr<UserNotificationCenterDelegate> m_delegate;
 };
