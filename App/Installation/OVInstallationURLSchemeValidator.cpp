@@ -1,6 +1,9 @@
 #include "App/Installation/OVInstallationURLSchemeValidator.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <pwd.h>
+#include <unistd.h>
 #include <sstream>
 #include <vector>
 
@@ -52,6 +55,22 @@ std::string trimmed(const std::string& text)
     return text.substr(begin, end - begin + 1);
 }
 
+// An absolute path from the environment variable, else the home folder joined with the fallback; empty
+// when no home is known.
+std::filesystem::path xdgFolder(const char* variable, const char* fallbackBelowHome)
+{
+    if (const char* value = std::getenv(variable); value && *value == '/')
+        return value;
+    const char* home = std::getenv("HOME");
+    if (!home || *home != '/') {
+        const passwd* account = ::getpwuid(::getuid());
+        home = account ? account->pw_dir : nullptr;
+    }
+    if (!home || *home != '/')
+        return {};
+    return std::filesystem::path(home) / fallbackBelowHome;
+}
+
 // Writes the content when the file does not hold it already.
 void writeIfChanged(const std::filesystem::path& path, const std::string& content, const char* what)
 {
@@ -65,6 +84,19 @@ void writeIfChanged(const std::filesystem::path& path, const std::string& conten
 }
 
 }  // namespace
+
+OVInstallationURLSchemeValidator::OVInstallationURLSchemeValidator(std::optional<std::filesystem::path> applicationsFolder,
+                                                                   std::optional<std::filesystem::path> mimeAppsListPath)
+    : m_applicationsFolder(applicationsFolder ? *applicationsFolder : [] {
+          auto data = xdgFolder("XDG_DATA_HOME", ".local/share");
+          return data.empty() ? data : data / "applications";
+      }()),
+      m_mimeAppsListPath(mimeAppsListPath ? *mimeAppsListPath : [] {
+          auto config = xdgFolder("XDG_CONFIG_HOME", ".config");
+          return config.empty() ? config : config / "mimeapps.list";
+      }())
+{
+}
 
 std::optional<std::string> OVInstallationURLSchemeValidator::desktopEntry(const std::filesystem::path& program)
 {
@@ -130,7 +162,7 @@ std::string OVInstallationURLSchemeValidator::mimeAppsListWithDefaults(const std
 
 bool OVInstallationURLSchemeValidator::validate(const OVInstallationContext& context, OVInstallationValidatorCommandsCollector&)
 {
-    if (context.bundlePath.empty() || context.applicationsFolder.empty())
+    if (context.bundlePath.empty() || m_applicationsFolder.empty())
         return true;
     auto program = context.bundlePath / kProgramName;
     std::error_code error;
@@ -141,10 +173,10 @@ bool OVInstallationURLSchemeValidator::validate(const OVInstallationContext& con
         Logger::sharedLogger()->error("Cannot register the URL schemes: the program's path cannot be written in a desktop entry");
         return true;
     }
-    writeIfChanged(context.applicationsFolder / kDesktopEntryName, *entry, "desktop entry");
-    if (!context.mimeAppsListPath.empty()) {
-        auto current = readWholeFile(context.mimeAppsListPath);
-        writeIfChanged(context.mimeAppsListPath, mimeAppsListWithDefaults(current ? *current : std::string()), "mimeapps.list");
+    writeIfChanged(m_applicationsFolder / kDesktopEntryName, *entry, "desktop entry");
+    if (!m_mimeAppsListPath.empty()) {
+        auto current = readWholeFile(m_mimeAppsListPath);
+        writeIfChanged(m_mimeAppsListPath, mimeAppsListWithDefaults(current ? *current : std::string()), "mimeapps.list");
     }
     return true;
 }

@@ -10,12 +10,18 @@
 
 #include "App/Installation/OVInstallationValidatorProtocol.h"
 
-// Stateless.
+// Immutable after construction.
 class OVInstallationURLSchemeValidator : public OVInstallationValidatorProtocol {
 public:
     static constexpr const char* kDesktopEntryName = "com.orvane.OrvaneConnect.desktop";
     static constexpr const char* kProgramName = "OrvaneConnect";
     static constexpr const char* kSchemes[] = {"orvane", "orvanecollab"};
+
+    // The user's desktop entries folder ($XDG_DATA_HOME/applications, default ~/.local/share/applications)
+    // and default-application list ($XDG_CONFIG_HOME/mimeapps.list, default ~/.config/mimeapps.list)
+    // unless given; nothing is written where no home is known.
+    explicit OVInstallationURLSchemeValidator(std::optional<std::filesystem::path> applicationsFolder = std::nullopt,
+                                              std::optional<std::filesystem::path> mimeAppsListPath = std::nullopt);
 
     // Writes the entry and the defaults when the program is installed in the bundle folder. Always true.
     bool validate(const OVInstallationContext& context, OVInstallationValidatorCommandsCollector& collector) override;
@@ -26,4 +32,9 @@ public:
     // The list with both schemes' defaults set to the entry in [Default Applications] (the section is
     // added when missing); every other line unchanged.
     static std::string mimeAppsListWithDefaults(const std::string& list);
+
+private:
+    // Set once in the constructor; empty: not known.
+    const std::filesystem::path m_applicationsFolder;
+    const std::filesystem::path m_mimeAppsListPath;
 };

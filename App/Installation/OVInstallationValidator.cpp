@@ -5,29 +5,6 @@
 #include "Common/Logger/Logger.h"
 #include "Platform/Paths/ApplicationSupportPaths.h"
 
-#include <cstdlib>
-#include <pwd.h>
-#include <unistd.h>
-
-namespace {
-
-// An absolute path from the environment variable, else the home folder joined with the fallback.
-std::filesystem::path xdgFolder(const char* variable, const char* fallbackBelowHome)
-{
-    if (const char* value = std::getenv(variable); value && *value == '/')
-        return value;
-    const char* home = std::getenv("HOME");
-    if (!home || *home != '/') {
-        const passwd* account = ::getpwuid(::getuid());
-        home = account ? account->pw_dir : nullptr;
-    }
-    if (!home || *home != '/')
-        return {};
-    return std::filesystem::path(home) / fallbackBelowHome;
-}
-
-}  // namespace
-
 OVInstallationContext OVInstallationContext::current()
 {
     OVInstallationContext context;
@@ -37,10 +14,6 @@ OVInstallationContext OVInstallationContext::current()
         context.bundlePath = program.parent_path();
     if (auto support = ApplicationSupportPaths::path())
         context.applicationSupportPath = *support / ApplicationSupportPaths::kSupportFolderName;
-    if (auto data = xdgFolder("XDG_DATA_HOME", ".local/share"); !data.empty())
-        context.applicationsFolder = data / "applications";
-    if (auto config = xdgFolder("XDG_CONFIG_HOME", ".config"); !config.empty())
-        context.mimeAppsListPath = config / "mimeapps.list";
     return context;
 }
 

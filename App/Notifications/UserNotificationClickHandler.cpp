@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "App/URLEvents/AddonURLSchemeHandler.h"
+#include "App/URLEvents/URIParser.h"
 #include "Common/Constants/OVUserNotificationCenterConstants.h"
 #include "Common/Logger/Logger.h"
 #include "Platform/Dispatch/DispatchQueue.h"
@@ -51,12 +52,13 @@ void UserNotificationClickHandler::userNotificationCenterDidReceiveNotification(
             if (m_showSkippedFiles)
                 m_showSkippedFiles();
         } else if (redirect != info.end() && redirect->is_string()) {
-            auto address = redirect->get<std::string>();
-            if (!isAllowedRedirect(address, m_helpHosts))
+            auto text = redirect->get<std::string>();
+            auto address = URIParser::parse(text);
+            if (!address || !isAllowedRedirect(*address, m_helpHosts))
                 Logger::sharedLogger()->warning("Notification address not opened: not an https address of the help pages",
-                                                {{"url", address.substr(0, address.find_first_of("?#"))}});
+                                                {{"url", text.substr(0, text.find_first_of("?#"))}});
             else if (m_opener)
-                m_opener(address);
+                m_opener(*address);
         }
     }
     if (completion)

@@ -1,6 +1,6 @@
 // What a click on a notification does: a skipped-files notification shows the skipped files; otherwise a
-// notification that carries a redirect address opens it in the browser, but only an https address on one
-// of the service's help hosts (the address travels from the file-system daemons, so it is not trusted
+// notification that carries a redirect address opens it in the browser (read by the URI parser), but only
+// an https address on one of the service's help hosts (the address travels from the file-system daemons, so it is not trusted
 // blindly). Anything else only completes.
 #pragma once
 

@@ -72,3 +72,20 @@ TEST(URLEventsProcess, SecondStartHandsItsURLsToTheRunningApplication)
     ASSERT_TRUE(world.application.waitForExit(kProcessTimeout));
     EXPECT_EQ(allFiles(world.root()).find("CODE-4321"), std::string::npos);
 }
+
+TEST(URLEventsProcess, FirstStartWithAURLHandlesItOnceItsDrivesAreReconnected)
+{
+    OrvaneConnectWorld world;
+    world.seedLaunchedInstallation();
+    auto command = nlohmann::json{{"cmd", "startcollab"}, {"path", "/first/start.txt"}, {"url", "https://acme.orvane.com/"}};
+    ASSERT_TRUE(world.application.start(ORVANE_CONNECT_PATH, {"orvanecollab:" + Base64::encode(command.dump())},
+                                        world.environment(), world.root() / "application.txt"));
+    std::optional<std::filesystem::path> log;
+    ASSERT_TRUE(waitFor([&] {
+        log = findFile(world.root(), "url_events.log");
+        return log && readAll(*log).find("No drive for local path: /first/start.txt") != std::string::npos;
+    }, kProcessTimeout)) << (log ? readAll(*log) : std::string("no url_events.log")) << world.applicationOutput();
+    EXPECT_EQ(::kill(world.application.pid(), 0), 0) << "the application ended";
+    ASSERT_EQ(::kill(world.application.pid(), SIGTERM), 0);
+    EXPECT_TRUE(world.application.waitForExit(kProcessTimeout));
+}

@@ -9,6 +9,7 @@
 #include "App/URLEvents/URLEventsCallsDelegate.h"
 #include "App/URLEvents/URLEventsForwarder.h"
 #include "App/URLEvents/URLEventsListener.h"
+#include "App/URLEvents/URIParser.h"
 #include "Platform/FileSystem/AtomicFile.h"
 #include "Platform/Text/Base64.h"
 #include "Services/DrivesService/DKDesktopSyncManaging.h"
@@ -311,4 +312,24 @@ TEST(URLEventsForwarder, LaterStartHandsItsURLToTheRunningServerAndRefusesForeig
                                     nlohmann::json{{"api", "ipc://" + (folder.path() / "elsewhere-api").string()},
                                                    {"notifications", ipc.notifications}}.dump()));
     EXPECT_FALSE(URLEventsForwarder(locations, std::chrono::milliseconds(300)).forward({"orvane://x"}));
+}
+
+TEST(URIParser, DecodesEncodedTextAndEncodesTextThatIsNotAURL)
+{
+    struct Case {
+        std::string text;
+        std::optional<std::string> url;
+    };
+    const std::vector<Case> cases = {
+        {"https://help.orvane.com/a?b=c", "https://help.orvane.com/a?b=c"},
+        {"https%3A%2F%2Fhelp.orvane.com%2Fa", "https://help.orvane.com/a"},
+        {"https://help.orvane.com/a b", "https://help.orvane.com/a%20b"},
+        {"https://help.orvane.com/100%", "https://help.orvane.com/100%25"},  // a stray "%" cannot be decoded
+        {"https://help.orvane.com/x#frag ment", "https://help.orvane.com/x%23frag%20ment"},
+        {"", std::nullopt},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.text);
+        EXPECT_EQ(URIParser::parse(testCase.text), testCase.url);
+    }
 }
