@@ -7,6 +7,9 @@ SingleSignOnSchemeHandler::SingleSignOnSchemeHandler(std::shared_ptr<SingleSignO
 
 Status SingleSignOnSchemeHandler::handle(const URLComponents& url)
 {
+    if (!m_handler)
+        return makeUnexpected(URLSchemeHandlerError::make(URLSchemeHandlerError::invalidURL,
+                                                          "The single sign-on channel is not available"));
     auto handled = m_handler->handle(url);
     if (handled)
         return {};

@@ -9,6 +9,7 @@
 // Thread-safe (the wrapped handler is).
 class SingleSignOnSchemeHandler final : public URLSchemeHandler {
 public:
+    // handler: none when the single sign-on channel could not be opened (every return is then refused).
     explicit SingleSignOnSchemeHandler(std::shared_ptr<SingleSignOnURLSchemeHandler> handler);
 
     Status handle(const URLComponents& url) override;

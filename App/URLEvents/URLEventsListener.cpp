@@ -13,7 +13,7 @@ std::map<std::string, std::shared_ptr<URLSchemeHandler>> makeHandlers(const URLE
 {
     std::map<std::string, std::shared_ptr<URLSchemeHandler>> handlers;
     handlers[URLEventsListener::kSingleSignOnScheme] = std::make_shared<SingleSignOnSchemeHandler>(
-        std::make_shared<SingleSignOnURLSchemeHandler>(parts.singleSignOnIPC));
+        parts.singleSignOnIPC ? std::make_shared<SingleSignOnURLSchemeHandler>(parts.singleSignOnIPC) : nullptr);
     handlers[URLEventsListener::kAddonScheme] = std::make_shared<AddonURLSchemeHandler>(parts.addon);
     return handlers;
 }

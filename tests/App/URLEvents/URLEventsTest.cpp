@@ -280,6 +280,15 @@ TEST(URLEventsListener, LogsEachURLWithoutItsQueryAndOneErrorLineForARefusal)
     EXPECT_EQ(text.find("CODE-5678"), std::string::npos) << text;
     world.listener->handle("orvane://login/oauth/success");
     EXPECT_NE(world.takeText().find("No auth code was found in URL"), std::string::npos);
+
+    // Without a single sign-on channel every return is refused, in the same one log line.
+    URLEventsListener::Collaborators parts;
+    parts.logger = world.logger;
+    URLEventsListener withoutChannel(parts);
+    withoutChannel.handle("orvane://login/oauth/success?authentication_code=CODE-0");
+    text = world.takeText();
+    EXPECT_NE(text.find("Handling url event failed"), std::string::npos) << text;
+    EXPECT_EQ(text.find("CODE-0"), std::string::npos) << text;
 }
 
 TEST(URLEventsForwarder, LaterStartHandsItsURLToTheRunningServerAndRefusesForeignEndpoints)
