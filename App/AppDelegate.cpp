@@ -18,10 +18,16 @@
 #include "App/Drives/CommandLineDrivesAdapter.h"
 #include "App/OrvaneApplication.h"
 #include "App/Notifications/UserNotificationCenter.h"
+#include "App/Notifications/UserNotificationClickHandler.h"
 #include "App/System/DKSystemPowerNotificationManager.h"
 #include "App/System/OVDResetDrives.h"
 #include "App/System/OVMountHelper.h"
 #include "App/TimeProfiler/DKTimeProfiler.h"
+#include "App/HeadlessAlertPresenter.h"
+#include "App/URLEvents/AppURLEventsAdapters.h"
+#include "App/URLEvents/URLEventsCallsDelegate.h"
+#include "App/URLEvents/URLEventsListener.h"
+#include "Components/Authentication/Domains/OrvaneDomain.h"
 #include "Common/BuildInfo/BuildInfo.h"
 #include "Common/EventBus/OVListenersDispatcher.h"
 #include "Common/IPC/OrvaneDriveIPCConfiguration.h"
@@ -178,6 +184,7 @@ void AppDelegate::applicationDidFinishLaunching()
     // WIRING POINT (settings): the preferences migration runs here, after the drives service.
     initApplicationAdminConfiguration();
     setupCommandLineService();
+    setupURLEventsListener();
     migrateDrives();
     initPowerNotifications();
     m_launched = true;
@@ -326,6 +333,12 @@ void AppDelegate::initApplicationVersion()
 void AppDelegate::setupUserNotifications()
 {
     m_userNotificationCenter = UserNotificationCenter::sharedInstance();
+    // Until the windows exist, a skipped-files click is only logged.
+    m_notificationClickHandler = std::make_shared<UserNotificationClickHandler>(
+        UserNotificationClickHandler::helpHostsForDomain(OrvaneDomain::shared().domain()),
+        [] { logger()->info("Skipped files asked for; no windows in this build"); },
+        &UserNotificationClickHandler::openWithDesktop);
+    m_userNotificationCenter->setDelegate(m_notificationClickHandler);
 }
 
 void AppDelegate::initApplicationReachability()
@@ -591,6 +604,35 @@ void AppDelegate::setupCommandLineService()
     m_commandLineService = std::move(service);
 }
 
+void AppDelegate::setupURLEventsListener()
+{
+    URLEventsListener::Collaborators parts;
+    std::shared_ptr<OrvaneDriveServerIncomingCallsDispatcher> dispatcher;
+    {
+        std::lock_guard lock(m_mutex);
+        dispatcher = m_serverCallsDispatcher;
+        parts.addon.forwarder = std::make_shared<DKAddonCommandsForwarder>(
+            std::make_shared<AppServerNotificationPublisher>(m_orvaneDriveServer));
+        parts.addon.drivesProvider = std::make_shared<AppURLEventsDrivesProvider>(m_drivesService);
+        parts.addon.driveConnector = std::make_shared<AppURLEventsDriveConnector>(m_drivesService, m_driveConnector);
+    }
+    parts.addon.connectionConfirmation = std::make_shared<AppURLEventsConnectionConfirmation>(&HeadlessAlertPresenter::runModal);
+    parts.addon.serviceDomain = OrvaneDomain::shared().domain();
+    auto singleSignOnIPC = SingleSignOnIPC::open();
+    if (singleSignOnIPC)
+        parts.singleSignOnIPC = *singleSignOnIPC;
+    else
+        logger()->error("Cannot open the single sign-on channel", {{"error", singleSignOnIPC.error().message}});
+    parts.logger = ZDLoggerFactory::sharedInstance().loggerWithLogFileName(URLEventsListener::kLogFileName);
+    auto listener = std::make_shared<URLEventsListener>(std::move(parts));
+    auto callsDelegate = std::make_shared<URLEventsCallsDelegate>(listener, DispatchQueue::main());
+    if (dispatcher)
+        dispatcher->setDelegate(callsDelegate, URLEventsCallsDelegate::kPrefix);
+    std::lock_guard lock(m_mutex);
+    m_urlEventsListener = std::move(listener);
+    m_urlEventsCallsDelegate = std::move(callsDelegate);
+}
+
 void AppDelegate::migrateDrives()
 {
     // The drives of an older installation move into the drive store; the rest of the start waits for it.
@@ -753,6 +795,16 @@ void AppDelegate::drivesReconnected()
     // initial-setup configuration a new drive login session starts.
     if (m_listenersDispatcher)
         m_listenersDispatcher->fireEvent(std::make_shared<DKApplicationDidFinishLaunchingEvent>());
+    // The URLs this start was launched with, now that the drives they may name are connected.
+    std::shared_ptr<URLEventsListener> urlEventsListener;
+    {
+        std::lock_guard lock(m_mutex);
+        urlEventsListener = m_urlEventsListener;
+    }
+    if (urlEventsListener) {
+        for (const auto& url : m_options.openURLs)
+            urlEventsListener->handle(url);
+    }
 }
 
 // ---- Termination -------------------------------------------------------------------------------------
@@ -853,9 +905,13 @@ void AppDelegate::applicationWillTerminate()
     std::shared_ptr<DKFileSystemStatusCallsDelegate> statusDelegate;
     std::shared_ptr<DKDrivesService> drivesService;
     std::shared_ptr<LoginSessionsSupervisor> loginSessions;
+    std::shared_ptr<URLEventsListener> urlEventsListener;
+    std::shared_ptr<URLEventsCallsDelegate> urlEventsCallsDelegate;
     {
         std::lock_guard lock(m_mutex);
         m_terminating = true;
+        urlEventsListener = std::move(m_urlEventsListener);
+        urlEventsCallsDelegate = std::move(m_urlEventsCallsDelegate);
         loginSessions = std::move(m_loginSessionsSupervisor);
         connector = std::move(m_driveConnector);
         remover = std::move(m_driveRemover);
@@ -870,9 +926,12 @@ void AppDelegate::applicationWillTerminate()
         dispatcher->removeDelegateForPrefix(DKCommandLineServiceFactory::kPrefix);
         dispatcher->removeDelegateForPrefix(DKFileSystemStatusCallsDelegate::kPrefix);
         dispatcher->removeDelegateForPrefix(kDrivesPrefix);
+        dispatcher->removeDelegateForPrefix(URLEventsCallsDelegate::kPrefix);
         dispatcher->server()->setDelegate({});
     }
     commandLineService.reset();
+    urlEventsCallsDelegate.reset();
+    urlEventsListener.reset();
     loginSessions.reset();
     remover.reset();
     connector.reset();  // stops every daemon still running (bounded)

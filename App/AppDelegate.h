@@ -45,6 +45,9 @@ class OrvaneDriveWorkingDirectory;
 class OVListenersDispatcher;
 class UserDefaults;
 class UserNotificationCenter;
+class URLEventsCallsDelegate;
+class URLEventsListener;
+class UserNotificationClickHandler;
 
 // Fired on the event bus once the launch has finished (drives reconnected).
 class DKApplicationDidFinishLaunchingEvent : public OVEvent {};
@@ -54,6 +57,9 @@ struct AppLaunchOptions {
     // The program to start again on restart, and the arguments it gets.
     std::filesystem::path executablePath;
     std::vector<std::string> arguments;
+    // URLs the program was started with (the desktop entry of the URL schemes): handled once the drives
+    // are reconnected; not passed on to a restart.
+    std::vector<std::string> openURLs;
 };
 
 // Owner: main() (shared with the callbacks, which hold it weakly). Main queue: every method, except the
@@ -121,6 +127,7 @@ private:
     void setupLoginSessionsSupervisor();
     void setupCommandLineService();
     void initApplicationAdminConfiguration();
+    void setupURLEventsListener();
     void migrateDrives();
     void initPowerNotifications();
     // After drive migration.
@@ -157,6 +164,7 @@ private:
     std::shared_ptr<DKShellCommandRunner> m_shellCommandRunner;
     std::shared_ptr<OVListenersDispatcher> m_listenersDispatcher;
     std::shared_ptr<UserNotificationCenter> m_userNotificationCenter;
+    std::shared_ptr<UserNotificationClickHandler> m_notificationClickHandler;  // the centre's delegate
     std::unique_ptr<InterfaceAvailabilityReporter> m_interfaceAvailabilityReporter;
     std::shared_ptr<ConnectionObservationToken> m_connectionObservationToken;
     std::unique_ptr<DKSystemPowerNotificationManager> m_powerNotificator;
@@ -173,5 +181,7 @@ private:
     std::shared_ptr<DKDriveRemover> m_driveRemover;
     std::shared_ptr<DKFileSystemStatusCallsDelegate> m_fileSystemStatusDelegate;
     std::shared_ptr<LoginSessionsSupervisor> m_loginSessionsSupervisor;
+    std::shared_ptr<URLEventsListener> m_urlEventsListener;
+    std::shared_ptr<URLEventsCallsDelegate> m_urlEventsCallsDelegate;
     bool m_terminating = false;  // set when the application ends: background steps start nothing more
 };

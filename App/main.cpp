@@ -9,13 +9,19 @@
 #include "App/AppDelegate.h"
 #include "App/Installation/OVInstallationValidator.h"
 #include "App/OrvaneApplication.h"
+#include "App/URLEvents/ApplicationInstanceLock.h"
+#include "App/URLEvents/URLEventsForwarder.h"
+#include "App/URLEvents/URLEventsListener.h"
 #include "Common/BuildInfo/BuildInfo.h"
+#include "Common/IPC/IPCLocations.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: OrvaneConnect [--help] [--version]\n"
-    "Starts the Orvane application: the IPC server, the services and the drives.\n";
+    "Usage: OrvaneConnect [--help] [--version] [URL...]\n"
+    "Starts the Orvane application: the IPC server, the services and the drives.\n"
+    "With URLs (\"orvane:\", \"orvanecollab:\"), hands them to the running application, or handles them\n"
+    "once started when none runs.\n";
 
 }  // namespace
 
@@ -35,8 +41,25 @@ int main(int argc, char** argv)
             std::printf("%s\n", BuildInfo::appVersionWithBuildNumber().c_str());
             return 0;
         }
+        if (URLEventsListener::looksLikeURL(argument)) {
+            options.openURLs.push_back(argument);
+            continue;
+        }
         std::fprintf(stderr, "OrvaneConnect: unknown argument: %s\n%s", argument.c_str(), kUsage);
         return 2;
+    }
+
+    // A start that finds the application running hands its URLs over and ends. Without URLs it goes on
+    // as before.
+    auto locations = IPCLocations::fromEnvironment();
+    auto instanceLock = ApplicationInstanceLock::acquire(locations.applicationSupportFolder);
+    if (!instanceLock)
+        std::fprintf(stderr, "OrvaneConnect: %s\n", instanceLock.error().message.c_str());
+    if (instanceLock && !*instanceLock && !options.openURLs.empty()) {
+        if (URLEventsForwarder(locations).forward(options.openURLs))
+            return 0;
+        std::fputs("OrvaneConnect: the running application did not take the URL\n", stderr);
+        return 1;
     }
     std::error_code error;
     options.executablePath = std::filesystem::read_symlink("/proc/self/exe", error);

@@ -1,5 +1,6 @@
 #include "App/Installation/OVInstallationValidator.h"
 
+#include "App/Installation/OVInstallationURLSchemeValidator.h"
 #include "App/Installation/OVInstallationUninstallerLinkValidator.h"
 #include "Common/Logger/Logger.h"
 #include "Platform/Paths/ApplicationSupportPaths.h"
@@ -25,9 +26,10 @@ OVInstallationValidator::OVInstallationValidator(std::vector<std::unique_ptr<OVI
 std::unique_ptr<OVInstallationValidator> OVInstallationValidator::standardValidator()
 {
     // A program folder carries no per-language resources or old product name to repair here; the
-    // uninstaller link is the one check this installation needs.
+    // uninstaller link and the URL schemes' desktop entry are the checks this installation needs.
     std::vector<std::unique_ptr<OVInstallationValidatorProtocol>> validators;
     validators.push_back(std::make_unique<OVInstallationUninstallerLinkValidator>());
+    validators.push_back(std::make_unique<OVInstallationURLSchemeValidator>());
     return std::make_unique<OVInstallationValidator>(std::move(validators));
 }
 

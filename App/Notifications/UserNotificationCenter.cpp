@@ -1,5 +1,9 @@
 #include "App/Notifications/UserNotificationCenter.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <systemd/sd-bus.h>
 
 #include "Common/Logger/Logger.h"
@@ -9,6 +13,8 @@ constexpr const char* kService = "org.freedesktop.Notifications";
 constexpr const char* kPath = "/org/freedesktop/Notifications";
 constexpr const char* kInterface = "org.freedesktop.Notifications";
 constexpr int kDefaultExpiration = -1;  // the service decides
+constexpr int kReaderPollMilliseconds = 1000;  // the longest the reader sleeps between looks at the stop flag
+constexpr const char* kOpenActionLabel = "Open";
 }  // namespace
 
 std::shared_ptr<UserNotificationCenter> UserNotificationCenter::sharedInstance()
@@ -17,12 +23,49 @@ std::shared_ptr<UserNotificationCenter> UserNotificationCenter::sharedInstance()
     return instance;
 }
 
-UserNotificationCenter::UserNotificationCenter() = default;
+UserNotificationCenter::UserNotificationCenter() : m_wakeDescriptor(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
 UserNotificationCenter::~UserNotificationCenter()
 {
+    m_stopReader = true;
+    if (m_wakeDescriptor >= 0) {
+        std::uint64_t one = 1;
+        (void)::write(m_wakeDescriptor, &one, sizeof(one));
+    }
+    if (m_reader.joinable())
+        m_reader.join();
+    sd_bus_slot_unref(m_actionSlot);
+    sd_bus_slot_unref(m_closedSlot);
     if (m_bus)
         sd_bus_flush_close_unref(m_bus);
+    if (m_wakeDescriptor >= 0)
+        ::close(m_wakeDescriptor);
+}
+
+struct UserNotificationCenterBusCallbacks {
+    static int onSignal(sd_bus_message* message, void* userData, sd_bus_error*)
+    {
+        // Runs inside sd_bus_process, which the reader calls with m_mutex held.
+        static_cast<UserNotificationCenter*>(userData)->signalReceivedLocked(message);
+        return 0;
+    }
+};
+
+void UserNotificationCenter::signalReceivedLocked(sd_bus_message* message)
+{
+    std::uint32_t id = 0;
+    if (sd_bus_message_is_signal(message, kInterface, "ActionInvoked")) {
+        const char* action = nullptr;
+        if (sd_bus_message_read(message, "us", &id, &action) < 0 || !action)
+            return;
+        auto posted = m_posted.find(id);
+        if (posted != m_posted.end() && std::string_view(action) == kDefaultAction)
+            m_clicked.push_back(posted->second);
+    } else if (sd_bus_message_is_signal(message, kInterface, "NotificationClosed")) {
+        std::uint32_t reason = 0;
+        if (sd_bus_message_read(message, "uu", &id, &reason) >= 0)
+            m_posted.erase(id);
+    }
 }
 
 sd_bus* UserNotificationCenter::busLocked()
@@ -37,39 +80,114 @@ sd_bus* UserNotificationCenter::busLocked()
         return nullptr;
     }
     sd_bus_set_method_call_timeout(m_bus, std::chrono::duration_cast<std::chrono::microseconds>(kCallTimeout).count());
+    // The service may send its signals to us alone or to everybody; any sender is read, and only ids this
+    // centre posted count.
+    auto handler = &UserNotificationCenterBusCallbacks::onSignal;
+    if (sd_bus_match_signal(m_bus, &m_actionSlot, nullptr, kPath, kInterface, "ActionInvoked", handler, this) < 0 ||
+        sd_bus_match_signal(m_bus, &m_closedSlot, nullptr, kPath, kInterface, "NotificationClosed", handler, this) < 0)
+        Logger::sharedLogger()->error("Notification clicks unavailable: cannot follow the notification service");
+    else if (m_wakeDescriptor >= 0)
+        m_reader = std::thread([this] { readBus(); });
     return m_bus;
+}
+
+void UserNotificationCenter::readBus()
+{
+    while (!m_stopReader) {
+        std::vector<UserNotification> clicked;
+        pollfd descriptors[2] = {{-1, 0, 0}, {m_wakeDescriptor, POLLIN, 0}};
+        {
+            std::lock_guard lock(m_mutex);
+            while (sd_bus_process(m_bus, nullptr) > 0) {
+            }
+            clicked.swap(m_clicked);
+            descriptors[0].fd = sd_bus_get_fd(m_bus);
+            int events = sd_bus_get_events(m_bus);
+            descriptors[0].events = static_cast<short>(events > 0 ? events : POLLIN);
+        }
+        for (const auto& notification : clicked)
+            didReceiveNotificationResponse(notification, {});
+        if (!clicked.empty())
+            continue;
+        if (::poll(descriptors, 2, kReaderPollMilliseconds) > 0 && (descriptors[1].revents & POLLIN)) {
+            std::uint64_t count = 0;
+            (void)::read(m_wakeDescriptor, &count, sizeof(count));
+        }
+    }
 }
 
 bool UserNotificationCenter::scheduleNotification(const UserNotification& notification)
 {
-    std::lock_guard lock(m_mutex);
-    sd_bus* bus = busLocked();
-    if (!bus)
-        return false;
-    sd_bus_message* call = nullptr;
-    sd_bus_message* reply = nullptr;
-    sd_bus_error error = SD_BUS_ERROR_NULL;
-    int result = sd_bus_message_new_method_call(bus, &call, kService, kPath, kInterface, "Notify");
-    if (result >= 0)
-        result = sd_bus_message_append(call, "susss", kApplicationName, 0u, "", notification.title.c_str(),
-                                       notification.body.c_str());
-    if (result >= 0)
-        result = sd_bus_message_append_strv(call, nullptr);  // no actions
-    if (result >= 0)
-        result = sd_bus_message_open_container(call, 'a', "{sv}");
-    if (result >= 0)
-        result = sd_bus_message_close_container(call);
-    if (result >= 0)
-        result = sd_bus_message_append(call, "i", kDefaultExpiration);
-    if (result >= 0)
-        result = sd_bus_call(bus, call, 0, &error, &reply);
-    bool delivered = result >= 0;
-    if (!delivered) {
-        Logger::sharedLogger()->error("User notification not shown",
-                                      {{"error", error.message ? error.message : std::to_string(-result)}});
+    bool clickable = notification.userInfo.is_object() && !notification.userInfo.empty();
+    bool delivered = false;
+    {
+        std::lock_guard lock(m_mutex);
+        sd_bus* bus = busLocked();
+        if (!bus)
+            return false;
+        sd_bus_message* call = nullptr;
+        sd_bus_message* reply = nullptr;
+        sd_bus_error error = SD_BUS_ERROR_NULL;
+        int result = sd_bus_message_new_method_call(bus, &call, kService, kPath, kInterface, "Notify");
+        if (result >= 0)
+            result = sd_bus_message_append(call, "susss", kApplicationName, 0u, "", notification.title.c_str(),
+                                           notification.body.c_str());
+        if (result >= 0) {
+            // A notification with user information can be clicked: the "default" action.
+            if (clickable)
+                result = sd_bus_message_append(call, "as", 2, kDefaultAction, kOpenActionLabel);
+            else
+                result = sd_bus_message_append_strv(call, nullptr);
+        }
+        if (result >= 0)
+            result = sd_bus_message_open_container(call, 'a', "{sv}");
+        if (result >= 0)
+            result = sd_bus_message_close_container(call);
+        if (result >= 0)
+            result = sd_bus_message_append(call, "i", kDefaultExpiration);
+        if (result >= 0)
+            result = sd_bus_call(bus, call, 0, &error, &reply);
+        std::uint32_t id = 0;
+        delivered = result >= 0;
+        if (delivered && clickable && sd_bus_message_read(reply, "u", &id) >= 0) {
+            if (m_posted.size() >= kMaximumRemembered)
+                m_posted.erase(m_posted.begin());  // the oldest id
+            m_posted[id] = notification;
+        }
+        if (!delivered) {
+            Logger::sharedLogger()->error("User notification not shown",
+                                          {{"error", error.message ? error.message : std::to_string(-result)}});
+        }
+        sd_bus_error_free(&error);
+        sd_bus_message_unref(reply);
+        sd_bus_message_unref(call);
     }
-    sd_bus_error_free(&error);
-    sd_bus_message_unref(reply);
-    sd_bus_message_unref(call);
+    // The call may have read signals off the bus: let the reader look at them.
+    if (m_wakeDescriptor >= 0) {
+        std::uint64_t one = 1;
+        (void)::write(m_wakeDescriptor, &one, sizeof(one));
+    }
     return delivered;
+}
+
+void UserNotificationCenter::setDelegate(std::weak_ptr<UserNotificationCenterDelegate> delegate)
+{
+    std::lock_guard lock(m_delegateMutex);
+    m_delegate = std::move(delegate);
+}
+
+std::shared_ptr<UserNotificationCenterDelegate> UserNotificationCenter::delegate() const
+{
+    std::lock_guard lock(m_delegateMutex);
+    return m_delegate.lock();
+}
+
+void UserNotificationCenter::didReceiveNotificationResponse(const UserNotification& notification, std::function<void()> completion)
+{
+    if (auto target = delegate()) {
+        target->userNotificationCenterDidReceiveNotification(*this, notification, std::move(completion));
+        return;
+    }
+    if (completion)
+        completion();
 }

@@ -1,0 +1,182 @@
+#include "App/Installation/OVInstallationURLSchemeValidator.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <pwd.h>
+#include <unistd.h>
+#include <sstream>
+#include <vector>
+
+#include "Common/Logger/Logger.h"
+#include "Platform/FileSystem/AtomicFile.h"
+
+namespace {
+
+constexpr const char* kDefaultApplicationsSection = "[Default Applications]";
+
+// The path quoted for an Exec line: inside double quotes '"', '`', '$' and '\' take a backslash, and
+// the desktop-entry string escaping then doubles every backslash; "%" is written "%%".
+std::optional<std::string> quotedExecArgument(const std::string& path)
+{
+    std::string quoted = "\"";
+    for (char c : path) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            return std::nullopt;
+        if (c == '"' || c == '`' || c == '$')
+            quoted += "\\\\";
+        if (c == '\\') {
+            quoted += "\\\\\\\\";
+            continue;
+        }
+        if (c == '%') {
+            quoted += "%%";
+            continue;
+        }
+        quoted.push_back(c);
+    }
+    return quoted + "\"";
+}
+
+std::vector<std::string> lines(const std::string& text)
+{
+    std::vector<std::string> result;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);)
+        result.push_back(line);
+    return result;
+}
+
+std::string trimmed(const std::string& text)
+{
+    auto begin = text.find_first_not_of(" \t\r");
+    if (begin == std::string::npos)
+        return {};
+    auto end = text.find_last_not_of(" \t\r");
+    return text.substr(begin, end - begin + 1);
+}
+
+// An absolute path from the environment variable, else the home folder joined with the fallback; empty
+// when no home is known.
+std::filesystem::path xdgFolder(const char* variable, const char* fallbackBelowHome)
+{
+    if (const char* value = std::getenv(variable); value && *value == '/')
+        return value;
+    const char* home = std::getenv("HOME");
+    if (!home || *home != '/') {
+        const passwd* account = ::getpwuid(::getuid());
+        home = account ? account->pw_dir : nullptr;
+    }
+    if (!home || *home != '/')
+        return {};
+    return std::filesystem::path(home) / fallbackBelowHome;
+}
+
+// Writes the content when the file does not hold it already.
+void writeIfChanged(const std::filesystem::path& path, const std::string& content, const char* what)
+{
+    auto current = readWholeFile(path);
+    if (current && *current == content)
+        return;
+    std::error_code ignored;
+    std::filesystem::create_directories(path.parent_path(), ignored);
+    if (auto written = writeFileAtomically(path, content); !written)
+        Logger::sharedLogger()->error("Cannot register the URL schemes", {{"file", what}, {"error", written.error().message}});
+}
+
+}  // namespace
+
+OVInstallationURLSchemeValidator::OVInstallationURLSchemeValidator(std::optional<std::filesystem::path> applicationsFolder,
+                                                                   std::optional<std::filesystem::path> mimeAppsListPath)
+    : m_applicationsFolder(applicationsFolder ? *applicationsFolder : [] {
+          auto data = xdgFolder("XDG_DATA_HOME", ".local/share");
+          return data.empty() ? data : data / "applications";
+      }()),
+      m_mimeAppsListPath(mimeAppsListPath ? *mimeAppsListPath : [] {
+          auto config = xdgFolder("XDG_CONFIG_HOME", ".config");
+          return config.empty() ? config : config / "mimeapps.list";
+      }())
+{
+}
+
+std::optional<std::string> OVInstallationURLSchemeValidator::desktopEntry(const std::filesystem::path& program)
+{
+    auto exec = quotedExecArgument(program.string());
+    if (!exec)
+        return std::nullopt;
+    std::string mimeTypes;
+    for (const char* scheme : kSchemes)
+        mimeTypes += std::string("x-scheme-handler/") + scheme + ";";
+    return "[Desktop Entry]\n"
+           "Type=Application\n"
+           "Name=OrvaneConnect\n"
+           "Comment=Opens the links of the Orvane service\n"
+           "Exec=" + *exec + " %u\n"
+           "Terminal=false\n"
+           "NoDisplay=true\n"
+           "MimeType=" + mimeTypes + "\n";
+}
+
+std::string OVInstallationURLSchemeValidator::mimeAppsListWithDefaults(const std::string& list)
+{
+    std::vector<std::string> wanted;
+    for (const char* scheme : kSchemes)
+        wanted.push_back(std::string("x-scheme-handler/") + scheme);
+    std::vector<std::string> result;
+    bool inDefaults = false;
+    bool sawDefaults = false;
+    auto insertWanted = [&] {
+        for (const auto& type : wanted)
+            result.push_back(type + "=" + kDesktopEntryName);
+    };
+    for (const auto& line : lines(list)) {
+        auto content = trimmed(line);
+        if (content.starts_with('[')) {
+            if (inDefaults)
+                inDefaults = false;
+            if (content == kDefaultApplicationsSection && !sawDefaults) {
+                result.push_back(line);
+                insertWanted();
+                inDefaults = sawDefaults = true;
+                continue;
+            }
+        }
+        if (inDefaults) {
+            auto equals = content.find('=');
+            auto key = equals == std::string::npos ? content : trimmed(content.substr(0, equals));
+            if (std::find(wanted.begin(), wanted.end(), key) != wanted.end())
+                continue;  // replaced by ours above
+        }
+        result.push_back(line);
+    }
+    if (!sawDefaults) {
+        if (!result.empty() && !trimmed(result.back()).empty())
+            result.push_back("");
+        result.push_back(kDefaultApplicationsSection);
+        insertWanted();
+    }
+    std::string text;
+    for (const auto& line : result)
+        text += line + "\n";
+    return text;
+}
+
+bool OVInstallationURLSchemeValidator::validate(const OVInstallationContext& context, OVInstallationValidatorCommandsCollector&)
+{
+    if (context.bundlePath.empty() || m_applicationsFolder.empty())
+        return true;
+    auto program = context.bundlePath / kProgramName;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(program, error))
+        return true;
+    auto entry = desktopEntry(program);
+    if (!entry) {
+        Logger::sharedLogger()->error("Cannot register the URL schemes: the program's path cannot be written in a desktop entry");
+        return true;
+    }
+    writeIfChanged(m_applicationsFolder / kDesktopEntryName, *entry, "desktop entry");
+    if (!m_mimeAppsListPath.empty()) {
+        auto current = readWholeFile(m_mimeAppsListPath);
+        writeIfChanged(m_mimeAppsListPath, mimeAppsListWithDefaults(current ? *current : std::string()), "mimeapps.list");
+    }
+    return true;
+}

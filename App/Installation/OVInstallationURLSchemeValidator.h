@@ -1,0 +1,40 @@
+// Makes the desktop hand the application's URL schemes ("orvane", "orvanecollab") to this installation:
+// the desktop entry "com.orvane.OrvaneConnect.desktop" in the user's applications folder starts the
+// program beside it with the URL (Exec ... %u), and the user's mimeapps.list names that entry as the
+// default for both x-scheme-handler types. Files are written only when their content differs; other
+// entries of mimeapps.list are kept as they are. It never stops the start: failures are logged.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "App/Installation/OVInstallationValidatorProtocol.h"
+
+// Immutable after construction.
+class OVInstallationURLSchemeValidator : public OVInstallationValidatorProtocol {
+public:
+    static constexpr const char* kDesktopEntryName = "com.orvane.OrvaneConnect.desktop";
+    static constexpr const char* kProgramName = "OrvaneConnect";
+    static constexpr const char* kSchemes[] = {"orvane", "orvanecollab"};
+
+    // The user's desktop entries folder ($XDG_DATA_HOME/applications, default ~/.local/share/applications)
+    // and default-application list ($XDG_CONFIG_HOME/mimeapps.list, default ~/.config/mimeapps.list)
+    // unless given; nothing is written where no home is known.
+    explicit OVInstallationURLSchemeValidator(std::optional<std::filesystem::path> applicationsFolder = std::nullopt,
+                                              std::optional<std::filesystem::path> mimeAppsListPath = std::nullopt);
+
+    // Writes the entry and the defaults when the program is installed in the bundle folder. Always true.
+    bool validate(const OVInstallationContext& context, OVInstallationValidatorCommandsCollector& collector) override;
+
+    // The desktop entry for the program; none when its path cannot be written in an Exec line (a line
+    // break or a control character).
+    static std::optional<std::string> desktopEntry(const std::filesystem::path& program);
+    // The list with both schemes' defaults set to the entry in [Default Applications] (the section is
+    // added when missing); every other line unchanged.
+    static std::string mimeAppsListWithDefaults(const std::string& list);
+
+private:
+    // Set once in the constructor; empty: not known.
+    const std::filesystem::path m_applicationsFolder;
+    const std::filesystem::path m_mimeAppsListPath;
+};

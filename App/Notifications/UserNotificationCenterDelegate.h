@@ -1,0 +1,18 @@
+// Who is told when the user clicks one of the application's notifications (the application delegate).
+#pragma once
+
+#include <functional>
+
+#include "App/Notifications/UserNotification.h"
+
+class UserNotificationCenter;
+
+// Interface. Called on the queue on which the centre received the click.
+class UserNotificationCenterDelegate {
+public:
+    virtual ~UserNotificationCenterDelegate() = default;
+    // The completion must be called once, when the click has been handled.
+    virtual void userNotificationCenterDidReceiveNotification(UserNotificationCenter& center,
+                                                              const UserNotification& notification,
+                                                              std::function<void()> completion) = 0;
+};
