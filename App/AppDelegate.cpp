@@ -74,8 +74,12 @@
 #include "Services/DrivesService/DKDriveSettingsStorage.h"
 #include "Services/DrivesService/DKDrivesService.h"
 #include "Services/DrivesService/DrivesServiceHandlers.h"
+#include "Services/DrivesService/DeviceTracking/DKDeviceTrackingAgent.h"
+#include "Services/DrivesService/Hosts/DKDriveHosts.h"
+#include "Services/DrivesService/Hosts/DKDriveHostsHandlers.h"
 #include "Services/DrivesService/Migration/DKDriveMigratorFactory.h"
 #include "Modules/Networking/Internal/APIClient/BackendProvider/DKBackendProvider.h"
+#include "Modules/Networking/Internal/APIClient/BackendProvider/DriveTokenProvider.h"
 #include "Modules/Networking/Internal/APIClient/BackendProvider/LaunchContextAdapter.h"
 
 extern char** environ;
@@ -92,6 +96,23 @@ constexpr const char* kPendingDrivesFileName = "PendingDrives.json";
 constexpr const char* kUninstallerLocalizationFileName = "uninstallerLocalization.plist";
 
 std::shared_ptr<Logger> logger() { return Logger::sharedLogger(); }
+
+// A drive's token as the drives service keeps it (sealed in the drive store).
+class DrivesServiceTokenProvider final : public DriveTokenProvider {
+public:
+    explicit DrivesServiceTokenProvider(std::weak_ptr<DKDrivesService> service) : m_service(std::move(service)) {}
+    std::shared_ptr<Token> tokenForDrive(const Drive& drive) override
+    {
+        auto service = m_service.lock();
+        if (!service)
+            return nullptr;
+        auto token = service->readTokenForDrive(drive);
+        return token ? std::make_shared<Token>(*token) : nullptr;
+    }
+
+private:
+    const std::weak_ptr<DKDrivesService> m_service;
+};
 
 std::string levelName(int level)
 {
@@ -406,14 +427,41 @@ void AppDelegate::setupDrivesService()
     parts.driveSettingsStorage = std::make_shared<DKDriveSettingsStorage>(database);
     parts.pendingDrivesFile = std::filesystem::path(*storageFolder) / kPendingDrivesFileName;
     parts.listenersDispatcher = m_listenersDispatcher;
-    parts.deviceTracking = std::make_shared<NullDeviceTracking>();
+    auto backends = backendProvider();
+    DKDeviceTrackingAgent::Collaborators tracking;
+    tracking.backendProvider = backends;
+    tracking.connectionMonitor = ConnectionMonitor::sharedInstance();
+    tracking.clientVersion = m_versionDeviceTrackingStr;
+    // No sync engine answers "stats" yet: devices are tracked without their metrics.
+    auto deviceTracking = DKDeviceTrackingAgent::agentWithBackendProvider(std::move(tracking));
+    parts.deviceTracking = deviceTracking;
     parts.shortcutsManager = std::make_shared<NullDriveShortcuts>();
     auto service = DKDrivesService::create(std::move(parts));
+    backends->setTokenProvider(std::make_shared<DrivesServiceTokenProvider>(service));
     registerDrivesServiceHandlers(service, std::make_shared<AppBroadcastPreferences>(m_userPreferences));
+    auto hosts = std::make_shared<DKDriveHosts>(DKDriveHosts::Collaborators{
+        service, server, {}, m_listenersDispatcher, deviceTracking, ConnectionMonitor::sharedInstance(),
+        DispatchQueue::main()});
+    registerDriveHostsHandlers(hosts, service->remoteCallsDispatcher());
     if (dispatcher)
         dispatcher->setDelegate(service, kDrivesPrefix);
     std::lock_guard lock(m_mutex);
     m_drivesService = std::move(service);
+    m_driveHosts = std::move(hosts);
+}
+
+std::shared_ptr<DKBackendProvider> AppDelegate::backendProvider()
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_backendProvider) {
+        DKBackendProvider::Dependencies dependencies;
+        dependencies.launchContext = std::make_shared<LaunchContextAdapter>(m_launchContext);
+        dependencies.additionalTrustedCertificates = AppSignInFactory::trustedCertificatesFromEnvironment();
+        std::string clientId = m_standardDefaults ? m_standardDefaults->stringForKey(kClientIdKey).value_or("") : "";
+        m_backendProvider = std::make_shared<DKBackendProvider>(AppSignInFactory::productHeaders(clientId),
+                                                                m_userPreferences, [] {}, std::move(dependencies));
+    }
+    return m_backendProvider;
 }
 
 void AppDelegate::setupDriveOperations()
@@ -654,12 +702,7 @@ void AppDelegate::migrateDrives()
         return;
     }
     // Drives saved without account identifiers are completed from the service with their own token.
-    DKBackendProvider::Dependencies dependencies;
-    dependencies.launchContext = std::make_shared<LaunchContextAdapter>(m_launchContext);
-    dependencies.additionalTrustedCertificates = AppSignInFactory::trustedCertificatesFromEnvironment();
-    std::string clientId = m_standardDefaults ? m_standardDefaults->stringForKey(kClientIdKey).value_or("") : "";
-    auto backends = std::make_shared<DKBackendProvider>(AppSignInFactory::productHeaders(clientId), m_userPreferences,
-                                                        [] {}, std::move(dependencies));
+    auto backends = backendProvider();
     DriveBackendProvider backendForDrive = [backends, drivesService](const Drive& drive) -> std::shared_ptr<OVBackendService> {
         auto token = drivesService->readTokenForDrive(drive);
         return backends->backendForDrive(drive, token ? std::make_shared<Token>(*token) : nullptr);

@@ -23,6 +23,8 @@ class AppUserDrivesPreferences;
 class ApplicationDefaultCallsDelegate;
 class DKDriveConnector;
 class DKDriveRemover;
+class DKBackendProvider;
+class DKDriveHosts;
 class DKDrivesService;
 class DKFileSystemStatusCallsDelegate;
 class DKLanguageSettings;
@@ -123,6 +125,8 @@ private:
     void setupUserNotifications();
     void initApplicationReachability();
     void setupDrivesService();
+    // The backend provider the application's services share (made on first use).
+    std::shared_ptr<DKBackendProvider> backendProvider();
     void setupDriveOperations();
     void setupLoginSessionsSupervisor();
     void setupCommandLineService();
@@ -177,6 +181,8 @@ private:
     std::shared_ptr<ApplicationDefaultCallsDelegate> m_defaultCallsDelegate;
     std::shared_ptr<DKCommandLineService> m_commandLineService;
     std::shared_ptr<DKDrivesService> m_drivesService;
+    std::shared_ptr<DKDriveHosts> m_driveHosts;  // the handlers hold it weakly
+    std::shared_ptr<DKBackendProvider> m_backendProvider;  // made on first use
     std::shared_ptr<DKDriveConnector> m_driveConnector;
     std::shared_ptr<DKDriveRemover> m_driveRemover;
     std::shared_ptr<DKFileSystemStatusCallsDelegate> m_fileSystemStatusDelegate;
