@@ -8,6 +8,7 @@
 
 #include "App/CommandLine/CommandLineDriveConfigurationAdapter.h"
 #include "App/CommandLine/CommandLineHostsAdapter.h"
+#include "Components/DriveOperationCoordinators/DKCloudPathValidator.h"
 #include "App/CommandLine/CommandLinePreferencesAdapter.h"
 #include "App/CommandLine/CommandLineSyncAvailabilityAdapter.h"
 #include "App/CommandLine/CommandLineUnavailableFolderListings.h"
@@ -437,7 +438,8 @@ void AppDelegate::setupDrivesService()
     parts.deviceTracking = deviceTracking;
     parts.shortcutsManager = std::make_shared<NullDriveShortcuts>();
     auto service = DKDrivesService::create(std::move(parts));
-    backends->setTokenProvider(std::make_shared<DrivesServiceTokenProvider>(service));
+    auto tokens = std::make_shared<DrivesServiceTokenProvider>(service);
+    backends->setTokenProvider(tokens);  // held weakly: kept below
     registerDrivesServiceHandlers(service, std::make_shared<AppBroadcastPreferences>(m_userPreferences));
     auto hosts = std::make_shared<DKDriveHosts>(DKDriveHosts::Collaborators{
         service, server, {}, m_listenersDispatcher, deviceTracking, ConnectionMonitor::sharedInstance(),
@@ -448,6 +450,7 @@ void AppDelegate::setupDrivesService()
     std::lock_guard lock(m_mutex);
     m_drivesService = std::move(service);
     m_driveHosts = std::move(hosts);
+    m_driveTokenProvider = std::move(tokens);
 }
 
 std::shared_ptr<DKBackendProvider> AppDelegate::backendProvider()
@@ -616,6 +619,13 @@ void AppDelegate::setupCommandLineService()
             collaborators.drives = std::make_shared<CommandLineDrivesAdapter>(m_drivesService, m_driveConnector, m_driveRemover,
                                                                               m_loginSessionsSupervisor);
     }
+    // A new cloud start path of a stored drive is checked through the drive's own backend.
+    auto backends = backendProvider();
+    auto cloudPathValidator = std::make_shared<DKCloudPathValidator>(
+        [backends](const Drive& drive, const Token& token) -> std::shared_ptr<OVBackendService> {
+            return backends->backendForDrive(drive, std::make_shared<Token>(token));
+        },
+        [backends](const Drive& drive) -> std::shared_ptr<OVBackendService> { return backends->backendForDrive(drive); });
     {
         std::lock_guard lock(m_mutex);
         if (m_drivesService && m_driveConnector) {
@@ -623,10 +633,9 @@ void AppDelegate::setupCommandLineService()
             configurerParts.drivesService = m_drivesService;
             configurerParts.driveConnector = m_driveConnector;
             configurerParts.mountPoint = std::make_shared<OVMountPoint>();
-            // WIRING POINT (networking): the cloud-path validator over the backend provider checks new
-            // cloud start paths; until then they are refused as not checkable.
+            configurerParts.cloudPathValidator = cloudPathValidator;
             collaborators.driveConfiguration = std::make_shared<CommandLineDriveConfigurationAdapter>(
-                DKDriveConfigurer::create(std::move(configurerParts)), m_drivesService, nullptr);
+                DKDriveConfigurer::create(std::move(configurerParts)), m_drivesService, cloudPathValidator);
             collaborators.syncAvailability =
                 std::make_shared<CommandLineSyncAvailabilityAdapter>(ConnectionMonitor::sharedInstance(), m_drivesService);
         }
@@ -643,7 +652,10 @@ void AppDelegate::setupCommandLineService()
     collaborators.transfers = std::make_shared<CommandLineUnavailableTransfers>();
     // WIRING POINT (hot keys): the hot-key manager replaces this stand-in.
     collaborators.keyboardShortcuts = std::make_shared<CommandLineUnavailableKeyboardShortcuts>();
-    collaborators.hosts = std::make_shared<CommandLineHostsAdapter>();
+    {
+        std::lock_guard lock(m_mutex);
+        collaborators.hosts = std::make_shared<CommandLineHostsAdapter>(m_driveHosts);
+    }
     collaborators.currentVersion = [version = m_versionStr] { return version; };
     if (auto storage = m_workingDirectory->privateSettingsFolderDirectory("Storage"))
         collaborators.pendingCommandsFile = std::filesystem::path(*storage) / DKCommandLineService::kPendingCommandsFileName;

@@ -24,6 +24,7 @@ class ApplicationDefaultCallsDelegate;
 class DKDriveConnector;
 class DKDriveRemover;
 class DKBackendProvider;
+class DriveTokenProvider;
 class DKDriveHosts;
 class DKDrivesService;
 class DKFileSystemStatusCallsDelegate;
@@ -183,6 +184,7 @@ private:
     std::shared_ptr<DKDrivesService> m_drivesService;
     std::shared_ptr<DKDriveHosts> m_driveHosts;  // the handlers hold it weakly
     std::shared_ptr<DKBackendProvider> m_backendProvider;  // made on first use
+    std::shared_ptr<DriveTokenProvider> m_driveTokenProvider;  // the backend provider holds it weakly
     std::shared_ptr<DKDriveConnector> m_driveConnector;
     std::shared_ptr<DKDriveRemover> m_driveRemover;
     std::shared_ptr<DKFileSystemStatusCallsDelegate> m_fileSystemStatusDelegate;

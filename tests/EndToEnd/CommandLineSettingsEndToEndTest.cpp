@@ -155,7 +155,8 @@ TEST(CommandLineSettingsEndToEnd, SyncSwitchAndDriveConfigurationWaitForTheAppli
         {{"settings", "sync", "show"}, 0, "disabled"},
         {{"settings", "sync", "enable"}, 0, "Successfully enabled sync"},
         {{"settings", "shortcuts", "list"}, 1, "Keyboard shortcuts are not available"},
-        {{"drives", "configure", "Work", "--cloudStartPath", "/Projects"}, 1, "Cloud start path cannot be checked"},
+        // The new start path is asked of the drive's service, which no server answers here.
+        {{"drives", "configure", "Work", "--cloudStartPath", "/Projects"}, 1, "Cloud start path does not exist."},
         // The tool prints the result it takes from "cli_drive_configuration_status".
         {{"drives", "configure", "work", "--driveName", "Job"}, 0, "Drive updated successfully"},
     });

@@ -159,6 +159,25 @@ TEST_F(DriveAddition, SilentAdditionSignsInStoresTheTokenSealedAndConnectsTheDri
     EXPECT_EQ(world.applicationOutput().find(accessToken), std::string::npos);
     EXPECT_EQ(added.output.find(accessToken), std::string::npos);
 
+    // A new cloud start path is asked of the drive's service with the drive's own token.
+    std::filesystem::create_directories(m_cloud->root() / "Projects");
+    m_cloud->rescan();
+    auto missing = world.runTool({"drives", "configure", "Work", "--cloudStartPath", "/Nowhere"});
+    EXPECT_EQ(missing.status, 1) << missing.output;
+    EXPECT_NE(missing.output.find("Cloud start path does not exist."), std::string::npos) << missing.output;
+    auto configured = world.runTool({"drives", "configure", "Work", "--cloudStartPath", "/Projects"});
+    EXPECT_EQ(configured.status, 0) << configured.output << "\n" << world.applicationOutput();
+    EXPECT_NE(configured.output.find("Drive updated successfully"), std::string::npos) << configured.output;
+    int checks = 0;
+    for (const auto& request : m_cloud->requests()) {
+        if (request.path != "/rest/public/1.0/fsi")
+            continue;
+        ++checks;
+        auto authorization = request.header("Authorization").value_or("");
+        EXPECT_NE(authorization.find(accessToken), std::string::npos) << "a path check without the drive's token";
+    }
+    EXPECT_EQ(checks, 2);
+
     // Removed again through the tool: its daemon ends, the drive leaves the list and Drives.db.
     auto removed = world.runTool({"drives", "remove", "Work"});
     EXPECT_EQ(removed.status, 0) << removed.output << "\n" << world.applicationOutput();

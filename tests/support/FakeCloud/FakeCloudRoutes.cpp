@@ -55,7 +55,7 @@ nlohmann::json itemJSON(const std::string& path, const Item& item)
 {
     nlohmann::json json = {{"name", path == "/" ? "" : nameOf(path)},
                            {"path", path},
-                           {"type", item.isFolder ? "FOLDER" : "FILE"},
+                           {"type", item.isFolder ? "folder" : "file"},  // as the service spells them
                            {"size", item.size},
                            {"lastModified", item.modified},
                            {"entryId", item.entryId}};
