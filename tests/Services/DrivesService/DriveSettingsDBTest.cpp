@@ -170,3 +170,84 @@ TEST(DriveSettingsDB, TokenLookupsAndRemoval)
     EXPECT_TRUE(store->loadDrives()->empty());
     EXPECT_FALSE(*store->tokenForDrive(*drive));
 }
+
+// A "Drives.db" as earlier releases left it, written here as raw SQL (schema and rows byte for byte), must
+// open and read the same; and what the store writes now must be the same bytes those releases wrote.
+TEST(DriveSettingsDB, AStoreLeftByEarlierReleasesReadsAndWritesTheSameBytes)
+{
+    TestFolder folder;
+    const auto file = folder.path() / "Drives.db";
+    TestCipher cipher;
+    const auto access = *cipher.encryptString("access-old", kTestCipherSecret);
+    const auto refresh = *cipher.encryptString("refresh-old", kTestCipherSecret);
+    rawQuery(file,
+             "CREATE TABLE Drives ( DriveUUID TEXT NOT NULL PRIMARY KEY, DriveName TEXT NOT NULL, UserName TEXT NOT "
+             "NULL, DriveDomain TEXT, ActualDriveADomain TEXT, DeviceID TEXT, UserID NUMERIC,  DriveMountPath TEXT, "
+             "DriveOfflinePath TEXT,  DriveCloudStartPath TEXT);"
+             "CREATE TABLE Credentials ( UUID TEXT NOT NULL PRIMARY KEY, UserID NUMERIC, Domain TEXT NOT NULL, "
+             "AccessToken TEXT NOT NULL, RefreshToken TEXT NOT NULL, WorkgroupID TEXT);"
+             "INSERT INTO Drives VALUES('U-1', 'Work', 'jo', 'acme.orvane.test', 'acme2.orvane.test', 'device-1', 42, "
+             "'/home/u/Orvane/Work', '/home/u/.offline/Work', '/Projects');"
+             // Texts are read as paths: up to their first NUL byte.
+             "INSERT INTO Drives VALUES('U-2', 'Old', 'al', NULL, NULL, NULL, 0, CAST(X'2F6D6E7400746169' AS TEXT), "
+             "'', NULL);"
+             "INSERT INTO Credentials VALUES('U-1', 42, 'acme.orvane.test', '" + access + "', '" + refresh + "', 'wg');"
+             "INSERT INTO Credentials VALUES('U-2', 0, 'old.orvane.test', 'not-sealed', '', NULL);");
+
+    auto store = openTestStore(folder.path());
+    ASSERT_TRUE(store);
+    auto drives = store->loadDrives();
+    ASSERT_TRUE(drives);
+    ASSERT_EQ(drives->size(), 2u);
+    const auto& work = *drives->at("U-1");
+    EXPECT_EQ(work.driveName, "Work");
+    EXPECT_EQ(work.username, "jo");
+    EXPECT_EQ(work.domainURLString, "acme.orvane.test");
+    EXPECT_EQ(work.actualDomainURLString, "acme2.orvane.test");
+    EXPECT_EQ(work.deviceID, "device-1");
+    EXPECT_EQ(work.userId, std::optional<std::uint64_t>(42));
+    EXPECT_EQ(work.mountPoint, "/home/u/Orvane/Work");
+    EXPECT_EQ(work.offlinePath, "/home/u/.offline/Work");
+    EXPECT_EQ(work.cloudStartPath, "/Projects");
+    const auto& old = *drives->at("U-2");
+    EXPECT_EQ(old.mountPoint, "/mnt");
+    EXPECT_EQ(old.offlinePath, "");
+    EXPECT_EQ(old.domainURLString, "");
+    EXPECT_FALSE(old.userId);
+
+    auto workToken = store->tokenForDrive(work);
+    ASSERT_TRUE(workToken && *workToken);
+    EXPECT_EQ((*workToken)->UUID, "U-1");
+    EXPECT_EQ((*workToken)->accessToken, "access-old");
+    EXPECT_EQ((*workToken)->refreshToken, "refresh-old");
+    EXPECT_EQ((*workToken)->domain, "acme.orvane.test");
+    EXPECT_EQ((*workToken)->userId, std::optional<std::uint64_t>(42));
+    EXPECT_EQ((*workToken)->workgroupID, "wg");
+    // A credentials row that does not unseal gives empty tokens, never the stored text.
+    auto oldToken = store->tokenForDrive(old);
+    ASSERT_TRUE(oldToken && *oldToken);
+    EXPECT_EQ((*oldToken)->accessToken, "");
+    EXPECT_EQ((*oldToken)->refreshToken, "");
+    EXPECT_FALSE((*oldToken)->userId);
+    EXPECT_EQ((*oldToken)->workgroupID, "");
+
+    // Written back now: the same values, types and sealed texts the rows above hold.
+    Token token{"U-1", "access-old", "acme.orvane.test", "refresh-old", 42, "wg"};
+    auto noUser = Drive::make("Old", "U-3", "/mnt", "", "al", "", "", "", "", std::nullopt);
+    ASSERT_TRUE(store->saveDrive(work, &token));
+    ASSERT_TRUE(store->saveDrive(*noUser, nullptr));
+    const std::string everyDriveColumn =
+        "SELECT quote(DriveUUID), quote(DriveName), quote(UserName), quote(DriveDomain), quote(ActualDriveADomain), "
+        "quote(DeviceID), quote(UserID), quote(DriveMountPath), quote(DriveOfflinePath), quote(DriveCloudStartPath) "
+        "FROM Drives WHERE DriveUUID <> 'U-2' ORDER BY DriveUUID;";
+    const std::vector<std::vector<std::string>> expectedDrives{
+        {"'U-1'", "'Work'", "'jo'", "'acme.orvane.test'", "'acme2.orvane.test'", "'device-1'", "42",
+         "'/home/u/Orvane/Work'", "'/home/u/.offline/Work'", "'/Projects'"},
+        {"'U-3'", "'Old'", "'al'", "''", "''", "''", "NULL", "'/mnt'", "''", "''"}};
+    EXPECT_EQ(rawQuery(file, everyDriveColumn), expectedDrives);
+    const std::vector<std::vector<std::string>> expectedCredentials{
+        {"'U-1'", "42", "'acme.orvane.test'", "'" + access + "'", "'" + refresh + "'", "'wg'"}};
+    EXPECT_EQ(rawQuery(file, "SELECT quote(UUID), quote(UserID), quote(Domain), quote(AccessToken), "
+                             "quote(RefreshToken), quote(WorkgroupID) FROM Credentials WHERE UUID = 'U-1';"),
+              expectedCredentials);
+}
