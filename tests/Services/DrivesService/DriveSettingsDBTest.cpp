@@ -21,6 +21,19 @@ Token sampleToken(const std::string& uuid)
     return Token{uuid, "access-secret-value", "acme.orvane.test", "refresh-secret-value", 42, "wg-1"};
 }
 
+// Every stored field of a drive or a token, in the order of its table's columns; none as "<none>".
+std::vector<std::string> storedFields(const Drive& drive)
+{
+    return {drive.driveUUID, drive.driveName, drive.username, drive.domainURLString, drive.actualDomainURLString,
+            drive.deviceID, drive.userId ? std::to_string(*drive.userId) : "<none>", drive.mountPoint,
+            drive.offlinePath, drive.cloudStartPath};
+}
+std::vector<std::string> storedFields(const Token& token)
+{
+    return {token.UUID, token.userId ? std::to_string(*token.userId) : "<none>", token.domain, token.accessToken,
+            token.refreshToken, token.workgroupID};
+}
+
 // Runs SQL on the file directly, as an older version (or a curious user) would see it.
 std::vector<std::vector<std::string>> rawQuery(const std::filesystem::path& file, const std::string& sql)
 {
@@ -81,24 +94,13 @@ TEST(DriveSettingsDB, DriveAndSealedTokenRoundTripAcrossReopen)
     ASSERT_TRUE(drives);
     ASSERT_EQ(drives->size(), 1u);
     const auto& loaded = *drives->at(drive->driveUUID);
-    EXPECT_EQ(loaded.driveName, "Work");
-    EXPECT_EQ(loaded.username, "jo");
-    EXPECT_EQ(loaded.domainURLString, "acme.orvane.test");
-    EXPECT_EQ(loaded.actualDomainURLString, "acme2.orvane.test");
-    EXPECT_EQ(loaded.deviceID, "device-1");
-    EXPECT_EQ(loaded.mountPoint, "/home/u/Orvane/Work");
-    EXPECT_EQ(loaded.offlinePath, "/home/u/.offline/Work");
-    EXPECT_EQ(loaded.cloudStartPath, "/Other");
-    EXPECT_EQ(loaded.userId, std::optional<std::uint64_t>(42));
+    EXPECT_EQ(storedFields(loaded), storedFields(*drive));
     EXPECT_FALSE(loaded.mountStatus);
     EXPECT_FALSE(loaded.connectedHost);
 
     auto read = store->tokenForDrive(loaded);
     ASSERT_TRUE(read && *read);
-    EXPECT_EQ((*read)->accessToken, "access-secret-value");
-    EXPECT_EQ((*read)->refreshToken, "refresh-secret-value");
-    EXPECT_EQ((*read)->workgroupID, "wg-1");
-    EXPECT_EQ((*read)->userId, std::optional<std::uint64_t>(42));
+    EXPECT_EQ(storedFields(**read), storedFields(token));
 
     // The file never holds a token in clear.
     std::ifstream file(folder.path() / "Drives.db", std::ios::binary);
@@ -200,39 +202,22 @@ TEST(DriveSettingsDB, AStoreLeftByEarlierReleasesReadsAndWritesTheSameBytes)
     ASSERT_TRUE(drives);
     ASSERT_EQ(drives->size(), 2u);
     const auto& work = *drives->at("U-1");
-    EXPECT_EQ(work.driveName, "Work");
-    EXPECT_EQ(work.username, "jo");
-    EXPECT_EQ(work.domainURLString, "acme.orvane.test");
-    EXPECT_EQ(work.actualDomainURLString, "acme2.orvane.test");
-    EXPECT_EQ(work.deviceID, "device-1");
-    EXPECT_EQ(work.userId, std::optional<std::uint64_t>(42));
-    EXPECT_EQ(work.mountPoint, "/home/u/Orvane/Work");
-    EXPECT_EQ(work.offlinePath, "/home/u/.offline/Work");
-    EXPECT_EQ(work.cloudStartPath, "/Projects");
+    EXPECT_EQ(storedFields(work),
+              (std::vector<std::string>{"U-1", "Work", "jo", "acme.orvane.test", "acme2.orvane.test", "device-1", "42",
+                                        "/home/u/Orvane/Work", "/home/u/.offline/Work", "/Projects"}));
     const auto& old = *drives->at("U-2");
-    EXPECT_EQ(old.mountPoint, "/mnt");
-    EXPECT_EQ(old.offlinePath, "");
-    EXPECT_EQ(old.domainURLString, "");
-    EXPECT_FALSE(old.userId);
+    EXPECT_EQ(storedFields(old), (std::vector<std::string>{"U-2", "Old", "al", "", "", "", "<none>", "/mnt", "", ""}));
 
+    Token token{"U-1", "access-old", "acme.orvane.test", "refresh-old", 42, "wg"};
     auto workToken = store->tokenForDrive(work);
     ASSERT_TRUE(workToken && *workToken);
-    EXPECT_EQ((*workToken)->UUID, "U-1");
-    EXPECT_EQ((*workToken)->accessToken, "access-old");
-    EXPECT_EQ((*workToken)->refreshToken, "refresh-old");
-    EXPECT_EQ((*workToken)->domain, "acme.orvane.test");
-    EXPECT_EQ((*workToken)->userId, std::optional<std::uint64_t>(42));
-    EXPECT_EQ((*workToken)->workgroupID, "wg");
+    EXPECT_EQ(storedFields(**workToken), storedFields(token));
     // A credentials row that does not unseal gives empty tokens, never the stored text.
     auto oldToken = store->tokenForDrive(old);
     ASSERT_TRUE(oldToken && *oldToken);
-    EXPECT_EQ((*oldToken)->accessToken, "");
-    EXPECT_EQ((*oldToken)->refreshToken, "");
-    EXPECT_FALSE((*oldToken)->userId);
-    EXPECT_EQ((*oldToken)->workgroupID, "");
+    EXPECT_EQ(storedFields(**oldToken), (std::vector<std::string>{"U-2", "<none>", "old.orvane.test", "", "", ""}));
 
     // Written back now: the same values, types and sealed texts the rows above hold.
-    Token token{"U-1", "access-old", "acme.orvane.test", "refresh-old", 42, "wg"};
     auto noUser = Drive::make("Old", "U-3", "/mnt", "", "al", "", "", "", "", std::nullopt);
     ASSERT_TRUE(store->saveDrive(work, &token));
     ASSERT_TRUE(store->saveDrive(*noUser, nullptr));
