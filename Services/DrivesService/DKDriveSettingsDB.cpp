@@ -69,12 +69,6 @@ Expected<SQLiteDatabase*> DKDriveSettingsDB::connection() const
     return m_database.get();
 }
 
-bool DKDriveSettingsDB::isOpen() const
-{
-    std::lock_guard lock(m_lock);
-    return m_database != nullptr;
-}
-
 Status DKDriveSettingsDB::openDatabase()
 {
     std::lock_guard lock(m_lock);

@@ -39,7 +39,6 @@ public:
     Status openDatabase();
     // Opens (creating) the file and creates both tables in one transaction.
     Status createDatabase();
-    bool isOpen() const;
 
     Status saveDrive(const Drive& drive);
     // Fails without writing when a token cannot be sealed (a clear token never reaches the file).

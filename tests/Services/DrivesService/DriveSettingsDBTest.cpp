@@ -236,3 +236,25 @@ TEST(DriveSettingsDB, AStoreLeftByEarlierReleasesReadsAndWritesTheSameBytes)
                              "quote(RefreshToken), quote(WorkgroupID) FROM Credentials WHERE UUID = 'U-1';"),
               expectedCredentials);
 }
+
+// A store whose file cannot be opened answers every operation with an error; once its folder exists it opens.
+TEST(DriveSettingsDB, AStoreThatCannotOpenAnswersErrorsUntilItsFolderExists)
+{
+    TestFolder folder;
+    const auto missing = folder.path() / "later";
+    DKDriveSettingsDB database(missing, "Drives.db", std::make_shared<TestCipher>(), kTestCipherSecret);
+    auto opened = database.openDatabase();
+    ASSERT_FALSE(opened);
+    EXPECT_EQ(opened.error().domain, SQLiteError::kDomain);
+    auto drive = sampleDrive();
+    EXPECT_FALSE(database.saveDrive(*drive));
+    EXPECT_FALSE(database.loadDrives());
+    EXPECT_FALSE(database.tokenForDrive(*drive));
+    EXPECT_FALSE(database.transaction([] { return Status(); }));
+
+    std::filesystem::create_directories(missing);
+    ASSERT_TRUE(database.openDatabase());
+    ASSERT_TRUE(database.openDatabase());  // already open
+    ASSERT_TRUE(database.saveDrive(*drive));
+    EXPECT_EQ(database.loadDrives()->size(), 1u);
+}
