@@ -404,7 +404,7 @@ void AppDelegate::setupDrivesService()
         auto opened = database->openDatabase();
         if (!opened) {
             logger()->error("Could not open drive database",
-                            {{"error", opened.error ? opened.error->description() : std::string()}});
+                            {{"error", opened.error().description()}});
             database.reset();
         }
     } else {

@@ -34,29 +34,19 @@ std::string lowerMapping(std::string_view text) { return Unicode::lowercased(tex
 
 }  // namespace
 
-SQLiteResult<sqlite3*> SQLiteDatabase::openHandle(const std::string& path, int flags, bool withFunctions)
+SQLiteResult<std::unique_ptr<SQLiteDatabase>> SQLiteDatabase::open(const std::optional<std::string>& path, int flags)
 {
     sqlite3* handle = nullptr;
-    int code = sqlite3_open_v2(path.c_str(), &handle, flags, nullptr);
+    int code = sqlite3_open_v2(path.value_or(":memory:").c_str(), &handle, path ? flags : kMetadataFlags, nullptr);
     if (!handle || code != SQLITE_OK) {
         std::string message = connectionMessage(handle);
         sqlite3_close_v2(handle);
         return std::unexpected(SQLiteError{SQLiteErrorKind::open, message, code});
     }
     sqlite3_busy_timeout(handle, static_cast<int>(kBusyTimeout.count()));
-    if (withFunctions) {
-        registerTextFunction(handle, "precomposed_string_with_canonical_mapping", &precomposedMapping);
-        registerTextFunction(handle, "apple_lower", &lowerMapping);
-    }
-    return handle;
-}
-
-SQLiteResult<std::unique_ptr<SQLiteDatabase>> SQLiteDatabase::open(const std::optional<std::string>& path, int flags)
-{
-    auto handle = openHandle(path.value_or(":memory:"), path ? flags : kMetadataFlags, true);
-    if (!handle)
-        return std::unexpected(handle.error());
-    return std::unique_ptr<SQLiteDatabase>(new SQLiteDatabase(*handle));
+    registerTextFunction(handle, "precomposed_string_with_canonical_mapping", &precomposedMapping);
+    registerTextFunction(handle, "apple_lower", &lowerMapping);
+    return std::unique_ptr<SQLiteDatabase>(new SQLiteDatabase(handle));
 }
 
 SQLiteDatabase::~SQLiteDatabase()

@@ -1,6 +1,8 @@
-// One SQLite connection of the daemon: opened with a busy time-out and the two path functions
+// One SQLite connection, the only way the project reaches SQLite (the daemon's metadata, upload and legacy
+// databases, the application's drive store): opened with a busy time-out and the two path functions
 // ("precomposed_string_with_canonical_mapping" and "apple_lower"), one-shot execution of SQL text,
-// prepared statements and immediate transactions. The object owns and closes its connection.
+// prepared statements with bound values and immediate transactions. The object owns and closes its
+// connection.
 #pragma once
 
 #include <chrono>
@@ -26,9 +28,6 @@ public:
     // path none: a private in-memory database. Fails with `open`.
     static SQLiteResult<std::unique_ptr<SQLiteDatabase>> open(const std::optional<std::string>& path,
                                                               int flags = kMetadataFlags);
-    // The raw open used by every wrapper of the project: the handle with the busy time-out set, or the
-    // library's message. `withFunctions` registers the two path functions.
-    static SQLiteResult<sqlite3*> openHandle(const std::string& path, int flags, bool withFunctions);
     ~SQLiteDatabase();
     SQLiteDatabase(const SQLiteDatabase&) = delete;
     SQLiteDatabase& operator=(const SQLiteDatabase&) = delete;
@@ -37,23 +36,31 @@ public:
     SQLiteResult<void> execute(const std::string& sql);
     // Fails with `prepare` carrying the SQL text, or "Unknown error occurred" when it holds no statement.
     SQLiteResult<std::unique_ptr<SQLiteStatement>> prepare(const std::string& sql);
+    // Prepares the statement and binds the values in order (texts, none for NULL, 64-bit integers,
+    // doubles); the first failure is the result.
+    template <class... Values>
+    SQLiteResult<std::unique_ptr<SQLiteStatement>> prepare(const std::string& sql, const Values&... values)
+    {
+        auto statement = prepare(sql);
+        if (!statement)
+            return statement;
+        SQLiteResult<void> bound;
+        ((bound = bound ? (*statement)->bind(values) : bound), ...);
+        if (!bound)
+            return std::unexpected(bound.error());
+        return statement;
+    }
     // "BEGIN IMMEDIATE TRANSACTION", the body, then "COMMIT TRANSACTION" or, when the body failed,
     // "ROLLBACK TRANSACTION". A failed begin or commit is the failure `execute` (after a rollback).
     template <typename T>
     SQLiteResult<T> transaction(const std::function<SQLiteResult<T>()>& body)
     {
-        if (auto begun = execute("BEGIN IMMEDIATE TRANSACTION"); !begun)
-            return std::unexpected(begun.error());
-        auto result = body();
-        if (!result) {
-            (void)execute("ROLLBACK TRANSACTION");
-            return result;
-        }
-        if (auto committed = execute("COMMIT TRANSACTION"); !committed) {
-            (void)execute("ROLLBACK TRANSACTION");
-            return std::unexpected(committed.error());
-        }
-        return result;
+        return bracketed<SQLiteResult<T>>(body, [](const SQLiteError& error) { return error; });
+    }
+    // The same for a body that fails with the project's Error; the layer's own failures become Errors.
+    Status transaction(const std::function<Status()>& body)
+    {
+        return bracketed<Status>(body, [](const SQLiteError& error) { return error.toError(); });
     }
 
     std::string lastErrorMessage() const;
@@ -61,6 +68,23 @@ public:
 
 private:
     explicit SQLiteDatabase(sqlite3* database) : m_database(database) {}
+
+    template <typename Result, typename Body, typename Failure>
+    Result bracketed(const Body& body, const Failure& failure)
+    {
+        if (auto begun = execute("BEGIN IMMEDIATE TRANSACTION"); !begun)
+            return std::unexpected(failure(begun.error()));
+        auto result = body();
+        if (!result) {
+            (void)execute("ROLLBACK TRANSACTION");
+            return result;
+        }
+        if (auto committed = execute("COMMIT TRANSACTION"); !committed) {
+            (void)execute("ROLLBACK TRANSACTION");
+            return std::unexpected(failure(committed.error()));
+        }
+        return result;
+    }
 
     // Set once in the constructor; closed by the destructor.
     sqlite3* m_database;

@@ -1,4 +1,4 @@
-// The one error type of the daemon's SQLite layer: which step failed and the text that explains it. It
+// The one error type of the project's SQLite layer: which step failed and the text that explains it. It
 // becomes an Error of domain "OrvaneDriveFS.SQLiteError" whose code is the case's position.
 #pragma once
 

@@ -32,6 +32,13 @@ SQLiteResult<void> SQLiteStatement::bind(std::int64_t value)
     return {};
 }
 
+SQLiteResult<void> SQLiteStatement::bind(const std::optional<std::int64_t>& value)
+{
+    if (value)
+        return bind(*value);
+    return bind(std::optional<std::string>());
+}
+
 SQLiteResult<void> SQLiteStatement::bind(double value)
 {
     const int position = m_boundParameters + 1;

@@ -24,6 +24,7 @@ public:
     // Each binds at the next position; none binds NULL. A failed bind leaves boundParameters unchanged.
     SQLiteResult<void> bind(const std::optional<std::string>& text);
     SQLiteResult<void> bind(std::int64_t value);
+    SQLiteResult<void> bind(const std::optional<std::int64_t>& value);
     SQLiteResult<void> bind(double value);
 
     // Steps while the library answers a row and collects the transform of each. Any answer other than a

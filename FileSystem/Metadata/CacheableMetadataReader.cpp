@@ -24,8 +24,11 @@ Expected<MetadataItemSet> CacheableMetadataReader::contentsOfDirectoryWithEntryI
 
 Expected<std::optional<FileSystemItem>> CacheableMetadataReader::itemAtPath(const std::string& path)
 {
-    if (auto cached = m_cache.lookup(path))
+    if (auto cached = m_cache.lookup(path)) {
+        m_metrics->event(MetadataEvent::Kind::itemCacheHit, path);
         return *cached;
+    }
+    m_metrics->event(MetadataEvent::Kind::itemCacheMiss, path);
     auto item = withReader<std::optional<FileSystemItem>>([&](MetadataReader& reader) { return reader.itemAtPath(path); });
     if (item)
         m_cache.store(path, *item);

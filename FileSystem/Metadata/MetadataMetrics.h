@@ -4,7 +4,9 @@
 // reported and nothing else changes.
 #pragma once
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -52,4 +54,35 @@ public:
     // None: the action is not timed.
     virtual std::optional<MetadataActionMarker> startAction(const MetadataAction& action) = 0;
     virtual void recordEvent(const MetadataEvent& event) = 0;
+};
+
+// The aggregator slot that a storage shares with its SQL readers, its SQL writer and its cacheable
+// readers: replaced at any time, read by every report. Without an aggregator the work just runs.
+// Thread-safe: all methods.
+class MetadataMetricsReporter {
+public:
+    void setAggregator(std::shared_ptr<MetadataMetricsAggregator> aggregator) { m_aggregator.store(std::move(aggregator)); }
+
+    // Runs `work` (answering an expected) as the timed action; the marker collects its failure or success.
+    template <typename Work>
+    auto timed(MetadataAction::Kind kind, const std::optional<MetadataUsageContext>& context, const std::string& value,
+               const Work& work) const -> decltype(work())
+    {
+        auto aggregator = m_aggregator.load();
+        if (!aggregator)
+            return work();
+        auto marker = aggregator->startAction(MetadataAction{kind, context, value});
+        auto result = work();
+        if (marker && marker->onCollect)
+            marker->onCollect(result ? MetadataActionStatus{} : MetadataActionStatus{result.error()});
+        return result;
+    }
+    void event(MetadataEvent::Kind kind, const std::string& path) const
+    {
+        if (auto aggregator = m_aggregator.load())
+            aggregator->recordEvent(MetadataEvent{kind, path});
+    }
+
+private:
+    std::atomic<std::shared_ptr<MetadataMetricsAggregator>> m_aggregator;
 };

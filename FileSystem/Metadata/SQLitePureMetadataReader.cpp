@@ -10,12 +10,15 @@ constexpr const char* kContentsWithEntryId = "SELECT * FROM FileSystemItems WHER
 constexpr const char* kItemAtPath = "SELECT * FROM FileSystemItems WHERE LowercasedPath = ? LIMIT 1";
 }  // namespace
 
-SQLitePureMetadataReader::SQLitePureMetadataReader(std::unique_ptr<SQLiteDatabase> database)
-    : m_ownedDatabase(std::move(database)), m_statements(*m_ownedDatabase)
+SQLitePureMetadataReader::SQLitePureMetadataReader(std::unique_ptr<SQLiteDatabase> database, Metrics metrics)
+    : m_ownedDatabase(std::move(database)), m_statements(*m_ownedDatabase), m_metrics(std::move(metrics))
 {
 }
 
-SQLitePureMetadataReader::SQLitePureMetadataReader(SQLiteDatabase& database) : m_statements(database) {}
+SQLitePureMetadataReader::SQLitePureMetadataReader(SQLiteDatabase& database, Metrics metrics)
+    : m_statements(database), m_metrics(std::move(metrics))
+{
+}
 
 FileSystemItem SQLitePureMetadataReader::itemFromRow(sqlite3_stmt* row)
 {
@@ -52,20 +55,27 @@ Expected<MetadataItemSet> SQLitePureMetadataReader::collect(const std::string& k
 
 Expected<MetadataItemSet> SQLitePureMetadataReader::contentsOfDirectoryAtPath(const std::string& path)
 {
-    return collect("contents-of-directory-path", kContentsAtPath, Unicode::lowercased(path));
+    return m_metrics->timed(MetadataAction::Kind::contentsOfDirectoryAtPath, std::nullopt, path, [&] {
+        return collect("contents-of-directory-path", kContentsAtPath, Unicode::lowercased(path));
+    });
 }
 
 Expected<MetadataItemSet> SQLitePureMetadataReader::contentsOfDirectoryWithEntryId(const std::string& entryId)
 {
-    return collect("contents-of-directory-entryId", kContentsWithEntryId, entryId);
+    return m_metrics->timed(MetadataAction::Kind::contentsOfDirectoryByEntryId, std::nullopt, entryId,
+                            [&] { return collect("contents-of-directory-entryId", kContentsWithEntryId, entryId); });
 }
 
 Expected<std::optional<FileSystemItem>> SQLitePureMetadataReader::itemAtPath(const std::string& path)
 {
-    auto items = collect("item-at-path-insensitive", kItemAtPath, Unicode::lowercased(path));
+    auto items = m_metrics->timed(MetadataAction::Kind::item, std::nullopt, path, [&] {
+        return collect("item-at-path-insensitive", kItemAtPath, Unicode::lowercased(path));
+    });
     if (!items)
         return std::unexpected(items.error());
-    if (items->empty())
+    if (items->empty()) {
+        m_metrics->event(MetadataEvent::Kind::itemNotFound, path);
         return std::optional<FileSystemItem>();
+    }
     return std::optional<FileSystemItem>(*items->begin());
 }

@@ -1,19 +1,25 @@
 // The three reads of the FileSystemItems table over one connection, and the mapping of a row to an item.
+// Each read is reported to the storage's metrics as a timed action; an item look-up that finds no row
+// also as the event itemNotFound.
 #pragma once
 
 #include <memory>
 
 #include "Common/Database/SQLiteDatabase.h"
+#include "FileSystem/Metadata/MetadataMetrics.h"
 #include "FileSystem/Metadata/MetadataReader.h"
 #include "FileSystem/Metadata/MetadataStatementCache.h"
 
 // Thread-safe: no; one borrower at a time.
 class SQLitePureMetadataReader final : public MetadataReader {
 public:
+    using Metrics = std::shared_ptr<const MetadataMetricsReporter>;
     // Owns the connection: it closes when the reader goes.
-    explicit SQLitePureMetadataReader(std::unique_ptr<SQLiteDatabase> database);
+    explicit SQLitePureMetadataReader(std::unique_ptr<SQLiteDatabase> database,
+                                      Metrics metrics = std::make_shared<MetadataMetricsReporter>());
     // Reads through a connection owned elsewhere (which must outlive the reader).
-    explicit SQLitePureMetadataReader(SQLiteDatabase& database);
+    explicit SQLitePureMetadataReader(SQLiteDatabase& database,
+                                      Metrics metrics = std::make_shared<MetadataMetricsReporter>());
 
     Expected<MetadataItemSet> contentsOfDirectoryAtPath(const std::string& path) override;
     Expected<MetadataItemSet> contentsOfDirectoryWithEntryId(const std::string& entryId) override;
@@ -28,4 +34,5 @@ private:
     // Set once in the constructor (the owned connection is declared first, so it closes last).
     std::unique_ptr<SQLiteDatabase> m_ownedDatabase;
     MetadataStatementCache m_statements;
+    const Metrics m_metrics;
 };

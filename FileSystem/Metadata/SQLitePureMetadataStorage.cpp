@@ -10,19 +10,20 @@ Expected<std::unique_ptr<SQLitePureMetadataStorage>> SQLitePureMetadataStorage::
     std::optional<std::string> file;
     if (path)
         file = path->string();
-    auto openReader = [file]() -> Expected<std::unique_ptr<MetadataReader>> {
+    std::unique_ptr<SQLitePureMetadataStorage> storage(new SQLitePureMetadataStorage());
+    auto metrics = storage->m_metrics;
+    auto openReader = [file, metrics]() -> Expected<std::unique_ptr<MetadataReader>> {
         auto connection = SQLiteDatabase::open(file, SQLiteDatabase::kMetadataFlags);
         if (!connection)
             return std::unexpected(connection.error().toError());
-        return std::make_unique<SQLitePureMetadataReader>(std::move(*connection));
+        return std::make_unique<SQLitePureMetadataReader>(std::move(*connection), metrics);
     };
-    std::unique_ptr<SQLitePureMetadataStorage> storage(new SQLitePureMetadataStorage());
     auto writeConnection = SQLiteDatabase::open(file, SQLiteDatabase::kMetadataFlags);
     if (!writeConnection)
         return std::unexpected(writeConnection.error().toError());
     storage->m_writeConnection = std::move(*writeConnection);
-    storage->m_writeSideSQLReader = std::make_unique<SQLitePureMetadataReader>(*storage->m_writeConnection);
-    storage->m_sqlWriter = std::make_unique<SQLitePureMetadataWriter>(*storage->m_writeConnection);
+    storage->m_writeSideSQLReader = std::make_unique<SQLitePureMetadataReader>(*storage->m_writeConnection, metrics);
+    storage->m_sqlWriter = std::make_unique<SQLitePureMetadataWriter>(*storage->m_writeConnection, metrics);
     std::vector<std::unique_ptr<MetadataReader>> readers;
     for (int i = 0; i < kReaderConnections; ++i) {
         auto reader = openReader();
@@ -31,10 +32,10 @@ Expected<std::unique_ptr<SQLitePureMetadataStorage>> SQLitePureMetadataStorage::
         readers.push_back(std::move(*reader));
     }
     storage->m_writeSidePool = std::make_unique<SingleReaderPool>(*storage->m_writeSideSQLReader);
-    storage->m_writeSideReader = std::make_unique<CacheableMetadataReader>(*storage->m_writeSidePool, storage->m_cache);
+    storage->m_writeSideReader = std::make_unique<CacheableMetadataReader>(*storage->m_writeSidePool, storage->m_cache, metrics);
     storage->m_writer = std::make_unique<CacheableMetadataWriter>(*storage->m_sqlWriter, storage->m_cache);
     storage->m_readerPool = std::make_unique<ThreadsafeMetadataReaderPool>(openReader, std::move(readers));
-    storage->m_reader = std::make_unique<CacheableMetadataReader>(*storage->m_readerPool, storage->m_cache);
+    storage->m_reader = std::make_unique<CacheableMetadataReader>(*storage->m_readerPool, storage->m_cache, metrics);
     return storage;
 }
 
@@ -178,18 +179,11 @@ Expected<MetadataItemSet> SQLitePureMetadataStorage::contentsOfDirectoryWithEntr
 
 void SQLitePureMetadataStorage::setMetricsAggregator(std::shared_ptr<MetadataMetricsAggregator> aggregator)
 {
-    m_aggregator.store(std::move(aggregator));
+    m_metrics->setAggregator(std::move(aggregator));
 }
 
 template <typename T>
 T SQLitePureMetadataStorage::timed(MetadataAction::Kind kind, Context context, const std::function<T()>& work)
 {
-    auto aggregator = m_aggregator.load();
-    if (!aggregator)
-        return work();
-    auto marker = aggregator->startAction(MetadataAction{kind, context, {}});
-    T result = work();
-    if (marker && marker->onCollect)
-        marker->onCollect(result ? MetadataActionStatus{} : MetadataActionStatus{result.error()});
-    return result;
+    return m_metrics->timed(kind, context, {}, work);
 }

@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <memory>
-#include <atomic>
 #include <shared_mutex>
 
 #include "Common/Database/SQLiteDatabase.h"
@@ -42,7 +41,8 @@ public:
 
     const ThreadsafeMetadataReaderPool& readerPool() const { return *m_readerPool; }
     // Reads report `read`, inserts, item deletes and entry-id updates `write`, deletes by path and moves
-    // `update`, each with the call's context. None (the default): nothing is reported.
+    // `update`, each with the call's context; inside them the SQL reader and writer report their statements
+    // and the cacheable readers their cache hits and misses. None (the default): nothing is reported.
     void setMetricsAggregator(std::shared_ptr<MetadataMetricsAggregator> aggregator);
 
 private:
@@ -63,5 +63,6 @@ private:
     std::unique_ptr<ThreadsafeMetadataReaderPool> m_readerPool;
     std::unique_ptr<CacheableMetadataReader> m_reader;
     std::shared_mutex m_lock;
-    std::atomic<std::shared_ptr<MetadataMetricsAggregator>> m_aggregator;
+    // Shared with the readers, the writer and the cacheable readers; made with the storage.
+    const std::shared_ptr<MetadataMetricsReporter> m_metrics = std::make_shared<MetadataMetricsReporter>();
 };

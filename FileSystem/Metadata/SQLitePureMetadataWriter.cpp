@@ -52,7 +52,7 @@ Status fromSQLite(const SQLiteResult<T>& result)
 
 }  // namespace
 
-Status SQLitePureMetadataWriter::insertItem(const FileSystemItem& item, bool replace)
+Status SQLitePureMetadataWriter::insertRow(const FileSystemItem& item, bool replace)
 {
     auto statement = replace ? m_statements.statement("insert-or-replace", kInsertOrReplace)
                              : m_statements.statement("insert-or-ignore", kInsertOrIgnore);
@@ -122,12 +122,25 @@ Status SQLitePureMetadataWriter::moveContents(const std::string& sourcePath, con
     return fromSQLite(update.stepDone());
 }
 
+Status SQLitePureMetadataWriter::insertItem(const FileSystemItem& item, bool replace)
+{
+    return m_metrics->timed(MetadataAction::Kind::insertItem, std::nullopt, item.path(),
+                            [&] { return insertRow(item, replace); });
+}
+
 Status SQLitePureMetadataWriter::moveItem(const FileSystemItem& item, const std::string& destinationPath)
 {
-    TRY(moveRow(item.path(), destinationPath));
-    if (item.type() == FileSystemItemType::folder)
-        return moveContents(item.path(), destinationPath);
-    return {};
+    TRY(m_metrics->timed(MetadataAction::Kind::moveFile, std::nullopt, item.path(),
+                         [&] { return moveRow(item.path(), destinationPath); }));
+    if (item.type() != FileSystemItemType::folder)
+        return {};
+    return m_metrics->timed(MetadataAction::Kind::moveFolder, std::nullopt, item.path(),
+                            [&] { return moveContents(item.path(), destinationPath); });
+}
+
+Status SQLitePureMetadataWriter::deleteItem(const FileSystemItem& item)
+{
+    return m_metrics->timed(MetadataAction::Kind::deleteItem, std::nullopt, item.path(), [&] { return deleteRows(item); });
 }
 
 Status SQLitePureMetadataWriter::updateEntryId(const std::string& newEntryId, const std::string& oldEntryId)
@@ -142,7 +155,7 @@ Status SQLitePureMetadataWriter::updateEntryId(const std::string& newEntryId, co
     return fromSQLite((*statement)->stepDone());
 }
 
-Status SQLitePureMetadataWriter::deleteItem(const FileSystemItem& item)
+Status SQLitePureMetadataWriter::deleteRows(const FileSystemItem& item)
 {
     const std::string key = Unicode::lowercased(item.path());
     for (const auto& [name, sql] : {std::pair{"delete-item", kDeleteItem}, std::pair{"delete-contents", kDeleteContents}}) {

@@ -6,20 +6,6 @@ namespace {
 
 using Text = std::optional<std::string>;
 
-// Prepares the statement and binds the values in order; the first failure is the result.
-template <class... Values>
-SQLiteStatementResult prepared(SQLiteDatabase& database, const std::string& sql, const Values&... values)
-{
-    auto statement = database.prepare(sql);
-    if (!statement)
-        return statement;
-    SQLiteResult<void> bound;
-    ((bound = bound ? (*statement)->bind(values) : bound), ...);
-    if (!bound)
-        return std::unexpected(bound.error());
-    return statement;
-}
-
 std::string insertPrefix(bool replace) { return std::string("INSERT or ") + (replace ? "REPLACE" : "IGNORE"); }
 
 std::string column(sqlite3_stmt* row, int index) { return SQLiteStatement::text(row, index).value_or(""); }
@@ -82,7 +68,7 @@ PreparedUploadsSQLiteModel PreparedUploadsSQLiteModel::fromStatement(sqlite3_stm
 
 SQLiteStatementResult PreparedUploadsSQLiteModel::find(SQLiteDatabase& database, const std::string& id)
 {
-    return prepared(database, "SELECT * FROM PreparedUploads WHERE uuid = ? LIMIT 1", Text(id));
+    return database.prepare("SELECT * FROM PreparedUploads WHERE uuid = ? LIMIT 1", Text(id));
 }
 
 SQLiteStatementResult PreparedUploadsSQLiteModel::findAll(SQLiteDatabase& database)
@@ -92,17 +78,17 @@ SQLiteStatementResult PreparedUploadsSQLiteModel::findAll(SQLiteDatabase& databa
 
 SQLiteStatementResult PreparedUploadsSQLiteModel::insert(SQLiteDatabase& database, bool replace) const
 {
-    return prepared(database,
-                    insertPrefix(replace) +
-                        " INTO PreparedUploads (uuid, cloudPath, versionPath, status, modifiedDate, fileSize, fileType, "
-                        "entryId, groupId, chunkedSession) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                    Text(id), Text(cloudPath), Text(versionPath), Text(status), Text(modifiedDate), fileSize,
-                    Text(fileType), entryId, groupId, chunkedSession);
+    return database.prepare(
+        insertPrefix(replace) +
+            " INTO PreparedUploads (uuid, cloudPath, versionPath, status, modifiedDate, fileSize, fileType, "
+            "entryId, groupId, chunkedSession) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        Text(id), Text(cloudPath), Text(versionPath), Text(status), Text(modifiedDate), fileSize,
+        Text(fileType), entryId, groupId, chunkedSession);
 }
 
 SQLiteStatementResult PreparedUploadsSQLiteModel::remove(SQLiteDatabase& database) const
 {
-    return prepared(database, "DELETE FROM PreparedUploads WHERE uuid = ?", Text(id));
+    return database.prepare("DELETE FROM PreparedUploads WHERE uuid = ?", Text(id));
 }
 
 // Recently uploaded.
@@ -130,7 +116,7 @@ RecentlyUploadedSQLiteModel RecentlyUploadedSQLiteModel::fromStatement(sqlite3_s
 
 SQLiteStatementResult RecentlyUploadedSQLiteModel::find(SQLiteDatabase& database, const std::string& id)
 {
-    return prepared(database, "SELECT * FROM RecentlyUploaded WHERE lowercasedPath = ? LIMIT 1", Text(id));
+    return database.prepare("SELECT * FROM RecentlyUploaded WHERE lowercasedPath = ? LIMIT 1", Text(id));
 }
 
 SQLiteStatementResult RecentlyUploadedSQLiteModel::findAll(SQLiteDatabase& database)
@@ -140,14 +126,14 @@ SQLiteStatementResult RecentlyUploadedSQLiteModel::findAll(SQLiteDatabase& datab
 
 SQLiteStatementResult RecentlyUploadedSQLiteModel::insert(SQLiteDatabase& database, bool replace) const
 {
-    return prepared(database,
-                    insertPrefix(replace) + " INTO RecentlyUploaded (lowercasedPath, path, entryId, timestamp) VALUES (?, ?, ?, ?)",
-                    Text(lowercasedPath), Text(path), Text(entryId), Text(timestamp));
+    return database.prepare(
+        insertPrefix(replace) + " INTO RecentlyUploaded (lowercasedPath, path, entryId, timestamp) VALUES (?, ?, ?, ?)",
+        Text(lowercasedPath), Text(path), Text(entryId), Text(timestamp));
 }
 
 SQLiteStatementResult RecentlyUploadedSQLiteModel::remove(SQLiteDatabase& database) const
 {
-    return prepared(database, "DELETE FROM RecentlyUploaded WHERE lowercasedPath = ?", Text(lowercasedPath));
+    return database.prepare("DELETE FROM RecentlyUploaded WHERE lowercasedPath = ?", Text(lowercasedPath));
 }
 
 // Skipped files.
@@ -176,7 +162,7 @@ SkippedFilesSQLiteModel SkippedFilesSQLiteModel::fromStatement(sqlite3_stmt* row
 
 SQLiteStatementResult SkippedFilesSQLiteModel::find(SQLiteDatabase& database, const std::string& id)
 {
-    return prepared(database, "SELECT * FROM SkippedFiles WHERE lowercasedPath = ? LIMIT 1", Text(id));
+    return database.prepare("SELECT * FROM SkippedFiles WHERE lowercasedPath = ? LIMIT 1", Text(id));
 }
 
 SQLiteStatementResult SkippedFilesSQLiteModel::findAll(SQLiteDatabase& database)
@@ -186,12 +172,12 @@ SQLiteStatementResult SkippedFilesSQLiteModel::findAll(SQLiteDatabase& database)
 
 SQLiteStatementResult SkippedFilesSQLiteModel::insert(SQLiteDatabase& database, bool replace) const
 {
-    return prepared(database,
-                    insertPrefix(replace) + " INTO SkippedFiles (lowercasedPath, path, reason, timestamp) VALUES (?, ?, ?, ?)",
-                    Text(lowercasedPath), Text(path), Text(reason), Text(timestamp));
+    return database.prepare(
+        insertPrefix(replace) + " INTO SkippedFiles (lowercasedPath, path, reason, timestamp) VALUES (?, ?, ?, ?)",
+        Text(lowercasedPath), Text(path), Text(reason), Text(timestamp));
 }
 
 SQLiteStatementResult SkippedFilesSQLiteModel::remove(SQLiteDatabase& database) const
 {
-    return prepared(database, "DELETE FROM SkippedFiles WHERE lowercasedPath = ?", Text(lowercasedPath));
+    return database.prepare("DELETE FROM SkippedFiles WHERE lowercasedPath = ?", Text(lowercasedPath));
 }

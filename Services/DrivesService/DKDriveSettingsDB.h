@@ -4,12 +4,14 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
-#include "Common/Database/OrvaneDriveDatabase.h"
+#include "Common/Database/SQLiteDatabase.h"
 #include "Common/Models/Drive.h"
 #include "Common/Models/Token.h"
 #include "Common/UserInfo/OVDataCipher.h"
@@ -17,8 +19,8 @@
 
 using DriveMap = std::map<std::string, std::shared_ptr<Drive>>;
 
-// Thread-safe: every operation holds the database lock for its whole run.
-class DKDriveSettingsDB : public OrvaneDriveDatabase {
+// Thread-safe: every operation holds the store's lock for its whole run.
+class DKDriveSettingsDB {
 public:
     static constexpr const char* kErrorDomain = "com.orvane.data.storage";
     static constexpr const char* kCreateDrivesTable =
@@ -33,10 +35,10 @@ public:
     DKDriveSettingsDB(std::filesystem::path directory, std::string name, std::shared_ptr<const OVDataCipher> cipher,
                       std::string cipherSecret);
 
-    // Opens the existing file, or creates it with both tables.
-    OrvaneDriveDatabaseStatus openDatabase();
+    // Opens the existing file, or creates it with both tables. Success when already open.
+    Status openDatabase();
     // Opens (creating) the file and creates both tables in one transaction.
-    OrvaneDriveDatabaseStatus createDatabase();
+    Status createDatabase();
 
     Status saveDrive(const Drive& drive);
     // Fails without writing when a token cannot be sealed (a clear token never reaches the file).
@@ -47,10 +49,21 @@ public:
     // None without a row. Error code -1 "Can not get drive UUID." for an empty UUID.
     Expected<std::optional<Token>> tokenForDrive(const Drive& drive);
 
+    // Runs the body in one transaction, holding the store's lock throughout: all of its writes or none.
+    Status transaction(const std::function<Status()>& body);
+
     const std::shared_ptr<const OVDataCipher>& dataCipher() const { return m_cipher; }
 
 private:
+    // The open connection, or the failure "The drive store is not open.". Called with m_lock held.
+    Expected<SQLiteDatabase*> connection() const;
+
     // Set once in the constructor.
+    const std::filesystem::path m_path;
     const std::shared_ptr<const OVDataCipher> m_cipher;
     const std::string m_cipherSecret;
+    // Re-entrant so that the store's own operations run inside its transactions.
+    mutable std::recursive_mutex m_lock;
+    // Guarded by m_lock; none while closed.
+    std::unique_ptr<SQLiteDatabase> m_database;
 };

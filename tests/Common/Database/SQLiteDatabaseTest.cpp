@@ -1,5 +1,6 @@
-// The daemon's SQLite layer on real files: the two path functions, execution, preparing, binding in
-// order, every non-row answer reported as an error, and the busy time-out between two connections.
+// The project's SQLite layer on real files: the two path functions, execution, preparing, binding in
+// order, every non-row answer reported as an error, the busy time-out between two connections, and
+// transactions for bodies of either error type.
 #include <filesystem>
 #include <thread>
 
@@ -146,4 +147,50 @@ TEST_F(SQLiteDatabaseTest, TransactionRollsBackAFailedBody)
     });
     EXPECT_FALSE(failed);
     EXPECT_EQ(texts(**database, "SELECT count(*) FROM t"), std::vector<std::string>{"0"});
+}
+
+TEST_F(SQLiteDatabaseTest, PrepareBindsItsValuesInOrderAndStopsAtTheFirstFailure)
+{
+    auto database = SQLiteDatabase::open(std::nullopt);
+    ASSERT_TRUE(database);
+    ASSERT_TRUE((*database)->execute("CREATE TABLE t (a, b, c, d)"));
+    auto insert = (*database)->prepare("INSERT INTO t VALUES (?, ?, ?, ?)", std::string("one"), std::int64_t{2},
+                                       std::optional<std::int64_t>(), std::optional<std::int64_t>(7));
+    ASSERT_TRUE(insert);
+    EXPECT_EQ((*insert)->boundParameters(), 4);
+    ASSERT_TRUE((*insert)->stepDone());
+    EXPECT_EQ(texts(**database, "SELECT quote(a) || quote(b) || quote(c) || quote(d) FROM t"),
+              std::vector<std::string>{"'one'2NULL7"});
+    auto surplus = (*database)->prepare("SELECT ?", std::int64_t{1}, std::string("two"));
+    ASSERT_FALSE(surplus);
+    EXPECT_EQ(surplus.error().errorDescription(), "Binding two for 2 failed");
+}
+
+// A body that fails with the project's Error: its error passes on unchanged after the rollback; the
+// layer's own failures (here a begin inside an open transaction) become Errors of the layer's domain.
+TEST_F(SQLiteDatabaseTest, StatusTransactionRollsBackAndReportsTheLayersFailuresAsErrors)
+{
+    auto database = SQLiteDatabase::open((m_root / "status.db").string());
+    ASSERT_TRUE(database);
+    auto& connection = **database;
+    ASSERT_TRUE(connection.execute("CREATE TABLE t (v INTEGER)"));
+    auto failed = connection.transaction([&]() -> Status {
+        (void)connection.execute("INSERT INTO t VALUES (1)");
+        return makeUnexpected(Error::make("test", 9, "sealing failed"));
+    });
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().code, 9);
+    EXPECT_EQ(texts(connection, "SELECT count(*) FROM t"), std::vector<std::string>{"0"});
+
+    auto nested = connection.transaction([&]() -> Status {
+        return connection.transaction([&]() -> Status { return {}; });
+    });
+    ASSERT_FALSE(nested);
+    EXPECT_EQ(nested.error().domain, "OrvaneDriveFS.SQLiteError");
+    EXPECT_EQ(nested.error().code, static_cast<int>(SQLiteErrorKind::execute));
+    ASSERT_TRUE(connection.transaction([&]() -> Status {
+        auto inserted = connection.execute("INSERT INTO t VALUES (2)");
+        return inserted ? Status() : makeUnexpected(inserted.error().toError());
+    }));
+    EXPECT_EQ(texts(connection, "SELECT count(*) FROM t"), std::vector<std::string>{"1"});
 }
