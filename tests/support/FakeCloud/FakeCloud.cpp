@@ -112,6 +112,7 @@ std::expected<std::unique_ptr<FakeCloud>, std::string> FakeCloud::start(Options 
     state->server->set_keep_alive_max_count(100000);
     state->server->set_keep_alive_timeout(options.keepAliveTimeout.count());
     state->server->set_payload_max_length(std::numeric_limits<size_t>::max());
+    state->server->set_tcp_nodelay(options.tcpNoDelay);
     if (!options.requestLogFile.empty()) {
         int fd = ::open(options.requestLogFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
         if (fd < 0)

@@ -64,6 +64,10 @@ struct Options {
     // False: requests are not kept for requests() (a long-running server nobody reads them from, which
     // would otherwise hold every uploaded byte in memory).
     bool recordRequests = true;
+    // True: answers are sent without waiting to fill a packet (TCP_NODELAY). Off, every small request
+    // waits for the peer's delayed acknowledgement (tens of milliseconds) between the answer's header
+    // and body writes.
+    bool tcpNoDelay = false;
 };
 
 // One injected fault. Matches requests whose method equals `method` (empty: any) and whose decoded path

@@ -21,6 +21,8 @@ int main(int argc, char** argv)
     fakecloud::Options options;
     // Nobody can read the recorded requests of this program: do not keep them (uploads would stay in memory).
     options.recordRequests = false;
+    // As a real service answers: no delayed-acknowledgement wait on every small request.
+    options.tcpNoDelay = true;
     std::vector<std::pair<std::string, std::string>> users;
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];
