@@ -4,8 +4,10 @@
 #   - Orvane: the fake cloud with a demo account, OrvaneConnect with a drive for it (added by orvanecli's
 #     sign-in) and the OrvaneDriveFS daemon it starts, mounted at <home>/Orvane/Demo;
 #   - rclone: `rclone serve webdav` of the same folder and `rclone mount` of it with the full VFS cache;
-#   - passthrough: libfuse3's own low-level passthrough example (passthrough_ll, compiled here from the
-#     source Debian's libfuse3-dev ships) over the same local folder;
+#   - passthrough: libfuse3's own passthrough example (passthrough.c, compiled here from the source
+#     Debian's libfuse3-dev ships; it mirrors "/" and keeps no attributes cached) over the same local
+#     folder. (The low-level passthrough_ll holds a descriptor for every file it looked up, so it cannot
+#     stat 100,000 files under a 20,000 descriptor limit.)
 #   - curl: the same downloads and uploads straight to the fake cloud.
 # Measured: sequential read of a large file, first read (cold) and second read (warm, from the mount's own
 # cache; the kernel's page cache is dropped before every timed read); 4 KiB random reads of another file
@@ -69,7 +71,7 @@ for tool in rclone curl fusermount3 openssl cc pkg-config perl; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/install-deps.sh installs it)." >&2; exit 1; }
 done
 EXAMPLES=/usr/share/doc/libfuse3-dev/examples
-[ -f "$EXAMPLES/passthrough_ll.c" ] || { echo "libfuse3-dev's passthrough example is missing." >&2; exit 1; }
+[ -f "$EXAMPLES/passthrough.c" ] || { echo "libfuse3-dev's passthrough example is missing." >&2; exit 1; }
 [ "$(id -u)" = 0 ] || { echo "Run as root (mounts, dropping the page cache)." >&2; exit 1; }
 
 WORK=$(mktemp -d "${ORVANE_BENCH_TMP:-/tmp}/orvane-mount-bench.XXXXXX")
@@ -77,6 +79,7 @@ ROOT="$WORK/cloud-root"
 DATA="$WORK/data"
 RCLONE_MNT="$WORK/rclone-mount"
 PASS_MNT="$WORK/passthrough-mount"
+PASS="$PASS_MNT"  # the passthrough mirrors "/": the cloud's folder is at $PASS$ROOT
 O="$WORK/orvane"  # the application's home and state
 ORVANE_MNT="$O/home/Orvane/Demo"
 REQUEST_LOG="$WORK/cloud-requests.log"
@@ -198,10 +201,14 @@ random_reads() {
 stat_tree() {
   local start count
   start=$(now)
-  count=$(find "$1" -type f -printf '%s\n' | wc -l)
+  count=$(find "$1" -type f -printf '%s\n' 2> "$WORK/stat-errors.txt" | wc -l)
   local took
   took=$(since "$start")
-  [ "$count" = "$STAT_FILES" ] || { echo "stat of $1 saw $count files, not $STAT_FILES." >&2; return 1; }
+  if [ "$count" != "$STAT_FILES" ]; then
+    echo "stat of $1 saw $count files, not $STAT_FILES; the first errors:" >&2
+    head -n 3 "$WORK/stat-errors.txt" >&2
+    return 1
+  fi
   echo "$took"
 }
 
@@ -248,8 +255,8 @@ chmod 600 "$WORK/tls/cloud.key"
 
 if want passthrough; then
   echo "Compiling libfuse3's passthrough example..."
-  cc -O2 -DHAVE_UTIMENSAT -DHAVE_SETXATTR -DHAVE_POSIX_FALLOCATE -I"$EXAMPLES" "$EXAMPLES/passthrough_ll.c" \
-    -o "$WORK/passthrough_ll" $(pkg-config --cflags --libs fuse3)
+  cc -O2 -DHAVE_UTIMENSAT -DHAVE_SETXATTR -DHAVE_POSIX_FALLOCATE -I"$EXAMPLES" "$EXAMPLES/passthrough.c" \
+    -o "$WORK/passthrough" $(pkg-config --cflags --libs fuse3)
 fi
 
 # ---------------------------------------------------------------------------------------------------
@@ -308,22 +315,22 @@ fi
 if want passthrough; then
 echo "passthrough: reads and stats..."
 start_passthrough() {
-  "$WORK/passthrough_ll" -f -o "source=$ROOT" "$PASS_MNT" > "$WORK/passthrough.out" 2>&1 &
+  "$WORK/passthrough" -f "$PASS_MNT" > "$WORK/passthrough.out" 2>&1 &
   PASS_PID=$!; pids+=("$PASS_PID")
-  wait_until 30 "the passthrough mount" exists "$PASS_MNT/big.bin"
+  wait_until 30 "the passthrough mount" exists "$PASS$ROOT/big.bin"
 }
 stop_passthrough() { unmount "$PASS_MNT"; stop_pid "$PASS_PID"; PASS_PID=0; }
 start_passthrough
-R[seq_cold,pass]=$(read_file "$PASS_MNT/big.bin" "$READ_BYTES")
-R[seq_warm,pass]=$(read_file "$PASS_MNT/big.bin" "$READ_BYTES")
-R[rand_time,pass]=$(random_reads "$PASS_MNT/random.bin")
+R[seq_cold,pass]=$(read_file "$PASS$ROOT/big.bin" "$READ_BYTES")
+R[seq_warm,pass]=$(read_file "$PASS$ROOT/big.bin" "$READ_BYTES")
+R[rand_time,pass]=$(random_reads "$PASS$ROOT/random.bin")
 drop_caches
-R[stat_first,pass]=$(stat_tree "$PASS_MNT/stat")
-R[stat_warm,pass]=$(stat_tree "$PASS_MNT/stat")
+R[stat_first,pass]=$(stat_tree "$PASS$ROOT/stat")
+R[stat_warm,pass]=$(stat_tree "$PASS$ROOT/stat")
 stop_passthrough
 drop_caches
 start_passthrough
-R[stat_restart,pass]=$(stat_tree "$PASS_MNT/stat")
+R[stat_restart,pass]=$(stat_tree "$PASS$ROOT/stat")
 stop_passthrough
 fi
 
@@ -530,7 +537,7 @@ ratio() {  # ratio A B: A / B, or n/a
 }
 v() { echo "${R[$1,$2]:-n/a}"; }
 echo
-echo "Orvane drive against rclone mount (full VFS cache, of rclone serve webdav), libfuse3's passthrough_ll of"
+echo "Orvane drive against rclone mount (full VFS cache, of rclone serve webdav), libfuse3's passthrough.c of"
 echo "a local folder, and curl to the fake cloud; all over TLS on 127.0.0.1 (passthrough: local)."
 echo "Sizes: read $READ_MIB MiB; $RANDOM_READS random 4 KiB reads of a $RANDOM_MIB MiB file; $STAT_FILES files;"
 echo "upload $UPLOAD_MIB MiB; $SMALL_FILES small files of $SMALL_KIB KiB. The ratio columns are Orvane / other."
