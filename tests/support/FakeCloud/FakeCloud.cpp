@@ -5,6 +5,9 @@
 #include <chrono>
 #include <thread>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "tests/support/FakeCloud/FakeCloudState.h"
 
 namespace fakecloud {
@@ -109,6 +112,38 @@ std::expected<std::unique_ptr<FakeCloud>, std::string> FakeCloud::start(Options 
     state->server->set_keep_alive_max_count(100000);
     state->server->set_keep_alive_timeout(options.keepAliveTimeout.count());
     state->server->set_payload_max_length(std::numeric_limits<size_t>::max());
+    state->server->set_tcp_nodelay(options.tcpNoDelay);
+    if (!options.requestLogFile.empty()) {
+        int fd = ::open(options.requestLogFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        if (fd < 0)
+            return std::unexpected("cannot open the request log " + options.requestLogFile.string());
+        auto descriptor = std::shared_ptr<int>(new int(fd), [](int* p) {
+            ::close(*p);
+            delete p;
+        });
+        // Called once the answer was written. A ranged download sends the request's (clamped) ranges.
+        state->server->set_logger([descriptor](const httplib::Request& request, const httplib::Response& response) {
+            std::string sent;
+            if (!response.content_provider_) {
+                sent = std::to_string(response.body.size());
+            } else if (response.content_length_ == 0) {
+                sent = "-";
+            } else if (request.ranges.empty() || response.status != 206) {
+                sent = std::to_string(response.content_length_);
+            } else {
+                std::uint64_t total = 0;
+                for (auto [first, last] : request.ranges)
+                    total += static_cast<std::uint64_t>(last - first + 1);
+                sent = std::to_string(total);
+            }
+            std::string range = request.get_header_value("Range");
+            std::string line = request.method + "\t" + request.path + "\t" + (range.empty() ? "-" : range) + "\t" +
+                               std::to_string(request.body.size()) + "\t" + std::to_string(response.status) + "\t" +
+                               sent + "\n";
+            // One write per line: lines from concurrent requests do not interleave.
+            [[maybe_unused]] ssize_t written = ::write(*descriptor, line.data(), line.size());
+        });
+    }
     {
         std::lock_guard lock(state->mutex);
         state->rescanLocked();

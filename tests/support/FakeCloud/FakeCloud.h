@@ -57,6 +57,17 @@ struct Options {
     bool requireAuthorization = false;
     // How long an idle keep-alive connection is held; stopping the server waits for it.
     std::chrono::seconds keepAliveTimeout{30};
+    // When set, a line is appended to this file for every answered request (benchmarks read it):
+    //   METHOD <tab> decoded path <tab> Range header or "-" <tab> request body bytes <tab> status
+    //   <tab> response body bytes ("-" when streamed without a length)
+    std::filesystem::path requestLogFile;
+    // False: requests are not kept for requests() (a long-running server nobody reads them from, which
+    // would otherwise hold every uploaded byte in memory).
+    bool recordRequests = true;
+    // True: answers are sent without waiting to fill a packet (TCP_NODELAY). Off, every small request
+    // waits for the peer's delayed acknowledgement (tens of milliseconds) between the answer's header
+    // and body writes.
+    bool tcpNoDelay = false;
 };
 
 // One injected fault. Matches requests whose method equals `method` (empty: any) and whose decoded path

@@ -132,12 +132,14 @@ void FakeCloud::State::handle(const httplib::Request& request, httplib::Response
     std::optional<Fault> fault;
     {
         std::lock_guard lock(mutex);
-        RecordedRequest record{request.method, request.path, request.target, {}, {}, request.body};
-        for (const auto& [key, value] : request.params)
-            record.query.emplace(key, value);
-        for (const auto& [key, value] : request.headers)
-            record.headers.emplace_back(key, value);
-        requests.push_back(std::move(record));
+        if (options.recordRequests) {
+            RecordedRequest record{request.method, request.path, request.target, {}, {}, request.body};
+            for (const auto& [key, value] : request.params)
+                record.query.emplace(key, value);
+            for (const auto& [key, value] : request.headers)
+                record.headers.emplace_back(key, value);
+            requests.push_back(std::move(record));
+        }
         fault = takeFaultLocked(request.method, path);
     }
     changed.notify_all();

@@ -1,6 +1,7 @@
 // Runs the fake cloud service as a program: serves a folder on 127.0.0.1 and prints its base URL.
 //   FakeCloudServer --root DIR [--port N] [--cert FILE --key FILE] [--user NAME:PASSWORD]
-//                   [--user-password-file NAME:FILE] [--require-auth]
+//                   [--user-password-file NAME:FILE] [--require-auth] [--request-log FILE]
+// --request-log appends a line per answered request to FILE (method, path, range, bytes each way).
 // --user-password-file takes the password from the first line of FILE, so it never shows in the process
 // list.
 #include <csignal>
@@ -18,6 +19,10 @@ void onSignal(int) { stopRequested = 1; }
 int main(int argc, char** argv)
 {
     fakecloud::Options options;
+    // Nobody can read the recorded requests of this program: do not keep them (uploads would stay in memory).
+    options.recordRequests = false;
+    // As a real service answers: no delayed-acknowledgement wait on every small request.
+    options.tcpNoDelay = true;
     std::vector<std::pair<std::string, std::string>> users;
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];
@@ -36,6 +41,8 @@ int main(int argc, char** argv)
             options.certificateFile = next();
         else if (argument == "--key")
             options.privateKeyFile = next();
+        else if (argument == "--request-log")
+            options.requestLogFile = next();
         else if (argument == "--require-auth")
             options.requireAuthorization = true;
         else if (argument == "--user") {
@@ -54,7 +61,7 @@ int main(int argc, char** argv)
             users.emplace_back(value.substr(0, colon), password);
         } else {
             std::cerr << "usage: FakeCloudServer --root DIR [--port N] [--cert FILE --key FILE] [--user NAME:PASSWORD] "
-                         "[--user-password-file NAME:FILE] [--require-auth]\n";
+                         "[--user-password-file NAME:FILE] [--require-auth] [--request-log FILE]\n";
             return 2;
         }
     }

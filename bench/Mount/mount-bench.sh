@@ -1,0 +1,568 @@
+#!/usr/bin/env bash
+# The Orvane drive against what a user would run instead, on this machine in one run, everything over
+# TLS on 127.0.0.1 and under one temporary folder:
+#   - Orvane: the fake cloud with a demo account, OrvaneConnect with a drive for it (added by orvanecli's
+#     sign-in) and the OrvaneDriveFS daemon it starts, mounted at <home>/Orvane/Demo;
+#   - rclone: `rclone serve webdav` of the same folder and `rclone mount` of it with the full VFS cache;
+#   - passthrough: libfuse3's own passthrough example (passthrough.c, compiled here from the source
+#     Debian's libfuse3-dev ships; it mirrors "/" and keeps no attributes cached) over the same local
+#     folder. (The low-level passthrough_ll holds a descriptor for every file it looked up, so it cannot
+#     stat 100,000 files under a 20,000 descriptor limit.)
+#   - curl: the same downloads and uploads straight to the fake cloud.
+# Measured: sequential read of a large file, first read (cold) and second read (warm, from the mount's own
+# cache; the kernel's page cache is dropped before every timed read); 4 KiB random reads of another file
+# (bytes the server sent per byte read: the fake cloud's request log; rclone serve logs no byte counts, so
+# the bytes its process wrote, /proc/<pid>/io); stat of many files (first listing, warm, and after the
+# daemon or app restarted); an upload through the mount whose daemon is killed (SIGKILL) half way (bytes
+# sent again after the restart, beyond what was still missing); many small files written through the mount
+# until the server holds them, and one large file the same, against curl -T of the same data.
+# Prints one table of the figures and the ratios Orvane / other.
+#
+#   bench/Mount/mount-bench.sh [--quick] [--read-mib N] [--random-mib N] [--random-reads N]
+#                              [--stat-files N] [--upload-mib N] [--small-files N] [--small-kib N]
+#                              [--timeout SECONDS] [--only orvane,rclone,passthrough,curl]
+# Defaults: a 1 GiB read, 2000 random reads of a 256 MiB file, 100,000 files, a 2 GiB upload, 1,000 files
+# of 16 KiB. --quick: 32 MiB, 200 reads of 32 MiB, 2,000 files, 384 MiB (three of the drive's 128 MiB
+# upload chunks, so the kill comes after one was acknowledged), 50 files (a few minutes).
+# --timeout bounds each wait (default 900 s); --only runs some of the four (default all). Needs root (mounts, dropping the page cache), rclone, fuse3,
+# libfuse3-dev, a C compiler and the build in $ORVANE_BUILD_DIR (default build/, made by scripts/build.sh;
+# only FakeCloudServer, OrvaneConnect, OrvaneDriveFS and orvanecli are needed). The temporary folder is
+# made under $ORVANE_BENCH_TMP (default /tmp) and needs about 2 x read + 12 x upload of free space.
+set -euo pipefail
+source "$(dirname "$0")/../../scripts/env.sh"
+
+READ_MIB=1024 RANDOM_MIB=256 RANDOM_READS=2000 STAT_FILES=100000 UPLOAD_MIB=2048 SMALL_FILES=1000 SMALL_KIB=16
+TIMEOUT=900
+ONLY=orvane,rclone,passthrough,curl
+usage() { sed -n '/^#   bench/,/^# --timeout/p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --quick) READ_MIB=32 RANDOM_MIB=32 RANDOM_READS=200 STAT_FILES=2000 UPLOAD_MIB=384 SMALL_FILES=50 ;;
+    --read-mib) READ_MIB=${2:?}; shift ;;
+    --random-mib) RANDOM_MIB=${2:?}; shift ;;
+    --random-reads) RANDOM_READS=${2:?}; shift ;;
+    --stat-files) STAT_FILES=${2:?}; shift ;;
+    --upload-mib) UPLOAD_MIB=${2:?}; shift ;;
+    --small-files) SMALL_FILES=${2:?}; shift ;;
+    --small-kib) SMALL_KIB=${2:?}; shift ;;
+    --timeout) TIMEOUT=${2:?}; shift ;;
+    --only) ONLY=${2:?}; shift ;;
+    *) usage ;;
+  esac
+  shift
+done
+for number in "$READ_MIB" "$RANDOM_MIB" "$RANDOM_READS" "$STAT_FILES" "$UPLOAD_MIB" "$SMALL_FILES" "$SMALL_KIB" "$TIMEOUT"; do
+  [[ "$number" =~ ^[1-9][0-9]*$ ]] || { echo "Sizes and counts are positive whole numbers." >&2; usage; }
+done
+
+want() { [[ ",$ONLY," == *",$1,"* ]]; }
+
+BUILD=${ORVANE_BUILD_DIR:-$ORVANE_ROOT/build}
+CLOUD="$BUILD/tests/support/FakeCloud/FakeCloudServer"
+APP="$BUILD/App/OrvaneConnect"
+CLI="$BUILD/CLI/orvanecli"
+DAEMON="$BUILD/FileSystem/Program/OrvaneDriveFS"
+programs=("$CLOUD")
+want orvane && programs+=("$APP" "$CLI" "$DAEMON")
+for program in "${programs[@]}"; do
+  [ -x "$program" ] || { echo "Missing $program: run scripts/build.sh first." >&2; exit 1; }
+done
+for tool in rclone curl fusermount3 openssl cc pkg-config perl; do
+  command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/install-deps.sh installs it)." >&2; exit 1; }
+done
+EXAMPLES=/usr/share/doc/libfuse3-dev/examples
+[ -f "$EXAMPLES/passthrough.c" ] || { echo "libfuse3-dev's passthrough example is missing." >&2; exit 1; }
+[ "$(id -u)" = 0 ] || { echo "Run as root (mounts, dropping the page cache)." >&2; exit 1; }
+
+WORK=$(mktemp -d "${ORVANE_BENCH_TMP:-/tmp}/orvane-mount-bench.XXXXXX")
+ROOT="$WORK/cloud-root"
+DATA="$WORK/data"
+RCLONE_MNT="$WORK/rclone-mount"
+PASS_MNT="$WORK/passthrough-mount"
+PASS="$PASS_MNT"  # the passthrough mirrors "/": the cloud's folder is at $PASS$ROOT
+O="$WORK/orvane"  # the application's home and state
+ORVANE_MNT="$O/home/Orvane/Demo"
+REQUEST_LOG="$WORK/cloud-requests.log"
+mkdir -p "$ROOT" "$DATA" "$RCLONE_MNT" "$PASS_MNT" "$WORK/tls"
+echo "Working in $WORK"
+
+# ---------------------------------------------------------------------------------------------------
+# Children and mounts, all stopped on exit or Ctrl-C.
+pids=()           # every background child, in start order
+APP_PID=0 SERVE_PID=0 RCLONE_PID=0 PASS_PID=0 CLOUD_PID=0
+stop_pid() {  # stop_pid PID: TERM, a bounded wait, then KILL
+  local pid=$1
+  [ "$pid" -gt 0 ] 2>/dev/null || return 0
+  if kill -0 "$pid" 2>/dev/null; then
+    kill -TERM "$pid" 2>/dev/null || true
+    for _ in $(seq 1 150); do kill -0 "$pid" 2>/dev/null || break; sleep 0.2; done
+    kill -0 "$pid" 2>/dev/null && kill -KILL "$pid" 2>/dev/null || true
+  fi
+  wait "$pid" 2>/dev/null || true
+}
+# Mounted, even when its process is gone (a dead FUSE mount fails stat, so mountpoint(1) misses it).
+is_mounted() { awk -v dir="$1" '$2 == dir { found = 1 } END { exit !found }' /proc/self/mounts; }
+unmount() {
+  is_mounted "$1" || return 0
+  fusermount3 -u "$1" 2>/dev/null || fusermount3 -u -z "$1" 2>/dev/null || umount -l "$1" 2>/dev/null || true
+}
+cleanup() {
+  local status=$?
+  trap - INT TERM EXIT
+  # The application first: it unmounts its drive and stops the daemon.
+  stop_pid "$APP_PID"
+  stop_daemons
+  unmount "$ORVANE_MNT"
+  unmount "$RCLONE_MNT"
+  unmount "$PASS_MNT"
+  for (( index=${#pids[@]}-1; index>=0; index-- )); do stop_pid "${pids[index]}"; done
+  if [ "${ORVANE_BENCH_KEEP:-0}" = 1 ] || [ "$status" != 0 ]; then
+    # The logs stay for a look; the large data goes.
+    rm -rf "$DATA" "$ROOT" "$WORK/rclone-cache"
+    find "$WORK" -xdev -type f -size +4M -delete 2>/dev/null || true
+    rm -f "$WORK/demo-password" "$WORK/curl-auth.conf" "$WORK/curl-signin.conf" "$WORK/tls/cloud.key"
+    echo "Kept the logs in $WORK (remove it when done)." >&2
+  else
+    rm -rf "$WORK"
+  fi
+  exit "$status"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# The daemons the application started: its children named OrvaneDriveFS (they may run in a group of
+# their own, so they are stopped one by one).
+daemon_pids() {
+  [ "$APP_PID" -gt 0 ] || return 0
+  ps -o pid=,comm= --ppid "$APP_PID" 2>/dev/null | awk '$2 == "OrvaneDriveFS" { print $1 }'
+}
+KNOWN_DAEMONS=()
+stop_daemons() {
+  local pid
+  for pid in "${KNOWN_DAEMONS[@]}"; do
+    [ "$pid" -gt 0 ] && kill -0 "$pid" 2>/dev/null && kill -KILL "$pid" 2>/dev/null || true
+  done
+  return 0
+}
+
+# ---------------------------------------------------------------------------------------------------
+# Small helpers.
+now() { date +%s.%N; }
+since() { awk -v s="$1" -v e="$(now)" 'BEGIN { printf "%.3f", e - s }'; }
+drop_caches() { sync; echo 3 > /proc/sys/vm/drop_caches 2>/dev/null || true; }
+mbps() { awk -v b="$1" -v t="$2" 'BEGIN { if (t > 0) printf "%.1f", b / 1e6 / t; else print "n/a" }'; }
+file_size() { stat -c %s "$1" 2>/dev/null || echo 0; }
+written_bytes() { awk '/^wchar:/ { print $2 }' "/proc/$1/io" 2>/dev/null || echo 0; }
+read_bytes() { awk '/^rchar:/ { print $2 }' "/proc/$1/io" 2>/dev/null || echo 0; }
+
+# wait_until SECONDS DESCRIPTION COMMAND...: polls the command until it succeeds (bounded).
+wait_until() {
+  local seconds=$1 what=$2; shift 2
+  local deadline=$(( $(date +%s) + seconds ))
+  until "$@"; do
+    if [ "$(date +%s)" -ge "$deadline" ]; then echo "Timed out after ${seconds}s waiting for $what." >&2; return 1; fi
+    sleep 0.05
+  done
+}
+exists() { [ -e "$1" ]; }
+has_size() { [ "$(file_size "$1")" = "$2" ]; }
+# all_sized DIR COUNT BYTES: the folder holds COUNT regular files of BYTES each.
+all_sized() { [ "$(find "$1" -maxdepth 1 -type f -size "${3}c" 2>/dev/null | wc -l)" -ge "$2" ]; }
+
+# read_file FILE BYTES: MB/s of one sequential read of the whole file, the page cache dropped first.
+read_file() {
+  drop_caches
+  local start
+  start=$(now)
+  dd if="$1" of=/dev/null bs=1M status=none
+  mbps "$2" "$(since "$start")"
+}
+
+# random_reads FILE: RANDOM_READS reads of 4 KiB at the same pseudo-random 4 KiB-aligned offsets each
+# time; prints the seconds taken.
+random_reads() {
+  drop_caches
+  local start
+  start=$(now)
+  perl -e '
+    my ($file, $count, $blocks) = @ARGV;
+    open(my $fh, "<:raw", $file) or die "$file: $!\n";
+    srand(42);
+    for (1 .. $count) {
+      my $offset = int(rand($blocks)) * 4096;
+      sysseek($fh, $offset, 0) or die "seek: $!\n";
+      my $got = sysread($fh, my $buffer, 4096);
+      die "short read at $offset\n" unless defined $got && $got == 4096;
+    }' "$1" "$RANDOM_READS" $(( RANDOM_MIB * 256 ))
+  since "$start"
+}
+
+# stat_tree DIR: seconds to list DIR's tree and stat every entry; checks that every file was seen.
+stat_tree() {
+  local start count
+  start=$(now)
+  count=$(find "$1" -type f -printf '%s\n' 2> "$WORK/stat-errors.txt" | wc -l)
+  local took
+  took=$(since "$start")
+  if [ "$count" != "$STAT_FILES" ]; then
+    echo "stat of $1 saw $count files, not $STAT_FILES; the first errors:" >&2
+    head -n 3 "$WORK/stat-errors.txt" >&2
+    return 1
+  fi
+  echo "$took"
+}
+
+# Bytes the fake cloud sent for downloads of PATH, and received for uploads of PATH, in the request log
+# from line FROM on (lines: method, path, range, request bytes, status, response bytes).
+log_lines() { wc -l < "$REQUEST_LOG"; }
+log_sent() {
+  awk -F'\t' -v from="$2" -v path="/api/v1/fs-content$1" \
+    'NR > from && $1 == "GET" && $2 == path && $6 != "-" { total += $6 } END { printf "%.0f", total }' "$REQUEST_LOG"
+}
+log_received() {
+  awk -F'\t' -v from="$2" -v a="/api/v1/fs-content$1" -v b="/api/v1/fs-content-chunked$1" \
+    'NR > from && $1 == "POST" && ($2 == a || $2 == b) { total += $4 } END { printf "%.0f", total }' "$REQUEST_LOG"
+}
+
+# ---------------------------------------------------------------------------------------------------
+# Data, made once: the cloud's folder (a file to read in sequence, one to read at random, the stat
+# tree, the folders uploads go to) and the local files to upload.
+echo "Making the data..."
+head -c $(( READ_MIB * 1048576 )) /dev/urandom > "$ROOT/big.bin"
+head -c $(( RANDOM_MIB * 1048576 )) /dev/urandom > "$ROOT/random.bin"
+for (( folder=0; folder * 1000 < STAT_FILES; folder++ )); do
+  in_folder=$(( STAT_FILES - folder * 1000 < 1000 ? STAT_FILES - folder * 1000 : 1000 ))
+  mkdir -p "$ROOT/stat/d$folder"
+  (cd "$ROOT/stat/d$folder" && seq -f 'f%04g' 0 $(( in_folder - 1 )) | xargs touch)
+done
+for who in orvane rclone curl; do mkdir -p "$ROOT/up-$who/small"; done
+head -c $(( UPLOAD_MIB * 1048576 )) /dev/urandom > "$DATA/upload.bin"
+mkdir -p "$DATA/small"
+for (( index=0; index < SMALL_FILES; index++ )); do
+  head -c $(( SMALL_KIB * 1024 )) /dev/urandom > "$DATA/small/s$index.bin"
+done
+UPLOAD_BYTES=$(( UPLOAD_MIB * 1048576 ))
+SMALL_BYTES=$(( SMALL_KIB * 1024 ))
+READ_BYTES=$(( READ_MIB * 1048576 ))
+RANDOM_BYTES=$(( RANDOM_READS * 4096 ))
+
+# One certificate for every server here, and the demo account's password (kept in a file, mode 0600).
+openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=localhost" \
+  -addext "subjectAltName=DNS:localhost,IP:127.0.0.1" \
+  -keyout "$WORK/tls/cloud.key" -out "$WORK/tls/cloud.pem" 2>/dev/null
+chmod 600 "$WORK/tls/cloud.key"
+(umask 077; head -c 18 /dev/urandom | base64 | tr -d '/+=' > "$WORK/demo-password")
+
+if want passthrough; then
+  echo "Compiling libfuse3's passthrough example..."
+  cc -O2 -DHAVE_UTIMENSAT -DHAVE_SETXATTR -DHAVE_POSIX_FALLOCATE -I"$EXAMPLES" "$EXAMPLES/passthrough.c" \
+    -o "$WORK/passthrough" $(pkg-config --cflags --libs fuse3)
+fi
+
+# ---------------------------------------------------------------------------------------------------
+# The servers: the fake cloud (TLS, sign-in required, request log) and rclone's WebDAV server of the same
+# folder (TLS, the same certificate).
+"$CLOUD" --root "$ROOT" --cert "$WORK/tls/cloud.pem" --key "$WORK/tls/cloud.key" --require-auth \
+  --user-password-file "demo:$WORK/demo-password" --request-log "$REQUEST_LOG" > "$WORK/cloud.out" 2>&1 &
+CLOUD_PID=$!; pids+=("$CLOUD_PID")
+cloud_started() { case "$(head -n 1 "$WORK/cloud.out" 2>/dev/null)" in https://*) return 0 ;; esac; return 1; }
+wait_until 30 "the fake cloud" cloud_started || { cat "$WORK/cloud.out" >&2; exit 1; }
+CLOUD_URL=$(head -n 1 "$WORK/cloud.out")
+CLOUD_DOMAIN=${CLOUD_URL#https://}
+
+free_port() {
+  local port
+  for _ in $(seq 1 50); do
+    port=$(( 20000 + RANDOM % 20000 ))
+    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || { echo "$port"; return 0; }
+  done
+  return 1
+}
+if want rclone; then
+SERVE_PORT=$(free_port)
+SERVE_URL="https://127.0.0.1:$SERVE_PORT"
+rclone serve webdav "$ROOT" --addr "127.0.0.1:$SERVE_PORT" --cert "$WORK/tls/cloud.pem" --key "$WORK/tls/cloud.key" \
+  > "$WORK/rclone-serve.out" 2>&1 &
+SERVE_PID=$!; pids+=("$SERVE_PID")
+serve_started() { curl -s -o /dev/null --cacert "$WORK/tls/cloud.pem" "$SERVE_URL/"; }
+wait_until 30 "rclone serve webdav" serve_started || { cat "$WORK/rclone-serve.out" >&2; exit 1; }
+fi
+
+# curl signs in as the application does and keeps the token in a config file (mode 0600), so no secret
+# shows in a process list.
+(umask 077
+ printf 'user = "demo:%s"\n' "$(cat "$WORK/demo-password")" > "$WORK/curl-signin.conf"
+ code=$(curl -sf --cacert "$WORK/tls/cloud.pem" -K "$WORK/curl-signin.conf" --data "" \
+   "$CLOUD_URL/orvaneoauth/1.0/authenticate" | perl -ne 'print $1 if /"auth_code"\s*:\s*"([^"]+)"/')
+ token=$(curl -sf --cacert "$WORK/tls/cloud.pem" -X POST --data-urlencode "auth_code=$code" \
+   "$CLOUD_URL/orvaneoauth/1.0/token" | perl -ne 'print $1 if /"access_token"\s*:\s*"([^"]+)"/')
+ [ -n "$token" ] || { echo "curl could not sign in to the fake cloud." >&2; exit 1; }
+ printf 'header = "Authorization: OAUTH oauth_token=%s,oauth_version=2.0"\n' "$token" > "$WORK/curl-auth.conf")
+rm -f "$WORK/curl-signin.conf"
+CURL=(curl -sS --fail --cacert "$WORK/tls/cloud.pem" -K "$WORK/curl-auth.conf")
+
+declare -A R  # results: R[measure,who]
+
+# ---------------------------------------------------------------------------------------------------
+if want curl; then
+echo "curl: download..."
+drop_caches
+R[seq_cold,curl]=$("${CURL[@]}" -o /dev/null -w '%{speed_download}' "$CLOUD_URL/api/v1/fs-content/big.bin" |
+  awk '{ printf "%.1f", $1 / 1e6 }')
+fi
+
+# ---------------------------------------------------------------------------------------------------
+if want passthrough; then
+echo "passthrough: reads and stats..."
+start_passthrough() {
+  "$WORK/passthrough" -f "$PASS_MNT" > "$WORK/passthrough.out" 2>&1 &
+  PASS_PID=$!; pids+=("$PASS_PID")
+  wait_until 30 "the passthrough mount" exists "$PASS$ROOT/big.bin"
+}
+stop_passthrough() { unmount "$PASS_MNT"; stop_pid "$PASS_PID"; PASS_PID=0; }
+start_passthrough
+R[seq_cold,pass]=$(read_file "$PASS$ROOT/big.bin" "$READ_BYTES")
+R[seq_warm,pass]=$(read_file "$PASS$ROOT/big.bin" "$READ_BYTES")
+R[rand_time,pass]=$(random_reads "$PASS$ROOT/random.bin")
+drop_caches
+R[stat_first,pass]=$(stat_tree "$PASS$ROOT/stat")
+R[stat_warm,pass]=$(stat_tree "$PASS$ROOT/stat")
+stop_passthrough
+drop_caches
+start_passthrough
+R[stat_restart,pass]=$(stat_tree "$PASS$ROOT/stat")
+stop_passthrough
+fi
+
+# ---------------------------------------------------------------------------------------------------
+if want rclone; then
+echo "rclone: reads, stats and uploads..."
+start_rclone() {
+  rclone mount :webdav: "$RCLONE_MNT" --webdav-url "$SERVE_URL" --ca-cert "$WORK/tls/cloud.pem" \
+    --vfs-cache-mode full --vfs-write-back 0s --cache-dir "$WORK/rclone-cache" > "$WORK/rclone-mount.out" 2>&1 &
+  RCLONE_PID=$!; pids+=("$RCLONE_PID")
+  wait_until 60 "the rclone mount" exists "$RCLONE_MNT/big.bin" || { cat "$WORK/rclone-mount.out" >&2; return 1; }
+}
+start_rclone
+R[seq_cold,rclone]=$(read_file "$RCLONE_MNT/big.bin" "$READ_BYTES")
+R[seq_warm,rclone]=$(read_file "$RCLONE_MNT/big.bin" "$READ_BYTES")
+before=$(written_bytes "$SERVE_PID")
+R[rand_time,rclone]=$(random_reads "$RCLONE_MNT/random.bin")
+R[rand_bytes,rclone]=$(awk -v a="$before" -v b="$(written_bytes "$SERVE_PID")" -v r="$RANDOM_BYTES" 'BEGIN { printf "%.2f", (b - a) / r }')
+drop_caches
+R[stat_first,rclone]=$(stat_tree "$RCLONE_MNT/stat")
+R[stat_warm,rclone]=$(stat_tree "$RCLONE_MNT/stat")
+
+start=$(now)
+cp "$DATA"/small/* "$RCLONE_MNT/up-rclone/small/"
+R[small_write,rclone]=$(since "$start")
+wait_until "$TIMEOUT" "rclone's small files" all_sized "$ROOT/up-rclone/small" "$SMALL_FILES" "$SMALL_BYTES"
+R[small,rclone]=$(since "$start")
+
+start=$(now)
+cp "$DATA/upload.bin" "$RCLONE_MNT/up-rclone/upload.bin"
+R[upload_write,rclone]=$(since "$start")
+wait_until "$TIMEOUT" "rclone's upload" has_size "$ROOT/up-rclone/upload.bin" "$UPLOAD_BYTES"
+R[upload,rclone]=$(since "$start")
+cmp -s "$DATA/upload.bin" "$ROOT/up-rclone/upload.bin" || echo "rclone's upload differs from the file written." >&2
+rm -f "$RCLONE_MNT/up-rclone/upload.bin"
+
+# Killed half way: the mount process killed while the server has about half, then mounted again.
+received_from() { awk -v a="$1" -v b="$(read_bytes "$SERVE_PID")" 'BEGIN { printf "%.0f", b - a }'; }
+at_least_half() { [ "$(received_from "$1")" -ge $(( UPLOAD_BYTES / 2 )) ]; }
+base=$(read_bytes "$SERVE_PID")
+cp "$DATA/upload.bin" "$RCLONE_MNT/up-rclone/killed.bin"
+wait_until "$TIMEOUT" "half of rclone's upload" at_least_half "$base"
+kill -KILL "$RCLONE_PID"; wait "$RCLONE_PID" 2>/dev/null || true
+sent_before=$(received_from "$base")
+unmount "$RCLONE_MNT"
+base=$(read_bytes "$SERVE_PID")
+start_rclone
+if wait_until "$TIMEOUT" "rclone's upload after the restart" has_size "$ROOT/up-rclone/killed.bin" "$UPLOAD_BYTES" &&
+   cmp -s "$DATA/upload.bin" "$ROOT/up-rclone/killed.bin"; then
+  R[resent,rclone]=$(awk -v after="$(received_from "$base")" -v before="$sent_before" -v size="$UPLOAD_BYTES" \
+    'BEGIN { r = after - (size - before); if (r < 0) r = 0; printf "%.2f", r / size }')
+else
+  R[resent,rclone]="never"
+fi
+R[sent_before,rclone]=$(awk -v b="$sent_before" -v s="$UPLOAD_BYTES" 'BEGIN { printf "%.2f", b / s }')
+rm -f "$RCLONE_MNT/up-rclone/killed.bin" 2>/dev/null || true
+
+# After a restart: the mount started anew (above) lists the tree again.
+drop_caches
+R[stat_restart,rclone]=$(stat_tree "$RCLONE_MNT/stat")
+unmount "$RCLONE_MNT"; stop_pid "$RCLONE_PID"; RCLONE_PID=0
+rm -rf "$WORK/rclone-cache"
+fi
+
+# ---------------------------------------------------------------------------------------------------
+if want orvane; then
+echo "Orvane: reads, stats and uploads..."
+export HOME="$O/home" ORVANE_DATA_HOME="$O/data" XDG_CONFIG_HOME="$O/config" XDG_DATA_HOME="$O/share"
+export XDG_RUNTIME_DIR="$O/run" ORVANE_DRIVEFS_PROGRAM="$DAEMON" ORVANE_TRUSTED_CERTIFICATES="$WORK/tls/cloud.pem"
+SUPPORT="$ORVANE_DATA_HOME/OrvaneConnect"
+mkdir -p "$O"/{home,data,config,share} "$SUPPORT"
+mkdir -p -m 0700 "$O/run" "$XDG_CONFIG_HOME/Orvane"
+# An installation launched before (a client id, English): no first-launch restart.
+tr 'a-z' 'A-Z' < /proc/sys/kernel/random/uuid | tr -d '\n' > "$SUPPORT/clientid.plist"
+cat > "$XDG_CONFIG_HOME/Orvane/com.orvane.Orvane-Drive.plist" <<'PLIST'
+<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0"><dict>
+<key>UseApplicationLanguage</key><true/>
+<key>AppleLanguages</key><array><string>en</string></array>
+</dict></plist>
+PLIST
+
+app_alive() { kill -0 "$APP_PID" 2>/dev/null; }
+tool_answers() { timeout 10 "$CLI" drives list > /dev/null 2>&1 || { app_alive || return 2; return 1; }; }
+drive_mounted() { is_mounted "$ORVANE_MNT" && [ -e "$ORVANE_MNT/big.bin" ]; }
+remember_daemons() { local pid; for pid in $(daemon_pids); do KNOWN_DAEMONS+=("$pid"); done; }
+start_orvane() {
+  rm -f "$SUPPORT/ipcPorts.json"
+  "$APP" >> "$WORK/OrvaneConnect.out" 2>&1 &
+  APP_PID=$!; pids+=("$APP_PID")
+  wait_until 60 "OrvaneConnect's server" tool_answers || { tail -n 20 "$WORK/OrvaneConnect.out" >&2; return 1; }
+  if ! "$CLI" drives list 2>/dev/null | grep -q '"driveName" : "Demo"'; then
+    "$CLI" drives add --silent --username demo --domain "$CLOUD_DOMAIN" --password-stdin Demo \
+      < "$WORK/demo-password" > "$WORK/drive-add.out" 2>&1 || { cat "$WORK/drive-add.out" >&2; return 1; }
+  fi
+  wait_until 120 "the drive's mount" drive_mounted || { tail -n 20 "$WORK/OrvaneConnect.out" >&2; return 1; }
+  remember_daemons
+}
+stop_orvane() {
+  stop_pid "$APP_PID"; APP_PID=0
+  stop_daemons
+  unmount "$ORVANE_MNT"
+}
+
+start_orvane
+lines=$(log_lines)
+R[seq_cold,orvane]=$(read_file "$ORVANE_MNT/big.bin" "$READ_BYTES")
+R[seq_warm,orvane]=$(read_file "$ORVANE_MNT/big.bin" "$READ_BYTES")
+lines=$(log_lines)
+R[rand_time,orvane]=$(random_reads "$ORVANE_MNT/random.bin")
+sleep 1  # the log line of a download is written once its answer is sent
+R[rand_bytes,orvane]=$(awk -v s="$(log_sent /random.bin "$lines")" -v r="$RANDOM_BYTES" 'BEGIN { printf "%.2f", s / r }')
+drop_caches
+R[stat_first,orvane]=$(stat_tree "$ORVANE_MNT/stat")
+R[stat_warm,orvane]=$(stat_tree "$ORVANE_MNT/stat")
+
+start=$(now)
+cp "$DATA"/small/* "$ORVANE_MNT/up-orvane/small/"
+R[small_write,orvane]=$(since "$start")
+wait_until "$TIMEOUT" "Orvane's small files" all_sized "$ROOT/up-orvane/small" "$SMALL_FILES" "$SMALL_BYTES"
+R[small,orvane]=$(since "$start")
+
+start=$(now)
+cp "$DATA/upload.bin" "$ORVANE_MNT/up-orvane/upload.bin"
+R[upload_write,orvane]=$(since "$start")
+wait_until "$TIMEOUT" "Orvane's upload" has_size "$ROOT/up-orvane/upload.bin" "$UPLOAD_BYTES"
+R[upload,orvane]=$(since "$start")
+sleep 1
+cmp -s "$DATA/upload.bin" "$ROOT/up-orvane/upload.bin" || echo "Orvane's upload differs from the file written." >&2
+rm -f "$ORVANE_MNT/up-orvane/upload.bin" || true
+
+# Killed half way: SIGKILL of the daemon once the cloud received half of the file; the application
+# starts it again, or (as it does: it unmounts the drive of a killed daemon) the application is restarted. Counted as for
+# rclone, by the bytes the server process read (the request log counts only requests that were answered).
+cloud_received_from() { awk -v a="$1" -v b="$(read_bytes "$CLOUD_PID")" 'BEGIN { printf "%.0f", b - a }'; }
+orvane_half() { [ "$(cloud_received_from "$1")" -ge $(( UPLOAD_BYTES / 2 )) ]; }
+new_daemon() { local pid; for pid in $(daemon_pids); do [ "$pid" != "$1" ] && return 0; done; return 1; }
+daemon_back_or_unmounted() { new_daemon "$1" || ! is_mounted "$ORVANE_MNT"; }
+lines=$(log_lines)
+base=$(read_bytes "$CLOUD_PID")
+cp "$DATA/upload.bin" "$ORVANE_MNT/up-orvane/killed.bin"
+wait_until "$TIMEOUT" "half of Orvane's upload" orvane_half "$base"
+victim=$(daemon_pids | head -n 1)
+[ -n "$victim" ] || { echo "No OrvaneDriveFS child of OrvaneConnect found." >&2; exit 1; }
+kill -KILL "$victim"
+sent_before=$(cloud_received_from "$base")
+acknowledged_before=$(log_received /up-orvane/killed.bin "$lines")
+mark=$(log_lines)
+base=$(read_bytes "$CLOUD_PID")
+wait_until 60 "OrvaneConnect to start the daemon again or unmount" daemon_back_or_unmounted "$victim" || true
+if new_daemon "$victim"; then
+  R[restart_how,orvane]="the application restarted the daemon"
+  remember_daemons
+else
+  R[restart_how,orvane]="the application was restarted"
+  stop_orvane
+  start_orvane
+fi
+if wait_until "$TIMEOUT" "Orvane's upload after the restart" has_size "$ROOT/up-orvane/killed.bin" "$UPLOAD_BYTES" &&
+   sleep 1 && cmp -s "$DATA/upload.bin" "$ROOT/up-orvane/killed.bin"; then
+  R[resent,orvane]=$(awk -v after="$(cloud_received_from "$base")" -v before="$sent_before" -v size="$UPLOAD_BYTES" \
+    'BEGIN { r = after - (size - before); if (r < 0) r = 0; printf "%.2f", r / size }')
+  # The same from the request log: upload bodies answered after the kill, beyond what was unacknowledged.
+  R[resent_log,orvane]=$(awk -v after="$(log_received /up-orvane/killed.bin "$mark")" -v before="$acknowledged_before" \
+    -v size="$UPLOAD_BYTES" 'BEGIN { r = after - (size - before); if (r < 0) r = 0; printf "%.2f", r / size }')
+else
+  R[resent,orvane]="never"
+fi
+R[sent_before,orvane]=$(awk -v b="$sent_before" -v s="$UPLOAD_BYTES" 'BEGIN { printf "%.2f", b / s }')
+rm -f "$ORVANE_MNT/up-orvane/killed.bin" 2>/dev/null || true
+
+# After a restart of the application (and so of the daemon).
+stop_orvane
+drop_caches
+start_orvane
+R[stat_restart,orvane]=$(stat_tree "$ORVANE_MNT/stat")
+stop_orvane
+fi
+
+# ---------------------------------------------------------------------------------------------------
+if want curl; then
+echo "curl: uploads..."
+{
+  echo 'request = "POST"'
+  for (( index=0; index < SMALL_FILES; index++ )); do
+    printf 'upload-file = "%s"\nurl = "%s"\noutput = "/dev/null"\n' \
+      "$DATA/small/s$index.bin" "$CLOUD_URL/api/v1/fs-content/up-curl/small/s$index.bin"
+  done
+} > "$WORK/curl-small.conf"
+start=$(now)
+"${CURL[@]}" -K "$WORK/curl-small.conf"
+R[small,curl]=$(since "$start")
+all_sized "$ROOT/up-curl/small" "$SMALL_FILES" "$SMALL_BYTES" || echo "curl's small files are not all there." >&2
+start=$(now)
+"${CURL[@]}" -X POST -T "$DATA/upload.bin" -o /dev/null "$CLOUD_URL/api/v1/fs-content/up-curl/upload.bin"
+R[upload,curl]=$(since "$start")
+cmp -s "$DATA/upload.bin" "$ROOT/up-curl/upload.bin" || echo "curl's upload differs from the file written." >&2
+fi
+
+# ---------------------------------------------------------------------------------------------------
+ratio() {  # ratio A B: A / B, or n/a
+  awk -v a="$1" -v b="$2" 'BEGIN { if (a ~ /^[0-9.]+$/ && b ~ /^[0-9.]+$/ && b + 0 > 0) printf "%.2f", a / b; else print "n/a" }'
+}
+v() { echo "${R[$1,$2]:-n/a}"; }
+echo
+echo "Orvane drive against rclone mount (full VFS cache, of rclone serve webdav), libfuse3's passthrough.c of"
+echo "a local folder, and curl to the fake cloud; all over TLS on 127.0.0.1 (passthrough: local)."
+echo "Sizes: read $READ_MIB MiB; $RANDOM_READS random 4 KiB reads of a $RANDOM_MIB MiB file; $STAT_FILES files;"
+echo "upload $UPLOAD_MIB MiB; $SMALL_FILES small files of $SMALL_KIB KiB. The ratio columns are Orvane / other."
+printf '%-34s %-12s %9s %9s %9s %9s   %8s %8s %8s\n' "measure" "unit" "Orvane" "rclone" "passthru" "curl" \
+  "/rclone" "/passthru" "/curl"
+row() {  # row LABEL UNIT KEY
+  local o r p c
+  o=$(v "$3" orvane) r=$(v "$3" rclone) p=$(v "$3" pass) c=$(v "$3" curl)
+  printf '%-34s %-12s %9s %9s %9s %9s   %8s %8s %8s\n' "$1" "$2" "$o" "$r" "$p" "$c" \
+    "$(ratio "$o" "$r")" "$(ratio "$o" "$p")" "$(ratio "$o" "$c")"
+}
+row "sequential read, first (cold)" "MB/s up" seq_cold
+row "sequential read, second (warm)" "MB/s up" seq_warm
+row "4 KiB random reads" "s down" rand_time
+row "  bytes fetched per byte read" "ratio down" rand_bytes
+row "stat all files, first listing" "s down" stat_first
+row "stat all files, warm" "s down" stat_warm
+row "stat all files, after restart" "s down" stat_restart
+row "small files until uploaded" "s down" small
+row "  of which writing them" "s down" small_write
+row "large file until uploaded" "s down" upload
+row "  of which writing it" "s down" upload_write
+row "killed upload: sent before kill" "x file" sent_before
+row "killed upload: sent again" "x file down" resent
+row "  the same, from the request log" "x file down" resent_log
+echo "(up: higher is better; down: lower is better. Killed upload: Orvane's daemon got SIGKILL once the cloud had"
+echo " received half the file, and ${R[restart_how,orvane]:-n/a}; rclone's mount process got SIGKILL and was"
+echo " mounted again. \"Sent again\": bytes the server received after the restart beyond what it still lacked.)"
