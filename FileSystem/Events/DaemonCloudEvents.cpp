@@ -2,15 +2,6 @@
 
 #include "Platform/FUSE/GMUserFileSystem.h"
 
-namespace {
-
-bool isOnline(const std::shared_ptr<OVConnectionMonitorProtocol>& monitor)
-{
-    return !monitor || (monitor->hasInternetConnection() && monitor->isOnline());
-}
-
-}  // namespace
-
 DaemonCloudEvents::DaemonCloudEvents(Dependencies dependencies)
     : m_dependencies(std::move(dependencies)), m_finderUpdater(FinderUpdater::create(m_dependencies.cloudStartPath))
 {
@@ -27,6 +18,7 @@ DaemonCloudEvents::~DaemonCloudEvents()
 
 void DaemonCloudEvents::start()
 {
+    const bool online = !m_dependencies.isOnline || m_dependencies.isOnline();  // asked before the lock
     std::lock_guard lock(m_mutex);
     if (m_manager || !m_dependencies.eventServiceAPI)
         return;
@@ -39,22 +31,12 @@ void DaemonCloudEvents::start()
     managerDependencies.batchTiming = m_dependencies.batchTiming;
     managerDependencies.refreshAfterEvent = m_dependencies.refreshAfterEvent;
     auto& watcher = managerDependencies.watcherOptions;
-    watcher.isConnected = isOnline(m_dependencies.connectionMonitor);
+    watcher.isConnected = online;
     watcher.userAgent = m_dependencies.userAgent;
     watcher.socketOptions = m_dependencies.socketOptions;
     watcher.reconnect = m_dependencies.reconnect;
     watcher.finderRefreshDelay = m_dependencies.finderRefreshDelay;
     m_manager = FileSystemREDEventManager::create(std::move(managerDependencies));
-    if (m_dependencies.connectionMonitor) {
-        std::weak_ptr<FileSystemREDEventManager> weakManager = m_manager;
-        std::weak_ptr<OVConnectionMonitorProtocol> weakMonitor = m_dependencies.connectionMonitor;
-        m_connectionObservation = m_dependencies.connectionMonitor->observeAll([weakManager, weakMonitor](const ConnectionStatus&) {
-            auto manager = weakManager.lock();
-            auto monitor = weakMonitor.lock();
-            if (manager && monitor)
-                manager->eventWatcher().connectivityChanged(isOnline(monitor));
-        });
-    }
 }
 
 void DaemonCloudEvents::stop()
@@ -63,7 +45,6 @@ void DaemonCloudEvents::stop()
     {
         std::lock_guard lock(m_mutex);
         manager = std::exchange(m_manager, nullptr);
-        m_connectionObservation.reset();
     }
     m_finderUpdater->setUserFileSystem(nullptr);
     if (manager)
@@ -85,6 +66,12 @@ bool DaemonCloudEvents::handleObservationCommand(const std::string& path)
 {
     auto current = manager();
     return current && current->handleREDEvent(path);
+}
+
+void DaemonCloudEvents::stopObservingAllPaths(const std::string& path)
+{
+    if (auto current = manager())
+        current->stopObservingAllPaths(path);
 }
 
 void DaemonCloudEvents::willRefreshDirectoryAtPath(const std::string& path)
@@ -110,4 +97,10 @@ void DaemonCloudEvents::accountChanged()
     auto current = manager();
     if (current && m_dependencies.currentAccount)
         current->eventWatcher().setAccount(m_dependencies.currentAccount());
+}
+
+void DaemonCloudEvents::connectivityChanged(bool online)
+{
+    if (auto current = manager())
+        current->eventWatcher().connectivityChanged(online);
 }

@@ -13,7 +13,6 @@
 #include "FileSystem/Events/CloudEventsWebAPI.h"
 #include "FileSystem/Events/FileSystemREDEventManager.h"
 #include "FileSystem/Events/FinderUpdater.h"
-#include "Modules/Networking/Internal/APIClient/ConnectionMonitor/OVConnectionMonitorProtocol.h"
 
 class GMUserFileSystem;
 
@@ -29,7 +28,9 @@ public:
         std::string cloudStartPath;                             // the drive's start path ("" for none)
         std::function<REDAccount()> currentAccount;             // read at start and after a refused token
         std::string userAgent;                                  // "User-Agent" of the socket's handshake
-        std::shared_ptr<OVConnectionMonitorProtocol> connectionMonitor;  // optional: online when none
+        // Internet and cloud reachable, read at start (none: online); later changes come through
+        // connectivityChanged().
+        std::function<bool()> isOnline;
         // Tests: another events API, plain "ws" sockets, a trust anchor, shorter periods.
         REDEventServiceAPI* eventServiceAPI = nullptr;
         REDSocketProvider::Options socketOptions;
@@ -42,8 +43,7 @@ public:
     explicit DaemonCloudEvents(Dependencies dependencies);
     ~DaemonCloudEvents();
 
-    // Builds the manager and follows the connection monitor. The socket opens when the first folder is
-    // observed.
+    // Builds the manager. The socket opens when the first folder is observed.
     void start();
     // Ends the socket, the endpoint updates and the batches; clears the volume link.
     void stop();
@@ -52,6 +52,8 @@ public:
     std::function<void(GMUserFileSystem*)> userFileSystemLink();
     // For DKAttributesDataProvider::Hooks::handleObservationCommand: true for an observation signal.
     bool handleObservationCommand(const std::string& path);
+    // A folder was moved or removed in the volume: its events and those of every folder under it end.
+    void stopObservingAllPaths(const std::string& path);
     // The file system listed the folder.
     void willRefreshDirectoryAtPath(const std::string& path);
     // The event bus's offline paths and the cloud configuration's event switch.
@@ -59,6 +61,8 @@ public:
     void setRedEnabled(bool redEnabled);
     // A new token for the drive: the next subscription carries it.
     void accountChanged();
+    // The connection monitor's report: internet and cloud both reachable, or not.
+    void connectivityChanged(bool online);
 
     const std::shared_ptr<FinderUpdater>& finderUpdater() const { return m_finderUpdater; }
     // None before start() and after stop().
@@ -73,5 +77,4 @@ private:
     mutable std::mutex m_mutex;
     // Guarded by m_mutex.
     std::shared_ptr<FileSystemREDEventManager> m_manager;
-    ConnectionObservationTokenPtr m_connectionObservation;
 };

@@ -214,6 +214,7 @@ void FileSystemREDEventManager::refreshFinderAfterRedEvent(const std::string& fo
         }
         if (self->m_dependencies.clearCacheForPath)
             self->m_dependencies.clearCacheForPath(folder);
+        DKLogInfo("Refreshing folder after cloud events", (nlohmann::json{{"path", loggable(folder)}}));
         return true;
     });
 }

@@ -116,6 +116,24 @@ nlohmann::json AppDelegate::redactedDriveDetails(const nlohmann::json& reply)
     return LogRedaction::redactParams(reply);
 }
 
+REDAccount AppDelegate::currentEventsAccount()
+{
+    REDAccount events;
+    auto account = OrvaneUserInfo::getCurrentUser()->account();
+    if (!account)
+        return events;
+    if (account->token) {
+        events.accessToken = account->token->accessToken;
+        events.workgroupId = account->token->workgroupID;
+    }
+    if (account->drive) {
+        events.actualDomain = account->drive->actualDomain();
+        events.deviceId = account->drive->deviceID;
+        events.userId = account->drive->userId.value_or(0);
+    }
+    return events;
+}
+
 int AppDelegate::run()
 {
     applicationWillFinishLaunching();
@@ -458,6 +476,7 @@ void AppDelegate::mountFilesystem(const std::string& drivePreferencesKey)
         if (auto notifier = self ? self->orvaneDriveNotifier() : nullptr)
             notifier->postAlertInfo(DKAlertInfo{std::nullopt, messageText, informativeText});
     };
+    configuration.currentAccount = [] { return currentEventsAccount(); };
     {
         std::lock_guard lock(m_mutex);
         configuration.backendDispatcher = m_backendDispatcher;
@@ -516,7 +535,21 @@ void AppDelegate::setupNotificationHandlerDispatcher(OrvaneDriveMounter& mounter
          [weak](bool enabled) {
              if (auto self = weak.lock())
                  self->setSyncAvailability(enabled);
-         }});
+         },
+         [weak] {
+             auto self = weak.lock();
+             if (!self)
+                 return;
+             DaemonMountComponentsFactory* components = nullptr;
+             {
+                 std::lock_guard lock(self->m_mutex);
+                 components = self->m_componentsFactory.get();  // destroyed only by run(), after termination
+             }
+             if (components)
+                 components->accountChanged();
+         },
+         std::make_shared<LazySharedDataCipher>(),
+         kDataCipherKeyText});
     // The upload engine's notifications go to the drive's transfers (each checks the drive it names).
     for (const auto& name : DaemonTransfers::uploadNotificationNames()) {
         m_notificationHandlerDispatcher->registerHandler(name, [weak, name](const nlohmann::json& params) {

@@ -72,6 +72,9 @@ public:
     // The reply of "drives_details" for the log: every secret value (tokens, passwords...) masked.
     static nlohmann::json redactedDriveDetails(const nlohmann::json& reply);
 
+    // What the cloud events need of the current user's account (read anew at each call: tokens change).
+    static REDAccount currentEventsAccount();
+
     // The drive's entry of a "cloud_configurations_load_configurations" reply: {domain URL: {user id as
     // text: configuration}}; none for any other shape.
     static std::optional<nlohmann::json> driveCloudConfiguration(const nlohmann::json& reply,

@@ -8,12 +8,15 @@
 #include "Common/Database/OrvaneDriveDb.h"
 #include "Common/IPC/OrvaneDriveClient/OrvaneDriveClient.h"
 #include "Common/Logger/Logger.h"
+#include "Common/UserInfo/HttpHeader.h"
 #include "FileSystem/Cache/CachePaths.h"
 #include "FileSystem/DaemonTransfers/DaemonTransfers.h"
 #include "FileSystem/DesktopSync/DesktopSyncFileSystemFactory.h"
 #include "FileSystem/Deletes/DKOrvaneDeleteManager.h"
 #include "FileSystem/Download/DKDownloadGatewayFactory.h"
+#include "FileSystem/Events/DaemonCloudEvents.h"
 #include "FileSystem/Lifecycle/DKApplicationProvider.h"
+#include "FileSystem/Lifecycle/DKCloudConfigurationUpdatedEvent.h"
 #include "FileSystem/Lifecycle/DKOfflineServiceExclusionChangedEvent.h"
 #include "FileSystem/Lifecycle/DKOfflineServiceSubscribedPathsUpdatedEvent.h"
 #include "FileSystem/Lifecycle/OrvaneFileSystemItemDeleteEvent.h"
@@ -27,6 +30,7 @@
 #include "FileSystem/Providers/DKListingDataProvider.h"
 #include "FileSystem/Transfers/DaemonConnectionMonitor.h"
 #include "FileSystem/Upload/DKUploadDataProvider.h"
+#include "Modules/Networking/Internal/APIClient/BackendProvider/DKBackendProvider.h"
 #include "Modules/Networking/Internal/APIClient/BackendService/Dispatcher/BackendDispatcher.h"
 
 namespace {
@@ -53,16 +57,24 @@ private:
     std::weak_ptr<OrvaneFuse> m_fuse;  // guarded by m_mutex
 };
 
-// What the batched deletes need of the daemon. Finder refreshes and alerts have no presenter in this
-// daemon yet: refusals are logged. A deleted file's pending upload is dropped.
+// What the batched deletes need of the daemon. Folders are redrawn through the drive's Finder updater;
+// alerts have no presenter in this daemon yet: refusals are logged. A deleted file's pending upload is
+// dropped.
 class DeleteManagerDelegate final : public DKOrvaneDeleteManagerDelegate {
 public:
     DeleteManagerDelegate(std::shared_ptr<OrvaneFuseUploading> uploading, std::shared_ptr<OrvaneDriveClient> client,
-                          std::string driveUUID)
-        : m_uploading(std::move(uploading)), m_client(std::move(client)), m_driveUUID(std::move(driveUUID))
+                          std::string driveUUID, std::shared_ptr<FinderUpdater> finderUpdater)
+        : m_uploading(std::move(uploading)),
+          m_client(std::move(client)),
+          m_driveUUID(std::move(driveUUID)),
+          m_finderUpdater(std::move(finderUpdater))
     {
     }
-    void updateFinderAtPath(const std::string&) override {}
+    void updateFinderAtPath(const std::string& path) override
+    {
+        if (m_finderUpdater)
+            m_finderUpdater->updateFinderAtPath(path);
+    }
     void presentUnableToDeleteFolder(const std::string& path, const std::string& description) override
     {
         Logger::sharedLogger()->error("[delete] Unable to delete folder", {{"path", path}, {"description", description}});
@@ -96,6 +108,47 @@ private:
     const std::shared_ptr<OrvaneFuseUploading> m_uploading;
     const std::shared_ptr<OrvaneDriveClient> m_client;
     const std::string m_driveUUID;
+    const std::shared_ptr<FinderUpdater> m_finderUpdater;
+};
+
+// The desktop-sync file system's view of the cloud events: observation look-ups inside offline folders,
+// and folders moved or removed there. Nothing once the events are gone.
+class DesktopSyncCloudEvents final : public DKDesktopSyncEventManaging {
+public:
+    explicit DesktopSyncCloudEvents(std::weak_ptr<DaemonCloudEvents> events) : m_events(std::move(events)) {}
+    void stopObservingAllPaths(const std::string& path) override
+    {
+        if (auto events = m_events.lock())
+            events->stopObservingAllPaths(path);
+    }
+    bool handleREDEvent(const std::string& path) override
+    {
+        auto events = m_events.lock();
+        return events && events->handleObservationCommand(path);
+    }
+
+private:
+    const std::weak_ptr<DaemonCloudEvents> m_events;
+};
+
+// Hands the drive's offline paths (going offline keeps observing the folders related to them) and the
+// cloud configuration's event switch from the event bus to the cloud events.
+class CloudEventsBusListener final : public OVEventListener {
+public:
+    explicit CloudEventsBusListener(std::weak_ptr<DaemonCloudEvents> events) : m_events(std::move(events)) {}
+    void listenersDispatcherDidFireEvent(const std::shared_ptr<const OVEvent>& event) override
+    {
+        auto events = m_events.lock();
+        if (!events)
+            return;
+        if (auto updated = std::dynamic_pointer_cast<const DKOfflineServiceSubscribedPathsUpdatedEvent>(event))
+            events->setSubscribedPaths(updated->subscribedPaths());
+        else if (auto configuration = std::dynamic_pointer_cast<const DKCloudConfigurationUpdatedEvent>(event))
+            events->setRedEnabled(configuration->redEnabled());
+    }
+
+private:
+    const std::weak_ptr<DaemonCloudEvents> m_events;
 };
 
 // The desktop-sync file system is made at mount, after the upload engine that asks it whether an
@@ -146,6 +199,12 @@ struct DaemonMountComponentsFactory::Parts {
     std::shared_ptr<DKApplicationProvider> applicationProvider = std::make_shared<DKApplicationProvider>();
     std::shared_ptr<DKLockingAlertsManager> lockingAlertsManager;
     std::shared_ptr<DKListingDataProvider> listing;  // shared with the desktop-sync file system
+    // Made with the listing provider, stopped before it and the storage web API go; the file systems and
+    // the delete manager reach it weakly.
+    std::shared_ptr<DaemonCloudEvents> cloudEvents;
+    std::shared_ptr<CloudEventsBusListener> cloudEventsBusListener;  // registered while it lives
+    DispatchQueuePtr cloudEventsBusQueue;  // its deliveries; the bus holds queues weakly
+    DaemonConnectionMonitor::Token cloudEventsConnectionObservation;
     std::unique_ptr<DKAttributesDataProvider> attributes;
     ReadPath readPath;
     std::shared_ptr<OrvaneFSManager> fileSystemManager;  // the desktop-sync file system holds it weakly
@@ -213,9 +272,8 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
         *parts->webAPI, *parts->metadataDb, c.userName, c.cloudStartPath, nullptr, parts->pathDeleteContainer.get(),
         nullptr, {}});
     auto* listing = parts->listing.get();
-    // Cloud events go here: the event manager (endpoint discovery, web socket, watcher) is built with the
-    // listing provider (cached listings it clears), the path-delete container, the connection monitor and
-    // the storage API, and answers the attributes provider's observation-command hook below.
+    buildCloudEvents(*parts);
+    std::weak_ptr<DaemonCloudEvents> events = parts->cloudEvents;
     parts->attributes = std::make_unique<DKAttributesDataProvider>(
         *parts->metadataDb, c.cacheFolder,
         DKAttributesDataProvider::Hooks{[listing](const std::string& path) {
@@ -223,7 +281,14 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
                                             return listing->contentsOfDirectoryAtPath(parentOf(path), listingError)
                                                 .has_value();
                                         },
-                                        nullptr});
+                                        [events](const std::string& path) {
+                                            auto current = events.lock();
+                                            return current && current->handleObservationCommand(path);
+                                        },
+                                        [events](const std::string& path) {
+                                            if (auto current = events.lock())
+                                                current->willRefreshDirectoryAtPath(path);
+                                        }});
 
     auto link = parts->fuseLink;
     auto readPath = DKDownloadGatewayFactory::downloadGateway(
@@ -278,7 +343,8 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
         },
         c.cacheFolder, parts->webAPI, parts->pathDeleteContainer, parts->downloadedFiles,
         parts->subscribedPathsProvider->subscribedPaths(),
-        std::make_shared<DeleteManagerDelegate>(parts->transfers->uploading(), c.client, c.driveUUID)});
+        std::make_shared<DeleteManagerDelegate>(parts->transfers->uploading(), c.client, c.driveUUID,
+                                                parts->cloudEvents ? parts->cloudEvents->finderUpdater() : nullptr)});
 
     parts->orvaneFuse = std::make_shared<OrvaneFuse>(OrvaneFuse::Collaborators{
         *parts->listing, *parts->attributes, *parts->metadataDb, *parts->fileSystemManager, *parts->downloadedFiles,
@@ -297,6 +363,44 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
                                             {{"path", path}, {"collaborationActive", collaborationActive}});
         });
     return std::unique_ptr<DaemonMountComponentsFactory>(new DaemonMountComponentsFactory(std::move(parts)));
+}
+
+void DaemonMountComponentsFactory::buildCloudEvents(Parts& parts)
+{
+    const auto& c = parts.configuration;
+    if (!c.currentAccount)
+        return;
+    DaemonCloudEvents::Dependencies dependencies;
+    dependencies.webAPI = parts.webAPI.get();
+    dependencies.clearCacheForPath = [listing = parts.listing.get()](const std::string& path) {
+        listing->clearCacheForPath(path);
+    };
+    dependencies.pathDeleteContainer = parts.pathDeleteContainer.get();
+    dependencies.cloudStartPath = c.cloudStartPath;
+    dependencies.currentAccount = c.currentAccount;
+    dependencies.userAgent = HttpHeader().httpHeaderWithDSSupport(false);
+    auto monitor = c.connectionMonitor;
+    dependencies.isOnline = [monitor] { return monitor->connectionStatus().isCloudAvailable(); };
+    // The socket trusts what the daemon's requests trust.
+    dependencies.socketOptions.additionalTrustedCertificates = DKBackendProvider::trustedCertificatesFromEnvironment();
+    parts.cloudEvents = std::make_shared<DaemonCloudEvents>(std::move(dependencies));
+    parts.cloudEvents->start();
+
+    std::weak_ptr<DaemonCloudEvents> weakEvents = parts.cloudEvents;
+    parts.cloudEventsConnectionObservation = monitor->observeAll([weakEvents](const DaemonConnectionStatus& status) {
+        if (auto events = weakEvents.lock())
+            events->connectivityChanged(status.isCloudAvailable());
+    });
+    if (c.listenersDispatcher) {
+        parts.cloudEventsBusListener = std::make_shared<CloudEventsBusListener>(weakEvents);
+        // One at a time and in order: a later value replaces an earlier one.
+        parts.cloudEventsBusQueue = DispatchQueue::createSerial("com.orvane.orvanedrivefs.cloudEvents.bus");
+        c.listenersDispatcher->addListener(parts.cloudEventsBusListener,
+                                           OVEventType::of<DKOfflineServiceSubscribedPathsUpdatedEvent>(),
+                                           parts.cloudEventsBusQueue);
+        c.listenersDispatcher->addListener(parts.cloudEventsBusListener,
+                                           OVEventType::of<DKCloudConfigurationUpdatedEvent>(), parts.cloudEventsBusQueue);
+    }
 }
 
 DaemonMountComponentsFactory::DaemonMountComponentsFactory(std::unique_ptr<Parts> parts) : m_parts(std::move(parts)) {}
@@ -351,6 +455,8 @@ DKMountFileSystems DaemonMountComponentsFactory::makeFileSystems(const OrvaneDri
     desktopSync.filesystemManager = parts.fileSystemManager;
     desktopSync.pathDeleteContainer = parts.pathDeleteContainer;
     desktopSync.applicationProvider = parts.applicationProvider;
+    if (parts.cloudEvents)
+        desktopSync.redEventManager = std::make_shared<DesktopSyncCloudEvents>(parts.cloudEvents);
     desktopSync.calls.presentAlert = [](const DKDesktopSyncAlert& alert) {
         Logger::sharedLogger()->warning("[desktop-sync] Alert", {{"alert", static_cast<int>(alert.kind)}});
     };
@@ -398,6 +504,8 @@ DKMountFileSystems DaemonMountComponentsFactory::makeFileSystems(const OrvaneDri
     systems.desktopSyncVFS = parts.desktopSync.vfs;
     systems.cloudVFS = parts.cloudVFS;
     systems.applicationProvider = parts.applicationProvider;
+    if (parts.cloudEvents)
+        systems.setUserFileSystem = parts.cloudEvents->userFileSystemLink();
     return systems;
 }
 
@@ -415,10 +523,21 @@ std::optional<std::vector<std::string>> DaemonMountComponentsFactory::filesToUpl
 void DaemonMountComponentsFactory::shutdown()
 {
     std::call_once(m_parts->shutdownOnce, [this] {
+        // The event socket, its endpoint updates and the event batches end while the storage web API and
+        // the listing provider they call still exist.
+        m_parts->cloudEventsConnectionObservation.reset();
+        if (m_parts->cloudEvents)
+            m_parts->cloudEvents->stop();
         m_parts->transfers->shutdown();
         m_parts->deleteManager->flush();
         m_parts->orvaneDriveDb->closeDb();
     });
+}
+
+void DaemonMountComponentsFactory::accountChanged()
+{
+    if (m_parts->cloudEvents)
+        m_parts->cloudEvents->accountChanged();
 }
 
 void DaemonMountComponentsFactory::handleUploadNotification(const std::string& name, const nlohmann::json& params)

@@ -6,13 +6,17 @@
 // volume is mounted; the two virtual file systems at mount (makeFileSystems). All live until the process
 // ends.
 //
+// The cloud events (event socket, event manager and Finder updater) are built with the listing provider
+// and answer the folder-observation look-ups of both file systems; the Finder updater gets the volume at
+// mount.
+//
 // Order of use: create() after the drive details arrived; the mounter then calls prepareForMount() and
 // makeFileSystems(); startUploading runs once the mounted status was posted. After the volume is gone,
-// shutdown() stops the engines in order: transfers, then the pending deletes, then the legacy database.
+// shutdown() stops the engines in order: the cloud events (socket, endpoint updates, batches) while the
+// storage web API still exists, the transfers, the pending deletes, then the legacy database.
 // Destroying the object (after the mounter, which holds the file systems) closes the metadata database.
 // The subscribed paths follow the offline events on the listeners dispatcher from create() on; the
-// desktop-sync and cloud file systems are made at mount. The cloud-event manager has its place next to
-// the listing provider (see create()).
+// desktop-sync and cloud file systems are made at mount.
 #pragma once
 
 #include <filesystem>
@@ -24,6 +28,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "FileSystem/Events/REDAccount.h"
 #include "FileSystem/Mounter/OrvaneDriveMounterComponents.h"
 #include "Platform/Error.h"
 
@@ -61,6 +66,9 @@ public:
         // application (empty: logged only).
         std::function<void(const std::string& title, const std::string& body)> presentNotification;
         std::function<void(const std::string& messageText, const std::string& informativeText)> presentAlert;
+        // The cloud events' view of the current account (token, workgroup, drive's user and device ids),
+        // read again whenever the events need it; empty: the drive follows no cloud events.
+        std::function<REDAccount()> currentAccount;
     };
 
     // Fails when a database cannot be opened or the cache folder cannot be made; nothing is left running.
@@ -81,6 +89,9 @@ public:
     // Idempotent.
     void shutdown();
 
+    // The drive's token changed: the next subscription of the event socket carries the new one.
+    void accountChanged();
+
     // The application's upload notifications (DaemonTransfers::uploadNotificationNames()): the daemon's
     // notification dispatcher hands each of them here. Ignored once shut down.
     void handleUploadNotification(const std::string& name, const nlohmann::json& params);
@@ -88,6 +99,9 @@ public:
 private:
     struct Parts;
     explicit DaemonMountComponentsFactory(std::unique_ptr<Parts> parts);
+    // The cloud events over the storage web API and the listing provider, following the connection
+    // monitor and the offline paths on the event bus; none without an account source.
+    static void buildCloudEvents(Parts& parts);
 
     // Set once in create().
     std::unique_ptr<Parts> m_parts;

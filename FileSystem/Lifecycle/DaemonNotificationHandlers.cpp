@@ -1,7 +1,10 @@
 #include "FileSystem/Lifecycle/DaemonNotificationHandlers.h"
 
 #include "Common/Logger/Logger.h"
+#include "Common/UserInfo/DKUserPreferences.h"
+#include "Common/UserInfo/DKUserPreferencesInMemoryStorage.h"
 #include "Common/UserInfo/OrvaneUserInfo.h"
+#include "FileSystem/Lifecycle/DKCloudConfigurationUpdatedEvent.h"
 #include "FileSystem/Lifecycle/DKOfflineServiceExclusionChangedEvent.h"
 #include "FileSystem/Lifecycle/DKOfflineServiceSubscribedPathsUpdatedEvent.h"
 
@@ -20,14 +23,14 @@ std::string textValue(const nlohmann::json& params, const char* key)
 
 }  // namespace
 
-void DaemonNotificationHandlers::tokenChanged(const nlohmann::json& params, const std::string& driveUUID)
+bool DaemonNotificationHandlers::tokenChanged(const nlohmann::json& params, const std::string& driveUUID)
 {
     if (!isForDrive(params, driveUUID))
-        return;
+        return false;
     Logger::sharedLogger()->info("Exchanging token");
     for (const char* key : {"accessToken", "domain", "refreshToken", "userId", "workgroupID"})
         if (!params.contains(key) || params[key].is_null())
-            return;
+            return false;
     auto token = std::make_shared<Token>();
     token->UUID = driveUUID;
     token->accessToken = textValue(params, "accessToken");
@@ -37,6 +40,32 @@ void DaemonNotificationHandlers::tokenChanged(const nlohmann::json& params, cons
         token->userId = params["userId"].get<std::uint64_t>();
     token->workgroupID = textValue(params, "workgroupID");
     OrvaneUserInfo::getCurrentUser()->updateToken(token);
+    return true;
+}
+
+bool DaemonNotificationHandlers::cloudConfigurationUpdated(const nlohmann::json& params,
+                                                           const std::shared_ptr<OVListenersDispatcher>& listenersDispatcher)
+{
+    auto user = OrvaneUserInfo::getCurrentUser();
+    auto account = user->account();
+    if (!account || !account->drive || !account->drive->userId)
+        return false;
+    const auto& domain = account->drive->actualDomainURLString;
+    const auto userID = std::to_string(*account->drive->userId);
+    if (!params.is_object() || !params.contains(domain) || !params[domain].is_object())
+        return false;
+    const auto& users = params[domain];
+    if (!users.contains(userID) || !users[userID].is_object())
+        return false;
+    const auto& configuration = users[userID];
+    // Appliance routing is not part of this daemon: its discovery stays off and no subnet rule applies.
+    Logger::sharedLogger()->info("Cloud configuration update", {{"domain", configuration},
+                                                               {"discovery_enabled", false},
+                                                               {"same_subnets_required", false}});
+    user->updateCloudConfiguration(configuration);
+    if (listenersDispatcher)
+        listenersDispatcher->fireEvent(DKCloudConfigurationUpdatedEvent::eventWithConfiguration(domain, userID, configuration));
+    return true;
 }
 
 std::pair<std::vector<std::string>, std::vector<std::string>> DaemonNotificationHandlers::subscribedAndExcludedPaths(
@@ -64,8 +93,21 @@ void DaemonNotificationHandlers::registerHandlers(DKOrvaneDriveNotificationHandl
                                                   Collaborators collaborators)
 {
     auto shared = std::make_shared<Collaborators>(std::move(collaborators));
-    dispatcher.registerHandler("drives_tokenChanged",
-                               [shared](const nlohmann::json& params) { tokenChanged(params, shared->driveUUID()); });
+    // The full preferences dictionary of the user; it also sets the log level.
+    dispatcher.registerHandler("preferences_changed", [shared](const nlohmann::json& params) {
+        if (!params.is_object())
+            return;
+        OrvaneUserInfo::getCurrentUser()->updatePreferences(std::make_shared<DKUserPreferences>(
+            std::make_shared<DKUserPreferencesInMemoryStorage>(params), shared->preferencesCipher,
+            shared->preferencesCipherKey));
+    });
+    dispatcher.registerHandler("drives_cloud_configuration_update", [shared](const nlohmann::json& params) {
+        cloudConfigurationUpdated(params, shared->listenersDispatcher);
+    });
+    dispatcher.registerHandler("drives_tokenChanged", [shared](const nlohmann::json& params) {
+        if (tokenChanged(params, shared->driveUUID()) && shared->tokenChanged)
+            shared->tokenChanged();
+    });
     dispatcher.registerHandler("offline_subscribedPathsUpdated", [shared](const nlohmann::json& params) {
         if (!isForDrive(params, shared->driveUUID()) || !shared->listenersDispatcher)
             return;

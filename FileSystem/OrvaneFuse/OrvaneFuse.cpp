@@ -138,6 +138,7 @@ bool OrvaneFuse::isCacheCopyInUse(const std::string& path)
 Expected<std::vector<std::string>> OrvaneFuse::contentsOfDirectoryAtPath(const std::string& path)
 {
     DKLogDebug("LISTING Content of directory at path", (nlohmann::json{{"path", path}}));
+    m_c.attributesDataProvider.willListContentsOfDirectoryAtPath(path);
     std::optional<Error> error;
     auto listing = m_c.listingDataProvider.contentsOfDirectoryAtPath(path, error);
     std::vector<std::string> names;

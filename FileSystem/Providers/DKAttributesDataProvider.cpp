@@ -64,6 +64,12 @@ void DKAttributesDataProvider::clearComposedAttributesForPath(const std::string&
     m_composed.erase(Unicode::lowercased(path));
 }
 
+void DKAttributesDataProvider::willListContentsOfDirectoryAtPath(const std::string& path)
+{
+    if (m_hooks.willRefreshDirectoryAtPath)
+        m_hooks.willRefreshDirectoryAtPath(path);
+}
+
 Expected<std::optional<FileSystemItemAttributes>> DKAttributesDataProvider::attributesOfItemAtPath(const std::string& path)
 {
     auto local = localCopy(m_cachePath, path);

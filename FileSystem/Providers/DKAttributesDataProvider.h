@@ -20,6 +20,8 @@ public:
         std::function<bool(const std::string& path)> listParentPathForPath;
         // True when the path's last component is an observation command of the cloud-event manager.
         std::function<bool(const std::string& path)> handleObservationCommand;
+        // The file system is about to list the folder (the cloud-event manager's recently listed folders).
+        std::function<void(const std::string& path)> willRefreshDirectoryAtPath;
     };
 
     // `metadataDb` must outlive the provider. `cachePath`: the drive's cache folder.
@@ -32,6 +34,8 @@ public:
     // truncates the copy and the dates are written to it.
     Status setAttributes(const FileSystemItemAttributes& attributes, const std::string& path);
     void clearComposedAttributesForPath(const std::string& path);
+    // Called before the file system lists a folder.
+    void willListContentsOfDirectoryAtPath(const std::string& path);
 
 private:
     std::optional<FileSystemItemAttributes> composedAttributes(const FileSystemItem& item);

@@ -280,3 +280,44 @@ TEST_F(CloudEventsTest, ADroppedConnectionReconnectsABoundedNumberOfTimes)
     m_events->handleObservationCommand("/#start-observing-Other");
     ASSERT_TRUE(waitForSubscription("/Other")) << "handshakes " << m_cloud->eventHandshakeCount() << "\n" << flushedLogText();
 }
+
+TEST_F(CloudEventsTest, ConnectivityClosesAndReopensTheSocketAndRedrawsOpenFolders)
+{
+    startEvents();
+    m_events->setSubscribedPaths({"/Docs/Offline"});
+    m_events->handleObservationCommand("/#start-observing-Docs");
+    m_events->handleObservationCommand("/#start-observing-Other");
+    ASSERT_TRUE(waitForSubscription("/Other"));
+    ASSERT_TRUE(m_invalidated.waitFor("/Docs"));  // entering it
+
+    // Offline: the socket closes, the folders related to no offline path are forgotten, the open ones
+    // are redrawn.
+    m_events->connectivityChanged(false);
+    ASSERT_TRUE(waitUntil([&] { return m_cloud->openEventConnections() == 0; }));
+    ASSERT_TRUE(m_invalidated.waitFor("/Docs", 2));
+    auto& watcher = m_events->manager()->eventWatcher();
+    EXPECT_TRUE(watcher.isPathObserved("/Docs"));
+    EXPECT_FALSE(watcher.isPathObserved("/Other"));
+
+    // Online again: the socket reconnects and subscribes to what is still observed.
+    auto subscriptions = m_cloud->eventSubscriptions().size();
+    m_events->connectivityChanged(true);
+    ASSERT_TRUE(waitUntil([&] { return m_cloud->eventSubscriptions().size() > subscriptions; }));
+    EXPECT_EQ(m_cloud->eventSubscriptions().back()["eventFolderList"], json::array({"/Docs"}));
+    ASSERT_TRUE(m_invalidated.waitFor("/Docs", 3));
+
+    // The cloud configuration switches events off, then on again.
+    m_events->setRedEnabled(false);
+    ASSERT_TRUE(waitUntil([&] { return m_cloud->openEventConnections() == 0; })) << flushedLogText();
+    subscriptions = m_cloud->eventSubscriptions().size();
+    m_events->setRedEnabled(true);
+    ASSERT_TRUE(waitUntil([&] { return m_cloud->eventSubscriptions().size() > subscriptions; }));
+    EXPECT_EQ(m_cloud->openEventConnections(), 1u);
+
+    // The folder was moved away in the volume: nothing under it is followed any more.
+    m_events->handleObservationCommand("/Docs/#start-observing-Sub");
+    ASSERT_TRUE(waitForSubscription("/Docs/Sub"));
+    m_events->stopObservingAllPaths("/Docs");
+    ASSERT_TRUE(waitUntil([&] { return m_cloud->eventSubscriptions().back()["eventFolderList"] == ""; }));
+    EXPECT_FALSE(watcher.pathsArray());
+}

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Common/UserInfo/OrvaneUserInfo.h"
+#include "FileSystem/Lifecycle/DKCloudConfigurationUpdatedEvent.h"
 #include "FileSystem/Lifecycle/DKOfflineServiceExclusionChangedEvent.h"
 #include "FileSystem/Lifecycle/DKOfflineServiceSubscribedPathsUpdatedEvent.h"
 #include "FileSystem/Lifecycle/DaemonNotificationHandlers.h"
@@ -39,8 +40,10 @@ TEST(DaemonNotificationHandlers, ActOnlyForTheirDriveAndPassPathChangesOn)
     bus->addListener(listener);
     std::optional<bool> syncAvailable;
     DKOrvaneDriveNotificationHandlerDispatcher dispatcher;
+    int tokensTaken = 0;
     DaemonNotificationHandlers::registerHandlers(
-        dispatcher, {[] { return std::string(kDrive); }, bus, [&](bool enabled) { syncAvailable = enabled; }});
+        dispatcher, {[] { return std::string(kDrive); }, bus, [&](bool enabled) { syncAvailable = enabled; },
+                     [&] { ++tokensTaken; }, nullptr, ""});
 
     auto user = OrvaneUserInfo::getCurrentUser();
     user->updateWithDictionary({{"drive", {{"driveId", kDrive}, {"driveName", "D"}}},
@@ -55,7 +58,9 @@ TEST(DaemonNotificationHandlers, ActOnlyForTheirDriveAndPassPathChangesOn)
     dispatcher.dispatch("drives_tokenChanged", other);
     dispatcher.dispatch("drives_tokenChanged", incomplete);
     EXPECT_EQ(user->account()->token->accessToken, "old");
+    EXPECT_EQ(tokensTaken, 0);
     dispatcher.dispatch("drives_tokenChanged", token);
+    EXPECT_EQ(tokensTaken, 1);
     EXPECT_EQ(user->account()->token->accessToken, "new");
     EXPECT_EQ(user->account()->token->workgroupID, "wg");
     EXPECT_EQ(user->account()->token->userId, 7u);
@@ -87,6 +92,47 @@ TEST(DaemonNotificationHandlers, ActOnlyForTheirDriveAndPassPathChangesOn)
     EXPECT_EQ(syncAvailable, true);
     dispatcher.dispatch("connection_status_change", nlohmann::json::object());
     EXPECT_EQ(syncAvailable, false);
+}
+
+// The drive's entry of a configuration update reaches the user info and the bus; other domains and
+// users, and entries that are no dictionaries, change nothing.
+TEST(DaemonNotificationHandlers, ACloudConfigurationUpdateOfTheDriveIsPassedOn)
+{
+    auto bus = OVListenersDispatcher::create();
+    auto listener = std::make_shared<RecordingListener>();
+    bus->addListener(listener);
+    DKOrvaneDriveNotificationHandlerDispatcher dispatcher;
+    DaemonNotificationHandlers::registerHandlers(dispatcher, {[] { return std::string(kDrive); }, bus, nullptr,
+                                                              nullptr, nullptr, ""});
+    auto user = OrvaneUserInfo::getCurrentUser();
+    user->updateWithDictionary({{"drive",
+                                 {{"driveId", kDrive},
+                                  {"driveName", "D"},
+                                  {"domainURL", "acme.example.com"},
+                                  {"actualDomainURL", "https://acme.example.com"},
+                                  {"userId", 7}}},
+                                {"token", {{"uuid", kDrive}, {"accessToken", "t"}}}});
+    user->setCloudConfiguration(std::nullopt);
+    const nlohmann::json mine = {{"redEnabled", false}, {"netWarnSettings", {{"a", 1}}}, {"maxFileSize", 5}};
+    for (const nlohmann::json& ignored :
+         {nlohmann::json{{"https://other.example.com", {{"7", mine}}}}, nlohmann::json{{"https://acme.example.com", {{"8", mine}}}},
+          nlohmann::json{{"https://acme.example.com", {{"7", "not a dictionary"}}}}, nlohmann::json::array()}) {
+        EXPECT_FALSE(DaemonNotificationHandlers::cloudConfigurationUpdated(ignored, bus)) << ignored.dump();
+    }
+    EXPECT_FALSE(user->cloudConfiguration());
+    EXPECT_TRUE(dispatcher.dispatch("drives_cloud_configuration_update", {{"https://acme.example.com", {{"7", mine}}}}));
+    EXPECT_EQ(user->cloudConfiguration(), mine);
+    ASSERT_TRUE(listener->waitForCount(1));
+    std::lock_guard lock(listener->mutex);
+    ASSERT_EQ(listener->events.size(), 1u);
+    auto updated = std::dynamic_pointer_cast<const DKCloudConfigurationUpdatedEvent>(listener->events[0]);
+    ASSERT_TRUE(updated);
+    EXPECT_FALSE(updated->redEnabled());
+    EXPECT_EQ(updated->domain(), "https://acme.example.com");
+    EXPECT_EQ(updated->userID(), "7");
+    EXPECT_EQ(updated->netWarnings(), (nlohmann::json{{"a", 1}}));
+    EXPECT_EQ(updated->values().maxFileSize, nlohmann::json(5));
+    EXPECT_FALSE(updated->values().syncSizeLimit);
 }
 
 }  // namespace
