@@ -1,0 +1,291 @@
+// The daemon program as a real child process against the fake application's IPC server and the fake
+// cloud (which asks for the drive's token on every call): a temporary folder with the cloud's tree
+// ("Docs/a.txt", "Docs/b.txt", "Docs/Sub", "top.bin" of 300 KB), the child's start, waits and end, and
+// readers of the mount, the cloud's folder and the daemon's logs. TearDown stops the child and repairs
+// the mount, also when a test fails.
+#pragma once
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <set>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <fstream>
+#include <string_view>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "FileSystem/Lifecycle/DaemonMountComponentsFactory.h"
+#include "FileSystem/Lifecycle/StaleMountRepair.h"
+#include "tests/support/FakeApplicationIPC/FakeApplicationIPC.h"
+#include "tests/support/FakeCloud/FakeCloud.h"
+
+namespace daemonprocess {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+inline constexpr const char* kDriveId = "6c1b2f0e-3a4d-4e5f-8a9b-0c1d2e3f4a5b";
+inline constexpr const char* kDriveName = "Team Drive";
+inline constexpr auto kWait = 30s;  // a start, mount or shutdown under a loaded machine
+
+class DaemonProcessFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "orvane-drivefs-XXXXXX").string();
+        ASSERT_TRUE(::mkdtemp(pattern.data()));
+        m_base = pattern;
+        fs::create_directories(m_base / "ipc");
+        fs::create_directories(m_base / "data");
+        fs::create_directories(m_base / "home");
+        m_application = FakeApplicationIPC::start(m_base / "ipc");
+        ASSERT_TRUE(m_application);
+        fs::create_directories(m_base / "cloud/Docs/Sub");
+        writeCloudFile("Docs/a.txt", "hello world");
+        writeCloudFile("Docs/b.txt", "second");
+        writeCloudFile("top.bin", bigContents());
+        fakecloud::Options options;
+        options.root = m_base / "cloud";
+        options.requireAuthorization = true;
+        auto cloud = fakecloud::FakeCloud::start(options);
+        ASSERT_TRUE(cloud) << cloud.error();
+        m_cloud = std::move(*cloud);
+        m_token = m_cloud->issueAccessToken("jo");
+        auto details = FakeApplicationIPC::driveDetails(kDriveId, kDriveName, m_base / "Orvane", m_cloud->baseURL());
+        details["token"]["accessToken"] = m_token;
+        m_application->setDriveDetails(details);
+        m_application->setReply("connection_status", nlohmann::json{{"syncEnabled", true}});
+    }
+
+    // 300 KB of varied bytes: the read path fetches it in several chunks.
+    static std::string bigContents()
+    {
+        std::string contents(300 * 1024, '\0');
+        for (size_t index = 0; index < contents.size(); ++index)
+            contents[index] = static_cast<char>((index * 7919) % 251);
+        return contents;
+    }
+    void writeCloudFile(const std::string& relative, const std::string& contents)
+    {
+        std::ofstream(m_base / "cloud" / relative, std::ios::binary) << contents;
+    }
+
+    void TearDown() override
+    {
+        stopChild();
+        (void)StaleMountRepair::repair(mountPath());
+        m_application.reset();
+        m_cloud.reset();
+        std::error_code error;
+        if (!StaleMountRepair::mountTypeAt(mountPath()))
+            fs::remove_all(m_base, error);
+    }
+
+    fs::path mountPath() const { return m_base / "Orvane" / kDriveName; }
+
+    std::vector<std::string> arguments(bool withDriveId = true) const
+    {
+        std::vector<std::string> list = {"-apiEndpoint", m_application->apiEndpoint(), "-notificationsEndpoint",
+                                         m_application->notifyEndpoint()};
+        if (withDriveId) {
+            list.push_back("-driveId");
+            list.push_back(kDriveId);
+        }
+        return list;
+    }
+
+    // Everything the child needs is made before fork(): the test process has threads (the fake cloud,
+    // the IPC server), so the child may only make async-signal-safe calls until exec (an allocation could
+    // wait forever for a lock another thread held at the fork).
+    void startChild(const std::vector<std::string>& list)
+    {
+        std::vector<std::string> command = {ORVANE_DRIVEFS_PATH};
+        command.insert(command.end(), list.begin(), list.end());
+        std::vector<std::string> environment;
+        for (char** variable = environ; *variable; ++variable) {
+            std::string_view entry(*variable);
+            if (!entry.starts_with("XDG_DATA_HOME=") && !entry.starts_with("HOME=") && !entry.starts_with("ORVANE_DATA_HOME="))
+                environment.emplace_back(entry);
+        }
+        environment.push_back("XDG_DATA_HOME=" + (m_base / "data").string());
+        environment.push_back("HOME=" + (m_base / "home").string());
+        std::vector<char*> argv;
+        for (auto& argument : command)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        std::vector<char*> envp;
+        for (auto& variable : environment)
+            envp.push_back(variable.data());
+        envp.push_back(nullptr);
+        const std::string output = (m_base / "daemon.out").string();
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+            if (fd >= 0) {
+                ::dup2(fd, 1);
+                ::dup2(fd, 2);
+            }
+            ::execve(argv[0], argv.data(), envp.data());
+            ::_exit(127);
+        }
+        m_child = pid;
+    }
+
+    // The child's exit status, or none when it is still running after `timeout`.
+    std::optional<int> waitForExit(std::chrono::milliseconds timeout)
+    {
+        auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (m_child > 0) {
+            int status = 0;
+            pid_t done = ::waitpid(m_child, &status, WNOHANG);
+            if (done == m_child) {
+                m_child = 0;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            if (std::chrono::steady_clock::now() >= deadline)
+                return std::nullopt;
+            std::this_thread::sleep_for(20ms);  // polls the child's end, bounded by the deadline
+        }
+        return std::nullopt;
+    }
+
+    void signalChild(int signal)
+    {
+        if (m_child > 0)
+            ::kill(m_child, signal);
+    }
+
+    void stopChild()
+    {
+        if (m_child <= 0)
+            return;
+        ::kill(m_child, SIGKILL);
+        int status = 0;
+        ::waitpid(m_child, &status, 0);
+        m_child = 0;
+    }
+
+    bool isMounted() const { return StaleMountRepair::mountTypeAt(mountPath()).has_value(); }
+
+    std::string readFile(const fs::path& path) const
+    {
+        std::ifstream file(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    }
+
+    std::set<std::string> list(const fs::path& folder) const
+    {
+        std::set<std::string> names;
+        DIR* directory = ::opendir(folder.c_str());
+        if (!directory)
+            return {"<opendir failed: " + std::to_string(errno) + ">"};
+        while (auto* entry = ::readdir(directory))
+            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
+                names.insert(entry->d_name);
+        ::closedir(directory);
+        return names;
+    }
+
+    std::string readRange(const fs::path& path, size_t size, off_t offset) const
+    {
+        int fd = ::open(path.c_str(), O_RDONLY);
+        if (fd < 0)
+            return "<open failed: " + std::to_string(errno) + ">";
+        std::string buffer(size, '\0');
+        auto count = ::pread(fd, buffer.data(), size, offset);
+        ::close(fd);
+        buffer.resize(count < 0 ? 0 : static_cast<size_t>(count));
+        return buffer;
+    }
+
+    // The last `count` lines of a text.
+    static std::string lastLines(const std::string& text, size_t count)
+    {
+        size_t start = text.size();
+        for (size_t found = 0; found <= count && start > 0; ++found)
+            start = text.rfind('\n', start - 1);
+        return start == std::string::npos ? text : text.substr(start);
+    }
+
+    // Every log the daemon wrote and its output.
+    std::string allLogs() const
+    {
+        std::string logs;
+        for (auto& entry : fs::recursive_directory_iterator(m_base / "data"))
+            if (entry.is_regular_file() && entry.path().extension() != ".db" &&
+                entry.path().string().find("-wal") == std::string::npos)
+                logs += readFile(entry.path());
+        return logs + readFile(m_base / "daemon.out");
+    }
+
+    // The drive's metadata database below the application-support folder; empty when there is none.
+    fs::path metadataDatabase() const
+    {
+        for (auto& entry : fs::recursive_directory_iterator(m_base / "data"))
+            if (entry.path().filename() == "OrvaneLocalBackup.db")
+                return entry.path();
+        return {};
+    }
+
+    // Waits (bounded) until `done` holds; the cloud's folder on disk and the mount change asynchronously.
+    static bool eventually(const std::function<bool()>& done, std::chrono::milliseconds timeout = kWait)
+    {
+        auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            std::this_thread::sleep_for(20ms);
+        }
+        return true;
+    }
+
+    void startAndWaitForMount()
+    {
+        auto mountedBefore = mountedCount(m_application->calls());
+        startChild(arguments());
+        ASSERT_TRUE(m_application->waitFor(
+            [&](const std::vector<FakeApplicationIPC::Call>& calls) { return mountedCount(calls) > mountedBefore; }, kWait))
+            << "child " << readFile("/proc/" + std::to_string(m_child) + "/stat") << " waiting in "
+            << readFile("/proc/" + std::to_string(m_child) + "/wchan") << "\n"
+            << lastLines(allLogs(), 60);
+        ASSERT_TRUE(isMounted());
+    }
+
+    static int mountedCount(const std::vector<FakeApplicationIPC::Call>& calls)
+    {
+        int mounted = 0;
+        for (auto& call : calls)
+            mounted += call.method == "filesystem_status" && call.params.value("status", -1) == 0;
+        return mounted;
+    }
+
+    // Starts the daemon and waits for "mounted"; then writes and reads a file through the mount, in a
+    // cloud folder (the cloud's root takes no files).
+    void startAndUseMount(const std::string& fileName)
+    {
+        startAndWaitForMount();
+        if (HasFatalFailure())
+            return;
+        { std::ofstream(mountPath() / "Docs" / fileName) << "through the mount"; }
+        EXPECT_EQ(readFile(mountPath() / "Docs" / fileName), "through the mount");
+    }
+
+    fs::path m_base;
+    std::unique_ptr<FakeApplicationIPC> m_application;
+    std::unique_ptr<fakecloud::FakeCloud> m_cloud;
+    std::string m_token;
+    pid_t m_child = 0;
+};
+
+}  // namespace daemonprocess
