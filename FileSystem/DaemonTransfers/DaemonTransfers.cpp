@@ -117,6 +117,7 @@ private:
     std::unique_ptr<upload::UploadGateway> m_gateway;
     std::unique_ptr<DKUploadGatewayNotificationHandler> m_notificationHandler;
     std::shared_ptr<UploadHandOffJournal> m_handOffs;  // null when it could not be opened
+    std::function<bool(const std::string& id)> m_preparedRecordExists;
     std::filesystem::path m_cacheFolder;
     std::shared_ptr<Logger> m_logger;
 };
@@ -251,13 +252,21 @@ Status RealDaemonTransfers::assemble(DaemonTransfersConfiguration c)
     parts.connectionMonitor = c.connectionMonitor;
     parts.options = c.uploadOptions;
     // Files handed over are recorded until the engine stored them: a kill in between loses none.
-    auto journal = UploadHandOffJournal::open(c.uploadDatabaseFolder, errors.logger);
+    auto preparedUploads = UploadRepositoryGroup(m_database).preparedUploads();
+    auto journal = UploadHandOffJournal::open(c.uploadDatabaseFolder, errors.logger, [preparedUploads](const std::string& id) {
+        auto found = preparedUploads->find(id);
+        return found && found->has_value();
+    });
     if (journal) {
         m_handOffs = *journal;
         parts.options.commandMiddleware.push_back(m_handOffs);
     } else {
         errors.logger->error("Unable to open the upload hand-off journal", {{"error", journal.error().message}});
     }
+    m_preparedRecordExists = [preparedUploads](const std::string& id) {
+        auto found = preparedUploads->find(id);
+        return found && found->has_value();
+    };
     m_cacheFolder = c.cacheFolder;
     m_logger = logger;
     if (!parts.options.presentationQueue)
@@ -277,8 +286,13 @@ void RealDaemonTransfers::startUploading()
     m_gateway->startUploading();
     if (!m_handOffs)
         return;
-    // Files an earlier run was handed and never prepared: handed over again while their copy is there.
+    // Files an earlier run was handed and whose prepared record was never written: handed over again
+    // while their copy is there. The others the engine resumes.
     for (const auto& entry : m_handOffs->pending()) {
+        if (m_preparedRecordExists(entry.id)) {
+            m_handOffs->forget(entry.id);
+            continue;
+        }
         std::error_code code;
         const bool present = std::filesystem::is_regular_file(m_cacheFolder / std::filesystem::path(entry.cloudPath).relative_path(), code);
         m_logger->info("Resuming a file handed to upload before the last end", {{"path", entry.cloudPath}, {"present", present}});
@@ -325,8 +339,9 @@ void RealDaemonTransfers::shutdown()
     m_progressQueue.reset();
     m_uploadManager.reset();
     m_lockingGateway.reset();
-    m_database.reset();
     m_handOffs.reset();
+    m_preparedRecordExists = nullptr;
+    m_database.reset();
     for (const auto& file : m_logFiles)
         file.flush();
 }

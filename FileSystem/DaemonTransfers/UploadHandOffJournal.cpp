@@ -21,7 +21,8 @@ Error journalError(const SQLiteError& error)
 }  // namespace
 
 Expected<std::shared_ptr<UploadHandOffJournal>> UploadHandOffJournal::open(const std::filesystem::path& folder,
-                                                                           std::shared_ptr<Logger> logger)
+                                                                           std::shared_ptr<Logger> logger,
+                                                                           PreparedRecordExists preparedRecordExists)
 {
     std::error_code code;
     std::filesystem::create_directories(folder, code);
@@ -30,11 +31,13 @@ Expected<std::shared_ptr<UploadHandOffJournal>> UploadHandOffJournal::open(const
         return makeUnexpected(journalError(database.error()));
     if (auto created = (*database)->execute(kSchema); !created)
         return makeUnexpected(journalError(created.error()));
-    return std::shared_ptr<UploadHandOffJournal>(new UploadHandOffJournal(std::move(*database), std::move(logger)));
+    return std::shared_ptr<UploadHandOffJournal>(
+        new UploadHandOffJournal(std::move(*database), std::move(logger), std::move(preparedRecordExists)));
 }
 
-UploadHandOffJournal::UploadHandOffJournal(std::unique_ptr<SQLiteDatabase> database, std::shared_ptr<Logger> logger)
-    : m_logger(std::move(logger)), m_database(std::move(database))
+UploadHandOffJournal::UploadHandOffJournal(std::unique_ptr<SQLiteDatabase> database, std::shared_ptr<Logger> logger,
+                                           PreparedRecordExists preparedRecordExists)
+    : m_logger(std::move(logger)), m_preparedRecordExists(std::move(preparedRecordExists)), m_database(std::move(database))
 {
 }
 
@@ -91,16 +94,21 @@ Status UploadHandOffJournal::handle(const cqrs::CommandPtr& command, const Next&
             forget(prepare->id);
         return handled;
     }
-    std::optional<std::string> prepared;
-    if (auto success = command->as<upload::ReportUploadPreparationSuccessCommand>())
-        prepared = success->id;
-    else if (auto failure = command->as<upload::ReportUploadPreparationFailureCommand>())
-        prepared = failure->id;
+    std::optional<std::string> ended;  // the preparation ended without an upload, or the upload ended
+    std::optional<std::string> ready;  // the upload may go on: its prepared record was written before
+    if (auto failure = command->as<upload::ReportUploadPreparationFailureCommand>())
+        ended = failure->id;
     else if (auto refused = command->as<upload::ReportUploadPreinvalidatedCommand>())
-        prepared = refused->id;
+        ended = refused->id;
+    else if (auto finished = command->as<upload::ReportUploadFinishedCommand>())
+        ended = finished->id;
+    else if (auto settled = command->as<upload::ReportUploadReadyCommand>())
+        ready = settled->id;
     auto handled = next(command);
-    // Once the engine stored the outcome, the file is the engine's.
-    if (prepared && handled)
-        forget(*prepared);
+    if (ended && handled)
+        forget(*ended);
+    // A record still missing keeps the entry; the next start tells.
+    if (ready && handled && m_preparedRecordExists && m_preparedRecordExists(*ready))
+        forget(*ready);
     return handled;
 }

@@ -1,14 +1,18 @@
 // The durable record of files handed to the upload engine and not yet taken into its store. The engine
 // prepares a handed file on a queue of its own (a copy into its versions folder, then the prepared event
 // in its database); a daemon killed in between would forget the file, although its close was answered.
-// As a middleware in front of the engine's commands, the journal records each prepare command before the
-// engine sees it and forgets it once the engine stored the preparation's outcome (prepared, refused
-// before validation, or failed). What an earlier run left is handed over again at the next start.
+// The engine's record of a prepared upload (the row its startUploading() replays) is written by a
+// projector on a queue of its own, after the prepared event. As a middleware in front of the engine's
+// commands, the journal records each prepare command before the engine sees it and forgets it once the
+// preparation ended without an upload (refused before validation, or failed), once the upload is ready
+// and its prepared record is there, or once the upload finished. At the next start, an entry whose prepared record exists is the
+// engine's to resume; any other is handed over again.
 //
 // The journal is a SQLite file of its own beside the upload database ("UploadHandOffs.db").
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -34,9 +38,14 @@ public:
         bool operator==(const Entry&) const = default;
     };
 
-    // Opens (creating when missing) the journal in `folder`. logger: may be null.
+    // Whether the engine holds the prepared record of an upload id.
+    using PreparedRecordExists = std::function<bool(const std::string& id)>;
+
+    // Opens (creating when missing) the journal in `folder`. logger: may be null; preparedRecordExists:
+    // may be null (entries are then kept until the next start).
     static Expected<std::shared_ptr<UploadHandOffJournal>> open(const std::filesystem::path& folder,
-                                                                std::shared_ptr<Logger> logger);
+                                                                std::shared_ptr<Logger> logger,
+                                                                PreparedRecordExists preparedRecordExists = nullptr);
     ~UploadHandOffJournal() override;
 
     Status handle(const cqrs::CommandPtr& command, const Next& next) override;
@@ -46,11 +55,13 @@ public:
     void forget(const std::string& id);
 
 private:
-    UploadHandOffJournal(std::unique_ptr<SQLiteDatabase> database, std::shared_ptr<Logger> logger);
+    UploadHandOffJournal(std::unique_ptr<SQLiteDatabase> database, std::shared_ptr<Logger> logger,
+                         PreparedRecordExists preparedRecordExists);
     Status record(const Entry& entry);
 
     // Set once in the constructor.
     const std::shared_ptr<Logger> m_logger;
+    const PreparedRecordExists m_preparedRecordExists;
     // Guarded by m_mutex.
     std::mutex m_mutex;
     std::unique_ptr<SQLiteDatabase> m_database;

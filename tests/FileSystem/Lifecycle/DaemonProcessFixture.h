@@ -224,7 +224,8 @@ protected:
         std::string logs;
         for (auto& entry : fs::recursive_directory_iterator(m_base / "data"))
             if (entry.is_regular_file() && entry.path().extension() != ".db" &&
-                entry.path().string().find("-wal") == std::string::npos)
+                entry.path().string().find("-wal") == std::string::npos &&
+                entry.path().string().find("-journal") == std::string::npos)
                 logs += readFile(entry.path());
         return logs + readFile(m_base / "daemon.out");
     }

@@ -255,7 +255,8 @@ TEST_F(MountTransfersProcessTest, AFileClosedJustBeforeASigkillIsUploadedAfterTh
         [](const std::vector<FakeApplicationIPC::Call>& calls) { return mountedCount(calls) == 2; }, kWait))
         << readFile(m_base / "daemon.out");
     EXPECT_TRUE(eventually([&] { return readFile(m_base / "cloud/Docs/closed-late.bin") == contents; }))
-        << "the file closed before the kill never reached the cloud";
+        << "the file closed before the kill never reached the cloud\n"
+        << linesOf(allLogs(), "closed-late") << linesOf(allLogs(), "Upload") << linesOf(allLogs(), "Resuming");
     EXPECT_TRUE(eventually([&] { return handOffJournal().empty(); }));
     endDaemon();
 }
