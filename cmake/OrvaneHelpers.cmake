@@ -50,6 +50,9 @@ function(orvane_add_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
+  # Several labels are one list value: escaped, or the discovery reads the second as a property name
+  # (and loses the time-out after it).
+  string(REPLACE ";" "\\;" ARG_LABELS "${ARG_LABELS}")
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)

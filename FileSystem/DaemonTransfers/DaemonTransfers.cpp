@@ -15,6 +15,7 @@
 #include "Common/UserInfo/OrvaneUserInfo.h"
 #include "FileSystem/Cache/OVDownloadedFilesDataProvider.h"
 #include "FileSystem/DaemonTransfers/DaemonTransfersAdapters.h"
+#include "FileSystem/DaemonTransfers/UploadHandOffJournal.h"
 #include "FileSystem/Locking/FileLocksForwarder.h"
 #include "FileSystem/Locking/LockTokenBackendDispatcherMiddleware.h"
 #include "FileSystem/Locking/OVLockingGatewayBuilder.h"
@@ -88,12 +89,7 @@ public:
         return m_lockingGateway;
     }
 
-    void startUploading() override
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_gateway && !m_shutDown)
-            m_gateway->startUploading();
-    }
+    void startUploading() override;
     void handleUploadNotification(const std::string& name, const nlohmann::json& params) override
     {
         std::lock_guard lock(m_mutex);
@@ -120,6 +116,10 @@ private:
     std::shared_ptr<OVListenersDispatcher> m_progressBus;
     std::unique_ptr<upload::UploadGateway> m_gateway;
     std::unique_ptr<DKUploadGatewayNotificationHandler> m_notificationHandler;
+    std::shared_ptr<UploadHandOffJournal> m_handOffs;  // null when it could not be opened
+    std::function<bool(const std::string& id)> m_preparedRecordExists;
+    std::filesystem::path m_cacheFolder;
+    std::shared_ptr<Logger> m_logger;
 };
 
 Status RealDaemonTransfers::assemble(DaemonTransfersConfiguration c)
@@ -251,6 +251,24 @@ Status RealDaemonTransfers::assemble(DaemonTransfersConfiguration c)
     parts.eventLogger = std::make_shared<UploadSpecificLogger>(events.logger);
     parts.connectionMonitor = c.connectionMonitor;
     parts.options = c.uploadOptions;
+    // Files handed over are recorded until the engine stored them: a kill in between loses none.
+    auto preparedUploads = UploadRepositoryGroup(m_database).preparedUploads();
+    auto journal = UploadHandOffJournal::open(c.uploadDatabaseFolder, errors.logger, [preparedUploads](const std::string& id) {
+        auto found = preparedUploads->find(id);
+        return found && found->has_value();
+    });
+    if (journal) {
+        m_handOffs = *journal;
+        parts.options.commandMiddleware.push_back(m_handOffs);
+    } else {
+        errors.logger->error("Unable to open the upload hand-off journal", {{"error", journal.error().message}});
+    }
+    m_preparedRecordExists = [preparedUploads](const std::string& id) {
+        auto found = preparedUploads->find(id);
+        return found && found->has_value();
+    };
+    m_cacheFolder = c.cacheFolder;
+    m_logger = logger;
     if (!parts.options.presentationQueue)
         parts.options.presentationQueue = DispatchQueue::createSerial("com.orvane.uploadPresentation");
     m_gateway = UploadGatewayBuilder::uploadGateway(std::move(parts));
@@ -258,6 +276,30 @@ Status RealDaemonTransfers::assemble(DaemonTransfersConfiguration c)
     m_uploading = std::make_shared<DaemonFuseUploading>(*m_gateway, m_dataProvider, c.cacheFolder, logger);
     m_notificationHandler = std::make_unique<DKUploadGatewayNotificationHandler>(*m_gateway, c.downloadedFiles, c.driveUUID);
     return {};
+}
+
+void RealDaemonTransfers::startUploading()
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_gateway || m_shutDown)
+        return;
+    m_gateway->startUploading();
+    if (!m_handOffs)
+        return;
+    // Files an earlier run was handed and whose prepared record was never written: handed over again
+    // while their copy is there. The others the engine resumes.
+    for (const auto& entry : m_handOffs->pending()) {
+        if (m_preparedRecordExists(entry.id)) {
+            m_handOffs->forget(entry.id);
+            continue;
+        }
+        std::error_code code;
+        const bool present = std::filesystem::is_regular_file(m_cacheFolder / std::filesystem::path(entry.cloudPath).relative_path(), code);
+        m_logger->info("Resuming a file handed to upload before the last end", {{"path", entry.cloudPath}, {"present", present}});
+        if (present)
+            m_gateway->commander().upload(entry.cloudPath, entry.groupId, entry.entryId);
+        m_handOffs->forget(entry.id);
+    }
 }
 
 void RealDaemonTransfers::releaseLocks(const std::vector<std::string>& paths)
@@ -297,6 +339,8 @@ void RealDaemonTransfers::shutdown()
     m_progressQueue.reset();
     m_uploadManager.reset();
     m_lockingGateway.reset();
+    m_handOffs.reset();
+    m_preparedRecordExists = nullptr;
     m_database.reset();
     for (const auto& file : m_logFiles)
         file.flush();

@@ -22,6 +22,8 @@
 #include "Modules/Networking/Internal/APIClient/BackendService/Dispatcher/LoggingBackendDispatcherMiddleware.h"
 #include "Modules/Networking/Internal/APIClient/BackendService/Dispatcher/Strategies/CloudStrategiesSupervisor.h"
 #include "Modules/Networking/Internal/APIClient/BackendService/Requests/FileSystemRequests.h"
+#include "FileSystem/DaemonTransfers/UploadHandOffJournal.h"
+#include "Upload/UploadCommands.h"
 #include "tests/Upload/UploadTestSupport.h"
 #include "tests/support/FakeCloud/FakeCloud.h"
 #include "tests/support/RecordingLogBackend.h"
@@ -117,6 +119,7 @@ protected:
         c.uploadOptions.readinessDelay = 20ms;
         c.uploadOptions.retryDelayScale = 0.01;
         c.lockingDebounceTime = 50ms;
+        c.uploadOptions.commandMiddleware = m_commandMiddleware;
         c.isFileOpenedByLockingProcess = m_openedByLockingProcess;
         auto built = DaemonTransfers::build(std::move(c));
         ASSERT_TRUE(built) << built.error().message;
@@ -178,6 +181,7 @@ protected:
     std::unique_ptr<DaemonTransfers> m_transfers;
     upload::test::Journal m_finished;
     std::function<bool(const std::string&)> m_openedByLockingProcess;
+    cqrs::CommandHandlerMiddlewareList m_commandMiddleware;  // in front of the engine's commands at build()
     std::mutex m_mutex;
     std::map<std::string, std::string> m_entryIds;
 };
@@ -216,6 +220,55 @@ TEST_F(DaemonTransfersTest, FilesHandedOverArriveWholeNewReplacedAndChunked)
     // The listing cache heard of each upload: created, started, done.
     for (const char* line : {"0 /Docs/new.txt", "1 /Docs/new.txt", "4 /Docs/new.txt"})
         EXPECT_TRUE(listener->journal.waitFor(line, 1, kWait)) << line;
+}
+
+// The engine never stores the preparation of this file (as when the daemon is killed right after the
+// close, before the copy was taken): the next build hands the file over again and it arrives.
+class DropPreparations final : public cqrs::CommandHandlerMiddleware {
+public:
+    Status handle(const cqrs::CommandPtr& command, const Next& next) override
+    {
+        if (command->as<upload::ReportUploadPreparationSuccessCommand>() || command->as<upload::ReportUploadReadyCommand>()) {
+            dropped.add("dropped");
+            return {};
+        }
+        return next(command);
+    }
+    upload::test::Journal dropped;
+};
+
+TEST_F(DaemonTransfersTest, AFileHandedOverButNeverPreparedIsHandedOverAgainAtTheNextStart)
+{
+    auto drop = std::make_shared<DropPreparations>();
+    m_commandMiddleware = {drop};
+    build();
+    ASSERT_FALSE(HasFatalFailure());
+    m_transfers->startUploading();
+    handOver("/Docs/late.txt", "closed just before the end");
+    ASSERT_TRUE(drop->dropped.waitFor("dropped", 1, kWait));
+    m_transfers->shutdown();
+    m_transfers.reset();
+    EXPECT_TRUE(requestsTo("/api/v1/fs-content/Docs/late.txt").empty());
+    auto journal = UploadHandOffJournal::open(m_dir / "Database", nullptr);
+    ASSERT_TRUE(journal);
+    auto pending = (*journal)->pending();
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending[0].cloudPath, "/Docs/late.txt");
+    journal->reset();
+
+    m_commandMiddleware.clear();
+    build();
+    ASSERT_FALSE(HasFatalFailure());
+    m_transfers->startUploading();
+    ASSERT_TRUE(m_finished.waitFor("finished /Docs/late.txt", 1, kWait)) << logsText();
+    EXPECT_EQ(readWhole(m_dir / "root/Docs/late.txt"), "closed just before the end");
+    EXPECT_EQ(requestsTo("/api/v1/fs-content/Docs/late.txt").size(), 1u);
+    // Taken into the engine's store, the file leaves the journal: a third start uploads nothing again.
+    m_transfers->shutdown();
+    m_transfers.reset();
+    auto reopened = UploadHandOffJournal::open(m_dir / "Database", nullptr);
+    ASSERT_TRUE(reopened);
+    EXPECT_TRUE((*reopened)->pending().empty());
 }
 
 TEST_F(DaemonTransfersTest, AChunkedUploadStoppedByShutdownResumesAfterTheNextBuild)

@@ -1,9 +1,10 @@
 // The daemon program as a real child process against the fake application's IPC server and the fake
-// cloud (which asks for the drive's token on every call): the temporary folders, the child's start with
-// its launch arguments, its end, the mount it leaves, and readers of what it logged. Every test unmounts
-// and stops its child in teardown, also when it fails. Tests that need the cloud over TLS (the event
-// socket is always "wss") set m_cloudOverTLS in their fixture's constructor: the daemon then trusts the
-// fake cloud's certificate through ORVANE_TRUSTED_CERTIFICATES.
+// cloud (which asks for the drive's token on every call): a temporary folder with the cloud's tree
+// ("Docs/a.txt", "Docs/b.txt", "Docs/Sub", "top.bin" of 300 KB), the child's start, waits and end, and
+// readers of the mount, the cloud's folder and the daemon's logs. TearDown stops the child and repairs
+// the mount, also when a test fails. Tests that need the cloud over TLS (the event socket is always "wss")
+// set m_cloudOverTLS in their fixture's constructor: the daemon then trusts the fake cloud's certificate
+// through ORVANE_TRUSTED_CERTIFICATES.
 #pragma once
 
 #include <dirent.h>
@@ -13,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -20,11 +22,12 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
-#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "FileSystem/Lifecycle/DaemonMountComponentsFactory.h"
 #include "FileSystem/Lifecycle/StaleMountRepair.h"
 #include "Modules/Networking/Internal/APIClient/BackendProvider/DKBackendProvider.h"
 #include "tests/support/FakeApplicationIPC/FakeApplicationIPC.h"
@@ -33,9 +36,12 @@
 
 namespace daemonprocess {
 
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
 inline constexpr const char* kDriveId = "6c1b2f0e-3a4d-4e5f-8a9b-0c1d2e3f4a5b";
 inline constexpr const char* kDriveName = "Team Drive";
-inline constexpr std::chrono::seconds kWait{30};  // a start, mount or shutdown under a loaded machine
+inline constexpr auto kWait = 30s;  // a start, mount or shutdown under a loaded machine
 
 class DaemonProcessFixture : public ::testing::Test {
 protected:
@@ -43,7 +49,6 @@ protected:
 
     void SetUp() override
     {
-        namespace fs = std::filesystem;
         std::string pattern = (fs::temp_directory_path() / "orvane-drivefs-XXXXXX").string();
         ASSERT_TRUE(::mkdtemp(pattern.data()));
         m_base = pattern;
@@ -76,17 +81,6 @@ protected:
         m_application->setReply("connection_status", nlohmann::json{{"syncEnabled", true}});
     }
 
-    void TearDown() override
-    {
-        stopChild();
-        (void)StaleMountRepair::repair(mountPath());
-        m_application.reset();
-        m_cloud.reset();
-        std::error_code error;
-        if (!StaleMountRepair::mountTypeAt(mountPath()))
-            std::filesystem::remove_all(m_base, error);
-    }
-
     // 300 KB of varied bytes: the read path fetches it in several chunks.
     static std::string bigContents()
     {
@@ -100,7 +94,18 @@ protected:
         std::ofstream(m_base / "cloud" / relative, std::ios::binary) << contents;
     }
 
-    Path mountPath() const { return m_base / "Orvane" / kDriveName; }
+    void TearDown() override
+    {
+        stopChild();
+        (void)StaleMountRepair::repair(mountPath());
+        m_application.reset();
+        m_cloud.reset();
+        std::error_code error;
+        if (!StaleMountRepair::mountTypeAt(mountPath()))
+            fs::remove_all(m_base, error);
+    }
+
+    fs::path mountPath() const { return m_base / "Orvane" / kDriveName; }
 
     std::vector<std::string> arguments(bool withDriveId = true) const
     {
@@ -113,31 +118,42 @@ protected:
         return list;
     }
 
+    // Everything the child needs is made before fork(): the test process has threads (the fake cloud,
+    // the IPC server), so the child may only make async-signal-safe calls until exec (an allocation could
+    // wait forever for a lock another thread held at the fork).
     void startChild(const std::vector<std::string>& list)
     {
         std::vector<std::string> command = {ORVANE_DRIVEFS_PATH};
         command.insert(command.end(), list.begin(), list.end());
-        auto output = (m_base / "daemon.out").string();
+        std::vector<std::string> environment;
+        for (char** variable = environ; *variable; ++variable) {
+            std::string_view entry(*variable);
+            if (!entry.starts_with("XDG_DATA_HOME=") && !entry.starts_with("HOME=") && !entry.starts_with("ORVANE_DATA_HOME=") &&
+                !entry.starts_with(std::string(DKBackendProvider::kTrustedCertificatesVariable) + "="))
+                environment.emplace_back(entry);
+        }
+        if (!m_certificate.empty())
+            environment.push_back(std::string(DKBackendProvider::kTrustedCertificatesVariable) + "=" + m_certificate.string());
+        environment.push_back("XDG_DATA_HOME=" + (m_base / "data").string());
+        environment.push_back("HOME=" + (m_base / "home").string());
+        std::vector<char*> argv;
+        for (auto& argument : command)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        std::vector<char*> envp;
+        for (auto& variable : environment)
+            envp.push_back(variable.data());
+        envp.push_back(nullptr);
+        const std::string output = (m_base / "daemon.out").string();
         pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
-            ::setenv("XDG_DATA_HOME", (m_base / "data").c_str(), 1);
-            ::setenv("HOME", (m_base / "home").c_str(), 1);
-            ::unsetenv("ORVANE_DATA_HOME");
-            if (m_certificate.empty())
-                ::unsetenv(DKBackendProvider::kTrustedCertificatesVariable);
-            else
-                ::setenv(DKBackendProvider::kTrustedCertificatesVariable, m_certificate.c_str(), 1);
             int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
             if (fd >= 0) {
                 ::dup2(fd, 1);
                 ::dup2(fd, 2);
             }
-            std::vector<char*> argv;
-            for (auto& argument : command)
-                argv.push_back(argument.data());
-            argv.push_back(nullptr);
-            ::execv(argv[0], argv.data());
+            ::execve(argv[0], argv.data(), envp.data());
             ::_exit(127);
         }
         m_child = pid;
@@ -156,7 +172,7 @@ protected:
             }
             if (std::chrono::steady_clock::now() >= deadline)
                 return std::nullopt;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));  // polls the child's end, bounded by the deadline
+            std::this_thread::sleep_for(20ms);  // polls the child's end, bounded by the deadline
         }
         return std::nullopt;
     }
@@ -179,13 +195,13 @@ protected:
 
     bool isMounted() const { return StaleMountRepair::mountTypeAt(mountPath()).has_value(); }
 
-    static std::string readFile(const Path& path)
+    std::string readFile(const fs::path& path) const
     {
         std::ifstream file(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(file), {});
     }
 
-    static std::set<std::string> list(const Path& folder)
+    std::set<std::string> list(const fs::path& folder) const
     {
         std::set<std::string> names;
         DIR* directory = ::opendir(folder.c_str());
@@ -198,7 +214,7 @@ protected:
         return names;
     }
 
-    static std::string readRange(const Path& path, size_t size, off_t offset)
+    std::string readRange(const fs::path& path, size_t size, off_t offset) const
     {
         int fd = ::open(path.c_str(), O_RDONLY);
         if (fd < 0)
@@ -210,21 +226,31 @@ protected:
         return buffer;
     }
 
+    // The last `count` lines of a text.
+    static std::string lastLines(const std::string& text, size_t count)
+    {
+        size_t start = text.size();
+        for (size_t found = 0; found <= count && start > 0; ++found)
+            start = text.rfind('\n', start - 1);
+        return start == std::string::npos ? text : text.substr(start);
+    }
+
     // Every log the daemon wrote and its output.
     std::string allLogs() const
     {
         std::string logs;
-        for (auto& entry : std::filesystem::recursive_directory_iterator(m_base / "data"))
+        for (auto& entry : fs::recursive_directory_iterator(m_base / "data"))
             if (entry.is_regular_file() && entry.path().extension() != ".db" &&
-                entry.path().string().find("-wal") == std::string::npos)
+                entry.path().string().find("-wal") == std::string::npos &&
+                entry.path().string().find("-journal") == std::string::npos)
                 logs += readFile(entry.path());
         return logs + readFile(m_base / "daemon.out");
     }
 
     // The drive's metadata database below the application-support folder; empty when there is none.
-    Path metadataDatabase() const
+    fs::path metadataDatabase() const
     {
-        for (auto& entry : std::filesystem::recursive_directory_iterator(m_base / "data"))
+        for (auto& entry : fs::recursive_directory_iterator(m_base / "data"))
             if (entry.path().filename() == "OrvaneLocalBackup.db")
                 return entry.path();
         return {};
@@ -237,7 +263,7 @@ protected:
         while (!done()) {
             if (std::chrono::steady_clock::now() >= deadline)
                 return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::this_thread::sleep_for(20ms);
         }
         return true;
     }
@@ -248,7 +274,9 @@ protected:
         startChild(arguments());
         ASSERT_TRUE(m_application->waitFor(
             [&](const std::vector<FakeApplicationIPC::Call>& calls) { return mountedCount(calls) > mountedBefore; }, kWait))
-            << readFile(m_base / "daemon.out");
+            << "child " << readFile("/proc/" + std::to_string(m_child) + "/stat") << " waiting in "
+            << readFile("/proc/" + std::to_string(m_child) + "/wchan") << "\n"
+            << lastLines(allLogs(), 60);
         ASSERT_TRUE(isMounted());
     }
 
@@ -272,8 +300,8 @@ protected:
     }
 
     bool m_cloudOverTLS = false;  // set by a derived fixture's constructor
-    Path m_base;
-    Path m_certificate;  // the fake cloud's certificate when it serves TLS
+    fs::path m_base;
+    fs::path m_certificate;  // the fake cloud's certificate when it serves TLS
     std::unique_ptr<FakeApplicationIPC> m_application;
     std::unique_ptr<fakecloud::FakeCloud> m_cloud;
     std::string m_token;

@@ -3,23 +3,19 @@
 // in a temporary folder serving the cloud's tree, the statuses it reports, and every way it ends (unmount
 // request, SIGTERM, SIGKILL followed by a repairing start). Every test unmounts and stops its child in
 // teardown, also when it fails.
+#include <signal.h>
+#include <sys/stat.h>
+
 #include <algorithm>
-#include <chrono>
-#include <cstdlib>
-#include <functional>
-#include <fstream>
 #include <set>
 
 #include <gtest/gtest.h>
 
-#include "FileSystem/Lifecycle/StaleMountRepair.h"
 #include "tests/FileSystem/Lifecycle/DaemonProcessFixture.h"
 
-namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-using namespace daemonprocess;
-
 namespace {
+
+using namespace daemonprocess;
 
 class OrvaneDriveFSProcessTest : public DaemonProcessFixture {};
 

@@ -1,11 +1,18 @@
-// The upload engine wired by the daemon's upload gateway factory (the uploader over the backend
-// dispatcher with the lock-token middleware, SHA-512 chunk checksums, the name and header validators,
-// the upload data provider) against the fake cloud: files handed to the gateway arrive whole, regular and chunked, and refused names never leave.
+// The upload engine as the daemon's gateway builder wires it (the uploader over the backend dispatcher
+// with the lock-token middleware, SHA-512 chunk checksums, the name and header validators, the upload
+// data provider, the repositories in a migrated upload database) against the fake cloud: files handed to
+// the gateway arrive whole, regular and chunked, and refused names never leave.
 #include <future>
 
 #include "FileSystem/Locking/LockTokenBackendDispatcherMiddleware.h"
 #include "FileSystem/Locking/OVLockingGatewayBuilder.h"
-#include "FileSystem/Upload/DKUploadGatewayFactory.h"
+#include "FileSystem/Upload/DKUploadChecksumCalculator.h"
+#include "FileSystem/Upload/DKUploadDataProvider.h"
+#include "FileSystem/Upload/UploadDatabaseMigrator.h"
+#include "FileSystem/Upload/UploadGatewayBuilder.h"
+#include "FileSystem/Upload/UploadManager.h"
+#include "FileSystem/Validation/DKFileHeaderValidation.h"
+#include "FileSystem/Validation/DKFilenameValidation.h"
 #include "tests/FileSystem/Transfers/TransfersTestSupport.h"
 #include "tests/Upload/UploadTestSupport.h"
 
@@ -39,16 +46,35 @@ protected:
                 m_events.add(kNames.at(status) + " " + file.path);
             },
             nullptr);
-        DKUploadWiringHost host{m_repositories, m_host, m_host, m_host, m_host,
-                                std::make_shared<upload::test::ConfigurationProvider>(nlohmann::json{
-                                    {"RecommendedChunkUploadFileSize", 100'000}, {"RecommendedChunkSize", 40'000}}),
-                                std::make_shared<upload::test::RealFileManager>(), m_host, m_host};
-        upload::UploadGatewayOptions options;
-        options.readinessDelay = std::chrono::milliseconds(20);
-        options.retryDelayScale = 0.01;
-        m_gateway = DKUploadGatewayFactory::uploadGateway(m_cachePath, uploadCachePath, m_dispatcher, m_locking,
-                                                          m_dataProvider, DaemonConnectionMonitor::create(), host,
-                                                          nullptr, options);
+        auto database = UploadDatabaseMigrator::openAndMigrate((m_dir / UploadDatabaseMigrator::kFileName).string());
+        ASSERT_TRUE(database) << database.error().message;
+        UploadGatewayBuilderParts parts;
+        parts.cachePath = m_cachePath.string();
+        parts.uploadCachePath = uploadCachePath.string();
+        parts.sqlConnection = *database;
+        parts.uploadDataProvider = m_dataProvider;
+        parts.legacyUploadDataProvider = m_host;
+        parts.uploadManager = std::make_shared<UploadManager>(m_dispatcher, m_locking);
+        parts.checksumCalculator = std::make_shared<DKUploadChecksumCalculator>();
+        parts.uploadFinishedHandler = m_host;
+        parts.uploadPresenter = std::make_shared<DKUploadPresenter>(
+            [this](const std::string& title, const std::string& body) { m_events.add("told " + title + ": " + body); },
+            [this](const std::string& message, const std::string& information) { m_events.add("alert " + message + " " + information); });
+        parts.filenameValidation = std::make_shared<DKFilenameValidation>();
+        parts.fileHeaderValidation = std::make_shared<DKFileHeaderValidation>(
+            [cache = m_cachePath](const std::string& cloudPath) { return cache / std::filesystem::path(cloudPath).relative_path(); },
+            nullptr);
+        parts.uploadsProgressReporterEngine = m_host;
+        parts.cloudConfigurationProvider = std::make_shared<upload::test::ConfigurationProvider>(
+            nlohmann::json{{"RecommendedChunkUploadFileSize", 100'000}, {"RecommendedChunkSize", 40'000}});
+        parts.fileManager = std::make_shared<upload::test::RealFileManager>();
+        parts.logger = m_host;
+        parts.eventLogger = m_host;
+        parts.connectionMonitor = DaemonConnectionMonitor::create();
+        parts.options.readinessDelay = std::chrono::milliseconds(20);
+        parts.options.retryDelayScale = 0.01;
+        parts.options.presentationQueue = DispatchQueue::createSerial("com.orvane.test.uploadPresentation");
+        m_gateway = UploadGatewayBuilder::uploadGateway(std::move(parts));
     }
     void TearDown() override
     {
@@ -65,7 +91,6 @@ protected:
     }
 
     std::filesystem::path m_cachePath;
-    std::shared_ptr<upload::test::MemoryRepositoryGroup> m_repositories = std::make_shared<upload::test::MemoryRepositoryGroup>();
     std::shared_ptr<upload::test::RecordingHost> m_host = std::make_shared<upload::test::RecordingHost>();
     upload::test::Journal m_events;
     std::shared_ptr<DKUploadDataProvider> m_dataProvider;

@@ -1,0 +1,114 @@
+#include "FileSystem/DaemonTransfers/UploadHandOffJournal.h"
+
+#include <sqlite3.h>
+
+#include "Common/Database/SQLiteDatabase.h"
+#include "Upload/UploadCommands.h"
+
+namespace {
+
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS handOffs (sequence INTEGER PRIMARY KEY AUTOINCREMENT, id TEXT NOT NULL UNIQUE, "
+    "cloudPath TEXT NOT NULL, groupId TEXT, entryId TEXT)";
+
+Error journalError(const SQLiteError& error)
+{
+    auto converted = error.toError();
+    converted.message = "Upload hand-off journal: " + converted.message;
+    return converted;
+}
+
+}  // namespace
+
+Expected<std::shared_ptr<UploadHandOffJournal>> UploadHandOffJournal::open(const std::filesystem::path& folder,
+                                                                           std::shared_ptr<Logger> logger,
+                                                                           PreparedRecordExists preparedRecordExists)
+{
+    std::error_code code;
+    std::filesystem::create_directories(folder, code);
+    auto database = SQLiteDatabase::open((folder / kFileName).string(), SQLiteDatabase::kMetadataFlags);
+    if (!database)
+        return makeUnexpected(journalError(database.error()));
+    if (auto created = (*database)->execute(kSchema); !created)
+        return makeUnexpected(journalError(created.error()));
+    return std::shared_ptr<UploadHandOffJournal>(
+        new UploadHandOffJournal(std::move(*database), std::move(logger), std::move(preparedRecordExists)));
+}
+
+UploadHandOffJournal::UploadHandOffJournal(std::unique_ptr<SQLiteDatabase> database, std::shared_ptr<Logger> logger,
+                                           PreparedRecordExists preparedRecordExists)
+    : m_logger(std::move(logger)), m_preparedRecordExists(std::move(preparedRecordExists)), m_database(std::move(database))
+{
+}
+
+UploadHandOffJournal::~UploadHandOffJournal() = default;
+
+Status UploadHandOffJournal::record(const Entry& entry)
+{
+    std::lock_guard lock(m_mutex);
+    auto statement = m_database->prepare("INSERT OR REPLACE INTO handOffs (id, cloudPath, groupId, entryId) VALUES (?, ?, ?, ?)");
+    if (!statement)
+        return makeUnexpected(journalError(statement.error()));
+    auto& insert = **statement;
+    for (const auto& value : {std::optional<std::string>(entry.id), std::optional<std::string>(entry.cloudPath), entry.groupId,
+                              entry.entryId})
+        if (auto bound = insert.bind(value); !bound)
+            return makeUnexpected(journalError(bound.error()));
+    if (auto done = insert.stepDone(); !done)
+        return makeUnexpected(journalError(done.error()));
+    return {};
+}
+
+void UploadHandOffJournal::forget(const std::string& id)
+{
+    std::lock_guard lock(m_mutex);
+    auto statement = m_database->prepare("DELETE FROM handOffs WHERE id = ?");
+    if (statement && (*statement)->bind(std::optional<std::string>(id)) && (*statement)->stepDone())
+        return;
+    if (m_logger)
+        m_logger->error("Unable to update the upload hand-off journal", {{"error", m_database->lastErrorMessage()}});
+}
+
+std::vector<UploadHandOffJournal::Entry> UploadHandOffJournal::pending()
+{
+    std::lock_guard lock(m_mutex);
+    auto statement = m_database->prepare("SELECT id, cloudPath, groupId, entryId FROM handOffs ORDER BY sequence");
+    if (!statement)
+        return {};
+    auto rows = (*statement)->rows<Entry>([](sqlite3_stmt* row) {
+        return Entry{SQLiteStatement::text(row, 0).value_or(""), SQLiteStatement::text(row, 1).value_or(""),
+                     SQLiteStatement::text(row, 2), SQLiteStatement::text(row, 3)};
+    });
+    return rows ? *rows : std::vector<Entry>{};
+}
+
+Status UploadHandOffJournal::handle(const cqrs::CommandPtr& command, const Next& next)
+{
+    if (auto prepare = command->as<upload::PrepareUploadCommand>()) {
+        // Recorded before the engine sees it; a file the journal cannot record still goes to the engine.
+        Entry entry{prepare->id, prepare->cloudPath, prepare->groupId, prepare->entryId};
+        if (auto recorded = record(entry); !recorded && m_logger)
+            m_logger->error("Unable to record the upload hand-off", {{"path", prepare->cloudPath}, {"error", recorded.error().message}});
+        auto handled = next(command);
+        if (!handled)
+            forget(prepare->id);
+        return handled;
+    }
+    std::optional<std::string> ended;  // the preparation ended without an upload, or the upload ended
+    std::optional<std::string> ready;  // the upload may go on: its prepared record was written before
+    if (auto failure = command->as<upload::ReportUploadPreparationFailureCommand>())
+        ended = failure->id;
+    else if (auto refused = command->as<upload::ReportUploadPreinvalidatedCommand>())
+        ended = refused->id;
+    else if (auto finished = command->as<upload::ReportUploadFinishedCommand>())
+        ended = finished->id;
+    else if (auto settled = command->as<upload::ReportUploadReadyCommand>())
+        ready = settled->id;
+    auto handled = next(command);
+    if (ended && handled)
+        forget(*ended);
+    // A record still missing keeps the entry; the next start tells.
+    if (ready && handled && m_preparedRecordExists && m_preparedRecordExists(*ready))
+        forget(*ready);
+    return handled;
+}

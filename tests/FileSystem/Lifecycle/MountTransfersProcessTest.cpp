@@ -1,0 +1,264 @@
+// The daemon's transfers seen through a real mount of the real daemon over the fake cloud: a file opened
+// for writing is locked in the cloud and unlocked after its release, its upload carries the lock token
+// (which never reaches a log), files the upload validators refuse never reach the cloud and the user is
+// told, and a read asks the cloud only for the ranges read.
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "Common/Database/SQLiteDatabase.h"
+#include "FileSystem/DaemonTransfers/UploadHandOffJournal.h"
+#include "tests/FileSystem/Lifecycle/DaemonProcessFixture.h"
+
+namespace {
+
+using namespace daemonprocess;
+
+class MountTransfersProcessTest : public DaemonProcessFixture {
+protected:
+    // The recorded requests of `method` to `path`.
+    std::vector<fakecloud::RecordedRequest> requestsTo(const std::string& method, const std::string& path) const
+    {
+        std::vector<fakecloud::RecordedRequest> found;
+        for (auto& request : m_cloud->requests())
+            if (request.method == method && request.path == path)
+                found.push_back(request);
+        return found;
+    }
+
+    // The lock and unlock requests of a file's item, in order: ("lock" | "unlock", lock token).
+    std::vector<std::pair<std::string, std::string>> lockActions(const std::string& cloudPath) const
+    {
+        std::vector<std::pair<std::string, std::string>> actions;
+        for (auto& request : requestsTo("POST", "/api/v1/fs" + cloudPath)) {
+            auto body = nlohmann::json::parse(request.body, nullptr, false);
+            if (!body.is_object())
+                continue;
+            auto action = body.value("action", "");
+            if (action == "lock" || action == "unlock")
+                actions.emplace_back(action, body.value("lock_token", ""));
+        }
+        return actions;
+    }
+
+    // Uploads of a cloud path, regular or chunked.
+    std::vector<fakecloud::RecordedRequest> uploadsOf(const std::string& cloudPath) const
+    {
+        auto uploads = requestsTo("POST", "/api/v1/fs-content" + cloudPath);
+        for (auto& chunk : requestsTo("POST", "/api/v1/fs-content-chunked" + cloudPath))
+            uploads.push_back(chunk);
+        return uploads;
+    }
+
+    // The cloud paths in the daemon's upload hand-off journal (none while it does not exist).
+    std::set<std::string> handOffJournal() const
+    {
+        std::set<std::string> paths;
+        std::error_code code;
+        for (auto& entry : fs::recursive_directory_iterator(m_base / "data", code)) {
+            if (entry.path().filename() != UploadHandOffJournal::kFileName)
+                continue;
+            auto database = SQLiteDatabase::open(entry.path().string(), 0x1 /* read-only */);
+            if (!database)
+                continue;
+            auto statement = (*database)->prepare("SELECT cloudPath FROM handOffs");
+            if (!statement)
+                continue;
+            auto rows = (*statement)->rows<std::string>([](sqlite3_stmt* row) { return SQLiteStatement::text(row, 0).value_or(""); });
+            if (rows)
+                paths.insert(rows->begin(), rows->end());
+        }
+        return paths;
+    }
+
+    // The lines of `text` that hold `part`.
+    static std::string linesOf(const std::string& text, const std::string& part)
+    {
+        std::string found;
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);)
+            if (line.find(part) != std::string::npos)
+                found += line + "\n";
+        return found;
+    }
+
+    void endDaemon()
+    {
+        signalChild(SIGTERM);
+        EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
+    }
+};
+
+TEST_F(MountTransfersProcessTest, AFileOpenedForWritingIsLockedItsUploadCarriesTheTokenAndReleaseUnlocksIt)
+{
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string cloudPath = "/Docs/a.txt";
+    int fd = ::open((mountPath() / "Docs/a.txt").c_str(), O_WRONLY | O_TRUNC);
+    ASSERT_GE(fd, 0) << errno;
+    // The lock is sent while the file is open (after the locking engine's gathering time).
+    bool locked = eventually([&] { return !lockActions(cloudPath).empty(); });
+    const std::string contents = "changed while locked";
+    EXPECT_EQ(::write(fd, contents.data(), contents.size()), static_cast<ssize_t>(contents.size()));
+    EXPECT_EQ(::close(fd), 0);
+    ASSERT_TRUE(locked) << readFile(m_base / "daemon.out");
+    auto first = lockActions(cloudPath).front();
+    EXPECT_EQ(first.first, "lock");
+    const std::string lockToken = first.second;
+    ASSERT_FALSE(lockToken.empty());
+
+    EXPECT_TRUE(eventually([&] { return readFile(m_base / "cloud/Docs/a.txt") == contents; }))
+        << "the cloud has: '" << readFile(m_base / "cloud/Docs/a.txt") << "'";
+    auto uploads = uploadsOf(cloudPath);
+    ASSERT_FALSE(uploads.empty());
+    for (auto& upload : uploads)
+        EXPECT_EQ(upload.header("X-Orvane-Lock-Token"), lockToken) << upload.target;
+    // The release unlocks the file; the cloud's item is unlocked at the end.
+    EXPECT_TRUE(eventually([&] {
+        auto actions = lockActions(cloudPath);
+        return !actions.empty() && actions.back().first == "unlock";
+    })) << testing::PrintToString(lockActions(cloudPath));
+    // Reads of other files carry no lock token.
+    EXPECT_EQ(readFile(mountPath() / "Docs/b.txt"), "second");
+    for (auto& request : m_cloud->requests())
+        EXPECT_TRUE(request.path.find(cloudPath) != std::string::npos || !request.header("X-Orvane-Lock-Token"))
+            << request.method << " " << request.target;
+    endDaemon();
+    const std::string logs = allLogs();
+    EXPECT_EQ(logs.find(lockToken), std::string::npos) << "the lock token reached a log";
+    EXPECT_EQ(logs.find(m_token), std::string::npos);
+}
+
+// A refused file never reaches the cloud and the refusal is logged: a damaged document is kept local (the
+// upload engine refuses it without telling the user), a file directly in "/Shared" is refused at its
+// creation already, with the file system's alert. The accepted file written after them arrives, so the
+// engine kept going.
+TEST_F(MountTransfersProcessTest, FilesTheValidatorsRefuseNeverReachTheCloudAndTheRefusalIsLogged)
+{
+    fs::create_directories(m_base / "cloud/Shared");
+    m_cloud->rescan();
+    struct Case {
+        std::string cloudPath;
+        std::string contents;
+        int createError;     // the error of the creation; 0: created, refused by the upload engine
+        std::string logged;  // the refusal's line in the daemon's logs (with the path when it has one)
+    };
+    const std::vector<Case> cases = {
+        // An Office document whose contents do not start with a document header (a half-written one).
+        {"/Docs/report.docx", "plain text, not a document", 0, "UploadInvalidatedEvent"},
+        // Files cannot be made directly in the shared folders' parent.
+        {"/Shared/direct.txt", "made in the wrong place", EACCES, "[FUSE] Alert"},
+    };
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    for (auto& refused : cases) {
+        SCOPED_TRACE(refused.cloudPath);
+        int fd = ::open((mountPath() / fs::path(refused.cloudPath).relative_path()).c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+        if (refused.createError != 0) {
+            EXPECT_EQ(fd, -1);
+            EXPECT_EQ(errno, refused.createError);
+        } else {
+            ASSERT_GE(fd, 0) << errno;
+        }
+        if (fd >= 0) {
+            EXPECT_EQ(::write(fd, refused.contents.data(), refused.contents.size()), static_cast<ssize_t>(refused.contents.size()));
+            ::close(fd);
+        }
+    }
+    for (auto& refused : cases) {
+        SCOPED_TRACE(refused.cloudPath);
+        EXPECT_TRUE(eventually([&] {
+            auto lines = linesOf(allLogs(), refused.logged);
+            return !lines.empty() && (refused.createError == 0 || lines.find(refused.cloudPath) != std::string::npos);
+        }))
+            << linesOf(allLogs(), fs::path(refused.cloudPath).filename().string());
+    }
+    { std::ofstream(mountPath() / "Docs/accepted.txt") << "accepted"; }
+    EXPECT_TRUE(eventually([&] { return readFile(m_base / "cloud/Docs/accepted.txt") == "accepted"; }));
+    for (auto& refused : cases) {
+        SCOPED_TRACE(refused.cloudPath);
+        EXPECT_TRUE(uploadsOf(refused.cloudPath).empty());
+        EXPECT_FALSE(fs::exists(m_base / "cloud" / fs::path(refused.cloudPath).relative_path()));
+    }
+    endDaemon();
+}
+
+// A read in the middle of a large file is answered from ranged requests around the part read, never from
+// the file's start. The read manager also fetches the whole file once in the background to cache it; that
+// request says so in its "X-Orvane-Service-Event" header.
+TEST_F(MountTransfersProcessTest, AReadThroughTheMountAsksTheCloudForTheRangesRead)
+{
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string big = bigContents();
+    struct stat status {};
+    ASSERT_EQ(::stat((mountPath() / "top.bin").c_str(), &status), 0);
+    m_cloud->clearRequests();
+    const off_t offset = 200000;
+    const size_t size = 5000;
+    EXPECT_TRUE(readRange(mountPath() / "top.bin", size, offset) == big.substr(offset, size));
+    std::string seen;
+    for (auto& download : requestsTo("GET", "/api/v1/fs-content/top.bin"))
+        seen += download.header("Range").value_or("<no range>") + " " + download.header("X-Orvane-Service-Event").value_or("") + "\n";
+    bool coversTheRead = false;
+    size_t fullDownloads = 0;
+    for (auto& download : requestsTo("GET", "/api/v1/fs-content/top.bin")) {
+        auto range = download.header("Range");
+        if (!range) {
+            EXPECT_EQ(download.header("X-Orvane-Service-Event"), "full-download-in-background") << seen;
+            ++fullDownloads;
+            continue;
+        }
+        EXPECT_FALSE(download.header("X-Orvane-Service-Event")) << seen;
+        unsigned long long first = 0, last = 0;
+        ASSERT_EQ(std::sscanf(range->c_str(), "bytes=%llu-%llu", &first, &last), 2) << *range;
+        // Read-ahead may reach past the part read; nothing before the block that holds its start.
+        EXPECT_GE(first, 128u * 1024) << seen;
+        EXPECT_LT(last - first, big.size() / 2) << seen;
+        coversTheRead = coversTheRead || (first <= static_cast<unsigned long long>(offset) &&
+                                          last >= static_cast<unsigned long long>(offset) + size - 1);
+    }
+    EXPECT_TRUE(coversTheRead) << seen;
+    EXPECT_LE(fullDownloads, 1u) << seen;
+    endDaemon();
+}
+
+// A file closed a moment before the daemon is killed (the engine may not have taken it into its store
+// yet) is uploaded by the next daemon. The kill comes as soon as the close reached the daemon: the file is
+// in its hand-off journal, or the engine already prepared it.
+TEST_F(MountTransfersProcessTest, AFileClosedJustBeforeASigkillIsUploadedAfterTheRestart)
+{
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string contents(64 * 1024, 'k');
+    { std::ofstream(mountPath() / "Docs/closed-late.bin", std::ios::binary) << contents; }
+    // Polled closely so that the kill usually lands before the preparation. The only upload of the test:
+    // a prepared event is this file's.
+    bool inJournal = false, reached = false;
+    for (auto deadline = std::chrono::steady_clock::now() + kWait; !reached && std::chrono::steady_clock::now() < deadline;) {
+        inJournal = handOffJournal().contains("/Docs/closed-late.bin");
+        reached = inJournal || allLogs().find("UploadPreparedEvent") != std::string::npos;
+        if (!reached)
+            std::this_thread::sleep_for(1ms);
+    }
+    signalChild(SIGKILL);
+    EXPECT_EQ(waitForExit(kWait), 128 + SIGKILL);
+    ASSERT_TRUE(reached) << "the close never reached the daemon" << readFile(m_base / "daemon.out");
+    RecordProperty("killedWhileJournalled", inJournal ? "yes" : "no");
+
+    startChild(arguments());
+    ASSERT_TRUE(m_application->waitFor(
+        [](const std::vector<FakeApplicationIPC::Call>& calls) { return mountedCount(calls) == 2; }, kWait))
+        << readFile(m_base / "daemon.out");
+    EXPECT_TRUE(eventually([&] { return readFile(m_base / "cloud/Docs/closed-late.bin") == contents; }))
+        << "the file closed before the kill never reached the cloud\n"
+        << linesOf(allLogs(), "closed-late") << linesOf(allLogs(), "Upload") << linesOf(allLogs(), "Resuming");
+    EXPECT_TRUE(eventually([&] { return handOffJournal().empty(); }));
+    endDaemon();
+}
+
+}  // namespace
