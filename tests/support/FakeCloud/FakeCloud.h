@@ -59,11 +59,16 @@ struct Options {
     std::chrono::seconds keepAliveTimeout{30};
 };
 
-// One injected fault. Matches requests whose method equals `method` (empty: any) and whose decoded path
-// equals `path`, or starts with it when it ends in "*".
+// One injected fault. Matches requests whose method equals `method` (empty: any), whose decoded path
+// equals `path` (or starts with it when it ends in "*") and that carry every header of `requestHeaders`
+// with exactly that value (names in any letter case).
 struct Fault {
     std::string method;
     std::string path;
+    std::map<std::string, std::string> requestHeaders;
+    // Hold the request (received whole, recorded) until releaseHeldRequests() or the server stops, then
+    // apply the rest of the fault; with nothing else set, the request is then served as usual.
+    bool hold = false;
     int status = 0;                       // answer with this status (and `body`, `headers`) instead
     std::chrono::milliseconds delay{0};   // wait before answering (or before the other fault)
     bool dropConnection = false;          // send headers promising a body, then close the connection
@@ -102,6 +107,13 @@ public:
 
     std::vector<RecordedRequest> requests() const;
     void clearRequests();
+
+    // Requests a fault holds now, recorded without their bodies, in arrival order.
+    std::vector<RecordedRequest> heldRequests() const;
+    // Waits until at least `count` requests are held; false on time-out.
+    bool waitForHeldRequests(size_t count, std::chrono::milliseconds timeout) const;
+    // Lets every request held now go on (later ones are held again while their fault lasts).
+    void releaseHeldRequests();
     // Waits until at least `count` requests were recorded; false on time-out.
     bool waitForRequestCount(size_t count, std::chrono::milliseconds timeout) const;
 
