@@ -176,7 +176,7 @@ protected:
         ASSERT_TRUE(status) << "OrvaneConnect did not end on SIGTERM";
         EXPECT_EQ(*status, 0);
         EXPECT_TRUE(world.everyDaemonEnded(kRealProcessTimeout)) << "a daemon outlived the application";
-        EXPECT_TRUE(mountPointsBelow(world.world.root()).empty()) << "a mount was left behind";
+        EXPECT_TRUE(mountPointsBelow(world.root()).empty()) << "a mount was left behind";
     }
 
     RealDaemonWorld world;
@@ -227,6 +227,11 @@ TEST_F(RealDaemonEndToEnd, TheMountListsReadsAndChangesTheCloudsFolder)
 // How the application comes to start the killed drive's daemon again: asked to connect the drive, or at
 // its own next start (a killed daemon leaves the drive's reconnect flag as it was).
 enum class Restart { connectThroughTheTool, restartTheApplication };
+std::string toString(Restart restart)
+{
+    return restart == Restart::connectThroughTheTool ? "ConnectThroughTheTool" : "RestartTheApplication";
+}
+void PrintTo(Restart restart, std::ostream* stream) { *stream << toString(restart); }
 
 class KilledDaemon : public RealDaemonEndToEnd, public ::testing::WithParamInterface<Restart> {};
 
@@ -256,7 +261,7 @@ TEST_P(KilledDaemon, DuringAChunkedUploadTheDaemonIsStartedAgainAndTheFileArrive
     world.cloud().releaseHeldRequests();
 
     if (GetParam() == Restart::connectThroughTheTool) {
-        auto connected = world.world.runTool({"drives", "connect", kLabel});
+        auto connected = world.runTool({"drives", "connect", kLabel});
         ASSERT_EQ(connected.status, 0) << connected.output;
     } else {
         quitCleanly();
@@ -288,10 +293,7 @@ TEST_P(KilledDaemon, DuringAChunkedUploadTheDaemonIsStartedAgainAndTheFileArrive
 
 INSTANTIATE_TEST_SUITE_P(RealDaemonEndToEnd, KilledDaemon,
                          ::testing::Values(Restart::connectThroughTheTool, Restart::restartTheApplication),
-                         [](const ::testing::TestParamInfo<Restart>& info) {
-                             return info.param == Restart::connectThroughTheTool ? std::string("ConnectThroughTheTool")
-                                                                                 : std::string("RestartTheApplication");
-                         });
+                         [](const ::testing::TestParamInfo<Restart>& info) { return toString(info.param); });
 
 TEST_F(RealDaemonEndToEnd, ARestartedApplicationKeepsTheDriveItsMetadataAndPendingUploads)
 {
@@ -303,7 +305,7 @@ TEST_F(RealDaemonEndToEnd, ARestartedApplicationKeepsTheDriveItsMetadataAndPendi
     auto driveBefore = world.listedDrive(kLabel);
     ASSERT_EQ(driveBefore.value("status", ""), "Connected") << driveBefore;
     fs::path metadata;
-    for (const auto& entry : fs::recursive_directory_iterator(world.world.supportFolder()))
+    for (const auto& entry : fs::recursive_directory_iterator(world.supportFolder()))
         if (entry.path().filename() == "OrvaneLocalBackup.db")
             metadata = entry.path();
     ASSERT_FALSE(metadata.empty()) << "no metadata database";

@@ -90,14 +90,16 @@ public:
     RealDaemonWorld& operator=(const RealDaemonWorld&) = delete;
     ~RealDaemonWorld() { stopEverything(); }
 
-    std::filesystem::path cloudFolder() const { return world.root() / "cloud"; }
-    std::filesystem::path mountPoint(const std::string& label) const { return world.homeFolder() / "Orvane" / label; }
+    const std::filesystem::path& root() const { return m_processes.root(); }
+    std::filesystem::path supportFolder() const { return m_processes.supportFolder(); }
+    std::filesystem::path cloudFolder() const { return m_processes.root() / "cloud"; }
+    std::filesystem::path mountPoint(const std::string& label) const { return m_processes.homeFolder() / "Orvane" / label; }
     fakecloud::FakeCloud& cloud() { return *m_cloud; }
 
     // The fake cloud over TLS with the demo account, serving cloudFolder() as it is now.
     testing::AssertionResult startCloud()
     {
-        auto certificate = fakecloud::makeTestCertificate(world.root() / "tls", "cloud", {"localhost"}, {"127.0.0.1"});
+        auto certificate = fakecloud::makeTestCertificate(m_processes.root() / "tls", "cloud", {"localhost"}, {"127.0.0.1"});
         if (!certificate)
             return testing::AssertionFailure() << certificate.error();
         auto cloud = fakecloud::FakeCloud::start({.root = cloudFolder(),
@@ -109,9 +111,9 @@ public:
             return testing::AssertionFailure() << cloud.error();
         m_cloud = std::move(*cloud);
         m_cloud->addUser(kUser, kPassword, 7);
-        world.seedLaunchedInstallation();
-        world.addEnvironment(std::string("ORVANE_DRIVEFS_PROGRAM=") + ORVANE_DRIVEFS_PATH);
-        world.addEnvironment("ORVANE_TRUSTED_CERTIFICATES=" + certificate->certificateFile.string());
+        m_processes.seedLaunchedInstallation();
+        m_processes.addEnvironment(std::string("ORVANE_DRIVEFS_PROGRAM=") + ORVANE_DRIVEFS_PATH);
+        m_processes.addEnvironment("ORVANE_TRUSTED_CERTIFICATES=" + certificate->certificateFile.string());
         return testing::AssertionSuccess();
     }
 
@@ -122,36 +124,39 @@ public:
     testing::AssertionResult startApplication()
     {
         // A ports file of an earlier run names endpoints nobody serves any more.
-        std::filesystem::remove(world.supportFolder() / "ipcPorts.json");
-        if (!world.startApplication())
+        std::filesystem::remove(m_processes.supportFolder() / "ipcPorts.json");
+        if (!m_processes.startApplication())
             return testing::AssertionFailure() << "OrvaneConnect could not be started";
-        if (!world.waitForPorts())
-            return testing::AssertionFailure() << "no ports file\n" << world.applicationOutput();
+        if (!m_processes.waitForPorts())
+            return testing::AssertionFailure() << "no ports file\n" << m_processes.applicationOutput();
         auto deadline = std::chrono::steady_clock::now() + kRealProcessTimeout;
         while (std::chrono::steady_clock::now() < deadline) {
-            if (world.runTool({"drives", "list"}).status == 0)
+            if (m_processes.runTool({"drives", "list"}).status == 0)
                 return testing::AssertionSuccess();
-            if (world.application.waitForExit(0ms))
+            if (m_processes.application.waitForExit(0ms))
                 break;
             std::this_thread::sleep_for(100ms);  // asks again, bounded by the deadline
         }
-        return testing::AssertionFailure() << "OrvaneConnect does not answer the tool\n" << world.applicationOutput();
+        return testing::AssertionFailure() << "OrvaneConnect does not answer the tool\n" << m_processes.applicationOutput();
     }
 
     // The tool's silent sign-in adds the drive; it ends once the drive is connected.
     testing::AssertionResult addDrive(const std::string& label)
     {
-        auto run = world.runTool({"drives", "add", "--silent", "--username", kUser, "--domain", domain(), "--password-stdin", label},
+        auto run = m_processes.runTool({"drives", "add", "--silent", "--username", kUser, "--domain", domain(), "--password-stdin", label},
                                  std::string(kPassword) + "\n");
         if (run.status != 0)
-            return testing::AssertionFailure() << "drives add: " << run.output << "\n" << world.applicationOutput();
+            return testing::AssertionFailure() << "drives add: " << run.output << "\n" << m_processes.applicationOutput();
         return testing::AssertionSuccess();
     }
+
+    // Runs the command-line tool to its end (bounded) in the world's environment.
+    OrvaneConnectWorld::ToolRun runTool(const std::vector<std::string>& arguments) { return m_processes.runTool(arguments); }
 
     // The drive's entry of "drives list" (an empty object when it is not listed).
     nlohmann::json listedDrive(const std::string& label)
     {
-        auto run = world.runTool({"drives", "list"});
+        auto run = m_processes.runTool({"drives", "list"});
         auto listed = nlohmann::json::parse(run.output, nullptr, false);
         if (run.status == 0 && listed.is_array())
             for (const auto& drive : listed)
@@ -162,7 +167,7 @@ public:
 
     bool isMounted(const std::string& label) const
     {
-        auto points = mountPointsBelow(world.root());
+        auto points = mountPointsBelow(m_processes.root());
         return std::find(points.begin(), points.end(), mountPoint(label)) != points.end();
     }
 
@@ -171,7 +176,7 @@ public:
     std::vector<SeenProcess> runningDaemons()
     {
         std::vector<SeenProcess> daemons;
-        pid_t parent = world.application.pid();
+        pid_t parent = m_processes.application.pid();
         if (parent <= 0)
             return daemons;
         std::error_code error;
@@ -190,7 +195,10 @@ public:
             if (daemon.startTime.empty())
                 continue;
             daemons.push_back(daemon);
-            m_daemons.push_back(daemon);
+            if (std::none_of(m_daemons.begin(), m_daemons.end(), [&](const SeenProcess& seen) {
+                    return seen.pid == daemon.pid && seen.startTime == daemon.startTime;
+                }))
+                m_daemons.push_back(daemon);
         }
         ::closedir(processes);
         return daemons;
@@ -214,9 +222,9 @@ public:
     std::optional<int> quitApplication()
     {
         (void)runningDaemons();
-        if (world.application.pid() <= 0 || ::kill(world.application.pid(), SIGTERM) != 0)
+        if (m_processes.application.pid() <= 0 || ::kill(m_processes.application.pid(), SIGTERM) != 0)
             return std::nullopt;
-        return world.application.waitForExit(kRealProcessTimeout);
+        return m_processes.application.waitForExit(kRealProcessTimeout);
     }
 
     // No daemon of ours left running.
@@ -238,11 +246,11 @@ public:
     {
         std::string text;
         std::error_code error;
-        for (auto it = std::filesystem::recursive_directory_iterator(world.supportFolder(), error);
+        for (auto it = std::filesystem::recursive_directory_iterator(m_processes.supportFolder(), error);
              !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
             if (it->is_regular_file(error) && it->path().string().find("/Logs/") != std::string::npos)
                 text += readAll(it->path());
-        return text + world.applicationOutput();
+        return text + m_processes.applicationOutput();
     }
 
     // Kills what is left (the application's group, then each daemon it started), then detaches every
@@ -250,15 +258,15 @@ public:
     void stopEverything()
     {
         (void)runningDaemons();
-        world.application.killGroup();
+        m_processes.application.killGroup();
         for (const auto& daemon : m_daemons)
             if (daemon.isAlive())
                 ::kill(daemon.pid, SIGKILL);
         for (const auto& daemon : m_daemons)
             (void)waitUntilGone(daemon.pid, std::chrono::seconds(10));
-        for (const auto& point : mountPointsBelow(world.root())) {
+        for (const auto& point : mountPointsBelow(m_processes.root())) {
             ChildProcess unmount;
-            if (unmount.start("/bin/fusermount3", {"-u", "-z", point.string()}, world.environment(), world.root() / "unmount.txt"))
+            if (unmount.start("/bin/fusermount3", {"-u", "-z", point.string()}, m_processes.environment(), m_processes.root() / "unmount.txt"))
                 (void)unmount.waitForExit(std::chrono::seconds(30));
         }
         // Requests a failed test left held end before the cloud goes.
@@ -266,9 +274,9 @@ public:
             m_cloud->releaseHeldRequests();
     }
 
-    OrvaneConnectWorld world;
-
 private:
+    // Declared first, so the cloud goes before the folder does.
+    OrvaneConnectWorld m_processes;
     std::unique_ptr<fakecloud::FakeCloud> m_cloud;
     std::vector<SeenProcess> m_daemons;
 };
