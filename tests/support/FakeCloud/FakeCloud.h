@@ -1,7 +1,8 @@
 // A fake of the cloud service for tests and end-to-end runs: a real HTTP server (optionally TLS) on
 // 127.0.0.1 with a port the system picks, serving the file-system, sign-in, device and configuration
-// endpoints from a folder on disk with an in-memory index. Faults can be injected per path and every
-// request is recorded for the tests to read.
+// endpoints from a folder on disk with an in-memory index. Faults can be injected per path (a request can
+// also be held until the test lets it go, to act while a transfer is in flight) and every request is
+// recorded for the tests to read.
 //
 // Served (paths below the base URL; "/v5" before any path is accepted too, for the configuration host):
 //   GET    /api/v1/fs{path}                 listing of a folder (or the item of a file); ETag/If-None-Match
