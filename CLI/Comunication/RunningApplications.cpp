@@ -1,12 +1,12 @@
 #include "CLI/Comunication/RunningApplications.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <map>
 
 #include "Platform/Paths/ApplicationSupportPaths.h"
@@ -15,10 +15,29 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A process may end while its files are read (the read then fails with ESRCH): a file that cannot be read
+// whole gives an empty text, which matches nothing, rather than an exception from the stream library.
 std::string readWhole(const fs::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    std::string data;
+    char buffer[4096];
+    for (;;) {
+        ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count > 0) {
+            data.append(buffer, static_cast<size_t>(count));
+            continue;
+        }
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            data.clear();
+        break;
+    }
+    ::close(fd);
+    return data;
 }
 
 std::vector<std::string> splitNul(const std::string& data)

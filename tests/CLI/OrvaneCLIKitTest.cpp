@@ -363,6 +363,34 @@ TEST(RunningApplications, ApplicationSupportFolderFollowsTheApplicationsRule)
     EXPECT_TRUE(provider.runningApplications("com.other").empty());
 }
 
+// A process can end while its files are read (the read then fails with ESRCH); a file that cannot be read
+// (here a folder: EISDIR) stands for it. Such processes are skipped and the others are still found.
+TEST(RunningApplications, ProcessesWhoseFilesCannotBeReadAreSkipped)
+{
+    TemporaryFolder folder;
+    const fs::path proc = folder.path() / "proc";
+    const fs::path support = folder.path() / "support";
+    auto process = [&](const std::string& pid, bool linked, const std::vector<std::string>& unreadable) {
+        fs::create_directories(proc / pid);
+        if (linked)
+            fs::create_symlink("/opt/orvane/OrvaneConnect", proc / pid / "exe");
+        std::ofstream(proc / pid / "comm") << "OrvaneConnect\n";
+        std::ofstream(proc / pid / "stat") << pid << " (OrvaneConnect) S 1 1 1";
+        std::ofstream(proc / pid / "environ") << "ORVANE_DATA_HOME=" << support.string() << '\0';
+        for (const auto& name : unreadable) {
+            fs::remove(proc / pid / name);
+            fs::create_directories(proc / pid / name);
+        }
+    };
+    process("100", true, {});
+    process("200", false, {"comm"});
+    process("300", true, {"stat", "environ"});
+    RunningApplicationsProvider provider(support, support / "ipcPorts.json", proc);
+    auto found = provider.runningApplications("com.orvane.Orvane-Drive");
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].pid, 100);
+}
+
 TEST(OrvaneDriveClientBuilder, ReadsTheNewerPortsFileAndReportsEveryIssue)
 {
     TemporaryFolder folder;

@@ -60,7 +60,8 @@ void FakeCloud::State::rescanLocked()
     }
 }
 
-std::optional<Fault> FakeCloud::State::takeFaultLocked(const std::string& method, const std::string& path)
+std::optional<Fault> FakeCloud::State::takeFaultLocked(const std::string& method, const std::string& path,
+                                                       const httplib::Request& request)
 {
     for (auto it = faults.begin(); it != faults.end(); ++it) {
         if (!it->method.empty() && it->method != method)
@@ -68,6 +69,8 @@ std::optional<Fault> FakeCloud::State::takeFaultLocked(const std::string& method
         bool matches = !it->path.empty() && it->path.back() == '*'
                            ? path.starts_with(std::string_view(it->path).substr(0, it->path.size() - 1))
                            : path == it->path;
+        for (const auto& [name, value] : it->requestHeaders)
+            matches = matches && request.has_header(name) && request.get_header_value(name) == value;
         if (!matches)
             continue;
         Fault fault = *it;
@@ -82,6 +85,18 @@ bool FakeCloud::State::sleepUnlessStopping(std::chrono::milliseconds delay)
 {
     std::unique_lock lock(mutex);
     return !changed.wait_for(lock, delay, [&] { return stopping; });
+}
+
+bool FakeCloud::State::holdUntilReleased(RecordedRequest request)
+{
+    std::unique_lock lock(mutex);
+    auto number = nextHold++;
+    auto releasesBefore = releases;
+    heldRequests.emplace(number, std::move(request));
+    changed.notify_all();
+    changed.wait(lock, [&] { return stopping || releases != releasesBefore; });
+    heldRequests.erase(number);
+    return !stopping;
 }
 
 std::string FakeCloud::State::newSecretLocked(const std::string& prefix)
@@ -223,6 +238,30 @@ void FakeCloud::clearRequests()
 {
     std::lock_guard lock(m_state->mutex);
     m_state->requests.clear();
+}
+
+std::vector<RecordedRequest> FakeCloud::heldRequests() const
+{
+    std::lock_guard lock(m_state->mutex);
+    std::vector<RecordedRequest> held;
+    for (const auto& [number, request] : m_state->heldRequests)
+        held.push_back(request);
+    return held;
+}
+
+bool FakeCloud::waitForHeldRequests(size_t count, std::chrono::milliseconds timeout) const
+{
+    std::unique_lock lock(m_state->mutex);
+    return m_state->changed.wait_for(lock, timeout, [&] { return m_state->heldRequests.size() >= count; });
+}
+
+void FakeCloud::releaseHeldRequests()
+{
+    {
+        std::lock_guard lock(m_state->mutex);
+        ++m_state->releases;
+    }
+    m_state->changed.notify_all();
 }
 
 bool FakeCloud::waitForRequestCount(size_t count, std::chrono::milliseconds timeout) const

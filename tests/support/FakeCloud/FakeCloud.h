@@ -1,7 +1,8 @@
 // A fake of the cloud service for tests and end-to-end runs: a real HTTP server (optionally TLS) on
 // 127.0.0.1 with a port the system picks, serving the file-system, sign-in, device and configuration
-// endpoints from a folder on disk with an in-memory index. Faults can be injected per path and every
-// request is recorded for the tests to read.
+// endpoints from a folder on disk with an in-memory index. Faults can be injected per path (a request can
+// also be held until the test lets it go, to act while a transfer is in flight) and every request is
+// recorded for the tests to read.
 //
 // Served (paths below the base URL; "/v5" before any path is accepted too, for the configuration host):
 //   GET    /api/v1/fs{path}                 listing of a folder (or the item of a file); ETag/If-None-Match
@@ -70,11 +71,16 @@ struct Options {
     bool tcpNoDelay = false;
 };
 
-// One injected fault. Matches requests whose method equals `method` (empty: any) and whose decoded path
-// equals `path`, or starts with it when it ends in "*".
+// One injected fault. Matches requests whose method equals `method` (empty: any), whose decoded path
+// equals `path` (or starts with it when it ends in "*") and that carry every header of `requestHeaders`
+// with exactly that value (names in any letter case).
 struct Fault {
     std::string method;
     std::string path;
+    std::map<std::string, std::string> requestHeaders;
+    // Hold the request (received whole, recorded) until releaseHeldRequests() or the server stops, then
+    // apply the rest of the fault; with nothing else set, the request is then served as usual.
+    bool hold = false;
     int status = 0;                       // answer with this status (and `body`, `headers`) instead
     std::chrono::milliseconds delay{0};   // wait before answering (or before the other fault)
     bool dropConnection = false;          // send headers promising a body, then close the connection
@@ -113,6 +119,13 @@ public:
 
     std::vector<RecordedRequest> requests() const;
     void clearRequests();
+
+    // Requests a fault holds now, recorded without their bodies, in arrival order.
+    std::vector<RecordedRequest> heldRequests() const;
+    // Waits until at least `count` requests are held; false on time-out.
+    bool waitForHeldRequests(size_t count, std::chrono::milliseconds timeout) const;
+    // Lets every request held now go on (later ones are held again while their fault lasts).
+    void releaseHeldRequests();
     // Waits until at least `count` requests were recorded; false on time-out.
     bool waitForRequestCount(size_t count, std::chrono::milliseconds timeout) const;
 

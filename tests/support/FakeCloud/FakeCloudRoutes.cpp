@@ -130,21 +130,24 @@ void FakeCloud::State::handle(const httplib::Request& request, httplib::Response
     if (path.starts_with("/v5/"))
         path = path.substr(3);
     std::optional<Fault> fault;
+    RecordedRequest record{request.method, request.path, request.target, {}, {}, {}};
+    for (const auto& [key, value] : request.params)
+        record.query.emplace(key, value);
+    for (const auto& [key, value] : request.headers)
+        record.headers.emplace_back(key, value);
     {
         std::lock_guard lock(mutex);
         if (options.recordRequests) {
-            RecordedRequest record{request.method, request.path, request.target, {}, {}, request.body};
-            for (const auto& [key, value] : request.params)
-                record.query.emplace(key, value);
-            for (const auto& [key, value] : request.headers)
-                record.headers.emplace_back(key, value);
-            requests.push_back(std::move(record));
+            requests.push_back(record);
+            requests.back().body = request.body;
         }
-        fault = takeFaultLocked(request.method, path);
+        fault = takeFaultLocked(request.method, path, request);
     }
     changed.notify_all();
 
     if (fault) {
+        if (fault->hold && !holdUntilReleased(std::move(record)))
+            return;
         if (fault->delay.count() > 0 && !sleepUnlessStopping(fault->delay))
             return;
         if (fault->dropConnection) {

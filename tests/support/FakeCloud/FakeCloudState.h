@@ -48,6 +48,9 @@ struct FakeCloud::State {
     std::uint64_t nextEntryId = 1000;
     std::vector<Fault> faults;
     std::vector<RecordedRequest> requests;
+    std::map<std::uint64_t, RecordedRequest> heldRequests;  // hold number -> request without its body
+    std::uint64_t nextHold = 1;
+    std::uint64_t releases = 0;  // counts releaseHeldRequests() calls
     std::map<std::string, std::pair<std::string, long>> users;  // name -> (password, id)
     std::map<std::string, std::string> authCodes;               // code -> user
     std::map<std::string, std::string> accessTokens;            // token -> user
@@ -75,8 +78,11 @@ struct FakeCloud::State {
 
     // FakeCloud.cpp
     void rescanLocked();
-    std::optional<Fault> takeFaultLocked(const std::string& method, const std::string& path);
+    std::optional<Fault> takeFaultLocked(const std::string& method, const std::string& path,
+                                         const httplib::Request& request);
     bool sleepUnlessStopping(std::chrono::milliseconds delay);
+    // Holds the request until the next release; false when the server stops meanwhile.
+    bool holdUntilReleased(RecordedRequest request);
     std::string newSecretLocked(const std::string& prefix);
     std::filesystem::path diskPath(const std::string& cloudPath) const;
 

@@ -1,0 +1,284 @@
+// The whole product on one machine with the real file-system daemon: the fake cloud over TLS in the test
+// process (its certificate trusted through ORVANE_TRUSTED_CERTIFICATES), OrvaneConnect in a temporary
+// home starting the real OrvaneDriveFS for a drive added by the command-line tool's sign-in, and the drive
+// mounted by FUSE at ~/Orvane/<label>. When the world goes (also when a test fails) the application and
+// every daemon it started are killed and every mount below the world's folder is detached, before the
+// folder is removed: nothing is ever removed through a mount.
+#pragma once
+
+#include <dirent.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "tests/EndToEnd/support/OrvaneConnectWorld.h"
+#include "tests/support/FakeCloud/FakeCloud.h"
+#include "tests/support/FakeCloud/TestCertificate.h"
+
+namespace orvane_test {
+
+// Start-up, mount and unmount of real processes built with the sanitizers, on a loaded machine.
+constexpr auto kRealProcessTimeout = std::chrono::seconds(120);
+
+// The mount points below a folder, from this process's mount table (its octal escapes undone).
+inline std::vector<std::filesystem::path> mountPointsBelow(const std::filesystem::path& folder)
+{
+    std::vector<std::filesystem::path> found;
+    std::ifstream table("/proc/self/mountinfo");
+    std::string line;
+    auto prefix = folder.string() + "/";
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string id, parent, device, root, mountPoint;
+        if (!(fields >> id >> parent >> device >> root >> mountPoint))
+            continue;
+        std::string unescaped;
+        for (size_t index = 0; index < mountPoint.size(); ++index) {
+            if (mountPoint[index] == '\\' && index + 3 < mountPoint.size()) {
+                unescaped.push_back(static_cast<char>(std::stoi(mountPoint.substr(index + 1, 3), nullptr, 8)));
+                index += 3;
+            } else {
+                unescaped.push_back(mountPoint[index]);
+            }
+        }
+        if (unescaped.starts_with(prefix))
+            found.emplace_back(unescaped);
+    }
+    return found;
+}
+
+// A process seen once, identified by its pid and its start time (so a reused pid is never taken for it).
+struct SeenProcess {
+    pid_t pid = 0;
+    std::string startTime;
+
+    // Field 22 of /proc/<pid>/stat, or empty when the process is gone; ppid is field 4.
+    static std::string statField(pid_t pid, int field)
+    {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        auto close = text.rfind(')');  // the command name may hold spaces and parentheses
+        if (close == std::string::npos)
+            return {};
+        std::istringstream rest(text.substr(close + 2));
+        std::string value;
+        for (int index = 3; index <= field && rest >> value; ++index) {
+        }
+        return value;
+    }
+    bool isAlive() const { return pid > 0 && !startTime.empty() && statField(pid, 22) == startTime; }
+};
+
+class RealDaemonWorld {
+public:
+    static constexpr const char* kUser = "demo";
+    static constexpr const char* kPassword = "pw-Real-Daemon-77";
+
+    RealDaemonWorld() = default;
+    RealDaemonWorld(const RealDaemonWorld&) = delete;
+    RealDaemonWorld& operator=(const RealDaemonWorld&) = delete;
+    ~RealDaemonWorld() { stopEverything(); }
+
+    const std::filesystem::path& root() const { return m_processes.root(); }
+    std::filesystem::path supportFolder() const { return m_processes.supportFolder(); }
+    std::filesystem::path cloudFolder() const { return m_processes.root() / "cloud"; }
+    std::filesystem::path mountPoint(const std::string& label) const { return m_processes.homeFolder() / "Orvane" / label; }
+    fakecloud::FakeCloud& cloud() { return *m_cloud; }
+
+    // The fake cloud over TLS with the demo account, serving cloudFolder() as it is now.
+    testing::AssertionResult startCloud()
+    {
+        auto certificate = fakecloud::makeTestCertificate(m_processes.root() / "tls", "cloud", {"localhost"}, {"127.0.0.1"});
+        if (!certificate)
+            return testing::AssertionFailure() << certificate.error();
+        auto cloud = fakecloud::FakeCloud::start({.root = cloudFolder(),
+                                                  .certificateFile = certificate->certificateFile,
+                                                  .privateKeyFile = certificate->privateKeyFile,
+                                                  .requireAuthorization = true,
+                                                  .keepAliveTimeout = std::chrono::seconds(5)});
+        if (!cloud)
+            return testing::AssertionFailure() << cloud.error();
+        m_cloud = std::move(*cloud);
+        m_cloud->addUser(kUser, kPassword, 7);
+        m_processes.seedLaunchedInstallation();
+        m_processes.addEnvironment(std::string("ORVANE_DRIVEFS_PROGRAM=") + ORVANE_DRIVEFS_PATH);
+        m_processes.addEnvironment("ORVANE_TRUSTED_CERTIFICATES=" + certificate->certificateFile.string());
+        return testing::AssertionSuccess();
+    }
+
+    // The domain as a user types it: host and port, signed in over https.
+    std::string domain() const { return "127.0.0.1:" + std::to_string(m_cloud->port()); }
+
+    // OrvaneConnect started and answering the tool.
+    testing::AssertionResult startApplication()
+    {
+        // A ports file of an earlier run names endpoints nobody serves any more.
+        std::filesystem::remove(m_processes.supportFolder() / "ipcPorts.json");
+        if (!m_processes.startApplication())
+            return testing::AssertionFailure() << "OrvaneConnect could not be started";
+        if (!m_processes.waitForPorts())
+            return testing::AssertionFailure() << "no ports file\n" << m_processes.applicationOutput();
+        auto deadline = std::chrono::steady_clock::now() + kRealProcessTimeout;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (m_processes.runTool({"drives", "list"}).status == 0)
+                return testing::AssertionSuccess();
+            if (m_processes.application.waitForExit(0ms))
+                break;
+            std::this_thread::sleep_for(100ms);  // asks again, bounded by the deadline
+        }
+        return testing::AssertionFailure() << "OrvaneConnect does not answer the tool\n" << m_processes.applicationOutput();
+    }
+
+    // The tool's silent sign-in adds the drive; it ends once the drive is connected.
+    testing::AssertionResult addDrive(const std::string& label)
+    {
+        auto run = m_processes.runTool({"drives", "add", "--silent", "--username", kUser, "--domain", domain(), "--password-stdin", label},
+                                 std::string(kPassword) + "\n");
+        if (run.status != 0)
+            return testing::AssertionFailure() << "drives add: " << run.output << "\n" << m_processes.applicationOutput();
+        return testing::AssertionSuccess();
+    }
+
+    // Runs the command-line tool to its end (bounded) in the world's environment.
+    OrvaneConnectWorld::ToolRun runTool(const std::vector<std::string>& arguments) { return m_processes.runTool(arguments); }
+
+    // The drive's entry of "drives list" (an empty object when it is not listed).
+    nlohmann::json listedDrive(const std::string& label)
+    {
+        auto run = m_processes.runTool({"drives", "list"});
+        auto listed = nlohmann::json::parse(run.output, nullptr, false);
+        if (run.status == 0 && listed.is_array())
+            for (const auto& drive : listed)
+                if (drive.value("driveName", "") == label)
+                    return drive;
+        return nlohmann::json::object();
+    }
+
+    bool isMounted(const std::string& label) const
+    {
+        auto points = mountPointsBelow(m_processes.root());
+        return std::find(points.begin(), points.end(), mountPoint(label)) != points.end();
+    }
+
+    // The daemons the application runs now (its children running the daemon program); each is remembered
+    // so that the world can end it.
+    std::vector<SeenProcess> runningDaemons()
+    {
+        std::vector<SeenProcess> daemons;
+        pid_t parent = m_processes.application.pid();
+        if (parent <= 0)
+            return daemons;
+        std::error_code error;
+        auto program = std::filesystem::canonical(ORVANE_DRIVEFS_PATH, error);
+        DIR* processes = ::opendir("/proc");
+        if (!processes)
+            return daemons;
+        while (auto* entry = ::readdir(processes)) {
+            pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+            if (pid <= 0 || SeenProcess::statField(pid, 4) != std::to_string(parent))
+                continue;
+            auto executable = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
+            if (error || executable != program)
+                continue;
+            SeenProcess daemon{pid, SeenProcess::statField(pid, 22)};
+            if (daemon.startTime.empty())
+                continue;
+            daemons.push_back(daemon);
+            if (std::none_of(m_daemons.begin(), m_daemons.end(), [&](const SeenProcess& seen) {
+                    return seen.pid == daemon.pid && seen.startTime == daemon.startTime;
+                }))
+                m_daemons.push_back(daemon);
+        }
+        ::closedir(processes);
+        return daemons;
+    }
+
+    // The one daemon that runs once the drive is mounted, waited for (bounded).
+    std::optional<SeenProcess> waitForMountedDaemon(const std::string& label)
+    {
+        auto deadline = std::chrono::steady_clock::now() + kRealProcessTimeout;
+        while (std::chrono::steady_clock::now() < deadline) {
+            auto daemons = runningDaemons();
+            if (daemons.size() == 1 && isMounted(label))
+                return daemons.front();
+            std::this_thread::sleep_for(50ms);  // polls the process and mount tables, bounded by the deadline
+        }
+        return std::nullopt;
+    }
+
+    // SIGTERM, the application's clean quit: it unmounts its drives and its daemons end. The exit status,
+    // or none when it did not end in time.
+    std::optional<int> quitApplication()
+    {
+        (void)runningDaemons();
+        if (m_processes.application.pid() <= 0 || ::kill(m_processes.application.pid(), SIGTERM) != 0)
+            return std::nullopt;
+        return m_processes.application.waitForExit(kRealProcessTimeout);
+    }
+
+    // No daemon of ours left running.
+    bool everyDaemonEnded(std::chrono::milliseconds timeout)
+    {
+        auto deadline = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            bool alive = std::any_of(m_daemons.begin(), m_daemons.end(), [](const SeenProcess& daemon) { return daemon.isAlive(); });
+            if (!alive)
+                return true;
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            std::this_thread::sleep_for(50ms);  // polls the process table, bounded by the deadline
+        }
+    }
+
+    // Every log line the application and its daemons wrote, and the application's output.
+    std::string logs() const
+    {
+        std::string text;
+        std::error_code error;
+        for (auto it = std::filesystem::recursive_directory_iterator(m_processes.supportFolder(), error);
+             !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+            if (it->is_regular_file(error) && it->path().string().find("/Logs/") != std::string::npos)
+                text += readAll(it->path());
+        return text + m_processes.applicationOutput();
+    }
+
+    // Kills what is left (the application's group, then each daemon it started), then detaches every
+    // mount below the world's folder. Safe to call more than once.
+    void stopEverything()
+    {
+        (void)runningDaemons();
+        m_processes.application.killGroup();
+        for (const auto& daemon : m_daemons)
+            if (daemon.isAlive())
+                ::kill(daemon.pid, SIGKILL);
+        for (const auto& daemon : m_daemons)
+            (void)waitUntilGone(daemon.pid, std::chrono::seconds(10));
+        for (const auto& point : mountPointsBelow(m_processes.root())) {
+            ChildProcess unmount;
+            if (unmount.start("/bin/fusermount3", {"-u", "-z", point.string()}, m_processes.environment(), m_processes.root() / "unmount.txt"))
+                (void)unmount.waitForExit(std::chrono::seconds(30));
+        }
+        // Requests a failed test left held end before the cloud goes.
+        if (m_cloud)
+            m_cloud->releaseHeldRequests();
+    }
+
+private:
+    // Declared first, so the cloud goes before the folder does.
+    OrvaneConnectWorld m_processes;
+    std::unique_ptr<fakecloud::FakeCloud> m_cloud;
+    std::vector<SeenProcess> m_daemons;
+};
+
+}  // namespace orvane_test
