@@ -241,8 +241,8 @@ TEST_P(KilledDaemon, DuringAChunkedUploadTheDaemonIsStartedAgainAndTheFileArrive
     // chunk, so the kill comes after it received the first and before it received the last.
     const GeneratedFile big(130 * GeneratedFile::kBlock);
     const std::string cloudPath = "/api/v1/fs-content-chunked/Documents/Big.bin";
-    world.cloud().addFault({.method = "POST", .path = cloudPath, .requestHeaders = {{"X-Orvane-Chunk-Num", "2"}},
-                            .hold = true, .status = 503, .times = 1});
+    world.cloud().addFault({.method = "POST", .path = cloudPath, .status = 503, .times = 1,
+                            .requestHeaders = {{"X-Orvane-Chunk-Num", "2"}}, .hold = true});
     ASSERT_TRUE(big.writeTo(mount() / "Documents" / "Big.bin")) << std::strerror(errno);
     ASSERT_TRUE(world.cloud().waitForHeldRequests(1, kUploadTimeout));
     auto held = world.cloud().heldRequests();
@@ -299,7 +299,7 @@ TEST_F(RealDaemonEndToEnd, ARestartedApplicationKeepsTheDriveItsMetadataAndPendi
 {
     // The cloud holds the upload of this file while the application quits, and again after its restart.
     const std::string uploadPath = "/api/v1/fs-content/Documents/Pending.txt";
-    world.cloud().addFault({.method = "POST", .path = uploadPath, .hold = true, .status = 503, .times = 1});
+    world.cloud().addFault({.method = "POST", .path = uploadPath, .status = 503, .times = 1, .hold = true});
     ASSERT_TRUE(writeFile(mount() / "Documents" / "Pending.txt", "waiting to be uploaded"));
     ASSERT_TRUE(world.cloud().waitForHeldRequests(1, kRealProcessTimeout));
     auto driveBefore = world.listedDrive(kLabel);
@@ -318,7 +318,7 @@ TEST_F(RealDaemonEndToEnd, ARestartedApplicationKeepsTheDriveItsMetadataAndPendi
     EXPECT_FALSE(fs::exists(world.cloudFolder() / "Documents" / "Pending.txt"));
 
     // Started again, the application reconnects the drive by itself; the resumed upload is held again.
-    world.cloud().addFault({.method = "POST", .path = uploadPath, .hold = true, .times = 1});
+    world.cloud().addFault({.method = "POST", .path = uploadPath, .times = 1, .hold = true});
     ASSERT_TRUE(world.startApplication());
     auto daemon = world.waitForMountedDaemon(kLabel);
     ASSERT_TRUE(daemon) << "the drive was not reconnected at start";

@@ -77,10 +77,6 @@ struct Options {
 struct Fault {
     std::string method;
     std::string path;
-    std::map<std::string, std::string> requestHeaders;
-    // Hold the request (received whole, recorded) until releaseHeldRequests() or the server stops, then
-    // apply the rest of the fault; with nothing else set, the request is then served as usual.
-    bool hold = false;
     int status = 0;                       // answer with this status (and `body`, `headers`) instead
     std::chrono::milliseconds delay{0};   // wait before answering (or before the other fault)
     bool dropConnection = false;          // send headers promising a body, then close the connection
@@ -88,6 +84,10 @@ struct Fault {
     int times = -1;                       // how many requests it hits; -1: all
     std::string body;
     std::map<std::string, std::string> headers;
+    std::map<std::string, std::string> requestHeaders;
+    // Hold the request (received whole, recorded) until releaseHeldRequests() or the server stops, then
+    // apply the rest of the fault; with nothing else set, the request is then served as usual.
+    bool hold = false;
 };
 
 struct RecordedRequest {
