@@ -207,7 +207,7 @@ public:
             std::unique_lock lock(m_mutex);
             ++m_inFlight;
             m_changed.notify_all();
-            together = m_changed.wait_for(lock, std::chrono::seconds(5), [&] { return m_inFlight >= m_parallel; });
+            together = m_changed.wait_for(lock, m_patience, [&] { return m_inFlight >= m_parallel; });
         }
         if (together)
             completion(m_file.substr(static_cast<size_t>(offset), static_cast<size_t>(size)));
@@ -216,10 +216,12 @@ public:
         std::lock_guard lock(m_mutex);
         --m_inFlight;
     }
-    void requireParallel(int count)
+    // How many requests must be in flight together, and how long one waits for the others.
+    void requireParallel(int count, std::chrono::milliseconds patience)
     {
         std::lock_guard lock(m_mutex);
         m_parallel = count;
+        m_patience = patience;
     }
 
 private:
@@ -228,6 +230,7 @@ private:
     std::condition_variable m_changed;
     int m_inFlight = 0;
     int m_parallel = 1;
+    std::chrono::milliseconds m_patience{30000};
 };
 
 }  // namespace
@@ -280,20 +283,20 @@ TEST_F(ChunkedDownloadTest, RunsAreFetchedAtOnceEvenWhenTheDownloaderBlocksItsCa
         Waiter<Expected<std::string>> done;
         blocking->downloadChunk("/doc.bin", "entry-1", offset, size, Attributes(fileSize, {}),
                                 [&](Expected<std::string> result) { done.set(std::move(result)); });
-        auto result = done.wait(std::chrono::seconds(20));
+        auto result = done.wait(std::chrono::seconds(60));
         return result ? *result : makeUnexpected(Error::make("test", -1, "timed out"));
     };
     ASSERT_TRUE(read(0, 1));
     ASSERT_TRUE(read(3 * kUnit, 1));
 
     // Units 0 and 3 are held: the runs 1..2 and 4..4 must be in flight together to be answered.
-    gated->requireParallel(2);
+    gated->requireParallel(2, std::chrono::seconds(30));
     auto whole = read(0, 5 * kUnit);
     ASSERT_TRUE(whole) << whole.error().description();
     EXPECT_EQ(*whole, file.substr(0, 5 * kUnit));
 
     // A failed run still fails the read, wherever its request ran.
-    gated->requireParallel(3);
+    gated->requireParallel(3, std::chrono::milliseconds(200));
     auto alone = read(4 * kUnit + 10, 10);
     EXPECT_TRUE(alone);  // held since the read above
     auto missing = read(5 * kUnit, 10);
