@@ -84,7 +84,12 @@ struct DispatchQueue::State : std::enable_shared_from_this<DispatchQueue::State>
                 }
             }
         }
-        changed.notify_all();
+        // One new entry needs one worker: waking every idle worker would only have the others find the
+        // queue empty again, each wake-up costing the enqueuing thread a system call.
+        if (isMain)
+            changed.notify_all();
+        else
+            changed.notify_one();
         for (auto& thread : toJoin)
             thread.join();
         if (wake)

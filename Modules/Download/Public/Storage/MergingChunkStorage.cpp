@@ -14,7 +14,10 @@ MergingChunkStorage::MergingChunkStorage(std::shared_ptr<MergingChunkStorageEngi
 
 void MergingChunkStorage::store(const std::vector<FileChunk>& chunks, const ChunkedDownloadInfo& info)
 {
-    m_syncQueue->async([self = shared_from_this(), chunks, info] { self->storeOnQueue(chunks, info); });
+    // Runs on the queue like every other piece of work, but now: on the calling thread when the queue
+    // is idle (the usual case), which spares copying the bytes and waking the queue's thread, and keeps
+    // the next read from waiting for that thread. A busy queue is waited for, as a read waits for it.
+    m_syncQueue->sync([&] { storeOnQueue(chunks, info); });
 }
 
 std::vector<FileChunk> MergingChunkStorage::read(ChunkRange range, const ChunkedDownloadInfo& info)
