@@ -193,9 +193,10 @@ TEST_F(ChunkedDownloadTest, HostCallbacksRunWithoutTheCoordinatorsLockSoTheyMayC
 
 namespace {
 
-// Serves the file on the calling thread, before returning, but only once `parallel` requests are in
-// flight at the same time (a bounded wait; a request left alone fails): shows whether a read's runs
-// are fetched at once.
+// Serves the file on the calling thread, before returning, but only once `parallel` requests have been in
+// flight at the same time (a bounded wait; a request left alone fails): shows whether a read's runs are
+// fetched at once. Meeting the others is remembered per request, so one that wakes after the others
+// already went on still counts as having met them.
 class GatedChunkDownloader : public ChunkDownloader {
 public:
     explicit GatedChunkDownloader(std::string file) : m_file(std::move(file)) {}
@@ -205,9 +206,12 @@ public:
         bool together = false;
         {
             std::unique_lock lock(m_mutex);
-            ++m_inFlight;
-            m_changed.notify_all();
-            together = m_changed.wait_for(lock, m_patience, [&] { return m_inFlight >= m_parallel; });
+            const auto meetingsBefore = m_meetings;
+            if (++m_inFlight >= m_parallel) {
+                ++m_meetings;
+                m_changed.notify_all();
+            }
+            together = m_changed.wait_for(lock, m_patience, [&] { return m_meetings != meetingsBefore; });
         }
         if (together)
             completion(m_file.substr(static_cast<size_t>(offset), static_cast<size_t>(size)));
@@ -229,6 +233,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     int m_inFlight = 0;
+    std::uint64_t m_meetings = 0;  // times `parallel` requests were in flight together
     int m_parallel = 1;
     std::chrono::milliseconds m_patience{30000};
 };
