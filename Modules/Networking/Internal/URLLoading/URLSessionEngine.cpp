@@ -389,7 +389,7 @@ std::unique_ptr<TransferState> URLSessionEngine::makeTransfer(const URLSessionTa
             auto renamed = URLParts::replacingHost(request.url, credential->trustedHostName);
             if (!renamed) {
                 completeTask(task, std::nullopt, URLError::make(URLError::badURL, "unsupported URL"));
-                return;
+                return nullptr;
             }
             state->url = *renamed;
             std::string port = std::to_string(parts->effectivePort());
