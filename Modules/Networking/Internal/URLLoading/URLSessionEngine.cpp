@@ -10,6 +10,7 @@
 
 #include "Modules/Networking/Internal/URLLoading/URLError.h"
 #include "Platform/Dispatch/DispatchQueue.h"
+#include "Modules/Networking/Internal/URLLoading/RecentURLParts.h"
 #include "Platform/Network/URLParts.h"
 
 namespace {
@@ -353,7 +354,8 @@ std::unique_ptr<TransferState> URLSessionEngine::makeTransfer(const URLSessionTa
         return nullptr;
     }
     const URLRequest& request = task->originalRequest();
-    auto parts = URLParts::parse(request.url);
+    thread_local RecentURLParts recent;
+    std::optional<URLParts> parts = recent.parse(request.url);  // a copy: the delegate may run requests
     if (!parts || (parts->scheme != "http" && parts->scheme != "https")) {
         completeTask(task, std::nullopt,
                      URLError::make(parts ? URLError::unsupportedURL : URLError::badURL, "unsupported URL"));
