@@ -27,6 +27,12 @@ struct DispatchQueue::State : std::enable_shared_from_this<DispatchQueue::State>
         Task task;
         bool barrier = false;
     };
+    // One idle worker thread, waiting to be handed work. Each has its own condition, so a wake-up goes to
+    // exactly the thread that was chosen for the work and is never taken by another waiter.
+    struct IdleWorker {
+        std::condition_variable wake;
+        bool woken = false;  // guarded by State::mutex
+    };
 
     // Set once at creation.
     std::string label;
@@ -36,12 +42,17 @@ struct DispatchQueue::State : std::enable_shared_from_this<DispatchQueue::State>
 
     // Guarded by mutex.
     std::mutex mutex;
-    std::condition_variable changed;
+    std::condition_variable changed;  // main queue only: the threads that drain it wait here
     std::deque<Entry> entries;
     unsigned running = 0;
     bool barrierRunning = false;
     unsigned liveThreads = 0;
-    unsigned idleThreads = 0;
+    // Workers waiting for work, the last one to go idle at the back (it is woken first, so a worker that
+    // is rarely needed stays idle and ends).
+    std::vector<IdleWorker*> idleWorkers;
+    // Workers woken for work, or just started, that have not yet come back for it: each will take one
+    // entry that may start, so they are counted before more are woken.
+    unsigned startingWorkers = 0;
     bool closing = false;
     std::vector<std::thread> threads;
     std::vector<std::thread> exitedThreads;
@@ -65,6 +76,63 @@ struct DispatchQueue::State : std::enable_shared_from_this<DispatchQueue::State>
         return entries.front().barrier ? running == 0 : running < width;
     }
 
+    // How many of the queued entries may start now: the front ones up to the free width, a barrier only
+    // alone.
+    size_t startableLocked() const
+    {
+        if (barrierRunning || running >= width)
+            return 0;
+        size_t count = 0;
+        const size_t room = width - running;
+        for (const auto& entry : entries) {
+            if (entry.barrier) {
+                if (count == 0 && running == 0)
+                    count = 1;
+                break;
+            }
+            if (count == room)
+                break;
+            ++count;
+        }
+        return count;
+    }
+
+    void wakeIdleWorkerLocked()
+    {
+        IdleWorker* worker = idleWorkers.back();
+        idleWorkers.pop_back();
+        worker->woken = true;
+        ++startingWorkers;
+        // Under the lock: the worker's record lives on its own stack only while it waits for the lock.
+        worker->wake.notify_one();
+    }
+
+    // Sees that every entry that may start now has a thread of its own coming for it: a woken idle
+    // worker, else a new thread while the queue has room. Threads that are running a task are not
+    // counted: the task may be waiting for the very entry.
+    void provideWorkersLocked()
+    {
+        if (closing && entries.empty()) {
+            while (!idleWorkers.empty())
+                wakeIdleWorkerLocked();  // to end
+            return;
+        }
+        size_t needed = startableLocked();
+        if (needed <= startingWorkers)
+            return;
+        needed -= startingWorkers;
+        while (needed > 0 && !idleWorkers.empty()) {
+            wakeIdleWorkerLocked();
+            --needed;
+        }
+        while (needed > 0 && liveThreads < width && !closing) {
+            ++liveThreads;
+            ++startingWorkers;
+            threads.emplace_back([self = shared_from_this()] { self->workerLoop(); });
+            --needed;
+        }
+    }
+
     void enqueue(Entry entry)
     {
         std::vector<std::thread> toJoin;
@@ -78,17 +146,26 @@ struct DispatchQueue::State : std::enable_shared_from_this<DispatchQueue::State>
                 wake = wakeup;
             } else {
                 toJoin.swap(exitedThreads);
-                if (idleThreads == 0 && liveThreads < width && !closing) {
-                    ++liveThreads;
-                    threads.emplace_back([self = shared_from_this()] { self->workerLoop(); });
-                }
+                provideWorkersLocked();
             }
         }
-        changed.notify_all();
+        if (isMain)
+            changed.notify_all();
         for (auto& thread : toJoin)
             thread.join();
         if (wake)
             wake();
+    }
+
+    // Marks one running task of the queue as ended and lets what it held back start. A worker that
+    // ended it looks for the next entry itself (and provides for the ones behind it).
+    void finishRunningLocked(bool barrier, bool byWorker)
+    {
+        --running;
+        if (barrier)
+            barrierRunning = false;
+        if (!isMain && !byWorker)
+            provideWorkersLocked();
     }
 
     // sync() on an idle queue runs the task on the caller's thread, as if the queue ran it: nothing else
@@ -107,11 +184,8 @@ struct DispatchQueue::State : std::enable_shared_from_this<DispatchQueue::State>
             ~Finish()
             {
                 tlsCurrentQueue = previous;
-                {
-                    std::lock_guard lock(state->mutex);
-                    --state->running;
-                }
-                state->changed.notify_all();
+                std::lock_guard lock(state->mutex);
+                state->finishRunningLocked(false, false);
             }
         } finish{this, tlsCurrentQueue};
         tlsCurrentQueue = this;
@@ -131,11 +205,17 @@ struct DispatchQueue::State : std::enable_shared_from_this<DispatchQueue::State>
             entries.pop_front();
             ++running;
         }
-        runEntry(entry);
+        runTask(entry);
+        {
+            std::lock_guard lock(mutex);
+            finishRunningLocked(entry.barrier, false);
+        }
+        changed.notify_all();
         return true;
     }
 
-    void runEntry(Entry& entry)
+    // Runs the entry's task as this queue's; the caller marks it ended.
+    void runTask(Entry& entry)
     {
         auto* previous = tlsCurrentQueue;
         tlsCurrentQueue = this;
@@ -150,44 +230,47 @@ struct DispatchQueue::State : std::enable_shared_from_this<DispatchQueue::State>
             DispatchQueue::reportUncaughtError(label, std::current_exception());
         }
         tlsCurrentQueue = previous;
-        {
-            std::lock_guard lock(mutex);
-            --running;
-            if (entry.barrier)
-                barrierRunning = false;
-        }
-        changed.notify_all();
     }
 
     void workerLoop()
     {
+        IdleWorker idle;
         std::unique_lock lock(mutex);
+        --startingWorkers;  // started: counted as coming for work until now
         for (;;) {
-            ++idleThreads;
-            bool ready = changed.wait_for(lock, kIdleThreadLifetime,
-                                          [&] { return canRunFrontLocked() || (closing && entries.empty()); });
-            --idleThreads;
-            if (!ready || (closing && entries.empty())) {
-                if (!entries.empty())
-                    continue;  // work arrived while waking up; keep going
-                --liveThreads;
-                auto me = std::find_if(threads.begin(), threads.end(),
-                                       [](const std::thread& t) { return t.get_id() == std::this_thread::get_id(); });
-                if (me != threads.end()) {
-                    exitedThreads.push_back(std::move(*me));
-                    threads.erase(me);
-                }
-                changed.notify_all();
-                return;
+            if (canRunFrontLocked()) {
+                Entry entry = std::move(entries.front());
+                entries.pop_front();
+                ++running;
+                if (entry.barrier)
+                    barrierRunning = true;
+                provideWorkersLocked();  // the entries behind this one may need threads too
+                lock.unlock();
+                runTask(entry);
+                lock.lock();
+                finishRunningLocked(entry.barrier, true);
+                continue;
             }
-            Entry entry = std::move(entries.front());
-            entries.pop_front();
-            ++running;
-            if (entry.barrier)
-                barrierRunning = true;
-            lock.unlock();
-            runEntry(entry);
-            lock.lock();
+            if (closing && entries.empty())
+                break;
+            idle.woken = false;
+            idleWorkers.push_back(&idle);
+            bool woken = idle.wake.wait_for(lock, kIdleThreadLifetime, [&] { return idle.woken; });
+            if (woken) {
+                --startingWorkers;
+                continue;
+            }
+            std::erase(idleWorkers, &idle);  // not woken, so still listed
+            if (!entries.empty())
+                continue;  // work is queued that cannot start yet; stay for it
+            break;
+        }
+        --liveThreads;
+        auto me = std::find_if(threads.begin(), threads.end(),
+                               [](const std::thread& t) { return t.get_id() == std::this_thread::get_id(); });
+        if (me != threads.end()) {
+            exitedThreads.push_back(std::move(*me));
+            threads.erase(me);
         }
     }
 };
@@ -238,6 +321,8 @@ DispatchQueue::~DispatchQueue()
         for (auto& thread : m_state->exitedThreads)
             threads.push_back(std::move(thread));
         m_state->exitedThreads.clear();
+        if (!m_state->isMain)
+            m_state->provideWorkersLocked();  // idle workers end now, or take what is still queued
     }
     m_state->changed.notify_all();
     for (auto& thread : threads) {

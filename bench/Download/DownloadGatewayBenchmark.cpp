@@ -2,12 +2,17 @@
 // on 127.0.0.1 through the cloud client's ranged downloads and kept in a merging chunk storage over a
 // sparse file, and compares it in the same run with sequential 64 KiB reads of the same bytes from the
 // local disk. Each gateway iteration starts with an empty chunk storage, so every unit is fetched once.
+// The side-by-side benchmarks read the same ranges through the gateway and through one bare libcurl
+// handle in alternating turns and print gateway / bare throughput for random and sequential reads.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+#include <chrono>
+#include <cstdio>
 #include <fstream>
+#include <map>
 #include <future>
 #include <numeric>
 #include <random>
@@ -205,6 +210,118 @@ void CurlEasyRandomReads(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * kFileSize);
 }
 
+// One ranged read straight through the client's chunk downloader, waiting for it as the gateway's caller does.
+std::optional<std::string> readThroughDownloader(std::int64_t offset)
+{
+    std::promise<Expected<std::string>> done;
+    world().downloader->download("/big.bin", "1", offset, kReadSize, [&](Expected<std::string> data) { done.set_value(std::move(data)); });
+    auto data = done.get_future().get();
+    if (!data)
+        return std::nullopt;
+    return std::move(*data);
+}
+
+// A bare libcurl handle that keeps its connection: the floor for a request over this loopback server.
+class BareCurl {
+public:
+    explicit BareCurl(const std::string& baseURL) : m_easy(curl_easy_init())
+    {
+        m_url = baseURL + "/api/v1/fs-content/big.bin?entry_id=1";
+        curl_easy_setopt(m_easy, CURLOPT_URL, m_url.c_str());
+        curl_easy_setopt(m_easy, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* target) {
+            static_cast<std::string*>(target)->append(data, size * count);
+            return size * count;
+        });
+        curl_easy_setopt(m_easy, CURLOPT_WRITEDATA, &m_body);
+    }
+    ~BareCurl() { curl_easy_cleanup(m_easy); }
+    BareCurl(const BareCurl&) = delete;
+    BareCurl& operator=(const BareCurl&) = delete;
+
+    bool read(std::int64_t offset)
+    {
+        std::string range = std::to_string(offset) + "-" + std::to_string(offset + kReadSize - 1);
+        curl_easy_setopt(m_easy, CURLOPT_RANGE, range.c_str());
+        m_body.clear();
+        return curl_easy_perform(m_easy) == CURLE_OK && looksRight(m_body, offset);
+    }
+
+private:
+    CURL* m_easy;
+    std::string m_url;
+    std::string m_body;
+};
+
+// Gateway / bare handle throughput ratios of the side-by-side benchmarks, printed after the run.
+std::map<std::string, double> gSideBySideRatios;
+
+// The gateway (64 KiB units, empty chunk storage each iteration) and a bare libcurl handle read the same
+// 64 KiB ranges in turns of kTurn reads, who goes first alternating, each side timed on its own: both
+// see the same machine moment, so the ratio holds on a busy machine where absolute times drift.
+void GatewayBesideBareCurl(benchmark::State& state, bool sequential, bool throughGateway = true)
+{
+    constexpr size_t kTurn = 64;
+    auto& w = world();
+    std::vector<std::int64_t> order(static_cast<size_t>(kReadCount));
+    std::iota(order.begin(), order.end(), 0);
+    if (!sequential)
+        order = w.randomOrder;
+    BareCurl bare(w.cloud->baseURL());
+    using Clock = std::chrono::steady_clock;
+    Clock::duration gatewayTime{}, bareTime{};
+    int run = 1000;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto gateway = std::make_unique<Gateway>(w, 64 << 10, run++);
+        state.ResumeTiming();
+        for (size_t turn = 0; turn < order.size(); turn += kTurn) {
+            auto end = std::min(order.size(), turn + kTurn);
+            auto gatewayTurn = [&] {
+                auto start = Clock::now();
+                for (size_t i = turn; i < end; ++i) {
+                    auto data = throughGateway ? gateway->read(order[i] * kReadSize) : readThroughDownloader(order[i] * kReadSize);
+                    if (!data || !looksRight(*data, order[i] * kReadSize))
+                        return false;
+                }
+                gatewayTime += Clock::now() - start;
+                return true;
+            };
+            auto bareTurn = [&] {
+                auto start = Clock::now();
+                for (size_t i = turn; i < end; ++i)
+                    if (!bare.read(order[i] * kReadSize))
+                        return false;
+                bareTime += Clock::now() - start;
+                return true;
+            };
+            bool gatewayFirst = (turn / kTurn) % 2 == 0;
+            bool ok = gatewayFirst ? gatewayTurn() && bareTurn() : bareTurn() && gatewayTurn();
+            if (!ok) {
+                state.SkipWithError("a read failed or returned wrong bytes");
+                return;
+            }
+        }
+        state.PauseTiming();
+        gateway.reset();
+        state.ResumeTiming();
+    }
+    const double bytes = static_cast<double>(state.iterations() * kFileSize);
+    const double gatewaySeconds = std::chrono::duration<double>(gatewayTime).count();
+    const double bareSeconds = std::chrono::duration<double>(bareTime).count();
+    state.counters["gateway_MBps"] = bytes / gatewaySeconds / 1e6;
+    state.counters["bare_MBps"] = bytes / bareSeconds / 1e6;
+    state.counters["gateway/bare"] = bareSeconds / gatewaySeconds;
+    if (throughGateway)
+        gSideBySideRatios[sequential ? "sequential" : "random"] = bareSeconds / gatewaySeconds;
+    state.SetItemsProcessed(state.iterations() * kReadCount * 2);
+    state.SetBytesProcessed(state.iterations() * kFileSize * 2);
+}
+
+void GatewayBesideBareCurlRandomReads(benchmark::State& state) { GatewayBesideBareCurl(state, false); }
+void GatewayBesideBareCurlSequentialReads(benchmark::State& state) { GatewayBesideBareCurl(state, true); }
+// The client's ranged download alone beside the bare handle: the share of the gap that is the client's.
+void ChunkDownloaderBesideBareCurlRandomReads(benchmark::State& state) { GatewayBesideBareCurl(state, false, false); }
+
 // The same reads once every unit is held: what the chunk storage path costs by itself.
 void GatewayRandomReadsFromChunkStorage(benchmark::State& state)
 {
@@ -257,15 +374,27 @@ void LocalDiskSequentialReads(benchmark::State& state)
 BENCHMARK(GatewayRandomReadsFromCloud)->ArgName("chunk")->Arg(64 << 10)->Arg(1 << 20)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ChunkDownloaderRandomReads)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(CurlEasyRandomReads)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(GatewayBesideBareCurlRandomReads)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(GatewayBesideBareCurlSequentialReads)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ChunkDownloaderBesideBareCurlRandomReads)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(GatewayRandomReadsFromChunkStorage)->ArgName("chunk")->Arg(1 << 20)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(LocalDiskSequentialReads)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 }
 
 int main(int argc, char** argv)
 {
-    return runWithRatios(argc, argv,
-                         {{"GatewayRandomReadsFromCloud/chunk:65536/iterations:3/real_time", "LocalDiskSequentialReads/min_time:2.000/real_time"},
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatios({{"GatewayRandomReadsFromCloud/chunk:65536/iterations:3/real_time", "LocalDiskSequentialReads/min_time:2.000/real_time"},
                           {"GatewayRandomReadsFromCloud/chunk:1048576/iterations:3/real_time", "LocalDiskSequentialReads/min_time:2.000/real_time"},
                           {"GatewayRandomReadsFromCloud/chunk:65536/iterations:3/real_time", "ChunkDownloaderRandomReads/iterations:3/real_time"},
                           {"ChunkDownloaderRandomReads/iterations:3/real_time", "CurlEasyRandomReads/iterations:3/real_time"}});
+    std::printf("\nGateway throughput / bare libcurl handle throughput, 64 KiB reads side by side (1.0 = as fast):\n");
+    for (const auto& [order, ratio] : gSideBySideRatios)
+        std::printf("  %-10s %.2f (target: at least %.1f)\n", order.c_str(), ratio, order == "random" ? 0.8 : 0.9);
+    benchmark::Shutdown();
+    return 0;
 }

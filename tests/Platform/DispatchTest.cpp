@@ -95,6 +95,87 @@ TEST(DispatchQueue, ConcurrentQueueRunsInParallelAndBarrierRunsAlone)
 }
 
 namespace {
+// A meeting point for `count` tasks: each arrives and waits (bounded) until all have arrived. The count
+// of arrivals only grows, so a task that wakes late still sees that the others came.
+class Rendezvous {
+public:
+    explicit Rendezvous(int count) : m_count(count) {}
+    // True when all arrived within the time-out.
+    bool arriveAndWait(std::chrono::milliseconds timeout)
+    {
+        std::unique_lock lock(m_mutex);
+        ++m_arrived;
+        m_changed.notify_all();
+        return m_changed.wait_for(lock, timeout, [&] { return m_arrived >= m_count; });
+    }
+
+private:
+    const int m_count;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_arrived = 0;
+};
+}  // namespace
+
+// A concurrent queue with room gives every waiting task a thread of its own, however close together the
+// tasks come and from however many threads: tasks that wait for each other all run. (A queue that
+// counted a woken-but-not-yet-running worker as idle, or whose one wake-up per task could reach a thread
+// that did not take the task, would leave a task behind one that waits for it.)
+TEST(DispatchQueue, EveryTaskGetsAThreadWhileTheQueueHasRoomHoweverTasksArrive)
+{
+    struct Shape {
+        const char* name;
+        unsigned width;
+        int tasks;      // that wait for each other
+        int producers;  // threads that queue them, at the same moment
+        bool warmIdle;  // a worker has just gone idle when they arrive
+    };
+    const Shape shapes[] = {
+        {"two tasks on one idle worker", 2, 2, 1, true},
+        {"four tasks on one idle worker", 4, 4, 1, true},
+        {"four tasks from four threads", 4, 4, 4, true},
+        {"eight tasks from eight threads, cold queue", 8, 8, 8, false},
+    };
+    constexpr int kRounds = 150;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        for (int round = 0; round < kRounds && std::chrono::steady_clock::now() < deadline; ++round) {
+            auto queue = DispatchQueue::createConcurrent("com.orvane.test.room", shape.width);
+            if (shape.warmIdle) {
+                DispatchSemaphore warmed(0);
+                queue->async([&] { warmed.signal(); });
+                ASSERT_TRUE(warmed.wait(5s));
+            }
+            Rendezvous meeting(shape.tasks);
+            std::atomic<int> met{0};
+            DispatchSemaphore finished(0);
+            auto task = [&] {
+                if (meeting.arriveAndWait(3000ms))
+                    ++met;
+                finished.signal();
+            };
+            std::vector<std::thread> producers;
+            std::atomic<bool> go{false};
+            const int perProducer = shape.tasks / shape.producers;
+            for (int p = 0; p < shape.producers; ++p)
+                producers.emplace_back([&] {
+                    while (!go.load())
+                        std::this_thread::yield();
+                    for (int i = 0; i < perProducer; ++i)
+                        queue->async(task);
+                });
+            go = true;
+            for (auto& producer : producers)
+                producer.join();
+            for (int i = 0; i < shape.tasks; ++i)
+                ASSERT_TRUE(finished.wait(10s));
+            ASSERT_EQ(met.load(), shape.tasks) << "round " << round;
+        }
+    }
+}
+
+namespace {
 // Returns once the timer service has fired everything due within `delay` from now: it fires callbacks in
 // deadline order on one thread, so a marker due after them comes after them.
 void waitUntilTimerServicePasses(std::chrono::milliseconds delay)

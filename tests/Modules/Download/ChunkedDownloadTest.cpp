@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "DownloadTestSupport.h"
 #include "Modules/Download/Internal/Coordinators/ChunkedDownloadCoordinator.h"
 #include "Platform/Dispatch/DispatchQueue.h"
@@ -187,4 +189,122 @@ TEST_F(ChunkedDownloadTest, HostCallbacksRunWithoutTheCoordinatorsLockSoTheyMayC
     EXPECT_EQ(**result, file.substr(0, 10));
     EXPECT_EQ(factoryCalls.load(), 1);
     reentrant->invalidate("/doc.bin", std::nullopt);
+}
+
+namespace {
+
+// Serves the file on the calling thread, before returning, but only once `parallel` requests have been in
+// flight at the same time (a bounded wait; a request left alone fails): shows whether a read's runs are
+// fetched at once. Meeting the others is remembered per request, so one that wakes after the others
+// already went on still counts as having met them.
+class GatedChunkDownloader : public ChunkDownloader {
+public:
+    explicit GatedChunkDownloader(std::string file) : m_file(std::move(file)) {}
+    void download(const std::string&, const std::string&, std::int64_t offset, std::int64_t size,
+                  std::function<void(Expected<std::string>)> completion) override
+    {
+        bool together = false;
+        {
+            std::unique_lock lock(m_mutex);
+            const auto meetingsBefore = m_meetings;
+            if (++m_inFlight >= m_parallel) {
+                ++m_meetings;
+                m_changed.notify_all();
+            }
+            together = m_changed.wait_for(lock, m_patience, [&] { return m_meetings != meetingsBefore; });
+        }
+        if (together)
+            completion(m_file.substr(static_cast<size_t>(offset), static_cast<size_t>(size)));
+        else
+            completion(makeUnexpected(Error::make("com.orvane.test", 1, "request was alone")));
+        std::lock_guard lock(m_mutex);
+        --m_inFlight;
+    }
+    // How many requests must be in flight together, and how long one waits for the others.
+    void requireParallel(int count, std::chrono::milliseconds patience)
+    {
+        std::lock_guard lock(m_mutex);
+        m_parallel = count;
+        m_patience = patience;
+    }
+
+private:
+    std::string m_file;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_inFlight = 0;
+    std::uint64_t m_meetings = 0;  // times `parallel` requests were in flight together
+    int m_parallel = 1;
+    std::chrono::milliseconds m_patience{30000};
+};
+
+}  // namespace
+
+TEST_F(ChunkedDownloadTest, CompletesWithoutHandOffWhenTheDownloaderAnswersOnTheCallingThread)
+{
+    // The fake downloader answers before it returns: the read completes on this thread, inside the call.
+    std::optional<std::thread::id> completedOn;
+    coordinator->downloadChunk("/doc.bin", "entry-1", 1000, 70'000, Attributes(fileSize, {}),
+                               [&](Expected<std::string> result) {
+                                   EXPECT_EQ(result, file.substr(1000, 70'000));
+                                   completedOn = std::this_thread::get_id();
+                               });
+    EXPECT_EQ(completedOn, std::this_thread::get_id());
+    // So does a read the storage holds entirely.
+    completedOn.reset();
+    coordinator->downloadChunk("/doc.bin", "entry-1", 10, 100, Attributes(fileSize, {}),
+                               [&](Expected<std::string> result) {
+                                   EXPECT_EQ(result, file.substr(10, 100));
+                                   completedOn = std::this_thread::get_id();
+                               });
+    EXPECT_EQ(completedOn, std::this_thread::get_id());
+    EXPECT_EQ(downloader->takeRequests().size(), 1u);
+
+    // An offset past the end still fails on the utility queue, after the call returned.
+    Waiter<std::thread::id> rejected;
+    coordinator->downloadChunk("/doc.bin", "entry-1", fileSize, 1, Attributes(fileSize, {}),
+                               [&](Expected<std::string> result) {
+                                   EXPECT_FALSE(result);
+                                   rejected.set(std::this_thread::get_id());
+                               });
+    auto thread = rejected.wait();
+    ASSERT_TRUE(thread);
+    EXPECT_NE(*thread, std::this_thread::get_id());
+}
+
+TEST_F(ChunkedDownloadTest, RunsAreFetchedAtOnceEvenWhenTheDownloaderBlocksItsCaller)
+{
+    auto gated = std::make_shared<GatedChunkDownloader>(file);
+    auto blocking = ChunkedDownloadCoordinator::create(
+        kUnit, std::make_shared<FixedChunkSize>(kUnit),
+        [this](const ChunkedDownloadInfo& info) {
+            auto storage = std::make_shared<MergingChunkStorage>(
+                engine, DispatchQueue::createSerial("com.orvane.test.chunks.gated." + info.id), logger);
+            storages.push_back(storage);
+            return storage;
+        },
+        gated, logger, metrics, [this] { return "record-" + std::to_string(++ids); });
+    auto read = [&](std::int64_t offset, std::int64_t size) {
+        Waiter<Expected<std::string>> done;
+        blocking->downloadChunk("/doc.bin", "entry-1", offset, size, Attributes(fileSize, {}),
+                                [&](Expected<std::string> result) { done.set(std::move(result)); });
+        auto result = done.wait(std::chrono::seconds(60));
+        return result ? *result : makeUnexpected(Error::make("test", -1, "timed out"));
+    };
+    ASSERT_TRUE(read(0, 1));
+    ASSERT_TRUE(read(3 * kUnit, 1));
+
+    // Units 0 and 3 are held: the runs 1..2 and 4..4 must be in flight together to be answered.
+    gated->requireParallel(2, std::chrono::seconds(30));
+    auto whole = read(0, 5 * kUnit);
+    ASSERT_TRUE(whole) << whole.error().description();
+    EXPECT_EQ(*whole, file.substr(0, 5 * kUnit));
+
+    // A failed run still fails the read, wherever its request ran.
+    gated->requireParallel(3, std::chrono::milliseconds(200));
+    auto alone = read(4 * kUnit + 10, 10);
+    EXPECT_TRUE(alone);  // held since the read above
+    auto missing = read(5 * kUnit, 10);
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().message, "request was alone");
 }

@@ -172,6 +172,12 @@ TEST(BaseRequest, PathHeaderIsLowerCasedComposedAndEscaped)
     // "A" followed by a combining diaeresis composes into one letter.
     EXPECT_EQ(BaseRequest::pathHeaderValue("/Shared/A\xCC\x88 b.txt"), "/shared/\xC3\xA4%20b.txt");
     EXPECT_EQ(BaseRequest::pathHeaderValue("/A#[1]%"), "/a#[1]%25");
+    // A plain-ASCII path (taken without the Unicode library) is written as when it is part of a longer
+    // path that needs the library: every ASCII character, and one that is not ASCII after them.
+    std::string ascii;
+    for (int c = 1; c < 128; ++c)
+        ascii += static_cast<char>(c);
+    EXPECT_EQ(BaseRequest::pathHeaderValue(ascii + "\xC3\xA9"), BaseRequest::pathHeaderValue(ascii) + "\xC3\xA9");
 }
 
 TEST(URLRequest, RangeHeaderCoversExactlyTheAskedBytes)

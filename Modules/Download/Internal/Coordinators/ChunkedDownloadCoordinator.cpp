@@ -1,10 +1,11 @@
 #include "Modules/Download/Internal/Coordinators/ChunkedDownloadCoordinator.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 
 #include "Common/Logger/Logger.h"
-#include "Platform/Dispatch/DispatchGroup.h"
+#include "Platform/Dispatch/DispatchQueue.h"
 
 namespace download {
 
@@ -42,7 +43,11 @@ struct ChunkedDownloadCoordinator::ReadState {
     std::vector<FileChunk> stored;
     Completion completion;
     ActionScope downloadMissing;
-    std::shared_ptr<DispatchGroup> group = DispatchGroup::create();
+    // Like a dispatch group: every chunk request holds one count until it has ended, and downloadChunk
+    // holds one while it starts them. Whoever drops the last count runs the final step: downloadChunk
+    // itself on the calling thread when every request already ended there (a downloader that answers
+    // before returning), else the utility queue.
+    std::atomic<std::int64_t> outstanding{1};
     // Guarded by mutex.
     std::mutex mutex;
     std::vector<Expected<FileChunk>> results;
@@ -156,43 +161,67 @@ void ChunkedDownloadCoordinator::downloadChunk(const std::string& path, const st
                     {{"path", path}, {"entryId", entryId}, {"numberOfChunks", static_cast<std::int64_t>(missing.size())}},
                     __FILE__, kFunction, __LINE__);
 
-    for (const auto& run : missing) {
-        state->group->enter();
+    // All runs are requested at once: every run but the last from the utility queue, the last on this
+    // thread, so that a downloader that answers before returning still fetches the runs in parallel.
+    for (size_t index = 0; index < missing.size(); ++index) {
+        const auto run = missing[index];
+        state->outstanding.fetch_add(1);
         DownloadAction action{DownloadAction::Kind::downloadChunk, record.info.id, path};
         action.chunks = {run};
         auto scope = std::make_shared<ActionScope>(metrics, action);
-        const auto byteOffset = run.lower * chunkSize;
-        const auto byteCount = run.count() * chunkSize;
-        // A complete answer holds the whole range, or everything up to the end of the file inside it.
-        const auto expectedLength = std::min(byteCount, std::max<std::int64_t>(0, fileSize - byteOffset));
-        m_chunksDownloader->download(
-            path, entryId, byteOffset, byteCount,
-            [self = shared_from_this(), state, run, scope, byteOffset, byteCount, expectedLength](Expected<std::string> data) {
-                auto* metrics = self->m_metricsAggregator.get();
-                if (data && static_cast<std::int64_t>(data->size()) != expectedLength)
-                    data = makeUnexpected(ChunkedDownloadError::make(ChunkedDownloadError::chunkLengthMismatch));
-                {
-                    std::lock_guard lock(state->mutex);
-                    if (data) {
-                        state->results.push_back(FileChunk{run, std::move(*data)});
-                        scope->collect(ActionStatus::success());
-                    } else {
-                        self->m_logger->warning("Failed downloading chunk",
-                                                {{"path", state->path},
-                                                 {"entryId", state->entryId},
-                                                 {"offset", byteOffset},
-                                                 {"size", byteCount},
-                                                 {"error", errorMessage(data.error())}},
-                                                __FILE__, kFunction, __LINE__);
-                        state->results.push_back(makeUnexpected(data.error()));
-                        scope->collect(ActionStatus::failure(data.error()));
-                        reportEvent(metrics, {DownloadEvent::Kind::chunkDownloadFailed, data.error()});
-                    }
-                }
-                state->group->leave();
-            });
+        auto request = [self = shared_from_this(), state, run, scope, chunkSize, fileSize] {
+            self->requestRun(state, run, scope, chunkSize, fileSize);
+        };
+        if (index + 1 < missing.size())
+            utilityQueue()->async(std::move(request));
+        else
+            request();
     }
-    state->group->notify(utilityQueue(), [self = shared_from_this(), state] { self->finish(state); });
+    if (state->outstanding.fetch_sub(1) == 1)
+        finish(state);
+}
+
+void ChunkedDownloadCoordinator::requestRun(const std::shared_ptr<ReadState>& state, ChunkRange run,
+                                            const std::shared_ptr<ActionScope>& scope, std::int64_t chunkSize,
+                                            std::int64_t fileSize)
+{
+    const auto byteOffset = run.lower * chunkSize;
+    const auto byteCount = run.count() * chunkSize;
+    // A complete answer holds the whole range, or everything up to the end of the file inside it.
+    const auto expectedLength = std::min(byteCount, std::max<std::int64_t>(0, fileSize - byteOffset));
+    m_chunksDownloader->download(
+        state->path, state->entryId, byteOffset, byteCount,
+        [self = shared_from_this(), state, run, scope, byteOffset, byteCount, expectedLength](Expected<std::string> data) {
+            auto* metrics = self->m_metricsAggregator.get();
+            if (data && static_cast<std::int64_t>(data->size()) != expectedLength)
+                data = makeUnexpected(ChunkedDownloadError::make(ChunkedDownloadError::chunkLengthMismatch));
+            {
+                std::lock_guard lock(state->mutex);
+                if (data) {
+                    state->results.push_back(FileChunk{run, std::move(*data)});
+                    scope->collect(ActionStatus::success());
+                } else {
+                    self->m_logger->warning("Failed downloading chunk",
+                                            {{"path", state->path},
+                                             {"entryId", state->entryId},
+                                             {"offset", byteOffset},
+                                             {"size", byteCount},
+                                             {"error", errorMessage(data.error())}},
+                                            __FILE__, kFunction, __LINE__);
+                    state->results.push_back(makeUnexpected(data.error()));
+                    scope->collect(ActionStatus::failure(data.error()));
+                    reportEvent(metrics, {DownloadEvent::Kind::chunkDownloadFailed, data.error()});
+                }
+            }
+            // The last request to end after downloadChunk let go runs the final step on the utility queue
+            // (at once when it already runs there).
+            if (state->outstanding.fetch_sub(1) != 1)
+                return;
+            if (utilityQueue()->isCurrent())
+                self->finish(state);
+            else
+                utilityQueue()->async([self, state] { self->finish(state); });
+        });
 }
 
 void ChunkedDownloadCoordinator::finish(const std::shared_ptr<ReadState>& state)
@@ -266,6 +295,12 @@ void ChunkedDownloadCoordinator::finish(const std::shared_ptr<ReadState>& state)
         return;
     }
     const auto end = std::min(total, start + state->size);
+    if (all.size() == 1 && start == 0 && end == total) {
+        // The one chunk is the answer (a read of whole units): hand its bytes over as they are.
+        state->completion(std::move(all.front().data));
+        mergeScope.collect(ActionStatus::success());
+        return;
+    }
     std::string answer;
     answer.reserve(static_cast<size_t>(end - start));
     std::int64_t position = 0;

@@ -15,7 +15,8 @@
 
 namespace download {
 
-// Thread-safe: all methods. m_mutex guards m_chunksDownloadInfo; completions run on a background queue.
+// Thread-safe: all methods. m_mutex guards m_chunksDownloadInfo. Completions run where the last chunk
+// request ended: the calling thread (no hand-off when the downloader answers on it) or the utility queue.
 class ChunkedDownloadCoordinator : public std::enable_shared_from_this<ChunkedDownloadCoordinator> {
 public:
     using StorageFactory = std::function<std::shared_ptr<ChunksStorage>(const ChunkedDownloadInfo&)>;
@@ -29,7 +30,8 @@ public:
                                                               std::shared_ptr<MetricsAggregator> metricsAggregator,
                                                               std::function<std::string()> identifierGenerator);
 
-    // Completion called exactly once, on a background queue.
+    // Completion called exactly once: on the calling thread before this returns when the units are held
+    // or every chunk request ended before the downloader returned, else on the utility queue.
     void downloadChunk(const std::string& path, const std::string& entryId, std::int64_t offset, std::int64_t size,
                        const Attributes& attributes, Completion completion);
     // Drops the records of the path (one entry id, or all) and has their storages discard what they hold.
@@ -47,6 +49,10 @@ private:
     // factory are called without m_mutex; a record another thread made meanwhile wins.
     Record infoAndStorage(const std::string& path, const std::string& entryId, const Attributes& attributes);
     std::optional<Record> findRecordLocked(const std::string& path, const std::string& entryId);
+    // Fetches one run of missing units for the read and records its outcome.
+    void requestRun(const std::shared_ptr<ReadState>& state, ChunkRange run, const std::shared_ptr<ActionScope>& scope,
+                    std::int64_t chunkSize, std::int64_t fileSize);
+    // Stores what was fetched, then completes the read.
     void finish(const std::shared_ptr<ReadState>& state);
 
     // Set once in create().

@@ -14,7 +14,10 @@ MergingChunkStorage::MergingChunkStorage(std::shared_ptr<MergingChunkStorageEngi
 
 void MergingChunkStorage::store(const std::vector<FileChunk>& chunks, const ChunkedDownloadInfo& info)
 {
-    m_syncQueue->async([self = shared_from_this(), chunks, info] { self->storeOnQueue(chunks, info); });
+    // Runs on the queue like every other piece of work, but now: on the calling thread when the queue
+    // is idle (the usual case), which spares copying the bytes and waking the queue's thread, and keeps
+    // the next read from waiting for that thread. A busy queue is waited for, as a read waits for it.
+    m_syncQueue->sync([&] { storeOnQueue(chunks, info); });
 }
 
 std::vector<FileChunk> MergingChunkStorage::read(ChunkRange range, const ChunkedDownloadInfo& info)
@@ -101,13 +104,23 @@ void MergingChunkStorage::storeOnQueue(const std::vector<FileChunk>& chunks, con
                 runs.push_back({unit, unit});
         }
         for (const auto& run : runs) {
-            auto part = chunk.subchunk(run, info.chunkSize);
-            if (!part)
-                continue;  // the run starts beyond the end of this chunk's data: nothing to keep
+            // A run that is the whole chunk (the usual store of a fetched run) is stored from the chunk's
+            // own bytes; any other run is cut out of them.
+            std::optional<FileChunk> part;
+            const std::string* data = &chunk.data;
+            const bool wholeChunk = run.lower == chunk.range.lower && run.upper == chunk.range.upper &&
+                                    !chunk.data.empty() &&
+                                    static_cast<std::int64_t>(chunk.data.size()) <= run.count() * info.chunkSize;
+            if (!wholeChunk) {
+                part = chunk.subchunk(run, info.chunkSize);
+                if (!part)
+                    continue;  // the run starts beyond the end of this chunk's data: nothing to keep
+                data = &part->data;
+            }
             // A part shorter than the run holds only the units it really covers.
-            auto coveredUnits = (static_cast<std::int64_t>(part->data.size()) + info.chunkSize - 1) / info.chunkSize;
+            auto coveredUnits = (static_cast<std::int64_t>(data->size()) + info.chunkSize - 1) / info.chunkSize;
             ChunkRange stored{run.lower, std::min(run.upper, run.lower + coveredUnits - 1)};
-            if (auto result = storeRunOnQueue(stored, part->data, info); !result)
+            if (auto result = storeRunOnQueue(stored, *data, info); !result)
                 m_logger->error("Failed storing chunks", asLoggingParams(result.error()), __FILE__,
                                 "store(chunks:forInfo:)", __LINE__);
         }

@@ -1,6 +1,7 @@
 // A chunk storage that keeps fetched units as sorted, merged runs and hands their bytes to a host engine
-// that decides where they live. All work runs on the serial queue the host gives it: stores,
-// invalidations and updates are queued and return at once; a read waits for its turn.
+// that decides where they live. All work runs on the serial queue the host gives it: invalidations and
+// updates are queued and return at once; reads and stores take their turn and return when done (on an
+// idle queue they run at once on the calling thread).
 #pragma once
 
 #include <memory>
@@ -28,8 +29,8 @@ public:
                                 const ChunkedDownloadInfo& currentInfo) = 0;
 };
 
-// Queue: the serial queue given at construction (all state lives there). read() must not be called
-// from that queue.
+// Queue: the serial queue given at construction (all state lives there). read() and store() must not
+// be called from that queue.
 class MergingChunkStorage : public ChunksStorage, public std::enable_shared_from_this<MergingChunkStorage> {
 public:
     MergingChunkStorage(std::shared_ptr<MergingChunkStorageEngine> engine, DispatchQueuePtr syncQueue,

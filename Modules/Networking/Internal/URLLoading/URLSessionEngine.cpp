@@ -1,6 +1,7 @@
 #include "Modules/Networking/Internal/URLLoading/URLSessionEngine.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <mutex>
@@ -9,12 +10,14 @@
 
 #include "Modules/Networking/Internal/URLLoading/URLError.h"
 #include "Platform/Dispatch/DispatchQueue.h"
+#include "Modules/Networking/Internal/URLLoading/RecentURLParts.h"
 #include "Platform/Network/URLParts.h"
 
 namespace {
 constexpr const char* kEngineLabel = "com.orvane.urlsession.engine";  // names the engine thread in error reports
 constexpr long kReceiveBufferSize = 512 * 1024;  // bytes per write callback; large ranges move in few calls
 constexpr int kIdlePollMilliseconds = 1000;      // upper bound of one wait; wake-ups cut it short
+constexpr size_t kMaximumIdleHandles = 16;        // kept for transfers on callers' threads, with their connections
 
 void ensureCurlInitialised()
 {
@@ -22,6 +25,24 @@ void ensureCurlInitialised()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// The length of the one byte range the request asks for ("Range: bytes=first-last"), or 0: room the
+// body of a ranged answer can be given at once, sized by our own request, never by the server's answer.
+size_t requestedRangeLength(const URLRequest& request)
+{
+    auto range = request.value("Range");
+    if (!range || !range->starts_with("bytes="))
+        return 0;
+    std::uint64_t first = 0, last = 0;
+    const char* begin = range->data() + 6;
+    const char* end = range->data() + range->size();
+    auto [dash, firstError] = std::from_chars(begin, end, first);
+    if (firstError != std::errc() || dash == end || *dash != '-')
+        return 0;
+    auto [stop, lastError] = std::from_chars(dash + 1, end, last);
+    if (lastError != std::errc() || stop != end || last < first || last - first >= (std::uint64_t{1} << 30))
+        return 0;
+    return static_cast<size_t>(last - first + 1);
+}
 }
 
 // Everything one running transfer needs on the engine thread.
@@ -30,6 +51,7 @@ struct TransferState {
     URLSessionEngine* engine = nullptr;
     std::shared_ptr<URLSessionDelegate> delegate;
     CURL* easy = nullptr;
+    bool ownsEasy = true;  // false: the handle goes back to the engine's idle handles
     curl_slist* headers = nullptr;
     curl_slist* proxyHeaders = nullptr;
     std::FILE* uploadFile = nullptr;
@@ -50,7 +72,7 @@ struct TransferState {
 
     ~TransferState()
     {
-        if (easy)
+        if (easy && ownsEasy)
             curl_easy_cleanup(easy);
         curl_slist_free_all(headers);
         curl_slist_free_all(proxyHeaders);
@@ -178,6 +200,8 @@ URLSessionEngine::URLSessionEngine(URLSessionConfiguration configuration, std::s
 URLSessionEngine::~URLSessionEngine()
 {
     m_transfers.clear();
+    for (void* handle : m_idleHandles)
+        curl_easy_cleanup(static_cast<CURL*>(handle));
     curl_multi_cleanup(static_cast<CURLM*>(m_multi));
 }
 
@@ -264,16 +288,78 @@ void URLSessionEngine::run()
 
 void URLSessionEngine::startTransfer(const URLSessionTaskPtr& task)
 {
-    if (task->state() == URLSessionTask::State::canceling) {  // cancelled before it started
-        completeTask(task, std::nullopt, URLError::make(URLError::cancelled, "cancelled"));
+    auto state = makeTransfer(task, nullptr);
+    if (!state)
+        return;
+    void* key = state->easy;
+    m_transfers.emplace(key, std::move(state));
+    curl_multi_add_handle(static_cast<CURLM*>(m_multi), key);
+}
+
+void URLSessionEngine::performOnCallingThread(const URLSessionTaskPtr& task)
+{
+    bool refused = false;
+    {
+        std::lock_guard lock(m_mutex);
+        refused = m_invalidated;
+    }
+    if (refused) {
+        completeTask(task, std::nullopt, URLError::make(URLError::cancelled, "session was invalidated"));
         return;
     }
+    void* handle = takeIdleHandle();
+    auto state = makeTransfer(task, handle);
+    if (!state) {
+        recycleHandle(handle);
+        return;
+    }
+    CURLcode code = curl_easy_perform(state->easy);
+    endTransfer(std::move(state), code);
+}
+
+void* URLSessionEngine::takeIdleHandle()
+{
+    {
+        std::lock_guard lock(m_idleMutex);
+        if (!m_idleHandles.empty()) {
+            void* handle = m_idleHandles.back();
+            m_idleHandles.pop_back();
+            return handle;
+        }
+    }
+    return curl_easy_init();
+}
+
+void URLSessionEngine::recycleHandle(void* handle)
+{
+    if (!handle)
+        return;
+    // Forgets every option (and so every pointer into the finished transfer's state) but keeps the
+    // handle's live connections for the next request.
+    curl_easy_reset(static_cast<CURL*>(handle));
+    {
+        std::lock_guard lock(m_idleMutex);
+        if (m_idleHandles.size() < kMaximumIdleHandles) {
+            m_idleHandles.push_back(handle);
+            return;
+        }
+    }
+    curl_easy_cleanup(static_cast<CURL*>(handle));
+}
+
+std::unique_ptr<TransferState> URLSessionEngine::makeTransfer(const URLSessionTaskPtr& task, void* handle)
+{
+    if (task->state() == URLSessionTask::State::canceling) {  // cancelled before it started
+        completeTask(task, std::nullopt, URLError::make(URLError::cancelled, "cancelled"));
+        return nullptr;
+    }
     const URLRequest& request = task->originalRequest();
-    auto parts = URLParts::parse(request.url);
+    thread_local RecentURLParts recent;
+    std::optional<URLParts> parts = recent.parse(request.url);  // a copy: the delegate may run requests
     if (!parts || (parts->scheme != "http" && parts->scheme != "https")) {
         completeTask(task, std::nullopt,
                      URLError::make(parts ? URLError::unsupportedURL : URLError::badURL, "unsupported URL"));
-        return;
+        return nullptr;
     }
 
     auto state = std::make_unique<TransferState>();
@@ -283,6 +369,8 @@ void URLSessionEngine::startTransfer(const URLSessionTaskPtr& task)
     state->delegate = m_delegate;
     state->url = request.url;
     state->idleTimeout = request.timeoutInterval;
+    if (task->m_completion)
+        state->body.reserve(std::min(state->maximumBodySize, requestedRangeLength(request)));
 
     if (parts->scheme == "https" && m_delegate) {
         std::optional<ChallengeDisposition> disposition;
@@ -294,7 +382,7 @@ void URLSessionEngine::startTransfer(const URLSessionTaskPtr& task)
                                         });
         if (disposition == ChallengeDisposition::cancelAuthenticationChallenge) {
             completeTask(task, std::nullopt, URLError::make(URLError::cancelled, "server trust refused"));
-            return;
+            return nullptr;
         }
         if (disposition == ChallengeDisposition::useCredential && credential && !credential->trustedHostName.empty() &&
             credential->trustedHostName != parts->host) {
@@ -303,7 +391,7 @@ void URLSessionEngine::startTransfer(const URLSessionTaskPtr& task)
             auto renamed = URLParts::replacingHost(request.url, credential->trustedHostName);
             if (!renamed) {
                 completeTask(task, std::nullopt, URLError::make(URLError::badURL, "unsupported URL"));
-                return;
+                return nullptr;
             }
             state->url = *renamed;
             std::string port = std::to_string(parts->effectivePort());
@@ -315,13 +403,17 @@ void URLSessionEngine::startTransfer(const URLSessionTaskPtr& task)
         }
     }
 
-    CURL* easy = curl_easy_init();
+    CURL* easy = handle ? static_cast<CURL*>(handle) : curl_easy_init();
     state->easy = easy;
+    state->ownsEasy = handle == nullptr;
     curl_easy_setopt(easy, CURLOPT_URL, state->url.c_str());
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferSize);
+    // A handle kept between requests on callers' threads keeps libcurl's default receive buffer: a size
+    // set anew after each reset would have libcurl free and allocate the large buffer per request.
+    if (state->ownsEasy)
+        curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferSize);
     curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
     curl_easy_setopt(easy, CURLOPT_TCP_NODELAY, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -360,7 +452,7 @@ void URLSessionEngine::startTransfer(const URLSessionTaskPtr& task)
         if (!state->uploadFile) {
             completeTask(task, std::nullopt,
                          URLError::make(URLError::fileDoesNotExist, "cannot open upload file"));
-            return;
+            return nullptr;
         }
         std::error_code error;
         auto size = std::filesystem::file_size(task->m_uploadFile, error);
@@ -415,9 +507,7 @@ void URLSessionEngine::startTransfer(const URLSessionTaskPtr& task)
         curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, proxy->password->c_str());
     }
 
-    void* key = easy;
-    m_transfers.emplace(key, std::move(state));
-    curl_multi_add_handle(static_cast<CURLM*>(m_multi), easy);
+    return state;
 }
 
 void URLSessionEngine::finishTransfer(void* easy, int curlCode)
@@ -428,6 +518,12 @@ void URLSessionEngine::finishTransfer(void* easy, int curlCode)
     std::unique_ptr<TransferState> state = std::move(found->second);
     m_transfers.erase(found);
     curl_multi_remove_handle(static_cast<CURLM*>(m_multi), static_cast<CURL*>(easy));
+    endTransfer(std::move(state), curlCode);
+}
+
+void URLSessionEngine::endTransfer(std::unique_ptr<TransferState> state, int curlCode)
+{
+    CURL* easy = state->easy;
 
     bool cancelled = false;
     {
@@ -437,7 +533,7 @@ void URLSessionEngine::finishTransfer(void* easy, int curlCode)
     std::optional<Error> error;
     if (curlCode != CURLE_OK) {
         long osErrno = 0;
-        curl_easy_getinfo(static_cast<CURL*>(easy), CURLINFO_OS_ERRNO, &osErrno);
+        curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &osErrno);
         int code = URLError::codeForCurlResult(curlCode, osErrno);
         if (curlCode == CURLE_ABORTED_BY_CALLBACK)
             code = state->timedOut && !cancelled ? URLError::timedOut : URLError::cancelled;
@@ -455,7 +551,7 @@ void URLSessionEngine::finishTransfer(void* easy, int curlCode)
         if (!state->headersComplete)
             state->publishResponse();
         long connects = 0;
-        curl_easy_getinfo(static_cast<CURL*>(easy), CURLINFO_NUM_CONNECTS, &connects);
+        curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &connects);
         if (state->credential && state->credential->evaluated && connects > 0)
             state->credential->evaluated(true);
     }
@@ -463,6 +559,8 @@ void URLSessionEngine::finishTransfer(void* easy, int curlCode)
     if (!error)
         body = std::move(state->body);
     URLSessionTaskPtr task = state->task;
+    if (!state->ownsEasy)
+        recycleHandle(easy);  // before the completion, which may start the next request
     state.reset();
     completeTask(task, std::move(body), std::move(error));
 }
@@ -508,6 +606,30 @@ void URLSessionTask::resume()
     }
     if (auto engine = m_engine.lock())
         engine->enqueue(shared_from_this());
+}
+
+void URLSessionTask::resumeOnCallingThread()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_state != State::suspended)
+            return;
+        m_state = State::running;
+    }
+    if (auto engine = m_engine.lock()) {
+        engine->performOnCallingThread(shared_from_this());
+        return;
+    }
+    // The session is gone: the caller still hears of the task before this returns.
+    DataCompletion completion;
+    {
+        std::lock_guard lock(m_mutex);
+        m_state = State::completed;
+        completion = std::move(m_completion);
+        m_completion = nullptr;
+    }
+    if (completion)
+        completion(std::nullopt, nullptr, URLError::make(URLError::cancelled, "session was invalidated"));
 }
 
 void URLSessionTask::cancel()

@@ -35,6 +35,11 @@ public:
 
     // Starts the transfer; a second call does nothing.
     void resume();
+    // Runs the transfer on the calling thread instead of the session's, over a connection the session
+    // keeps alive between such transfers, and returns once it has been reported (completion handler or
+    // delegate, on this thread). cancel() from another thread ends it within about a second even when
+    // no byte moves. Does nothing when the task is not suspended.
+    void resumeOnCallingThread();
     // Stops the transfer; it completes with URLError cancelled (-999) unless it already completed.
     void cancel();
 

@@ -190,21 +190,42 @@ BackendCallbacks::Failure Backend::reportingFailure(const std::weak_ptr<Backend>
 URLSessionTaskPtr Backend::download(RequestPtr request, std::uint64_t offset, std::uint64_t size,
                                     BackendCallbacks::MetadataSuccess success, BackendCallbacks::Failure failure)
 {
+    return rangedDownload(std::move(request), offset, size, std::move(success), std::move(failure), Thread::session);
+}
+
+URLSessionTaskPtr Backend::downloadOnCallingThread(RequestPtr request, std::uint64_t offset, std::uint64_t size,
+                                                   BackendCallbacks::MetadataSuccess success,
+                                                   BackendCallbacks::Failure failure)
+{
+    return rangedDownload(std::move(request), offset, size, std::move(success), std::move(failure), Thread::caller);
+}
+
+URLSessionTaskPtr Backend::rangedDownload(RequestPtr request, std::uint64_t offset, std::uint64_t size,
+                                          BackendCallbacks::MetadataSuccess success, BackendCallbacks::Failure failure,
+                                          Thread thread)
+{
     auto urlRequest = prepareAttempt(*request);
     if (!urlRequest) {
         failMalformed(*request, failure);
         return nullptr;
     }
     std::weak_ptr<Backend> weakSelf = weak_from_this();
-    auto task = m_downloader->download(
-        *urlRequest, offset, size,
-        [weakSelf, request, success, failure](Bytes data, ResponsePtr response) {
-            if (auto error = finishTransfer(weakSelf, *request, response))
-                failure(*error, response);
-            else
-                success(std::move(data), response);
-        },
-        reportingFailure(weakSelf, request, failure));
+    auto onSuccess = [weakSelf, request, success, failure](Bytes data, ResponsePtr response) {
+        if (auto error = finishTransfer(weakSelf, *request, response))
+            failure(*error, response);
+        else
+            success(std::move(data), response);
+    };
+    if (thread == Thread::caller) {
+        // Runs and reports before it returns.
+        auto task = m_downloader->downloadOnCallingThread(*urlRequest, offset, size, std::move(onSuccess),
+                                                          reportingFailure(weakSelf, request, failure));
+        if (!task)
+            failMalformed(*request, failure);
+        return task;
+    }
+    auto task = m_downloader->download(*urlRequest, offset, size, std::move(onSuccess),
+                                       reportingFailure(weakSelf, request, failure));
     if (!task) {
         // The range could not be expressed (size 0, or an end past 2^64 - 1).
         failMalformed(*request, failure);

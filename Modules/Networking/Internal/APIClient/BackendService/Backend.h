@@ -16,7 +16,8 @@
 // Thread-safe: all operations may be called from any thread once the chain is built (use() only while
 // the backend is built, before it is shared). Attempt preparation runs on the caller's thread (the
 // session's thread for retries); success and failure callbacks run on the global queue, except the
-// failures reported before an operation returns, which run on the caller's thread.
+// failures reported before an operation returns and everything of downloadOnCallingThread, which run on
+// the caller's thread.
 class Backend final : public ConfiguredBackendService, public std::enable_shared_from_this<Backend> {
 public:
     Backend(BackendConfigurationPtr configuration, std::shared_ptr<NetworkingContainer> networking,
@@ -39,6 +40,9 @@ public:
                                    BackendCallbacks::Failure failure) override;
     URLSessionTaskPtr download(RequestPtr request, std::uint64_t offset, std::uint64_t size,
                                BackendCallbacks::MetadataSuccess success, BackendCallbacks::Failure failure) override;
+    URLSessionTaskPtr downloadOnCallingThread(RequestPtr request, std::uint64_t offset, std::uint64_t size,
+                                              BackendCallbacks::MetadataSuccess success,
+                                              BackendCallbacks::Failure failure) override;
     URLSessionTaskPtr download(RequestPtr request, BackendCallbacks::DownloadProgress progress,
                                BackendCallbacks::DownloadSuccess success, BackendCallbacks::Failure failure) override;
     URLSessionTaskPtr upload(RequestPtr request, BackendCallbacks::UploadProgress progress,
@@ -47,6 +51,11 @@ public:
                                  BackendCallbacks::JSONSuccess success, BackendCallbacks::Failure failure) override;
 
 private:
+    enum class Thread { session, caller };
+    // The ranged download, run by the session's thread or on the caller's.
+    URLSessionTaskPtr rangedDownload(RequestPtr request, std::uint64_t offset, std::uint64_t size,
+                                     BackendCallbacks::MetadataSuccess success, BackendCallbacks::Failure failure,
+                                     Thread thread);
     // Steps 1, 2 and 4 of an attempt: new task identifier, middleware, URL request.
     std::optional<URLRequest> prepareAttempt(OVRequest& request);
     // Reports a request that could not be encoded, at once on the caller's thread.

@@ -42,6 +42,15 @@ public:
                                            BackendCallbacks::Failure failure) = 0;
     virtual URLSessionTaskPtr download(RequestPtr request, std::uint64_t offset, std::uint64_t size,
                                        BackendCallbacks::MetadataSuccess success, BackendCallbacks::Failure failure) = 0;
+    // The ranged download for a caller that waits for it anyway: an implementation may run the transfer
+    // on the calling thread and call success or failure there before returning, which spares the hand-
+    // offs between threads. The default is the ranged download above.
+    virtual URLSessionTaskPtr downloadOnCallingThread(RequestPtr request, std::uint64_t offset, std::uint64_t size,
+                                                      BackendCallbacks::MetadataSuccess success,
+                                                      BackendCallbacks::Failure failure)
+    {
+        return download(std::move(request), offset, size, std::move(success), std::move(failure));
+    }
     virtual URLSessionTaskPtr download(RequestPtr request, BackendCallbacks::DownloadProgress progress,
                                        BackendCallbacks::DownloadSuccess success, BackendCallbacks::Failure failure) = 0;
     virtual URLSessionTaskPtr upload(RequestPtr request, BackendCallbacks::UploadProgress progress,

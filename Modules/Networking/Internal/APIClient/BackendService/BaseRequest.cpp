@@ -1,5 +1,6 @@
 #include "Modules/Networking/Internal/APIClient/BackendService/BaseRequest.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string_view>
 
@@ -93,6 +94,25 @@ std::string BaseRequest::description() const
 
 std::string BaseRequest::pathHeaderValue(const std::string& cloudPath)
 {
+    static constexpr std::string_view kKept = "!#$&'()*+,-./:;=?@[]_~";
+    if (std::all_of(cloudPath.begin(), cloudPath.end(), [](char c) { return static_cast<unsigned char>(c) < 128; })) {
+        // Plain ASCII, as most paths are: lower case and composed already once ASCII letters are lowered,
+        // and only ASCII letters and digits are letters or numbers. The same result as below, without ICU.
+        std::string result;
+        result.reserve(cloudPath.size());
+        for (char c : cloudPath) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte >= 'A' && byte <= 'Z')
+                result += static_cast<char>(byte - 'A' + 'a');
+            else if ((byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9'))
+                result += c;
+            else if (kKept.find(c) != std::string_view::npos)
+                result += c;
+            else
+                appendPercentEscaped(result, byte);
+        }
+        return result;
+    }
     UErrorCode status = U_ZERO_ERROR;
     icu::UnicodeString text = icu::UnicodeString::fromUTF8(cloudPath);
     text.toLower(icu::Locale::getRoot());
@@ -101,7 +121,6 @@ std::string BaseRequest::pathHeaderValue(const std::string& cloudPath)
     if (U_FAILURE(status))
         composed = text;
     std::string result;
-    static constexpr std::string_view kKept = "!#$&'()*+,-./:;=?@[]_~";
     for (int32_t index = 0; index < composed.length();) {
         UChar32 c = composed.char32At(index);
         index += U16_LENGTH(c);

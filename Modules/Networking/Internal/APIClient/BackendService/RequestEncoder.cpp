@@ -1,5 +1,6 @@
 #include "Modules/Networking/Internal/APIClient/BackendService/RequestEncoder.h"
 
+#include "Modules/Networking/Internal/URLLoading/RecentURLParts.h"
 #include "Platform/Network/URLParts.h"
 #include "Platform/Text/PercentEncoding.h"
 
@@ -57,7 +58,8 @@ std::string RequestEncoder::escapedBaseURL(const std::string& baseURL)
 
 bool RequestEncoder::isPlainHTTPToRemoteHost(const std::string& url)
 {
-    auto parts = URLParts::parse(url);
+    thread_local RecentURLParts recent;
+    const auto& parts = recent.parse(url);
     return parts && parts->scheme == "http" && !isLoopbackHost(parts->host);
 }
 
@@ -67,7 +69,8 @@ std::optional<URLRequest> RequestEncoder::encode(const OVRequest& request, const
 {
     URLRequest urlRequest;
     urlRequest.url = escapedBaseURL(baseURL) + request.encodedEndpoint();
-    if (auto parts = URLParts::parse(urlRequest.url); !parts || parts->host.empty())
+    thread_local RecentURLParts recent;
+    if (const auto& parts = recent.parse(urlRequest.url); !parts || parts->host.empty())
         return std::nullopt;
     urlRequest.timeoutInterval = std::chrono::milliseconds(60000);
 

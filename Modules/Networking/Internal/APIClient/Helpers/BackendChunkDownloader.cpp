@@ -16,7 +16,9 @@ void BackendChunkDownloader::download(const std::string& path, const std::string
     }
     // One completion shared by both callbacks; the backend calls exactly one of them.
     auto done = std::make_shared<std::function<void(Expected<std::string>)>>(std::move(completion));
-    m_backend->download(
+    // The engine's reader waits for these bytes anyway: the request runs on this thread, over a kept-alive
+    // connection, without hand-offs to the session's thread and back.
+    m_backend->downloadOnCallingThread(
         std::make_shared<DownloadRequest>(path, entryId), static_cast<std::uint64_t>(offset), static_cast<std::uint64_t>(size),
         [done](Bytes data, ResponsePtr) { (*done)(std::move(data)); },
         [done](BackendError error, ResponsePtr) { (*done)(makeUnexpected(error.toError())); });

@@ -8,8 +8,9 @@
 #include "Modules/Download/Public/DownloadInterfaces.h"
 #include "Modules/Networking/Internal/APIClient/BackendService/BackendService.h"
 
-// Thread-safe: holds only the backend, whose operations are thread-safe. The completion runs on the
-// backend's callback queue (or on the caller's thread when no request could be built).
+// Thread-safe: holds only the backend, whose operations are thread-safe. The request runs on the calling
+// thread when the backend can run it there (the cloud client's backends do): the completion is then
+// called on that thread before download() returns; otherwise on the backend's callback queue.
 class BackendChunkDownloader final : public download::ChunkDownloader {
 public:
     explicit BackendChunkDownloader(std::shared_ptr<OVBackendService> backend);

@@ -70,6 +70,21 @@ std::optional<BackendError> SimpleFileDownloader::judge(const std::set<int>& acc
     return BackendError::response(ResponseError::unacceptableStatusCode(code));
 }
 
+std::optional<BackendError> SimpleFileDownloader::judgeRange(const std::set<int>& acceptableStatusCodes,
+                                                             const std::optional<Bytes>& data, const ResponsePtr& response,
+                                                             const std::optional<Error>& error, std::uint64_t offset,
+                                                             std::uint64_t size)
+{
+    if (!error && !data)
+        return BackendError::session(std::nullopt);
+    auto outcome = judge(acceptableStatusCodes, response.get(), error);
+    if (!outcome && !rangeAnswerIsExact(*response, *data, offset, size)) {
+        // A status the configuration accepts, but not the bytes that were asked for.
+        outcome = BackendError::response(ResponseError::unacceptableStatusCode(httpStatusCodeOrUndefined(response->statusCode)));
+    }
+    return outcome;
+}
+
 URLSessionTaskPtr SimpleFileDownloader::download(const URLRequest& request, std::uint64_t offset, std::uint64_t size,
                                                  BackendCallbacks::MetadataSuccess success,
                                                  BackendCallbacks::Failure failure)
@@ -81,17 +96,7 @@ URLSessionTaskPtr SimpleFileDownloader::download(const URLRequest& request, std:
     return m_networking->downloadSession()->dataTask(
         std::move(ranged), [accepted, offset, size, success = std::move(success), failure = std::move(failure)](
                                std::optional<Bytes> data, ResponsePtr response, std::optional<Error> error) mutable {
-            std::optional<BackendError> outcome;
-            if (!error && !data)
-                outcome = BackendError::session(std::nullopt);
-            else
-                outcome = judge(accepted, response.get(), error);
-            if (!outcome && !rangeAnswerIsExact(*response, *data, offset, size)) {
-                // A status the configuration accepts, but not the bytes that were asked for.
-                outcome = BackendError::response(
-                    ResponseError::unacceptableStatusCode(httpStatusCodeOrUndefined(response->statusCode)));
-            }
-            if (outcome) {
+            if (auto outcome = judgeRange(accepted, data, response, error, offset, size)) {
                 DispatchQueue::global()->async(
                     [failure = std::move(failure), outcome = std::move(*outcome), response]() mutable {
                         failure(std::move(outcome), response);
@@ -102,6 +107,27 @@ URLSessionTaskPtr SimpleFileDownloader::download(const URLRequest& request, std:
                 success(std::move(data), response);
             });
         });
+}
+
+URLSessionTaskPtr SimpleFileDownloader::downloadOnCallingThread(const URLRequest& request, std::uint64_t offset,
+                                                                std::uint64_t size,
+                                                                BackendCallbacks::MetadataSuccess success,
+                                                                BackendCallbacks::Failure failure)
+{
+    URLRequest ranged = request;
+    if (!ranged.setRange(offset, size))
+        return nullptr;
+    // The session calls the completion on this thread before resumeOnCallingThread() returns, so the
+    // captures may refer to this frame.
+    auto task = m_networking->downloadSession()->dataTask(
+        std::move(ranged), [&](std::optional<Bytes> data, ResponsePtr response, std::optional<Error> error) {
+            if (auto outcome = judgeRange(m_acceptableStatusCodes, data, response, error, offset, size))
+                failure(std::move(*outcome), response);
+            else
+                success(std::move(*data), response);
+        });
+    task->resumeOnCallingThread();
+    return task;
 }
 
 URLSessionTaskPtr SimpleFileDownloader::download(const URLRequest& request, BackendCallbacks::DownloadProgress progress,

@@ -9,7 +9,8 @@
 #include "Modules/Networking/Internal/APIClient/Helpers/NetworkingContainer.h"
 #include "Modules/Networking/Internal/APIClient/Helpers/ProgressHandler.h"
 
-// Thread-safe: all methods. Success and failure run on the global queue; progress on the task's queue
+// Thread-safe: all methods. Success and failure run on the global queue (downloadOnCallingThread: on the
+// calling thread); progress on the task's queue
 // of the progress handler. Returned tasks are not started.
 class SimpleFileDownloader {
 public:
@@ -22,6 +23,11 @@ public:
     // size. Anything else fails; size 0 or an overflowing end returns no task.
     URLSessionTaskPtr download(const URLRequest& request, std::uint64_t offset, std::uint64_t size,
                                BackendCallbacks::MetadataSuccess success, BackendCallbacks::Failure failure);
+    // The same ranged download run on the calling thread (see URLSessionTask::resumeOnCallingThread):
+    // success or failure is called on this thread before it returns, and the returned task has ended.
+    URLSessionTaskPtr downloadOnCallingThread(const URLRequest& request, std::uint64_t offset, std::uint64_t size,
+                                              BackendCallbacks::MetadataSuccess success,
+                                              BackendCallbacks::Failure failure);
     URLSessionTaskPtr download(const URLRequest& request, BackendCallbacks::DownloadProgress progress,
                                BackendCallbacks::DownloadSuccess success, BackendCallbacks::Failure failure);
 
@@ -30,6 +36,12 @@ public:
                                              const std::optional<Error>& error);
 
 private:
+    // The failure of a ranged answer, or none when it holds exactly the bytes asked for.
+    static std::optional<BackendError> judgeRange(const std::set<int>& acceptableStatusCodes,
+                                                  const std::optional<Bytes>& data, const ResponsePtr& response,
+                                                  const std::optional<Error>& error, std::uint64_t offset,
+                                                  std::uint64_t size);
+
     // Set once in the constructor.
     const std::shared_ptr<NetworkingContainer> m_networking;
     const std::shared_ptr<ProgressHandler> m_progressHandler;

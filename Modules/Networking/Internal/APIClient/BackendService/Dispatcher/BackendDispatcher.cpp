@@ -57,6 +57,14 @@ URLSessionTaskPtr BackendDispatcher::download(RequestPtr request, std::uint64_t 
     return prepare(*request)->download(std::move(request), offset, size, std::move(success), std::move(failure));
 }
 
+URLSessionTaskPtr BackendDispatcher::downloadOnCallingThread(RequestPtr request, std::uint64_t offset,
+                                                             std::uint64_t size, BackendCallbacks::MetadataSuccess success,
+                                                             BackendCallbacks::Failure failure)
+{
+    return prepare(*request)->downloadOnCallingThread(std::move(request), offset, size, std::move(success),
+                                                      std::move(failure));
+}
+
 URLSessionTaskPtr BackendDispatcher::download(RequestPtr request, BackendCallbacks::DownloadProgress progress,
                                               BackendCallbacks::DownloadSuccess success, BackendCallbacks::Failure failure)
 {

@@ -40,6 +40,9 @@ public:
                                    BackendCallbacks::Failure failure) override;
     URLSessionTaskPtr download(RequestPtr request, std::uint64_t offset, std::uint64_t size,
                                BackendCallbacks::MetadataSuccess success, BackendCallbacks::Failure failure) override;
+    URLSessionTaskPtr downloadOnCallingThread(RequestPtr request, std::uint64_t offset, std::uint64_t size,
+                                              BackendCallbacks::MetadataSuccess success,
+                                              BackendCallbacks::Failure failure) override;
     URLSessionTaskPtr download(RequestPtr request, BackendCallbacks::DownloadProgress progress,
                                BackendCallbacks::DownloadSuccess success, BackendCallbacks::Failure failure) override;
     URLSessionTaskPtr upload(RequestPtr request, BackendCallbacks::UploadProgress progress,

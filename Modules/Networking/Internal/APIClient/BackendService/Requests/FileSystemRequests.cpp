@@ -150,8 +150,16 @@ DeleteItemRequest::DeleteItemRequest(const std::string& path)
 
 DownloadRequest::DownloadRequest(const std::string& path, const std::string& entryId)
     : BaseRequest("DownloadRequest", fields("/api/v1/fs-content" + path, HTTPMethod::get, ParameterEncoding::url,
-                                            nlohmann::json{{"entry_id", entryId}}, {}, clientErrors(), pathHeader(path)))
+                                            nlohmann::json{{"entry_id", entryId}}, {}, {}, pathHeader(path)))
 {
+}
+
+const std::set<int>& DownloadRequest::excludedStatusCodes() const
+{
+    // Made once and shared, not copied into each request: every ranged read of the file system builds
+    // one of these requests.
+    static const std::set<int> codes = clientErrors();
+    return codes;
 }
 
 FileUploadRequest::FileUploadRequest(const std::string& remotePath, const std::filesystem::path& localPath,

@@ -60,6 +60,8 @@ private:
 class DownloadRequest final : public BaseRequest {
 public:
     DownloadRequest(const std::string& path, const std::string& entryId);
+    // The statuses 400 to 499, all refused.
+    const std::set<int>& excludedStatusCodes() const override;
 };
 
 class FileUploadRequest final : public BaseRequest, public OVUploadRequest, public FileModificationRequest {

@@ -1,0 +1,214 @@
+// Transfers run on the caller's thread (the ranged reads of the file system): they report before they
+// return, reuse one kept-alive connection, and still end on a server error, a cancel from another thread
+// and a session that is gone. Against an HTTP server on 127.0.0.1 that remembers each request's client port.
+#include <gtest/gtest.h>
+
+#include <httplib.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "Modules/Networking/Internal/URLLoading/URLError.h"
+#include "Modules/Networking/Internal/URLLoading/URLSession.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class PortRecordingServer {
+public:
+    PortRecordingServer()
+    {
+        m_server.set_keep_alive_max_count(1000);
+        m_server.Get("/bytes", [this](const httplib::Request& request, httplib::Response& response) {
+            record(request);
+            response.set_content("0123456789", "application/octet-stream");
+        });
+        m_server.Get("/fails", [this](const httplib::Request& request, httplib::Response& response) {
+            record(request);
+            response.status = 500;
+            response.set_content("broken", "text/plain");
+        });
+        // Answers only once released (or after a bound), so a client can be cancelled while it waits.
+        m_server.Get("/stalls", [this](const httplib::Request& request, httplib::Response& response) {
+            record(request);
+            std::unique_lock lock(m_mutex);
+            m_changed.wait_for(lock, 20s, [&] { return m_released; });
+            response.set_content("late", "text/plain");
+        });
+        m_port = m_server.bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+        for (int i = 0; i < 500 && !m_server.is_running(); ++i)
+            std::this_thread::sleep_for(10ms);
+    }
+    ~PortRecordingServer()
+    {
+        release();
+        m_server.stop();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_port) + path; }
+    std::set<int> clientPorts()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_ports;
+    }
+    bool waitForRequests(size_t count)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, 20s, [&] { return m_requests >= count; });
+    }
+    void release()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_released = true;
+        }
+        m_changed.notify_all();
+    }
+
+private:
+    void record(const httplib::Request& request)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_ports.insert(request.remote_port);
+            ++m_requests;
+        }
+        m_changed.notify_all();
+    }
+
+    httplib::Server m_server;
+    int m_port = 0;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::set<int> m_ports;
+    size_t m_requests = 0;
+    bool m_released = false;
+};
+
+struct Outcome {
+    bool reported = false;
+    std::thread::id thread;
+    std::optional<Bytes> body;
+    int status = 0;
+    std::optional<Error> error;
+};
+
+// Runs one GET on this thread; the outcome is whatever the completion saw before the call returned.
+Outcome runHere(URLSession& session, const std::string& url)
+{
+    Outcome outcome;
+    URLRequest request;
+    request.url = url;
+    auto task = session.dataTask(request, [&](std::optional<Bytes> body, std::shared_ptr<const URLResponse> response,
+                                              std::optional<Error> error) {
+        outcome.reported = true;
+        outcome.thread = std::this_thread::get_id();
+        outcome.body = std::move(body);
+        outcome.status = response ? response->statusCode : 0;
+        outcome.error = std::move(error);
+    });
+    task->resumeOnCallingThread();
+    EXPECT_EQ(task->state(), URLSessionTask::State::completed);
+    return outcome;
+}
+
+}  // namespace
+
+TEST(CallingThreadTransfers, ReportBeforeReturningOnTheCallersThreadOverOneKeptConnection)
+{
+    PortRecordingServer server;
+    URLSession session(URLSessionConfiguration::defaultConfiguration(), nullptr);
+    for (int i = 0; i < 5; ++i) {
+        auto outcome = runHere(session, server.url("/bytes"));
+        ASSERT_TRUE(outcome.reported);
+        EXPECT_EQ(outcome.thread, std::this_thread::get_id());
+        EXPECT_FALSE(outcome.error);
+        EXPECT_EQ(outcome.status, 200);
+        EXPECT_EQ(outcome.body, "0123456789");
+    }
+    EXPECT_EQ(server.clientPorts().size(), 1u);
+
+    // Transfers on the session's own thread still work beside them.
+    std::promise<std::optional<Bytes>> done;
+    URLRequest request;
+    request.url = server.url("/bytes");
+    session.dataTask(request, [&](std::optional<Bytes> body, auto, auto) { done.set_value(std::move(body)); })->resume();
+    auto future = done.get_future();
+    ASSERT_EQ(future.wait_for(20s), std::future_status::ready);
+    EXPECT_EQ(future.get(), "0123456789");
+}
+
+TEST(CallingThreadTransfers, ErrorsAndCancellationEndTheTransferAndTheNextOneStillWorks)
+{
+    PortRecordingServer server;
+    URLSession session(URLSessionConfiguration::defaultConfiguration(), nullptr);
+
+    // A server error is an answer: status and body reach the completion, the connection stays usable.
+    auto failed = runHere(session, server.url("/fails"));
+    ASSERT_TRUE(failed.reported);
+    EXPECT_FALSE(failed.error);
+    EXPECT_EQ(failed.status, 500);
+    EXPECT_EQ(failed.body, "broken");
+
+    // Nobody listening: a transport error, reported on this thread.
+    auto refused = runHere(session, "http://127.0.0.1:1/bytes");
+    ASSERT_TRUE(refused.reported);
+    ASSERT_TRUE(refused.error);
+    EXPECT_FALSE(refused.body);
+
+    // A cancel from another thread ends a transfer whose server does not answer.
+    URLRequest request;
+    request.url = server.url("/stalls");
+    std::optional<Error> cancelledError;
+    bool reported = false;
+    auto task = session.dataTask(request, [&](std::optional<Bytes>, auto, std::optional<Error> error) {
+        reported = true;
+        cancelledError = std::move(error);
+    });
+    std::thread canceller([&] {
+        if (server.waitForRequests(2))
+            task->cancel();
+    });
+    auto start = std::chrono::steady_clock::now();
+    task->resumeOnCallingThread();
+    canceller.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 15s);
+    ASSERT_TRUE(reported);
+    ASSERT_TRUE(cancelledError);
+    EXPECT_EQ(cancelledError->code, URLError::cancelled);
+    server.release();
+
+    auto after = runHere(session, server.url("/bytes"));
+    EXPECT_FALSE(after.error);
+    EXPECT_EQ(after.body, "0123456789");
+
+}
+
+TEST(CallingThreadTransfers, ATaskWhoseSessionIsGoneIsReportedAsCancelled)
+{
+    PortRecordingServer server;
+    auto session = std::make_unique<URLSession>(URLSessionConfiguration::defaultConfiguration(), nullptr);
+    URLRequest request;
+    request.url = server.url("/bytes");
+    Outcome outcome;
+    auto task = session->dataTask(request, [&](std::optional<Bytes> body, auto, std::optional<Error> error) {
+        outcome.reported = true;
+        outcome.body = std::move(body);
+        outcome.error = std::move(error);
+    });
+    session.reset();
+    task->resumeOnCallingThread();
+    ASSERT_TRUE(outcome.reported);
+    ASSERT_TRUE(outcome.error);
+    EXPECT_EQ(outcome.error->code, URLError::cancelled);
+    EXPECT_FALSE(outcome.body);
+}
