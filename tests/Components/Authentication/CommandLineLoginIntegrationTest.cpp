@@ -93,6 +93,7 @@ protected:
 
         m_log = std::make_shared<RecordingLogBackend>();
         Logger::sharedLogger()->updateBackends({m_log});
+        Logger::sharedLogger()->flush();  // the new list applies from here on
         auto networkLogger = std::make_shared<Logger>(Logger::Backends{m_log});
         m_factory = LoginRequestersFactory::factory(
             "device-1", {{"X-Orvane-Action-Source", "OVD"}}, {std::make_shared<LoggingBackendMiddleware>(networkLogger)},

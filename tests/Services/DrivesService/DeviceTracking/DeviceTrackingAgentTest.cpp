@@ -62,6 +62,7 @@ struct TrackingWorld {
             return;
         cloud = std::move(*started);
         Logger::sharedLogger()->updateBackends({log});
+        Logger::sharedLogger()->flush();  // the new list applies from here on
         monitor->setInterfaceAvailabilityWithState(true);
         DKDeviceTrackingAgent::Collaborators parts;
         parts.backendProvider = std::make_shared<FakeCloudBackends>(cloud->baseURL());

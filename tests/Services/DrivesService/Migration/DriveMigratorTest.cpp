@@ -77,6 +77,7 @@ public:
         support = workingDirectory->supportFolderDirectory();
         keychain = std::make_shared<FileKeychain>(folder / "keychain");
         Logger::sharedLogger()->updateBackends({log});
+        Logger::sharedLogger()->flush();  // the new list applies from here on
         restart();
     }
     ~MigrationWorld()
