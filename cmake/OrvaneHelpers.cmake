@@ -50,9 +50,11 @@ function(orvane_add_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
-  # Several labels are one list value: escaped, or the discovery reads the second as a property name
-  # (and loses the time-out after it).
-  string(REPLACE ";" "\\;" ARG_LABELS "${ARG_LABELS}")
+  # The discovery's properties take one word a value (a second label would be read as a property name and
+  # the time-out after it lost): the first label goes there, and a file that ctest reads after the
+  # discovered tests gives them every label.
+  list(GET ARG_LABELS 0 firstLabel)
+  list(LENGTH ARG_LABELS labelCount)
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
@@ -61,7 +63,7 @@ function(orvane_add_test name)
     gtest_discover_tests(${name}
       DISCOVERY_TIMEOUT 120
       TEST_FILTER "-${ARG_INTEGRATION_TESTS}"
-      PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT})
+      PROPERTIES LABELS ${firstLabel} TIMEOUT ${ARG_TIMEOUT})
     gtest_discover_tests(${name}
       DISCOVERY_TIMEOUT 120
       TEST_FILTER "${ARG_INTEGRATION_TESTS}"
@@ -69,7 +71,14 @@ function(orvane_add_test name)
   else()
     gtest_discover_tests(${name}
       DISCOVERY_TIMEOUT 120
-      PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT})
+      PROPERTIES LABELS ${firstLabel} TIMEOUT ${ARG_TIMEOUT})
+    if(labelCount GREATER 1)
+      file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${name}Labels.cmake
+        "foreach(test IN LISTS ${name}_TESTS)\n"
+        "  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${ARG_LABELS}\")\n"
+        "endforeach()\n")
+      set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_BINARY_DIR}/${name}Labels.cmake)
+    endif()
   endif()
 endfunction()
 
