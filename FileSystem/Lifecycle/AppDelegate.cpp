@@ -540,11 +540,7 @@ void AppDelegate::setupNotificationHandlerDispatcher(OrvaneDriveMounter& mounter
              auto self = weak.lock();
              if (!self)
                  return;
-             DaemonMountComponentsFactory* components = nullptr;
-             {
-                 std::lock_guard lock(self->m_mutex);
-                 components = self->m_componentsFactory.get();  // destroyed only by run(), after termination
-             }
+             auto* components = self->componentsFactory();
              if (components)
                  components->accountChanged();
          },
@@ -556,11 +552,7 @@ void AppDelegate::setupNotificationHandlerDispatcher(OrvaneDriveMounter& mounter
             auto self = weak.lock();
             if (!self)
                 return;
-            DaemonMountComponentsFactory* components = nullptr;
-            {
-                std::lock_guard lock(self->m_mutex);
-                components = self->m_componentsFactory.get();  // destroyed only by run(), after termination
-            }
+            auto* components = self->componentsFactory();
             if (components)
                 components->handleUploadNotification(name, params);
         });
@@ -600,11 +592,7 @@ void AppDelegate::cleanCache()
     // Only this drive's temporary folder goes: the shared S/.TempCache may hold another daemon's waiting
     // files in the middle of its own cleaning.
     auto temp = paths->tempCacheFolder;
-    DaemonMountComponentsFactory* components = nullptr;
-    {
-        std::lock_guard lock(m_mutex);
-        components = m_componentsFactory.get();  // destroyed only by run(), after termination
-    }
+    auto* components = componentsFactory();
     std::optional<std::vector<std::string>> filesToUpload;
     if (components)
         filesToUpload = components->filesToUpload();
@@ -656,15 +644,17 @@ void AppDelegate::orvaneDriveMounterDidUnmount(OrvaneDriveMounter&, std::functio
     cleanUpAndTerminate(std::move(completion));
 }
 
+DaemonMountComponentsFactory* AppDelegate::componentsFactory() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_componentsFactory.get();  // destroyed only by run(), after termination
+}
+
 // The volume is gone: the engines stop in order (uploads handed to their store, locks released, pending
 // deletes sent, the legacy database closed), then the cache keeps only what waits for upload.
 void AppDelegate::cleanUpAndTerminate(std::function<void()> completion)
 {
-    DaemonMountComponentsFactory* components = nullptr;
-    {
-        std::lock_guard lock(m_mutex);
-        components = m_componentsFactory.get();  // destroyed only by run(), after termination
-    }
+    auto* components = componentsFactory();
     if (components)
         components->shutdown();
     cleanCache();

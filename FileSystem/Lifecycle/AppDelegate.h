@@ -74,6 +74,8 @@ public:
 
     // What the cloud events need of the current user's account (read anew at each call: tokens change).
     static REDAccount currentEventsAccount();
+    // The mount's components while the daemon runs; none before the mount and after run() ends.
+    DaemonMountComponentsFactory* componentsFactory() const;
 
     // The drive's entry of a "cloud_configurations_load_configurations" reply: {domain URL: {user id as
     // text: configuration}}; none for any other shape.

@@ -337,6 +337,27 @@ fi
 # ---------------------------------------------------------------------------------------------------
 if want rclone; then
 echo "rclone: reads, stats and uploads..."
+# Stat of the tree (first and warm), then the small files and the large file written through the mount until
+# the server has them all: stats_and_uploads KEY "NAME's" MOUNT.
+stats_and_uploads() {
+  local key=$1 name=$2 mnt=$3 start
+  drop_caches
+  R[stat_first,$key]=$(stat_tree "$mnt/stat")
+  R[stat_warm,$key]=$(stat_tree "$mnt/stat")
+
+  start=$(now)
+  cp "$DATA"/small/* "$mnt/up-$key/small/"
+  R[small_write,$key]=$(since "$start")
+  wait_until "$TIMEOUT" "$name small files" all_sized "$ROOT/up-$key/small" "$SMALL_FILES" "$SMALL_BYTES"
+  R[small,$key]=$(since "$start")
+
+  start=$(now)
+  cp "$DATA/upload.bin" "$mnt/up-$key/upload.bin"
+  R[upload_write,$key]=$(since "$start")
+  wait_until "$TIMEOUT" "$name upload" has_size "$ROOT/up-$key/upload.bin" "$UPLOAD_BYTES"
+  R[upload,$key]=$(since "$start")
+}
+
 start_rclone() {
   rclone mount :webdav: "$RCLONE_MNT" --webdav-url "$SERVE_URL" --ca-cert "$WORK/tls/cloud.pem" \
     --vfs-cache-mode full --vfs-write-back 0s --cache-dir "$WORK/rclone-cache" > "$WORK/rclone-mount.out" 2>&1 &
@@ -349,21 +370,7 @@ R[seq_warm,rclone]=$(read_file "$RCLONE_MNT/big.bin" "$READ_BYTES")
 before=$(written_bytes "$SERVE_PID")
 R[rand_time,rclone]=$(random_reads "$RCLONE_MNT/random.bin")
 R[rand_bytes,rclone]=$(awk -v a="$before" -v b="$(written_bytes "$SERVE_PID")" -v r="$RANDOM_BYTES" 'BEGIN { printf "%.2f", (b - a) / r }')
-drop_caches
-R[stat_first,rclone]=$(stat_tree "$RCLONE_MNT/stat")
-R[stat_warm,rclone]=$(stat_tree "$RCLONE_MNT/stat")
-
-start=$(now)
-cp "$DATA"/small/* "$RCLONE_MNT/up-rclone/small/"
-R[small_write,rclone]=$(since "$start")
-wait_until "$TIMEOUT" "rclone's small files" all_sized "$ROOT/up-rclone/small" "$SMALL_FILES" "$SMALL_BYTES"
-R[small,rclone]=$(since "$start")
-
-start=$(now)
-cp "$DATA/upload.bin" "$RCLONE_MNT/up-rclone/upload.bin"
-R[upload_write,rclone]=$(since "$start")
-wait_until "$TIMEOUT" "rclone's upload" has_size "$ROOT/up-rclone/upload.bin" "$UPLOAD_BYTES"
-R[upload,rclone]=$(since "$start")
+stats_and_uploads rclone "rclone's" "$RCLONE_MNT"
 cmp -s "$DATA/upload.bin" "$ROOT/up-rclone/upload.bin" || echo "rclone's upload differs from the file written." >&2
 rm -f "$RCLONE_MNT/up-rclone/upload.bin"
 
@@ -444,21 +451,7 @@ lines=$(log_lines)
 R[rand_time,orvane]=$(random_reads "$ORVANE_MNT/random.bin")
 sleep 1  # the log line of a download is written once its answer is sent
 R[rand_bytes,orvane]=$(awk -v s="$(log_sent /random.bin "$lines")" -v r="$RANDOM_BYTES" 'BEGIN { printf "%.2f", s / r }')
-drop_caches
-R[stat_first,orvane]=$(stat_tree "$ORVANE_MNT/stat")
-R[stat_warm,orvane]=$(stat_tree "$ORVANE_MNT/stat")
-
-start=$(now)
-cp "$DATA"/small/* "$ORVANE_MNT/up-orvane/small/"
-R[small_write,orvane]=$(since "$start")
-wait_until "$TIMEOUT" "Orvane's small files" all_sized "$ROOT/up-orvane/small" "$SMALL_FILES" "$SMALL_BYTES"
-R[small,orvane]=$(since "$start")
-
-start=$(now)
-cp "$DATA/upload.bin" "$ORVANE_MNT/up-orvane/upload.bin"
-R[upload_write,orvane]=$(since "$start")
-wait_until "$TIMEOUT" "Orvane's upload" has_size "$ROOT/up-orvane/upload.bin" "$UPLOAD_BYTES"
-R[upload,orvane]=$(since "$start")
+stats_and_uploads orvane "Orvane's" "$ORVANE_MNT"
 sleep 1
 cmp -s "$DATA/upload.bin" "$ROOT/up-orvane/upload.bin" || echo "Orvane's upload differs from the file written." >&2
 rm -f "$ORVANE_MNT/up-orvane/upload.bin" || true
