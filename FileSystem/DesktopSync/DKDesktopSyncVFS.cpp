@@ -9,6 +9,7 @@
 #include "Common/Logger/DKLogger.h"
 #include "FileSystem/DesktopSync/DesktopSyncPaths.h"
 #include "FileSystem/Validation/DKFilenameValidation.h"
+#include "FileSystem/VFS/DKLoopbackVFS.h"
 #include "Platform/FUSE/GMUserFileSystem.h"
 
 using namespace desktopsync;
@@ -34,14 +35,6 @@ public:
 std::shared_ptr<DKVFSUserData> openData(const DKFuseDelegateProtocol::UserData& userData)
 {
     return std::dynamic_pointer_cast<DKVFSUserData>(userData);
-}
-
-timespec toTimespec(std::chrono::system_clock::time_point time)
-{
-    auto since = time.time_since_epoch();
-    auto seconds = std::chrono::floor<std::chrono::seconds>(since);
-    return timespec{static_cast<time_t>(seconds.count()),
-                    static_cast<long>(std::chrono::duration_cast<std::chrono::nanoseconds>(since - seconds).count())};
 }
 
 std::string applicationPathName(const std::optional<DKApplicationInformation>& application)

@@ -41,14 +41,6 @@ private:
     std::vector<std::string> m_names;
 };
 
-timespec toTimespec(std::chrono::system_clock::time_point time)
-{
-    auto since = time.time_since_epoch();
-    auto seconds = std::chrono::floor<std::chrono::seconds>(since);
-    return timespec{static_cast<time_t>(seconds.count()),
-                    static_cast<long>(std::chrono::duration_cast<std::chrono::nanoseconds>(since - seconds).count())};
-}
-
 bool isOfflineFilterError(const Error& error)
 {
     return std::ranges::find(DKDesktopSyncVFS::kOfflineFilterErrorCodes, error.code) !=
@@ -177,20 +169,7 @@ Status DKDesktopSyncVFS::setAttributes(const FuseSetAttributes& attributes, cons
 
     if (permissions && ::chmod(local.c_str(), *permissions) != 0)
         return lastError();
-    if (attributes.ownerAccountID || attributes.groupOwnerAccountID) {
-        uid_t owner = attributes.ownerAccountID.value_or(static_cast<uid_t>(-1));
-        gid_t group = attributes.groupOwnerAccountID.value_or(static_cast<gid_t>(-1));
-        if (::lchown(local.c_str(), owner, group) != 0)
-            return lastError();
-    }
-    if (attributes.accessDate || attributes.modificationDate) {
-        timespec times[2];
-        times[0] = attributes.accessDate ? toTimespec(*attributes.accessDate) : timespec{0, UTIME_OMIT};
-        times[1] = attributes.modificationDate ? toTimespec(*attributes.modificationDate) : timespec{0, UTIME_OMIT};
-        if (::utimensat(AT_FDCWD, local.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
-            return lastError();
-    }
-    return {};
+    return applyLocalOwnerAndDates(local, attributes);
 }
 
 // Extended attributes: on the local item itself, never through a final link.

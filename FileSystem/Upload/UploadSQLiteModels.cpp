@@ -10,6 +10,29 @@ std::string insertPrefix(bool replace) { return std::string("INSERT or ") + (rep
 
 std::string column(sqlite3_stmt* row, int index) { return SQLiteStatement::text(row, index).value_or(""); }
 
+// The statements every upload table answers by its key column.
+struct Table {
+    const char* name;
+    const char* key;
+
+    SQLiteStatementResult find(SQLiteDatabase& database, const std::string& id) const
+    {
+        return database.prepare(std::string("SELECT * FROM ") + name + " WHERE " + key + " = ? LIMIT 1", Text(id));
+    }
+    SQLiteStatementResult findAll(SQLiteDatabase& database) const
+    {
+        return database.prepare(std::string("SELECT * FROM ") + name);
+    }
+    SQLiteStatementResult remove(SQLiteDatabase& database, const std::string& id) const
+    {
+        return database.prepare(std::string("DELETE FROM ") + name + " WHERE " + key + " = ?", Text(id));
+    }
+};
+
+constexpr Table kPreparedUploads{"PreparedUploads", "uuid"};
+constexpr Table kRecentlyUploaded{"RecentlyUploaded", "lowercasedPath"};
+constexpr Table kSkippedFiles{"SkippedFiles", "lowercasedPath"};
+
 }  // namespace
 
 // Prepared uploads.
@@ -68,12 +91,12 @@ PreparedUploadsSQLiteModel PreparedUploadsSQLiteModel::fromStatement(sqlite3_stm
 
 SQLiteStatementResult PreparedUploadsSQLiteModel::find(SQLiteDatabase& database, const std::string& id)
 {
-    return database.prepare("SELECT * FROM PreparedUploads WHERE uuid = ? LIMIT 1", Text(id));
+    return kPreparedUploads.find(database, id);
 }
 
 SQLiteStatementResult PreparedUploadsSQLiteModel::findAll(SQLiteDatabase& database)
 {
-    return database.prepare("SELECT * FROM PreparedUploads");
+    return kPreparedUploads.findAll(database);
 }
 
 SQLiteStatementResult PreparedUploadsSQLiteModel::insert(SQLiteDatabase& database, bool replace) const
@@ -88,7 +111,7 @@ SQLiteStatementResult PreparedUploadsSQLiteModel::insert(SQLiteDatabase& databas
 
 SQLiteStatementResult PreparedUploadsSQLiteModel::remove(SQLiteDatabase& database) const
 {
-    return database.prepare("DELETE FROM PreparedUploads WHERE uuid = ?", Text(id));
+    return kPreparedUploads.remove(database, id);
 }
 
 // Recently uploaded.
@@ -116,12 +139,12 @@ RecentlyUploadedSQLiteModel RecentlyUploadedSQLiteModel::fromStatement(sqlite3_s
 
 SQLiteStatementResult RecentlyUploadedSQLiteModel::find(SQLiteDatabase& database, const std::string& id)
 {
-    return database.prepare("SELECT * FROM RecentlyUploaded WHERE lowercasedPath = ? LIMIT 1", Text(id));
+    return kRecentlyUploaded.find(database, id);
 }
 
 SQLiteStatementResult RecentlyUploadedSQLiteModel::findAll(SQLiteDatabase& database)
 {
-    return database.prepare("SELECT * FROM RecentlyUploaded");
+    return kRecentlyUploaded.findAll(database);
 }
 
 SQLiteStatementResult RecentlyUploadedSQLiteModel::insert(SQLiteDatabase& database, bool replace) const
@@ -133,7 +156,7 @@ SQLiteStatementResult RecentlyUploadedSQLiteModel::insert(SQLiteDatabase& databa
 
 SQLiteStatementResult RecentlyUploadedSQLiteModel::remove(SQLiteDatabase& database) const
 {
-    return database.prepare("DELETE FROM RecentlyUploaded WHERE lowercasedPath = ?", Text(lowercasedPath));
+    return kRecentlyUploaded.remove(database, lowercasedPath);
 }
 
 // Skipped files.
@@ -162,12 +185,12 @@ SkippedFilesSQLiteModel SkippedFilesSQLiteModel::fromStatement(sqlite3_stmt* row
 
 SQLiteStatementResult SkippedFilesSQLiteModel::find(SQLiteDatabase& database, const std::string& id)
 {
-    return database.prepare("SELECT * FROM SkippedFiles WHERE lowercasedPath = ? LIMIT 1", Text(id));
+    return kSkippedFiles.find(database, id);
 }
 
 SQLiteStatementResult SkippedFilesSQLiteModel::findAll(SQLiteDatabase& database)
 {
-    return database.prepare("SELECT * FROM SkippedFiles");
+    return kSkippedFiles.findAll(database);
 }
 
 SQLiteStatementResult SkippedFilesSQLiteModel::insert(SQLiteDatabase& database, bool replace) const
@@ -179,5 +202,5 @@ SQLiteStatementResult SkippedFilesSQLiteModel::insert(SQLiteDatabase& database, 
 
 SQLiteStatementResult SkippedFilesSQLiteModel::remove(SQLiteDatabase& database) const
 {
-    return database.prepare("DELETE FROM SkippedFiles WHERE lowercasedPath = ?", Text(lowercasedPath));
+    return kSkippedFiles.remove(database, lowercasedPath);
 }

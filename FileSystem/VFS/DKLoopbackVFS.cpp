@@ -35,14 +35,6 @@ std::chrono::system_clock::time_point toTimePoint(const timespec& time)
         std::chrono::seconds(time.tv_sec) + std::chrono::nanoseconds(time.tv_nsec)));
 }
 
-timespec toTimespec(std::chrono::system_clock::time_point time)
-{
-    auto since = time.time_since_epoch();
-    auto seconds = std::chrono::floor<std::chrono::seconds>(since);
-    return timespec{static_cast<time_t>(seconds.count()),
-                    static_cast<long>(std::chrono::duration_cast<std::chrono::nanoseconds>(since - seconds).count())};
-}
-
 std::shared_ptr<DKVFSUserData> openData(const DKFuseDelegateProtocol::UserData& userData)
 {
     return std::dynamic_pointer_cast<DKVFSUserData>(userData);
@@ -244,6 +236,24 @@ Status DKLoopbackVFS::setAttributes(const FuseSetAttributes& attributes, const s
         return makeUnexpected(posixError(EOPNOTSUPP));  // no BSD file flags on Linux
     if (attributes.permissions && ::chmod(local.c_str(), *attributes.permissions) != 0)
         return lastError();
+    return applyLocalOwnerAndDates(local, attributes);
+}
+
+Expected<FuseItemAttributes> DKLoopbackVFS::attributesOfItemAtPath(const std::string& path, const UserData&)
+{
+    return localItemAttributes(pathWithRoot(path));
+}
+
+timespec toTimespec(std::chrono::system_clock::time_point time)
+{
+    auto since = time.time_since_epoch();
+    auto seconds = std::chrono::floor<std::chrono::seconds>(since);
+    return timespec{static_cast<time_t>(seconds.count()),
+                    static_cast<long>(std::chrono::duration_cast<std::chrono::nanoseconds>(since - seconds).count())};
+}
+
+Status applyLocalOwnerAndDates(const std::filesystem::path& local, const FuseSetAttributes& attributes)
+{
     if (attributes.ownerAccountID || attributes.groupOwnerAccountID) {
         uid_t owner = attributes.ownerAccountID.value_or(static_cast<uid_t>(-1));
         gid_t group = attributes.groupOwnerAccountID.value_or(static_cast<gid_t>(-1));
@@ -258,11 +268,6 @@ Status DKLoopbackVFS::setAttributes(const FuseSetAttributes& attributes, const s
             return lastError();
     }
     return {};
-}
-
-Expected<FuseItemAttributes> DKLoopbackVFS::attributesOfItemAtPath(const std::string& path, const UserData&)
-{
-    return localItemAttributes(pathWithRoot(path));
 }
 
 Expected<FuseVolumeAttributes> localVolumeAttributes(const std::filesystem::path& path,

@@ -3,6 +3,8 @@
 // writes are positional on the descriptor of the open, which lives in the open's DKVFSUserData.
 #pragma once
 
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -58,6 +60,11 @@ private:
     std::filesystem::path m_rootPath;
 };
 
+// A point in time as the system's file times take it.
+timespec toTimespec(std::chrono::system_clock::time_point time);
+// Sets the owner, group and dates the attributes carry on a local item (a final link is not followed);
+// what they leave out stays as it is.
+Status applyLocalOwnerAndDates(const std::filesystem::path& local, const FuseSetAttributes& attributes);
 // Attributes of a local item as the volume reports them (lstat: a final link is not followed).
 Expected<FuseItemAttributes> localItemAttributes(const std::filesystem::path& path);
 // Attributes of the local volume holding `path`; names compare case-insensitively only where the folder
