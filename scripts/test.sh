@@ -22,14 +22,25 @@ if command -v dbus-run-session >/dev/null 2>&1 && [ -z "${DBUS_SESSION_BUS_ADDRE
       # A keyring of its own, in the temporary folder: never the user'"'"'s.
       eval "$(printf orvane-test | XDG_DATA_HOME="$XDG_RUNTIME_DIR/data" gnome-keyring-daemon --unlock --components=secrets 2>/dev/null)" || true
     fi
-    # Say which keychain backend the tests get; a missing Secret Service is not a failure (the file
-    # keychain serves then).
-    if dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-         org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q "boolean true"; then
-      echo "Keychain backend for the tests: Secret Service (gnome-keyring)"
-    else
-      echo "Keychain backend for the tests: file keychain (no Secret Service could be started)"
+    # The keyring registers its bus name a moment after it forked: wait for it (at most 10 s). The tests
+    # are meant to run against the real Secret Service; when it cannot be started the run fails here
+    # instead of quietly testing only the file keychain.
+    secrets_up=no
+    for _ in $(seq 1 50); do
+      if dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+           org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q "boolean true"; then
+        secrets_up=yes
+        break
+      fi
+      sleep 0.2
+    done
+    if [ "$secrets_up" != yes ]; then
+      echo "The private Secret Service (gnome-keyring) could not be started: the keychain tests need it." >&2
+      rm -rf "$XDG_RUNTIME_DIR"
+      exit 1
     fi
+    echo "Keychain backend for the tests: Secret Service (gnome-keyring)"
+    export ORVANE_TEST_SECRET_SERVICE=required
     status=0
     "$@" || status=$?
     rm -rf "$XDG_RUNTIME_DIR"

@@ -4,6 +4,8 @@
 // drive configuration, a long command whose result the tool takes from its status notification.
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include "App/AppDelegate.h"
 #include "Components/Authentication/Keychain/KeychainBackend.h"
 #include "Components/SimpleDataCipher/OVSimpleDataCipher.h"
@@ -107,7 +109,9 @@ bool seedDrive(OrvaneConnectWorld& world)
 {
     auto privateFolder = world.supportFolder() / "Private";
     std::filesystem::create_directories(privateFolder / "Storage");
-    auto cipher = std::make_shared<OVSimpleDataCipher>(KeychainBackend::makeDefault(privateFolder / "Keychain"), privateFolder);
+    auto keychain = KeychainBackend::makeDefault(privateFolder / "Keychain");
+    std::cout << "Keychain backend: " << keychain->name() << std::endl;
+    auto cipher = std::make_shared<OVSimpleDataCipher>(keychain, privateFolder);
     DKDriveSettingsDB database(privateFolder / "Storage", "Drives.db", cipher, AppDelegate::kDataCipherKeyText);
     if (!database.openDatabase())
         return false;

@@ -17,6 +17,7 @@
 #include <iostream>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "tests/EndToEnd/support/RealDaemonWorld.h"
 
@@ -38,6 +39,36 @@ bool eventually(const std::function<bool()>& condition, std::chrono::millisecond
         std::this_thread::sleep_for(50ms);  // polls, bounded by the deadline
     }
     return true;
+}
+
+// Whether the daemon's upload database under the folder records the chunked session of the upload to
+// the cloud path (the first chunk acknowledged and remembered). The session is written by the upload
+// engine beside the next chunk's request, so a kill must wait for it to prove what a restart resends.
+bool chunkedSessionRecorded(const fs::path& folder, const std::string& cloudPath)
+{
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(folder, error); !error && it != fs::recursive_directory_iterator();
+         it.increment(error)) {
+        if (it->path().filename() != "UploadDB.sqlite")
+            continue;
+        sqlite3* database = nullptr;
+        bool recorded = false;
+        if (sqlite3_open_v2(it->path().c_str(), &database, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_busy_timeout(database, 1000);
+            sqlite3_stmt* statement = nullptr;
+            if (sqlite3_prepare_v2(database,
+                                   "SELECT COUNT(*) FROM PreparedUploads WHERE cloudPath = ? AND chunkedSession IS NOT NULL",
+                                   -1, &statement, nullptr) == SQLITE_OK) {
+                sqlite3_bind_text(statement, 1, cloudPath.c_str(), -1, SQLITE_TRANSIENT);
+                recorded = sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_int(statement, 0) > 0;
+            }
+            sqlite3_finalize(statement);
+        }
+        sqlite3_close(database);
+        if (recorded)
+            return true;
+    }
+    return false;
 }
 
 std::string readFile(const fs::path& path)
@@ -251,6 +282,8 @@ TEST_P(KilledDaemon, DuringAChunkedUploadTheDaemonIsStartedAgainAndTheFileArrive
     EXPECT_FALSE(held[0].header("X-Orvane-Upload-Id").value_or("").empty());
     EXPECT_EQ(held[0].header("X-Orvane-Last-Chunk"), "true");
     EXPECT_FALSE(fs::exists(world.cloudFolder() / "Documents" / "Big.bin"));
+    ASSERT_TRUE(eventually([&] { return chunkedSessionRecorded(world.supportFolder(), "/Documents/Big.bin"); }))
+        << "the daemon never recorded the session of the first chunk";
 
     ASSERT_EQ(::kill(m_daemon.pid, SIGKILL), 0);
     // The application sees its daemon killed: the drive is recorded disconnected and the broken mount goes.

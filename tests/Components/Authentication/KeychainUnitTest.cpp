@@ -2,7 +2,10 @@
 // per-drive items, drive tokens, and the Secret Service backend where a session offers one.
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <iostream>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -145,11 +148,22 @@ TEST_F(KeychainTest, DriveTokensFromFinishedLogins)
     EXPECT_FALSE(*tokens.tokenForDrive("drive-1"));
 }
 
-// Runs only where a Secret Service is present (for example under dbus-run-session with gnome-keyring).
+// scripts/test.sh starts a private Secret Service and says so through ORVANE_TEST_SECRET_SERVICE=required:
+// then a missing service fails here; elsewhere (a developer's plain ctest) the test is skipped.
+static bool secretServiceRequired()
+{
+    const char* value = std::getenv("ORVANE_TEST_SECRET_SERVICE");
+    return value && std::string_view(value) == "required";
+}
+
 TEST(SecretServiceKeychain, RoundTripWhereAvailable)
 {
-    if (!SecretServiceKeychain::isAvailable())
+    if (!SecretServiceKeychain::isAvailable()) {
+        if (secretServiceRequired())
+            FAIL() << "the test session's Secret Service is not reachable";
         GTEST_SKIP() << "no Secret Service in this session";
+    }
+    std::cout << "Keychain backend: " << KeychainBackend::makeDefault("/nonexistent")->name() << std::endl;
     SecretServiceKeychain keychain;
     std::string account = "test-" + std::to_string(::getpid()) + "@orvane.test";
     ASSERT_TRUE(keychain.store("orvane.test", account, "value-1"));
@@ -163,5 +177,6 @@ TEST(KeychainBackend, FallsBackToTheFileWithoutASessionBus)
 {
     if (SecretServiceKeychain::isAvailable())
         GTEST_SKIP() << "a Secret Service runs in this session";
+    ASSERT_FALSE(secretServiceRequired()) << "the test session's Secret Service is not reachable";
     EXPECT_EQ(KeychainBackend::makeDefault("/tmp/unused")->name(), "file");
 }
