@@ -17,6 +17,7 @@
 #include "App/Drives/AppDrivesCollaborators.h"
 #include "App/Drives/AppSignInFactory.h"
 #include "App/Drives/CommandLineDrivesAdapter.h"
+#include "App/FileSystemInfo/DKFileSystemInfoService.h"
 #include "App/OrvaneApplication.h"
 #include "App/Notifications/UserNotificationCenter.h"
 #include "App/Notifications/UserNotificationClickHandler.h"
@@ -504,8 +505,9 @@ void AppDelegate::setupDriveOperations()
     connectorParts.testModeEnabled = m_launchContext && m_launchContext->testModeEnabled();
     auto connector = DKDriveConnector::create(std::move(connectorParts));
     auto statusDelegate = std::make_shared<DKFileSystemStatusCallsDelegate>(connector);
-    if (dispatcher)
-        dispatcher->setDelegate(statusDelegate, DKFileSystemStatusCallsDelegate::kPrefix);
+    // The daemons' "filesystem" calls: status changes, user notifications and alerts.
+    DKFileSystemInfoServiceFactory::fileSystemInfoServiceWithServerCallbacksDispatcher(
+        dispatcher, statusDelegate, m_userNotificationCenter, &HeadlessAlertPresenter::runModal, DispatchQueue::main());
 
     DKDriveRemover::Collaborators removerParts;
     removerParts.connector = connector;
