@@ -803,16 +803,22 @@ void AppDelegate::reconnectDrives()
     // WIRING POINT (settings): the language pack is loaded here.
     if (m_languageSettings)
         m_languageSettings->populateLanguagePack();
-    // WIRING POINT (drives): pending drives start their login sessions here.
-    // Until the lifecycle handler exists: every loaded drive whose reconnect choice says so is connected;
-    // drivesReconnected() runs on the main queue once each has answered.
     std::shared_ptr<DKDrivesService> drivesService;
     std::shared_ptr<DKDriveConnector> connector;
+    std::shared_ptr<LoginSessionsSupervisor> loginSessions;
     {
         std::lock_guard lock(m_mutex);
         drivesService = m_drivesService;
         connector = m_driveConnector;
+        loginSessions = m_loginSessionsSupervisor;
     }
+    // Every pending drive (one of the initial-setup file, not signed in yet) starts its login session.
+    if (drivesService && loginSessions) {
+        for (const auto& [id, pendingDrive] : drivesService->loadedPendingDrives())
+            loginSessions->startPendingDriveLoginSession(*pendingDrive);
+    }
+    // Until the lifecycle handler exists: every loaded drive whose reconnect choice says so is connected;
+    // drivesReconnected() runs on the main queue once each has answered.
     std::vector<std::shared_ptr<Drive>> toConnect;
     if (drivesService && connector) {
         for (const auto& [uuid, drive] : drivesService->loadedDrives()) {
