@@ -2,10 +2,10 @@
 
 #include <chrono>
 
-#include <spawn.h>
 #include <csignal>
 #include <unistd.h>
 
+#include "App/ApplicationRelauncher.h"
 #include "App/CommandLine/CommandLineDriveConfigurationAdapter.h"
 #include "App/CommandLine/CommandLineHostsAdapter.h"
 #include "Components/DriveOperationCoordinators/DKCloudPathValidator.h"
@@ -17,6 +17,7 @@
 #include "App/Drives/AppDrivesCollaborators.h"
 #include "App/Drives/AppSignInFactory.h"
 #include "App/Drives/CommandLineDrivesAdapter.h"
+#include "App/FileSystemInfo/DKFileSystemInfoService.h"
 #include "App/OrvaneApplication.h"
 #include "App/Notifications/UserNotificationCenter.h"
 #include "App/Notifications/UserNotificationClickHandler.h"
@@ -83,12 +84,8 @@
 #include "Modules/Networking/Internal/APIClient/BackendProvider/DriveTokenProvider.h"
 #include "Modules/Networking/Internal/APIClient/BackendProvider/LaunchContextAdapter.h"
 
-extern char** environ;
-
 namespace {
 
-// How long the relaunch waits, so that this process has ended when the new one starts.
-constexpr const char* kRelaunchScript = "sleep 2; exec \"$0\" \"$@\"";
 // How long the quit waits for the drives to unmount before it ends the application anyway.
 constexpr auto kUnmountAtQuitLimit = std::chrono::seconds(60);
 constexpr const char* kDrivesPrefix = "drives";
@@ -504,8 +501,9 @@ void AppDelegate::setupDriveOperations()
     connectorParts.testModeEnabled = m_launchContext && m_launchContext->testModeEnabled();
     auto connector = DKDriveConnector::create(std::move(connectorParts));
     auto statusDelegate = std::make_shared<DKFileSystemStatusCallsDelegate>(connector);
-    if (dispatcher)
-        dispatcher->setDelegate(statusDelegate, DKFileSystemStatusCallsDelegate::kPrefix);
+    // The daemons' "filesystem" calls: status changes, user notifications and alerts.
+    DKFileSystemInfoServiceFactory::fileSystemInfoServiceWithServerCallbacksDispatcher(
+        dispatcher, statusDelegate, m_userNotificationCenter, &HeadlessAlertPresenter::runModal, DispatchQueue::main());
 
     DKDriveRemover::Collaborators removerParts;
     removerParts.connector = connector;
@@ -805,16 +803,22 @@ void AppDelegate::reconnectDrives()
     // WIRING POINT (settings): the language pack is loaded here.
     if (m_languageSettings)
         m_languageSettings->populateLanguagePack();
-    // WIRING POINT (drives): pending drives start their login sessions here.
-    // Until the lifecycle handler exists: every loaded drive whose reconnect choice says so is connected;
-    // drivesReconnected() runs on the main queue once each has answered.
     std::shared_ptr<DKDrivesService> drivesService;
     std::shared_ptr<DKDriveConnector> connector;
+    std::shared_ptr<LoginSessionsSupervisor> loginSessions;
     {
         std::lock_guard lock(m_mutex);
         drivesService = m_drivesService;
         connector = m_driveConnector;
+        loginSessions = m_loginSessionsSupervisor;
     }
+    // Every pending drive (one of the initial-setup file, not signed in yet) starts its login session.
+    if (drivesService && loginSessions) {
+        for (const auto& [id, pendingDrive] : drivesService->loadedPendingDrives())
+            loginSessions->startPendingDriveLoginSession(*pendingDrive);
+    }
+    // Until the lifecycle handler exists: every loaded drive whose reconnect choice says so is connected;
+    // drivesReconnected() runs on the main queue once each has answered.
     std::vector<std::shared_ptr<Drive>> toConnect;
     if (drivesService && connector) {
         for (const auto& [uuid, drive] : drivesService->loadedDrives()) {
@@ -856,6 +860,7 @@ void AppDelegate::drivesReconnected()
         std::lock_guard lock(m_mutex);
         urlEventsListener = m_urlEventsListener;
     }
+    m_openURLsHandled = true;
     if (urlEventsListener) {
         for (const auto& url : m_options.openURLs)
             urlEventsListener->handle(url);
@@ -1028,24 +1033,11 @@ void AppDelegate::removeServerSockets()
 
 void AppDelegate::restartApplication()
 {
-    // The path is an argument of a fixed script, so no character of it can change the command.
-    std::vector<std::string> arguments{"sh", "-c", kRelaunchScript, m_options.executablePath.string()};
-    arguments.insert(arguments.end(), m_options.arguments.begin(), m_options.arguments.end());
-    std::vector<char*> argv;
-    for (auto& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t noSignals;
-    sigemptyset(&noSignals);
-    sigset_t defaults;
-    sigfillset(&defaults);
-    posix_spawnattr_setsigmask(&attributes, &noSignals);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, "/bin/sh", nullptr, &attributes, argv.data(), environ) != 0)
+    // URLs the program was started with and has not handled yet go to the new process.
+    auto arguments = ApplicationRelauncher::restartArguments(
+        m_options.arguments, m_openURLsHandled ? std::vector<std::string>() : m_options.openURLs);
+    if (!m_openURLsHandled && !m_options.openURLs.empty())
+        logger()->info("Passing the start's URLs on to the relaunch", {{"count", m_options.openURLs.size()}});
+    if (!ApplicationRelauncher::relaunch(::getpid(), m_options.executablePath, arguments))
         logger()->error("Cannot relaunch the application");  // the application stays ended
-    posix_spawnattr_destroy(&attributes);
 }

@@ -61,7 +61,7 @@ struct AppLaunchOptions {
     std::filesystem::path executablePath;
     std::vector<std::string> arguments;
     // URLs the program was started with (the desktop entry of the URL schemes): handled once the drives
-    // are reconnected; not passed on to a restart.
+    // are reconnected; a restart before then (the first launch's language restart) passes them on.
     std::vector<std::string> openURLs;
 };
 
@@ -154,6 +154,7 @@ private:
     bool m_shouldRelaunchAfterExit = false;
     bool m_willRelaunchAfterExit = false;
     bool m_launched = false;
+    bool m_openURLsHandled = false;  // set when the start's URLs were handed to the listener
     std::string m_clientRevisionStr;
     std::string m_versionStr;
     std::string m_versionDeviceTrackingStr;

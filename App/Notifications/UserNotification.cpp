@@ -1,29 +1,322 @@
 #include "App/Notifications/UserNotification.h"
 
+#include <cctype>
+#include <filesystem>
+#include <initializer_list>
+
+#include "Common/Constants/OVUserNotificationCenterConstants.h"
+#include "Locking/FileLock.h"
 #include "Platform/Localization/LocalizedStrings.h"
+#include "Platform/Text/Base64.h"
+
+namespace {
+
+constexpr const char* kFinderExtensionTable = "FinderExtension";
+constexpr const char* kOfflineFoldersTable = "OfflineFolders";
+constexpr const char* kLockingTable = "Locking";
+
+enum DecodingError {
+    notADictionary = 1,
+    missingKey = 2,
+    notAText = 3,
+    notBase64 = 4,
+    notJSON = 5,
+    notAnObject = 6,
+    notWritable = 7,
+};
+
+Error decodingError(int code, std::string message)
+{
+    return Error::make(UserNotification::kErrorDomain, code, std::move(message));
+}
+
+// The format with "X", then "Y", then "Z" replaced by the values in that order; each placeholder is
+// looked for after the value filled before it, so a value's own letters are never taken for one.
+std::string fillFormat(std::string format, std::initializer_list<std::string> values)
+{
+    static constexpr char kPlaceholders[] = {'X', 'Y', 'Z'};
+    std::size_t from = 0;
+    std::size_t index = 0;
+    for (const auto& value : values) {
+        if (index >= sizeof(kPlaceholders))
+            break;
+        auto at = format.find(kPlaceholders[index++], from);
+        if (at == std::string::npos)
+            break;
+        format.replace(at, 1, value);
+        from = at + value.size();
+    }
+    return format;
+}
+
+std::string lastPathComponent(const std::string& path)
+{
+    auto trimmed = path;
+    while (trimmed.size() > 1 && trimmed.back() == '/')
+        trimmed.pop_back();
+    auto name = std::filesystem::path(trimmed).filename().string();
+    return name.empty() ? trimmed : name;
+}
+
+// An absolute URL: a scheme ("letter, then letters, digits, '+', '-', '.'"), "://" and a host, and no
+// blank or control character.
+bool isAbsoluteURL(const std::string& text)
+{
+    auto separator = text.find("://");
+    if (separator == std::string::npos || separator == 0 || !std::isalpha(static_cast<unsigned char>(text[0])))
+        return false;
+    for (std::size_t index = 1; index < separator; ++index) {
+        char c = text[index];
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.')
+            return false;
+    }
+    auto rest = text.substr(separator + 3);
+    if (rest.empty() || rest.front() == '/' || rest.front() == '?' || rest.front() == '#')
+        return false;
+    for (unsigned char c : text) {
+        if (c <= ' ' || c == 0x7f)
+            return false;
+    }
+    return true;
+}
+
+const std::string& accessWithLinkTitle()
+{
+    static const std::string title = localizedString(
+        kFinderExtensionTable, "com.orvane.finderExtension.userNotification.message.copiedToClipboard.link",
+        "Link copied to clipboard.");
+    return title;
+}
+
+const std::string& unableToConnectFoldersTitle()
+{
+    static const std::string title = localizedString(
+        kOfflineFoldersTable, "com.orvane.offlineFolders.userNotification.error.title.unableToConnectFolders",
+        "Connected folder cannot be added.");
+    return title;
+}
+
+}  // namespace
+
+// ---- JSON form ---------------------------------------------------------------------------------------
+
+Expected<nlohmann::json> UserNotification::encode() const
+{
+    nlohmann::json userInfoText;  // null unless the user information can be written
+    try {
+        userInfoText = Base64::encode(userInfo.dump());
+    } catch (const nlohmann::json::exception&) {
+        userInfoText = nullptr;
+    }
+    nlohmann::json form = {{kTitleKey, title}, {kBodyKey, body}, {kUserInfoKey, std::move(userInfoText)}};
+    // The form must survive being written as JSON text, as it will be on its way to the application.
+    try {
+        return nlohmann::json::parse(form.dump());
+    } catch (const nlohmann::json::exception& exception) {
+        return makeUnexpected(Error::make(kErrorDomain, notJSON, std::string("Cannot encode the notification: ") + exception.what()));
+    }
+}
+
+Expected<UserNotification> UserNotification::decodeFrom(const nlohmann::json& dictionary)
+{
+    if (!dictionary.is_object())
+        return makeUnexpected(decodingError(notADictionary, "The notification is not a dictionary"));
+    auto text = [&](const char* key) -> Expected<std::string> {
+        auto found = dictionary.find(key);
+        if (found == dictionary.end() || found->is_null())
+            return makeUnexpected(decodingError(missingKey, std::string("No value for key ") + key));
+        if (!found->is_string())
+            return makeUnexpected(decodingError(notAText, std::string("The value for key ") + key + " is not a text"));
+        return found->get<std::string>();
+    };
+    UserNotification notification;
+    notification.title = TRY(text(kTitleKey));
+    notification.body = TRY(text(kBodyKey));
+    auto encoded = TRY(text(kUserInfoKey));
+    auto bytes = Base64::decode(encoded);
+    if (!bytes)
+        return makeUnexpected(decodingError(notBase64, "The user information is not base64"));
+    auto userInfo = nlohmann::json::parse(*bytes, nullptr, false);
+    if (userInfo.is_discarded())
+        return makeUnexpected(decodingError(notJSON, "The user information is not JSON"));
+    if (!userInfo.is_object())
+        return makeUnexpected(decodingError(notAnObject, "The user information is not a dictionary"));
+    notification.userInfo = std::move(userInfo);
+    return notification;
+}
+
+// ---- Factories ---------------------------------------------------------------------------------------
+
+UserNotification UserNotification::accessWithLink()
+{
+    static const std::string body = localizedString(
+        kFinderExtensionTable, "com.orvane.finderExtension.userNotification.information.access.orvaneUsers",
+        "Orvane users with permissions will have access.");
+    return {accessWithLinkTitle(), body, nlohmann::json::object()};
+}
+
+UserNotification UserNotification::accessWithSettings(int accessibility, const std::string& accessDescription)
+{
+    static constexpr int kPasswordAccessibility = 1;
+    static const std::string passwordTitle = localizedString(
+        kFinderExtensionTable, "com.orvane.finderExtension.userNotification.message.copiedToClipboard.linkAndPassword",
+        "Copied to clipboard.");
+    return {accessibility == kPasswordAccessibility ? passwordTitle : accessWithLinkTitle(), accessDescription,
+            nlohmann::json::object()};
+}
+
+UserNotification UserNotification::unableToCreateLinkWithError(const Error& error)
+{
+    static const std::string title = localizedString(
+        kFinderExtensionTable, "com.orvane.finderExtension.userNotification.error.title.createLink", "Unable to create link.");
+    return {title, error.localizedDescription(), nlohmann::json::object()};
+}
+
+UserNotification UserNotification::unableToCreateDirectLinkWithError(const Error& error)
+{
+    static const std::string title =
+        localizedString(kFinderExtensionTable, "com.orvane.finderExtension.userNotification.error.title.createDirectLink",
+                        "Unable to create direct link.");
+    return {title, error.localizedDescription(), nlohmann::json::object()};
+}
+
+UserNotification UserNotification::goOnline()
+{
+    static const std::string title =
+        localizedString(kFinderExtensionTable, "com.orvane.finderExtension.userNotification.error.title.goOnlineTitle",
+                        "You are currently offline.");
+    static const std::string body =
+        localizedString(kFinderExtensionTable, "com.orvane.finderExtension.userNotification.error.message.goOnlineMessage",
+                        "Go online in order to share content.");
+    return {title, body, nlohmann::json::object()};
+}
+
+UserNotification UserNotification::onlineConnectionRequired()
+{
+    static const std::string title = localizedString("Generic", "com.orvane.generic.errors.youAreOffline", "You are currently offline");
+    static const std::string body = localizedString(
+        kOfflineFoldersTable,
+        "com.orvane.offlineFolders.userNotification.info.information.internetConnectionForConnectedFolderRequired",
+        "Go online to connect and disconnect folders.");
+    return {title, body, nlohmann::json::object()};
+}
+
+UserNotification UserNotification::cloudStartPathUnderSharedForAllMountedDrives()
+{
+    static const std::string body = localizedString(
+        kOfflineFoldersTable, "com.orvane.offlineFolders.userNotification.error.message.cloudStartPathUnderShared",
+        "You cannot use connected folders if your cloud start path is under /Shared.");
+    return {unableToConnectFoldersTitle(), body, nlohmann::json::object()};
+}
+
+UserNotification UserNotification::connectedFolderRegisteredWithUnregistered(bool unregistered)
+{
+    static const std::string title = localizedString(
+        kOfflineFoldersTable, "com.orvane.offlineFolders.userNotification.info.title.folderConnected",
+        "Local folder is successfully connected");
+    static const std::string duplicated = localizedString(
+        kOfflineFoldersTable, "com.orvane.offlineFolders.userNotification.info.information.contentDuplicated",
+        "Some content might be duplicated as selected cloud folder already contains another connected folder.");
+    static const std::string connected = localizedString(
+        kOfflineFoldersTable, "com.orvane.offlineFolders.userNotification.info.information.folderConnected",
+        "Content will be automatically synced to Orvane.");
+    return {title, unregistered ? duplicated : connected, nlohmann::json::object()};
+}
+
+UserNotification UserNotification::connectedFolderUnregisteredWithCloudFolderDeleted(bool cloudFolderDeleted)
+{
+    static const std::string title = localizedString(
+        kOfflineFoldersTable, "com.orvane.offlineFolders.userNotification.info.title.folderDisconnected",
+        "Local folder is successfully disconnected");
+    static const std::string removed = localizedString(
+        kOfflineFoldersTable, "com.orvane.offlineFolders.userNotification.info.information.folderDisconnectedRemoved",
+        "Content is no longer in sync and is still stored locally");
+    static const std::string kept = localizedString(
+        kOfflineFoldersTable, "com.orvane.offlineFolders.userNotification.info.information.folderDisconnected",
+        "Content is no longer in sync but is still stored locally and in the cloud");
+    return {title, cloudFolderDeleted ? removed : kept, nlohmann::json::object()};
+}
+
+UserNotification UserNotification::connectedFolderRegisteredIssueWithMessage(const std::string& message,
+                                                                             const std::string& helpPageAddress)
+{
+    static const std::string criteria = localizedString(
+        kOfflineFoldersTable, "com.orvane.offlineFolders.userNotification.error.message.connectFoldersCriteriaNotMet",
+        "At least one of the criteria is not met.");
+    return {unableToConnectFoldersTitle(), message.empty() ? criteria : message,
+            {{OVUserNotificationCenterConstants::notificationRedirectPath,
+              isAbsoluteURL(helpPageAddress) ? helpPageAddress : std::string()}}};
+}
+
+std::string UserNotification::connectedFoldersHelpPageAddress(const std::string& domain)
+{
+    return "https://help." + domain + "/connected-folders";
+}
 
 UserNotification UserNotification::unableToSyncFilesWithNumberOfSkippedFiles(std::size_t count)
 {
+    static const std::string singular = localizedString(
+        "SkippedFiles", "com.orvane.skippedFiles.userNotification.error.title.unableToSyncFile", "Unable to sync file.");
+    static const std::string body = localizedString(
+        "SkippedFiles", "com.orvane.skippedFiles.userNotification.error.information.unableToSync", "View skipped files for details.");
     UserNotification notification;
     if (count < 2) {
-        notification.title = localizedString("SkippedFiles", "com.orvane.skippedFiles.userNotification.error.title.unableToSyncFile",
-                                             "Unable to sync file.");
+        notification.title = singular;
     } else {
-        auto format = localizedString("SkippedFiles", "com.orvane.skippedFiles.userNotification.error.title.unableToSyncFiles",
-                                      "Unable to sync X files.");
-        auto at = format.find('X');
-        notification.title = at == std::string::npos ? format : format.replace(at, 1, std::to_string(count));
+        notification.title = fillFormat(localizedString("SkippedFiles", "com.orvane.skippedFiles.userNotification.error.title.unableToSyncFiles",
+                                                        "Unable to sync X files."),
+                                         {std::to_string(count)});
     }
-    notification.body = localizedString("SkippedFiles", "com.orvane.skippedFiles.userNotification.error.information.unableToSync",
-                                        "View skipped files for details.");
-    notification.userInfo = {{"notificationType", "skippedFiles"}};
+    notification.body = body;
+    notification.userInfo = {{OVUserNotificationCenterConstants::notificationType,
+                              OVUserNotificationCenterConstants::notificationTypeSkippedFiles}};
     return notification;
+}
+
+UserNotification UserNotification::fileAlreadyLockedWithPath(const std::string& path, const locking::FileLockOwner* lockOwner)
+{
+    static const std::string title = localizedString(kLockingTable, "com.orvane.locking.notification.title.locked", "File is locked");
+    auto name = lastPathComponent(path);
+    std::string body;
+    if (lockOwner) {
+        body = fillFormat(localizedString(kLockingTable, "com.orvane.locking.notification.message.lockedBy",
+                                          "X is currently locked for editing by 'Y Z'. Any changes made must be saved to a "
+                                          "different location."),
+                          {name, lockOwner->firstName, lockOwner->lastName});
+    } else {
+        body = fillFormat(localizedString(kLockingTable, "com.orvane.locking.notification.message.locked",
+                                          "X is currently locked for editing. Any changes made must be saved to a different "
+                                          "location."),
+                          {name});
+    }
+    return {title, body, nlohmann::json::object()};
+}
+
+UserNotification UserNotification::lockExpiredWithPath(const std::string& path)
+{
+    static const std::string title = localizedString(kLockingTable, "com.orvane.locking.notification.title.expired", "Lock expired");
+    return {title,
+            fillFormat(localizedString(kLockingTable, "com.orvane.locking.notification.message.expired",
+                                       "Your lock on X was released due to a loss in connection to the cloud."),
+                       {lastPathComponent(path)}),
+            nlohmann::json::object()};
+}
+
+UserNotification UserNotification::deviceNotAllowedWithDriveName(const std::string& driveName)
+{
+    static const std::string title =
+        localizedString("Services", "com.orvane.services.cloudConfiguration.alert.title", "Unable to connect.");
+    return {title,
+            fillFormat(localizedString("Services", "com.orvane.services.cloudConfiguration.alert.message",
+                                       "Device isn’t authorized to connect to X."),
+                       {driveName}),
+            nlohmann::json::object()};
 }
 
 UserNotification UserNotification::noAccessTokenFoundDriveUnmounted()
 {
-    return {localizedString("Drives", "com.orvane.drives.alert.connection.failed", "Unable to connect drive."),
-            localizedString("Permission", "com.orvane.permission.alert.accessToken.notFound",
-                            "No access token found in Keychain."),
-            nlohmann::json::object()};
+    static const std::string title = localizedString("Drives", "com.orvane.drives.alert.connection.failed", "Unable to connect drive.");
+    static const std::string body =
+        localizedString("Permission", "com.orvane.permission.alert.accessToken.notFound", "No access token found in Keychain.");
+    return {title, body, nlohmann::json::object()};
 }

@@ -1,0 +1,134 @@
+#include "App/FileSystemInfo/DKFileSystemInfoService.h"
+
+#include "App/Notifications/UserNotificationCenter.h"
+#include "Common/Logger/Logger.h"
+#include "Platform/Localization/LocalizedStrings.h"
+
+namespace {
+
+constexpr const char* kStatusKey = "status";
+constexpr const char* kStatusOk = "ok";
+constexpr const char* kDriveNameKey = "drivename";
+constexpr const char* kMessageTextKey = "msgText";
+constexpr const char* kInformativeTextKey = "informText";
+constexpr const char* kButtonTitleKey = "buttonTitle";
+
+nlohmann::json okReply()
+{
+    return nlohmann::json{{kStatusKey, kStatusOk}};
+}
+
+// The text member, or an empty text when it is missing or not a text.
+std::string textMember(const nlohmann::json& object, const char* key)
+{
+    auto found = object.find(key);
+    return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+}  // namespace
+
+std::optional<nlohmann::json> DKFileSystemInfoService::didReceiveCall(const std::string& method, const nlohmann::json& params,
+                                                                      std::optional<Error>& error)
+{
+    return m_remoteCallsDispatcher->dispatchEventWithName(method, params, &error);
+}
+
+// ---- Status ------------------------------------------------------------------------------------------
+
+std::optional<nlohmann::json> DKFileSystemInfoServiceStatusHandler::handleEventWithName(const std::string& name,
+                                                                                         const nlohmann::json& params,
+                                                                                         std::optional<Error>* error)
+{
+    if (!m_statusDelegate)
+        return okReply();
+    std::optional<Error> delegateError;
+    auto reply = m_statusDelegate->didReceiveCall(name, params, delegateError);
+    if (error && delegateError)
+        *error = std::move(delegateError);
+    return reply;
+}
+
+// ---- Upload statistics -------------------------------------------------------------------------------
+
+std::optional<nlohmann::json> DKFileSystemInfoServiceUploadInfoHandler::handleEventWithName(const std::string&,
+                                                                                             const nlohmann::json& params,
+                                                                                             std::optional<Error>*)
+{
+    if (!params.is_object() || !params.contains(kDriveNameKey))
+        return std::nullopt;
+    return okReply();
+}
+
+// ---- Notifications and alerts ------------------------------------------------------------------------
+
+DKFileSystemInfoServiceUserNotificationHandler::DKFileSystemInfoServiceUserNotificationHandler(
+    std::shared_ptr<UserNotificationCenter> notificationCenter, DKFileSystemAlertPresenter alertPresenter, DispatchQueuePtr queue)
+    : m_notificationCenter(std::move(notificationCenter)), m_alertPresenter(std::move(alertPresenter)), m_queue(std::move(queue))
+{
+}
+
+bool DKFileSystemInfoServiceUserNotificationHandler::canHandleEventWithName(const std::string& name)
+{
+    return name == kUserNotificationMethod || name == kAlertMethod;
+}
+
+std::optional<nlohmann::json> DKFileSystemInfoServiceUserNotificationHandler::handleEventWithName(const std::string& name,
+                                                                                                   const nlohmann::json& params,
+                                                                                                   std::optional<Error>*)
+{
+    if (name == kUserNotificationMethod)
+        scheduleNotification(params);
+    else
+        showAlert(params);
+    return okReply();
+}
+
+void DKFileSystemInfoServiceUserNotificationHandler::scheduleNotification(const nlohmann::json& params)
+{
+    auto found = params.is_object() ? params.find(kNotificationKey) : params.end();
+    auto notification = found != params.end() ? UserNotification::decodeFrom(*found)
+                                              : Expected<UserNotification>(makeUnexpected(Error::make(
+                                                    UserNotification::kErrorDomain, 2, "No notification in the call")));
+    if (!notification) {
+        // The texts are not logged: only why they were refused.
+        Logger::sharedLogger()->error("Cannot decode the user notification", {{"error", notification.error().description()}});
+        return;
+    }
+    m_queue->async([center = m_notificationCenter, notification = std::move(*notification)] {
+        if (center)
+            center->scheduleNotification(notification);
+    });
+}
+
+void DKFileSystemInfoServiceUserNotificationHandler::showAlert(const nlohmann::json& params)
+{
+    auto found = params.is_object() ? params.find(kAlertKey) : params.end();
+    if (found == params.end() || !found->is_object())
+        return;  // nothing to show
+    auto button = textMember(*found, kButtonTitleKey);
+    if (button.empty())
+        button = localizedString("Generic", "ok", "OK");
+    m_queue->async([presenter = m_alertPresenter, message = textMember(*found, kMessageTextKey),
+                    information = textMember(*found, kInformativeTextKey), button = std::move(button)] {
+        if (presenter)
+            (void)presenter(message, information, {button});  // the button pressed is not used
+    });
+}
+
+// ---- Factory -----------------------------------------------------------------------------------------
+
+std::shared_ptr<DKFileSystemInfoService> DKFileSystemInfoServiceFactory::fileSystemInfoServiceWithServerCallbacksDispatcher(
+    const std::shared_ptr<OrvaneDriveServerIncomingCallsDispatcher>& callsDispatcher,
+    std::shared_ptr<OrvaneDriveServerDelegate> statusDelegate, std::shared_ptr<UserNotificationCenter> notificationCenter,
+    DKFileSystemAlertPresenter alertPresenter, DispatchQueuePtr queue)
+{
+    auto handlers = std::make_shared<DKNamedEventsSyncHandlersDispatcher>();
+    auto service = std::make_shared<DKFileSystemInfoService>(handlers);
+    handlers->registerHandler(std::make_shared<DKFileSystemInfoServiceStatusHandler>(std::move(statusDelegate)));
+    handlers->registerHandler(std::make_shared<DKFileSystemInfoServiceUploadInfoHandler>());
+    handlers->registerHandler(std::make_shared<DKFileSystemInfoServiceUserNotificationHandler>(
+        std::move(notificationCenter), std::move(alertPresenter), std::move(queue)));
+    if (callsDispatcher)
+        callsDispatcher->setDelegate(service, DKFileSystemInfoService::kPrefix);
+    return service;
+}

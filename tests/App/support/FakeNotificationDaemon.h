@@ -1,0 +1,85 @@
+// A notification daemon on the session bus for tests: owns "org.freedesktop.Notifications", answers
+// "Notify" with a new id and records the summary and body of every notification it was given.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <systemd/sd-bus.h>
+
+// Thread-safe: posted(); the bus is served on the daemon's own thread until it goes.
+class FakeNotificationDaemon {
+public:
+    struct Posted {
+        std::string summary;
+        std::string body;
+    };
+
+    // None when there is no session bus or the name is taken.
+    static std::unique_ptr<FakeNotificationDaemon> start()
+    {
+        auto daemon = std::unique_ptr<FakeNotificationDaemon>(new FakeNotificationDaemon());
+        if (sd_bus_open_user(&daemon->m_bus) < 0 ||
+            sd_bus_request_name(daemon->m_bus, "org.freedesktop.Notifications", 0) < 0 ||
+            sd_bus_add_filter(daemon->m_bus, nullptr, &FakeNotificationDaemon::onMessage, daemon.get()) < 0)
+            return nullptr;
+        daemon->m_thread = std::thread([raw = daemon.get()] { raw->run(); });
+        return daemon;
+    }
+    ~FakeNotificationDaemon()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        sd_bus_flush_close_unref(m_bus);
+    }
+    FakeNotificationDaemon(const FakeNotificationDaemon&) = delete;
+    FakeNotificationDaemon& operator=(const FakeNotificationDaemon&) = delete;
+
+    std::vector<Posted> posted() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_posted;
+    }
+
+private:
+    FakeNotificationDaemon() = default;
+
+    static int onMessage(sd_bus_message* message, void* userData, sd_bus_error*)
+    {
+        auto* self = static_cast<FakeNotificationDaemon*>(userData);
+        if (!sd_bus_message_is_method_call(message, "org.freedesktop.Notifications", "Notify"))
+            return 0;
+        const char *application = nullptr, *icon = nullptr, *summary = nullptr, *body = nullptr;
+        std::uint32_t replaces = 0;
+        if (sd_bus_message_read(message, "susss", &application, &replaces, &icon, &summary, &body) < 0)
+            return sd_bus_reply_method_errorf(message, "org.freedesktop.DBus.Error.InvalidArgs", "bad call");
+        std::uint32_t id = 0;
+        {
+            std::lock_guard lock(self->m_mutex);
+            self->m_posted.push_back({summary ? summary : "", body ? body : ""});
+            id = static_cast<std::uint32_t>(self->m_posted.size());
+        }
+        return sd_bus_reply_method_return(message, "u", id);
+    }
+
+    void run()
+    {
+        while (!m_stop) {
+            while (sd_bus_process(m_bus, nullptr) > 0) {
+            }
+            sd_bus_wait(m_bus, 20'000);  // microseconds: bounds how long the end of the daemon waits
+        }
+    }
+
+    sd_bus* m_bus = nullptr;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+    mutable std::mutex m_mutex;
+    std::vector<Posted> m_posted;
+};
