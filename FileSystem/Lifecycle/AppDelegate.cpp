@@ -16,7 +16,10 @@
 #include "Common/Logger/FileLogging/LogDispatcher.h"
 #include "Common/Logger/LogRedaction.h"
 #include "Common/Logger/Logger.h"
+#include "Common/Logger/ZDLoggerFactory.h"
 #include "Common/UserInfo/OrvaneUserInfo.h"
+#include "Components/Authentication/Domains/OrvaneDomain.h"
+#include "Components/LaunchContext/OVLaunchContext.h"
 #include "Components/SimpleDataCipher/OVSimpleDataCipher.h"
 #include "FileSystem/DaemonTransfers/DaemonTransfers.h"
 #include "FileSystem/Lifecycle/DaemonNetworking.h"
@@ -24,10 +27,17 @@
 #include "FileSystem/Lifecycle/DaemonNotificationHandlers.h"
 #include "FileSystem/Lifecycle/StaleMountRepair.h"
 #include "FileSystem/Mounter/OrvaneFileSystemOperationUnmount.h"
+#include "FileSystem/Networking/ApplicationReachability.h"
+#include "FileSystem/Networking/BackendChangeReports.h"
+#include "FileSystem/Networking/CloudOnlyNetworkingBridge.h"
+#include "FileSystem/Networking/InterfaceNetworkReachability.h"
+#include "FileSystem/Networking/NetworkingCloudConfiguration.h"
 #include "Modules/Networking/Internal/APIClient/ConnectionMonitor/ConnectionMonitor.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Dispatch/MainQueue.h"
 #include "Platform/Localization/LocalizedStrings.h"
+#include "Platform/Network/RouteNetlinkMonitor.h"
+#include "Platform/Network/URLParts.h"
 
 namespace {
 
@@ -314,6 +324,7 @@ void AppDelegate::didReceiveDriveDetails(const nlohmann::json& reply)
     setupOrvaneDriveNotifier();
     if (!setupNetworking())
         return;
+    initApplicationReachability();
     checkUserAndMount();
     requestCloudConfiguration();
     requestSyncAvailability();
@@ -334,39 +345,97 @@ std::optional<nlohmann::json> AppDelegate::driveCloudConfiguration(const nlohman
 
 void AppDelegate::requestCloudConfiguration()
 {
+    std::weak_ptr<AppDelegate> weak = weak_from_this();
     orvaneDriveClient()->callMethod(
         "cloud_configurations_load_configurations", nlohmann::json::object(),
-        [](const nlohmann::json& reply) {
+        [weak](const nlohmann::json& reply) {
             Logger::sharedLogger()->debug("[REQUEST] cloud config", {{"cloud_configurations", reply.dump()}});
+            auto self = weak.lock();
+            if (!self)
+                return;
             auto user = OrvaneUserInfo::getCurrentUser();
             auto account = user->account();
             if (!account || !account->drive)
                 return;
-            // Appliance discovery is not part of this daemon yet: only the user info takes the configuration.
-            if (auto configuration = driveCloudConfiguration(reply, account->drive->domainURLString, account->drive->userId))
-                user->updateCloudConfiguration(*configuration);
+            auto configuration = driveCloudConfiguration(reply, account->drive->domainURLString, account->drive->userId);
+            if (!configuration)
+                return;
+            if (auto bridge = self->networkingBridge())
+                NetworkingCloudConfiguration::applyLoadedConfiguration(
+                    *bridge, *configuration, OVLaunchContext::currentContext()->isSameSubnetForHybridConnectionRequired());
+            user->updateCloudConfiguration(*configuration);
         },
-        [](const Error& error) {
+        [weak](const Error& error) {
             Logger::sharedLogger()->error("Error requesting cloud configuration", {{"error", error.message}});
+            auto self = weak.lock();
+            if (auto bridge = self ? self->networkingBridge() : nullptr)
+                bridge->backendsDiscovery().setEnabled(false);
         });
 }
 
-// The backend dispatcher over the drive's domain with the user's authorization, and the daemon's
-// connection monitor. Interface monitoring and appliance routing are not started here yet: the monitor
-// starts online and follows the application's sync availability.
+// The drive's networking: the cloud backend behind the dispatcher every component sends through, the
+// bridge over it (appliance routing is not part of this daemon: it stays with the cloud) with the reports
+// of backend changes to the application, and the daemon's connection monitor.
 bool AppDelegate::setupNetworking()
 {
     auto drive = OrvaneUserInfo::getCurrentUser()->account()->drive;
-    auto dispatcher = DaemonNetworking::backendDispatcherForDomain(drive->domainURLString);
+    auto cloudBackend = DaemonNetworking::cloudBackendForDomain(drive->domainURLString, drive->deviceID);
+    auto dispatcher = DaemonNetworking::backendDispatcherForBackend(cloudBackend);
     if (!dispatcher) {
         failMount("the drive's domain gives no usable address", {});
         return false;
     }
+    auto& loggers = ZDLoggerFactory::sharedInstance();
+    auto discoveryLogger = loggers.loggerWithLogFileName("service-discovery.log");
+    auto networkingLogger = loggers.loggerWithLogFileName("networking.log");
+    auto discoveryInterval = std::chrono::duration<double>(OVLaunchContext::currentContext()->vortiqDiscoveryInterval());
+    auto bridge = std::make_shared<CloudOnlyNetworkingBridge>(dispatcher, cloudBackend, networkingLogger);
+    std::weak_ptr<AppDelegate> weak = weak_from_this();
+    BackendChangeReports::install(*bridge, [weak]() -> std::optional<BackendChangeReports::Context> {
+        auto self = weak.lock();
+        if (!self)
+            return std::nullopt;
+        std::lock_guard lock(self->m_mutex);
+        return BackendChangeReports::Context{self->m_orvaneDriveClient, self->m_driveUUID, nullptr};
+    });
+    bridge->setupDiscoveryWithDiscoveryInterval(discoveryInterval, drive->driveUUID, discoveryLogger);
     std::lock_guard lock(m_mutex);
     m_backendDispatcher = std::move(dispatcher);
+    m_networkingBridge = std::move(bridge);
+    m_networkingLogger = std::move(networkingLogger);
     m_connectionMonitor =
         DaemonConnectionMonitor::create(DispatchQueue::createSerial("com.orvane.orvanedrivefs.connection.callbacks"));
     return true;
+}
+
+// The internet connection as the interface table shows it, fed to the shared connection monitor and the
+// daemon's own; a connection that returns refreshes the appliance discovery.
+void AppDelegate::initApplicationReachability()
+{
+    std::weak_ptr<AppDelegate> weak = weak_from_this();
+    ApplicationReachability::Collaborators collaborators;
+    collaborators.reachability = std::make_shared<InterfaceNetworkReachability>(std::make_shared<RouteNetlinkMonitor>());
+    collaborators.connectionMonitor = ConnectionMonitor::sharedInstance();
+    collaborators.interfaceAvailabilityChanged = [weak](bool available) {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        std::shared_ptr<DaemonConnectionMonitor> monitor;
+        {
+            std::lock_guard lock(self->m_mutex);
+            monitor = self->m_connectionMonitor;
+        }
+        if (monitor)
+            monitor->setInterfaceAvailability(available);
+    };
+    collaborators.refreshDiscovery = [weak](std::function<void(bool)> completion) {
+        auto self = weak.lock();
+        if (auto bridge = self ? self->networkingBridge() : nullptr)
+            bridge->backendsDiscovery().refresh(std::move(completion));
+    };
+    auto reachability = ApplicationReachability::start(std::move(collaborators));
+    std::lock_guard lock(m_mutex);
+    m_applicationReachability = std::move(reachability);
 }
 
 void AppDelegate::setSyncAvailability(bool enabled)
@@ -522,30 +591,36 @@ void AppDelegate::mountFilesystem(const std::string& drivePreferencesKey)
 void AppDelegate::setupNotificationHandlerDispatcher(OrvaneDriveMounter& mounter)
 {
     std::weak_ptr<AppDelegate> weak = weak_from_this();
-    DaemonNotificationHandlers::registerHandlers(
-        *m_notificationHandlerDispatcher,
-        {[weak]() -> std::string {
-             auto self = weak.lock();
-             if (!self)
-                 return {};
-             std::lock_guard lock(self->m_mutex);
-             return self->m_driveUUID;
-         },
-         m_listenersDispatcher,
-         [weak](bool enabled) {
-             if (auto self = weak.lock())
-                 self->setSyncAvailability(enabled);
-         },
-         [weak] {
-             auto self = weak.lock();
-             if (!self)
-                 return;
-             auto* components = self->componentsFactory();
-             if (components)
-                 components->accountChanged();
-         },
-         std::make_shared<LazySharedDataCipher>(),
-         kDataCipherKeyText});
+    auto driveUUID = [weak]() -> std::string {
+        auto self = weak.lock();
+        if (!self)
+            return {};
+        std::lock_guard lock(self->m_mutex);
+        return self->m_driveUUID;
+    };
+    DaemonNotificationHandlers::Collaborators handlers{
+        driveUUID,
+        m_listenersDispatcher,
+        [weak](bool enabled) {
+            if (auto self = weak.lock())
+                self->setSyncAvailability(enabled);
+        },
+        [weak] {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            auto* components = self->componentsFactory();
+            if (components)
+                components->accountChanged();
+        },
+        std::make_shared<LazySharedDataCipher>(),
+        kDataCipherKeyText};
+    handlers.networkingBridge = networkingBridge();
+    handlers.sameSubnetRequiredByDefault = [] {
+        return OVLaunchContext::currentContext()->isSameSubnetForHybridConnectionRequired();
+    };
+    handlers.addonCommands = makeAddonCommandsHandler();
+    DaemonNotificationHandlers::registerHandlers(*m_notificationHandlerDispatcher, std::move(handlers));
     // The upload engine's notifications go to the drive's transfers (each checks the drive it names).
     for (const auto& name : DaemonTransfers::uploadNotificationNames()) {
         m_notificationHandlerDispatcher->registerHandler(name, [weak, name](const nlohmann::json& params) {
@@ -762,6 +837,65 @@ std::shared_ptr<OrvaneDriveClient> AppDelegate::orvaneDriveClient() const
 {
     std::lock_guard lock(m_mutex);
     return m_orvaneDriveClient;
+}
+
+std::shared_ptr<CloudOnlyNetworkingBridge> AppDelegate::networkingBridge() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_networkingBridge;
+}
+
+std::vector<std::string> AppDelegate::addonDomains(const Drive& drive)
+{
+    std::string serviceDomain = OrvaneDomain::kDefaultBaseDomain;
+    auto bundle = BuildInfo::mainBundleInfo();
+    if (bundle.is_object() && bundle.contains("OrvaneDomain") && bundle["OrvaneDomain"].is_string() &&
+        !bundle["OrvaneDomain"].get<std::string>().empty())
+        serviceDomain = bundle["OrvaneDomain"].get<std::string>();
+    std::vector<std::string> domains{serviceDomain};
+    for (const auto& domainURL : {drive.domainURLString, drive.actualDomainURLString}) {
+        auto host = URLParts::hostOf(domainURL, URLParts::MissingScheme::assumeHTTPS);
+        if (!host.empty())
+            domains.push_back(host);
+    }
+    return domains;
+}
+
+// The add-on commands of the drive: the item from the mount's metadata storage or listing provider, the
+// request with the drive's user, domain and device, over the user's proxy, logged in "networking.log".
+std::shared_ptr<DKAddonCommandsNotificationHandler> AppDelegate::makeAddonCommandsHandler()
+{
+    auto user = OrvaneUserInfo::getCurrentUser();
+    auto account = user->account();
+    if (!account || !account->drive)
+        return nullptr;
+    std::weak_ptr<AppDelegate> weak = weak_from_this();
+    DKAddonCommandsNotificationHandler::Collaborators collaborators;
+    collaborators.drive = []() -> std::optional<DKAddonCommandsNotificationHandler::Drive> {
+        auto account = OrvaneUserInfo::getCurrentUser()->account();
+        if (!account || !account->drive)
+            return std::nullopt;
+        const auto& drive = *account->drive;
+        return DKAddonCommandsNotificationHandler::Drive{
+            drive.driveUUID, drive.userId ? std::to_string(*drive.userId) : std::string(), drive.domain(), drive.deviceID};
+    };
+    collaborators.metadataDb = [weak]() -> MetadataStorage* {
+        auto self = weak.lock();
+        auto* components = self ? self->componentsFactory() : nullptr;
+        return components ? components->metadataStorage() : nullptr;
+    };
+    collaborators.listingDataProvider = [weak]() -> DKListingDataProvider* {
+        auto self = weak.lock();
+        auto* components = self ? self->componentsFactory() : nullptr;
+        return components ? components->listingDataProvider() : nullptr;
+    };
+    collaborators.proxyProvider = user;
+    {
+        std::lock_guard lock(m_mutex);
+        collaborators.logger = m_networkingLogger;
+    }
+    collaborators.allowedDomains = addonDomains(*account->drive);
+    return std::make_shared<DKAddonCommandsNotificationHandler>(std::move(collaborators));
 }
 
 std::shared_ptr<DKOrvaneDriveNotifier> AppDelegate::orvaneDriveNotifier() const

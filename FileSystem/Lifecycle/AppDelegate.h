@@ -29,7 +29,12 @@
 #include "FileSystem/Lifecycle/DriveCacheCleaner.h"
 #include "FileSystem/Mounter/OrvaneDriveMounter.h"
 
+class ApplicationReachability;
+class DKAddonCommandsNotificationHandler;
+struct Drive;
 class BackendDispatcher;
+class Logger;
+class CloudOnlyNetworkingBridge;
 class DaemonConnectionMonitor;
 
 // The process's exit status.
@@ -83,11 +88,16 @@ public:
                                                                  const std::string& domainURL,
                                                                  std::optional<std::uint64_t> userId);
 
+    // The hosts an add-on command may send the drive's item to: the service's domain and the drive's hosts.
+    static std::vector<std::string> addonDomains(const Drive& drive);
+
     // Called by the storage web API when the service rejects the access token: posts status 4.
     void authenticationRejected();
 
     std::shared_ptr<OrvaneDriveClient> orvaneDriveClient() const;
     std::shared_ptr<DKOrvaneDriveNotifier> orvaneDriveNotifier() const;
+    // The drive's networking; none before the drive details arrived.
+    std::shared_ptr<CloudOnlyNetworkingBridge> networkingBridge() const;
     const std::shared_ptr<OVListenersDispatcher>& listenersDispatcher() const { return m_listenersDispatcher; }
     const OrvaneDriveWorkingDirectory& workingDirectoryManager() const { return *m_workingDirectoryManager; }
     const std::optional<DKDriveLaunchArguments>& driveLaunchArguments() const { return m_driveLaunchArguments; }
@@ -113,11 +123,13 @@ private:
     void fetchDriveDetails();
     void didReceiveDriveDetails(const nlohmann::json& reply);
     bool setupNetworking();
+    void initApplicationReachability();
     void setSyncAvailability(bool enabled);
     void setupOrvaneDriveNotifier();
     void checkUserAndMount();
     void mountFilesystem(const std::string& drivePreferencesKey);
     void setupNotificationHandlerDispatcher(OrvaneDriveMounter& mounter);
+    std::shared_ptr<DKAddonCommandsNotificationHandler> makeAddonCommandsHandler();
     void requestCloudConfiguration();
     void requestSyncAvailability();
     void cleanCache();
@@ -144,6 +156,9 @@ private:
     std::shared_ptr<DKOrvaneDriveNotifier> m_orvaneDriveNotifier;
     std::shared_ptr<DKOrvaneDriveNotificationHandlerDispatcher> m_notificationHandlerDispatcher;
     std::shared_ptr<BackendDispatcher> m_backendDispatcher;
+    std::shared_ptr<CloudOnlyNetworkingBridge> m_networkingBridge;
+    std::shared_ptr<ApplicationReachability> m_applicationReachability;
+    std::shared_ptr<Logger> m_networkingLogger;  // "networking.log"
     std::shared_ptr<DaemonConnectionMonitor> m_connectionMonitor;
     std::unique_ptr<DaemonMountComponentsFactory> m_componentsFactory;
     std::unique_ptr<OrvaneDriveMounter> m_driveMounter;

@@ -544,3 +544,13 @@ void DaemonMountComponentsFactory::handleUploadNotification(const std::string& n
 {
     m_parts->transfers->handleUploadNotification(name, params);  // the transfers ignore it after their shutdown
 }
+
+MetadataStorage* DaemonMountComponentsFactory::metadataStorage() const
+{
+    return m_parts->metadataDb.get();
+}
+
+DKListingDataProvider* DaemonMountComponentsFactory::listingDataProvider() const
+{
+    return m_parts->listing.get();
+}

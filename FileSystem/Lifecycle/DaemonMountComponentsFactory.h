@@ -33,6 +33,8 @@
 #include "Platform/Error.h"
 
 class DKCloudVFS;
+class DKListingDataProvider;
+class MetadataStorage;
 class DaemonConnectionMonitor;
 class OrvaneDriveClient;
 class OVBackendService;
@@ -95,6 +97,10 @@ public:
     // The application's upload notifications (DaemonTransfers::uploadNotificationNames()): the daemon's
     // notification dispatcher hands each of them here. Ignored once shut down.
     void handleUploadNotification(const std::string& name, const nlohmann::json& params);
+
+    // The drive's metadata storage and listing provider (the add-on commands); they live as long as this.
+    MetadataStorage* metadataStorage() const;
+    DKListingDataProvider* listingDataProvider() const;
 
 private:
     struct Parts;

@@ -84,7 +84,14 @@ std::optional<std::string> DaemonNetworking::baseURLForDomain(const std::string&
     return std::string(insecure ? kInsecure : kSecure) + rest;
 }
 
-std::shared_ptr<BackendDispatcher> DaemonNetworking::backendDispatcherForDomain(const std::string& domainURL)
+HeaderMap DaemonNetworking::requestHeaders(const std::string& deviceId)
+{
+    return {{"User-Agent", HttpHeader().httpHeaderWithDSSupport(false)},
+            {"X-Orvane-Action-Source", "OVD"},
+            {"Orvane-Client-Id", deviceId}};
+}
+
+BackendPtr DaemonNetworking::cloudBackendForDomain(const std::string& domainURL, const std::string& deviceId)
 {
     auto baseURL = baseURLForDomain(domainURL);
     if (!baseURL)
@@ -93,8 +100,18 @@ std::shared_ptr<BackendDispatcher> DaemonNetworking::backendDispatcherForDomain(
     DKBackendProvider::Dependencies dependencies;
     dependencies.currentUserTokenProvider = user;
     dependencies.additionalTrustedCertificates = DKBackendProvider::trustedCertificatesFromEnvironment();
-    DKBackendProvider provider({{"User-Agent", HttpHeader().httpHeaderWithDSSupport(false)}}, user, nullptr,
-                               std::move(dependencies));
-    auto backend = provider.backendWithBaseURLString(*baseURL, provider.authHeaders(), DKBackendProvider::AuthMiddleware::on);
-    return std::make_shared<BackendDispatcher>(std::make_unique<CloudStrategiesSupervisor>(std::move(backend)));
+    DKBackendProvider provider(requestHeaders(deviceId), user, nullptr, std::move(dependencies));
+    return provider.backendWithBaseURLString(*baseURL, provider.authHeaders(), DKBackendProvider::AuthMiddleware::on);
+}
+
+std::shared_ptr<BackendDispatcher> DaemonNetworking::backendDispatcherForBackend(BackendPtr cloudBackend)
+{
+    if (!cloudBackend)
+        return nullptr;
+    return std::make_shared<BackendDispatcher>(std::make_unique<CloudStrategiesSupervisor>(std::move(cloudBackend)));
+}
+
+std::shared_ptr<BackendDispatcher> DaemonNetworking::backendDispatcherForDomain(const std::string& domainURL)
+{
+    return backendDispatcherForBackend(cloudBackendForDomain(domainURL));
 }

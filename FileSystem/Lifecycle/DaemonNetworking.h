@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "Modules/Networking/Internal/APIClient/BackendService/Backend.h"
+
 class BackendDispatcher;
 
 class DaemonNetworking {
@@ -18,6 +20,14 @@ public:
     // never travels in the clear to another machine. None for any other scheme or an empty domain.
     static std::optional<std::string> baseURLForDomain(const std::string& domainURL);
 
+    // The headers of the service's requests: "User-Agent", "X-Orvane-Action-Source" = "OVD" and
+    // "Orvane-Client-Id" = the drive's device id ("" when it has none).
+    static HeaderMap requestHeaders(const std::string& deviceId);
+    // The cloud backend of the drive's domain with the standard middleware; none when the domain gives no
+    // base URL.
+    static BackendPtr cloudBackendForDomain(const std::string& domainURL, const std::string& deviceId = {});
+    // The backend dispatcher that sends every request to that backend.
+    static std::shared_ptr<BackendDispatcher> backendDispatcherForBackend(BackendPtr cloudBackend);
     // The backend dispatcher for the drive's domain; none when the domain gives no base URL.
     static std::shared_ptr<BackendDispatcher> backendDispatcherForDomain(const std::string& domainURL);
 };

@@ -7,6 +7,7 @@
 #include "FileSystem/Lifecycle/DKCloudConfigurationUpdatedEvent.h"
 #include "FileSystem/Lifecycle/DKOfflineServiceExclusionChangedEvent.h"
 #include "FileSystem/Lifecycle/DKOfflineServiceSubscribedPathsUpdatedEvent.h"
+#include "FileSystem/Networking/NetworkingCloudConfiguration.h"
 
 namespace {
 
@@ -44,7 +45,9 @@ bool DaemonNotificationHandlers::tokenChanged(const nlohmann::json& params, cons
 }
 
 bool DaemonNotificationHandlers::cloudConfigurationUpdated(const nlohmann::json& params,
-                                                           const std::shared_ptr<OVListenersDispatcher>& listenersDispatcher)
+                                                           const std::shared_ptr<OVListenersDispatcher>& listenersDispatcher,
+                                                           const std::shared_ptr<OVHybridNetworkingBridge>& networkingBridge,
+                                                           bool sameSubnetRequiredByDefault)
 {
     auto user = OrvaneUserInfo::getCurrentUser();
     auto account = user->account();
@@ -58,14 +61,37 @@ bool DaemonNotificationHandlers::cloudConfigurationUpdated(const nlohmann::json&
     if (!users.contains(userID) || !users[userID].is_object())
         return false;
     const auto& configuration = users[userID];
-    // Appliance routing is not part of this daemon: its discovery stays off and no subnet rule applies.
+    bool discoveryEnabled = false;
+    bool sameSubnetsRequired = false;
+    if (networkingBridge) {
+        NetworkingCloudConfiguration::applyUpdatedConfiguration(*networkingBridge, configuration, sameSubnetRequiredByDefault);
+        discoveryEnabled = networkingBridge->backendsDiscovery().enabled();
+        sameSubnetsRequired = networkingBridge->requiresSameSubnet();
+    }
     Logger::sharedLogger()->info("Cloud configuration update", {{"domain", configuration},
-                                                               {"discovery_enabled", false},
-                                                               {"same_subnets_required", false}});
+                                                               {"discovery_enabled", discoveryEnabled},
+                                                               {"same_subnets_required", sameSubnetsRequired}});
     user->updateCloudConfiguration(configuration);
     if (listenersDispatcher)
         listenersDispatcher->fireEvent(DKCloudConfigurationUpdatedEvent::eventWithConfiguration(domain, userID, configuration));
     return true;
+}
+
+bool DaemonNotificationHandlers::discoveredServicesChanged(const std::string& name, const nlohmann::json& params,
+                                                           const std::string& driveUUID,
+                                                           OVHybridNetworkingBridge& networkingBridge)
+{
+    if (!isForDrive(params, driveUUID))
+        return false;
+    if (name == "drives_change_host") {
+        networkingBridge.connectToHost(textValue(params, "host"));
+        return true;
+    }
+    if (name == "drives_refresh_hosts") {
+        networkingBridge.refreshBackends();
+        return true;
+    }
+    return false;
 }
 
 std::pair<std::vector<std::string>, std::vector<std::string>> DaemonNotificationHandlers::subscribedAndExcludedPaths(
@@ -102,8 +128,15 @@ void DaemonNotificationHandlers::registerHandlers(DKOrvaneDriveNotificationHandl
             shared->preferencesCipherKey));
     });
     dispatcher.registerHandler("drives_cloud_configuration_update", [shared](const nlohmann::json& params) {
-        cloudConfigurationUpdated(params, shared->listenersDispatcher);
+        cloudConfigurationUpdated(params, shared->listenersDispatcher, shared->networkingBridge,
+                                  shared->sameSubnetRequiredByDefault && shared->sameSubnetRequiredByDefault());
     });
+    for (const char* name : {"drives_refresh_hosts", "drives_change_host"}) {
+        dispatcher.registerHandler(name, [shared, name = std::string(name)](const nlohmann::json& params) {
+            if (shared->networkingBridge)
+                discoveredServicesChanged(name, params, shared->driveUUID(), *shared->networkingBridge);
+        });
+    }
     dispatcher.registerHandler("drives_tokenChanged", [shared](const nlohmann::json& params) {
         if (tokenChanged(params, shared->driveUUID()) && shared->tokenChanged)
             shared->tokenChanged();
@@ -127,4 +160,12 @@ void DaemonNotificationHandlers::registerHandlers(DKOrvaneDriveNotificationHandl
         shared->setSyncAvailability(params.contains("syncEnabled") && params["syncEnabled"].is_boolean() &&
                                     params["syncEnabled"].get<bool>());
     });
+    if (auto addon = shared->addonCommands) {
+        for (const char* name : {DKAddonCommandsNotificationHandler::kIdentification,
+                                 DKAddonCommandsNotificationHandler::kStartCollaboration}) {
+            dispatcher.registerHandler(name, [addon, name = std::string(name)](const nlohmann::json& params) {
+                addon->handleNotification(name, params);
+            });
+        }
+    }
 }
