@@ -38,6 +38,7 @@
 #include "Platform/Localization/LocalizedStrings.h"
 #include "Platform/Network/RouteNetlinkMonitor.h"
 #include "Platform/Network/URLParts.h"
+#include "Platform/Text/Base64.h"
 
 namespace {
 
@@ -49,6 +50,14 @@ std::string loginName()
     if (const passwd* entry = ::getpwuid(::geteuid()); entry && entry->pw_name)
         return entry->pw_name;
     return std::to_string(::geteuid());
+}
+
+// A user notification in the form the application decodes: the title, the body, and the user
+// information as the base64 text of its JSON.
+nlohmann::json userNotificationJSON(const std::string& title, const std::string& body,
+                                    const nlohmann::json& userInfo = nlohmann::json::object())
+{
+    return {{"title", title}, {"body", body}, {"userInfo", Base64::encode(userInfo.dump())}};
 }
 
 // A drive name becomes the last component of the mount path.
@@ -533,7 +542,7 @@ void AppDelegate::mountFilesystem(const std::string& drivePreferencesKey)
         auto client = self ? self->orvaneDriveClient() : nullptr;
         if (!client)
             return;
-        nlohmann::json notification = {{"title", title}, {"body", body}, {"userInfo", nlohmann::json::object()}};
+        nlohmann::json notification = userNotificationJSON(title, body);
         client->callMethod(
             "filesystem_user_notification", nlohmann::json{{"notification", notification}}, [](const nlohmann::json&) {},
             [](const Error& error) {
@@ -758,11 +767,9 @@ void AppDelegate::terminateWithCriticalError()
     Logger::sharedLogger()->critical(
         "[CRITICAL] No access token found in Keychain, or access to key chain was restricted. The drive will not be mounted");
     auto& strings = LocalizedStrings::main();
-    nlohmann::json notification = {
-        {"title", strings.string("Drives", "com.orvane.drives.alert.connection.failed", "Unable to connect drive.")},
-        {"body", strings.string("Permission", "com.orvane.permission.alert.accessToken.notFound",
-                                "No access token found in Keychain.")},
-        {"userInfo", nlohmann::json::object()}};
+    nlohmann::json notification = userNotificationJSON(
+        strings.string("Drives", "com.orvane.drives.alert.connection.failed", "Unable to connect drive."),
+        strings.string("Permission", "com.orvane.permission.alert.accessToken.notFound", "No access token found in Keychain."));
     // Without a client (launch arguments missing) nothing reaches the application.
     struct Delivery {
         std::mutex mutex;

@@ -48,6 +48,9 @@ TEST_F(OrvaneDriveFSProcessTest, DriveDetailsFailureEndsAfterTellingTheUser)
     auto notifications = m_application->callsOf("filesystem_user_notification");
     ASSERT_EQ(notifications.size(), 1u);
     EXPECT_EQ(notifications[0].params["notification"]["title"], "Unable to connect drive.");
+    EXPECT_EQ(notifications[0].params["notification"]["body"], "No access token found in Keychain.");
+    // The user information travels as the base64 text of its JSON, as the application decodes it.
+    EXPECT_EQ(notifications[0].params["notification"]["userInfo"], "e30=");
     EXPECT_TRUE(m_application->statuses().empty());
     EXPECT_FALSE(isMounted());
 }
