@@ -7,7 +7,7 @@
 nlohmann::json DKAlertInfo::serialized() const
 {
     nlohmann::json alert = {
-        {"buttonTitle", buttonTitle ? *buttonTitle : LocalizedStrings::main().string("Generic", "ok", "OK")}};
+        {"buttonTitle", buttonTitle ? *buttonTitle : LocalizedStrings::main().string("Generic", "com.orvane.generic.buttons.ok", "OK")}};
     if (messageText)
         alert["msgText"] = *messageText;
     if (informativeText)

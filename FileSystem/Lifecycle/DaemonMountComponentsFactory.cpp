@@ -9,6 +9,8 @@
 #include "Common/IPC/OrvaneDriveClient/OrvaneDriveClient.h"
 #include "Common/Logger/Logger.h"
 #include "Common/UserInfo/HttpHeader.h"
+#include "FileSystem/Alerts/DaemonAlertMessages.h"
+#include "FileSystem/Alerts/OVPresentationHandler.h"
 #include "FileSystem/Cache/CachePaths.h"
 #include "FileSystem/DaemonTransfers/DaemonTransfers.h"
 #include "FileSystem/DesktopSync/DesktopSyncFileSystemFactory.h"
@@ -58,16 +60,18 @@ private:
 };
 
 // What the batched deletes need of the daemon. Folders are redrawn through the drive's Finder updater;
-// alerts have no presenter in this daemon yet: refusals are logged. A deleted file's pending upload is
-// dropped.
+// refusals are logged and shown through the daemon's presentation handler. A deleted file's pending
+// upload is dropped.
 class DeleteManagerDelegate final : public DKOrvaneDeleteManagerDelegate {
 public:
     DeleteManagerDelegate(std::shared_ptr<OrvaneFuseUploading> uploading, std::shared_ptr<OrvaneDriveClient> client,
-                          std::string driveUUID, std::shared_ptr<FinderUpdater> finderUpdater)
+                          std::string driveUUID, std::shared_ptr<FinderUpdater> finderUpdater,
+                          std::shared_ptr<daemonalerts::OVPresentationHandler> alerts)
         : m_uploading(std::move(uploading)),
           m_client(std::move(client)),
           m_driveUUID(std::move(driveUUID)),
-          m_finderUpdater(std::move(finderUpdater))
+          m_finderUpdater(std::move(finderUpdater)),
+          m_alerts(std::move(alerts))
     {
     }
     void updateFinderAtPath(const std::string& path) override
@@ -78,14 +82,17 @@ public:
     void presentUnableToDeleteFolder(const std::string& path, const std::string& description) override
     {
         Logger::sharedLogger()->error("[delete] Unable to delete folder", {{"path", path}, {"description", description}});
+        m_alerts->runWithMessageProvider(daemonalerts::OVAlertsFactory().deleteManagerAlertUnableToDeleteItemAtPath(path, description));
     }
     void presentUnableToDeleteFile(const std::string& path, const std::string& description) override
     {
         Logger::sharedLogger()->error("[delete] Unable to delete file", {{"path", path}, {"description", description}});
+        m_alerts->runWithMessageProvider(daemonalerts::OVAlertsFactory().deleteManagerAlertUnableToDeleteItemAtPath(path, description));
     }
     void presentUnableToDeleteFolders(int folders, int files) override
     {
         Logger::sharedLogger()->error("[delete] Unable to delete", {{"folders", folders}, {"files", files}});
+        m_alerts->runWithMessageProvider(daemonalerts::OVAlertsFactory().deleteManagerAlertUnableToDeleteFolders(folders, files));
     }
     void removeUploadWithPath(const std::string& path) override
     {
@@ -109,6 +116,7 @@ private:
     const std::shared_ptr<OrvaneDriveClient> m_client;
     const std::string m_driveUUID;
     const std::shared_ptr<FinderUpdater> m_finderUpdater;
+    const std::shared_ptr<daemonalerts::OVPresentationHandler> m_alerts;
 };
 
 // The desktop-sync file system's view of the cloud events: observation look-ups inside offline folders,
@@ -213,6 +221,8 @@ struct DaemonMountComponentsFactory::Parts {
     std::shared_ptr<OrvaneFuse> orvaneFuse;
     DesktopSyncFileSystem desktopSync;  // made at mount
     std::shared_ptr<DKCloudVFS> cloudVFS;  // made at mount
+    // The daemon's alerts: throttled by the handler and shown by the application.
+    std::shared_ptr<daemonalerts::OVPresentationHandler> presentationHandler;
     DaemonConnectionMonitor::Token connectionObservation;
     // Until the engine has started, its record of uploads is empty whatever waits in its store.
     std::atomic<bool> uploadsStarted{false};
@@ -323,7 +333,15 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
     transfers.legacyDatabase = parts->orvaneDriveDb;
     transfers.deprecatedUploadCacheFolder = c.deprecatedUploadCacheFolder;
     transfers.presentNotification = c.presentNotification;
-    transfers.presentAlert = c.presentAlert;
+    parts->presentationHandler = std::make_shared<daemonalerts::OVPresentationHandler>(
+        [present = c.presentAlert](const daemonalerts::OVMessageProvider& message) {
+            if (present)
+                present(message.messageText, message.informativeText);
+        },
+        daemonalerts::OVPresentationHandler::kDaemonThrottleTimeInterval);
+    transfers.presentAlert = [handler = parts->presentationHandler](const std::string& message, const std::string& information) {
+        handler->runWithMessageProvider(daemonalerts::OVAlertsFactory().alertWithMessage(message, information));
+    };
     transfers.isFileOpenedByLockingProcess = [openFiles = parts->openFilesLink](const std::string& path) {
         return openFiles->isFileOpenedByLockingProcess(path);
     };
@@ -344,23 +362,33 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
         c.cacheFolder, parts->webAPI, parts->pathDeleteContainer, parts->downloadedFiles,
         parts->subscribedPathsProvider->subscribedPaths(),
         std::make_shared<DeleteManagerDelegate>(parts->transfers->uploading(), c.client, c.driveUUID,
-                                                parts->cloudEvents ? parts->cloudEvents->finderUpdater() : nullptr)});
+                                                parts->cloudEvents ? parts->cloudEvents->finderUpdater() : nullptr,
+                                                parts->presentationHandler)});
 
     parts->orvaneFuse = std::make_shared<OrvaneFuse>(OrvaneFuse::Collaborators{
         *parts->listing, *parts->attributes, *parts->metadataDb, *parts->fileSystemManager, *parts->downloadedFiles,
         c.cacheFolder, c.userName, c.cloudStartPath, parts->pathDeleteContainer.get(), nullptr,
         parts->transfers->uploading(), parts->transfers->locking(), nullptr,
-        [](OrvaneFuse::Alert alert, const std::string& path, const std::string& description) {
+        [handler = parts->presentationHandler](OrvaneFuse::Alert alert, const std::string& path, const std::string& description) {
             Logger::sharedLogger()->warning("[FUSE] Alert", {{"alert", static_cast<int>(alert)},
                                                             {"path", path},
                                                             {"description", description}});
+            handler->runWithMessageProvider(
+                daemonalerts::messageForCloudAlert(daemonalerts::OVAlertsFactory(), alert, path, description));
+        },
+        [events](const std::string& path) {
+            if (auto current = events.lock())
+                current->stopObservingAllPaths(path);
         }});
     parts->fuseLink->set(parts->orvaneFuse);
 
     parts->lockingAlertsManager = std::make_shared<DKLockingAlertsManager>(
-        [](const std::string& path, const std::optional<OVFileLockOwner>&, bool collaborationActive) {
+        [handler = parts->presentationHandler](const std::string& path, const std::optional<OVFileLockOwner>& owner,
+                                               bool collaborationActive) {
             Logger::sharedLogger()->warning("[desktop-sync] Locked file opened",
                                             {{"path", path}, {"collaborationActive", collaborationActive}});
+            handler->runWithMessageProvider(
+                daemonalerts::OVAlertsFactory().openFileAlertForLockedFileAtPath(path, owner, collaborationActive));
         });
     return std::unique_ptr<DaemonMountComponentsFactory>(new DaemonMountComponentsFactory(std::move(parts)));
 }
@@ -457,8 +485,9 @@ DKMountFileSystems DaemonMountComponentsFactory::makeFileSystems(const OrvaneDri
     desktopSync.applicationProvider = parts.applicationProvider;
     if (parts.cloudEvents)
         desktopSync.redEventManager = std::make_shared<DesktopSyncCloudEvents>(parts.cloudEvents);
-    desktopSync.calls.presentAlert = [](const DKDesktopSyncAlert& alert) {
-        Logger::sharedLogger()->warning("[desktop-sync] Alert", {{"alert", static_cast<int>(alert.kind)}});
+    desktopSync.calls.presentAlert = [handler = parts.presentationHandler](const DKDesktopSyncAlert& alert) {
+        Logger::sharedLogger()->warning("[desktop-sync] Alert", {{"alert", static_cast<int>(alert.kind)}, {"path", alert.path}});
+        handler->runWithMessageProvider(daemonalerts::messageForDesktopSyncAlert(daemonalerts::OVAlertsFactory(), alert));
     };
     if (client) {
         auto notify = [client](bool opened) -> DKDesktopSyncCalls::FileNotification {
@@ -485,10 +514,16 @@ DKMountFileSystems DaemonMountComponentsFactory::makeFileSystems(const OrvaneDri
         return DKCloudVFS::ConnectionStatus{status.hasAnyConnection() && status.isInterfaceEnabled(),
                                             status.isSyncEnabled(), status.hasLimitedConnection()};
     };
+    auto listingRefused = [handler = parts.presentationHandler](const std::string& path, const std::string& description) {
+        handler->runWithMessageProvider(daemonalerts::OVAlertsFactory().contentsOfDirectoryAlertUnableToList(path, description));
+    };
+    auto rootFolderRefused = [handler = parts.presentationHandler](const std::string& path) {
+        handler->runWithMessageProvider(daemonalerts::OVAlertsFactory().createDirectoryAlertLackOfPermissionsAtPath(path));
+    };
     parts.cloudVFS = std::make_shared<DKCloudVFS>(cloudDelegateForMount(parts.orvaneFuse, profileCloudCalls),
                                                   parts.subscribedPathsProvider->subscribedPaths(),
                                                   parts.transfers->uploading(), vfsStatus(monitor->connectionStatus()),
-                                                  c.cloudStartPath, c.syncFolder);
+                                                  c.cloudStartPath, c.syncFolder, listingRefused, rootFolderRefused);
     std::weak_ptr<DKCloudVFS> weakVFS = parts.cloudVFS;
     auto* listing = parts.listing.get();
     parts.connectionObservation = monitor->observeAll([weakVFS, vfsStatus, listing](const DaemonConnectionStatus& status) {

@@ -17,13 +17,15 @@ bool offlineFor(const DKCloudVFS::ConnectionStatus& status) { return !(status.ha
 
 DKCloudVFS::DKCloudVFS(std::shared_ptr<DKFuseDelegateProtocol> orvaneFuse, std::shared_ptr<DKSubscribedPaths> subscribedPaths,
                        std::shared_ptr<OrvaneFuseUploading> uploading, ConnectionStatus status, std::string cloudStartPath,
-                       std::filesystem::path offlineCachePath, ListingRefusedAlert listingRefusedAlert)
+                       std::filesystem::path offlineCachePath, ListingRefusedAlert listingRefusedAlert,
+                       RootFolderRefusedAlert rootFolderRefusedAlert)
     : m_orvaneFuse(std::move(orvaneFuse))
     , m_subscribedPaths(std::move(subscribedPaths))
     , m_uploading(uploading ? std::move(uploading) : std::make_shared<OrvaneFuseNullUploading>())
     , m_cloudStartPath(cloudStartPath.empty() ? "/" : std::move(cloudStartPath))
     , m_offlineCachePath(std::move(offlineCachePath))
     , m_listingRefusedAlert(std::move(listingRefusedAlert))
+    , m_rootFolderRefusedAlert(std::move(rootFolderRefusedAlert))
     , m_isOffline(offlineFor(status))
     , m_hasLimitedConnection(status.hasLimitedConnection)
 {
@@ -94,6 +96,13 @@ Status DKCloudVFS::createDirectoryAtPath(const std::string& path, const FuseSetA
 {
     if (refuseOffline("createDirectoryAtPath", path))
         return makeUnexpected(networkUnreachableError());
+    if (!isRoot(path) && isRoot(parentPath(path))) {
+        if (m_rootFolderRefusedAlert)
+            m_rootFolderRefusedAlert(path);
+        DKLogError("Creating directory at path failed with permission error",
+                   (nlohmann::json{{"path", path}, {"permissionError", "Folders cannot be created at the drive's root"}}));
+        return fail(EACCES, "Folders cannot be created at the drive's root");
+    }
     return m_orvaneFuse->createDirectoryAtPath(path, attributes);
 }
 
@@ -150,7 +159,7 @@ Expected<std::vector<std::string>> DKCloudVFS::contentsOfDirectoryAtPath(const s
 {
     auto contents = m_orvaneFuse->contentsOfDirectoryAtPath(path);
     if (!contents && contents.error().code == kForbiddenStatus && m_listingRefusedAlert)
-        m_listingRefusedAlert(path);
+        m_listingRefusedAlert(path, contents.error().message);
     return contents;
 }
 

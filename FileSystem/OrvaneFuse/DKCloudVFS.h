@@ -22,14 +22,17 @@ public:
         bool isSyncEnabled = true;
         bool hasLimitedConnection = false;
     };
-    // Shown when the service refuses to list a folder (the folder's path).
-    using ListingRefusedAlert = std::function<void(const std::string& path)>;
+    // Shown when the service refuses to list a folder (the folder's path, the service's message).
+    using ListingRefusedAlert = std::function<void(const std::string& path, const std::string& description)>;
+    // Shown when a folder is refused at the drive's root (the folder's path).
+    using RootFolderRefusedAlert = std::function<void(const std::string& path)>;
 
     // `subscribedPaths` may be null (no offline folders). `offlineCachePath`: the drive's sync folder that
     // holds the local copies of offline folders.
     DKCloudVFS(std::shared_ptr<DKFuseDelegateProtocol> orvaneFuse, std::shared_ptr<DKSubscribedPaths> subscribedPaths,
                std::shared_ptr<OrvaneFuseUploading> uploading, ConnectionStatus status, std::string cloudStartPath,
-               std::filesystem::path offlineCachePath, ListingRefusedAlert listingRefusedAlert = nullptr);
+               std::filesystem::path offlineCachePath, ListingRefusedAlert listingRefusedAlert = nullptr,
+               RootFolderRefusedAlert rootFolderRefusedAlert = nullptr);
 
     // The connection monitor's report: uploads pause when the drive goes offline and resume when it returns.
     void connectionStatusChanged(const ConnectionStatus& status);
@@ -45,6 +48,9 @@ public:
     Status removeDirectoryAtPath(const std::string& path) override;
     std::optional<Status> removeDirectoryAtPathExtension(const std::string& path) override;
     Status removeItemAtPath(const std::string& path) override;
+    // A folder directly at the drive's root (when the drive starts at the cloud's root) is refused with
+    // EACCES and an alert: the root has no cloud item to create it under, so it would live only in the
+    // cache and nothing written into it would ever upload.
     Status createDirectoryAtPath(const std::string& path, const FuseSetAttributes& attributes) override;
     Expected<UserData> createFileAtPath(const std::string& path, const FuseSetAttributes& attributes, int flags) override;
     Status linkItemAtPath(const std::string& path, const std::string& otherPath) override;
@@ -83,6 +89,7 @@ private:
     const std::string m_cloudStartPath;
     const std::filesystem::path m_offlineCachePath;
     const ListingRefusedAlert m_listingRefusedAlert;
+    const RootFolderRefusedAlert m_rootFolderRefusedAlert;
     std::atomic<bool> m_isOffline;
     std::atomic<bool> m_hasLimitedConnection;
 };

@@ -18,6 +18,7 @@ namespace {
 constexpr std::uint32_t kFilePermissions = 0644;    // what every file shows
 constexpr std::uint32_t kFolderPermissions = 0755;  // what every folder shows
 constexpr int kCreatePermission = 0x4;              // the permission bit of creating in a folder
+constexpr int kListingRefusedStatus = 403;          // the service refuses to list a folder
 
 }  // namespace
 
@@ -143,6 +144,10 @@ Expected<std::vector<std::string>> OrvaneFuse::contentsOfDirectoryAtPath(const s
     auto listing = m_c.listingDataProvider.contentsOfDirectoryAtPath(path, error);
     std::vector<std::string> names;
     if (!listing) {
+        // The service refused to list the folder: the refusal reaches the caller (and the user's alert),
+        // whatever the cache holds of it.
+        if (error && error->code == kListingRefusedStatus)
+            return makeUnexpected(*error);
         // A folder that exists only locally (made while its parent was unknown, or unwanted).
         auto local = localCacheFolderPathFor(path);
         std::error_code code;

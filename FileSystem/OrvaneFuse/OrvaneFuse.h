@@ -39,6 +39,7 @@ public:
         unableToCreate,
         lackOfPermissions,
         unableToMove,
+        unableToRename,  // a move within one folder that the cloud refused
     };
     using AlertHandler = std::function<void(Alert alert, const std::string& path, const std::string& description)>;
 
@@ -58,6 +59,8 @@ public:
         std::shared_ptr<OrvaneFuseLocking> locking;                // null: nothing is locked
         std::shared_ptr<OrvaneFuseValidation> validation;          // null: the default rules
         AlertHandler alertHandler;                                 // optional
+        // The cloud events stop following the folder and everything under it; optional.
+        std::function<void(const std::string& path)> stopObservingAllPaths;
     };
 
     explicit OrvaneFuse(Collaborators collaborators);

@@ -167,7 +167,10 @@ Status OrvaneFuse::moveCloudItem(const std::string& source, const std::string& d
     DKLogDebug(folder ? "[fuse] renaming folder on cloud" : "[fuse] renaming file on cloud",
                (nlohmann::json{{"sourcePath", source}, {"destinationPath", destination}}));
     if (auto moved = m_c.filesystemManager.moveItemAtPath(source, destination); !moved) {
-        showAlert(Alert::unableToMove, source, moved.error().localizedDescription());
+        // A rename: the names differ and the parent folders are the same (ignoring letter case).
+        const bool rename = lastComponent(source) != lastComponent(destination) &&
+                            equalsIgnoringCase(parentPath(source), parentPath(destination));
+        showAlert(rename ? Alert::unableToRename : Alert::unableToMove, source, moved.error().localizedDescription());
         DKLogError(folder ? "Renaming folder in cloud" : "Renaming file in cloud ",
                    (nlohmann::json{{"sourcePath", source}, {"destinationPath", destination}}));
         return fail(EPERM, "The cloud refused the move");
@@ -184,6 +187,9 @@ Status OrvaneFuse::moveCloudItem(const std::string& source, const std::string& d
     m_c.listingDataProvider.clearCacheForPath(parentPath(destination));
     if (folder || m_uploading->isUploadInProgressAtPath(source))
         m_uploading->moveUpload(source, destination);
+    // The cloud events no longer follow the old path (nor, for a folder, anything under it).
+    if (!sameItem && m_c.stopObservingAllPaths)
+        m_c.stopObservingAllPaths(source);
     // The cloud has the new name; the local copy follows in one step.
     if (auto moved = renameLocalCopy(source, destination, FuseMoveOptions::none, false); !moved)
         return moved;
@@ -296,6 +302,8 @@ Status OrvaneFuse::removeDirectoryAtPath(const std::string& path)
             m_c.pathDeleteContainer->markDeletedAtPath(item->path(), item->creationDate());
         m_c.listingDataProvider.clearCacheForPath(parentPath(path));
         m_c.listingDataProvider.clearCacheForPath(path);
+        if (m_c.stopObservingAllPaths)
+            m_c.stopObservingAllPaths(path);
     }
     return CachePaths::remove(m_c.cacheFolder, *local);
 }

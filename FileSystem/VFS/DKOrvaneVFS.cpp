@@ -1,6 +1,7 @@
 #include "FileSystem/VFS/DKOrvaneVFS.h"
 
 #include <cerrno>
+#include <set>
 
 #include "Common/Logger/GeneralActionsLogger.h"
 #include "Common/Logger/Logger.h"
@@ -329,8 +330,19 @@ Expected<std::vector<std::string>> DKOrvaneVFS::contentsOfDirectoryAtPath(const 
             return false;
         },
         cloudPath, true);
-    for (auto& name : contents)
-        name = Unicode::decomposed(name);
+    // Names are listed in the composed form (NFC) the cloud paths use: on Linux the kernel compares names
+    // byte for byte, so a name is listed as it is usually typed and as it was created; the decomposed
+    // spelling still reaches the same item, since every path is composed before it is routed. Two
+    // spellings of one name are listed once.
+    std::set<std::string> seen;
+    std::vector<std::string> composed;
+    composed.reserve(contents.size());
+    for (auto& name : contents) {
+        auto precomposed = Unicode::isPrecomposed(name) ? std::move(name) : Unicode::precomposed(name);
+        if (seen.insert(precomposed).second)
+            composed.push_back(std::move(precomposed));
+    }
+    contents = std::move(composed);
     // A failed listing still answers the names the filters added; with none, the error.
     if (error && contents.empty())
         return makeUnexpected(*error);

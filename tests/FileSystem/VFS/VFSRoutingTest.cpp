@@ -257,14 +257,14 @@ TEST_F(DKOrvaneVFSTest, ItemLogRecordsOpensFirstReadsClosesAndFileMoves)
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Move item at path /Start/f to /Start/g"), lines.end());
 }
 
-TEST_F(DKOrvaneVFSTest, ListingsAreFilteredByEveryFileSystemAndDecomposed)
+TEST_F(DKOrvaneVFSTest, ListingsAreFilteredByEveryFileSystemAndComposed)
 {
     std::ofstream(cloudRoot.path() / "Start" / "caf\xC3\xA9") << "";
     offline->addToListing = "Subscribed";
     auto listing = delegate->contentsOfDirectoryAtPath("/");
     ASSERT_TRUE(listing);
     std::sort(listing->begin(), listing->end());
-    EXPECT_EQ(*listing, (std::vector<std::string>{"Offline", "Subscribed", Unicode::decomposed("caf\xC3\xA9")}));
+    EXPECT_EQ(*listing, (std::vector<std::string>{"Offline", "Subscribed", "caf\xC3\xA9"}));
 
     // A failed listing still answers what the filters added.
     auto missing = delegate->contentsOfDirectoryAtPath("/missing");
