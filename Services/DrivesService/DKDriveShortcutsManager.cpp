@@ -118,7 +118,7 @@ void DKDriveShortcutsManager::addDriveShortcutForMountPoint(const std::string& m
 {
     if (!isUnderMountDirectory(mountPoint) || !m_userDefaults)
         return;  // a shortcut whose id cannot be kept could never be taken away again
-    removeDriveShortcutForMountPoint(mountPoint);
+    removeShortcut(mountPoint);
     auto line = bookmarkLineForMountPoint(mountPoint);
     {
         std::lock_guard lock(m_bookmarksMutex);
@@ -136,6 +136,16 @@ void DKDriveShortcutsManager::addDriveShortcutForMountPoint(const std::string& m
 }
 
 void DKDriveShortcutsManager::removeDriveShortcutForMountPoint(const std::string& mountPoint)
+{
+    {
+        // An unmounted drive is not brought back to the sidebar by a later delayed update.
+        std::lock_guard lock(m_delayedMutex);
+        m_delayedUpdateShortcut.erase(mountPoint);
+    }
+    removeShortcut(mountPoint);
+}
+
+void DKDriveShortcutsManager::removeShortcut(const std::string& mountPoint)
 {
     if (!isUnderMountDirectory(mountPoint) || !m_userDefaults)
         return;

@@ -48,7 +48,7 @@ public:
     // already has a line that this manager did not write.
     void addDriveShortcutForMountPoint(const std::string& mountPoint) override;
     // Removes the first line whose id is the stored one and then the stored id; when no line matches (the
-    // user removed the shortcut) the stored id stays.
+    // user removed the shortcut) the stored id stays. A delayed update of the mount point is forgotten.
     void removeDriveShortcutForMountPoint(const std::string& mountPoint) override;
     // Remembers the mount point for the next updateDrivesShortcuts().
     void addDelayedUpdateShortcutForMountPoint(const std::string& mountPoint) override;
@@ -60,6 +60,8 @@ public:
 
 private:
     bool isUnderMountDirectory(const std::string& mountPoint) const;
+    // removeDriveShortcutForMountPoint without touching the delayed set (which the caller may hold).
+    void removeShortcut(const std::string& mountPoint);
     // The list's bytes ("" when the file does not exist yet); none when it cannot be read.
     std::optional<std::string> readBookmarksLocked() const;
     bool writeBookmarksLocked(const std::string& contents) const;

@@ -102,7 +102,11 @@ void DKListOpenedFilesManager::openedFilesInMountingDirectory(const std::filesys
         std::optional<std::vector<std::string>> lines;
         if (ApplicationSupportPaths::isPlainComponent(driveName) && directory.is_absolute()) {
             DKListOpenedFilesManager lister(procRoot, nullptr);
-            auto listing = lister.openedFilesUnder(directory / driveName);
+            // The process table shows resolved paths: resolve the mount directory (an ordinary folder), never
+            // the mount point itself, whose file system may not answer.
+            std::error_code error;
+            auto resolved = std::filesystem::weakly_canonical(directory, error);
+            auto listing = lister.openedFilesUnder((error ? directory : resolved) / driveName);
             if (listing.error) {
                 Logger::sharedLogger()->error("lsof command exited with error",
                                               {{"description", listing.error->message}, {"code", listing.error->code}});

@@ -175,9 +175,13 @@ TEST(DriveShortcuts, DrivesServiceAddsOnMountRecreatesOnObservedPathsAndRemovesO
     EXPECT_EQ(handler.handleEventWithName("drives_observedPathsUpdated", nullptr, &error), (nlohmann::json{{"status", true}}));
     EXPECT_EQ(world.contents(), "file:///home/ann/Music\n" + recreated);
 
+    // A drive unmounted before the extension reports does not come back with the delayed update.
+    service->mountDrive(work, nullptr, nullptr);
     service->unmountDrive(work, nullptr, nullptr);
     service->unmountDrive(team, nullptr, nullptr);
     service->waitForOperations();
+    EXPECT_EQ(world.contents(), "file:///home/ann/Music\nfile:///home/ann/Music\n");
+    EXPECT_EQ(handler.handleEventWithName("drives_observedPathsUpdated", nullptr, &error), (nlohmann::json{{"status", true}}));
     EXPECT_EQ(world.contents(), "file:///home/ann/Music\nfile:///home/ann/Music\n");
     EXPECT_FALSE(world.storedId("Work"));
     EXPECT_FALSE(world.storedId("Team"));

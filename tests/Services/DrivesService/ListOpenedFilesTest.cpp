@@ -1,7 +1,7 @@
 // The opened-files lister against the real process table: a descriptor this test holds open and a child
 // process working inside a folder that stands in for a drive's mount point, drive names with shell
-// characters, nothing listed (and nothing logged) when the folder is free, and a process table that cannot
-// be read.
+// characters, a mount directory behind a symbolic link, nothing listed (and nothing logged) when the folder
+// is free, and a process table that cannot be read.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -164,6 +164,9 @@ TEST(ListOpenedFiles, NamesThatAreNotOneComponentAndUnreadableTablesListNothing)
     for (const std::string& name : std::vector<std::string>{"..", ".", "", "Work/..", "../" + world.root.path().filename().string()})
         EXPECT_FALSE(list(*world.lister, world.root / "Work", name).lines) << name;
     EXPECT_TRUE(list(*world.lister, world.root.path(), "Work").lines);
+    // A mount directory reached through a symbolic link is compared as the process table shows it.
+    std::filesystem::create_directory_symlink(world.root.path(), world.root / "link");
+    EXPECT_TRUE(anyLineHas(list(*world.lister, world.root / "link", "Work").lines, " " + (world.root / "Work").string()));
 
     auto broken = DKListOpenedFilesManager::listOpenedFilesManager(world.root / "no-proc");
     EXPECT_FALSE(list(*broken, world.root.path(), "Work").lines);
