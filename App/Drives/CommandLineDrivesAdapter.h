@@ -1,7 +1,6 @@
-// The command-line service's view of the drives: the drive listing from the drives provider, lookups and
-// pending drives from the drives service, connect
-// and disconnect through the drive connector, removal through the drive remover, sign-in through the
-// login sessions supervisor.
+// The command-line service's view of the drives: the listing from the drives provider, lookups and
+// pending drives from the drives service, connect and disconnect through the drive connector, removal
+// through the drive remover, sign-in through the login sessions supervisor.
 #pragma once
 
 #include <memory>
