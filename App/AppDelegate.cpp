@@ -77,6 +77,8 @@
 #include "Services/DrivesService/DKDrivesService.h"
 #include "Services/DrivesService/DrivesServiceHandlers.h"
 #include "Services/DrivesService/DeviceTracking/DKDeviceTrackingAgent.h"
+#include "Services/DrivesService/DKDriveShortcutsManager.h"
+#include "Services/DrivesService/DKListOpenedFilesManager.h"
 #include "Services/DrivesService/Hosts/DKDriveHosts.h"
 #include "Services/DrivesService/Hosts/DKDriveHostsHandlers.h"
 #include "Services/DrivesService/Migration/DKDriveMigratorFactory.h"
@@ -430,10 +432,13 @@ void AppDelegate::setupDrivesService()
     tracking.backendProvider = backends;
     tracking.connectionMonitor = ConnectionMonitor::sharedInstance();
     tracking.clientVersion = m_versionDeviceTrackingStr;
-    // No sync engine answers "stats" yet: devices are tracked without their metrics.
+    // WIRING POINT (sync engine): the engine's manager gives the agent its statistics source
+    // (DKDesktopSyncStatsProvider on the engine's endpoints); until the engine runs, no metrics are sent.
     auto deviceTracking = DKDeviceTrackingAgent::agentWithBackendProvider(std::move(tracking));
     parts.deviceTracking = deviceTracking;
-    parts.shortcutsManager = std::make_shared<NullDriveShortcuts>();
+    auto favouriteItemsIds = UserDefaults::create(DKDriveShortcutsManager::kFavouriteItemsSuiteName);
+    parts.shortcutsManager = std::make_shared<DKDriveShortcutsManager>(
+        OVMountPoint().mountDirectory().string(), favouriteItemsIds ? *favouriteItemsIds : nullptr);
     auto service = DKDrivesService::create(std::move(parts));
     auto tokens = std::make_shared<DrivesServiceTokenProvider>(service);
     backends->setTokenProvider(tokens);  // held weakly: kept below
@@ -499,6 +504,7 @@ void AppDelegate::setupDriveOperations()
     connectorParts.userDrivesPreferences = m_userDrivesPreferences;
     connectorParts.mountTable = mountTable;
     connectorParts.testModeEnabled = m_launchContext && m_launchContext->testModeEnabled();
+    connectorParts.openedFilesLister = DKListOpenedFilesManager::listOpenedFilesManager();
     auto connector = DKDriveConnector::create(std::move(connectorParts));
     auto statusDelegate = std::make_shared<DKFileSystemStatusCallsDelegate>(connector);
     // The daemons' "filesystem" calls: status changes, user notifications and alerts.
@@ -614,8 +620,9 @@ void AppDelegate::setupCommandLineService()
     {
         std::lock_guard lock(m_mutex);
         if (m_drivesService && m_driveConnector && m_driveRemover)
-            collaborators.drives = std::make_shared<CommandLineDrivesAdapter>(m_drivesService, m_driveConnector, m_driveRemover,
-                                                                              m_loginSessionsSupervisor);
+            collaborators.drives = std::make_shared<CommandLineDrivesAdapter>(
+                m_drivesService, DKDrivesProvider::create(m_drivesService, m_listenersDispatcher, DispatchQueue::main()),
+                m_driveConnector, m_driveRemover, m_loginSessionsSupervisor);
     }
     // A new cloud start path of a stored drive is checked through the drive's own backend.
     auto backends = backendProvider();

@@ -20,18 +20,19 @@ auto completionOf(CommandLineDriveOperations::Completion completion, const char*
 }  // namespace
 
 CommandLineDrivesAdapter::CommandLineDrivesAdapter(std::shared_ptr<DKDrivesService> drivesService,
+                                                   std::shared_ptr<DKDrivesProvider> drivesProvider,
                                                    std::shared_ptr<DKDriveConnector> connector,
                                                    std::shared_ptr<DKDriveRemover> remover,
                                                    std::shared_ptr<LoginSessionsSupervisor> loginSessions)
-    : m_drivesService(std::move(drivesService)), m_connector(std::move(connector)), m_remover(std::move(remover)),
-      m_loginSessions(std::move(loginSessions))
+    : m_drivesService(std::move(drivesService)), m_drivesProvider(std::move(drivesProvider)),
+      m_connector(std::move(connector)), m_remover(std::move(remover)), m_loginSessions(std::move(loginSessions))
 {
 }
 
 Expected<std::vector<Drive>> CommandLineDrivesAdapter::drives()
 {
     std::vector<Drive> result;
-    for (const auto& [uuid, drive] : m_drivesService->loadedDrives())
+    for (const auto& drive : m_drivesProvider->configuredDrives())
         result.push_back(*drive);
     return result;
 }

@@ -1,10 +1,11 @@
-// The command-line service's view of the drives: lookups and listings from the drives service, connect
-// and disconnect through the drive connector, removal through the drive remover, sign-in through the
-// login sessions supervisor and pending drives through the drives service.
+// The command-line service's view of the drives: the listing from the drives provider, lookups and
+// pending drives from the drives service, connect and disconnect through the drive connector, removal
+// through the drive remover, sign-in through the login sessions supervisor.
 #pragma once
 
 #include <memory>
 
+#include "Components/AccountsProvider/DKDrivesProvider.h"
 #include "Components/DriveOperationCoordinators/DKDriveConnector.h"
 #include "Components/DriveOperationCoordinators/DKDriveRemover.h"
 #include "Components/Authentication/Supervisor/LoginSessionsSupervisor.h"
@@ -17,8 +18,8 @@
 class CommandLineDrivesAdapter final : public CommandLineDriveOperations {
 public:
     // loginSessions may be null: adding a drive by signing in is then refused.
-    CommandLineDrivesAdapter(std::shared_ptr<DKDrivesService> drivesService, std::shared_ptr<DKDriveConnector> connector,
-                             std::shared_ptr<DKDriveRemover> remover,
+    CommandLineDrivesAdapter(std::shared_ptr<DKDrivesService> drivesService, std::shared_ptr<DKDrivesProvider> drivesProvider,
+                             std::shared_ptr<DKDriveConnector> connector, std::shared_ptr<DKDriveRemover> remover,
                              std::shared_ptr<LoginSessionsSupervisor> loginSessions = nullptr);
 
     Expected<std::vector<Drive>> drives() override;
@@ -43,6 +44,7 @@ private:
 
     // Set once in the constructor.
     const std::shared_ptr<DKDrivesService> m_drivesService;
+    const std::shared_ptr<DKDrivesProvider> m_drivesProvider;
     const std::shared_ptr<DKDriveConnector> m_connector;
     const std::shared_ptr<DKDriveRemover> m_remover;
     const std::shared_ptr<LoginSessionsSupervisor> m_loginSessions;

@@ -391,7 +391,15 @@ void DKDriveConnector::failedDisconnectingDrive(const std::shared_ptr<Drive>& dr
         std::lock_guard lock(m_lock);
         force = m_drivesToForceUnmount.erase(drive->driveID()) > 0;
     }
-    logger()->warning("Unmount did fail: You have current process(es) using drive", {{"running_process", nlohmann::json::array()}});
+    auto logProcesses = [](std::optional<std::vector<std::string>> processes) {
+        logger()->warning("Unmount did fail: You have current process(es) using drive",
+                          {{"running_process", processes ? nlohmann::json(*processes) : nlohmann::json::array()}});
+    };
+    if (m_collaborators.openedFilesLister)
+        m_collaborators.openedFilesLister->openedFilesInMountingDirectory(
+            std::filesystem::path(drive->mountPoint).parent_path(), drive->driveName, logProcesses);
+    else
+        logProcesses(std::nullopt);
     if (force) {
         startForcedUnmount(drive);  // the stored completion is answered by the outcome of the forced unmount
         return;

@@ -34,6 +34,7 @@
 #include "Components/DriveOperationCoordinators/MountTable.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Services/DrivesService/DKDrivesService.h"
+#include "Services/DrivesService/DKListOpenedFilesManager.h"
 
 // Completes a drive's user and workgroup identifiers before it connects (filled by the updaters).
 // Thread-safe; the completion runs once on any thread.
@@ -78,6 +79,7 @@ public:
         std::shared_ptr<MountTable> mountTable;  // none: /proc/self/mountinfo
         bool testModeEnabled = false;            // "ui_tests" = "enabled": nothing is started
         Limits limits;
+        std::shared_ptr<DKListOpenedFilesManager> openedFilesLister;  // may be null: busy volumes are not examined
     };
 
     static std::shared_ptr<DKDriveConnector> create(Collaborators collaborators);

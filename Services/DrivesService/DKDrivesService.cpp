@@ -295,8 +295,10 @@ void DKDrivesService::mountDrive(std::shared_ptr<Drive> drive, ReplyCompletion s
             std::lock_guard lock(self.m_drivesMutex);
             self.m_loadedDrives[drive->driveUUID] = drive;
         }
-        if (self.m_collaborators.shortcutsManager)
+        if (self.m_collaborators.shortcutsManager) {
             self.m_collaborators.shortcutsManager->addDriveShortcutForMountPoint(drive->mountPoint);
+            self.m_collaborators.shortcutsManager->addDelayedUpdateShortcutForMountPoint(drive->mountPoint);
+        }
         self.publishDriveSaved(*drive);
         auto token = self.readTokenForDrive(*drive);
         if (!token) {

@@ -1,6 +1,6 @@
-// The narrow collaborators of the drives service that other parts of the application fill in later:
-// device tracking of mounted drives, the file-manager shortcuts of mounted drives and the preferences
-// the daemons receive. Each has a null form used until its owner exists.
+// The narrow collaborators of the drives service: device tracking of mounted drives, the file-manager
+// shortcuts of mounted drives and the preferences the daemons receive. The service skips a collaborator
+// it was not given.
 #pragma once
 
 #include <string>
@@ -16,11 +16,6 @@ public:
     virtual void startTrackingDevice(const Drive& drive) = 0;
     virtual void stopTrackingDevice(const Drive& drive) = 0;
 };
-class NullDeviceTracking final : public DKDeviceTracking {
-public:
-    void startTrackingDevice(const Drive&) override {}
-    void stopTrackingDevice(const Drive&) override {}
-};
 
 // Thread-safe: all methods.
 class DKDriveShortcutsManaging {
@@ -28,13 +23,9 @@ public:
     virtual ~DKDriveShortcutsManaging() = default;
     virtual void addDriveShortcutForMountPoint(const std::string& mountPoint) = 0;
     virtual void removeDriveShortcutForMountPoint(const std::string& mountPoint) = 0;
+    // The mount point's shortcut is made once more at the next updateDrivesShortcuts().
+    virtual void addDelayedUpdateShortcutForMountPoint(const std::string& mountPoint) = 0;
     virtual void updateDrivesShortcuts() = 0;
-};
-class NullDriveShortcuts final : public DKDriveShortcutsManaging {
-public:
-    void addDriveShortcutForMountPoint(const std::string&) override {}
-    void removeDriveShortcutForMountPoint(const std::string&) override {}
-    void updateDrivesShortcuts() override {}
 };
 
 // The user preferences as the daemons receive them. Thread-safe: all methods.

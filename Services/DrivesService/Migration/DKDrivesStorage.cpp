@@ -75,9 +75,3 @@ std::vector<nlohmann::json> DKDrivesStorage::drivesSettings() const
     std::lock_guard lock(m_mutex);
     return m_drivesSettings;
 }
-
-void DKDrivesStorage::setDrivesSettings(std::vector<nlohmann::json> entries)
-{
-    std::lock_guard lock(m_mutex);
-    m_drivesSettings = std::move(entries);
-}

@@ -30,7 +30,6 @@ public:
     Status saveDrivesSettings(const std::vector<nlohmann::json>& entries);
 
     std::vector<nlohmann::json> drivesSettings() const;
-    void setDrivesSettings(std::vector<nlohmann::json> entries);
     std::string driveStorageFilePath() const;
 
 private:

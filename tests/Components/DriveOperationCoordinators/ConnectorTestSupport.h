@@ -93,6 +93,7 @@ public:
         parts.mountTable = std::make_shared<MountTable>(m_folder.path() / "mountinfo");
         limits.stopGrace = 2s;
         parts.limits = limits;
+        parts.openedFilesLister = DKListOpenedFilesManager::listOpenedFilesManager();
         connector = DKDriveConnector::create(parts);
         m_ipc.dispatcher->setDelegate(std::make_shared<DKFileSystemStatusCallsDelegate>(connector),
                                       DKFileSystemStatusCallsDelegate::kPrefix);

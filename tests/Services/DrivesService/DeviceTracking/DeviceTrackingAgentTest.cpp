@@ -1,14 +1,20 @@
-// The device-tracking agent against the fake cloud: what it sends on mount, on backend changes and on a
-// tick, the one timer while drives are mounted, metrics summed per account, and nothing while offline.
+// The device-tracking agent against the fake cloud and the fake sync engine: what it sends on mount, on
+// backend changes and on a tick, the one timer while drives are mounted, the engine's statistics summed per
+// account, and nothing while offline. The statistics come over the engine's real request channel.
 #include <gtest/gtest.h>
+
+#include <future>
 
 #include "Common/Logger/Logger.h"
 #include "Modules/Networking/Internal/APIClient/BackendProvider/OVBackendProvider.h"
 #include "Modules/Networking/Internal/APIClient/BackendService/BackendFactory.h"
 #include "Modules/Networking/Internal/APIClient/ConnectionMonitor/ConnectionMonitor.h"
+#include "Services/DrivesService/DeviceTracking/DKDesktopSyncStatsAction.h"
+#include "Services/DrivesService/DeviceTracking/DKDesktopSyncStatsProvider.h"
 #include "Services/DrivesService/DeviceTracking/DKDeviceTrackingAgent.h"
 #include "Services/DrivesService/DeviceTracking/Metrics.h"
 #include "tests/support/FakeCloud/FakeCloud.h"
+#include "tests/support/FakeSyncEngine/FakeSyncEngine.h"
 #include "tests/support/RecordingLogBackend.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -29,18 +35,13 @@ private:
     std::string m_baseURL;
 };
 
-class FixedStats final : public DKDriveStatsProviding {
-public:
-    void fetchStatsForDrive(const Drive& drive, std::function<void(const nlohmann::json&)> success,
-                            std::function<void(const Error&)> failure) override
-    {
-        if (drive.driveUUID == "FAILS") {
-            failure(Error::make("test.stats", 1, "engine unavailable"));
-            return;
-        }
-        success({{"file_count", 10}, {"folder_count", 2}, {"disk_total", 1000}, {"ignored", 5}});
-    }
-};
+// A client of the engine whose calls give up after `timeout`.
+std::shared_ptr<DKDesktopSyncStatsProvider> statsProvider(const FakeSyncEngine& engine, std::chrono::milliseconds timeout = 5s)
+{
+    auto configuration = engine.clientConfiguration();
+    configuration.receiveTimeout = timeout;
+    return DKDesktopSyncStatsProvider::providerWithConfiguration(configuration);
+}
 
 std::shared_ptr<Drive> drive(const std::string& uuid, const std::string& user, const std::string& domain, std::uint64_t userId)
 {
@@ -50,6 +51,7 @@ std::shared_ptr<Drive> drive(const std::string& uuid, const std::string& user, c
 struct TrackingWorld {
     TemporaryFolder folder{"orvane-tracking"};
     std::unique_ptr<fakecloud::FakeCloud> cloud;
+    std::unique_ptr<FakeSyncEngine> engine = FakeSyncEngine::start(folder.path());
     std::shared_ptr<ConnectionMonitor> monitor = ConnectionMonitor::create(DispatchQueue::createSerial("test.monitor"));
     DispatchQueuePtr workQueue = DispatchQueue::createSerial("test.tracking.work");
     std::shared_ptr<DKDeviceTrackingAgent> agent;
@@ -58,7 +60,7 @@ struct TrackingWorld {
     TrackingWorld()
     {
         auto started = fakecloud::FakeCloud::start({.root = folder / "cloud", .keepAliveTimeout = 1s});
-        if (!started)
+        if (!started || !engine)
             return;
         cloud = std::move(*started);
         Logger::sharedLogger()->updateBackends({log});
@@ -66,7 +68,11 @@ struct TrackingWorld {
         monitor->setInterfaceAvailabilityWithState(true);
         DKDeviceTrackingAgent::Collaborators parts;
         parts.backendProvider = std::make_shared<FakeCloudBackends>(cloud->baseURL());
-        parts.desktopSyncManager = std::make_shared<FixedStats>();
+        // Every drive's statistics; "FAILS" goes unanswered (its request times out).
+        for (const auto* uuid : {"UUID-A", "UUID-B", "UUID-C"})
+            engine->setStats(uuid, {{"file_count", 10}, {"folder_count", 2}, {"disk_total", 1000}, {"ignored", 5}});
+        engine->setUnanswered("FAILS");
+        parts.desktopSyncManager = statsProvider(*engine, 1s);
         parts.connectionMonitor = monitor;
         parts.clientVersion = "3.2.1-456";
         parts.computerName = [] { return std::string("Ann's Laptop"); };
@@ -234,4 +240,48 @@ TEST(DeviceTrackingAgent, NothingIsSentWhileOffline)
     EXPECT_NE(world.log->text().find("Cannot track drive as there is no internet connection"), std::string::npos);
     EXPECT_NE(world.log->text().find("Cannot fetch device stats as there is no internet connection"), std::string::npos);
     EXPECT_TRUE(world.agent->isTracking());
+}
+
+TEST(DesktopSyncStats, StatsRequestsReachTheEngineAndItsAnswersComeBackAsTheyAre)
+{
+    TemporaryFolder folder{"orvane-stats"};
+    auto engine = FakeSyncEngine::start(folder.path());
+    ASSERT_TRUE(engine);
+    engine->setStats("UUID-A", {{"file_count", 3}, {"memory_used", 42}});
+    engine->setStats("UUID-L", nlohmann::json::array({1, 2}));
+    engine->setUnanswered("UUID-H");
+    auto provider = statsProvider(*engine, 500ms);
+    EXPECT_EQ(DKDesktopSyncStatsAction(*drive("UUID-A", "ann", "a.example.com", 1)).params(), (nlohmann::json{{"drive_id", "UUID-A"}}));
+
+    struct Outcome {
+        std::optional<nlohmann::json> statistics;
+        std::optional<Error> error;
+    };
+    auto fetch = [&](const std::string& uuid) {
+        auto done = std::make_shared<std::promise<Outcome>>();
+        provider->fetchStatsForDrive(
+            *drive(uuid, "ann", "a.example.com", 1), [done](const nlohmann::json& statistics) { done->set_value({statistics, std::nullopt}); },
+            [done](const Error& error) { done->set_value({std::nullopt, error}); });
+        auto future = done->get_future();
+        EXPECT_EQ(future.wait_for(15s), std::future_status::ready);
+        return future.get();
+    };
+
+    auto answered = fetch("UUID-A");
+    EXPECT_EQ(answered.statistics, (nlohmann::json{{"file_count", 3}, {"memory_used", 42}}));
+    // A hung engine fails the call at the time-out; the next call is answered again.
+    auto hung = fetch("UUID-H");
+    ASSERT_TRUE(hung.error);
+    EXPECT_FALSE(hung.statistics);
+    // Answers that are not statistics reach the caller unchanged (an unknown drive's refusal, a list).
+    EXPECT_EQ(fetch("UUID-Z").statistics, (nlohmann::json{{"error", {{"message", "Unknown drive"}}}}));
+    EXPECT_EQ(fetch("UUID-L").statistics, nlohmann::json::array({1, 2}));
+    auto stats = engine->callsOf("stats");
+    ASSERT_EQ(stats.size(), 4u);
+    EXPECT_EQ(stats[0].params, (nlohmann::json{{"drive_id", "UUID-A"}}));
+    EXPECT_EQ(stats[1].params, (nlohmann::json{{"drive_id", "UUID-H"}}));
+
+    // Metrics from an answer without any of the six metric names are not valid, so nothing is sent.
+    auto unknown = Metrics(*drive("UUID-Z", "ann", "a.example.com", 1), std::chrono::system_clock::now(), *fetch("UUID-Z").statistics);
+    EXPECT_FALSE(unknown.isValid());
 }
