@@ -273,7 +273,7 @@ Status RealDaemonTransfers::assemble(DaemonTransfersConfiguration c)
         parts.options.presentationQueue = DispatchQueue::createSerial("com.orvane.uploadPresentation");
     m_gateway = UploadGatewayBuilder::uploadGateway(std::move(parts));
     (void)m_gateway->commander();  // made once here, before any thread asks for it
-    m_uploading = std::make_shared<DaemonFuseUploading>(*m_gateway, m_dataProvider, c.cacheFolder, logger);
+    m_uploading = std::make_shared<DaemonFuseUploading>(*m_gateway, m_dataProvider, c.cacheFolder, logger, m_handOffs);
     m_notificationHandler = std::make_unique<DKUploadGatewayNotificationHandler>(*m_gateway, c.downloadedFiles, c.driveUUID);
     return {};
 }
@@ -286,8 +286,9 @@ void RealDaemonTransfers::startUploading()
     m_gateway->startUploading();
     if (!m_handOffs)
         return;
-    // Files an earlier run was handed and whose prepared record was never written: handed over again
-    // while their copy is there. The others the engine resumes.
+    // Files an earlier run was handed, or noted as written while their open was not released, and whose
+    // prepared record was never written: handed over again while their copy is there (the new prepare
+    // replaces a note in the journal). The others the engine resumes.
     for (const auto& entry : m_handOffs->pending()) {
         if (m_preparedRecordExists(entry.id)) {
             m_handOffs->forget(entry.id);

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
+#include "FileSystem/DaemonTransfers/UploadHandOffJournal.h"
 #include "Platform/FileSystem/PosixError.h"
+#include "Upload/UploadPaths.h"
 
 namespace {
 
@@ -131,9 +133,10 @@ void DaemonLockingLogger::verbose(const std::string& message, const nlohmann::js
 // Uploads of the cloud file system.
 
 DaemonFuseUploading::DaemonFuseUploading(upload::UploadGateway& gateway, std::shared_ptr<DKUploadDataProvider> dataProvider,
-                                         std::filesystem::path cacheFolder, std::shared_ptr<Logger> logger)
+                                         std::filesystem::path cacheFolder, std::shared_ptr<Logger> logger,
+                                         std::shared_ptr<UploadHandOffJournal> handOffs)
     : m_gateway(gateway), m_dataProvider(std::move(dataProvider)), m_cacheFolder(std::move(cacheFolder)),
-      m_logger(std::move(logger))
+      m_logger(std::move(logger)), m_handOffs(std::move(handOffs))
 {
 }
 
@@ -159,6 +162,20 @@ void DaemonFuseUploading::uploadFileAtPath(const std::string& path, const std::f
             m_logger->error("Unable to place the file for upload", {{"path", path}, {"error", code.message()}});
     }
     commander->upload(path, std::nullopt, replacedEntryId);
+}
+
+void DaemonFuseUploading::keepWrittenFileAtPath(const std::string& path, const std::optional<std::string>& replacedEntryId)
+{
+    if (!m_handOffs)
+        return;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_stopped)
+            return;
+    }
+    // Spelled as the engine spells the path of its prepare command, which replaces this note.
+    if (auto noted = m_handOffs->noteWrittenFile(upload::precomposedPath(path), replacedEntryId); !noted && m_logger)
+        m_logger->error("Unable to record the upload hand-off", {{"path", path}, {"error", noted.error().message}});
 }
 
 bool DaemonFuseUploading::isUploadInProgressAtPath(const std::string& path)

@@ -16,6 +16,8 @@
 #include "Locking/FileLockingLogger.h"
 #include "Upload/UploadGateway.h"
 
+class UploadHandOffJournal;
+
 // The upload engine's file operations over the local file system. Stateless: thread-safe.
 class DaemonUploadFileManager final : public upload::OVUploadFileManagerProtocol {
 public:
@@ -59,16 +61,19 @@ private:
     const std::shared_ptr<Logger> m_logger;
 };
 
-// What the cloud file system's uploads reach: the engine's commander and the upload data provider.
-// Thread-safe: the commander and the provider are. The gateway must outlive the adapter's use; after
-// stop() every call does nothing.
+// What the cloud file system's uploads reach: the engine's commander, the upload data provider and the
+// hand-off journal (written files whose open is not released yet). Thread-safe: the commander, the
+// provider and the journal are. The gateway must outlive the adapter's use; after stop() every call does
+// nothing.
 class DaemonFuseUploading final : public OrvaneFuseUploading {
 public:
     DaemonFuseUploading(upload::UploadGateway& gateway, std::shared_ptr<DKUploadDataProvider> dataProvider,
-                        std::filesystem::path cacheFolder, std::shared_ptr<Logger> logger);
+                        std::filesystem::path cacheFolder, std::shared_ptr<Logger> logger,
+                        std::shared_ptr<UploadHandOffJournal> handOffs = nullptr);
 
     void uploadFileAtPath(const std::string& path, const std::filesystem::path& localPath,
                           const std::optional<std::string>& replacedEntryId) override;
+    void keepWrittenFileAtPath(const std::string& path, const std::optional<std::string>& replacedEntryId) override;
     bool isUploadInProgressAtPath(const std::string& path) override;
     void cancelUploadWithPath(const std::string& path) override;
     void moveUpload(const std::string& source, const std::string& destination) override;
@@ -87,6 +92,7 @@ private:
     const std::shared_ptr<DKUploadDataProvider> m_dataProvider;
     const std::filesystem::path m_cacheFolder;
     const std::shared_ptr<Logger> m_logger;
+    const std::shared_ptr<UploadHandOffJournal> m_handOffs;  // null: written files are not noted
     // Guarded by m_mutex (held during each command so that stop() waits for the running ones).
     std::mutex m_mutex;
     bool m_stopped = false;

@@ -5,8 +5,15 @@
 // projector on a queue of its own, after the prepared event. As a middleware in front of the engine's
 // commands, the journal records each prepare command before the engine sees it and forgets it once the
 // preparation ended without an upload (refused before validation, or failed), once the upload is ready
-// and its prepared record is there, or once the upload finished. At the next start, an entry whose prepared record exists is the
-// engine's to resume; any other is handed over again.
+// and its prepared record is there, or when the upload's end passes (before the end is recorded: from
+// there on the outcome is the engine's, and a daemon killed while it is recorded does not hand the same
+// bytes over again). At the next start, an entry whose prepared record exists is the engine's to resume;
+// any other is handed over again.
+//
+// A file written through an open whose release has not come yet is noted too, when the open's descriptor
+// is closed (the release may come long after that close returned, or never when the daemon is killed
+// first). Such a note is one entry per cloud path, under an id of its own that no prepared record has; the
+// next prepare of the path replaces it in the same transaction, so a file is handed over once.
 //
 // The journal is a SQLite file of its own beside the upload database ("UploadHandOffs.db").
 #pragma once
@@ -16,6 +23,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -50,14 +58,26 @@ public:
 
     Status handle(const cqrs::CommandPtr& command, const Next& next) override;
 
-    // The files handed over and not prepared, oldest first.
+    // The files handed over and not prepared, and the written files noted, oldest first.
     std::vector<Entry> pending();
     void forget(const std::string& id);
+    // Notes that the local copy of `cloudPath` (written, its open not released) is to be handed over,
+    // replacing `entryId` (none: a new file), unless a prepare of the path comes first. Repeated notes of a
+    // path already noted cost no database write.
+    Status noteWrittenFile(const std::string& cloudPath, const std::optional<std::string>& entryId);
+    // The id under which the note of a written file at `cloudPath` is kept.
+    static std::string writtenFileId(const std::string& cloudPath);
 
 private:
     UploadHandOffJournal(std::unique_ptr<SQLiteDatabase> database, std::shared_ptr<Logger> logger,
                          PreparedRecordExists preparedRecordExists);
+    // Records the entry of a prepare command; the note of a written file at its path goes in the same step.
     Status record(const Entry& entry);
+    // Removes the entry and answers it (none when there was none).
+    std::optional<Entry> take(const std::string& id);
+    std::optional<Entry> findLocked(const std::string& id);
+    Status insertLocked(const Entry& entry);
+    void forgetLocked(const std::string& id);
 
     // Set once in the constructor.
     const std::shared_ptr<Logger> m_logger;
@@ -65,4 +85,5 @@ private:
     // Guarded by m_mutex.
     std::mutex m_mutex;
     std::unique_ptr<SQLiteDatabase> m_database;
+    std::set<std::string> m_notedPaths;  // cloud paths whose written-file note this object wrote and no prepare replaced
 };

@@ -141,6 +141,11 @@ void DKCloudVFS::releaseFileAtPath(const std::string& path, const UserData& user
     m_orvaneFuse->releaseFileAtPath(path, userData);
 }
 
+Status DKCloudVFS::flushFileAtPath(const std::string& path, const UserData& userData)
+{
+    return m_orvaneFuse->flushFileAtPath(path, userData);
+}
+
 Expected<std::size_t> DKCloudVFS::readFileAtPath(const std::string& path, const UserData& userData, char* buffer,
                                                  std::size_t size, off_t offset)
 {

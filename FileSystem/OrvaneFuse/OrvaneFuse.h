@@ -84,6 +84,7 @@ public:
     Expected<std::string> destinationOfSymbolicLinkAtPath(const std::string& path) override;
     Expected<UserData> openFileAtPath(const std::string& path, int mode) override;
     void releaseFileAtPath(const std::string& path, const UserData& userData) override;
+    Status flushFileAtPath(const std::string& path, const UserData& userData) override;
     Expected<std::size_t> readFileAtPath(const std::string& path, const UserData& userData, char* buffer,
                                          std::size_t size, off_t offset) override;
     Expected<std::size_t> writeFileAtPath(const std::string& path, const UserData& userData, const char* buffer,

@@ -243,6 +243,23 @@ void OrvaneFuse::releaseFileAtPath(const std::string& path, const UserData& user
     (void)writerPath;
 }
 
+Status OrvaneFuse::flushFileAtPath(const std::string& path, const UserData& userData)
+{
+    // Opens that wrote nothing cost a cast and two flags.
+    auto record = recordOf(userData);
+    if (!record || !(record->fileWritten() || record->fileCreated()))
+        return {};
+    std::string filePath = record->filePath();
+    if (!path.empty() && !equalsIgnoringCase(path, filePath))
+        filePath = path;
+    // What the release would hand over, noted before close() returns: a daemon killed before the release
+    // arrives uploads it at its next start.
+    if (isUnwantedItem(filePath) || !localCacheFolderPathFor(filePath))
+        return {};
+    m_uploading->keepWrittenFileAtPath(filePath, record->fileCreated() ? std::nullopt : record->entryId());
+    return {};
+}
+
 Expected<std::size_t> OrvaneFuse::readFileAtPath(const std::string& path, const UserData& userData, char* buffer,
                                                  std::size_t size, off_t offset)
 {

@@ -106,6 +106,11 @@ Status DKFuseTimeProfiler::preallocateFileAtPath(const std::string& path, const 
     return m_originalDelegate->preallocateFileAtPath(path, userData, mode, offset, length);
 }
 
+Status DKFuseTimeProfiler::flushFileAtPath(const std::string& path, const UserData& userData)
+{
+    return m_originalDelegate->flushFileAtPath(path, userData);
+}
+
 std::optional<Status> DKFuseTimeProfiler::removeDirectoryAtPathExtension(const std::string& path)
 {
     return m_originalDelegate->removeDirectoryAtPathExtension(path);

@@ -287,6 +287,12 @@ void DKOrvaneVFS::releaseFileAtPath(const std::string& path, const UserData& use
         cloudPath, false);
 }
 
+Status DKOrvaneVFS::flushFileAtPath(const std::string& path, const UserData& userData)
+{
+    std::string cloudPath = transformedPathFor(path);
+    return routeFirst<Status>(cloudPath, Status{}, [&](DKOrvaneVFSProtocol& vfs) { return vfs.flushFileAtPath(cloudPath, userData); });
+}
+
 Expected<std::size_t> DKOrvaneVFS::readFileAtPath(const std::string& path, const UserData& userData, char* buffer,
                                                   std::size_t size, off_t offset)
 {

@@ -83,6 +83,15 @@ public:
     // removexattr(2): ENODATA when the item has no such attribute.
     [[nodiscard]] virtual Status removeExtendedAttribute(const std::string& name, const std::string& path) = 0;
 
+    // close(2) of a descriptor of an open: sent for every close, duplicates included, while the release
+    // comes only with the last one (and the kernel may send it after close() returned). The caller waits
+    // for this answer, so what must outlast the process is made durable here; an error reaches close().
+    // The default does nothing.
+    [[nodiscard]] virtual Status flushFileAtPath(const std::string& path, const UserData& userData)
+    {
+        return {};
+    }
+
     // fallocate(2) with its `mode` bits; file systems that cannot preallocate keep the default (EOPNOTSUPP).
     [[nodiscard]] virtual Status preallocateFileAtPath(const std::string& path, const UserData& userData, int mode,
                                                        off_t offset, off_t length);

@@ -359,6 +359,13 @@ int onStatfs(const char* path, struct statvfs* st)
     return 0;
 }
 
+// Every close(2) of a descriptor of an open; the host keeps no state for it.
+int onFlush(const char* path, fuse_file_info* fi)
+{
+    auto result = host().delegate().flushFileAtPath(pathOf(path, fi), userDataOf(fi));
+    return result ? 0 : -toErrno(result.error());
+}
+
 int onRelease(const char* path, fuse_file_info* fi)
 {
     host().releaseHandle(fi->fh, path);
@@ -483,6 +490,7 @@ fuse_operations makeOperations()
     ops.read = onRead;
     ops.write = onWrite;
     ops.statfs = onStatfs;
+    ops.flush = onFlush;
     ops.release = onRelease;
     ops.setxattr = onSetxattr;
     ops.getxattr = onGetxattr;
