@@ -96,6 +96,12 @@ Expected<std::shared_ptr<SQLiteDatabase>> UploadDatabaseMigrator::openAndMigrate
     if (!opened)
         return makeUnexpected(opened.error().toError());
     std::shared_ptr<SQLiteDatabase> database(std::move(*opened));
+    // Every upload writes a handful of rows here (prepared, validated, finished, recently uploaded), each in
+    // a commit of its own from the engine's queues. With a write-ahead log a commit is one append and one
+    // sync of the log instead of a rollback file created, synced and deleted (and the database synced)
+    // each time; still durable at each commit, and readers no longer wait behind a writer.
+    if (auto logged = database->execute("PRAGMA journal_mode=WAL"); !logged)
+        return makeUnexpected(logged.error().toError());
     if (auto migrated = UploadDatabaseMigrator(database).run(); !migrated)
         return makeUnexpected(migrated.error());
     return database;

@@ -36,7 +36,8 @@ public:
     // The migrations, oldest first.
     static std::vector<SQLiteMigration> migrations();
 
-    // Opens (creating when missing) the database file as a shared connection and migrates it.
+    // Opens (creating when missing) the database file as a shared connection in write-ahead-log mode and
+    // migrates it.
     static Expected<std::shared_ptr<SQLiteDatabase>> openAndMigrate(const std::string& path);
 
 private:

@@ -21,10 +21,14 @@
 #   bench/Mount/mount-bench.sh [--quick] [--read-mib N] [--random-mib N] [--random-reads N]
 #                              [--stat-files N] [--upload-mib N] [--small-files N] [--small-kib N]
 #                              [--timeout SECONDS] [--only orvane,rclone,passthrough,curl]
+#                              [--cases read,random,stat,small,large,killed,restart] [--runs N]
 # Defaults: a 1 GiB read, 2000 random reads of a 256 MiB file, 100,000 files, a 2 GiB upload, 1,000 files
 # of 16 KiB. --quick: 32 MiB, 200 reads of 32 MiB, 2,000 files, 384 MiB (three of the drive's 128 MiB
 # upload chunks, so the kill comes after one was acknowledged), 50 files (a few minutes).
-# --timeout bounds each wait (default 900 s); --only runs some of the four (default all). Needs root (mounts, dropping the page cache), rclone, fuse3,
+# --timeout bounds each wait (default 900 s); --only runs some of the four (default all); --cases measures
+# some of the cases (default all; "stat" is the first and the warm stat, "restart" the stat after a
+# restart); --runs repeats the small-file and large-file cases N times (each into a new folder) and
+# reports the median. Needs root (mounts, dropping the page cache), rclone, fuse3,
 # libfuse3-dev, a C compiler and the build in $ORVANE_BUILD_DIR (default build/, made by scripts/build.sh;
 # only FakeCloudServer, OrvaneConnect, OrvaneDriveFS and orvanecli are needed). The temporary folder is
 # made under $ORVANE_BENCH_TMP (default /tmp) and needs about 2 x read + 12 x upload of free space.
@@ -34,6 +38,8 @@ source "$(dirname "$0")/../../scripts/env.sh"
 READ_MIB=1024 RANDOM_MIB=256 RANDOM_READS=2000 STAT_FILES=100000 UPLOAD_MIB=2048 SMALL_FILES=1000 SMALL_KIB=16
 TIMEOUT=900
 ONLY=orvane,rclone,passthrough,curl
+CASES=read,random,stat,small,large,killed,restart
+RUNS=1
 usage() { sed -n '/^#   bench/,/^# --timeout/p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -47,15 +53,18 @@ while [ $# -gt 0 ]; do
     --small-kib) SMALL_KIB=${2:?}; shift ;;
     --timeout) TIMEOUT=${2:?}; shift ;;
     --only) ONLY=${2:?}; shift ;;
+    --cases) CASES=${2:?}; shift ;;
+    --runs) RUNS=${2:?}; shift ;;
     *) usage ;;
   esac
   shift
 done
-for number in "$READ_MIB" "$RANDOM_MIB" "$RANDOM_READS" "$STAT_FILES" "$UPLOAD_MIB" "$SMALL_FILES" "$SMALL_KIB" "$TIMEOUT"; do
+for number in "$READ_MIB" "$RANDOM_MIB" "$RANDOM_READS" "$STAT_FILES" "$UPLOAD_MIB" "$SMALL_FILES" "$SMALL_KIB" "$TIMEOUT" "$RUNS"; do
   [[ "$number" =~ ^[1-9][0-9]*$ ]] || { echo "Sizes and counts are positive whole numbers." >&2; usage; }
 done
 
 want() { [[ ",$ONLY," == *",$1,"* ]]; }
+measure() { [[ ",$CASES," == *",$1,"* ]]; }
 
 BUILD=${ORVANE_BUILD_DIR:-$ORVANE_ROOT/build}
 CLOUD="$BUILD/tests/support/FakeCloud/FakeCloudServer"
@@ -149,6 +158,7 @@ stop_daemons() {
 # Small helpers.
 now() { date +%s.%N; }
 since() { awk -v s="$1" -v e="$(now)" 'BEGIN { printf "%.3f", e - s }'; }
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.3f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 drop_caches() { sync; echo 3 > /proc/sys/vm/drop_caches 2>/dev/null || true; }
 mbps() { awk -v b="$1" -v t="$2" 'BEGIN { if (t > 0) printf "%.1f", b / 1e6 / t; else print "n/a" }'; }
 file_size() { stat -c %s "$1" 2>/dev/null || echo 0; }
@@ -228,19 +238,26 @@ log_received() {
 # Data, made once: the cloud's folder (a file to read in sequence, one to read at random, the stat
 # tree, the folders uploads go to) and the local files to upload.
 echo "Making the data..."
-head -c $(( READ_MIB * 1048576 )) /dev/urandom > "$ROOT/big.bin"
-head -c $(( RANDOM_MIB * 1048576 )) /dev/urandom > "$ROOT/random.bin"
-for (( folder=0; folder * 1000 < STAT_FILES; folder++ )); do
-  in_folder=$(( STAT_FILES - folder * 1000 < 1000 ? STAT_FILES - folder * 1000 : 1000 ))
-  mkdir -p "$ROOT/stat/d$folder"
-  (cd "$ROOT/stat/d$folder" && seq -f 'f%04g' 0 $(( in_folder - 1 )) | xargs touch)
+# (The mounts are known to be up once big.bin shows, so it is made, small, even when reads are not measured.)
+if measure read; then head -c $(( READ_MIB * 1048576 )) /dev/urandom > "$ROOT/big.bin"; else head -c 4096 /dev/urandom > "$ROOT/big.bin"; fi
+measure random && head -c $(( RANDOM_MIB * 1048576 )) /dev/urandom > "$ROOT/random.bin"
+if measure stat || measure restart; then
+  for (( folder=0; folder * 1000 < STAT_FILES; folder++ )); do
+    in_folder=$(( STAT_FILES - folder * 1000 < 1000 ? STAT_FILES - folder * 1000 : 1000 ))
+    mkdir -p "$ROOT/stat/d$folder"
+    (cd "$ROOT/stat/d$folder" && seq -f 'f%04g' 0 $(( in_folder - 1 )) | xargs touch)
+  done
+fi
+for who in orvane rclone curl; do
+  for (( run=1; run <= RUNS; run++ )); do mkdir -p "$ROOT/up-$who/small$run"; done
 done
-for who in orvane rclone curl; do mkdir -p "$ROOT/up-$who/small"; done
-head -c $(( UPLOAD_MIB * 1048576 )) /dev/urandom > "$DATA/upload.bin"
+if measure large || measure killed; then head -c $(( UPLOAD_MIB * 1048576 )) /dev/urandom > "$DATA/upload.bin"; fi
 mkdir -p "$DATA/small"
-for (( index=0; index < SMALL_FILES; index++ )); do
-  head -c $(( SMALL_KIB * 1024 )) /dev/urandom > "$DATA/small/s$index.bin"
-done
+if measure small; then
+  for (( index=0; index < SMALL_FILES; index++ )); do
+    head -c $(( SMALL_KIB * 1024 )) /dev/urandom > "$DATA/small/s$index.bin"
+  done
+fi
 UPLOAD_BYTES=$(( UPLOAD_MIB * 1048576 ))
 SMALL_BYTES=$(( SMALL_KIB * 1024 ))
 READ_BYTES=$(( READ_MIB * 1048576 ))
@@ -304,7 +321,7 @@ CURL=(curl -sS --fail --cacert "$WORK/tls/cloud.pem" -K "$WORK/curl-auth.conf")
 declare -A R  # results: R[measure,who]
 
 # ---------------------------------------------------------------------------------------------------
-if want curl; then
+if want curl && measure read; then
 echo "curl: download..."
 drop_caches
 R[seq_cold,curl]=$("${CURL[@]}" -o /dev/null -w '%{speed_download}' "$CLOUD_URL/api/v1/fs-content/big.bin" |
@@ -321,43 +338,66 @@ start_passthrough() {
 }
 stop_passthrough() { unmount "$PASS_MNT"; stop_pid "$PASS_PID"; PASS_PID=0; }
 start_passthrough
-R[seq_cold,pass]=$(read_file "$PASS$ROOT/big.bin" "$READ_BYTES")
-R[seq_warm,pass]=$(read_file "$PASS$ROOT/big.bin" "$READ_BYTES")
-R[rand_time,pass]=$(random_reads "$PASS$ROOT/random.bin")
-drop_caches
-R[stat_first,pass]=$(stat_tree "$PASS$ROOT/stat")
-R[stat_warm,pass]=$(stat_tree "$PASS$ROOT/stat")
+if measure read; then
+  R[seq_cold,pass]=$(read_file "$PASS$ROOT/big.bin" "$READ_BYTES")
+  R[seq_warm,pass]=$(read_file "$PASS$ROOT/big.bin" "$READ_BYTES")
+fi
+measure random && R[rand_time,pass]=$(random_reads "$PASS$ROOT/random.bin")
+if measure stat; then
+  drop_caches
+  R[stat_first,pass]=$(stat_tree "$PASS$ROOT/stat")
+  R[stat_warm,pass]=$(stat_tree "$PASS$ROOT/stat")
+fi
 stop_passthrough
-drop_caches
-start_passthrough
-R[stat_restart,pass]=$(stat_tree "$PASS$ROOT/stat")
-stop_passthrough
+if measure restart; then
+  drop_caches
+  start_passthrough
+  R[stat_restart,pass]=$(stat_tree "$PASS$ROOT/stat")
+  stop_passthrough
+fi
 fi
 
 # ---------------------------------------------------------------------------------------------------
-if want rclone; then
-echo "rclone: reads, stats and uploads..."
 # Stat of the tree (first and warm), then the small files and the large file written through the mount until
-# the server has them all: stats_and_uploads KEY "NAME's" MOUNT.
+# the server has them all, RUNS times each (the median is kept): stats_and_uploads KEY "NAME's" MOUNT.
 stats_and_uploads() {
-  local key=$1 name=$2 mnt=$3 start
-  drop_caches
-  R[stat_first,$key]=$(stat_tree "$mnt/stat")
-  R[stat_warm,$key]=$(stat_tree "$mnt/stat")
-
-  start=$(now)
-  cp "$DATA"/small/* "$mnt/up-$key/small/"
-  R[small_write,$key]=$(since "$start")
-  wait_until "$TIMEOUT" "$name small files" all_sized "$ROOT/up-$key/small" "$SMALL_FILES" "$SMALL_BYTES"
-  R[small,$key]=$(since "$start")
-
-  start=$(now)
-  cp "$DATA/upload.bin" "$mnt/up-$key/upload.bin"
-  R[upload_write,$key]=$(since "$start")
-  wait_until "$TIMEOUT" "$name upload" has_size "$ROOT/up-$key/upload.bin" "$UPLOAD_BYTES"
-  R[upload,$key]=$(since "$start")
+  local key=$1 name=$2 mnt=$3 start run small=() small_write=() upload=() upload_write=()
+  if measure stat; then
+    drop_caches
+    R[stat_first,$key]=$(stat_tree "$mnt/stat")
+    R[stat_warm,$key]=$(stat_tree "$mnt/stat")
+  fi
+  for (( run=1; run <= RUNS; run++ )); do
+    if measure small; then
+      start=$(now)
+      cp "$DATA"/small/* "$mnt/up-$key/small$run/"
+      small_write+=("$(since "$start")")
+      wait_until "$TIMEOUT" "$name small files" all_sized "$ROOT/up-$key/small$run" "$SMALL_FILES" "$SMALL_BYTES"
+      small+=("$(since "$start")")
+    fi
+    if measure large; then
+      start=$(now)
+      cp "$DATA/upload.bin" "$mnt/up-$key/upload$run.bin"
+      upload_write+=("$(since "$start")")
+      wait_until "$TIMEOUT" "$name upload" has_size "$ROOT/up-$key/upload$run.bin" "$UPLOAD_BYTES"
+      upload+=("$(since "$start")")
+      sleep 1
+      cmp -s "$DATA/upload.bin" "$ROOT/up-$key/upload$run.bin" || echo "$name upload differs from the file written." >&2
+      rm -f "$mnt/up-$key/upload$run.bin" || true
+    fi
+  done
+  if measure small; then
+    R[small,$key]=$(median "${small[@]}") R[small_write,$key]=$(median "${small_write[@]}")
+    echo "$name small files until uploaded, every run: ${small[*]} (writing them: ${small_write[*]})"
+  fi
+  if measure large; then
+    R[upload,$key]=$(median "${upload[@]}") R[upload_write,$key]=$(median "${upload_write[@]}")
+    echo "$name large file until uploaded, every run: ${upload[*]} (writing it: ${upload_write[*]})"
+  fi
 }
 
+if want rclone; then
+echo "rclone: reads, stats and uploads..."
 start_rclone() {
   rclone mount :webdav: "$RCLONE_MNT" --webdav-url "$SERVE_URL" --ca-cert "$WORK/tls/cloud.pem" \
     --vfs-cache-mode full --vfs-write-back 0s --cache-dir "$WORK/rclone-cache" > "$WORK/rclone-mount.out" 2>&1 &
@@ -365,18 +405,21 @@ start_rclone() {
   wait_until 60 "the rclone mount" exists "$RCLONE_MNT/big.bin" || { cat "$WORK/rclone-mount.out" >&2; return 1; }
 }
 start_rclone
-R[seq_cold,rclone]=$(read_file "$RCLONE_MNT/big.bin" "$READ_BYTES")
-R[seq_warm,rclone]=$(read_file "$RCLONE_MNT/big.bin" "$READ_BYTES")
-before=$(written_bytes "$SERVE_PID")
-R[rand_time,rclone]=$(random_reads "$RCLONE_MNT/random.bin")
-R[rand_bytes,rclone]=$(awk -v a="$before" -v b="$(written_bytes "$SERVE_PID")" -v r="$RANDOM_BYTES" 'BEGIN { printf "%.2f", (b - a) / r }')
+if measure read; then
+  R[seq_cold,rclone]=$(read_file "$RCLONE_MNT/big.bin" "$READ_BYTES")
+  R[seq_warm,rclone]=$(read_file "$RCLONE_MNT/big.bin" "$READ_BYTES")
+fi
+if measure random; then
+  before=$(written_bytes "$SERVE_PID")
+  R[rand_time,rclone]=$(random_reads "$RCLONE_MNT/random.bin")
+  R[rand_bytes,rclone]=$(awk -v a="$before" -v b="$(written_bytes "$SERVE_PID")" -v r="$RANDOM_BYTES" 'BEGIN { printf "%.2f", (b - a) / r }')
+fi
 stats_and_uploads rclone "rclone's" "$RCLONE_MNT"
-cmp -s "$DATA/upload.bin" "$ROOT/up-rclone/upload.bin" || echo "rclone's upload differs from the file written." >&2
-rm -f "$RCLONE_MNT/up-rclone/upload.bin"
 
 # Killed half way: the mount process killed while the server has about half, then mounted again.
 received_from() { awk -v a="$1" -v b="$(read_bytes "$SERVE_PID")" 'BEGIN { printf "%.0f", b - a }'; }
 at_least_half() { [ "$(received_from "$1")" -ge $(( UPLOAD_BYTES / 2 )) ]; }
+if measure killed; then
 base=$(read_bytes "$SERVE_PID")
 cp "$DATA/upload.bin" "$RCLONE_MNT/up-rclone/killed.bin"
 wait_until "$TIMEOUT" "half of rclone's upload" at_least_half "$base"
@@ -394,10 +437,17 @@ else
 fi
 R[sent_before,rclone]=$(awk -v b="$sent_before" -v s="$UPLOAD_BYTES" 'BEGIN { printf "%.2f", b / s }')
 rm -f "$RCLONE_MNT/up-rclone/killed.bin" 2>/dev/null || true
+fi
 
-# After a restart: the mount started anew (above) lists the tree again.
-drop_caches
-R[stat_restart,rclone]=$(stat_tree "$RCLONE_MNT/stat")
+# After a restart: the mount started anew (above, or here) lists the tree again.
+if measure restart; then
+  if ! measure killed; then
+    unmount "$RCLONE_MNT"; stop_pid "$RCLONE_PID"; RCLONE_PID=0
+    start_rclone
+  fi
+  drop_caches
+  R[stat_restart,rclone]=$(stat_tree "$RCLONE_MNT/stat")
+fi
 unmount "$RCLONE_MNT"; stop_pid "$RCLONE_PID"; RCLONE_PID=0
 rm -rf "$WORK/rclone-cache"
 fi
@@ -444,17 +494,17 @@ stop_orvane() {
 }
 
 start_orvane
-lines=$(log_lines)
-R[seq_cold,orvane]=$(read_file "$ORVANE_MNT/big.bin" "$READ_BYTES")
-R[seq_warm,orvane]=$(read_file "$ORVANE_MNT/big.bin" "$READ_BYTES")
-lines=$(log_lines)
-R[rand_time,orvane]=$(random_reads "$ORVANE_MNT/random.bin")
-sleep 1  # the log line of a download is written once its answer is sent
-R[rand_bytes,orvane]=$(awk -v s="$(log_sent /random.bin "$lines")" -v r="$RANDOM_BYTES" 'BEGIN { printf "%.2f", s / r }')
+if measure read; then
+  R[seq_cold,orvane]=$(read_file "$ORVANE_MNT/big.bin" "$READ_BYTES")
+  R[seq_warm,orvane]=$(read_file "$ORVANE_MNT/big.bin" "$READ_BYTES")
+fi
+if measure random; then
+  lines=$(log_lines)
+  R[rand_time,orvane]=$(random_reads "$ORVANE_MNT/random.bin")
+  sleep 1  # the log line of a download is written once its answer is sent
+  R[rand_bytes,orvane]=$(awk -v s="$(log_sent /random.bin "$lines")" -v r="$RANDOM_BYTES" 'BEGIN { printf "%.2f", s / r }')
+fi
 stats_and_uploads orvane "Orvane's" "$ORVANE_MNT"
-sleep 1
-cmp -s "$DATA/upload.bin" "$ROOT/up-orvane/upload.bin" || echo "Orvane's upload differs from the file written." >&2
-rm -f "$ORVANE_MNT/up-orvane/upload.bin" || true
 
 # Killed half way: SIGKILL of the daemon once the cloud received half of the file; the application
 # starts it again, or (as it does: it unmounts the drive of a killed daemon) the application is restarted. Counted as for
@@ -463,6 +513,7 @@ cloud_received_from() { awk -v a="$1" -v b="$(read_bytes "$CLOUD_PID")" 'BEGIN {
 orvane_half() { [ "$(cloud_received_from "$1")" -ge $(( UPLOAD_BYTES / 2 )) ]; }
 new_daemon() { local pid; for pid in $(daemon_pids); do [ "$pid" != "$1" ] && return 0; done; return 1; }
 daemon_back_or_unmounted() { new_daemon "$1" || ! is_mounted "$ORVANE_MNT"; }
+if measure killed; then
 lines=$(log_lines)
 base=$(read_bytes "$CLOUD_PID")
 cp "$DATA/upload.bin" "$ORVANE_MNT/up-orvane/killed.bin"
@@ -495,33 +546,46 @@ else
 fi
 R[sent_before,orvane]=$(awk -v b="$sent_before" -v s="$UPLOAD_BYTES" 'BEGIN { printf "%.2f", b / s }')
 rm -f "$ORVANE_MNT/up-orvane/killed.bin" 2>/dev/null || true
+fi
 
 # After a restart of the application (and so of the daemon).
-stop_orvane
-drop_caches
-start_orvane
-R[stat_restart,orvane]=$(stat_tree "$ORVANE_MNT/stat")
+if measure restart; then
+  stop_orvane
+  drop_caches
+  start_orvane
+  R[stat_restart,orvane]=$(stat_tree "$ORVANE_MNT/stat")
+fi
 stop_orvane
 fi
 
 # ---------------------------------------------------------------------------------------------------
 if want curl; then
 echo "curl: uploads..."
-{
-  echo 'request = "POST"'
-  for (( index=0; index < SMALL_FILES; index++ )); do
-    printf 'upload-file = "%s"\nurl = "%s"\noutput = "/dev/null"\n' \
-      "$DATA/small/s$index.bin" "$CLOUD_URL/api/v1/fs-content/up-curl/small/s$index.bin"
-  done
-} > "$WORK/curl-small.conf"
-start=$(now)
-"${CURL[@]}" -K "$WORK/curl-small.conf"
-R[small,curl]=$(since "$start")
-all_sized "$ROOT/up-curl/small" "$SMALL_FILES" "$SMALL_BYTES" || echo "curl's small files are not all there." >&2
-start=$(now)
-"${CURL[@]}" -X POST -T "$DATA/upload.bin" -o /dev/null "$CLOUD_URL/api/v1/fs-content/up-curl/upload.bin"
-R[upload,curl]=$(since "$start")
-cmp -s "$DATA/upload.bin" "$ROOT/up-curl/upload.bin" || echo "curl's upload differs from the file written." >&2
+curl_small=() curl_upload=()
+for (( run=1; run <= RUNS; run++ )); do
+  if measure small; then
+    {
+      echo 'request = "POST"'
+      for (( index=0; index < SMALL_FILES; index++ )); do
+        printf 'upload-file = "%s"\nurl = "%s"\noutput = "/dev/null"\n' \
+          "$DATA/small/s$index.bin" "$CLOUD_URL/api/v1/fs-content/up-curl/small$run/s$index.bin"
+      done
+    } > "$WORK/curl-small.conf"
+    start=$(now)
+    "${CURL[@]}" -K "$WORK/curl-small.conf"
+    curl_small+=("$(since "$start")")
+    all_sized "$ROOT/up-curl/small$run" "$SMALL_FILES" "$SMALL_BYTES" || echo "curl's small files are not all there." >&2
+  fi
+  if measure large; then
+    start=$(now)
+    "${CURL[@]}" -X POST -T "$DATA/upload.bin" -o /dev/null "$CLOUD_URL/api/v1/fs-content/up-curl/upload$run.bin"
+    curl_upload+=("$(since "$start")")
+    cmp -s "$DATA/upload.bin" "$ROOT/up-curl/upload$run.bin" || echo "curl's upload differs from the file written." >&2
+    rm -f "$ROOT/up-curl/upload$run.bin"
+  fi
+done
+measure small && R[small,curl]=$(median "${curl_small[@]}")
+measure large && R[upload,curl]=$(median "${curl_upload[@]}")
 fi
 
 # ---------------------------------------------------------------------------------------------------

@@ -112,6 +112,11 @@ TEST_F(UploadGatewayWiringTest, FilesArriveWholeRegularAndChunked)
     EXPECT_EQ(cloudFile("Docs/small.txt"), "small contents");
     EXPECT_EQ(cloudFile("Docs/big.bin"), big);
     EXPECT_EQ(requestsTo("/api/v1/fs-content/Docs/small.txt").size(), 1u);
+    // The upload database commits through a write-ahead log (kept beside it while it is open), not a
+    // rollback file per commit.
+    auto database = m_dir / UploadDatabaseMigrator::kFileName;
+    EXPECT_TRUE(std::filesystem::exists(database.string() + "-wal"));
+    EXPECT_FALSE(std::filesystem::exists(database.string() + "-journal"));
     auto chunks = requestsTo("/api/v1/fs-content-chunked/Docs/big.bin");
     ASSERT_EQ(chunks.size(), 7u);  // 250,000 bytes in chunks of 40,000
     size_t last = 0;
