@@ -29,6 +29,10 @@ Expected<std::shared_ptr<UploadHandOffJournal>> UploadHandOffJournal::open(const
     auto database = SQLiteDatabase::open((folder / kFileName).string(), SQLiteDatabase::kMetadataFlags);
     if (!database)
         return makeUnexpected(journalError(database.error()));
+    // Every written file adds a note here before its close() returns: with a write-ahead log a commit is
+    // one append and one sync of the log, still durable at each commit.
+    if (auto logged = (*database)->execute("PRAGMA journal_mode=WAL"); !logged)
+        return makeUnexpected(journalError(logged.error()));
     if (auto created = (*database)->execute(kSchema); !created)
         return makeUnexpected(journalError(created.error()));
     return std::shared_ptr<UploadHandOffJournal>(

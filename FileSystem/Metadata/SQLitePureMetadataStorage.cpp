@@ -21,6 +21,13 @@ Expected<std::unique_ptr<SQLitePureMetadataStorage>> SQLitePureMetadataStorage::
     auto writeConnection = SQLiteDatabase::open(file, SQLiteDatabase::kMetadataFlags);
     if (!writeConnection)
         return std::unexpected(writeConnection.error().toError());
+    // A write-ahead log: each stored listing is one append and one sync instead of a rollback file made,
+    // synced and deleted, and the readers' connections do not wait behind a commit. An in-memory database
+    // keeps its own journal.
+    if (path) {
+        if (auto logged = (*writeConnection)->execute("PRAGMA journal_mode=WAL"); !logged)
+            return std::unexpected(logged.error().toError());
+    }
     storage->m_writeConnection = std::move(*writeConnection);
     storage->m_writeSideSQLReader = std::make_unique<SQLitePureMetadataReader>(*storage->m_writeConnection, metrics);
     storage->m_sqlWriter = std::make_unique<SQLitePureMetadataWriter>(*storage->m_writeConnection, metrics);
