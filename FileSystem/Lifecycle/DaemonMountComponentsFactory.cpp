@@ -7,7 +7,13 @@
 
 #include "Common/Database/OrvaneDriveDb.h"
 #include "Common/IPC/OrvaneDriveClient/OrvaneDriveClient.h"
+#include "Common/Logger/DKDiagnosticLoggingConfiguration.h"
 #include "Common/Logger/Logger.h"
+#include "Common/Logger/LoggingPaths.h"
+#include "Common/UserInfo/OrvaneUserInfo.h"
+#include "FileSystem/Analytics/LocalReadEventsGate.h"
+#include "FileSystem/Analytics/OVAnalytics.h"
+#include "FileSystem/Analytics/OVLogItemsManager.h"
 #include "Common/UserInfo/HttpHeader.h"
 #include "FileSystem/Alerts/DaemonAlertMessages.h"
 #include "FileSystem/Alerts/OVPresentationHandler.h"
@@ -28,8 +34,8 @@
 #include "FileSystem/OrvaneFuse/DKCloudVFS.h"
 #include "FileSystem/OrvaneFuse/OrvaneFuse.h"
 #include "FileSystem/Providers/CFSWebAPI.h"
-#include "FileSystem/Providers/DKAttributesDataProvider.h"
-#include "FileSystem/Providers/DKListingDataProvider.h"
+#include "FileSystem/Providers/DKAttributesDataProviderFactory.h"
+#include "FileSystem/Providers/DKListingDataProviderFactory.h"
 #include "FileSystem/Transfers/DaemonConnectionMonitor.h"
 #include "FileSystem/Upload/DKUploadDataProvider.h"
 #include "Modules/Networking/Internal/APIClient/BackendProvider/DKBackendProvider.h"
@@ -278,13 +284,26 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
         if (rejected)
             rejected();
     });
-    parts->listing = std::make_shared<DKListingDataProvider>(DKListingDataProvider::Dependencies{
-        *parts->webAPI, *parts->metadataDb, c.userName, c.cloudStartPath, nullptr, parts->pathDeleteContainer.get(),
-        nullptr, {}});
+    // The providers log to their own files in this drive's diagnostic logs folder.
+    auto diagnostics = std::make_shared<DKDiagnosticLoggingConfiguration>(
+        c.logsFolder.empty() ? LoggingPaths::logsFolder() : c.logsFolder, c.driveUUID);
+    parts->listing = DKListingDataProviderFactory::listingDataProvider(
+        DKListingDataProvider::Dependencies{.apiClient = *parts->webAPI,
+                                            .metadataDb = *parts->metadataDb,
+                                            .userName = c.userName,
+                                            .cloudStartPath = c.cloudStartPath,
+                                            .pathDeleteContainer = parts->pathDeleteContainer.get(),
+                                            .analytics = &OVAnalytics::sharedInstance(),
+                                            .driveId = c.driveUUID},
+        DKListingNetworkAnalytics::Dependencies{.instabilityPeriod = {},  // the launch context's
+                                                .orvaneDriveClient = c.client,
+                                                .listenersDispatcher = c.listenersDispatcher,
+                                                .driveId = c.driveUUID},
+        diagnostics);
     auto* listing = parts->listing.get();
     buildCloudEvents(*parts);
     std::weak_ptr<DaemonCloudEvents> events = parts->cloudEvents;
-    parts->attributes = std::make_unique<DKAttributesDataProvider>(
+    parts->attributes = DKAttributesDataProviderFactory::attributesDataProvider(
         *parts->metadataDb, c.cacheFolder,
         DKAttributesDataProvider::Hooks{[listing](const std::string& path) {
                                             std::optional<Error> listingError;
@@ -298,7 +317,8 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
                                         [events](const std::string& path) {
                                             if (auto current = events.lock())
                                                 current->willRefreshDirectoryAtPath(path);
-                                        }});
+                                        }},
+        diagnostics);
 
     auto link = parts->fuseLink;
     auto readPath = DKDownloadGatewayFactory::downloadGateway(
@@ -535,7 +555,15 @@ DKMountFileSystems DaemonMountComponentsFactory::makeFileSystems(const OrvaneDri
         vfs->connectionStatusChanged(vfsStatus(status));
     });
 
+    // File-action analytics of this mount, while the cloud configuration enables local read events.
+    auto cloudConfiguration = [] { return OrvaneUserInfo::getCurrentUser()->cloudConfiguration(); };
+    auto logItemsManager = std::make_shared<OVLogItemsManager>(OVLogItemsManager::Dependencies{
+        .driveId = c.driveUUID,
+        .cloudConfiguration = cloudConfiguration,
+        .unwantedItemValidator = std::make_shared<DKFilesystemUnwantedItemValidator>()});
+
     DKMountFileSystems systems;
+    systems.logItemsManager = LocalReadEventsGate::create(logItemsManager, cloudConfiguration, c.listenersDispatcher);
     systems.desktopSyncVFS = parts.desktopSync.vfs;
     systems.cloudVFS = parts.cloudVFS;
     systems.applicationProvider = parts.applicationProvider;
@@ -563,6 +591,7 @@ void DaemonMountComponentsFactory::shutdown()
         m_parts->cloudEventsConnectionObservation.reset();
         if (m_parts->cloudEvents)
             m_parts->cloudEvents->stop();
+        m_parts->listing->handleUnmountNotification();  // the listing timings of this mount
         m_parts->transfers->shutdown();
         m_parts->deleteManager->flush();
         m_parts->orvaneDriveDb->closeDb();

@@ -45,8 +45,12 @@ std::optional<std::filesystem::path> localCopy(const std::filesystem::path& root
 
 }  // namespace
 
-DKAttributesDataProvider::DKAttributesDataProvider(MetadataStorage& metadataDb, std::filesystem::path cachePath, Hooks hooks)
-    : m_metadataDb(metadataDb), m_cachePath(std::move(cachePath)), m_hooks(std::move(hooks))
+// Every line of the provider goes to its own logger (the shared one when it has none).
+#define ATTRIBUTES_LOG(level, message, params) DKLOG_TO(m_logger, level, message, params)
+
+DKAttributesDataProvider::DKAttributesDataProvider(MetadataStorage& metadataDb, std::filesystem::path cachePath, Hooks hooks,
+                                                   std::shared_ptr<DKLogger> logger)
+    : m_metadataDb(metadataDb), m_cachePath(std::move(cachePath)), m_hooks(std::move(hooks)), m_logger(std::move(logger))
 {
 }
 
@@ -113,7 +117,7 @@ Expected<std::optional<FileSystemItemAttributes>> DKAttributesDataProvider::attr
 
 Status DKAttributesDataProvider::setAttributes(const FileSystemItemAttributes& attributes, const std::string& path)
 {
-    DKLogDebug("Set attributes of item at path", (nlohmann::json{{"path", path}}));
+    ATTRIBUTES_LOG(DKLoggerLevelDebug, "Set attributes of item at path", (nlohmann::json{{"path", path}}));
     auto local = localCopy(m_cachePath, path);
     if (!local)
         return std::unexpected(posixError(EINVAL, "Refused a path that is not plain"));
@@ -136,7 +140,7 @@ Status DKAttributesDataProvider::setAttributes(const FileSystemItemAttributes& a
     clearComposedAttributesForPath(path);
     if (attributes.size && ::truncate(local->c_str(), static_cast<off_t>(*attributes.size)) != 0) {
         auto error = posixError(errno, "Set attributes failed");
-        DKLogError("Set attributes failed", (nlohmann::json{{"path", path}, {"error", error.code}}));
+        ATTRIBUTES_LOG(DKLoggerLevelError, "Set attributes failed", (nlohmann::json{{"path", path}, {"error", error.code}}));
         return std::unexpected(error);
     }
     if (attributes.modificationDate) {

@@ -6,11 +6,14 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 
 #include "FileSystem/Metadata/MetadataStorage.h"
+
+class DKLogger;
 
 // Thread-safe: all methods (m_mutex guards the composed attributes only).
 class DKAttributesDataProvider {
@@ -24,8 +27,10 @@ public:
         std::function<void(const std::string& path)> willRefreshDirectoryAtPath;
     };
 
-    // `metadataDb` must outlive the provider. `cachePath`: the drive's cache folder.
-    DKAttributesDataProvider(MetadataStorage& metadataDb, std::filesystem::path cachePath, Hooks hooks = {});
+    // `metadataDb` must outlive the provider. `cachePath`: the drive's cache folder. `logger`: the
+    // provider's own ("attributesProvider.log", DKAttributesDataProviderFactory); null: the shared one.
+    DKAttributesDataProvider(MetadataStorage& metadataDb, std::filesystem::path cachePath, Hooks hooks = {},
+                             std::shared_ptr<DKLogger> logger = nullptr);
 
     // None without error: an observation command, or an item known nowhere ("NSPOSIXErrorDomain" ENOENT
     // is then the error).
@@ -44,6 +49,7 @@ private:
     MetadataStorage& m_metadataDb;
     const std::filesystem::path m_cachePath;
     const Hooks m_hooks;
+    const std::shared_ptr<DKLogger> m_logger;
     std::mutex m_mutex;
     // Guarded by m_mutex: composed attributes by lower-cased path.
     std::map<std::string, FileSystemItemAttributes> m_composed;

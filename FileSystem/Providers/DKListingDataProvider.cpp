@@ -1,8 +1,13 @@
 #include "FileSystem/Providers/DKListingDataProvider.h"
 
+#include <map>
+
+#include "App/TimeProfiler/DKTimeProfiler.h"
 #include "Common/FileManager/TextExtensions.h"
 #include "Common/Logger/DKLogger.h"
 #include "Common/Unicode/Unicode.h"
+#include "FileSystem/Analytics/DKListingNetworkAnalytics.h"
+#include "FileSystem/Analytics/OVAnalytics.h"
 
 namespace {
 
@@ -45,12 +50,71 @@ std::optional<std::int64_t> integerOf(const nlohmann::json& object, const char* 
     return std::nullopt;
 }
 
+// What the timing report needs; the profiler calls back on the main queue, possibly after the provider
+// is gone, so it holds this rather than the provider.
+struct TimingReport {
+    OVAnalytics* analytics = nullptr;
+    std::string driveId;
+    std::shared_ptr<DKLogger> logger;
+    std::weak_ptr<DKTimeProfiler> profiler;
+};
+
+// The averages of the series in milliseconds (0 for a missing series); a listing-performance event when
+// both the listing and the API series exist; then the series start again.
+void reportTimings(const TimingReport& report, const DKTimeProfiler::Events& events)
+{
+    std::map<std::string, std::shared_ptr<DKTimeProfilerEvent>> series;
+    std::string descriptions;
+    for (const auto& event : events) {
+        series[event->name()] = event;
+        descriptions += event->description() + "\n";
+    }
+    DKLOG_TO(report.logger, DKLoggerLevelInfo, "all listingDataProvider performance events = " + descriptions, nullptr);
+    auto milliseconds = [&](const char* name) {
+        auto found = series.find(name);
+        return found == series.end() ? 0.0 : static_cast<double>(found->second->average()) / 1000000.0;
+    };
+    auto count = [&](const char* name) {
+        auto found = series.find(name);
+        return found == series.end() ? 0.0 : static_cast<double>(found->second->values().size());
+    };
+    if (series.contains("listingCallbackTime") && series.contains("apiCallTime") && report.analytics)
+        report.analytics->firePerformanceEvent(CallbackListingPerformanceAnalyticsEvent::make(
+            report.driveId, count("listingCallbackTime"), count("apiCallTime"), milliseconds("apiCallTime"),
+            milliseconds("listingCallbackTime"), milliseconds("listingCacheTime"), milliseconds("listingNetworkTime")));
+    if (auto profiler = report.profiler.lock())
+        profiler->reset();
+}
+
 }  // namespace
+
+// Every line of the provider goes to its own logger (the shared one when it has none).
+#define LISTING_LOG(level, message, params) DKLOG_TO(m_dependencies.logger, level, message, params)
 
 DKListingDataProvider::DKListingDataProvider(Dependencies dependencies) : m_dependencies(std::move(dependencies))
 {
     m_cache.setPolicy(DKCacheTimeBasedExpirationPolicy<DKListing>::policyWithExpireTime(
         kListingLifetime, DKCacheTimeBasedExpirationPolicy<DKListing>::ResetOnAccess::no, m_dependencies.now));
+    if (m_dependencies.analytics) {
+        auto report = std::make_shared<TimingReport>(
+            TimingReport{m_dependencies.analytics, m_dependencies.driveId, m_dependencies.logger, {}});
+        m_timeProfiler = DKTimeProfiler::profilerWithCallbackTimeout(
+            kTimingReportInterval, [report](const DKTimeProfiler::Events& events) { reportTimings(*report, events); },
+            DispatchQueue::main());
+        report->profiler = m_timeProfiler;
+    }
+}
+
+void DKListingDataProvider::handleUnmountNotification()
+{
+    if (m_timeProfiler)
+        m_timeProfiler->timeoutHandler();
+}
+
+void DKListingDataProvider::collect(std::uint64_t marker, const char* name)
+{
+    if (m_timeProfiler)
+        m_timeProfiler->collectMarker(marker, name);
 }
 
 Expected<MetadataItemSet> DKListingDataProvider::storedChildren(const std::string& path)
@@ -61,6 +125,11 @@ Expected<MetadataItemSet> DKListingDataProvider::storedChildren(const std::strin
     return m_dependencies.metadataDb.contentsOfDirectoryAtPath(path, MetadataUsageContext::listing);
 }
 
+std::chrono::steady_clock::time_point DKListingDataProvider::clockNow() const
+{
+    return m_dependencies.now ? m_dependencies.now() : std::chrono::steady_clock::now();
+}
+
 bool DKListingDataProvider::isRootPath(const std::string& path) const
 {
     return path == "/" || Unicode::lowercased(path) == Unicode::lowercased(m_dependencies.cloudStartPath);
@@ -69,10 +138,12 @@ bool DKListingDataProvider::isRootPath(const std::string& path) const
 std::optional<DKListing> DKListingDataProvider::listingFromStorage(const std::string& path,
                                                                    const std::optional<std::string>& etag)
 {
-    DKLogVerbose("Loading listing from metadata storage", (nlohmann::json{{"path", path}}));
+    LISTING_LOG(DKLoggerLevelVerbose, "Loading listing from metadata storage", (nlohmann::json{{"path", path}}));
+    auto marker = DKTimeProfiler::marker();
     auto items = storedChildren(path);
+    collect(marker, "listingCacheTime");
     if (!items) {
-        DKLogError("Fetching contents of directory failed", (nlohmann::json{{"path", path}, {"error", items.error().message}}));
+        LISTING_LOG(DKLoggerLevelError, "Fetching contents of directory failed", (nlohmann::json{{"path", path}, {"error", items.error().message}}));
         return std::nullopt;
     }
     return DKListing(path, std::move(*items), etag);
@@ -81,7 +152,8 @@ std::optional<DKListing> DKListingDataProvider::listingFromStorage(const std::st
 std::optional<DKListing> DKListingDataProvider::contentsOfDirectoryAtPath(const std::string& path,
                                                                           std::optional<Error>& error)
 {
-    DKLogVerbose("Loading listing", (nlohmann::json{{"path", path}}));
+    auto totalMarker = DKTimeProfiler::marker();
+    LISTING_LOG(DKLoggerLevelVerbose, "Loading listing", (nlohmann::json{{"path", path}}));
     if (m_resetCache.exchange(false)) {
         m_cache.removeAllObjects();
         m_eTagsCache.removeAllObjects();
@@ -97,8 +169,17 @@ std::optional<DKListing> DKListingDataProvider::contentsOfDirectoryAtPath(const 
             etag = *remembered;
         if (m_networkReachable) {
             std::optional<Error> apiError;
+            auto started = clockNow();
+            auto apiMarker = DKTimeProfiler::marker();
             auto response = m_dependencies.apiClient.listFolder(path, etag, apiError);
-            if (response && response->responseObject && response->responseObject->is_object()) {
+            collect(apiMarker, "listingNetworkTime");
+            collect(apiMarker, "apiCallTime");
+            bool hasBody = response && response->responseObject && response->responseObject->is_object();
+            // Only listings the cloud answered tell how the network behaves.
+            if (m_dependencies.networkAnalytics && (hasBody || !apiError))
+                m_dependencies.networkAnalytics->analyseWithListingDuration(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(clockNow() - started).count());
+            if (hasBody) {
                 if (!etag || etag->empty())
                     m_eTagsCache.removeObjectForKey(path);
                 else
@@ -106,7 +187,7 @@ std::optional<DKListing> DKListingDataProvider::contentsOfDirectoryAtPath(const 
                 listing = buildListingWithDictionary(*response->responseObject, path, etag);
             } else {
                 if (apiError) {
-                    DKLogWarning("Listing from the cloud failed, serving the metadata storage",
+                    LISTING_LOG(DKLoggerLevelWarning, "Listing from the cloud failed, serving the metadata storage",
                                  (nlohmann::json{{"path", path}, {"error", apiError->message}}));
                     m_cache.removeObjectForKey(path);
                 }
@@ -119,15 +200,18 @@ std::optional<DKListing> DKListingDataProvider::contentsOfDirectoryAtPath(const 
         if (listing && !error)
             m_cache.setObject(std::make_shared<DKListing>(*listing), path);
     }
-    if (!listing)
+    if (!listing) {
+        collect(totalMarker, "listingCallbackTime");
         return std::nullopt;
+    }
     DKListing copy = *listing;
     {
         std::lock_guard lock(m_uploadMutex);
         if (auto placeholders = m_uploadCache.objectForKey(path))
             copy.addItemsFromListing(*placeholders, true);
     }
-    DKLogDebug("Loaded listing", (nlohmann::json{{"path", path}}));
+    LISTING_LOG(DKLoggerLevelDebug, "Loaded listing", (nlohmann::json{{"path", path}}));
+    collect(totalMarker, "listingCallbackTime");
     return copy;
 }
 
@@ -219,7 +303,7 @@ void DKListingDataProvider::connectionStateChanged(bool networkReachable, bool h
     m_resetCache = true;
     m_networkReachable = networkReachable;
     bool hybridChanged = m_hybridConnected.exchange(hybridConnected) != hybridConnected;
-    DKLogDebug("Cancel: Listing connection state changed",
+    LISTING_LOG(DKLoggerLevelDebug, "Cancel: Listing connection state changed",
                (nlohmann::json{{"network_reachable", networkReachable}, {"hybrid_connected", hybridConnected}}));
     if (hybridChanged)
         m_dependencies.apiClient.cancelListingTasks();
@@ -252,7 +336,7 @@ DKListing DKListingDataProvider::listingWithDictionary(const nlohmann::json& bod
                 if (m_dependencies.delegate)
                     m_dependencies.delegate->didDiscoverLockInfo(*this, file, item.path());
             } else {
-                DKLogError("Missing locking info in listing data.", (nlohmann::json{{"path", item.path()}}));
+                LISTING_LOG(DKLoggerLevelError, "Missing locking info in listing data.", (nlohmann::json{{"path", item.path()}}));
             }
             items.insert(std::move(item));
         }
@@ -297,7 +381,7 @@ DKListing DKListingDataProvider::buildListingWithDictionary(const nlohmann::json
     if (auto children = storedChildren(path))
         stored = std::move(*children);
     else
-        DKLogError("Fetching contents of cached directory failed",
+        LISTING_LOG(DKLoggerLevelError, "Fetching contents of cached directory failed",
                    (nlohmann::json{{"path", path}, {"error", children.error().message}}));
 
     MetadataItemSet changedFiles, lostFiles, lostFolders;
@@ -310,13 +394,13 @@ DKListing DKListingDataProvider::buildListingWithDictionary(const nlohmann::json
         if (listed->type() == FileSystemItemType::folder) {
             if (old.name() != listed->name()) {
                 if (auto moved = storage.move(old.path(), listed->path(), MetadataUsageContext::renaming); !moved)
-                    DKLogError("Error updating path", (nlohmann::json{{"path", path}, {"error", moved.error().message}}));
+                    LISTING_LOG(DKLoggerLevelError, "Error updating path", (nlohmann::json{{"path", path}, {"error", moved.error().message}}));
             }
             if (old.entryID() != listed->entryID()) {
-                DKLogDebug("Folder entryId has changed - updating children",
+                LISTING_LOG(DKLoggerLevelDebug, "Folder entryId has changed - updating children",
                            (nlohmann::json{{"path", listed->path()}, {"oldEntryID", old.entryID()}, {"entryId", listed->entryID()}}));
                 if (auto updated = storage.updateEntryId(listed->entryID(), old.entryID(), MetadataUsageContext::listing); !updated)
-                    DKLogError("Error updating entryId", (nlohmann::json{{"path", path}, {"error", updated.error().message}}));
+                    LISTING_LOG(DKLoggerLevelError, "Error updating entryId", (nlohmann::json{{"path", path}, {"error", updated.error().message}}));
             }
             continue;
         }
@@ -326,7 +410,7 @@ DKListing DKListingDataProvider::buildListingWithDictionary(const nlohmann::json
             // An open file keeps what the storage knows of it.
             FileSystemItem kept = old;
             if (old.parentFolderID() != listed->parentFolderID()) {
-                DKLogError("Listing parentFolderID mismatch",
+                LISTING_LOG(DKLoggerLevelError, "Listing parentFolderID mismatch",
                            (nlohmann::json{{"path", old.path()}, {"oldParentFolderID", old.parentFolderID()},
                                            {"currentParentFolderID", listed->parentFolderID()}}));
                 kept = FileSystemItem(old.path(), old.groupID(), old.entryID(), listed->parentFolderID(), listed->type(),
@@ -339,7 +423,7 @@ DKListing DKListingDataProvider::buildListingWithDictionary(const nlohmann::json
     }
     if (!listing.items().empty()) {
         if (auto inserted = storage.insertItemsSet(listing.items(), true, MetadataUsageContext::listing); !inserted)
-            DKLogError("Error inserting items in metadata storage",
+            LISTING_LOG(DKLoggerLevelError, "Error inserting items in metadata storage",
                        (nlohmann::json{{"path", path}, {"itemsCount", std::to_string(listing.items().size())},
                                        {"error", inserted.error().message}}));
         if (!isRootPath(path))
@@ -347,7 +431,7 @@ DKListing DKListingDataProvider::buildListingWithDictionary(const nlohmann::json
     }
     for (const auto& file : lostFiles)
         if (auto removed = storage.deleteItem(file, MetadataUsageContext::listing); !removed)
-            DKLogError("File delete error", (nlohmann::json{{"path", file.path()}, {"error", removed.error().message}}));
+            LISTING_LOG(DKLoggerLevelError, "File delete error", (nlohmann::json{{"path", file.path()}, {"error", removed.error().message}}));
     for (const auto& folder : lostFolders)
         m_eTagsCache.removeObjectForKey(folder.path());
     if (auto* delegate = m_dependencies.delegate) {
@@ -363,9 +447,9 @@ void DKListingDataProvider::updateEntryIDForPath(const std::string& path, const 
     auto stored = m_dependencies.metadataDb.itemAtPath(path, MetadataUsageContext::listing);
     if (!stored || stored->entryID() == entryId)
         return;
-    DKLogDebug("EntryId has changed - updating item",
+    LISTING_LOG(DKLoggerLevelDebug, "EntryId has changed - updating item",
                (nlohmann::json{{"path", path}, {"oldEntryID", stored->entryID()}, {"entryId", entryId}}));
     auto updated = stored->updatingWithNewEntryId(entryId, stored->groupID());
     if (auto inserted = m_dependencies.metadataDb.insertItem(updated, true, MetadataUsageContext::listing); !inserted)
-        DKLogError("Error updating item's entryId", (nlohmann::json{{"path", path}, {"error", inserted.error().message}}));
+        LISTING_LOG(DKLoggerLevelError, "Error updating item's entryId", (nlohmann::json{{"path", path}, {"error", inserted.error().message}}));
 }

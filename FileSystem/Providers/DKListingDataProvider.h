@@ -16,6 +16,11 @@
 #include "FileSystem/Providers/ListingDataProviderDelegate.h"
 #include "FileSystem/Providers/StorageWebAPI.h"
 
+class DKLogger;
+class DKListingNetworkAnalytics;
+class DKTimeProfiler;
+class OVAnalytics;
+
 // Thread-safe: all methods; listings run on the callers' threads, many at once, without a lock of their
 // own (the caches lock themselves; placeholders are touched only under m_uploadMutex).
 class DKListingDataProvider {
@@ -34,7 +39,17 @@ public:
         PathDeleteContainer* pathDeleteContainer = nullptr;      // optional; outlives the provider
         OVFileHandleProvider* fileHandleProvider = nullptr;      // optional; outlives the provider
         Now now = {};                                    // the clock of the listing cache (tests)
+        // The provider's own logger ("listingDataProvider.log", DKListingDataProviderFactory); null: the
+        // shared one.
+        std::shared_ptr<DKLogger> logger = nullptr;
+        // Fed the duration of every folder listing the cloud answered; null: none. The clock is `now`.
+        std::shared_ptr<DKListingNetworkAnalytics> networkAnalytics = nullptr;
+        // Where the listing timings go every 15 minutes (a listing-performance event of `driveId`); null:
+        // no timings are kept. Outlives the provider.
+        OVAnalytics* analytics = nullptr;
+        std::string driveId = {};
     };
+    static constexpr std::chrono::seconds kTimingReportInterval{900};
 
     explicit DKListingDataProvider(Dependencies dependencies);
 
@@ -59,6 +74,9 @@ public:
     // connection cancels the running listings.
     void connectionStateChanged(bool networkReachable, bool hybridConnected);
 
+    // Reports the listing timings now (the volume is about to be unmounted), as the 15-minute report does.
+    void handleUnmountNotification();
+
     // Internal steps, public for the refresher.
     DKListing listingWithDictionary(const nlohmann::json& body, const std::string& path,
                                     const std::optional<std::string>& etag);
@@ -68,10 +86,14 @@ public:
 private:
     std::optional<DKListing> listingFromStorage(const std::string& path, const std::optional<std::string>& etag);
     bool isRootPath(const std::string& path) const;
+    std::chrono::steady_clock::time_point clockNow() const;
+    // Adds the time since the marker to the named timing series (when timings are kept).
+    void collect(std::uint64_t marker, const char* name);
     Expected<MetadataItemSet> storedChildren(const std::string& path);
 
     // Set once in the constructor.
     Dependencies m_dependencies;
+    std::shared_ptr<DKTimeProfiler> m_timeProfiler;  // none without analytics
     DKPathsBasedCache<DKListing> m_cache;
     DKPathsBasedCache<std::string> m_eTagsCache;
     std::atomic<bool> m_networkReachable{true};
