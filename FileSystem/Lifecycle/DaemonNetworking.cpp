@@ -8,6 +8,7 @@
 #include "Modules/Networking/Internal/APIClient/BackendProvider/DKBackendProvider.h"
 #include "Modules/Networking/Internal/APIClient/BackendService/Dispatcher/BackendDispatcher.h"
 #include "Modules/Networking/Internal/APIClient/BackendService/Dispatcher/Strategies/CloudStrategiesSupervisor.h"
+#include "Platform/Network/URLParts.h"
 
 namespace {
 
@@ -15,28 +16,6 @@ std::string lowercased(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     return text;
-}
-
-bool isLoopbackHost(const std::string& host)
-{
-    if (host == "localhost" || host == "[::1]")
-        return true;
-    // 127.0.0.0/8 written as four decimal parts.
-    if (!host.starts_with("127."))
-        return false;
-    int parts = 0;
-    std::size_t start = 0;
-    while (start <= host.size()) {
-        auto end = host.find('.', start);
-        if (end == std::string::npos)
-            end = host.size();
-        auto part = host.substr(start, end - start);
-        if (part.empty() || part.size() > 3 || !std::all_of(part.begin(), part.end(), ::isdigit) || std::stoi(part) > 255)
-            return false;
-        ++parts;
-        start = end + 1;
-    }
-    return parts == 4;
 }
 
 // The host of an authority "host[:port]" or "[v6]:port"; user information is refused.
@@ -79,7 +58,7 @@ std::optional<std::string> DaemonNetworking::baseURLForDomain(const std::string&
     auto host = hostOfAuthority(rest.substr(0, rest.find_first_of("/?#")));
     if (!host || host->empty())
         return std::nullopt;
-    if (insecure && !isLoopbackHost(lowercased(*host)))
+    if (insecure && !URLParts::isLoopbackHost(lowercased(*host)))
         return std::nullopt;
     return std::string(insecure ? kInsecure : kSecure) + rest;
 }

@@ -17,28 +17,6 @@ std::string lowercased(std::string text)
     return text;
 }
 
-bool isLoopbackHost(const std::string& host)
-{
-    if (host == "localhost" || host == "::1")
-        return true;
-    // 127.0.0.0/8 as four decimal parts (libcurl has already normalised the address).
-    if (!host.starts_with("127."))
-        return false;
-    int parts = 0;
-    std::size_t start = 0;
-    while (start <= host.size()) {
-        auto end = host.find('.', start);
-        if (end == std::string::npos)
-            end = host.size();
-        auto part = host.substr(start, end - start);
-        if (part.empty() || part.size() > 3 || !std::all_of(part.begin(), part.end(), ::isdigit) || std::stoi(part) > 255)
-            return false;
-        ++parts;
-        start = end + 1;
-    }
-    return parts == 4;
-}
-
 bool isHostInDomains(const std::string& host, const std::vector<std::string>& domains)
 {
     for (auto domain : domains) {
@@ -74,7 +52,7 @@ std::optional<DKAddonCommandsNotificationHandler::AddonAddress> DKAddonCommandsN
         return std::nullopt;
     auto host = lowercased(parts->host);
     parts->host = host;
-    bool loopback = isLoopbackHost(host);
+    bool loopback = URLParts::isLoopbackHost(host);
     if (parts->scheme == "http") {
         if (!loopback)
             return std::nullopt;

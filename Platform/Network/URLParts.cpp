@@ -1,5 +1,7 @@
 #include "Platform/Network/URLParts.h"
 
+#include <algorithm>
+#include <cctype>
 #include <memory>
 
 #include <curl/curl.h>
@@ -72,4 +74,27 @@ int URLParts::effectivePort() const
 std::string URLParts::hostInURL() const
 {
     return host.find(':') != std::string::npos ? "[" + host + "]" : host;
+}
+
+bool URLParts::isLoopbackHost(const std::string& host)
+{
+    std::string lower = host;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (lower == "localhost" || lower == "::1" || lower == "[::1]")
+        return true;
+    if (!lower.starts_with("127."))
+        return false;
+    int parts = 0;
+    std::size_t start = 0;
+    while (start <= lower.size()) {
+        auto end = lower.find('.', start);
+        if (end == std::string::npos)
+            end = lower.size();
+        auto part = lower.substr(start, end - start);
+        if (part.empty() || part.size() > 3 || !std::all_of(part.begin(), part.end(), ::isdigit) || std::stoi(part) > 255)
+            return false;
+        ++parts;
+        start = end + 1;
+    }
+    return parts == 4;
 }

@@ -28,4 +28,8 @@ struct URLParts {
     int effectivePort() const;
     // The host as it stands in a URL: IPv6 addresses in brackets.
     std::string hostInURL() const;
+
+    // Whether a host names this machine's loopback: "localhost", "::1" (with or without brackets) or an
+    // address of 127.0.0.0/8 written as four decimal parts; letter case does not matter.
+    static bool isLoopbackHost(const std::string& host);
 };

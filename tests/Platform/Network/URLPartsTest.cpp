@@ -36,3 +36,12 @@ TEST(URLParts, HostOfAndRefusals)
               "https://files.example.com:8443/v5/a?b=1");
     EXPECT_EQ(URLParts::replacingHost("not a url", "h"), std::nullopt);
 }
+
+TEST(URLParts, LoopbackHosts)
+{
+    for (const char* loopback : {"localhost", "LocalHost", "::1", "[::1]", "127.0.0.1", "127.1.2.255"})
+        EXPECT_TRUE(URLParts::isLoopbackHost(loopback)) << loopback;
+    for (const char* other : {"", "127.0.0", "127.0.0.256", "127.0.0.1.5", "127.foo.0.1", "127.0.0.1x", "128.0.0.1",
+                              "localhost.example.com", "::2", "10.0.0.1"})
+        EXPECT_FALSE(URLParts::isLoopbackHost(other)) << other;
+}

@@ -18,13 +18,6 @@ bool keptInQuery(unsigned char c)
 }
 
 
-bool isLoopbackHost(std::string host)
-{
-    for (auto& c : host)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return host == "localhost" || host.starts_with("127.") || host == "::1";
-}
-
 bool hasSecretParameter(const nlohmann::json& parameters)
 {
     if (!parameters.is_object())
@@ -60,7 +53,7 @@ bool RequestEncoder::isPlainHTTPToRemoteHost(const std::string& url)
 {
     thread_local RecentURLParts recent;
     const auto& parts = recent.parse(url);
-    return parts && parts->scheme == "http" && !isLoopbackHost(parts->host);
+    return parts && parts->scheme == "http" && !URLParts::isLoopbackHost(parts->host);
 }
 
 std::optional<URLRequest> RequestEncoder::encode(const OVRequest& request, const std::string& baseURL,
