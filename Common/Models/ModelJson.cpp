@@ -11,6 +11,20 @@ std::string ModelJson::text(const nlohmann::json& object, const char* key)
     return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
 }
 
+bool ModelJson::flag(const nlohmann::json& object, const char* key)
+{
+    if (!object.is_object())
+        return false;
+    auto found = object.find(key);
+    if (found == object.end())
+        return false;
+    if (found->is_boolean())
+        return found->get<bool>();
+    if (found->is_number())
+        return found->get<double>() != 0;
+    return false;
+}
+
 std::optional<std::uint64_t> ModelJson::unsignedNumber(const nlohmann::json& object, const char* key)
 {
     if (!object.is_object())

@@ -12,6 +12,8 @@ class ModelJson {
 public:
     // The text under the key; the empty text when the object, the key or a text value is missing.
     static std::string text(const nlohmann::json& object, const char* key);
+    // The flag under the key: a boolean, or a number other than 0; false when missing or of another type.
+    static bool flag(const nlohmann::json& object, const char* key);
     // The non-negative integer under the key (an integral floating-point number too); none otherwise.
     static std::optional<std::uint64_t> unsignedNumber(const nlohmann::json& object, const char* key);
 };

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "Common/Logger/Logger.h"
+#include "Common/Models/ModelJson.h"
 #include "Components/DriveOperationCoordinators/DKDriveLabelProvider.h"
 #include "Services/DrivesService/DKDrivesService.h"
 
@@ -29,20 +30,8 @@ void OVInitialSetupManager::setupDrives(const std::function<void(const OVDriveSe
 InitialSetupProxySettings OVInitialSetupManager::proxySettings(const OVProxySetupDataItem& proxy)
 {
     auto settings = proxy.proxySettings();
-    auto text = [&](const char* key) {
-        auto found = settings.find(key);
-        return found != settings.end() && found->is_string() ? found->get<std::string>() : std::string();
-    };
-    auto flag = [&](const char* key) {
-        auto found = settings.find(key);
-        if (found == settings.end())
-            return false;
-        if (found->is_boolean())
-            return found->get<bool>();
-        if (found->is_number())
-            return found->get<double>() != 0;
-        return false;
-    };
+    auto text = [&](const char* key) { return ModelJson::text(settings, key); };
+    auto flag = [&](const char* key) { return ModelJson::flag(settings, key); };
     std::string portText = text("serverport");
     long port = 0;
     const char* begin = portText.data();

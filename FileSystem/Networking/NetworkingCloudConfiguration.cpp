@@ -1,5 +1,7 @@
 #include "FileSystem/Networking/NetworkingCloudConfiguration.h"
 
+#include "Common/Models/ModelJson.h"
+
 namespace {
 
 constexpr const char* kDiscoveryKey = "canStashlinkBeSourceForZd";
@@ -27,16 +29,7 @@ std::optional<std::optional<std::string>> presentText(const nlohmann::json& conf
 
 bool NetworkingCloudConfiguration::isTrue(const nlohmann::json& configuration, const char* key)
 {
-    if (!configuration.is_object())
-        return false;
-    auto found = configuration.find(key);
-    if (found == configuration.end())
-        return false;
-    if (found->is_boolean())
-        return found->get<bool>();
-    if (found->is_number())
-        return found->get<double>() != 0;
-    return false;
+    return ModelJson::flag(configuration, key);
 }
 
 void NetworkingCloudConfiguration::applyLoadedConfiguration(OVHybridNetworkingBridge& bridge, const nlohmann::json& value,

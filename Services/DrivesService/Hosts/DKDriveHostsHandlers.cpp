@@ -1,28 +1,15 @@
 // The hosts' IPC handlers.
 #include "Services/DrivesService/Hosts/DKDriveHostsHandlers.h"
 
+#include "Common/Models/ModelJson.h"
 #include "Platform/Localization/LocalizedStrings.h"
 
 namespace {
 const nlohmann::json kOk = {{"status", "ok"}};
 
-std::string text(const nlohmann::json& params, const char* key)
-{
-    auto found = params.is_object() ? params.find(key) : params.end();
-    return found != params.end() && found->is_string() ? found->get<std::string>() : std::string();
-}
+std::string text(const nlohmann::json& params, const char* key) { return ModelJson::text(params, key); }
 
-bool flag(const nlohmann::json& params, const char* key)
-{
-    auto found = params.is_object() ? params.find(key) : params.end();
-    if (found == params.end())
-        return false;
-    if (found->is_boolean())
-        return found->get<bool>();
-    if (found->is_number())
-        return found->get<double>() != 0;
-    return false;
-}
+bool flag(const nlohmann::json& params, const char* key) { return ModelJson::flag(params, key); }
 
 std::int64_t integer(const nlohmann::json& value)
 {
