@@ -44,9 +44,8 @@ struct ChunkedDownloadCoordinator::ReadState {
     Completion completion;
     ActionScope downloadMissing;
     // Like a dispatch group: every chunk request holds one count until it has ended, and downloadChunk
-    // holds one while it starts them. Whoever drops the last count runs the final step: downloadChunk
-    // itself on the calling thread when every request already ended there (a downloader that answers
-    // before returning), else the utility queue.
+    // holds one while it starts them. Whoever drops the last count has the final step run on the
+    // utility queue (at once when it already runs there).
     std::atomic<std::int64_t> outstanding{1};
     // Guarded by mutex.
     std::mutex mutex;
@@ -126,12 +125,13 @@ void ChunkedDownloadCoordinator::downloadChunk(const std::string& path, const st
     const auto lastOfFile = fileSize > 0 ? (fileSize - 1) / chunkSize : first;
     const auto last = std::min((offset + size - 1) / chunkSize, std::max(first, lastOfFile));
 
-    ActionScope readCache(metrics, {DownloadAction::Kind::readChunkCache, record.info.id, path});
+    // Without an aggregator no action is built: the read path spares their strings.
+    auto readCache = ActionScope::startIf(metrics, [&] { return DownloadAction{DownloadAction::Kind::readChunkCache, record.info.id, path}; });
     auto stored = record.storage->read({first, last}, record.info);
     readCache.collect(ActionStatus::success());
     reportEvent(metrics, {stored.empty() ? DownloadEvent::Kind::chunkCacheMiss : DownloadEvent::Kind::chunkCacheHit, {}});
 
-    ActionScope detect(metrics, {DownloadAction::Kind::detectMissingChunks, record.info.id, path});
+    auto detect = ActionScope::startIf(metrics, [&] { return DownloadAction{DownloadAction::Kind::detectMissingChunks, record.info.id, path}; });
     auto sorted = stored;
     sortByLowerBound(sorted);
     std::vector<ChunkRange> missing;
@@ -154,21 +154,20 @@ void ChunkedDownloadCoordinator::downloadChunk(const std::string& path, const st
     state->info = record.info;
     state->stored = std::move(stored);
     state->completion = std::move(completion);
-    DownloadAction downloadMissing{DownloadAction::Kind::downloadMissingChunks, record.info.id, path};
-    downloadMissing.chunks = missing;
-    state->downloadMissing = ActionScope(metrics, downloadMissing);
-    m_logger->debug("Started downloading chunks",
-                    {{"path", path}, {"entryId", entryId}, {"numberOfChunks", static_cast<std::int64_t>(missing.size())}},
-                    __FILE__, kFunction, __LINE__);
+    state->downloadMissing = ActionScope::startIf(
+        metrics, [&] { return DownloadAction{DownloadAction::Kind::downloadMissingChunks, record.info.id, path, missing}; });
+    if (m_logger->takesDebugLines())
+        m_logger->debug("Started downloading chunks",
+                        {{"path", path}, {"entryId", entryId}, {"numberOfChunks", static_cast<std::int64_t>(missing.size())}},
+                        __FILE__, kFunction, __LINE__);
 
     // All runs are requested at once: every run but the last from the utility queue, the last on this
     // thread, so that a downloader that answers before returning still fetches the runs in parallel.
     for (size_t index = 0; index < missing.size(); ++index) {
         const auto run = missing[index];
         state->outstanding.fetch_add(1);
-        DownloadAction action{DownloadAction::Kind::downloadChunk, record.info.id, path};
-        action.chunks = {run};
-        auto scope = std::make_shared<ActionScope>(metrics, action);
+        auto scope = std::make_shared<ActionScope>(ActionScope::startIf(
+            metrics, [&] { return DownloadAction{DownloadAction::Kind::downloadChunk, record.info.id, path, {run}}; }));
         auto request = [self = shared_from_this(), state, run, scope, chunkSize, fileSize] {
             self->requestRun(state, run, scope, chunkSize, fileSize);
         };
@@ -177,8 +176,10 @@ void ChunkedDownloadCoordinator::downloadChunk(const std::string& path, const st
         else
             request();
     }
+    // Every request already ended on this thread (a downloader that answers before returning), or there
+    // was none: the final step, with the store's copy of the bytes, still runs on the utility queue.
     if (state->outstanding.fetch_sub(1) == 1)
-        finish(state);
+        utilityQueue()->async([self = shared_from_this(), state] { self->finish(state); });
 }
 
 void ChunkedDownloadCoordinator::requestRun(const std::shared_ptr<ReadState>& state, ChunkRange run,
@@ -238,16 +239,17 @@ void ChunkedDownloadCoordinator::finish(const std::shared_ptr<ReadState>& state)
                 firstFailure = result.error();
         }
     }
-    m_logger->debug("Finished downloading chunks",
-                    {{"path", state->path},
-                     {"entryId", state->entryId},
-                     {"numberOfChunks", static_cast<std::int64_t>(downloaded.size())}},
-                    __FILE__, kFunction, __LINE__);
+    if (m_logger->takesDebugLines())
+        m_logger->debug("Finished downloading chunks",
+                        {{"path", state->path},
+                         {"entryId", state->entryId},
+                         {"numberOfChunks", static_cast<std::int64_t>(downloaded.size())}},
+                        __FILE__, kFunction, __LINE__);
 
     if (!downloaded.empty()) {
-        DownloadAction action{DownloadAction::Kind::storeDownloadedChunks, state->info.id, state->path};
-        action.chunks = rangesOf(downloaded);
-        ActionScope storeScope(metrics, action);
+        auto storeScope = ActionScope::startIf(metrics, [&] {
+            return DownloadAction{DownloadAction::Kind::storeDownloadedChunks, state->info.id, state->path, rangesOf(downloaded)};
+        });
         // The record may have been replaced or dropped meanwhile: store into the one there now, without
         // holding the lock through the host's storage.
         std::optional<Record> current;
@@ -271,9 +273,8 @@ void ChunkedDownloadCoordinator::finish(const std::shared_ptr<ReadState>& state)
     for (auto& chunk : state->stored)
         all.push_back(std::move(chunk));
     sortByLowerBound(all);
-    DownloadAction mergeAction{DownloadAction::Kind::mergeChunks, state->info.id, state->path};
-    mergeAction.chunks = rangesOf(all);
-    ActionScope mergeScope(metrics, mergeAction);
+    auto mergeScope = ActionScope::startIf(
+        metrics, [&] { return DownloadAction{DownloadAction::Kind::mergeChunks, state->info.id, state->path, rangesOf(all)}; });
 
     // The chunks are contiguous from the first one's lower bound: cut the answer straight out of them
     // rather than joining them all first.
