@@ -1,6 +1,3 @@
-#include <future>
-#include <utility>
-
 #include <gtest/gtest.h>
 
 #include "DownloadTestSupport.h"
@@ -107,44 +104,6 @@ TEST_F(MergingChunkStorageTest, InvalidatedStorageKeepsNothingAndFailedCreateIsN
     store({chunkOf(8, 9)});
     EXPECT_TRUE(storage->storedChunks().empty());
     EXPECT_TRUE(storage->read({0, 20}, info).empty());
-}
-
-TEST_F(MergingChunkStorageTest, StoresAreQueuedAndOnlyReadsOfGivenUnitsWaitForThem)
-{
-    auto queue = DispatchQueue::createSerial("com.orvane.test.merging-held");
-    storage = std::make_shared<MergingChunkStorage>(engine, queue, std::make_shared<DownloadLoggerMock>());
-    std::future<void> storing;
-    std::future<std::vector<FileChunk>> missing, overlapping;
-    // Declared after the futures, so the queue is let go before they are waited for, even on failure.
-    struct Hold {
-        std::promise<void> promise;
-        bool released = false;
-        void release()
-        {
-            if (!std::exchange(released, true))
-                promise.set_value();
-        }
-        ~Hold() { release(); }
-    } hold;
-    queue->async([held = hold.promise.get_future().share()] { held.wait(); });
-
-    // Neither a store nor a read of units no store was given waits for the held queue.
-    storing = std::async(std::launch::async, [&] { store({chunkOf(0, 4), chunkOf(8, 9)}); });
-    ASSERT_EQ(storing.wait_for(std::chrono::seconds(30)), std::future_status::ready);
-    missing = std::async(std::launch::async, [&] { return storage->read({5, 7}, info); });
-    ASSERT_EQ(missing.wait_for(std::chrono::seconds(30)), std::future_status::ready);
-    EXPECT_TRUE(missing.get().empty());
-    EXPECT_EQ(engine->calls, 0);
-
-    // A read touching a given unit takes its turn behind the queued store and finds its bytes.
-    overlapping = std::async(std::launch::async, [&] { return storage->read({3, 8}, info); });
-    hold.release();
-    auto parts = overlapping.get();
-    ASSERT_EQ(parts.size(), 2u);
-    EXPECT_EQ(parts[0].range, (ChunkRange{3, 4}));
-    EXPECT_EQ(parts[0].data, chunkOf(3, 4).data);
-    EXPECT_EQ(parts[1].range, (ChunkRange{8, 8}));
-    EXPECT_EQ(storage->storedChunks(), (Ranges{{0, 4}, {8, 9}}));
 }
 
 TEST(FileChunk, SubchunkCutsByUnitsAndNeverReadsPastTheData)

@@ -1,7 +1,6 @@
 #include "Modules/Download/Public/Storage/MergingChunkStorage.h"
 
 #include <algorithm>
-#include <iterator>
 
 #include "Common/Logger/Logger.h"
 
@@ -15,44 +14,14 @@ MergingChunkStorage::MergingChunkStorage(std::shared_ptr<MergingChunkStorageEngi
 
 void MergingChunkStorage::store(const std::vector<FileChunk>& chunks, const ChunkedDownloadInfo& info)
 {
-    if (chunks.empty())
-        return;
-    {
-        // Noted before the work is queued, so a read submitted after this store waits for it.
-        std::lock_guard lock(m_givenMutex);
-        for (const auto& chunk : chunks) {
-            auto lower = chunk.range.lower;
-            auto upper = chunk.range.upper;
-            // Absorb every run that overlaps or touches lower...upper.
-            auto it = m_givenUnits.upper_bound(lower);
-            if (it != m_givenUnits.begin() && std::prev(it)->second + 1 >= lower)
-                --it;
-            while (it != m_givenUnits.end() && it->first <= upper + 1) {
-                lower = std::min(lower, it->first);
-                upper = std::max(upper, it->second);
-                it = m_givenUnits.erase(it);
-            }
-            m_givenUnits.emplace(lower, upper);
-        }
-    }
-    // The engine's writes run on the queue while the caller goes on: a read of other units does not
-    // wait for them.
-    m_syncQueue->async([self = shared_from_this(), chunks, info] { self->storeOnQueue(chunks, info); });
-}
-
-bool MergingChunkStorage::wasGivenAnyOf(ChunkRange range)
-{
-    std::lock_guard lock(m_givenMutex);
-    // The last run starting at or below range.upper is the only one that can reach range.lower.
-    auto it = m_givenUnits.upper_bound(range.upper);
-    return it != m_givenUnits.begin() && std::prev(it)->second >= range.lower;
+    // Runs on the queue like every other piece of work, but now: on the calling thread when the queue
+    // is idle (the usual case), which spares copying the bytes and waking the queue's thread, and keeps
+    // the next read from waiting for that thread. A busy queue is waited for, as a read waits for it.
+    m_syncQueue->sync([&] { storeOnQueue(chunks, info); });
 }
 
 std::vector<FileChunk> MergingChunkStorage::read(ChunkRange range, const ChunkedDownloadInfo& info)
 {
-    // No store, queued or done, holds any of these units: the queue could only answer with nothing.
-    if (!wasGivenAnyOf(range))
-        return {};
     std::vector<FileChunk> result;
     m_syncQueue->sync([&] { result = readOnQueue(range, info); });
     return result;

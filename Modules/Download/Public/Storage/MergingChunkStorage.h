@@ -1,13 +1,10 @@
 // A chunk storage that keeps fetched units as sorted, merged runs and hands their bytes to a host engine
-// that decides where they live. All work runs on the serial queue the host gives it: stores,
-// invalidations and updates are queued and return at once; reads take their turn and return when done
-// (on an idle queue they run at once on the calling thread). A read of units that no store was ever
-// given answers at once, without waiting for the queue: there is nothing it could find there.
+// that decides where they live. All work runs on the serial queue the host gives it: invalidations and
+// updates are queued and return at once; reads and stores take their turn and return when done (on an
+// idle queue they run at once on the calling thread).
 #pragma once
 
-#include <map>
 #include <memory>
-#include <mutex>
 #include <set>
 #include <vector>
 
@@ -32,8 +29,8 @@ public:
                                 const ChunkedDownloadInfo& currentInfo) = 0;
 };
 
-// Queue: the serial queue given at construction (all state lives there, except the summary of the units
-// stores were given, which m_givenMutex guards). read() must not be called from that queue.
+// Queue: the serial queue given at construction (all state lives there). read() and store() must not
+// be called from that queue.
 class MergingChunkStorage : public ChunksStorage, public std::enable_shared_from_this<MergingChunkStorage> {
 public:
     MergingChunkStorage(std::shared_ptr<MergingChunkStorageEngine> engine, DispatchQueuePtr syncQueue,
@@ -53,8 +50,6 @@ private:
     Status storeRunOnQueue(ChunkRange run, const std::string& data, const ChunkedDownloadInfo& info);
     // Index of the first stored run whose upper bound is not below `unit`.
     size_t firstNotBelow(std::int64_t unit) const;
-    // Whether a store was ever given a unit of `range`.
-    bool wasGivenAnyOf(ChunkRange range);
 
     // Set once in the constructor.
     std::shared_ptr<MergingChunkStorageEngine> m_engine;
@@ -64,10 +59,6 @@ private:
     std::vector<ChunkRange> m_storedChunks;
     std::set<std::int64_t> m_availableUnitChunks;
     bool m_isInvalidated = false;
-    // Guarded by m_givenMutex: every unit any store was given, as disjoint runs (lower -> upper) that
-    // never touch. Only grows; a superset of every unit the stored runs hold.
-    std::mutex m_givenMutex;
-    std::map<std::int64_t, std::int64_t> m_givenUnits;
 };
 
 }  // namespace download
