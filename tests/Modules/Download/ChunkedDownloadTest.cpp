@@ -240,32 +240,36 @@ private:
 
 }  // namespace
 
-TEST_F(ChunkedDownloadTest, CompletesOnTheUtilityQueueAlsoWhenTheDownloaderAnswersOnTheCallingThread)
+TEST_F(ChunkedDownloadTest, CompletesWithoutHandOffWhenTheDownloaderAnswersOnTheCallingThread)
 {
-    // The fake downloader answers before it returns. A fetched read, a read the storage holds entirely
-    // and an offset past the end all complete on the utility queue.
-    struct Case {
-        std::int64_t offset;
-        std::int64_t size;
-        std::optional<std::string> expected;
-    };
-    for (const auto& [offset, size, expected] : {Case{1000, 70'000, file.substr(1000, 70'000)},
-                                                 Case{10, 100, file.substr(10, 100)}, Case{fileSize, 1, std::nullopt}}) {
-        SCOPED_TRACE(offset);
-        Waiter<bool> completed;
-        coordinator->downloadChunk("/doc.bin", "entry-1", offset, size, Attributes(fileSize, {}),
-                                   [&, expected = expected](Expected<std::string> result) {
-                                       EXPECT_EQ(result.has_value(), expected.has_value());
-                                       if (result && expected) {
-                                           EXPECT_EQ(*result, *expected);
-                                       }
-                                       completed.set(DispatchQueue::global()->isCurrent());
-                                   });
-        auto onUtilityQueue = completed.wait();
-        ASSERT_TRUE(onUtilityQueue);
-        EXPECT_TRUE(*onUtilityQueue);
-    }
+    // The fake downloader answers before it returns: the read completes on this thread, inside the call.
+    std::optional<std::thread::id> completedOn;
+    coordinator->downloadChunk("/doc.bin", "entry-1", 1000, 70'000, Attributes(fileSize, {}),
+                               [&](Expected<std::string> result) {
+                                   EXPECT_EQ(result, file.substr(1000, 70'000));
+                                   completedOn = std::this_thread::get_id();
+                               });
+    EXPECT_EQ(completedOn, std::this_thread::get_id());
+    // So does a read the storage holds entirely.
+    completedOn.reset();
+    coordinator->downloadChunk("/doc.bin", "entry-1", 10, 100, Attributes(fileSize, {}),
+                               [&](Expected<std::string> result) {
+                                   EXPECT_EQ(result, file.substr(10, 100));
+                                   completedOn = std::this_thread::get_id();
+                               });
+    EXPECT_EQ(completedOn, std::this_thread::get_id());
     EXPECT_EQ(downloader->takeRequests().size(), 1u);
+
+    // An offset past the end still fails on the utility queue, after the call returned.
+    Waiter<std::thread::id> rejected;
+    coordinator->downloadChunk("/doc.bin", "entry-1", fileSize, 1, Attributes(fileSize, {}),
+                               [&](Expected<std::string> result) {
+                                   EXPECT_FALSE(result);
+                                   rejected.set(std::this_thread::get_id());
+                               });
+    auto thread = rejected.wait();
+    ASSERT_TRUE(thread);
+    EXPECT_NE(*thread, std::this_thread::get_id());
 }
 
 TEST_F(ChunkedDownloadTest, RunsAreFetchedAtOnceEvenWhenTheDownloaderBlocksItsCaller)

@@ -44,8 +44,9 @@ struct ChunkedDownloadCoordinator::ReadState {
     Completion completion;
     ActionScope downloadMissing;
     // Like a dispatch group: every chunk request holds one count until it has ended, and downloadChunk
-    // holds one while it starts them. Whoever drops the last count has the final step run on the
-    // utility queue (at once when it already runs there).
+    // holds one while it starts them. Whoever drops the last count runs the final step: downloadChunk
+    // itself on the calling thread when every request already ended there (a downloader that answers
+    // before returning), else the utility queue.
     std::atomic<std::int64_t> outstanding{1};
     // Guarded by mutex.
     std::mutex mutex;
@@ -176,10 +177,8 @@ void ChunkedDownloadCoordinator::downloadChunk(const std::string& path, const st
         else
             request();
     }
-    // Every request already ended on this thread (a downloader that answers before returning), or there
-    // was none: the final step, with the store's copy of the bytes, still runs on the utility queue.
     if (state->outstanding.fetch_sub(1) == 1)
-        utilityQueue()->async([self = shared_from_this(), state] { self->finish(state); });
+        finish(state);
 }
 
 void ChunkedDownloadCoordinator::requestRun(const std::shared_ptr<ReadState>& state, ChunkRange run,

@@ -15,7 +15,8 @@
 
 namespace download {
 
-// Thread-safe: all methods. m_mutex guards m_chunksDownloadInfo. Completions run on the utility queue.
+// Thread-safe: all methods. m_mutex guards m_chunksDownloadInfo. Completions run where the last chunk
+// request ended: the calling thread (no hand-off when the downloader answers on it) or the utility queue.
 class ChunkedDownloadCoordinator : public std::enable_shared_from_this<ChunkedDownloadCoordinator> {
 public:
     using StorageFactory = std::function<std::shared_ptr<ChunksStorage>(const ChunkedDownloadInfo&)>;
@@ -29,7 +30,8 @@ public:
                                                               std::shared_ptr<MetricsAggregator> metricsAggregator,
                                                               std::function<std::string()> identifierGenerator);
 
-    // Completion called exactly once, on the utility queue (possibly before this returns).
+    // Completion called exactly once: on the calling thread before this returns when the units are held
+    // or every chunk request ended before the downloader returned, else on the utility queue.
     void downloadChunk(const std::string& path, const std::string& entryId, std::int64_t offset, std::int64_t size,
                        const Attributes& attributes, Completion completion);
     // Drops the records of the path (one entry id, or all) and has their storages discard what they hold.
