@@ -36,6 +36,7 @@ public:
     {
         log(message, DKLoggerLevelError, params, file, function, line);
     }
+    bool takesDebugLines() const override { return DKLogger::globalLogLevel() >= DKLoggerLevelDebug; }
 
 private:
     static void log(const std::string& message, int level, const nlohmann::json& params, const char* file,

@@ -31,14 +31,20 @@ DownloadGateway::~DownloadGateway() = default;
 void DownloadGateway::download(const std::string& path, const std::string& entryId, std::int64_t offset,
                                std::int64_t size, const Attributes& attributes, DataCompletion completion)
 {
-    nlohmann::json params{{"path", path}, {"entryId", entryId}, {"offset", offset}, {"size", size}};
-    m_logger->debug("Requested offset download.", params, __FILE__, kRangeFunction, __LINE__);
+    const bool debug = m_logger->takesDebugLines();
+    nlohmann::json params;
+    if (debug) {
+        params = {{"path", path}, {"entryId", entryId}, {"offset", offset}, {"size", size}};
+        m_logger->debug("Requested offset download.", params, __FILE__, kRangeFunction, __LINE__);
+    }
     if (auto data = m_fileDownloadCoordinator->read(path, entryId, offset, size)) {
-        m_logger->debug("Reading offset from full download.", params, __FILE__, kRangeFunction, __LINE__);
+        if (debug)
+            m_logger->debug("Reading offset from full download.", params, __FILE__, kRangeFunction, __LINE__);
         completion(std::move(*data), std::nullopt);
         return;
     }
-    m_logger->debug("Requesting chunked download.", params, __FILE__, kRangeFunction, __LINE__);
+    if (debug)
+        m_logger->debug("Requesting chunked download.", params, __FILE__, kRangeFunction, __LINE__);
     m_chunkedDownloadCoordinator->downloadChunk(path, entryId, offset, size, attributes,
                                                 [completion = std::move(completion)](Expected<std::string> result) {
                                                     if (result)

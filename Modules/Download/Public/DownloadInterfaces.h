@@ -154,11 +154,15 @@ public:
     virtual void info(const std::string& message, const nlohmann::json& params, const char* file, const char* function, int line) = 0;
     virtual void warning(const std::string& message, const nlohmann::json& params, const char* file, const char* function, int line) = 0;
     virtual void error(const std::string& message, const nlohmann::json& params, const char* file, const char* function, int line) = 0;
+    // Whether debug() lines are kept at all: when not, the engine spares building their parameters on
+    // its read path. Thread-safe.
+    virtual bool takesDebugLines() const { return true; }
 };
 
 // Drops everything.
 class DownloadLoggerMock : public DownloadLogger {
 public:
+    bool takesDebugLines() const override { return false; }
     void debug(const std::string&, const nlohmann::json&, const char*, const char*, int) override {}
     void info(const std::string&, const nlohmann::json&, const char*, const char*, int) override {}
     void warning(const std::string&, const nlohmann::json&, const char*, const char*, int) override {}
@@ -191,6 +195,15 @@ public:
     {
         if (aggregator)
             m_marker = aggregator->startAction(action);
+    }
+    // Builds the action (makeAction()) only when there is an aggregator to start it on.
+    template <typename MakeAction>
+    static ActionScope startIf(MetricsAggregator* aggregator, MakeAction&& makeAction)
+    {
+        ActionScope scope;
+        if (aggregator)
+            scope.m_marker = aggregator->startAction(makeAction());
+        return scope;
     }
     void collect(const ActionStatus& status)
     {

@@ -126,12 +126,13 @@ void ChunkedDownloadCoordinator::downloadChunk(const std::string& path, const st
     const auto lastOfFile = fileSize > 0 ? (fileSize - 1) / chunkSize : first;
     const auto last = std::min((offset + size - 1) / chunkSize, std::max(first, lastOfFile));
 
-    ActionScope readCache(metrics, {DownloadAction::Kind::readChunkCache, record.info.id, path});
+    // Without an aggregator no action is built: the read path spares their strings.
+    auto readCache = ActionScope::startIf(metrics, [&] { return DownloadAction{DownloadAction::Kind::readChunkCache, record.info.id, path}; });
     auto stored = record.storage->read({first, last}, record.info);
     readCache.collect(ActionStatus::success());
     reportEvent(metrics, {stored.empty() ? DownloadEvent::Kind::chunkCacheMiss : DownloadEvent::Kind::chunkCacheHit, {}});
 
-    ActionScope detect(metrics, {DownloadAction::Kind::detectMissingChunks, record.info.id, path});
+    auto detect = ActionScope::startIf(metrics, [&] { return DownloadAction{DownloadAction::Kind::detectMissingChunks, record.info.id, path}; });
     auto sorted = stored;
     sortByLowerBound(sorted);
     std::vector<ChunkRange> missing;
@@ -154,21 +155,20 @@ void ChunkedDownloadCoordinator::downloadChunk(const std::string& path, const st
     state->info = record.info;
     state->stored = std::move(stored);
     state->completion = std::move(completion);
-    DownloadAction downloadMissing{DownloadAction::Kind::downloadMissingChunks, record.info.id, path};
-    downloadMissing.chunks = missing;
-    state->downloadMissing = ActionScope(metrics, downloadMissing);
-    m_logger->debug("Started downloading chunks",
-                    {{"path", path}, {"entryId", entryId}, {"numberOfChunks", static_cast<std::int64_t>(missing.size())}},
-                    __FILE__, kFunction, __LINE__);
+    state->downloadMissing = ActionScope::startIf(
+        metrics, [&] { return DownloadAction{DownloadAction::Kind::downloadMissingChunks, record.info.id, path, missing}; });
+    if (m_logger->takesDebugLines())
+        m_logger->debug("Started downloading chunks",
+                        {{"path", path}, {"entryId", entryId}, {"numberOfChunks", static_cast<std::int64_t>(missing.size())}},
+                        __FILE__, kFunction, __LINE__);
 
     // All runs are requested at once: every run but the last from the utility queue, the last on this
     // thread, so that a downloader that answers before returning still fetches the runs in parallel.
     for (size_t index = 0; index < missing.size(); ++index) {
         const auto run = missing[index];
         state->outstanding.fetch_add(1);
-        DownloadAction action{DownloadAction::Kind::downloadChunk, record.info.id, path};
-        action.chunks = {run};
-        auto scope = std::make_shared<ActionScope>(metrics, action);
+        auto scope = std::make_shared<ActionScope>(ActionScope::startIf(
+            metrics, [&] { return DownloadAction{DownloadAction::Kind::downloadChunk, record.info.id, path, {run}}; }));
         auto request = [self = shared_from_this(), state, run, scope, chunkSize, fileSize] {
             self->requestRun(state, run, scope, chunkSize, fileSize);
         };
@@ -238,16 +238,17 @@ void ChunkedDownloadCoordinator::finish(const std::shared_ptr<ReadState>& state)
                 firstFailure = result.error();
         }
     }
-    m_logger->debug("Finished downloading chunks",
-                    {{"path", state->path},
-                     {"entryId", state->entryId},
-                     {"numberOfChunks", static_cast<std::int64_t>(downloaded.size())}},
-                    __FILE__, kFunction, __LINE__);
+    if (m_logger->takesDebugLines())
+        m_logger->debug("Finished downloading chunks",
+                        {{"path", state->path},
+                         {"entryId", state->entryId},
+                         {"numberOfChunks", static_cast<std::int64_t>(downloaded.size())}},
+                        __FILE__, kFunction, __LINE__);
 
     if (!downloaded.empty()) {
-        DownloadAction action{DownloadAction::Kind::storeDownloadedChunks, state->info.id, state->path};
-        action.chunks = rangesOf(downloaded);
-        ActionScope storeScope(metrics, action);
+        auto storeScope = ActionScope::startIf(metrics, [&] {
+            return DownloadAction{DownloadAction::Kind::storeDownloadedChunks, state->info.id, state->path, rangesOf(downloaded)};
+        });
         // The record may have been replaced or dropped meanwhile: store into the one there now, without
         // holding the lock through the host's storage.
         std::optional<Record> current;
@@ -271,9 +272,8 @@ void ChunkedDownloadCoordinator::finish(const std::shared_ptr<ReadState>& state)
     for (auto& chunk : state->stored)
         all.push_back(std::move(chunk));
     sortByLowerBound(all);
-    DownloadAction mergeAction{DownloadAction::Kind::mergeChunks, state->info.id, state->path};
-    mergeAction.chunks = rangesOf(all);
-    ActionScope mergeScope(metrics, mergeAction);
+    auto mergeScope = ActionScope::startIf(
+        metrics, [&] { return DownloadAction{DownloadAction::Kind::mergeChunks, state->info.id, state->path, rangesOf(all)}; });
 
     // The chunks are contiguous from the first one's lower bound: cut the answer straight out of them
     // rather than joining them all first.

@@ -2,12 +2,16 @@
 
 #include <random>
 
-#include "Platform/Identifiers/UUIDString.h"
-
 namespace {
+// A random 64-bit number naming one attempt in the logs: drawn from a generator of this thread, seeded
+// once from the system's randomness, rather than a system call per request.
 std::int64_t newTaskIdentifier()
 {
-    return static_cast<std::int64_t>(std::hash<std::string>{}(makeUUIDString()));
+    thread_local std::mt19937_64 generator{[] {
+        std::random_device device;
+        return (static_cast<std::uint64_t>(device()) << 32) ^ device();
+    }()};
+    return static_cast<std::int64_t>(generator());
 }
 
 std::uint64_t uptimeNanoseconds()
