@@ -59,11 +59,9 @@ std::optional<FileSystemItem> OrvaneFuse::storedItem(const std::string& path, Me
         return std::nullopt;
     // Not stored yet: the parent folder was never listed, or its listing is old.
     std::optional<Error> error;
-    auto listing = m_c.listingDataProvider.contentsOfDirectoryAtPath(parentPath(path), error);
-    if (!listing)
-        return std::nullopt;
-    if (const auto* item = listing->itemForPath(path); item && !item->entryID().empty())
-        return *item;
+    auto item = m_c.listingDataProvider.fileSystemItemAtPath(path, error);
+    if (item && !item->entryID().empty())
+        return item;
     return std::nullopt;
 }
 
@@ -72,12 +70,7 @@ std::optional<FileSystemItem> OrvaneFuse::recentFileSystemItemForPath(const std:
     if (auto item = storedItem(path, MetadataUsageContext::other))
         return item;
     std::optional<Error> error;
-    auto listing = m_c.listingDataProvider.contentsOfDirectoryAtPath(parentPath(path), error);
-    if (!listing)
-        return std::nullopt;
-    if (const auto* item = listing->itemForPath(path))
-        return *item;
-    return std::nullopt;
+    return m_c.listingDataProvider.fileSystemItemAtPath(path, error);
 }
 
 bool OrvaneFuse::isMarkedDeleted(const std::string& path)

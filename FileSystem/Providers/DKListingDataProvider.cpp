@@ -215,6 +215,43 @@ std::optional<DKListing> DKListingDataProvider::contentsOfDirectoryAtPath(const 
     return copy;
 }
 
+std::optional<FileSystemItem> DKListingDataProvider::fileSystemItemAtPath(const std::string& path,
+                                                                          std::optional<Error>& error)
+{
+    const auto folder = parentOf(path);
+    // A pending cache reset, or no live listing in memory: list the folder as a listing call would.
+    std::shared_ptr<DKListing> cached;
+    if (!m_resetCache)
+        cached = m_cache.objectForKey(folder);
+    if (!cached) {
+        auto listing = contentsOfDirectoryAtPath(folder, error);
+        if (!listing)
+            return std::nullopt;
+        if (const auto* item = listing->itemForPath(path))
+            return *item;
+        return std::nullopt;
+    }
+    // Cached listings are never changed in place (a change stores a new one), so this one may be read
+    // while others replace it.
+    auto totalMarker = DKTimeProfiler::marker();
+    LISTING_LOG(DKLoggerLevelVerbose, "Loading listing", (nlohmann::json{{"path", folder}}));
+    if (!m_networkReachable)
+        error = Error::make(kErrorDomain, kNetworkUnreachableCode, "Network unreachable for cached listing");
+    std::optional<FileSystemItem> found;
+    {
+        std::lock_guard lock(m_uploadMutex);
+        if (auto placeholders = m_uploadCache.objectForKey(folder);
+            placeholders && Unicode::lowercased(placeholders->path()) == Unicode::lowercased(cached->path()))
+            if (const auto* item = placeholders->itemForPath(path))
+                found = *item;
+    }
+    if (!found)
+        if (const auto* item = cached->itemForPath(path))
+            found = *item;
+    collect(totalMarker, "listingCallbackTime");
+    return found;
+}
+
 std::optional<DKListing> DKListingDataProvider::excludedContentsOfDirectoryAtPath(const std::string& path,
                                                                                   std::optional<Error>& error)
 {

@@ -56,6 +56,11 @@ public:
     // The folder's listing (a copy the caller may change), or none. `error` is set only for an
     // unreachable network ("com.orvane.orvanedrivefs.error" -1009), with the cached or stored listing.
     std::optional<DKListing> contentsOfDirectoryAtPath(const std::string& path, std::optional<Error>& error);
+    // The item at the path as its parent folder's listing shows it (a placeholder over the cloud's item),
+    // found in the cached listing without copying it; with no live cached listing the folder is listed
+    // (and cached) exactly as contentsOfDirectoryAtPath does. Paths compare without regard to case;
+    // `error` as for contentsOfDirectoryAtPath.
+    std::optional<FileSystemItem> fileSystemItemAtPath(const std::string& path, std::optional<Error>& error);
     // Forgets the ETags at and below the folder, then lists it.
     std::optional<DKListing> excludedContentsOfDirectoryAtPath(const std::string& path, std::optional<Error>& error);
     bool isPathListed(const std::string& path);
