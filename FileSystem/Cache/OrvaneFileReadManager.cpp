@@ -55,6 +55,7 @@ void OrvaneFileReadManager::fullDownloadFinished(const std::string& path, const 
         DKLogError("Error downloading file", (nlohmann::json{{"path", path}, {"entryId", entryId}, {"error", error->message}}));
         if (error->code == kNotFound)
             handleMissingFile(path);
+        reportErrorAsAnalyticsEvent(*error, path, entryId);
         return;
     }
     if (!info)
@@ -85,6 +86,7 @@ Expected<std::string> OrvaneFileReadManager::randomOffsetRead(const std::string&
                    (nlohmann::json{{"path", path}, {"error", result.error().message}, {"entryId", entryId}}));
         if (result.error().code == kNotFound)
             handleMissingFile(path);
+        reportErrorAsAnalyticsEvent(result.error(), path, entryId);
     }
     return result;
 }
@@ -94,6 +96,29 @@ void OrvaneFileReadManager::handleMissingFile(const std::string& path)
     (void)m_metadataDb.deleteItemAtPath(path, MetadataUsageContext::reading);
     if (auto* listing = m_listingDataProvider.load())
         listing->clearCacheForPath(parentOf(path));
+}
+
+void OrvaneFileReadManager::setAnalytics(OVAnalytics* analytics, std::string driveId)
+{
+    std::lock_guard lock(m_analyticsMutex);
+    m_analytics = analytics;
+    m_driveId = std::move(driveId);
+}
+
+void OrvaneFileReadManager::reportErrorAsAnalyticsEvent(const Error& error, const std::string& path,
+                                                        const std::string& entryId)
+{
+    if (error.code != kNotFound)
+        return;
+    OVAnalytics* analytics = nullptr;
+    std::string driveId;
+    {
+        std::lock_guard lock(m_analyticsMutex);
+        analytics = m_analytics;
+        driveId = m_driveId;
+    }
+    if (analytics)
+        analytics->fireFileMissingEvent(FileMissingAnalyticsEvent::make(std::move(driveId), path, entryId, 1));
 }
 
 Expected<std::string> OrvaneFileReadManager::readFromFile(const std::filesystem::path& path, std::int64_t offset,

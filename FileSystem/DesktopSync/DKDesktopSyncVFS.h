@@ -39,6 +39,8 @@
 #include "FileSystem/Validation/DKFilesystemUnwantedItemValidator.h"
 #include "FileSystem/Validation/DKMoveItemHandler.h"
 
+class OVAnalytics;
+
 // Thread-safe: all methods, called from the volume's request threads at once; no queue of its own.
 // m_mutex (the item's lock) guards the computation of a claim after a cache miss, the subscription
 // callbacks and the moves of local copies after a move, so a change of the offline lists never interleaves
@@ -142,6 +144,11 @@ public:
 
     // After any move on the drive: the analytics event of a rename that touches excluded paths.
     void reportMoveAtExcludedPath(const std::string& source, const std::string& destination);
+    // The `calls.fireRenamingExcludedPathEvent` the mount fills in: builds the renaming-excluded-path event
+    // (drive UUID, source, destination) and fires it through the analytics facade, which must outlive the
+    // item.
+    static decltype(DKDesktopSyncCalls::fireRenamingExcludedPathEvent) renamingExcludedPathEventFiring(
+        OVAnalytics& analytics);
 
     const std::filesystem::path& desktopSyncRoot() const { return m_c.desktopSyncRoot; }
     const std::filesystem::path& unwantedRoot() const { return m_c.unwantedRoot; }

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "Common/Logger/DKLogger.h"
+#include "FileSystem/Analytics/OVAnalytics.h"
 #include "FileSystem/DesktopSync/DKDesktopSyncVFS.h"
 #include "FileSystem/DesktopSync/DesktopSyncPaths.h"
 #include "FileSystem/Validation/DKFilenameValidation.h"
@@ -200,4 +201,12 @@ void DKDesktopSyncVFS::reportMoveAtExcludedPath(const std::string& source, const
         return;
     if (m_c.calls.fireRenamingExcludedPathEvent)
         m_c.calls.fireRenamingExcludedPathEvent(m_c.driveUUID, source, destination);
+}
+
+decltype(DKDesktopSyncCalls::fireRenamingExcludedPathEvent) DKDesktopSyncVFS::renamingExcludedPathEventFiring(
+    OVAnalytics& analytics)
+{
+    return [&analytics](const std::string& driveId, const std::string& source, const std::string& destination) {
+        analytics.fireRenamingExcludedPathEvent(RenamingExcludedPathAnalyticsEvent::make(driveId, source, destination));
+    };
 }

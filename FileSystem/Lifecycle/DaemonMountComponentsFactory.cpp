@@ -331,6 +331,7 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
         return makeUnexpected(readPath.error());
     parts->readPath = std::move(*readPath);
     parts->readPath.readManager->setListingDataProvider(listing);
+    parts->readPath.readManager->setAnalytics(&OVAnalytics::sharedInstance(), c.driveUUID);
     parts->fileSystemManager = std::make_shared<OrvaneFSManager>(*parts->webAPI, *parts->metadataDb, *parts->downloadedFiles,
                                                                  parts->readPath.readManager, c.cacheFolder);
 
@@ -505,6 +506,8 @@ DKMountFileSystems DaemonMountComponentsFactory::makeFileSystems(const OrvaneDri
     desktopSync.applicationProvider = parts.applicationProvider;
     if (parts.cloudEvents)
         desktopSync.redEventManager = std::make_shared<DesktopSyncCloudEvents>(parts.cloudEvents);
+    desktopSync.calls.fireRenamingExcludedPathEvent =
+        DKDesktopSyncVFS::renamingExcludedPathEventFiring(OVAnalytics::sharedInstance());
     desktopSync.calls.presentAlert = [handler = parts.presentationHandler](const DKDesktopSyncAlert& alert) {
         Logger::sharedLogger()->warning("[desktop-sync] Alert", {{"alert", static_cast<int>(alert.kind)}, {"path", alert.path}});
         handler->runWithMessageProvider(daemonalerts::messageForDesktopSyncAlert(daemonalerts::OVAlertsFactory(), alert));
