@@ -5,9 +5,7 @@
 #include "Platform/FUSE/GMUserFileSystem.h"
 
 #include <fuse3/fuse.h>
-#include <fuse3/fuse_log.h>
 #include <fuse3/fuse_lowlevel.h>
-#include <pthread.h>
 #include <linux/fuse.h>
 #include <sys/uio.h>
 #include <spawn.h>
@@ -17,11 +15,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -474,23 +469,6 @@ int onFallocate(const char* path, int mode, off_t offset, off_t length, fuse_fil
     return result ? 0 : -toErrno(result.error());
 }
 
-// libfuse's own messages ("fuse: reading device: ..." when a connection is aborted), written to standard
-// error without stdio. libfuse prints them from request threads that its loop cancels at the end of a
-// session; a thread cancelled inside fprintf could leave standard error's lock taken, and the process
-// would then hang at exit. Cancellation is held off while the line is written.
-void logFromLibfuse(enum fuse_log_level, const char* format, va_list arguments)
-{
-    int previousState = 0;
-    ::pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &previousState);
-    char line[1024];
-    int length = std::vsnprintf(line, sizeof line, format, arguments);
-    if (length > 0) {
-        auto size = std::min(static_cast<std::size_t>(length), sizeof line - 1);
-        (void)!::write(STDERR_FILENO, line, size);
-    }
-    ::pthread_setcancelstate(previousState, nullptr);
-}
-
 fuse_operations makeOperations()
 {
     fuse_operations ops{};
@@ -782,10 +760,7 @@ void GMUserFileSystem::mountAtPath(const std::filesystem::path& mountPath, const
     fuse_opt_add_arg(&args, "orvanefs");
     fuse_opt_add_arg(&args, "-o");
     fuse_opt_add_arg(&args, joined.c_str());
-    static const fuse_operations kOperations = [] {
-        fuse_set_log_func(logFromLibfuse);
-        return makeOperations();
-    }();
+    static const fuse_operations kOperations = makeOperations();
     struct fuse* fuseObject = fuse_new(&args, &kOperations, sizeof kOperations, this);
     fuse_opt_free_args(&args);
     if (!fuseObject)
