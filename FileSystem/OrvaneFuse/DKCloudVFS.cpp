@@ -163,8 +163,11 @@ Expected<std::size_t> DKCloudVFS::writeFileAtPath(const std::string& path, const
 Expected<std::vector<std::string>> DKCloudVFS::contentsOfDirectoryAtPath(const std::string& path)
 {
     auto contents = m_orvaneFuse->contentsOfDirectoryAtPath(path);
-    if (!contents && contents.error().code == kForbiddenStatus && m_listingRefusedAlert)
-        m_listingRefusedAlert(path, contents.error().message);
+    if (!contents && contents.error().code == kForbiddenStatus) {
+        if (m_listingRefusedAlert)
+            m_listingRefusedAlert(path, contents.error().message);
+        return makeUnexpected(posix(EACCES, contents.error().message));  // the kernel's "permission denied"
+    }
     return contents;
 }
 

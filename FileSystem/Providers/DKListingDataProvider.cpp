@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr int kListingRefusedStatus = 403;  // the service refuses to list the folder
+
 std::string parentOf(const std::string& path)
 {
     auto slash = path.find_last_of('/');
@@ -185,6 +187,15 @@ std::optional<DKListing> DKListingDataProvider::contentsOfDirectoryAtPath(const 
                 else
                     m_eTagsCache.setObject(std::make_shared<std::string>(*etag), path);
                 listing = buildListingWithDictionary(*response->responseObject, path, etag);
+            } else if (apiError && apiError->code == kListingRefusedStatus) {
+                // The service refuses the folder: the refusal (with the service's message) is the answer,
+                // not what the storage remembers of the folder.
+                LISTING_LOG(DKLoggerLevelWarning, "Listing refused by the cloud",
+                            (nlohmann::json{{"path", path}, {"error", apiError->message}}));
+                m_cache.removeObjectForKey(path);
+                error = std::move(apiError);
+                collect(totalMarker, "listingCallbackTime");
+                return std::nullopt;
             } else {
                 if (apiError) {
                     LISTING_LOG(DKLoggerLevelWarning, "Listing from the cloud failed, serving the metadata storage",

@@ -53,8 +53,10 @@ public:
 
     explicit DKListingDataProvider(Dependencies dependencies);
 
-    // The folder's listing (a copy the caller may change), or none. `error` is set only for an
-    // unreachable network ("com.orvane.orvanedrivefs.error" -1009), with the cached or stored listing.
+    // The folder's listing (a copy the caller may change), or none. `error` is set for an unreachable
+    // network ("com.orvane.orvanedrivefs.error" -1009), with the cached or stored listing, and for a folder
+    // the service refuses to list (code 403, the service's message), with no listing: the stored items
+    // stay in the storage but are not served.
     std::optional<DKListing> contentsOfDirectoryAtPath(const std::string& path, std::optional<Error>& error);
     // The item at the path as its parent folder's listing shows it (a placeholder over the cloud's item),
     // found in the cached listing without copying it; with no live cached listing the folder is listed

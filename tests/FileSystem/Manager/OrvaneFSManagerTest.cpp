@@ -80,6 +80,31 @@ TEST_F(OrvaneFSManagerTest, MovesAndDeletesPassTheServiceAnswerOn)
     EXPECT_EQ(refused.error().code, EACCES);
 }
 
+// A move the service refuses keeps the service's reason, whichever way the answer's body carries it.
+TEST_F(OrvaneFSManagerTest, ARefusedMoveKeepsTheServicesReason)
+{
+    struct Case {
+        const char* body;
+        const char* contentType;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {R"({"errorMessage":"Item locked"})", "application/json", "Item locked"},
+        {R"({"errorMessage":"Item locked"})", "text/plain", "Item locked"},
+    };
+    for (const auto& [body, contentType, reason] : cases) {
+        m_cloud->clearFaults();
+        m_cloud->addFault({.method = "POST", .path = "/api/v1/fs/Docs/a.txt", .status = 403, .times = 1,
+                           .body = body, .headers = {{"Content-Type", contentType}}});
+        auto refused = m_manager->moveItemAtPath("/Docs/a.txt", "/Docs/c.txt");
+        ASSERT_FALSE(refused) << body;
+        EXPECT_EQ(refused.error().domain, "com.orvane.networking");
+        EXPECT_EQ(refused.error().code, -1);
+        EXPECT_EQ(refused.error().localizedDescription(), reason) << body << " " << contentType;
+        EXPECT_TRUE(std::filesystem::exists(m_dir / "root/Docs/a.txt"));
+    }
+}
+
 TEST_F(OrvaneFSManagerTest, ReadsTheLocalCopyOfTheCurrentVersionOrOfAFileBeingCreated)
 {
     ASSERT_TRUE(CachePaths::ensureFolder(m_cachePath, m_cachePath / "Docs"));
