@@ -306,9 +306,7 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
     parts->attributes = DKAttributesDataProviderFactory::attributesDataProvider(
         *parts->metadataDb, c.cacheFolder,
         DKAttributesDataProvider::Hooks{[listing](const std::string& path) {
-                                            std::optional<Error> listingError;
-                                            return listing->contentsOfDirectoryAtPath(parentOf(path), listingError)
-                                                .has_value();
+                                            return listing->listFolderIfNeeded(parentOf(path));
                                         },
                                         [events](const std::string& path) {
                                             auto current = events.lock();

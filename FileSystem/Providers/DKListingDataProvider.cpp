@@ -263,6 +263,14 @@ std::optional<FileSystemItem> DKListingDataProvider::fileSystemItemAtPath(const 
     return found;
 }
 
+bool DKListingDataProvider::listFolderIfNeeded(const std::string& folder)
+{
+    if (!m_resetCache && m_cache.objectForKey(folder))
+        return true;
+    std::optional<Error> error;
+    return contentsOfDirectoryAtPath(folder, error).has_value();
+}
+
 std::optional<DKListing> DKListingDataProvider::excludedContentsOfDirectoryAtPath(const std::string& path,
                                                                                   std::optional<Error>& error)
 {

@@ -63,6 +63,9 @@ public:
     // (and cached) exactly as contentsOfDirectoryAtPath does. Paths compare without regard to case;
     // `error` as for contentsOfDirectoryAtPath.
     std::optional<FileSystemItem> fileSystemItemAtPath(const std::string& path, std::optional<Error>& error);
+    // Whether the folder has a listing: true at once while its cached listing lives (nothing is copied),
+    // otherwise the folder is listed exactly as contentsOfDirectoryAtPath does.
+    bool listFolderIfNeeded(const std::string& folder);
     // Forgets the ETags at and below the folder, then lists it.
     std::optional<DKListing> excludedContentsOfDirectoryAtPath(const std::string& path, std::optional<Error>& error);
     bool isPathListed(const std::string& path);

@@ -124,3 +124,18 @@ TEST_F(ListingItemLookupTest, ListsTheFolderAgainWhenItsListingIsGoneOrOld)
     EXPECT_EQ(error->code, DKListingDataProvider::kNetworkUnreachableCode);
     EXPECT_EQ(listingRequests("/Docs"), 3u);
 }
+
+TEST_F(ListingItemLookupTest, AFolderIsListedOnlyWhenItHasNoLiveListing)
+{
+    std::optional<Error> error;
+    ASSERT_TRUE(m_provider->contentsOfDirectoryAtPath("/", error));
+    EXPECT_TRUE(m_provider->listFolderIfNeeded("/Docs"));
+    EXPECT_EQ(listingRequests("/Docs"), 1u);
+    EXPECT_TRUE(m_provider->listFolderIfNeeded("/Docs"));  // from memory
+    EXPECT_EQ(listingRequests("/Docs"), 1u);
+    m_now += std::chrono::seconds(11);
+    EXPECT_TRUE(m_provider->listFolderIfNeeded("/Docs"));  // expired: listed again
+    EXPECT_EQ(listingRequests("/Docs"), 2u);
+    m_cloud->addFault({.method = "GET", .path = "/api/v1/fs/Refused", .status = 403, .times = 1});
+    EXPECT_FALSE(m_provider->listFolderIfNeeded("/Refused"));
+}
