@@ -31,12 +31,6 @@ bool isHostInDomains(const std::string& host, const std::vector<std::string>& do
     return false;
 }
 
-std::string parentOf(const std::string& path)
-{
-    auto slash = path.find_last_of('/');
-    return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
-}
-
 }  // namespace
 
 DKAddonCommandsNotificationHandler::DKAddonCommandsNotificationHandler(Collaborators collaborators)
@@ -77,13 +71,9 @@ std::optional<FileSystemItem> DKAddonCommandsNotificationHandler::itemAtPath(con
     }
     if (!listingDataProvider)
         return std::nullopt;
+    // The parent folder's listing, without copying it when it is cached.
     std::optional<Error> error;
-    auto listing = listingDataProvider->contentsOfDirectoryAtPath(parentOf(path), error);
-    if (!listing)
-        return std::nullopt;
-    if (const auto* item = listing->itemForPath(path))
-        return *item;
-    return std::nullopt;
+    return listingDataProvider->fileSystemItemAtPath(path, error);
 }
 
 void DKAddonCommandsNotificationHandler::handleNotification(const std::string& name, const nlohmann::json& params)

@@ -27,19 +27,14 @@ std::optional<std::optional<std::string>> presentText(const nlohmann::json& conf
 
 }  // namespace
 
-bool NetworkingCloudConfiguration::isTrue(const nlohmann::json& configuration, const char* key)
-{
-    return ModelJson::flag(configuration, key);
-}
-
 void NetworkingCloudConfiguration::applyLoadedConfiguration(OVHybridNetworkingBridge& bridge, const nlohmann::json& value,
                                                             bool sameSubnetRequiredByDefault)
 {
     if (!value.is_object())
         return;
     if (value.contains(kDiscoveryKey))
-        bridge.backendsDiscovery().setEnabled(isTrue(value, kDiscoveryKey));
-    bridge.setRequiresSameSubnet(isTrue(value, kSameSubnetKey) || sameSubnetRequiredByDefault);
+        bridge.backendsDiscovery().setEnabled(ModelJson::flag(value, kDiscoveryKey));
+    bridge.setRequiresSameSubnet(ModelJson::flag(value, kSameSubnetKey) || sameSubnetRequiredByDefault);
 }
 
 void NetworkingCloudConfiguration::applyUpdatedConfiguration(OVHybridNetworkingBridge& bridge,
@@ -48,8 +43,8 @@ void NetworkingCloudConfiguration::applyUpdatedConfiguration(OVHybridNetworkingB
 {
     if (!configuration.is_object())
         return;
-    bridge.backendsDiscovery().setEnabled(isTrue(configuration, kDiscoveryKey));
-    bridge.setRequiresSameSubnet(isTrue(configuration, kSameSubnetKey) || sameSubnetRequiredByDefault);
+    bridge.backendsDiscovery().setEnabled(ModelJson::flag(configuration, kDiscoveryKey));
+    bridge.setRequiresSameSubnet(ModelJson::flag(configuration, kSameSubnetKey) || sameSubnetRequiredByDefault);
     auto& connectivity = *bridge.connectivityConfiguration();
     if (auto failures = positiveInteger(configuration, "maxConnectivityCheckFailures"))
         connectivity.setConnectionFailures(*failures);

@@ -19,6 +19,4 @@ struct NetworkingCloudConfiguration {
     // troubleshooting texts present and not null, go to the connectivity settings.
     static void applyUpdatedConfiguration(OVHybridNetworkingBridge& bridge, const nlohmann::json& configuration,
                                           bool sameSubnetRequiredByDefault);
-    // A flag of the configuration: true, or a number other than 0.
-    static bool isTrue(const nlohmann::json& configuration, const char* key);
 };

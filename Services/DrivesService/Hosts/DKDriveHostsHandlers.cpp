@@ -7,10 +7,6 @@
 namespace {
 const nlohmann::json kOk = {{"status", "ok"}};
 
-std::string text(const nlohmann::json& params, const char* key) { return ModelJson::text(params, key); }
-
-bool flag(const nlohmann::json& params, const char* key) { return ModelJson::flag(params, key); }
-
 std::int64_t integer(const nlohmann::json& value)
 {
     if (value.is_number_integer())
@@ -40,7 +36,7 @@ std::optional<nlohmann::json> DKDrivesServiceDiscoveredServicesUpdatedHandler::h
     auto hosts = m_hosts.lock();
     if (!hosts)
         return std::nullopt;
-    auto driveId = text(params, "driveId");
+    auto driveId = ModelJson::text(params, "driveId");
     auto now = std::chrono::system_clock::now();
     if (params.is_object() && params.contains("errorCode")) {
         auto code = integer(params["errorCode"]);
@@ -64,7 +60,7 @@ std::optional<nlohmann::json> DKDrivesServiceDiscoveredServicesUpdatedHandler::h
             entry.name = service.contains("name") && service["name"].is_string()
                              ? service["name"].get<std::string>()
                              : localizedString("Drives", "com.orvane.drives.label.cloudConnection", "Cloud Connection");
-            entry.url = text(service, "url");
+            entry.url = ModelJson::text(service, "url");
             entry.latency = service.value("latency", nlohmann::json());
             entry.type = HostEntry::hostTypeFromBackendType(integer(service.value("type", nlohmann::json(0))));
             entry.status = HostEntry::hostStatusFromServiceStatus(integer(service.value("state", nlohmann::json(-1))));
@@ -88,11 +84,13 @@ std::optional<nlohmann::json> DKDrivesServiceVortiqConnectedHandler::handleEvent
     if (!hosts)
         return std::nullopt;
     if (name == "drives_switching_backend_status") {
-        hosts->handleBackendSwitchingStatus(text(params, "driveId"), text(params, "baseURL"), flag(params, "status"));
+        hosts->handleBackendSwitchingStatus(ModelJson::text(params, "driveId"), ModelJson::text(params, "baseURL"),
+                                            ModelJson::flag(params, "status"));
         return kOk;
     }
-    if (!hosts->selectedBackendChanged(text(params, "driveId"), text(params, "baseURL"), text(params, "friendlyName"),
-                                       flag(params, "isVortiq"), flag(params, "isOnline")))
+    if (!hosts->selectedBackendChanged(ModelJson::text(params, "driveId"), ModelJson::text(params, "baseURL"),
+                                       ModelJson::text(params, "friendlyName"), ModelJson::flag(params, "isVortiq"),
+                                       ModelJson::flag(params, "isOnline")))
         return nlohmann::json{{"status", "error"}};
     return kOk;
 }
@@ -109,7 +107,7 @@ std::optional<nlohmann::json> DKDrivesServiceVortiqSyncedHandler::handleEventWit
     auto hosts = m_hosts.lock();
     if (!hosts)
         return std::nullopt;
-    auto driveId = text(params, "driveId");
+    auto driveId = ModelJson::text(params, "driveId");
     if (name == "drives_load_vortiq_synced_folders")
         return nlohmann::json{{"driveId", driveId}, {"folders", hosts->vortiqSyncedFolders(driveId)}};
     hosts->updateVortiqSyncedFolders(texts(params, "added"), driveId, false);
