@@ -595,6 +595,12 @@ private:
     static ssize_t readRequest(int fd, void* buffer, size_t length, void* userData)
     {
         ssize_t count = ::read(fd, buffer, length);
+        // A forced unmount aborts the connection and the waiting reads end with ECONNABORTED, which
+        // libfuse prints to standard error from each request thread before its loop cancels them; a
+        // thread cancelled inside that print leaves standard error locked for the whole process. The
+        // volume is gone either way: answer as for an unmounted volume, which ends the loop quietly.
+        if (count < 0 && errno == ECONNABORTED)
+            errno = ENODEV;
         if (count >= static_cast<ssize_t>(sizeof(fuse_in_header)))
             shared().sawRequest(static_cast<struct fuse*>(userData), buffer, static_cast<std::size_t>(count));
         return count;

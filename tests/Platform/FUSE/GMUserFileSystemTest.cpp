@@ -271,9 +271,13 @@ TEST_F(GMUserFileSystemTest, OpensWhoseReleaseNeverArrivedAreReleasedWhenTheSess
     int fd = ::open(at("held").c_str(), O_RDONLY);
     ASSERT_GE(fd, 0);
     EXPECT_EQ(mount->fileSystem().openHandleCount(), 1u);
-    // A forced unmount aborts the connection: the kernel never sends the release.
+    // A forced unmount aborts the connection: the kernel never sends the release. The request threads'
+    // reads fail then; the session ends without printing (a thread cancelled while printing would leave
+    // standard error locked and hang the process at exit).
+    ::testing::internal::CaptureStderr();
     EXPECT_TRUE(mount->fileSystem().unmount(GMUserFileSystem::UnmountMode::force));
     EXPECT_TRUE(mount->waitUntilUnmounted(std::chrono::seconds(20)));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr().find("reading device"), std::string::npos);
     ::close(fd);
     EXPECT_EQ(mount->fileSystem().openHandleCount(), 0u);
     std::lock_guard lock(delegate->mutex);
