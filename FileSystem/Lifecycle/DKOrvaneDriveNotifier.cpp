@@ -2,12 +2,12 @@
 
 #include "Common/Logger/Logger.h"
 #include "Common/UserInfo/OrvaneUserInfo.h"
-#include "Platform/Localization/LocalizedStrings.h"
+#include "FileSystem/Alerts/DaemonAlertStrings.h"
 
 nlohmann::json DKAlertInfo::serialized() const
 {
     nlohmann::json alert = {
-        {"buttonTitle", buttonTitle ? *buttonTitle : LocalizedStrings::main().string("Generic", "com.orvane.generic.buttons.ok", "OK")}};
+        {"buttonTitle", buttonTitle ? *buttonTitle : daemonalerts::GenericStrings::ok()}};
     if (messageText)
         alert["msgText"] = *messageText;
     if (informativeText)
