@@ -51,6 +51,30 @@ private:
 
 }  // namespace
 
+void AbortableUploadTask::attach(UploadTaskPtr task)
+{
+    bool aborted;
+    {
+        std::lock_guard lock(m_mutex);
+        m_task = task;
+        aborted = m_aborted;
+    }
+    if (aborted && task)
+        task->cancel();
+}
+
+void AbortableUploadTask::abort()
+{
+    UploadTaskPtr task;
+    {
+        std::lock_guard lock(m_mutex);
+        m_aborted = true;
+        task = m_task;
+    }
+    if (task)
+        task->cancel();
+}
+
 void UploadWorker::handle(const cqrs::CommandPtr& command, Publisher publisher, Completion completion)
 {
     if (auto start = command->as<StartRegularUploadCommand>()) {
@@ -85,25 +109,11 @@ void UploadWorker::handle(const cqrs::CommandPtr& command, Publisher publisher, 
                 }
                 completion({});
             });
-        bool aborted;
-        {
-            std::lock_guard lock(m_mutex);
-            m_task = task;
-            aborted = m_aborted;
-        }
-        if (aborted && task)
-            task->cancel();
+        m_task.attach(std::move(task));
         return;
     }
     if (command->as<AbortRegularUploadCommand>()) {
-        UploadTaskPtr task;
-        {
-            std::lock_guard lock(m_mutex);
-            m_aborted = true;
-            task = m_task;
-        }
-        if (task)
-            task->cancel();
+        m_task.abort();
         return;
     }
     completion(makeUnexpected(unhandledCommandError(*command)));
@@ -152,25 +162,11 @@ void ChunkedUploadWorker::handle(const cqrs::CommandPtr& command, Publisher publ
                 }
                 completion({});
             });
-        bool aborted;
-        {
-            std::lock_guard lock(m_mutex);
-            m_task = task;
-            aborted = m_aborted;
-        }
-        if (aborted && task)
-            task->cancel();
+        m_task.attach(std::move(task));
         return;
     }
     if (command->as<AbortChunkedUploadCommand>()) {
-        UploadTaskPtr task;
-        {
-            std::lock_guard lock(m_mutex);
-            m_aborted = true;
-            task = m_task;
-        }
-        if (task)
-            task->cancel();
+        m_task.abort();
         return;
     }
     completion(makeUnexpected(unhandledCommandError(*command)));

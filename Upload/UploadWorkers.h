@@ -20,7 +20,21 @@ bool isVortiqEntryID(const std::string& entryId);
 
 inline constexpr double kProgressAccuracy = 0.01;  // smallest growth of the fraction that is reported
 
-// Thread-safe: the task is guarded by m_mutex (start and abort may come on different threads).
+// A worker's one request, which an abort cancels whether it comes before or after the request started.
+// Thread-safe: start and abort may come on different threads.
+class AbortableUploadTask {
+public:
+    // Keeps the started request; cancels it at once when an abort came first.
+    void attach(UploadTaskPtr task);
+    void abort();
+
+private:
+    std::mutex m_mutex;
+    UploadTaskPtr m_task;    // guarded by m_mutex
+    bool m_aborted = false;  // guarded by m_mutex
+};
+
+// Thread-safe: see AbortableUploadTask.
 class UploadWorker final : public cqrs::Worker {
 public:
     explicit UploadWorker(std::shared_ptr<Uploader> uploader) : m_uploader(std::move(uploader)) {}
@@ -28,9 +42,7 @@ public:
 
 private:
     std::shared_ptr<Uploader> m_uploader;
-    std::mutex m_mutex;
-    UploadTaskPtr m_task;    // guarded by m_mutex
-    bool m_aborted = false;  // guarded by m_mutex; an abort that came before the task is kept for it
+    AbortableUploadTask m_task;
 };
 
 // Thread-safe: as UploadWorker.
@@ -41,9 +53,7 @@ public:
 
 private:
     std::shared_ptr<Uploader> m_uploader;
-    std::mutex m_mutex;
-    UploadTaskPtr m_task;    // guarded by m_mutex
-    bool m_aborted = false;  // guarded by m_mutex; an abort that came before the task is kept for it
+    AbortableUploadTask m_task;
 };
 
 }  // namespace upload

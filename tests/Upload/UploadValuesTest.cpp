@@ -173,5 +173,27 @@ TEST(UploadPaths, CaseInsensitivePrefixesAndCacheRoots)
     EXPECT_FALSE(isUnderRoot("/cache", "/cache"));
 }
 
+// An abort cancels the worker's request whether it arrives before the request started or after.
+TEST(UploadValues, AnAbortCancelsTheRequestWhicheverComesFirst)
+{
+    struct CountingTask : UploadTask {
+        int cancels = 0;
+        void cancel() override { ++cancels; }
+    };
+    for (bool abortFirst : {true, false}) {
+        SCOPED_TRACE(abortFirst ? "abort before start" : "abort after start");
+        AbortableUploadTask holder;
+        auto task = std::make_shared<CountingTask>();
+        if (abortFirst)
+            holder.abort();
+        holder.attach(task);
+        if (!abortFirst) {
+            EXPECT_EQ(task->cancels, 0);
+            holder.abort();
+        }
+        EXPECT_EQ(task->cancels, 1);
+    }
+}
+
 }  // namespace
 }  // namespace upload
