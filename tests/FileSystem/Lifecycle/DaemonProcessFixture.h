@@ -21,12 +21,16 @@
 #include <fstream>
 #include <functional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "Common/Database/SQLiteDatabase.h"
+#include "FileSystem/DaemonTransfers/UploadHandOffJournal.h"
 #include "FileSystem/Lifecycle/DaemonMountComponentsFactory.h"
 #include "FileSystem/Lifecycle/StaleMountRepair.h"
 #include "Modules/Networking/Internal/APIClient/BackendProvider/DKBackendProvider.h"
@@ -233,6 +237,57 @@ protected:
         for (size_t found = 0; found <= count && start > 0; ++found)
             start = text.rfind('\n', start - 1);
         return start == std::string::npos ? text : text.substr(start);
+    }
+
+    // The lines of `text` that hold `part`.
+    static std::string linesOf(const std::string& text, const std::string& part)
+    {
+        std::string found;
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);)
+            if (line.find(part) != std::string::npos)
+                found += line + "\n";
+        return found;
+    }
+
+    // The fake cloud's recorded requests of `method` to `path`.
+    std::vector<fakecloud::RecordedRequest> requestsTo(const std::string& method, const std::string& path) const
+    {
+        std::vector<fakecloud::RecordedRequest> found;
+        for (auto& request : m_cloud->requests())
+            if (request.method == method && request.path == path)
+                found.push_back(request);
+        return found;
+    }
+
+    // Uploads of a cloud path, regular or chunked.
+    std::vector<fakecloud::RecordedRequest> uploadsOf(const std::string& cloudPath) const
+    {
+        auto uploads = requestsTo("POST", "/api/v1/fs-content" + cloudPath);
+        for (auto& chunk : requestsTo("POST", "/api/v1/fs-content-chunked" + cloudPath))
+            uploads.push_back(chunk);
+        return uploads;
+    }
+
+    // The cloud paths in the daemon's upload hand-off journal (none while it does not exist).
+    std::set<std::string> handOffJournal() const
+    {
+        std::set<std::string> paths;
+        std::error_code code;
+        for (auto& entry : fs::recursive_directory_iterator(m_base / "data", code)) {
+            if (entry.path().filename() != UploadHandOffJournal::kFileName)
+                continue;
+            auto database = SQLiteDatabase::open(entry.path().string(), 0x1 /* read-only */);
+            if (!database)
+                continue;
+            auto statement = (*database)->prepare("SELECT cloudPath FROM handOffs");
+            if (!statement)
+                continue;
+            auto rows = (*statement)->rows<std::string>([](sqlite3_stmt* row) { return SQLiteStatement::text(row, 0).value_or(""); });
+            if (rows)
+                paths.insert(rows->begin(), rows->end());
+        }
+        return paths;
     }
 
     // Every log the daemon wrote and its output.

@@ -7,13 +7,10 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <sstream>
 #include <utility>
 
 #include <gtest/gtest.h>
 
-#include "Common/Database/SQLiteDatabase.h"
-#include "FileSystem/DaemonTransfers/UploadHandOffJournal.h"
 #include "tests/FileSystem/Lifecycle/DaemonProcessFixture.h"
 
 namespace {
@@ -44,48 +41,6 @@ struct Descriptors {
 
 class FlushHandOffProcessTest : public DaemonProcessFixture {
 protected:
-    // Upload requests of a cloud path, regular or chunked.
-    std::size_t uploadCount(const std::string& cloudPath) const
-    {
-        std::size_t count = 0;
-        for (auto& request : m_cloud->requests())
-            count += request.method == "POST" && (request.path == "/api/v1/fs-content" + cloudPath ||
-                                                  request.path.starts_with("/api/v1/fs-content-chunked" + cloudPath));
-        return count;
-    }
-
-    // The daemon's log lines that hold `part`.
-    std::string linesOf(const std::string& part) const
-    {
-        std::string found;
-        std::istringstream lines(allLogs());
-        for (std::string line; std::getline(lines, line);)
-            if (line.find(part) != std::string::npos)
-                found += line + "\n";
-        return found;
-    }
-
-    // The cloud paths in the daemon's upload hand-off journal.
-    std::set<std::string> handOffJournal() const
-    {
-        std::set<std::string> paths;
-        std::error_code code;
-        for (auto& entry : fs::recursive_directory_iterator(m_base / "data", code)) {
-            if (entry.path().filename() != UploadHandOffJournal::kFileName)
-                continue;
-            auto database = SQLiteDatabase::open(entry.path().string(), 0x1 /* read-only */);
-            if (!database)
-                continue;
-            auto statement = (*database)->prepare("SELECT cloudPath FROM handOffs");
-            if (!statement)
-                continue;
-            auto rows = (*statement)->rows<std::string>([](sqlite3_stmt* row) { return SQLiteStatement::text(row, 0).value_or(""); });
-            if (rows)
-                paths.insert(rows->begin(), rows->end());
-        }
-        return paths;
-    }
-
     // Opens the file in the mount, writes `contents` in two positional writes, keeps a duplicate and
     // closes the first descriptor: the open's flush has been answered, its release has not been sent.
     void writeAndCloseOneOfTwo(Descriptors& held, const std::string& relative, int flags, const std::string& contents)
@@ -122,10 +77,10 @@ TEST_F(FlushHandOffProcessTest, AWrittenFileWhoseReleaseNeverReachedTheKilledDae
     ASSERT_FALSE(HasFatalFailure());
     // close() returned: the notes are on disk. Nothing was handed over yet (no release came).
     auto journal = handOffJournal();
-    EXPECT_TRUE(journal.contains("/Docs/flushed-new.bin")) << linesOf("flushed-new");
+    EXPECT_TRUE(journal.contains("/Docs/flushed-new.bin")) << linesOf(allLogs(), "flushed-new");
     EXPECT_TRUE(journal.contains("/Docs/a.txt"));
     EXPECT_FALSE(fs::exists(m_base / "cloud/Docs/flushed-new.bin"));
-    EXPECT_EQ(uploadCount("/Docs/a.txt"), 0u);
+    EXPECT_EQ(uploadsOf("/Docs/a.txt").size(), 0u);
 
     signalChild(SIGKILL);
     EXPECT_EQ(waitForExit(kWait), 128 + SIGKILL);
@@ -136,13 +91,13 @@ TEST_F(FlushHandOffProcessTest, AWrittenFileWhoseReleaseNeverReachedTheKilledDae
         [](const std::vector<FakeApplicationIPC::Call>& calls) { return mountedCount(calls) == 2; }, kWait))
         << readFile(m_base / "daemon.out");
     EXPECT_TRUE(eventually([&] { return readFile(m_base / "cloud/Docs/flushed-new.bin") == created; }))
-        << "the new file never reached the cloud\n" << linesOf("flushed-new");
+        << "the new file never reached the cloud\n" << linesOf(allLogs(), "flushed-new");
     EXPECT_TRUE(eventually([&] { return readFile(m_base / "cloud/Docs/a.txt") == replaced; }))
-        << "the replaced file never reached the cloud\n" << linesOf("a.txt");
+        << "the replaced file never reached the cloud\n" << linesOf(allLogs(), "a.txt");
     EXPECT_TRUE(eventually([&] { return handOffJournal().empty(); }));
-    EXPECT_EQ(uploadCount("/Docs/flushed-new.bin"), 1u);
-    EXPECT_EQ(uploadCount("/Docs/a.txt"), 1u);
-    EXPECT_EQ(uploadCount("/Docs/closed.txt"), 1u);
+    EXPECT_EQ(uploadsOf("/Docs/flushed-new.bin").size(), 1u);
+    EXPECT_EQ(uploadsOf("/Docs/a.txt").size(), 1u);
+    EXPECT_EQ(uploadsOf("/Docs/closed.txt").size(), 1u);
     signalChild(SIGTERM);
     EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
 }

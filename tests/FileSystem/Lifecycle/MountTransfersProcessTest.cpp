@@ -6,12 +6,9 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <sstream>
 
 #include <gtest/gtest.h>
 
-#include "Common/Database/SQLiteDatabase.h"
-#include "FileSystem/DaemonTransfers/UploadHandOffJournal.h"
 #include "tests/FileSystem/Lifecycle/DaemonProcessFixture.h"
 
 namespace {
@@ -20,16 +17,6 @@ using namespace daemonprocess;
 
 class MountTransfersProcessTest : public DaemonProcessFixture {
 protected:
-    // The recorded requests of `method` to `path`.
-    std::vector<fakecloud::RecordedRequest> requestsTo(const std::string& method, const std::string& path) const
-    {
-        std::vector<fakecloud::RecordedRequest> found;
-        for (auto& request : m_cloud->requests())
-            if (request.method == method && request.path == path)
-                found.push_back(request);
-        return found;
-    }
-
     // The lock and unlock requests of a file's item, in order: ("lock" | "unlock", lock token).
     std::vector<std::pair<std::string, std::string>> lockActions(const std::string& cloudPath) const
     {
@@ -43,47 +30,6 @@ protected:
                 actions.emplace_back(action, body.value("lock_token", ""));
         }
         return actions;
-    }
-
-    // Uploads of a cloud path, regular or chunked.
-    std::vector<fakecloud::RecordedRequest> uploadsOf(const std::string& cloudPath) const
-    {
-        auto uploads = requestsTo("POST", "/api/v1/fs-content" + cloudPath);
-        for (auto& chunk : requestsTo("POST", "/api/v1/fs-content-chunked" + cloudPath))
-            uploads.push_back(chunk);
-        return uploads;
-    }
-
-    // The cloud paths in the daemon's upload hand-off journal (none while it does not exist).
-    std::set<std::string> handOffJournal() const
-    {
-        std::set<std::string> paths;
-        std::error_code code;
-        for (auto& entry : fs::recursive_directory_iterator(m_base / "data", code)) {
-            if (entry.path().filename() != UploadHandOffJournal::kFileName)
-                continue;
-            auto database = SQLiteDatabase::open(entry.path().string(), 0x1 /* read-only */);
-            if (!database)
-                continue;
-            auto statement = (*database)->prepare("SELECT cloudPath FROM handOffs");
-            if (!statement)
-                continue;
-            auto rows = (*statement)->rows<std::string>([](sqlite3_stmt* row) { return SQLiteStatement::text(row, 0).value_or(""); });
-            if (rows)
-                paths.insert(rows->begin(), rows->end());
-        }
-        return paths;
-    }
-
-    // The lines of `text` that hold `part`.
-    static std::string linesOf(const std::string& text, const std::string& part)
-    {
-        std::string found;
-        std::istringstream lines(text);
-        for (std::string line; std::getline(lines, line);)
-            if (line.find(part) != std::string::npos)
-                found += line + "\n";
-        return found;
     }
 
     void endDaemon()
