@@ -389,8 +389,14 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
                                                 parts->presentationHandler)});
 
     parts->permissionDataProvider = std::make_unique<DKPermissionDataProvider>(*parts->webAPI);
-    auto posixPermissions = OrvaneFusePermissionQueries::posixPermissionsProvider(
-        {*parts->metadataDb, parts->permissionDataProvider.get(), c.userName, parts->transfers->locking(), nullptr});
+    OrvaneFusePermissionQueries::Dependencies permissionQueries{
+        *parts->metadataDb, parts->permissionDataProvider.get(), c.userName, parts->transfers->locking(), nullptr, {}};
+    if (auto gateway = parts->transfers->lockingGateway())
+        permissionQueries.lockedByOtherUser = [gateway](const std::string& path, int fallback, bool skipCacheValidation) {
+            return gateway->isFileLockedByOtherUser(path, static_cast<MissingLockFallback>(fallback),
+                                                    skipCacheValidation ? CacheValidation::skip : CacheValidation::check);
+        };
+    auto posixPermissions = OrvaneFusePermissionQueries::posixPermissionsProvider(std::move(permissionQueries));
     parts->orvaneFuse = std::make_shared<OrvaneFuse>(OrvaneFuse::Collaborators{
         *parts->listing, *parts->attributes, *parts->metadataDb, *parts->fileSystemManager, *parts->downloadedFiles,
         c.cacheFolder, c.userName, c.cloudStartPath, parts->pathDeleteContainer.get(), parts->permissionDataProvider.get(),

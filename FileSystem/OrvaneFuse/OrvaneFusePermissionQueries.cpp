@@ -38,8 +38,11 @@ bool OrvaneFusePermissionQueries::isLockingEnabledForPath(const std::string& pat
     return m_d.locking->isLockingEnabledForPath(path);
 }
 
-bool OrvaneFusePermissionQueries::isFileLockedByOtherUserWithPath(const std::string& path, int, bool)
+bool OrvaneFusePermissionQueries::isFileLockedByOtherUserWithPath(const std::string& path, int fallback,
+                                                                   bool skipCacheValidation)
 {
+    if (m_d.lockedByOtherUser)
+        return m_d.lockedByOtherUser(path, fallback, skipCacheValidation);
     return m_d.locking->isFileLockedByOtherUserWithPath(path);
 }
 

@@ -4,6 +4,7 @@
 // the old answer is used). Co-editing is not known here: it never makes a file read-only.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -23,6 +24,10 @@ public:
         std::string userName;                                        // the drive's user
         std::shared_ptr<OrvaneFuseLocking> locking;                  // null: nothing is locked
         std::shared_ptr<OrvaneFuseValidation> validation;            // null: the default rules
+        // Whether another user holds the file's lock (path, missing-lock fallback as its raw value, skip
+        // the cache's validation); empty: the locking's own answer. The daemon answers from the locking
+        // engine's cache without re-validating it, as the modes are asked for every item shown.
+        std::function<bool(const std::string& path, int fallback, bool skipCacheValidation)> lockedByOtherUser;
     };
 
     explicit OrvaneFusePermissionQueries(Dependencies dependencies);

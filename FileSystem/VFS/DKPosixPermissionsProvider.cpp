@@ -19,8 +19,8 @@ std::string parentPath(const std::string& path)
 // "default_permissions", so the kernel itself checks these bits before a request reaches the file system
 // (the file system checks the cloud's rights again for every caller, the owner's capabilities included):
 // - the kernel lets a caller create, remove or rename an item only in a folder whose write bit it has, so a
-//   folder shows whether the user may write in the folder itself (0741, else 0541), where another
-//   platform's folder shows the right in its parent folder;
+//   folder shows whether the user may write in the folder itself (0741, else 0541): the right in its
+//   parent folder would let the kernel pass creations the cloud refuses, and refuse those it allows;
 // - no cloud file is a program, and an execute bit would offer every document to be run: files show the
 //   owner's read and write bits without execute (0600, read-only 0400), group read, and nothing for others
 //   (0640 or 0440 in all).

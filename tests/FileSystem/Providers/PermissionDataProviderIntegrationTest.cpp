@@ -89,3 +89,22 @@ TEST_F(CloudFixture, BackgroundRefreshesRunOnAtMostFiveThreads)
     for (int i = 0; i < kFolders; ++i)
         EXPECT_FALSE(provider.hasPermission(4, "/Docs/F" + std::to_string(i), "owner", error)) << i;
 }
+
+// Offline, an expired answer keeps answering: a refresh that fails leaves it in place, and only a folder
+// that was never fetched answers no.
+TEST_F(CloudFixture, AFailedRefreshKeepsTheExpiredAnswer)
+{
+    auto now = DKPermissionDataProvider::Clock::time_point{};
+    DKPermissionDataProvider provider(*m_api, [&] { return now; });
+    std::optional<Error> error;
+    ASSERT_TRUE(provider.hasPermission(7, "/Docs", "owner", error));
+    m_cloud->addFault({.method = "GET", .path = "/rest/public/FsMeta/1.0/*", .dropConnection = true});
+    now += DKPermissionDataProvider::kFolderExpiry + std::chrono::seconds(1);
+    EXPECT_TRUE(provider.hasPermission(7, "/Docs", "owner", error));
+    provider.waitForRefreshes();
+    EXPECT_TRUE(provider.hasPermission(7, "/Docs", "owner", error));
+    provider.waitForRefreshes();
+    error.reset();
+    EXPECT_FALSE(provider.hasPermission(1, "/Docs/Sub/Never", "owner", error));
+    EXPECT_TRUE(error);
+}
