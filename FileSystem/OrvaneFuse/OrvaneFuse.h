@@ -5,7 +5,9 @@
 //
 // Contents are read from the cloud in the ranges asked for; a file opened for writing gets a complete
 // local copy first, every write is positional on that copy, and the release hands a written file to
-// upload. Renames are one rename(2) of the local copy after the cloud agreed.
+// upload. Renames are one rename(2) of the local copy after the cloud agreed. Creating, removing and
+// moving cloud items first ask the user's rights in the folders (permission data provider); the modes the
+// items show come from the POSIX permissions provider, and the kernel enforces them.
 #pragma once
 
 #include <filesystem>
