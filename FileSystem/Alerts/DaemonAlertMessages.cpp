@@ -38,6 +38,12 @@ OVMessageProvider messageForCloudAlert(const OVAlertsFactory& factory, OrvaneFus
         return factory.moveItemAlertUnableToMoveAtPath(path, given(description), false);
     case OrvaneFuse::Alert::unableToRename:
         return factory.moveItemAlertUnableToMoveAtPath(path, given(description), true);
+    case OrvaneFuse::Alert::lackOfPermissionsToRemove:
+        return factory.removeItemAlertLackOfPermissionsAtPath(path);
+    case OrvaneFuse::Alert::lackOfPermissionsToMove:
+        return factory.moveItemAlertLackOfPermissionAtPath(path, false);
+    case OrvaneFuse::Alert::lackOfPermissionsToRename:
+        return factory.moveItemAlertLackOfPermissionAtPath(path, true);
     }
     return factory.alertWithMessage(description, {});
 }

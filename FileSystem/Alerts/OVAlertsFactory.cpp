@@ -139,6 +139,13 @@ OVMessageProvider OVAlertsFactory::moveItemAlertUnableToMoveAtPath(const std::st
                             description ? *description : GenericStrings::pleaseTryAgainLater());
 }
 
+OVMessageProvider OVAlertsFactory::moveItemAlertLackOfPermissionAtPath(const std::string& path, bool rename) const
+{
+    const std::optional<std::string> name = fileName(path);
+    return alertWithMessage(rename ? RenameStrings::itemRenameFailedForFilename(name) : MoveStrings::itemMoveFailedForFilename(name),
+                            PermissionStrings::lackPermission());
+}
+
 OVMessageProvider OVAlertsFactory::removeItemAlertLackOfPermissionsAtPath(const std::string& path) const
 {
     return alertWithMessage(RemovalStrings::itemDeleteFailedWithName(fileName(path)), PermissionStrings::lackPermission());

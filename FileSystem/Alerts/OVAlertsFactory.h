@@ -41,6 +41,8 @@ public:
                                                       bool collaborationActive) const;
     OVMessageProvider moveItemAlertUnableToMoveAtPath(const std::string& path, const std::optional<std::string>& description,
                                                       bool rename) const;
+    // The user's rights in the folders refuse the move (or the rename in place) of the item.
+    OVMessageProvider moveItemAlertLackOfPermissionAtPath(const std::string& path, bool rename) const;
     OVMessageProvider removeItemAlertLackOfPermissionsAtPath(const std::string& path) const;
     OVMessageProvider removeItemAlertFileLockedAtPath(const std::string& path, const LockOwner& owner,
                                                       bool collaborationActive) const;

@@ -33,6 +33,7 @@
 #include "FileSystem/Metadata/FileMetadataStorageBuilder.h"
 #include "FileSystem/OrvaneFuse/DKCloudVFS.h"
 #include "FileSystem/OrvaneFuse/OrvaneFuse.h"
+#include "FileSystem/OrvaneFuse/OrvaneFusePermissionQueries.h"
 #include "FileSystem/Providers/CFSWebAPI.h"
 #include "FileSystem/Providers/DKAttributesDataProviderFactory.h"
 #include "FileSystem/Providers/DKListingDataProviderFactory.h"
@@ -203,6 +204,9 @@ struct DaemonMountComponentsFactory::Parts {
     std::unique_ptr<MetadataStorage> metadataDb;
     std::shared_ptr<OrvaneDriveDb> orvaneDriveDb;  // the legacy upload queue, opened at mount
     std::shared_ptr<CFSWebAPI> webAPI;
+    // The user's rights in cloud folders, asked through the web API: declared after it, so that its
+    // background refreshes have ended before the web API goes; the cloud file system (below) holds it.
+    std::unique_ptr<DKPermissionDataProvider> permissionDataProvider;
     std::shared_ptr<DKHierarchyPathDeleteContainer> pathDeleteContainer = std::make_shared<DKHierarchyPathDeleteContainer>();
     std::shared_ptr<OVDownloadedFilesDataProvider> downloadedFiles = std::make_shared<OVDownloadedFilesDataProvider>();
     std::shared_ptr<FuseLink> fuseLink = std::make_shared<FuseLink>();
@@ -384,9 +388,18 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
                                                 parts->cloudEvents ? parts->cloudEvents->finderUpdater() : nullptr,
                                                 parts->presentationHandler)});
 
+    parts->permissionDataProvider = std::make_unique<DKPermissionDataProvider>(*parts->webAPI);
+    OrvaneFusePermissionQueries::Dependencies permissionQueries{
+        *parts->metadataDb, parts->permissionDataProvider.get(), c.userName, parts->transfers->locking(), nullptr, {}};
+    if (auto gateway = parts->transfers->lockingGateway())
+        permissionQueries.lockedByOtherUser = [gateway](const std::string& path, int fallback, bool skipCacheValidation) {
+            return gateway->isFileLockedByOtherUser(path, static_cast<MissingLockFallback>(fallback),
+                                                    skipCacheValidation ? CacheValidation::skip : CacheValidation::check);
+        };
+    auto posixPermissions = OrvaneFusePermissionQueries::posixPermissionsProvider(std::move(permissionQueries));
     parts->orvaneFuse = std::make_shared<OrvaneFuse>(OrvaneFuse::Collaborators{
         *parts->listing, *parts->attributes, *parts->metadataDb, *parts->fileSystemManager, *parts->downloadedFiles,
-        c.cacheFolder, c.userName, c.cloudStartPath, parts->pathDeleteContainer.get(), nullptr,
+        c.cacheFolder, c.userName, c.cloudStartPath, parts->pathDeleteContainer.get(), parts->permissionDataProvider.get(),
         parts->transfers->uploading(), parts->transfers->locking(), nullptr,
         [handler = parts->presentationHandler](OrvaneFuse::Alert alert, const std::string& path, const std::string& description) {
             Logger::sharedLogger()->warning("[FUSE] Alert", {{"alert", static_cast<int>(alert)},
@@ -398,7 +411,8 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
         [events](const std::string& path) {
             if (auto current = events.lock())
                 current->stopObservingAllPaths(path);
-        }});
+        },
+        posixPermissions});
     parts->fuseLink->set(parts->orvaneFuse);
 
     parts->lockingAlertsManager = std::make_shared<DKLockingAlertsManager>(
@@ -595,6 +609,7 @@ void DaemonMountComponentsFactory::shutdown()
         m_parts->listing->handleUnmountNotification();  // the listing timings of this mount
         m_parts->transfers->shutdown();
         m_parts->deleteManager->flush();
+        m_parts->permissionDataProvider->waitForRefreshes();  // nothing schedules more once the volume is gone
         m_parts->orvaneDriveDb->closeDb();
     });
 }

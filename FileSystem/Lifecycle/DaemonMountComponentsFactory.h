@@ -2,9 +2,10 @@
 // folders) and the drive's cloud file system over the service. The metadata database
 // ("OrvaneLocalBackup.db", migrated at open), the legacy database ("OrvaneDB.db"), the subscribed paths,
 // the storage API over the backend dispatcher, the listing and attributes providers, the read path, the
-// file-system manager, the batched deletes and the upload and locking engines are built once, before the
-// volume is mounted; the two virtual file systems at mount (makeFileSystems). All live until the process
-// ends.
+// file-system manager, the batched deletes, the user's folder rights (permission data provider, which the
+// cloud file system asks before creating, removing and moving items and for the modes it shows) and the
+// upload and locking engines are built once, before the volume is mounted; the two virtual file systems
+// at mount (makeFileSystems). All live until the process ends.
 //
 // The cloud events (event socket, event manager and Finder updater) are built with the listing provider
 // and answer the folder-observation look-ups of both file systems; the Finder updater gets the volume at
@@ -13,7 +14,8 @@
 // Order of use: create() after the drive details arrived; the mounter then calls prepareForMount() and
 // makeFileSystems(); startUploading runs once the mounted status was posted. After the volume is gone,
 // shutdown() stops the engines in order: the cloud events (socket, endpoint updates, batches) while the
-// storage web API still exists, the transfers, the pending deletes, then the legacy database.
+// storage web API still exists, the transfers, the pending deletes, the folder rights' background
+// refreshes, then the legacy database.
 // Destroying the object (after the mounter, which holds the file systems) closes the metadata database.
 // The subscribed paths follow the offline events on the listeners dispatcher from create() on; the
 // desktop-sync and cloud file systems are made at mount.

@@ -15,9 +15,8 @@ using namespace orvanefuse;
 
 namespace {
 
-constexpr std::uint32_t kFilePermissions = 0644;    // what every file shows
-constexpr std::uint32_t kFolderPermissions = 0755;  // what every folder shows
-constexpr int kCreatePermission = 0x4;              // the permission bit of creating in a folder
+constexpr std::uint32_t kFilePermissions = 0644;    // what every file shows without a permissions provider
+constexpr std::uint32_t kFolderPermissions = 0755;  // what every folder shows without one
 constexpr int kListingRefusedStatus = 403;          // the service refuses to list a folder
 
 }  // namespace
@@ -78,15 +77,35 @@ bool OrvaneFuse::isMarkedDeleted(const std::string& path)
     return m_c.pathDeleteContainer && m_c.pathDeleteContainer->isPathMarkedDeleted(path);
 }
 
-bool OrvaneFuse::hasCreatePermission(const std::string& folderPath, std::string& description)
+bool OrvaneFuse::hasPermission(int permission, const std::string& folderPath, std::string& description)
 {
     if (!m_c.permissionDataProvider)
         return true;
+    std::string folder = folderPath;
+    if (!isRoot(folderPath)) {
+        // A folder the cloud does not have (made while its parent was unknown, or under such a folder):
+        // the cloud's rights do not reach it.
+        auto item = storedItem(folderPath, MetadataUsageContext::other);
+        if (!item)
+            return true;
+        folder = item->path();
+    }
     std::optional<Error> error;
-    bool allowed = m_c.permissionDataProvider->hasPermission(kCreatePermission, folderPath, m_c.userName, error);
+    bool allowed = m_c.permissionDataProvider->hasPermission(permission, folder, m_c.userName, error);
     if (error)
         description = error->localizedDescription();
     return allowed && !error;
+}
+
+FuseItemAttributes OrvaneFuse::withPermissions(FuseItemAttributes attributes, const std::string& path)
+{
+    // The items belong to the user the daemon runs as: the kernel checks the caller against the owner's
+    // bits (the volume is mounted with default_permissions).
+    attributes.ownerAccountID = ::geteuid();
+    attributes.groupOwnerAccountID = ::getegid();
+    if (!m_c.posixPermissionsProvider || attributes.type == FuseItemType::symbolicLink)
+        return attributes;
+    return m_c.posixPermissionsProvider->attributesWithPosixPermissions(std::move(attributes), path);
 }
 
 bool OrvaneFuse::isFileToBeCreated(const std::string& path)
@@ -185,7 +204,7 @@ Expected<FuseItemAttributes> OrvaneFuse::attributesOfItemAtPath(const std::strin
         result.type = FuseItemType::directory;
         result.permissions = kFolderPermissions;
         result.linkCount = 2;
-        return result;
+        return withPermissions(std::move(result), path);
     }
     auto local = localCacheFolderPathFor(path);
     struct stat status {};
@@ -193,7 +212,7 @@ Expected<FuseItemAttributes> OrvaneFuse::attributesOfItemAtPath(const std::strin
         result.type = FuseItemType::symbolicLink;
         result.permissions = 0777;
         result.size = static_cast<std::uint64_t>(status.st_size);
-        return result;
+        return withPermissions(std::move(result), path);
     }
     if (!local || ::lstat(local->c_str(), &status) != 0) {
         // Hidden: deleted locally and not yet gone from the cloud.
@@ -216,7 +235,7 @@ Expected<FuseItemAttributes> OrvaneFuse::attributesOfItemAtPath(const std::strin
     result.accessDate = result.modificationDate;
     result.creationDate = found.creationDate.value_or(result.modificationDate);
     (void)userData;
-    return result;
+    return withPermissions(std::move(result), path);
 }
 
 Expected<FuseVolumeAttributes> OrvaneFuse::attributesOfFileSystemForPath(const std::string&)

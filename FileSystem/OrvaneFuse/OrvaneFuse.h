@@ -5,7 +5,9 @@
 //
 // Contents are read from the cloud in the ranges asked for; a file opened for writing gets a complete
 // local copy first, every write is positional on that copy, and the release hands a written file to
-// upload. Renames are one rename(2) of the local copy after the cloud agreed.
+// upload. Renames are one rename(2) of the local copy after the cloud agreed. Creating, removing and
+// moving cloud items first ask the user's rights in the folders (permission data provider); the modes the
+// items show come from the POSIX permissions provider, and the kernel enforces them.
 #pragma once
 
 #include <filesystem>
@@ -26,6 +28,7 @@
 #include "FileSystem/Providers/DKAttributesDataProvider.h"
 #include "FileSystem/Providers/DKListingDataProvider.h"
 #include "FileSystem/Providers/DKPermissionDataProvider.h"
+#include "FileSystem/VFS/DKPosixPermissionsProvider.h"
 #include "FileSystem/VFS/DKVFSUserData.h"
 #include "Platform/FUSE/DKFuseDelegateProtocol.h"
 
@@ -40,6 +43,11 @@ public:
         lackOfPermissions,
         unableToMove,
         unableToRename,  // a move within one folder that the cloud refused
+        // The user's rights in the folder (permission data provider) refuse removing an item, moving it
+        // into or out of a folder, or renaming it in place.
+        lackOfPermissionsToRemove,
+        lackOfPermissionsToMove,
+        lackOfPermissionsToRename,
     };
     using AlertHandler = std::function<void(Alert alert, const std::string& path, const std::string& description)>;
 
@@ -54,13 +62,19 @@ public:
         std::string userName;                                      // the account's user name
         std::string cloudStartPath = "/";
         DKHierarchyPathDeleteContainer* pathDeleteContainer = nullptr;   // optional
-        DKPermissionDataProvider* permissionDataProvider = nullptr;      // optional: no checks without it
+        // Optional: no checks without it. Creating asks the write right (2) in the parent folder, removing a
+        // file the delete right (4) in its folder and removing a folder the delete right in the folder
+        // itself; moves ask what movePermitted() says. Folders the cloud does not have are not asked.
+        DKPermissionDataProvider* permissionDataProvider = nullptr;
         std::shared_ptr<OrvaneFuseUploading> uploading;            // null: uploads are never made
         std::shared_ptr<OrvaneFuseLocking> locking;                // null: nothing is locked
         std::shared_ptr<OrvaneFuseValidation> validation;          // null: the default rules
         AlertHandler alertHandler;                                 // optional
         // The cloud events stop following the folder and everything under it; optional.
         std::function<void(const std::string& path)> stopObservingAllPaths;
+        // The modes of the items (the user's rights, locks, co-editing); optional: without it every folder
+        // shows 0755 and every file 0644.
+        std::shared_ptr<DKPosixPermissionsProvider> posixPermissionsProvider;
     };
 
     explicit OrvaneFuse(Collaborators collaborators);
@@ -105,7 +119,14 @@ private:
     std::optional<FileSystemItem> recentFileSystemItemForPath(const std::string& path);
     std::optional<FileSystemItem> storedItem(const std::string& path, MetadataUsageContext context);
     bool isMarkedDeleted(const std::string& path);
-    bool hasCreatePermission(const std::string& folderPath, std::string& description);
+    // Whether the user has every bit of `permission` in the cloud folder (true without a provider and for
+    // a folder the cloud does not have); `description`: the provider's error.
+    bool hasPermission(int permission, const std::string& folderPath, std::string& description);
+    // The permission check of a move of a stored (`sourceItem`) or local item; refuses with the alert.
+    Status movePermitted(const std::string& source, const std::string& destination,
+                         const std::optional<FileSystemItem>& sourceItem);
+    // The attributes as the user sees them: owned by the daemon's user, with the provider's mode.
+    FuseItemAttributes withPermissions(FuseItemAttributes attributes, const std::string& path);
     void showAlert(Alert alert, const std::string& path, const std::string& description = {});
     // Makes the local copy complete (the first `keep` bytes of the cloud file, all when none) unless the
     // current version is there already.

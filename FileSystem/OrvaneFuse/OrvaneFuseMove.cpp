@@ -62,6 +62,49 @@ Status OrvaneFuse::renameLocalCopy(const std::string& source, const std::string&
     return {};
 }
 
+Status OrvaneFuse::movePermitted(const std::string& source, const std::string& destination,
+                                 const std::optional<FileSystemItem>& sourceItem)
+{
+    const bool sourceWanted = !isUnwantedItem(source);
+    const bool destinationWanted = !isUnwantedItem(destination);
+    // Items kept only locally on both sides never reach the cloud.
+    if (!sourceWanted && !destinationWanted)
+        return {};
+    // A folder's own rights decide what happens to it; a file's are those of its folder.
+    const std::string folder = sourceItem && sourceItem->type() == FileSystemItemType::folder ? sourceItem->path()
+                                                                                              : parentPath(source);
+    const std::string destinationFolder = parentPath(destination);
+    // A rename: the names differ and the parent folders are the same (ignoring letter case).
+    const bool rename = lastComponent(source) != lastComponent(destination) &&
+                        equalsIgnoringCase(parentPath(source), destinationFolder);
+    std::string description;
+    auto takenOut = [&] {
+        return hasPermission(kTakeOutItemPermission, folder, description) || m_uploading->isUploadInProgressAtPath(source);
+    };
+    bool allowed = false;
+    if (rename)
+        allowed = hasPermission(kWritePermission, folder, description);
+    else if (sourceWanted && destinationWanted)
+        allowed = takenOut() && hasPermission(kAddItemPermission, destinationFolder, description);
+    else if (sourceWanted)
+        allowed = takenOut();
+    else
+        allowed = hasPermission(kAddItemPermission, destinationFolder, description);
+    if (allowed)
+        return {};
+    if (m_c.pathDeleteContainer) {
+        m_c.pathDeleteContainer->unmarkPathDeleted(destination);
+        m_c.pathDeleteContainer->unmarkPathDeleted(source);
+    }
+    DKLogInfo("Moving item at path with permission error",
+              (nlohmann::json{{"sourcePath", source}, {"destinationPath", destination}, {"error", description}}));
+    if (sourceItem)
+        showAlert(rename ? Alert::lackOfPermissionsToRename : Alert::lackOfPermissionsToMove, source, description);
+    else
+        showAlert(Alert::lackOfPermissionsToMove, destination, description);
+    return fail(EACCES, "No permission to move the item");
+}
+
 Status OrvaneFuse::moveItemAtPath(const std::string& source, const std::string& givenDestination, FuseMoveOptions options)
 {
     DKLogInfo("[FUSE] Move item at path to path", (nlohmann::json{{"source", source}, {"destination", givenDestination}}));
@@ -90,6 +133,8 @@ Status OrvaneFuse::moveItemAtPath(const std::string& source, const std::string& 
         !sameItem && (destinationItem || std::filesystem::exists(std::filesystem::symlink_status(*destinationLocal, code)));
     if (hasOption(options, FuseMoveOptions::exclusive) && destinationExists)
         return fail(EEXIST, "The destination exists");
+    if (auto permitted = movePermitted(source, destination, sourceItem); !permitted)
+        return permitted;
     if (hasOption(options, FuseMoveOptions::swap)) {
         // The cloud cannot exchange two items in one step; local items can.
         if (sourceItem || destinationItem)
@@ -259,6 +304,15 @@ Status OrvaneFuse::removeItemAtPath(const std::string& path)
     const bool localExists = std::filesystem::exists(std::filesystem::symlink_status(*local, code));
     if (item && item->type() == FileSystemItemType::folder)
         return fail(EISDIR, "A folder is removed with rmdir");
+    if (item && !isUnwantedItem(path)) {
+        std::string description;
+        if (!hasPermission(kDeletePermission, parentPath(item->path()), description)) {
+            showAlert(Alert::lackOfPermissionsToRemove, item->path(), description);
+            DKLogError("Removing item at path failed with permission error",
+                       (nlohmann::json{{"path", item->path()}, {"permissionError", description}}));
+            return fail(EACCES, "No permission to delete in the folder");
+        }
+    }
     if (item) {
         if (auto deleted = m_c.filesystemManager.deleteItemAtPath(item->path()); !deleted)
             return deleted.error().domain == kPOSIXDomain ? makeUnexpected(deleted.error()) : fail(EIO, deleted.error().message);
@@ -294,6 +348,14 @@ Status OrvaneFuse::removeDirectoryAtPath(const std::string& path)
         return makeUnexpected(contents.error());
     if (!contents->empty())
         return fail(ENOTEMPTY, "The folder is not empty");
+    if (item && !isUnwantedItem(path)) {
+        std::string description;
+        if (!hasPermission(kDeletePermission, item->path(), description)) {
+            showAlert(Alert::lackOfPermissionsToRemove, item->path(), description);
+            DKLogError("Removing directory failed", (nlohmann::json{{"path", item->path()}, {"error", description}}));
+            return fail(EACCES, "No permission to delete the folder");
+        }
+    }
     if (item) {
         if (auto deleted = m_c.filesystemManager.deleteItemAtPath(item->path()); !deleted)
             return deleted.error().domain == kPOSIXDomain ? makeUnexpected(deleted.error()) : fail(EIO, deleted.error().message);

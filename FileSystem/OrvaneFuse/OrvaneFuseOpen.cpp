@@ -342,7 +342,7 @@ Expected<DKFuseDelegateProtocol::UserData> OrvaneFuse::createFileAtPath(const st
             return fail(EPERM, "The service does not accept the name");
         }
         std::string description;
-        if (!hasCreatePermission(parent, description)) {
+        if (!hasPermission(kWritePermission, parent, description)) {
             showAlert(Alert::lackOfPermissions, path, description);
             DKLogError("Creating file at path failed with permission error",
                        (nlohmann::json{{"path", path}, {"permissionError", description.empty() ? "You don't have permission to create file at path" : description}}));
@@ -421,7 +421,7 @@ Status OrvaneFuse::createDirectoryAtPath(const std::string& path, const FuseSetA
             return fail(EPERM, "Folders cannot be created in /Private");
         }
         std::string description;
-        if (!hasCreatePermission(parentItem->path(), description)) {
+        if (!hasPermission(kWritePermission, parentItem->path(), description)) {
             showAlert(Alert::lackOfPermissions, path, description);
             DKLogError("Creating directory at path failed with permission error",
                        (nlohmann::json{{"path", path}, {"permissionError", description.empty() ? "You don't have permission to create folder at path" : description}}));

@@ -119,25 +119,62 @@ void DKPermissionDataProvider::childDirectoriesPermissionForPath(const std::stri
 
 void DKPermissionDataProvider::scheduleCacheRefreshForDirectory(const std::string& path, const std::string& user)
 {
-    std::lock_guard lock(m_mutex);
-    const std::string key = Unicode::lowercased(path);
-    if (!m_scheduledRefreshes.insert(key).second)
-        return;
-    m_refreshes.emplace_back([this, path, user, key] {
+    std::list<Worker> finished;
+    {
+        std::lock_guard lock(m_mutex);
+        // Threads that ran out of work are joined here, so that a long-running daemon keeps none of them.
+        for (auto it = m_workers.begin(); it != m_workers.end();) {
+            auto next = std::next(it);
+            if (it->finished)
+                finished.splice(finished.end(), m_workers, it);
+            it = next;
+        }
+        const std::string key = Unicode::lowercased(path);
+        if (m_scheduledRefreshes.insert(key).second) {
+            m_waitingRefreshes.push_back({path, user, key});
+            if (m_workers.size() < kMaximumRefreshes) {
+                auto worker = m_workers.emplace(m_workers.end());
+                worker->thread = std::thread([this, worker] { runRefreshes(worker); });
+            }
+        }
+    }
+    for (auto& worker : finished)
+        worker.thread.join();
+}
+
+void DKPermissionDataProvider::runRefreshes(std::list<Worker>::iterator self)
+{
+    for (;;) {
+        Refresh refresh;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_waitingRefreshes.empty()) {
+                self->finished = true;
+                return;
+            }
+            refresh = std::move(m_waitingRefreshes.front());
+            m_waitingRefreshes.pop_front();
+        }
+        // A failed refresh leaves the old record in place; the next check after it schedules another.
         std::optional<Error> ignored;
-        (void)permissionAtPath(path, user, ignored);
-        std::lock_guard done(m_mutex);
-        m_scheduledRefreshes.erase(key);
-    });
+        (void)permissionAtPath(refresh.path, refresh.user, ignored);
+        std::lock_guard lock(m_mutex);
+        m_scheduledRefreshes.erase(refresh.key);
+    }
 }
 
 void DKPermissionDataProvider::waitForRefreshes()
 {
-    std::vector<std::thread> running;
-    {
-        std::lock_guard lock(m_mutex);
-        running.swap(m_refreshes);
+    for (;;) {
+        std::list<Worker> workers;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_workers.empty())
+                return;
+            workers.swap(m_workers);
+        }
+        // Each thread runs what waits before it finishes; one scheduled meanwhile starts a new thread.
+        for (auto& worker : workers)
+            worker.thread.join();
     }
-    for (auto& thread : running)
-        thread.join();
 }

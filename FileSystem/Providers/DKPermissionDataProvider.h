@@ -4,7 +4,9 @@
 #pragma once
 
 #include <chrono>
+#include <deque>
 #include <functional>
+#include <list>
 #include <map>
 #include <mutex>
 #include <set>
@@ -36,9 +38,12 @@ public:
     // Fetches and caches the folder's text (and its child folders'); false when it could not.
     bool permissionAtPath(const std::string& path, const std::string& user, std::optional<Error>& error);
     void childDirectoriesPermissionForPath(const std::string& path, const nlohmann::json& folders);
+    // At most one refresh per folder waits or runs; at most kMaximumRefreshes run at once.
     void scheduleCacheRefreshForDirectory(const std::string& path, const std::string& user);
-    // Waits for the background refreshes that are running (tests and shutdown).
+    // Waits until every scheduled background refresh has run (tests and shutdown).
     void waitForRefreshes();
+
+    static constexpr std::size_t kMaximumRefreshes = 5;
 
 private:
     struct Record {
@@ -46,7 +51,18 @@ private:
         Clock::time_point made;
         std::chrono::seconds expiry;
     };
+    struct Refresh {
+        std::string path;
+        std::string user;
+        std::string key;
+    };
+    // A thread that runs waiting refreshes until none is left, then marks itself finished.
+    struct Worker {
+        std::thread thread;
+        bool finished = false;
+    };
     std::optional<Record> record(const std::string& path);
+    void runRefreshes(std::list<Worker>::iterator self);
     void store(const std::string& path, std::string text, std::chrono::seconds expiry);
     static int bitsFor(const std::string& text);
 
@@ -54,8 +70,10 @@ private:
     StorageWebAPI& m_apiClient;
     const Now m_now;
     std::mutex m_mutex;
-    // Guarded by m_mutex: records by lower-cased folder path; scheduled refreshes; their threads.
+    // Guarded by m_mutex: records by lower-cased folder path; scheduled refreshes (waiting or running);
+    // those waiting; the threads that run them (finished ones are joined at the next scheduling).
     std::map<std::string, Record> m_permissionCache;
     std::set<std::string> m_scheduledRefreshes;
-    std::vector<std::thread> m_refreshes;
+    std::deque<Refresh> m_waitingRefreshes;
+    std::list<Worker> m_workers;
 };

@@ -1,5 +1,7 @@
 #include "FileSystem/VFS/DKPosixPermissionsProvider.h"
 
+#include <sys/stat.h>
+
 namespace {
 
 std::string parentPath(const std::string& path)
@@ -11,6 +13,33 @@ std::string parentPath(const std::string& path)
     if (slash == std::string::npos || slash == 0)
         return "/";
     return path.substr(0, slash);
+}
+
+// The cloud provider's modes on Linux, all in this one place. The volume is mounted with
+// "default_permissions", so the kernel itself checks these bits before a request reaches the file system
+// (the file system checks the cloud's rights again for every caller, the owner's capabilities included):
+// - the kernel lets a caller create, remove or rename an item only in a folder whose write bit it has, so a
+//   folder shows whether the user may write in the folder itself (0741, else 0541): the right in its
+//   parent folder would let the kernel pass creations the cloud refuses, and refuse those it allows;
+// - no cloud file is a program, and an execute bit would offer every document to be run: files show the
+//   owner's read and write bits without execute (0600, read-only 0400), group read, and nothing for others
+//   (0640 or 0440 in all).
+std::string cloudFolderGoverningWrites(const std::string& path, bool folder)
+{
+    return folder ? path : parentPath(path);
+}
+
+std::uint32_t cloudOwnerBits(bool folder, bool writable)
+{
+    const std::uint32_t bits = writable ? DKPosixPermissionsProvider::kOwnerReadWrite : DKPosixPermissionsProvider::kOwnerReadOnly;
+    return folder ? bits : bits & ~static_cast<std::uint32_t>(S_IXUSR);
+}
+
+std::optional<std::uint32_t> cloudOtherBits(bool folder)
+{
+    if (!folder)
+        return std::nullopt;
+    return DKPosixPermissionsProvider::kOtherSearch;
 }
 
 }  // namespace
@@ -55,10 +84,11 @@ std::shared_ptr<DKPosixPermissionsProvider> DKPosixPermissionsProvider::provider
 std::shared_ptr<DKPosixPermissionsProvider> DKPosixPermissionsProvider::providerWithCloudQueries(
     std::shared_ptr<DKCloudPermissionQueries> queries)
 {
-    auto owner = [queries](const std::string& path, const FuseItemAttributes&) -> std::optional<std::uint32_t> {
+    auto owner = [queries](const std::string& path, const FuseItemAttributes& attributes) -> std::optional<std::uint32_t> {
+        const bool folder = attributes.type == FuseItemType::directory;
         // Unwanted items (temporary and system files kept locally) are always fully writable.
         if (!queries->isWantedPath(path))
-            return kOwnerReadWrite;
+            return cloudOwnerBits(folder, true);
         bool lockedByOther = false;
         bool coEditing = false;
         auto item = queries->itemAtPath(path);
@@ -71,10 +101,13 @@ std::shared_ptr<DKPosixPermissionsProvider> DKPosixPermissionsProvider::provider
                 coEditing = queries->isFileCollaborationActiveWithPath(path, 0);
             }
         }
-        bool canWrite = queries->hasWritePermissionInFolder(parentPath(path));
-        return lockedByOther || coEditing || !canWrite ? kOwnerReadOnly : kOwnerReadWrite;
+        bool canWrite = queries->hasWritePermissionInFolder(cloudFolderGoverningWrites(path, folder));
+        return cloudOwnerBits(folder, !(lockedByOther || coEditing || !canWrite));
+    };
+    auto other = [](const std::string&, const FuseItemAttributes& attributes) {
+        return cloudOtherBits(attributes.type == FuseItemType::directory);
     };
     return std::make_shared<DKPosixPermissionsProvider>(
         owner, [](const std::string&, const FuseItemAttributes&) { return std::optional<std::uint32_t>(kGroupRead); },
-        [](const std::string&, const FuseItemAttributes&) { return std::optional<std::uint32_t>(kOtherSearch); });
+        other);
 }

@@ -54,6 +54,9 @@ public:
 
     static std::shared_ptr<DKPosixPermissionsProvider> providerWithDesktopSyncVFSLocking(
         std::shared_ptr<DKDesktopSyncLockingQueries> locking);
+    // Cloud items: a folder is 0741 when the user may write in it, else 0541; a file is 0640 when the user
+    // may write in its folder and nobody else holds it (lock or co-editing), else 0440. Unwanted items are
+    // always writable. (Why folders and files differ here: see the source.)
     static std::shared_ptr<DKPosixPermissionsProvider> providerWithCloudQueries(
         std::shared_ptr<DKCloudPermissionQueries> queries);
 

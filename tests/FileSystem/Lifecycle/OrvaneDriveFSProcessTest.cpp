@@ -3,6 +3,7 @@
 // in a temporary folder serving the cloud's tree, the statuses it reports, and every way it ends (unmount
 // request, SIGTERM, SIGKILL followed by a repairing start). Every test unmounts and stops its child in
 // teardown, also when it fails.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -150,6 +151,37 @@ TEST_F(OrvaneDriveFSProcessTest, FolderCreationRenameAndRemovalReachTheCloud)
     EXPECT_TRUE(eventually([&] { return !fs::exists(cloud / "Docs/Made Here/Sub"); }));
     EXPECT_EQ(list(mountPath() / "Docs"), (std::set<std::string>{"Made Here", "a.txt"}));
     EXPECT_EQ(list(mountPath() / "Docs/Made Here"), (std::set<std::string>{}));
+    signalChild(SIGTERM);
+    EXPECT_EQ(waitForExit(kWait), 0);
+}
+
+// The daemon asks the cloud for the user's rights in a folder: where the user may only read, the folder
+// and its files show read-only modes, and a new file is refused with EACCES before anything reaches the
+// cloud; the user is told through an alert.
+TEST_F(OrvaneDriveFSProcessTest, AFolderTheUserMayOnlyReadRefusesNewFiles)
+{
+    m_cloud->setFolderPermission("/Docs", "READ");
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    struct stat status {};
+    ASSERT_EQ(::stat((mountPath() / "Docs").c_str(), &status), 0) << errno;
+    EXPECT_EQ(status.st_mode & 07777, 0541u);
+    ASSERT_EQ(::stat((mountPath() / "Docs/a.txt").c_str(), &status), 0) << errno;
+    EXPECT_EQ(status.st_mode & 07777, 0440u);
+    errno = 0;
+    EXPECT_EQ(::open((mountPath() / "Docs/new.txt").c_str(), O_CREAT | O_WRONLY, 0644), -1);
+    EXPECT_EQ(errno, EACCES);
+    EXPECT_EQ(::mkdir((mountPath() / "Docs/New").c_str(), 0755), -1);
+    EXPECT_EQ(errno, EACCES);
+    EXPECT_TRUE(m_application->waitFor(
+        [](const std::vector<FakeApplicationIPC::Call>& calls) {
+            return std::any_of(calls.begin(), calls.end(),
+                               [](const FakeApplicationIPC::Call& call) { return call.method == "filesystem_alert"; });
+        },
+        kWait));
+    EXPECT_FALSE(fs::exists(m_base / "cloud/Docs/new.txt"));
+    EXPECT_FALSE(fs::exists(m_base / "cloud/Docs/New"));
+    EXPECT_NE(allLogs().find("Creating file at path failed with permission error"), std::string::npos);
     signalChild(SIGTERM);
     EXPECT_EQ(waitForExit(kWait), 0);
 }

@@ -61,3 +61,50 @@ TEST_F(CloudFixture, ChildFoldersAreRememberedAndExpiredAnswersRefreshInTheBackg
     provider.waitForRefreshes();
     EXPECT_FALSE(provider.hasPermission(4, "/Docs", "owner", error));
 }
+
+// Refreshes of many folders wait for one of at most five threads; every one of them runs.
+TEST_F(CloudFixture, BackgroundRefreshesRunOnAtMostFiveThreads)
+{
+    constexpr int kFolders = 12;
+    for (int i = 0; i < kFolders; ++i)
+        std::filesystem::create_directories(m_dir / "root/Docs" / ("F" + std::to_string(i)));
+    m_cloud->rescan();
+    auto now = DKPermissionDataProvider::Clock::time_point{};
+    DKPermissionDataProvider provider(*m_api, [&] { return now; });
+    std::optional<Error> error;
+    ASSERT_TRUE(provider.hasPermission(4, "/Docs", "owner", error));  // the folders' records come with it
+    for (int i = 0; i < kFolders; ++i)
+        m_cloud->setFolderPermission("/Docs/F" + std::to_string(i), "READ");
+    now += DKPermissionDataProvider::kChildExpiry + std::chrono::seconds(1);
+    m_cloud->clearRequests();
+    m_cloud->addFault({.method = "GET", .path = "/rest/public/FsMeta/1.0/Docs/F*", .times = 5, .hold = true});
+    for (int i = 0; i < kFolders; ++i)
+        EXPECT_TRUE(provider.hasPermission(4, "/Docs/F" + std::to_string(i), "owner", error));  // old answers
+    ASSERT_TRUE(m_cloud->waitForHeldRequests(5, std::chrono::seconds(10)));
+    // Five threads wait for their answers: nothing else was asked meanwhile.
+    EXPECT_EQ(m_cloud->requests().size(), 5u);
+    m_cloud->releaseHeldRequests();
+    provider.waitForRefreshes();
+    EXPECT_EQ(m_cloud->requests().size(), static_cast<size_t>(kFolders));
+    for (int i = 0; i < kFolders; ++i)
+        EXPECT_FALSE(provider.hasPermission(4, "/Docs/F" + std::to_string(i), "owner", error)) << i;
+}
+
+// Offline, an expired answer keeps answering: a refresh that fails leaves it in place, and only a folder
+// that was never fetched answers no.
+TEST_F(CloudFixture, AFailedRefreshKeepsTheExpiredAnswer)
+{
+    auto now = DKPermissionDataProvider::Clock::time_point{};
+    DKPermissionDataProvider provider(*m_api, [&] { return now; });
+    std::optional<Error> error;
+    ASSERT_TRUE(provider.hasPermission(7, "/Docs", "owner", error));
+    m_cloud->addFault({.method = "GET", .path = "/rest/public/FsMeta/1.0/*", .dropConnection = true});
+    now += DKPermissionDataProvider::kFolderExpiry + std::chrono::seconds(1);
+    EXPECT_TRUE(provider.hasPermission(7, "/Docs", "owner", error));
+    provider.waitForRefreshes();
+    EXPECT_TRUE(provider.hasPermission(7, "/Docs", "owner", error));
+    provider.waitForRefreshes();
+    error.reset();
+    EXPECT_FALSE(provider.hasPermission(1, "/Docs/Sub/Never", "owner", error));
+    EXPECT_TRUE(error);
+}

@@ -15,7 +15,10 @@
 //                                            the session id in headers; the last chunk writes the file
 //   POST   /rest/public/1.0/fsi             JSON {"_method": "GET", "path", "type"}: metadata and lock
 //   POST   /rest/public/1.0/fsi/contents    JSON {"parentPath", "name"}: create a folder (201, 409)
-//   GET    /rest/public/FsMeta/1.0{path}    permissions;  GET /rest/public/v1/fsc/locks?path=  locks
+//   GET    /rest/public/FsMeta/1.0{path}    the user's rights: {"permission": text, "folders": [{"name",
+//                                            "permission"} of each folder directly in it]} (404 unknown);
+//                                            every folder is "RWD" unless set otherwise
+//   GET    /rest/public/v1/fsc/locks?path=  locks
 //   GET    /rest/public/1.0/links/settings{path};  POST /rest/public/navigate/services/{share,folder,preview}
 //   POST   /orvaneoauth/1.0/authenticate    Basic user:password -> {"auth_code"}
 //   POST   /orvaneoauth/1.0/token           form auth_code -> {"access_token", "refresh_token", ...}
@@ -47,6 +50,9 @@
 
 namespace fakecloud {
 
+// The permission text of every folder whose text was not set.
+inline constexpr const char* kDefaultFolderPermission = "RWD";
+
 struct Options {
     std::filesystem::path root;  // the folder served as the cloud's "/" (created when missing)
     int port = 0;                // 0: the system picks one
@@ -69,6 +75,9 @@ struct Options {
     // waits for the peer's delayed acknowledgement (tens of milliseconds) between the answer's header
     // and body writes.
     bool tcpNoDelay = false;
+    // Permission texts of folders (cloud path as "/a/b" -> text, e.g. "READ", "READWRITE", "RWD") from the start;
+    // setFolderPermission() overrides them.
+    std::map<std::string, std::string> folderPermissions;
 };
 
 // One injected fault. Matches requests whose method equals `method` (empty: any), whose decoded path
@@ -142,6 +151,9 @@ public:
     void setRemoteActions(const std::string& deviceId, nlohmann::json actions);
     // Re-reads the folder on disk into the index (after a test changed files directly).
     void rescan();
+    // The permission text the service answers for the folder at the cloud path (and lists for it in its
+    // parent's answer) from now on.
+    void setFolderPermission(const std::string& path, const std::string& permission);
 
     // Cloud events. A change as the event service reports it; the members left empty are left out.
     struct CloudEvent {

@@ -464,7 +464,20 @@ void FakeCloud::State::handle(const httplib::Request& request, httplib::Response
             sendJSON(response, 404, {{"error", "not found"}});
             return;
         }
-        sendJSON(response, 200, {{"path", cloudPath}, {"permissions", {{"read", true}, {"write", true}, {"delete", true}}}});
+        // The item's permission text and those of the folders directly in it.
+        auto permissionOf = [this](const std::string& itemPath) {
+            auto found = folderPermissions.find(itemPath);
+            if (found != folderPermissions.end())
+                return found->second;
+            auto initial = options.folderPermissions.find(itemPath);
+            return initial != options.folderPermissions.end() ? initial->second : std::string(kDefaultFolderPermission);
+        };
+        nlohmann::json folders = nlohmann::json::array();
+        const std::string prefix = cloudPath == "/" ? "/" : cloudPath + "/";
+        for (auto it = index.lower_bound(prefix); it != index.end() && it->first.starts_with(prefix); ++it)
+            if (it->second.isFolder && it->first.size() > prefix.size() && parentOf(it->first) == cloudPath)
+                folders.push_back({{"name", nameOf(it->first)}, {"permission", permissionOf(it->first)}});
+        sendJSON(response, 200, {{"permission", permissionOf(cloudPath)}, {"folders", folders}});
         return;
     }
     if (method == "GET" && path == "/rest/public/v1/fsc/locks") {
@@ -806,6 +819,12 @@ bool FakeCloud::State::handleChunkedUpload(const std::string& path, const httpli
     index[cloudPath] = item;
     sendJSON(response, created ? 201 : 200, uploadReplyJSON(cloudPath, item));
     return true;
+}
+
+void FakeCloud::setFolderPermission(const std::string& path, const std::string& permission)
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->folderPermissions[normalised(path)] = permission;
 }
 
 }  // namespace fakecloud

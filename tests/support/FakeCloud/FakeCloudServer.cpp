@@ -1,7 +1,9 @@
 // Runs the fake cloud service as a program: serves a folder on 127.0.0.1 and prints its base URL.
 //   FakeCloudServer --root DIR [--port N] [--cert FILE --key FILE] [--user NAME:PASSWORD]
 //                   [--user-password-file NAME:FILE] [--require-auth] [--request-log FILE]
+//                   [--folder-permission PATH=TEXT]...
 // --request-log appends a line per answered request to FILE (method, path, range, bytes each way).
+// --folder-permission sets the permission text of one folder (every other folder is "RWD").
 // --user-password-file takes the password from the first line of FILE, so it never shows in the process
 // list.
 #include <csignal>
@@ -45,6 +47,20 @@ int main(int argc, char** argv)
             options.requestLogFile = next();
         else if (argument == "--require-auth")
             options.requireAuthorization = true;
+        else if (argument == "--folder-permission") {
+            std::string value = next();
+            size_t equals = value.rfind('=');
+            if (equals == std::string::npos || equals == 0) {
+                std::cerr << "--folder-permission needs PATH=TEXT\n";
+                return 2;
+            }
+            std::string folder = value.substr(0, equals);
+            if (folder.front() != '/')
+                folder.insert(folder.begin(), '/');
+            while (folder.size() > 1 && folder.back() == '/')
+                folder.pop_back();
+            options.folderPermissions[folder] = value.substr(equals + 1);
+        }
         else if (argument == "--user") {
             std::string value = next();
             size_t colon = value.find(':');
@@ -61,7 +77,7 @@ int main(int argc, char** argv)
             users.emplace_back(value.substr(0, colon), password);
         } else {
             std::cerr << "usage: FakeCloudServer --root DIR [--port N] [--cert FILE --key FILE] [--user NAME:PASSWORD] "
-                         "[--user-password-file NAME:FILE] [--require-auth] [--request-log FILE]\n";
+                         "[--user-password-file NAME:FILE] [--require-auth] [--request-log FILE] [--folder-permission PATH=TEXT]\n";
             return 2;
         }
     }

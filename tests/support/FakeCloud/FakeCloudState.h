@@ -71,6 +71,7 @@ struct FakeCloud::State {
     std::size_t eventHandshakes = 0;
     bool eventSocketRefused = false;
     std::optional<double> eventRefreshInterval;
+    std::map<std::string, std::string> folderPermissions;  // cloud path -> permission text (setFolderPermission)
 
     // Started by FakeCloud::start; stopped before the HTTP server.
     std::unique_ptr<FakeCloudEventSocket> eventSocket;
