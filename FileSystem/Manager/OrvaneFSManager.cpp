@@ -148,6 +148,9 @@ Expected<std::string> OrvaneFSManager::downloadFile(const std::string& path, std
         return makeUnexpected(item.error());
     }
     if (!downloaded || downloaded->entryId != item->entryID()) {
+        // A read at or past the end of the file answers no bytes; the download engine refuses such a range.
+        if (offset >= item->size())
+            return std::string();
         if (!m_readManager)
             return makeUnexpected(Error::make(kErrorDomain, -1, "No read path for cloud files."));
         return m_readManager->readFileAtPath(path, *item, offset, size);

@@ -112,6 +112,7 @@ TEST_F(OrvaneFSManagerTest, ReadsTheLocalCopyOfTheCurrentVersionOrOfAFileBeingCr
     EXPECT_EQ(*m_manager->downloadFile("/Docs/local.txt", 5, 100, false, true), "here");
 
     FileSystemItem item("/Docs/local.txt", std::nullopt, "E1", "F", FileSystemItemType::file, "owner");
+    item.setSize(9);
     ASSERT_TRUE(m_storage->insertItem(item, true));
     m_downloaded.setDownloadedFile({std::nullopt, "E1", 9, 0}, "/Docs/local.txt");
     EXPECT_EQ(*m_manager->downloadFile("/Docs/local.txt", 0, 4, false, false), "only");
@@ -119,4 +120,6 @@ TEST_F(OrvaneFSManagerTest, ReadsTheLocalCopyOfTheCurrentVersionOrOfAFileBeingCr
     m_downloaded.setDownloadedFile({std::nullopt, "E0", 9, 0}, "/Docs/local.txt");
     EXPECT_FALSE(m_manager->downloadFile("/Docs/local.txt", 0, 4, true, false));
     EXPECT_FALSE(m_manager->downloadFile("/Docs/unknown.txt", 0, 4, false, false));
+    // At or past the end of the cloud version there is nothing to read, whatever the way to its contents.
+    EXPECT_EQ(*m_manager->downloadFile("/Docs/local.txt", 9, 4, true, false), "");
 }

@@ -56,6 +56,22 @@ TEST_F(OrvaneFuseTest, ListsFoldersAndReadsRangesFromTheCloud)
     m_fuse->releaseFileAtPath("/Docs/b.txt", *open);
 }
 
+// A read at or past the end answers no bytes while the whole file is still being downloaded (the range
+// then goes to the chunked download, which refuses it) as well as after.
+TEST_F(OrvaneFuseTest, AReadPastTheEndAnswersNoBytesWhileTheFileIsDownloading)
+{
+    m_cloud->addFault({.method = "GET", .path = "/api/v1/fs-content/Docs/a.txt", .delay = std::chrono::seconds(2), .times = 1});
+    auto open = m_fuse->openFileAtPath("/Docs/a.txt", O_RDONLY);
+    ASSERT_TRUE(open) << open.error().message;
+    char buffer[16];
+    for (off_t offset : {off_t{11}, off_t{50}}) {
+        auto count = m_fuse->readFileAtPath("/Docs/a.txt", *open, buffer, sizeof buffer, offset);
+        ASSERT_TRUE(count) << offset << ": " << count.error().message;
+        EXPECT_EQ(*count, 0u) << offset;
+    }
+    m_fuse->releaseFileAtPath("/Docs/a.txt", *open);
+}
+
 TEST_F(OrvaneFuseTest, WritesGoToACompleteOwnerOnlyCopyAndTheReleaseHandsItToUpload)
 {
     auto open = m_fuse->openFileAtPath("/Docs/a.txt", O_RDWR);
