@@ -10,23 +10,20 @@
 #include <algorithm>
 #include <thread>
 
-#include "tests/FileSystem/OrvaneFuse/CloudFSFixture.h"
+#include "tests/FileSystem/OrvaneFuse/CloudMountFixture.h"
 
 #include "FileSystem/Alerts/DaemonAlertMessages.h"
-#include "FileSystem/VFS/DKOrvaneVFS.h"
-#include "FileSystem/VFS/DKOrvaneVFSManager.h"
-#include "tests/support/FuseMount/FuseMount.h"
 
 namespace {
 
 const std::string kComposed = "caf\xC3\xA9.txt";     // "café.txt", one code point for the accented letter
 const std::string kDecomposed = "cafe\xCC\x81.txt";  // the same name as "e" and a combining acute accent
 
-class CloudNamesMountTest : public CloudFSFixture {
+class CloudNamesMountTest : public CloudMountFixture {
 protected:
     void SetUp() override
     {
-        CloudFSFixture::SetUp();
+        CloudMountFixture::SetUp();
         if (HasFatalFailure())
             return;
         ASSERT_EQ(Unicode::precomposed(kDecomposed), kComposed);
@@ -43,29 +40,21 @@ protected:
                 m_stoppedObserving.push_back(path);
             }});
         m_fuseForCache = m_observingFuse.get();
-        auto manager = std::make_shared<DKOrvaneVFSManager>();
-        m_cloudVFS = std::make_shared<DKCloudVFS>(
+        mountCloudVFS(std::make_shared<DKCloudVFS>(
             m_observingFuse, nullptr, m_uploading, DKCloudVFS::ConnectionStatus{}, "/", m_dir / ".Sync",
             [this](const std::string& path, const std::string& description) {
                 record(daemonalerts::OVAlertsFactory().contentsOfDirectoryAlertUnableToList(path, description));
             },
             [this](const std::string& path) {
                 record(daemonalerts::OVAlertsFactory().createDirectoryAlertLackOfPermissionsAtPath(path));
-            });
-        manager->registerVFS(m_cloudVFS);
-        auto delegate = std::make_shared<DKOrvaneVFS>(manager, nullptr, nullptr, [] { return std::string("/"); },
-                                                      [](const std::string&) {});
-        auto mounted = FuseMount::mount(delegate);
-        ASSERT_TRUE(mounted) << mounted.error().message;
-        m_mount = std::move(*mounted);
+            }));
     }
     void TearDown() override
     {
-        m_mount.reset();
-        m_cloudVFS.reset();
+        unmountCloudVFS();
         m_fuseForCache = nullptr;
         m_observingFuse.reset();
-        CloudFSFixture::TearDown();
+        CloudMountFixture::TearDown();
     }
 
     void record(daemonalerts::OVMessageProvider message)
@@ -84,7 +73,6 @@ protected:
         return m_stoppedObserving;
     }
 
-    std::string at(const std::string& relative) const { return (m_mount->path() / relative).string(); }
     std::vector<std::string> list(const std::string& relative) const
     {
         std::vector<std::string> names;
@@ -120,8 +108,6 @@ protected:
     }
 
     std::shared_ptr<OrvaneFuse> m_observingFuse;
-    std::shared_ptr<DKCloudVFS> m_cloudVFS;
-    std::unique_ptr<FuseMount> m_mount;
     std::mutex m_recordMutex;
     std::vector<daemonalerts::OVMessageProvider> m_shown;
     std::vector<std::string> m_stoppedObserving;

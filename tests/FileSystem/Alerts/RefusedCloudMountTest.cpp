@@ -7,22 +7,19 @@
 
 #include <algorithm>
 
-#include "tests/FileSystem/OrvaneFuse/CloudFSFixture.h"
+#include "tests/FileSystem/OrvaneFuse/CloudMountFixture.h"
 
 #include "FileSystem/Alerts/DaemonAlertMessages.h"
-#include "FileSystem/VFS/DKOrvaneVFS.h"
-#include "FileSystem/VFS/DKOrvaneVFSManager.h"
-#include "tests/support/FuseMount/FuseMount.h"
 
 namespace {
 
 constexpr const char* kRefusal = R"({"errors":[{"msg":"You may not look into this folder"}]})";
 
-class RefusedCloudMountTest : public CloudFSFixture {
+class RefusedCloudMountTest : public CloudMountFixture {
 protected:
     void SetUp() override
     {
-        CloudFSFixture::SetUp();
+        CloudMountFixture::SetUp();
         if (HasFatalFailure())
             return;
         m_alertingFuse = std::make_shared<OrvaneFuse>(OrvaneFuse::Collaborators{
@@ -33,32 +30,23 @@ protected:
                 m_shown.push_back(daemonalerts::messageForCloudAlert(daemonalerts::OVAlertsFactory(), alert, path, description));
             }});
         m_fuseForCache = m_alertingFuse.get();
-        auto manager = std::make_shared<DKOrvaneVFSManager>();
-        m_cloudVFS = std::make_shared<DKCloudVFS>(
+        mountCloudVFS(std::make_shared<DKCloudVFS>(
             m_alertingFuse, nullptr, m_uploading, DKCloudVFS::ConnectionStatus{}, "/", m_dir / ".Sync",
             [this](const std::string& path, const std::string& description) {
                 std::lock_guard lock(m_recordMutex);
                 m_refusedListings.emplace_back(path, description);
                 m_shown.push_back(daemonalerts::OVAlertsFactory().contentsOfDirectoryAlertUnableToList(path, description));
             },
-            [](const std::string&) {});
-        manager->registerVFS(m_cloudVFS);
-        auto delegate = std::make_shared<DKOrvaneVFS>(manager, nullptr, nullptr, [] { return std::string("/"); },
-                                                      [](const std::string&) {});
-        auto mounted = FuseMount::mount(delegate);
-        ASSERT_TRUE(mounted) << mounted.error().message;
-        m_mount = std::move(*mounted);
+            [](const std::string&) {}));
     }
     void TearDown() override
     {
-        m_mount.reset();
-        m_cloudVFS.reset();
+        unmountCloudVFS();
         m_fuseForCache = nullptr;
         m_alertingFuse.reset();
-        CloudFSFixture::TearDown();
+        CloudMountFixture::TearDown();
     }
 
-    std::string at(const std::string& relative) const { return (m_mount->path() / relative).string(); }
     // The folder's names through the mount, or the error number that opening or reading it failed with.
     std::pair<int, std::vector<std::string>> listMounted(const std::string& relative) const
     {
@@ -87,8 +75,6 @@ protected:
     }
 
     std::shared_ptr<OrvaneFuse> m_alertingFuse;
-    std::shared_ptr<DKCloudVFS> m_cloudVFS;
-    std::unique_ptr<FuseMount> m_mount;
     std::mutex m_recordMutex;
     std::vector<daemonalerts::OVMessageProvider> m_shown;
     std::vector<std::pair<std::string, std::string>> m_refusedListings;

@@ -9,37 +9,19 @@
 
 #include <thread>
 
-#include "tests/FileSystem/OrvaneFuse/CloudFSFixture.h"
-
-#include "FileSystem/VFS/DKOrvaneVFS.h"
-#include "FileSystem/VFS/DKOrvaneVFSManager.h"
-#include "tests/support/FuseMount/FuseMount.h"
+#include "tests/FileSystem/OrvaneFuse/CloudMountFixture.h"
 
 namespace {
 
-class CloudMountTest : public CloudFSFixture {
+class CloudMountTest : public CloudMountFixture {
 protected:
     void SetUp() override
     {
-        CloudFSFixture::SetUp();
+        CloudMountFixture::SetUp();
         if (HasFatalFailure())
             return;
-        auto manager = std::make_shared<DKOrvaneVFSManager>();
-        m_cloudVFS = std::make_shared<DKCloudVFS>(m_fuse, nullptr, m_uploading, DKCloudVFS::ConnectionStatus{}, "/", m_dir / ".Sync");
-        manager->registerVFS(m_cloudVFS);
-        auto delegate = std::make_shared<DKOrvaneVFS>(manager, nullptr, nullptr, [] { return std::string("/"); },
-                                                      [](const std::string&) {});
-        auto mounted = FuseMount::mount(delegate);
-        ASSERT_TRUE(mounted) << mounted.error().message;
-        m_mount = std::move(*mounted);
+        mountCloudVFS();
     }
-    void TearDown() override
-    {
-        m_mount.reset();
-        m_cloudVFS.reset();
-        CloudFSFixture::TearDown();
-    }
-    std::string at(const std::string& relative) const { return (m_mount->path() / relative).string(); }
     std::set<std::string> list(const std::string& relative) const
     {
         std::set<std::string> names;
@@ -76,8 +58,6 @@ protected:
         return true;
     }
 
-    std::shared_ptr<DKCloudVFS> m_cloudVFS;
-    std::unique_ptr<FuseMount> m_mount;
 };
 
 }  // namespace

@@ -14,13 +14,10 @@
 #include <functional>
 #include <thread>
 
-#include "tests/FileSystem/OrvaneFuse/CloudFSFixture.h"
+#include "tests/FileSystem/OrvaneFuse/CloudMountFixture.h"
 
 #include "FileSystem/OrvaneFuse/OrvaneFusePermissionQueries.h"
 #include "FileSystem/Providers/DKPermissionDataProvider.h"
-#include "FileSystem/VFS/DKOrvaneVFS.h"
-#include "FileSystem/VFS/DKOrvaneVFSManager.h"
-#include "tests/support/FuseMount/FuseMount.h"
 
 namespace {
 
@@ -75,7 +72,7 @@ mode_t shownMode(const std::string& path)
 
 // The folder under test is "/Docs/Folder" (with the file.txt, file2.txt and out.txt and the empty folder
 // "Empty", which has the same text); "/Docs/Open" keeps the default "RWD" and holds in.txt.
-class PermissionsMountFixture : public CloudFSFixture {
+class PermissionsMountFixture : public CloudMountFixture {
 protected:
     void mountWithFolderPermission(const std::string& text)
     {
@@ -98,26 +95,16 @@ protected:
             },
             nullptr, OrvaneFusePermissionQueries::posixPermissionsProvider({*m_storage, m_permissions.get(), "owner"})});
         m_fuseForCache = m_fuse.get();
-
-        auto manager = std::make_shared<DKOrvaneVFSManager>();
-        m_cloudVFS = std::make_shared<DKCloudVFS>(m_fuse, nullptr, m_uploading, DKCloudVFS::ConnectionStatus{}, "/", m_dir / ".Sync");
-        manager->registerVFS(m_cloudVFS);
-        auto delegate = std::make_shared<DKOrvaneVFS>(manager, nullptr, nullptr, [] { return std::string("/"); },
-                                                      [](const std::string&) {});
-        auto mounted = FuseMount::mount(delegate);
-        ASSERT_TRUE(mounted) << mounted.error().message;
-        m_mount = std::move(*mounted);
+        mountCloudVFS();
     }
     void TearDown() override
     {
-        m_mount.reset();
-        m_cloudVFS.reset();
+        unmountCloudVFS();
         m_fuseForCache = nullptr;
         m_fuse.reset();
         m_permissions.reset();  // its refreshes use the web API, which the base fixture removes
-        CloudFSFixture::TearDown();
+        CloudMountFixture::TearDown();
     }
-    std::string at(const std::string& relative) const { return (m_mount->path() / relative).string(); }
     std::vector<std::pair<Alert, std::string>> takeAlerts()
     {
         std::lock_guard lock(m_alertsMutex);
@@ -134,8 +121,6 @@ protected:
     }
 
     std::unique_ptr<DKPermissionDataProvider> m_permissions;
-    std::shared_ptr<DKCloudVFS> m_cloudVFS;
-    std::unique_ptr<FuseMount> m_mount;
 };
 
 struct FolderRights {
