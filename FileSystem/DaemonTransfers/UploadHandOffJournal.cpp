@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <map>
+#include <utility>
+
 #include "Common/Database/SQLiteDatabase.h"
 #include "Upload/UploadCommands.h"
 
@@ -30,9 +33,15 @@ Expected<std::shared_ptr<UploadHandOffJournal>> UploadHandOffJournal::open(const
     if (!database)
         return makeUnexpected(journalError(database.error()));
     // Every written file adds a note here before its close() returns: with a write-ahead log a commit is
-    // one append and one sync of the log, still durable at each commit.
+    // one append to the log. The log is not synced at each commit (synchronous=NORMAL): a committed
+    // transaction is in the log file once the commit returns, so it survives the daemon being killed
+    // (SIGKILL, a crash) at any point after, which is what a returned close() promises here. Only a power
+    // loss or a system crash may take the last commits back (the log is synced at each checkpoint); the
+    // journal stays consistent then. A synced commit cost a disk flush for every file written.
     if (auto logged = (*database)->execute("PRAGMA journal_mode=WAL"); !logged)
         return makeUnexpected(journalError(logged.error()));
+    if (auto relaxed = (*database)->execute("PRAGMA synchronous=NORMAL"); !relaxed)
+        return makeUnexpected(journalError(relaxed.error()));
     if (auto created = (*database)->execute(kSchema); !created)
         return makeUnexpected(journalError(created.error()));
     return std::shared_ptr<UploadHandOffJournal>(
@@ -85,13 +94,60 @@ Status UploadHandOffJournal::record(const Entry& entry)
 
 Status UploadHandOffJournal::noteWrittenFile(const std::string& cloudPath, const std::optional<std::string>& entryId)
 {
+    auto note = std::make_shared<QueuedNote>();
+    note->entry = {writtenFileId(cloudPath), cloudPath, std::nullopt, entryId};
+    std::unique_lock lock(m_notesMutex);
+    m_queuedNotes.push_back(note);
+    // Group commit: while a commit runs, the notes queued meanwhile wait for it to end; then one of their
+    // closes writes them all in the next one. A close leaves only once the commit holding its note ended.
+    while (!note->done) {
+        if (m_committingNotes) {
+            m_notesCommitted.wait(lock);
+            continue;
+        }
+        m_committingNotes = true;
+        auto notes = std::exchange(m_queuedNotes, {});
+        lock.unlock();
+        commitNotes(notes);
+        lock.lock();
+        for (const auto& committed : notes)
+            committed->done = true;
+        m_committingNotes = false;
+        m_notesCommitted.notify_all();
+    }
+    return note->result;
+}
+
+void UploadHandOffJournal::commitNotes(const QueuedNotes& notes)
+{
     std::lock_guard lock(m_mutex);
-    if (m_notedPaths.contains(cloudPath))
+    // A path noted before (another close of the same open, or of an earlier one not handed over yet)
+    // keeps its first note; so does a path noted twice in this commit, whose later notes share the result
+    // of its first.
+    QueuedNotes fresh;
+    std::map<std::string, std::shared_ptr<QueuedNote>> firstOfPath;
+    for (const auto& note : notes)
+        if (!m_notedPaths.contains(note->entry.cloudPath) && firstOfPath.emplace(note->entry.cloudPath, note).second)
+            fresh.push_back(note);
+    if (fresh.empty())
+        return;
+    auto stored = m_database->transaction([&]() -> Status {
+        for (const auto& note : fresh)
+            if (auto inserted = insertLocked(note->entry); !inserted)
+                return inserted;
         return {};
-    if (auto inserted = insertLocked({writtenFileId(cloudPath), cloudPath, std::nullopt, entryId}); !inserted)
-        return inserted;
-    m_notedPaths.insert(cloudPath);
-    return {};
+    });
+    if (!stored && fresh.size() == 1)
+        fresh.front()->result = stored;
+    else if (!stored)
+        for (const auto& note : fresh)
+            note->result = insertLocked(note->entry);
+    for (const auto& note : fresh)
+        if (note->result)
+            m_notedPaths.insert(note->entry.cloudPath);
+    for (const auto& note : notes)
+        if (auto first = firstOfPath.find(note->entry.cloudPath); first != firstOfPath.end())
+            note->result = first->second->result;
 }
 
 void UploadHandOffJournal::forgetLocked(const std::string& id)

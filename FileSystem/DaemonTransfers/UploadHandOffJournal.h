@@ -15,9 +15,14 @@
 // first). Such a note is one entry per cloud path, under an id of its own that no prepared record has; the
 // next prepare of the path replaces it in the same transaction, so a file is handed over once.
 //
+// Notes of closes that come at the same time are written together: the first close to find no commit
+// running writes every note queued so far in one transaction, the others wait for the commit that holds
+// theirs (group commit). Each close still returns only once its own note is in the journal file.
+//
 // The journal is a SQLite file of its own beside the upload database ("UploadHandOffs.db").
 #pragma once
 
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -33,7 +38,9 @@
 
 class SQLiteDatabase;
 
-// Thread-safe: every method takes m_mutex around its use of the connection.
+// Thread-safe: every method takes m_mutex around its use of the connection. The notes of written files
+// queue under m_notesMutex, which is never held while the connection is in use (lock order: m_mutex is
+// taken without m_notesMutex held).
 class UploadHandOffJournal final : public cqrs::CommandHandlerMiddleware {
 public:
     static constexpr const char* kFileName = "UploadHandOffs.db";
@@ -79,6 +86,17 @@ private:
     Status insertLocked(const Entry& entry);
     void forgetLocked(const std::string& id);
 
+    // A written file's note waiting for the commit that holds it.
+    struct QueuedNote {
+        Entry entry;
+        bool done = false;  // its commit ended (result says how)
+        Status result;
+    };
+    using QueuedNotes = std::vector<std::shared_ptr<QueuedNote>>;
+    // Writes the notes in one transaction (those of paths noted before cost nothing); a transaction that
+    // fails is retried note by note, so that one bad note fails alone. Sets each note's result.
+    void commitNotes(const QueuedNotes& notes);
+
     // Set once in the constructor.
     const std::shared_ptr<Logger> m_logger;
     const PreparedRecordExists m_preparedRecordExists;
@@ -86,4 +104,9 @@ private:
     std::mutex m_mutex;
     std::unique_ptr<SQLiteDatabase> m_database;
     std::set<std::string> m_notedPaths;  // cloud paths whose written-file note this object wrote and no prepare replaced
+    // Guarded by m_notesMutex.
+    std::mutex m_notesMutex;
+    std::condition_variable m_notesCommitted;  // signalled when a commit of notes ended
+    QueuedNotes m_queuedNotes;                 // notes waiting for the next commit
+    bool m_committingNotes = false;            // a close is writing a commit of notes
 };
