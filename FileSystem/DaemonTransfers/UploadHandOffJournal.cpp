@@ -62,14 +62,42 @@ std::string UploadHandOffJournal::writtenFileId(const std::string& cloudPath)
     return "written:" + cloudPath;
 }
 
+SQLiteResult<SQLiteStatement*> UploadHandOffJournal::cachedLocked(std::unique_ptr<SQLiteStatement>& slot, const char* sql)
+{
+    if (slot) {
+        slot->reset();
+        return slot.get();
+    }
+    auto prepared = m_database->prepare(sql);
+    if (!prepared)
+        return std::unexpected(prepared.error());
+    slot = std::move(*prepared);
+    return slot.get();
+}
+
 Status UploadHandOffJournal::insertLocked(const Entry& entry)
 {
-    auto insert = m_database->prepare("INSERT OR REPLACE INTO handOffs (id, cloudPath, groupId, entryId) VALUES (?, ?, ?, ?)",
-                                      std::optional<std::string>(entry.id), std::optional<std::string>(entry.cloudPath),
-                                      entry.groupId, entry.entryId);
+    auto insert = cachedLocked(m_insert, "INSERT OR REPLACE INTO handOffs (id, cloudPath, groupId, entryId) VALUES (?, ?, ?, ?)");
     if (!insert)
         return makeUnexpected(journalError(insert.error()));
-    if (auto done = (*insert)->stepDone(); !done)
+    SQLiteResult<void> done;
+    for (const auto& value : {std::optional<std::string>(entry.id), std::optional<std::string>(entry.cloudPath), entry.groupId, entry.entryId})
+        if (done = (*insert)->bind(value); !done)
+            return makeUnexpected(journalError(done.error()));
+    if (done = (*insert)->stepDone(); !done)
+        return makeUnexpected(journalError(done.error()));
+    return {};
+}
+
+Status UploadHandOffJournal::deleteLocked(const std::string& id)
+{
+    auto remove = cachedLocked(m_delete, "DELETE FROM handOffs WHERE id = ?");
+    if (!remove)
+        return makeUnexpected(journalError(remove.error()));
+    SQLiteResult<void> done = (*remove)->bind(std::optional<std::string>(id));
+    if (done)
+        done = (*remove)->stepDone();
+    if (!done)
         return makeUnexpected(journalError(done.error()));
     return {};
 }
@@ -80,12 +108,7 @@ Status UploadHandOffJournal::record(const Entry& entry)
     auto stored = m_database->transaction([&]() -> Status {
         if (auto inserted = insertLocked(entry); !inserted)
             return inserted;
-        auto note = m_database->prepare("DELETE FROM handOffs WHERE id = ?", std::optional<std::string>(writtenFileId(entry.cloudPath)));
-        if (!note)
-            return makeUnexpected(journalError(note.error()));
-        if (auto done = (*note)->stepDone(); !done)
-            return makeUnexpected(journalError(done.error()));
-        return {};
+        return deleteLocked(writtenFileId(entry.cloudPath));
     });
     if (stored)
         m_notedPaths.erase(entry.cloudPath);
@@ -152,8 +175,7 @@ void UploadHandOffJournal::commitNotes(const QueuedNotes& notes)
 
 void UploadHandOffJournal::forgetLocked(const std::string& id)
 {
-    auto statement = m_database->prepare("DELETE FROM handOffs WHERE id = ?", std::optional<std::string>(id));
-    if (statement && (*statement)->stepDone()) {
+    if (deleteLocked(id)) {
         if (id.starts_with(writtenFileId("")))
             m_notedPaths.erase(id.substr(writtenFileId("").size()));
         return;
@@ -176,25 +198,26 @@ UploadHandOffJournal::Entry entryOf(sqlite3_stmt* row)
 }
 }  // namespace
 
-std::optional<UploadHandOffJournal::Entry> UploadHandOffJournal::findLocked(const std::string& id)
-{
-    auto statement = m_database->prepare("SELECT id, cloudPath, groupId, entryId FROM handOffs WHERE id = ?",
-                                         std::optional<std::string>(id));
-    if (!statement)
-        return std::nullopt;
-    auto rows = (*statement)->rows<Entry>(entryOf);
-    if (!rows || rows->empty())
-        return std::nullopt;
-    return rows->front();
-}
-
 std::optional<UploadHandOffJournal::Entry> UploadHandOffJournal::take(const std::string& id)
 {
     std::lock_guard lock(m_mutex);
-    auto entry = findLocked(id);
-    if (entry)
-        forgetLocked(id);
-    return entry;
+    auto take = cachedLocked(m_take, "DELETE FROM handOffs WHERE id = ? RETURNING id, cloudPath, groupId, entryId");
+    if (!take || !(*take)->bind(std::optional<std::string>(id))) {
+        if (m_logger)
+            m_logger->error("Unable to update the upload hand-off journal", {{"error", m_database->lastErrorMessage()}});
+        return std::nullopt;
+    }
+    auto rows = (*take)->rows<Entry>(entryOf);
+    if (!rows) {
+        if (m_logger)
+            m_logger->error("Unable to update the upload hand-off journal", {{"error", rows.error().toError().message}});
+        return std::nullopt;
+    }
+    if (rows->empty())
+        return std::nullopt;
+    if (id.starts_with(writtenFileId("")))
+        m_notedPaths.erase(id.substr(writtenFileId("").size()));
+    return rows->front();
 }
 
 std::vector<UploadHandOffJournal::Entry> UploadHandOffJournal::pending()

@@ -33,10 +33,12 @@
 #include <vector>
 
 #include "CQRS/CommandHandlerMiddleware.h"
+#include "Common/Database/SQLiteError.h"
 #include "Common/Logger/Logger.h"
 #include "Platform/Error.h"
 
 class SQLiteDatabase;
+class SQLiteStatement;
 
 // Thread-safe: every method takes m_mutex around its use of the connection. The notes of written files
 // queue under m_notesMutex, which is never held while the connection is in use (lock order: m_mutex is
@@ -80,10 +82,12 @@ private:
                          PreparedRecordExists preparedRecordExists);
     // Records the entry of a prepare command; the note of a written file at its path goes in the same step.
     Status record(const Entry& entry);
-    // Removes the entry and answers it (none when there was none).
+    // Removes the entry and answers it (none when there was none), in one statement.
     std::optional<Entry> take(const std::string& id);
-    std::optional<Entry> findLocked(const std::string& id);
+    // The statement in `slot`, prepared on first use and reset for reuse after. Every upload passes these statements a few times: parsing each once saves that work.
+    SQLiteResult<SQLiteStatement*> cachedLocked(std::unique_ptr<SQLiteStatement>& slot, const char* sql);
     Status insertLocked(const Entry& entry);
+    Status deleteLocked(const std::string& id);
     void forgetLocked(const std::string& id);
 
     // A written file's note waiting for the commit that holds it.
@@ -104,6 +108,10 @@ private:
     std::mutex m_mutex;
     std::unique_ptr<SQLiteDatabase> m_database;
     std::set<std::string> m_notedPaths;  // cloud paths whose written-file note this object wrote and no prepare replaced
+    // Prepared statements of m_database (declared after it: they go first).
+    std::unique_ptr<SQLiteStatement> m_insert;
+    std::unique_ptr<SQLiteStatement> m_delete;
+    std::unique_ptr<SQLiteStatement> m_take;
     // Guarded by m_notesMutex.
     std::mutex m_notesMutex;
     std::condition_variable m_notesCommitted;  // signalled when a commit of notes ended
