@@ -84,7 +84,8 @@ private:
     Status record(const Entry& entry);
     // Removes the entry and answers it (none when there was none), in one statement.
     std::optional<Entry> take(const std::string& id);
-    // The statement in `slot`, prepared on first use and reset for reuse after. Every upload passes these statements a few times: parsing each once saves that work.
+    // The statement in `slot`, prepared on first use and reset for reuse after. Every upload passes these
+    // statements a few times: parsing each once saves that work.
     SQLiteResult<SQLiteStatement*> cachedLocked(std::unique_ptr<SQLiteStatement>& slot, const char* sql);
     Status insertLocked(const Entry& entry);
     Status deleteLocked(const std::string& id);
@@ -108,7 +109,7 @@ private:
     std::mutex m_mutex;
     std::unique_ptr<SQLiteDatabase> m_database;
     std::set<std::string> m_notedPaths;  // cloud paths whose written-file note this object wrote and no prepare replaced
-    // Prepared statements of m_database (declared after it: they go first).
+    // Prepared statements of m_database (declared after it: they go first); guarded by m_mutex too.
     std::unique_ptr<SQLiteStatement> m_insert;
     std::unique_ptr<SQLiteStatement> m_delete;
     std::unique_ptr<SQLiteStatement> m_take;
