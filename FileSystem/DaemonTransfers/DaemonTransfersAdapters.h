@@ -3,6 +3,7 @@
 // the two interfaces the cloud file system sees (uploads handed over by path, locks of open files).
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -93,9 +94,10 @@ private:
     const std::filesystem::path m_cacheFolder;
     const std::shared_ptr<Logger> m_logger;
     const std::shared_ptr<UploadHandOffJournal> m_handOffs;  // null: written files are not noted
-    // Guarded by m_mutex (held during each command so that stop() waits for the running ones).
+    // m_mutex is held during each command so that stop() waits for the running ones. A close's note does
+    // not take it (it would wait behind a release's hand-over); it reads m_stopped alone.
     std::mutex m_mutex;
-    bool m_stopped = false;
+    std::atomic<bool> m_stopped = false;  // written under m_mutex
 };
 
 // What the cloud file system's locks reach: the locking gateway and the account's locking setting.

@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <map>
+#include <utility>
+
 #include "Common/Database/SQLiteDatabase.h"
 #include "Upload/UploadCommands.h"
 
@@ -30,9 +33,15 @@ Expected<std::shared_ptr<UploadHandOffJournal>> UploadHandOffJournal::open(const
     if (!database)
         return makeUnexpected(journalError(database.error()));
     // Every written file adds a note here before its close() returns: with a write-ahead log a commit is
-    // one append and one sync of the log, still durable at each commit.
+    // one append to the log. The log is not synced at each commit (synchronous=NORMAL): a committed
+    // transaction is in the log file once the commit returns, so it survives the daemon being killed
+    // (SIGKILL, a crash) at any point after, which is what a returned close() promises here. Only a power
+    // loss or a system crash may take the last commits back (the log is synced at each checkpoint); the
+    // journal stays consistent then. A synced commit cost a disk flush for every file written.
     if (auto logged = (*database)->execute("PRAGMA journal_mode=WAL"); !logged)
         return makeUnexpected(journalError(logged.error()));
+    if (auto relaxed = (*database)->execute("PRAGMA synchronous=NORMAL"); !relaxed)
+        return makeUnexpected(journalError(relaxed.error()));
     if (auto created = (*database)->execute(kSchema); !created)
         return makeUnexpected(journalError(created.error()));
     return std::shared_ptr<UploadHandOffJournal>(
@@ -53,14 +62,42 @@ std::string UploadHandOffJournal::writtenFileId(const std::string& cloudPath)
     return "written:" + cloudPath;
 }
 
+SQLiteResult<SQLiteStatement*> UploadHandOffJournal::cachedLocked(std::unique_ptr<SQLiteStatement>& slot, const char* sql)
+{
+    if (slot) {
+        slot->reset();
+        return slot.get();
+    }
+    auto prepared = m_database->prepare(sql);
+    if (!prepared)
+        return std::unexpected(prepared.error());
+    slot = std::move(*prepared);
+    return slot.get();
+}
+
 Status UploadHandOffJournal::insertLocked(const Entry& entry)
 {
-    auto insert = m_database->prepare("INSERT OR REPLACE INTO handOffs (id, cloudPath, groupId, entryId) VALUES (?, ?, ?, ?)",
-                                      std::optional<std::string>(entry.id), std::optional<std::string>(entry.cloudPath),
-                                      entry.groupId, entry.entryId);
+    auto insert = cachedLocked(m_insert, "INSERT OR REPLACE INTO handOffs (id, cloudPath, groupId, entryId) VALUES (?, ?, ?, ?)");
     if (!insert)
         return makeUnexpected(journalError(insert.error()));
-    if (auto done = (*insert)->stepDone(); !done)
+    SQLiteResult<void> done;
+    for (const auto& value : {std::optional<std::string>(entry.id), std::optional<std::string>(entry.cloudPath), entry.groupId, entry.entryId})
+        if (done = (*insert)->bind(value); !done)
+            return makeUnexpected(journalError(done.error()));
+    if (done = (*insert)->stepDone(); !done)
+        return makeUnexpected(journalError(done.error()));
+    return {};
+}
+
+Status UploadHandOffJournal::deleteLocked(const std::string& id)
+{
+    auto remove = cachedLocked(m_delete, "DELETE FROM handOffs WHERE id = ?");
+    if (!remove)
+        return makeUnexpected(journalError(remove.error()));
+    SQLiteResult<void> done = (*remove)->bind(std::optional<std::string>(id));
+    if (done)
+        done = (*remove)->stepDone();
+    if (!done)
         return makeUnexpected(journalError(done.error()));
     return {};
 }
@@ -71,12 +108,7 @@ Status UploadHandOffJournal::record(const Entry& entry)
     auto stored = m_database->transaction([&]() -> Status {
         if (auto inserted = insertLocked(entry); !inserted)
             return inserted;
-        auto note = m_database->prepare("DELETE FROM handOffs WHERE id = ?", std::optional<std::string>(writtenFileId(entry.cloudPath)));
-        if (!note)
-            return makeUnexpected(journalError(note.error()));
-        if (auto done = (*note)->stepDone(); !done)
-            return makeUnexpected(journalError(done.error()));
-        return {};
+        return deleteLocked(writtenFileId(entry.cloudPath));
     });
     if (stored)
         m_notedPaths.erase(entry.cloudPath);
@@ -85,19 +117,65 @@ Status UploadHandOffJournal::record(const Entry& entry)
 
 Status UploadHandOffJournal::noteWrittenFile(const std::string& cloudPath, const std::optional<std::string>& entryId)
 {
+    auto note = std::make_shared<QueuedNote>();
+    note->entry = {writtenFileId(cloudPath), cloudPath, std::nullopt, entryId};
+    std::unique_lock lock(m_notesMutex);
+    m_queuedNotes.push_back(note);
+    // Group commit: while a commit runs, the notes queued meanwhile wait for it to end; then one of their
+    // closes writes them all in the next one. A close leaves only once the commit holding its note ended.
+    while (!note->done) {
+        if (m_committingNotes) {
+            m_notesCommitted.wait(lock);
+            continue;
+        }
+        m_committingNotes = true;
+        auto notes = std::exchange(m_queuedNotes, {});
+        lock.unlock();
+        commitNotes(notes);
+        lock.lock();
+        for (const auto& committed : notes)
+            committed->done = true;
+        m_committingNotes = false;
+        m_notesCommitted.notify_all();
+    }
+    return note->result;
+}
+
+void UploadHandOffJournal::commitNotes(const QueuedNotes& notes)
+{
     std::lock_guard lock(m_mutex);
-    if (m_notedPaths.contains(cloudPath))
+    // A path noted before (another close of the same open, or of an earlier one not handed over yet)
+    // keeps its first note; so does a path noted twice in this commit, whose later notes share the result
+    // of its first.
+    QueuedNotes fresh;
+    std::map<std::string, std::shared_ptr<QueuedNote>> firstOfPath;
+    for (const auto& note : notes)
+        if (!m_notedPaths.contains(note->entry.cloudPath) && firstOfPath.emplace(note->entry.cloudPath, note).second)
+            fresh.push_back(note);
+    if (fresh.empty())
+        return;
+    auto stored = m_database->transaction([&]() -> Status {
+        for (const auto& note : fresh)
+            if (auto inserted = insertLocked(note->entry); !inserted)
+                return inserted;
         return {};
-    if (auto inserted = insertLocked({writtenFileId(cloudPath), cloudPath, std::nullopt, entryId}); !inserted)
-        return inserted;
-    m_notedPaths.insert(cloudPath);
-    return {};
+    });
+    if (!stored && fresh.size() == 1)
+        fresh.front()->result = stored;
+    else if (!stored)
+        for (const auto& note : fresh)
+            note->result = insertLocked(note->entry);
+    for (const auto& note : fresh)
+        if (note->result)
+            m_notedPaths.insert(note->entry.cloudPath);
+    for (const auto& note : notes)
+        if (auto first = firstOfPath.find(note->entry.cloudPath); first != firstOfPath.end())
+            note->result = first->second->result;
 }
 
 void UploadHandOffJournal::forgetLocked(const std::string& id)
 {
-    auto statement = m_database->prepare("DELETE FROM handOffs WHERE id = ?", std::optional<std::string>(id));
-    if (statement && (*statement)->stepDone()) {
+    if (deleteLocked(id)) {
         if (id.starts_with(writtenFileId("")))
             m_notedPaths.erase(id.substr(writtenFileId("").size()));
         return;
@@ -120,25 +198,26 @@ UploadHandOffJournal::Entry entryOf(sqlite3_stmt* row)
 }
 }  // namespace
 
-std::optional<UploadHandOffJournal::Entry> UploadHandOffJournal::findLocked(const std::string& id)
-{
-    auto statement = m_database->prepare("SELECT id, cloudPath, groupId, entryId FROM handOffs WHERE id = ?",
-                                         std::optional<std::string>(id));
-    if (!statement)
-        return std::nullopt;
-    auto rows = (*statement)->rows<Entry>(entryOf);
-    if (!rows || rows->empty())
-        return std::nullopt;
-    return rows->front();
-}
-
 std::optional<UploadHandOffJournal::Entry> UploadHandOffJournal::take(const std::string& id)
 {
     std::lock_guard lock(m_mutex);
-    auto entry = findLocked(id);
-    if (entry)
-        forgetLocked(id);
-    return entry;
+    auto take = cachedLocked(m_take, "DELETE FROM handOffs WHERE id = ? RETURNING id, cloudPath, groupId, entryId");
+    if (!take || !(*take)->bind(std::optional<std::string>(id))) {
+        if (m_logger)
+            m_logger->error("Unable to update the upload hand-off journal", {{"error", m_database->lastErrorMessage()}});
+        return std::nullopt;
+    }
+    auto rows = (*take)->rows<Entry>(entryOf);
+    if (!rows) {
+        if (m_logger)
+            m_logger->error("Unable to update the upload hand-off journal", {{"error", rows.error().toError().message}});
+        return std::nullopt;
+    }
+    if (rows->empty())
+        return std::nullopt;
+    if (id.starts_with(writtenFileId("")))
+        m_notedPaths.erase(id.substr(writtenFileId("").size()));
+    return rows->front();
 }
 
 std::vector<UploadHandOffJournal::Entry> UploadHandOffJournal::pending()

@@ -15,9 +15,14 @@
 // first). Such a note is one entry per cloud path, under an id of its own that no prepared record has; the
 // next prepare of the path replaces it in the same transaction, so a file is handed over once.
 //
+// Notes of closes that come at the same time are written together: the first close to find no commit
+// running writes every note queued so far in one transaction, the others wait for the commit that holds
+// theirs (group commit). Each close still returns only once its own note is in the journal file.
+//
 // The journal is a SQLite file of its own beside the upload database ("UploadHandOffs.db").
 #pragma once
 
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -28,12 +33,16 @@
 #include <vector>
 
 #include "CQRS/CommandHandlerMiddleware.h"
+#include "Common/Database/SQLiteError.h"
 #include "Common/Logger/Logger.h"
 #include "Platform/Error.h"
 
 class SQLiteDatabase;
+class SQLiteStatement;
 
-// Thread-safe: every method takes m_mutex around its use of the connection.
+// Thread-safe: every method takes m_mutex around its use of the connection. The notes of written files
+// queue under m_notesMutex, which is never held while the connection is in use (lock order: m_mutex is
+// taken without m_notesMutex held).
 class UploadHandOffJournal final : public cqrs::CommandHandlerMiddleware {
 public:
     static constexpr const char* kFileName = "UploadHandOffs.db";
@@ -73,11 +82,25 @@ private:
                          PreparedRecordExists preparedRecordExists);
     // Records the entry of a prepare command; the note of a written file at its path goes in the same step.
     Status record(const Entry& entry);
-    // Removes the entry and answers it (none when there was none).
+    // Removes the entry and answers it (none when there was none), in one statement.
     std::optional<Entry> take(const std::string& id);
-    std::optional<Entry> findLocked(const std::string& id);
+    // The statement in `slot`, prepared on first use and reset for reuse after. Every upload passes these
+    // statements a few times: parsing each once saves that work.
+    SQLiteResult<SQLiteStatement*> cachedLocked(std::unique_ptr<SQLiteStatement>& slot, const char* sql);
     Status insertLocked(const Entry& entry);
+    Status deleteLocked(const std::string& id);
     void forgetLocked(const std::string& id);
+
+    // A written file's note waiting for the commit that holds it.
+    struct QueuedNote {
+        Entry entry;
+        bool done = false;  // its commit ended (result says how)
+        Status result;
+    };
+    using QueuedNotes = std::vector<std::shared_ptr<QueuedNote>>;
+    // Writes the notes in one transaction (those of paths noted before cost nothing); a transaction that
+    // fails is retried note by note, so that one bad note fails alone. Sets each note's result.
+    void commitNotes(const QueuedNotes& notes);
 
     // Set once in the constructor.
     const std::shared_ptr<Logger> m_logger;
@@ -86,4 +109,13 @@ private:
     std::mutex m_mutex;
     std::unique_ptr<SQLiteDatabase> m_database;
     std::set<std::string> m_notedPaths;  // cloud paths whose written-file note this object wrote and no prepare replaced
+    // Prepared statements of m_database (declared after it: they go first); guarded by m_mutex too.
+    std::unique_ptr<SQLiteStatement> m_insert;
+    std::unique_ptr<SQLiteStatement> m_delete;
+    std::unique_ptr<SQLiteStatement> m_take;
+    // Guarded by m_notesMutex.
+    std::mutex m_notesMutex;
+    std::condition_variable m_notesCommitted;  // signalled when a commit of notes ended
+    QueuedNotes m_queuedNotes;                 // notes waiting for the next commit
+    bool m_committingNotes = false;            // a close is writing a commit of notes
 };

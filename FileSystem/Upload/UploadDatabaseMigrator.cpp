@@ -99,9 +99,16 @@ Expected<std::shared_ptr<SQLiteDatabase>> UploadDatabaseMigrator::openAndMigrate
     // Every upload writes a handful of rows here (prepared, validated, finished, recently uploaded), each in
     // a commit of its own from the engine's queues. With a write-ahead log a commit is one append and one
     // sync of the log instead of a rollback file created, synced and deleted (and the database synced)
-    // each time; still durable at each commit, and readers no longer wait behind a writer.
+    // each time, and readers no longer wait behind a writer. The log is not synced at each commit
+    // (synchronous=NORMAL): a commit is in the log file once it returns, so it survives the daemon being
+    // killed (SIGKILL, a crash) at any point after, and an upload interrupted so resumes from what was
+    // recorded. Only a power loss or a system crash may take the last commits back (the log is synced at
+    // each checkpoint; the database stays consistent): those uploads then start again from an earlier
+    // step. A synced commit cost a disk flush for each of those rows, on the queues every upload passes.
     if (auto logged = database->execute("PRAGMA journal_mode=WAL"); !logged)
         return makeUnexpected(logged.error().toError());
+    if (auto relaxed = database->execute("PRAGMA synchronous=NORMAL"); !relaxed)
+        return makeUnexpected(relaxed.error().toError());
     if (auto migrated = UploadDatabaseMigrator(database).run(); !migrated)
         return makeUnexpected(migrated.error());
     return database;

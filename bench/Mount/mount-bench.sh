@@ -19,7 +19,7 @@
 # Prints one table of the figures and the ratios Orvane / other.
 #
 #   bench/Mount/mount-bench.sh [--quick] [--read-mib N] [--random-mib N] [--random-reads N]
-#                              [--stat-files N] [--upload-mib N] [--small-files N] [--small-kib N]
+#                              [--stat-files N] [--upload-mib N] [--small-files N] [--small-kib N] [--small-jobs N]
 #                              [--timeout SECONDS] [--only orvane,rclone,passthrough,curl]
 #                              [--cases read,random,stat,small,large,killed,restart] [--runs N]
 # Defaults: a 1 GiB read, 2000 random reads of a 256 MiB file, 100,000 files, a 2 GiB upload, 1,000 files
@@ -27,7 +27,8 @@
 # upload chunks, so the kill comes after one was acknowledged), 50 files (a few minutes).
 # --timeout bounds each wait (default 900 s); --only runs some of the four (default all); --cases measures
 # some of the cases (default all; "stat" is the first and the warm stat, "restart" the stat after a
-# restart); --runs repeats the small-file and large-file cases N times (each into a new folder) and
+# restart); --small-jobs writes the small files with N copies at once (default 1: one cp of them all; curl
+# then sends N at once too); --runs repeats the small-file and large-file cases N times (each into a new folder) and
 # reports the median. Needs root (mounts, dropping the page cache), rclone, fuse3,
 # libfuse3-dev, a C compiler and the build in $ORVANE_BUILD_DIR (default build/, made by scripts/build.sh;
 # only FakeCloudServer, OrvaneConnect, OrvaneDriveFS and orvanecli are needed). The temporary folder is
@@ -35,7 +36,7 @@
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/env.sh"
 
-READ_MIB=1024 RANDOM_MIB=256 RANDOM_READS=2000 STAT_FILES=100000 UPLOAD_MIB=2048 SMALL_FILES=1000 SMALL_KIB=16
+READ_MIB=1024 RANDOM_MIB=256 RANDOM_READS=2000 STAT_FILES=100000 UPLOAD_MIB=2048 SMALL_FILES=1000 SMALL_KIB=16 SMALL_JOBS=1
 TIMEOUT=900
 ONLY=orvane,rclone,passthrough,curl
 CASES=read,random,stat,small,large,killed,restart
@@ -51,6 +52,7 @@ while [ $# -gt 0 ]; do
     --upload-mib) UPLOAD_MIB=${2:?}; shift ;;
     --small-files) SMALL_FILES=${2:?}; shift ;;
     --small-kib) SMALL_KIB=${2:?}; shift ;;
+    --small-jobs) SMALL_JOBS=${2:?}; shift ;;
     --timeout) TIMEOUT=${2:?}; shift ;;
     --only) ONLY=${2:?}; shift ;;
     --cases) CASES=${2:?}; shift ;;
@@ -59,7 +61,7 @@ while [ $# -gt 0 ]; do
   esac
   shift
 done
-for number in "$READ_MIB" "$RANDOM_MIB" "$RANDOM_READS" "$STAT_FILES" "$UPLOAD_MIB" "$SMALL_FILES" "$SMALL_KIB" "$TIMEOUT" "$RUNS"; do
+for number in "$READ_MIB" "$RANDOM_MIB" "$RANDOM_READS" "$STAT_FILES" "$UPLOAD_MIB" "$SMALL_FILES" "$SMALL_KIB" "$SMALL_JOBS" "$TIMEOUT" "$RUNS"; do
   [[ "$number" =~ ^[1-9][0-9]*$ ]] || { echo "Sizes and counts are positive whole numbers." >&2; usage; }
 done
 
@@ -178,6 +180,16 @@ exists() { [ -e "$1" ]; }
 has_size() { [ "$(file_size "$1")" = "$2" ]; }
 # all_sized DIR COUNT BYTES: the folder holds COUNT regular files of BYTES each.
 all_sized() { [ "$(find "$1" -maxdepth 1 -type f -size "${3}c" 2>/dev/null | wc -l)" -ge "$2" ]; }
+
+# copy_small DIR: the small files copied into DIR, by one cp or by SMALL_JOBS of them at once.
+copy_small() {
+  if [ "$SMALL_JOBS" = 1 ]; then
+    cp "$DATA"/small/* "$1"
+  else
+    printf '%s\0' "$DATA"/small/* |
+      xargs -0 -P "$SMALL_JOBS" -n $(( (SMALL_FILES + SMALL_JOBS - 1) / SMALL_JOBS )) cp -t "$1"
+  fi
+}
 
 # read_file FILE BYTES: MB/s of one sequential read of the whole file, the page cache dropped first.
 read_file() {
@@ -370,7 +382,7 @@ stats_and_uploads() {
   for (( run=1; run <= RUNS; run++ )); do
     if measure small; then
       start=$(now)
-      cp "$DATA"/small/* "$mnt/up-$key/small$run/"
+      copy_small "$mnt/up-$key/small$run/"
       small_write+=("$(since "$start")")
       wait_until "$TIMEOUT" "$name small files" all_sized "$ROOT/up-$key/small$run" "$SMALL_FILES" "$SMALL_BYTES"
       small+=("$(since "$start")")
@@ -572,7 +584,11 @@ for (( run=1; run <= RUNS; run++ )); do
       done
     } > "$WORK/curl-small.conf"
     start=$(now)
-    "${CURL[@]}" -K "$WORK/curl-small.conf"
+    if [ "$SMALL_JOBS" = 1 ]; then
+      "${CURL[@]}" -K "$WORK/curl-small.conf"
+    else
+      "${CURL[@]}" --parallel --parallel-max "$SMALL_JOBS" -K "$WORK/curl-small.conf"
+    fi
     curl_small+=("$(since "$start")")
     all_sized "$ROOT/up-curl/small$run" "$SMALL_FILES" "$SMALL_BYTES" || echo "curl's small files are not all there." >&2
   fi
@@ -597,7 +613,7 @@ echo
 echo "Orvane drive against rclone mount (full VFS cache, of rclone serve webdav), libfuse3's passthrough.c of"
 echo "a local folder, and curl to the fake cloud; all over TLS on 127.0.0.1 (passthrough: local)."
 echo "Sizes: read $READ_MIB MiB; $RANDOM_READS random 4 KiB reads of a $RANDOM_MIB MiB file; $STAT_FILES files;"
-echo "upload $UPLOAD_MIB MiB; $SMALL_FILES small files of $SMALL_KIB KiB. The ratio columns are Orvane / other."
+echo "upload $UPLOAD_MIB MiB; $SMALL_FILES small files of $SMALL_KIB KiB ($SMALL_JOBS at once). The ratio columns are Orvane / other."
 printf '%-34s %-12s %9s %9s %9s %9s   %8s %8s %8s\n' "measure" "unit" "Orvane" "rclone" "passthru" "curl" \
   "/rclone" "/passthru" "/curl"
 row() {  # row LABEL UNIT KEY
