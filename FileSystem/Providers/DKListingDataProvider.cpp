@@ -305,13 +305,17 @@ bool DKListingDataProvider::insertFileSystemItem(const FileSystemItem& item, con
 
 bool DKListingDataProvider::insertUploadFileSystemItem(const FileSystemItem& item, const std::string& folderPath)
 {
+    // Placeholder listings are read and changed only under m_uploadMutex and never handed out, so they are
+    // changed in place: a folder receiving thousands of new files is not copied once per file.
     std::lock_guard lock(m_uploadMutex);
-    auto existing = m_uploadCache.objectForKey(folderPath);
-    auto updated = existing ? std::make_shared<DKListing>(*existing)
-                            : std::make_shared<DKListing>(folderPath, MetadataItemSet{}, std::nullopt);
-    updated->addItem(item, true);
-    m_uploadCache.setObject(updated, folderPath);
-    return existing != nullptr;
+    if (auto existing = m_uploadCache.objectForKey(folderPath)) {
+        existing->addItem(item, true);
+        return true;
+    }
+    auto created = std::make_shared<DKListing>(folderPath, MetadataItemSet{}, std::nullopt);
+    created->addItem(item, true);
+    m_uploadCache.setObject(created, folderPath);
+    return false;
 }
 
 std::optional<FileSystemItem> DKListingDataProvider::uploadFileSystemItemAtPath(const std::string& path)
@@ -328,23 +332,15 @@ std::optional<FileSystemItem> DKListingDataProvider::uploadFileSystemItemAtPath(
 void DKListingDataProvider::removeUploadForPath(const std::string& path)
 {
     std::lock_guard lock(m_uploadMutex);
-    auto placeholders = m_uploadCache.objectForKey(parentOf(path));
-    if (!placeholders)
-        return;
-    auto updated = std::make_shared<DKListing>(*placeholders);
-    updated->removeItem(FileSystemItem(path, std::nullopt, "", "", FileSystemItemType::file, ""));
-    m_uploadCache.setObject(updated, parentOf(path));
+    if (auto placeholders = m_uploadCache.objectForKey(parentOf(path)))
+        placeholders->removeItem(FileSystemItem(path, std::nullopt, "", "", FileSystemItemType::file, ""));
 }
 
 void DKListingDataProvider::removeUploadsForItems(const MetadataItemSet& items, const std::string& folderPath)
 {
     std::lock_guard lock(m_uploadMutex);
-    auto placeholders = m_uploadCache.objectForKey(folderPath);
-    if (!placeholders)
-        return;
-    auto updated = std::make_shared<DKListing>(*placeholders);
-    updated->removeItems(items);
-    m_uploadCache.setObject(updated, folderPath);
+    if (auto placeholders = m_uploadCache.objectForKey(folderPath))
+        placeholders->removeItems(items);
 }
 
 std::vector<std::string> DKListingDataProvider::uploadPathsForPath(const std::string& folderPath)
