@@ -441,10 +441,9 @@ std::unique_ptr<TransferState> URLSessionEngine::makeTransfer(const URLSessionTa
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
         curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
-        // A handle kept between requests on callers' threads keeps libcurl's default receive buffer: a
-        // size set anew after each reset would have libcurl free and allocate the large buffer per request.
-        if (state->ownsEasy)
-            curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferSize);
+        // Set only with the other engine options: a handle that keeps them between plain transfers on
+        // callers' threads keeps its receive buffer too, rather than freeing and allocating it per request.
+        curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferSize);
         curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
         curl_easy_setopt(easy, CURLOPT_TCP_NODELAY, 1L);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
