@@ -90,12 +90,13 @@ World& world()
     return instance;
 }
 
-// One gateway with an empty merging chunk storage over a sparse file in its own folder.
+// One gateway with an empty merging chunk storage over a sparse file in its own folder (or, without
+// keepChunks, a storage that keeps nothing).
 struct Gateway {
     std::filesystem::path folder;
     std::unique_ptr<download::DownloadGateway> gateway;
 
-    Gateway(World& w, std::int64_t chunkSize, int run)
+    Gateway(World& w, std::int64_t chunkSize, int run, bool keepChunks = true)
     {
         folder = w.dir / ("chunks-" + std::to_string(chunkSize) + "-" + std::to_string(run));
         auto engine = std::make_shared<SparseFileChunkEngine>(folder);
@@ -103,7 +104,9 @@ struct Gateway {
         auto logger = std::make_shared<download::DownloadLoggerMock>();
         gateway = std::make_unique<download::DownloadGateway>(
             chunkSize, std::make_shared<ChunkSize>(chunkSize),
-            [engine, queue, logger](const download::ChunkedDownloadInfo&) {
+            [engine, queue, logger, keepChunks](const download::ChunkedDownloadInfo&) -> std::shared_ptr<download::ChunksStorage> {
+                if (!keepChunks)
+                    return std::make_shared<download::NoChunkStorage>();
                 return std::make_shared<download::MergingChunkStorage>(engine, queue, logger);
             },
             w.downloader, std::make_shared<download::NoDownloadedFilesStorage>(), nullptr, std::make_shared<download::NoFileDownloader>(), logger);
@@ -258,7 +261,7 @@ std::map<std::string, double> gSideBySideRatios;
 // The gateway (64 KiB units, empty chunk storage each iteration) and a bare libcurl handle read the same
 // 64 KiB ranges in turns of kTurn reads, who goes first alternating, each side timed on its own: both
 // see the same machine moment, so the ratio holds on a busy machine where absolute times drift.
-void GatewayBesideBareCurl(benchmark::State& state, bool sequential, bool throughGateway = true)
+void GatewayBesideBareCurl(benchmark::State& state, bool sequential, bool throughGateway = true, bool keepChunks = true)
 {
     constexpr size_t kTurn = 64;
     auto& w = world();
@@ -272,7 +275,7 @@ void GatewayBesideBareCurl(benchmark::State& state, bool sequential, bool throug
     int run = 1000;
     for (auto _ : state) {
         state.PauseTiming();
-        auto gateway = std::make_unique<Gateway>(w, 64 << 10, run++);
+        auto gateway = std::make_unique<Gateway>(w, 64 << 10, run++, keepChunks);
         state.ResumeTiming();
         for (size_t turn = 0; turn < order.size(); turn += kTurn) {
             auto end = std::min(order.size(), turn + kTurn);
@@ -311,7 +314,7 @@ void GatewayBesideBareCurl(benchmark::State& state, bool sequential, bool throug
     state.counters["gateway_MBps"] = bytes / gatewaySeconds / 1e6;
     state.counters["bare_MBps"] = bytes / bareSeconds / 1e6;
     state.counters["gateway/bare"] = bareSeconds / gatewaySeconds;
-    if (throughGateway)
+    if (throughGateway && keepChunks)
         gSideBySideRatios[sequential ? "sequential" : "random"] = bareSeconds / gatewaySeconds;
     state.SetItemsProcessed(state.iterations() * kReadCount * 2);
     state.SetBytesProcessed(state.iterations() * kFileSize * 2);
@@ -321,6 +324,8 @@ void GatewayBesideBareCurlRandomReads(benchmark::State& state) { GatewayBesideBa
 void GatewayBesideBareCurlSequentialReads(benchmark::State& state) { GatewayBesideBareCurl(state, true); }
 // The client's ranged download alone beside the bare handle: the share of the gap that is the client's.
 void ChunkDownloaderBesideBareCurlRandomReads(benchmark::State& state) { GatewayBesideBareCurl(state, false, false); }
+// The gateway with a chunk storage that keeps nothing: the share of the gap that is storing the chunks.
+void GatewayWithoutChunkStorageBesideBareCurlRandomReads(benchmark::State& state) { GatewayBesideBareCurl(state, false, true, false); }
 
 // The same reads once every unit is held: what the chunk storage path costs by itself.
 void GatewayRandomReadsFromChunkStorage(benchmark::State& state)
@@ -377,6 +382,7 @@ BENCHMARK(CurlEasyRandomReads)->Iterations(3)->Unit(benchmark::kMillisecond)->Us
 BENCHMARK(GatewayBesideBareCurlRandomReads)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(GatewayBesideBareCurlSequentialReads)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ChunkDownloaderBesideBareCurlRandomReads)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(GatewayWithoutChunkStorageBesideBareCurlRandomReads)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(GatewayRandomReadsFromChunkStorage)->ArgName("chunk")->Arg(1 << 20)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(LocalDiskSequentialReads)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 }

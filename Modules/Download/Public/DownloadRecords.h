@@ -137,10 +137,21 @@ struct ChunkedDownloadInfo {
     Attributes attributes{0, {}};
 };
 
-// The bytes of a run of units; shorter than count * chunkSize only where the file ends.
+// The bytes of a run of units; shorter than count * chunkSize only where the file ends. The bytes are
+// shared: a fetched chunk can answer a read and be stored in the background from the same buffer,
+// without copying it. Nobody changes bytes that another holder still shares.
 struct FileChunk {
+    // Takes the bytes over.
+    FileChunk(ChunkRange range, std::string bytes) : range(range), data(std::make_shared<std::string>(std::move(bytes))) {}
+    // `bytes` must not be null.
+    FileChunk(ChunkRange range, std::shared_ptr<std::string> bytes) : range(range), data(std::move(bytes)) {}
+
     ChunkRange range;
-    std::string data;
+    std::shared_ptr<std::string> data;  // never null
+
+    // The bytes as a string of the caller's own: taken over when no other holder shares them (this
+    // chunk is then left empty), else copied.
+    std::string takeData();
 
     // The part of this chunk for units a..b (which overlap it), labelled a..b. None when the part
     // would start beyond the end of the data (a chunk cut short by the end of the file).

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include "DownloadTestSupport.h"
 
 using namespace download;
@@ -25,8 +27,8 @@ protected:
                  ("orvane-merging-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(folder);
         engine = std::make_shared<FileChunkEngine>(folder);
-        storage = std::make_shared<MergingChunkStorage>(engine, DispatchQueue::createSerial("com.orvane.test.merging"),
-                                                        std::make_shared<DownloadLoggerMock>());
+        queue = DispatchQueue::createSerial("com.orvane.test.merging");
+        storage = std::make_shared<MergingChunkStorage>(engine, queue, std::make_shared<DownloadLoggerMock>());
     }
     void TearDown() override { std::filesystem::remove_all(folder); }
 
@@ -35,6 +37,7 @@ protected:
     ChunkedDownloadInfo info{"record", "entry", "/f", kUnit, Attributes(1000, {})};
     std::filesystem::path folder;
     std::shared_ptr<FileChunkEngine> engine;
+    DispatchQueuePtr queue;
     std::shared_ptr<MergingChunkStorage> storage;
 };
 
@@ -53,7 +56,7 @@ TEST_F(MergingChunkStorageTest, StoresCreateAppendAndJoinRuns)
 
     auto all = storage->read({0, 20}, info);
     ASSERT_EQ(all.size(), 1u);
-    EXPECT_EQ(all[0].data, chunkOf(0, 20).data);
+    EXPECT_EQ(*all[0].data, *chunkOf(0, 20).data);
 
     int before = engine->calls;
     store({chunkOf(3, 7)});  // everything already held: no engine call
@@ -68,7 +71,7 @@ TEST_F(MergingChunkStorageTest, StoreSkipsHeldUnitsInsideAChunk)
     EXPECT_EQ(storage->storedChunks(), (Ranges{{3, 7}}));
     auto read = storage->read({3, 7}, info);
     ASSERT_EQ(read.size(), 1u);
-    EXPECT_EQ(read[0].data, chunkOf(3, 7).data);
+    EXPECT_EQ(*read[0].data, *chunkOf(3, 7).data);
 }
 
 TEST_F(MergingChunkStorageTest, ReadsClipToTheRequestAndDropRunsTheEngineLost)
@@ -77,7 +80,7 @@ TEST_F(MergingChunkStorageTest, ReadsClipToTheRequestAndDropRunsTheEngineLost)
     auto parts = storage->read({3, 12}, info);
     ASSERT_EQ(parts.size(), 2u);
     EXPECT_EQ(parts[0].range, (ChunkRange{3, 4}));
-    EXPECT_EQ(parts[0].data, chunkOf(3, 4).data);
+    EXPECT_EQ(*parts[0].data, *chunkOf(3, 4).data);
     EXPECT_EQ(parts[1].range, (ChunkRange{10, 12}));
     EXPECT_TRUE(storage->read({21, 30}, info).empty());
 
@@ -106,17 +109,56 @@ TEST_F(MergingChunkStorageTest, InvalidatedStorageKeepsNothingAndFailedCreateIsN
     EXPECT_TRUE(storage->read({0, 20}, info).empty());
 }
 
+TEST_F(MergingChunkStorageTest, QueuedStoreKeepsTheSharedBytesAndOnlyOverlappingReadsWaitForIt)
+{
+    // Hold the queue so that the store below stays queued.
+    std::promise<void> release;
+    auto held = release.get_future().share();
+    queue->async([held] { held.wait(); });
+
+    // The caller answers from the same buffer and drops its chunk: the queued store still has the bytes.
+    std::string answer;
+    {
+        FileChunk fetched = chunkOf(2, 3);
+        storage->store({fetched}, info);
+        answer = fetched.takeData();  // shared with the queued store: copied, not taken
+        EXPECT_EQ(answer, *chunkOf(2, 3).data);
+        EXPECT_EQ(*fetched.data, answer);
+    }
+
+    // Units neither held nor queued: answered at once, while the queue is still held.
+    auto elsewhere = std::async(std::launch::async, [&] { return storage->read({5, 9}, info); });
+    ASSERT_EQ(elsewhere.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_TRUE(elsewhere.get().empty());
+
+    // A read overlapping the queued store waits for it and gets its bytes intact.
+    auto overlapping = std::async(std::launch::async, [&] { return storage->read({0, 3}, info); });
+    EXPECT_EQ(overlapping.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+    release.set_value();
+    auto parts = overlapping.get();
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_EQ(parts[0].range, (ChunkRange{2, 3}));
+    EXPECT_EQ(*parts[0].data, answer);
+
+    // A chunk nobody else shares is taken over whole, not copied.
+    FileChunk alone = chunkOf(7, 7);
+    const std::string* bytes = alone.data.get();
+    auto taken = alone.takeData();
+    EXPECT_EQ(taken, *chunkOf(7, 7).data);
+    EXPECT_TRUE(bytes->empty());
+}
+
 TEST(FileChunk, SubchunkCutsByUnitsAndNeverReadsPastTheData)
 {
     FileChunk chunk = chunkOf(1, 4);
     auto middle = chunk.subchunk({2, 3}, kUnit);
     ASSERT_TRUE(middle);
     EXPECT_EQ(middle->range, (ChunkRange{2, 3}));
-    EXPECT_EQ(middle->data, chunkOf(2, 3).data);
+    EXPECT_EQ(*middle->data, *chunkOf(2, 3).data);
     auto tail = chunk.subchunk({3, 6}, kUnit);
     ASSERT_TRUE(tail);
     EXPECT_EQ(tail->range, (ChunkRange{3, 6}));
-    EXPECT_EQ(tail->data, chunkOf(3, 4).data);
+    EXPECT_EQ(*tail->data, *chunkOf(3, 4).data);
     FileChunk shortChunk{{0, 3}, std::string(5, 'x')};  // the file ends inside unit 1
     EXPECT_FALSE(shortChunk.subchunk({2, 3}, kUnit).has_value());
 }

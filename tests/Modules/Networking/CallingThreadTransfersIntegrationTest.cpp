@@ -5,7 +5,9 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
+#include <map>
 #include <condition_variable>
 #include <future>
 #include <mutex>
@@ -40,6 +42,18 @@ public:
             m_changed.wait_for(lock, 20s, [&] { return m_released; });
             response.set_content("late", "text/plain");
         });
+        // Answers with the request's method and remembers what arrived.
+        auto echo = [this](const httplib::Request& request, httplib::Response& response) {
+            record(request);
+            {
+                std::lock_guard lock(m_mutex);
+                m_received.push_back({request.method, {request.headers.begin(), request.headers.end()}, request.body});
+            }
+            response.set_content(request.method == "GET" ? "0123456789" : request.method, "text/plain");
+        };
+        m_server.Get("/echo", echo);
+        m_server.Post("/echo", echo);
+        m_server.Put("/echo", echo);
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
         for (int i = 0; i < 500 && !m_server.is_running(); ++i)
@@ -54,6 +68,23 @@ public:
     }
 
     std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_port) + path; }
+    struct Received {
+        std::string method;
+        std::multimap<std::string, std::string> headers;
+        std::string body;
+        bool has(const std::string& name) const
+        {
+            for (const auto& [key, value] : headers)
+                if (HTTPHeaders::namesEqual(key, name))
+                    return true;
+            return false;
+        }
+    };
+    std::vector<Received> received()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_received;
+    }
     std::set<int> clientPorts()
     {
         std::lock_guard lock(m_mutex);
@@ -90,6 +121,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::set<int> m_ports;
+    std::vector<Received> m_received;
     size_t m_requests = 0;
     bool m_released = false;
 };
@@ -102,12 +134,10 @@ struct Outcome {
     std::optional<Error> error;
 };
 
-// Runs one GET on this thread; the outcome is whatever the completion saw before the call returned.
-Outcome runHere(URLSession& session, const std::string& url)
+// Runs one request on this thread; the outcome is whatever the completion saw before the call returned.
+Outcome runHere(URLSession& session, const URLRequest& request)
 {
     Outcome outcome;
-    URLRequest request;
-    request.url = url;
     auto task = session.dataTask(request, [&](std::optional<Bytes> body, std::shared_ptr<const URLResponse> response,
                                               std::optional<Error> error) {
         outcome.reported = true;
@@ -119,6 +149,14 @@ Outcome runHere(URLSession& session, const std::string& url)
     task->resumeOnCallingThread();
     EXPECT_EQ(task->state(), URLSessionTask::State::completed);
     return outcome;
+}
+
+// Runs one GET on this thread.
+Outcome runHere(URLSession& session, const std::string& url)
+{
+    URLRequest request;
+    request.url = url;
+    return runHere(session, request);
 }
 
 }  // namespace
@@ -145,6 +183,56 @@ TEST(CallingThreadTransfers, ReportBeforeReturningOnTheCallersThreadOverOneKeptC
     auto future = done.get_future();
     ASSERT_EQ(future.wait_for(20s), std::future_status::ready);
     EXPECT_EQ(future.get(), "0123456789");
+}
+
+TEST(CallingThreadTransfers, AReusedHandleSendsOnlyTheCurrentRequestsMethodHeadersRangeAndBody)
+{
+    PortRecordingServer server;
+    URLSession session(URLSessionConfiguration::defaultConfiguration(), nullptr);
+    struct Step {
+        std::string method;
+        std::vector<std::pair<std::string, std::string>> headers;
+        std::optional<Bytes> body;
+        std::string expectedAnswer;
+    };
+    // Plain GETs (whose handle keeps its options) in turn with uploads (whose handle is reset).
+    const std::vector<Step> steps = {
+        {"GET", {{"X-First", "one"}, {"Range", "bytes=2-5"}}, std::nullopt, "2345"},
+        {"GET", {{"X-Second", "two"}}, std::nullopt, "0123456789"},
+        {"POST", {{"X-Third", "three"}}, Bytes("payload"), "POST"},
+        {"GET", {}, std::nullopt, "0123456789"},
+        {"PUT", {{"Range", "bytes=0-1"}}, Bytes("put body"), "PU"},  // the server applies the range to its answer too
+        {"GET", {{"Range", "bytes=8-9"}}, std::nullopt, "89"},
+        {"GET", {}, std::nullopt, "0123456789"},
+    };
+    for (const auto& step : steps) {
+        URLRequest request;
+        request.url = server.url("/echo");
+        request.httpMethod = step.method;
+        for (const auto& [name, value] : step.headers)
+            request.setValue(value, name);
+        request.httpBody = step.body;
+        auto outcome = runHere(session, request);
+        ASSERT_TRUE(outcome.reported);
+        EXPECT_FALSE(outcome.error);
+        EXPECT_EQ(outcome.body, step.expectedAnswer) << step.method;
+    }
+
+    auto received = server.received();
+    ASSERT_EQ(received.size(), steps.size());
+    for (size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE("request " + std::to_string(i));
+        EXPECT_EQ(received[i].method, steps[i].method);
+        EXPECT_EQ(received[i].body, steps[i].body.value_or(""));
+        for (const std::string name : {"X-First", "X-Second", "X-Third", "Range"}) {
+            bool sent = std::any_of(steps[i].headers.begin(), steps[i].headers.end(),
+                                    [&](const auto& header) { return header.first == name; });
+            EXPECT_EQ(received[i].has(name), sent) << name;
+        }
+        if (steps[i].method == "GET") {
+            EXPECT_FALSE(received[i].has("Content-Length"));
+        }
+    }
 }
 
 TEST(CallingThreadTransfers, ErrorsAndCancellationEndTheTransferAndTheNextOneStillWorks)

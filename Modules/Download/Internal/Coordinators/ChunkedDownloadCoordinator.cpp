@@ -280,7 +280,7 @@ void ChunkedDownloadCoordinator::finish(const std::shared_ptr<ReadState>& state)
     const auto chunkSize = state->info.chunkSize;
     std::int64_t total = 0;
     for (const auto& chunk : all)
-        total += static_cast<std::int64_t>(chunk.data.size());
+        total += static_cast<std::int64_t>(chunk.data->size());
     std::int64_t start = -1;
     if (!all.empty())
         start = std::max<std::int64_t>(state->first - all.front().range.lower, 0) * chunkSize +
@@ -296,8 +296,9 @@ void ChunkedDownloadCoordinator::finish(const std::shared_ptr<ReadState>& state)
     }
     const auto end = std::min(total, start + state->size);
     if (all.size() == 1 && start == 0 && end == total) {
-        // The one chunk is the answer (a read of whole units): hand its bytes over as they are.
-        state->completion(std::move(all.front().data));
+        // The one chunk is the answer (a read of whole units): its bytes as they are, unless the store
+        // queued above still shares them.
+        state->completion(all.front().takeData());
         mergeScope.collect(ActionStatus::success());
         return;
     }
@@ -305,11 +306,11 @@ void ChunkedDownloadCoordinator::finish(const std::shared_ptr<ReadState>& state)
     answer.reserve(static_cast<size_t>(end - start));
     std::int64_t position = 0;
     for (const auto& chunk : all) {
-        const auto length = static_cast<std::int64_t>(chunk.data.size());
+        const auto length = static_cast<std::int64_t>(chunk.data->size());
         const auto from = std::max(start, position);
         const auto to = std::min(end, position + length);
         if (from < to)
-            answer.append(chunk.data, static_cast<size_t>(from - position), static_cast<size_t>(to - from));
+            answer.append(*chunk.data, static_cast<size_t>(from - position), static_cast<size_t>(to - from));
         position += length;
         if (position >= end)
             break;

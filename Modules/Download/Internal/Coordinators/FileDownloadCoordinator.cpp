@@ -203,10 +203,13 @@ std::optional<std::string> FileDownloadCoordinator::read(const std::string& path
                                                          std::int64_t offset, std::int64_t size)
 {
     auto* metrics = m_metricsAggregator.get();
-    DownloadAction action{DownloadAction::Kind::read, {}, path};
-    action.offset = offset;
-    action.size = size;
-    ActionScope readScope(metrics, action);
+    // Without an aggregator no action is built: every chunked read passes here first.
+    auto readScope = ActionScope::startIf(metrics, [&] {
+        DownloadAction action{DownloadAction::Kind::read, {}, path};
+        action.offset = offset;
+        action.size = size;
+        return action;
+    });
     DownloadInfoPtr record;
     {
         std::lock_guard lock(m_mutex);

@@ -14,14 +14,42 @@ MergingChunkStorage::MergingChunkStorage(std::shared_ptr<MergingChunkStorageEngi
 
 void MergingChunkStorage::store(const std::vector<FileChunk>& chunks, const ChunkedDownloadInfo& info)
 {
-    // Runs on the queue like every other piece of work, but now: on the calling thread when the queue
-    // is idle (the usual case), which spares copying the bytes and waking the queue's thread, and keeps
-    // the next read from waiting for that thread. A busy queue is waited for, as a read waits for it.
-    m_syncQueue->sync([&] { storeOnQueue(chunks, info); });
+    if (chunks.empty())
+        return;
+    {
+        // Announced before it is queued: a read that comes after this call waits for the store.
+        std::lock_guard lock(m_indexMutex);
+        for (const auto& chunk : chunks)
+            m_pendingStores.push_back(chunk.range);
+    }
+    // The chunks share their bytes with the caller: the queued copy of the list copies no data.
+    m_syncQueue->async([self = shared_from_this(), chunks, info] {
+        self->storeOnQueue(chunks, info);
+        std::lock_guard lock(self->m_indexMutex);
+        for (const auto& chunk : chunks) {
+            auto it = std::find(self->m_pendingStores.begin(), self->m_pendingStores.end(), chunk.range);
+            if (it != self->m_pendingStores.end())
+                self->m_pendingStores.erase(it);
+        }
+    });
+}
+
+bool MergingChunkStorage::mayHoldAny(ChunkRange range)
+{
+    std::lock_guard lock(m_indexMutex);
+    for (const auto& pending : m_pendingStores)
+        if (pending.lower <= range.upper && range.lower <= pending.upper)
+            return true;
+    size_t index = firstNotBelow(range.lower);
+    return index < m_storedChunks.size() && m_storedChunks[index].lower <= range.upper;
 }
 
 std::vector<FileChunk> MergingChunkStorage::read(ChunkRange range, const ChunkedDownloadInfo& info)
 {
+    // Work still queued can only add runs through its stores, which are announced, or drop runs: with
+    // no overlap now, the read's turn on the queue would find nothing either.
+    if (!mayHoldAny(range))
+        return {};
     std::vector<FileChunk> result;
     m_syncQueue->sync([&] { result = readOnQueue(range, info); });
     return result;
@@ -36,6 +64,7 @@ void MergingChunkStorage::invalidate(const ChunkedDownloadInfo& info)
                 self->m_logger->error("Failed removing chunks", asLoggingParams(removed.error()), __FILE__,
                                       "invalidate(withInfo:)", __LINE__);
         }
+        std::lock_guard lock(self->m_indexMutex);
         self->m_storedChunks.clear();
         self->m_availableUnitChunks.clear();
     });
@@ -83,6 +112,7 @@ std::vector<FileChunk> MergingChunkStorage::readOnQueue(ChunkRange range, const 
             result.push_back({clipped, std::move(*data)});
         } else {
             // The engine lost these bytes: forget the run so it is fetched again by the next read.
+            std::lock_guard lock(m_indexMutex);
             std::erase(m_storedChunks, stored);
         }
     }
@@ -107,15 +137,15 @@ void MergingChunkStorage::storeOnQueue(const std::vector<FileChunk>& chunks, con
             // A run that is the whole chunk (the usual store of a fetched run) is stored from the chunk's
             // own bytes; any other run is cut out of them.
             std::optional<FileChunk> part;
-            const std::string* data = &chunk.data;
+            const std::string* data = chunk.data.get();
             const bool wholeChunk = run.lower == chunk.range.lower && run.upper == chunk.range.upper &&
-                                    !chunk.data.empty() &&
-                                    static_cast<std::int64_t>(chunk.data.size()) <= run.count() * info.chunkSize;
+                                    !chunk.data->empty() &&
+                                    static_cast<std::int64_t>(chunk.data->size()) <= run.count() * info.chunkSize;
             if (!wholeChunk) {
                 part = chunk.subchunk(run, info.chunkSize);
                 if (!part)
                     continue;  // the run starts beyond the end of this chunk's data: nothing to keep
-                data = &part->data;
+                data = part->data.get();
             }
             // A part shorter than the run holds only the units it really covers.
             auto coveredUnits = (static_cast<std::int64_t>(data->size()) + info.chunkSize - 1) / info.chunkSize;
@@ -135,7 +165,10 @@ Status MergingChunkStorage::storeRunOnQueue(ChunkRange run, const std::string& d
     size_t next = firstNotBelow(run.lower);  // the predecessor, if any, is at next - 1
     size_t current;
     if (next == 0) {
-        m_storedChunks.insert(m_storedChunks.begin(), run);
+        {
+            std::lock_guard lock(m_indexMutex);
+            m_storedChunks.insert(m_storedChunks.begin(), run);
+        }
         TRY(m_engine->createChunks(data, run, info));
         current = 0;
         if (m_storedChunks.size() < 2)
@@ -143,10 +176,14 @@ Status MergingChunkStorage::storeRunOnQueue(ChunkRange run, const std::string& d
     } else if (m_storedChunks[next - 1].upper == run.lower - 1) {
         auto predecessor = m_storedChunks[next - 1];
         TRY(m_engine->appendChunks(data, run, predecessor, info));
+        std::lock_guard lock(m_indexMutex);
         m_storedChunks[next - 1] = {predecessor.lower, run.upper};
         current = next - 1;
     } else {
-        m_storedChunks.insert(m_storedChunks.begin() + static_cast<std::ptrdiff_t>(next), run);
+        {
+            std::lock_guard lock(m_indexMutex);
+            m_storedChunks.insert(m_storedChunks.begin() + static_cast<std::ptrdiff_t>(next), run);
+        }
         TRY(m_engine->createChunks(data, run, info));
         current = next;
     }
@@ -154,6 +191,7 @@ Status MergingChunkStorage::storeRunOnQueue(ChunkRange run, const std::string& d
     if (current + 1 < m_storedChunks.size() && m_storedChunks[current + 1].lower == m_storedChunks[current].upper + 1) {
         auto follower = m_storedChunks[current + 1];
         TRY(m_engine->joinChunks(m_storedChunks[current], follower, info));
+        std::lock_guard lock(m_indexMutex);
         m_storedChunks.erase(m_storedChunks.begin() + static_cast<std::ptrdiff_t>(current + 1));
         m_storedChunks[current].upper = follower.upper;
     }

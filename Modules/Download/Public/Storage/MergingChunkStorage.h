@@ -1,10 +1,14 @@
 // A chunk storage that keeps fetched units as sorted, merged runs and hands their bytes to a host engine
-// that decides where they live. All work runs on the serial queue the host gives it: invalidations and
-// updates are queued and return at once; reads and stores take their turn and return when done (on an
-// idle queue they run at once on the calling thread).
+// that decides where they live. All work runs on the serial queue the host gives it: stores,
+// invalidations and updates are queued and return at once (a store keeps the chunks' shared bytes, no
+// copy); reads take their turn and return when done. A read that overlaps neither a held run nor a
+// queued store would find nothing whenever it ran: it returns its empty answer at once instead of
+// waiting behind the queued work (the usual read of units not fetched yet, right after another read's
+// store was queued).
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <set>
 #include <vector>
 
@@ -50,15 +54,21 @@ private:
     Status storeRunOnQueue(ChunkRange run, const std::string& data, const ChunkedDownloadInfo& info);
     // Index of the first stored run whose upper bound is not below `unit`.
     size_t firstNotBelow(std::int64_t unit) const;
+    // Whether a held run or a queued store overlaps `range`. Takes m_indexMutex.
+    bool mayHoldAny(ChunkRange range);
 
     // Set once in the constructor.
     std::shared_ptr<MergingChunkStorageEngine> m_engine;
     DispatchQueuePtr m_syncQueue;
     std::shared_ptr<DownloadLogger> m_logger;
-    // Owned by m_syncQueue.
+    // Owned by m_syncQueue; changed there only with m_indexMutex held, so that a read may look at it
+    // from its own thread under the mutex.
     std::vector<ChunkRange> m_storedChunks;
     std::set<std::int64_t> m_availableUnitChunks;
     bool m_isInvalidated = false;
+    // Guarded by m_indexMutex: the ranges of the chunks of stores queued and not yet run.
+    std::mutex m_indexMutex;
+    std::vector<ChunkRange> m_pendingStores;
 };
 
 }  // namespace download

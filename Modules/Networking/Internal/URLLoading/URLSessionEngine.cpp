@@ -52,6 +52,9 @@ struct TransferState {
     std::shared_ptr<URLSessionDelegate> delegate;
     CURL* easy = nullptr;
     bool ownsEasy = true;  // false: the handle goes back to the engine's idle handles
+    // A GET without a body of the task's own, to the URL's own host, without proxy headers of its own:
+    // its options are the engine's except its URL, header list, time-out and state pointers.
+    bool plain = false;
     curl_slist* headers = nullptr;
     curl_slist* proxyHeaders = nullptr;
     std::FILE* uploadFile = nullptr;
@@ -90,8 +93,10 @@ struct TransferState {
         char* effective = nullptr;
         curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective);
         response.url = effective ? effective : task->originalRequest().url;
+        // Published once, at the end of the final answer's headers: handed over rather than copied.
+        auto published = std::make_shared<const URLResponse>(std::move(response));
         std::lock_guard lock(task->m_mutex);
-        task->m_response = std::make_shared<const URLResponse>(response);
+        task->m_response = std::move(published);
     }
 
     static size_t onHeader(char* data, size_t size, size_t count, void* context)
@@ -200,8 +205,8 @@ URLSessionEngine::URLSessionEngine(URLSessionConfiguration configuration, std::s
 URLSessionEngine::~URLSessionEngine()
 {
     m_transfers.clear();
-    for (void* handle : m_idleHandles)
-        curl_easy_cleanup(static_cast<CURL*>(handle));
+    for (const auto& handle : m_idleHandles)
+        curl_easy_cleanup(static_cast<CURL*>(handle.easy));
     curl_multi_cleanup(static_cast<CURLM*>(m_multi));
 }
 
@@ -288,7 +293,7 @@ void URLSessionEngine::run()
 
 void URLSessionEngine::startTransfer(const URLSessionTaskPtr& task)
 {
-    auto state = makeTransfer(task, nullptr);
+    auto state = makeTransfer(task, {});
     if (!state)
         return;
     void* key = state->easy;
@@ -307,47 +312,53 @@ void URLSessionEngine::performOnCallingThread(const URLSessionTaskPtr& task)
         completeTask(task, std::nullopt, URLError::make(URLError::cancelled, "session was invalidated"));
         return;
     }
-    void* handle = takeIdleHandle();
+    IdleHandle handle = takeIdleHandle();
     auto state = makeTransfer(task, handle);
     if (!state) {
-        recycleHandle(handle);
+        recycleHandle(handle.easy, false);  // it may hold options of the refused task
         return;
     }
     CURLcode code = curl_easy_perform(state->easy);
     endTransfer(std::move(state), code);
 }
 
-void* URLSessionEngine::takeIdleHandle()
+URLSessionEngine::IdleHandle URLSessionEngine::takeIdleHandle()
 {
     {
         std::lock_guard lock(m_idleMutex);
         if (!m_idleHandles.empty()) {
-            void* handle = m_idleHandles.back();
+            IdleHandle handle = m_idleHandles.back();
             m_idleHandles.pop_back();
             return handle;
         }
     }
-    return curl_easy_init();
+    return {curl_easy_init(), false};
 }
 
-void URLSessionEngine::recycleHandle(void* handle)
+void URLSessionEngine::recycleHandle(void* handle, bool plain)
 {
     if (!handle)
         return;
-    // Forgets every option (and so every pointer into the finished transfer's state) but keeps the
-    // handle's live connections for the next request.
-    curl_easy_reset(static_cast<CURL*>(handle));
+    if (plain) {
+        // Keeps the engine's options for the next plain transfer, which sets its own URL, header list
+        // and state pointers anew before it starts; the finished transfer's header list is let go here.
+        curl_easy_setopt(static_cast<CURL*>(handle), CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
+    } else {
+        // Forgets every option (and so every pointer into the finished transfer's state) but keeps the
+        // handle's live connections for the next request.
+        curl_easy_reset(static_cast<CURL*>(handle));
+    }
     {
         std::lock_guard lock(m_idleMutex);
         if (m_idleHandles.size() < kMaximumIdleHandles) {
-            m_idleHandles.push_back(handle);
+            m_idleHandles.push_back({handle, plain});
             return;
         }
     }
     curl_easy_cleanup(static_cast<CURL*>(handle));
 }
 
-std::unique_ptr<TransferState> URLSessionEngine::makeTransfer(const URLSessionTaskPtr& task, void* handle)
+std::unique_ptr<TransferState> URLSessionEngine::makeTransfer(const URLSessionTaskPtr& task, IdleHandle handle)
 {
     if (task->state() == URLSessionTask::State::canceling) {  // cancelled before it started
         completeTask(task, std::nullopt, URLError::make(URLError::cancelled, "cancelled"));
@@ -403,87 +414,102 @@ std::unique_ptr<TransferState> URLSessionEngine::makeTransfer(const URLSessionTa
         }
     }
 
-    CURL* easy = handle ? static_cast<CURL*>(handle) : curl_easy_init();
+    CURL* easy = handle.easy ? static_cast<CURL*>(handle.easy) : curl_easy_init();
     state->easy = easy;
-    state->ownsEasy = handle == nullptr;
+    state->ownsEasy = handle.easy == nullptr;
+    const auto& proxy = m_configuration.connectionProxy;
+    const bool viaProxy = proxy && (proxy->httpsEnable || proxy->httpEnable) && !proxy->host.empty();
+    const std::string& method = request.httpMethod;
+    state->plain = method == "GET" && task->m_bodySource == URLSessionTask::BodySource::none && !state->connectToList &&
+                   !(viaProxy && request.headers.contains("Proxy-Authorization"));
+    // A handle that kept a plain transfer's options serves the next plain transfer as it is; for any
+    // other transfer it forgets them first.
+    const bool keepOptions = handle.optionsKept && state->plain;
+    if (handle.optionsKept && !keepOptions)
+        curl_easy_reset(easy);
+
+    // Options of this transfer alone.
     curl_easy_setopt(easy, CURLOPT_URL, state->url.c_str());
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
-    // A handle kept between requests on callers' threads keeps libcurl's default receive buffer: a size
-    // set anew after each reset would have libcurl free and allocate the large buffer per request.
-    if (state->ownsEasy)
-        curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferSize);
-    curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
-    curl_easy_setopt(easy, CURLOPT_TCP_NODELAY, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!m_configuration.additionalTrustedCertificates.empty())
-        curl_easy_setopt(easy, CURLOPT_CAINFO, m_configuration.additionalTrustedCertificates.c_str());
-    if (state->connectToList)
-        curl_easy_setopt(easy, CURLOPT_CONNECT_TO, state->connectToList);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.timeoutInterval.count()));
     curl_easy_setopt(easy, CURLOPT_PRIVATE, state.get());
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &TransferState::onHeader);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, state.get());
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &TransferState::onBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, state.get());
-    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &TransferState::onProgress);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, state.get());
-    curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
 
-    // Proxy: every request goes through the proxy in force; none disables proxies from the environment.
-    const auto& proxy = m_configuration.connectionProxy;
-    bool viaProxy = proxy && (proxy->httpsEnable || proxy->httpEnable) && !proxy->host.empty();
-    if (viaProxy) {
-        std::string proxyURL = "http://" + proxy->host + ":" + std::to_string(proxy->port);
-        curl_easy_setopt(easy, CURLOPT_PROXY, proxyURL.c_str());
-        curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
-    } else {
-        curl_easy_setopt(easy, CURLOPT_PROXY, "");
-    }
+    if (!keepOptions) {
+        // The engine's options, the same for every transfer.
+        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+        curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+        // Set only with the other engine options: a handle that keeps them between plain transfers on
+        // callers' threads keeps its receive buffer too, rather than freeing and allocating it per request.
+        curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferSize);
+        curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
+        curl_easy_setopt(easy, CURLOPT_TCP_NODELAY, 1L);
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (!m_configuration.additionalTrustedCertificates.empty())
+            curl_easy_setopt(easy, CURLOPT_CAINFO, m_configuration.additionalTrustedCertificates.c_str());
+        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &TransferState::onHeader);
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &TransferState::onBody);
+        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &TransferState::onProgress);
+        curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+        if (state->connectToList)
+            curl_easy_setopt(easy, CURLOPT_CONNECT_TO, state->connectToList);
 
-    // Method and body.
-    const std::string& method = request.httpMethod;
-    curl_off_t bodySize = -1;
-    if (task->m_bodySource == URLSessionTask::BodySource::file) {
-        state->uploadFile = std::fopen(task->m_uploadFile.c_str(), "rb");
-        if (!state->uploadFile) {
-            completeTask(task, std::nullopt,
-                         URLError::make(URLError::fileDoesNotExist, "cannot open upload file"));
-            return nullptr;
+        // Proxy: every request goes through the proxy in force; none disables proxies from the environment.
+        if (viaProxy) {
+            std::string proxyURL = "http://" + proxy->host + ":" + std::to_string(proxy->port);
+            curl_easy_setopt(easy, CURLOPT_PROXY, proxyURL.c_str());
+            curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
+        } else {
+            curl_easy_setopt(easy, CURLOPT_PROXY, "");
         }
-        std::error_code error;
-        auto size = std::filesystem::file_size(task->m_uploadFile, error);
-        bodySize = error ? -1 : static_cast<curl_off_t>(size);
-        curl_easy_setopt(easy, CURLOPT_POST, 1L);
-        curl_easy_setopt(easy, CURLOPT_READFUNCTION, &TransferState::onRead);
-        curl_easy_setopt(easy, CURLOPT_READDATA, state.get());
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, bodySize);
-    } else {
-        const Bytes* body = task->m_bodySource == URLSessionTask::BodySource::data ? &task->m_uploadData
-                            : request.httpBody                                       ? &*request.httpBody
-                                                                                     : nullptr;
-        if (body && (method != "GET" && method != "HEAD")) {
-            bodySize = static_cast<curl_off_t>(body->size());
+
+        // Method and body.
+        curl_off_t bodySize = -1;
+        if (task->m_bodySource == URLSessionTask::BodySource::file) {
+            state->uploadFile = std::fopen(task->m_uploadFile.c_str(), "rb");
+            if (!state->uploadFile) {
+                completeTask(task, std::nullopt,
+                             URLError::make(URLError::fileDoesNotExist, "cannot open upload file"));
+                return nullptr;
+            }
+            std::error_code error;
+            auto size = std::filesystem::file_size(task->m_uploadFile, error);
+            bodySize = error ? -1 : static_cast<curl_off_t>(size);
+            curl_easy_setopt(easy, CURLOPT_POST, 1L);
+            curl_easy_setopt(easy, CURLOPT_READFUNCTION, &TransferState::onRead);
+            curl_easy_setopt(easy, CURLOPT_READDATA, state.get());
             curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, bodySize);
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body->data());
-        } else if (method == "POST") {
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(0));
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDS, "");
+        } else {
+            const Bytes* body = task->m_bodySource == URLSessionTask::BodySource::data ? &task->m_uploadData
+                                : request.httpBody                                       ? &*request.httpBody
+                                                                                         : nullptr;
+            if (body && (method != "GET" && method != "HEAD")) {
+                bodySize = static_cast<curl_off_t>(body->size());
+                curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, bodySize);
+                curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body->data());
+            } else if (method == "POST") {
+                curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(0));
+                curl_easy_setopt(easy, CURLOPT_POSTFIELDS, "");
+            }
         }
+        task->m_bytesExpectedToSend = bodySize < 0 ? 0 : bodySize;
+        if (method == "HEAD")
+            curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+        else if (method != "GET" && method != "POST")
+            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+        else if (method == "GET")
+            curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    } else {
+        task->m_bytesExpectedToSend = 0;  // a plain transfer sends no body
     }
-    task->m_bytesExpectedToSend = bodySize < 0 ? 0 : bodySize;
-    if (method == "HEAD")
-        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
-    else if (method != "GET" && method != "POST")
-        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
-    else if (method == "GET")
-        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
 
     // Headers. "Name;" sends an empty value; "Name:" removes one curl would add by itself.
     bool hasContentType = false;
+    std::string line;
     for (const auto& [name, value] : request.headers.fields()) {
         if (HTTPHeaders::namesEqual(name, "Proxy-Authorization")) {
             if (viaProxy)
@@ -492,7 +518,9 @@ std::unique_ptr<TransferState> URLSessionEngine::makeTransfer(const URLSessionTa
         }
         if (HTTPHeaders::namesEqual(name, "Content-Type"))
             hasContentType = true;
-        std::string line = value.empty() ? name + ";" : name + ": " + value;
+        line.assign(name);
+        line.append(value.empty() ? ";" : ": ");
+        line.append(value);
         state->headers = curl_slist_append(state->headers, line.c_str());
     }
     if (!hasContentType)
@@ -502,7 +530,7 @@ std::unique_ptr<TransferState> URLSessionEngine::makeTransfer(const URLSessionTa
     if (state->proxyHeaders) {
         curl_easy_setopt(easy, CURLOPT_HEADEROPT, CURLHEADER_SEPARATE);
         curl_easy_setopt(easy, CURLOPT_PROXYHEADER, state->proxyHeaders);
-    } else if (viaProxy && proxy->username && proxy->password) {
+    } else if (!keepOptions && viaProxy && proxy->username && proxy->password) {
         curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, proxy->username->c_str());
         curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, proxy->password->c_str());
     }
@@ -560,7 +588,7 @@ void URLSessionEngine::endTransfer(std::unique_ptr<TransferState> state, int cur
         body = std::move(state->body);
     URLSessionTaskPtr task = state->task;
     if (!state->ownsEasy)
-        recycleHandle(easy);  // before the completion, which may start the next request
+        recycleHandle(easy, state->plain);  // before the completion, which may start the next request
     state.reset();
     completeTask(task, std::move(body), std::move(error));
 }

@@ -33,14 +33,22 @@ public:
 private:
     void run();
     void startTransfer(const URLSessionTaskPtr& task);
+    // An easy handle between transfers on callers' threads. optionsKept: it still holds every option
+    // of a plain transfer (see TransferState::plain), so the next plain transfer sets only its own.
+    struct IdleHandle {
+        void* easy = nullptr;
+        bool optionsKept = false;
+    };
+
     // The transfer state of a task on the given easy handle (a new one of its own when null), or null
     // when the task could not start (it has been reported then).
-    std::unique_ptr<TransferState> makeTransfer(const URLSessionTaskPtr& task, void* handle);
+    std::unique_ptr<TransferState> makeTransfer(const URLSessionTaskPtr& task, IdleHandle handle);
     void finishTransfer(void* easy, int curlCode);
     // Judges the ended transfer, recycles a borrowed easy handle and reports the task.
     void endTransfer(std::unique_ptr<TransferState> state, int curlCode);
-    void* takeIdleHandle();
-    void recycleHandle(void* handle);
+    IdleHandle takeIdleHandle();
+    // Keeps the options of a plain transfer's handle; any other handle is reset first.
+    void recycleHandle(void* handle, bool plain);
     void completeTask(const URLSessionTaskPtr& task, std::optional<Bytes> body, std::optional<Error> error);
 
     // Set once in the constructor.
@@ -58,7 +66,7 @@ private:
     // Guarded by m_idleMutex: easy handles between transfers on callers' threads, each keeping its
     // connection alive for the next one.
     std::mutex m_idleMutex;
-    std::vector<void*> m_idleHandles;
+    std::vector<IdleHandle> m_idleHandles;
 
     // Engine thread only.
     std::map<void*, std::unique_ptr<TransferState>> m_transfers;

@@ -61,7 +61,11 @@ std::optional<URLRequest> RequestEncoder::encode(const OVRequest& request, const
                                                  bool includeAdditionalHeaders) const
 {
     URLRequest urlRequest;
-    urlRequest.url = escapedBaseURL(baseURL) + request.encodedEndpoint();
+    // A backend sends all its requests to one base URL: its escaped form is kept from the last request.
+    thread_local std::pair<std::string, std::string> lastBase;
+    if (lastBase.first != baseURL || lastBase.second.empty())
+        lastBase = {baseURL, escapedBaseURL(baseURL)};
+    urlRequest.url = lastBase.second + request.encodedEndpoint();
     thread_local RecentURLParts recent;
     if (const auto& parts = recent.parse(urlRequest.url); !parts || parts->host.empty())
         return std::nullopt;
