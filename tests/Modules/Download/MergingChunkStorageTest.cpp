@@ -3,6 +3,7 @@
 #include <future>
 
 #include "DownloadTestSupport.h"
+#include "tests/support/WaitFor.h"
 
 using namespace download;
 using namespace download::testing;
@@ -146,6 +147,28 @@ TEST_F(MergingChunkStorageTest, QueuedStoreKeepsTheSharedBytesAndOnlyOverlapping
     auto taken = alone.takeData();
     EXPECT_EQ(taken, *chunkOf(7, 7).data);
     EXPECT_TRUE(bytes->empty());
+}
+
+// Stores queue their bytes up to a limit; beyond it a store waits until queued stores have run, so reads
+// faster than the disk do not gather downloaded bytes in memory. One store over the limit alone still goes.
+TEST_F(MergingChunkStorageTest, StoresWaitWhileTheQueuedBytesAreAtTheLimit)
+{
+    storage = std::make_shared<MergingChunkStorage>(engine, queue, std::make_shared<DownloadLoggerMock>(), 3 * kUnit);
+    std::promise<void> release;
+    auto held = release.get_future().share();
+    queue->async([held] { held.wait(); });
+
+    store({chunkOf(0, 3)});  // larger than the limit, but nothing else is queued
+    auto second = std::async(std::launch::async, [&] { store({chunkOf(5, 5)}); });
+    ASSERT_TRUE(waitFor([&] { return storage->waitingStores() == 1; }));
+    release.set_value();
+    ASSERT_EQ(second.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    second.get();
+    EXPECT_EQ(storage->storedChunks(), (Ranges{{0, 3}, {5, 5}}));
+    EXPECT_EQ(storage->waitingStores(), 0u);
+    auto parts = storage->read({5, 5}, info);
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_EQ(*parts[0].data, *chunkOf(5, 5).data);
 }
 
 TEST(FileChunk, SubchunkCutsByUnitsAndNeverReadsPastTheData)

@@ -7,8 +7,9 @@
 namespace download {
 
 MergingChunkStorage::MergingChunkStorage(std::shared_ptr<MergingChunkStorageEngine> engine, DispatchQueuePtr syncQueue,
-                                         std::shared_ptr<DownloadLogger> logger)
-    : m_engine(std::move(engine)), m_syncQueue(std::move(syncQueue)), m_logger(std::move(logger))
+                                         std::shared_ptr<DownloadLogger> logger, std::size_t maximumQueuedBytes)
+    : m_engine(std::move(engine)), m_syncQueue(std::move(syncQueue)), m_logger(std::move(logger)),
+      m_maximumQueuedBytes(maximumQueuedBytes)
 {
 }
 
@@ -16,22 +17,44 @@ void MergingChunkStorage::store(const std::vector<FileChunk>& chunks, const Chun
 {
     if (chunks.empty())
         return;
+    std::size_t bytes = 0;
+    for (const auto& chunk : chunks)
+        bytes += chunk.data ? chunk.data->size() : 0;
     {
+        std::unique_lock lock(m_indexMutex);
+        // Never called on the queue (see the header): the queued stores run while this one waits. A store
+        // larger than the limit alone still goes once nothing else is queued.
+        auto hasRoom = [&] { return m_queuedBytes == 0 || m_queuedBytes + bytes <= m_maximumQueuedBytes; };
+        if (!hasRoom()) {
+            ++m_waitingStores;
+            m_queueDrained.wait(lock, hasRoom);
+            --m_waitingStores;
+        }
+        m_queuedBytes += bytes;
         // Announced before it is queued: a read that comes after this call waits for the store.
-        std::lock_guard lock(m_indexMutex);
         for (const auto& chunk : chunks)
             m_pendingStores.push_back(chunk.range);
     }
     // The chunks share their bytes with the caller: the queued copy of the list copies no data.
-    m_syncQueue->async([self = shared_from_this(), chunks, info] {
+    m_syncQueue->async([self = shared_from_this(), chunks, info, bytes] {
         self->storeOnQueue(chunks, info);
-        std::lock_guard lock(self->m_indexMutex);
-        for (const auto& chunk : chunks) {
-            auto it = std::find(self->m_pendingStores.begin(), self->m_pendingStores.end(), chunk.range);
-            if (it != self->m_pendingStores.end())
-                self->m_pendingStores.erase(it);
+        {
+            std::lock_guard lock(self->m_indexMutex);
+            for (const auto& chunk : chunks) {
+                auto it = std::find(self->m_pendingStores.begin(), self->m_pendingStores.end(), chunk.range);
+                if (it != self->m_pendingStores.end())
+                    self->m_pendingStores.erase(it);
+            }
+            self->m_queuedBytes -= bytes;
         }
+        self->m_queueDrained.notify_all();
     });
+}
+
+std::size_t MergingChunkStorage::waitingStores()
+{
+    std::lock_guard lock(m_indexMutex);
+    return m_waitingStores;
 }
 
 bool MergingChunkStorage::mayHoldAny(ChunkRange range)

@@ -7,6 +7,8 @@
 // store was queued).
 #pragma once
 
+#include <condition_variable>
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -37,16 +39,21 @@ public:
 // be called from that queue.
 class MergingChunkStorage : public ChunksStorage, public std::enable_shared_from_this<MergingChunkStorage> {
 public:
+    // Bytes of queued stores at most; a store that would go beyond waits until queued stores have run,
+    // so that reads faster than the disk cannot gather downloaded bytes in memory without bound.
+    static constexpr std::size_t kMaximumQueuedBytes = std::size_t{64} << 20;
+
     MergingChunkStorage(std::shared_ptr<MergingChunkStorageEngine> engine, DispatchQueuePtr syncQueue,
-                        std::shared_ptr<DownloadLogger> logger);
+                        std::shared_ptr<DownloadLogger> logger, std::size_t maximumQueuedBytes = kMaximumQueuedBytes);
 
     void store(const std::vector<FileChunk>& chunks, const ChunkedDownloadInfo& info) override;
     std::vector<FileChunk> read(ChunkRange range, const ChunkedDownloadInfo& info) override;
     void invalidate(const ChunkedDownloadInfo& info) override;
     void update(const ChunkedDownloadInfo& previousInfo, const ChunkedDownloadInfo& currentInfo) override;
 
-    // For tests: the stored runs, read on the queue.
+    // For tests: the stored runs, read on the queue; the stores waiting for queued bytes to drain.
     std::vector<ChunkRange> storedChunks();
+    std::size_t waitingStores();
 
 private:
     std::vector<FileChunk> readOnQueue(ChunkRange range, const ChunkedDownloadInfo& info);
@@ -66,9 +73,14 @@ private:
     std::vector<ChunkRange> m_storedChunks;
     std::set<std::int64_t> m_availableUnitChunks;
     bool m_isInvalidated = false;
-    // Guarded by m_indexMutex: the ranges of the chunks of stores queued and not yet run.
+    const std::size_t m_maximumQueuedBytes;
+    // Guarded by m_indexMutex: the ranges of the chunks of stores queued and not yet run, their bytes, and
+    // the stores waiting for room (woken through m_queueDrained).
     std::mutex m_indexMutex;
     std::vector<ChunkRange> m_pendingStores;
+    std::size_t m_queuedBytes = 0;
+    std::size_t m_waitingStores = 0;
+    std::condition_variable m_queueDrained;
 };
 
 }  // namespace download
