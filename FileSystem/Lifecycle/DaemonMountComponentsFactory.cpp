@@ -390,7 +390,8 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
 
     parts->permissionDataProvider = std::make_unique<DKPermissionDataProvider>(*parts->webAPI);
     OrvaneFusePermissionQueries::Dependencies permissionQueries{
-        *parts->metadataDb, parts->permissionDataProvider.get(), c.userName, parts->transfers->locking(), nullptr, {}};
+        *parts->metadataDb, parts->permissionDataProvider.get(), c.userName, parts->transfers->locking(), nullptr, {},
+        [monitor = c.connectionMonitor] { return monitor->connectionStatus().isCloudAvailable(); }};
     if (auto gateway = parts->transfers->lockingGateway())
         permissionQueries.lockedByOtherUser = [gateway](const std::string& path, int fallback, bool skipCacheValidation) {
             return gateway->isFileLockedByOtherUser(path, static_cast<MissingLockFallback>(fallback),

@@ -58,6 +58,8 @@ bool OrvaneFusePermissionQueries::hasWritePermissionInFolder(const std::string& 
     auto folder = m_d.metadataDb.itemAtPath(folderPath, MetadataUsageContext::fetchingPosixPermissions);
     if (!folder)
         return true;
+    if (m_d.isOnline && !m_d.isOnline())
+        return m_d.permissionDataProvider->cachedPermission(kWritePermission, folder->path()).value_or(false);
     std::optional<Error> ignored;
     return m_d.permissionDataProvider->hasPermission(kWritePermission, folder->path(), m_d.userName, ignored);
 }

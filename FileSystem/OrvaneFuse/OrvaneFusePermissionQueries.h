@@ -28,6 +28,9 @@ public:
         // the cache's validation); empty: the locking's own answer. The daemon answers from the locking
         // engine's cache without re-validating it, as the modes are asked for every item shown.
         std::function<bool(const std::string& path, int fallback, bool skipCacheValidation)> lockedByOtherUser;
+        // Whether the service can be reached now; empty: always. While it cannot, the folder rights are
+        // read from what the provider kept and never asked of the service.
+        std::function<bool()> isOnline;
     };
 
     explicit OrvaneFusePermissionQueries(Dependencies dependencies);
@@ -41,7 +44,8 @@ public:
     bool isFileCollaborationActiveWithPath(const std::string& path, int fallback) override;
     // A folder the metadata database does not know is not in the cloud (yet): nothing of the cloud's
     // rights applies to it, and it is writable. For the others the provider's answer; a folder whose
-    // rights were never fetched and cannot be fetched now is not writable.
+    // rights were never fetched and cannot be fetched now is not writable. While offline nothing is asked
+    // of the service: every item shown would wait for the network to fail.
     bool hasWritePermissionInFolder(const std::string& folderPath) override;
 
 private:

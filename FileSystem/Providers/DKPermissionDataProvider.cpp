@@ -58,6 +58,14 @@ bool DKPermissionDataProvider::hasPermission(int requested, const std::string& p
     return (granted & requested) == requested;
 }
 
+std::optional<bool> DKPermissionDataProvider::cachedPermission(int requested, const std::string& path)
+{
+    auto found = record(path);
+    if (!found || bitsFor(found->text) == 0)
+        return std::nullopt;
+    return (bitsFor(found->text) & requested) == requested;
+}
+
 bool DKPermissionDataProvider::permissionAtPath(const std::string& path, const std::string& user,
                                                 std::optional<Error>& error)
 {

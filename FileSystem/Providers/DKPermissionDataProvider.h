@@ -35,6 +35,9 @@ public:
     // True when every requested bit is granted. Unknown or empty texts, and a folder the service does not
     // know (404), deny.
     bool hasPermission(int requested, const std::string& path, const std::string& user, std::optional<Error>& error);
+    // What the kept answer for the folder says of the requested bits, fresh or expired, without asking the
+    // service; none when no answer granting anything is kept.
+    std::optional<bool> cachedPermission(int requested, const std::string& path);
     // Fetches and caches the folder's text (and its child folders'); false when it could not.
     bool permissionAtPath(const std::string& path, const std::string& user, std::optional<Error>& error);
     void childDirectoriesPermissionForPath(const std::string& path, const nlohmann::json& folders);

@@ -256,3 +256,47 @@ TEST_F(ReadOnlyFolderMountTest, TemporaryFilesStayWritable)
     EXPECT_EQ(changingRequests(), std::vector<std::string>{});
     EXPECT_FALSE(std::filesystem::exists(m_dir / "root/Docs/Folder/draft.tmp"));
 }
+
+namespace {
+
+class OfflinePermissionsTest : public CloudFSFixture {};
+
+std::size_t rightsRequests(const fakecloud::FakeCloud& cloud)
+{
+    std::size_t count = 0;
+    for (const auto& request : cloud.requests())
+        count += request.path.starts_with("/rest/public/FsMeta/1.0");
+    return count;
+}
+
+}  // namespace
+
+// While the service cannot be reached, the modes come from the rights kept without asking it (each item
+// shown would otherwise wait for the network to fail): a folder never asked is read-only, a folder asked
+// before, or named in its parent's answer, keeps its rights.
+TEST_F(OfflinePermissionsTest, OfflineTheRightsKeptAnswerWithoutAskingTheService)
+{
+    std::optional<Error> error;
+    ASSERT_TRUE(m_listing->contentsOfDirectoryAtPath("/", error));
+    ASSERT_TRUE(m_listing->contentsOfDirectoryAtPath("/Docs", error));
+    m_cloud->setFolderPermission("/Docs/Sub", "READ");
+    DKPermissionDataProvider provider(*m_api);
+    bool online = false;
+    OrvaneFusePermissionQueries queries({*m_storage, &provider, "owner", nullptr, nullptr, {}, [&] { return online; }});
+
+    m_cloud->clearRequests();
+    EXPECT_FALSE(queries.hasWritePermissionInFolder("/Docs"));
+    EXPECT_FALSE(queries.hasWritePermissionInFolder("/Docs/Sub"));
+    EXPECT_EQ(rightsRequests(*m_cloud), 0u);
+
+    online = true;
+    EXPECT_TRUE(queries.hasWritePermissionInFolder("/Docs"));  // asks, and learns its child folders' rights
+    EXPECT_EQ(rightsRequests(*m_cloud), 1u);
+
+    online = false;
+    m_cloud->clearRequests();
+    EXPECT_TRUE(queries.hasWritePermissionInFolder("/Docs"));
+    EXPECT_FALSE(queries.hasWritePermissionInFolder("/Docs/Sub"));
+    EXPECT_EQ(rightsRequests(*m_cloud), 0u);
+    provider.waitForRefreshes();
+}
