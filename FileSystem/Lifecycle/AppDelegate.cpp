@@ -263,19 +263,7 @@ void AppDelegate::setupOrvaneDriveClient(const std::string& serverEndpoint, cons
         std::lock_guard lock(m_mutex);
         m_orvaneDriveClient = client;
     }
-    std::weak_ptr<OrvaneDriveClient> weakClient = client;
-    OVOrvaneDriveClientBridge::sharedInstance().setupCallBlock(
-        [weakClient](const std::string& method, const std::optional<nlohmann::json>& params,
-                     OVOrvaneDriveClientBridge::Success success,
-                     OVOrvaneDriveClientBridge::Failure failure) -> std::shared_ptr<DispatchWorkItem> {
-            auto client = weakClient.lock();
-            if (!client)
-                return nullptr;
-            return client->callMethod(method, params, std::move(success), [failure](const Error& error) {
-                if (failure)
-                    failure(error);
-            });
-        });
+    OVOrvaneDriveClientBridge::sharedInstance().setupCallBlockForClient(client);
 }
 
 Status AppDelegate::connectWithRetries(OrvaneDriveClient& client)

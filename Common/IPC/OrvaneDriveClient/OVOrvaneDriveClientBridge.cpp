@@ -1,5 +1,7 @@
 #include "Common/IPC/OrvaneDriveClient/OVOrvaneDriveClientBridge.h"
 
+#include "Common/IPC/OrvaneDriveClient/OrvaneDriveClient.h"
+
 OVOrvaneDriveClientBridge& OVOrvaneDriveClientBridge::sharedInstance()
 {
     static OVOrvaneDriveClientBridge bridge;
@@ -10,6 +12,20 @@ void OVOrvaneDriveClientBridge::setupCallBlock(CallBlock block)
 {
     std::lock_guard lock(m_mutex);
     m_callBlock = std::move(block);
+}
+
+void OVOrvaneDriveClientBridge::setupCallBlockForClient(std::weak_ptr<OrvaneDriveClient> client)
+{
+    setupCallBlock([client = std::move(client)](const std::string& method, const std::optional<nlohmann::json>& params,
+                                                Success success, Failure failure) -> std::shared_ptr<DispatchWorkItem> {
+        auto current = client.lock();
+        if (!current)
+            return nullptr;
+        return current->callMethod(method, params, std::move(success), [failure](const Error& error) {
+            if (failure)
+                failure(error);
+        });
+    });
 }
 
 OVOrvaneDriveClientBridge::CallBlock OVOrvaneDriveClientBridge::callBlock() const

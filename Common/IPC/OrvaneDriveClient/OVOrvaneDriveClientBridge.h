@@ -13,6 +13,8 @@
 #include "Platform/Dispatch/DispatchWorkItem.h"
 #include "Platform/Error.h"
 
+class OrvaneDriveClient;
+
 // One per process (sharedInstance). Thread-safe: all methods; m_mutex guards the call function, which is
 // called without the lock.
 class OVOrvaneDriveClientBridge {
@@ -26,6 +28,8 @@ public:
 
     // Replaces the call function.
     void setupCallBlock(CallBlock block);
+    // Installs a call function that forwards to the client while it lives (afterwards calls are dropped).
+    void setupCallBlockForClient(std::weak_ptr<OrvaneDriveClient> client);
     CallBlock callBlock() const;
     // Calls through the installed function; without one the call is dropped and nothing is called back.
     std::shared_ptr<DispatchWorkItem> call(const std::string& method, const std::optional<nlohmann::json>& params,

@@ -75,15 +75,9 @@ protected:
 
     std::vector<std::string> list(const std::string& relative) const
     {
-        std::vector<std::string> names;
-        DIR* folder = ::opendir(at(relative).c_str());
-        if (!folder)
-            return {"<opendir failed: " + std::to_string(errno) + ">"};
-        while (auto* entry = ::readdir(folder))
-            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
-                names.push_back(entry->d_name);
-        ::closedir(folder);
-        std::sort(names.begin(), names.end());
+        auto [failure, names] = listMounted(relative);
+        if (failure)
+            return {"<listing failed: " + std::to_string(failure) + ">"};
         return names;
     }
     static int errorOf(int result) { return result < 0 ? errno : 0; }

@@ -47,22 +47,6 @@ protected:
         CloudMountFixture::TearDown();
     }
 
-    // The folder's names through the mount, or the error number that opening or reading it failed with.
-    std::pair<int, std::vector<std::string>> listMounted(const std::string& relative) const
-    {
-        DIR* folder = ::opendir(at(relative).c_str());
-        if (!folder)
-            return {errno, {}};
-        std::vector<std::string> names;
-        errno = 0;
-        while (auto* entry = ::readdir(folder))
-            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
-                names.push_back(entry->d_name);
-        const int failure = errno;
-        ::closedir(folder);
-        std::sort(names.begin(), names.end());
-        return {failure, names};
-    }
     std::vector<daemonalerts::OVMessageProvider> shown()
     {
         std::lock_guard lock(m_recordMutex);

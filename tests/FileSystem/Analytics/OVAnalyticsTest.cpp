@@ -186,18 +186,7 @@ TEST(OVAnalytics, SharedFacadeReachesTheApplicationThroughTheClientBridge)
     auto event = FileMissingAnalyticsEvent::make("D-1", "/Docs/gone.txt", "e-9", 1);
     OVAnalytics::sharedInstance().fireFileMissingEvent(event);  // no call block: dropped
 
-    std::weak_ptr<OrvaneDriveClient> weakClient = client;
-    bridge.setupCallBlock([weakClient](const std::string& method, const std::optional<nlohmann::json>& params,
-                                       OVOrvaneDriveClientBridge::Success success,
-                                       OVOrvaneDriveClientBridge::Failure failure) -> std::shared_ptr<DispatchWorkItem> {
-        auto client = weakClient.lock();
-        if (!client)
-            return nullptr;
-        return client->callMethod(method, params, std::move(success), [failure](const Error& error) {
-            if (failure)
-                failure(error);
-        });
-    });
+    bridge.setupCallBlockForClient(client);
     LocalReadAnalyticsEvent read;
     read.path = "/Docs/a.txt";
     read.groupId = "g";

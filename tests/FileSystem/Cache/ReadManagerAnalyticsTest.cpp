@@ -10,6 +10,7 @@
 
 #include "FileSystem/Analytics/OVAnalytics.h"
 #include "FileSystem/Cache/ReadPathBuilder.h"
+#include "tests/support/WaitFor.h"
 
 namespace {
 
@@ -44,17 +45,8 @@ protected:
         std::lock_guard lock(m_mutex);
         return m_sent;
     }
-    template <typename Predicate>
-    bool waitFor(Predicate predicate)
-    {
-        auto deadline = std::chrono::steady_clock::now() + kWait;
-        while (!predicate()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return true;
-    }
+    // The shared poller with this file's longer time-out.
+    static bool waitFor(const std::function<bool()>& predicate) { return ::waitFor(predicate, kWait); }
 
     std::unique_ptr<FileSystemItem> m_item;
     OVDownloadedFilesDataProvider m_downloaded;

@@ -10,6 +10,7 @@
 
 #include "FileSystem/Cache/CachePaths.h"
 #include "FileSystem/Cache/ReadPathBuilder.h"
+#include "tests/support/WaitFor.h"
 
 namespace {
 
@@ -63,17 +64,8 @@ protected:
                 result.push_back(request.header("Range").value_or("whole"));
         return result;
     }
-    template <typename Predicate>
-    bool waitFor(Predicate predicate)
-    {
-        auto deadline = std::chrono::steady_clock::now() + kWait;
-        while (!predicate()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return true;
-    }
+    // The shared poller with this file's longer time-out.
+    static bool waitFor(const std::function<bool()>& predicate) { return ::waitFor(predicate, kWait); }
 
     std::string m_content;
     std::filesystem::path m_cachePath;

@@ -25,6 +25,7 @@
 #include "FileSystem/DaemonTransfers/UploadHandOffJournal.h"
 #include "Upload/UploadCommands.h"
 #include "tests/Upload/UploadTestSupport.h"
+#include "tests/FileSystem/DaemonTransfers/TransfersTestConfiguration.h"
 #include "tests/support/FakeCloud/FakeCloud.h"
 #include "tests/support/RecordingLogBackend.h"
 
@@ -95,20 +96,9 @@ protected:
         auto backend = BackendFactory::backend(configuration, {}, m_logger);
         m_dispatcher = std::make_shared<BackendDispatcher>(std::make_unique<CloudStrategiesSupervisor>(backend));
         m_dispatcher->use(std::make_shared<LoggingBackendDispatcherMiddleware>(m_logger));
-        DaemonTransfersConfiguration c;
-        c.driveName = "Drive";
-        c.driveUUID = "drive-1";
-        c.userId = "1";
-        c.cacheFolder = m_dir / "Cache";
-        c.uploadCacheFolder = m_dir / "UploadCache";
-        c.uploadDatabaseFolder = m_dir / "Database";
-        c.logsFolder = m_dir / "Logs";
-        c.backendDispatcher = m_dispatcher;
-        c.connectionMonitor = m_monitor;
-        c.downloadedFiles = &m_downloaded;
+        auto c = transfersTestConfiguration(m_dir, m_dispatcher, m_monitor, m_downloaded, m_userInfo);
         c.listenersDispatcher = m_bus;
         c.logger = m_logger;
-        c.userInfo = m_userInfo;
         c.uploadFinished = [this](const std::string& path, const std::string& entryId) {
             {
                 std::lock_guard lock(m_mutex);

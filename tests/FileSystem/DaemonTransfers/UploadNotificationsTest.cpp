@@ -22,6 +22,7 @@
 #include "Modules/Networking/Internal/APIClient/BackendService/Dispatcher/BackendDispatcher.h"
 #include "Modules/Networking/Internal/APIClient/BackendService/Dispatcher/Strategies/CloudStrategiesSupervisor.h"
 #include "Upload/UploadCommands.h"
+#include "tests/FileSystem/DaemonTransfers/TransfersTestConfiguration.h"
 #include "tests/support/FakeApplicationIPC/FakeApplicationIPC.h"
 #include "tests/support/FakeCloud/FakeCloud.h"
 
@@ -84,19 +85,8 @@ protected:
                                                                     BackendType::cloud);
         m_dispatcher = std::make_shared<BackendDispatcher>(std::make_unique<CloudStrategiesSupervisor>(
             BackendFactory::backend(configuration, {}, nullptr)));
-        DaemonTransfersConfiguration c;
-        c.driveName = "Drive";
-        c.driveUUID = "drive-1";
-        c.userId = "1";
-        c.cacheFolder = m_dir / "Cache";
-        c.uploadCacheFolder = m_dir / "UploadCache";
-        c.uploadDatabaseFolder = m_dir / "Database";
-        c.logsFolder = m_dir / "Logs";
-        c.backendDispatcher = m_dispatcher;
-        c.connectionMonitor = m_monitor;
-        c.downloadedFiles = &m_downloaded;
+        auto c = transfersTestConfiguration(m_dir, m_dispatcher, m_monitor, m_downloaded, m_userInfo);
         c.client = m_client;
-        c.userInfo = m_userInfo;
         c.uploadOptions.readinessDelay = 20ms;
         c.uploadOptions.retryDelayScale = 0.01;
         c.lockingDebounceTime = 50ms;

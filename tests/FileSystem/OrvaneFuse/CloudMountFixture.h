@@ -2,6 +2,13 @@
 // system, with the routing delegate, over the fake cloud of CloudFSFixture.
 #pragma once
 
+#include <dirent.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "tests/FileSystem/OrvaneFuse/CloudFSFixture.h"
 
 #include "FileSystem/VFS/DKOrvaneVFS.h"
@@ -36,6 +43,23 @@ protected:
         m_cloudVFS.reset();
     }
     std::string at(const std::string& relative) const { return (m_mount->path() / relative).string(); }
+    // The folder's names through the mount, sorted, with the error number that opening or reading it
+    // failed with (0 when none).
+    std::pair<int, std::vector<std::string>> listMounted(const std::string& relative) const
+    {
+        DIR* folder = ::opendir(at(relative).c_str());
+        if (!folder)
+            return {errno, {}};
+        std::vector<std::string> names;
+        errno = 0;
+        while (auto* entry = ::readdir(folder))
+            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
+                names.push_back(entry->d_name);
+        const int failure = errno;
+        ::closedir(folder);
+        std::sort(names.begin(), names.end());
+        return {failure, names};
+    }
 
     std::shared_ptr<DKCloudVFS> m_cloudVFS;
     std::unique_ptr<FuseMount> m_mount;

@@ -24,15 +24,8 @@ protected:
     }
     std::set<std::string> list(const std::string& relative) const
     {
-        std::set<std::string> names;
-        DIR* folder = ::opendir(at(relative).c_str());
-        if (!folder)
-            return names;
-        while (auto* entry = ::readdir(folder))
-            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
-                names.insert(entry->d_name);
-        ::closedir(folder);
-        return names;
+        auto names = listMounted(relative).second;
+        return {names.begin(), names.end()};
     }
     std::string readRange(const std::string& relative, size_t size, off_t offset) const
     {
