@@ -1,5 +1,6 @@
-// The file-system daemon's entry: blocks the termination signals (the root object waits for them on the
-// main thread), then runs the root object with the launch arguments.
+// The file-system daemon's entry: makes sure large copies run at full speed (at most one re-execution),
+// blocks the termination signals (the root object waits for them on the main thread), then runs the
+// root object with the launch arguments.
 #include <signal.h>
 
 #include <cstdlib>
@@ -7,9 +8,12 @@
 #include <vector>
 
 #include "FileSystem/Lifecycle/AppDelegate.h"
+#include "Platform/Process/VectorCopies.h"
 
 int main(int argc, char** argv)
 {
+    platform::relaunchWithVectorCopies(argv);
+
     // Before any thread starts, so that every thread inherits the mask and only sigtimedwait sees them.
     sigset_t signals;
     sigemptyset(&signals);

@@ -4,6 +4,7 @@
 // local disk. Each gateway iteration starts with an empty chunk storage, so every unit is fetched once.
 // The side-by-side benchmarks read the same ranges through the gateway and through one bare libcurl
 // handle in alternating turns and print gateway / bare throughput for random and sequential reads.
+// The benchmark starts as the daemon does, with large copies tuned the same way.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -25,6 +26,7 @@
 #include "Modules/Networking/Internal/APIClient/BackendService/BackendFactory.h"
 #include "Modules/Networking/Internal/APIClient/BackendService/Middleware/RequestIdentificationBackendMiddleware.h"
 #include "Modules/Networking/Internal/APIClient/Helpers/BackendChunkDownloader.h"
+#include "Platform/Process/VectorCopies.h"
 #include "bench/Common/RatioReporter.h"
 #include "tests/Modules/Networking/SparseFileChunkEngine.h"
 #include "tests/support/FakeCloud/FakeCloud.h"
@@ -389,6 +391,7 @@ BENCHMARK(LocalDiskSequentialReads)->Unit(benchmark::kMillisecond)->MinTime(2)->
 
 int main(int argc, char** argv)
 {
+    platform::relaunchWithVectorCopies(argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Platform/Process/VectorCopies.h"
 #include "tests/FileSystem/Lifecycle/DaemonProcessFixture.h"
 
 namespace {
@@ -120,6 +121,11 @@ TEST_F(OrvaneDriveFSProcessTest, TheMountShowsAndReadsTheCloudsTree)
     EXPECT_EQ(errno, ENOENT);
 
     EXPECT_EQ(readFile(mountPath() / "Docs/a.txt"), "hello world");
+    // It serves with large copies tuned: re-executed once at start, under the same process id.
+    if (platform::processorHasFastStringMoves()) {
+        EXPECT_NE(readFile("/proc/" + std::to_string(m_child) + "/environ").find("glibc.cpu.x86_rep_movsb_threshold="),
+                  std::string::npos);
+    }
     const std::string big = bigContents();
     EXPECT_TRUE(readRange(mountPath() / "top.bin", 5000, 200000) == big.substr(200000, 5000));
     EXPECT_TRUE(readFile(mountPath() / "top.bin") == big);

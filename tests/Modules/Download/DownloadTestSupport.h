@@ -130,6 +130,7 @@ public:
     Status createChunks(const std::string& data, ChunkRange range, const ChunkedDownloadInfo& info) override
     {
         ++calls;
+        operations.push_back("create " + std::to_string(range.lower));
         if (failCreate)
             return makeUnexpected(Error::make("com.orvane.test", 1, "create failed"));
         std::ofstream(file(info, range.lower), std::ios::binary) << data;
@@ -169,12 +170,15 @@ public:
             std::filesystem::remove(file(info, range.lower));
         return {};
     }
-    Status updateChunks(const std::vector<ChunkRange>&, const ChunkedDownloadInfo&, const ChunkedDownloadInfo&) override
+    Status updateChunks(const std::vector<ChunkRange>&, const ChunkedDownloadInfo&, const ChunkedDownloadInfo& currentInfo) override
     {
         ++calls;
+        operations.push_back("update to " + currentInfo.id);
         return {};
     }
     std::atomic<int> calls{0};
+    // Creations and updates in the order they ran (on the storage's queue).
+    std::vector<std::string> operations;
     bool failCreate = false;
     std::set<std::int64_t> lose;
 

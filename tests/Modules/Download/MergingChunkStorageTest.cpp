@@ -171,6 +171,27 @@ TEST_F(MergingChunkStorageTest, StoresWaitWhileTheQueuedBytesAreAtTheLimit)
     EXPECT_EQ(*parts[0].data, *chunkOf(5, 5).data);
 }
 
+// Stores are held back and handed to the queue together: one left alone reaches the engine by itself,
+// work asked for later (here an update) runs after the stores made before it, and a storage let go with
+// stores held writes them before it is gone (nothing is written after its owner let go).
+TEST_F(MergingChunkStorageTest, HeldStoresReachTheEngineByThemselvesAndBeforeLaterWork)
+{
+    store({chunkOf(0, 1)});
+    ASSERT_TRUE(waitFor([&] { return engine->calls.load() == 1; }));
+
+    store({chunkOf(5, 5)});
+    ChunkedDownloadInfo renamed = info;
+    renamed.id = "renamed";
+    storage->update(info, renamed);
+    EXPECT_EQ(storage->storedChunks(), (Ranges{{0, 1}, {5, 5}}));
+    EXPECT_EQ(engine->operations, (std::vector<std::string>{"create 0", "create 5", "update to renamed"}));
+
+    auto last = std::make_shared<MergingChunkStorage>(engine, queue, std::make_shared<DownloadLoggerMock>());
+    last->store({chunkOf(9, 9)}, renamed);
+    last.reset();
+    EXPECT_EQ(engine->operations.back(), "create 9");
+}
+
 TEST(FileChunk, SubchunkCutsByUnitsAndNeverReadsPastTheData)
 {
     FileChunk chunk = chunkOf(1, 4);

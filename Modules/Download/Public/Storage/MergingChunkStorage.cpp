@@ -13,6 +13,14 @@ MergingChunkStorage::MergingChunkStorage(std::shared_ptr<MergingChunkStorageEngi
 {
 }
 
+MergingChunkStorage::~MergingChunkStorage()
+{
+    // Queued work holds the storage until it has run, so nothing else runs now: the stores still held
+    // back are written here, on the thread that let go last, rather than dropped or written later.
+    for (const auto& held : m_heldStores)
+        storeOnQueue(held.chunks, held.info);
+}
+
 void MergingChunkStorage::store(const std::vector<FileChunk>& chunks, const ChunkedDownloadInfo& info)
 {
     if (chunks.empty())
@@ -20,35 +28,79 @@ void MergingChunkStorage::store(const std::vector<FileChunk>& chunks, const Chun
     std::size_t bytes = 0;
     for (const auto& chunk : chunks)
         bytes += chunk.data ? chunk.data->size() : 0;
-    {
-        std::unique_lock lock(m_indexMutex);
-        // Never called on the queue (see the header): the queued stores run while this one waits. A store
-        // larger than the limit alone still goes once nothing else is queued.
-        auto hasRoom = [&] { return m_queuedBytes == 0 || m_queuedBytes + bytes <= m_maximumQueuedBytes; };
-        if (!hasRoom()) {
-            ++m_waitingStores;
-            m_queueDrained.wait(lock, hasRoom);
-            --m_waitingStores;
-        }
-        m_queuedBytes += bytes;
-        // Announced before it is queued: a read that comes after this call waits for the store.
-        for (const auto& chunk : chunks)
-            m_pendingStores.push_back(chunk.range);
+    std::unique_lock lock(m_indexMutex);
+    // Never called on the queue (see the header): the queued stores run while this one waits. A store
+    // larger than the limit alone still goes once nothing else is queued.
+    auto hasRoom = [&] { return m_queuedBytes == 0 || m_queuedBytes + bytes <= m_maximumQueuedBytes; };
+    if (!hasRoom()) {
+        handOffHeldStoresLocked();
+        ++m_waitingStores;
+        m_queueDrained.wait(lock, hasRoom);
+        --m_waitingStores;
     }
-    // The chunks share their bytes with the caller: the queued copy of the list copies no data.
-    m_syncQueue->async([self = shared_from_this(), chunks, info, bytes] {
-        self->storeOnQueue(chunks, info);
+    m_queuedBytes += bytes;
+    // Announced before this call returns: a read that comes after it waits for the store.
+    for (const auto& chunk : chunks)
+        m_pendingStores.push_back(chunk.range);
+    // The chunks share their bytes with the caller: the held copy of the list copies no data.
+    m_heldStores.push_back({chunks, info, bytes});
+    m_heldBytes += bytes;
+    if (m_heldBytes >= kHandOffBytes) {
+        handOffHeldStoresLocked();
+    } else if (!m_handOffScheduled) {
+        m_handOffScheduled = true;
+        // The timer does not keep the storage: once its owner lets go, the destructor writes what is held.
+        m_syncQueue->after(kHandOffDelay, [weak = weak_from_this()] {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            std::lock_guard lock(self->m_indexMutex);
+            self->m_handOffScheduled = false;
+            self->handOffHeldStoresLocked();
+        });
+    }
+}
+
+void MergingChunkStorage::handOffHeldStoresLocked()
+{
+    if (m_heldStores.empty())
+        return;
+    m_syncQueue->async([self = shared_from_this(), stores = std::move(m_heldStores)] {
+        std::size_t bytes = 0;
+        for (const auto& held : stores) {
+            self->storeOnQueue(held.chunks, held.info);
+            bytes += held.bytes;
+        }
         {
             std::lock_guard lock(self->m_indexMutex);
-            for (const auto& chunk : chunks) {
-                auto it = std::find(self->m_pendingStores.begin(), self->m_pendingStores.end(), chunk.range);
-                if (it != self->m_pendingStores.end())
-                    self->m_pendingStores.erase(it);
-            }
+            for (const auto& held : stores)
+                for (const auto& chunk : held.chunks) {
+                    auto it = std::find(self->m_pendingStores.begin(), self->m_pendingStores.end(), chunk.range);
+                    if (it != self->m_pendingStores.end())
+                        self->m_pendingStores.erase(it);
+                }
             self->m_queuedBytes -= bytes;
         }
         self->m_queueDrained.notify_all();
     });
+    m_heldStores.clear();
+    m_heldBytes = 0;
+}
+
+void MergingChunkStorage::enqueue(DispatchQueue::Task task)
+{
+    std::lock_guard lock(m_indexMutex);
+    handOffHeldStoresLocked();
+    m_syncQueue->async(std::move(task));
+}
+
+void MergingChunkStorage::onQueue(const DispatchQueue::Task& task)
+{
+    {
+        std::lock_guard lock(m_indexMutex);
+        handOffHeldStoresLocked();
+    }
+    m_syncQueue->sync(task);
 }
 
 std::size_t MergingChunkStorage::waitingStores()
@@ -74,13 +126,13 @@ std::vector<FileChunk> MergingChunkStorage::read(ChunkRange range, const Chunked
     if (!mayHoldAny(range))
         return {};
     std::vector<FileChunk> result;
-    m_syncQueue->sync([&] { result = readOnQueue(range, info); });
+    onQueue([&] { result = readOnQueue(range, info); });
     return result;
 }
 
 void MergingChunkStorage::invalidate(const ChunkedDownloadInfo& info)
 {
-    m_syncQueue->async([self = shared_from_this(), info] {
+    enqueue([self = shared_from_this(), info] {
         self->m_isInvalidated = true;
         if (!self->m_storedChunks.empty()) {
             if (auto removed = self->m_engine->removeChunks(self->m_storedChunks, info); !removed)
@@ -95,7 +147,7 @@ void MergingChunkStorage::invalidate(const ChunkedDownloadInfo& info)
 
 void MergingChunkStorage::update(const ChunkedDownloadInfo& previousInfo, const ChunkedDownloadInfo& currentInfo)
 {
-    m_syncQueue->async([self = shared_from_this(), previousInfo, currentInfo] {
+    enqueue([self = shared_from_this(), previousInfo, currentInfo] {
         if (self->m_storedChunks.empty())
             return;
         if (auto updated = self->m_engine->updateChunks(self->m_storedChunks, previousInfo, currentInfo); !updated)
@@ -107,7 +159,7 @@ void MergingChunkStorage::update(const ChunkedDownloadInfo& previousInfo, const 
 std::vector<ChunkRange> MergingChunkStorage::storedChunks()
 {
     std::vector<ChunkRange> copy;
-    m_syncQueue->sync([&] { copy = m_storedChunks; });
+    onQueue([&] { copy = m_storedChunks; });
     return copy;
 }
 

@@ -1,12 +1,17 @@
 // A chunk storage that keeps fetched units as sorted, merged runs and hands their bytes to a host engine
 // that decides where they live. All work runs on the serial queue the host gives it: stores,
 // invalidations and updates are queued and return at once (a store keeps the chunks' shared bytes, no
-// copy); reads take their turn and return when done. A read that overlaps neither a held run nor a
+// copy); reads take their turn and return when done. Stores are held back and handed to the queue
+// together, once they reach kHandOffBytes or kHandOffDelay after the first of them, or before any other
+// work for the queue: waking the queue's thread for each small store costs a reader more than the store
+// itself. Held stores count as queued: reads overlapping them wait for them; a storage let go writes
+// the stores it still holds before it is gone. A read that overlaps neither a held run nor a
 // queued store would find nothing whenever it ran: it returns its empty answer at once instead of
 // waiting behind the queued work (the usual read of units not fetched yet, right after another read's
 // store was queued).
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <memory>
@@ -42,9 +47,13 @@ public:
     // Bytes of queued stores at most; a store that would go beyond waits until queued stores have run,
     // so that reads faster than the disk cannot gather downloaded bytes in memory without bound.
     static constexpr std::size_t kMaximumQueuedBytes = std::size_t{64} << 20;
+    // Held stores go to the queue once they hold this many bytes, or this long after the first of them.
+    static constexpr std::size_t kHandOffBytes = std::size_t{2} << 20;
+    static constexpr std::chrono::milliseconds kHandOffDelay{20};
 
     MergingChunkStorage(std::shared_ptr<MergingChunkStorageEngine> engine, DispatchQueuePtr syncQueue,
                         std::shared_ptr<DownloadLogger> logger, std::size_t maximumQueuedBytes = kMaximumQueuedBytes);
+    ~MergingChunkStorage() override;
 
     void store(const std::vector<FileChunk>& chunks, const ChunkedDownloadInfo& info) override;
     std::vector<FileChunk> read(ChunkRange range, const ChunkedDownloadInfo& info) override;
@@ -63,6 +72,17 @@ private:
     size_t firstNotBelow(std::int64_t unit) const;
     // Whether a held run or a queued store overlaps `range`. Takes m_indexMutex.
     bool mayHoldAny(ChunkRange range);
+    // Hands the held stores to the queue as one task. Needs m_indexMutex.
+    void handOffHeldStoresLocked();
+    // Queue `task`, or run it on the queue and wait, behind every store made before.
+    void enqueue(DispatchQueue::Task task);
+    void onQueue(const DispatchQueue::Task& task);
+
+    struct HeldStore {
+        std::vector<FileChunk> chunks;
+        ChunkedDownloadInfo info;
+        std::size_t bytes = 0;
+    };
 
     // Set once in the constructor.
     std::shared_ptr<MergingChunkStorageEngine> m_engine;
@@ -74,11 +94,15 @@ private:
     std::set<std::int64_t> m_availableUnitChunks;
     bool m_isInvalidated = false;
     const std::size_t m_maximumQueuedBytes;
-    // Guarded by m_indexMutex: the ranges of the chunks of stores queued and not yet run, their bytes, and
-    // the stores waiting for room (woken through m_queueDrained).
+    // Guarded by m_indexMutex: the ranges of the chunks of stores queued (or held) and not yet run, their
+    // bytes, and the stores waiting for room (woken through m_queueDrained).
     std::mutex m_indexMutex;
     std::vector<ChunkRange> m_pendingStores;
     std::size_t m_queuedBytes = 0;
+    // Stores not handed to the queue yet (counted in the above), and whether a hand-off is timed.
+    std::vector<HeldStore> m_heldStores;
+    std::size_t m_heldBytes = 0;
+    bool m_handOffScheduled = false;
     std::size_t m_waitingStores = 0;
     std::condition_variable m_queueDrained;
 };
