@@ -160,7 +160,9 @@ TEST_F(ListingNetworkAnalyticsTest, SlowListingsOpenAnEpisodeThatDecaysAndReport
 
 TEST_F(ListingNetworkAnalyticsTest, CloudConfigurationChangesTheThresholdsAndAMissingValueRestoresDefaults)
 {
-    auto bus = OVListenersDispatcher::create();
+    // The bus delivers on its default queue, which is concurrent: publishes right after one another may be
+    // handled in any order. A serial queue keeps them in the order of the steps below.
+    auto bus = OVListenersDispatcher::create(nullptr, DispatchQueue::createSerial("com.orvane.test.bus"));
     auto analytics = make(3600s, bus);
     auto publish = [&](nlohmann::json netWarnings) {
         bus->fireEvent(DKCloudConfigurationUpdatedEvent::eventWithConfiguration(
