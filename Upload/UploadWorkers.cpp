@@ -3,6 +3,7 @@
 
 #include <array>
 #include <ctime>
+#include <mutex>
 #include <regex>
 
 #include "Upload/UploadCommands.h"
@@ -51,30 +52,6 @@ private:
 
 }  // namespace
 
-void AbortableUploadTask::attach(UploadTaskPtr task)
-{
-    bool aborted;
-    {
-        std::lock_guard lock(m_mutex);
-        m_task = task;
-        aborted = m_aborted;
-    }
-    if (aborted && task)
-        task->cancel();
-}
-
-void AbortableUploadTask::abort()
-{
-    UploadTaskPtr task;
-    {
-        std::lock_guard lock(m_mutex);
-        m_aborted = true;
-        task = m_task;
-    }
-    if (task)
-        task->cancel();
-}
-
 void UploadWorker::handle(const cqrs::CommandPtr& command, Publisher publisher, Completion completion)
 {
     if (auto start = command->as<StartRegularUploadCommand>()) {
@@ -113,7 +90,7 @@ void UploadWorker::handle(const cqrs::CommandPtr& command, Publisher publisher, 
         return;
     }
     if (command->as<AbortRegularUploadCommand>()) {
-        m_task.abort();
+        m_task.cancel();
         return;
     }
     completion(makeUnexpected(unhandledCommandError(*command)));
@@ -166,7 +143,7 @@ void ChunkedUploadWorker::handle(const cqrs::CommandPtr& command, Publisher publ
         return;
     }
     if (command->as<AbortChunkedUploadCommand>()) {
-        m_task.abort();
+        m_task.cancel();
         return;
     }
     completion(makeUnexpected(unhandledCommandError(*command)));

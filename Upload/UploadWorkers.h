@@ -4,11 +4,11 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
 #include "CQRS/Worker.h"
+#include "Platform/Dispatch/CancellationSlot.h"
 #include "Upload/UploadHostInterfaces.h"
 
 namespace upload {
@@ -21,20 +21,9 @@ bool isVortiqEntryID(const std::string& entryId);
 inline constexpr double kProgressAccuracy = 0.01;  // smallest growth of the fraction that is reported
 
 // A worker's one request, which an abort cancels whether it comes before or after the request started.
-// Thread-safe: start and abort may come on different threads.
-class AbortableUploadTask {
-public:
-    // Keeps the started request; cancels it at once when an abort came first.
-    void attach(UploadTaskPtr task);
-    void abort();
+using AbortableUploadTask = CancellationSlot<UploadTaskPtr>;
 
-private:
-    std::mutex m_mutex;
-    UploadTaskPtr m_task;    // guarded by m_mutex
-    bool m_aborted = false;  // guarded by m_mutex
-};
-
-// Thread-safe: see AbortableUploadTask.
+// Thread-safe: start and abort may come on different threads (see CancellationSlot).
 class UploadWorker final : public cqrs::Worker {
 public:
     explicit UploadWorker(std::shared_ptr<Uploader> uploader) : m_uploader(std::move(uploader)) {}

@@ -1,43 +1,19 @@
 #include "FileSystem/Cache/BackendFileDownloader.h"
 
-#include <atomic>
-#include <mutex>
-
 #include "Modules/Networking/Internal/APIClient/BackendService/Requests/FileSystemRequests.h"
 #include "Modules/Networking/Internal/URLLoading/URLSessionTask.h"
+#include "Platform/Dispatch/CancellationSlot.h"
 
 namespace {
 
 // Cancels the session task once it is known; a cancel that comes first is kept for it.
 class SessionTransfer final : public download::TransferTask {
 public:
-    void cancel() override
-    {
-        URLSessionTaskPtr task;
-        {
-            std::lock_guard lock(m_mutex);
-            m_cancelled = true;
-            task = m_task;
-        }
-        if (task)
-            task->cancel();
-    }
-    void attach(URLSessionTaskPtr task)
-    {
-        bool cancelled;
-        {
-            std::lock_guard lock(m_mutex);
-            m_task = task;
-            cancelled = m_cancelled;
-        }
-        if (cancelled && task)
-            task->cancel();
-    }
+    void cancel() override { m_task.cancel(); }
+    void attach(URLSessionTaskPtr task) { m_task.attach(std::move(task)); }
 
 private:
-    std::mutex m_mutex;
-    URLSessionTaskPtr m_task;
-    bool m_cancelled = false;
+    CancellationSlot<URLSessionTaskPtr> m_task;
 };
 
 }  // namespace

@@ -1,10 +1,8 @@
 #include "FileSystem/OrvaneFuse/OrvaneFusePermissionQueries.h"
 
-namespace {
+#include "FileSystem/OrvaneFuse/OrvaneFusePaths.h"
 
-constexpr int kWritePermission = 2;  // create or change items in the folder
-
-}  // namespace
+using orvanefuse::kWritePermission;
 
 OrvaneFusePermissionQueries::OrvaneFusePermissionQueries(Dependencies dependencies) : m_d(std::move(dependencies))
 {

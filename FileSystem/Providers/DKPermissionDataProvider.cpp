@@ -61,9 +61,10 @@ bool DKPermissionDataProvider::hasPermission(int requested, const std::string& p
 std::optional<bool> DKPermissionDataProvider::cachedPermission(int requested, const std::string& path)
 {
     auto found = record(path);
-    if (!found || bitsFor(found->text) == 0)
+    const int bits = found ? bitsFor(found->text) : 0;
+    if (bits == 0)
         return std::nullopt;
-    return (bitsFor(found->text) & requested) == requested;
+    return (bits & requested) == requested;
 }
 
 bool DKPermissionDataProvider::permissionAtPath(const std::string& path, const std::string& user,

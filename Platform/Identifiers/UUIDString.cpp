@@ -2,16 +2,23 @@
 
 #include <sys/random.h>
 
+#include <cstring>
 #include <random>
 
-std::string makeUUIDString()
+namespace {
+
+std::mt19937_64& labelGenerator()
 {
-    unsigned char bytes[16];
-    if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
-        thread_local std::mt19937_64 fallback{std::random_device{}()};
-        for (auto& byte : bytes)
-            byte = static_cast<unsigned char>(fallback());
-    }
+    thread_local std::mt19937_64 generator{[] {
+        std::random_device device;
+        std::seed_seq seed{device(), device(), device(), device()};
+        return std::mt19937_64(seed);
+    }()};
+    return generator;
+}
+
+std::string uuidText(unsigned char (&bytes)[16])
+{
     bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);  // version 4
     bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);  // variant 1
     static constexpr char kHex[] = "0123456789ABCDEF";
@@ -24,4 +31,30 @@ std::string makeUUIDString()
         text.push_back(kHex[bytes[i] & 15]);
     }
     return text;
+}
+
+}  // namespace
+
+std::string makeUUIDString()
+{
+    unsigned char bytes[16];
+    if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+        thread_local std::mt19937_64 fallback{std::random_device{}()};
+        for (auto& byte : bytes)
+            byte = static_cast<unsigned char>(fallback());
+    }
+    return uuidText(bytes);
+}
+
+std::string makeLabelUUIDString()
+{
+    const std::uint64_t words[2] = {randomLabelNumber(), randomLabelNumber()};
+    unsigned char bytes[16];
+    std::memcpy(bytes, words, sizeof bytes);
+    return uuidText(bytes);
+}
+
+std::uint64_t randomLabelNumber()
+{
+    return labelGenerator()();
 }

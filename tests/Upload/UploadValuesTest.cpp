@@ -185,11 +185,11 @@ TEST(UploadValues, AnAbortCancelsTheRequestWhicheverComesFirst)
         AbortableUploadTask holder;
         auto task = std::make_shared<CountingTask>();
         if (abortFirst)
-            holder.abort();
+            holder.cancel();
         holder.attach(task);
         if (!abortFirst) {
             EXPECT_EQ(task->cancels, 0);
-            holder.abort();
+            holder.cancel();
         }
         EXPECT_EQ(task->cancels, 1);
     }

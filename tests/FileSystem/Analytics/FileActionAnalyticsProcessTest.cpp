@@ -12,14 +12,7 @@ using namespace daemonprocess;
 class FileActionAnalyticsProcessTest : public DaemonProcessFixture {
 protected:
     // The local-read events the application received, as their data.
-    std::vector<nlohmann::json> localReads() const
-    {
-        std::vector<nlohmann::json> reads;
-        for (const auto& call : m_application->callsOf("analytics_fireEvent"))
-            if (call.params.value("kind", "") == "LocalReadAnalyticsEvent")
-                reads.push_back(nlohmann::json::parse(call.params.value("data", "{}")));
-        return reads;
-    }
+    std::vector<nlohmann::json> localReads() const { return analyticsEventsOf("LocalReadAnalyticsEvent"); }
     std::size_t readsOf(const std::string& path) const
     {
         auto reads = localReads();

@@ -14,14 +14,7 @@ using namespace daemonprocess;
 
 class FileMissingProcessTest : public DaemonProcessFixture {
 protected:
-    std::vector<nlohmann::json> missingFiles() const
-    {
-        std::vector<nlohmann::json> events;
-        for (const auto& call : m_application->callsOf("analytics_fireEvent"))
-            if (call.params.value("kind", "") == "FileMissingAnalyticsEvent")
-                events.push_back(nlohmann::json::parse(call.params.value("data", "{}")));
-        return events;
-    }
+    std::vector<nlohmann::json> missingFiles() const { return analyticsEventsOf("FileMissingAnalyticsEvent"); }
 };
 
 TEST_F(FileMissingProcessTest, ReadingAFileTheCloudLostReportsItAsMissing)

@@ -142,14 +142,7 @@ protected:
                 files[file.value("name", "")] = file.value("entry_id", "");
         return files;
     }
-    std::vector<fakecloud::RecordedRequest> requestsTo(const std::string& path)
-    {
-        std::vector<fakecloud::RecordedRequest> result;
-        for (auto& request : m_cloud->requests())
-            if (request.path == path)
-                result.push_back(std::move(request));
-        return result;
-    }
+    std::vector<fakecloud::RecordedRequest> requestsTo(const std::string& path) { return m_cloud->requestsTo(path); }
     std::string logsText()
     {
         std::string text = m_log->text();

@@ -250,14 +250,20 @@ protected:
         return found;
     }
 
+    // The data of the analytics events of `kind` the application received, in order.
+    std::vector<nlohmann::json> analyticsEventsOf(const std::string& kind) const
+    {
+        std::vector<nlohmann::json> events;
+        for (const auto& call : m_application->callsOf("analytics_fireEvent"))
+            if (call.params.value("kind", "") == kind)
+                events.push_back(nlohmann::json::parse(call.params.value("data", "{}")));
+        return events;
+    }
+
     // The fake cloud's recorded requests of `method` to `path`.
     std::vector<fakecloud::RecordedRequest> requestsTo(const std::string& method, const std::string& path) const
     {
-        std::vector<fakecloud::RecordedRequest> found;
-        for (auto& request : m_cloud->requests())
-            if (request.method == method && request.path == path)
-                found.push_back(request);
-        return found;
+        return m_cloud->requestsTo(path, method);
     }
 
     // Uploads of a cloud path, regular or chunked.

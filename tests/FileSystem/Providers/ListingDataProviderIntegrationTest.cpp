@@ -48,34 +48,11 @@ public:
     std::set<std::string> lockInfo, lostFiles, lostFolders, updated;
 };
 
-class ListingProviderTest : public CloudFixture {
+class ListingProviderTest : public ListingProviderFixture {
 protected:
-    void SetUp() override
-    {
-        CloudFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        m_provider = std::make_unique<DKListingDataProvider>(DKListingDataProvider::Dependencies{
-            .apiClient = *m_api, .metadataDb = *m_storage, .userName = "owner", .delegate = &m_delegate,
-            .now = [this] { return m_now; }});
-    }
-    void TearDown() override
-    {
-        m_provider.reset();
-        CloudFixture::TearDown();
-    }
-    std::vector<fakecloud::RecordedRequest> listingRequests(const std::string& path)
-    {
-        std::vector<fakecloud::RecordedRequest> result;
-        for (const auto& request : m_cloud->requests())
-            if (request.path == "/api/v1/fs" + path)
-                result.push_back(request);
-        return result;
-    }
+    ListingDataProviderDelegate* delegate() override { return &m_delegate; }
 
     RecordingDelegate m_delegate;
-    DKCacheTimeBasedExpirationPolicy<DKListing>::Clock::time_point m_now{};
-    std::unique_ptr<DKListingDataProvider> m_provider;
 };
 
 }  // namespace

@@ -7,28 +7,8 @@
 
 namespace {
 
-class ListingItemLookupTest : public CloudFixture {
+class ListingItemLookupTest : public ListingProviderFixture {
 protected:
-    void SetUp() override
-    {
-        CloudFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        m_provider = std::make_unique<DKListingDataProvider>(DKListingDataProvider::Dependencies{
-            .apiClient = *m_api, .metadataDb = *m_storage, .userName = "owner", .now = [this] { return m_now; }});
-    }
-    void TearDown() override
-    {
-        m_provider.reset();
-        CloudFixture::TearDown();
-    }
-    std::size_t listingRequests(const std::string& path)
-    {
-        std::size_t count = 0;
-        for (const auto& request : m_cloud->requests())
-            count += request.path == "/api/v1/fs" + path;
-        return count;
-    }
     // The look-up and the listing's own item agree on every field a caller reads.
     void expectSameAnswer(const std::string& path, const char* why)
     {
@@ -48,9 +28,6 @@ protected:
         EXPECT_EQ(found->size(), listed->size());
         EXPECT_EQ(found->uploadedBy(), listed->uploadedBy());
     }
-
-    DKCacheTimeBasedExpirationPolicy<DKListing>::Clock::time_point m_now{};
-    std::unique_ptr<DKListingDataProvider> m_provider;
 };
 
 }  // namespace
@@ -60,7 +37,7 @@ TEST_F(ListingItemLookupTest, FindsItemsWithoutRegardToCaseAsTheListingDoes)
     std::optional<Error> error;
     ASSERT_TRUE(m_provider->contentsOfDirectoryAtPath("/", error));
     ASSERT_TRUE(m_provider->contentsOfDirectoryAtPath("/Docs", error));
-    const auto requests = listingRequests("/Docs");
+    const auto requests = listingRequests("/Docs").size();
 
     auto upper = m_provider->fileSystemItemAtPath("/DOCS/A.TXT", error);
     ASSERT_TRUE(upper);
@@ -85,7 +62,7 @@ TEST_F(ListingItemLookupTest, FindsItemsWithoutRegardToCaseAsTheListingDoes)
     for (const auto& each : cases)
         expectSameAnswer(each.path, each.why);
     EXPECT_EQ(m_provider->fileSystemItemAtPath("/Docs/b.txt", error)->entryID(), "upload-b");
-    EXPECT_EQ(listingRequests("/Docs"), requests) << "a live listing is served from memory";
+    EXPECT_EQ(listingRequests("/Docs").size(), requests) << "a live listing is served from memory";
 
     m_provider->removeUploadForPath("/Docs/b.txt");
     EXPECT_NE(m_provider->fileSystemItemAtPath("/Docs/b.txt", error)->entryID(), "upload-b");
@@ -97,7 +74,7 @@ TEST_F(ListingItemLookupTest, ListsTheFolderAgainWhenItsListingIsGoneOrOld)
     ASSERT_TRUE(m_provider->contentsOfDirectoryAtPath("/", error));
     // Never listed: the look-up lists the folder (and the listing is kept).
     ASSERT_TRUE(m_provider->fileSystemItemAtPath("/Docs/a.txt", error));
-    EXPECT_EQ(listingRequests("/Docs"), 1u);
+    EXPECT_EQ(listingRequests("/Docs").size(), 1u);
     EXPECT_TRUE(m_provider->isPathListed("/Docs"));
 
     // A file the cloud gained is not seen while the listing lives, and is once it expired.
@@ -105,16 +82,16 @@ TEST_F(ListingItemLookupTest, ListsTheFolderAgainWhenItsListingIsGoneOrOld)
     m_cloud->rescan();
     m_now += std::chrono::seconds(9);
     EXPECT_FALSE(m_provider->fileSystemItemAtPath("/Docs/c.txt", error));
-    EXPECT_EQ(listingRequests("/Docs"), 1u);
+    EXPECT_EQ(listingRequests("/Docs").size(), 1u);
     m_now += std::chrono::seconds(2);
     EXPECT_TRUE(m_provider->fileSystemItemAtPath("/Docs/c.txt", error));
-    EXPECT_EQ(listingRequests("/Docs"), 2u);
+    EXPECT_EQ(listingRequests("/Docs").size(), 2u);
     EXPECT_FALSE(error);
 
     // A connection change empties the caches: the next look-up asks the cloud.
     m_provider->connectionStateChanged(true, false);
     EXPECT_TRUE(m_provider->fileSystemItemAtPath("/Docs/a.txt", error));
-    EXPECT_EQ(listingRequests("/Docs"), 3u);
+    EXPECT_EQ(listingRequests("/Docs").size(), 3u);
 
     // Offline: the database answers, with the unreachable error, as a listing does.
     m_provider->connectionStateChanged(false, false);
@@ -122,7 +99,7 @@ TEST_F(ListingItemLookupTest, ListsTheFolderAgainWhenItsListingIsGoneOrOld)
     EXPECT_TRUE(m_provider->fileSystemItemAtPath("/Docs/c.txt", error));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code, DKListingDataProvider::kNetworkUnreachableCode);
-    EXPECT_EQ(listingRequests("/Docs"), 3u);
+    EXPECT_EQ(listingRequests("/Docs").size(), 3u);
 }
 
 TEST_F(ListingItemLookupTest, AFolderIsListedOnlyWhenItHasNoLiveListing)
@@ -130,12 +107,12 @@ TEST_F(ListingItemLookupTest, AFolderIsListedOnlyWhenItHasNoLiveListing)
     std::optional<Error> error;
     ASSERT_TRUE(m_provider->contentsOfDirectoryAtPath("/", error));
     EXPECT_TRUE(m_provider->listFolderIfNeeded("/Docs"));
-    EXPECT_EQ(listingRequests("/Docs"), 1u);
+    EXPECT_EQ(listingRequests("/Docs").size(), 1u);
     EXPECT_TRUE(m_provider->listFolderIfNeeded("/Docs"));  // from memory
-    EXPECT_EQ(listingRequests("/Docs"), 1u);
+    EXPECT_EQ(listingRequests("/Docs").size(), 1u);
     m_now += std::chrono::seconds(11);
     EXPECT_TRUE(m_provider->listFolderIfNeeded("/Docs"));  // expired: listed again
-    EXPECT_EQ(listingRequests("/Docs"), 2u);
+    EXPECT_EQ(listingRequests("/Docs").size(), 2u);
     m_cloud->addFault({.method = "GET", .path = "/api/v1/fs/Refused", .status = 403, .times = 1});
     EXPECT_FALSE(m_provider->listFolderIfNeeded("/Refused"));
 }

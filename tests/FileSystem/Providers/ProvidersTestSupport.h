@@ -9,6 +9,7 @@
 #include "FileSystem/Metadata/MetadataStorageMigrator.h"
 #include "FileSystem/Metadata/SQLitePureMetadataStorage.h"
 #include "FileSystem/Providers/CFSWebAPI.h"
+#include "FileSystem/Providers/DKListingDataProvider.h"
 #include "Modules/Networking/Internal/APIClient/BackendService/BackendFactory.h"
 #include "Modules/Networking/Internal/APIClient/BackendService/Middleware/RequestIdentificationBackendMiddleware.h"
 #include "tests/support/FakeCloud/FakeCloud.h"
@@ -61,4 +62,33 @@ protected:
     std::unique_ptr<CFSWebAPI> m_api;
     std::unique_ptr<SQLitePureMetadataStorage> m_storage;
     std::atomic<int> m_rejections{0};
+};
+
+// A listing data provider over the fixture's cloud, with a clock of the listing cache the test moves.
+class ListingProviderFixture : public CloudFixture {
+protected:
+    void SetUp() override
+    {
+        CloudFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_provider = std::make_unique<DKListingDataProvider>(DKListingDataProvider::Dependencies{
+            .apiClient = *m_api, .metadataDb = *m_storage, .userName = "owner", .delegate = delegate(),
+            .now = [this] { return m_now; }});
+    }
+    void TearDown() override
+    {
+        m_provider.reset();
+        CloudFixture::TearDown();
+    }
+    // The provider's delegate; none unless a test fixture gives one.
+    virtual ListingDataProviderDelegate* delegate() { return nullptr; }
+    // The listing requests the cloud received for the folder.
+    std::vector<fakecloud::RecordedRequest> listingRequests(const std::string& folder) const
+    {
+        return m_cloud->requestsTo("/api/v1/fs" + folder);
+    }
+
+    DKCacheTimeBasedExpirationPolicy<DKListing>::Clock::time_point m_now{};
+    std::unique_ptr<DKListingDataProvider> m_provider;
 };

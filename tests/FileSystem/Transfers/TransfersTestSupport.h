@@ -73,14 +73,7 @@ protected:
         std::ofstream(path, std::ios::binary) << content;
         return path;
     }
-    std::vector<fakecloud::RecordedRequest> requestsTo(const std::string& path)
-    {
-        std::vector<fakecloud::RecordedRequest> result;
-        for (auto& request : m_cloud->requests())
-            if (request.path == path)
-                result.push_back(std::move(request));
-        return result;
-    }
+    std::vector<fakecloud::RecordedRequest> requestsTo(const std::string& path) { return m_cloud->requestsTo(path); }
 
     std::filesystem::path m_dir;
     std::unique_ptr<fakecloud::FakeCloud> m_cloud;

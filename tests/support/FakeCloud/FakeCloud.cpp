@@ -234,6 +234,16 @@ std::vector<RecordedRequest> FakeCloud::requests() const
     return m_state->requests;
 }
 
+std::vector<RecordedRequest> FakeCloud::requestsTo(const std::string& path, const std::string& method) const
+{
+    std::vector<RecordedRequest> found;
+    std::lock_guard lock(m_state->mutex);
+    for (const auto& request : m_state->requests)
+        if (request.path == path && (method.empty() || request.method == method))
+            found.push_back(request);
+    return found;
+}
+
 void FakeCloud::clearRequests()
 {
     std::lock_guard lock(m_state->mutex);

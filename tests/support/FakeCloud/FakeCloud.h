@@ -127,6 +127,8 @@ public:
     void clearFaults();
 
     std::vector<RecordedRequest> requests() const;
+    // The requests to the decoded path (and with the method, when one is given), in arrival order.
+    std::vector<RecordedRequest> requestsTo(const std::string& path, const std::string& method = {}) const;
     void clearRequests();
 
     // Requests a fault holds now, recorded without their bodies, in arrival order.

@@ -27,7 +27,7 @@ void MergingChunkStorage::store(const std::vector<FileChunk>& chunks, const Chun
         return;
     std::size_t bytes = 0;
     for (const auto& chunk : chunks)
-        bytes += chunk.data ? chunk.data->size() : 0;
+        bytes += chunk.data->size();
     std::unique_lock lock(m_indexMutex);
     // Never called on the queue (see the header): the queued stores run while this one waits. A store
     // larger than the limit alone still goes once nothing else is queued.

@@ -1,17 +1,12 @@
 #include "Modules/Networking/Internal/APIClient/BackendService/Backend.h"
 
-#include <random>
+#include "Platform/Identifiers/UUIDString.h"
 
 namespace {
-// A random 64-bit number naming one attempt in the logs: drawn from a generator of this thread, seeded
-// once from the system's randomness, rather than a system call per request.
+// A random 64-bit number naming one attempt in the logs.
 std::int64_t newTaskIdentifier()
 {
-    thread_local std::mt19937_64 generator{[] {
-        std::random_device device;
-        return (static_cast<std::uint64_t>(device()) << 32) ^ device();
-    }()};
-    return static_cast<std::int64_t>(generator());
+    return static_cast<std::int64_t>(randomLabelNumber());
 }
 
 std::uint64_t uptimeNanoseconds()

@@ -3,7 +3,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <random>
 
 #include "Modules/Networking/Internal/APIClient/BackendService/Middleware/AuthorizationBackendMiddleware.h"
 #include "Modules/Networking/Internal/APIClient/BackendService/Middleware/CURLPreparingBackendMiddleware.h"
@@ -11,40 +10,14 @@
 #include "Modules/Networking/Internal/APIClient/BackendService/Middleware/LoggingBackendMiddleware.h"
 #include "Modules/Networking/Internal/APIClient/BackendService/Middleware/ProxyBackendMiddleware.h"
 #include "Modules/Networking/Internal/APIClient/BackendService/Middleware/RequestIdentificationBackendMiddleware.h"
+#include "Platform/Identifiers/UUIDString.h"
 #include "Platform/Text/Base64.h"
 #include "Platform/Text/JsonText.h"
 #include "Common/Logger/LogRedaction.h"
 
-namespace {
-// A random (version 4) UUID from a generator of this thread, seeded once from the system's randomness:
-// every request gets one, and it only names the request, so it spares a system call per request.
-std::string requestIdentifier()
-{
-    thread_local std::mt19937_64 generator{[] {
-        std::random_device device;
-        std::seed_seq seed{device(), device(), device(), device()};
-        return std::mt19937_64(seed);
-    }()};
-    std::uint64_t high = generator();
-    std::uint64_t low = generator();
-    high = (high & ~std::uint64_t{0xF000}) | 0x4000;                           // version 4
-    low = (low & ~(std::uint64_t{0xC} << 60)) | (std::uint64_t{0x8} << 60);  // variant 1
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string text(36, '-');
-    size_t position = 0;
-    for (int nibble = 0; nibble < 32; ++nibble) {
-        if (nibble == 8 || nibble == 12 || nibble == 16 || nibble == 20)
-            ++position;
-        std::uint64_t word = nibble < 16 ? high : low;
-        text[position++] = kHex[(word >> (60 - 4 * (nibble % 16))) & 15];
-    }
-    return text;
-}
-}  // namespace
-
 void RequestIdentificationBackendMiddleware::willPerformRequest(OVRequest& request, ConfiguredBackendService&)
 {
-    request.setHeader("X-Orvane-Request-Id", requestIdentifier());
+    request.setHeader("X-Orvane-Request-Id", makeLabelUUIDString());
 }
 
 AuthorizationBackendMiddleware::AuthorizationBackendMiddleware(std::shared_ptr<OVTokenProvider> tokenProvider)

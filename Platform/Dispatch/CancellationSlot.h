@@ -1,0 +1,40 @@
+// The one running request of a piece of work, which a cancel reaches whether it comes before or after the
+// request started: a cancel that comes first is kept and cancels the request as soon as it is attached.
+#pragma once
+
+#include <mutex>
+
+// TaskPtr: a shared pointer to something with cancel(). Thread-safe: attach and cancel may come on
+// different threads.
+template <typename TaskPtr>
+class CancellationSlot {
+public:
+    // Keeps the started request; cancels it at once when a cancel came first.
+    void attach(TaskPtr task)
+    {
+        bool cancelled;
+        {
+            std::lock_guard lock(m_mutex);
+            m_task = task;
+            cancelled = m_cancelled;
+        }
+        if (cancelled && task)
+            task->cancel();
+    }
+    void cancel()
+    {
+        TaskPtr task;
+        {
+            std::lock_guard lock(m_mutex);
+            m_cancelled = true;
+            task = m_task;
+        }
+        if (task)
+            task->cancel();
+    }
+
+private:
+    std::mutex m_mutex;
+    TaskPtr m_task;           // guarded by m_mutex
+    bool m_cancelled = false;  // guarded by m_mutex
+};
