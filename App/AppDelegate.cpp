@@ -63,8 +63,8 @@
 #include "Components/SettingsStorage/OVSettings.h"
 #include "Components/SimpleDataCipher/OVSimpleDataCipher.h"
 #include "Common/WorkingDirectory/OrvaneDriveWorkingDirectory.h"
-#include "Modules/Networking/Internal/APIClient/ConnectionMonitor/ConnectionMonitor.h"
-#include "Modules/Networking/Internal/APIClient/ConnectionMonitor/InterfaceAvailabilityReporter.h"
+#include "Modules/Networking/APIClient/ConnectionMonitor/ConnectionMonitor.h"
+#include "Modules/Networking/APIClient/ConnectionMonitor/InterfaceAvailabilityReporter.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/FileSystem/AtomicFile.h"
 #include "Platform/Identifiers/UUIDString.h"
@@ -82,9 +82,9 @@
 #include "Services/DrivesService/Hosts/DKDriveHosts.h"
 #include "Services/DrivesService/Hosts/DKDriveHostsHandlers.h"
 #include "Services/DrivesService/Migration/DKDriveMigratorFactory.h"
-#include "Modules/Networking/Internal/APIClient/BackendProvider/DKBackendProvider.h"
-#include "Modules/Networking/Internal/APIClient/BackendProvider/DriveTokenProvider.h"
-#include "Modules/Networking/Internal/APIClient/BackendProvider/LaunchContextAdapter.h"
+#include "Modules/Networking/APIClient/BackendProvider/DKBackendProvider.h"
+#include "Modules/Networking/APIClient/BackendProvider/DriveTokenProvider.h"
+#include "Modules/Networking/APIClient/BackendProvider/LaunchContextAdapter.h"
 
 namespace {
 

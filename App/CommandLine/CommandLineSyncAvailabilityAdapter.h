@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "Modules/Networking/Internal/APIClient/ConnectionMonitor/ConnectionMonitor.h"
+#include "Modules/Networking/APIClient/ConnectionMonitor/ConnectionMonitor.h"
 #include "Services/CommandLineService/CommandLineSyncAvailability.h"
 #include "Services/DrivesService/DKDrivesService.h"
 

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "Modules/Networking/Internal/APIClient/BackendProvider/DKBackendProvider.h"
-#include "Modules/Networking/Internal/APIClient/BackendService/BaseRequest.h"
+#include "Modules/Networking/APIClient/BackendProvider/DKBackendProvider.h"
+#include "Modules/Networking/APIClient/BackendService/BaseRequest.h"
 
 class DKDriveConnector;
 class DKDrivesService;

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "Common/Logger/DKLoggerBackendProtocol.h"
-#include "Logging/OrvaneLogger.h"
+#include "Common/Logger/OrvaneLogger.h"
 
 // Thread-safe: all methods.
 class DKLoggerTemporaryBackend : public DKLoggerBackendProtocol {

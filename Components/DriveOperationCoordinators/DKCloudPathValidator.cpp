@@ -2,7 +2,7 @@
 #include "Components/DriveOperationCoordinators/DKCloudPathValidator.h"
 
 #include "Common/Logger/Logger.h"
-#include "Modules/Networking/Internal/APIClient/BackendService/Requests/FileSystemRequests.h"
+#include "Modules/Networking/APIClient/BackendService/Requests/FileSystemRequests.h"
 
 namespace {
 std::shared_ptr<Logger> logger() { return Logger::sharedLogger(); }

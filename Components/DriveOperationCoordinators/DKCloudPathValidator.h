@@ -9,7 +9,7 @@
 
 #include "Common/Models/Drive.h"
 #include "Common/Models/Token.h"
-#include "Modules/Networking/Internal/APIClient/BackendService/BackendService.h"
+#include "Modules/Networking/APIClient/BackendService/BackendService.h"
 #include "Platform/Error.h"
 
 // Thread-safe: no mutable state. The completion runs once, on the thread on which the backend answers.

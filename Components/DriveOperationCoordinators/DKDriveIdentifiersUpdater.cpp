@@ -3,7 +3,7 @@
 
 #include "Common/FileManager/TextExtensions.h"
 #include "Common/Logger/Logger.h"
-#include "Modules/Networking/Internal/APIClient/BackendService/Requests/SignInRequests.h"
+#include "Modules/Networking/APIClient/BackendService/Requests/SignInRequests.h"
 #include "Services/DrivesService/DKDrivesService.h"
 
 namespace {

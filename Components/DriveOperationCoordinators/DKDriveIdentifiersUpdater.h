@@ -10,7 +10,7 @@
 
 #include "Common/Models/Drive.h"
 #include "Components/DriveOperationCoordinators/DKDriveConnector.h"
-#include "Modules/Networking/Internal/APIClient/BackendService/BackendService.h"
+#include "Modules/Networking/APIClient/BackendService/BackendService.h"
 #include "Platform/Error.h"
 
 // The backend of a stored drive (the backend provider's backendForDrive).

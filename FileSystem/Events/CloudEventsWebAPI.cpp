@@ -1,6 +1,6 @@
 #include "FileSystem/Events/CloudEventsWebAPI.h"
 
-#include "Modules/Networking/Internal/APIClient/BackendService/Requests/DeviceRequests.h"
+#include "Modules/Networking/APIClient/BackendService/Requests/DeviceRequests.h"
 
 CloudEventsWebAPI::CloudEventsWebAPI(CFSWebAPI& webAPI) : m_webAPI(webAPI) {}
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "FileSystem/Events/REDEventServiceAPI.h"
-#include "FileSystem/Providers/CFSWebAPI.h"
+#include "FileSystem/Metadata/Providers/CFSWebAPI.h"
 
 // Thread-safe: all methods. The backend's callbacks must run on another thread than the caller's.
 class CloudEventsWebAPI final : public REDEventServiceAPI {

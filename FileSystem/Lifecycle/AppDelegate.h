@@ -27,7 +27,7 @@
 #include "FileSystem/Lifecycle/DKOrvaneDriveNotifier.h"
 #include "FileSystem/Lifecycle/DaemonMountComponentsFactory.h"
 #include "FileSystem/Lifecycle/DriveCacheCleaner.h"
-#include "FileSystem/Mounter/OrvaneDriveMounter.h"
+#include "FileSystem/Lifecycle/Mounter/OrvaneDriveMounter.h"
 
 class ApplicationReachability;
 class DKAddonCommandsNotificationHandler;

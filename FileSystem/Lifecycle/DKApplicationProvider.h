@@ -12,7 +12,7 @@
 
 #include "Common/Cache/DKCacheTimeBasedExpirationPolicy.h"
 #include "Common/Cache/DKSimpleCache.h"
-#include "FileSystem/VFS/DKApplicationProviderProtocol.h"
+#include "FileSystem/Volume/VFS/DKApplicationProviderProtocol.h"
 
 // Owner: the daemon's mount (std::shared_ptr). Thread-safe: all methods; m_mutex serializes the look-ups,
 // the caches lock themselves.

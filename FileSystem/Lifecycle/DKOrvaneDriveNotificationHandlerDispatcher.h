@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Common/IPC/Transport/DKIPCTransportProtocols.h"
-#include "FileSystem/Mounter/OrvaneFileSystemOperation.h"
+#include "FileSystem/Lifecycle/Mounter/OrvaneFileSystemOperation.h"
 
 // Owner: the daemon's root object. Thread-safe: all methods; m_mutex guards the two tables, handlers run
 // without it on the caller's queue (the IPC client's callbacks queue).

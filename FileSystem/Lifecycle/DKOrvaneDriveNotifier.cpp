@@ -2,7 +2,7 @@
 
 #include "Common/Logger/Logger.h"
 #include "Common/UserInfo/OrvaneUserInfo.h"
-#include "FileSystem/Alerts/DaemonAlertStrings.h"
+#include "FileSystem/Diagnostics/Alerts/DaemonAlertStrings.h"
 
 nlohmann::json DKAlertInfo::serialized() const
 {

@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Common/IPC/OrvaneDriveClient/OrvaneDriveClient.h"
-#include "FileSystem/Mounter/DKOrvaneDriveNotifierProtocol.h"
+#include "FileSystem/Lifecycle/Mounter/DKOrvaneDriveNotifierProtocol.h"
 
 // An alert for the application to show; any text may be absent.
 struct DKAlertInfo {

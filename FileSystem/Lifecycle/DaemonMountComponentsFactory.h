@@ -31,7 +31,7 @@
 #include <nlohmann/json.hpp>
 
 #include "FileSystem/Events/REDAccount.h"
-#include "FileSystem/Mounter/OrvaneDriveMounterComponents.h"
+#include "FileSystem/Lifecycle/Mounter/OrvaneDriveMounterComponents.h"
 #include "Platform/Error.h"
 
 class DKCloudVFS;

@@ -5,9 +5,9 @@
 
 #include "Common/UserInfo/HttpHeader.h"
 #include "Common/UserInfo/OrvaneUserInfo.h"
-#include "Modules/Networking/Internal/APIClient/BackendProvider/DKBackendProvider.h"
-#include "Modules/Networking/Internal/APIClient/BackendService/Dispatcher/BackendDispatcher.h"
-#include "Modules/Networking/Internal/APIClient/BackendService/Dispatcher/Strategies/CloudStrategiesSupervisor.h"
+#include "Modules/Networking/APIClient/BackendProvider/DKBackendProvider.h"
+#include "Modules/Networking/APIClient/BackendService/Dispatcher/BackendDispatcher.h"
+#include "Modules/Networking/APIClient/BackendService/Dispatcher/Strategies/CloudStrategiesSupervisor.h"
 #include "Platform/Network/URLParts.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "Modules/Networking/Internal/APIClient/BackendService/Backend.h"
+#include "Modules/Networking/APIClient/BackendService/Backend.h"
 
 class BackendDispatcher;
 

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "FileSystem/Networking/NetworkReachability.h"
-#include "Modules/Networking/Internal/APIClient/ConnectionMonitor/ConnectionMonitor.h"
+#include "Modules/Networking/APIClient/ConnectionMonitor/ConnectionMonitor.h"
 
 // Owner: the daemon's root object, for the whole process. The reachable flag is touched only by the
 // reachability callbacks (one at a time on the reachability's queue), the online flag only by the

@@ -2,7 +2,7 @@
 
 #include "Common/IPC/OrvaneDriveClient/OrvaneDriveClient.h"
 #include "Common/Logger/Logger.h"
-#include "Modules/Networking/Internal/APIClient/BackendService/BackendConfiguration.h"
+#include "Modules/Networking/APIClient/BackendService/BackendConfiguration.h"
 
 namespace {
 

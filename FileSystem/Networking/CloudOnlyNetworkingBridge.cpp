@@ -1,7 +1,7 @@
 #include "FileSystem/Networking/CloudOnlyNetworkingBridge.h"
 
 #include "Common/Logger/Logger.h"
-#include "Modules/Networking/Internal/APIClient/BackendService/Dispatcher/BackendDispatcher.h"
+#include "Modules/Networking/APIClient/BackendService/Dispatcher/BackendDispatcher.h"
 
 // The discovery of a cloud-only drive: a switch, and refreshes that find nothing. Its state lives in the
 // bridge, under the bridge's mutex.

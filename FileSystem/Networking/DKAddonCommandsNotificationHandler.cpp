@@ -4,9 +4,9 @@
 
 #include "Common/UserInfo/OrvaneUserInfo.h"
 #include "FileSystem/Metadata/MetadataStorage.h"
-#include "FileSystem/Providers/DKListingDataProvider.h"
-#include "Modules/Networking/Internal/APIClient/BackendService/BackendFactory.h"
-#include "Modules/Networking/Internal/APIClient/BackendService/Requests/FileSystemRequests.h"
+#include "FileSystem/Metadata/Providers/DKListingDataProvider.h"
+#include "Modules/Networking/APIClient/BackendService/BackendFactory.h"
+#include "Modules/Networking/APIClient/BackendService/Requests/FileSystemRequests.h"
 #include "Platform/Network/URLParts.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "FileSystem/Networking/BackendsDiscovery.h"
 #include "FileSystem/Networking/ConnectivityConfiguration.h"
-#include "Modules/Networking/Internal/APIClient/BackendService/BackendService.h"
+#include "Modules/Networking/APIClient/BackendService/BackendService.h"
 
 class BackendDispatcher;
 class Logger;

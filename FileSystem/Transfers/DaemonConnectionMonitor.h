@@ -13,7 +13,7 @@
 #include <mutex>
 #include <string>
 
-#include "Modules/Networking/Internal/APIClient/ConnectionMonitor/ConnectionObservationToken.h"
+#include "Modules/Networking/APIClient/ConnectionMonitor/ConnectionObservationToken.h"
 #include "FileSystem/Transfers/DaemonConnectionStatus.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Network/NetworkInterfaceEventSource.h"

@@ -1,6 +1,6 @@
 #include "FileSystem/Transfers/OVFileLockRequester.h"
 
-#include "Modules/Networking/Internal/APIClient/BackendService/Requests/FileSystemRequests.h"
+#include "Modules/Networking/APIClient/BackendService/Requests/FileSystemRequests.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "Modules/Networking/Internal/APIClient/BackendService/BackendService.h"
+#include "Modules/Networking/APIClient/BackendService/BackendService.h"
 
 // The answer handed to the completion.
 struct OVResponseObject {

@@ -18,7 +18,7 @@
 #include "Common/IPC/OrvaneDriveServer/OrvaneDriveServer.h"
 #include "Common/IPC/OrvaneDriveServer/OrvaneDriveServerDelegate.h"
 #include "Common/Models/Drive.h"
-#include "Modules/Networking/Internal/APIClient/ConnectionMonitor/OVConnectionMonitorProtocol.h"
+#include "Modules/Networking/APIClient/ConnectionMonitor/OVConnectionMonitorProtocol.h"
 #include "Services/CommandLineService/CommandLineOfflineOperations.h"
 
 // Value type: one stored folder command ({"type", and the path keys of its kind}).

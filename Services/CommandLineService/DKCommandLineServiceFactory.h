@@ -9,7 +9,7 @@
 #include <string>
 
 #include "Common/IPC/OrvaneDriveServer/OrvaneDriveServerIncomingCallsDispatcher.h"
-#include "Modules/Networking/Internal/APIClient/ConnectionMonitor/OVConnectionMonitorProtocol.h"
+#include "Modules/Networking/APIClient/ConnectionMonitor/OVConnectionMonitorProtocol.h"
 #include "Services/CommandLineService/CommandLineDriveConfiguration.h"
 #include "Services/CommandLineService/CommandLineDriveOperations.h"
 #include "Services/CommandLineService/CommandLineFolderListings.h"

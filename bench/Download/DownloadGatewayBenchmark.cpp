@@ -23,9 +23,9 @@
 
 #include "Modules/Download/Public/DownloadGateway.h"
 #include "Modules/Download/Public/Storage/MergingChunkStorage.h"
-#include "Modules/Networking/Internal/APIClient/BackendService/BackendFactory.h"
-#include "Modules/Networking/Internal/APIClient/BackendService/Middleware/RequestIdentificationBackendMiddleware.h"
-#include "Modules/Networking/Internal/APIClient/Helpers/BackendChunkDownloader.h"
+#include "Modules/Networking/APIClient/BackendService/BackendFactory.h"
+#include "Modules/Networking/APIClient/BackendService/Middleware/RequestIdentificationBackendMiddleware.h"
+#include "Modules/Networking/APIClient/Helpers/BackendChunkDownloader.h"
 #include "Platform/Process/VectorCopies.h"
 #include "bench/Common/RatioReporter.h"
 #include "tests/Modules/Networking/SparseFileChunkEngine.h"

@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "FileSystem/VFS/DKLoopbackVFS.h"
-#include "FileSystem/VFS/DKOrvaneVFS.h"
+#include "FileSystem/Volume/VFS/DKLoopbackVFS.h"
+#include "FileSystem/Volume/VFS/DKOrvaneVFS.h"
 #include "tests/support/FuseMount/FuseMount.h"
 
 extern char** environ;

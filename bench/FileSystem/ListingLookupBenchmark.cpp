@@ -8,7 +8,7 @@
 
 #include "FileSystem/Metadata/MetadataStorageMigrator.h"
 #include "FileSystem/Metadata/SQLitePureMetadataStorage.h"
-#include "FileSystem/Providers/DKListingDataProvider.h"
+#include "FileSystem/Metadata/Providers/DKListingDataProvider.h"
 #include "bench/Common/RatioReporter.h"
 
 namespace {

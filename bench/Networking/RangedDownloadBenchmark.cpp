@@ -10,8 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "Modules/Networking/Internal/APIClient/BackendService/BackendFactory.h"
-#include "Modules/Networking/Internal/APIClient/BackendService/Requests/FileSystemRequests.h"
+#include "Modules/Networking/APIClient/BackendService/BackendFactory.h"
+#include "Modules/Networking/APIClient/BackendService/Requests/FileSystemRequests.h"
 #include "tests/support/FakeCloud/FakeCloud.h"
 
 extern char** environ;

@@ -11,11 +11,11 @@
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
-#include "FileSystem/Cache/DKFileChecksumCalculator.h"
-#include "FileSystem/Upload/UploadManager.h"
-#include "Modules/Networking/Internal/APIClient/BackendService/BackendFactory.h"
-#include "Modules/Networking/Internal/APIClient/BackendService/Dispatcher/BackendDispatcher.h"
-#include "Modules/Networking/Internal/APIClient/BackendService/Dispatcher/Strategies/CloudStrategiesSupervisor.h"
+#include "FileSystem/ReadPath/Cache/DKFileChecksumCalculator.h"
+#include "FileSystem/Transfers/Upload/UploadManager.h"
+#include "Modules/Networking/APIClient/BackendService/BackendFactory.h"
+#include "Modules/Networking/APIClient/BackendService/Dispatcher/BackendDispatcher.h"
+#include "Modules/Networking/APIClient/BackendService/Dispatcher/Strategies/CloudStrategiesSupervisor.h"
 #include "bench/Common/RatioReporter.h"
 #include "tests/support/FakeCloud/FakeCloud.h"
 

@@ -1,7 +1,7 @@
 // Domain lookup across the sign-in services.
 #include "Components/Authentication/Domains/DomainsRequester.h"
 
-#include "Modules/Networking/Internal/APIClient/BackendService/Requests/SignInRequests.h"
+#include "Modules/Networking/APIClient/BackendService/Requests/SignInRequests.h"
 #include "Platform/Dispatch/DispatchGroup.h"
 
 namespace {

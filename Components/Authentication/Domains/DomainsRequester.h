@@ -10,7 +10,7 @@
 
 #include "Components/Authentication/Domains/Domain.h"
 #include "Components/Authentication/Requesters/SignInErrors.h"
-#include "Modules/Networking/Internal/APIClient/BackendService/BackendService.h"
+#include "Modules/Networking/APIClient/BackendService/BackendService.h"
 
 // The completion runs on a global queue, never on the caller's.
 class DomainsRequesterProtocol {

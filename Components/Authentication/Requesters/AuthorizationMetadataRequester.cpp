@@ -1,7 +1,7 @@
 // User-name validation, trusted-address check and forgot-password request.
 #include "Components/Authentication/Requesters/AuthorizationMetadataRequester.h"
 
-#include "Modules/Networking/Internal/APIClient/BackendService/Requests/SignInRequests.h"
+#include "Modules/Networking/APIClient/BackendService/Requests/SignInRequests.h"
 
 AuthorizationMetadataRequester::AuthorizationMetadataRequester(std::string deviceId,
                                                                std::shared_ptr<OVBackendService> backend)

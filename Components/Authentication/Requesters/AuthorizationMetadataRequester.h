@@ -10,7 +10,7 @@
 
 #include "Components/Authentication/Domains/Domain.h"
 #include "Components/Authentication/Requesters/SignInErrors.h"
-#include "Modules/Networking/Internal/APIClient/BackendService/BackendService.h"
+#include "Modules/Networking/APIClient/BackendService/BackendService.h"
 
 // Each operation sends one request, calls its completion exactly once on the backend's delivering
 // thread and retries nothing.

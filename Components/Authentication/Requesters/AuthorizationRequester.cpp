@@ -1,7 +1,7 @@
 // Authorization code and token requests with their reply rules.
 #include "Components/Authentication/Requesters/AuthorizationRequester.h"
 
-#include "Modules/Networking/Internal/APIClient/BackendService/Requests/SignInRequests.h"
+#include "Modules/Networking/APIClient/BackendService/Requests/SignInRequests.h"
 
 namespace {
 std::optional<std::string> textAt(const nlohmann::json& object, const char* key)

@@ -10,7 +10,7 @@
 
 #include "Components/Authentication/Model/AuthPayload.h"
 #include "Components/Authentication/Requesters/SignInErrors.h"
-#include "Modules/Networking/Internal/APIClient/BackendService/BackendService.h"
+#include "Modules/Networking/APIClient/BackendService/BackendService.h"
 
 // Each operation sends one request and calls its completion exactly once, on the thread on which the
 // backend delivers its result. Nothing is retried or logged.

@@ -3,7 +3,7 @@
 
 #include <arpa/inet.h>
 
-#include "Modules/Networking/Internal/APIClient/BackendService/BackendFactory.h"
+#include "Modules/Networking/APIClient/BackendService/BackendFactory.h"
 
 namespace {
 std::set<int> statusRange(int first, int last)

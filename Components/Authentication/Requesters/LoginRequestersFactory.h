@@ -11,8 +11,8 @@
 #include "Components/Authentication/Domains/DomainsRequester.h"
 #include "Components/Authentication/Requesters/AuthorizationMetadataRequester.h"
 #include "Components/Authentication/Requesters/AuthorizationRequester.h"
-#include "Modules/Networking/Internal/APIClient/BackendService/BackendConfiguration.h"
-#include "Modules/Networking/Internal/APIClient/BackendService/Middleware/BackendMiddleware.h"
+#include "Modules/Networking/APIClient/BackendService/BackendConfiguration.h"
+#include "Modules/Networking/APIClient/BackendService/Middleware/BackendMiddleware.h"
 
 // Thread-safe: all methods.
 class LoginRequestersFactoryProtocol {

@@ -1,7 +1,7 @@
 // Mapping of backend failures into the sign-in error enumerations.
 #include "Components/Authentication/Requesters/SignInErrors.h"
 
-#include "Modules/Networking/Internal/URLLoading/URLError.h"
+#include "Modules/Networking/URLLoading/URLError.h"
 
 Error unknownCause(const BackendError& error)
 {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "Modules/Networking/Internal/APIClient/BackendService/BackendError.h"
+#include "Modules/Networking/APIClient/BackendService/BackendError.h"
 #include "Platform/Error.h"
 
 struct AuthorizationError {

@@ -16,7 +16,7 @@
 #include "Components/SupportLogs/Pipeline/OVSupportLogsProviderProtocol.h"
 #include "Components/SupportLogs/Pipeline/SupportEmailSender.h"
 #include "Components/SupportLogs/Pipeline/SupportLogsUploader.h"
-#include "Modules/Networking/Internal/APIClient/BackendProvider/OVBackendProvider.h"
+#include "Modules/Networking/APIClient/BackendProvider/OVBackendProvider.h"
 #include "Components/SupportLogs/Token/OVDrivesProvider.h"
 #include "Components/SupportLogs/Token/SupportTokenFetcherProtocol.h"
 

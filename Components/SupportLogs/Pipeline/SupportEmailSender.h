@@ -6,7 +6,7 @@
 #include <string>
 
 #include "Components/SupportLogs/Pipeline/SupportEmailSenderProtocol.h"
-#include "Modules/Networking/Internal/APIClient/BackendProvider/OVBackendProvider.h"
+#include "Modules/Networking/APIClient/BackendProvider/OVBackendProvider.h"
 
 struct SupportEmailSenderError {
     static constexpr const char* kDomain = "SupportEmailSenderError";

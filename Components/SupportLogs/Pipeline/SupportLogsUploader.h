@@ -7,7 +7,7 @@
 
 #include "Common/FileManager/DKFileManagerProtocol.h"
 #include "Components/SupportLogs/Pipeline/SupportLogsUploaderProtocol.h"
-#include "Modules/Networking/Internal/APIClient/BackendProvider/OVBackendProvider.h"
+#include "Modules/Networking/APIClient/BackendProvider/OVBackendProvider.h"
 
 struct SupportLogsUploaderError {
     static constexpr const char* kDomain = "SupportLogsUploaderError";

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "Modules/Networking/Internal/APIClient/BackendProvider/OVBackendProvider.h"
+#include "Modules/Networking/APIClient/BackendProvider/OVBackendProvider.h"
 #include "Components/SupportLogs/Token/OVDrivesProvider.h"
 #include "Components/SupportLogs/Token/SupportTokenFetcherProtocol.h"
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "Modules/Networking/Internal/APIClient/BackendService/BaseRequest.h"
+#include "Modules/Networking/APIClient/BackendService/BaseRequest.h"
 
 class EmailSupportRequest final : public BaseRequest {
 public:

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "Modules/Networking/Internal/APIClient/BackendProvider/OVBackendProvider.h"
+#include "Modules/Networking/APIClient/BackendProvider/OVBackendProvider.h"
 #include "Components/SupportLogs/Token/SupportTokenFetcherProtocol.h"
 
 // Thread-safe: no mutable state. A pending request holds the drive, so the fetcher may go away meanwhile.

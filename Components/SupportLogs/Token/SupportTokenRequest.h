@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "Modules/Networking/Internal/APIClient/BackendService/BaseRequest.h"
+#include "Modules/Networking/APIClient/BackendService/BaseRequest.h"
 
 class SupportTokenRequest final : public BaseRequest {
 public:

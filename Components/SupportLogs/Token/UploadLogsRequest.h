@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "Modules/Networking/Internal/APIClient/BackendService/BaseRequest.h"
+#include "Modules/Networking/APIClient/BackendService/BaseRequest.h"
 
 class UploadLogsRequest final : public BaseRequest, public OVUploadRequest {
 public:

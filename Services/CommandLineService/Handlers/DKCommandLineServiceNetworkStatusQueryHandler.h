@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "Common/IPC/NamedEvents/DKNamedEventsSyncHandlersProtocol.h"
-#include "Modules/Networking/Internal/APIClient/ConnectionMonitor/OVConnectionMonitorProtocol.h"
+#include "Modules/Networking/APIClient/ConnectionMonitor/OVConnectionMonitorProtocol.h"
 
 // Queue: the IPC server's callbacks queue. No state.
 class DKCommandLineServiceNetworkStatusQueryHandler : public DKNamedEventsSyncHandlersProtocol {

@@ -15,7 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Common/Models/Drive.h"
-#include "Modules/Networking/Internal/APIClient/BackendService/BackendConfiguration.h"
+#include "Modules/Networking/APIClient/BackendService/BackendConfiguration.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Dispatch/DispatchTimer.h"
 #include "Platform/Error.h"

@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Common/Models/Drive.h"
-#include "Modules/Networking/Internal/APIClient/BackendService/BaseRequest.h"
+#include "Modules/Networking/APIClient/BackendService/BaseRequest.h"
 
 // Value type.
 class Metrics {

@@ -4,8 +4,8 @@
 
 #include "Common/Logger/DKLoggerTemporaryBackend.h"
 #include "Common/Logger/FileLogging/LogDispatcher.h"
-#include "Logging/OrvaneLogFileManager.h"
-#include "Logging/OrvaneLogger.h"
+#include "Common/Logger/OrvaneLogFileManager.h"
+#include "Common/Logger/OrvaneLogger.h"
 #include "LoggerTestSupport.h"
 
 namespace fs = std::filesystem;

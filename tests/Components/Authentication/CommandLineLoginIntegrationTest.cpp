@@ -15,7 +15,7 @@
 #include "Components/Authentication/Keychain/FileKeychain.h"
 #include "Components/Authentication/Supervisor/LoginSessionsSupervisor.h"
 #include "Components/Authentication/Tokens/TokenKeychain.h"
-#include "Modules/Networking/Internal/APIClient/BackendService/Middleware/LoggingBackendMiddleware.h"
+#include "Modules/Networking/APIClient/BackendService/Middleware/LoggingBackendMiddleware.h"
 #include "Platform/Dispatch/MainQueue.h"
 #include "tests/support/FakeCloud/FakeCloud.h"
 

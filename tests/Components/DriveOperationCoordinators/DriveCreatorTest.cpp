@@ -13,7 +13,7 @@
 #include "Components/DriveOperationCoordinators/DKDriveLabelProvider.h"
 #include "Components/DriveOperationCoordinators/DKDriveReauthenticator.h"
 #include "Components/DriveOperationCoordinators/OVMountPoint.h"
-#include "Modules/Networking/Internal/APIClient/BackendService/BackendFactory.h"
+#include "Modules/Networking/APIClient/BackendService/BackendFactory.h"
 #include "tests/Components/DriveOperationCoordinators/ConnectorTestSupport.h"
 #include "tests/support/FakeCloud/FakeCloud.h"
 

@@ -7,7 +7,7 @@
 #include "Components/SupportLogs/Pipeline/SupportLogsProvider.h"
 #include "Components/SupportLogs/Pipeline/SupportLogsUploader.h"
 #include "Components/SupportLogs/Token/EmailSupportRequest.h"
-#include "Modules/Networking/Internal/APIClient/BackendProvider/SupportBackendConfiguration.h"
+#include "Modules/Networking/APIClient/BackendProvider/SupportBackendConfiguration.h"
 #include "Components/SupportLogs/Token/SupportTokenRequest.h"
 #include "Components/SupportLogs/Token/UploadLogsRequest.h"
 

@@ -30,10 +30,10 @@
 #include <gtest/gtest.h>
 
 #include "Common/Database/SQLiteDatabase.h"
-#include "FileSystem/DaemonTransfers/UploadHandOffJournal.h"
+#include "FileSystem/Transfers/DaemonTransfers/UploadHandOffJournal.h"
 #include "FileSystem/Lifecycle/DaemonMountComponentsFactory.h"
 #include "FileSystem/Lifecycle/StaleMountRepair.h"
-#include "Modules/Networking/Internal/APIClient/BackendProvider/DKBackendProvider.h"
+#include "Modules/Networking/APIClient/BackendProvider/DKBackendProvider.h"
 #include "tests/support/FakeApplicationIPC/FakeApplicationIPC.h"
 #include "tests/support/FakeCloud/FakeCloud.h"
 #include "tests/support/FakeCloud/TestCertificate.h"

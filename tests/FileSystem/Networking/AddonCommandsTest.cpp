@@ -8,8 +8,8 @@
 
 #include "FileSystem/Lifecycle/DaemonNotificationHandlers.h"
 #include "FileSystem/Networking/DKAddonCommandsNotificationHandler.h"
-#include "FileSystem/Providers/DKListingDataProvider.h"
-#include "tests/FileSystem/Providers/ProvidersTestSupport.h"
+#include "FileSystem/Metadata/Providers/DKListingDataProvider.h"
+#include "tests/FileSystem/Metadata/Providers/ProvidersTestSupport.h"
 #include "tests/support/RecordingLogBackend.h"
 
 namespace {

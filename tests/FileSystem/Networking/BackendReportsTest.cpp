@@ -10,7 +10,7 @@
 #include "FileSystem/Networking/BackendChangeReports.h"
 #include "FileSystem/Networking/CloudOnlyNetworkingBridge.h"
 #include "FileSystem/Networking/NetworkingCloudConfiguration.h"
-#include "Modules/Networking/Internal/APIClient/BackendService/BackendFactory.h"
+#include "Modules/Networking/APIClient/BackendService/BackendFactory.h"
 #include "tests/support/FakeApplicationIPC/FakeApplicationIPC.h"
 #include "tests/support/TemporaryFolder.h"
 

@@ -2,7 +2,7 @@
 // the cloud backend, the chain in registration order, failures reported as they are and never retried.
 #include <future>
 
-#include "Modules/Networking/Internal/APIClient/BackendService/Requests/FileSystemRequests.h"
+#include "Modules/Networking/APIClient/BackendService/Requests/FileSystemRequests.h"
 #include "Common/Logger/LogRedaction.h"
 #include "tests/FileSystem/Transfers/TransfersTestSupport.h"
 

@@ -1,6 +1,6 @@
 // The download wiring over the backend dispatcher: a read of an open cloud file fetches only the
 // 65,536-byte chunks that hold the asked range, each through the dispatcher, with its cache folders.
-#include "FileSystem/Download/DKDownloadGatewayFactory.h"
+#include "FileSystem/ReadPath/Download/DKDownloadGatewayFactory.h"
 #include "FileSystem/Metadata/MetadataStorageMigrator.h"
 #include "FileSystem/Metadata/SQLitePureMetadataStorage.h"
 #include "tests/FileSystem/Transfers/TransfersTestSupport.h"

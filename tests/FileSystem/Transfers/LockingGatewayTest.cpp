@@ -3,10 +3,10 @@
 // answers while the service is unreachable.
 #include <future>
 
-#include "FileSystem/Locking/FileLocksForwarder.h"
-#include "FileSystem/Locking/LockTokenBackendDispatcherMiddleware.h"
-#include "FileSystem/Locking/OVLockingGatewayBuilder.h"
-#include "Modules/Networking/Internal/APIClient/BackendService/Requests/FileSystemRequests.h"
+#include "FileSystem/Transfers/Locking/FileLocksForwarder.h"
+#include "FileSystem/Transfers/Locking/LockTokenBackendDispatcherMiddleware.h"
+#include "FileSystem/Transfers/Locking/OVLockingGatewayBuilder.h"
+#include "Modules/Networking/APIClient/BackendService/Requests/FileSystemRequests.h"
 #include "tests/FileSystem/Transfers/TransfersTestSupport.h"
 
 using namespace transfers::test;

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "FileSystem/Validation/DKMoveItemHandler.h"
+#include "FileSystem/Volume/Validation/DKMoveItemHandler.h"
 
 namespace {
 

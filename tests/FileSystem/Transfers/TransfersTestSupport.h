@@ -11,10 +11,10 @@
 
 #include <gtest/gtest.h>
 
-#include "Modules/Networking/Internal/APIClient/BackendService/BackendFactory.h"
-#include "Modules/Networking/Internal/APIClient/BackendService/Dispatcher/BackendDispatcher.h"
-#include "Modules/Networking/Internal/APIClient/BackendService/Dispatcher/LoggingBackendDispatcherMiddleware.h"
-#include "Modules/Networking/Internal/APIClient/BackendService/Dispatcher/Strategies/CloudStrategiesSupervisor.h"
+#include "Modules/Networking/APIClient/BackendService/BackendFactory.h"
+#include "Modules/Networking/APIClient/BackendService/Dispatcher/BackendDispatcher.h"
+#include "Modules/Networking/APIClient/BackendService/Dispatcher/LoggingBackendDispatcherMiddleware.h"
+#include "Modules/Networking/APIClient/BackendService/Dispatcher/Strategies/CloudStrategiesSupervisor.h"
 #include "tests/support/FakeCloud/FakeCloud.h"
 #include "tests/support/RecordingLogBackend.h"
 #include "tests/support/WaitFor.h"

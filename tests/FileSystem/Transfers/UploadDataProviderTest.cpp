@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "FileSystem/Upload/DKUploadDataProvider.h"
+#include "FileSystem/Transfers/Upload/DKUploadDataProvider.h"
 
 namespace {
 

@@ -4,15 +4,15 @@
 // the gateway arrive whole, regular and chunked, and refused names never leave.
 #include <future>
 
-#include "FileSystem/Locking/LockTokenBackendDispatcherMiddleware.h"
-#include "FileSystem/Locking/OVLockingGatewayBuilder.h"
-#include "FileSystem/Upload/DKUploadChecksumCalculator.h"
-#include "FileSystem/Upload/DKUploadDataProvider.h"
-#include "FileSystem/Upload/UploadDatabaseMigrator.h"
-#include "FileSystem/Upload/UploadGatewayBuilder.h"
-#include "FileSystem/Upload/UploadManager.h"
-#include "FileSystem/Validation/DKFileHeaderValidation.h"
-#include "FileSystem/Validation/DKFilenameValidation.h"
+#include "FileSystem/Transfers/Locking/LockTokenBackendDispatcherMiddleware.h"
+#include "FileSystem/Transfers/Locking/OVLockingGatewayBuilder.h"
+#include "FileSystem/Transfers/Upload/DKUploadChecksumCalculator.h"
+#include "FileSystem/Transfers/Upload/DKUploadDataProvider.h"
+#include "FileSystem/Transfers/Upload/UploadDatabaseMigrator.h"
+#include "FileSystem/Transfers/Upload/UploadGatewayBuilder.h"
+#include "FileSystem/Transfers/Upload/UploadManager.h"
+#include "FileSystem/Volume/Validation/DKFileHeaderValidation.h"
+#include "FileSystem/Volume/Validation/DKFilenameValidation.h"
 #include "tests/FileSystem/Transfers/TransfersTestSupport.h"
 #include "tests/Upload/UploadTestSupport.h"
 

@@ -3,9 +3,9 @@
 // with reserved characters are percent-encoded segment by segment.
 #include <future>
 
-#include "FileSystem/Cache/DKFileChecksumCalculator.h"
-#include "FileSystem/Upload/ChunkedUploadRequest.h"
-#include "FileSystem/Upload/UploadManager.h"
+#include "FileSystem/ReadPath/Cache/DKFileChecksumCalculator.h"
+#include "FileSystem/Transfers/Upload/ChunkedUploadRequest.h"
+#include "FileSystem/Transfers/Upload/UploadManager.h"
 #include "tests/FileSystem/Transfers/TransfersTestSupport.h"
 
 using namespace transfers::test;

@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include "FileSystem/Locking/DKLockingAlertsManager.h"
-#include "FileSystem/Validation/DKFileHeaderValidation.h"
-#include "FileSystem/Validation/DKFileSystemItemValidator.h"
-#include "FileSystem/Validation/DKFilenameValidation.h"
-#include "FileSystem/Validation/DKFilesystemUnwantedItemValidator.h"
+#include "FileSystem/Transfers/Locking/DKLockingAlertsManager.h"
+#include "FileSystem/Volume/Validation/DKFileHeaderValidation.h"
+#include "FileSystem/Volume/Validation/DKFileSystemItemValidator.h"
+#include "FileSystem/Volume/Validation/DKFilenameValidation.h"
+#include "FileSystem/Volume/Validation/DKFilesystemUnwantedItemValidator.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "Modules/Download/Public/DownloadGateway.h"
-#include "Modules/Networking/Internal/APIClient/BackendService/BackendFactory.h"
-#include "Modules/Networking/Internal/APIClient/Helpers/BackendChunkDownloader.h"
+#include "Modules/Networking/APIClient/BackendService/BackendFactory.h"
+#include "Modules/Networking/APIClient/Helpers/BackendChunkDownloader.h"
 #include "tests/Modules/Networking/SparseFileChunkEngine.h"
 #include "tests/support/FakeCloud/FakeCloud.h"
 

@@ -8,14 +8,14 @@
 #include "tests/support/RecordingLogBackend.h"
 #include <httplib.h>
 
-#include "Modules/Networking/Internal/APIClient/BackendService/BackendFactory.h"
-#include "Modules/Networking/Internal/APIClient/BackendService/Middleware/AuthorizationBackendMiddleware.h"
+#include "Modules/Networking/APIClient/BackendService/BackendFactory.h"
+#include "Modules/Networking/APIClient/BackendService/Middleware/AuthorizationBackendMiddleware.h"
 #include "Common/UserInfo/HttpHeader.h"
-#include "Modules/Networking/Internal/APIClient/BackendService/Middleware/LoggingBackendMiddleware.h"
-#include "Modules/Networking/Internal/APIClient/BackendService/Middleware/ProxyBackendMiddleware.h"
-#include "Modules/Networking/Internal/APIClient/BackendService/Middleware/RequestIdentificationBackendMiddleware.h"
-#include "Modules/Networking/Internal/APIClient/BackendService/Requests/FileSystemRequests.h"
-#include "Modules/Networking/Internal/APIClient/BackendService/Requests/SignInRequests.h"
+#include "Modules/Networking/APIClient/BackendService/Middleware/LoggingBackendMiddleware.h"
+#include "Modules/Networking/APIClient/BackendService/Middleware/ProxyBackendMiddleware.h"
+#include "Modules/Networking/APIClient/BackendService/Middleware/RequestIdentificationBackendMiddleware.h"
+#include "Modules/Networking/APIClient/BackendService/Requests/FileSystemRequests.h"
+#include "Modules/Networking/APIClient/BackendService/Requests/SignInRequests.h"
 #include "tests/support/FakeCloud/FakeCloud.h"
 #include "tests/support/FakeCloud/TestCertificate.h"
 

@@ -14,8 +14,8 @@
 #include <set>
 #include <thread>
 
-#include "Modules/Networking/Internal/URLLoading/URLError.h"
-#include "Modules/Networking/Internal/URLLoading/URLSession.h"
+#include "Modules/Networking/URLLoading/URLError.h"
+#include "Modules/Networking/URLLoading/URLSession.h"
 
 namespace {
 

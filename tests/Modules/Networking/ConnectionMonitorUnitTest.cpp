@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Modules/Networking/Internal/APIClient/ConnectionMonitor/ConnectionMonitor.h"
-#include "Modules/Networking/Internal/APIClient/ConnectionMonitor/InterfaceAvailabilityReporter.h"
+#include "Modules/Networking/APIClient/ConnectionMonitor/ConnectionMonitor.h"
+#include "Modules/Networking/APIClient/ConnectionMonitor/InterfaceAvailabilityReporter.h"
 #include "Platform/Dispatch/MainQueue.h"
 #include "Platform/Network/RouteNetlinkMonitor.h"
 

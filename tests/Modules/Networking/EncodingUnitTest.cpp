@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "Modules/Networking/Internal/APIClient/BackendService/BackendConfiguration.h"
-#include "Modules/Networking/Internal/APIClient/BackendService/ParameterEncoder.h"
-#include "Modules/Networking/Internal/APIClient/BackendService/QuerySerialization.h"
-#include "Modules/Networking/Internal/APIClient/BackendService/RequestEncoder.h"
+#include "Modules/Networking/APIClient/BackendService/BackendConfiguration.h"
+#include "Modules/Networking/APIClient/BackendService/ParameterEncoder.h"
+#include "Modules/Networking/APIClient/BackendService/QuerySerialization.h"
+#include "Modules/Networking/APIClient/BackendService/RequestEncoder.h"
 
 namespace {
 class PlainRequest : public BaseRequest {

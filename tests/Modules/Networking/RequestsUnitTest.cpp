@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "Modules/Networking/Internal/APIClient/BackendService/BackendError.h"
-#include "Modules/Networking/Internal/APIClient/BackendService/Middleware/CURLPreparingBackendMiddleware.h"
+#include "Modules/Networking/APIClient/BackendService/BackendError.h"
+#include "Modules/Networking/APIClient/BackendService/Middleware/CURLPreparingBackendMiddleware.h"
 #include "Common/UserInfo/HttpHeader.h"
-#include "Modules/Networking/Internal/APIClient/BackendService/RequestEncoder.h"
-#include "Modules/Networking/Internal/APIClient/BackendService/Requests/DeviceRequests.h"
-#include "Modules/Networking/Internal/APIClient/BackendService/Requests/FileSystemRequests.h"
-#include "Modules/Networking/Internal/APIClient/BackendService/Requests/SignInRequests.h"
-#include "Modules/Networking/Internal/URLLoading/URLError.h"
+#include "Modules/Networking/APIClient/BackendService/RequestEncoder.h"
+#include "Modules/Networking/APIClient/BackendService/Requests/DeviceRequests.h"
+#include "Modules/Networking/APIClient/BackendService/Requests/FileSystemRequests.h"
+#include "Modules/Networking/APIClient/BackendService/Requests/SignInRequests.h"
+#include "Modules/Networking/URLLoading/URLError.h"
 
 namespace {
 URLRequest encoded(const OVRequest& request)

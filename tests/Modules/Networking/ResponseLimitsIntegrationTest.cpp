@@ -13,8 +13,8 @@
 #include <string>
 #include <thread>
 
-#include "Modules/Networking/Internal/URLLoading/URLError.h"
-#include "Modules/Networking/Internal/URLLoading/URLSession.h"
+#include "Modules/Networking/URLLoading/URLError.h"
+#include "Modules/Networking/URLLoading/URLSession.h"
 
 namespace {
 

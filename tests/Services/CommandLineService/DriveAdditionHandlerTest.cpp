@@ -10,7 +10,7 @@
 #include "Common/IPC/OrvaneDriveServer/OrvaneDriveServerFactory.h"
 #include "Common/IPC/OrvaneDriveServer/OrvaneDriveServerIncomingCallsDispatcher.h"
 #include "Common/IPC/Transport/JSONRPC/DKIPCTransportGenericNotification.h"
-#include "Modules/Networking/Internal/APIClient/ConnectionMonitor/ConnectionMonitor.h"
+#include "Modules/Networking/APIClient/ConnectionMonitor/ConnectionMonitor.h"
 #include "Services/CommandLineService/DKCommandLineServiceFactory.h"
 #include "tests/Common/IPC/support/TemporaryFolder.h"
 #include "tests/Services/CommandLineService/support/SyncIPCClient.h"

@@ -6,9 +6,9 @@
 #include <future>
 
 #include "Common/Logger/Logger.h"
-#include "Modules/Networking/Internal/APIClient/BackendProvider/OVBackendProvider.h"
-#include "Modules/Networking/Internal/APIClient/BackendService/BackendFactory.h"
-#include "Modules/Networking/Internal/APIClient/ConnectionMonitor/ConnectionMonitor.h"
+#include "Modules/Networking/APIClient/BackendProvider/OVBackendProvider.h"
+#include "Modules/Networking/APIClient/BackendService/BackendFactory.h"
+#include "Modules/Networking/APIClient/ConnectionMonitor/ConnectionMonitor.h"
 #include "Services/DrivesService/DeviceTracking/DKDesktopSyncStatsAction.h"
 #include "Services/DrivesService/DeviceTracking/DKDesktopSyncStatsProvider.h"
 #include "Services/DrivesService/DeviceTracking/DKDeviceTrackingAgent.h"

@@ -5,7 +5,7 @@
 
 #include <future>
 
-#include "Modules/Networking/Internal/APIClient/ConnectionMonitor/ConnectionMonitor.h"
+#include "Modules/Networking/APIClient/ConnectionMonitor/ConnectionMonitor.h"
 #include "Services/DrivesService/DKDrivesService.h"
 #include "Services/DrivesService/DeviceTracking/DKDeviceTrackingAgent.h"
 #include "Services/DrivesService/DrivesServiceEvents.h"

@@ -17,7 +17,7 @@
 #include "Components/DriveOperationCoordinators/DKDriveIdentifiersUpdater.h"
 #include "Components/DriveOperationCoordinators/DKUserDrivesPreferences.h"
 #include "Components/DriveOperationCoordinators/OVMountPoint.h"
-#include "Modules/Networking/Internal/APIClient/BackendService/BackendFactory.h"
+#include "Modules/Networking/APIClient/BackendService/BackendFactory.h"
 #include "Platform/FileSystem/AtomicFile.h"
 #include "Platform/Paths/ApplicationSupportPaths.h"
 #include "Platform/Text/Base64.h"

@@ -1,0 +1,208 @@
+#include "FileSystem/Diagnostics/Alerts/OVAlertsFactory.h"
+
+#include "FileSystem/Diagnostics/Alerts/DaemonAlertStrings.h"
+
+namespace daemonalerts {
+
+namespace {
+
+std::string fileName(const std::string& path)
+{
+    auto end = path.find_last_not_of('/');
+    if (end == std::string::npos)
+        return path.empty() ? std::string() : "/";
+    auto slash = path.rfind('/', end);
+    return path.substr(slash == std::string::npos ? 0 : slash + 1, end - (slash == std::string::npos ? 0 : slash + 1) + 1);
+}
+
+std::string parentPath(const std::string& path)
+{
+    auto end = path.find_last_not_of('/');
+    if (end == std::string::npos)
+        return "/";
+    auto slash = path.rfind('/', end);
+    if (slash == std::string::npos)
+        return "";
+    if (slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
+std::string parentName(const std::string& path) { return fileName(parentPath(path)); }
+
+// The message and informative texts of a locked-file alert for the action.
+OVMessageProvider lockedAlert(const OVAlertsFactory& factory, const std::string& path,
+                              const OVAlertsFactory::LockOwner& owner, bool collaborationActive, LockAction action)
+{
+    std::string message = PermissionStrings::fileLockedWithFilename(fileName(path), action);
+    std::string information;
+    if (!owner && collaborationActive)
+        information = PermissionStrings::fileLockedSelfColabByAction(action);
+    else if (owner && collaborationActive)
+        information = PermissionStrings::fileLockedWithColaborationByUserFirstName(owner->firstName, owner->lastName, action);
+    else if (owner)
+        information = PermissionStrings::fileLockedByUserFirstName(owner->firstName, owner->lastName, action);
+    else if (action == LockAction::create)
+        information = PermissionStrings::fileOpenReadOnly();
+    else
+        information = PermissionStrings::fileLockedWithFilename(std::nullopt, action);
+    return factory.alertWithMessage(message, information);
+}
+
+}  // namespace
+
+OVMessageProvider OVAlertsFactory::alertWithMessage(const std::string& message, const std::string& description) const
+{
+    return {message, description, {GenericStrings::ok()}};
+}
+
+OVMessageProvider OVAlertsFactory::contentsOfDirectoryAlertUnableToList(const std::string& path,
+                                                                        const std::string& description) const
+{
+    return alertWithMessage(ListingStrings::unableToListDirectoryWithFolderName(fileName(path)), description);
+}
+
+OVMessageProvider OVAlertsFactory::createDirectoryAlertUnableToCreateAtPath(const std::string& path) const
+{
+    return alertWithMessage(CreateStrings::itemUnableToCreateWithItemName(fileName(path), parentName(path)),
+                            CreateStrings::folderUnableToCreateInPrivate());
+}
+
+OVMessageProvider OVAlertsFactory::createDirectoryAlertUnableToCreateAtPath(const std::string& path,
+                                                                            const std::optional<std::string>& description) const
+{
+    return alertWithMessage(CreateStrings::itemCreateFailedForFilename(fileName(path)),
+                            description ? *description
+                                        : CreateStrings::itemUnableToCreateWithItemName(fileName(path), parentName(path)) +
+                                              " " + GenericStrings::pleaseTryAgainLater());
+}
+
+OVMessageProvider OVAlertsFactory::createDirectoryAlertItemNameCannotContainAtPath(const std::string& path) const
+{
+    return alertWithMessage(CreateStrings::itemCreateFailedForFilename(fileName(path)),
+                            PermissionStrings::itemNameCannotContain());
+}
+
+OVMessageProvider OVAlertsFactory::createDirectoryAlertLackOfPermissionsAtPath(const std::string& path) const
+{
+    return alertWithMessage(CreateStrings::itemUnableToCreateWithItemName(fileName(path), parentName(path)),
+                            PermissionStrings::lackPermission());
+}
+
+OVMessageProvider OVAlertsFactory::createFileAlertLackOfPermissionsAtPath(const std::string& path) const
+{
+    return createDirectoryAlertLackOfPermissionsAtPath(path);
+}
+
+OVMessageProvider OVAlertsFactory::createFileAlertItemNameCannotContainAtPath(const std::string& path) const
+{
+    return createDirectoryAlertItemNameCannotContainAtPath(path);
+}
+
+OVMessageProvider OVAlertsFactory::createFileAlertForLockedFileAtPath(const std::string& path, const LockOwner& owner,
+                                                                      bool collaborationActive) const
+{
+    return lockedAlert(*this, path, owner, collaborationActive, LockAction::create);
+}
+
+OVMessageProvider OVAlertsFactory::releaseFileAlertUnableToCreateAtPath(const std::string& path) const
+{
+    const std::string parent = parentPath(path);
+    std::string message;
+    if (parent == "/Shared")
+        message = CreateStrings::fileUnableToCreateInShared();
+    else if (parent == "/Private")
+        message = CreateStrings::fileUnableToCreateInPrivate();
+    return alertWithMessage(message, UploadStrings::chooseAnotherLocation());
+}
+
+OVMessageProvider OVAlertsFactory::renameAlertFileLockedAtPath(const std::string& path, const LockOwner& owner,
+                                                               bool collaborationActive) const
+{
+    return lockedAlert(*this, path, owner, collaborationActive, LockAction::rename);
+}
+
+OVMessageProvider OVAlertsFactory::moveItemAlertFileLockedWithPath(const std::string& path, bool rename,
+                                                                   const LockOwner& owner, bool collaborationActive) const
+{
+    return lockedAlert(*this, path, owner, collaborationActive, rename ? LockAction::rename : LockAction::move);
+}
+
+OVMessageProvider OVAlertsFactory::moveItemAlertUnableToMoveAtPath(const std::string& path,
+                                                                   const std::optional<std::string>& description,
+                                                                   bool rename) const
+{
+    std::optional<std::string> name;
+    if (!path.empty())
+        name = fileName(path);
+    return alertWithMessage(rename ? RenameStrings::itemRenameFailedForFilename(name) : MoveStrings::itemMoveFailedForFilename(name),
+                            description ? *description : GenericStrings::pleaseTryAgainLater());
+}
+
+OVMessageProvider OVAlertsFactory::moveItemAlertLackOfPermissionAtPath(const std::string& path, bool rename) const
+{
+    const std::optional<std::string> name = fileName(path);
+    return alertWithMessage(rename ? RenameStrings::itemRenameFailedForFilename(name) : MoveStrings::itemMoveFailedForFilename(name),
+                            PermissionStrings::lackPermission());
+}
+
+OVMessageProvider OVAlertsFactory::removeItemAlertLackOfPermissionsAtPath(const std::string& path) const
+{
+    return alertWithMessage(RemovalStrings::itemDeleteFailedWithName(fileName(path)), PermissionStrings::lackPermission());
+}
+
+OVMessageProvider OVAlertsFactory::removeItemAlertFileLockedAtPath(const std::string& path, const LockOwner& owner,
+                                                                   bool collaborationActive) const
+{
+    return lockedAlert(*this, path, owner, collaborationActive, LockAction::remove);
+}
+
+OVMessageProvider OVAlertsFactory::removeDirectoryAlertLackOfPermissionsAtPath(const std::string& path) const
+{
+    return removeItemAlertLackOfPermissionsAtPath(path);
+}
+
+OVMessageProvider OVAlertsFactory::offlineCannotMoveBetweenFolders() const
+{
+    return alertWithMessage(PermissionStrings::cannotMoveBetweenFolders(),
+                            PermissionStrings::cannotMoveBetweenFoldersDescription());
+}
+
+OVMessageProvider OVAlertsFactory::offlineExcludeCannotMoveBetweenFolders() const
+{
+    return alertWithMessage(PermissionStrings::cannotMoveFolder(),
+                            PermissionStrings::cannotMoveExcludedFolderBetweenFoldersDescription());
+}
+
+OVMessageProvider OVAlertsFactory::offlineCannotMoveAtPath(const std::string& source, const std::string& excludedDestination) const
+{
+    return alertWithMessage(MoveStrings::itemMoveFailedForFilename(fileName(source)),
+                            PermissionStrings::folderExistsOnCloudForFilename(fileName(excludedDestination)));
+}
+
+OVMessageProvider OVAlertsFactory::openFileAlertForLockedFileAtPath(const std::string& path, const LockOwner& owner,
+                                                                    bool collaborationActive) const
+{
+    std::string message;
+    if (owner)
+        message = PermissionStrings::fileLockedByFilename(fileName(path), owner->firstName, owner->lastName);
+    else if (collaborationActive)
+        message = PermissionStrings::unlockFile();
+    else
+        message = PermissionStrings::fileLockedWithFilename(fileName(path), LockAction::open);
+    return alertWithMessage(message, PermissionStrings::fileOpenReadOnly());
+}
+
+OVMessageProvider OVAlertsFactory::deleteManagerAlertUnableToDeleteItemAtPath(const std::string& path,
+                                                                             const std::string& description) const
+{
+    return alertWithMessage(RemovalStrings::itemDeleteFailedWithName(fileName(path)), description);
+}
+
+OVMessageProvider OVAlertsFactory::deleteManagerAlertUnableToDeleteFolders(int folderCount, int fileCount) const
+{
+    return alertWithMessage(RemovalStrings::itemsUnableToDeleteWithFolderDeleteFailCount(folderCount, fileCount),
+                            GenericStrings::pleaseTryAgainLater());
+}
+
+}  // namespace daemonalerts

@@ -1,0 +1,42 @@
+// The storage API over the cloud client: each call is one request object sent through the backend,
+// waited for without a time limit of its own (the request's time-out ends a hung request), and mapped
+// from HTTP statuses to results. A 401 on listing, move, delete and create folder tells the owner that
+// the service rejected the access token.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "FileSystem/Metadata/Providers/StorageWebAPI.h"
+#include "Modules/Networking/APIClient/BackendService/BackendService.h"
+
+// Thread-safe: all methods. The backend's callbacks must run on another thread than the caller's.
+class CFSWebAPI final : public StorageWebAPI {
+public:
+    static constexpr const char* kErrorDomain = "com.orvane.networking";
+
+    // `rejectAuthentication` runs (on the calling thread) after a 401 on the calls named above.
+    CFSWebAPI(std::shared_ptr<OVBackendService> backend, std::function<void()> rejectAuthentication);
+
+    std::optional<CFSWebAPIResponse> listFolder(const std::string& path, std::optional<std::string>& eTag,
+                                                std::optional<Error>& error) override;
+    std::optional<nlohmann::json> checkIfAuthorized(const std::string& user, const std::string& path,
+                                                    bool& itemExists, std::optional<Error>& error) override;
+    bool moveItemAtPath(const std::string& source, const std::string& destination, std::optional<Error>& error) override;
+    CFSWebAPIResponse deleteItemAtPath(const std::string& path) override;
+    CFSWebAPIResponse createFolderAtPath(const std::string& path) override;
+    void cancelListingTasks() override;
+
+    // Sends one request and waits for its answer.
+    CFSWebAPIResponse syncMetadata(RequestPtr request, bool cancelable = false);
+
+private:
+    // Set once in the constructor.
+    const std::shared_ptr<OVBackendService> m_backend;
+    const std::function<void()> m_rejectAuthentication;
+    std::mutex m_mutex;
+    // Guarded by m_mutex: the running listing tasks by task identifier.
+    std::map<std::uint64_t, URLSessionTaskPtr> m_cancelableListingTasks;
+};

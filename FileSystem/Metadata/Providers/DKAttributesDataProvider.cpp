@@ -1,0 +1,155 @@
+#include "FileSystem/Metadata/Providers/DKAttributesDataProvider.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "Common/Logger/DKLogger.h"
+#include "Common/Unicode/Unicode.h"
+
+namespace {
+
+Error posixError(int code, const std::string& what)
+{
+    return Error::make("NSPOSIXErrorDomain", code, what + ": " + std::strerror(code));
+}
+
+std::chrono::system_clock::time_point timeOf(const struct timespec& time)
+{
+    return std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::seconds(time.tv_sec) +
+                                                                        std::chrono::nanoseconds(time.tv_nsec)));
+}
+
+// The local copy of a drive path: plain components only, below the cache folder.
+std::optional<std::filesystem::path> localCopy(const std::filesystem::path& root, const std::string& path)
+{
+    std::filesystem::path result = root;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        auto component = path.substr(start, end - start);
+        start = end + 1;
+        if (component.empty())
+            continue;
+        if (component == "." || component == ".." || component.find('\0') != std::string::npos)
+            return std::nullopt;
+        result /= component;
+    }
+    return result;
+}
+
+}  // namespace
+
+// Every line of the provider goes to its own logger (the shared one when it has none).
+#define ATTRIBUTES_LOG(level, message, params) DKLOG_TO(m_logger, level, message, params)
+
+DKAttributesDataProvider::DKAttributesDataProvider(MetadataStorage& metadataDb, std::filesystem::path cachePath, Hooks hooks,
+                                                   std::shared_ptr<DKLogger> logger)
+    : m_metadataDb(metadataDb), m_cachePath(std::move(cachePath)), m_hooks(std::move(hooks)), m_logger(std::move(logger))
+{
+}
+
+std::optional<FileSystemItemAttributes> DKAttributesDataProvider::composedAttributes(const FileSystemItem& item)
+{
+    std::lock_guard lock(m_mutex);
+    if (auto found = m_composed.find(Unicode::lowercased(item.path())); found != m_composed.end())
+        return found->second;
+    return item.attributes();
+}
+
+void DKAttributesDataProvider::clearComposedAttributesForPath(const std::string& path)
+{
+    std::lock_guard lock(m_mutex);
+    m_composed.erase(Unicode::lowercased(path));
+}
+
+void DKAttributesDataProvider::willListContentsOfDirectoryAtPath(const std::string& path)
+{
+    if (m_hooks.willRefreshDirectoryAtPath)
+        m_hooks.willRefreshDirectoryAtPath(path);
+}
+
+Expected<std::optional<FileSystemItemAttributes>> DKAttributesDataProvider::attributesOfItemAtPath(const std::string& path)
+{
+    auto local = localCopy(m_cachePath, path);
+    if (!local)
+        return std::unexpected(posixError(EINVAL, "Refused a path that is not plain"));
+    struct stat status {};
+    if (::lstat(local->c_str(), &status) == 0) {
+        clearComposedAttributesForPath(path);
+        FileSystemItemAttributes attributes;
+        attributes.fileType = status.st_mode & S_IFMT;
+        attributes.posixPermissions = status.st_mode & 07777;
+        attributes.size = static_cast<std::uint64_t>(status.st_size);
+        attributes.modificationDate = timeOf(status.st_mtim);
+        attributes.creationDate = timeOf(status.st_ctim);
+        if (S_ISDIR(status.st_mode)) {
+            // A folder's date is the cloud's, written back to the local folder when they differ.
+            auto stored = m_metadataDb.itemAtPath(path, MetadataUsageContext::attributes);
+            if (stored && stored->modificationDate() && *stored->modificationDate() != 0) {
+                const auto seconds = static_cast<std::int64_t>(*stored->modificationDate());
+                auto date = std::chrono::system_clock::time_point(std::chrono::seconds(seconds));
+                if (date != attributes.modificationDate) {
+                    struct timespec times[2] = {{UTIME_OMIT, UTIME_OMIT}, {seconds, 0}};
+                    (void)::utimensat(AT_FDCWD, local->c_str(), times, AT_SYMLINK_NOFOLLOW);
+                    attributes.modificationDate = date;
+                }
+            }
+        }
+        return std::optional<FileSystemItemAttributes>(attributes);
+    }
+    if (errno != ENOENT)
+        return std::unexpected(posixError(errno, "Cannot read the attributes of " + path));
+    if (auto stored = m_metadataDb.itemAtPath(path, MetadataUsageContext::attributes))
+        return composedAttributes(*stored);
+    if (m_hooks.handleObservationCommand && m_hooks.handleObservationCommand(path))
+        return std::optional<FileSystemItemAttributes>();
+    if (m_hooks.listParentPathForPath && m_hooks.listParentPathForPath(path))
+        if (auto stored = m_metadataDb.itemAtPath(path, MetadataUsageContext::attributes))
+            return composedAttributes(*stored);
+    return std::unexpected(posixError(ENOENT, "No item at " + path));
+}
+
+Status DKAttributesDataProvider::setAttributes(const FileSystemItemAttributes& attributes, const std::string& path)
+{
+    ATTRIBUTES_LOG(DKLoggerLevelDebug, "Set attributes of item at path", (nlohmann::json{{"path", path}}));
+    auto local = localCopy(m_cachePath, path);
+    if (!local)
+        return std::unexpected(posixError(EINVAL, "Refused a path that is not plain"));
+    struct stat status {};
+    if (::lstat(local->c_str(), &status) != 0) {
+        if (auto stored = m_metadataDb.itemAtPath(path, MetadataUsageContext::attributes)) {
+            auto merged = composedAttributes(*stored).value_or(FileSystemItemAttributes{});
+            if (attributes.size)
+                merged.size = attributes.size;
+            if (attributes.modificationDate)
+                merged.modificationDate = attributes.modificationDate;
+            if (attributes.creationDate)
+                merged.creationDate = attributes.creationDate;
+            merged.posixPermissions = attributes.posixPermissions;
+            std::lock_guard lock(m_mutex);
+            m_composed.insert_or_assign(Unicode::lowercased(path), merged);
+            return {};
+        }
+    }
+    clearComposedAttributesForPath(path);
+    if (attributes.size && ::truncate(local->c_str(), static_cast<off_t>(*attributes.size)) != 0) {
+        auto error = posixError(errno, "Set attributes failed");
+        ATTRIBUTES_LOG(DKLoggerLevelError, "Set attributes failed", (nlohmann::json{{"path", path}, {"error", error.code}}));
+        return std::unexpected(error);
+    }
+    if (attributes.modificationDate) {
+        const auto since = attributes.modificationDate->time_since_epoch();
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since);
+        const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(since - seconds);
+        struct timespec times[2] = {{UTIME_OMIT, UTIME_OMIT}, {seconds.count(), nanoseconds.count()}};
+        if (::utimensat(AT_FDCWD, local->c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
+            return std::unexpected(posixError(errno, "Set attributes failed"));
+    }
+    return {};
+}

@@ -1,0 +1,507 @@
+#include "FileSystem/Metadata/Providers/DKListingDataProvider.h"
+
+#include <map>
+
+#include "App/TimeProfiler/DKTimeProfiler.h"
+#include "Common/FileManager/TextExtensions.h"
+#include "Common/Logger/DKLogger.h"
+#include "Common/Unicode/Unicode.h"
+#include "FileSystem/Diagnostics/Analytics/DKListingNetworkAnalytics.h"
+#include "FileSystem/Diagnostics/Analytics/OVAnalytics.h"
+
+namespace {
+
+constexpr int kListingRefusedStatus = 403;  // the service refuses to list the folder
+
+std::string parentOf(const std::string& path)
+{
+    auto slash = path.find_last_of('/');
+    if (slash == std::string::npos || slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
+std::string textOr(const nlohmann::json& object, const char* key, std::string fallback = {})
+{
+    auto found = object.find(key);
+    if (found == object.end())
+        return fallback;
+    if (found->is_string())
+        return found->get<std::string>();
+    if (found->is_number())
+        return found->dump();
+    return fallback;
+}
+
+std::optional<std::int64_t> integerOf(const nlohmann::json& object, const char* key)
+{
+    auto found = object.find(key);
+    if (found == object.end())
+        return std::nullopt;
+    if (found->is_number_integer() || found->is_number_unsigned())
+        return found->get<std::int64_t>();
+    if (found->is_number_float())
+        return static_cast<std::int64_t>(found->get<double>());
+    if (found->is_string()) {
+        try {
+            return std::stoll(found->get<std::string>());
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+// What the timing report needs; the profiler calls back on the main queue, possibly after the provider
+// is gone, so it holds this rather than the provider.
+struct TimingReport {
+    OVAnalytics* analytics = nullptr;
+    std::string driveId;
+    std::shared_ptr<DKLogger> logger;
+    std::weak_ptr<DKTimeProfiler> profiler;
+};
+
+// The averages of the series in milliseconds (0 for a missing series); a listing-performance event when
+// both the listing and the API series exist; then the series start again.
+void reportTimings(const TimingReport& report, const DKTimeProfiler::Events& events)
+{
+    std::map<std::string, std::shared_ptr<DKTimeProfilerEvent>> series;
+    std::string descriptions;
+    for (const auto& event : events) {
+        series[event->name()] = event;
+        descriptions += event->description() + "\n";
+    }
+    DKLOG_TO(report.logger, DKLoggerLevelInfo, "all listingDataProvider performance events = " + descriptions, nullptr);
+    auto milliseconds = [&](const char* name) {
+        auto found = series.find(name);
+        return found == series.end() ? 0.0 : static_cast<double>(found->second->average()) / 1000000.0;
+    };
+    auto count = [&](const char* name) {
+        auto found = series.find(name);
+        return found == series.end() ? 0.0 : static_cast<double>(found->second->values().size());
+    };
+    if (series.contains("listingCallbackTime") && series.contains("apiCallTime") && report.analytics)
+        report.analytics->firePerformanceEvent(CallbackListingPerformanceAnalyticsEvent::make(
+            report.driveId, count("listingCallbackTime"), count("apiCallTime"), milliseconds("apiCallTime"),
+            milliseconds("listingCallbackTime"), milliseconds("listingCacheTime"), milliseconds("listingNetworkTime")));
+    if (auto profiler = report.profiler.lock())
+        profiler->reset();
+}
+
+}  // namespace
+
+// Every line of the provider goes to its own logger (the shared one when it has none).
+#define LISTING_LOG(level, message, params) DKLOG_TO(m_dependencies.logger, level, message, params)
+
+DKListingDataProvider::DKListingDataProvider(Dependencies dependencies) : m_dependencies(std::move(dependencies))
+{
+    m_cache.setPolicy(DKCacheTimeBasedExpirationPolicy<DKListing>::policyWithExpireTime(
+        kListingLifetime, DKCacheTimeBasedExpirationPolicy<DKListing>::ResetOnAccess::no, m_dependencies.now));
+    if (m_dependencies.analytics) {
+        auto report = std::make_shared<TimingReport>(
+            TimingReport{m_dependencies.analytics, m_dependencies.driveId, m_dependencies.logger, {}});
+        m_timeProfiler = DKTimeProfiler::profilerWithCallbackTimeout(
+            kTimingReportInterval, [report](const DKTimeProfiler::Events& events) { reportTimings(*report, events); },
+            DispatchQueue::main());
+        report->profiler = m_timeProfiler;
+    }
+}
+
+void DKListingDataProvider::handleUnmountNotification()
+{
+    if (m_timeProfiler)
+        m_timeProfiler->timeoutHandler();
+}
+
+void DKListingDataProvider::collect(std::uint64_t marker, const char* name)
+{
+    if (m_timeProfiler)
+        m_timeProfiler->collectMarker(marker, name);
+}
+
+Expected<MetadataItemSet> DKListingDataProvider::storedChildren(const std::string& path)
+{
+    // The root has no row of its own: its children name the parent id "0".
+    if (isRootPath(path))
+        return m_dependencies.metadataDb.contentsOfDirectoryWithEntryId("0", MetadataUsageContext::listing);
+    return m_dependencies.metadataDb.contentsOfDirectoryAtPath(path, MetadataUsageContext::listing);
+}
+
+std::chrono::steady_clock::time_point DKListingDataProvider::clockNow() const
+{
+    return m_dependencies.now ? m_dependencies.now() : std::chrono::steady_clock::now();
+}
+
+bool DKListingDataProvider::isRootPath(const std::string& path) const
+{
+    return path == "/" || Unicode::lowercased(path) == Unicode::lowercased(m_dependencies.cloudStartPath);
+}
+
+std::optional<DKListing> DKListingDataProvider::listingFromStorage(const std::string& path,
+                                                                   const std::optional<std::string>& etag)
+{
+    LISTING_LOG(DKLoggerLevelVerbose, "Loading listing from metadata storage", (nlohmann::json{{"path", path}}));
+    auto marker = DKTimeProfiler::marker();
+    auto items = storedChildren(path);
+    collect(marker, "listingCacheTime");
+    if (!items) {
+        LISTING_LOG(DKLoggerLevelError, "Fetching contents of directory failed", (nlohmann::json{{"path", path}, {"error", items.error().message}}));
+        return std::nullopt;
+    }
+    return DKListing(path, std::move(*items), etag);
+}
+
+std::optional<DKListing> DKListingDataProvider::contentsOfDirectoryAtPath(const std::string& path,
+                                                                          std::optional<Error>& error)
+{
+    auto totalMarker = DKTimeProfiler::marker();
+    LISTING_LOG(DKLoggerLevelVerbose, "Loading listing", (nlohmann::json{{"path", path}}));
+    if (m_resetCache.exchange(false)) {
+        m_cache.removeAllObjects();
+        m_eTagsCache.removeAllObjects();
+    }
+    std::optional<DKListing> listing;
+    if (auto cached = m_cache.objectForKey(path)) {
+        if (!m_networkReachable)
+            error = Error::make(kErrorDomain, kNetworkUnreachableCode, "Network unreachable for cached listing");
+        listing = *cached;
+    } else {
+        std::optional<std::string> etag;
+        if (auto remembered = m_eTagsCache.objectForKey(path))
+            etag = *remembered;
+        if (m_networkReachable) {
+            std::optional<Error> apiError;
+            auto started = clockNow();
+            auto apiMarker = DKTimeProfiler::marker();
+            auto response = m_dependencies.apiClient.listFolder(path, etag, apiError);
+            collect(apiMarker, "listingNetworkTime");
+            collect(apiMarker, "apiCallTime");
+            bool hasBody = response && response->responseObject && response->responseObject->is_object();
+            // Only listings the cloud answered tell how the network behaves.
+            if (m_dependencies.networkAnalytics && (hasBody || !apiError))
+                m_dependencies.networkAnalytics->analyseWithListingDuration(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(clockNow() - started).count());
+            if (hasBody) {
+                if (!etag || etag->empty())
+                    m_eTagsCache.removeObjectForKey(path);
+                else
+                    m_eTagsCache.setObject(std::make_shared<std::string>(*etag), path);
+                listing = buildListingWithDictionary(*response->responseObject, path, etag);
+            } else if (apiError && apiError->code == kListingRefusedStatus) {
+                // The service refuses the folder: the refusal (with the service's message) is the answer,
+                // not what the storage remembers of the folder.
+                LISTING_LOG(DKLoggerLevelWarning, "Listing refused by the cloud",
+                            (nlohmann::json{{"path", path}, {"error", apiError->message}}));
+                m_cache.removeObjectForKey(path);
+                error = std::move(apiError);
+                collect(totalMarker, "listingCallbackTime");
+                return std::nullopt;
+            } else {
+                if (apiError) {
+                    LISTING_LOG(DKLoggerLevelWarning, "Listing from the cloud failed, serving the metadata storage",
+                                 (nlohmann::json{{"path", path}, {"error", apiError->message}}));
+                    m_cache.removeObjectForKey(path);
+                }
+                listing = listingFromStorage(path, etag);
+            }
+        } else {
+            error = Error::make(kErrorDomain, kNetworkUnreachableCode, "Network unreachable for db listing");
+            listing = listingFromStorage(path, etag);
+        }
+        if (listing && !error)
+            m_cache.setObject(std::make_shared<DKListing>(*listing), path);
+    }
+    if (!listing) {
+        collect(totalMarker, "listingCallbackTime");
+        return std::nullopt;
+    }
+    DKListing copy = *listing;
+    {
+        std::lock_guard lock(m_uploadMutex);
+        if (auto placeholders = m_uploadCache.objectForKey(path))
+            copy.addItemsFromListing(*placeholders, true);
+    }
+    LISTING_LOG(DKLoggerLevelDebug, "Loaded listing", (nlohmann::json{{"path", path}}));
+    collect(totalMarker, "listingCallbackTime");
+    return copy;
+}
+
+std::optional<FileSystemItem> DKListingDataProvider::fileSystemItemAtPath(const std::string& path,
+                                                                          std::optional<Error>& error)
+{
+    const auto folder = parentOf(path);
+    // A pending cache reset, or no live listing in memory: list the folder as a listing call would.
+    std::shared_ptr<DKListing> cached;
+    if (!m_resetCache)
+        cached = m_cache.objectForKey(folder);
+    if (!cached) {
+        auto listing = contentsOfDirectoryAtPath(folder, error);
+        if (!listing)
+            return std::nullopt;
+        if (const auto* item = listing->itemForPath(path))
+            return *item;
+        return std::nullopt;
+    }
+    // Cached listings are never changed in place (a change stores a new one), so this one may be read
+    // while others replace it.
+    auto totalMarker = DKTimeProfiler::marker();
+    LISTING_LOG(DKLoggerLevelVerbose, "Loading listing", (nlohmann::json{{"path", folder}}));
+    if (!m_networkReachable)
+        error = Error::make(kErrorDomain, kNetworkUnreachableCode, "Network unreachable for cached listing");
+    std::optional<FileSystemItem> found;
+    {
+        std::lock_guard lock(m_uploadMutex);
+        if (auto placeholders = m_uploadCache.objectForKey(folder);
+            placeholders && Unicode::lowercased(placeholders->path()) == Unicode::lowercased(cached->path()))
+            if (const auto* item = placeholders->itemForPath(path))
+                found = *item;
+    }
+    if (!found)
+        if (const auto* item = cached->itemForPath(path))
+            found = *item;
+    collect(totalMarker, "listingCallbackTime");
+    return found;
+}
+
+bool DKListingDataProvider::listFolderIfNeeded(const std::string& folder)
+{
+    if (!m_resetCache && m_cache.objectForKey(folder))
+        return true;
+    std::optional<Error> error;
+    return contentsOfDirectoryAtPath(folder, error).has_value();
+}
+
+std::optional<DKListing> DKListingDataProvider::excludedContentsOfDirectoryAtPath(const std::string& path,
+                                                                                  std::optional<Error>& error)
+{
+    m_eTagsCache.removeObjectForKey(path);
+    return contentsOfDirectoryAtPath(path, error);
+}
+
+bool DKListingDataProvider::isPathListed(const std::string& path)
+{
+    if (m_resetCache)
+        return false;
+    auto etag = m_eTagsCache.objectForKey(path);
+    return etag && !etag->empty();
+}
+
+void DKListingDataProvider::clearCacheForPath(const std::string& path)
+{
+    m_cache.removeObjectForKey(path);
+    m_eTagsCache.removeObjectForKey(path);
+}
+
+bool DKListingDataProvider::insertFileSystemItem(const FileSystemItem& item, const std::string& folderPath)
+{
+    auto cached = m_cache.objectForKey(folderPath);
+    if (!cached)
+        return false;
+    auto updated = std::make_shared<DKListing>(*cached);
+    updated->addItem(item, true);
+    m_cache.setObject(updated, folderPath);
+    return true;
+}
+
+bool DKListingDataProvider::insertUploadFileSystemItem(const FileSystemItem& item, const std::string& folderPath)
+{
+    // Placeholder listings are read and changed only under m_uploadMutex and never handed out, so they are
+    // changed in place: a folder receiving thousands of new files is not copied once per file.
+    std::lock_guard lock(m_uploadMutex);
+    if (auto existing = m_uploadCache.objectForKey(folderPath)) {
+        existing->addItem(item, true);
+        return true;
+    }
+    auto created = std::make_shared<DKListing>(folderPath, MetadataItemSet{}, std::nullopt);
+    created->addItem(item, true);
+    m_uploadCache.setObject(created, folderPath);
+    return false;
+}
+
+std::optional<FileSystemItem> DKListingDataProvider::uploadFileSystemItemAtPath(const std::string& path)
+{
+    std::lock_guard lock(m_uploadMutex);
+    auto placeholders = m_uploadCache.objectForKey(parentOf(path));
+    if (!placeholders)
+        return std::nullopt;
+    if (const auto* item = placeholders->itemForPath(path))
+        return *item;
+    return std::nullopt;
+}
+
+void DKListingDataProvider::removeUploadForPath(const std::string& path)
+{
+    std::lock_guard lock(m_uploadMutex);
+    if (auto placeholders = m_uploadCache.objectForKey(parentOf(path)))
+        placeholders->removeItem(FileSystemItem(path, std::nullopt, "", "", FileSystemItemType::file, ""));
+}
+
+void DKListingDataProvider::removeUploadsForItems(const MetadataItemSet& items, const std::string& folderPath)
+{
+    std::lock_guard lock(m_uploadMutex);
+    if (auto placeholders = m_uploadCache.objectForKey(folderPath))
+        placeholders->removeItems(items);
+}
+
+std::vector<std::string> DKListingDataProvider::uploadPathsForPath(const std::string& folderPath)
+{
+    std::lock_guard lock(m_uploadMutex);
+    auto placeholders = m_uploadCache.objectForKey(folderPath);
+    return placeholders ? placeholders->paths() : std::vector<std::string>{};
+}
+
+void DKListingDataProvider::connectionStateChanged(bool networkReachable, bool hybridConnected)
+{
+    m_resetCache = true;
+    m_networkReachable = networkReachable;
+    bool hybridChanged = m_hybridConnected.exchange(hybridConnected) != hybridConnected;
+    LISTING_LOG(DKLoggerLevelDebug, "Cancel: Listing connection state changed",
+               (nlohmann::json{{"network_reachable", networkReachable}, {"hybrid_connected", hybridConnected}}));
+    if (hybridChanged)
+        m_dependencies.apiClient.cancelListingTasks();
+}
+
+DKListing DKListingDataProvider::listingWithDictionary(const nlohmann::json& body, const std::string& path,
+                                                       const std::optional<std::string>& etag)
+{
+    const std::string parentId = isRootPath(path) ? std::string("0") : textOr(body, "folder_id");
+    MetadataItemSet items;
+    if (auto files = body.find("files"); files != body.end() && files->is_array()) {
+        for (const auto& file : *files) {
+            if (!file.is_object())
+                continue;
+            std::optional<std::string> groupId;
+            if (file.contains("group_id") && file["group_id"].is_string())
+                groupId = file["group_id"].get<std::string>();
+            FileSystemItem item(Unicode::precomposed(textOr(file, "path")), groupId, textOr(file, "entry_id"), parentId,
+                                FileSystemItemType::file, textOr(file, "uploaded_by"));
+            if (auto size = integerOf(file, "size"))
+                item.setSize(static_cast<std::uint64_t>(std::max<std::int64_t>(*size, 0)));
+            std::optional<std::string> modified;
+            if (file.contains("last_modified") && file["last_modified"].is_string())
+                modified = file["last_modified"].get<std::string>();
+            if (auto date = dateFromRFC1123(modified))
+                item.setModificationDate(std::chrono::duration<double>(date->time_since_epoch()).count());
+            if (auto uploaded = integerOf(file, "uploaded"))
+                item.setCreationDate(static_cast<double>(*uploaded / 1000));
+            if (file.contains("locked")) {
+                if (m_dependencies.delegate)
+                    m_dependencies.delegate->didDiscoverLockInfo(*this, file, item.path());
+            } else {
+                LISTING_LOG(DKLoggerLevelError, "Missing locking info in listing data.", (nlohmann::json{{"path", item.path()}}));
+            }
+            items.insert(std::move(item));
+        }
+    }
+    if (auto folders = body.find("folders"); folders != body.end() && folders->is_array()) {
+        for (const auto& folder : *folders) {
+            if (!folder.is_object())
+                continue;
+            FileSystemItem item(Unicode::precomposed(textOr(folder, "path")), std::string(), textOr(folder, "folder_id"),
+                                parentId, FileSystemItemType::folder, "");
+            if (auto modified = integerOf(folder, "lastModified"))
+                item.setModificationDate(static_cast<double>(*modified / 1000));
+            if (auto uploaded = integerOf(folder, "uploaded"))
+                item.setCreationDate(static_cast<double>(*uploaded / 1000));
+            items.insert(std::move(item));
+        }
+    }
+    return DKListing(path, std::move(items), etag);
+}
+
+DKListing DKListingDataProvider::buildListingWithDictionary(const nlohmann::json& body, const std::string& path,
+                                                            const std::optional<std::string>& etag)
+{
+    DKListing listing = listingWithDictionary(body, path, etag);
+    MetadataItemSet deleted;
+    if (auto* container = m_dependencies.pathDeleteContainer) {
+        for (const auto& item : listing.items()) {
+            std::optional<double> date;
+            if (item.uploadedBy() != m_dependencies.userName)
+                date = item.creationDate();
+            if (container->isPathMarkedDeleted(item.path(), date))
+                deleted.insert(item);
+        }
+    }
+    removeUploadsForItems(listing.items(), path);
+    listing.removeItems(deleted);
+    if (auto* container = m_dependencies.pathDeleteContainer)
+        container->invalidateDeletedPaths();
+
+    auto& storage = m_dependencies.metadataDb;
+    MetadataItemSet stored;
+    if (auto children = storedChildren(path))
+        stored = std::move(*children);
+    else
+        LISTING_LOG(DKLoggerLevelError, "Fetching contents of cached directory failed",
+                   (nlohmann::json{{"path", path}, {"error", children.error().message}}));
+
+    MetadataItemSet changedFiles, lostFiles, lostFolders;
+    for (const auto& old : stored) {
+        const FileSystemItem* listed = listing.itemForPath(old.path());
+        if (!listed) {
+            (old.type() == FileSystemItemType::file ? lostFiles : lostFolders).insert(old);
+            continue;
+        }
+        if (listed->type() == FileSystemItemType::folder) {
+            if (old.name() != listed->name()) {
+                if (auto moved = storage.move(old.path(), listed->path(), MetadataUsageContext::renaming); !moved)
+                    LISTING_LOG(DKLoggerLevelError, "Error updating path", (nlohmann::json{{"path", path}, {"error", moved.error().message}}));
+            }
+            if (old.entryID() != listed->entryID()) {
+                LISTING_LOG(DKLoggerLevelDebug, "Folder entryId has changed - updating children",
+                           (nlohmann::json{{"path", listed->path()}, {"oldEntryID", old.entryID()}, {"entryId", listed->entryID()}}));
+                if (auto updated = storage.updateEntryId(listed->entryID(), old.entryID(), MetadataUsageContext::listing); !updated)
+                    LISTING_LOG(DKLoggerLevelError, "Error updating entryId", (nlohmann::json{{"path", path}, {"error", updated.error().message}}));
+            }
+            continue;
+        }
+        if (old.entryID() != listed->entryID())
+            changedFiles.insert(*listed);
+        if (m_dependencies.fileHandleProvider && m_dependencies.fileHandleProvider->isFileOpenedWithPath(old.path())) {
+            // An open file keeps what the storage knows of it.
+            FileSystemItem kept = old;
+            if (old.parentFolderID() != listed->parentFolderID()) {
+                LISTING_LOG(DKLoggerLevelError, "Listing parentFolderID mismatch",
+                           (nlohmann::json{{"path", old.path()}, {"oldParentFolderID", old.parentFolderID()},
+                                           {"currentParentFolderID", listed->parentFolderID()}}));
+                kept = FileSystemItem(old.path(), old.groupID(), old.entryID(), listed->parentFolderID(), listed->type(),
+                                      old.uploadedBy());
+                kept.setModificationDate(old.modificationDate());
+                kept.setSize(old.size());
+            }
+            listing.addItem(kept, true);
+        }
+    }
+    if (!listing.items().empty()) {
+        if (auto inserted = storage.insertItemsSet(listing.items(), true, MetadataUsageContext::listing); !inserted)
+            LISTING_LOG(DKLoggerLevelError, "Error inserting items in metadata storage",
+                       (nlohmann::json{{"path", path}, {"itemsCount", std::to_string(listing.items().size())},
+                                       {"error", inserted.error().message}}));
+        if (!isRootPath(path))
+            updateEntryIDForPath(path, textOr(body, "folder_id"));
+    }
+    for (const auto& file : lostFiles)
+        if (auto removed = storage.deleteItem(file, MetadataUsageContext::listing); !removed)
+            LISTING_LOG(DKLoggerLevelError, "File delete error", (nlohmann::json{{"path", file.path()}, {"error", removed.error().message}}));
+    for (const auto& folder : lostFolders)
+        m_eTagsCache.removeObjectForKey(folder.path());
+    if (auto* delegate = m_dependencies.delegate) {
+        delegate->didLoseFiles(*this, lostFiles);
+        delegate->didLoseDirectories(*this, lostFolders);
+        delegate->didUpdateFiles(*this, changedFiles, path);
+    }
+    return listing;
+}
+
+void DKListingDataProvider::updateEntryIDForPath(const std::string& path, const std::string& entryId)
+{
+    auto stored = m_dependencies.metadataDb.itemAtPath(path, MetadataUsageContext::listing);
+    if (!stored || stored->entryID() == entryId)
+        return;
+    LISTING_LOG(DKLoggerLevelDebug, "EntryId has changed - updating item",
+               (nlohmann::json{{"path", path}, {"oldEntryID", stored->entryID()}, {"entryId", entryId}}));
+    auto updated = stored->updatingWithNewEntryId(entryId, stored->groupID());
+    if (auto inserted = m_dependencies.metadataDb.insertItem(updated, true, MetadataUsageContext::listing); !inserted)
+        LISTING_LOG(DKLoggerLevelError, "Error updating item's entryId", (nlohmann::json{{"path", path}, {"error", inserted.error().message}}));
+}

@@ -1,0 +1,115 @@
+// What a cloud folder contains: served from a 10-second memory cache, else asked of the cloud with the
+// folder's last ETag (a 304 is answered from the metadata storage), and every fresh listing merged into
+// the storage. Upload placeholders are laid over every listing.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "Common/Cache/DKCacheTimeBasedExpirationPolicy.h"
+#include "Common/Cache/DKPathsBasedCache.h"
+#include "FileSystem/Metadata/MetadataStorage.h"
+#include "FileSystem/Metadata/Providers/DKListing.h"
+#include "FileSystem/Metadata/Providers/ListingDataProviderDelegate.h"
+#include "FileSystem/Metadata/Providers/StorageWebAPI.h"
+
+class DKLogger;
+class DKListingNetworkAnalytics;
+class DKTimeProfiler;
+class OVAnalytics;
+
+// Thread-safe: all methods; listings run on the callers' threads, many at once, without a lock of their
+// own (the caches lock themselves; placeholders are touched only under m_uploadMutex).
+class DKListingDataProvider {
+public:
+    static constexpr const char* kErrorDomain = "com.orvane.orvanedrivefs.error";
+    static constexpr int kNetworkUnreachableCode = -1009;
+    static constexpr std::chrono::seconds kListingLifetime{10};
+    using Now = DKCacheTimeBasedExpirationPolicy<DKListing>::Now;
+
+    struct Dependencies {
+        StorageWebAPI& apiClient;                        // outlives the provider
+        MetadataStorage& metadataDb;                     // outlives the provider
+        std::string userName;                            // the account's user name
+        std::string cloudStartPath = "/";                // the drive's start path in the cloud
+        ListingDataProviderDelegate* delegate = nullptr;         // optional; outlives the provider
+        PathDeleteContainer* pathDeleteContainer = nullptr;      // optional; outlives the provider
+        OVFileHandleProvider* fileHandleProvider = nullptr;      // optional; outlives the provider
+        Now now = {};                                    // the clock of the listing cache (tests)
+        // The provider's own logger ("listingDataProvider.log", DKListingDataProviderFactory); null: the
+        // shared one.
+        std::shared_ptr<DKLogger> logger = nullptr;
+        // Fed the duration of every folder listing the cloud answered; null: none. The clock is `now`.
+        std::shared_ptr<DKListingNetworkAnalytics> networkAnalytics = nullptr;
+        // Where the listing timings go every 15 minutes (a listing-performance event of `driveId`); null:
+        // no timings are kept. Outlives the provider.
+        OVAnalytics* analytics = nullptr;
+        std::string driveId = {};
+    };
+    static constexpr std::chrono::seconds kTimingReportInterval{900};
+
+    explicit DKListingDataProvider(Dependencies dependencies);
+
+    // The folder's listing (a copy the caller may change), or none. `error` is set for an unreachable
+    // network ("com.orvane.orvanedrivefs.error" -1009), with the cached or stored listing, and for a folder
+    // the service refuses to list (code 403, the service's message), with no listing: the stored items
+    // stay in the storage but are not served.
+    std::optional<DKListing> contentsOfDirectoryAtPath(const std::string& path, std::optional<Error>& error);
+    // The item at the path as its parent folder's listing shows it (a placeholder over the cloud's item),
+    // found in the cached listing without copying it; with no live cached listing the folder is listed
+    // (and cached) exactly as contentsOfDirectoryAtPath does. Paths compare without regard to case;
+    // `error` as for contentsOfDirectoryAtPath.
+    std::optional<FileSystemItem> fileSystemItemAtPath(const std::string& path, std::optional<Error>& error);
+    // Whether the folder has a listing: true at once while its cached listing lives (nothing is copied),
+    // otherwise the folder is listed exactly as contentsOfDirectoryAtPath does.
+    bool listFolderIfNeeded(const std::string& folder);
+    // Forgets the ETags at and below the folder, then lists it.
+    std::optional<DKListing> excludedContentsOfDirectoryAtPath(const std::string& path, std::optional<Error>& error);
+    bool isPathListed(const std::string& path);
+    void clearCacheForPath(const std::string& path);
+    void updateEntryIDForPath(const std::string& path, const std::string& entryId);
+    bool insertFileSystemItem(const FileSystemItem& item, const std::string& folderPath);
+
+    // Upload placeholders.
+    bool insertUploadFileSystemItem(const FileSystemItem& item, const std::string& folderPath);
+    std::optional<FileSystemItem> uploadFileSystemItemAtPath(const std::string& path);
+    void removeUploadForPath(const std::string& path);
+    void removeUploadsForItems(const MetadataItemSet& items, const std::string& folderPath);
+    std::vector<std::string> uploadPathsForPath(const std::string& folderPath);
+
+    // The connection changed: the next listing starts with empty caches; a change of the hybrid
+    // connection cancels the running listings.
+    void connectionStateChanged(bool networkReachable, bool hybridConnected);
+
+    // Reports the listing timings now (the volume is about to be unmounted), as the 15-minute report does.
+    void handleUnmountNotification();
+
+    // Internal steps, public for the refresher.
+    DKListing listingWithDictionary(const nlohmann::json& body, const std::string& path,
+                                    const std::optional<std::string>& etag);
+    DKListing buildListingWithDictionary(const nlohmann::json& body, const std::string& path,
+                                         const std::optional<std::string>& etag);
+
+private:
+    std::optional<DKListing> listingFromStorage(const std::string& path, const std::optional<std::string>& etag);
+    bool isRootPath(const std::string& path) const;
+    std::chrono::steady_clock::time_point clockNow() const;
+    // Adds the time since the marker to the named timing series (when timings are kept).
+    void collect(std::uint64_t marker, const char* name);
+    Expected<MetadataItemSet> storedChildren(const std::string& path);
+
+    // Set once in the constructor.
+    Dependencies m_dependencies;
+    std::shared_ptr<DKTimeProfiler> m_timeProfiler;  // none without analytics
+    DKPathsBasedCache<DKListing> m_cache;
+    DKPathsBasedCache<std::string> m_eTagsCache;
+    std::atomic<bool> m_networkReachable{true};
+    std::atomic<bool> m_hybridConnected{false};
+    std::atomic<bool> m_resetCache{false};
+    std::mutex m_uploadMutex;
+    // Guarded by m_uploadMutex.
+    DKPathsBasedCache<DKListing> m_uploadCache;
+};

@@ -1,0 +1,39 @@
+#include "FileSystem/Metadata/Providers/DKListingDataProviderFactory.h"
+
+#include "Common/Logger/CrashReport/CrashReportLoggerBackend.h"
+#include "Common/Logger/DKDiagnosticLoggingConfiguration.h"
+#include "Common/Logger/DKLogger.h"
+#include "Common/Logger/DKLoggerRotatedFileBackend.h"
+#include "Components/LaunchContext/OVLaunchContext.h"
+
+std::shared_ptr<DKLogger> DKListingDataProviderFactory::providerLogger(const std::string& fileName,
+                                                                       const DKDiagnosticLoggingConfiguration& configuration)
+{
+    // The file logger writes into an existing folder.
+    auto folder = configuration.logsDirectoryPath();
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    auto logger = std::make_shared<DKLogger>();
+    logger->addBackend(DKLoggerRotatedFileBackend::backendWithLogPath(
+        folder / fileName, configuration.rollingFrequency(),
+        configuration.maximumNumberOfLogFiles(), configuration.maximumFileSize(), nullptr, nullptr));
+    logger->addBackend(std::make_shared<CrashReportLoggerBackend>());
+    return logger;
+}
+
+std::shared_ptr<DKListingDataProvider> DKListingDataProviderFactory::listingDataProvider(
+    DKListingDataProvider::Dependencies dependencies, DKListingNetworkAnalytics::Dependencies networkAnalytics,
+    std::shared_ptr<DKDiagnosticLoggingConfiguration> configuration)
+{
+    if (!configuration)
+        configuration = DKDiagnosticLoggingConfiguration::current();
+    if (!dependencies.logger)
+        dependencies.logger = providerLogger(kLogFileName, *configuration);
+    if (!dependencies.networkAnalytics) {
+        if (networkAnalytics.instabilityPeriod.count() <= 0)
+            networkAnalytics.instabilityPeriod =
+                std::chrono::duration<double>(OVLaunchContext::currentContext()->networkInstabilityPeriod());
+        dependencies.networkAnalytics = DKListingNetworkAnalytics::create(std::move(networkAnalytics));
+    }
+    return std::make_shared<DKListingDataProvider>(std::move(dependencies));
+}

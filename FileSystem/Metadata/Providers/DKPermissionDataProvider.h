@@ -1,0 +1,82 @@
+// Whether the user may read (1), write (2) or delete (4) in a cloud folder: the folder's permission text
+// from the service, mapped to access bits and kept for a short time with its child folders' texts. An
+// expired answer is used while a background refresh runs.
+#pragma once
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <list>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "FileSystem/Metadata/Providers/StorageWebAPI.h"
+
+// Thread-safe: all methods. Lock order: m_mutex only (never held while calling the service).
+class DKPermissionDataProvider {
+public:
+    static constexpr const char* kErrorDomain = "com.orvane.permission.com";
+    static constexpr std::chrono::seconds kFolderExpiry{10};
+    static constexpr std::chrono::seconds kChildExpiry{20};
+    using Clock = std::chrono::steady_clock;
+    using Now = std::function<Clock::time_point()>;
+
+    // The fixed table of permission texts; a text not in it grants nothing.
+    static std::map<std::string, int> permissionMapping();
+
+    // `apiClient` must outlive the provider.
+    explicit DKPermissionDataProvider(StorageWebAPI& apiClient, Now now = {});
+    ~DKPermissionDataProvider();
+
+    // True when every requested bit is granted. Unknown or empty texts, and a folder the service does not
+    // know (404), deny.
+    bool hasPermission(int requested, const std::string& path, const std::string& user, std::optional<Error>& error);
+    // What the kept answer for the folder says of the requested bits, fresh or expired, without asking the
+    // service; none when no answer granting anything is kept.
+    std::optional<bool> cachedPermission(int requested, const std::string& path);
+    // Fetches and caches the folder's text (and its child folders'); false when it could not.
+    bool permissionAtPath(const std::string& path, const std::string& user, std::optional<Error>& error);
+    void childDirectoriesPermissionForPath(const std::string& path, const nlohmann::json& folders);
+    // At most one refresh per folder waits or runs; at most kMaximumRefreshes run at once.
+    void scheduleCacheRefreshForDirectory(const std::string& path, const std::string& user);
+    // Waits until every scheduled background refresh has run (tests and shutdown).
+    void waitForRefreshes();
+
+    static constexpr std::size_t kMaximumRefreshes = 5;
+
+private:
+    struct Record {
+        std::string text;
+        Clock::time_point made;
+        std::chrono::seconds expiry;
+    };
+    struct Refresh {
+        std::string path;
+        std::string user;
+        std::string key;
+    };
+    // A thread that runs waiting refreshes until none is left, then marks itself finished.
+    struct Worker {
+        std::thread thread;
+        bool finished = false;
+    };
+    std::optional<Record> record(const std::string& path);
+    void runRefreshes(std::list<Worker>::iterator self);
+    void store(const std::string& path, std::string text, std::chrono::seconds expiry);
+    static int bitsFor(const std::string& text);
+
+    // Set once in the constructor.
+    StorageWebAPI& m_apiClient;
+    const Now m_now;
+    std::mutex m_mutex;
+    // Guarded by m_mutex: records by lower-cased folder path; scheduled refreshes (waiting or running);
+    // those waiting; the threads that run them (finished ones are joined at the next scheduling).
+    std::map<std::string, Record> m_permissionCache;
+    std::set<std::string> m_scheduledRefreshes;
+    std::deque<Refresh> m_waitingRefreshes;
+    std::list<Worker> m_workers;
+};

@@ -1,0 +1,54 @@
+#include "FileSystem/ReadPath/Cache/DKMetadataRefresher.h"
+
+#include "Common/Logger/DKLogger.h"
+#include "FileSystem/ReadPath/Cache/CachePaths.h"
+
+DKMetadataRefresher::DKMetadataRefresher(Collaborators collaborators) : m_collaborators(std::move(collaborators)) {}
+
+bool DKMetadataRefresher::refreshMetadataForItem(const FileSystemItem& item)
+{
+    const auto& path = item.path();
+    if (!m_collaborators.metadataDb->itemExistsAtPath(path, MetadataUsageContext::refreshing))
+        return true;
+    if (m_collaborators.isUploadInProgressAtPath && m_collaborators.isUploadInProgressAtPath(path))
+        return false;
+    if (m_collaborators.fileHandleProvider->isFileOpenedWithPath(path))
+        return false;
+    if (!m_collaborators.fileSynchronizationTimeProvider->isFileClosedAtPath(path))
+        return false;
+
+    // The service's path becomes a local path only through the checked join.
+    auto local = CachePaths::join(m_collaborators.cachePath, path);
+    std::error_code error;
+    const bool cached = local && std::filesystem::exists(*local, error);
+    DKLogDebug("Refresh metadata for item at path", (nlohmann::json{{"path", path}, {"item_cached", cached}}));
+    if (cached) {
+        (void)CachePaths::remove(m_collaborators.cachePath, *local);
+        m_collaborators.downloadedFilesDataProvider->removeDownloadedFileAtPath(path);
+    }
+    (void)m_collaborators.metadataDb->insertItem(item, true);
+    return true;
+}
+
+void DKMetadataRefresher::refreshItems(const MetadataItemSet& items, const std::string& folderPath)
+{
+    auto busy = std::make_shared<MetadataItemSet>();
+    for (const auto& item : items)
+        if (!refreshMetadataForItem(item))
+            busy->insert(item);
+    if (busy->empty())
+        m_cache.removeObjectForKey(folderPath);
+    else
+        m_cache.setObject(std::move(busy), folderPath);
+}
+
+void DKMetadataRefresher::refreshItemsAtPath(const std::string& folderPath)
+{
+    if (auto kept = m_cache.objectForKey(folderPath))
+        refreshItems(*kept, folderPath);
+}
+
+void DKMetadataRefresher::removeItemsAtPath(const std::string& path)
+{
+    m_cache.removeObjectForKey(path);
+}

@@ -1,0 +1,188 @@
+#include "FileSystem/ReadPath/Cache/FileSystemDownloadedFilesStorage.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "Common/Logger/DKLogger.h"
+#include "FileSystem/ReadPath/Cache/CachePaths.h"
+
+namespace {
+
+constexpr const char* kDomain = "FileSystemDownloadedFilesStorageError";
+
+Error posixError(int code, const std::string& what)
+{
+    return Error::make("NSPOSIXErrorDomain", code, what + ": " + std::strerror(code));
+}
+
+}  // namespace
+
+FileSystemDownloadedFilesStorage::FileSystemDownloadedFilesStorage(std::filesystem::path cachePath,
+                                                                   std::filesystem::path downloadCachePath,
+                                                                   MetadataStorage& metadata,
+                                                                   CacheCopyInUse cacheCopyInUse)
+    : m_cachePath(std::move(cachePath)),
+      m_downloadCachePath(std::move(downloadCachePath)),
+      m_metadata(metadata),
+      m_cacheCopyInUse(std::move(cacheCopyInUse))
+{
+}
+
+FileSystemDownloadedFilesStorage::~FileSystemDownloadedFilesStorage()
+{
+    std::lock_guard lock(m_mutex);
+    for (auto& [id, running] : m_running)
+        closeLocked(*running);
+}
+
+void FileSystemDownloadedFilesStorage::closeLocked(Running& running)
+{
+    if (running.writeDescriptor >= 0)
+        ::close(running.writeDescriptor);
+    if (running.readDescriptor >= 0)
+        ::close(running.readDescriptor);
+    running.writeDescriptor = running.readDescriptor = -1;
+}
+
+Expected<std::filesystem::path> FileSystemDownloadedFilesStorage::cachePathFor(const std::string& cloudPath) const
+{
+    return CachePaths::join(m_cachePath, cloudPath);
+}
+
+Status FileSystemDownloadedFilesStorage::prepareStorage(const download::DownloadInfo& info)
+{
+    auto temporary = TRY(CachePaths::join(m_downloadCachePath, info.id()));
+    TRY(CachePaths::ensureFolder(m_downloadCachePath, temporary.parent_path()));
+    TRY(CachePaths::writeFile(m_downloadCachePath, temporary, {}));
+    auto running = std::make_shared<Running>();
+    running->temporaryPath = temporary;
+    running->writeDescriptor = ::open(temporary.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
+    running->readDescriptor = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (running->writeDescriptor < 0 || running->readDescriptor < 0) {
+        int code = errno;
+        closeLocked(*running);
+        return std::unexpected(Error::make(kDomain, code, "Unable to open handle for path " + temporary.string()));
+    }
+    std::lock_guard lock(m_mutex);
+    if (auto earlier = m_running.find(info.id()); earlier != m_running.end()) {
+        earlier->second->finished = true;
+        if (earlier->second->readers == 0)
+            closeLocked(*earlier->second);
+    }
+    m_running[info.id()] = running;
+    return {};
+}
+
+Status FileSystemDownloadedFilesStorage::save(const std::string& data, const download::DownloadInfo& info)
+{
+    std::shared_ptr<Running> running;
+    {
+        std::lock_guard lock(m_mutex);
+        auto found = m_running.find(info.id());
+        if (found == m_running.end())
+            return std::unexpected(Error::make(kDomain, ENOENT, "Unable to find handle for " + info.id()));
+        running = found->second;
+    }
+    // Pieces of one download arrive one at a time, in file order.
+    size_t written = 0;
+    while (written < data.size()) {
+        ssize_t count = ::write(running->writeDescriptor, data.data() + written, data.size() - written);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return std::unexpected(posixError(errno, "Cannot write a download"));
+        written += static_cast<size_t>(count);
+    }
+    return {};
+}
+
+std::optional<std::string> FileSystemDownloadedFilesStorage::readData(const download::DownloadInfo& info,
+                                                                       std::int64_t offset, std::int64_t size)
+{
+    auto downloaded = info.status().bytesDownloaded();
+    if (!downloaded || offset < 0 || size < 0 || offset + size >= static_cast<std::int64_t>(*downloaded))
+        return std::nullopt;
+    std::shared_ptr<Running> running;
+    {
+        std::lock_guard lock(m_mutex);
+        auto found = m_running.find(info.id());
+        if (found == m_running.end() || found->second->finished)
+            return std::nullopt;
+        running = found->second;
+        ++running->readers;
+    }
+    std::string data(static_cast<size_t>(size), '\0');
+    size_t got = 0;
+    bool failed = false;
+    while (got < data.size()) {
+        ssize_t count = ::pread(running->readDescriptor, data.data() + got, data.size() - got,
+                                static_cast<off_t>(offset) + static_cast<off_t>(got));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0) {
+            failed = count < 0;
+            break;
+        }
+        got += static_cast<size_t>(count);
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        if (--running->readers == 0 && running->finished)
+            closeLocked(*running);
+    }
+    if (failed)
+        return std::nullopt;
+    data.resize(got);
+    return data;
+}
+
+Status FileSystemDownloadedFilesStorage::updateStorage(const download::DownloadInfo& info)
+{
+    std::shared_ptr<Running> running;
+    {
+        std::lock_guard lock(m_mutex);
+        auto found = m_running.find(info.id());
+        if (found == m_running.end())
+            return {};
+        running = found->second;
+        m_running.erase(found);
+        running->finished = true;
+        if (running->readers == 0)
+            closeLocked(*running);
+    }
+    const auto& temporary = running->temporaryPath;
+    auto item = m_metadata.itemAtPath(info.cloudPath(), MetadataUsageContext::reading);
+    if (!item || !info.status().isSucceeded()) {
+        // Deleted meanwhile, never listed, or failed: nothing becomes a cache copy.
+        return CachePaths::remove(m_downloadCachePath, temporary);
+    }
+    if (m_cacheCopyInUse && m_cacheCopyInUse(info.cloudPath())) {
+        DKLogInfo("Download kept out of the cache: its copy is open for writing or waits for upload",
+                  (nlohmann::json{{"path", info.cloudPath()}}));
+        TRY(CachePaths::remove(m_downloadCachePath, temporary));
+        // A failure, so that nobody records the copy as this version.
+        return std::unexpected(Error::make(kDomain, EBUSY, "The cache copy of " + info.cloudPath() + " is in use"));
+    }
+    auto copy = cachePathFor(info.cloudPath());
+    if (!copy) {
+        (void)CachePaths::remove(m_downloadCachePath, temporary);
+        return std::unexpected(copy.error());
+    }
+    TRY(CachePaths::ensureFolder(m_cachePath, copy->parent_path()));
+    const auto modified = info.attributes().modificationDate().time_since_epoch();
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(modified);
+    const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(modified - seconds);
+    struct timespec times[2] = {{seconds.count(), nanoseconds.count()}, {seconds.count(), nanoseconds.count()}};
+    if (::utimensat(AT_FDCWD, temporary.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
+        return std::unexpected(posixError(errno, "Cannot set the modification date of a download"));
+    // rename() replaces an existing copy atomically; a folder in the way is removed first.
+    std::error_code error;
+    if (std::filesystem::is_directory(std::filesystem::symlink_status(*copy, error)))
+        TRY(CachePaths::remove(m_cachePath, *copy));
+    if (::rename(temporary.c_str(), copy->c_str()) != 0)
+        return std::unexpected(posixError(errno, "Cannot move a download into the cache"));
+    return {};
+}

@@ -1,0 +1,215 @@
+#include "FileSystem/ReadPath/Cache/FileSystemMergingChunkStorageEngine.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "Common/Unicode/Unicode.h"
+#include "FileSystem/ReadPath/Cache/CachePaths.h"
+
+using download::ChunkRange;
+using download::ChunkedDownloadInfo;
+
+namespace {
+
+constexpr const char* kDomain = "com.orvane.orvanedrivefs.cache";
+
+Error posixError(int code, const std::string& what)
+{
+    return Error::make("NSPOSIXErrorDomain", code, what + ": " + std::strerror(code));
+}
+
+class Descriptor {
+public:
+    Descriptor(const std::filesystem::path& path, int flags) : m_fd(::open(path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW, 0600)) {}
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return m_fd; }
+    explicit operator bool() const { return m_fd >= 0; }
+
+private:
+    int m_fd;
+};
+
+Status appendAll(int fd, const std::string& data)
+{
+    size_t written = 0;
+    while (written < data.size()) {
+        ssize_t count = ::write(fd, data.data() + written, data.size() - written);
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            return std::unexpected(posixError(errno, "Cannot write a chunk file"));
+        }
+        written += static_cast<size_t>(count);
+    }
+    return {};
+}
+
+}  // namespace
+
+FileSystemMergingChunkStorageEngine::FileSystemMergingChunkStorageEngine(std::filesystem::path cachePath)
+    : m_cachePath(std::move(cachePath))
+{
+}
+
+Expected<std::filesystem::path> FileSystemMergingChunkStorageEngine::downloadFolder(const ChunkedDownloadInfo& info) const
+{
+    // Keyed by the file version rather than the engine's per-run id, so that a later run finds the
+    // chunks an interrupted one stored.
+    return CachePaths::join(m_cachePath, Unicode::lowercased(info.cloudPath) + ":" + info.entryId);
+}
+
+Status FileSystemMergingChunkStorageEngine::createChunks(const std::string& data, ChunkRange range,
+                                                         const ChunkedDownloadInfo& info)
+{
+    auto folder = TRY(downloadFolder(info));
+    auto file = folder / (std::to_string(range.lower) + ".tmp");
+    TRY(CachePaths::ensureFolder(m_cachePath, folder));
+    TRY(CachePaths::writeFile(m_cachePath, file, data));
+    m_files[range.lower] = file;
+    return {};
+}
+
+Status FileSystemMergingChunkStorageEngine::appendChunks(const std::string& data, ChunkRange, ChunkRange to,
+                                                         const ChunkedDownloadInfo& info)
+{
+    auto found = m_files.find(to.lower);
+    if (found == m_files.end())
+        return std::unexpected(Error::make(kDomain, ENOENT, "Unable to open handle for path " + info.cloudPath));
+    Descriptor file(found->second, O_WRONLY | O_APPEND);
+    if (!file)
+        return std::unexpected(Error::make(kDomain, errno, "Unable to open handle for path " + info.cloudPath));
+    return appendAll(file.get(), data);
+}
+
+std::optional<std::string> FileSystemMergingChunkStorageEngine::readChunks(ChunkRange range, ChunkRange from,
+                                                                           const ChunkedDownloadInfo& info)
+{
+    auto found = m_files.find(from.lower);
+    if (found == m_files.end())
+        return std::nullopt;
+    Descriptor file(found->second, O_RDONLY);
+    if (!file)
+        return std::nullopt;
+    const std::int64_t offset = (range.lower - from.lower) * info.chunkSize;
+    const std::int64_t length = range.count() * info.chunkSize;
+    std::string data(static_cast<size_t>(length), '\0');
+    size_t got = 0;
+    while (got < data.size()) {
+        ssize_t count = ::pread(file.get(), data.data() + got, data.size() - got, static_cast<off_t>(offset) + static_cast<off_t>(got));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return std::nullopt;
+        if (count == 0)
+            break;
+        got += static_cast<size_t>(count);
+    }
+    data.resize(got);
+    return data;
+}
+
+Status FileSystemMergingChunkStorageEngine::joinChunks(ChunkRange first, ChunkRange with, const ChunkedDownloadInfo& info)
+{
+    auto target = m_files.find(first.lower);
+    auto source = m_files.find(with.lower);
+    if (target == m_files.end() || source == m_files.end())
+        return {};
+    {
+        Descriptor input(source->second, O_RDONLY);
+        // copy_file_range refuses an output opened for appending: write at the end by offset instead.
+        Descriptor output(target->second, O_WRONLY);
+        if (!input || !output)
+            return {};
+        if (::lseek(output.get(), 0, SEEK_END) < 0)
+            return std::unexpected(posixError(errno, "Cannot merge chunk files"));
+        // Bounded steps: the kernel copies without a user buffer where it can.
+        for (;;) {
+            ssize_t copied = ::copy_file_range(input.get(), nullptr, output.get(), nullptr, kMergeStep, 0);
+            if (copied < 0 && errno == EINTR)
+                continue;
+            if (copied < 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL)) {
+                std::string buffer(kMergeStep, '\0');
+                for (;;) {
+                    ssize_t count = ::read(input.get(), buffer.data(), buffer.size());
+                    if (count < 0 && errno == EINTR)
+                        continue;
+                    if (count < 0)
+                        return std::unexpected(posixError(errno, "Cannot read a chunk file while merging"));
+                    if (count == 0)
+                        break;
+                    TRY(appendAll(output.get(), buffer.substr(0, static_cast<size_t>(count))));
+                }
+                break;
+            }
+            if (copied < 0)
+                return std::unexpected(posixError(errno, "Cannot merge chunk files"));
+            if (copied == 0)
+                break;
+        }
+    }
+    auto absorbed = source->second;
+    m_files.erase(source);
+    if (::unlink(absorbed.c_str()) != 0 && errno != ENOENT)
+        return std::unexpected(posixError(errno, "Cannot remove a merged chunk file"));
+    (void)info;
+    return {};
+}
+
+Status FileSystemMergingChunkStorageEngine::removeChunks(const std::vector<ChunkRange>&, const ChunkedDownloadInfo& info)
+{
+    m_files.clear();
+    auto folder = TRY(downloadFolder(info));
+    return CachePaths::remove(m_cachePath, folder);
+}
+
+Status FileSystemMergingChunkStorageEngine::updateChunks(const std::vector<ChunkRange>&, const ChunkedDownloadInfo&,
+                                                         const ChunkedDownloadInfo&)
+{
+    return {};
+}
+
+std::vector<ChunkRange> FileSystemMergingChunkStorageEngine::existingChunks(const ChunkedDownloadInfo& info)
+{
+    std::vector<ChunkRange> ranges;
+    auto folder = downloadFolder(info);
+    if (!folder || info.chunkSize <= 0)
+        return ranges;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(*folder, error)) {
+        const auto name = entry.path().filename().string();
+        if (!name.ends_with(".tmp") || !entry.is_regular_file(error))
+            continue;
+        std::int64_t lower = 0;
+        try {
+            size_t used = 0;
+            lower = std::stoll(name.substr(0, name.size() - 4), &used);
+            if (used != name.size() - 4 || lower < 0)
+                continue;
+        } catch (const std::exception&) {
+            continue;
+        }
+        auto size = static_cast<std::int64_t>(entry.file_size(error));
+        const std::int64_t fileSize = info.attributes.fileSize();
+        // Only whole units count, except the file's last unit, which may be short.
+        std::int64_t units = size / info.chunkSize;
+        if (size % info.chunkSize != 0 && (lower + units) * info.chunkSize + size % info.chunkSize == fileSize)
+            ++units;
+        if (units <= 0)
+            continue;
+        if (units * info.chunkSize != size && (lower * info.chunkSize + size) != fileSize)
+            continue;
+        m_files[lower] = entry.path();
+        ranges.push_back({lower, lower + units - 1});
+    }
+    std::sort(ranges.begin(), ranges.end(), [](const auto& a, const auto& b) { return a.lower < b.lower; });
+    return ranges;
+}

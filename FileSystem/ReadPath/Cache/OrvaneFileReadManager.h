@@ -1,0 +1,57 @@
+// Reads byte ranges of cloud files: starts (or joins) the full download that becomes the cache copy,
+// and fetches the asked range through the download engine, blocking the calling file-system thread
+// until the bytes or an error arrive. A file the cloud no longer has (404) leaves the metadata storage
+// and its folder's cached listing, and is reported to analytics as a missing file.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+
+#include "FileSystem/Diagnostics/Analytics/OVAnalytics.h"
+#include "FileSystem/ReadPath/Cache/OVDownloadedFilesDataProvider.h"
+#include "FileSystem/Metadata/MetadataStorage.h"
+#include "FileSystem/Metadata/Providers/DKListingDataProvider.h"
+#include "Modules/Download/Public/DownloadGateway.h"
+
+// Thread-safe: all methods; no lock of its own (each range read owns its wait).
+class OrvaneFileReadManager : public std::enable_shared_from_this<OrvaneFileReadManager> {
+public:
+    // `metadataDb` and `downloadedFiles` must outlive the manager.
+    OrvaneFileReadManager(std::shared_ptr<download::DownloadGateway> gateway, MetadataStorage& metadataDb,
+                          OVDownloadedFilesDataProvider& downloadedFiles);
+
+    // Set after construction; may stay unset. Must outlive the manager.
+    void setListingDataProvider(DKListingDataProvider* provider) { m_listingDataProvider = provider; }
+    // The analytics facade the file-missing events go to, and the drive id they carry (the daemon's shared
+    // facade and the current drive; set once at mount). Unset: nothing is reported. Must outlive the manager.
+    void setAnalytics(OVAnalytics* analytics, std::string driveId);
+
+    Expected<std::string> readFileAtPath(const std::string& path, const FileSystemItem& item, std::int64_t offset,
+                                         std::int64_t size);
+    Expected<std::string> randomOffsetRead(const std::string& path, std::int64_t offset, std::int64_t size,
+                                           const std::string& entryId, const download::Attributes& attributes);
+    // A local file's bytes from `offset` (fewer at its end; none past it).
+    static Expected<std::string> readFromFile(const std::filesystem::path& path, std::int64_t offset, std::int64_t size);
+    bool isFileBeingDownload(const std::string& path);
+    void renameFileAtPath(const std::string& from, const std::string& to);
+    // Only a 404 is reported: one file-missing event (the drive id, the cloud path, the entry id, count 1).
+    void reportErrorAsAnalyticsEvent(const Error& error, const std::string& path, const std::string& entryId);
+
+    static download::Attributes attributesFor(const FileSystemItem& item);
+
+private:
+    void handleMissingFile(const std::string& path);
+    void fullDownloadFinished(const std::string& path, const std::string& entryId, download::DownloadInfoPtr info,
+                              std::optional<Error> error);
+
+    // Set once in the constructor.
+    const std::shared_ptr<download::DownloadGateway> m_gateway;
+    MetadataStorage& m_metadataDb;
+    OVDownloadedFilesDataProvider& m_downloadedFiles;
+    std::atomic<DKListingDataProvider*> m_listingDataProvider{nullptr};
+    // Guards the two analytics fields (set at mount, read on the engine's and the file system's threads).
+    std::mutex m_analyticsMutex;
+    OVAnalytics* m_analytics = nullptr;
+    std::string m_driveId;
+};

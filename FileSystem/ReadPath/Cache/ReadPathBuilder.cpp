@@ -1,0 +1,82 @@
+#include "FileSystem/ReadPath/Cache/ReadPathBuilder.h"
+
+#include "Common/Logger/DKLogger.h"
+#include "FileSystem/ReadPath/Cache/BackendFileDownloader.h"
+#include "FileSystem/ReadPath/Cache/CachePaths.h"
+#include "FileSystem/ReadPath/Cache/FileSystemMergingChunkStorageEngine.h"
+#include "Modules/Download/Public/Storage/MergingChunkStorage.h"
+#include "Modules/Networking/APIClient/Helpers/BackendChunkDownloader.h"
+
+namespace {
+
+class FixedChunkSize final : public download::ChunkSizeSpecifier {
+public:
+    std::int64_t chunkSizeForPath(const std::string&, const download::Attributes&) override
+    {
+        return ReadPathBuilder::kChunkSize;
+    }
+};
+
+// The engine's log lines go to the daemon's shared logger.
+class SharedDownloadLogger final : public download::DownloadLogger {
+public:
+    void debug(const std::string& message, const nlohmann::json& params, const char* file, const char* function, int line) override
+    {
+        log(message, DKLoggerLevelDebug, params, file, function, line);
+    }
+    void info(const std::string& message, const nlohmann::json& params, const char* file, const char* function, int line) override
+    {
+        log(message, DKLoggerLevelInfo, params, file, function, line);
+    }
+    void warning(const std::string& message, const nlohmann::json& params, const char* file, const char* function, int line) override
+    {
+        log(message, DKLoggerLevelWarning, params, file, function, line);
+    }
+    void error(const std::string& message, const nlohmann::json& params, const char* file, const char* function, int line) override
+    {
+        log(message, DKLoggerLevelError, params, file, function, line);
+    }
+    bool takesDebugLines() const override { return DKLogger::globalLogLevel() >= DKLoggerLevelDebug; }
+
+private:
+    static void log(const std::string& message, int level, const nlohmann::json& params, const char* file,
+                    const char* function, int line)
+    {
+        if (DKLogger::globalLogLevel() >= level)
+            DKLogger::sharedInstance()->logMessage(message, level, params, file, function, line);
+    }
+};
+
+}  // namespace
+
+Expected<ReadPath> ReadPathBuilder::build(const std::filesystem::path& cachePath, std::shared_ptr<OVBackendService> backend,
+                                          MetadataStorage& metadata, OVDownloadedFilesDataProvider& downloadedFiles,
+                                          FileSystemDownloadedFilesStorage::CacheCopyInUse cacheCopyInUse)
+{
+    const auto downloadCache = cachePath / ".DownloadCache";
+    const auto chunkCache = cachePath / ".ChunkCache";
+    TRY(CachePaths::ensureFolder(cachePath, downloadCache));
+    TRY(CachePaths::ensureFolder(cachePath, chunkCache));
+    auto logger = std::make_shared<SharedDownloadLogger>();
+    ReadPath path;
+    path.downloadedFilesStorage =
+        std::make_shared<FileSystemDownloadedFilesStorage>(cachePath, downloadCache, metadata, std::move(cacheCopyInUse));
+    auto storageFactory = [chunkCache, logger](const download::ChunkedDownloadInfo& info) -> std::shared_ptr<download::ChunksStorage> {
+        auto engine = std::make_shared<FileSystemMergingChunkStorageEngine>(chunkCache);
+        // Chunks an earlier run stored for this file version are taken over before the first read.
+        auto existing = engine->existingChunks(info);
+        auto storage = std::make_shared<download::MergingChunkStorage>(
+            engine, DispatchQueue::createSerial("com.orvane.download.chunk-" + info.id), logger);
+        for (const auto& range : existing) {
+            auto data = engine->readChunks(range, range, info);
+            if (data && !data->empty())
+                storage->store({download::FileChunk{range, std::move(*data)}}, info);
+        }
+        return storage;
+    };
+    path.gateway = std::make_shared<download::DownloadGateway>(
+        kChunkSize, std::make_shared<FixedChunkSize>(), storageFactory, std::make_shared<BackendChunkDownloader>(backend),
+        path.downloadedFilesStorage, nullptr, std::make_shared<BackendFileDownloader>(backend), logger);
+    path.readManager = std::make_shared<OrvaneFileReadManager>(path.gateway, metadata, downloadedFiles);
+    return path;
+}

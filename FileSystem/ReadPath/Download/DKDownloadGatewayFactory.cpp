@@ -1,0 +1,18 @@
+#include "FileSystem/ReadPath/Download/DKDownloadGatewayFactory.h"
+
+static_assert(DKDownloadGatewayFactory::kMinimalChunkSize == ReadPathBuilder::kChunkSize);
+
+Expected<ReadPath> DKDownloadGatewayFactory::downloadGateway(std::shared_ptr<OVBackendService> backend,
+                                                             MetadataStorage& metadata,
+                                                             OVDownloadedFilesDataProvider& downloadedFiles,
+                                                             const std::filesystem::path& cachePath,
+                                                             std::shared_ptr<Logger> logger,
+                                                             FileSystemDownloadedFilesStorage::CacheCopyInUse cacheCopyInUse)
+{
+    if (logger)
+        logger->info("Mounting drive: setting up download framework.");
+    auto readPath = ReadPathBuilder::build(cachePath, std::move(backend), metadata, downloadedFiles, std::move(cacheCopyInUse));
+    if (!readPath && logger)
+        logger->error("Failed to create directory for download cache", {{"error", readPath.error().message}});
+    return readPath;
+}

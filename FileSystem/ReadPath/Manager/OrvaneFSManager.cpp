@@ -1,0 +1,172 @@
+#include "FileSystem/ReadPath/Manager/OrvaneFSManager.h"
+
+#include <cerrno>
+
+#include "Common/Logger/DKLogger.h"
+#include "FileSystem/ReadPath/Cache/CachePaths.h"
+
+namespace {
+
+constexpr const char* kNameCharactersCode = "FILESYSTEM_NAME_CHARACTERS";
+constexpr const char* kNameCannotContain = "Name cannot contain special characters.";
+
+}  // namespace
+
+OrvaneFSManager::OrvaneFSManager(StorageWebAPI& webAPI, MetadataStorage& metadataDb,
+                                 OVDownloadedFilesDataProvider& downloadedFiles,
+                                 std::shared_ptr<OrvaneFileReadManager> readManager, std::filesystem::path cacheFolder)
+    : m_webAPI(webAPI)
+    , m_metadataDb(metadataDb)
+    , m_downloadedFiles(downloadedFiles)
+    , m_readManager(std::move(readManager))
+    , m_cacheFolder(std::move(cacheFolder))
+{
+}
+
+std::optional<std::string> OrvaneFSManager::failureMessage(const nlohmann::json& body)
+{
+    if (!body.is_object())
+        return std::nullopt;
+    if (auto errors = body.find("errors"); errors != body.end() && errors->is_array() && !errors->empty() &&
+                                           (*errors)[0].is_object()) {
+        const auto& first = (*errors)[0];
+        if (auto message = first.find("msg"); message != first.end() && message->is_string())
+            return message->get<std::string>();
+    }
+    if (auto inputErrors = body.find("inputErrors"); inputErrors != body.end() && inputErrors->is_object()) {
+        auto name = inputErrors->find("name");
+        if (name != inputErrors->end() && name->is_array() && !name->empty() && (*name)[0].is_object()) {
+            const auto& first = (*name)[0];
+            auto code = first.find("code");
+            if (code != first.end() && code->is_string()) {
+                if (code->get<std::string>() == kNameCharactersCode)
+                    return std::string(kNameCannotContain);
+                if (auto message = first.find("msg"); message != first.end() && message->is_string())
+                    return message->get<std::string>();
+            }
+        }
+    }
+    if (auto message = body.find("errorMessage"); message != body.end() && message->is_string())
+        return message->get<std::string>();
+    return std::nullopt;
+}
+
+Expected<OrvaneFSManager::CreatedFolder> OrvaneFSManager::createDirectoryAtPath(const std::string& path)
+{
+    DKLogInfo("[FOLDER] create folder on CFS", (nlohmann::json{{"path", path}}));
+    auto response = m_webAPI.createFolderAtPath(path);
+    const auto status = response.statusCode();
+    const nlohmann::json body = response.responseObject.value_or(nlohmann::json());
+    CreatedFolder created;
+    if (status >= 200 && status <= 299) {
+        DKLogInfo("[FOLDER] create folder success", (nlohmann::json{{"path", path}}));
+        if (body.is_object()) {
+            for (const char* key : {"id", "entryId"})
+                if (auto id = body.find(key); id != body.end() && id->is_string()) {
+                    created.entryID = id->get<std::string>();
+                    break;
+                }
+            if (auto stamp = body.find("lastModifiedTimestamp"); stamp != body.end() && stamp->is_number())
+                created.modificationDate = static_cast<double>(stamp->get<std::int64_t>() / 1000);
+        }
+        return created;
+    }
+    if (status == 409) {
+        DKLogInfo("[FOLDER] create folder alreaddy exists", (nlohmann::json{{"path", path}}));
+        if (body.is_object()) {
+            auto errors = body.find("errors");
+            if (errors != body.end() && errors->is_array() && !errors->empty() && (*errors)[0].is_object()) {
+                auto resource = (*errors)[0].find("resource");
+                if (resource != (*errors)[0].end() && resource->is_object()) {
+                    auto id = resource->find("id");
+                    if (id != resource->end() && id->is_string())
+                        created.entryID = id->get<std::string>();
+                }
+            }
+        }
+        return created;
+    }
+    Error error = Error::make(kErrorDomain, -1, "Failed to create folder.");
+    if (auto message = failureMessage(body))
+        error.userInfo[Error::kLocalizedDescriptionKey] = *message;
+    DKLogError("[FOLDER] create folder failed",
+               (nlohmann::json{{"path", path}, {"response", body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)},
+                               {"statusCode", status}}));
+    return makeUnexpected(std::move(error));
+}
+
+Status OrvaneFSManager::moveItemAtPath(const std::string& source, const std::string& destination)
+{
+    std::optional<Error> error;
+    if (m_webAPI.moveItemAtPath(source, destination, error))
+        return {};
+    return makeUnexpected(error.value_or(Error::make(kErrorDomain, -1, "The move failed.")));
+}
+
+Status OrvaneFSManager::deleteItemAtPath(const std::string& path)
+{
+    auto response = m_webAPI.deleteItemAtPath(path);
+    const auto status = response.statusCode();
+    if (response.success() || status == 404)
+        return {};
+    if (status == 401 || status == 403)
+        return makeUnexpected(Error::make("NSPOSIXErrorDomain", EACCES, "The service refused the delete."));
+    DKLogError("Deleting item in cloud failed", (nlohmann::json{{"path", path}, {"statusCode", status}}));
+    return makeUnexpected(response.error.value_or(Error::make(kErrorDomain, status, "The delete failed.")));
+}
+
+std::optional<std::filesystem::path> OrvaneFSManager::localPathFor(const std::string& path) const
+{
+    auto local = CachePaths::join(m_cacheFolder, path);
+    if (!local)
+        return std::nullopt;
+    return *local;
+}
+
+Expected<std::string> OrvaneFSManager::readDirectly(const std::string& path, std::int64_t offset, std::int64_t size)
+{
+    auto local = localPathFor(path);
+    if (!local)
+        return makeUnexpected(Error::make("NSPOSIXErrorDomain", EINVAL, "The path has no local copy."));
+    auto bytes = OrvaneFileReadManager::readFromFile(*local, offset, size);
+    if (!bytes)
+        DKLogError("Reading directly failed", (nlohmann::json{{"path", path}, {"error", bytes.error().message}}));
+    return bytes;
+}
+
+Expected<std::string> OrvaneFSManager::downloadFile(const std::string& path, std::int64_t offset, std::int64_t size,
+                                                    bool reDownload, bool isFileToBeCreated)
+{
+    if (isFileToBeCreated)
+        return readDirectly(path, offset, size);
+    auto downloaded = m_downloadedFiles.downloadedFileAtPath(path);
+    if (!reDownload && downloaded && !downloaded->entryId.empty())
+        return readDirectly(path, offset, size);
+    auto item = m_metadataDb.itemAtPath(path, MetadataUsageContext::reading);
+    if (!item) {
+        DKLogError("Missing filesystem item", (nlohmann::json{{"path", path}}));
+        return makeUnexpected(item.error());
+    }
+    if (!downloaded || downloaded->entryId != item->entryID()) {
+        // A read at or past the end of the file answers no bytes; the download engine refuses such a range.
+        if (offset >= item->size())
+            return std::string();
+        if (!m_readManager)
+            return makeUnexpected(Error::make(kErrorDomain, -1, "No read path for cloud files."));
+        return m_readManager->readFileAtPath(path, *item, offset, size);
+    }
+    return readDirectly(path, offset, size);
+}
+
+bool OrvaneFSManager::isFileBeingDownload(const std::string& path)
+{
+    return m_readManager && m_readManager->isFileBeingDownload(path);
+}
+
+void OrvaneFSManager::renameFileAtPath(const std::string& source, const std::string& destination)
+{
+    if (m_readManager)
+        m_readManager->renameFileAtPath(source, destination);
+    else
+        m_downloadedFiles.moveDownloadedFile(source, destination);
+}

@@ -1,0 +1,70 @@
+// The cloud side of the mounted drive's file system: creates folders, moves and deletes items on the
+// service, and reads byte ranges of files, from the local copy when it is the current version and through
+// the read manager (which downloads the missing ranges) otherwise. It keeps no state of its own.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "FileSystem/ReadPath/Cache/OVDownloadedFilesDataProvider.h"
+#include "FileSystem/ReadPath/Cache/OrvaneFileReadManager.h"
+#include "FileSystem/Metadata/MetadataStorage.h"
+#include "FileSystem/Metadata/Providers/StorageWebAPI.h"
+#include "Platform/Error.h"
+
+// Thread-safe: all methods; called from the volume's request threads and the upload queues at once.
+// Every cloud call blocks the calling thread until the service answers.
+class OrvaneFSManager {
+public:
+    static constexpr const char* kErrorDomain = "com.orvane.orvanedrivefs.error";
+
+    struct CreatedFolder {
+        std::optional<std::string> entryID;
+        std::optional<double> modificationDate;  // seconds since 1970, whole seconds
+    };
+
+    // `webAPI`, `metadataDb` and `downloadedFiles` must outlive the manager. `readManager` may be null
+    // (then only local copies can be read). `cacheFolder`: the drive's cache folder, which mirrors cloud
+    // paths.
+    OrvaneFSManager(StorageWebAPI& webAPI, MetadataStorage& metadataDb, OVDownloadedFilesDataProvider& downloadedFiles,
+                    std::shared_ptr<OrvaneFileReadManager> readManager, std::filesystem::path cacheFolder);
+
+    // Creates the folder in the cloud. A folder that exists already (409) counts as created. Fails with
+    // kErrorDomain -1 whose localized description is the service's message, when it gives one.
+    Expected<CreatedFolder> createDirectoryAtPath(const std::string& path);
+    // Moves or renames the item in the cloud; the service's refusal passes through.
+    Status moveItemAtPath(const std::string& source, const std::string& destination);
+    // Deletes the item (a folder with its contents) in the cloud; a missing item (404) counts as deleted.
+    // Fails with "NSPOSIXErrorDomain" EACCES when the service refuses it (401, 403), else kErrorDomain
+    // with the status as code.
+    Status deleteItemAtPath(const std::string& path);
+
+    // The bytes of [offset, offset + size) of the file (fewer at its end). `isFileToBeCreated`: the file
+    // exists only locally (created or being uploaded): read the local copy. `reDownload`: do not trust a
+    // downloaded copy (first read after an open that asked for it).
+    Expected<std::string> downloadFile(const std::string& path, std::int64_t offset, std::int64_t size,
+                                       bool reDownload, bool isFileToBeCreated);
+    bool isFileBeingDownload(const std::string& path);
+    // A file moved: its download in progress and its record follow.
+    void renameFileAtPath(const std::string& source, const std::string& destination);
+
+    // The local copy of a cloud path (none for a path that does not make a safe local path).
+    std::optional<std::filesystem::path> localPathFor(const std::string& path) const;
+    // The failure message of a folder-creation answer's body, when it has one.
+    static std::optional<std::string> failureMessage(const nlohmann::json& body);
+
+private:
+    Expected<std::string> readDirectly(const std::string& path, std::int64_t offset, std::int64_t size);
+
+    // Set once in the constructor.
+    StorageWebAPI& m_webAPI;
+    MetadataStorage& m_metadataDb;
+    OVDownloadedFilesDataProvider& m_downloadedFiles;
+    const std::shared_ptr<OrvaneFileReadManager> m_readManager;
+    const std::filesystem::path m_cacheFolder;
+};

@@ -1,0 +1,365 @@
+// The wiring of one drive's transfer engines, and their orderly end. Shutdown order: the adapters stop
+// taking work, the uploader cancels its requests and swallows their callbacks (what the engine last
+// recorded stays in the database, to be resumed), the engine's queues run dry, the gateway goes, the
+// locks this client took are released, then the database closes and the loggers flush.
+#include "FileSystem/Transfers/DaemonTransfers/DaemonTransfers.h"
+
+#include <condition_variable>
+
+#include "Common/Database/OrvaneDriveDb.h"
+#include "Common/EventBus/DispatchQueueTimerScheduler.h"
+#include "Common/EventBus/OVListenersDispatcher.h"
+#include "Common/IPC/OrvaneDriveClient/OrvaneDriveClient.h"
+#include "Common/Logger/DKLoggerRotatedFileBackend.h"
+#include "Common/Logger/ZDLoggerFactory.h"
+#include "Common/UserInfo/OrvaneUserInfo.h"
+#include "FileSystem/ReadPath/Cache/OVDownloadedFilesDataProvider.h"
+#include "FileSystem/Transfers/DaemonTransfers/DaemonTransfersAdapters.h"
+#include "FileSystem/Transfers/DaemonTransfers/UploadHandOffJournal.h"
+#include "FileSystem/Transfers/Locking/FileLocksForwarder.h"
+#include "FileSystem/Transfers/Locking/LockTokenBackendDispatcherMiddleware.h"
+#include "FileSystem/Transfers/Locking/OVLockingGatewayBuilder.h"
+#include "FileSystem/Transfers/DaemonConnectionMonitor.h"
+#include "FileSystem/Transfers/Upload/DKLegacyUploadDataProvider.h"
+#include "FileSystem/Transfers/Upload/DKUploadChecksumCalculator.h"
+#include "FileSystem/Transfers/Upload/DKUploadFinishedHandler.h"
+#include "FileSystem/Transfers/Upload/DKUploadGatewayNotificationHandler.h"
+#include "FileSystem/Transfers/Upload/DKUploadProgressReporterEngine.h"
+#include "FileSystem/Transfers/Upload/OrvaneFileUploaderEvent.h"
+#include "FileSystem/Transfers/Upload/UploadDatabaseMigrator.h"
+#include "FileSystem/Transfers/Upload/UploadGatewayBuilder.h"
+#include "FileSystem/Transfers/Upload/UploadManager.h"
+#include "FileSystem/Transfers/Upload/UploadSpecificLogger.h"
+#include "FileSystem/Volume/Validation/DKFileHeaderValidation.h"
+#include "FileSystem/Volume/Validation/DKFilenameValidation.h"
+#include "Modules/Networking/APIClient/BackendService/Dispatcher/BackendDispatcher.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+constexpr auto kUnlockWait = 10s;  // bound of the wait for the releases of held locks at shutdown
+
+// One log file of the transfers: in the given folder, else the diagnostic folder of the shared factory.
+struct LogFile {
+    std::shared_ptr<Logger> logger;
+    std::shared_ptr<DKLoggerRotatedFileBackend> backend;  // none for the shared factory's loggers
+
+    static LogFile make(const std::filesystem::path& folder, const std::string& name)
+    {
+        if (folder.empty())
+            return {ZDLoggerFactory::sharedInstance().loggerWithLogFileName(name), nullptr};
+        ZDLoggerFactory factory;
+        auto backend = factory.loggingBackendWithLogFileName(name, folder, nullptr);
+        return {std::make_shared<Logger>(Logger::Backends{backend}), backend};
+    }
+    void flush() const
+    {
+        logger->flush();
+        if (backend)
+            backend->flush();
+    }
+};
+
+// The renewal timers run on a queue of their own: the daemon's main queue does not run.
+locking::FileLockingEnvironment lockingEnvironment()
+{
+    locking::FileLockingEnvironment environment;
+    environment.renewalTimerQueue = DispatchQueue::createSerial("com.orvane.locking.renewal");
+    return environment;
+}
+
+class RealDaemonTransfers final : public DaemonTransfers {
+public:
+    ~RealDaemonTransfers() override { shutdown(); }
+
+    Status assemble(DaemonTransfersConfiguration c);
+
+    std::shared_ptr<OrvaneFuseUploading> uploading() override { return m_uploading; }
+    std::shared_ptr<OrvaneFuseLocking> locking() override { return m_locking; }
+    std::shared_ptr<DKUploadDataProvider> uploadDataProvider() override { return m_dataProvider; }
+    upload::UploadGateway* uploadGateway() override
+    {
+        std::lock_guard lock(m_mutex);
+        return m_gateway.get();
+    }
+
+    std::shared_ptr<OVLockingGateway> lockingGateway() override
+    {
+        std::lock_guard lock(m_mutex);
+        return m_lockingGateway;
+    }
+
+    void startUploading() override;
+    void handleUploadNotification(const std::string& name, const nlohmann::json& params) override
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_notificationHandler && !m_shutDown)
+            m_notificationHandler->handleNotification(name, params);
+    }
+    void shutdown() override;
+
+private:
+    void releaseLocks(const std::vector<std::string>& paths);
+
+    // Guarded by m_mutex (taken by every entry point: none of them runs during shutdown()).
+    std::mutex m_mutex;
+    bool m_shutDown = false;
+    std::vector<LogFile> m_logFiles;
+    std::shared_ptr<SQLiteDatabase> m_database;
+    std::shared_ptr<OVLockingGateway> m_lockingGateway;
+    DaemonConnectionMonitor::Token m_connectionObservation;
+    std::shared_ptr<UploadManager> m_uploadManager;
+    std::shared_ptr<DKUploadDataProvider> m_dataProvider;
+    std::shared_ptr<DaemonFuseUploading> m_uploading;
+    std::shared_ptr<DaemonFuseLocking> m_locking;
+    DispatchQueuePtr m_progressQueue;
+    std::shared_ptr<OVListenersDispatcher> m_progressBus;
+    std::unique_ptr<upload::UploadGateway> m_gateway;
+    std::unique_ptr<DKUploadGatewayNotificationHandler> m_notificationHandler;
+    std::shared_ptr<UploadHandOffJournal> m_handOffs;  // null when it could not be opened
+    std::function<bool(const std::string& id)> m_preparedRecordExists;
+    std::filesystem::path m_cacheFolder;
+    std::shared_ptr<Logger> m_logger;
+};
+
+Status RealDaemonTransfers::assemble(DaemonTransfersConfiguration c)
+{
+    if (!c.backendDispatcher)
+        return makeUnexpected(Error::make("OrvaneDriveFS.DaemonTransfers", 1, "No backend dispatcher"));
+    auto userInfo = c.userInfo ? c.userInfo : OrvaneUserInfo::getCurrentUser();
+    auto events = LogFile::make(c.logsFolder, "upload_events.log");
+    auto errors = LogFile::make(c.logsFolder, "upload_errors.log");
+    auto lockingLog = LogFile::make(c.logsFolder, "locking.log");
+    m_logFiles = {events, errors, lockingLog};
+    auto logger = c.logger ? c.logger : events.logger;
+
+    // The upload database, brought up to date before anything uses it.
+    std::error_code code;
+    std::filesystem::create_directories(c.uploadDatabaseFolder, code);
+    auto database = UploadDatabaseMigrator::openAndMigrate((c.uploadDatabaseFolder / UploadDatabaseMigrator::kFileName).string());
+    if (!database) {
+        auto error = database.error();
+        error.message = "Unable to migrate Upload DB: " + error.message;
+        errors.logger->critical(error.message);
+        errors.flush();
+        return makeUnexpected(error);
+    }
+    m_database = *database;
+
+    // Locking: the gateway over the dispatcher, its statuses forwarded to the application, paused while the
+    // cloud is unreachable, and the lock token on every modifying request of a file this client holds.
+    std::weak_ptr<OrvaneDriveClient> weakClient = c.client;
+    auto forwarder = std::make_shared<FileLocksForwarder>(
+        DispatchQueue::global(),
+        [weakClient](const std::string& method, const nlohmann::json& params) {
+            if (auto client = weakClient.lock())
+                client->callMethod(method, params, [](const nlohmann::json&) {}, [](const Error&) {});
+        },
+        c.driveUUID);
+    const bool available = !c.connectionMonitor || c.connectionMonitor->connectionStatus().isCloudAvailable();
+    m_lockingGateway = OVLockingGatewayBuilder::lockingGateway(
+        c.userId, c.backendDispatcher, c.lockingProcesses ? LockingRequestExecutor::ProcessesProvider(c.lockingProcesses) : nullptr,
+        forwarder, std::make_shared<DaemonLockingLogger>(lockingLog.logger), available, lockingEnvironment(),
+        std::chrono::duration_cast<locking::Seconds>(c.lockingDebounceTime));
+    c.backendDispatcher->use(std::make_shared<LockTokenBackendDispatcherMiddleware>(m_lockingGateway));
+    if (c.connectionMonitor) {
+        std::weak_ptr<OVLockingGateway> weakGateway = m_lockingGateway;
+        m_connectionObservation = c.connectionMonitor->observeAll([weakGateway](const DaemonConnectionStatus& status) {
+            if (auto gateway = weakGateway.lock())
+                gateway->setConnectionAvailable(status.isCloudAvailable());
+        });
+    }
+    m_locking = std::make_shared<DaemonFuseLocking>(m_lockingGateway, userInfo, lockingLog.logger);
+
+    // Uploads.
+    m_uploadManager = std::make_shared<UploadManager>(c.backendDispatcher, m_lockingGateway);
+    DKUploadDataProvider::EventSink announce;
+    if (c.listenersDispatcher)
+        announce = [bus = std::weak_ptr<OVListenersDispatcher>(c.listenersDispatcher)](const upload::FileDTO& file,
+                                                                                     DKUploadDataProvider::EventStatus status) {
+            if (auto dispatcher = bus.lock())
+                dispatcher->fireEvent(std::make_shared<OrvaneFileUploaderEvent>(file, static_cast<unsigned>(status)));
+        };
+    m_dataProvider = std::make_shared<DKUploadDataProvider>(std::move(announce), logger);
+    m_progressQueue = DispatchQueue::createSerial("com.orvane.uploadProgressThrottle");
+    // The progress throttle's timers run on a queue of their own: the daemon's main queue does not run.
+    m_progressBus = OVListenersDispatcher::create(std::make_shared<DispatchQueueTimerScheduler>(m_progressQueue));
+    std::weak_ptr<OrvaneDriveClient> progressClient = c.client;
+    auto progress = DKUploadProgressReporterEngine::create(
+        [progressClient](const std::string& method, const nlohmann::json& params, std::function<void(bool)> done) {
+            auto client = progressClient.lock();
+            if (!client)
+                return done(false);
+            client->callMethod(method, params, [done](const nlohmann::json&) { done(true); }, [done](const Error&) { done(false); });
+        },
+        m_progressBus, c.driveUUID, logger);
+
+    std::string userName;
+    if (auto account = userInfo->account())
+        userName = account->username();
+    DKUploadFinishedHandler::Collaborators finished;
+    finished.metadataDb = c.metadataDb;
+    finished.downloadedFiles = c.downloadedFiles;
+    finished.lockingGateway = m_lockingGateway;
+    finished.userName = userName;
+    finished.versionUploaded = c.uploadFinished;
+    finished.isLockingEnabledForPath = [userInfo](const std::string& path) { return userInfo->isLockingEnabledForPath(path); };
+    finished.isFileOpenedByLockingProcess = c.isFileOpenedByLockingProcess;
+    finished.lockExpired = [logger = lockingLog.logger](const std::string& path) { logger->warning("Lock expired", {{"path", path}}); };
+    finished.fileAlreadyLocked = [logger = lockingLog.logger](const std::string& path, const OVFileLockOwner& owner) {
+        logger->warning("File already locked", {{"path", path}, {"lockOwnerId", owner.id}});
+    };
+    finished.logger = logger;
+    finished.lockRequested = [weakLocking = std::weak_ptr<DaemonFuseLocking>(m_locking)](const std::string& path) {
+        if (auto locking = weakLocking.lock())
+            locking->track(path);
+    };
+
+    auto notify = c.presentNotification;
+    auto alert = c.presentAlert;
+    auto presenter = std::make_shared<DKUploadPresenter>(
+        [notify, logger](const std::string& title, const std::string& body) {
+            logger->info("Upload notification", {{"title", title}, {"body", body}});
+            if (notify)
+                notify(title, body);
+        },
+        [alert, logger](const std::string& message, const std::string& information) {
+            logger->info("Upload alert", {{"message", message}, {"information", information}});
+            if (alert)
+                alert(message, information);
+        });
+
+    UploadGatewayBuilderParts parts;
+    parts.cachePath = c.cacheFolder.string();
+    parts.uploadCachePath = c.uploadCacheFolder.string();
+    parts.sqlConnection = m_database;
+    parts.uploadDataProvider = m_dataProvider;
+    parts.legacyUploadDataProvider = std::make_shared<DKLegacyUploadDataProvider>(
+        c.cacheFolder, c.uploadCacheFolder, c.deprecatedUploadCacheFolder, c.legacyDatabase, errors.logger);
+    parts.uploadManager = m_uploadManager;
+    parts.checksumCalculator = std::make_shared<DKUploadChecksumCalculator>();
+    parts.uploadFinishedHandler = std::make_shared<DKUploadFinishedHandler>(std::move(finished));
+    parts.uploadPresenter = presenter;
+    parts.filenameValidation = std::make_shared<DKFilenameValidation>();
+    parts.fileHeaderValidation = std::make_shared<DKFileHeaderValidation>(
+        [cache = c.cacheFolder](const std::string& cloudPath) { return cache / std::filesystem::path(cloudPath).relative_path(); },
+        logger);
+    parts.uploadsProgressReporterEngine = progress;
+    parts.cloudConfigurationProvider = std::make_shared<DaemonCloudConfigurationProvider>(userInfo);
+    parts.fileManager = std::make_shared<DaemonUploadFileManager>();
+    parts.logger = std::make_shared<UploadSpecificLogger>(errors.logger);
+    parts.eventLogger = std::make_shared<UploadSpecificLogger>(events.logger);
+    parts.connectionMonitor = c.connectionMonitor;
+    parts.options = c.uploadOptions;
+    // Files handed over are recorded until the engine stored them: a kill in between loses none.
+    auto preparedUploads = UploadRepositoryGroup(m_database).preparedUploads();
+    auto journal = UploadHandOffJournal::open(c.uploadDatabaseFolder, errors.logger, [preparedUploads](const std::string& id) {
+        auto found = preparedUploads->find(id);
+        return found && found->has_value();
+    });
+    if (journal) {
+        m_handOffs = *journal;
+        parts.options.commandMiddleware.push_back(m_handOffs);
+    } else {
+        errors.logger->error("Unable to open the upload hand-off journal", {{"error", journal.error().message}});
+    }
+    m_preparedRecordExists = [preparedUploads](const std::string& id) {
+        auto found = preparedUploads->find(id);
+        return found && found->has_value();
+    };
+    m_cacheFolder = c.cacheFolder;
+    m_logger = logger;
+    if (!parts.options.presentationQueue)
+        parts.options.presentationQueue = DispatchQueue::createSerial("com.orvane.uploadPresentation");
+    m_gateway = UploadGatewayBuilder::uploadGateway(std::move(parts));
+    (void)m_gateway->commander();  // made once here, before any thread asks for it
+    m_uploading = std::make_shared<DaemonFuseUploading>(*m_gateway, m_dataProvider, c.cacheFolder, logger, m_handOffs);
+    m_notificationHandler = std::make_unique<DKUploadGatewayNotificationHandler>(*m_gateway, c.downloadedFiles, c.driveUUID);
+    return {};
+}
+
+void RealDaemonTransfers::startUploading()
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_gateway || m_shutDown)
+        return;
+    m_gateway->startUploading();
+    if (!m_handOffs)
+        return;
+    // Files an earlier run was handed, or noted as written while their open was not released, and whose
+    // prepared record was never written: handed over again while their copy is there (the new prepare
+    // replaces a note in the journal). The others the engine resumes.
+    for (const auto& entry : m_handOffs->pending()) {
+        if (m_preparedRecordExists(entry.id)) {
+            m_handOffs->forget(entry.id);
+            continue;
+        }
+        std::error_code code;
+        const bool present = std::filesystem::is_regular_file(m_cacheFolder / std::filesystem::path(entry.cloudPath).relative_path(), code);
+        m_logger->info("Resuming a file handed to upload before the last end", {{"path", entry.cloudPath}, {"present", present}});
+        if (present)
+            m_gateway->commander().upload(entry.cloudPath, entry.groupId, entry.entryId);
+        m_handOffs->forget(entry.id);
+    }
+}
+
+void RealDaemonTransfers::releaseLocks(const std::vector<std::string>& paths)
+{
+    if (paths.empty() || !m_lockingGateway)
+        return;
+    auto state = std::make_shared<std::pair<std::mutex, std::condition_variable>>();
+    auto remaining = std::make_shared<std::size_t>(paths.size());
+    for (const auto& path : paths)
+        m_lockingGateway->unlockFile(path, [state, remaining](bool, std::optional<Error>) {
+            std::lock_guard lock(state->first);
+            --*remaining;
+            state->second.notify_all();
+        });
+    std::unique_lock lock(state->first);
+    state->second.wait_for(lock, kUnlockWait, [&] { return *remaining == 0; });
+}
+
+void RealDaemonTransfers::shutdown()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_shutDown)
+        return;
+    m_shutDown = true;
+    if (m_uploading)
+        m_uploading->stop();
+    auto heldLocks = m_locking ? m_locking->stop() : std::vector<std::string>{};
+    if (m_uploadManager)
+        m_uploadManager->stop();
+    m_notificationHandler.reset();
+    if (m_gateway)
+        m_gateway->drainForTesting();
+    m_gateway.reset();
+    releaseLocks(heldLocks);
+    m_connectionObservation.reset();
+    m_progressBus.reset();
+    m_progressQueue.reset();
+    m_uploadManager.reset();
+    m_lockingGateway.reset();
+    m_handOffs.reset();
+    m_preparedRecordExists = nullptr;
+    m_database.reset();
+    for (const auto& file : m_logFiles)
+        file.flush();
+}
+
+}  // namespace
+
+std::vector<std::string> DaemonTransfers::uploadNotificationNames()
+{
+    return DKUploadGatewayNotificationHandler::notificationNames();
+}
+
+Expected<std::unique_ptr<DaemonTransfers>> DaemonTransfers::build(DaemonTransfersConfiguration configuration)
+{
+    auto transfers = std::make_unique<RealDaemonTransfers>();
+    if (auto assembled = transfers->assemble(std::move(configuration)); !assembled) {
+        transfers->shutdown();
+        return makeUnexpected(assembled.error());
+    }
+    return std::unique_ptr<DaemonTransfers>(std::move(transfers));
+}

@@ -1,0 +1,314 @@
+#include "FileSystem/Transfers/DaemonTransfers/DaemonTransfersAdapters.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "FileSystem/Transfers/DaemonTransfers/UploadHandOffJournal.h"
+#include "Platform/FileSystem/PosixError.h"
+#include "Upload/UploadPaths.h"
+
+namespace {
+
+Error fileError(const std::error_code& code, const std::string& path)
+{
+    return Error::make(kPOSIXErrorDomain, code.value(), code.message() + ": " + path);
+}
+
+std::string lowered(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+}  // namespace
+
+// File manager.
+
+bool DaemonUploadFileManager::fileExists(const std::string& path)
+{
+    std::error_code code;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, code));
+}
+
+Status DaemonUploadFileManager::createDirectory(const std::string& path)
+{
+    std::error_code code;
+    std::filesystem::create_directories(path, code);
+    if (code)
+        return makeUnexpected(fileError(code, path));
+    return {};
+}
+
+Status DaemonUploadFileManager::removeItem(const std::string& path)
+{
+    std::error_code code;
+    std::filesystem::remove_all(path, code);
+    if (code)
+        return makeUnexpected(fileError(code, path));
+    return {};
+}
+
+Expected<upload::FileItemAttributes> DaemonUploadFileManager::attributesOfItem(const std::string& path)
+{
+    std::error_code code;
+    auto status = std::filesystem::status(path, code);
+    if (code)
+        return makeUnexpected(fileError(code, path));
+    upload::FileItemAttributes attributes;
+    const bool folder = std::filesystem::is_directory(status);
+    attributes.fileType = folder ? upload::kFileTypeDirectory : upload::kFileTypeRegular;
+    attributes.fileSize = folder ? 0 : std::filesystem::file_size(path, code);
+    if (code)
+        return makeUnexpected(fileError(code, path));
+    auto written = std::filesystem::last_write_time(path, code);
+    if (code)
+        return makeUnexpected(fileError(code, path));
+    attributes.modificationDate = std::chrono::time_point_cast<std::chrono::system_clock::duration>(
+        std::filesystem::file_time_type::clock::to_sys(written));
+    attributes.creationDate = attributes.modificationDate;
+    return attributes;
+}
+
+Status DaemonUploadFileManager::copyItem(const std::string& source, const std::string& destination)
+{
+    std::error_code code;
+    std::filesystem::copy_file(source, destination, std::filesystem::copy_options::overwrite_existing, code);
+    if (code)
+        return makeUnexpected(fileError(code, source));
+    return {};
+}
+
+Status DaemonUploadFileManager::setAttributes(const upload::FileItemAttributes& attributes, const std::string& path)
+{
+    if (!attributes.modificationDate)
+        return {};
+    std::error_code code;
+    std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::from_sys(*attributes.modificationDate), code);
+    if (code)
+        return makeUnexpected(fileError(code, path));
+    return {};
+}
+
+// Cloud configuration.
+
+nlohmann::json DaemonCloudConfigurationProvider::cloudConfiguration()
+{
+    auto configuration = m_userInfo ? m_userInfo->cloudConfiguration() : std::nullopt;
+    return configuration && configuration->is_object() ? *configuration : nlohmann::json::object();
+}
+
+// Locking logger.
+
+void DaemonLockingLogger::write(LoggingLevel level, const std::string& message, const nlohmann::json& parameters,
+                                const Location& location)
+{
+    m_logger->log(message, level, parameters, location.file_name(), location.function_name(), static_cast<int>(location.line()));
+}
+
+void DaemonLockingLogger::info(const std::string& message, const nlohmann::json& parameters, Location location)
+{
+    write(LoggingLevel::info, message, parameters, location);
+}
+
+void DaemonLockingLogger::warning(const std::string& message, const nlohmann::json& parameters, Location location)
+{
+    write(LoggingLevel::warning, message, parameters, location);
+}
+
+void DaemonLockingLogger::error(const std::string& message, const nlohmann::json& parameters, Location location)
+{
+    write(LoggingLevel::error, message, parameters, location);
+}
+
+void DaemonLockingLogger::debug(const std::string& message, const nlohmann::json& parameters, Location location)
+{
+    write(LoggingLevel::debug, message, parameters, location);
+}
+
+void DaemonLockingLogger::verbose(const std::string& message, const nlohmann::json& parameters, Location location)
+{
+    write(LoggingLevel::verbose, message, parameters, location);
+}
+
+// Uploads of the cloud file system.
+
+DaemonFuseUploading::DaemonFuseUploading(upload::UploadGateway& gateway, std::shared_ptr<DKUploadDataProvider> dataProvider,
+                                         std::filesystem::path cacheFolder, std::shared_ptr<Logger> logger,
+                                         std::shared_ptr<UploadHandOffJournal> handOffs)
+    : m_gateway(gateway), m_dataProvider(std::move(dataProvider)), m_cacheFolder(std::move(cacheFolder)),
+      m_logger(std::move(logger)), m_handOffs(std::move(handOffs))
+{
+}
+
+upload::UploadCommander* DaemonFuseUploading::commander()
+{
+    return m_stopped ? nullptr : &m_gateway.commander();
+}
+
+void DaemonFuseUploading::uploadFileAtPath(const std::string& path, const std::filesystem::path& localPath,
+                                           const std::optional<std::string>& replacedEntryId)
+{
+    std::lock_guard lock(m_mutex);
+    auto* commander = this->commander();
+    if (!commander)
+        return;
+    // The engine takes the file from the cache folder at its cloud path.
+    auto expected = m_cacheFolder / std::filesystem::path(path).relative_path();
+    std::error_code code;
+    if (!localPath.empty() && !std::filesystem::equivalent(localPath, expected, code)) {
+        std::filesystem::create_directories(expected.parent_path(), code);
+        std::filesystem::copy_file(localPath, expected, std::filesystem::copy_options::overwrite_existing, code);
+        if (code && m_logger)
+            m_logger->error("Unable to place the file for upload", {{"path", path}, {"error", code.message()}});
+    }
+    commander->upload(path, std::nullopt, replacedEntryId);
+}
+
+void DaemonFuseUploading::keepWrittenFileAtPath(const std::string& path, const std::optional<std::string>& replacedEntryId)
+{
+    // Called by every close of a written file before it returns: no lock of the adapter's is taken, the
+    // hand-overs of released files (which hold it) do not delay closes. A note made while stop() runs is
+    // harmless: the journal outlives the adapter's use and hands the file over at the next start.
+    if (!m_handOffs || m_stopped)
+        return;
+    // Spelled as the engine spells the path of its prepare command, which replaces this note.
+    if (auto noted = m_handOffs->noteWrittenFile(upload::precomposedPath(path), replacedEntryId); !noted && m_logger)
+        m_logger->error("Unable to record the upload hand-off", {{"path", path}, {"error", noted.error().message}});
+}
+
+bool DaemonFuseUploading::isUploadInProgressAtPath(const std::string& path)
+{
+    return m_dataProvider->isUploadInProgressAtPath(path);
+}
+
+void DaemonFuseUploading::cancelUploadWithPath(const std::string& path)
+{
+    std::lock_guard lock(m_mutex);
+    if (auto* commander = this->commander())
+        commander->cancelUpload(path, upload::CancelUploadOptions::all());
+}
+
+void DaemonFuseUploading::moveUpload(const std::string& source, const std::string& destination)
+{
+    std::lock_guard lock(m_mutex);
+    auto* commander = this->commander();
+    if (!commander)
+        return;
+    if (m_dataProvider->uploadItemForPath(source))
+        commander->moveFile(source, destination);
+    else
+        commander->moveDirectory(source, destination);
+}
+
+void DaemonFuseUploading::pauseUploads()
+{
+    std::lock_guard lock(m_mutex);
+    if (auto* commander = this->commander())
+        commander->pauseUploads();
+}
+
+void DaemonFuseUploading::resumeUploads()
+{
+    std::lock_guard lock(m_mutex);
+    if (auto* commander = this->commander())
+        commander->resumeUploads();
+}
+
+void DaemonFuseUploading::stop()
+{
+    std::lock_guard lock(m_mutex);
+    m_stopped = true;
+}
+
+// Locks of the cloud file system.
+
+DaemonFuseLocking::DaemonFuseLocking(std::shared_ptr<OVLockingGateway> gateway, std::shared_ptr<OrvaneUserInfo> userInfo,
+                                     std::shared_ptr<Logger> logger)
+    : m_userInfo(std::move(userInfo)), m_logger(std::move(logger)), m_gateway(std::move(gateway))
+{
+}
+
+std::shared_ptr<OVLockingGateway> DaemonFuseLocking::gateway()
+{
+    std::lock_guard lock(m_mutex);
+    return m_gateway;
+}
+
+bool DaemonFuseLocking::isLockingEnabledForPath(const std::string& path)
+{
+    return m_userInfo && m_userInfo->isLockingEnabledForPath(path);
+}
+
+bool DaemonFuseLocking::isFileLockedByOtherUserWithPath(const std::string& path)
+{
+    auto gateway = this->gateway();
+    return gateway && gateway->isFileLockedByOtherUser(path, MissingLockFallback::refreshAndFetch);
+}
+
+void DaemonFuseLocking::lockFileWithPath(const std::string& path)
+{
+    std::shared_ptr<OVLockingGateway> gateway;
+    {
+        std::lock_guard lock(m_mutex);
+        gateway = m_gateway;
+        if (gateway)
+            m_lockedPaths[lowered(path)] = path;
+    }
+    if (!gateway)
+        return;
+    std::weak_ptr<Logger> weakLogger = m_logger;
+    gateway->lockFile(
+        path,
+        [weakLogger](const std::string& expired) {
+            if (auto logger = weakLogger.lock())
+                logger->warning("Lock expired", {{"path", expired}});
+        },
+        [weakLogger, path](bool success, std::optional<OVFileLockOwner> owner, std::optional<Error> error) {
+            auto logger = weakLogger.lock();
+            if (!logger)
+                return;
+            if (success) {
+                logger->debug("Locking file succeed", {{"path", path}});
+                return;
+            }
+            nlohmann::json params{{"path", path}, {"error", error ? error->message : std::string()}};
+            if (owner)
+                params["lockOwnerId"] = owner->id;
+            logger->warning("Locking file failed", params);
+        });
+}
+
+void DaemonFuseLocking::unlockFileWithPath(const std::string& path)
+{
+    std::shared_ptr<OVLockingGateway> gateway;
+    {
+        std::lock_guard lock(m_mutex);
+        gateway = m_gateway;
+        m_lockedPaths.erase(lowered(path));
+    }
+    if (!gateway)
+        return;
+    std::weak_ptr<Logger> weakLogger = m_logger;
+    gateway->unlockFile(path, [weakLogger, path](bool success, std::optional<Error> error) {
+        if (auto logger = weakLogger.lock(); logger && !success)
+            logger->warning("Unlocking file failed", {{"path", path}, {"error", error ? error->message : std::string()}});
+    });
+}
+
+void DaemonFuseLocking::track(const std::string& path)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_gateway)
+        m_lockedPaths[lowered(path)] = path;
+}
+
+std::vector<std::string> DaemonFuseLocking::stop()
+{
+    std::lock_guard lock(m_mutex);
+    m_gateway.reset();
+    std::vector<std::string> paths;
+    for (auto& [key, path] : m_lockedPaths)
+        paths.push_back(path);
+    m_lockedPaths.clear();
+    return paths;
+}

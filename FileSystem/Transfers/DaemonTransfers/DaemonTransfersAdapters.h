@@ -1,0 +1,130 @@
+// The small adapters the daemon's transfers put between the engines and the daemon: the system file
+// manager and the account's cloud configuration for the upload engine, the locking engine's logger, and
+// the two interfaces the cloud file system sees (uploads handed over by path, locks of open files).
+#pragma once
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "Common/Logger/Logger.h"
+#include "Common/UserInfo/OrvaneUserInfo.h"
+#include "FileSystem/Transfers/Locking/OVLockingGateway.h"
+#include "FileSystem/Volume/OrvaneFuse/OrvaneFuseTransfers.h"
+#include "FileSystem/Transfers/Upload/DKUploadDataProvider.h"
+#include "Locking/FileLockingLogger.h"
+#include "Upload/UploadGateway.h"
+
+class UploadHandOffJournal;
+
+// The upload engine's file operations over the local file system. Stateless: thread-safe.
+class DaemonUploadFileManager final : public upload::OVUploadFileManagerProtocol {
+public:
+    bool fileExists(const std::string& path) override;
+    Status createDirectory(const std::string& path) override;
+    Status removeItem(const std::string& path) override;
+    Expected<upload::FileItemAttributes> attributesOfItem(const std::string& path) override;
+    Status copyItem(const std::string& source, const std::string& destination) override;
+    Status setAttributes(const upload::FileItemAttributes& attributes, const std::string& path) override;
+};
+
+// The account's cloud configuration, read afresh at every use (empty object when none).
+class DaemonCloudConfigurationProvider final : public upload::OVCloudConfigurationProvider {
+public:
+    explicit DaemonCloudConfigurationProvider(std::shared_ptr<OrvaneUserInfo> userInfo) : m_userInfo(std::move(userInfo)) {}
+    nlohmann::json cloudConfiguration() override;
+
+private:
+    // Set once in the constructor.
+    const std::shared_ptr<OrvaneUserInfo> m_userInfo;
+};
+
+// The locking engine's lines, into the daemon's "locking.log" logger.
+class DaemonLockingLogger final : public locking::FileLockingLogger {
+public:
+    explicit DaemonLockingLogger(std::shared_ptr<Logger> logger) : m_logger(std::move(logger)) {}
+    using FileLockingLogger::debug;
+    using FileLockingLogger::error;
+    using FileLockingLogger::info;
+    using FileLockingLogger::verbose;
+    using FileLockingLogger::warning;
+    void info(const std::string& message, const nlohmann::json& parameters, Location location) override;
+    void warning(const std::string& message, const nlohmann::json& parameters, Location location) override;
+    void error(const std::string& message, const nlohmann::json& parameters, Location location) override;
+    void debug(const std::string& message, const nlohmann::json& parameters, Location location) override;
+    void verbose(const std::string& message, const nlohmann::json& parameters, Location location) override;
+
+private:
+    void write(LoggingLevel level, const std::string& message, const nlohmann::json& parameters, const Location& location);
+    // Set once in the constructor.
+    const std::shared_ptr<Logger> m_logger;
+};
+
+// What the cloud file system's uploads reach: the engine's commander, the upload data provider and the
+// hand-off journal (written files whose open is not released yet). Thread-safe: the commander, the
+// provider and the journal are. The gateway must outlive the adapter's use; after stop() every call does
+// nothing.
+class DaemonFuseUploading final : public OrvaneFuseUploading {
+public:
+    DaemonFuseUploading(upload::UploadGateway& gateway, std::shared_ptr<DKUploadDataProvider> dataProvider,
+                        std::filesystem::path cacheFolder, std::shared_ptr<Logger> logger,
+                        std::shared_ptr<UploadHandOffJournal> handOffs = nullptr);
+
+    void uploadFileAtPath(const std::string& path, const std::filesystem::path& localPath,
+                          const std::optional<std::string>& replacedEntryId) override;
+    void keepWrittenFileAtPath(const std::string& path, const std::optional<std::string>& replacedEntryId) override;
+    bool isUploadInProgressAtPath(const std::string& path) override;
+    void cancelUploadWithPath(const std::string& path) override;
+    void moveUpload(const std::string& source, const std::string& destination) override;
+    void pauseUploads() override;
+    void resumeUploads() override;
+
+    // Every later call does nothing (the engine is being shut down).
+    void stop();
+
+private:
+    // The commander while running, else null.
+    upload::UploadCommander* commander();
+
+    // Set once in the constructor.
+    upload::UploadGateway& m_gateway;
+    const std::shared_ptr<DKUploadDataProvider> m_dataProvider;
+    const std::filesystem::path m_cacheFolder;
+    const std::shared_ptr<Logger> m_logger;
+    const std::shared_ptr<UploadHandOffJournal> m_handOffs;  // null: written files are not noted
+    // m_mutex is held during each command so that stop() waits for the running ones. A close's note does
+    // not take it (it would wait behind a release's hand-over); it reads m_stopped alone.
+    std::mutex m_mutex;
+    std::atomic<bool> m_stopped = false;  // written under m_mutex
+};
+
+// What the cloud file system's locks reach: the locking gateway and the account's locking setting.
+// Thread-safe: all methods. After stop() nothing is locked or unlocked any more.
+class DaemonFuseLocking final : public OrvaneFuseLocking {
+public:
+    DaemonFuseLocking(std::shared_ptr<OVLockingGateway> gateway, std::shared_ptr<OrvaneUserInfo> userInfo,
+                      std::shared_ptr<Logger> logger);
+
+    bool isLockingEnabledForPath(const std::string& path) override;
+    bool isFileLockedByOtherUserWithPath(const std::string& path) override;
+    void lockFileWithPath(const std::string& path) override;
+    void unlockFileWithPath(const std::string& path) override;
+
+    // Records a lock asked for elsewhere (a file locked again after its upload), to be released at stop.
+    void track(const std::string& path);
+    // Stops taking locks; answers the paths this client asked to lock and has not unlocked since.
+    std::vector<std::string> stop();
+
+private:
+    std::shared_ptr<OVLockingGateway> gateway();
+
+    // Set once in the constructor.
+    const std::shared_ptr<OrvaneUserInfo> m_userInfo;
+    const std::shared_ptr<Logger> m_logger;
+    // Guarded by m_mutex.
+    std::mutex m_mutex;
+    std::shared_ptr<OVLockingGateway> m_gateway;   // null once stopped
+    std::map<std::string, std::string> m_lockedPaths;  // lower-cased path -> path
+};

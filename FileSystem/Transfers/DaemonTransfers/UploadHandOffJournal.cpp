@@ -1,0 +1,272 @@
+#include "FileSystem/Transfers/DaemonTransfers/UploadHandOffJournal.h"
+
+#include <sqlite3.h>
+
+#include <map>
+#include <utility>
+
+#include "Common/Database/SQLiteDatabase.h"
+#include "Upload/UploadCommands.h"
+
+namespace {
+
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS handOffs (sequence INTEGER PRIMARY KEY AUTOINCREMENT, id TEXT NOT NULL UNIQUE, "
+    "cloudPath TEXT NOT NULL, groupId TEXT, entryId TEXT)";
+
+Error journalError(const SQLiteError& error)
+{
+    auto converted = error.toError();
+    converted.message = "Upload hand-off journal: " + converted.message;
+    return converted;
+}
+
+}  // namespace
+
+Expected<std::shared_ptr<UploadHandOffJournal>> UploadHandOffJournal::open(const std::filesystem::path& folder,
+                                                                           std::shared_ptr<Logger> logger,
+                                                                           PreparedRecordExists preparedRecordExists)
+{
+    std::error_code code;
+    std::filesystem::create_directories(folder, code);
+    auto database = SQLiteDatabase::open((folder / kFileName).string(), SQLiteDatabase::kMetadataFlags);
+    if (!database)
+        return makeUnexpected(journalError(database.error()));
+    // Every written file adds a note here before its close() returns: with a write-ahead log a commit is
+    // one append to the log. The log is not synced at each commit (synchronous=NORMAL): a committed
+    // transaction is in the log file once the commit returns, so it survives the daemon being killed
+    // (SIGKILL, a crash) at any point after, which is what a returned close() promises here. Only a power
+    // loss or a system crash may take the last commits back (the log is synced at each checkpoint); the
+    // journal stays consistent then. A synced commit cost a disk flush for every file written.
+    if (auto logged = (*database)->execute("PRAGMA journal_mode=WAL"); !logged)
+        return makeUnexpected(journalError(logged.error()));
+    if (auto relaxed = (*database)->execute("PRAGMA synchronous=NORMAL"); !relaxed)
+        return makeUnexpected(journalError(relaxed.error()));
+    if (auto created = (*database)->execute(kSchema); !created)
+        return makeUnexpected(journalError(created.error()));
+    return std::shared_ptr<UploadHandOffJournal>(
+        new UploadHandOffJournal(std::move(*database), std::move(logger), std::move(preparedRecordExists)));
+}
+
+UploadHandOffJournal::UploadHandOffJournal(std::unique_ptr<SQLiteDatabase> database, std::shared_ptr<Logger> logger,
+                                           PreparedRecordExists preparedRecordExists)
+    : m_logger(std::move(logger)), m_preparedRecordExists(std::move(preparedRecordExists)), m_database(std::move(database))
+{
+}
+
+UploadHandOffJournal::~UploadHandOffJournal() = default;
+
+std::string UploadHandOffJournal::writtenFileId(const std::string& cloudPath)
+{
+    // Upload ids are UUIDs: no prepared record ever carries this id.
+    return "written:" + cloudPath;
+}
+
+SQLiteResult<SQLiteStatement*> UploadHandOffJournal::cachedLocked(std::unique_ptr<SQLiteStatement>& slot, const char* sql)
+{
+    if (slot) {
+        slot->reset();
+        return slot.get();
+    }
+    auto prepared = m_database->prepare(sql);
+    if (!prepared)
+        return std::unexpected(prepared.error());
+    slot = std::move(*prepared);
+    return slot.get();
+}
+
+Status UploadHandOffJournal::insertLocked(const Entry& entry)
+{
+    auto insert = cachedLocked(m_insert, "INSERT OR REPLACE INTO handOffs (id, cloudPath, groupId, entryId) VALUES (?, ?, ?, ?)");
+    if (!insert)
+        return makeUnexpected(journalError(insert.error()));
+    SQLiteResult<void> done;
+    for (const auto& value : {std::optional<std::string>(entry.id), std::optional<std::string>(entry.cloudPath), entry.groupId, entry.entryId})
+        if (done = (*insert)->bind(value); !done)
+            return makeUnexpected(journalError(done.error()));
+    if (done = (*insert)->stepDone(); !done)
+        return makeUnexpected(journalError(done.error()));
+    return {};
+}
+
+Status UploadHandOffJournal::deleteLocked(const std::string& id)
+{
+    auto remove = cachedLocked(m_delete, "DELETE FROM handOffs WHERE id = ?");
+    if (!remove)
+        return makeUnexpected(journalError(remove.error()));
+    SQLiteResult<void> done = (*remove)->bind(std::optional<std::string>(id));
+    if (done)
+        done = (*remove)->stepDone();
+    if (!done)
+        return makeUnexpected(journalError(done.error()));
+    return {};
+}
+
+Status UploadHandOffJournal::record(const Entry& entry)
+{
+    std::lock_guard lock(m_mutex);
+    auto stored = m_database->transaction([&]() -> Status {
+        if (auto inserted = insertLocked(entry); !inserted)
+            return inserted;
+        return deleteLocked(writtenFileId(entry.cloudPath));
+    });
+    if (stored)
+        m_notedPaths.erase(entry.cloudPath);
+    return stored;
+}
+
+Status UploadHandOffJournal::noteWrittenFile(const std::string& cloudPath, const std::optional<std::string>& entryId)
+{
+    auto note = std::make_shared<QueuedNote>();
+    note->entry = {writtenFileId(cloudPath), cloudPath, std::nullopt, entryId};
+    std::unique_lock lock(m_notesMutex);
+    m_queuedNotes.push_back(note);
+    // Group commit: while a commit runs, the notes queued meanwhile wait for it to end; then one of their
+    // closes writes them all in the next one. A close leaves only once the commit holding its note ended.
+    while (!note->done) {
+        if (m_committingNotes) {
+            m_notesCommitted.wait(lock);
+            continue;
+        }
+        m_committingNotes = true;
+        auto notes = std::exchange(m_queuedNotes, {});
+        lock.unlock();
+        commitNotes(notes);
+        lock.lock();
+        for (const auto& committed : notes)
+            committed->done = true;
+        m_committingNotes = false;
+        m_notesCommitted.notify_all();
+    }
+    return note->result;
+}
+
+void UploadHandOffJournal::commitNotes(const QueuedNotes& notes)
+{
+    std::lock_guard lock(m_mutex);
+    // A path noted before (another close of the same open, or of an earlier one not handed over yet)
+    // keeps its first note; so does a path noted twice in this commit, whose later notes share the result
+    // of its first.
+    QueuedNotes fresh;
+    std::map<std::string, std::shared_ptr<QueuedNote>> firstOfPath;
+    for (const auto& note : notes)
+        if (!m_notedPaths.contains(note->entry.cloudPath) && firstOfPath.emplace(note->entry.cloudPath, note).second)
+            fresh.push_back(note);
+    if (fresh.empty())
+        return;
+    auto stored = m_database->transaction([&]() -> Status {
+        for (const auto& note : fresh)
+            if (auto inserted = insertLocked(note->entry); !inserted)
+                return inserted;
+        return {};
+    });
+    if (!stored && fresh.size() == 1)
+        fresh.front()->result = stored;
+    else if (!stored)
+        for (const auto& note : fresh)
+            note->result = insertLocked(note->entry);
+    for (const auto& note : fresh)
+        if (note->result)
+            m_notedPaths.insert(note->entry.cloudPath);
+    for (const auto& note : notes)
+        if (auto first = firstOfPath.find(note->entry.cloudPath); first != firstOfPath.end())
+            note->result = first->second->result;
+}
+
+void UploadHandOffJournal::forgetLocked(const std::string& id)
+{
+    if (deleteLocked(id)) {
+        if (id.starts_with(writtenFileId("")))
+            m_notedPaths.erase(id.substr(writtenFileId("").size()));
+        return;
+    }
+    if (m_logger)
+        m_logger->error("Unable to update the upload hand-off journal", {{"error", m_database->lastErrorMessage()}});
+}
+
+void UploadHandOffJournal::forget(const std::string& id)
+{
+    std::lock_guard lock(m_mutex);
+    forgetLocked(id);
+}
+
+namespace {
+UploadHandOffJournal::Entry entryOf(sqlite3_stmt* row)
+{
+    return UploadHandOffJournal::Entry{SQLiteStatement::text(row, 0).value_or(""), SQLiteStatement::text(row, 1).value_or(""),
+                                       SQLiteStatement::text(row, 2), SQLiteStatement::text(row, 3)};
+}
+}  // namespace
+
+std::optional<UploadHandOffJournal::Entry> UploadHandOffJournal::take(const std::string& id)
+{
+    std::lock_guard lock(m_mutex);
+    auto take = cachedLocked(m_take, "DELETE FROM handOffs WHERE id = ? RETURNING id, cloudPath, groupId, entryId");
+    if (!take || !(*take)->bind(std::optional<std::string>(id))) {
+        if (m_logger)
+            m_logger->error("Unable to update the upload hand-off journal", {{"error", m_database->lastErrorMessage()}});
+        return std::nullopt;
+    }
+    auto rows = (*take)->rows<Entry>(entryOf);
+    if (!rows) {
+        if (m_logger)
+            m_logger->error("Unable to update the upload hand-off journal", {{"error", rows.error().toError().message}});
+        return std::nullopt;
+    }
+    if (rows->empty())
+        return std::nullopt;
+    if (id.starts_with(writtenFileId("")))
+        m_notedPaths.erase(id.substr(writtenFileId("").size()));
+    return rows->front();
+}
+
+std::vector<UploadHandOffJournal::Entry> UploadHandOffJournal::pending()
+{
+    std::lock_guard lock(m_mutex);
+    auto statement = m_database->prepare("SELECT id, cloudPath, groupId, entryId FROM handOffs ORDER BY sequence");
+    if (!statement)
+        return {};
+    auto rows = (*statement)->rows<Entry>(entryOf);
+    return rows ? *rows : std::vector<Entry>{};
+}
+
+Status UploadHandOffJournal::handle(const cqrs::CommandPtr& command, const Next& next)
+{
+    if (auto prepare = command->as<upload::PrepareUploadCommand>()) {
+        // Recorded before the engine sees it; a file the journal cannot record still goes to the engine.
+        Entry entry{prepare->id, prepare->cloudPath, prepare->groupId, prepare->entryId};
+        if (auto recorded = record(entry); !recorded && m_logger)
+            m_logger->error("Unable to record the upload hand-off", {{"path", prepare->cloudPath}, {"error", recorded.error().message}});
+        auto handled = next(command);
+        if (!handled)
+            forget(prepare->id);
+        return handled;
+    }
+    if (auto finished = command->as<upload::ReportUploadFinishedCommand>()) {
+        // The upload has ended, whatever the engine records next: the entry goes first. An end the engine
+        // could not record puts it back as it was.
+        auto entry = take(finished->id);
+        auto handled = next(command);
+        if (!handled && entry) {
+            std::lock_guard lock(m_mutex);
+            if (auto restored = insertLocked(*entry); !restored && m_logger)
+                m_logger->error("Unable to record the upload hand-off", {{"path", entry->cloudPath}, {"error", restored.error().message}});
+        }
+        return handled;
+    }
+    std::optional<std::string> ended;  // the preparation ended without an upload
+    std::optional<std::string> ready;  // the upload may go on: its prepared record was written before
+    if (auto failure = command->as<upload::ReportUploadPreparationFailureCommand>())
+        ended = failure->id;
+    else if (auto refused = command->as<upload::ReportUploadPreinvalidatedCommand>())
+        ended = refused->id;
+    else if (auto settled = command->as<upload::ReportUploadReadyCommand>())
+        ready = settled->id;
+    auto handled = next(command);
+    if (ended && handled)
+        forget(*ended);
+    // A record still missing keeps the entry; the next start tells.
+    if (ready && handled && m_preparedRecordExists && m_preparedRecordExists(*ready))
+        forget(*ready);
+    return handled;
+}

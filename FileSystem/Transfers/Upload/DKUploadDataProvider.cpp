@@ -1,0 +1,214 @@
+#include "FileSystem/Transfers/Upload/DKUploadDataProvider.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+std::string lowered(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+std::string joined(const std::vector<std::string>& components)
+{
+    std::string path;
+    for (const auto& component : components)
+        path += "/" + component;
+    return path.empty() ? "/" : path;
+}
+}  // namespace
+
+DKUploadDataProvider::DKUploadDataProvider(EventSink events, std::shared_ptr<Logger> logger)
+    : m_events(std::move(events)), m_logger(std::move(logger))
+{
+}
+
+std::string DKUploadDataProvider::key(const std::string& path)
+{
+    return lowered(path);
+}
+
+std::vector<std::string> DKUploadDataProvider::components(const std::string& path)
+{
+    std::vector<std::string> result;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t slash = path.find('/', start);
+        if (slash == std::string::npos)
+            slash = path.size();
+        if (slash > start)
+            result.push_back(path.substr(start, slash - start));
+        start = slash + 1;
+    }
+    return result;
+}
+
+bool DKUploadDataProvider::hasPrefixPath(const std::string& path, const std::string& folder)
+{
+    auto pathComponents = components(path);
+    auto folderComponents = components(folder);
+    if (folderComponents.size() > pathComponents.size())
+        return false;
+    for (size_t i = 0; i < folderComponents.size(); ++i)
+        if (lowered(pathComponents[i]) != lowered(folderComponents[i]))
+            return false;
+    return true;
+}
+
+std::string DKUploadDataProvider::replacingPrefixPath(const std::string& path, const std::string& folder,
+                                                      const std::string& destination)
+{
+    auto pathComponents = components(path);
+    auto result = components(destination);
+    size_t skipped = std::min(components(folder).size(), pathComponents.size());
+    result.insert(result.end(), pathComponents.begin() + static_cast<std::ptrdiff_t>(skipped), pathComponents.end());
+    return joined(result);
+}
+
+void DKUploadDataProvider::fire(const upload::FileDTO& file, EventStatus status) const
+{
+    if (m_events)
+        m_events(file, status);
+}
+
+void DKUploadDataProvider::fileUploadCreated(const upload::FileDTO& file)
+{
+    if (m_logger)
+        m_logger->debug("File upload created", {{"path", file.path}});
+    bool exists = false;
+    {
+        std::lock_guard lock(m_mutex);
+        auto [it, inserted] = m_items.try_emplace(key(file.path), DKUploadDataProviderUploadStatusItem{file});
+        exists = !inserted;
+    }
+    if (exists) {
+        if (m_logger)
+            m_logger->warning("Multiple uploads for the same file detected!", {{"path", file.path}});
+        return;
+    }
+    fire(file, EventStatus::created);
+}
+
+void DKUploadDataProvider::fileUploadStarted(const upload::FileDTO& file)
+{
+    if (m_logger)
+        m_logger->debug("File upload started", {{"path", file.path}});
+    {
+        std::lock_guard lock(m_mutex);
+        m_items[key(file.path)] = {file, DKUploadDataProviderUploadStatusItem::uploading};
+    }
+    fire(file, EventStatus::started);
+}
+
+void DKUploadDataProvider::fileUploadFailed(const upload::FileDTO& file)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_items[key(file.path)] = {file, DKUploadDataProviderUploadStatusItem::failed};
+    }
+    fire(file, EventStatus::failed);
+}
+
+void DKUploadDataProvider::fileUploadDone(const upload::FileDTO& file)
+{
+    bool found = false;
+    {
+        std::lock_guard lock(m_mutex);
+        found = m_items.erase(key(file.path)) > 0;
+    }
+    if (!found && m_logger)
+        m_logger->warning("Cannot find upload status item for file", {{"path", file.path}});
+    fire(file, EventStatus::done);
+}
+
+void DKUploadDataProvider::pathMoved(const std::string& source, const std::string& destination)
+{
+    std::lock_guard lock(m_mutex);
+    auto found = m_items.find(key(source));
+    if (found == m_items.end())
+        return;
+    auto item = found->second;
+    m_items.erase(found);
+    item.file = item.file.updating(destination);
+    m_items[key(destination)] = std::move(item);
+}
+
+void DKUploadDataProvider::directoryMoved(const std::string& source, const std::string& destination)
+{
+    std::lock_guard lock(m_mutex);
+    std::map<std::string, DKUploadDataProviderUploadStatusItem> moved;
+    for (auto it = m_items.begin(); it != m_items.end();) {
+        if (!hasPrefixPath(it->second.file.path, source)) {
+            ++it;
+            continue;
+        }
+        auto item = it->second;
+        item.file = item.file.updating(replacingPrefixPath(item.file.path, source, destination));
+        moved[key(item.file.path)] = std::move(item);
+        it = m_items.erase(it);
+    }
+    for (auto& [movedKey, item] : moved)
+        m_items[movedKey] = std::move(item);
+}
+
+void DKUploadDataProvider::pathRemoved(const std::string& path)
+{
+    std::lock_guard lock(m_mutex);
+    m_items.erase(key(path));
+}
+
+void DKUploadDataProvider::directoryRemoved(const std::string& path)
+{
+    std::lock_guard lock(m_mutex);
+    std::erase_if(m_items, [&](const auto& entry) { return hasPrefixPath(entry.second.file.path, path); });
+}
+
+bool DKUploadDataProvider::isUploadInProgressAtPath(const std::string& path) const
+{
+    std::lock_guard lock(m_mutex);
+    auto found = m_items.find(key(path));
+    return found != m_items.end() && found->second.status != DKUploadDataProviderUploadStatusItem::done;
+}
+
+bool DKUploadDataProvider::isUploadInProgressAtRootPath(const std::string& folder) const
+{
+    std::lock_guard lock(m_mutex);
+    for (const auto& [itemKey, item] : m_items)
+        if (hasPrefixPath(item.file.path, folder))
+            return item.status != DKUploadDataProviderUploadStatusItem::done;
+    return false;
+}
+
+std::vector<upload::FileDTO> DKUploadDataProvider::filesToUpload() const
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<upload::FileDTO> files;
+    for (const auto& [itemKey, item] : m_items)
+        files.push_back(item.file);
+    return files;
+}
+
+std::vector<upload::FileDTO> DKUploadDataProvider::uploadsInFolder(const std::string& folder) const
+{
+    auto folderComponents = components(folder);
+    std::lock_guard lock(m_mutex);
+    std::vector<upload::FileDTO> files;
+    for (const auto& [itemKey, item] : m_items) {
+        if (item.status == DKUploadDataProviderUploadStatusItem::done)
+            continue;
+        auto itemComponents = components(item.file.path);
+        if (itemComponents.size() == folderComponents.size() + 1 && hasPrefixPath(item.file.path, folder))
+            files.push_back(item.file);
+    }
+    return files;
+}
+
+std::optional<DKUploadDataProviderUploadStatusItem> DKUploadDataProvider::uploadItemForPath(const std::string& path) const
+{
+    std::lock_guard lock(m_mutex);
+    auto found = m_items.find(key(path));
+    if (found == m_items.end())
+        return std::nullopt;
+    return found->second;
+}

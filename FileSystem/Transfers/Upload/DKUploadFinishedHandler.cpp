@@ -1,0 +1,79 @@
+#include "FileSystem/Transfers/Upload/DKUploadFinishedHandler.h"
+
+namespace {
+
+std::pair<std::string, std::string> parentAndName(const std::string& path)
+{
+    auto slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return {"/", path};
+    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+}  // namespace
+
+void DKUploadFinishedHandler::handleSuccess(const std::string& cloudPath, const std::string&,
+                                            const std::optional<std::string>& groupId, const std::string& entryId,
+                                            const std::optional<std::string>& conflictPath, std::int64_t fileSize,
+                                            upload::Date fileModificationDate)
+{
+    const std::string finalPath = conflictPath ? *conflictPath : cloudPath;
+    const double modified = upload::secondsSince1970(fileModificationDate);
+    if (!conflictPath) {
+        if (m_c.logger)
+            m_c.logger->debug("Updating new entryId...", {{"path", cloudPath}, {"newEntryId", entryId}});
+        if (m_c.versionUploaded)
+            m_c.versionUploaded(cloudPath, entryId);
+        if (m_c.downloadedFiles)
+            m_c.downloadedFiles->setDownloadedFile({groupId, entryId, fileSize, modified}, cloudPath);
+    }
+    std::string lockPath = finalPath;
+    if (m_c.metadataDb) {
+        auto [parentPath, name] = parentAndName(finalPath);
+        if (auto parent = m_c.metadataDb->itemAtPath(parentPath, MetadataUsageContext::finalizingUpload)) {
+            auto child = parent->childItemWithName(name, groupId, entryId, FileSystemItemType::file, m_c.userName);
+            child.setSize(static_cast<std::uint64_t>(std::max<std::int64_t>(fileSize, 0)));
+            child.setModificationDate(modified);
+            (void)m_c.metadataDb->insertItem(child, true, MetadataUsageContext::finalizingUpload);
+            lockPath = child.path();
+        }
+    }
+    lockAgainIfNeeded(lockPath);
+}
+
+void DKUploadFinishedHandler::lockAgainIfNeeded(const std::string& path)
+{
+    if (!m_c.lockingGateway || !m_c.isLockingEnabledForPath || !m_c.isFileOpenedByLockingProcess)
+        return;
+    if (!m_c.isLockingEnabledForPath(path) || m_c.lockingGateway->isFileLocked(path, MissingLockFallback::assumeUnlocked) ||
+        !m_c.isFileOpenedByLockingProcess(path))
+        return;
+    if (m_c.lockRequested)
+        m_c.lockRequested(path);
+    std::weak_ptr<DKUploadFinishedHandler> weak = weak_from_this();
+    m_c.lockingGateway->lockFile(
+        path,
+        [weak](const std::string& expired) {
+            if (auto self = weak.lock(); self && self->m_c.lockExpired)
+                self->m_c.lockExpired(expired);
+        },
+        [weak, path](bool, std::optional<OVFileLockOwner> owner, std::optional<Error>) {
+            if (auto self = weak.lock(); self && owner && self->m_c.fileAlreadyLocked)
+                self->m_c.fileAlreadyLocked(path, *owner);
+        });
+}
+
+void DKUploadFinishedHandler::handleMovedFile(const std::string& sourceCloudPath, const std::string& destinationCloudPath)
+{
+    // The cloud file system renamed the local copy before it told the engine; nothing is left to move.
+    if (m_c.logger)
+        m_c.logger->debug("Uploaded file was moved", {{"source", sourceCloudPath}, {"destination", destinationCloudPath}});
+}
+
+void DKUploadFinishedHandler::handleRemovedFile(const std::string& cloudPath)
+{
+    if (!m_c.metadataDb)
+        return;
+    if (auto deleted = m_c.metadataDb->deleteItemAtPath(cloudPath, MetadataUsageContext::finalizingUpload); !deleted && m_c.logger)
+        m_c.logger->error("[Upload] Delete item error", {{"path", cloudPath}, {"error", deleted.error().message}});
+}

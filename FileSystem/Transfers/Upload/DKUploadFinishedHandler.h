@@ -1,0 +1,53 @@
+// Brings the daemon's view of the drive up to date when the upload engine has finished with a file: the
+// cloud file system learns the new version of the path (its open handles and local copy), the
+// downloaded-files store and the metadata database record it, and a file that a locking application
+// still holds open is locked again when the upload released its lock. A file removed meanwhile leaves
+// the metadata database; a file moved meanwhile has been moved by the cloud file system already.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Common/Logger/Logger.h"
+#include "FileSystem/ReadPath/Cache/OVDownloadedFilesDataProvider.h"
+#include "FileSystem/Transfers/Locking/OVLockingGateway.h"
+#include "FileSystem/Metadata/MetadataStorage.h"
+#include "Upload/UploadHostInterfaces.h"
+
+// Called on the engine's "com.orvane.uploadFinishedObserverQueue". Holds no state of its own.
+class DKUploadFinishedHandler final : public upload::ZDUploadFinishedHandler,
+                                      public std::enable_shared_from_this<DKUploadFinishedHandler> {
+public:
+    struct Collaborators {
+        MetadataStorage* metadataDb = nullptr;                  // may be null
+        OVDownloadedFilesDataProvider* downloadedFiles = nullptr;  // may be null
+        std::shared_ptr<OVLockingGateway> lockingGateway;        // may be null: nothing is locked again
+        std::string userName;                                    // the uploader of new items
+        // The cloud file system: the local copy of the path is the cloud version of the entry id.
+        std::function<void(const std::string& cloudPath, const std::string& entryId)> versionUploaded;
+        std::function<bool(const std::string& path)> isLockingEnabledForPath;         // empty: never
+        std::function<bool(const std::string& path)> isFileOpenedByLockingProcess;    // empty: never
+        // Lock notifications of a lock taken again (the lock expired; another user holds the file).
+        std::function<void(const std::string& path)> lockExpired;
+        std::function<void(const std::string& path, const OVFileLockOwner& owner)> fileAlreadyLocked;
+        // Told of every lock asked for again, so that the daemon releases it when it stops.
+        std::function<void(const std::string& path)> lockRequested;
+        std::shared_ptr<Logger> logger;  // may be null
+    };
+
+    explicit DKUploadFinishedHandler(Collaborators collaborators) : m_c(std::move(collaborators)) {}
+
+    void handleSuccess(const std::string& cloudPath, const std::string& versionPath, const std::optional<std::string>& groupId,
+                       const std::string& entryId, const std::optional<std::string>& conflictPath, std::int64_t fileSize,
+                       upload::Date fileModificationDate) override;
+    void handleMovedFile(const std::string& sourceCloudPath, const std::string& destinationCloudPath) override;
+    void handleRemovedFile(const std::string& cloudPath) override;
+
+private:
+    void lockAgainIfNeeded(const std::string& path);
+
+    // Set once in the constructor.
+    const Collaborators m_c;
+};

@@ -1,0 +1,248 @@
+#include "FileSystem/Volume/OrvaneFuse/DKCloudVFS.h"
+
+#include <sys/stat.h>
+
+#include "Common/Logger/DKLogger.h"
+#include "FileSystem/Volume/OrvaneFuse/OrvaneFusePaths.h"
+
+using namespace orvanefuse;
+
+namespace {
+
+constexpr int kForbiddenStatus = 403;  // the service refuses to list the folder
+
+bool offlineFor(const DKCloudVFS::ConnectionStatus& status) { return !(status.hasAnyConnection && status.isSyncEnabled); }
+
+}  // namespace
+
+DKCloudVFS::DKCloudVFS(std::shared_ptr<DKFuseDelegateProtocol> orvaneFuse, std::shared_ptr<DKSubscribedPaths> subscribedPaths,
+                       std::shared_ptr<OrvaneFuseUploading> uploading, ConnectionStatus status, std::string cloudStartPath,
+                       std::filesystem::path offlineCachePath, ListingRefusedAlert listingRefusedAlert,
+                       RootFolderRefusedAlert rootFolderRefusedAlert)
+    : m_orvaneFuse(std::move(orvaneFuse))
+    , m_subscribedPaths(std::move(subscribedPaths))
+    , m_uploading(uploading ? std::move(uploading) : std::make_shared<OrvaneFuseNullUploading>())
+    , m_cloudStartPath(cloudStartPath.empty() ? "/" : std::move(cloudStartPath))
+    , m_offlineCachePath(std::move(offlineCachePath))
+    , m_listingRefusedAlert(std::move(listingRefusedAlert))
+    , m_rootFolderRefusedAlert(std::move(rootFolderRefusedAlert))
+    , m_isOffline(offlineFor(status))
+    , m_hasLimitedConnection(status.hasLimitedConnection)
+{
+}
+
+Error DKCloudVFS::networkUnreachableError() { return posix(ENETUNREACH, "Cannot perform action - internet is not reachable."); }
+
+void DKCloudVFS::connectionStatusChanged(const ConnectionStatus& status)
+{
+    m_hasLimitedConnection = status.hasLimitedConnection;
+    const bool offline = offlineFor(status);
+    const bool wasOffline = m_isOffline.exchange(offline);
+    if (wasOffline && !offline)
+        m_uploading->resumeUploads();
+    else if (!wasOffline && offline)
+        m_uploading->pauseUploads();
+}
+
+bool DKCloudVFS::refuseOffline(const char* callbackName, const std::string& path, const std::string& destination)
+{
+    if (!m_isOffline)
+        return false;
+    DKLogWarning("Cannot perform action - internet is not reachable.",
+                 (nlohmann::json{{"component", "DKCloudVFS"}, {"callback name", callbackName}, {"path", path}, {"destination", destination}}));
+    return true;
+}
+
+std::optional<Error> DKCloudVFS::blockMoveItemAtPath(const std::string& source, const std::string& destination)
+{
+    if (refuseOffline("moveItemAtPath", source, destination))
+        return networkUnreachableError();
+    return m_orvaneFuse->blockMoveItemAtPath(source, destination);
+}
+
+std::optional<bool> DKCloudVFS::isDirectoryAtPath(const std::string& path)
+{
+    auto attributes = m_orvaneFuse->attributesOfItemAtPath(path, nullptr);
+    return attributes && attributes->type == FuseItemType::directory;
+}
+
+Status DKCloudVFS::moveItemAtPath(const std::string& source, const std::string& destination, FuseMoveOptions options)
+{
+    if (refuseOffline("moveItemAtPath", source, destination))
+        return makeUnexpected(networkUnreachableError());
+    return m_orvaneFuse->moveItemAtPath(source, destination, options);
+}
+
+Status DKCloudVFS::removeDirectoryAtPath(const std::string& path)
+{
+    if (refuseOffline("removeDirectoryAtPath", path))
+        return makeUnexpected(networkUnreachableError());
+    return m_orvaneFuse->removeDirectoryAtPath(path);
+}
+
+std::optional<Status> DKCloudVFS::removeDirectoryAtPathExtension(const std::string& path)
+{
+    return m_orvaneFuse->removeDirectoryAtPathExtension(path);
+}
+
+Status DKCloudVFS::removeItemAtPath(const std::string& path)
+{
+    if (refuseOffline("removeItemAtPath", path))
+        return makeUnexpected(networkUnreachableError());
+    return m_orvaneFuse->removeItemAtPath(path);
+}
+
+Status DKCloudVFS::createDirectoryAtPath(const std::string& path, const FuseSetAttributes& attributes)
+{
+    if (refuseOffline("createDirectoryAtPath", path))
+        return makeUnexpected(networkUnreachableError());
+    if (!isRoot(path) && isRoot(parentPath(path))) {
+        if (m_rootFolderRefusedAlert)
+            m_rootFolderRefusedAlert(path);
+        DKLogError("Creating directory at path failed with permission error",
+                   (nlohmann::json{{"path", path}, {"permissionError", "Folders cannot be created at the drive's root"}}));
+        return fail(EACCES, "Folders cannot be created at the drive's root");
+    }
+    return m_orvaneFuse->createDirectoryAtPath(path, attributes);
+}
+
+Expected<DKFuseDelegateProtocol::UserData> DKCloudVFS::createFileAtPath(const std::string& path,
+                                                                        const FuseSetAttributes& attributes, int flags)
+{
+    if (refuseOffline("createFileAtPath", path))
+        return makeUnexpected(networkUnreachableError());
+    return m_orvaneFuse->createFileAtPath(path, attributes, flags);
+}
+
+Status DKCloudVFS::linkItemAtPath(const std::string& path, const std::string& otherPath)
+{
+    return m_orvaneFuse->linkItemAtPath(path, otherPath);
+}
+
+Status DKCloudVFS::createSymbolicLinkAtPath(const std::string& path, const std::string& destinationPath)
+{
+    if (refuseOffline("createSymbolicLinkAtPath", path))
+        return makeUnexpected(networkUnreachableError());
+    return m_orvaneFuse->createSymbolicLinkAtPath(path, destinationPath);
+}
+
+Expected<std::string> DKCloudVFS::destinationOfSymbolicLinkAtPath(const std::string& path)
+{
+    return m_orvaneFuse->destinationOfSymbolicLinkAtPath(path);
+}
+
+Expected<DKFuseDelegateProtocol::UserData> DKCloudVFS::openFileAtPath(const std::string& path, int mode)
+{
+    return m_orvaneFuse->openFileAtPath(path, mode);
+}
+
+void DKCloudVFS::releaseFileAtPath(const std::string& path, const UserData& userData)
+{
+    m_orvaneFuse->releaseFileAtPath(path, userData);
+}
+
+Status DKCloudVFS::flushFileAtPath(const std::string& path, const UserData& userData)
+{
+    return m_orvaneFuse->flushFileAtPath(path, userData);
+}
+
+Expected<std::size_t> DKCloudVFS::readFileAtPath(const std::string& path, const UserData& userData, char* buffer,
+                                                 std::size_t size, off_t offset)
+{
+    return m_orvaneFuse->readFileAtPath(path, userData, buffer, size, offset);
+}
+
+Expected<std::size_t> DKCloudVFS::writeFileAtPath(const std::string& path, const UserData& userData, const char* buffer,
+                                                  std::size_t size, off_t offset)
+{
+    if (refuseOffline("writeFileAtPath", path))
+        return makeUnexpected(networkUnreachableError());
+    return m_orvaneFuse->writeFileAtPath(path, userData, buffer, size, offset);
+}
+
+Expected<std::vector<std::string>> DKCloudVFS::contentsOfDirectoryAtPath(const std::string& path)
+{
+    auto contents = m_orvaneFuse->contentsOfDirectoryAtPath(path);
+    if (!contents && contents.error().code == kForbiddenStatus) {
+        if (m_listingRefusedAlert)
+            m_listingRefusedAlert(path, contents.error().message);
+        return makeUnexpected(posix(EACCES, contents.error().message));  // the kernel's "permission denied"
+    }
+    return contents;
+}
+
+Status DKCloudVFS::setAttributes(const FuseSetAttributes& attributes, const std::string& path, const UserData& userData)
+{
+    if (refuseOffline("setAttributes", path))
+        return makeUnexpected(networkUnreachableError());
+    return m_orvaneFuse->setAttributes(attributes, path, userData);
+}
+
+Expected<FuseItemAttributes> DKCloudVFS::attributesOfItemAtPath(const std::string& path, const UserData& userData)
+{
+    auto attributes = m_orvaneFuse->attributesOfItemAtPath(path, userData);
+    const bool isStart = path == m_cloudStartPath || isRoot(path);
+    if (m_isOffline) {
+        if (isStart)
+            return attributes;
+        if (m_subscribedPaths) {
+            if (m_subscribedPaths->isExcludedPath(path))
+                return fail(ENOENT, "Excluded while offline");
+            if (m_subscribedPaths->isPathToSubscribedPath(path) || m_subscribedPaths->isSubscribedPath(path))
+                return attributes;
+        }
+        return fail(ENOENT, "Not available offline");
+    }
+    if (m_hasLimitedConnection && !isStart && m_subscribedPaths && m_subscribedPaths->isPathToSubscribedPath(path)) {
+        struct stat status {};
+        auto local = m_offlineCachePath / path.substr(path.find_first_not_of('/') == std::string::npos ? path.size() : path.find_first_not_of('/'));
+        if (::lstat(local.c_str(), &status) != 0)
+            return fail(errno, "No local copy of the offline folder");
+        FuseItemAttributes result;
+        result.type = S_ISDIR(status.st_mode) ? FuseItemType::directory : FuseItemType::regular;
+        result.permissions = status.st_mode & 07777;
+        result.size = static_cast<std::uint64_t>(status.st_size);
+        result.modificationDate = std::chrono::system_clock::from_time_t(status.st_mtime);
+        result.changeDate = result.modificationDate;
+        result.accessDate = result.modificationDate;
+        return result;
+    }
+    return attributes;
+}
+
+Expected<FuseVolumeAttributes> DKCloudVFS::attributesOfFileSystemForPath(const std::string& path)
+{
+    return m_orvaneFuse->attributesOfFileSystemForPath(path);
+}
+
+Expected<std::vector<std::string>> DKCloudVFS::extendedAttributesOfItemAtPath(const std::string& path)
+{
+    return m_orvaneFuse->extendedAttributesOfItemAtPath(path);
+}
+
+Expected<std::string> DKCloudVFS::valueOfExtendedAttribute(const std::string& name, const std::string& path,
+                                                           std::uint32_t position)
+{
+    return m_orvaneFuse->valueOfExtendedAttribute(name, path, position);
+}
+
+Status DKCloudVFS::setExtendedAttribute(const std::string& name, const std::string& path, const std::string& value,
+                                        std::uint32_t position, FuseXattrOptions options)
+{
+    if (refuseOffline("setExtendedAttribute", path))
+        return makeUnexpected(networkUnreachableError());
+    return m_orvaneFuse->setExtendedAttribute(name, path, value, position, options);
+}
+
+Status DKCloudVFS::removeExtendedAttribute(const std::string& name, const std::string& path)
+{
+    if (refuseOffline("removeExtendedAttribute", path))
+        return makeUnexpected(networkUnreachableError());
+    return m_orvaneFuse->removeExtendedAttribute(name, path);
+}
+
+Status DKCloudVFS::preallocateFileAtPath(const std::string& path, const UserData& userData, int mode, off_t offset,
+                                         off_t length)
+{
+    return m_orvaneFuse->preallocateFileAtPath(path, userData, mode, offset, length);
+}

@@ -1,0 +1,312 @@
+// Construction, shared steps, listing and attributes of the cloud file system.
+#include "FileSystem/Volume/OrvaneFuse/OrvaneFuse.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <sys/statvfs.h>
+
+#include "Common/Logger/DKLogger.h"
+#include "Common/Unicode/Unicode.h"
+#include "FileSystem/ReadPath/Cache/CachePaths.h"
+#include "FileSystem/Volume/OrvaneFuse/OrvaneFusePaths.h"
+
+using namespace orvanefuse;
+
+namespace {
+
+constexpr std::uint32_t kFilePermissions = 0644;    // what every file shows without a permissions provider
+constexpr std::uint32_t kFolderPermissions = 0755;  // what every folder shows without one
+constexpr int kListingRefusedStatus = 403;          // the service refuses to list a folder
+
+}  // namespace
+
+OrvaneFuse::OrvaneFuse(Collaborators collaborators)
+    : m_c(std::move(collaborators))
+    , m_uploading(m_c.uploading ? m_c.uploading : std::make_shared<OrvaneFuseNullUploading>())
+    , m_locking(m_c.locking ? m_c.locking : std::make_shared<OrvaneFuseNullLocking>())
+    , m_validation(m_c.validation ? m_c.validation : std::make_shared<OrvaneFuseValidation>())
+{
+    if (m_c.cloudStartPath.empty())
+        m_c.cloudStartPath = "/";
+    (void)CachePaths::ensureFolder(m_c.cacheFolder, m_c.cacheFolder);
+}
+
+bool OrvaneFuse::isUnwantedItem(const std::string& path) const { return m_validation->isUnwantedItem(path); }
+
+std::optional<std::filesystem::path> OrvaneFuse::localCacheFolderPathFor(const std::string& path) const
+{
+    if (isRoot(path))
+        return m_c.cacheFolder;
+    auto local = CachePaths::join(m_c.cacheFolder, path);
+    if (!local)
+        return std::nullopt;
+    return *local;
+}
+
+void OrvaneFuse::showAlert(Alert alert, const std::string& path, const std::string& description)
+{
+    if (m_c.alertHandler)
+        m_c.alertHandler(alert, path, description);
+}
+
+std::optional<FileSystemItem> OrvaneFuse::storedItem(const std::string& path, MetadataUsageContext context)
+{
+    if (auto item = m_c.metadataDb.itemAtPath(path, context))
+        return *item;
+    if (isRoot(path))
+        return std::nullopt;
+    // Not stored yet: the parent folder was never listed, or its listing is old.
+    std::optional<Error> error;
+    auto item = m_c.listingDataProvider.fileSystemItemAtPath(path, error);
+    if (item && !item->entryID().empty())
+        return item;
+    return std::nullopt;
+}
+
+std::optional<FileSystemItem> OrvaneFuse::recentFileSystemItemForPath(const std::string& path)
+{
+    if (auto item = storedItem(path, MetadataUsageContext::other))
+        return item;
+    std::optional<Error> error;
+    return m_c.listingDataProvider.fileSystemItemAtPath(path, error);
+}
+
+bool OrvaneFuse::isMarkedDeleted(const std::string& path)
+{
+    return m_c.pathDeleteContainer && m_c.pathDeleteContainer->isPathMarkedDeleted(path);
+}
+
+bool OrvaneFuse::hasPermission(int permission, const std::string& folderPath, std::string& description)
+{
+    if (!m_c.permissionDataProvider)
+        return true;
+    std::string folder = folderPath;
+    if (!isRoot(folderPath)) {
+        // A folder the cloud does not have (made while its parent was unknown, or under such a folder):
+        // the cloud's rights do not reach it.
+        auto item = storedItem(folderPath, MetadataUsageContext::other);
+        if (!item)
+            return true;
+        folder = item->path();
+    }
+    std::optional<Error> error;
+    bool allowed = m_c.permissionDataProvider->hasPermission(permission, folder, m_c.userName, error);
+    if (error)
+        description = error->localizedDescription();
+    return allowed && !error;
+}
+
+FuseItemAttributes OrvaneFuse::withPermissions(FuseItemAttributes attributes, const std::string& path)
+{
+    // The items belong to the user the daemon runs as: the kernel checks the caller against the owner's
+    // bits (the volume is mounted with default_permissions).
+    attributes.ownerAccountID = ::geteuid();
+    attributes.groupOwnerAccountID = ::getegid();
+    if (!m_c.posixPermissionsProvider || attributes.type == FuseItemType::symbolicLink)
+        return attributes;
+    return m_c.posixPermissionsProvider->attributesWithPosixPermissions(std::move(attributes), path);
+}
+
+bool OrvaneFuse::isFileToBeCreated(const std::string& path)
+{
+    std::lock_guard lock(m_mutex);
+    return m_filesToBeCreated.contains(Unicode::lowercased(path));
+}
+
+void OrvaneFuse::setFileToBeCreated(const std::string& path, bool value)
+{
+    std::lock_guard lock(m_mutex);
+    if (value)
+        m_filesToBeCreated.insert(Unicode::lowercased(path));
+    else
+        m_filesToBeCreated.erase(Unicode::lowercased(path));
+}
+
+void OrvaneFuse::addWriter(const std::string& path)
+{
+    std::lock_guard lock(m_mutex);
+    ++m_writers[Unicode::lowercased(path)];
+}
+
+void OrvaneFuse::removeWriter(const std::string& path)
+{
+    std::lock_guard lock(m_mutex);
+    auto found = m_writers.find(Unicode::lowercased(path));
+    if (found != m_writers.end() && --found->second <= 0)
+        m_writers.erase(found);
+}
+
+bool OrvaneFuse::isCacheCopyInUse(const std::string& path)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        auto key = Unicode::lowercased(path);
+        if (m_writers.contains(key) || m_filesToBeCreated.contains(key))
+            return true;
+    }
+    return m_uploading->isUploadInProgressAtPath(path);
+}
+
+Expected<std::vector<std::string>> OrvaneFuse::contentsOfDirectoryAtPath(const std::string& path)
+{
+    DKLogDebug("LISTING Content of directory at path", (nlohmann::json{{"path", path}}));
+    m_c.attributesDataProvider.willListContentsOfDirectoryAtPath(path);
+    std::optional<Error> error;
+    auto listing = m_c.listingDataProvider.contentsOfDirectoryAtPath(path, error);
+    std::vector<std::string> names;
+    if (!listing) {
+        // The service refused to list the folder: the refusal reaches the caller (and the user's alert),
+        // whatever the cache holds of it.
+        if (error && error->code == kListingRefusedStatus)
+            return makeUnexpected(*error);
+        // A folder that exists only locally (made while its parent was unknown, or unwanted).
+        auto local = localCacheFolderPathFor(path);
+        std::error_code code;
+        if (local && std::filesystem::is_directory(*local, code)) {
+            for (const auto& entry : std::filesystem::directory_iterator(*local, code))
+                names.push_back(entry.path().filename().string());
+            return names;
+        }
+        if (error)
+            return makeUnexpected(*error);
+        return fail(ENOENT, "No folder at " + path);
+    }
+    for (const auto& item : listing->items()) {
+        std::optional<double> date;
+        if (item.uploadedBy() != m_c.userName)
+            date = item.creationDate();
+        auto child = joinPath(path, item.name());
+        if (m_c.pathDeleteContainer && m_c.pathDeleteContainer->isPathMarkedDeleted(child, date))
+            continue;
+        names.push_back(item.name());
+    }
+    // Unwanted items live only in the local cache: they show beside the cloud's items.
+    if (auto local = localCacheFolderPathFor(path)) {
+        std::error_code code;
+        std::set<std::string> known;
+        for (const auto& name : names)
+            known.insert(Unicode::lowercased(name));
+        for (const auto& entry : std::filesystem::directory_iterator(*local, code)) {
+            auto name = entry.path().filename().string();
+            if (isUnwantedItem(joinPath(path, name)) && !known.contains(Unicode::lowercased(name)))
+                names.push_back(name);
+        }
+    }
+    DKLogDebug("LISTING Content of directory", (nlohmann::json{{"path", path}, {"itemsCount", std::to_string(names.size())}}));
+    return names;
+}
+
+Expected<FuseItemAttributes> OrvaneFuse::attributesOfItemAtPath(const std::string& path, const UserData& userData)
+{
+    FuseItemAttributes result;
+    if (isRoot(path) || path == m_c.cloudStartPath) {
+        result.type = FuseItemType::directory;
+        result.permissions = kFolderPermissions;
+        result.linkCount = 2;
+        return withPermissions(std::move(result), path);
+    }
+    auto local = localCacheFolderPathFor(path);
+    struct stat status {};
+    if (local && ::lstat(local->c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
+        result.type = FuseItemType::symbolicLink;
+        result.permissions = 0777;
+        result.size = static_cast<std::uint64_t>(status.st_size);
+        return withPermissions(std::move(result), path);
+    }
+    if (!local || ::lstat(local->c_str(), &status) != 0) {
+        // Hidden: deleted locally and not yet gone from the cloud.
+        if (isMarkedDeleted(path))
+            return fail(ENOENT, "Deleted: " + path);
+    }
+    auto attributes = m_c.attributesDataProvider.attributesOfItemAtPath(path);
+    if (!attributes)
+        return makeUnexpected(attributes.error());
+    if (!*attributes)
+        return fail(ENOENT, "No item at " + path);
+    const auto& found = **attributes;
+    const bool folder = found.fileType == S_IFDIR;
+    result.type = folder ? FuseItemType::directory : FuseItemType::regular;
+    result.permissions = folder ? kFolderPermissions : kFilePermissions;
+    result.linkCount = folder ? 2 : 1;
+    result.size = folder ? 0 : found.size.value_or(0);
+    result.modificationDate = found.modificationDate.value_or(std::chrono::system_clock::time_point{});
+    result.changeDate = result.modificationDate;
+    result.accessDate = result.modificationDate;
+    result.creationDate = found.creationDate.value_or(result.modificationDate);
+    (void)userData;
+    return withPermissions(std::move(result), path);
+}
+
+Expected<FuseVolumeAttributes> OrvaneFuse::attributesOfFileSystemForPath(const std::string&)
+{
+    FuseVolumeAttributes volume;
+    struct statvfs local {};
+    if (::statvfs(m_c.cacheFolder.c_str(), &local) == 0) {
+        volume.blockSize = local.f_bsize;
+        volume.totalBlocks = local.f_blocks;
+        volume.freeBlocks = local.f_bfree;
+        volume.availableBlocks = local.f_bavail;
+        volume.totalNodes = local.f_files;
+        volume.freeNodes = local.f_ffree;
+    }
+    volume.supportsExclusiveRenaming = true;
+    return volume;
+}
+
+Status OrvaneFuse::setAttributes(const FuseSetAttributes& attributes, const std::string& path, const UserData& userData)
+{
+    auto record = std::dynamic_pointer_cast<DKVFSUserData>(userData);
+    if (attributes.size) {
+        // A truncation works on a complete local copy: the part that is kept is downloaded first.
+        if (record && record->fileHandle()) {
+            if (::ftruncate(record->fileHandle()->fileDescriptor(), static_cast<off_t>(*attributes.size)) != 0)
+                return fail(errno, "Truncating failed");
+            if (!record->fileWritten() && !isUnwantedItem(path)) {
+                record->setFileWritten(true);
+                if (m_uploading->isUploadInProgressAtPath(record->filePath()))
+                    m_uploading->cancelUploadWithPath(record->filePath());
+            }
+        } else {
+            auto item = storedItem(path, MetadataUsageContext::attributes);
+            auto local = localCacheFolderPathFor(path);
+            if (!local)
+                return fail(EINVAL, "Refused a path that is not plain");
+            if (item && item->type() == FileSystemItemType::folder)
+                return fail(EISDIR, "A folder has no size");
+            if (item && !hasCurrentLocalCopy(path, *item)) {
+                addWriter(path);
+                auto made = materializeLocalCopy(path, *item, attributes.size);
+                removeWriter(path);
+                if (!made)
+                    return made;
+            }
+            if (::truncate(local->c_str(), static_cast<off_t>(*attributes.size)) != 0)
+                return fail(errno, "Truncating failed");
+            m_c.attributesDataProvider.clearComposedAttributesForPath(path);
+            if (!isUnwantedItem(path))
+                handOverToUpload(path, item ? std::optional<std::string>(item->entryID()) : std::nullopt);
+        }
+    }
+    if (attributes.modificationDate || attributes.accessDate) {
+        auto local = localCacheFolderPathFor(path);
+        std::error_code code;
+        if (local && std::filesystem::exists(*local, code)) {
+            auto toSpec = [](const std::optional<std::chrono::system_clock::time_point>& date) {
+                if (!date)
+                    return timespec{0, UTIME_OMIT};
+                auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(date->time_since_epoch()).count();
+                return timespec{static_cast<time_t>(nanoseconds / 1'000'000'000), static_cast<long>(nanoseconds % 1'000'000'000)};
+            };
+            struct timespec times[2] = {toSpec(attributes.accessDate), toSpec(attributes.modificationDate)};
+            (void)::utimensat(AT_FDCWD, local->c_str(), times, AT_SYMLINK_NOFOLLOW);
+        } else if (attributes.modificationDate) {
+            FileSystemItemAttributes set;
+            set.modificationDate = attributes.modificationDate;
+            if (auto item = storedItem(path, MetadataUsageContext::attributes))
+                set.posixPermissions = item->attributes().posixPermissions;
+            return m_c.attributesDataProvider.setAttributes(set, path);
+        }
+    }
+    return {};
+}

@@ -1,0 +1,159 @@
+// The cloud file system of one mounted drive: every operation on the drive's cloud tree, over the
+// metadata database, the listing and attributes providers, the local cache folder (which mirrors cloud
+// paths; files 0600, folders 0700), the file-system manager's cloud calls and reads, and the upload and
+// locking engines behind small interfaces. Paths are cloud paths (start path in front, NFC).
+//
+// Contents are read from the cloud in the ranges asked for; a file opened for writing gets a complete
+// local copy first, every write is positional on that copy, and the release hands a written file to
+// upload. Renames are one rename(2) of the local copy after the cloud agreed. Creating, removing and
+// moving cloud items first ask the user's rights in the folders (permission data provider); the modes the
+// items show come from the POSIX permissions provider, and the kernel enforces them.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "FileSystem/ReadPath/Cache/OVDownloadedFilesDataProvider.h"
+#include "FileSystem/ReadPath/Manager/OrvaneFSManager.h"
+#include "FileSystem/Metadata/DKHierarchyPathDeleteContainer.h"
+#include "FileSystem/Metadata/MetadataStorage.h"
+#include "FileSystem/Volume/OrvaneFuse/OrvaneFuseTransfers.h"
+#include "FileSystem/Volume/OrvaneFuse/OrvaneFuseValidation.h"
+#include "FileSystem/Metadata/Providers/DKAttributesDataProvider.h"
+#include "FileSystem/Metadata/Providers/DKListingDataProvider.h"
+#include "FileSystem/Metadata/Providers/DKPermissionDataProvider.h"
+#include "FileSystem/Volume/VFS/DKPosixPermissionsProvider.h"
+#include "FileSystem/Volume/VFS/DKVFSUserData.h"
+#include "Platform/FUSE/DKFuseDelegateProtocol.h"
+
+// Thread-safe: all methods, called from the volume's request threads at once. m_mutex guards the sets of
+// files to be created and of open writers only; no call goes out while it is held.
+class OrvaneFuse : public DKFuseDelegateProtocol {
+public:
+    // Alerts the user sees; the daemon shows them through the application.
+    enum class Alert {
+        itemNameCannotContain,
+        unableToCreate,
+        lackOfPermissions,
+        unableToMove,
+        unableToRename,  // a move within one folder that the cloud refused
+        // The user's rights in the folder (permission data provider) refuse removing an item, moving it
+        // into or out of a folder, or renaming it in place.
+        lackOfPermissionsToRemove,
+        lackOfPermissionsToMove,
+        lackOfPermissionsToRename,
+    };
+    using AlertHandler = std::function<void(Alert alert, const std::string& path, const std::string& description)>;
+
+    // Every reference must outlive the object; pointers may be null where said.
+    struct Collaborators {
+        DKListingDataProvider& listingDataProvider;
+        DKAttributesDataProvider& attributesDataProvider;
+        MetadataStorage& metadataDb;
+        OrvaneFSManager& filesystemManager;
+        OVDownloadedFilesDataProvider& downloadedFilesDataProvider;
+        std::filesystem::path cacheFolder;                         // the drive's cache folder
+        std::string userName;                                      // the account's user name
+        std::string cloudStartPath = "/";
+        DKHierarchyPathDeleteContainer* pathDeleteContainer = nullptr;   // optional
+        // Optional: no checks without it. Creating asks the write right (2) in the parent folder, removing a
+        // file the delete right (4) in its folder and removing a folder the delete right in the folder
+        // itself; moves ask what movePermitted() says. Folders the cloud does not have are not asked.
+        DKPermissionDataProvider* permissionDataProvider = nullptr;
+        std::shared_ptr<OrvaneFuseUploading> uploading;            // null: uploads are never made
+        std::shared_ptr<OrvaneFuseLocking> locking;                // null: nothing is locked
+        std::shared_ptr<OrvaneFuseValidation> validation;          // null: the default rules
+        AlertHandler alertHandler;                                 // optional
+        // The cloud events stop following the folder and everything under it; optional.
+        std::function<void(const std::string& path)> stopObservingAllPaths;
+        // The modes of the items (the user's rights, locks, co-editing); optional: without it every folder
+        // shows 0755 and every file 0644.
+        std::shared_ptr<DKPosixPermissionsProvider> posixPermissionsProvider;
+    };
+
+    explicit OrvaneFuse(Collaborators collaborators);
+
+    // Whether the local copy of the path must not be replaced by a finished download (it is open for
+    // writing or written and not yet uploaded). The read path's cache-copy-in-use question.
+    bool isCacheCopyInUse(const std::string& path);
+    bool isUnwantedItem(const std::string& path) const;
+    // The upload of the path finished with the cloud version `entryId`: the local copy is that version.
+    void uploadFinished(const std::string& path, const std::string& entryId);
+    // The local copy of a cloud path (folders and files mirror the cloud tree).
+    std::optional<std::filesystem::path> localCacheFolderPathFor(const std::string& path) const;
+
+    Status moveItemAtPath(const std::string& source, const std::string& destination, FuseMoveOptions options) override;
+    Status removeDirectoryAtPath(const std::string& path) override;
+    Status removeItemAtPath(const std::string& path) override;
+    Status createDirectoryAtPath(const std::string& path, const FuseSetAttributes& attributes) override;
+    Expected<UserData> createFileAtPath(const std::string& path, const FuseSetAttributes& attributes, int flags) override;
+    Status linkItemAtPath(const std::string& path, const std::string& otherPath) override;
+    Status createSymbolicLinkAtPath(const std::string& path, const std::string& destinationPath) override;
+    Expected<std::string> destinationOfSymbolicLinkAtPath(const std::string& path) override;
+    Expected<UserData> openFileAtPath(const std::string& path, int mode) override;
+    void releaseFileAtPath(const std::string& path, const UserData& userData) override;
+    Status flushFileAtPath(const std::string& path, const UserData& userData) override;
+    Expected<std::size_t> readFileAtPath(const std::string& path, const UserData& userData, char* buffer,
+                                         std::size_t size, off_t offset) override;
+    Expected<std::size_t> writeFileAtPath(const std::string& path, const UserData& userData, const char* buffer,
+                                          std::size_t size, off_t offset) override;
+    Expected<std::vector<std::string>> contentsOfDirectoryAtPath(const std::string& path) override;
+    Status setAttributes(const FuseSetAttributes& attributes, const std::string& path, const UserData& userData) override;
+    Expected<FuseItemAttributes> attributesOfItemAtPath(const std::string& path, const UserData& userData) override;
+    Expected<FuseVolumeAttributes> attributesOfFileSystemForPath(const std::string& path) override;
+    Expected<std::vector<std::string>> extendedAttributesOfItemAtPath(const std::string& path) override;
+    Expected<std::string> valueOfExtendedAttribute(const std::string& name, const std::string& path,
+                                                   std::uint32_t position) override;
+    Status setExtendedAttribute(const std::string& name, const std::string& path, const std::string& value,
+                                std::uint32_t position, FuseXattrOptions options) override;
+    Status removeExtendedAttribute(const std::string& name, const std::string& path) override;
+
+private:
+    // Shared steps.
+    std::optional<FileSystemItem> recentFileSystemItemForPath(const std::string& path);
+    std::optional<FileSystemItem> storedItem(const std::string& path, MetadataUsageContext context);
+    bool isMarkedDeleted(const std::string& path);
+    // Whether the user has every bit of `permission` in the cloud folder (true without a provider and for
+    // a folder the cloud does not have); `description`: the provider's error.
+    bool hasPermission(int permission, const std::string& folderPath, std::string& description);
+    // The permission check of a move of a stored (`sourceItem`) or local item; refuses with the alert.
+    Status movePermitted(const std::string& source, const std::string& destination,
+                         const std::optional<FileSystemItem>& sourceItem);
+    // The attributes as the user sees them: owned by the daemon's user, with the provider's mode.
+    FuseItemAttributes withPermissions(FuseItemAttributes attributes, const std::string& path);
+    void showAlert(Alert alert, const std::string& path, const std::string& description = {});
+    // Makes the local copy complete (the first `keep` bytes of the cloud file, all when none) unless the
+    // current version is there already.
+    Status materializeLocalCopy(const std::string& path, const FileSystemItem& item, std::optional<std::uint64_t> keep);
+    bool hasCurrentLocalCopy(const std::string& path, const FileSystemItem& item);
+    void handOverToUpload(const std::string& path, const std::optional<std::string>& replacedEntryId);
+    Status moveCloudItem(const std::string& source, const std::string& destination, const FileSystemItem& item,
+                         FuseMoveOptions options);
+    Status moveLocalItem(const std::string& source, const std::string& destination, FuseMoveOptions options);
+    Status renameLocalCopy(const std::string& source, const std::string& destination, FuseMoveOptions options,
+                           bool mustExist);
+    void addWriter(const std::string& path);
+    void removeWriter(const std::string& path);
+    void addWriterHandle(const std::string& handleId, const std::string& path);
+    std::optional<std::string> removeWriterHandle(const std::string& handleId);
+    bool isFileToBeCreated(const std::string& path);
+    void setFileToBeCreated(const std::string& path, bool value);
+    Expected<std::filesystem::path> xattrTarget(const std::string& path, bool create);
+
+    // Set once in the constructor.
+    Collaborators m_c;
+    std::shared_ptr<OrvaneFuseUploading> m_uploading;
+    std::shared_ptr<OrvaneFuseLocking> m_locking;
+    std::shared_ptr<OrvaneFuseValidation> m_validation;
+    // Guarded by m_mutex: lower-cased cloud paths.
+    std::mutex m_mutex;
+    std::set<std::string> m_filesToBeCreated;
+    std::map<std::string, int> m_writers;
+    std::map<std::string, std::string> m_writerHandles;  // handle id -> path of an open for writing
+};

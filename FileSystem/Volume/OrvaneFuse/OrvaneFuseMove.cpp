@@ -1,0 +1,516 @@
+// Moves, renames and deletes of the cloud file system, links and extended attributes. A move of a cloud
+// item is asked of the cloud first and then carried out locally with one rename(2) of the local copy; a
+// local file that takes the place of a cloud file is uploaded over it and the cloud file is never deleted
+// for it.
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include "Common/Logger/DKLogger.h"
+#include "Common/Unicode/Unicode.h"
+#include "FileSystem/ReadPath/Cache/CachePaths.h"
+#include "FileSystem/Volume/OrvaneFuse/OrvaneFuse.h"
+#include "FileSystem/Volume/OrvaneFuse/OrvaneFusePaths.h"
+
+using namespace orvanefuse;
+
+namespace {
+
+constexpr std::string_view kUserNamespace = "user.";  // the only extended attributes kept
+
+bool equalsIgnoringCase(const std::string& a, const std::string& b)
+{
+    return Unicode::lowercased(a) == Unicode::lowercased(b);
+}
+
+bool isUserAttribute(const std::string& name) { return name.starts_with(kUserNamespace); }
+
+bool hasOption(FuseMoveOptions options, FuseMoveOptions option)
+{
+    return (static_cast<unsigned>(options) & static_cast<unsigned>(option)) != 0;
+}
+
+}  // namespace
+
+Status OrvaneFuse::renameLocalCopy(const std::string& source, const std::string& destination, FuseMoveOptions options,
+                                   bool mustExist)
+{
+    auto from = localCacheFolderPathFor(source);
+    auto to = localCacheFolderPathFor(destination);
+    if (!from || !to)
+        return fail(EINVAL, "Refused a path that is not plain");
+    std::error_code code;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(*from, code))) {
+        if (mustExist)
+            return fail(ENOENT, "No local copy of " + source);
+        return {};
+    }
+    if (auto made = CachePaths::ensureFolder(m_c.cacheFolder, to->parent_path()); !made)
+        return made;
+    unsigned flags = 0;
+    if (hasOption(options, FuseMoveOptions::exclusive))
+        flags |= RENAME_NOREPLACE;
+    if (hasOption(options, FuseMoveOptions::swap))
+        flags |= RENAME_EXCHANGE;
+    if (::renameat2(AT_FDCWD, from->c_str(), AT_FDCWD, to->c_str(), flags) != 0) {
+        int error = errno;
+        DKLogError("Moving cache item locally", (nlohmann::json{{"sourcePath", source}, {"destinationPath", destination}, {"error", error}}));
+        return fail(error, "The local move failed");
+    }
+    return {};
+}
+
+Status OrvaneFuse::movePermitted(const std::string& source, const std::string& destination,
+                                 const std::optional<FileSystemItem>& sourceItem)
+{
+    const bool sourceWanted = !isUnwantedItem(source);
+    const bool destinationWanted = !isUnwantedItem(destination);
+    // Items kept only locally on both sides never reach the cloud.
+    if (!sourceWanted && !destinationWanted)
+        return {};
+    // A folder's own rights decide what happens to it; a file's are those of its folder.
+    const std::string folder = sourceItem && sourceItem->type() == FileSystemItemType::folder ? sourceItem->path()
+                                                                                              : parentPath(source);
+    const std::string destinationFolder = parentPath(destination);
+    // A rename: the names differ and the parent folders are the same (ignoring letter case).
+    const bool rename = lastComponent(source) != lastComponent(destination) &&
+                        equalsIgnoringCase(parentPath(source), destinationFolder);
+    std::string description;
+    auto takenOut = [&] {
+        return hasPermission(kTakeOutItemPermission, folder, description) || m_uploading->isUploadInProgressAtPath(source);
+    };
+    bool allowed = false;
+    if (rename)
+        allowed = hasPermission(kWritePermission, folder, description);
+    else if (sourceWanted && destinationWanted)
+        allowed = takenOut() && hasPermission(kAddItemPermission, destinationFolder, description);
+    else if (sourceWanted)
+        allowed = takenOut();
+    else
+        allowed = hasPermission(kAddItemPermission, destinationFolder, description);
+    if (allowed)
+        return {};
+    if (m_c.pathDeleteContainer) {
+        m_c.pathDeleteContainer->unmarkPathDeleted(destination);
+        m_c.pathDeleteContainer->unmarkPathDeleted(source);
+    }
+    DKLogInfo("Moving item at path with permission error",
+              (nlohmann::json{{"sourcePath", source}, {"destinationPath", destination}, {"error", description}}));
+    if (sourceItem)
+        showAlert(rename ? Alert::lackOfPermissionsToRename : Alert::lackOfPermissionsToMove, source, description);
+    else
+        showAlert(Alert::lackOfPermissionsToMove, destination, description);
+    return fail(EACCES, "No permission to move the item");
+}
+
+Status OrvaneFuse::moveItemAtPath(const std::string& source, const std::string& givenDestination, FuseMoveOptions options)
+{
+    DKLogInfo("[FUSE] Move item at path to path", (nlohmann::json{{"source", source}, {"destination", givenDestination}}));
+    // The parent's letter case in the cloud wins.
+    std::string destination = givenDestination;
+    if (auto parent = storedItem(parentPath(givenDestination), MetadataUsageContext::renaming))
+        destination = joinPath(parent->path(), lastComponent(givenDestination));
+    if (source == destination)
+        return {};
+    const bool sameItem = equalsIgnoringCase(source, destination);
+    auto sourceItem = storedItem(source, MetadataUsageContext::renaming);
+    std::optional<FileSystemItem> destinationItem;
+    if (!sameItem)
+        destinationItem = storedItem(destination, MetadataUsageContext::renaming);
+    if (!sourceItem) {
+        auto local = localCacheFolderPathFor(source);
+        std::error_code code;
+        if (!local || !std::filesystem::exists(std::filesystem::symlink_status(*local, code)))
+            return fail(ENOENT, "No item at " + source);
+    }
+    auto destinationLocal = localCacheFolderPathFor(destination);
+    if (!destinationLocal)
+        return fail(EINVAL, "Refused a path that is not plain");
+    std::error_code code;
+    const bool destinationExists =
+        !sameItem && (destinationItem || std::filesystem::exists(std::filesystem::symlink_status(*destinationLocal, code)));
+    if (hasOption(options, FuseMoveOptions::exclusive) && destinationExists)
+        return fail(EEXIST, "The destination exists");
+    if (auto permitted = movePermitted(source, destination, sourceItem); !permitted)
+        return permitted;
+    if (hasOption(options, FuseMoveOptions::swap)) {
+        // The cloud cannot exchange two items in one step; local items can.
+        if (sourceItem || destinationItem)
+            return fail(EINVAL, "Cloud items cannot be exchanged");
+        if (!destinationExists)
+            return fail(ENOENT, "No item to exchange with");
+        return renameLocalCopy(source, destination, options, true);
+    }
+    if (m_c.pathDeleteContainer)
+        m_c.pathDeleteContainer->unmarkPathDeleted(destination);
+    if (sourceItem) {
+        if (sourceItem->type() == FileSystemItemType::file && isUnwantedItem(destination)) {
+            // The first step of a safe save: the document takes a temporary name, the cloud file is only
+            // hidden until the new version has been uploaded in its place.
+            if (!hasCurrentLocalCopy(source, *sourceItem)) {
+                addWriter(source);
+                auto made = materializeLocalCopy(source, *sourceItem, std::nullopt);
+                removeWriter(source);
+                if (!made)
+                    return made;
+            }
+            if (auto moved = renameLocalCopy(source, destination, options, false); !moved)
+                return moved;
+            if (m_c.pathDeleteContainer)
+                m_c.pathDeleteContainer->scheduleDeleteAtPath(source, sourceItem->creationDate());
+            m_c.downloadedFilesDataProvider.removeDownloadedFileAtPath(source);
+            return {};
+        }
+        return moveCloudItem(source, destination, *sourceItem, options);
+    }
+    return moveLocalItem(source, destination, options);
+}
+
+Status OrvaneFuse::moveCloudItem(const std::string& source, const std::string& destination, const FileSystemItem& item,
+                                 FuseMoveOptions options)
+{
+    const bool folder = item.type() == FileSystemItemType::folder;
+    const bool sameItem = equalsIgnoringCase(source, destination);
+    auto destinationItem = sameItem ? std::nullopt : storedItem(destination, MetadataUsageContext::renaming);
+    if (destinationItem) {
+        const bool destinationFolder = destinationItem->type() == FileSystemItemType::folder;
+        if (folder && !destinationFolder)
+            return fail(ENOTDIR, "A folder cannot replace a file");
+        if (!folder && destinationFolder)
+            return fail(EISDIR, "A file cannot replace a folder");
+        if (folder) {
+            auto contents = contentsOfDirectoryAtPath(destination);
+            if (contents && !contents->empty())
+                return fail(ENOTEMPTY, "The destination folder is not empty");
+            if (auto removed = removeDirectoryAtPath(destination); !removed)
+                return removed;
+        } else {
+            // A cloud file replaces another: its contents are uploaded over the destination (which keeps
+            // its history) and only then is the source gone from the cloud.
+            if (!hasCurrentLocalCopy(source, item)) {
+                addWriter(source);
+                auto made = materializeLocalCopy(source, item, std::nullopt);
+                removeWriter(source);
+                if (!made)
+                    return made;
+            }
+            if (auto moved = renameLocalCopy(source, destination, options, true); !moved)
+                return moved;
+            m_c.downloadedFilesDataProvider.removeDownloadedFileAtPath(source);
+            handOverToUpload(destination, destinationItem->entryID());
+            if (m_c.pathDeleteContainer)
+                m_c.pathDeleteContainer->markDeletedAtPath(source, item.creationDate());
+            if (auto deleted = m_c.filesystemManager.deleteItemAtPath(source); deleted)
+                (void)m_c.metadataDb.deleteItemAtPath(source, MetadataUsageContext::deleting);
+            m_c.listingDataProvider.clearCacheForPath(parentPath(source));
+            m_c.listingDataProvider.clearCacheForPath(parentPath(destination));
+            return {};
+        }
+    }
+    DKLogDebug(folder ? "[fuse] renaming folder on cloud" : "[fuse] renaming file on cloud",
+               (nlohmann::json{{"sourcePath", source}, {"destinationPath", destination}}));
+    if (auto moved = m_c.filesystemManager.moveItemAtPath(source, destination); !moved) {
+        // A rename: the names differ and the parent folders are the same (ignoring letter case).
+        const bool rename = lastComponent(source) != lastComponent(destination) &&
+                            equalsIgnoringCase(parentPath(source), parentPath(destination));
+        showAlert(rename ? Alert::unableToRename : Alert::unableToMove, source, moved.error().localizedDescription());
+        DKLogError(folder ? "Renaming folder in cloud" : "Renaming file in cloud ",
+                   (nlohmann::json{{"sourcePath", source}, {"destinationPath", destination}}));
+        return fail(EPERM, "The cloud refused the move");
+    }
+    if (auto moved = m_c.metadataDb.move(source, destination, MetadataUsageContext::renaming); !moved)
+        DKLogError("Directory delete error", (nlohmann::json{{"error", moved.error().message}, {"source", source}, {"destination", destination}}));
+    if (folder)
+        m_c.downloadedFilesDataProvider.moveDownloadedFile(source, destination);
+    else
+        m_c.filesystemManager.renameFileAtPath(source, destination);
+    if (!folder)
+        m_c.listingDataProvider.removeUploadForPath(source);
+    m_c.listingDataProvider.clearCacheForPath(parentPath(source));
+    m_c.listingDataProvider.clearCacheForPath(parentPath(destination));
+    if (folder || m_uploading->isUploadInProgressAtPath(source))
+        m_uploading->moveUpload(source, destination);
+    // The cloud events no longer follow the old path (nor, for a folder, anything under it).
+    if (!sameItem && m_c.stopObservingAllPaths)
+        m_c.stopObservingAllPaths(source);
+    // The cloud has the new name; the local copy follows in one step.
+    if (auto moved = renameLocalCopy(source, destination, FuseMoveOptions::none, false); !moved)
+        return moved;
+    if (sameItem && m_c.pathDeleteContainer)
+        m_c.pathDeleteContainer->unmarkPathDeleted(destination);
+    return {};
+}
+
+Status OrvaneFuse::moveLocalItem(const std::string& source, const std::string& destination, FuseMoveOptions options)
+{
+    const bool sourceUnwanted = isUnwantedItem(source);
+    const bool destinationUnwanted = isUnwantedItem(destination);
+    auto destinationItem = equalsIgnoringCase(source, destination) ? std::nullopt
+                                                                    : storedItem(destination, MetadataUsageContext::renaming);
+    if (destinationItem && destinationItem->type() == FileSystemItemType::folder)
+        return fail(EISDIR, "A file cannot replace a folder");
+    const bool uploading = m_uploading->isUploadInProgressAtPath(source);
+    const bool toBeCreated = isFileToBeCreated(source);
+    bool openForWriting = false;
+    {
+        std::lock_guard lock(m_mutex);
+        openForWriting = m_writers.contains(Unicode::lowercased(source));
+    }
+    if (auto moved = renameLocalCopy(source, destination, options, true); !moved)
+        return moved;
+    m_c.downloadedFilesDataProvider.moveDownloadedFile(source, destination);
+    m_c.listingDataProvider.removeUploadForPath(source);
+    setFileToBeCreated(source, false);
+    if (destinationUnwanted) {
+        if (uploading)
+            m_uploading->cancelUploadWithPath(source);
+        return {};
+    }
+    if (uploading)
+        m_uploading->moveUpload(source, destination);
+    // The destination shows in its folder at once, before the cloud knows it.
+    if (!destinationItem)
+        if (auto parent = storedItem(parentPath(destination), MetadataUsageContext::renaming)) {
+            auto child = parent->childItemWithName(lastComponent(destination), parent->groupID(), "",
+                                                   FileSystemItemType::file, m_c.userName);
+            std::error_code code;
+            if (auto local = localCacheFolderPathFor(destination))
+                child.setSize(std::filesystem::file_size(*local, code));
+            m_c.listingDataProvider.insertUploadFileSystemItem(child, parent->path());
+        }
+    if (openForWriting && toBeCreated) {
+        // Still open: its release hands it over under the new name.
+        setFileToBeCreated(destination, true);
+        return {};
+    }
+    if (!uploading || sourceUnwanted) {
+        if (!destinationItem)
+            setFileToBeCreated(destination, true);
+        handOverToUpload(destination, destinationItem ? std::optional<std::string>(destinationItem->entryID()) : std::nullopt);
+    }
+    return {};
+}
+
+Status OrvaneFuse::removeItemAtPath(const std::string& path)
+{
+    DKLogInfo("[FUSE] Remove item at path", (nlohmann::json{{"path", path}}));
+    auto local = localCacheFolderPathFor(path);
+    if (!local)
+        return fail(EINVAL, "Refused a path that is not plain");
+    auto item = storedItem(path, MetadataUsageContext::deleting);
+    std::error_code code;
+    const bool localExists = std::filesystem::exists(std::filesystem::symlink_status(*local, code));
+    if (item && item->type() == FileSystemItemType::folder)
+        return fail(EISDIR, "A folder is removed with rmdir");
+    if (item && !isUnwantedItem(path)) {
+        std::string description;
+        if (!hasPermission(kDeletePermission, parentPath(item->path()), description)) {
+            showAlert(Alert::lackOfPermissionsToRemove, item->path(), description);
+            DKLogError("Removing item at path failed with permission error",
+                       (nlohmann::json{{"path", item->path()}, {"permissionError", description}}));
+            return fail(EACCES, "No permission to delete in the folder");
+        }
+    }
+    if (item) {
+        if (auto deleted = m_c.filesystemManager.deleteItemAtPath(item->path()); !deleted)
+            return deleted.error().domain == kPOSIXDomain ? makeUnexpected(deleted.error()) : fail(EIO, deleted.error().message);
+        (void)m_c.metadataDb.deleteItemAtPath(item->path(), MetadataUsageContext::deleting);
+        if (m_c.pathDeleteContainer)
+            m_c.pathDeleteContainer->markDeletedAtPath(item->path(), item->creationDate());
+        m_c.listingDataProvider.clearCacheForPath(parentPath(path));
+    } else if (!localExists && !m_c.listingDataProvider.uploadFileSystemItemAtPath(path)) {
+        return fail(ENOENT, "No item at " + path);
+    }
+    if (m_uploading->isUploadInProgressAtPath(path))
+        m_uploading->cancelUploadWithPath(path);
+    m_c.listingDataProvider.removeUploadForPath(path);
+    m_c.downloadedFilesDataProvider.removeDownloadedFileAtPath(path);
+    m_c.attributesDataProvider.clearComposedAttributesForPath(path);
+    setFileToBeCreated(path, false);
+    if (localExists && ::unlink(local->c_str()) != 0 && errno != ENOENT)
+        return fail(errno, "Removing the local copy failed");
+    return {};
+}
+
+Status OrvaneFuse::removeDirectoryAtPath(const std::string& path)
+{
+    DKLogInfo("[FUSE] Remove directory at path", (nlohmann::json{{"path", path}}));
+    auto local = localCacheFolderPathFor(path);
+    if (!local || isRoot(path))
+        return fail(EBUSY, "The root stays");
+    auto item = storedItem(path, MetadataUsageContext::deleting);
+    if (item && item->type() != FileSystemItemType::folder)
+        return fail(ENOTDIR, "Not a folder");
+    auto contents = contentsOfDirectoryAtPath(path);
+    if (!contents)
+        return makeUnexpected(contents.error());
+    if (!contents->empty())
+        return fail(ENOTEMPTY, "The folder is not empty");
+    if (item && !isUnwantedItem(path)) {
+        std::string description;
+        if (!hasPermission(kDeletePermission, item->path(), description)) {
+            showAlert(Alert::lackOfPermissionsToRemove, item->path(), description);
+            DKLogError("Removing directory failed", (nlohmann::json{{"path", item->path()}, {"error", description}}));
+            return fail(EACCES, "No permission to delete the folder");
+        }
+    }
+    if (item) {
+        if (auto deleted = m_c.filesystemManager.deleteItemAtPath(item->path()); !deleted)
+            return deleted.error().domain == kPOSIXDomain ? makeUnexpected(deleted.error()) : fail(EIO, deleted.error().message);
+        (void)m_c.metadataDb.deleteItemAtPath(item->path(), MetadataUsageContext::deleting);
+        if (m_c.pathDeleteContainer)
+            m_c.pathDeleteContainer->markDeletedAtPath(item->path(), item->creationDate());
+        m_c.listingDataProvider.clearCacheForPath(parentPath(path));
+        m_c.listingDataProvider.clearCacheForPath(path);
+        if (m_c.stopObservingAllPaths)
+            m_c.stopObservingAllPaths(path);
+    }
+    return CachePaths::remove(m_c.cacheFolder, *local);
+}
+
+Status OrvaneFuse::linkItemAtPath(const std::string& path, const std::string& otherPath)
+{
+    // The cloud knows no hard links; local files (temporary and not yet uploaded ones) may have them.
+    if (storedItem(path, MetadataUsageContext::other))
+        return fail(EPERM, "Cloud files cannot be linked");
+    auto from = localCacheFolderPathFor(path);
+    auto to = localCacheFolderPathFor(otherPath);
+    if (!from || !to)
+        return fail(EINVAL, "Refused a path that is not plain");
+    if (::link(from->c_str(), to->c_str()) != 0)
+        return fail(errno, "Linking failed");
+    return {};
+}
+
+Status OrvaneFuse::createSymbolicLinkAtPath(const std::string& path, const std::string& destinationPath)
+{
+    auto local = localCacheFolderPathFor(path);
+    if (!local)
+        return fail(EINVAL, "Refused a path that is not plain");
+    std::error_code code;
+    if (std::filesystem::exists(std::filesystem::symlink_status(*local, code)) ||
+        m_c.metadataDb.itemExistsAtPath(path, MetadataUsageContext::other))
+        return fail(EEXIST, "The item exists");
+    (void)CachePaths::ensureFolder(m_c.cacheFolder, local->parent_path());
+    if (::symlink(destinationPath.c_str(), local->c_str()) != 0)
+        return fail(errno, "Creating the link failed");
+    return {};
+}
+
+Expected<std::string> OrvaneFuse::destinationOfSymbolicLinkAtPath(const std::string& path)
+{
+    auto local = localCacheFolderPathFor(path);
+    if (!local)
+        return fail(EINVAL, "Refused a path that is not plain");
+    std::string target(4096, '\0');
+    auto length = ::readlink(local->c_str(), target.data(), target.size());
+    if (length < 0)
+        return fail(errno == ENOENT && m_c.metadataDb.itemExistsAtPath(path, MetadataUsageContext::other) ? EINVAL : errno,
+                    "Not a link");
+    target.resize(static_cast<std::size_t>(length));
+    return target;
+}
+
+Expected<std::filesystem::path> OrvaneFuse::xattrTarget(const std::string& path, bool create)
+{
+    auto local = localCacheFolderPathFor(path);
+    if (!local)
+        return fail(EINVAL, "Refused a path that is not plain");
+    std::error_code code;
+    if (std::filesystem::exists(std::filesystem::symlink_status(*local, code)))
+        return *local;
+    auto item = storedItem(path, MetadataUsageContext::attributes);
+    if (!item)
+        return fail(ENOENT, "No item at " + path);
+    if (!create)
+        return fail(ENODATA, "No attributes kept for " + path);
+    if (item->type() == FileSystemItemType::folder) {
+        if (auto made = CachePaths::ensureFolder(m_c.cacheFolder, *local); !made)
+            return makeUnexpected(made.error());
+        return *local;
+    }
+    addWriter(path);
+    auto made = materializeLocalCopy(path, *item, std::nullopt);
+    removeWriter(path);
+    if (!made)
+        return makeUnexpected(made.error());
+    return *local;
+}
+
+Expected<std::vector<std::string>> OrvaneFuse::extendedAttributesOfItemAtPath(const std::string& path)
+{
+    auto target = xattrTarget(path, false);
+    if (!target) {
+        if (target.error().code == ENODATA)
+            return std::vector<std::string>{};
+        return makeUnexpected(target.error());
+    }
+    auto size = ::llistxattr(target->c_str(), nullptr, 0);
+    if (size < 0)
+        return fail(errno, "Listing attributes failed");
+    std::string names(static_cast<std::size_t>(size), '\0');
+    size = ::llistxattr(target->c_str(), names.data(), names.size());
+    if (size < 0)
+        return fail(errno, "Listing attributes failed");
+    std::vector<std::string> result;
+    for (std::size_t start = 0; start < static_cast<std::size_t>(size);) {
+        auto end = names.find('\0', start);
+        if (end == std::string::npos)
+            end = static_cast<std::size_t>(size);
+        std::string name = names.substr(start, end - start);
+        if (isUserAttribute(name))
+            result.push_back(std::move(name));
+        start = end + 1;
+    }
+    return result;
+}
+
+Expected<std::string> OrvaneFuse::valueOfExtendedAttribute(const std::string& name, const std::string& path, std::uint32_t)
+{
+    if (!isUserAttribute(name))
+        return fail(ENODATA, "Only user attributes are kept");
+    auto target = xattrTarget(path, false);
+    if (!target)
+        return makeUnexpected(target.error());
+    auto size = ::lgetxattr(target->c_str(), name.c_str(), nullptr, 0);
+    if (size < 0)
+        return fail(errno, "No such attribute");
+    std::string value(static_cast<std::size_t>(size), '\0');
+    size = ::lgetxattr(target->c_str(), name.c_str(), value.data(), value.size());
+    if (size < 0)
+        return fail(errno, "No such attribute");
+    value.resize(static_cast<std::size_t>(size));
+    return value;
+}
+
+Status OrvaneFuse::setExtendedAttribute(const std::string& name, const std::string& path, const std::string& value,
+                                        std::uint32_t, FuseXattrOptions options)
+{
+    if (!isUserAttribute(name))
+        return fail(EOPNOTSUPP, "Only user attributes are kept");
+    auto target = xattrTarget(path, true);
+    if (!target)
+        return makeUnexpected(target.error());
+    int flags = 0;
+    if (static_cast<unsigned>(options) & static_cast<unsigned>(FuseXattrOptions::create))
+        flags |= XATTR_CREATE;
+    if (static_cast<unsigned>(options) & static_cast<unsigned>(FuseXattrOptions::replace))
+        flags |= XATTR_REPLACE;
+    if (::lsetxattr(target->c_str(), name.c_str(), value.data(), value.size(), flags) != 0)
+        return fail(errno, "Setting the attribute failed");
+    return {};
+}
+
+Status OrvaneFuse::removeExtendedAttribute(const std::string& name, const std::string& path)
+{
+    if (!isUserAttribute(name))
+        return fail(ENODATA, "Only user attributes are kept");
+    auto target = xattrTarget(path, false);
+    if (!target)
+        return makeUnexpected(target.error());
+    if (::lremovexattr(target->c_str(), name.c_str()) != 0)
+        return fail(errno, "Removing the attribute failed");
+    return {};
+}

@@ -1,0 +1,449 @@
+// Open, release, read, write and creation of files and folders of the cloud file system. A file opened
+// for writing gets a complete local copy first (only the kept part when it is truncated), so that every
+// write is a positional write on that copy and a read of it never falls back to the cloud.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "Common/Logger/DKLogger.h"
+#include "Common/Unicode/Unicode.h"
+#include "FileSystem/ReadPath/Cache/CachePaths.h"
+#include "FileSystem/Volume/OrvaneFuse/OrvaneFuse.h"
+#include "FileSystem/Volume/OrvaneFuse/OrvaneFusePaths.h"
+
+using namespace orvanefuse;
+
+namespace {
+
+constexpr std::int64_t kMaterializeChunk = 4 * 1024 * 1024;  // bytes asked of the read path at once
+constexpr mode_t kCacheFileMode = 0600;                       // local copies are the owner's only
+constexpr auto kDownloadSettleTimeout = std::chrono::seconds(60);      // the read path's download of a copy
+constexpr auto kDownloadSettlePoll = std::chrono::milliseconds(5);
+
+bool equalsIgnoringCase(const std::string& a, const std::string& b)
+{
+    return Unicode::lowercased(a) == Unicode::lowercased(b);
+}
+
+std::shared_ptr<DKVFSUserData> recordOf(const DKFuseDelegateProtocol::UserData& userData)
+{
+    return std::dynamic_pointer_cast<DKVFSUserData>(userData);
+}
+
+}  // namespace
+
+void OrvaneFuse::addWriterHandle(const std::string& handleId, const std::string& path)
+{
+    addWriter(path);
+    std::lock_guard lock(m_mutex);
+    m_writerHandles[handleId] = path;
+}
+
+std::optional<std::string> OrvaneFuse::removeWriterHandle(const std::string& handleId)
+{
+    std::optional<std::string> path;
+    {
+        std::lock_guard lock(m_mutex);
+        auto found = m_writerHandles.find(handleId);
+        if (found == m_writerHandles.end())
+            return std::nullopt;
+        path = found->second;
+        m_writerHandles.erase(found);
+    }
+    removeWriter(*path);
+    return path;
+}
+
+bool OrvaneFuse::hasCurrentLocalCopy(const std::string& path, const FileSystemItem& item)
+{
+    auto local = localCacheFolderPathFor(path);
+    std::error_code code;
+    if (!local || !std::filesystem::is_regular_file(*local, code))
+        return false;
+    if (isFileToBeCreated(path) || m_uploading->isUploadInProgressAtPath(path))
+        return true;
+    auto downloaded = m_c.downloadedFilesDataProvider.downloadedFileAtPath(path);
+    return downloaded && !downloaded->entryId.empty() && downloaded->entryId == item.entryID();
+}
+
+Status OrvaneFuse::materializeLocalCopy(const std::string& path, const FileSystemItem& item,
+                                        std::optional<std::uint64_t> keep)
+{
+    auto local = localCacheFolderPathFor(path);
+    if (!local)
+        return fail(EINVAL, "Refused a path that is not plain");
+    const std::uint64_t cloudSize = item.size().value_or(0);
+    const std::uint64_t wanted = keep ? std::min(*keep, cloudSize) : cloudSize;
+    if (auto made = CachePaths::ensureFolder(m_c.cacheFolder, local->parent_path()); !made)
+        return made;
+    // A record without its copy would send the reads to the missing copy.
+    std::error_code code;
+    if (!std::filesystem::exists(*local, code))
+        m_c.downloadedFilesDataProvider.removeDownloadedFileAtPath(path);
+    auto temporary = local->parent_path() / (".orvane-partial-" + local->filename().string());
+    int fd = ::open(temporary.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, kCacheFileMode);
+    if (fd < 0)
+        return fail(errno, "Cannot create the local copy of " + path);
+    std::uint64_t done = 0;
+    while (done < wanted) {
+        auto chunk = static_cast<std::int64_t>(std::min<std::uint64_t>(kMaterializeChunk, wanted - done));
+        auto bytes = m_c.filesystemManager.downloadFile(path, static_cast<std::int64_t>(done), chunk, false, false);
+        if (!bytes || bytes->empty()) {
+            ::close(fd);
+            ::unlink(temporary.c_str());
+            DKLogError("Downloading the local copy failed",
+                       (nlohmann::json{{"path", path}, {"error", bytes ? "short read" : bytes.error().message}}));
+            return fail(EIO, "Cannot download " + path);
+        }
+        if (::pwrite(fd, bytes->data(), bytes->size(), static_cast<off_t>(done)) != static_cast<ssize_t>(bytes->size())) {
+            int error = errno;
+            ::close(fd);
+            ::unlink(temporary.c_str());
+            return fail(error ? error : EIO, "Cannot write the local copy of " + path);
+        }
+        done += bytes->size();
+    }
+    ::close(fd);
+    if (::rename(temporary.c_str(), local->c_str()) != 0) {
+        int error = errno;
+        ::unlink(temporary.c_str());
+        return fail(error, "Cannot place the local copy of " + path);
+    }
+    // The ranges above started the read path's own full download; the caller holds the copy as in use,
+    // so that download ends without replacing it. Wait for that end while the copy is still held.
+    const auto deadline = std::chrono::steady_clock::now() + kDownloadSettleTimeout;
+    while (m_c.filesystemManager.isFileBeingDownload(path) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(kDownloadSettlePoll);
+    if (!keep)
+        m_c.downloadedFilesDataProvider.setDownloadedFile(
+            {item.groupID(), item.entryID(), static_cast<std::int64_t>(cloudSize), item.modificationDate().value_or(0)}, path);
+    return {};
+}
+
+void OrvaneFuse::handOverToUpload(const std::string& path, const std::optional<std::string>& replacedEntryId)
+{
+    auto local = localCacheFolderPathFor(path);
+    if (!local)
+        return;
+    if (auto item = storedItem(path, MetadataUsageContext::other)) {
+        // The local copy is now the newest content of the item: reads take it, not the cloud's version.
+        std::error_code code;
+        auto size = std::filesystem::file_size(*local, code);
+        m_c.downloadedFilesDataProvider.setDownloadedFile(
+            {item->groupID(), item->entryID(), code ? 0 : static_cast<std::int64_t>(size), item->modificationDate().value_or(0)}, path);
+    }
+    DKLogInfo("Handing file to upload", (nlohmann::json{{"path", path}}));
+    m_uploading->uploadFileAtPath(path, *local, replacedEntryId);
+}
+
+void OrvaneFuse::uploadFinished(const std::string& path, const std::string& entryId)
+{
+    setFileToBeCreated(path, false);
+    auto local = localCacheFolderPathFor(path);
+    std::error_code code;
+    auto size = local ? std::filesystem::file_size(*local, code) : 0;
+    m_c.downloadedFilesDataProvider.setDownloadedFile({std::nullopt, entryId, code ? 0 : static_cast<std::int64_t>(size), 0}, path);
+    m_c.listingDataProvider.updateEntryIDForPath(path, entryId);
+}
+
+Expected<DKFuseDelegateProtocol::UserData> OrvaneFuse::openFileAtPath(const std::string& path, int mode)
+{
+    const int access = mode & O_ACCMODE;
+    const bool unwanted = isUnwantedItem(path);
+    std::optional<FileSystemItem> item;
+    if (!unwanted)
+        item = recentFileSystemItemForPath(path);
+    const std::string filePath = item ? item->path() : path;
+    auto local = localCacheFolderPathFor(filePath);
+    if (!local)
+        return fail(EINVAL, "Refused a path that is not plain");
+    if (item && item->type() == FileSystemItemType::folder)
+        return fail(EISDIR, "A folder cannot be opened as a file");
+
+    auto record = std::make_shared<DKVFSUserData>();
+    record->setFilePath(filePath);
+    record->setVfsType(DKVFSType::cloud);
+    if (item) {
+        if (item->groupID() && !item->groupID()->empty())
+            record->setGroupId(item->groupID());
+        if (!item->entryID().empty())
+            record->setEntryId(item->entryID());
+    }
+    DKLogDebug("Opening file", (nlohmann::json{{"path", filePath}, {"mode", mode}}));
+
+    std::error_code code;
+    const bool localExists = std::filesystem::is_regular_file(*local, code);
+    if (!item && !localExists)
+        return fail(ENOENT, "No file at " + path);
+
+    if (access == O_RDONLY) {
+        // A cloud file is read in ranges through the file-system manager; a local-only file directly.
+        if (!item || (item->entryID().empty() && localExists)) {
+            auto handle = FileHandle::fileHandleForMode(0, *local);
+            if (!handle)
+                return fail(errno, "Opening file at path failed");
+            record->setFileDescriptor(handle->fileDescriptor());
+            record->setFileHandle(std::move(handle));
+        }
+        return std::static_pointer_cast<FuseUserData>(record);
+    }
+
+    // Opened for writing: a complete local copy (or just the kept part when truncated), then one handle.
+    addWriterHandle(record->handleId(), filePath);
+    const bool truncate = (mode & O_TRUNC) != 0;
+    if (item && !hasCurrentLocalCopy(filePath, *item)) {
+        auto made = materializeLocalCopy(filePath, *item, truncate ? std::optional<std::uint64_t>(0) : std::nullopt);
+        if (!made) {
+            removeWriterHandle(record->handleId());
+            return makeUnexpected(made.error());
+        }
+    }
+    int fd = ::open(local->c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        int error = errno;
+        removeWriterHandle(record->handleId());
+        return fail(error, "Opening file at path failed");
+    }
+    auto handle = std::make_shared<FileHandle>(fd);
+    if (truncate && ::ftruncate(fd, 0) == 0 && !unwanted)
+        record->setFileWritten(true);
+    record->setFileDescriptor(fd);
+    record->setFileHandle(std::move(handle));
+    record->setReadWrite(access == O_RDWR);
+    if (item && !unwanted && !item->entryID().empty() && m_locking->isLockingEnabledForPath(filePath) &&
+        !m_locking->isFileLockedByOtherUserWithPath(filePath)) {
+        record->setLockFileName(filePath);
+        m_locking->lockFileWithPath(filePath);
+    }
+    return std::static_pointer_cast<FuseUserData>(record);
+}
+
+void OrvaneFuse::releaseFileAtPath(const std::string& path, const UserData& userData)
+{
+    auto record = recordOf(userData);
+    if (!record)
+        return;
+    std::string filePath = record->filePath();
+    // A rename while open: the current path wins, a case-only difference keeps the record's spelling.
+    if (!path.empty() && !equalsIgnoringCase(path, filePath))
+        filePath = path;
+    DKLogInfo("Closing file", (nlohmann::json{{"path", filePath}, {"handleId", record->handleId()}}));
+    const bool written = record->fileWritten() || record->fileCreated();
+    record->setFileHandle(nullptr);
+    auto writerPath = removeWriterHandle(record->handleId());
+    if (written && !isUnwantedItem(filePath))
+        handOverToUpload(filePath, record->fileCreated() ? std::nullopt : record->entryId());
+    if (auto lockFile = record->lockFileName())
+        m_locking->unlockFileWithPath(filePath);
+    (void)writerPath;
+}
+
+Status OrvaneFuse::flushFileAtPath(const std::string& path, const UserData& userData)
+{
+    // Opens that wrote nothing cost a cast and two flags.
+    auto record = recordOf(userData);
+    if (!record || !(record->fileWritten() || record->fileCreated()))
+        return {};
+    std::string filePath = record->filePath();
+    if (!path.empty() && !equalsIgnoringCase(path, filePath))
+        filePath = path;
+    // What the release would hand over, noted before close() returns: a daemon killed before the release
+    // arrives uploads it at its next start.
+    if (isUnwantedItem(filePath) || !localCacheFolderPathFor(filePath))
+        return {};
+    m_uploading->keepWrittenFileAtPath(filePath, record->fileCreated() ? std::nullopt : record->entryId());
+    return {};
+}
+
+Expected<std::size_t> OrvaneFuse::readFileAtPath(const std::string& path, const UserData& userData, char* buffer,
+                                                 std::size_t size, off_t offset)
+{
+    auto record = recordOf(userData);
+    if (record) {
+        if (auto handle = record->fileHandle()) {
+            auto count = handle->atomicReadDataOfLength(size, offset, buffer);
+            if (count < 0) {
+                int error = errno;
+                DKLogError("Reading file at path error while reading locally", (nlohmann::json{{"path", path}, {"error", error}}));
+                return fail(error, "Reading locally failed");
+            }
+            return static_cast<std::size_t>(count);
+        }
+    }
+    const std::string filePath = record ? record->filePath() : path;
+    const bool toBeCreated = isFileToBeCreated(filePath) || m_uploading->isUploadInProgressAtPath(filePath);
+    const bool firstRead = record && record->firstRead();
+    auto bytes = m_c.filesystemManager.downloadFile(filePath, offset, static_cast<std::int64_t>(size), firstRead, toBeCreated);
+    if (!bytes) {
+        // The file exists (it was opened); what failed is the way to its contents.
+        DKLogWarning("Reading file at path error",
+                     (nlohmann::json{{"path", filePath}, {"offset", offset}, {"size", size}, {"error", bytes.error().message}}));
+        return fail(EIO, "Reading from the cloud failed");
+    }
+    if (bytes->empty())
+        return std::size_t{0};
+    const auto count = std::min(bytes->size(), size);
+    std::memcpy(buffer, bytes->data(), count);
+    if (record)
+        record->setFirstRead(false);
+    return count;
+}
+
+Expected<std::size_t> OrvaneFuse::writeFileAtPath(const std::string& path, const UserData& userData, const char* buffer,
+                                                  std::size_t size, off_t offset)
+{
+    auto record = recordOf(userData);
+    auto handle = record ? record->fileHandle() : nullptr;
+    if (!handle) {
+        DKLogError("Writing file at path failed with invalid file descriptor", (nlohmann::json{{"path", path}}));
+        m_c.attributesDataProvider.clearComposedAttributesForPath(path);
+        return fail(EBADF, "The open has no local copy");
+    }
+    std::size_t written = 0;
+    while (written < size) {
+        auto count = ::pwrite(handle->fileDescriptor(), buffer + written, size - written, offset + static_cast<off_t>(written));
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            int error = errno;
+            DKLogError("Writing file at path failed", (nlohmann::json{{"path", path}, {"error", error}}));
+            return fail(error, "Writing failed");
+        }
+        written += static_cast<std::size_t>(count);
+    }
+    if (!record->fileWritten() && !isUnwantedItem(record->filePath())) {
+        record->setFileWritten(true);
+        if (m_uploading->isUploadInProgressAtPath(record->filePath()))
+            m_uploading->cancelUploadWithPath(record->filePath());
+    }
+    return size;
+}
+
+Expected<DKFuseDelegateProtocol::UserData> OrvaneFuse::createFileAtPath(const std::string& path,
+                                                                        const FuseSetAttributes&, int flags)
+{
+    DKLogInfo("Creating file at path", (nlohmann::json{{"path", path}, {"flags", flags}}));
+    const std::string parent = parentPath(path);
+    const bool unwanted = isUnwantedItem(path);
+    if (!unwanted && (isRoot(parent) || equalsIgnoringCase(parent, "/Shared") || equalsIgnoringCase(parent, "/Private"))) {
+        showAlert(Alert::lackOfPermissions, path);
+        DKLogError("Creating file at path failed with permission error", (nlohmann::json{{"path", path}}));
+        return fail(EACCES, "Files cannot be created in the top folders");
+    }
+    if (!unwanted) {
+        if (!m_validation->isValidName(lastComponent(path))) {
+            showAlert(Alert::itemNameCannotContain, path);
+            DKLogError("Creating file at path failed because name cannot contain special characters.", (nlohmann::json{{"path", path}}));
+            return fail(EPERM, "The service does not accept the name");
+        }
+        std::string description;
+        if (!hasPermission(kWritePermission, parent, description)) {
+            showAlert(Alert::lackOfPermissions, path, description);
+            DKLogError("Creating file at path failed with permission error",
+                       (nlohmann::json{{"path", path}, {"permissionError", description.empty() ? "You don't have permission to create file at path" : description}}));
+            return fail(EACCES, "No permission to create a file here");
+        }
+    }
+    auto local = localCacheFolderPathFor(path);
+    if (!local)
+        return fail(EINVAL, "Refused a path that is not plain");
+    const bool deleted = isMarkedDeleted(path);
+    std::error_code code;
+    if (!deleted && (std::filesystem::exists(std::filesystem::symlink_status(*local, code)) ||
+                     m_c.metadataDb.itemExistsAtPath(path, MetadataUsageContext::other))) {
+        DKLogError("Creating file at path failed because file exists", (nlohmann::json{{"path", path}}));
+        return fail(EEXIST, "The item exists");
+    }
+    std::string filePath = path;
+    if (!unwanted) {
+        if (auto parentItem = storedItem(parent, MetadataUsageContext::other)) {
+            auto child = parentItem->childItemWithName(lastComponent(path), parentItem->groupID(), "",
+                                                       FileSystemItemType::file, m_c.userName);
+            child.setSize(0);
+            child.setModificationDate(std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count());
+            filePath = child.path();
+            m_c.listingDataProvider.insertUploadFileSystemItem(child, parentItem->path());
+        }
+        setFileToBeCreated(filePath, true);
+    }
+    local = localCacheFolderPathFor(filePath);
+    (void)CachePaths::ensureFolder(m_c.cacheFolder, local->parent_path());
+    int fd = ::open(local->c_str(), O_CREAT | O_RDWR | O_TRUNC | O_CLOEXEC, kCacheFileMode);
+    if (fd < 0) {
+        int error = errno;
+        DKLogError("Creating file at path failed because one or more required items can’t be found",
+                   (nlohmann::json{{"path", path}, {"error", error}}));
+        setFileToBeCreated(filePath, false);
+        m_c.listingDataProvider.removeUploadForPath(filePath);
+        return fail(error, "Cannot create the local file");
+    }
+    auto record = std::make_shared<DKVFSUserData>(std::make_shared<FileHandle>(fd), filePath, DKVFSType::cloud);
+    record->setFileDescriptor(fd);
+    record->setFileCreated(true);
+    record->setReadWrite(true);
+    addWriterHandle(record->handleId(), filePath);
+    if (m_c.pathDeleteContainer)
+        m_c.pathDeleteContainer->unmarkPathDeleted(path);
+    return std::static_pointer_cast<FuseUserData>(record);
+}
+
+Status OrvaneFuse::createDirectoryAtPath(const std::string& path, const FuseSetAttributes&)
+{
+    auto local = localCacheFolderPathFor(path);
+    if (!local)
+        return fail(EINVAL, "Refused a path that is not plain");
+    std::error_code code;
+    if (!isMarkedDeleted(path) && (std::filesystem::exists(std::filesystem::symlink_status(*local, code)) ||
+                                   m_c.metadataDb.itemExistsAtPath(path, MetadataUsageContext::other)))
+        return fail(EEXIST, "The item exists");
+    DKLogInfo("[FUSE] Creating directory at path", (nlohmann::json{{"path", path}}));
+    if (m_c.pathDeleteContainer)
+        m_c.pathDeleteContainer->unmarkPathDeleted(path);
+    const bool unwanted = isUnwantedItem(path);
+    if (!unwanted && !m_validation->isValidName(lastComponent(path))) {
+        showAlert(Alert::itemNameCannotContain, path);
+        DKLogError("Creating directory at path failed because name cannot contain special characters.", (nlohmann::json{{"path", path}}));
+        return fail(EPERM, "The service does not accept the name");
+    }
+    std::optional<FileSystemItem> parentItem;
+    if (!unwanted)
+        parentItem = storedItem(parentPath(path), MetadataUsageContext::other);
+    std::filesystem::path localFolder = *local;
+    if (parentItem) {
+        if (equalsIgnoringCase(parentItem->path(), "/Private")) {
+            showAlert(Alert::unableToCreate, path);
+            DKLogError("Creating directory at path failed because it tried to create under /Private", (nlohmann::json{{"path", path}}));
+            return fail(EPERM, "Folders cannot be created in /Private");
+        }
+        std::string description;
+        if (!hasPermission(kWritePermission, parentItem->path(), description)) {
+            showAlert(Alert::lackOfPermissions, path, description);
+            DKLogError("Creating directory at path failed with permission error",
+                       (nlohmann::json{{"path", path}, {"permissionError", description.empty() ? "You don't have permission to create folder at path" : description}}));
+            return fail(EACCES, "No permission to create a folder here");
+        }
+        auto created = m_c.filesystemManager.createDirectoryAtPath(path);
+        if (!created) {
+            showAlert(Alert::unableToCreate, path, created.error().localizedDescription());
+            DKLogError("Creating directory at path failed", (nlohmann::json{{"path", path}}));
+            return fail(EIO, "The cloud did not create the folder");
+        }
+        auto child = parentItem->childItemWithName(lastComponent(path), parentItem->groupID(),
+                                                   created->entryID.value_or(""), FileSystemItemType::folder, m_c.userName);
+        child.setModificationDate(created->modificationDate.value_or(
+            std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count()));
+        if (auto stored = m_c.metadataDb.insertItem(child, true, MetadataUsageContext::other); !stored)
+            DKLogError("Storing the created folder failed", (nlohmann::json{{"path", path}, {"error", stored.error().message}}));
+        m_c.listingDataProvider.insertFileSystemItem(child, parentItem->path());
+        if (auto childLocal = localCacheFolderPathFor(child.path()))
+            localFolder = *childLocal;
+        (void)CachePaths::ensureFolder(m_c.cacheFolder, localFolder);
+        return {};
+    }
+    return CachePaths::ensureFolder(m_c.cacheFolder, localFolder);
+}

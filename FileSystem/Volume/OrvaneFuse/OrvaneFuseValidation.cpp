@@ -1,0 +1,29 @@
+#include "FileSystem/Volume/OrvaneFuse/OrvaneFuseValidation.h"
+
+#include <string_view>
+
+namespace {
+
+bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+bool endsWith(std::string_view text, std::string_view suffix)
+{
+    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+}  // namespace
+
+bool OrvaneFuseValidation::isValidName(const std::string& name) const
+{
+    if (name.empty() || name.back() == '.' || name.back() == ' ')
+        return false;
+    return name.find_first_of(":\\*?\"<>|") == std::string::npos;
+}
+
+bool OrvaneFuseValidation::isUnwantedItem(const std::string& path) const
+{
+    auto slash = path.rfind('/');
+    std::string_view name = slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
+    return startsWith(name, ".fuse_hidden") || startsWith(name, "~$") || startsWith(name, ".~lock.") ||
+           startsWith(name, "._") || name == ".DS_Store" || endsWith(name, ".swp") || endsWith(name, ".tmp") ||
+           endsWith(name, "~");
+}

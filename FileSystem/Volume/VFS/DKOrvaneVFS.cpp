@@ -1,0 +1,427 @@
+#include "FileSystem/Volume/VFS/DKOrvaneVFS.h"
+
+#include <cerrno>
+#include <set>
+
+#include "Common/Logger/GeneralActionsLogger.h"
+#include "Common/Logger/Logger.h"
+#include "Common/Unicode/Unicode.h"
+#include "FileSystem/Volume/VFS/DKVFSUserData.h"
+#include "Platform/FUSE/GMUserFileSystem.h"
+#include "Platform/FileSystem/PosixError.h"
+
+namespace {
+
+// The answer when no registered file system takes a path.
+Error noFileSystem() { return posixError(ENOENT); }
+
+Error nameTooLong() { return posixError(ENAMETOOLONG); }
+
+std::size_t utf16Length(const std::string& text)
+{
+    if (!Unicode::isValidUTF8(text))
+        return text.size();
+    std::size_t units = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        auto byte = static_cast<unsigned char>(text[i]);
+        std::size_t length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+        units += length == 4 ? 2 : 1;
+        i += length;
+    }
+    return units;
+}
+
+std::string lastComponent(const std::string& path)
+{
+    auto end = path.find_last_not_of('/');
+    if (end == std::string::npos)
+        return {};
+    auto start = path.find_last_of('/', end);
+    return path.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1) + 1);
+}
+
+}  // namespace
+
+DKOrvaneVFS::DKOrvaneVFS(std::shared_ptr<DKOrvaneVFSManager> manager,
+                         std::shared_ptr<OVLogItemsManagerProtocol> logItemsManager,
+                         std::shared_ptr<DKApplicationProviderProtocol> applicationProvider,
+                         CloudStartPathProvider cloudStartPath, GeneralActionsLog generalActionsLog)
+    : m_manager(std::move(manager)), m_logItemsManager(std::move(logItemsManager)),
+      m_applicationProvider(std::move(applicationProvider)), m_cloudStartPath(std::move(cloudStartPath)),
+      m_generalActionsLog(std::move(generalActionsLog))
+{
+    if (!m_generalActionsLog)
+        m_generalActionsLog = [](const std::string& line) { GeneralActionsLogger::system(line); };
+}
+
+bool DKOrvaneVFS::pathTooLong(const std::string& path)
+{
+    if (utf16Length(path) <= kMaximumPathLength)
+        return false;
+    Logger::sharedLogger()->info("[OrvaneVFS] Path too long", {{"path", path}});
+    return true;
+}
+
+std::string DKOrvaneVFS::transformedPathFor(const std::string& volumePath)
+{
+    {
+        std::shared_lock lock(m_pathCacheMutex);
+        if (auto found = m_pathCache.find(volumePath); found != m_pathCache.end())
+            return found->second;
+    }
+    std::string start = m_cloudStartPath ? m_cloudStartPath() : std::string();
+    // Components joined: no doubled and no trailing separator; the root alone becomes the start path.
+    std::string joined = "/";
+    auto append = [&](const std::string& path) {
+        std::size_t i = 0;
+        while (i < path.size()) {
+            while (i < path.size() && path[i] == '/')
+                ++i;
+            std::size_t end = path.find('/', i);
+            if (end == std::string::npos)
+                end = path.size();
+            if (end > i) {
+                if (joined.size() > 1)
+                    joined.push_back('/');
+                joined.append(path, i, end - i);
+            }
+            i = end;
+        }
+    };
+    append(start);
+    append(volumePath);
+    std::string transformed = Unicode::precomposed(joined);
+    std::unique_lock lock(m_pathCacheMutex);
+    if (m_pathCache.size() >= kPathCacheLimit)
+        m_pathCache.clear();
+    m_pathCache.emplace(volumePath, transformed);
+    return transformed;
+}
+
+void DKOrvaneVFS::writeGeneralAction(const std::string& line)
+{
+    m_generalActionsLog(line);
+}
+
+void DKOrvaneVFS::logItem(const std::string& path, DKItemLogActionType actionType, const UserData& userData)
+{
+    if (!m_localReadEventsEnabled || !m_logItemsManager || !m_logItemsManager->isLoggableWithPath(path))
+        return;
+    std::optional<DKApplicationInformation> application;
+    if (m_applicationProvider)
+        application = m_applicationProvider->applicationInformationForPID(GMUserFileSystem::currentContext().processID);
+    std::string applicationName = application ? lastComponent(application->applicationPath) : std::string();
+    writeGeneralAction("Logging operation at path " + path + " application: " + applicationName +
+                       " action: " + std::to_string(static_cast<int>(actionType)));
+    std::optional<std::string> groupId;
+    std::optional<std::string> entryId;
+    if (auto data = std::dynamic_pointer_cast<DKVFSUserData>(userData)) {
+        groupId = data->groupId();
+        entryId = data->entryId();
+    }
+    m_logItemsManager->addWithPath(path, groupId, entryId, applicationName, actionType);
+}
+
+template <typename Result, typename Call>
+Result DKOrvaneVFS::routeFirst(const std::string& path, Result fallback, Call&& call)
+{
+    Result result = std::move(fallback);
+    m_manager->executeAction(
+        [&](DKOrvaneVFSProtocol& vfs) {
+            result = call(vfs);
+            return true;
+        },
+        path, false);
+    return result;
+}
+
+Status DKOrvaneVFS::moveItemAtPath(const std::string& source, const std::string& destination, FuseMoveOptions options)
+{
+    if (pathTooLong(destination))
+        return makeUnexpected(nameTooLong());
+    std::string from = transformedPathFor(source);
+    std::string to = transformedPathFor(destination);
+    writeGeneralAction("Move item at path " + from + " to " + to);
+
+    bool moved = false;
+    bool isFolder = true;
+    Status outcome = makeUnexpected(noFileSystem());
+    m_manager->executeAction(
+        [&](DKOrvaneVFSProtocol& vfs) {
+            if (auto blocked = vfs.blockMoveItemAtPath(from, to)) {
+                outcome = makeUnexpected(*blocked);
+                return false;  // the next file system that claims the move may take it
+            }
+            outcome = vfs.moveItemAtPath(from, to, options);
+            moved = outcome.has_value();
+            if (moved)
+                isFolder = vfs.isDirectoryAtPath(to).value_or(isFolder);
+            return true;
+        },
+        from, to, false);
+    if (!moved)
+        return outcome;
+    m_manager->executeAction(
+        [&](DKOrvaneVFSProtocol& vfs) {
+            (void)vfs.moveCachedItemAtPath(from, to);
+            return false;
+        },
+        from, to, true);
+    if (!isFolder)
+        logItem(to, DKItemLogActionType::move);
+    return outcome;
+}
+
+Status DKOrvaneVFS::removeDirectoryAtPath(const std::string& path)
+{
+    std::string cloudPath = transformedPathFor(path);
+    writeGeneralAction("Remove directory at path " + cloudPath);
+    logItem(cloudPath, DKItemLogActionType::remove);
+    Status result = routeFirst<Status>(cloudPath, makeUnexpected(noFileSystem()),
+                                       [&](DKOrvaneVFSProtocol& vfs) { return vfs.removeDirectoryAtPath(cloudPath); });
+    if (result) {
+        m_manager->executeAction(
+            [&](DKOrvaneVFSProtocol& vfs) {
+                (void)vfs.removeDirectoryAtPathExtension(cloudPath);
+                return false;
+            },
+            cloudPath, true);
+    }
+    return result;
+}
+
+Status DKOrvaneVFS::removeItemAtPath(const std::string& path)
+{
+    std::string cloudPath = transformedPathFor(path);
+    writeGeneralAction("Remove item at path " + cloudPath);
+    logItem(cloudPath, DKItemLogActionType::remove);
+    return routeFirst<Status>(cloudPath, makeUnexpected(noFileSystem()),
+                              [&](DKOrvaneVFSProtocol& vfs) { return vfs.removeItemAtPath(cloudPath); });
+}
+
+Status DKOrvaneVFS::createDirectoryAtPath(const std::string& path, const FuseSetAttributes& attributes)
+{
+    std::string cloudPath = transformedPathFor(path);
+    if (pathTooLong(cloudPath))
+        return makeUnexpected(nameTooLong());
+    writeGeneralAction("Create directory at path " + cloudPath);
+    logItem(cloudPath, DKItemLogActionType::create);
+    return routeFirst<Status>(cloudPath, makeUnexpected(noFileSystem()), [&](DKOrvaneVFSProtocol& vfs) {
+        return vfs.createDirectoryAtPath(cloudPath, attributes);
+    });
+}
+
+Expected<DKFuseDelegateProtocol::UserData> DKOrvaneVFS::createFileAtPath(const std::string& path,
+                                                                         const FuseSetAttributes& attributes,
+                                                                         int flags)
+{
+    std::string cloudPath = transformedPathFor(path);
+    if (pathTooLong(cloudPath))
+        return makeUnexpected(nameTooLong());
+    writeGeneralAction("Create file at path " + cloudPath);
+    logItem(cloudPath, DKItemLogActionType::create);
+    return routeFirst<Expected<UserData>>(cloudPath, makeUnexpected(noFileSystem()), [&](DKOrvaneVFSProtocol& vfs) {
+        return vfs.createFileAtPath(cloudPath, attributes, flags);
+    });
+}
+
+Status DKOrvaneVFS::linkItemAtPath(const std::string& path, const std::string& otherPath)
+{
+    std::string cloudPath = transformedPathFor(path);
+    if (pathTooLong(cloudPath))
+        return makeUnexpected(nameTooLong());
+    std::string cloudOtherPath = transformedPathFor(otherPath);
+    return routeFirst<Status>(cloudPath, makeUnexpected(noFileSystem()), [&](DKOrvaneVFSProtocol& vfs) {
+        return vfs.linkItemAtPath(cloudPath, cloudOtherPath);
+    });
+}
+
+Status DKOrvaneVFS::createSymbolicLinkAtPath(const std::string& path, const std::string& destinationPath)
+{
+    std::string cloudPath = transformedPathFor(path);
+    if (pathTooLong(cloudPath))
+        return makeUnexpected(nameTooLong());
+    // The target is not a drive path: composed, never given the start path.
+    std::string target = Unicode::precomposed(destinationPath);
+    return routeFirst<Status>(cloudPath, makeUnexpected(noFileSystem()), [&](DKOrvaneVFSProtocol& vfs) {
+        return vfs.createSymbolicLinkAtPath(cloudPath, target);
+    });
+}
+
+Expected<std::string> DKOrvaneVFS::destinationOfSymbolicLinkAtPath(const std::string& path)
+{
+    std::string cloudPath = transformedPathFor(path);
+    return routeFirst<Expected<std::string>>(cloudPath, makeUnexpected(noFileSystem()), [&](DKOrvaneVFSProtocol& vfs) {
+        return vfs.destinationOfSymbolicLinkAtPath(cloudPath);
+    });
+}
+
+Expected<DKFuseDelegateProtocol::UserData> DKOrvaneVFS::openFileAtPath(const std::string& path, int mode)
+{
+    std::string cloudPath = transformedPathFor(path);
+    writeGeneralAction("Open file at path " + cloudPath);
+    auto result = routeFirst<Expected<UserData>>(cloudPath, makeUnexpected(noFileSystem()),
+                                                 [&](DKOrvaneVFSProtocol& vfs) { return vfs.openFileAtPath(cloudPath, mode); });
+    if (!result)
+        return result;
+    logItem(cloudPath, DKItemLogActionType::open, *result);
+    if (auto data = std::dynamic_pointer_cast<DKVFSUserData>(*result)) {
+        data->setFirstReadAfterOpen(true);
+        writeGeneralAction("Open path " + cloudPath + " handle id " + data->handleId());
+    }
+    return result;
+}
+
+void DKOrvaneVFS::releaseFileAtPath(const std::string& path, const UserData& userData)
+{
+    std::string cloudPath = transformedPathFor(path);
+    writeGeneralAction("Close file at path " + cloudPath);
+    if (auto data = std::dynamic_pointer_cast<DKVFSUserData>(userData))
+        writeGeneralAction("Close path " + cloudPath + " handle id " + data->handleId());
+    logItem(cloudPath, DKItemLogActionType::close, userData);
+    m_manager->executeAction(
+        [&](DKOrvaneVFSProtocol& vfs) {
+            vfs.releaseFileAtPath(cloudPath, userData);
+            return true;
+        },
+        cloudPath, false);
+}
+
+Status DKOrvaneVFS::flushFileAtPath(const std::string& path, const UserData& userData)
+{
+    std::string cloudPath = transformedPathFor(path);
+    return routeFirst<Status>(cloudPath, Status{}, [&](DKOrvaneVFSProtocol& vfs) { return vfs.flushFileAtPath(cloudPath, userData); });
+}
+
+Expected<std::size_t> DKOrvaneVFS::readFileAtPath(const std::string& path, const UserData& userData, char* buffer,
+                                                  std::size_t size, off_t offset)
+{
+    std::string cloudPath = transformedPathFor(path);
+    if (auto data = std::dynamic_pointer_cast<DKVFSUserData>(userData); data && data->takeFirstReadAfterOpen())
+        logItem(cloudPath, DKItemLogActionType::read, userData);
+    return routeFirst<Expected<std::size_t>>(cloudPath, makeUnexpected(noFileSystem()), [&](DKOrvaneVFSProtocol& vfs) {
+        return vfs.readFileAtPath(cloudPath, userData, buffer, size, offset);
+    });
+}
+
+Expected<std::size_t> DKOrvaneVFS::writeFileAtPath(const std::string& path, const UserData& userData,
+                                                   const char* buffer, std::size_t size, off_t offset)
+{
+    std::string cloudPath = transformedPathFor(path);
+    return routeFirst<Expected<std::size_t>>(cloudPath, makeUnexpected(noFileSystem()), [&](DKOrvaneVFSProtocol& vfs) {
+        return vfs.writeFileAtPath(cloudPath, userData, buffer, size, offset);
+    });
+}
+
+Expected<std::vector<std::string>> DKOrvaneVFS::contentsOfDirectoryAtPath(const std::string& path)
+{
+    std::string cloudPath = transformedPathFor(path);
+    writeGeneralAction("Contents of directory at path " + cloudPath);
+    std::vector<std::string> contents;
+    std::optional<Error> error;
+    m_manager->executeAction(
+        [&](DKOrvaneVFSProtocol& vfs) {
+            auto listed = vfs.contentsOfDirectoryAtPath(cloudPath);
+            if (listed)
+                contents.insert(contents.end(), listed->begin(), listed->end());
+            else
+                error = listed.error();
+            return true;
+        },
+        cloudPath, false);
+    m_manager->executeAction(
+        [&](DKOrvaneVFSProtocol& vfs) {
+            if (auto filtered = vfs.contentsOfDirectoryAtPathFilter(contents, cloudPath, error))
+                contents = std::move(*filtered);
+            return false;
+        },
+        cloudPath, true);
+    // Names are listed in the composed form (NFC) the cloud paths use: on Linux the kernel compares names
+    // byte for byte, so a name is listed as it is usually typed and as it was created; the decomposed
+    // spelling still reaches the same item, since every path is composed before it is routed. Two
+    // spellings of one name are listed once.
+    std::set<std::string> seen;
+    std::vector<std::string> composed;
+    composed.reserve(contents.size());
+    for (auto& name : contents) {
+        auto precomposed = Unicode::isPrecomposed(name) ? std::move(name) : Unicode::precomposed(name);
+        if (seen.insert(precomposed).second)
+            composed.push_back(std::move(precomposed));
+    }
+    contents = std::move(composed);
+    // A failed listing still answers the names the filters added; with none, the error.
+    if (error && contents.empty())
+        return makeUnexpected(*error);
+    return contents;
+}
+
+Status DKOrvaneVFS::setAttributes(const FuseSetAttributes& attributes, const std::string& path,
+                                  const UserData& userData)
+{
+    std::string cloudPath = transformedPathFor(path);
+    return routeFirst<Status>(cloudPath, makeUnexpected(noFileSystem()), [&](DKOrvaneVFSProtocol& vfs) {
+        return vfs.setAttributes(attributes, cloudPath, userData);
+    });
+}
+
+Expected<FuseItemAttributes> DKOrvaneVFS::attributesOfItemAtPath(const std::string& path, const UserData& userData)
+{
+    std::string cloudPath = transformedPathFor(path);
+    return routeFirst<Expected<FuseItemAttributes>>(cloudPath, makeUnexpected(noFileSystem()),
+                                                    [&](DKOrvaneVFSProtocol& vfs) {
+                                                        return vfs.attributesOfItemAtPath(cloudPath, userData);
+                                                    });
+}
+
+Expected<FuseVolumeAttributes> DKOrvaneVFS::attributesOfFileSystemForPath(const std::string& path)
+{
+    std::string cloudPath = transformedPathFor(path);
+    return routeFirst<Expected<FuseVolumeAttributes>>(cloudPath, makeUnexpected(noFileSystem()),
+                                                      [&](DKOrvaneVFSProtocol& vfs) {
+                                                          return vfs.attributesOfFileSystemForPath(cloudPath);
+                                                      });
+}
+
+Expected<std::vector<std::string>> DKOrvaneVFS::extendedAttributesOfItemAtPath(const std::string& path)
+{
+    std::string cloudPath = transformedPathFor(path);
+    return routeFirst<Expected<std::vector<std::string>>>(cloudPath, makeUnexpected(noFileSystem()),
+                                                          [&](DKOrvaneVFSProtocol& vfs) {
+                                                              return vfs.extendedAttributesOfItemAtPath(cloudPath);
+                                                          });
+}
+
+Expected<std::string> DKOrvaneVFS::valueOfExtendedAttribute(const std::string& name, const std::string& path,
+                                                            std::uint32_t position)
+{
+    std::string cloudPath = transformedPathFor(path);
+    return routeFirst<Expected<std::string>>(cloudPath, makeUnexpected(noFileSystem()), [&](DKOrvaneVFSProtocol& vfs) {
+        return vfs.valueOfExtendedAttribute(name, cloudPath, position);
+    });
+}
+
+Status DKOrvaneVFS::setExtendedAttribute(const std::string& name, const std::string& path, const std::string& value,
+                                         std::uint32_t position, FuseXattrOptions options)
+{
+    std::string cloudPath = transformedPathFor(path);
+    return routeFirst<Status>(cloudPath, makeUnexpected(noFileSystem()), [&](DKOrvaneVFSProtocol& vfs) {
+        return vfs.setExtendedAttribute(name, cloudPath, value, position, options);
+    });
+}
+
+Status DKOrvaneVFS::removeExtendedAttribute(const std::string& name, const std::string& path)
+{
+    std::string cloudPath = transformedPathFor(path);
+    return routeFirst<Status>(cloudPath, makeUnexpected(noFileSystem()), [&](DKOrvaneVFSProtocol& vfs) {
+        return vfs.removeExtendedAttribute(name, cloudPath);
+    });
+}
+
+Status DKOrvaneVFS::preallocateFileAtPath(const std::string& path, const UserData& userData, int mode, off_t offset,
+                                          off_t length)
+{
+    std::string cloudPath = transformedPathFor(path);
+    return routeFirst<Status>(cloudPath, makeUnexpected(noFileSystem()), [&](DKOrvaneVFSProtocol& vfs) {
+        return vfs.preallocateFileAtPath(cloudPath, userData, mode, offset, length);
+    });
+}

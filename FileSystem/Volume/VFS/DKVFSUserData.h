@@ -1,0 +1,85 @@
+// The state of one open of one file on the mounted drive. The file system that opens or creates the file
+// makes it; the FUSE host hands the same object back with every read, write and release of the open, so
+// everything that belongs to the open lives here and nowhere else.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "FileSystem/Volume/VFS/FileHandle.h"
+#include "Platform/FUSE/FuseTypes.h"
+
+// Which file system serves an open.
+enum class DKVFSType : std::int64_t { cloud = 0, desktopSync = 1 };
+
+// Thread-safe: all methods. fileHandle, filePath, openedFilePath, vfsType, firstRead, firstReadAfterOpen
+// and readWrite are read and written indivisibly; the other fields are plain values guarded by the same
+// mutex, so any accessor may be used from any request thread.
+class DKVFSUserData : public FuseUserData {
+public:
+    DKVFSUserData();
+    DKVFSUserData(std::shared_ptr<FileHandle> fileHandle, std::string filePath, DKVFSType vfsType);
+
+    // A new object on the same descriptor (through a handle that does not close it) with the same
+    // handle id and flags; readWrite is not carried over.
+    std::shared_ptr<DKVFSUserData> copy() const;
+    // A dictionary of the fields for log lines (absent values as empty strings).
+    std::string description() const;
+
+    bool keepsKernelCache() const override { return m_keepKernelCache.load(); }
+    void setKeepsKernelCache(bool keep) { m_keepKernelCache = keep; }
+
+    bool fileCreated() const { return m_fileCreated; }
+    void setFileCreated(bool value) { m_fileCreated = value; }
+    bool fileWritten() const { return m_fileWritten; }
+    void setFileWritten(bool value) { m_fileWritten = value; }
+    bool firstRead() const { return m_firstRead; }
+    void setFirstRead(bool value) { m_firstRead = value; }
+    bool firstReadAfterOpen() const { return m_firstReadAfterOpen; }
+    void setFirstReadAfterOpen(bool value) { m_firstReadAfterOpen = value; }
+    // Clears the flag and answers whether it was set (one reader wins).
+    bool takeFirstReadAfterOpen() { return m_firstReadAfterOpen.exchange(false); }
+    bool readWrite() const { return m_readWrite; }
+    void setReadWrite(bool value) { m_readWrite = value; }
+    DKVFSType vfsType() const { return m_vfsType; }
+    void setVfsType(DKVFSType value) { m_vfsType = value; }
+
+    std::shared_ptr<FileHandle> fileHandle() const;
+    void setFileHandle(std::shared_ptr<FileHandle> handle);
+    std::string filePath() const;
+    void setFilePath(std::string path);
+    std::optional<std::string> openedFilePath() const;
+    void setOpenedFilePath(std::optional<std::string> path);
+    std::optional<std::string> groupId() const;
+    void setGroupId(std::optional<std::string> value);
+    std::optional<std::string> entryId() const;
+    void setEntryId(std::optional<std::string> value);
+    std::optional<int> fileDescriptor() const;
+    void setFileDescriptor(std::optional<int> value);
+    std::optional<std::string> lockFileName() const;
+    void setLockFileName(std::optional<std::string> value);
+    std::string handleId() const;
+
+private:
+    std::atomic<bool> m_fileCreated{false};
+    std::atomic<bool> m_fileWritten{false};
+    std::atomic<bool> m_firstRead{false};
+    std::atomic<bool> m_firstReadAfterOpen{false};
+    std::atomic<bool> m_readWrite{false};
+    std::atomic<bool> m_keepKernelCache{true};
+    std::atomic<DKVFSType> m_vfsType{DKVFSType::cloud};
+    // Guarded by m_mutex.
+    mutable std::mutex m_mutex;
+    std::shared_ptr<FileHandle> m_fileHandle;
+    std::string m_filePath;
+    std::optional<std::string> m_openedFilePath;
+    std::optional<std::string> m_groupId;
+    std::optional<std::string> m_entryId;
+    std::optional<int> m_fileDescriptor;
+    std::optional<std::string> m_lockFileName;
+    std::string m_handleId;
+};

@@ -1,0 +1,163 @@
+// Backends per drive and purpose, their headers and their middleware chain.
+#include "Modules/Networking/APIClient/BackendProvider/DKBackendProvider.h"
+
+#include <cstdlib>
+
+#include "Common/Logger/ZDLoggerFactory.h"
+#include "Common/UserInfo/HttpHeader.h"
+#include "Common/UserInfo/OrvaneUserInfo.h"
+#include "Modules/Networking/APIClient/BackendProvider/DKDrivesServiceSavedDriveEvent.h"
+#include "Modules/Networking/APIClient/BackendProvider/LaunchContextAdapter.h"
+#include "Modules/Networking/APIClient/BackendProvider/SupportBackendConfiguration.h"
+#include "Modules/Networking/APIClient/BackendService/BackendFactory.h"
+#include "Modules/Networking/APIClient/BackendService/CertificateHandler.h"
+#include "Modules/Networking/APIClient/BackendService/Middleware/AuthorizationBackendMiddleware.h"
+#include "Modules/Networking/APIClient/BackendService/Middleware/CURLPreparingBackendMiddleware.h"
+#include "Modules/Networking/APIClient/BackendService/Middleware/LoggingBackendMiddleware.h"
+#include "Modules/Networking/APIClient/BackendService/Middleware/ProxyBackendMiddleware.h"
+#include "Modules/Networking/APIClient/BackendService/Middleware/RequestIdentificationBackendMiddleware.h"
+
+namespace {
+constexpr const char* kAuthorization = "Authorization";
+}
+
+DKBackendProvider::DKBackendProvider(HeaderMap authHeaders, std::shared_ptr<OVProxyProvider> proxyProvider,
+                                     BackendsChangedBlock backendsChangedBlock, Dependencies dependencies)
+    : m_authHeaders(std::move(authHeaders)),
+      m_proxyProvider(std::move(proxyProvider)),
+      m_selectedBackendChangedBlock(std::move(backendsChangedBlock)),
+      m_dependencies(std::move(dependencies))
+{
+}
+
+std::string DKBackendProvider::authorizationHeaderValue(const std::string& accessToken)
+{
+    return HttpHeader::authHeaderWithToken(accessToken);
+}
+
+void DKBackendProvider::setTokenProvider(std::weak_ptr<DriveTokenProvider> tokenProvider)
+{
+    std::lock_guard lock(m_mutex);
+    m_tokenProvider = std::move(tokenProvider);
+}
+
+std::shared_ptr<DriveTokenProvider> DKBackendProvider::tokenProvider() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_tokenProvider.lock();
+}
+
+std::map<std::string, BackendPtr> DKBackendProvider::domainBackends() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_domainBackends;
+}
+
+std::map<std::string, BackendPtr> DKBackendProvider::cloudConfigurationBackends() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_cloudConfigurationBackends;
+}
+
+std::shared_ptr<OVBackendService> DKBackendProvider::backendForDrive(const Drive& drive)
+{
+    std::lock_guard lock(m_mutex);
+    if (auto cached = m_domainBackends.find(drive.driveID()); cached != m_domainBackends.end())
+        return cached->second;
+    std::shared_ptr<Token> token;
+    if (auto provider = m_tokenProvider.lock())
+        token = provider->tokenForDrive(drive);
+    auto backend = backendForDrive(drive, token);
+    m_domainBackends[drive.driveID()] = backend;
+    return backend;
+}
+
+BackendPtr DKBackendProvider::backendForDrive(const Drive& drive, const std::shared_ptr<Token>& token)
+{
+    std::lock_guard lock(m_mutex);
+    HeaderMap headers = m_authHeaders;
+    if (token && !token->accessToken.empty())
+        headers[kAuthorization] = authorizationHeaderValue(token->accessToken);
+    return backendWithBaseURLString("https://" + drive.domainURLString, headers, AuthMiddleware::off);
+}
+
+HeaderMap DKBackendProvider::headersWithTokenLocked(const Drive& drive)
+{
+    HeaderMap headers = m_authHeaders;
+    std::shared_ptr<Token> token;
+    if (auto provider = m_tokenProvider.lock())
+        token = provider->tokenForDrive(drive);
+    if (token && !token->accessToken.empty())
+        headers[kAuthorization] = authorizationHeaderValue(token->accessToken);
+    return headers;
+}
+
+BackendPtr DKBackendProvider::cloudConfigurationBackendForDrive(const Drive& drive)
+{
+    std::lock_guard lock(m_mutex);
+    if (auto cached = m_cloudConfigurationBackends.find(drive.driveID()); cached != m_cloudConfigurationBackends.end())
+        return cached->second;
+    const std::string& domain = drive.actualDomainURLString.empty() ? drive.domainURLString : drive.actualDomainURLString;
+    auto backend = backendWithBaseURLString("https://sync-" + domain + "/v5", headersWithTokenLocked(drive), AuthMiddleware::off);
+    m_cloudConfigurationBackends[drive.driveID()] = backend;
+    return backend;
+}
+
+std::shared_ptr<OVBackendService> DKBackendProvider::supportBackendForDrive(const Drive& drive, const SupportToken& token)
+{
+    std::lock_guard lock(m_mutex);
+    return backendWithBaseURLString(SupportBackendConfiguration::baseURL(token),
+                                    SupportBackendConfiguration::headers(m_authHeaders, drive, token), AuthMiddleware::off);
+}
+
+BackendPtr DKBackendProvider::backendWithBaseURLString(const std::string& baseURL, const HeaderMap& headers,
+                                                       AuthMiddleware authMiddleware)
+{
+    auto configuration = std::make_shared<BackendConfiguration>(baseURL, headers, BackendType::cloud);
+    auto loggerFor = [this](const std::string& fileName) -> std::shared_ptr<Logger> {
+        if (m_dependencies.loggerWithLogFileName)
+            return m_dependencies.loggerWithLogFileName(fileName);
+        return ZDLoggerFactory::sharedInstance().loggerWithLogFileName(fileName);
+    };
+    auto networkingLogger = loggerFor(kNetworkingLogFileName);
+    auto curlLogger = loggerFor(kCurlLogFileName);
+    std::shared_ptr<LaunchContextProtocol> launchContext = m_dependencies.launchContext;
+    if (!launchContext)
+        launchContext = std::make_shared<LaunchContextAdapter>();
+
+    std::vector<BackendMiddlewarePtr> middleware;
+    middleware.push_back(std::make_shared<RequestIdentificationBackendMiddleware>());
+    middleware.push_back(std::make_shared<LoggingBackendMiddleware>(networkingLogger));
+    if (authMiddleware == AuthMiddleware::on) {
+        std::shared_ptr<OVTokenProvider> userTokens = m_dependencies.currentUserTokenProvider;
+        if (!userTokens)
+            userTokens = OrvaneUserInfo::getCurrentUser();
+        middleware.push_back(std::make_shared<AuthorizationBackendMiddleware>(std::move(userTokens)));
+    }
+    middleware.push_back(std::make_shared<CURLPreparingBackendMiddleware>(curlLogger, std::move(launchContext)));
+    middleware.push_back(std::make_shared<ProxyBackendMiddleware>(m_proxyProvider));
+    return BackendFactory::backend(configuration, middleware, networkingLogger, m_dependencies.additionalTrustedCertificates);
+}
+
+void DKBackendProvider::listenersDispatcherDidFireEvent(const std::shared_ptr<const OVEvent>& event)
+{
+    const auto* saved = dynamic_cast<const DKDrivesServiceSavedDriveEvent*>(event.get());
+    if (!saved || !saved->account().drive)
+        return;
+    const std::string& driveId = saved->account().drive->driveID();
+    std::lock_guard lock(m_mutex);
+    m_domainBackends.erase(driveId);
+    m_cloudConfigurationBackends.erase(driveId);
+}
+
+std::filesystem::path DKBackendProvider::trustedCertificatesFromEnvironment()
+{
+    const char* value = std::getenv(kTrustedCertificatesVariable);
+    if (!value || !*value)
+        return {};
+    std::filesystem::path file(value);
+    std::error_code error;
+    if (!file.is_absolute() || !std::filesystem::is_regular_file(file, error))
+        return {};
+    return file;
+}

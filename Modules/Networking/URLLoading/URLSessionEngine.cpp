@@ -1,0 +1,748 @@
+#include "Modules/Networking/URLLoading/URLSessionEngine.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+
+#include <curl/curl.h>
+
+#include "Modules/Networking/URLLoading/URLError.h"
+#include "Platform/Dispatch/DispatchQueue.h"
+#include "Modules/Networking/URLLoading/RecentURLParts.h"
+#include "Platform/Network/URLParts.h"
+
+namespace {
+constexpr const char* kEngineLabel = "com.orvane.urlsession.engine";  // names the engine thread in error reports
+constexpr long kReceiveBufferSize = 512 * 1024;  // bytes per write callback; large ranges move in few calls
+constexpr int kIdlePollMilliseconds = 1000;      // upper bound of one wait; wake-ups cut it short
+constexpr size_t kMaximumIdleHandles = 16;        // kept for transfers on callers' threads, with their connections
+
+void ensureCurlInitialised()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// The length of the one byte range the request asks for ("Range: bytes=first-last"), or 0: room the
+// body of a ranged answer can be given at once, sized by our own request, never by the server's answer.
+size_t requestedRangeLength(const URLRequest& request)
+{
+    auto range = request.value("Range");
+    if (!range || !range->starts_with("bytes="))
+        return 0;
+    std::uint64_t first = 0, last = 0;
+    const char* begin = range->data() + 6;
+    const char* end = range->data() + range->size();
+    auto [dash, firstError] = std::from_chars(begin, end, first);
+    if (firstError != std::errc() || dash == end || *dash != '-')
+        return 0;
+    auto [stop, lastError] = std::from_chars(dash + 1, end, last);
+    if (lastError != std::errc() || stop != end || last < first || last - first >= (std::uint64_t{1} << 30))
+        return 0;
+    return static_cast<size_t>(last - first + 1);
+}
+}
+
+// Everything one running transfer needs on the engine thread.
+struct TransferState {
+    URLSessionTaskPtr task;
+    URLSessionEngine* engine = nullptr;
+    std::shared_ptr<URLSessionDelegate> delegate;
+    CURL* easy = nullptr;
+    bool ownsEasy = true;  // false: the handle goes back to the engine's idle handles
+    // A GET without a body of the task's own, to the URL's own host, without proxy headers of its own:
+    // its options are the engine's except its URL, header list, time-out and state pointers.
+    bool plain = false;
+    curl_slist* headers = nullptr;
+    curl_slist* proxyHeaders = nullptr;
+    std::FILE* uploadFile = nullptr;
+    std::string url;
+    std::string connectTo;
+    curl_slist* connectToList = nullptr;
+    Bytes body;  // tasks with a completion handler
+    std::size_t maximumBodySize = URLSessionConfiguration::kDefaultMaximumInMemoryBodySize;
+    bool bodyTooLarge = false;
+    URLResponse response;
+    bool headersComplete = false;
+    std::optional<URLCredential> credential;
+    std::chrono::steady_clock::time_point lastActivity = std::chrono::steady_clock::now();
+    std::chrono::milliseconds idleTimeout{60000};
+    curl_off_t lastTransferred = 0;
+    curl_off_t lastSent = 0;
+    bool timedOut = false;
+
+    ~TransferState()
+    {
+        if (easy && ownsEasy)
+            curl_easy_cleanup(easy);
+        curl_slist_free_all(headers);
+        curl_slist_free_all(proxyHeaders);
+        curl_slist_free_all(connectToList);
+        if (uploadFile)
+            std::fclose(uploadFile);
+    }
+
+    void publishResponse()
+    {
+        long code = 0;
+        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+        response.statusCode = static_cast<int>(code);
+        response.isHTTP = true;
+        char* effective = nullptr;
+        curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective);
+        response.url = effective ? effective : task->originalRequest().url;
+        // Published once, at the end of the final answer's headers: handed over rather than copied.
+        auto published = std::make_shared<const URLResponse>(std::move(response));
+        std::lock_guard lock(task->m_mutex);
+        task->m_response = std::move(published);
+    }
+
+    static size_t onHeader(char* data, size_t size, size_t count, void* context)
+    {
+        auto* state = static_cast<TransferState*>(context);
+        size_t length = size * count;
+        std::string_view line(data, length);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+            line.remove_suffix(1);
+        if (line.starts_with("HTTP/")) {  // a new status line: an interim answer came first
+            state->response.headers = HTTPHeaders();
+            state->headersComplete = false;
+        } else if (line.empty()) {
+            long code = 0;
+            curl_easy_getinfo(state->easy, CURLINFO_RESPONSE_CODE, &code);
+            if (code >= 200) {
+                state->headersComplete = true;
+                state->publishResponse();
+                curl_off_t length = -1;
+                curl_easy_getinfo(state->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+                // Only a number to report: the server's length never sizes an allocation.
+                state->task->m_bytesExpectedToReceive = length;
+            }
+        } else if (size_t colon = line.find(':'); colon != std::string_view::npos) {
+            std::string_view value = line.substr(colon + 1);
+            while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+                value.remove_prefix(1);
+            state->response.headers.set(std::string(line.substr(0, colon)), std::string(value));
+        }
+        return length;
+    }
+
+    static size_t onBody(char* data, size_t size, size_t count, void* context)
+    {
+        auto* state = static_cast<TransferState*>(context);
+        size_t length = size * count;
+        state->task->m_bytesReceived += static_cast<std::int64_t>(length);
+        if (state->task->m_completion) {
+            if (length > state->maximumBodySize - std::min(state->maximumBodySize, state->body.size())) {
+                state->bodyTooLarge = true;
+                return 0;  // ends the transfer with a write error
+            }
+            state->body.append(data, length);
+        } else if (state->delegate) {
+            // No exception may cross libcurl: a throwing receiver ends this transfer only.
+            try {
+                Bytes chunk(data, length);
+                state->delegate->didReceiveData(*state->task, chunk);
+            } catch (...) {
+                DispatchQueue::reportUncaughtError(kEngineLabel, std::current_exception());
+                return 0;
+            }
+        }
+        return length;
+    }
+
+    static size_t onRead(char* buffer, size_t size, size_t count, void* context)
+    {
+        auto* state = static_cast<TransferState*>(context);
+        size_t read = std::fread(buffer, 1, size * count, state->uploadFile);
+        if (read == 0 && std::ferror(state->uploadFile))
+            return CURL_READFUNC_ABORT;
+        return read;
+    }
+
+    static int onProgress(void* context, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded)
+    {
+        auto* state = static_cast<TransferState*>(context);
+        auto now = std::chrono::steady_clock::now();
+        if (downloaded + uploaded != state->lastTransferred) {
+            state->lastTransferred = downloaded + uploaded;
+            state->lastActivity = now;
+        } else if (now - state->lastActivity > state->idleTimeout) {
+            state->timedOut = true;
+            return 1;
+        }
+        if (uploaded != state->lastSent) {
+            curl_off_t delta = uploaded - state->lastSent;
+            state->lastSent = uploaded;
+            state->task->m_bytesSent = uploaded;
+            if (state->delegate) {
+                try {
+                    state->delegate->didSendBodyData(*state->task, delta, uploaded, state->task->m_bytesExpectedToSend);
+                } catch (...) {
+                    DispatchQueue::reportUncaughtError(kEngineLabel, std::current_exception());
+                    return 1;
+                }
+            }
+        }
+        {
+            std::lock_guard lock(state->task->m_mutex);
+            if (state->task->m_state == URLSessionTask::State::canceling)
+                return 1;
+        }
+        return 0;
+    }
+};
+
+URLSessionEngine::URLSessionEngine(URLSessionConfiguration configuration, std::shared_ptr<URLSessionDelegate> delegate)
+    : m_configuration(std::move(configuration)), m_delegate(std::move(delegate))
+{
+    ensureCurlInitialised();
+    m_multi = curl_multi_init();
+}
+
+URLSessionEngine::~URLSessionEngine()
+{
+    m_transfers.clear();
+    for (const auto& handle : m_idleHandles)
+        curl_easy_cleanup(static_cast<CURL*>(handle.easy));
+    curl_multi_cleanup(static_cast<CURLM*>(m_multi));
+}
+
+void URLSessionEngine::start()
+{
+    // The thread keeps the engine alive until it ends.
+    m_thread = std::thread([self = shared_from_this()] { self->run(); });
+}
+
+void URLSessionEngine::enqueue(URLSessionTaskPtr task)
+{
+    bool refused = false;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_invalidated)
+            refused = true;
+        else
+            m_pending.push_back(task);
+    }
+    if (refused) {
+        completeTask(task, std::nullopt, URLError::make(URLError::cancelled, "session was invalidated"));
+        return;
+    }
+    curl_multi_wakeup(static_cast<CURLM*>(m_multi));
+}
+
+void URLSessionEngine::cancel(URLSessionTaskPtr task)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_cancelled.push_back(std::move(task));
+    }
+    curl_multi_wakeup(static_cast<CURLM*>(m_multi));
+}
+
+void URLSessionEngine::invalidate()
+{
+    std::thread thread;
+    {
+        std::lock_guard lock(m_mutex);
+        m_invalidated = true;
+        thread = std::move(m_thread);
+    }
+    curl_multi_wakeup(static_cast<CURLM*>(m_multi));
+    // The thread owns the engine: an idle one ends at once, a busy one after its transfers finished.
+    // It is never joined here, since the last owner may be a callback running on that very thread.
+    if (thread.joinable())
+        thread.detach();
+}
+
+void URLSessionEngine::run()
+{
+    auto* multi = static_cast<CURLM*>(m_multi);
+    for (;;) {
+        std::deque<URLSessionTaskPtr> pending;
+        std::vector<URLSessionTaskPtr> cancelled;
+        {
+            std::lock_guard lock(m_mutex);
+            pending.swap(m_pending);
+            cancelled.swap(m_cancelled);
+            if (m_invalidated && pending.empty() && cancelled.empty() && m_transfers.empty())
+                break;
+        }
+        for (auto& task : cancelled) {
+            for (auto& [easy, state] : m_transfers) {
+                if (state->task == task) {
+                    finishTransfer(easy, CURLE_ABORTED_BY_CALLBACK);
+                    break;
+                }
+            }
+        }
+        for (auto& task : pending)
+            startTransfer(task);
+        int running = 0;
+        curl_multi_perform(multi, &running);
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+            if (message->msg == CURLMSG_DONE)
+                finishTransfer(message->easy_handle, message->data.result);
+        }
+        curl_multi_poll(multi, nullptr, 0, kIdlePollMilliseconds, nullptr);
+    }
+}
+
+void URLSessionEngine::startTransfer(const URLSessionTaskPtr& task)
+{
+    auto state = makeTransfer(task, {});
+    if (!state)
+        return;
+    void* key = state->easy;
+    m_transfers.emplace(key, std::move(state));
+    curl_multi_add_handle(static_cast<CURLM*>(m_multi), key);
+}
+
+void URLSessionEngine::performOnCallingThread(const URLSessionTaskPtr& task)
+{
+    bool refused = false;
+    {
+        std::lock_guard lock(m_mutex);
+        refused = m_invalidated;
+    }
+    if (refused) {
+        completeTask(task, std::nullopt, URLError::make(URLError::cancelled, "session was invalidated"));
+        return;
+    }
+    IdleHandle handle = takeIdleHandle();
+    auto state = makeTransfer(task, handle);
+    if (!state) {
+        recycleHandle(handle.easy, false);  // it may hold options of the refused task
+        return;
+    }
+    CURLcode code = curl_easy_perform(state->easy);
+    endTransfer(std::move(state), code);
+}
+
+URLSessionEngine::IdleHandle URLSessionEngine::takeIdleHandle()
+{
+    {
+        std::lock_guard lock(m_idleMutex);
+        if (!m_idleHandles.empty()) {
+            IdleHandle handle = m_idleHandles.back();
+            m_idleHandles.pop_back();
+            return handle;
+        }
+    }
+    return {curl_easy_init(), false};
+}
+
+void URLSessionEngine::recycleHandle(void* handle, bool plain)
+{
+    if (!handle)
+        return;
+    if (plain) {
+        // Keeps the engine's options for the next plain transfer, which sets its own URL, header list
+        // and state pointers anew before it starts; the finished transfer's header list is let go here.
+        curl_easy_setopt(static_cast<CURL*>(handle), CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
+    } else {
+        // Forgets every option (and so every pointer into the finished transfer's state) but keeps the
+        // handle's live connections for the next request.
+        curl_easy_reset(static_cast<CURL*>(handle));
+    }
+    {
+        std::lock_guard lock(m_idleMutex);
+        if (m_idleHandles.size() < kMaximumIdleHandles) {
+            m_idleHandles.push_back({handle, plain});
+            return;
+        }
+    }
+    curl_easy_cleanup(static_cast<CURL*>(handle));
+}
+
+std::unique_ptr<TransferState> URLSessionEngine::makeTransfer(const URLSessionTaskPtr& task, IdleHandle handle)
+{
+    if (task->state() == URLSessionTask::State::canceling) {  // cancelled before it started
+        completeTask(task, std::nullopt, URLError::make(URLError::cancelled, "cancelled"));
+        return nullptr;
+    }
+    const URLRequest& request = task->originalRequest();
+    thread_local RecentURLParts recent;
+    std::optional<URLParts> parts = recent.parse(request.url);  // a copy: the delegate may run requests
+    if (!parts || (parts->scheme != "http" && parts->scheme != "https")) {
+        completeTask(task, std::nullopt,
+                     URLError::make(parts ? URLError::unsupportedURL : URLError::badURL, "unsupported URL"));
+        return nullptr;
+    }
+
+    auto state = std::make_unique<TransferState>();
+    state->task = task;
+    state->engine = this;
+    state->maximumBodySize = m_configuration.maximumInMemoryBodySize;
+    state->delegate = m_delegate;
+    state->url = request.url;
+    state->idleTimeout = request.timeoutInterval;
+    if (task->m_completion)
+        state->body.reserve(std::min(state->maximumBodySize, requestedRangeLength(request)));
+
+    if (parts->scheme == "https" && m_delegate) {
+        std::optional<ChallengeDisposition> disposition;
+        std::optional<URLCredential> credential;
+        m_delegate->didReceiveChallenge(*task, AuthenticationChallenge{parts->host, parts->effectivePort()},
+                                        [&](ChallengeDisposition d, std::optional<URLCredential> c) {
+                                            disposition = d;
+                                            credential = std::move(c);
+                                        });
+        if (disposition == ChallengeDisposition::cancelAuthenticationChallenge) {
+            completeTask(task, std::nullopt, URLError::make(URLError::cancelled, "server trust refused"));
+            return nullptr;
+        }
+        if (disposition == ChallengeDisposition::useCredential && credential && !credential->trustedHostName.empty() &&
+            credential->trustedHostName != parts->host) {
+            // Connect to the address, check the certificate for the trusted name.
+            std::string address = parts->hostInURL();
+            auto renamed = URLParts::replacingHost(request.url, credential->trustedHostName);
+            if (!renamed) {
+                completeTask(task, std::nullopt, URLError::make(URLError::badURL, "unsupported URL"));
+                return nullptr;
+            }
+            state->url = *renamed;
+            std::string port = std::to_string(parts->effectivePort());
+            state->connectTo = credential->trustedHostName + ":" + port + ":" + address + ":" + port;
+            state->connectToList = curl_slist_append(nullptr, state->connectTo.c_str());
+            state->credential = std::move(credential);
+        } else if (disposition == ChallengeDisposition::useCredential) {
+            state->credential = std::move(credential);
+        }
+    }
+
+    CURL* easy = handle.easy ? static_cast<CURL*>(handle.easy) : curl_easy_init();
+    state->easy = easy;
+    state->ownsEasy = handle.easy == nullptr;
+    const auto& proxy = m_configuration.connectionProxy;
+    const bool viaProxy = proxy && (proxy->httpsEnable || proxy->httpEnable) && !proxy->host.empty();
+    const std::string& method = request.httpMethod;
+    state->plain = method == "GET" && task->m_bodySource == URLSessionTask::BodySource::none && !state->connectToList &&
+                   !(viaProxy && request.headers.contains("Proxy-Authorization"));
+    // A handle that kept a plain transfer's options serves the next plain transfer as it is; for any
+    // other transfer it forgets them first.
+    const bool keepOptions = handle.optionsKept && state->plain;
+    if (handle.optionsKept && !keepOptions)
+        curl_easy_reset(easy);
+
+    // Options of this transfer alone.
+    curl_easy_setopt(easy, CURLOPT_URL, state->url.c_str());
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.timeoutInterval.count()));
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, state.get());
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, state.get());
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, state.get());
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, state.get());
+
+    if (!keepOptions) {
+        // The engine's options, the same for every transfer.
+        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+        curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+        // Set only with the other engine options: a handle that keeps them between plain transfers on
+        // callers' threads keeps its receive buffer too, rather than freeing and allocating it per request.
+        curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferSize);
+        curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
+        curl_easy_setopt(easy, CURLOPT_TCP_NODELAY, 1L);
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (!m_configuration.additionalTrustedCertificates.empty())
+            curl_easy_setopt(easy, CURLOPT_CAINFO, m_configuration.additionalTrustedCertificates.c_str());
+        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &TransferState::onHeader);
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &TransferState::onBody);
+        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &TransferState::onProgress);
+        curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+        if (state->connectToList)
+            curl_easy_setopt(easy, CURLOPT_CONNECT_TO, state->connectToList);
+
+        // Proxy: every request goes through the proxy in force; none disables proxies from the environment.
+        if (viaProxy) {
+            std::string proxyURL = "http://" + proxy->host + ":" + std::to_string(proxy->port);
+            curl_easy_setopt(easy, CURLOPT_PROXY, proxyURL.c_str());
+            curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
+        } else {
+            curl_easy_setopt(easy, CURLOPT_PROXY, "");
+        }
+
+        // Method and body.
+        curl_off_t bodySize = -1;
+        if (task->m_bodySource == URLSessionTask::BodySource::file) {
+            state->uploadFile = std::fopen(task->m_uploadFile.c_str(), "rb");
+            if (!state->uploadFile) {
+                completeTask(task, std::nullopt,
+                             URLError::make(URLError::fileDoesNotExist, "cannot open upload file"));
+                return nullptr;
+            }
+            std::error_code error;
+            auto size = std::filesystem::file_size(task->m_uploadFile, error);
+            bodySize = error ? -1 : static_cast<curl_off_t>(size);
+            curl_easy_setopt(easy, CURLOPT_POST, 1L);
+            curl_easy_setopt(easy, CURLOPT_READFUNCTION, &TransferState::onRead);
+            curl_easy_setopt(easy, CURLOPT_READDATA, state.get());
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, bodySize);
+        } else {
+            const Bytes* body = task->m_bodySource == URLSessionTask::BodySource::data ? &task->m_uploadData
+                                : request.httpBody                                       ? &*request.httpBody
+                                                                                         : nullptr;
+            if (body && (method != "GET" && method != "HEAD")) {
+                bodySize = static_cast<curl_off_t>(body->size());
+                curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, bodySize);
+                curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body->data());
+            } else if (method == "POST") {
+                curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(0));
+                curl_easy_setopt(easy, CURLOPT_POSTFIELDS, "");
+            }
+        }
+        task->m_bytesExpectedToSend = bodySize < 0 ? 0 : bodySize;
+        if (method == "HEAD")
+            curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+        else if (method != "GET" && method != "POST")
+            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+        else if (method == "GET")
+            curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    } else {
+        task->m_bytesExpectedToSend = 0;  // a plain transfer sends no body
+    }
+
+    // Headers. "Name;" sends an empty value; "Name:" removes one curl would add by itself.
+    bool hasContentType = false;
+    std::string line;
+    for (const auto& [name, value] : request.headers.fields()) {
+        if (HTTPHeaders::namesEqual(name, "Proxy-Authorization")) {
+            if (viaProxy)
+                state->proxyHeaders = curl_slist_append(state->proxyHeaders, (name + ": " + value).c_str());
+            continue;  // never sent to the origin server
+        }
+        if (HTTPHeaders::namesEqual(name, "Content-Type"))
+            hasContentType = true;
+        line.assign(name);
+        line.append(value.empty() ? ";" : ": ");
+        line.append(value);
+        state->headers = curl_slist_append(state->headers, line.c_str());
+    }
+    if (!hasContentType)
+        state->headers = curl_slist_append(state->headers, "Content-Type:");
+    state->headers = curl_slist_append(state->headers, "Expect:");
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, state->headers);
+    if (state->proxyHeaders) {
+        curl_easy_setopt(easy, CURLOPT_HEADEROPT, CURLHEADER_SEPARATE);
+        curl_easy_setopt(easy, CURLOPT_PROXYHEADER, state->proxyHeaders);
+    } else if (!keepOptions && viaProxy && proxy->username && proxy->password) {
+        curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, proxy->username->c_str());
+        curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, proxy->password->c_str());
+    }
+
+    return state;
+}
+
+void URLSessionEngine::finishTransfer(void* easy, int curlCode)
+{
+    auto found = m_transfers.find(easy);
+    if (found == m_transfers.end())
+        return;
+    std::unique_ptr<TransferState> state = std::move(found->second);
+    m_transfers.erase(found);
+    curl_multi_remove_handle(static_cast<CURLM*>(m_multi), static_cast<CURL*>(easy));
+    endTransfer(std::move(state), curlCode);
+}
+
+void URLSessionEngine::endTransfer(std::unique_ptr<TransferState> state, int curlCode)
+{
+    CURL* easy = state->easy;
+
+    bool cancelled = false;
+    {
+        std::lock_guard lock(state->task->m_mutex);
+        cancelled = state->task->m_state == URLSessionTask::State::canceling;
+    }
+    std::optional<Error> error;
+    if (curlCode != CURLE_OK) {
+        long osErrno = 0;
+        curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &osErrno);
+        int code = URLError::codeForCurlResult(curlCode, osErrno);
+        if (curlCode == CURLE_ABORTED_BY_CALLBACK)
+            code = state->timedOut && !cancelled ? URLError::timedOut : URLError::cancelled;
+        if (state->bodyTooLarge)
+            code = URLError::dataLengthExceedsMaximum;
+        bool trustRefused = curlCode == CURLE_PEER_FAILED_VERIFICATION || curlCode == CURLE_SSL_CONNECT_ERROR;
+        if (state->credential && trustRefused) {
+            // The server failed the check the delegate asked for: its challenge is cancelled.
+            if (state->credential->evaluated)
+                state->credential->evaluated(false);
+            code = URLError::cancelled;
+        }
+        error = URLError::make(code, std::string("transfer failed: ") + curl_easy_strerror(static_cast<CURLcode>(curlCode)));
+    } else {
+        if (!state->headersComplete)
+            state->publishResponse();
+        long connects = 0;
+        curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &connects);
+        if (state->credential && state->credential->evaluated && connects > 0)
+            state->credential->evaluated(true);
+    }
+    std::optional<Bytes> body;
+    if (!error)
+        body = std::move(state->body);
+    URLSessionTaskPtr task = state->task;
+    if (!state->ownsEasy)
+        recycleHandle(easy, state->plain);  // before the completion, which may start the next request
+    state.reset();
+    completeTask(task, std::move(body), std::move(error));
+}
+
+void URLSessionEngine::completeTask(const URLSessionTaskPtr& task, std::optional<Bytes> body, std::optional<Error> error)
+{
+    {
+        std::lock_guard lock(task->m_mutex);
+        if (task->m_state == URLSessionTask::State::completed)
+            return;
+        task->m_state = URLSessionTask::State::completed;
+    }
+    // A completion that throws is reported and the engine goes on with the other transfers.
+    try {
+        if (task->m_completion) {
+            auto completion = std::move(task->m_completion);
+            task->m_completion = nullptr;
+            completion(error ? std::nullopt : std::move(body), task->response(), std::move(error));
+        } else if (m_delegate) {
+            m_delegate->didCompleteWithError(*task, error);
+        }
+    } catch (...) {
+        DispatchQueue::reportUncaughtError(kEngineLabel, std::current_exception());
+    }
+}
+
+// URLSessionTask
+
+URLSessionTask::URLSessionTask(std::uint64_t identifier, URLRequest request, std::weak_ptr<URLSessionEngine> engine)
+    : m_identifier(identifier), m_request(std::move(request)), m_engine(std::move(engine))
+{
+}
+
+URLSessionTask::~URLSessionTask() = default;
+
+void URLSessionTask::resume()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_state != State::suspended)
+            return;
+        m_state = State::running;
+    }
+    if (auto engine = m_engine.lock())
+        engine->enqueue(shared_from_this());
+}
+
+void URLSessionTask::resumeOnCallingThread()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_state != State::suspended)
+            return;
+        m_state = State::running;
+    }
+    if (auto engine = m_engine.lock()) {
+        engine->performOnCallingThread(shared_from_this());
+        return;
+    }
+    // The session is gone: the caller still hears of the task before this returns.
+    DataCompletion completion;
+    {
+        std::lock_guard lock(m_mutex);
+        m_state = State::completed;
+        completion = std::move(m_completion);
+        m_completion = nullptr;
+    }
+    if (completion)
+        completion(std::nullopt, nullptr, URLError::make(URLError::cancelled, "session was invalidated"));
+}
+
+void URLSessionTask::cancel()
+{
+    bool wasSuspended = false;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_state == State::completed || m_state == State::canceling)
+            return;
+        wasSuspended = m_state == State::suspended;
+        m_state = State::canceling;
+    }
+    auto engine = m_engine.lock();
+    if (!engine)
+        return;
+    if (wasSuspended)
+        engine->enqueue(shared_from_this());  // completes at once as cancelled
+    else
+        engine->cancel(shared_from_this());
+}
+
+URLSessionTask::State URLSessionTask::state() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_state;
+}
+
+std::shared_ptr<const URLResponse> URLSessionTask::response() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_response;
+}
+
+TransferProgress URLSessionTask::progress() const
+{
+    return {m_bytesExpectedToReceive.load(), m_bytesReceived.load()};
+}
+
+// URLSession
+
+namespace {
+std::atomic<std::uint64_t> nextTaskIdentifier{1};
+}
+
+URLSession::URLSession(URLSessionConfiguration configuration, std::shared_ptr<URLSessionDelegate> delegate)
+    : m_configuration(std::move(configuration)), m_delegate(std::move(delegate))
+{
+    m_engine = std::make_shared<URLSessionEngine>(m_configuration, m_delegate);
+    m_engine->start();
+}
+
+URLSession::~URLSession()
+{
+    m_engine->invalidate();
+}
+
+URLSessionTaskPtr URLSession::makeTask(URLRequest request)
+{
+    return URLSessionTaskPtr(new URLSessionTask(nextTaskIdentifier++, std::move(request), m_engine));
+}
+
+URLSessionTaskPtr URLSession::dataTask(URLRequest request, URLSessionTask::DataCompletion completion)
+{
+    auto task = makeTask(std::move(request));
+    task->m_completion = std::move(completion);
+    return task;
+}
+
+URLSessionTaskPtr URLSession::dataTask(URLRequest request)
+{
+    return makeTask(std::move(request));
+}
+
+URLSessionTaskPtr URLSession::uploadTask(URLRequest request, std::filesystem::path file)
+{
+    auto task = makeTask(std::move(request));
+    task->m_bodySource = URLSessionTask::BodySource::file;
+    task->m_uploadFile = std::move(file);
+    return task;
+}
+
+URLSessionTaskPtr URLSession::uploadTask(URLRequest request, Bytes data)
+{
+    auto task = makeTask(std::move(request));
+    task->m_bodySource = URLSessionTask::BodySource::data;
+    task->m_uploadData = std::move(data);
+    return task;
+}

@@ -1,0 +1,73 @@
+// The thread and libcurl multi handle behind one URL session. Internal to the URL-loading layer.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "Modules/Networking/URLLoading/URLSession.h"
+
+struct TransferState;
+
+// Thread-safe: enqueue, cancel, invalidate, performOnCallingThread. Everything else runs on the engine's
+// own thread, which also calls the delegate and the tasks' completion handlers, except for the tasks run
+// by performOnCallingThread: their delegate calls and completion run on that calling thread.
+class URLSessionEngine : public std::enable_shared_from_this<URLSessionEngine> {
+public:
+    URLSessionEngine(URLSessionConfiguration configuration, std::shared_ptr<URLSessionDelegate> delegate);
+    ~URLSessionEngine();
+
+    void start();
+    void enqueue(URLSessionTaskPtr task);
+    void cancel(URLSessionTaskPtr task);
+    // Runs the task to its end on the calling thread, on an idle easy handle of this engine when there
+    // is one (its live connection is reused), and reports it before returning.
+    void performOnCallingThread(const URLSessionTaskPtr& task);
+    // No new tasks; the thread ends once the running ones finished.
+    void invalidate();
+
+private:
+    void run();
+    void startTransfer(const URLSessionTaskPtr& task);
+    // An easy handle between transfers on callers' threads. optionsKept: it still holds every option
+    // of a plain transfer (see TransferState::plain), so the next plain transfer sets only its own.
+    struct IdleHandle {
+        void* easy = nullptr;
+        bool optionsKept = false;
+    };
+
+    // The transfer state of a task on the given easy handle (a new one of its own when null), or null
+    // when the task could not start (it has been reported then).
+    std::unique_ptr<TransferState> makeTransfer(const URLSessionTaskPtr& task, IdleHandle handle);
+    void finishTransfer(void* easy, int curlCode);
+    // Judges the ended transfer, recycles a borrowed easy handle and reports the task.
+    void endTransfer(std::unique_ptr<TransferState> state, int curlCode);
+    IdleHandle takeIdleHandle();
+    // Keeps the options of a plain transfer's handle; any other handle is reset first.
+    void recycleHandle(void* handle, bool plain);
+    void completeTask(const URLSessionTaskPtr& task, std::optional<Bytes> body, std::optional<Error> error);
+
+    // Set once in the constructor.
+    const URLSessionConfiguration m_configuration;
+    const std::shared_ptr<URLSessionDelegate> m_delegate;
+    void* m_multi = nullptr;
+
+    // Guarded by m_mutex.
+    std::mutex m_mutex;
+    std::deque<URLSessionTaskPtr> m_pending;
+    std::vector<URLSessionTaskPtr> m_cancelled;
+    bool m_invalidated = false;
+    std::thread m_thread;
+
+    // Guarded by m_idleMutex: easy handles between transfers on callers' threads, each keeping its
+    // connection alive for the next one.
+    std::mutex m_idleMutex;
+    std::vector<IdleHandle> m_idleHandles;
+
+    // Engine thread only.
+    std::map<void*, std::unique_ptr<TransferState>> m_transfers;
+};

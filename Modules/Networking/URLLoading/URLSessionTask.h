@@ -1,0 +1,85 @@
+// One transfer of a URL session: created suspended, started by resume(), cancelled by cancel(), and
+// reported exactly once, to its completion handler or, without one, to the session's delegate.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "Modules/Networking/URLLoading/URLRequest.h"
+#include "Platform/Error.h"
+
+class URLSessionEngine;
+struct TransferState;
+
+// Units are bytes; a total of -1 means unknown.
+struct TransferProgress {
+    std::int64_t totalUnitCount = 0;
+    std::int64_t completedUnitCount = 0;
+};
+
+// Thread-safe: all public methods. Owned by whoever created it and, while running, by its session.
+class URLSessionTask : public std::enable_shared_from_this<URLSessionTask> {
+public:
+    enum class State { suspended, running, canceling, completed };
+    // (body, response, error): the body is absent exactly when the error is present.
+    using DataCompletion =
+        std::function<void(std::optional<Bytes>, std::shared_ptr<const URLResponse>, std::optional<Error>)>;
+
+    std::uint64_t taskIdentifier() const { return m_identifier; }
+    const URLRequest& originalRequest() const { return m_request; }
+
+    // Starts the transfer; a second call does nothing.
+    void resume();
+    // Runs the transfer on the calling thread instead of the session's, over a connection the session
+    // keeps alive between such transfers, and returns once it has been reported (completion handler or
+    // delegate, on this thread). cancel() from another thread ends it within about a second even when
+    // no byte moves. Does nothing when the task is not suspended.
+    void resumeOnCallingThread();
+    // Stops the transfer; it completes with URLError cancelled (-999) unless it already completed.
+    void cancel();
+
+    State state() const;
+    std::shared_ptr<const URLResponse> response() const;
+    std::int64_t countOfBytesSent() const { return m_bytesSent.load(); }
+    std::int64_t countOfBytesExpectedToSend() const { return m_bytesExpectedToSend.load(); }
+    std::int64_t countOfBytesReceived() const { return m_bytesReceived.load(); }
+    std::int64_t countOfBytesExpectedToReceive() const { return m_bytesExpectedToReceive.load(); }
+    // Download progress: expected and received bytes.
+    TransferProgress progress() const;
+
+    ~URLSessionTask();
+
+private:
+    friend class URLSessionEngine;
+    friend class URLSession;
+    friend struct TransferState;
+    enum class BodySource { none, data, file };
+
+    URLSessionTask(std::uint64_t identifier, URLRequest request, std::weak_ptr<URLSessionEngine> engine);
+
+    // Set once at creation.
+    const std::uint64_t m_identifier;
+    const URLRequest m_request;
+    const std::weak_ptr<URLSessionEngine> m_engine;
+    BodySource m_bodySource = BodySource::none;
+    Bytes m_uploadData;
+    std::filesystem::path m_uploadFile;
+    DataCompletion m_completion;  // empty: delegate-driven
+
+    // Guarded by m_mutex.
+    mutable std::mutex m_mutex;
+    State m_state = State::suspended;
+    std::shared_ptr<const URLResponse> m_response;
+
+    std::atomic<std::int64_t> m_bytesSent{0};
+    std::atomic<std::int64_t> m_bytesExpectedToSend{0};
+    std::atomic<std::int64_t> m_bytesReceived{0};
+    std::atomic<std::int64_t> m_bytesExpectedToReceive{-1};
+};
+
+using URLSessionTaskPtr = std::shared_ptr<URLSessionTask>;

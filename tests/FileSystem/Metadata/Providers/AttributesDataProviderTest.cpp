@@ -1,0 +1,69 @@
+// Attributes from the local cache copy or the metadata database, the parent listed for an unknown item,
+// and attributes set on items without a local copy kept in memory.
+#include <sys/stat.h>
+
+#include "tests/FileSystem/Metadata/Providers/ProvidersTestSupport.h"
+
+#include "FileSystem/Metadata/Providers/DKAttributesDataProvider.h"
+
+TEST_F(CloudFixture, AttributesComeFromTheLocalCopyOrTheDatabase)
+{
+    const auto cache = m_dir / ".Cache";
+    std::filesystem::create_directories(cache / "Docs");
+    {
+        std::ofstream out(cache / "Docs" / "local.txt");
+        out << "12345";
+    }
+    FileSystemItem folder("/Docs", std::nullopt, "F", "0", FileSystemItemType::folder, "");
+    folder.setModificationDate(1'600'000'000.0);
+    FileSystemItem remote("/Docs/remote.txt", std::nullopt, "E", "F", FileSystemItemType::file, "owner");
+    remote.setSize(42);
+    remote.setModificationDate(1'650'000'000.0);
+    ASSERT_TRUE(m_storage->insertItems({folder, remote}, true));
+
+    int listed = 0;
+    DKAttributesDataProvider provider(*m_storage, cache,
+                                      {.listParentPathForPath = [&](const std::string&) {
+                                           ++listed;
+                                           FileSystemItem late("/Docs/late.txt", std::nullopt, "L", "F", FileSystemItemType::file, "owner");
+                                           return bool(m_storage->insertItem(late, true));
+                                       },
+                                       .handleObservationCommand = [](const std::string& path) {
+                                           return path.ends_with("#start-observing-x");
+                                       }});
+    auto local = provider.attributesOfItemAtPath("/Docs/local.txt");
+    ASSERT_TRUE(local && *local);
+    EXPECT_EQ((*local)->size, 5u);
+    EXPECT_EQ((*local)->fileType, S_IFREG);
+
+    // A local folder takes the cloud's date.
+    auto localFolder = provider.attributesOfItemAtPath("/Docs");
+    ASSERT_TRUE(localFolder && *localFolder);
+    EXPECT_EQ((*localFolder)->modificationDate, std::chrono::system_clock::time_point(std::chrono::seconds(1'600'000'000)));
+    struct stat status {};
+    ASSERT_EQ(::stat((cache / "Docs").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mtime, 1'600'000'000);
+
+    auto stored = provider.attributesOfItemAtPath("/docs/REMOTE.txt");
+    ASSERT_TRUE(stored && *stored);
+    EXPECT_EQ((*stored)->size, 42u);
+
+    auto command = provider.attributesOfItemAtPath("/Docs/#start-observing-x");
+    ASSERT_TRUE(command);
+    EXPECT_FALSE(*command);
+
+    auto late = provider.attributesOfItemAtPath("/Docs/late.txt");
+    ASSERT_TRUE(late && *late);
+    EXPECT_EQ(listed, 1);
+    auto nowhere = provider.attributesOfItemAtPath("/Docs/nowhere.txt");
+    ASSERT_FALSE(nowhere);
+    EXPECT_EQ(nowhere.error().code, ENOENT);
+    EXPECT_FALSE(provider.attributesOfItemAtPath("/Docs/../../etc/passwd"));
+
+    FileSystemItemAttributes change;
+    change.size = 7;
+    ASSERT_TRUE(provider.setAttributes(change, "/Docs/remote.txt"));
+    EXPECT_EQ((*provider.attributesOfItemAtPath("/Docs/remote.txt"))->size, 7u);
+    ASSERT_TRUE(provider.setAttributes(change, "/Docs/local.txt"));
+    EXPECT_EQ(std::filesystem::file_size(cache / "Docs" / "local.txt"), 7u);
+}

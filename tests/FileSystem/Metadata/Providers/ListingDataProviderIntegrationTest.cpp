@@ -1,0 +1,187 @@
+// Listings against the fake cloud: merged into the metadata database, served from memory for ten
+// seconds, then revalidated with the ETag (304 served from the database), vanished files deleted,
+// 403 with the service's message, offline answers, and upload placeholders.
+#include <set>
+
+#include "tests/FileSystem/Metadata/Providers/ProvidersTestSupport.h"
+
+#include "FileSystem/Metadata/DKHierarchyPathDeleteContainer.h"
+#include "FileSystem/Metadata/Providers/DKListingDataProvider.h"
+
+namespace {
+
+std::set<std::string> names(const std::optional<DKListing>& listing)
+{
+    std::set<std::string> result;
+    if (listing)
+        for (const auto& name : listing->names())
+            result.insert(name);
+    return result;
+}
+
+class RecordingDelegate : public ListingDataProviderDelegate {
+public:
+    void didDiscoverLockInfo(DKListingDataProvider&, const nlohmann::json&, const std::string& path) override
+    {
+        std::lock_guard lock(mutex);
+        lockInfo.insert(path);
+    }
+    void didLoseFiles(DKListingDataProvider&, const MetadataItemSet& files) override
+    {
+        std::lock_guard lock(mutex);
+        for (const auto& file : files)
+            lostFiles.insert(file.path());
+    }
+    void didLoseDirectories(DKListingDataProvider&, const MetadataItemSet& folders) override
+    {
+        std::lock_guard lock(mutex);
+        for (const auto& folder : folders)
+            lostFolders.insert(folder.path());
+    }
+    void didUpdateFiles(DKListingDataProvider&, const MetadataItemSet& files, const std::string&) override
+    {
+        std::lock_guard lock(mutex);
+        for (const auto& file : files)
+            updated.insert(file.path());
+    }
+    std::mutex mutex;
+    std::set<std::string> lockInfo, lostFiles, lostFolders, updated;
+};
+
+class ListingProviderTest : public ListingProviderFixture {
+protected:
+    ListingDataProviderDelegate* delegate() override { return &m_delegate; }
+
+    RecordingDelegate m_delegate;
+};
+
+}  // namespace
+
+TEST_F(ListingProviderTest, MergesTheCloudListingAndRevalidatesWithTheETag)
+{
+    std::optional<Error> error;
+    EXPECT_EQ(names(m_provider->contentsOfDirectoryAtPath("/", error)), (std::set<std::string>{"Docs"}));
+    auto docs = m_provider->contentsOfDirectoryAtPath("/Docs", error);
+    EXPECT_FALSE(error);
+    EXPECT_EQ(names(docs), (std::set<std::string>{"Sub", "a.txt", "b.txt"}));
+    const auto* file = docs->itemForPath("/docs/A.TXT");
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->size(), 11u);
+    EXPECT_EQ(file->uploadedBy(), "owner");
+    EXPECT_EQ(m_delegate.lockInfo.size(), 2u);
+    // Merged into the database.
+    auto stored = m_storage->itemAtPath("/Docs/a.txt");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->entryID(), file->entryID());
+    EXPECT_EQ(m_storage->contentsOfDirectoryAtPath("/Docs")->size(), 3u);
+    EXPECT_TRUE(m_provider->isPathListed("/Docs"));
+
+    // Within ten seconds: memory, no request.
+    ASSERT_EQ(listingRequests("/Docs").size(), 1u);
+    EXPECT_EQ(names(m_provider->contentsOfDirectoryAtPath("/docs", error)).size(), 3u);
+    EXPECT_EQ(listingRequests("/Docs").size(), 1u);
+
+    // Later: the ETag goes along, the 304 is answered from the database.
+    m_now += std::chrono::seconds(11);
+    auto revalidated = m_provider->contentsOfDirectoryAtPath("/Docs", error);
+    auto requests = listingRequests("/Docs");
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_TRUE(requests[1].header("If-None-Match"));
+    EXPECT_EQ(names(revalidated), (std::set<std::string>{"Sub", "a.txt", "b.txt"}));
+    EXPECT_FALSE(error);
+}
+
+TEST_F(ListingProviderTest, FilesTheCloudNoLongerListsLeaveTheDatabase)
+{
+    std::optional<Error> error;
+    m_provider->contentsOfDirectoryAtPath("/", error);
+    m_provider->contentsOfDirectoryAtPath("/Docs", error);
+    std::filesystem::remove(m_dir / "root/Docs/b.txt");
+    std::filesystem::remove_all(m_dir / "root/Docs/Sub");
+    m_cloud->rescan();  // new entry ids for everything
+    m_now += std::chrono::seconds(11);
+    auto listing = m_provider->contentsOfDirectoryAtPath("/Docs", error);
+    EXPECT_EQ(names(listing), (std::set<std::string>{"a.txt"}));
+    EXPECT_EQ(m_delegate.lostFiles, (std::set<std::string>{"/Docs/b.txt"}));
+    EXPECT_EQ(m_delegate.lostFolders, (std::set<std::string>{"/Docs/Sub"}));
+    EXPECT_EQ(m_delegate.updated, (std::set<std::string>{"/Docs/a.txt"}));
+    EXPECT_FALSE(m_storage->itemAtPath("/Docs/b.txt"));
+    EXPECT_TRUE(m_storage->itemAtPath("/Docs/Sub"));  // lost folders stay until their own listing
+}
+
+TEST_F(ListingProviderTest, AFailingCloudServesTheDatabaseAndOfflineSaysSo)
+{
+    std::optional<Error> error;
+    m_provider->contentsOfDirectoryAtPath("/", error);
+    m_provider->contentsOfDirectoryAtPath("/Docs", error);
+    m_now += std::chrono::seconds(11);
+    m_cloud->addFault({.method = "GET", .path = "/api/v1/fs/Docs", .status = 500});
+    auto served = m_provider->contentsOfDirectoryAtPath("/Docs", error);
+    EXPECT_FALSE(error);
+    EXPECT_EQ(names(served).size(), 3u);
+
+    m_provider->connectionStateChanged(false, false);
+    const auto before = m_cloud->requests().size();
+    auto offline = m_provider->contentsOfDirectoryAtPath("/Docs", error);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, -1009);
+    EXPECT_EQ(error->message, "Network unreachable for db listing");
+    EXPECT_EQ(names(offline).size(), 3u);
+    EXPECT_EQ(m_cloud->requests().size(), before);
+}
+
+TEST_F(ListingProviderTest, UploadPlaceholdersLieOverEveryListingUntilTheCloudListsTheFile)
+{
+    std::optional<Error> error;
+    m_provider->contentsOfDirectoryAtPath("/", error);
+    FileSystemItem uploading("/Docs/new.bin", std::nullopt, "", "", FileSystemItemType::file, "owner");
+    EXPECT_FALSE(m_provider->insertUploadFileSystemItem(uploading, "/Docs"));
+    EXPECT_EQ(names(m_provider->contentsOfDirectoryAtPath("/Docs", error)), (std::set<std::string>{"Sub", "a.txt", "b.txt", "new.bin"}));
+    EXPECT_EQ(m_provider->uploadPathsForPath("/docs"), std::vector<std::string>{"/Docs/new.bin"});
+    writeCloudFile("Docs/new.bin", "uploaded");
+    m_cloud->rescan();
+    m_now += std::chrono::seconds(11);
+    EXPECT_EQ(names(m_provider->contentsOfDirectoryAtPath("/Docs", error)).size(), 4u);
+    EXPECT_TRUE(m_provider->uploadPathsForPath("/Docs").empty());
+    EXPECT_FALSE(m_provider->uploadFileSystemItemAtPath("/Docs/new.bin"));
+}
+
+TEST_F(CloudFixture, ListingRefusedWith403CarriesTheServiceMessage)
+{
+    struct Case {
+        std::string body;
+        std::string message;
+    };
+    for (const auto& [body, message] : std::vector<Case>{
+             {R"({"errors":[{"msg":"You may not look here"}]})", "You may not look here"},
+             {R"({"errors":"nope"})", "Unknown error occured while listing contents of directory Docs"},
+             {"plain text", "Unknown error occured while listing contents of directory Docs"}}) {
+        m_cloud->clearFaults();
+        m_cloud->addFault({.method = "GET", .path = "/api/v1/fs/Docs", .status = 403, .body = body});
+        std::optional<std::string> etag;
+        std::optional<Error> error;
+        EXPECT_FALSE(m_api->listFolder("/Docs", etag, error));
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->domain, "com.orvane.networking");
+        EXPECT_EQ(error->code, 403);
+        EXPECT_EQ(error->message, message);
+    }
+    m_cloud->clearFaults();
+    m_cloud->addFault({.method = "GET", .path = "/api/v1/fs/Docs", .status = 401});
+    std::optional<std::string> etag;
+    std::optional<Error> error;
+    EXPECT_FALSE(m_api->listFolder("/Docs", etag, error));
+    EXPECT_EQ(m_rejections.load(), 1);
+    EXPECT_TRUE(error);
+}
+
+TEST_F(CloudFixture, ItemsDeletedLocallyStayHiddenWhileTheCloudStillListsThem)
+{
+    DKHierarchyPathDeleteContainer deletes;
+    deletes.scheduleDeleteAtPath("/Docs/b.txt", 4'000'000'000.0);  // dated after anything the cloud lists
+    DKListingDataProvider provider(DKListingDataProvider::Dependencies{
+        .apiClient = *m_api, .metadataDb = *m_storage, .userName = "someone else", .pathDeleteContainer = &deletes});
+    std::optional<Error> error;
+    provider.contentsOfDirectoryAtPath("/", error);
+    EXPECT_EQ(names(provider.contentsOfDirectoryAtPath("/Docs", error)), (std::set<std::string>{"Sub", "a.txt"}));
+}

@@ -1,0 +1,110 @@
+// Folder permissions from the fake cloud: the fixed table of texts, unknown texts and unknown folders
+// denied, child folders remembered, expired answers used while they refresh.
+#include "tests/FileSystem/Metadata/Providers/ProvidersTestSupport.h"
+
+#include "FileSystem/Metadata/Providers/DKPermissionDataProvider.h"
+
+namespace {
+
+struct PermissionCase {
+    const char* name;
+    std::string body;
+    int status;
+    int requested;
+    bool granted;
+};
+
+class PermissionProviderTest : public CloudFixture, public ::testing::WithParamInterface<PermissionCase> {};
+
+}  // namespace
+
+TEST_P(PermissionProviderTest, AnswersByTheTable)
+{
+    const auto& param = GetParam();
+    m_cloud->addFault({.method = "GET", .path = "/rest/public/FsMeta/1.0/Docs", .status = param.status, .body = param.body});
+    DKPermissionDataProvider provider(*m_api);
+    std::optional<Error> error;
+    EXPECT_EQ(provider.hasPermission(param.requested, "/Docs", "owner", error), param.granted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, PermissionProviderTest,
+    ::testing::Values(PermissionCase{"ReadAllowsReading", R"({"permission":"READ"})", 200, 1, true},
+                      PermissionCase{"ReadRefusesWriting", R"({"permission":"READ"})", 200, 2, false},
+                      PermissionCase{"ReadWriteAllowsBoth", R"({"permission":"READWRITE"})", 200, 3, true},
+                      PermissionCase{"ReadWriteRefusesDelete", R"({"permission":"READWRITE"})", 200, 4, false},
+                      PermissionCase{"ModifyAllowsAll", R"({"permission":"MODIFY"})", 200, 7, true},
+                      PermissionCase{"UnknownTextDenies", R"({"permission":"SUPERUSER"})", 200, 1, false},
+                      PermissionCase{"EmptyTextDenies", R"({"permission":""})", 200, 1, false},
+                      PermissionCase{"ErrorsDeny", R"({"Errors":{"description":"no"}})", 200, 1, false},
+                      PermissionCase{"MissingPartDenies", R"({"other":1})", 200, 1, false},
+                      PermissionCase{"UnknownFolderDenies", R"({"error":"not found"})", 404, 1, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CloudFixture, ChildFoldersAreRememberedAndExpiredAnswersRefreshInTheBackground)
+{
+    m_cloud->addFault({.method = "GET", .path = "/rest/public/FsMeta/1.0/Docs", .status = 200, .times = 1,
+                       .body = R"({"permission":"RWD","folders":[{"name":"Sub","permission":"READ"},{"name":"..","permission":"RWD"},{"name":"x"}]})"});
+    auto now = DKPermissionDataProvider::Clock::time_point{};
+    DKPermissionDataProvider provider(*m_api, [&] { return now; });
+    std::optional<Error> error;
+    EXPECT_TRUE(provider.hasPermission(4, "/Docs", "owner", error));
+    const auto asked = m_cloud->requests().size();
+    EXPECT_TRUE(provider.hasPermission(1, "/docs/sub", "owner", error));  // from the child record
+    EXPECT_FALSE(provider.hasPermission(2, "/Docs/Sub", "owner", error));
+    EXPECT_EQ(m_cloud->requests().size(), asked);
+
+    m_cloud->addFault({.method = "GET", .path = "/rest/public/FsMeta/1.0/Docs", .status = 200, .times = 1,
+                       .body = R"({"permission":"READ"})"});
+    now += std::chrono::seconds(11);
+    EXPECT_TRUE(provider.hasPermission(4, "/Docs", "owner", error));  // the old answer while refreshing
+    provider.waitForRefreshes();
+    EXPECT_FALSE(provider.hasPermission(4, "/Docs", "owner", error));
+}
+
+// Refreshes of many folders wait for one of at most five threads; every one of them runs.
+TEST_F(CloudFixture, BackgroundRefreshesRunOnAtMostFiveThreads)
+{
+    constexpr int kFolders = 12;
+    for (int i = 0; i < kFolders; ++i)
+        std::filesystem::create_directories(m_dir / "root/Docs" / ("F" + std::to_string(i)));
+    m_cloud->rescan();
+    auto now = DKPermissionDataProvider::Clock::time_point{};
+    DKPermissionDataProvider provider(*m_api, [&] { return now; });
+    std::optional<Error> error;
+    ASSERT_TRUE(provider.hasPermission(4, "/Docs", "owner", error));  // the folders' records come with it
+    for (int i = 0; i < kFolders; ++i)
+        m_cloud->setFolderPermission("/Docs/F" + std::to_string(i), "READ");
+    now += DKPermissionDataProvider::kChildExpiry + std::chrono::seconds(1);
+    m_cloud->clearRequests();
+    m_cloud->addFault({.method = "GET", .path = "/rest/public/FsMeta/1.0/Docs/F*", .times = 5, .hold = true});
+    for (int i = 0; i < kFolders; ++i)
+        EXPECT_TRUE(provider.hasPermission(4, "/Docs/F" + std::to_string(i), "owner", error));  // old answers
+    ASSERT_TRUE(m_cloud->waitForHeldRequests(5, std::chrono::seconds(10)));
+    // Five threads wait for their answers: nothing else was asked meanwhile.
+    EXPECT_EQ(m_cloud->requests().size(), 5u);
+    m_cloud->releaseHeldRequests();
+    provider.waitForRefreshes();
+    EXPECT_EQ(m_cloud->requests().size(), static_cast<size_t>(kFolders));
+    for (int i = 0; i < kFolders; ++i)
+        EXPECT_FALSE(provider.hasPermission(4, "/Docs/F" + std::to_string(i), "owner", error)) << i;
+}
+
+// Offline, an expired answer keeps answering: a refresh that fails leaves it in place, and only a folder
+// that was never fetched answers no.
+TEST_F(CloudFixture, AFailedRefreshKeepsTheExpiredAnswer)
+{
+    auto now = DKPermissionDataProvider::Clock::time_point{};
+    DKPermissionDataProvider provider(*m_api, [&] { return now; });
+    std::optional<Error> error;
+    ASSERT_TRUE(provider.hasPermission(7, "/Docs", "owner", error));
+    m_cloud->addFault({.method = "GET", .path = "/rest/public/FsMeta/1.0/*", .dropConnection = true});
+    now += DKPermissionDataProvider::kFolderExpiry + std::chrono::seconds(1);
+    EXPECT_TRUE(provider.hasPermission(7, "/Docs", "owner", error));
+    provider.waitForRefreshes();
+    EXPECT_TRUE(provider.hasPermission(7, "/Docs", "owner", error));
+    provider.waitForRefreshes();
+    error.reset();
+    EXPECT_FALSE(provider.hasPermission(1, "/Docs/Sub/Never", "owner", error));
+    EXPECT_TRUE(error);
+}

@@ -1,0 +1,29 @@
+// The transfers configuration the tests share: the drive "Drive" ("drive-1", user "1") with its cache,
+// upload and log folders in `dir`, over the given dispatcher, connection monitor and user.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "FileSystem/Transfers/DaemonTransfers/DaemonTransfers.h"
+
+inline DaemonTransfersConfiguration transfersTestConfiguration(const std::filesystem::path& dir,
+                                                               std::shared_ptr<BackendDispatcher> dispatcher,
+                                                               std::shared_ptr<DaemonConnectionMonitor> monitor,
+                                                               OVDownloadedFilesDataProvider& downloaded,
+                                                               std::shared_ptr<OrvaneUserInfo> userInfo)
+{
+    DaemonTransfersConfiguration c;
+    c.driveName = "Drive";
+    c.driveUUID = "drive-1";
+    c.userId = "1";
+    c.cacheFolder = dir / "Cache";
+    c.uploadCacheFolder = dir / "UploadCache";
+    c.uploadDatabaseFolder = dir / "Database";
+    c.logsFolder = dir / "Logs";
+    c.backendDispatcher = std::move(dispatcher);
+    c.connectionMonitor = std::move(monitor);
+    c.downloadedFiles = &downloaded;
+    c.userInfo = std::move(userInfo);
+    return c;
+}

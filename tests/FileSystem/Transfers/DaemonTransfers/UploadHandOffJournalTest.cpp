@@ -1,0 +1,218 @@
+// The upload hand-off journal over a real SQLite file, as the middleware in front of the engine's
+// commands: a written file's note survives a reopen and is replaced by the prepare of its path in the
+// same step (one hand-over, never two), and an upload's entry is gone before its end is recorded (a
+// daemon killed while the end is written does not hand the same bytes over again), unless the end could
+// not be recorded. Closes at the same time share their commits, yet each returns only once its own note is
+// in the journal file, and a returned note survives the process being killed right after.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "Common/Database/SQLiteDatabase.h"
+#include "FileSystem/Transfers/DaemonTransfers/UploadHandOffJournal.h"
+#include "Upload/UploadCommands.h"
+
+namespace {
+
+using Entry = UploadHandOffJournal::Entry;
+
+class UploadHandOffJournalTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = std::filesystem::temp_directory_path() /
+                ("orvane-handoff-journal-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(m_dir);
+        reopen();
+    }
+    void TearDown() override
+    {
+        m_journal.reset();
+        std::filesystem::remove_all(m_dir);
+    }
+    // A new object over the same file, as the next daemon would open it.
+    void reopen()
+    {
+        m_journal.reset();
+        auto opened = UploadHandOffJournal::open(m_dir, nullptr, [this](const std::string& id) { return m_prepared.contains(id); });
+        ASSERT_TRUE(opened) << opened.error().message;
+        m_journal = *opened;
+    }
+    static cqrs::CommandPtr prepare(const std::string& id, const std::string& path, std::optional<std::string> entryId = std::nullopt)
+    {
+        upload::PrepareUploadCommand c;
+        c.id = id, c.cloudPath = path, c.entryId = std::move(entryId);
+        return upload::command(std::move(c));
+    }
+    static cqrs::CommandPtr finished(const std::string& id, const std::string& path)
+    {
+        upload::ReportUploadFinishedCommand c;
+        c.id = id, c.cloudPath = path;
+        return upload::command(std::move(c));
+    }
+    // Passes the command through the journal to an engine that sees the journal as it is at that moment.
+    Status perform(const cqrs::CommandPtr& command, bool engineAccepts = true)
+    {
+        return m_journal->handle(command, [&](const cqrs::CommandPtr&) -> Status {
+            m_seenByEngine = m_journal->pending();
+            if (!engineAccepts)
+                return makeUnexpected(Error::make("test", 1, "not recorded"));
+            return {};
+        });
+    }
+
+    // A connection of its own to the journal file, as another process would read it.
+    std::unique_ptr<SQLiteDatabase> reader() const
+    {
+        auto database = SQLiteDatabase::open((m_dir / UploadHandOffJournal::kFileName).string(), 0x1 /* read-only */);
+        EXPECT_TRUE(database);
+        return database ? std::move(*database) : nullptr;
+    }
+    // How many entries the file holds under `id`.
+    static std::size_t countInFile(SQLiteDatabase& database, const std::string& id)
+    {
+        auto statement = database.prepare("SELECT COUNT(*) FROM handOffs WHERE id = ?", std::optional<std::string>(id));
+        if (!statement)
+            return 0;
+        auto rows = (*statement)->rows<std::int64_t>([](sqlite3_stmt* row) { return sqlite3_column_int64(row, 0); });
+        return rows && !rows->empty() ? static_cast<std::size_t>(rows->front()) : 0;
+    }
+
+    std::filesystem::path m_dir;
+    std::shared_ptr<UploadHandOffJournal> m_journal;
+    std::set<std::string> m_prepared;
+    std::vector<Entry> m_seenByEngine;
+};
+
+TEST_F(UploadHandOffJournalTest, AWrittenFilesNoteLastsUntilThePrepareOfItsPathReplacesIt)
+{
+    const std::string noteId = UploadHandOffJournal::writtenFileId("/Docs/a.txt");
+    ASSERT_TRUE(m_journal->noteWrittenFile("/Docs/a.txt", "E-1"));
+    ASSERT_TRUE(m_journal->noteWrittenFile("/Docs/a.txt", "E-1"));  // every close of the open notes it
+    ASSERT_TRUE(m_journal->noteWrittenFile("/Docs/new.txt", std::nullopt));
+    reopen();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(m_journal->pending(), (std::vector<Entry>{{noteId, "/Docs/a.txt", std::nullopt, "E-1"},
+                                                        {UploadHandOffJournal::writtenFileId("/Docs/new.txt"), "/Docs/new.txt",
+                                                         std::nullopt, std::nullopt}}));
+
+    // The release hands the file over: when the engine sees the prepare, the note is already gone.
+    ASSERT_TRUE(perform(prepare("U-1", "/Docs/a.txt", "E-1")));
+    EXPECT_EQ(m_seenByEngine, (std::vector<Entry>{{UploadHandOffJournal::writtenFileId("/Docs/new.txt"), "/Docs/new.txt",
+                                                   std::nullopt, std::nullopt},
+                                                  {"U-1", "/Docs/a.txt", std::nullopt, "E-1"}}));
+    // A later write of the same path (another open) is noted again.
+    ASSERT_TRUE(m_journal->noteWrittenFile("/Docs/a.txt", "E-1"));
+    reopen();
+    ASSERT_FALSE(HasFatalFailure());
+    auto pending = m_journal->pending();
+    ASSERT_EQ(pending.size(), 3u);
+    EXPECT_EQ(pending[2].id, noteId);
+}
+
+TEST_F(UploadHandOffJournalTest, AnUploadsEntryIsGoneBeforeItsEndIsRecordedAndComesBackWhenTheEndIsNot)
+{
+    ASSERT_TRUE(perform(prepare("U-1", "/Docs/a.txt")));
+    ASSERT_TRUE(perform(prepare("U-2", "/Docs/b.txt")));
+    ASSERT_EQ(m_journal->pending().size(), 2u);
+
+    // The engine could not record the end: the entry stays for the next start.
+    EXPECT_FALSE(perform(finished("U-1", "/Docs/a.txt"), false));
+    EXPECT_EQ(m_seenByEngine.size(), 1u);
+    reopen();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(m_journal->pending().size(), 2u);
+
+    // While the end is recorded the entry is no longer there: a kill at any moment of it leaves nothing
+    // for the next start to hand over again.
+    ASSERT_TRUE(perform(finished("U-1", "/Docs/a.txt")));
+    EXPECT_EQ(m_seenByEngine, (std::vector<Entry>{{"U-2", "/Docs/b.txt", std::nullopt, std::nullopt}}));
+    reopen();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(m_journal->pending(), (std::vector<Entry>{{"U-2", "/Docs/b.txt", std::nullopt, std::nullopt}}));
+
+    // Ready with its prepared record: the engine's to resume, the entry goes after the command passed.
+    m_prepared.insert("U-2");
+    upload::ReportUploadReadyCommand ready;
+    ready.id = "U-2", ready.cloudPath = "/Docs/b.txt";
+    ASSERT_TRUE(perform(upload::command(std::move(ready))));
+    EXPECT_EQ(m_seenByEngine.size(), 1u);
+    EXPECT_TRUE(m_journal->pending().empty());
+}
+
+TEST_F(UploadHandOffJournalTest, ClosesAtTheSameTimeEachReturnOnlyOnceTheirNoteIsInTheFile)
+{
+    // Every thread notes paths of its own and one path all of them write; each checks, through a
+    // connection of its own, that its note is in the file as soon as the call returned.
+    constexpr int kThreads = 12;
+    constexpr int kNotesEach = 20;
+    const std::string shared = "/Docs/shared.txt";
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            auto database = reader();
+            if (!database)
+                return;
+            for (int n = 0; n < kNotesEach; ++n) {
+                const auto path = n == kNotesEach / 2 ? shared : "/Docs/t" + std::to_string(t) + "-" + std::to_string(n) + ".bin";
+                auto noted = m_journal->noteWrittenFile(path, std::nullopt);
+                EXPECT_TRUE(noted) << path;
+                EXPECT_EQ(countInFile(*database, UploadHandOffJournal::writtenFileId(path)), 1u) << path << " not in the file on return";
+            }
+        });
+    for (auto& thread : threads)
+        thread.join();
+
+    reopen();
+    ASSERT_FALSE(HasFatalFailure());
+    auto pending = m_journal->pending();
+    std::set<std::string> paths;
+    for (const auto& entry : pending)
+        paths.insert(entry.cloudPath);
+    EXPECT_EQ(pending.size(), static_cast<std::size_t>(kThreads * (kNotesEach - 1) + 1));
+    EXPECT_EQ(paths.size(), pending.size()) << "a path noted twice";
+    EXPECT_TRUE(paths.contains(shared));
+
+    // The prepare of the shared path still replaces its one note.
+    ASSERT_TRUE(perform(prepare("U-1", shared)));
+    auto database = reader();
+    ASSERT_TRUE(database);
+    EXPECT_EQ(countInFile(*database, UploadHandOffJournal::writtenFileId(shared)), 0u);
+    EXPECT_EQ(countInFile(*database, "U-1"), 1u);
+}
+
+TEST_F(UploadHandOffJournalTest, ANoteThatReturnedSurvivesTheProcessKilledRightAfter)
+{
+    // The journal's commits are not synced to the disk: what a returned note promises is that it outlives
+    // the process (a kill, a crash), which a child killed right after its last note shows.
+    m_journal.reset();
+    constexpr int kNotes = 50;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto opened = UploadHandOffJournal::open(m_dir, nullptr);
+        if (!opened)
+            ::_exit(3);
+        for (int n = 0; n < kNotes; ++n)
+            if (!(*opened)->noteWrittenFile("/Docs/k" + std::to_string(n) + ".bin", std::nullopt))
+                ::_exit(4);
+        ::kill(::getpid(), SIGKILL);
+        ::_exit(5);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child status " << status;
+    reopen();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(m_journal->pending().size(), static_cast<std::size_t>(kNotes));
+}
+
+}  // namespace

@@ -1,0 +1,277 @@
+// Batched deletions against the fake cloud: one request per deleted tree, local clean-up and events for
+// what lies below, a refusal that stops the run with one alert and a summary, 404 as done, the sync
+// trigger for excluded offline folders, recreated items left alone, and scheduled deletions sent by flush.
+#include <condition_variable>
+
+#include <gtest/gtest.h>
+
+#include "FileSystem/ReadPath/Cache/CachePaths.h"
+#include "FileSystem/Volume/Deletes/DKOrvaneDeleteManager.h"
+#include "FileSystem/Volume/Deletes/DeletedFoldersContainer.h"
+#include "tests/FileSystem/Metadata/Providers/ProvidersTestSupport.h"
+
+namespace {
+
+class DeletedEvent : public OVEvent {
+public:
+    explicit DeletedEvent(std::string path) : path(std::move(path)) {}
+    std::string path;
+};
+
+class RecordingDelegate : public DKOrvaneDeleteManagerDelegate {
+public:
+    void updateFinderAtPath(const std::string& path) override { record("finder " + path); }
+    void presentUnableToDeleteFolder(const std::string& path, const std::string& description) override
+    {
+        record("alert folder " + path + ": " + description);
+    }
+    void presentUnableToDeleteFile(const std::string& path, const std::string& description) override
+    {
+        record("alert file " + path + ": " + description);
+    }
+    void presentUnableToDeleteFolders(int folders, int files) override
+    {
+        record("summary " + std::to_string(folders) + " " + std::to_string(files));
+    }
+    void removeUploadWithPath(const std::string& path) override { record("upload " + path); }
+    void triggerSync(std::function<void(std::optional<Error>)> completion) override
+    {
+        record("sync");
+        completion(std::nullopt);
+    }
+
+    std::vector<std::string> calls()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_calls;
+    }
+    int count(const std::string& prefix)
+    {
+        auto all = calls();
+        return static_cast<int>(std::count_if(all.begin(), all.end(), [&](const auto& c) { return c.starts_with(prefix); }));
+    }
+
+private:
+    void record(std::string call)
+    {
+        std::lock_guard lock(m_mutex);
+        m_calls.push_back(std::move(call));
+    }
+    std::mutex m_mutex;
+    std::vector<std::string> m_calls;
+};
+
+class EventRecorder : public OVEventListener {
+public:
+    void listenersDispatcherDidFireEvent(const std::shared_ptr<const OVEvent>& event) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_paths.push_back(static_cast<const DeletedEvent&>(*event).path);
+        m_changed.notify_all();
+    }
+    std::vector<std::string> waitFor(std::size_t count)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait_for(lock, std::chrono::seconds(10), [&] { return m_paths.size() >= count; });
+        auto paths = m_paths;
+        std::sort(paths.begin(), paths.end());
+        return paths;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<std::string> m_paths;
+};
+
+class DeleteManagerTest : public CloudFixture {
+protected:
+    void SetUp() override
+    {
+        CloudFixture::SetUp();
+        std::filesystem::create_directories(m_dir / "root/Other");
+        std::filesystem::create_directories(m_dir / "root/Third");
+        m_dispatcher = OVListenersDispatcher::create();
+        m_events = std::make_shared<EventRecorder>();
+        m_dispatcher->addListener(m_events, OVEventType::of<DeletedEvent>());
+        m_cache = m_dir / ".Cache";
+        m_manager = makeManager(std::chrono::hours(1));
+    }
+    void TearDown() override
+    {
+        m_manager.reset();
+        CloudFixture::TearDown();
+    }
+
+    std::unique_ptr<DKOrvaneDeleteManager> makeManager(std::chrono::milliseconds wait)
+    {
+        DKOrvaneDeleteManager::Collaborators collaborators{
+            .listenersDispatcher = m_dispatcher,
+            .deleteEventFactory = [](const DKOrvaneDeleteManager::Item& item) -> std::shared_ptr<const OVEvent> {
+                return std::make_shared<const DeletedEvent>(item->path());
+            },
+            .cachePath = m_cache,
+            .webAPI = std::shared_ptr<StorageWebAPI>(m_api.get(), [](StorageWebAPI*) {}),
+            .pathDeleteContainer = m_container,
+            .downloadedFilesDataProvider = m_downloaded,
+            .subscribedPaths = m_subscribed,
+            .delegate = m_delegate,
+        };
+        return std::make_unique<DKOrvaneDeleteManager>(std::move(collaborators), wait);
+    }
+
+    static FileSystemItem item(const std::string& path, FileSystemItemType type, double date = 100)
+    {
+        FileSystemItem result(path, std::nullopt, "e" + path, "p", type, "owner");
+        result.setModificationDate(date);
+        return result;
+    }
+    std::vector<std::string> deleteRequests() const
+    {
+        std::vector<std::string> paths;
+        for (const auto& request : m_cloud->requests())
+            if (request.method == "DELETE")
+                paths.push_back(request.path);
+        return paths;
+    }
+    void cacheFile(const std::string& relative)
+    {
+        auto path = m_cache / relative;
+        ASSERT_TRUE(CachePaths::ensureFolder(m_cache, path.parent_path()));
+        ASSERT_TRUE(CachePaths::writeFile(m_cache, path, "x"));
+    }
+
+    std::shared_ptr<OVListenersDispatcher> m_dispatcher;
+    std::shared_ptr<EventRecorder> m_events;
+    std::filesystem::path m_cache;
+    std::shared_ptr<DKHierarchyPathDeleteContainer> m_container = std::make_shared<DKHierarchyPathDeleteContainer>();
+    std::shared_ptr<OVDownloadedFilesDataProvider> m_downloaded = std::make_shared<OVDownloadedFilesDataProvider>();
+    std::shared_ptr<DKSubscribedPaths> m_subscribed = std::make_shared<DKSubscribedPaths>();
+    std::shared_ptr<RecordingDelegate> m_delegate = std::make_shared<RecordingDelegate>();
+    std::unique_ptr<DKOrvaneDeleteManager> m_manager;
+};
+
+}  // namespace
+
+TEST_F(DeleteManagerTest, DeletedTreeCostsOneRequestAndCleansUpBelowIt)
+{
+    cacheFile("Docs/a.txt");
+    m_downloaded->setDownloadedFile({.entryId = "x"}, "/Docs/a.txt");
+    // The file system deletes children before their folder.
+    m_manager->scheduleDeleteFileSystemItem(item("/Docs/a.txt", FileSystemItemType::file));
+    m_manager->scheduleDeleteFileSystemItem(item("/Docs/b.txt", FileSystemItemType::file));
+    m_manager->scheduleDeleteFileSystemItem(item("/Docs", FileSystemItemType::folder));
+    m_manager->scheduleDeleteFileSystemItem(item("/Docs", FileSystemItemType::folder));  // twice in one burst
+    EXPECT_TRUE(m_container->isPathMarkedDeleted("/Docs/Sub/deeper"));
+    EXPECT_TRUE(deleteRequests().empty()) << "nothing is sent before the wait ends";
+
+    m_manager->flush();
+
+    EXPECT_EQ(deleteRequests(), std::vector<std::string>{"/api/v1/fs/Docs"});
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "root/Docs"));
+    EXPECT_EQ(m_events->waitFor(3), (std::vector<std::string>{"/Docs", "/Docs/a.txt", "/Docs/b.txt"}));
+    EXPECT_FALSE(std::filesystem::exists(m_cache / "Docs"));
+    EXPECT_FALSE(m_downloaded->downloadedFileAtPath("/Docs/a.txt"));
+    EXPECT_EQ(m_delegate->count("upload /Docs/"), 2);
+    // Deleted files stay marked with their date; the folder itself was dealt with and unmarked.
+    EXPECT_TRUE(m_container->isPathMarkedDeleted("/Docs/a.txt", 100.0));
+    EXPECT_FALSE(m_container->isPathMarkedDeleted("/Docs"));
+    EXPECT_EQ(m_delegate->count("sync"), 0);
+}
+
+TEST_F(DeleteManagerTest, RefusalStopsTheRunWithOneAlertAndASummary)
+{
+    m_cloud->addFault({.method = "DELETE", .path = "/api/v1/fs/Docs", .status = 403,
+                       .body = R"({"errorMessage":"No rights"})", .headers = {{"Content-Type", "application/json"}}});
+    for (const char* path : {"/Docs", "/Other", "/Third"})
+        m_manager->scheduleDeleteFileSystemItem(item(path, FileSystemItemType::folder));
+    m_manager->flush();
+
+    EXPECT_EQ(deleteRequests(), std::vector<std::string>{"/api/v1/fs/Docs"});
+    EXPECT_TRUE(std::filesystem::exists(m_dir / "root/Other"));
+    // The cloud client keeps no body of a refused request, so the description is the response object's.
+    EXPECT_EQ(m_delegate->count("alert folder /Docs: "), 1);
+    EXPECT_EQ(m_delegate->count("alert"), 1);
+    EXPECT_EQ(m_delegate->count("finder "), 3);
+    EXPECT_EQ(m_delegate->count("summary 3 0"), 1);
+    EXPECT_FALSE(m_container->isPathMarkedDeleted("/Other")) << "the refused items reappear";
+}
+
+TEST_F(DeleteManagerTest, NotFoundCountsAsDoneAndRecreatedItemsAreLeftAlone)
+{
+    m_cloud->addFault({.method = "DELETE", .path = "/api/v1/fs/Gone.txt", .status = 404});
+    m_manager->scheduleDeleteFileSystemItem(item("/Gone.txt", FileSystemItemType::file));
+    m_manager->scheduleDeleteFileSystemItem(item("/Docs/a.txt", FileSystemItemType::file));
+    m_container->unmarkPathDeleted("/Docs/a.txt");  // made again before the run
+    m_manager->scheduleDeleteFileSystemItem(item("/Docs/b.txt", FileSystemItemType::file));
+    m_manager->flush();
+
+    EXPECT_EQ(deleteRequests(), (std::vector<std::string>{"/api/v1/fs/Gone.txt", "/api/v1/fs/Docs/b.txt"}))
+        << "shallower parents first";
+    EXPECT_TRUE(std::filesystem::exists(m_dir / "root/Docs/a.txt"));
+    EXPECT_EQ(m_delegate->count("alert"), 0);
+    EXPECT_EQ(m_delegate->count("upload /Gone.txt"), 1);
+    EXPECT_TRUE(m_container->isPathMarkedDeleted("/Gone.txt"));
+}
+
+TEST_F(DeleteManagerTest, AnExcludedFolderTriggersSyncWhateverIsDeletedAfterIt)
+{
+    m_subscribed->updateSubscribedPaths({"/Docs"}, {"/Docs/Sub"});
+    m_manager->scheduleDeleteFileSystemItem(item("/Docs/Sub", FileSystemItemType::folder));
+    m_manager->scheduleDeleteFileSystemItem(item("/Other/Plain", FileSystemItemType::folder));
+    m_manager->flush();
+    EXPECT_EQ(deleteRequests().size(), 2u);
+    EXPECT_EQ(m_delegate->count("sync"), 1);
+}
+
+TEST_F(DeleteManagerTest, RunStartsWhenTheBurstEnds)
+{
+    m_manager = makeManager(std::chrono::milliseconds(50));
+    m_manager->scheduleDeleteFileSystemItem(item("/Docs/a.txt", FileSystemItemType::file));
+    m_manager->scheduleDeleteFileSystemItem(item("/Docs/b.txt", FileSystemItemType::file));
+    ASSERT_TRUE(m_cloud->waitForRequestCount(2, std::chrono::seconds(10)));
+    EXPECT_EQ(m_events->waitFor(2).size(), 2u);
+    m_manager->flush();  // nothing left: no further request
+    EXPECT_EQ(deleteRequests().size(), 2u);
+}
+
+TEST_F(DeleteManagerTest, SingleDeletionIsImmediateAndReportsRefusal)
+{
+    EXPECT_TRUE(m_manager->deleteFileSystemItem(item("/Docs/a.txt", FileSystemItemType::file)));
+    EXPECT_EQ(m_delegate->count("upload /Docs/a.txt"), 1);
+    m_cloud->addFault({.method = "DELETE", .path = "/api/v1/fs/Docs", .status = 500});
+    EXPECT_FALSE(m_manager->deleteFileSystemItem(item("/Docs", FileSystemItemType::folder)));
+}
+
+TEST(DeleteManager, ErrorStringFromResponse)
+{
+    struct Case {
+        std::optional<nlohmann::json> response;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {nlohmann::json{{"errorMessage", "Folder is locked"}}, "Folder is locked"},
+        {nlohmann::json{{"other", 1}}, ""},
+        {nlohmann::json(R"({"errorMessage":"Access denied"})"), "Access denied"},
+        {nlohmann::json("plain text"), "plain text"},
+        {nlohmann::json(42), ""},
+        {std::nullopt, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DKOrvaneDeleteManager::getErrorStringFromResponse(c.response), c.expected)
+            << (c.response ? c.response->dump() : "none");
+}
+
+TEST(DeletedFoldersContainer, ParentsAreComparedByComponentsWithoutCase)
+{
+    DeletedFoldersContainer container;
+    container.markItemDeleted(FileSystemItem("/a", std::nullopt, "1", "p", FileSystemItemType::folder, "o"));
+    container.markItemDeleted(FileSystemItem("/f.txt", std::nullopt, "2", "p", FileSystemItemType::file, "o"));
+    auto isBelow = [&](const std::string& path) {
+        return container.isParentAlreadyDeletedForItem(FileSystemItem(path, std::nullopt, "3", "p", FileSystemItemType::file, "o"));
+    };
+    EXPECT_TRUE(isBelow("/A/b.txt"));
+    EXPECT_FALSE(isBelow("/a"));
+    EXPECT_FALSE(isBelow("/ab/c"));
+    EXPECT_FALSE(isBelow("/f.txt/x")) << "files are not recorded";
+}

@@ -1,0 +1,159 @@
+// The cloud file system over the fake cloud: a metadata database and a cache folder in a temporary
+// folder, the real providers, read path and file-system manager, and a recording upload engine.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <mutex>
+#include <set>
+
+#include "tests/FileSystem/Metadata/Providers/ProvidersTestSupport.h"
+
+#include "Common/Unicode/Unicode.h"
+#include "FileSystem/ReadPath/Cache/ReadPathBuilder.h"
+#include "FileSystem/Metadata/DKHierarchyPathDeleteContainer.h"
+#include "FileSystem/Volume/OrvaneFuse/DKCloudVFS.h"
+#include "FileSystem/Volume/OrvaneFuse/OrvaneFuse.h"
+
+// Records every hand-over; a handed-over path counts as uploading until the test finishes it.
+class RecordingUploading final : public OrvaneFuseUploading {
+public:
+    struct Upload {
+        std::string path;
+        std::string contents;
+        std::optional<std::string> replacedEntryId;
+    };
+    void uploadFileAtPath(const std::string& path, const std::filesystem::path& localPath,
+                          const std::optional<std::string>& replacedEntryId) override
+    {
+        std::ifstream file(localPath, std::ios::binary);
+        std::string contents{std::istreambuf_iterator<char>(file), {}};
+        std::lock_guard lock(m_mutex);
+        m_uploads.push_back({path, contents, replacedEntryId});
+        m_inProgress.insert(Unicode::lowercased(path));
+    }
+    bool isUploadInProgressAtPath(const std::string& path) override
+    {
+        std::lock_guard lock(m_mutex);
+        return m_inProgress.contains(Unicode::lowercased(path));
+    }
+    void cancelUploadWithPath(const std::string& path) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_cancelled.push_back(path);
+        m_inProgress.erase(Unicode::lowercased(path));
+    }
+    void moveUpload(const std::string& source, const std::string& destination) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_moved.emplace_back(source, destination);
+        if (m_inProgress.erase(Unicode::lowercased(source)))
+            m_inProgress.insert(Unicode::lowercased(destination));
+    }
+    void pauseUploads() override { ++m_pauses; }
+    void resumeUploads() override { ++m_resumes; }
+
+    std::vector<Upload> uploads()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_uploads;
+    }
+    std::vector<std::string> cancelled()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_cancelled;
+    }
+    void finish(const std::string& path)
+    {
+        std::lock_guard lock(m_mutex);
+        m_inProgress.erase(Unicode::lowercased(path));
+    }
+    std::atomic<int> m_pauses{0};
+    std::atomic<int> m_resumes{0};
+
+private:
+    std::mutex m_mutex;
+    std::vector<Upload> m_uploads;
+    std::set<std::string> m_inProgress;
+    std::vector<std::string> m_cancelled;
+    std::vector<std::pair<std::string, std::string>> m_moved;
+};
+
+class CloudFSFixture : public CloudFixture {
+protected:
+    void SetUp() override
+    {
+        CloudFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_cachePath = m_dir / ".Cache";
+        std::filesystem::create_directories(m_dir / "root/Private");
+        writeCloudFile("Docs/Sub/deep.txt", "deep");
+        m_cloud->rescan();
+        m_listing = std::make_unique<DKListingDataProvider>(DKListingDataProvider::Dependencies{
+            *m_api, *m_storage, "owner", "/", nullptr, &m_container, nullptr, {}});
+        m_attributes = std::make_unique<DKAttributesDataProvider>(
+            *m_storage, m_cachePath,
+            DKAttributesDataProvider::Hooks{[this](const std::string& path) {
+                                                std::optional<Error> error;
+                                                auto slash = path.find_last_of('/');
+                                                return m_listing->contentsOfDirectoryAtPath(slash == 0 ? "/" : path.substr(0, slash), error).has_value();
+                                            },
+                                            nullptr});
+        auto readPath = ReadPathBuilder::build(m_cachePath, m_backend, *m_storage, m_downloaded, [this](const std::string& path) {
+            auto fuse = m_fuseForCache.load();
+            return fuse && fuse->isCacheCopyInUse(path);
+        });
+        ASSERT_TRUE(readPath) << readPath.error().message;
+        m_readPath = std::move(*readPath);
+        m_readPath.readManager->setListingDataProvider(m_listing.get());
+        m_manager = std::make_unique<OrvaneFSManager>(*m_api, *m_storage, m_downloaded, m_readPath.readManager, m_cachePath);
+        m_uploading = std::make_shared<RecordingUploading>();
+        m_fuse = std::make_shared<OrvaneFuse>(OrvaneFuse::Collaborators{
+            *m_listing, *m_attributes, *m_storage, *m_manager, m_downloaded, m_cachePath, "owner", "/", &m_container,
+            nullptr, m_uploading, nullptr, nullptr,
+            [this](OrvaneFuse::Alert alert, const std::string& path, const std::string&) {
+                std::lock_guard lock(m_alertsMutex);
+                m_alerts.emplace_back(alert, path);
+            }});
+        m_fuseForCache = m_fuse.get();
+    }
+    void TearDown() override
+    {
+        m_fuseForCache = nullptr;
+        m_fuse.reset();
+        m_manager.reset();
+        m_readPath = {};
+        m_attributes.reset();
+        m_listing.reset();
+        CloudFixture::TearDown();
+    }
+    std::string cloudFile(const std::string& relative)
+    {
+        std::ifstream file(m_dir / "root" / relative, std::ios::binary);
+        return std::string{std::istreambuf_iterator<char>(file), {}};
+    }
+    std::string localFile(const std::string& relative)
+    {
+        std::ifstream file(m_cachePath / relative, std::ios::binary);
+        return std::string{std::istreambuf_iterator<char>(file), {}};
+    }
+    static mode_t modeOf(const std::filesystem::path& path)
+    {
+        struct stat status {};
+        return ::lstat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
+    }
+
+    std::filesystem::path m_cachePath;
+    DKHierarchyPathDeleteContainer m_container;
+    OVDownloadedFilesDataProvider m_downloaded;
+    std::unique_ptr<DKListingDataProvider> m_listing;
+    std::unique_ptr<DKAttributesDataProvider> m_attributes;
+    ReadPath m_readPath;
+    std::unique_ptr<OrvaneFSManager> m_manager;
+    std::shared_ptr<RecordingUploading> m_uploading;
+    std::shared_ptr<OrvaneFuse> m_fuse;
+    std::atomic<OrvaneFuse*> m_fuseForCache{nullptr};
+    std::mutex m_alertsMutex;
+    std::vector<std::pair<OrvaneFuse::Alert, std::string>> m_alerts;
+};

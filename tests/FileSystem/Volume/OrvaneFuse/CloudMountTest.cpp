@@ -1,0 +1,150 @@
+// The cloud file system through the kernel: the volume is mounted over the fake cloud with the routing
+// delegate and the cloud virtual file system, and every check is an ordinary system call.
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "tests/FileSystem/Volume/OrvaneFuse/CloudMountFixture.h"
+
+namespace {
+
+class CloudMountTest : public CloudMountFixture {
+protected:
+    void SetUp() override
+    {
+        CloudMountFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        mountCloudVFS();
+    }
+    std::set<std::string> list(const std::string& relative) const
+    {
+        auto names = listMounted(relative).second;
+        return {names.begin(), names.end()};
+    }
+    std::string readRange(const std::string& relative, size_t size, off_t offset) const
+    {
+        int fd = ::open(at(relative).c_str(), O_RDONLY);
+        if (fd < 0)
+            return "<open failed: " + std::to_string(errno) + ">";
+        std::string buffer(size, '\0');
+        auto count = ::pread(fd, buffer.data(), size, offset);
+        ::close(fd);
+        buffer.resize(count < 0 ? 0 : static_cast<size_t>(count));
+        return buffer;
+    }
+    static int errorOf(int result) { return result < 0 ? errno : 0; }
+    // The kernel releases a closed file after close(2) returned: wait for the hand-over it makes.
+    bool waitForUploads(size_t count) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (m_uploading->uploads().size() < count) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+
+};
+
+}  // namespace
+
+TEST_F(CloudMountTest, ListsStatsAndReadsRangesThroughTheKernel)
+{
+    EXPECT_TRUE(list("").contains("Docs"));
+    EXPECT_EQ(list("Docs"), (std::set<std::string>{"a.txt", "b.txt", "Sub"}));
+    struct stat status {};
+    ASSERT_EQ(::stat(at("Docs/a.txt").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISREG(status.st_mode));
+    EXPECT_EQ(status.st_size, 11);
+    ASSERT_EQ(::stat(at("Docs/Sub").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISDIR(status.st_mode));
+    EXPECT_EQ(readRange("Docs/a.txt", 5, 6), "world");
+    EXPECT_EQ(readRange("Docs/Sub/deep.txt", 100, 0), "deep");
+    EXPECT_EQ(errorOf(::stat(at("Docs/missing").c_str(), &status)), ENOENT);
+    EXPECT_EQ(errorOf(::stat(at("Docs/" + std::string(300, 'n')).c_str(), &status)), ENAMETOOLONG);
+}
+
+TEST_F(CloudMountTest, WritesCreatesAndTruncationsAreUploadedAtClose)
+{
+    int fd = ::open(at("Docs/a.txt").c_str(), O_RDWR);
+    ASSERT_GE(fd, 0) << errno;
+    ASSERT_EQ(::pwrite(fd, "HELLO", 5, 0), 5);
+    ASSERT_EQ(::close(fd), 0);
+    EXPECT_EQ(readRange("Docs/a.txt", 100, 0), "HELLO world");
+    ASSERT_TRUE(waitForUploads(1));
+    EXPECT_EQ(m_uploading->uploads().back().contents, "HELLO world");
+
+    fd = ::open(at("Docs/made.txt").c_str(), O_CREAT | O_EXCL | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0) << errno;
+    ASSERT_EQ(::write(fd, "made here", 9), 9);
+    ASSERT_EQ(::close(fd), 0);
+    EXPECT_TRUE(list("Docs").contains("made.txt"));
+    ASSERT_TRUE(waitForUploads(2));
+    EXPECT_EQ(m_uploading->uploads().back().path, "/Docs/made.txt");
+    EXPECT_EQ(m_uploading->uploads().back().contents, "made here");
+    EXPECT_EQ(readRange("Docs/made.txt", 4, 5), "here");
+    EXPECT_EQ(errorOf(::open(at("Docs/made.txt").c_str(), O_CREAT | O_EXCL | O_WRONLY, 0644)), EEXIST);
+    EXPECT_EQ(errorOf(::open(at("Docs/" + std::string(256, 'x')).c_str(), O_CREAT | O_WRONLY, 0644)), ENAMETOOLONG);
+    EXPECT_EQ(errorOf(::open(at("top.txt").c_str(), O_CREAT | O_WRONLY, 0644)), EACCES);
+
+    // Truncating a file that was never downloaded keeps what remains of it.
+    ASSERT_EQ(::truncate(at("Docs/Sub/deep.txt").c_str(), 2), 0) << errno;
+    EXPECT_EQ(readRange("Docs/Sub/deep.txt", 100, 0), "de");
+    ASSERT_TRUE(waitForUploads(3));
+    EXPECT_EQ(m_uploading->uploads().back().contents, "de");
+
+    ASSERT_EQ(::mkdir(at("Docs/Folder").c_str(), 0755), 0) << errno;
+    EXPECT_TRUE(std::filesystem::is_directory(m_dir / "root/Docs/Folder"));
+    EXPECT_EQ(errorOf(::mkdir(at("Docs/Folder").c_str(), 0755)), EEXIST);
+}
+
+TEST_F(CloudMountTest, RenamesIncludingCaseOnlyAndTheirFlags)
+{
+    ASSERT_EQ(::rename(at("Docs/a.txt").c_str(), at("Docs/renamed.txt").c_str()), 0) << errno;
+    EXPECT_EQ(cloudFile("Docs/renamed.txt"), "hello world");
+    EXPECT_EQ(readRange("Docs/renamed.txt", 100, 0), "hello world");
+    EXPECT_FALSE(list("Docs").contains("a.txt"));
+
+    ASSERT_EQ(::rename(at("Docs/b.txt").c_str(), at("Docs/B.txt").c_str()), 0) << errno;
+    auto names = list("Docs");
+    EXPECT_TRUE(names.contains("B.txt"));
+    EXPECT_FALSE(names.contains("b.txt"));
+    EXPECT_EQ(readRange("Docs/B.txt", 100, 0), "second");
+
+    EXPECT_EQ(errorOf(::renameat2(AT_FDCWD, at("Docs/renamed.txt").c_str(), AT_FDCWD, at("Docs/B.txt").c_str(), RENAME_NOREPLACE)),
+              EEXIST);
+    EXPECT_EQ(errorOf(::renameat2(AT_FDCWD, at("Docs/renamed.txt").c_str(), AT_FDCWD, at("Docs/B.txt").c_str(), RENAME_EXCHANGE)),
+              EINVAL);
+    ASSERT_EQ(::rename(at("Docs/Sub").c_str(), at("Docs/Moved").c_str()), 0) << errno;
+    EXPECT_EQ(readRange("Docs/Moved/deep.txt", 100, 0), "deep");
+}
+
+TEST_F(CloudMountTest, DeletesAndExtendedAttributes)
+{
+    ASSERT_EQ(::unlink(at("Docs/a.txt").c_str()), 0) << errno;
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "root/Docs/a.txt"));
+    EXPECT_FALSE(list("Docs").contains("a.txt"));
+    EXPECT_EQ(errorOf(::rmdir(at("Docs/Sub").c_str())), ENOTEMPTY);
+    m_cloud->addFault({.method = "DELETE", .path = "/api/v1/fs/Docs/b.txt", .status = 403});
+    EXPECT_EQ(errorOf(::unlink(at("Docs/b.txt").c_str())), EACCES);
+
+    const auto file = at("Docs/b.txt");
+    char value[16];
+    EXPECT_EQ(errorOf(static_cast<int>(::getxattr(file.c_str(), "user.tag", value, sizeof value))), ENODATA);
+    ASSERT_EQ(::setxattr(file.c_str(), "user.tag", "blue", 4, 0), 0) << errno;
+    auto size = ::getxattr(file.c_str(), "user.tag", value, sizeof value);
+    ASSERT_EQ(size, 4);
+    EXPECT_EQ(std::string(value, 4), "blue");
+    char names[64];
+    size = ::listxattr(file.c_str(), names, sizeof names);
+    EXPECT_EQ(std::string(names, size > 0 ? static_cast<size_t>(size) : 0), std::string("user.tag\0", 9));
+    ASSERT_EQ(::removexattr(file.c_str(), "user.tag"), 0);
+    EXPECT_EQ(errorOf(::removexattr(file.c_str(), "user.tag")), ENODATA);
+}

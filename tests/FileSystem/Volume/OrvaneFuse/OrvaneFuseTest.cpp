@@ -1,0 +1,254 @@
+// The cloud file system over the fake cloud without a mount: listings, attributes, ranged reads, writes
+// through complete local copies, creation, moves, deletes, extended attributes and the offline rules of
+// the cloud virtual file system.
+#include <fcntl.h>
+
+#include "tests/FileSystem/Volume/OrvaneFuse/CloudFSFixture.h"
+
+namespace {
+
+std::set<std::string> asSet(const std::vector<std::string>& names) { return {names.begin(), names.end()}; }
+
+class OrvaneFuseTest : public CloudFSFixture {
+protected:
+    std::string read(const std::string& path, size_t size, off_t offset)
+    {
+        auto open = m_fuse->openFileAtPath(path, O_RDONLY);
+        EXPECT_TRUE(open) << (open ? "" : open.error().message);
+        if (!open)
+            return {};
+        std::string buffer(size, '\0');
+        auto count = m_fuse->readFileAtPath(path, *open, buffer.data(), size, offset);
+        m_fuse->releaseFileAtPath(path, *open);
+        EXPECT_TRUE(count) << (count ? "" : count.error().message);
+        buffer.resize(count ? *count : 0);
+        return buffer;
+    }
+};
+
+}  // namespace
+
+TEST_F(OrvaneFuseTest, ListsFoldersAndReadsRangesFromTheCloud)
+{
+    auto root = m_fuse->contentsOfDirectoryAtPath("/");
+    ASSERT_TRUE(root) << root.error().message;
+    EXPECT_TRUE(asSet(*root).contains("Docs"));
+    EXPECT_EQ(asSet(*m_fuse->contentsOfDirectoryAtPath("/Docs")), (std::set<std::string>{"a.txt", "b.txt", "Sub"}));
+    auto attributes = m_fuse->attributesOfItemAtPath("/Docs/a.txt", nullptr);
+    ASSERT_TRUE(attributes) << attributes.error().message;
+    EXPECT_EQ(attributes->type, FuseItemType::regular);
+    EXPECT_EQ(attributes->size, 11u);
+    EXPECT_EQ(m_fuse->attributesOfItemAtPath("/Docs/Sub", nullptr)->type, FuseItemType::directory);
+    EXPECT_EQ(m_fuse->attributesOfItemAtPath("/Docs/missing", nullptr).error().code, ENOENT);
+
+    EXPECT_EQ(read("/Docs/a.txt", 5, 6), "world");
+    EXPECT_EQ(read("/Docs/a.txt", 100, 0), "hello world");
+    EXPECT_EQ(read("/Docs/a.txt", 10, 50), "");
+
+    // A file that exists but whose contents the cloud does not give: an input/output error, not "missing".
+    m_cloud->addFault({.method = "GET", .path = "/api/v1/fs-content/Docs/b.txt", .status = 500});
+    auto open = m_fuse->openFileAtPath("/Docs/b.txt", O_RDONLY);
+    ASSERT_TRUE(open);
+    char buffer[8];
+    auto failed = m_fuse->readFileAtPath("/Docs/b.txt", *open, buffer, sizeof buffer, 0);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().code, EIO);
+    m_fuse->releaseFileAtPath("/Docs/b.txt", *open);
+}
+
+// A read at or past the end answers no bytes while the whole file is still being downloaded (the range
+// then goes to the chunked download, which refuses it) as well as after.
+TEST_F(OrvaneFuseTest, AReadPastTheEndAnswersNoBytesWhileTheFileIsDownloading)
+{
+    m_cloud->addFault({.method = "GET", .path = "/api/v1/fs-content/Docs/a.txt", .delay = std::chrono::seconds(2), .times = 1});
+    auto open = m_fuse->openFileAtPath("/Docs/a.txt", O_RDONLY);
+    ASSERT_TRUE(open) << open.error().message;
+    char buffer[16];
+    for (off_t offset : {off_t{11}, off_t{50}}) {
+        auto count = m_fuse->readFileAtPath("/Docs/a.txt", *open, buffer, sizeof buffer, offset);
+        ASSERT_TRUE(count) << offset << ": " << count.error().message;
+        EXPECT_EQ(*count, 0u) << offset;
+    }
+    m_fuse->releaseFileAtPath("/Docs/a.txt", *open);
+}
+
+TEST_F(OrvaneFuseTest, WritesGoToACompleteOwnerOnlyCopyAndTheReleaseHandsItToUpload)
+{
+    auto open = m_fuse->openFileAtPath("/Docs/a.txt", O_RDWR);
+    ASSERT_TRUE(open) << open.error().message;
+    EXPECT_EQ(localFile("Docs/a.txt"), "hello world");
+    EXPECT_EQ(modeOf(m_cachePath / "Docs/a.txt"), 0600u);
+    ASSERT_EQ(*m_fuse->writeFileAtPath("/Docs/a.txt", *open, "HELLO", 5, 0), 5u);
+    ASSERT_EQ(*m_fuse->writeFileAtPath("/Docs/a.txt", *open, "!", 1, 11), 1u);
+    char buffer[32] = {};
+    ASSERT_EQ(*m_fuse->readFileAtPath("/Docs/a.txt", *open, buffer, sizeof buffer, 0), 12u);
+    EXPECT_EQ(std::string(buffer, 12), "HELLO world!");
+    EXPECT_TRUE(m_uploading->uploads().empty());
+    m_fuse->releaseFileAtPath("/Docs/a.txt", *open);
+
+    auto uploads = m_uploading->uploads();
+    ASSERT_EQ(uploads.size(), 1u);
+    EXPECT_EQ(uploads[0].path, "/Docs/a.txt");
+    EXPECT_EQ(uploads[0].contents, "HELLO world!");
+    ASSERT_TRUE(uploads[0].replacedEntryId);
+    EXPECT_EQ(cloudFile("Docs/a.txt"), "hello world");  // nothing in the cloud changes before the upload
+    // A second write open while the upload runs keeps the local edits and cancels that upload.
+    auto again = m_fuse->openFileAtPath("/Docs/a.txt", O_WRONLY);
+    ASSERT_TRUE(again);
+    ASSERT_TRUE(m_fuse->writeFileAtPath("/Docs/a.txt", *again, "J", 1, 0));
+    EXPECT_EQ(m_uploading->cancelled(), std::vector<std::string>{"/Docs/a.txt"});
+    m_fuse->releaseFileAtPath("/Docs/a.txt", *again);
+    EXPECT_EQ(m_uploading->uploads().back().contents, "JELLO world!");
+}
+
+TEST_F(OrvaneFuseTest, TruncatingAFileThatWasNotDownloadedKeepsItsContents)
+{
+    ASSERT_TRUE(m_fuse->setAttributes(FuseSetAttributes{.size = 5}, "/Docs/a.txt", nullptr));
+    EXPECT_EQ(localFile("Docs/a.txt"), "hello");
+    ASSERT_EQ(m_uploading->uploads().size(), 1u);
+    EXPECT_EQ(m_uploading->uploads()[0].contents, "hello");
+    EXPECT_EQ(m_fuse->attributesOfItemAtPath("/Docs/a.txt", nullptr)->size, 5u);
+}
+
+TEST_F(OrvaneFuseTest, CreatedFilesShowAtOnceAndAreUploadedAtRelease)
+{
+    auto created = m_fuse->createFileAtPath("/Docs/new.txt", {}, O_CREAT | O_RDWR);
+    ASSERT_TRUE(created) << created.error().message;
+    EXPECT_EQ(modeOf(m_cachePath / "Docs/new.txt"), 0600u);
+    EXPECT_TRUE(asSet(*m_fuse->contentsOfDirectoryAtPath("/Docs")).contains("new.txt"));
+    ASSERT_TRUE(m_fuse->writeFileAtPath("/Docs/new.txt", *created, "fresh", 5, 0));
+    m_fuse->releaseFileAtPath("/Docs/new.txt", *created);
+    ASSERT_EQ(m_uploading->uploads().size(), 1u);
+    EXPECT_EQ(m_uploading->uploads()[0].contents, "fresh");
+    EXPECT_FALSE(m_uploading->uploads()[0].replacedEntryId);
+    EXPECT_EQ(read("/Docs/new.txt", 10, 1), "resh");
+
+    struct Case {
+        std::string path;
+        int error;
+    };
+    for (const auto& [path, error] : std::vector<Case>{{"/top.txt", EACCES}, {"/Private/x.txt", EACCES},
+                                                        {"/Docs/a.txt", EEXIST}, {"/Docs/bad:name.txt", EPERM}}) {
+        auto refused = m_fuse->createFileAtPath(path, {}, O_CREAT | O_RDWR);
+        ASSERT_FALSE(refused) << path;
+        EXPECT_EQ(refused.error().code, error) << path;
+    }
+    EXPECT_FALSE(m_alerts.empty());
+}
+
+TEST_F(OrvaneFuseTest, FoldersAreCreatedInTheCloudAndOwnerOnlyInTheCache)
+{
+    ASSERT_TRUE(m_fuse->contentsOfDirectoryAtPath("/Docs"));
+    auto made = m_fuse->createDirectoryAtPath("/Docs/New", {});
+    ASSERT_TRUE(made) << made.error().message;
+    EXPECT_TRUE(std::filesystem::is_directory(m_dir / "root/Docs/New"));
+    EXPECT_TRUE(m_storage->itemExistsAtPath("/Docs/New"));
+    EXPECT_EQ(modeOf(m_cachePath / "Docs/New"), 0700u);
+    EXPECT_TRUE(asSet(*m_fuse->contentsOfDirectoryAtPath("/Docs")).contains("New"));
+    EXPECT_EQ(m_fuse->createDirectoryAtPath("/Docs/New", {}).error().code, EEXIST);
+    EXPECT_EQ(m_fuse->createDirectoryAtPath("/Docs/Bad.", {}).error().code, EPERM);
+
+    // The cloud refuses: nothing is stored.
+    m_cloud->addFault({.method = "POST", .path = "/rest/public/1.0/fsi/contents", .status = 403, .body = R"({"errorMessage":"no"})"});
+    EXPECT_FALSE(m_fuse->createDirectoryAtPath("/Docs/Refused", {}));
+    EXPECT_FALSE(m_storage->itemExistsAtPath("/Docs/Refused"));
+    EXPECT_FALSE(std::filesystem::exists(m_cachePath / "Docs/Refused"));
+}
+
+TEST_F(OrvaneFuseTest, RenamesGoToTheCloudAndMoveTheLocalCopyInOneStep)
+{
+    ASSERT_TRUE(m_fuse->contentsOfDirectoryAtPath("/Docs"));
+    auto open = m_fuse->openFileAtPath("/Docs/a.txt", O_RDWR);  // makes a local copy
+    ASSERT_TRUE(open);
+    m_fuse->releaseFileAtPath("/Docs/a.txt", *open);
+    ASSERT_TRUE(std::filesystem::exists(m_cachePath / "Docs/a.txt"));
+
+    ASSERT_TRUE(m_fuse->moveItemAtPath("/Docs/a.txt", "/Docs/renamed.txt", FuseMoveOptions::none));
+    EXPECT_EQ(cloudFile("Docs/renamed.txt"), "hello world");
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "root/Docs/a.txt"));
+    EXPECT_TRUE(m_storage->itemExistsAtPath("/Docs/renamed.txt"));
+    EXPECT_EQ(localFile("Docs/renamed.txt"), "hello world");
+    EXPECT_FALSE(std::filesystem::exists(m_cachePath / "Docs/a.txt"));
+
+    // Only the letter case changes.
+    ASSERT_TRUE(m_fuse->moveItemAtPath("/Docs/b.txt", "/Docs/B.txt", FuseMoveOptions::none));
+    EXPECT_TRUE(asSet(*m_fuse->contentsOfDirectoryAtPath("/Docs")).contains("B.txt"));
+    EXPECT_EQ(read("/Docs/B.txt", 20, 0), "second");
+
+    // A folder with its contents.
+    ASSERT_TRUE(m_fuse->moveItemAtPath("/Docs/Sub", "/Docs/Moved", FuseMoveOptions::none));
+    EXPECT_EQ(cloudFile("Docs/Moved/deep.txt"), "deep");
+    EXPECT_EQ(read("/Docs/Moved/deep.txt", 20, 0), "deep");
+
+    EXPECT_EQ(m_fuse->moveItemAtPath("/Docs/renamed.txt", "/Docs/B.txt", FuseMoveOptions::exclusive).error().code, EEXIST);
+    EXPECT_EQ(m_fuse->moveItemAtPath("/Docs/renamed.txt", "/Docs/B.txt", FuseMoveOptions::swap).error().code, EINVAL);
+    EXPECT_EQ(m_fuse->moveItemAtPath("/Docs/none.txt", "/Docs/other.txt", FuseMoveOptions::none).error().code, ENOENT);
+}
+
+TEST_F(OrvaneFuseTest, ASafeSaveUploadsOverTheCloudFileWithoutDeletingIt)
+{
+    ASSERT_TRUE(m_fuse->contentsOfDirectoryAtPath("/Docs"));
+    // The editor writes a temporary file and renames it over the document.
+    auto created = m_fuse->createFileAtPath("/Docs/.a.txt.swp", {}, O_CREAT | O_RDWR);
+    ASSERT_TRUE(created);
+    ASSERT_TRUE(m_fuse->writeFileAtPath("/Docs/.a.txt.swp", *created, "new text", 8, 0));
+    m_fuse->releaseFileAtPath("/Docs/.a.txt.swp", *created);
+    EXPECT_TRUE(m_uploading->uploads().empty());  // temporary files stay local
+    ASSERT_TRUE(m_fuse->moveItemAtPath("/Docs/.a.txt.swp", "/Docs/a.txt", FuseMoveOptions::none));
+    auto uploads = m_uploading->uploads();
+    ASSERT_EQ(uploads.size(), 1u);
+    EXPECT_EQ(uploads[0].path, "/Docs/a.txt");
+    EXPECT_EQ(uploads[0].contents, "new text");
+    EXPECT_TRUE(uploads[0].replacedEntryId);
+    EXPECT_EQ(cloudFile("Docs/a.txt"), "hello world");
+    EXPECT_EQ(read("/Docs/a.txt", 20, 0), "new text");
+}
+
+TEST_F(OrvaneFuseTest, DeletesRemoveTheCloudItemAndRefusalsKeepIt)
+{
+    ASSERT_TRUE(m_fuse->contentsOfDirectoryAtPath("/Docs"));
+    ASSERT_TRUE(m_fuse->removeItemAtPath("/Docs/a.txt"));
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "root/Docs/a.txt"));
+    EXPECT_FALSE(asSet(*m_fuse->contentsOfDirectoryAtPath("/Docs")).contains("a.txt"));
+    EXPECT_EQ(m_fuse->removeItemAtPath("/Docs/a.txt").error().code, ENOENT);
+    EXPECT_EQ(m_fuse->removeDirectoryAtPath("/Docs/Sub").error().code, ENOTEMPTY);
+
+    m_cloud->addFault({.method = "DELETE", .path = "/api/v1/fs/Docs/b.txt", .status = 403});
+    EXPECT_EQ(m_fuse->removeItemAtPath("/Docs/b.txt").error().code, EACCES);
+    EXPECT_TRUE(asSet(*m_fuse->contentsOfDirectoryAtPath("/Docs")).contains("b.txt"));
+
+    ASSERT_TRUE(m_fuse->removeItemAtPath("/Docs/Sub/deep.txt"));
+    ASSERT_TRUE(m_fuse->removeDirectoryAtPath("/Docs/Sub"));
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "root/Docs/Sub"));
+}
+
+TEST_F(OrvaneFuseTest, UserExtendedAttributesArePassedThrough)
+{
+    EXPECT_TRUE(m_fuse->extendedAttributesOfItemAtPath("/Docs/a.txt")->empty());
+    EXPECT_EQ(m_fuse->valueOfExtendedAttribute("user.color", "/Docs/a.txt", 0).error().code, ENODATA);
+    ASSERT_TRUE(m_fuse->setExtendedAttribute("user.color", "/Docs/a.txt", std::string("r\0d", 3), 0, FuseXattrOptions::none));
+    EXPECT_EQ(*m_fuse->valueOfExtendedAttribute("user.color", "/Docs/a.txt", 0), std::string("r\0d", 3));
+    EXPECT_EQ(*m_fuse->extendedAttributesOfItemAtPath("/Docs/a.txt"), std::vector<std::string>{"user.color"});
+    EXPECT_EQ(m_fuse->setExtendedAttribute("user.color", "/Docs/a.txt", "x", 0, FuseXattrOptions::create).error().code, EEXIST);
+    EXPECT_EQ(m_fuse->setExtendedAttribute("trusted.x", "/Docs/a.txt", "x", 0, FuseXattrOptions::none).error().code, EOPNOTSUPP);
+    ASSERT_TRUE(m_fuse->removeExtendedAttribute("user.color", "/Docs/a.txt"));
+    EXPECT_EQ(m_fuse->removeExtendedAttribute("user.color", "/Docs/a.txt").error().code, ENODATA);
+    EXPECT_EQ(m_fuse->valueOfExtendedAttribute("user.color", "/Docs/none", 0).error().code, ENOENT);
+}
+
+TEST_F(OrvaneFuseTest, OfflineTheCloudVFSRefusesChangesAndPausesUploads)
+{
+    DKCloudVFS vfs(m_fuse, nullptr, m_uploading, {}, "/", m_dir / ".Sync");
+    ASSERT_TRUE(vfs.contentsOfDirectoryAtPath("/Docs"));
+    vfs.connectionStatusChanged({.hasAnyConnection = false});
+    EXPECT_EQ(m_uploading->m_pauses, 1);
+    EXPECT_EQ(vfs.createDirectoryAtPath("/Docs/X", {}).error().code, ENETUNREACH);
+    EXPECT_EQ(vfs.removeItemAtPath("/Docs/a.txt").error().code, ENETUNREACH);
+    EXPECT_EQ(vfs.blockMoveItemAtPath("/Docs/a.txt", "/Docs/c.txt")->code, ENETUNREACH);
+    EXPECT_EQ(vfs.attributesOfItemAtPath("/Docs/a.txt", nullptr).error().code, ENOENT);  // not an offline folder
+    EXPECT_TRUE(vfs.attributesOfItemAtPath("/", nullptr));
+    EXPECT_TRUE(std::filesystem::exists(m_dir / "root/Docs/a.txt"));
+    vfs.connectionStatusChanged({});
+    EXPECT_EQ(m_uploading->m_resumes, 1);
+    EXPECT_TRUE(vfs.attributesOfItemAtPath("/Docs/a.txt", nullptr));
+}

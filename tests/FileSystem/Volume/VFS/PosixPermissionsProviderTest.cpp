@@ -1,0 +1,78 @@
+// The modes the cloud's POSIX permissions provider gives items on Linux, from the user's rights, locks,
+// co-editing and the unwanted-item rules: folders 0741 or 0541 by the right in the folder itself, files
+// 0640 or 0440 by the right in their folder and whether someone else holds them.
+#include <gtest/gtest.h>
+
+#include "FileSystem/Volume/VFS/DKPosixPermissionsProvider.h"
+
+namespace {
+
+struct Situation {
+    const char* name;
+    FuseItemType type;
+    bool wanted = true;
+    std::optional<DKCloudPermissionQueries::MetadataItem> item = std::nullopt;
+    bool lockingEnabled = false;
+    bool lockedByOther = false;
+    bool coEditing = false;
+    bool canWrite = true;
+    std::uint32_t mode = 0;
+    std::string folderAsked = {};  // where the write right is asked; empty: nowhere
+};
+
+class SituationQueries final : public DKCloudPermissionQueries {
+public:
+    explicit SituationQueries(const Situation& situation) : m_situation(situation) {}
+    bool isWantedPath(const std::string&) override { return m_situation.wanted; }
+    std::optional<MetadataItem> itemAtPath(const std::string&) override { return m_situation.item; }
+    bool isLockingEnabledForPath(const std::string&) override { return m_situation.lockingEnabled; }
+    bool isFileLockedByOtherUserWithPath(const std::string&, int, bool) override { return m_situation.lockedByOther; }
+    bool isFileCollaborationActiveWithPath(const std::string&, int) override { return m_situation.coEditing; }
+    bool hasWritePermissionInFolder(const std::string& folderPath) override
+    {
+        m_folderAsked = folderPath;
+        return m_situation.canWrite;
+    }
+    std::string m_folderAsked;
+
+private:
+    const Situation& m_situation;
+};
+
+class CloudModes : public ::testing::TestWithParam<Situation> {};
+
+const DKCloudPermissionQueries::MetadataItem kUploadedFile{0, "e1"};
+
+}  // namespace
+
+TEST_P(CloudModes, FollowTheRightsLocksAndRules)
+{
+    const auto& situation = GetParam();
+    auto queries = std::make_shared<SituationQueries>(situation);
+    auto provider = DKPosixPermissionsProvider::providerWithCloudQueries(queries);
+    FuseItemAttributes attributes;
+    attributes.type = situation.type;
+    attributes.permissions = 0755;
+    EXPECT_EQ(provider->attributesWithPosixPermissions(attributes, "/Docs/Item").permissions, situation.mode);
+    EXPECT_EQ(queries->m_folderAsked, situation.folderAsked);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Situations, CloudModes,
+    ::testing::Values(
+        Situation{.name = "WritableFolder", .type = FuseItemType::directory, .item = {{1, "f1"}}, .mode = 0741, .folderAsked = "/Docs/Item"},
+        Situation{.name = "ReadOnlyFolder", .type = FuseItemType::directory, .canWrite = false, .mode = 0541, .folderAsked = "/Docs/Item"},
+        Situation{.name = "WritableFile", .type = FuseItemType::regular, .item = kUploadedFile, .mode = 0640, .folderAsked = "/Docs"},
+        Situation{.name = "FileInReadOnlyFolder", .type = FuseItemType::regular, .item = kUploadedFile, .canWrite = false,
+                  .mode = 0440, .folderAsked = "/Docs"},
+        Situation{.name = "FileLockedByAnother", .type = FuseItemType::regular, .item = kUploadedFile, .lockingEnabled = true,
+                  .lockedByOther = true, .mode = 0440, .folderAsked = "/Docs"},
+        Situation{.name = "CoEditedFile", .type = FuseItemType::regular, .item = kUploadedFile, .coEditing = true, .mode = 0440,
+                  .folderAsked = "/Docs"},
+        Situation{.name = "FileNeverUploadedIsNeverLocked", .type = FuseItemType::regular, .item = {{0, ""}},
+                  .lockingEnabled = true, .lockedByOther = true, .coEditing = true, .mode = 0640, .folderAsked = "/Docs"},
+        Situation{.name = "UnwantedFileInReadOnlyFolder", .type = FuseItemType::regular, .wanted = false, .canWrite = false,
+                  .mode = 0640},
+        Situation{.name = "UnwantedFolderInReadOnlyFolder", .type = FuseItemType::directory, .wanted = false,
+                  .canWrite = false, .mode = 0741}),
+    [](const auto& info) { return std::string(info.param.name); });
