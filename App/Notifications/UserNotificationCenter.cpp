@@ -1,6 +1,10 @@
 #include "App/Notifications/UserNotificationCenter.h"
 
 #include <poll.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -28,10 +32,7 @@ UserNotificationCenter::UserNotificationCenter() : m_wakeDescriptor(::eventfd(0,
 UserNotificationCenter::~UserNotificationCenter()
 {
     m_stopReader = true;
-    if (m_wakeDescriptor >= 0) {
-        std::uint64_t one = 1;
-        (void)::write(m_wakeDescriptor, &one, sizeof(one));
-    }
+    wakeReader();
     if (m_reader.joinable())
         m_reader.join();
     sd_bus_slot_unref(m_actionSlot);
@@ -86,7 +87,8 @@ sd_bus* UserNotificationCenter::busLocked()
     if (sd_bus_match_signal(m_bus, &m_actionSlot, nullptr, kPath, kInterface, "ActionInvoked", handler, this) < 0 ||
         sd_bus_match_signal(m_bus, &m_closedSlot, nullptr, kPath, kInterface, "NotificationClosed", handler, this) < 0)
         Logger::sharedLogger()->error("Notification clicks unavailable: cannot follow the notification service");
-    else if (m_wakeDescriptor >= 0)
+    // The reader also reads the answers of Notify calls.
+    if (m_wakeDescriptor >= 0)
         m_reader = std::thread([this] { readBus(); });
     return m_bus;
 }
@@ -96,6 +98,7 @@ void UserNotificationCenter::readBus()
     while (!m_stopReader) {
         std::vector<UserNotification> clicked;
         pollfd descriptors[2] = {{-1, 0, 0}, {m_wakeDescriptor, POLLIN, 0}};
+        int pollMilliseconds = kReaderPollMilliseconds;
         {
             std::lock_guard lock(m_mutex);
             while (sd_bus_process(m_bus, nullptr) > 0) {
@@ -104,70 +107,150 @@ void UserNotificationCenter::readBus()
             descriptors[0].fd = sd_bus_get_fd(m_bus);
             int events = sd_bus_get_events(m_bus);
             descriptors[0].events = static_cast<short>(events > 0 ? events : POLLIN);
+            // A call's time-out is due within the usual pause: wake for it.
+            std::uint64_t dueAt = 0;
+            if (sd_bus_get_timeout(m_bus, &dueAt) > 0 && dueAt != UINT64_MAX) {
+                timespec now{};
+                ::clock_gettime(CLOCK_MONOTONIC, &now);
+                const std::uint64_t nowMicroseconds = static_cast<std::uint64_t>(now.tv_sec) * 1000000u +
+                                                      static_cast<std::uint64_t>(now.tv_nsec) / 1000u;
+                const std::uint64_t left = dueAt > nowMicroseconds ? (dueAt - nowMicroseconds + 999) / 1000 : 0;
+                pollMilliseconds = static_cast<int>(std::min<std::uint64_t>(left, kReaderPollMilliseconds));
+            }
         }
         for (const auto& notification : clicked)
             didReceiveNotificationResponse(notification, {});
         if (!clicked.empty())
             continue;
-        if (::poll(descriptors, 2, kReaderPollMilliseconds) > 0 && (descriptors[1].revents & POLLIN)) {
+        if (::poll(descriptors, 2, pollMilliseconds) > 0 && (descriptors[1].revents & POLLIN)) {
             std::uint64_t count = 0;
             (void)::read(m_wakeDescriptor, &count, sizeof(count));
         }
     }
 }
 
-bool UserNotificationCenter::scheduleNotification(const UserNotification& notification)
-{
-    bool clickable = notification.userInfo.is_object() && !notification.userInfo.empty();
+// One Notify call in flight: the reader thread answers it (under the centre's mutex) and the poster waits
+// for that answer without holding the mutex.
+struct UserNotificationCenter::PendingNotify {
+    UserNotification notification;
+    bool clickable = false;
+    bool answered = false;
     bool delivered = false;
+    std::string failure;
+};
+
+struct UserNotificationCenterReplies {
+    struct Context {
+        UserNotificationCenter* center;
+        std::shared_ptr<UserNotificationCenter::PendingNotify> pending;
+    };
+    static int onReply(sd_bus_message* reply, void* userData, sd_bus_error*)
     {
-        std::lock_guard lock(m_mutex);
-        sd_bus* bus = busLocked();
-        if (!bus)
-            return false;
-        sd_bus_message* call = nullptr;
-        sd_bus_message* reply = nullptr;
-        sd_bus_error error = SD_BUS_ERROR_NULL;
-        int result = sd_bus_message_new_method_call(bus, &call, kService, kPath, kInterface, "Notify");
-        if (result >= 0)
-            result = sd_bus_message_append(call, "susss", kApplicationName, 0u, "", notification.title.c_str(),
-                                           notification.body.c_str());
-        if (result >= 0) {
-            // A notification with user information can be clicked: the "default" action.
-            if (clickable)
-                result = sd_bus_message_append(call, "as", 2, kDefaultAction, kOpenActionLabel);
-            else
-                result = sd_bus_message_append_strv(call, nullptr);
-        }
-        if (result >= 0)
-            result = sd_bus_message_open_container(call, 'a', "{sv}");
-        if (result >= 0)
-            result = sd_bus_message_close_container(call);
-        if (result >= 0)
-            result = sd_bus_message_append(call, "i", kDefaultExpiration);
-        if (result >= 0)
-            result = sd_bus_call(bus, call, 0, &error, &reply);
-        std::uint32_t id = 0;
-        delivered = result >= 0;
-        if (delivered && clickable && sd_bus_message_read(reply, "u", &id) >= 0) {
+        // Runs inside sd_bus_process, which the reader calls with m_mutex held.
+        auto* context = static_cast<Context*>(userData);
+        context->center->notifyAnsweredLocked(reply, *context->pending);
+        return 0;
+    }
+    static void destroy(void* userData) { delete static_cast<Context*>(userData); }
+};
+
+void UserNotificationCenter::notifyAnsweredLocked(sd_bus_message* reply, PendingNotify& pending)
+{
+    std::uint32_t id = 0;
+    if (const sd_bus_error* error = sd_bus_message_get_error(reply)) {
+        pending.failure = error->message ? error->message : (error->name ? error->name : "error reply");
+    } else {
+        pending.delivered = true;
+        if (pending.clickable && sd_bus_message_read(reply, "u", &id) >= 0) {
             if (m_posted.size() >= kMaximumRemembered)
                 m_posted.erase(m_posted.begin());  // the oldest id
-            m_posted[id] = notification;
+            m_posted[id] = pending.notification;
         }
-        if (!delivered) {
-            Logger::sharedLogger()->error("User notification not shown",
-                                          {{"error", error.message ? error.message : std::to_string(-result)}});
+    }
+    pending.answered = true;
+    m_answered.notify_all();
+}
+
+bool UserNotificationCenter::scheduleNotification(const UserNotification& notification)
+{
+    auto pending = std::make_shared<PendingNotify>();
+    pending->notification = notification;
+    pending->clickable = notification.userInfo.is_object() && !notification.userInfo.empty();
+    std::unique_lock lock(m_mutex);
+    sd_bus* bus = busLocked();
+    if (!bus)
+        return false;
+    sd_bus_message* call = nullptr;
+    int result = sd_bus_message_new_method_call(bus, &call, kService, kPath, kInterface, "Notify");
+    if (result >= 0)
+        result = sd_bus_message_append(call, "susss", kApplicationName, 0u, "", notification.title.c_str(),
+                                       notification.body.c_str());
+    if (result >= 0) {
+        // A notification with user information can be clicked: the "default" action.
+        if (pending->clickable)
+            result = sd_bus_message_append(call, "as", 2, kDefaultAction, kOpenActionLabel);
+        else
+            result = sd_bus_message_append_strv(call, nullptr);
+    }
+    if (result >= 0)
+        result = sd_bus_message_open_container(call, 'a', "{sv}");
+    if (result >= 0)
+        result = sd_bus_message_close_container(call);
+    if (result >= 0)
+        result = sd_bus_message_append(call, "i", kDefaultExpiration);
+    if (result >= 0 && m_reader.joinable()) {
+        // Sent without waiting: the reader thread reads the answer (or sd-bus's time-out) off the bus, so
+        // neither the reader nor other posters wait behind a slow service.
+        sd_bus_slot* slot = nullptr;
+        auto* context = new UserNotificationCenterReplies::Context{this, pending};
+        result = sd_bus_call_async(bus, &slot, call, &UserNotificationCenterReplies::onReply, context,
+                                   std::chrono::duration_cast<std::chrono::microseconds>(kCallTimeout).count());
+        if (result >= 0) {
+            sd_bus_slot_set_destroy_callback(slot, &UserNotificationCenterReplies::destroy);
+            sd_bus_slot_set_floating(slot, 1);
+            sd_bus_slot_unref(slot);
+        } else {
+            delete context;
         }
+        sd_bus_message_unref(call);
+        if (result >= 0) {
+            wakeReader();
+            // sd-bus answers a time-out itself; the margin only covers a reader that stopped.
+            m_answered.wait_for(lock, kCallTimeout + std::chrono::seconds(1), [&] { return pending->answered; });
+            if (!pending->answered)
+                pending->failure = "no answer";
+        }
+    } else if (result >= 0) {
+        // Without a reader thread (no wake descriptor or no signal match) the call is made here.
+        sd_bus_message* reply = nullptr;
+        sd_bus_error error = SD_BUS_ERROR_NULL;
+        result = sd_bus_call(bus, call, 0, &error, &reply);
+        if (result >= 0)
+            notifyAnsweredLocked(reply, *pending);
+        else
+            pending->failure = error.message ? error.message : std::to_string(-result);
         sd_bus_error_free(&error);
         sd_bus_message_unref(reply);
         sd_bus_message_unref(call);
+    } else {
+        sd_bus_message_unref(call);
     }
+    if (result < 0 && pending->failure.empty())
+        pending->failure = std::to_string(-result);
+    if (!pending->delivered)
+        Logger::sharedLogger()->error("User notification not shown", {{"error", pending->failure}});
+    lock.unlock();
     // The call may have read signals off the bus: let the reader look at them.
+    wakeReader();
+    return pending->delivered;
+}
+
+void UserNotificationCenter::wakeReader()
+{
     if (m_wakeDescriptor >= 0) {
         std::uint64_t one = 1;
         (void)::write(m_wakeDescriptor, &one, sizeof(one));
     }
-    return delivered;
 }
 
 void UserNotificationCenter::setDelegate(std::weak_ptr<UserNotificationCenterDelegate> delegate)

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -23,9 +24,10 @@ struct sd_bus_slot;
 struct sd_bus_message;
 
 // The process's one instance (sharedInstance). Thread-safe: all methods. m_mutex guards the bus
-// connection and the posted notifications (each call waits at most kCallTimeout for the service); the
-// bus reader thread takes it to read, never while it calls the delegate. Clicks reach the delegate on the
-// reader thread.
+// connection and the posted notifications; it is never held while waiting for the service: a post sends
+// its call and waits (at most kCallTimeout) on m_answered, and the bus reader thread reads the answer, the
+// signals and the time-outs off the bus under the mutex, never while it calls the delegate. Clicks reach
+// the delegate on the reader thread.
 class UserNotificationCenter {
 public:
     static constexpr const char* kApplicationName = "OrvaneConnect";
@@ -53,14 +55,19 @@ public:
 private:
     // The bus callbacks (in the .cpp file) reach signalReceivedLocked.
     friend struct UserNotificationCenterBusCallbacks;
+    friend struct UserNotificationCenterReplies;
     sd_bus* busLocked();
     void readBus();
     void signalReceivedLocked(sd_bus_message* message);
+    struct PendingNotify;
+    void notifyAnsweredLocked(sd_bus_message* reply, PendingNotify& pending);
+    void wakeReader();
 
     // Set once in the constructor.
     const int m_wakeDescriptor;  // an eventfd: wakes the reader after a call read the bus, and at the end
     // Guarded by m_mutex.
     std::mutex m_mutex;
+    std::condition_variable m_answered;  // a Notify call was answered
     sd_bus* m_bus = nullptr;
     sd_bus_slot* m_actionSlot = nullptr;
     sd_bus_slot* m_closedSlot = nullptr;

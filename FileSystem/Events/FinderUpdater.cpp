@@ -4,6 +4,8 @@
 #include "Common/Logger/DKLogger.h"
 #include "Platform/FUSE/GMUserFileSystem.h"
 
+#include <utility>
+
 std::shared_ptr<FinderUpdater> FinderUpdater::create(std::string cloudStartPath)
 {
     return std::shared_ptr<FinderUpdater>(new FinderUpdater(std::move(cloudStartPath)));
@@ -27,8 +29,13 @@ void FinderUpdater::setUserFileSystem(GMUserFileSystem* userFileSystem)
 
 void FinderUpdater::setInvalidation(Invalidate invalidate)
 {
-    std::lock_guard lock(m_mutex);
-    m_invalidate = std::move(invalidate);
+    Invalidate previous;
+    {
+        std::unique_lock lock(m_mutex);
+        previous = std::exchange(m_invalidate, std::move(invalidate));
+        // A call of the previous target may still be out: its target may go once this returns.
+        m_callsEnded.wait(lock, [this] { return m_callsInProgress == 0; });
+    }
 }
 
 bool FinderUpdater::hasUserFileSystem() const
@@ -77,11 +84,21 @@ void FinderUpdater::run(const std::string& volumePath, const Filter& filter)
 {
     if (filter && !filter())
         return;
-    std::lock_guard lock(m_mutex);
-    if (!m_invalidate)
-        return;
+    Invalidate invalidate;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_invalidate)
+            return;
+        invalidate = m_invalidate;
+        ++m_callsInProgress;
+    }
     DKLogDebug("Refresh finder", (nlohmann::json{{"path", volumePath}, {"cloudStartPath", m_cloudStartPath}}));
-    auto result = m_invalidate(volumePath);
+    auto result = invalidate(volumePath);
+    {
+        std::lock_guard lock(m_mutex);
+        if (--m_callsInProgress == 0)
+            m_callsEnded.notify_all();
+    }
     if (!result)
         DKLogError("Refreshing directory failed", (nlohmann::json{{"path", volumePath}, {"error", result.error().message}}));
 }

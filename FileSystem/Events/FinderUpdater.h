@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -51,7 +52,10 @@ private:
     // Set once in the constructor.
     const std::string m_cloudStartPath;
     const DispatchQueuePtr m_serialQueue;
-    // Guards m_invalidate, and is held while it runs so that clearing it waits for the call.
+    // Guards m_invalidate and m_callsInProgress. The invalidation itself runs outside the lock (it calls
+    // into the kernel); replacing it waits on m_callsEnded until no call of the old one is in progress.
     mutable std::mutex m_mutex;
+    std::condition_variable m_callsEnded;
     Invalidate m_invalidate;
+    int m_callsInProgress = 0;
 };

@@ -144,6 +144,12 @@ public:
         std::lock_guard lock(m_mutex);
         return m_posted;
     }
+    // While held, Notify calls are recorded but answered only when released (a slow service).
+    void holdAnswers(bool hold)
+    {
+        std::lock_guard lock(m_mutex);
+        m_holding = hold;
+    }
     // Sends "ActionInvoked" (id, "default") to the client, on the service's thread.
     void click(const Posted& notification)
     {
@@ -175,6 +181,10 @@ private:
             std::lock_guard lock(self->m_mutex);
             posted.id = ++self->m_nextId;
             self->m_posted.push_back(posted);
+            if (self->m_holding) {
+                self->m_held.emplace_back(sd_bus_message_ref(message), posted.id);
+                return 1;
+            }
         }
         return sd_bus_reply_method_return(message, "u", posted.id);
     }
@@ -185,9 +195,16 @@ private:
             while (sd_bus_process(m_bus, nullptr) > 0) {
             }
             std::vector<Posted> clicks;
+            std::vector<std::pair<sd_bus_message*, std::uint32_t>> answers;
             {
                 std::lock_guard lock(m_mutex);
                 clicks.swap(m_clicks);
+                if (!m_holding)
+                    answers.swap(m_held);
+            }
+            for (auto& [call, id] : answers) {
+                sd_bus_reply_method_return(call, "u", id);
+                sd_bus_message_unref(call);
             }
             for (const auto& click : clicks) {
                 sd_bus_message* signal = nullptr;
@@ -209,6 +226,8 @@ private:
     std::uint32_t m_nextId = 0;
     std::vector<Posted> m_posted;
     std::vector<Posted> m_clicks;
+    bool m_holding = false;
+    std::vector<std::pair<sd_bus_message*, std::uint32_t>> m_held;
 };
 
 class RecordingDelegate final : public UserNotificationCenterDelegate {
@@ -258,4 +277,38 @@ TEST(NotificationClicks, AClickOnTheServiceReachesTheDelegateWithTheNotification
     ASSERT_EQ(delegate->received.size(), 1u);
     EXPECT_EQ(delegate->received[0].title, "Help");
     EXPECT_EQ(delegate->received[0].userInfo, help.userInfo);
+}
+
+TEST(NotificationClicks, AClickArrivesWhileAnotherPostWaitsForASlowService)
+{
+    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS"))
+        GTEST_SKIP() << "no session bus (the test scripts run one)";
+    auto service = FakeNotificationService::start();
+    if (!service)
+        GTEST_SKIP() << "cannot own the notification service's name on this bus";
+    auto delegate = std::make_shared<RecordingDelegate>();
+    UserNotificationCenter center;
+    center.setDelegate(delegate);
+    UserNotification first{"First", "clickable", {{"notificationType", "skippedFiles"}}};
+    ASSERT_TRUE(center.scheduleNotification(first));
+
+    service->holdAnswers(true);
+    std::atomic<bool> secondReturned = false;
+    std::thread second([&] {
+        center.scheduleNotification({"Second", "waits for the service", nlohmann::json::object()});
+        secondReturned = true;
+    });
+    ASSERT_TRUE(waitFor([&] { return service->posted().size() == 2; }));
+    service->click(service->posted()[0]);
+    // The click is read and handed on while the second post still waits for its answer.
+    EXPECT_TRUE(waitFor([&] {
+        std::lock_guard lock(delegate->mutex);
+        return !delegate->received.empty();
+    }, std::chrono::milliseconds(1500)));
+    EXPECT_FALSE(secondReturned);
+    service->holdAnswers(false);
+    second.join();
+    std::lock_guard lock(delegate->mutex);
+    ASSERT_EQ(delegate->received.size(), 1u);
+    EXPECT_EQ(delegate->received[0].title, "First");
 }

@@ -1,6 +1,8 @@
 // The pieces of the cloud events without a network: event decoding, message classification, the
 // subscription message, the discovery answer, batching of event ids, the Finder updater's paths and
 // filters, and the event manager's signals, observation list and refresh rules.
+#include <atomic>
+
 #include <gtest/gtest.h>
 
 #include "FileSystem/Events/FileSystemREDEvent.h"
@@ -243,6 +245,46 @@ TEST_F(FinderUpdaterTest, DoesNothingWithoutVolumeOrWhenTheFilterRefuses)
     updater->updateFinderAtPath("/Failing");
     updater->flush();
     EXPECT_NE(flushedLogText().find("Refreshing directory failed"), std::string::npos);
+}
+
+// An invalidation calls into the kernel, which may be slow: the updater answers meanwhile, and clearing
+// the volume returns only after the call ended, so the volume may be destroyed right after.
+TEST_F(FinderUpdaterTest, AnInvalidationInProgressBlocksOnlyTheClearingOfTheVolume)
+{
+    auto updater = FinderUpdater::create("");
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool entered = false;
+    bool released = false;
+    updater->setInvalidation([&](const std::string&) -> Status {
+        std::unique_lock lock(mutex);
+        entered = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return released; });
+        return {};
+    });
+    updater->updateFinderAtPath("/Slow");
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, 10s, [&] { return entered; }));
+    }
+    EXPECT_TRUE(updater->hasUserFileSystem());  // would wait behind the call if it held the lock
+
+    std::atomic<bool> cleared = false;
+    std::thread clearing([&] {
+        updater->setInvalidation(nullptr);
+        cleared = true;
+    });
+    std::this_thread::sleep_for(50ms);
+    EXPECT_FALSE(cleared) << "the volume was let go while an invalidation still used it";
+    {
+        std::lock_guard lock(mutex);
+        released = true;
+    }
+    changed.notify_all();
+    clearing.join();
+    EXPECT_TRUE(cleared);
+    EXPECT_FALSE(updater->hasUserFileSystem());
 }
 
 namespace {
