@@ -41,8 +41,11 @@ std::optional<std::vector<HostEntry>> DKDriveHosts::discoveredServicesForDrive(c
 
 void DKDriveHosts::updateDiscoveredServices(std::vector<HostEntry> services, const std::string& driveUUID)
 {
-    std::lock_guard lock(m_servicesMutex);
-    m_discoveredServices[driveUUID] = std::move(services);
+    {
+        std::lock_guard lock(m_servicesMutex);
+        m_discoveredServices[driveUUID] = std::move(services);
+    }
+    // Listeners read the hosts back: told after the lock is dropped.
     fire(std::make_shared<DrivesServiceDiscoveredServicesUpdatedEvent>(driveUUID));
 }
 
@@ -57,8 +60,10 @@ std::optional<HostsRefreshState> DKDriveHosts::discoveredServicesRefreshStateFor
 
 void DKDriveHosts::updateDiscoveredServicesRefreshState(HostsRefreshState state, const std::string& driveUUID)
 {
-    std::lock_guard lock(m_statesMutex);
-    m_discoveredServicesRefreshStates.insert_or_assign(driveUUID, std::move(state));
+    {
+        std::lock_guard lock(m_statesMutex);
+        m_discoveredServicesRefreshStates.insert_or_assign(driveUUID, std::move(state));
+    }
     fire(std::make_shared<DrivesServiceDiscoveredServicesUpdatedEvent>(driveUUID));
 }
 
