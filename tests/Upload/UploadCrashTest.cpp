@@ -7,6 +7,7 @@
 
 #include "tests/Common/IPC/support/ChildProcess.h"
 #include "tests/Upload/UploadTestSupport.h"
+#include "tests/support/WaitFor.h"
 
 namespace upload::test {
 namespace {
@@ -59,15 +60,11 @@ void uploadUntilKilled(const fs::path& root)
     for (std::int64_t number = 1; number < kChunks; ++number)
         if (number != kHeldChunk)
             expected.push_back(number);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    bool stalled = false;
-    while (!stalled && std::chrono::steady_clock::now() < deadline) {
+    const bool stalled = waitFor([&] {
         auto session = storedSession(root);
-        stalled = fs::exists(root / "service" / ("held-" + std::to_string(kHeldChunk))) && session &&
-                  session->finishedChunks == expected;
-        if (!stalled)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+        return fs::exists(root / "service" / ("held-" + std::to_string(kHeldChunk))) && session &&
+               session->finishedChunks == expected;
+    }, std::chrono::seconds(30));
     ASSERT_TRUE(stalled) << readFile(root / "prepared.json");
     host.kill(SIGKILL);
     EXPECT_FALSE(fs::exists(root / "service" / "arrived" / "big.bin"));

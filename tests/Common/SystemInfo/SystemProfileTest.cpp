@@ -13,6 +13,7 @@
 #include "Common/SystemInfo/OVHardwareInformationReader.h"
 #include "Common/SystemInfo/OVSystemInformationProviderFactory.h"
 #include "Platform/FileSystem/AtomicFile.h"
+#include "tests/support/WaitFor.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -254,14 +255,13 @@ TEST_F(SystemProfileTest, RealLogFactoryWritesHardwareLog)
     // The factory's logger for the file writes it below the diagnostic folder, in lower case.
     fs::path log = m_root / "Logs" / "diagnostic" / "generic" / "hardware.log";
     std::string text;
-    auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (text.find("Hardware information") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    // The profile is written on the finder's queue.
+    waitFor([&] {
         loggers->loggerWithLogFileName("Hardware.log")->flush();  // the same logger, any case
         auto read = readWholeFile(log);
         text = read ? *read : std::string();
-        if (text.find("Hardware information") == std::string::npos)
-            std::this_thread::sleep_for(10ms);  // the profile is written on the finder's queue
-    }
+        return text.find("Hardware information") != std::string::npos;
+    });
     EXPECT_NE(text.find("[Info] Hardware information"), std::string::npos) << text;
     EXPECT_NE(text.find("ThinkPad X1"), std::string::npos);
     EXPECT_TRUE(profileLogger->didInfoLogged());

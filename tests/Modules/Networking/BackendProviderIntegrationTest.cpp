@@ -24,6 +24,7 @@
 #include "Platform/PropertyList/PropertyList.h"
 #include "tests/support/FakeCloud/FakeCloud.h"
 #include "tests/support/FakeCloud/TestCertificate.h"
+#include "tests/support/WaitFor.h"
 
 using namespace std::chrono_literals;
 
@@ -231,15 +232,10 @@ TEST_F(BackendProviderIntegration, SavedDriveEventsReachTheProviderThroughTheEve
     auto backend = m_provider->backendForDrive(*m_drive);
     ASSERT_EQ(m_provider->domainBackends().size(), 1u);
     bus->fireEvent(std::make_shared<DKDrivesServiceSavedDriveEvent>(Account{m_drive, nullptr}));
-    auto deadline = std::chrono::steady_clock::now() + kWait;
-    bool dropped = false;
-    while (!dropped && std::chrono::steady_clock::now() < deadline) {
+    EXPECT_TRUE(waitFor([&] {
         queue->sync([] {});  // every delivery queued so far has run
-        dropped = m_provider->domainBackends().empty();
-        if (!dropped)
-            std::this_thread::yield();
-    }
-    EXPECT_TRUE(dropped);
+        return m_provider->domainBackends().empty();
+    }, kWait));
     EXPECT_NE(m_provider->backendForDrive(*m_drive), backend);
 }
 

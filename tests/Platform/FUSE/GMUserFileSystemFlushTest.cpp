@@ -15,6 +15,7 @@
 
 #include "Platform/FUSE/GMUserFileSystem.h"
 #include "tests/support/FuseMount/FuseMount.h"
+#include "tests/support/WaitFor.h"
 
 namespace {
 
@@ -145,15 +146,10 @@ protected:
     // The release arrives from the kernel in the background after the last close.
     bool waitForReleases(std::size_t count)
     {
-        for (auto deadline = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < deadline;) {
-            {
-                std::lock_guard lock(delegate->mutex);
-                if (delegate->releases.size() >= count)
-                    return true;
-            }
-            std::this_thread::sleep_for(2ms);
-        }
-        return false;
+        return waitFor([&] {
+            std::lock_guard lock(delegate->mutex);
+            return delegate->releases.size() >= count;
+        });
     }
 
     std::shared_ptr<FlushRecordingDelegate> delegate;

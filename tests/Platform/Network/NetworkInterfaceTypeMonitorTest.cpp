@@ -11,6 +11,7 @@
 
 #include "Platform/Network/NetworkInterfaceTypeMonitor.h"
 #include "Platform/Network/RouteNetlinkMonitor.h"
+#include "tests/support/WaitFor.h"
 
 namespace {
 
@@ -254,9 +255,7 @@ TEST(NetworkInterfaceTypeMonitorRealTest, FollowsTheSystemsTable)
     NetworkInterfaceTypeMonitor monitor(std::make_shared<RouteNetlinkMonitor>(), classify);
     ASSERT_TRUE(monitor.start());
     // The first report is queued before start() returns; it has run once a task queued after it ran.
-    auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (monitor.connectionType() != expected && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(10ms);
+    waitFor([&] { return monitor.connectionType() == expected; });
     EXPECT_EQ(monitor.connectionType(), expected);
     monitor.stop();
 }
