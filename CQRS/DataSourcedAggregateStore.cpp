@@ -9,7 +9,7 @@ DataSourcedAggregateStore::DataSourcedAggregateStore(EventStorePtr eventStore) :
 
 void DataSourcedAggregateStore::registerAggregate(std::string_view kind, Factory factory, Saver saver, Finder finder)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_registry.insert_or_assign(std::string(kind),
                                 Registration{std::move(factory), std::move(saver), std::move(finder)});
 }
@@ -18,7 +18,7 @@ Expected<AggregatePtr> DataSourcedAggregateStore::load(std::string_view kind, co
 {
     Registration registration;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         auto it = m_registry.find(kind);
         if (it == m_registry.end() || !it->second.finder || !it->second.factory)
             return makeUnexpected(AggregateStoreError::makeUnregisteredAggregate(std::string(kind)));
@@ -37,7 +37,7 @@ Status DataSourcedAggregateStore::save(const AggregatePtr& aggregate, const std:
 {
     Saver saver;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         auto it = m_registry.find(aggregate->kindName());
         if (it == m_registry.end() || !it->second.saver)
             return {};

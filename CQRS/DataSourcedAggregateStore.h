@@ -14,6 +14,7 @@
 #include "CQRS/EventStore.h"
 #include "CQRS/Repository.h"
 #include "CQRS/TransparentStringHash.h"
+#include "Platform/Dispatch/Mutex.h"
 
 namespace cqrs {
 
@@ -73,8 +74,8 @@ private:
     // Set once in the constructor.
     EventStorePtr m_eventStore;
     // Guarded by m_mutex.
-    std::mutex m_mutex;
-    std::unordered_map<std::string, Registration, TransparentStringHash, std::equal_to<>> m_registry;
+    Mutex m_mutex;
+    std::unordered_map<std::string, Registration, TransparentStringHash, std::equal_to<>> m_registry GUARDED_BY(m_mutex);
 };
 
 }  // namespace cqrs

@@ -41,7 +41,7 @@ EventObserverRegistrator DomainBuilder::registerSaga(SagaPtr saga, DispatchQueue
 
 std::shared_ptr<EventSourcedAggregateStore> DomainBuilder::eventSourcedAggregateStore()
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     if (!m_eventSourcedAggregateStore)
         m_eventSourcedAggregateStore = std::make_shared<EventSourcedAggregateStore>(m_eventStore);
     return m_eventSourcedAggregateStore;
@@ -49,7 +49,7 @@ std::shared_ptr<EventSourcedAggregateStore> DomainBuilder::eventSourcedAggregate
 
 std::shared_ptr<DataSourcedAggregateStore> DomainBuilder::dataSourcedAggregateStore()
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     if (!m_dataSourcedAggregateStore)
         m_dataSourcedAggregateStore = std::make_shared<DataSourcedAggregateStore>(m_eventStore);
     return m_dataSourcedAggregateStore;

@@ -19,6 +19,7 @@
 #include "CQRS/ProjectorEventObserver.h"
 #include "CQRS/Saga.h"
 #include "CQRS/WorkerPool.h"
+#include "Platform/Dispatch/Mutex.h"
 
 namespace cqrs {
 
@@ -82,9 +83,9 @@ private:
     EventStorePtr m_eventStore;
     CommandDispatcherPtr m_commandDispatcher;
     // Guarded by m_mutex; each made at the first registration of its sort.
-    std::mutex m_mutex;
-    std::shared_ptr<EventSourcedAggregateStore> m_eventSourcedAggregateStore;
-    std::shared_ptr<DataSourcedAggregateStore> m_dataSourcedAggregateStore;
+    Mutex m_mutex;
+    std::shared_ptr<EventSourcedAggregateStore> m_eventSourcedAggregateStore GUARDED_BY(m_mutex);
+    std::shared_ptr<DataSourcedAggregateStore> m_dataSourcedAggregateStore GUARDED_BY(m_mutex);
 };
 
 }  // namespace cqrs

@@ -9,7 +9,7 @@ EventSourcedAggregateStore::EventSourcedAggregateStore(EventStorePtr eventStore)
 
 void EventSourcedAggregateStore::registerAggregateFactory(std::string_view kind, Factory factory)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_aggregateFactoryRegistry.insert_or_assign(std::string(kind), std::move(factory));
 }
 
@@ -17,7 +17,7 @@ Expected<AggregatePtr> EventSourcedAggregateStore::load(std::string_view kind, c
 {
     Factory factory;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         auto it = m_aggregateFactoryRegistry.find(kind);
         if (it == m_aggregateFactoryRegistry.end())
             return makeUnexpected(AggregateStoreError::makeUnregisteredAggregate(std::string(kind)));

@@ -12,6 +12,7 @@
 #include "CQRS/EventSourcedAggregate.h"
 #include "CQRS/EventStore.h"
 #include "CQRS/TransparentStringHash.h"
+#include "Platform/Dispatch/Mutex.h"
 
 namespace cqrs {
 
@@ -47,8 +48,8 @@ private:
     // Set once in the constructor.
     EventStorePtr m_eventStore;
     // Guarded by m_mutex.
-    std::mutex m_mutex;
-    std::unordered_map<std::string, Factory, TransparentStringHash, std::equal_to<>> m_aggregateFactoryRegistry;
+    Mutex m_mutex;
+    std::unordered_map<std::string, Factory, TransparentStringHash, std::equal_to<>> m_aggregateFactoryRegistry GUARDED_BY(m_mutex);
 };
 
 }  // namespace cqrs

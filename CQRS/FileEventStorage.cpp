@@ -136,7 +136,7 @@ FileEventStorage::FileEventStorage(std::filesystem::path fileURL, std::shared_pt
 
 std::shared_ptr<const FileEventStorage::CoderMap> FileEventStorage::coders() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_coders;
 }
 
@@ -144,7 +144,7 @@ bool FileEventStorage::isRegistered(const EventType& type) const { return coders
 
 void FileEventStorage::registerEvent(const EventType& type)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     auto updated = std::make_shared<CoderMap>(*m_coders);
     updated->insert_or_assign(type.kind, type);
     m_coders = std::move(updated);

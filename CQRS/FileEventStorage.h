@@ -15,6 +15,7 @@
 #include "CQRS/EventStorage.h"
 #include "CQRS/TransparentStringHash.h"
 #include "Common/Logger/Logger.h"
+#include "Platform/Dispatch/Mutex.h"
 
 namespace cqrs {
 
@@ -63,8 +64,8 @@ private:
     std::filesystem::path m_fileURL;
     std::shared_ptr<Logger> m_logger;
     // Guarded by m_mutex. Replaced whole on registration, so a sequence keeps the table it started with.
-    mutable std::mutex m_mutex;
-    std::shared_ptr<const CoderMap> m_coders;
+    mutable Mutex m_mutex;
+    std::shared_ptr<const CoderMap> m_coders GUARDED_BY(m_mutex);
 };
 
 }  // namespace cqrs

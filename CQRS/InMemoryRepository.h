@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "CQRS/Repository.h"
+#include "Platform/Dispatch/Mutex.h"
 
 namespace cqrs {
 
@@ -18,7 +19,7 @@ public:
 
     Expected<std::optional<M>> find(const std::string& id) override
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         auto it = m_storage.find(id);
         if (it == m_storage.end())
             return std::optional<M>();
@@ -27,7 +28,7 @@ public:
 
     Expected<std::vector<M>> findAll() override
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         std::vector<M> all;
         all.reserve(m_storage.size());
         for (const auto& [id, entity] : m_storage)
@@ -38,7 +39,7 @@ public:
     Status save(const M& entity) override
     {
         auto id = entityIdOf(entity);
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         m_storage.insert_or_assign(std::move(id), entity);
         return {};
     }
@@ -46,15 +47,15 @@ public:
     Status remove(const M& entity) override
     {
         auto id = entityIdOf(entity);
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         m_storage.erase(id);
         return {};
     }
 
 private:
     // Guarded by m_mutex.
-    std::mutex m_mutex;
-    std::unordered_map<std::string, M> m_storage;
+    Mutex m_mutex;
+    std::unordered_map<std::string, M> m_storage GUARDED_BY(m_mutex);
 };
 
 }  // namespace cqrs

@@ -7,7 +7,7 @@ namespace cqrs {
 
 void LocalCommandBus::registerHandler(CommandHandlerPtr handler, std::string_view kind)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_handlers.insert_or_assign(std::string(kind), std::move(handler));
 }
 
@@ -15,7 +15,7 @@ Status LocalCommandBus::perform(const CommandPtr& command)
 {
     CommandHandlerPtr handler;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         auto it = m_handlers.find(command->kindName());
         if (it == m_handlers.end())
             return makeUnexpected(CommandBusError::makeUnhandledCommand(std::string(command->kindName())));

@@ -7,6 +7,7 @@
 
 #include "CQRS/CommandBus.h"
 #include "CQRS/TransparentStringHash.h"
+#include "Platform/Dispatch/Mutex.h"
 
 namespace cqrs {
 
@@ -23,8 +24,8 @@ public:
 
 private:
     // Guarded by m_mutex.
-    mutable std::mutex m_mutex;
-    std::unordered_map<std::string, CommandHandlerPtr, TransparentStringHash, std::equal_to<>> m_handlers;
+    mutable Mutex m_mutex;
+    std::unordered_map<std::string, CommandHandlerPtr, TransparentStringHash, std::equal_to<>> m_handlers GUARDED_BY(m_mutex);
 };
 
 }  // namespace cqrs

@@ -5,7 +5,7 @@ namespace cqrs {
 
 void LocalEventBus::registerObserver(EventObserverPtr observer, std::string_view kind, DispatchQueuePtr queue)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     auto it = m_observations.find(kind);
     if (it == m_observations.end())
         it = m_observations.emplace(std::string(kind), std::vector<EventObservation>{}).first;
@@ -16,7 +16,7 @@ void LocalEventBus::publish(const EventPtr& event, const ErrorHandler& errorHand
 {
     std::vector<EventObservation> observations;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         auto it = m_observations.find(event->kindName());
         if (it == m_observations.end())
             return;

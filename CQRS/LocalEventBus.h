@@ -8,6 +8,7 @@
 
 #include "CQRS/EventBus.h"
 #include "CQRS/TransparentStringHash.h"
+#include "Platform/Dispatch/Mutex.h"
 
 namespace cqrs {
 
@@ -27,9 +28,9 @@ private:
     };
 
     // Guarded by m_mutex.
-    mutable std::mutex m_mutex;
+    mutable Mutex m_mutex;
     std::unordered_map<std::string, std::vector<EventObservation>, TransparentStringHash, std::equal_to<>>
-        m_observations;
+        m_observations GUARDED_BY(m_mutex);
 };
 
 }  // namespace cqrs

@@ -8,6 +8,7 @@
 
 #include "CQRS/AnyRepositoryObserver.h"
 #include "CQRS/Repository.h"
+#include "Platform/Dispatch/Mutex.h"
 
 namespace cqrs {
 
@@ -27,7 +28,7 @@ public:
     void registerObserver(std::shared_ptr<O> observer)
     {
         auto wrapped = std::make_shared<AnyRepositoryObserver<R>>(std::move(observer));
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         m_observers.push_back(std::move(wrapped));
     }
 
@@ -56,15 +57,15 @@ public:
 private:
     std::vector<std::shared_ptr<AnyRepositoryObserver<R>>> observers() const
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         return m_observers;
     }
 
     // Set once in the constructor.
     std::shared_ptr<R> m_repository;
     // Guarded by m_mutex.
-    mutable std::mutex m_mutex;
-    std::vector<std::shared_ptr<AnyRepositoryObserver<R>>> m_observers;
+    mutable Mutex m_mutex;
+    std::vector<std::shared_ptr<AnyRepositoryObserver<R>>> m_observers GUARDED_BY(m_mutex);
 };
 
 // A new observable wrapper of the repository, with no observers; each call makes its own wrapper.

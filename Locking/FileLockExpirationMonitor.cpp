@@ -30,7 +30,7 @@ FileLockExpirationMonitor::~FileLockExpirationMonitor()
 {
     DispatchTimerPtr timer;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         timer = std::move(m_renewalTimer);
     }
     if (timer)
@@ -50,7 +50,7 @@ void FileLockExpirationMonitor::stop()
 {
     DispatchTimerPtr timer;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         m_stopped = true;
         timer = std::move(m_renewalTimer);
     }
@@ -69,7 +69,7 @@ void FileLockExpirationMonitor::restartTimer()
                                        });
     DispatchTimerPtr previous;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         if (m_stopped)
             return;
         previous = std::exchange(m_renewalTimer, timer);
@@ -86,7 +86,7 @@ void FileLockExpirationMonitor::checkExpirations()
     std::vector<std::optional<Handler>> expirationHandlers;
     std::vector<Handler> expiringHandlers;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         for (const auto& lock : expired) {
             const Handler* handler = m_expirationHandlers.find(lock.path());
             expirationHandlers.push_back(handler ? std::optional<Handler>(*handler) : std::nullopt);
@@ -111,31 +111,31 @@ void FileLockExpirationMonitor::checkExpirations()
 
 void FileLockExpirationMonitor::setExpirationHandler(const std::string& path, Handler handler)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_expirationHandlers.set(path, std::move(handler));
 }
 
 void FileLockExpirationMonitor::removeExpirationHandler(const std::string& path)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_expirationHandlers.remove(path);
 }
 
 void FileLockExpirationMonitor::addExpiringHandler(Handler handler)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_expiringHandlers.push_back(std::move(handler));
 }
 
 bool FileLockExpirationMonitor::hasExpirationHandler(const std::string& path) const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_expirationHandlers.contains(path);
 }
 
 bool FileLockExpirationMonitor::isTimerRunning() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_renewalTimer && !m_renewalTimer->isCancelled();
 }
 

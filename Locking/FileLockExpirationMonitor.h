@@ -15,6 +15,7 @@
 #include "Locking/FileLocksStorage.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Dispatch/DispatchTimer.h"
+#include "Platform/Dispatch/Mutex.h"
 
 namespace locking {
 
@@ -65,11 +66,11 @@ private:
     std::shared_ptr<FileLockingLogger> m_logger;
     DispatchQueuePtr m_timerQueue;
     // Guarded by m_mutex.
-    mutable std::mutex m_mutex;
-    DispatchTimerPtr m_renewalTimer;
-    bool m_stopped = false;
-    CanonicalCaseInsensitiveDictionary<Handler> m_expirationHandlers;
-    std::vector<Handler> m_expiringHandlers;
+    mutable Mutex m_mutex;
+    DispatchTimerPtr m_renewalTimer GUARDED_BY(m_mutex);
+    bool m_stopped GUARDED_BY(m_mutex) = false;
+    CanonicalCaseInsensitiveDictionary<Handler> m_expirationHandlers GUARDED_BY(m_mutex);
+    std::vector<Handler> m_expiringHandlers GUARDED_BY(m_mutex);
 };
 
 }  // namespace locking

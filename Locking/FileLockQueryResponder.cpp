@@ -64,7 +64,7 @@ void FileLockQueryResponder::status(const std::string& path, FileLockQueryOption
 void FileLockQueryResponder::scheduleRefresh(const std::string& directory)
 {
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         if (!m_scheduledPaths.insertIfAbsent(directory))
             return;
     }
@@ -92,7 +92,7 @@ void FileLockQueryResponder::refresh(const std::string& directory)
             LockingLog::debug(self->m_logger.get(), "Refreshing locks in cache failed",
                               {{"path", directory}, {"error", result.error().logDescription()}});
         }
-        std::lock_guard lock(self->m_mutex);
+        MutexLock lock(self->m_mutex);
         self->m_scheduledPaths.remove(directory);
     });
 }

@@ -16,6 +16,7 @@
 #include "Locking/FileLocksRequester.h"
 #include "Locking/FileLocksStorage.h"
 #include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Dispatch/Mutex.h"
 
 namespace locking {
 
@@ -54,7 +55,7 @@ private:
     DispatchQueuePtr m_refreshQueue;
     FileLocksStoragePolicy m_cachePolicy;
     // Guarded by m_mutex.
-    std::mutex m_mutex;
+    Mutex m_mutex;
     CanonicalCaseInsensitiveSet m_scheduledPaths;  // directories whose refresh is scheduled or running
 };
 

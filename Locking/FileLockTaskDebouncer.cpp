@@ -23,7 +23,7 @@ void FileLockTaskDebouncer::debounce(FileLockTask task, Handler handler)
     });
     std::optional<HeldTask> older;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         if (const HeldTask* held = m_workItems.find(task.path))
             older = *held;
         m_workItems.set(task.path, HeldTask{workItem, task});
@@ -40,7 +40,7 @@ void FileLockTaskDebouncer::release(const std::string& path, const std::string& 
 {
     std::optional<FileLockTask> task;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         const HeldTask* held = m_workItems.find(path);
         if (!held || held->task.id != id)
             return;  // replaced by a newer task of the path
@@ -52,7 +52,7 @@ void FileLockTaskDebouncer::release(const std::string& path, const std::string& 
 
 bool FileLockTaskDebouncer::isScheduled(const std::string& path, const FileLockTaskKind& kind) const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     const HeldTask* held = m_workItems.find(path);
     return held && held->task.kind == kind;
 }

@@ -10,6 +10,7 @@
 #include "Locking/FileLockTaskDebouncing.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Dispatch/DispatchWorkItem.h"
+#include "Platform/Dispatch/Mutex.h"
 
 namespace locking {
 
@@ -35,8 +36,8 @@ private:
     DispatchQueuePtr m_debounceQueue;
     Seconds m_debounceTime;
     // Guarded by m_mutex.
-    mutable std::mutex m_mutex;
-    CanonicalCaseInsensitiveDictionary<HeldTask> m_workItems;
+    mutable Mutex m_mutex;
+    CanonicalCaseInsensitiveDictionary<HeldTask> m_workItems GUARDED_BY(m_mutex);
 };
 
 }  // namespace locking

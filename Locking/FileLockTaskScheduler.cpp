@@ -54,7 +54,7 @@ void FileLockTaskScheduler::enqueue(FileLockTask task)
     enum class Outcome { startNow, waitPaused, rejected, replaced, appended } outcome;
     std::optional<FileLockTask> cancelled;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         PathQueue* queue = m_tasks.find(task.path);
         if (!queue) {
             m_tasks.set(task.path, PathQueue());
@@ -107,7 +107,7 @@ void FileLockTaskScheduler::enqueue(FileLockTask task)
 
 void FileLockTaskScheduler::pause()
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_isRunning = false;
 }
 
@@ -115,7 +115,7 @@ void FileLockTaskScheduler::resume()
 {
     std::vector<FileLockTask> heads;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         m_isRunning = true;
         for (const auto& element : m_tasks) {
             PathQueue* queue = m_tasks.find(element.key);
@@ -131,7 +131,7 @@ void FileLockTaskScheduler::resume()
 
 bool FileLockTaskScheduler::isRunning() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_isRunning;
 }
 
@@ -211,7 +211,7 @@ std::optional<FileLockTask> FileLockTaskScheduler::finish(const FileLockTask& ta
 {
     std::optional<FileLockTask> next;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         PathQueue* queue = m_tasks.find(task.path);
         if (queue && !queue->tasks.empty())
             queue->tasks.pop_front();

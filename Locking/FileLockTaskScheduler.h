@@ -20,6 +20,7 @@
 #include "Locking/FileLockingMetricsAggregator.h"
 #include "Locking/FileLocksRequester.h"
 #include "Locking/FileLocksStorage.h"
+#include "Platform/Dispatch/Mutex.h"
 
 namespace locking {
 
@@ -75,8 +76,8 @@ private:
     std::shared_ptr<FileLockingMetricsAggregator> m_metricsAggregator;
     std::shared_ptr<FileLockingLogger> m_logger;
     // Guarded by m_mutex.
-    mutable std::mutex m_mutex;
-    bool m_isRunning = false;
+    mutable Mutex m_mutex;
+    bool m_isRunning GUARDED_BY(m_mutex) = false;
     CanonicalCaseInsensitiveDictionary<PathQueue> m_tasks;  // entries are emptied, never removed
 };
 

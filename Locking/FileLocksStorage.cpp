@@ -43,7 +43,7 @@ void FileLocksStorage::storeLockStatus(const FileLockStatus& status, const std::
 {
     TimePoint now = m_currentDateProvider();
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         storeEntryLocked(status, LockPath::directory(path), LockPath::name(path), policy, now);
     }
     if (m_listener)
@@ -55,7 +55,7 @@ void FileLocksStorage::storeLockStatuses(const FileLockStatusesByName& statuses,
 {
     TimePoint now = m_currentDateProvider();
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         CanonicalCaseInsensitiveSet given;
         std::vector<std::string> previous;
         if (const DirectoryEntries* entries = m_storage.find(directory))
@@ -77,7 +77,7 @@ void FileLocksStorage::storeLockStatuses(const FileLockStatusesByName& statuses,
 void FileLocksStorage::clearLockStatus(const std::string& path)
 {
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         m_storage.remove(path);
         m_localLocks.remove(path);
     }
@@ -88,7 +88,7 @@ void FileLocksStorage::clearLockStatus(const std::string& path)
 void FileLocksStorage::clearRemoteLockStatuses()
 {
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         m_storage.removeAll();
     }
     if (m_listener)
@@ -98,7 +98,7 @@ void FileLocksStorage::clearRemoteLockStatuses()
 std::optional<FileLockStatus> FileLocksStorage::lockStatus(const std::string& path, bool skipCacheValidation) const
 {
     TimePoint now = m_currentDateProvider();
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     if (const LocalLock* own = m_localLocks.find(path)) {
         Seconds elapsed = now - own->timestamp;
         if (elapsed <= own->lock.timeout())
@@ -119,7 +119,7 @@ std::optional<FileLockStatus> FileLocksStorage::lockStatus(const std::string& pa
 std::vector<FileLock> FileLocksStorage::expiredLocks() const
 {
     TimePoint now = m_currentDateProvider();
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     std::vector<FileLock> expired;
     for (const auto& element : m_localLocks) {
         Seconds elapsed = now - element.value.timestamp;
@@ -132,7 +132,7 @@ std::vector<FileLock> FileLocksStorage::expiredLocks() const
 std::vector<FileLock> FileLocksStorage::expiringLocks(Seconds margin) const
 {
     TimePoint now = m_currentDateProvider();
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     std::vector<FileLock> expiring;
     for (const auto& element : m_localLocks) {
         Seconds elapsed = now - element.value.timestamp;

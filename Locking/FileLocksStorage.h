@@ -13,6 +13,7 @@
 #include "Common/Collections/CaseInsensitiveDictionary.h"
 #include "Locking/FileLocksStorageListener.h"
 #include "Locking/FileLocksStoreSynchronization.h"
+#include "Platform/Dispatch/Mutex.h"
 
 namespace locking {
 
@@ -57,15 +58,15 @@ private:
 
     FileLocksStorage(std::shared_ptr<FileLocksStorageListener> listener, CurrentDateProvider currentDateProvider);
     void storeEntryLocked(const FileLockStatus& status, const std::string& directory, const std::string& name,
-                          const FileLocksStoragePolicy& policy, TimePoint now);
+                          const FileLocksStoragePolicy& policy, TimePoint now) REQUIRES(m_mutex);
 
     // Set once in the constructor.
     CurrentDateProvider m_currentDateProvider;
     std::shared_ptr<FileLocksStorageListener> m_listener;
     // Guarded by m_mutex.
-    mutable std::mutex m_mutex;
-    CanonicalCaseInsensitiveDictionary<LocalLock> m_localLocks;
-    CanonicalCaseInsensitiveDictionary<DirectoryEntries> m_storage;
+    mutable Mutex m_mutex;
+    CanonicalCaseInsensitiveDictionary<LocalLock> m_localLocks GUARDED_BY(m_mutex);
+    CanonicalCaseInsensitiveDictionary<DirectoryEntries> m_storage GUARDED_BY(m_mutex);
 };
 
 }  // namespace locking

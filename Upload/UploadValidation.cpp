@@ -99,7 +99,7 @@ std::optional<UploadValidationFailureReason> ExtensionValidator::validate(const 
         if (lowercasedPath(rule["fileExtension"].get<std::string>()) != extension)
             continue;
         auto interval = std::chrono::duration<double>(rule["syncInterval"].get<double>());
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         auto cached = m_attributesCache.find(info.path);
         if (cached != m_attributesCache.end() &&
             std::chrono::system_clock::now() - cached->second.modifiedDate < interval)

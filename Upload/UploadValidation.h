@@ -14,6 +14,7 @@
 #include "Upload/FileAttributes.h"
 #include "Upload/UploadHostInterfaces.h"
 #include "Upload/UploadReasons.h"
+#include "Platform/Dispatch/Mutex.h"
 
 namespace upload {
 
@@ -126,7 +127,7 @@ public:
 
 private:
     std::shared_ptr<OVCloudConfigurationProvider> m_provider;
-    std::mutex m_mutex;
+    Mutex m_mutex;
     std::map<std::string, FileAttributes> m_attributesCache;  // by path
 };
 

@@ -2,6 +2,11 @@
 
 # Warnings for our own code; -Werror keeps them from piling up.
 function(orvane_set_warnings target)
+  if(ORVANE_THREAD_SAFETY_ANALYSIS)
+    # The clang build that checks the lock annotations (GUARDED_BY, REQUIRES): only that analysis fails it.
+    target_compile_options(${target} PRIVATE -Wthread-safety -Werror=thread-safety)
+    return()
+  endif()
   # -Wrestrict and -Wmaybe-uninitialized misfire in optimised g++ 12 builds (std::string concatenation,
   # std::expected and std::variant moved through lambdas).
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter -Wno-restrict -Wno-maybe-uninitialized

@@ -75,7 +75,7 @@ std::optional<std::string> OrvaneDriveIPCConfiguration::makeServerEndpointLocked
 
 std::optional<std::string> OrvaneDriveIPCConfiguration::orvaneDriveServerAPIEndpoint()
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     if (!m_apiEndpoint) {
         m_apiEndpoint = makeServerEndpointLocked("api");
         DKLogInfo("Found free port for Orvane Drive Server API endpoint",
@@ -86,7 +86,7 @@ std::optional<std::string> OrvaneDriveIPCConfiguration::orvaneDriveServerAPIEndp
 
 std::optional<std::string> OrvaneDriveIPCConfiguration::orvaneDriveServerNotificationsEndpoint()
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     if (!m_notificationsEndpoint) {
         m_notificationsEndpoint = makeServerEndpointLocked("notify");
         DKLogInfo("Found free port for Orvane Drive Server Notifications endpoint",
@@ -97,19 +97,19 @@ std::optional<std::string> OrvaneDriveIPCConfiguration::orvaneDriveServerNotific
 
 void OrvaneDriveIPCConfiguration::setOrvaneDriveServerAPIEndpoint(std::optional<std::string> endpoint)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_apiEndpoint = std::move(endpoint);
 }
 
 void OrvaneDriveIPCConfiguration::setOrvaneDriveServerNotificationsEndpoint(std::optional<std::string> endpoint)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_notificationsEndpoint = std::move(endpoint);
 }
 
 void OrvaneDriveIPCConfiguration::resetServerPorts()
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_apiEndpoint.reset();
     m_notificationsEndpoint.reset();
 }

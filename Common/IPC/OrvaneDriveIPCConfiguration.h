@@ -15,6 +15,7 @@
 
 #include "Common/IPC/IPCLocations.h"
 #include "Common/Networking/DKFreePortDiscovery.h"
+#include "Platform/Dispatch/Mutex.h"
 
 class DistributedNotificationCenter;
 
@@ -63,14 +64,14 @@ public:
     }
 
 private:
-    std::optional<std::string> makeServerEndpointLocked(const char* role);
+    std::optional<std::string> makeServerEndpointLocked(const char* role) REQUIRES(m_mutex);
 
     // Set once in the constructor.
     const std::shared_ptr<DKFreePortDiscovery> m_portDiscovery;
     const IPCLocations m_locations;
     const std::shared_ptr<DistributedNotificationCenter> m_notificationCenter;
     // Guarded by m_mutex.
-    mutable std::mutex m_mutex;
-    std::optional<std::string> m_apiEndpoint;
-    std::optional<std::string> m_notificationsEndpoint;
+    mutable Mutex m_mutex;
+    std::optional<std::string> m_apiEndpoint GUARDED_BY(m_mutex);
+    std::optional<std::string> m_notificationsEndpoint GUARDED_BY(m_mutex);
 };

@@ -29,20 +29,20 @@ DKNamedEventsAsyncHandlersDispatcher::DKNamedEventsAsyncHandlersDispatcher(Dispa
 
 void DKNamedEventsAsyncHandlersDispatcher::registerHandler(std::shared_ptr<DKNamedEventsAsyncHandlersProtocol> handler)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_handlers.push_back(std::move(handler));
 }
 
 void DKNamedEventsAsyncHandlersDispatcher::unregisterHandler(const std::shared_ptr<DKNamedEventsAsyncHandlersProtocol>& handler)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     std::erase(m_handlers, handler);
 }
 
 bool DKNamedEventsAsyncHandlersDispatcher::isHandlerRegistered(
     const std::shared_ptr<DKNamedEventsAsyncHandlersProtocol>& handler) const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return std::find(m_handlers.begin(), m_handlers.end(), handler) != m_handlers.end();
 }
 
@@ -53,7 +53,7 @@ std::shared_ptr<DispatchWorkItem> DKNamedEventsAsyncHandlersDispatcher::dispatch
 {
     std::vector<std::shared_ptr<DKNamedEventsAsyncHandlersProtocol>> snapshot;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         snapshot = m_handlers;
     }
     std::shared_ptr<DKNamedEventsAsyncHandlersProtocol> chosen;

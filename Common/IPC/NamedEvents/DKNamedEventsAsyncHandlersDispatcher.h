@@ -10,6 +10,7 @@
 #include "Common/IPC/NamedEvents/DKNamedEventsAsyncHandlersProtocol.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Dispatch/OperationQueue.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Owner: the service that answers the calls. Thread-safe: all methods; m_mutex guards the handler list.
 // Handlers run on the operation queue (one at a time when serial); callbacks run on the callbacks queue.
@@ -41,6 +42,6 @@ private:
     const bool m_serialHandler;
     OperationQueue m_operationQueue;
     // Guarded by m_mutex.
-    mutable std::mutex m_mutex;
-    std::vector<std::shared_ptr<DKNamedEventsAsyncHandlersProtocol>> m_handlers;
+    mutable Mutex m_mutex;
+    std::vector<std::shared_ptr<DKNamedEventsAsyncHandlersProtocol>> m_handlers GUARDED_BY(m_mutex);
 };

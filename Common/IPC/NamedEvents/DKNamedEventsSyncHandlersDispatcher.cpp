@@ -4,20 +4,20 @@
 
 void DKNamedEventsSyncHandlersDispatcher::registerHandler(std::shared_ptr<DKNamedEventsSyncHandlersProtocol> handler)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_handlers.push_back(std::move(handler));
 }
 
 void DKNamedEventsSyncHandlersDispatcher::unregisterHandler(const std::shared_ptr<DKNamedEventsSyncHandlersProtocol>& handler)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     std::erase(m_handlers, handler);
 }
 
 bool DKNamedEventsSyncHandlersDispatcher::isHandlerRegistered(
     const std::shared_ptr<DKNamedEventsSyncHandlersProtocol>& handler) const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return std::find(m_handlers.begin(), m_handlers.end(), handler) != m_handlers.end();
 }
 
@@ -27,7 +27,7 @@ std::optional<nlohmann::json> DKNamedEventsSyncHandlersDispatcher::dispatchEvent
 {
     std::vector<std::shared_ptr<DKNamedEventsSyncHandlersProtocol>> snapshot;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         snapshot = m_handlers;
     }
     for (const auto& handler : snapshot)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Common/IPC/NamedEvents/DKNamedEventsSyncHandlersProtocol.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Owner: the service that answers the calls. Thread-safe: all methods; m_mutex guards the handler list;
 // dispatch walks a snapshot and calls the handler on the caller's thread without the lock.
@@ -27,6 +28,6 @@ public:
 
 private:
     // Guarded by m_mutex.
-    mutable std::mutex m_mutex;
-    std::vector<std::shared_ptr<DKNamedEventsSyncHandlersProtocol>> m_handlers;
+    mutable Mutex m_mutex;
+    std::vector<std::shared_ptr<DKNamedEventsSyncHandlersProtocol>> m_handlers GUARDED_BY(m_mutex);
 };

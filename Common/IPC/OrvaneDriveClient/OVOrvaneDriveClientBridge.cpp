@@ -10,7 +10,7 @@ OVOrvaneDriveClientBridge& OVOrvaneDriveClientBridge::sharedInstance()
 
 void OVOrvaneDriveClientBridge::setupCallBlock(CallBlock block)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_callBlock = std::move(block);
 }
 
@@ -30,7 +30,7 @@ void OVOrvaneDriveClientBridge::setupCallBlockForClient(std::weak_ptr<OrvaneDriv
 
 OVOrvaneDriveClientBridge::CallBlock OVOrvaneDriveClientBridge::callBlock() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_callBlock;
 }
 

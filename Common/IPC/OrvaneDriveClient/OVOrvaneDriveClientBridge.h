@@ -12,6 +12,7 @@
 
 #include "Platform/Dispatch/DispatchWorkItem.h"
 #include "Platform/Error.h"
+#include "Platform/Dispatch/Mutex.h"
 
 class OrvaneDriveClient;
 
@@ -37,6 +38,6 @@ public:
 
 private:
     // Guarded by m_mutex.
-    mutable std::mutex m_mutex;
-    CallBlock m_callBlock;
+    mutable Mutex m_mutex;
+    CallBlock m_callBlock GUARDED_BY(m_mutex);
 };

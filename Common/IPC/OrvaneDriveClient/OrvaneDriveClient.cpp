@@ -39,7 +39,7 @@ OrvaneDriveClient::~OrvaneDriveClient()
     cancelAllCalls();
     bool connected;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         connected = m_connected;
     }
     if (connected)
@@ -55,7 +55,7 @@ std::string OrvaneDriveClient::description() const
 
 Status OrvaneDriveClient::connect()
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     auto status = m_transport->run();
     if (!status) {
         m_connected = false;
@@ -98,7 +98,7 @@ void OrvaneDriveClient::close()
             return;
         {
             // New calls fail from here on; the lock is not held while the running call ends.
-            std::lock_guard lock(self->m_mutex);
+            MutexLock lock(self->m_mutex);
             if (!self->m_connected)
                 return;
             self->m_connected = false;
@@ -111,7 +111,7 @@ void OrvaneDriveClient::close()
         self->m_requestsExecutionQueue->sync([] {});
         if (!status) {
             DKLogError("Error while closing connection to Orvane Drive", asLoggingParams(status.error()));
-            std::lock_guard lock(self->m_mutex);
+            MutexLock lock(self->m_mutex);
             self->m_connected = true;  // still open: the client may be used or closed again
         }
     });
@@ -120,7 +120,7 @@ void OrvaneDriveClient::close()
 OrvaneDriveClient::Operation OrvaneDriveClient::callMethod(const std::string& method, std::optional<nlohmann::json> params,
                                                            Success success, Failure failure)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     if (!m_connected) {
         if (failure) {
             auto error = Error::make(kErrorDomain, -1, "Orvane Drive Client not connected");
@@ -159,7 +159,7 @@ OrvaneDriveClient::Operation OrvaneDriveClient::callMethod(const std::string& me
         }
     });
     {
-        std::lock_guard callsLock(m_callsMutex);
+        MutexLock callsLock(m_callsMutex);
         std::erase_if(m_calls, [](const auto& call) { return call.expired(); });
         m_calls.push_back(operation);
     }
@@ -171,7 +171,7 @@ void OrvaneDriveClient::cancelAllCalls()
 {
     std::vector<std::weak_ptr<DispatchWorkItem>> calls;
     {
-        std::lock_guard lock(m_callsMutex);
+        MutexLock lock(m_callsMutex);
         calls.swap(m_calls);
     }
     for (auto& call : calls)
@@ -181,19 +181,19 @@ void OrvaneDriveClient::cancelAllCalls()
 
 void OrvaneDriveClient::setDelegate(std::weak_ptr<OrvaneDriveClientDelegate> delegate)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_delegate = std::move(delegate);
 }
 
 std::shared_ptr<OrvaneDriveClientDelegate> OrvaneDriveClient::delegate() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_delegate.lock();
 }
 
 bool OrvaneDriveClient::isConnected() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_connected;
 }
 

@@ -17,6 +17,7 @@
 #include "Common/IPC/Transport/DKIPCTransportProtocol.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Dispatch/DispatchWorkItem.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // The values of "filesystem_status" that come from the process's current user (missing ones are sent
 // as the empty text).
@@ -101,10 +102,10 @@ private:
     // start.
     const DispatchQueuePtr m_requestsExecutionQueue;
     // Guarded by m_mutex.
-    mutable std::mutex m_mutex;
-    bool m_connected = false;
-    std::weak_ptr<OrvaneDriveClientDelegate> m_delegate;
+    mutable Mutex m_mutex;
+    bool m_connected GUARDED_BY(m_mutex) = false;
+    std::weak_ptr<OrvaneDriveClientDelegate> m_delegate GUARDED_BY(m_mutex);
     // Guarded by m_callsMutex (taken alone, never with m_mutex held by a caller that waits on calls).
-    std::mutex m_callsMutex;
-    std::vector<std::weak_ptr<DispatchWorkItem>> m_calls;
+    Mutex m_callsMutex;
+    std::vector<std::weak_ptr<DispatchWorkItem>> m_calls GUARDED_BY(m_callsMutex);
 };

@@ -79,12 +79,12 @@ bool OrvaneDriveServer::publishNotification(const DKIPCTransportNotificationProt
 
 void OrvaneDriveServer::setDelegate(std::weak_ptr<OrvaneDriveServerDelegate> delegate)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_delegate = std::move(delegate);
 }
 
 std::shared_ptr<OrvaneDriveServerDelegate> OrvaneDriveServer::delegate() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_delegate.lock();
 }

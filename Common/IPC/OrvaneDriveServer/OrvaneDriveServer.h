@@ -11,6 +11,7 @@
 #include "Common/IPC/OrvaneDriveServer/OrvaneDriveServerDelegate.h"
 #include "Common/IPC/Transport/DKIPCTransportProtocol.h"
 #include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Owner: the application (with its incoming-calls dispatcher). Thread-safe: all methods. Incoming calls
 // are handled one at a time on the callbacks queue; the delegate (weak) is guarded by m_mutex.
@@ -45,6 +46,6 @@ private:
     const std::shared_ptr<DKIPCTransportProtocol> m_transport;
     const DispatchQueuePtr m_callbacksQueue;
     // Guarded by m_mutex.
-    mutable std::mutex m_mutex;
-    std::weak_ptr<OrvaneDriveServerDelegate> m_delegate;
+    mutable Mutex m_mutex;
+    std::weak_ptr<OrvaneDriveServerDelegate> m_delegate GUARDED_BY(m_mutex);
 };

@@ -21,25 +21,25 @@ OrvaneDriveServerIncomingCallsDispatcher::OrvaneDriveServerIncomingCallsDispatch
 void OrvaneDriveServerIncomingCallsDispatcher::setDelegate(std::shared_ptr<OrvaneDriveServerDelegate> delegate,
                                                            const std::string& prefix)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_handlers[prefix] = std::move(delegate);
 }
 
 void OrvaneDriveServerIncomingCallsDispatcher::removeDelegateForPrefix(const std::string& prefix)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_handlers.erase(prefix);
 }
 
 void OrvaneDriveServerIncomingCallsDispatcher::setDefaultDelegate(std::weak_ptr<OrvaneDriveServerDelegate> delegate)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_defaultDelegate = std::move(delegate);
 }
 
 std::shared_ptr<OrvaneDriveServerDelegate> OrvaneDriveServerIncomingCallsDispatcher::defaultDelegate() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_defaultDelegate.lock();
 }
 
@@ -63,7 +63,7 @@ std::optional<nlohmann::json> OrvaneDriveServerIncomingCallsDispatcher::dispatch
 {
     std::shared_ptr<OrvaneDriveServerDelegate> target;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         for (const auto& [prefix, delegate] : m_handlers) {
             if (!prefix.empty() && method.starts_with(prefix)) {
                 target = delegate;
@@ -81,7 +81,7 @@ std::optional<nlohmann::json> OrvaneDriveServerIncomingCallsDispatcher::dispatch
 std::optional<std::string> OrvaneDriveServerIncomingCallsDispatcher::extractPrefixFromMethodName(
     const std::string& method) const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     for (const auto& [prefix, delegate] : m_handlers)
         if (!prefix.empty() && method.starts_with(prefix))
             return prefix;

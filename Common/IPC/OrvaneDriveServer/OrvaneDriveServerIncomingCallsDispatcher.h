@@ -11,6 +11,7 @@
 
 #include "Common/IPC/OrvaneDriveServer/OrvaneDriveServer.h"
 #include "Common/IPC/OrvaneDriveServer/OrvaneDriveServerDelegate.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Owner: the application. Thread-safe: all methods; m_mutex guards the prefix table and the default
 // delegate. Calls arrive on the server's callbacks queue; the chosen delegate is called without the lock.
@@ -44,7 +45,7 @@ private:
     // Set once in the constructor.
     const std::shared_ptr<OrvaneDriveServer> m_server;
     // Guarded by m_mutex.
-    mutable std::mutex m_mutex;
-    std::map<std::string, std::shared_ptr<OrvaneDriveServerDelegate>> m_handlers;
-    std::weak_ptr<OrvaneDriveServerDelegate> m_defaultDelegate;
+    mutable Mutex m_mutex;
+    std::map<std::string, std::shared_ptr<OrvaneDriveServerDelegate>> m_handlers GUARDED_BY(m_mutex);
+    std::weak_ptr<OrvaneDriveServerDelegate> m_defaultDelegate GUARDED_BY(m_mutex);
 };

@@ -59,7 +59,7 @@ DKIPCTransportZMQ::~DKIPCTransportZMQ()
     std::vector<std::unique_ptr<DKIPCTransportZMQWorker>> workers;
     std::thread reader;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         context = m_context;
         workers = std::move(m_workers);
         reader = std::move(m_socketReaderThread);
@@ -94,7 +94,7 @@ Status DKIPCTransportZMQ::bind()
 {
     DKLogDebug("ZMQ Binding server",
                (nlohmann::json{{"api", m_configuration.apiEndpoint}, {"notifications", m_configuration.notifyEndpoint}}));
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     std::optional<Error> error;
     try {
         m_context = ZMQContext::create();
@@ -109,7 +109,7 @@ Status DKIPCTransportZMQ::bind()
         if (routerBound && dealerBound) {
             IncomingDataBlock handler;
             {
-                std::lock_guard listenerLock(m_listenerMutex);
+                MutexLock listenerLock(m_listenerMutex);
                 handler = m_incomingDataListenerBlock;
             }
             for (uint64_t i = 0; i < m_workersCount; ++i)
@@ -152,7 +152,7 @@ Status DKIPCTransportZMQ::connect()
 {
     DKLogDebug("ZMQ Connecting client",
                (nlohmann::json{{"api", m_configuration.apiEndpoint}, {"notifications", m_configuration.notifyEndpoint}}));
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     std::optional<Error> error;
     m_closing = false;
     try {
@@ -187,7 +187,7 @@ Status DKIPCTransportZMQ::close()
     DKLogVerbose("ZMQ Transport instance got 'close' call", nullptr);
     Stopped stopped;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         if (!m_requestsSocket)
             return {};
         m_closing = true;
@@ -206,7 +206,7 @@ void DKIPCTransportZMQ::stop()
 {
     Stopped stopped;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         stopped = takeRunningLocked();
     }
     endRunning(std::move(stopped));
@@ -238,7 +238,7 @@ void DKIPCTransportZMQ::endRunning(Stopped stopped)
 
 void DKIPCTransportZMQ::finishCall()
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_callInProgress = false;
     if (m_closing.load() && m_requestsSocket) {
         m_requestsSocket->close();
@@ -266,10 +266,10 @@ Expected<std::shared_ptr<DKIPCTransportResponseProtocol>> DKIPCTransportZMQ::exe
     auto bytes = request.rawData();
     if (!bytes)
         return makeUnexpected(bytes.error());
-    std::lock_guard callLock(m_callMutex);
+    MutexLock callLock(m_callMutex);
     std::shared_ptr<ZMQSocket> socket;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         socket = m_closing.load() ? nullptr : m_requestsSocket;
         if (socket)
             m_callInProgress = true;
@@ -284,7 +284,7 @@ Expected<std::shared_ptr<DKIPCTransportResponseProtocol>> DKIPCTransportZMQ::exe
         ~CallEnd() { transport->finishCall(); }
     } callEnd{this};
     auto startOver = [&] {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         if (!m_closing.load())
             recreateRequestSocketLocked();
     };
@@ -345,14 +345,14 @@ Expected<std::shared_ptr<DKIPCTransportResponseProtocol>> DKIPCTransportZMQ::exe
 
 void DKIPCTransportZMQ::listenForIncomingDataWithBlock(IncomingDataBlock block)
 {
-    std::lock_guard lock(m_mutex);
-    std::lock_guard listenerLock(m_listenerMutex);
+    MutexLock lock(m_mutex);
+    MutexLock listenerLock(m_listenerMutex);
     m_incomingDataListenerBlock = std::move(block);
 }
 
 Status DKIPCTransportZMQ::postNotification(const DKIPCTransportNotificationProtocol& notification)
 {
-    std::unique_lock lock(m_mutex);
+    MutexLock lock(m_mutex);
     auto bytes = notification.rawData();
     if (!bytes) {
         DKLogVerbose("ZMQ Posting notification - data error.", nullptr);
@@ -374,14 +374,14 @@ Status DKIPCTransportZMQ::postNotification(const DKIPCTransportNotificationProto
 
 void DKIPCTransportZMQ::listenForIncomingNotificationWithBlock(IncomingNotificationBlock block)
 {
-    std::lock_guard lock(m_mutex);
-    std::lock_guard listenerLock(m_listenerMutex);
+    MutexLock lock(m_mutex);
+    MutexLock listenerLock(m_listenerMutex);
     m_incomingNotificationListenerBlock = std::move(block);
 }
 
 int DKIPCTransportZMQ::workerSocketReplacements() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     int total = 0;
     for (const auto& worker : m_workers)
         total += worker->socketReplacements();
@@ -396,7 +396,7 @@ std::string DKIPCTransportZMQ::socketReaderName() const
 
 DKIPCTransportProtocol::IncomingNotificationBlock DKIPCTransportZMQ::currentNotificationListener() const
 {
-    std::lock_guard lock(m_listenerMutex);
+    MutexLock lock(m_listenerMutex);
     return m_incomingNotificationListenerBlock;
 }
 
@@ -422,7 +422,7 @@ void DKIPCTransportZMQ::readerLoop(std::shared_ptr<ZMQSocket> subscriber)
             auto frame = subscriber->receiveDataWithFlags(ZMQ_DONTWAIT);
             if (!frame)
                 break;
-            std::lock_guard lock(subscriber->processingMutex());
+            MutexLock lock(subscriber->processingMutex());
             if (m_configuration.endpointType == DKIPCTransportConfiguration::client && !m_readerCancelled.load())
                 processNotificationFrame(*frame);
         }

@@ -15,6 +15,7 @@
 #include "Common/IPC/Transport/DKIPCTransportConfiguration.h"
 #include "Common/IPC/Transport/DKIPCTransportProtocol.h"
 #include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Dispatch/Mutex.h"
 
 class ZMQContext;
 class ZMQSocket;
@@ -68,13 +69,13 @@ private:
         std::thread reader;
         std::vector<std::unique_ptr<DKIPCTransportZMQWorker>> workers;
     };
-    Stopped takeRunningLocked();
+    Stopped takeRunningLocked() REQUIRES(m_mutex);
     void endRunning(Stopped stopped);
     // Ends a call: drops the request socket if close() came meanwhile.
     void finishCall();
     // Closes the request socket and connects a fresh one, so a lost reply never blocks later calls.
-    void recreateRequestSocketLocked();
-    std::shared_ptr<ZMQSocket> newRequestSocketLocked();
+    void recreateRequestSocketLocked() REQUIRES(m_mutex);
+    std::shared_ptr<ZMQSocket> newRequestSocketLocked() REQUIRES(m_mutex);
     void readerLoop(std::shared_ptr<ZMQSocket> subscriber);
     void processNotificationFrame(const std::string& frame);
     IncomingNotificationBlock currentNotificationListener() const;
@@ -86,22 +87,22 @@ private:
     const DKIPCTransportNotificationClass m_notificationClass;
     const uint64_t m_workersCount = 5;
     // Held by executeRequest for the whole call (only the request socket's user waits on it).
-    std::mutex m_callMutex;
+    Mutex m_callMutex;
     // Set by close(), cleared by connect(); read by a waiting call between poll slices.
     std::atomic<bool> m_closing{false};
     // Guarded by m_mutex.
-    mutable std::mutex m_mutex;
-    bool m_callInProgress = false;
-    std::shared_ptr<ZMQContext> m_context;
-    std::shared_ptr<ZMQSocket> m_requestsSocket;
-    std::shared_ptr<ZMQSocket> m_notificationsSocket;
-    std::shared_ptr<ZMQSocket> m_routerSocket;
-    std::shared_ptr<ZMQSocket> m_dealerSocket;
-    std::vector<std::unique_ptr<DKIPCTransportZMQWorker>> m_workers;
-    std::thread m_socketReaderThread;
+    mutable Mutex m_mutex;
+    bool m_callInProgress GUARDED_BY(m_mutex) = false;
+    std::shared_ptr<ZMQContext> m_context GUARDED_BY(m_mutex);
+    std::shared_ptr<ZMQSocket> m_requestsSocket GUARDED_BY(m_mutex);
+    std::shared_ptr<ZMQSocket> m_notificationsSocket GUARDED_BY(m_mutex);
+    std::shared_ptr<ZMQSocket> m_routerSocket GUARDED_BY(m_mutex);
+    std::shared_ptr<ZMQSocket> m_dealerSocket GUARDED_BY(m_mutex);
+    std::vector<std::unique_ptr<DKIPCTransportZMQWorker>> m_workers GUARDED_BY(m_mutex);
+    std::thread m_socketReaderThread GUARDED_BY(m_mutex);
     std::atomic<bool> m_readerCancelled{false};
     // Guarded by m_listenerMutex.
-    mutable std::mutex m_listenerMutex;
-    IncomingDataBlock m_incomingDataListenerBlock;
-    IncomingNotificationBlock m_incomingNotificationListenerBlock;
+    mutable Mutex m_listenerMutex;
+    IncomingDataBlock m_incomingDataListenerBlock GUARDED_BY(m_listenerMutex);
+    IncomingNotificationBlock m_incomingNotificationListenerBlock GUARDED_BY(m_listenerMutex);
 };

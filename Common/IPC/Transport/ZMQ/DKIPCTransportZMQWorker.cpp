@@ -58,7 +58,7 @@ std::shared_ptr<ZMQSocket> DKIPCTransportZMQWorker::createConnectedSocket(Status
 
 Status DKIPCTransportZMQWorker::start()
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     Status status;
     m_socket = createConnectedSocket(status);
     if (!m_socket)
@@ -69,7 +69,7 @@ Status DKIPCTransportZMQWorker::start()
 
 void DKIPCTransportZMQWorker::stop()
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     if (m_thread.joinable()) {
         DKLogVerbose("Stopping ZMQ Worker", nullptr);
         m_cancelled = true;

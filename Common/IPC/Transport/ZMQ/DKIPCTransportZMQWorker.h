@@ -14,6 +14,7 @@
 
 #include "Common/IPC/Transport/DKIPCTransportProtocol.h"
 #include "Platform/Error.h"
+#include "Platform/Dispatch/Mutex.h"
 
 class ZMQContext;
 class ZMQSocket;
@@ -54,8 +55,8 @@ private:
     const DKIPCTransportRequestClass m_requestClass;
     const DKIPCTransportProtocol::IncomingDataBlock m_incomingDataBlock;
     // Guarded by m_mutex.
-    std::mutex m_mutex;
-    std::thread m_thread;
+    Mutex m_mutex;
+    std::thread m_thread GUARDED_BY(m_mutex);
     // Used by the worker thread alone while it runs; by start()/stop() otherwise.
     std::shared_ptr<ZMQSocket> m_socket;
     std::atomic<bool> m_cancelled{false};

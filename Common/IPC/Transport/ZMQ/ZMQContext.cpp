@@ -28,7 +28,7 @@ ZMQContext::~ZMQContext()
 std::shared_ptr<ZMQSocket> ZMQContext::socketWithType(int64_t type)
 {
     auto socket = std::make_shared<ZMQSocket>(shared_from_this(), type);
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     // Sockets closed earlier (a client re-creates its request socket after a time-out) are dropped so
     // the list does not grow for the life of the process.
     std::erase_if(m_sockets, [](const auto& existing) { return existing->isClosed(); });
@@ -40,7 +40,7 @@ void ZMQContext::closeSockets()
 {
     std::vector<std::shared_ptr<ZMQSocket>> sockets;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         sockets = m_sockets;
     }
     for (auto& socket : sockets)
@@ -49,24 +49,26 @@ void ZMQContext::closeSockets()
 
 void ZMQContext::shutdown()
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     if (!m_terminated)
         zmq_ctx_shutdown(m_context);
 }
 
 void ZMQContext::terminate()
 {
+    std::thread proxy;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         if (m_terminated)
             return;
         zmq_ctx_shutdown(m_context);
+        proxy = std::move(m_proxyThread);
     }
     // The proxy returns once the context is shut down; it is the only user of its two sockets.
-    if (m_proxyThread.joinable())
-        m_proxyThread.join();
+    if (proxy.joinable())
+        proxy.join();
     closeSockets();
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     if (m_terminated)
         return;
     while (zmq_ctx_term(m_context) != 0 && zmq_errno() == EINTR) {
@@ -76,7 +78,7 @@ void ZMQContext::terminate()
 
 void ZMQContext::setupProxy(const std::shared_ptr<ZMQSocket>& frontend, const std::shared_ptr<ZMQSocket>& backend)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     if (m_terminated || m_proxyThread.joinable())
         return;  // one proxy per context; it runs until the context is shut down
     void* frontendHandle = nullptr;
@@ -108,12 +110,12 @@ int ZMQContext::pollWithItems(zmq_pollitem_t* items, int32_t count, int64_t time
 
 bool ZMQContext::isTerminated() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_terminated;
 }
 
 std::vector<std::shared_ptr<ZMQSocket>> ZMQContext::sockets() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_sockets;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <zmq.h>
+#include "Platform/Dispatch/Mutex.h"
 
 class ZMQSocket;
 
@@ -52,8 +53,8 @@ private:
     // Set once in the constructor (the handle stays valid until terminate()).
     void* m_context;
     // Guarded by m_mutex.
-    mutable std::mutex m_mutex;
-    bool m_terminated = false;
-    std::vector<std::shared_ptr<ZMQSocket>> m_sockets;
-    std::thread m_proxyThread;
+    mutable Mutex m_mutex;
+    bool m_terminated GUARDED_BY(m_mutex) = false;
+    std::vector<std::shared_ptr<ZMQSocket>> m_sockets GUARDED_BY(m_mutex);
+    std::thread m_proxyThread GUARDED_BY(m_mutex);
 };

@@ -39,7 +39,7 @@ ZMQSocket::~ZMQSocket()
 
 bool ZMQSocket::close()
 {
-    std::lock_guard lock(m_closeMutex);
+    MutexLock lock(m_closeMutex);
     if (m_closed.load())
         return true;
     int linger = 0;
@@ -54,7 +54,7 @@ bool ZMQSocket::bindToEndpoint(const std::optional<std::string>& endpoint)
 {
     clearLastError();
     {
-        std::lock_guard lock(m_errorMutex);
+        MutexLock lock(m_errorMutex);
         m_endpoint = endpoint.value_or("");
     }
     if (!endpoint || m_closed.load()) {
@@ -79,7 +79,7 @@ bool ZMQSocket::connectToEndpoint(const std::optional<std::string>& endpoint)
 {
     clearLastError();
     {
-        std::lock_guard lock(m_errorMutex);
+        MutexLock lock(m_errorMutex);
         m_endpoint = endpoint.value_or("");
     }
     if (!endpoint) {
@@ -239,13 +239,13 @@ void ZMQSocket::getPollItem(zmq_pollitem_t& item, int16_t events) const
 
 std::string ZMQSocket::endpoint() const
 {
-    std::lock_guard lock(m_errorMutex);
+    MutexLock lock(m_errorMutex);
     return m_endpoint;
 }
 
 std::optional<Error> ZMQSocket::lastError() const
 {
-    std::lock_guard lock(m_errorMutex);
+    MutexLock lock(m_errorMutex);
     return m_lastError;
 }
 
@@ -277,7 +277,7 @@ std::string ZMQSocket::description() const
 
 void ZMQSocket::clearLastError()
 {
-    std::lock_guard lock(m_errorMutex);
+    MutexLock lock(m_errorMutex);
     m_lastError.reset();
 }
 
@@ -290,7 +290,7 @@ void ZMQSocket::recordError(Error error, const char* message, int level)
 {
     nlohmann::json params = {{"error", errorMessage(error)}};
     {
-        std::lock_guard lock(m_errorMutex);
+        MutexLock lock(m_errorMutex);
         m_lastError = std::move(error);
     }
     DKLOG(level, message, params);

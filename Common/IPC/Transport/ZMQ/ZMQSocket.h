@@ -13,6 +13,7 @@
 #include <zmq.h>
 
 #include "Platform/Error.h"
+#include "Platform/Dispatch/Mutex.h"
 
 class ZMQContext;
 
@@ -65,7 +66,7 @@ public:
     // The socket-type name used by description(): "ZMQ_PAIR" ... "ZMQ_STREAM", else "UNKNOWN".
     static std::string typeName(int64_t type);
     // The lock that serializes notification processing on a subscriber (held by its reader).
-    std::mutex& processingMutex() { return m_processingMutex; }
+    Mutex& processingMutex() { return m_processingMutex; }
 
 private:
     void clearLastError();
@@ -79,12 +80,12 @@ private:
     const int64_t m_type;
     void* m_socket;
     // Guarded by m_closeMutex.
-    std::mutex m_closeMutex;
+    Mutex m_closeMutex;
     std::atomic<bool> m_closed{false};
     // Guarded by m_errorMutex.
-    mutable std::mutex m_errorMutex;
-    std::optional<Error> m_lastError;
-    std::string m_endpoint;
+    mutable Mutex m_errorMutex;
+    std::optional<Error> m_lastError GUARDED_BY(m_errorMutex);
+    std::string m_endpoint GUARDED_BY(m_errorMutex);
     // Held by a subscriber's reader while it processes a frame.
-    std::mutex m_processingMutex;
+    Mutex m_processingMutex;
 };

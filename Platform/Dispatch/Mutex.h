@@ -1,0 +1,76 @@
+// A mutex and its scoped lock that clang's lock analysis understands, and the annotations that say which
+// lock guards what. With g++ the annotations are empty and the types are std::mutex and std::unique_lock.
+//
+//     Mutex m_mutex;
+//     std::vector<Item> m_items GUARDED_BY(m_mutex);
+//     void addLocked(Item item) REQUIRES(m_mutex);
+//     ...
+//     MutexLock lock(m_mutex);   // also what a std::condition_variable_any waits with
+//
+// The check build (ORVANE_THREAD_SAFETY_ANALYSIS, clang) fails when guarded state is touched without its
+// lock or a REQUIRES function is called without it.
+#pragma once
+
+#include <mutex>
+
+#if defined(__clang__)
+#define ORVANE_THREAD_ANNOTATION(x) __attribute__((x))
+#else
+#define ORVANE_THREAD_ANNOTATION(x)
+#endif
+
+#define CAPABILITY(x) ORVANE_THREAD_ANNOTATION(capability(x))
+#define SCOPED_CAPABILITY ORVANE_THREAD_ANNOTATION(scoped_lockable)
+#define GUARDED_BY(x) ORVANE_THREAD_ANNOTATION(guarded_by(x))
+#define PT_GUARDED_BY(x) ORVANE_THREAD_ANNOTATION(pt_guarded_by(x))
+#define REQUIRES(...) ORVANE_THREAD_ANNOTATION(requires_capability(__VA_ARGS__))
+#define ACQUIRE(...) ORVANE_THREAD_ANNOTATION(acquire_capability(__VA_ARGS__))
+#define RELEASE(...) ORVANE_THREAD_ANNOTATION(release_capability(__VA_ARGS__))
+#define TRY_ACQUIRE(...) ORVANE_THREAD_ANNOTATION(try_acquire_capability(__VA_ARGS__))
+#define EXCLUDES(...) ORVANE_THREAD_ANNOTATION(locks_excluded(__VA_ARGS__))
+#define NO_THREAD_SAFETY_ANALYSIS ORVANE_THREAD_ANNOTATION(no_thread_safety_analysis)
+
+// std::mutex with the capability attribute. Not recursive.
+class CAPABILITY("mutex") Mutex {
+public:
+    Mutex() = default;
+    Mutex(const Mutex&) = delete;
+    Mutex& operator=(const Mutex&) = delete;
+
+    void lock() ACQUIRE() { m_mutex.lock(); }
+    void unlock() RELEASE() { m_mutex.unlock(); }
+    bool try_lock() TRY_ACQUIRE(true) { return m_mutex.try_lock(); }
+
+private:
+    std::mutex m_mutex;
+};
+
+// Holds a Mutex for its scope; unlock() and lock() let a scope drop it around a call out. It is a
+// BasicLockable itself, so std::condition_variable_any waits with it (the wait releases and retakes the
+// mutex, which the analysis treats as held throughout).
+class SCOPED_CAPABILITY MutexLock {
+public:
+    explicit MutexLock(Mutex& mutex) ACQUIRE(mutex) : m_mutex(mutex) { m_mutex.lock(); }
+    ~MutexLock() RELEASE()
+    {
+        if (m_owns)
+            m_mutex.unlock();
+    }
+    MutexLock(const MutexLock&) = delete;
+    MutexLock& operator=(const MutexLock&) = delete;
+
+    void lock() ACQUIRE()
+    {
+        m_mutex.lock();
+        m_owns = true;
+    }
+    void unlock() RELEASE()
+    {
+        m_owns = false;
+        m_mutex.unlock();
+    }
+
+private:
+    Mutex& m_mutex;
+    bool m_owns = true;
+};
