@@ -121,11 +121,13 @@ TEST_F(OrvaneDriveFSProcessTest, TheMountShowsAndReadsTheCloudsTree)
     EXPECT_EQ(errno, ENOENT);
 
     EXPECT_EQ(readFile(mountPath() / "Docs/a.txt"), "hello world");
-    // It serves with large copies tuned: re-executed once at start, under the same process id.
+    // It serves with large copies tuned: re-executed once at start, under the same process id and under
+    // its own name (what ps, top and pgrep show), not that of the link it was re-executed through.
     if (platform::processorHasFastStringMoves()) {
         EXPECT_NE(readFile("/proc/" + std::to_string(m_child) + "/environ").find("glibc.cpu.x86_rep_movsb_threshold="),
                   std::string::npos);
     }
+    EXPECT_EQ(readFile("/proc/" + std::to_string(m_child) + "/comm"), "OrvaneDriveFS\n");
     const std::string big = bigContents();
     EXPECT_TRUE(readRange(mountPath() / "top.bin", 5000, 200000) == big.substr(200000, 5000));
     EXPECT_TRUE(readFile(mountPath() / "top.bin") == big);
