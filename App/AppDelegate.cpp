@@ -155,6 +155,9 @@ void AppDelegate::applicationWillFinishLaunching()
 {
     m_workingDirectory = std::make_shared<OrvaneDriveWorkingDirectory>();
     setupLogging();
+    // What an earlier version made readable by every local user becomes the user's alone.
+    if (auto mended = m_workingDirectory->mendPrivateModes())
+        logger()->info("Made the application-support folder private", {{"items", mended}});
     GeneralActionsLogger::user("Application started");
     setupUserPreferences();
     int level = m_userPreferences->logLevel();
@@ -505,6 +508,8 @@ void AppDelegate::setupDriveOperations()
     connectorParts.mountTable = mountTable;
     connectorParts.testModeEnabled = m_launchContext && m_launchContext->testModeEnabled();
     connectorParts.openedFilesLister = DKListOpenedFilesManager::listOpenedFilesManager();
+    connectorParts.daemonLockFile = [workingDirectory = m_workingDirectory](const Drive& drive)
+        -> std::optional<std::filesystem::path> { return workingDirectory->daemonLockFile(drive.driveID()); };
     auto connector = DKDriveConnector::create(std::move(connectorParts));
     auto statusDelegate = std::make_shared<DKFileSystemStatusCallsDelegate>(connector);
     // The daemons' "filesystem" calls: status changes, user notifications and alerts.

@@ -6,6 +6,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "Platform/Paths/ApplicationSupportPaths.h"
 
 namespace {
 constexpr const char* kErrorDomain = "com.orvane.application.instanceLock";
@@ -13,8 +14,7 @@ constexpr const char* kErrorDomain = "com.orvane.application.instanceLock";
 
 Expected<std::unique_ptr<ApplicationInstanceLock>> ApplicationInstanceLock::acquire(const std::filesystem::path& folder)
 {
-    std::error_code ignored;
-    std::filesystem::create_directories(folder, ignored);
+    (void)ApplicationSupportPaths::createDirectories(folder);  // private, like all of the folder; a failure shows below
     auto path = folder / kFileName;
     int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (descriptor < 0)

@@ -1,6 +1,7 @@
 #include "Common/Database/SQLiteDatabase.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include "Common/Unicode/Unicode.h"
 
@@ -29,6 +30,18 @@ void registerTextFunction(sqlite3* database, const char* name, std::string (*map
                                nullptr, nullptr);
 }
 
+// A database holds the user's data (accounts, the names of cloud files): its file is the user's alone,
+// also one made before files were created private. SQLite gives the journal and write-ahead files it
+// makes later the mode of the database file.
+void keepPrivate(const std::string& path)
+{
+    struct stat status {};
+    if (path.empty() || path == ":memory:" || path.starts_with("file:") || ::stat(path.c_str(), &status) != 0 ||
+        !S_ISREG(status.st_mode) || (status.st_mode & (S_IRWXG | S_IRWXO)) == 0)
+        return;
+    ::chmod(path.c_str(), status.st_mode & 0700);
+}
+
 std::string precomposedMapping(std::string_view text) { return Unicode::precomposed(text); }
 std::string lowerMapping(std::string_view text) { return Unicode::lowercased(text); }
 
@@ -43,6 +56,8 @@ SQLiteResult<std::unique_ptr<SQLiteDatabase>> SQLiteDatabase::open(const std::op
         sqlite3_close_v2(handle);
         return std::unexpected(SQLiteError{SQLiteErrorKind::open, message, code});
     }
+    if (path)
+        keepPrivate(*path);
     sqlite3_busy_timeout(handle, static_cast<int>(kBusyTimeout.count()));
     registerTextFunction(handle, "precomposed_string_with_canonical_mapping", &precomposedMapping);
     registerTextFunction(handle, "apple_lower", &lowerMapping);

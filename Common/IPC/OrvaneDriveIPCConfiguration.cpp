@@ -11,6 +11,7 @@
 #include "Common/Logger/Logger.h"
 #include "Platform/FileSystem/AtomicFile.h"
 #include "Platform/Notifications/DistributedNotificationCenter.h"
+#include "Platform/Paths/ApplicationSupportPaths.h"
 
 namespace {
 
@@ -148,13 +149,13 @@ bool OrvaneDriveIPCConfiguration::storeJSONData(const std::string& data, const s
     auto folder = path.parent_path();
     std::error_code error;
     if (!std::filesystem::exists(folder, error)) {
-        std::filesystem::create_directories(folder, error);
-        if (error)
+        if (auto made = ApplicationSupportPaths::createDirectories(folder); !made)
             DKLogError("Cannot create folder for IPC configuration",
-                       (nlohmann::json{{"error", error.message()}, {"directory_path", folder.string()}}));
+                       (nlohmann::json{{"error", made.error().message}, {"directory_path", folder.string()}}));
     }
-    // Readers (other processes of the user) see either the old file or the whole new one.
-    constexpr mode_t kPortsFileMode = 0644;  // as the files were always created
+    // Readers (other processes of the user) see either the old file or the whole new one; other users
+    // have no business with the endpoints.
+    constexpr mode_t kPortsFileMode = 0600;
     if (auto written = writeFileAtomically(path, data, kPortsFileMode); !written) {
         DKLogError("Cannot store IPC ports to file",
                    (nlohmann::json{{"store_path", path.string()}, {"error", written.error().description()}}));

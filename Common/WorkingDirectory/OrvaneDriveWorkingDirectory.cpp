@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <mutex>
 #include <system_error>
+#include <vector>
 
 #include "Common/FileManager/DKFileManager.h"
 #include "Common/Logger/DKLogger.h"
@@ -273,6 +274,26 @@ std::optional<std::string> OrvaneDriveWorkingDirectory::unwantedFolderDirectory(
                                                                                 const std::string& driveUUID) const
 {
     return movedDriveFolder(kUnwantedFolder, driveName, driveUUID);
+}
+
+std::size_t OrvaneDriveWorkingDirectory::mendPrivateModes() const
+{
+    auto applicationSupport = ApplicationSupportPaths::path();
+    if (!applicationSupport)
+        return 0;
+    std::vector<fs::path> keep;
+    if (auto support = supportFolderPath()) {
+        keep.push_back(fs::path(*support) / kSyncFolder);
+        keep.push_back(fs::path(*support) / kUnwantedFolder);
+    }
+    return ApplicationSupportPaths::mendPrivateModes(*applicationSupport, keep);
+}
+
+std::optional<std::string> OrvaneDriveWorkingDirectory::daemonLockFile(const std::string& driveUUID) const
+{
+    if (driveUUID.empty())
+        return std::nullopt;
+    return dbFileDirectory(kDaemonLockFileName, "", driveUUID);
 }
 
 std::optional<std::string> OrvaneDriveWorkingDirectory::dbFileDirectory(const std::string& fileName,

@@ -27,6 +27,8 @@ public:
     static constexpr const char* kOldSupportFolderName = ApplicationSupportPaths::kOldSupportFolderName;
     static constexpr std::size_t kUploadDirectoryCount = 2;
     static constexpr const char* kErrorDomain = ApplicationSupportPaths::kErrorDomain;
+    // The lock file a drive's daemon holds for its whole life, beside the drive's databases.
+    static constexpr const char* kDaemonLockFileName = "OrvaneDriveFS.lock";
 
     // Renames <application support>/"Orvane Drive" to "OrvaneConnect" with the file manager when only the
     // former exists; when that move fails this object keeps answering paths below "Orvane Drive". A null
@@ -68,6 +70,14 @@ public:
     // empty file name answers the drive's database folder.
     std::optional<std::string> dbFileDirectory(const std::string& fileName, const std::string& driveName,
                                                const std::string& driveUUID) const;
+    // S/data/<drive UUID>/kDaemonLockFileName (the folder is created); nothing for a UUID that is not
+    // one plain, non-empty name.
+    std::optional<std::string> daemonLockFile(const std::string& driveUUID) const;
+    // Makes the application-support folder and what it holds private to the user (folders 0700, files
+    // without group and other bits), for installations made before their items were created so; the
+    // local copies below S/.Sync and S/.Unwanted keep their own modes (the drive shows them). Answers how
+    // many items were changed.
+    std::size_t mendPrivateModes() const;
     // S/Private/<name>, created; nothing on failure (logged).
     std::optional<std::string> privateSettingsFolderDirectory(const std::string& name) const;
 

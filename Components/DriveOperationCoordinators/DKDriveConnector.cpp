@@ -6,8 +6,12 @@
 
 #include "Common/IPC/Transport/JSONRPC/DKIPCTransportGenericNotification.h"
 #include "Common/Logger/Logger.h"
+#include "Platform/Process/ProcessLockFile.h"
 
 namespace {
+
+// After SIGKILL, how long a daemon left from before may take to let go of its lock.
+constexpr auto kOrphanKillWait = std::chrono::seconds(5);
 
 std::shared_ptr<Logger> logger() { return Logger::sharedLogger(); }
 
@@ -217,6 +221,18 @@ void DKDriveConnector::cleanupOldFilesystemIfNeeded(const std::shared_ptr<Drive>
         auto process = found->second.process;
         process->stop(m_collaborators.limits.stopGrace);
         m_runningTasks.erase(drive->driveID());
+    }
+    // A daemon of the drive left from before (its parent, an earlier run of the application, is gone)
+    // still holds the drive's databases and mount: it is ended before another one starts. It is found by
+    // the lock it holds, never by its process name.
+    if (m_collaborators.daemonLockFile) {
+        if (auto lockFile = m_collaborators.daemonLockFile(*drive)) {
+            if (auto holder = ProcessLockFile::holder(*lockFile)) {
+                logger()->info("Ending the drive's daemon left from before", {{"drivename", drive->driveName}, {"pid", *holder}});
+                if (!ProcessLockFile::endHolder(*lockFile, m_collaborators.limits.stopGrace, kOrphanKillWait))
+                    logger()->error("The drive's daemon left from before did not end", {{"drivename", drive->driveName}});
+            }
+        }
     }
     // A stale mount of the drive (a daemon that died) is cleared only when the mount table shows a FUSE
     // file system at exactly that path; nothing else is ever unmounted.

@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -80,6 +81,10 @@ public:
         bool testModeEnabled = false;            // "ui_tests" = "enabled": nothing is started
         Limits limits;
         std::shared_ptr<DKListOpenedFilesManager> openedFilesLister;  // may be null: busy volumes are not examined
+        // The lock file a drive's daemon holds (ProcessLockFile); none: daemons left from before are not
+        // looked for. Before a connect, the holder (a daemon of the drive this connector did not start,
+        // such as one left by an earlier run of the application) is ended, bounded by stopGrace + 5 s.
+        std::function<std::optional<std::filesystem::path>(const Drive&)> daemonLockFile;
     };
 
     static std::shared_ptr<DKDriveConnector> create(Collaborators collaborators);

@@ -38,6 +38,7 @@
 #include "Platform/Localization/LocalizedStrings.h"
 #include "Platform/Network/RouteNetlinkMonitor.h"
 #include "Platform/Network/URLParts.h"
+#include "Platform/Paths/ApplicationSupportPaths.h"
 #include "Platform/Text/Base64.h"
 
 namespace {
@@ -156,7 +157,7 @@ REDAccount AppDelegate::currentEventsAccount()
 int AppDelegate::run()
 {
     applicationWillFinishLaunching();
-    if (m_driveLaunchArguments)
+    if (m_driveLaunchArguments && takeDriveLock())
         applicationDidFinishLaunching();
 
     std::optional<std::chrono::steady_clock::time_point> shutdownDeadline;
@@ -215,8 +216,9 @@ void AppDelegate::applicationWillFinishLaunching()
     std::string logName = m_driveLaunchArguments ? m_driveLaunchArguments->driveId : "crash_exit";
     if (logFolder) {
         auto folder = std::filesystem::path(*logFolder) / "OrvaneFS" / logName;
-        std::error_code error;
-        std::filesystem::create_directories(folder, error);  // the file logger writes into an existing folder
+        // The file logger writes into an existing folder; like every folder of the application-support
+        // folder it is the user's alone.
+        (void)ApplicationSupportPaths::createDirectories(folder);
         auto backend = DKLoggerTemporaryBackend::temporaryBackendWithPath(folder);
         Logger::sharedLogger()->updateBackends({backend});
         if (backend)
@@ -230,6 +232,22 @@ void AppDelegate::applicationWillFinishLaunching()
         return;
     }
     Logger::sharedLogger()->debug("applicationWillFinishLaunching logger initialized");
+}
+
+bool AppDelegate::takeDriveLock()
+{
+    const auto& driveId = m_driveLaunchArguments->driveId;
+    auto lock = DriveDaemonLock::take(*m_workingDirectoryManager, driveId);
+    if (!lock) {
+        auto holder = m_workingDirectoryManager->daemonLockFile(driveId).and_then(
+            [](const std::string& path) { return ProcessLockFile::holder(path); });
+        Logger::sharedLogger()->critical("Another OrvaneDriveFS serves this drive: the daemon ends without mounting",
+                                         {{"error", lock.error().message}, {"holder", holder.value_or(0)}});
+        terminate(DaemonExitCode::criticalError);
+        return false;
+    }
+    m_driveLock = std::move(*lock);
+    return true;
 }
 
 // B. Connect to the application and ask for the drive.

@@ -27,6 +27,7 @@
 #include "FileSystem/Lifecycle/DKOrvaneDriveNotifier.h"
 #include "FileSystem/Lifecycle/DaemonMountComponentsFactory.h"
 #include "FileSystem/Lifecycle/DriveCacheCleaner.h"
+#include "FileSystem/Lifecycle/DriveDaemonLock.h"
 #include "FileSystem/Lifecycle/Mounter/OrvaneDriveMounter.h"
 
 class ApplicationReachability;
@@ -136,6 +137,9 @@ private:
     void cleanUpAndTerminate(std::function<void()> completion);
 
     void terminateWithCriticalError();
+    // Takes the drive's lock (DriveDaemonLock); false, with the exit code set, while another daemon of the
+    // drive holds it.
+    bool takeDriveLock();
     // Start-up could not build the mount: status 1, "Drive Mount failed", the process ends.
     void failMount(const std::string& error, const std::filesystem::path& path);
     void terminate(DaemonExitCode code);
@@ -162,6 +166,8 @@ private:
     std::shared_ptr<DaemonConnectionMonitor> m_connectionMonitor;
     std::unique_ptr<DaemonMountComponentsFactory> m_componentsFactory;
     std::unique_ptr<OrvaneDriveMounter> m_driveMounter;
+    // The drive's lock, held from launch to the process's end (released by the kernel then).
+    std::unique_ptr<ProcessLockFile> m_driveLock;
     std::string m_driveName;
     std::string m_driveUUID;
     bool m_mounted = false;

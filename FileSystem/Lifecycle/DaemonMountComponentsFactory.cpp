@@ -41,6 +41,7 @@
 #include "FileSystem/Transfers/Upload/DKUploadDataProvider.h"
 #include "Modules/Networking/APIClient/BackendProvider/DKBackendProvider.h"
 #include "Modules/Networking/APIClient/BackendService/Dispatcher/BackendDispatcher.h"
+#include "Platform/Paths/ApplicationSupportPaths.h"
 
 namespace {
 
@@ -249,11 +250,10 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
     if (c.cloudStartPath.empty())
         c.cloudStartPath = "/";
 
-    // The cache folder is private to the user: the copies of cloud files live there.
-    std::error_code error;
-    std::filesystem::create_directories(c.cacheFolder, error);
-    if (error)
-        return makeUnexpected(Error::make(kPOSIXErrorDomain, error.value(), "Cache folder: " + error.message()));
+    // The cache folder, and each folder made on the way to it, is private to the user: the copies of
+    // cloud files live there.
+    if (auto made = ApplicationSupportPaths::createDirectories(c.cacheFolder); !made)
+        return makeUnexpected(Error::make(kPOSIXErrorDomain, made.error().code, "Cache folder: " + made.error().message));
     ::chmod(c.cacheFolder.c_str(), 0700);
 
     // The metadata database, migrated before first use. A failed migration is logged and the storage is
@@ -482,8 +482,7 @@ DKMountPreparation DaemonMountComponentsFactory::prepareForMount(const OrvaneDri
     return {cacheFolder,
             [cacheFolder] {
                 // The cache cleaning at will-mount may have removed the folder with the read path's own.
-                std::error_code error;
-                std::filesystem::create_directories(cacheFolder, error);
+                (void)ApplicationSupportPaths::createDirectories(cacheFolder);
                 ::chmod(cacheFolder.c_str(), 0700);
                 for (const char* name : {".DownloadCache", ".ChunkCache"})
                     if (auto made = CachePaths::ensureFolder(cacheFolder, cacheFolder / name); !made)

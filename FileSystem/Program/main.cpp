@@ -1,6 +1,6 @@
-// The file-system daemon's entry: makes sure large copies run at full speed (at most one re-execution),
-// blocks the termination signals (the root object waits for them on the main thread), then runs the
-// root object with the launch arguments.
+// The file-system daemon's entry: makes sure large copies run at full speed (at most one re-execution,
+// under the program's own name), blocks the termination signals (the root object waits for them on the
+// main thread), then runs the root object with the launch arguments.
 #include <signal.h>
 
 #include <cstdlib>
@@ -13,6 +13,8 @@
 int main(int argc, char** argv)
 {
     platform::relaunchWithVectorCopies(argv);
+    // Relaunched through /proc/self/exe (the program's file was replaced): keep the program's name.
+    platform::keepProgramName(argv[0]);
 
     // Before any thread starts, so that every thread inherits the mask and only sigtimedwait sees them.
     sigset_t signals;

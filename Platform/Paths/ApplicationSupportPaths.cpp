@@ -86,6 +86,41 @@ Status ApplicationSupportPaths::createDirectories(const std::filesystem::path& f
     return {};
 }
 
+std::size_t ApplicationSupportPaths::mendPrivateModes(const std::filesystem::path& folder,
+                                                      const std::vector<std::filesystem::path>& keepModesBelow)
+{
+    constexpr mode_t kPrivateFolder = static_cast<mode_t>(kFolderMode);
+    constexpr mode_t kOthers = S_IRWXG | S_IRWXO;
+    struct stat top {};
+    if (folder.empty() || ::lstat(folder.c_str(), &top) != 0 || !S_ISDIR(top.st_mode))
+        return 0;
+    std::size_t changed = 0;
+    auto mend = [&](const std::filesystem::path& path, const struct stat& status) {
+        mode_t mode = status.st_mode & 07777;
+        mode_t wanted = S_ISDIR(status.st_mode) ? kPrivateFolder : (mode & ~kOthers);
+        if (mode != wanted && ::chmod(path.c_str(), wanted) == 0)
+            ++changed;
+    };
+    mend(folder, top);
+    std::error_code error;
+    std::filesystem::recursive_directory_iterator walk(folder, std::filesystem::directory_options::skip_permission_denied,
+                                                       error);
+    for (auto end = std::filesystem::recursive_directory_iterator(); !error && walk != end; walk.increment(error)) {
+        struct stat status {};
+        if (::lstat(walk->path().c_str(), &status) != 0 || S_ISLNK(status.st_mode))
+            continue;
+        if (status.st_dev != top.st_dev) {
+            walk.disable_recursion_pending();  // a mount below: not ours to change
+            continue;
+        }
+        mend(walk->path(), status);
+        for (const auto& kept : keepModesBelow)
+            if (S_ISDIR(status.st_mode) && walk->path().lexically_normal() == kept.lexically_normal())
+                walk.disable_recursion_pending();
+    }
+    return changed;
+}
+
 bool ApplicationSupportPaths::itemExists(const std::filesystem::path& path)
 {
     std::error_code error;

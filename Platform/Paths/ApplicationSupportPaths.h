@@ -4,8 +4,10 @@
 #pragma once
 
 #include <filesystem>
+#include <cstddef>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "Platform/Error.h"
 
@@ -41,6 +43,14 @@ public:
     // Creates the folder and its missing parents with mode 0700. Success when a folder is there at the
     // end (also when it existed before); errors in kErrorDomain with the errno as code.
     [[nodiscard]] static Status createDirectories(const std::filesystem::path& folder);
+    // Makes the folder and everything below it private to the user, as an installation made before its
+    // items were created private needs: folders get mode 0700, other items lose every permission bit of
+    // group and others (0644 becomes 0600). The folders of `keepModesBelow` become 0700 themselves, but
+    // what they hold keeps its modes (local copies of the user's files, whose modes the drive shows).
+    // Symbolic links are neither followed nor changed, and no other file system mounted below is
+    // entered. Answers how many items were changed; a missing folder is none.
+    static std::size_t mendPrivateModes(const std::filesystem::path& folder,
+                                        const std::vector<std::filesystem::path>& keepModesBelow = {});
     // Whether anything (also a dangling symbolic link) exists at the path.
     static bool itemExists(const std::filesystem::path& path);
     // Whether a folder (or a symbolic link to one) exists at the path.

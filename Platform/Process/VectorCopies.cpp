@@ -1,9 +1,12 @@
 #include "Platform/Process/VectorCopies.h"
 
+#include <limits.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #if defined(__x86_64__)
 #include <cpuid.h>
@@ -49,6 +52,34 @@ bool processorHasFastStringMoves()
 #endif
 }
 
+std::string ownProgramPath()
+{
+    constexpr const char* kLink = "/proc/self/exe";
+    char target[PATH_MAX];
+    ssize_t length = ::readlink(kLink, target, sizeof(target) - 1);
+    if (length <= 0 || length >= static_cast<ssize_t>(sizeof(target) - 1))
+        return kLink;
+    std::string path(target, static_cast<size_t>(length));
+    // The link names the file the image came from; gone or replaced, only the link still reaches it.
+    if (path.empty() || path.front() != '/' || path.ends_with(" (deleted)") || ::access(path.c_str(), X_OK) != 0)
+        return kLink;
+    return path;
+}
+
+void keepProgramName(const char* argv0)
+{
+    char current[17] = {};
+    if (!argv0 || ::prctl(PR_GET_NAME, current, 0, 0, 0) != 0 || std::strcmp(current, "exe") != 0)
+        return;
+    std::string_view name(argv0);
+    if (auto slash = name.rfind('/'); slash != std::string_view::npos)
+        name.remove_prefix(slash + 1);
+    if (name.empty())
+        return;
+    std::string shortened(name.substr(0, 15));
+    ::prctl(PR_SET_NAME, shortened.c_str(), 0, 0, 0);
+}
+
 void relaunchWithVectorCopies(char** argv, const char* program)
 {
     if (!processorHasFastStringMoves())
@@ -62,7 +93,8 @@ void relaunchWithVectorCopies(char** argv, const char* program)
         previous = current;
     if (::setenv("GLIBC_TUNABLES", tunables->c_str(), 1) != 0)
         return;
-    ::execv(program, argv);
+    const std::string path = program ? std::string(program) : ownProgramPath();
+    ::execv(path.c_str(), argv);
     // The exec failed: run as we are, with the environment as it was.
     if (previous)
         ::setenv("GLIBC_TUNABLES", previous->c_str(), 1);

@@ -24,8 +24,17 @@ bool processorHasFastStringMoves();
 
 // Called first thing in main, before any thread or file is opened: when glibc would copy with string
 // moves and GLIBC_TUNABLES leaves the threshold unset, executes `program` (by default this program
-// again) with `argv` and the threshold set. Returns when nothing is to be done or the exec failed; the
-// process then runs as it is.
-void relaunchWithVectorCopies(char** argv, const char* program = "/proc/self/exe");
+// again, by its real path, so that the process keeps its name) with `argv` and the threshold set.
+// Returns when nothing is to be done or the exec failed; the process then runs as it is.
+void relaunchWithVectorCopies(char** argv, const char* program = nullptr);
+
+// The path to execute this program again: the target of /proc/self/exe, so that the kernel names the new
+// image after the program (as `ps`, `top` and `pgrep` show it) and not after the link; /proc/self/exe
+// itself when the target cannot be read or was deleted (an update replaced the file).
+std::string ownProgramPath();
+
+// Gives the process the name of `argv0`'s last component (at most 15 bytes, as the kernel keeps it) when
+// it runs under the name "exe", which an image started through /proc/self/exe gets.
+void keepProgramName(const char* argv0);
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include "Common/IPC/Transport/JSONRPC/DKIPCTransportGenericNotification.h"
 #include "Common/Logger/Logger.h"
+#include "Services/CommandLineService/CommandLineCallParameters.h"
 
 namespace {
 
@@ -151,6 +152,9 @@ std::optional<nlohmann::json> DKCommandLineService::didReceiveCall(const std::st
                                                                    const nlohmann::json& params,
                                                                    std::optional<Error>& error)
 {
+    // Refused before any handler sees it: a call whose parameters do not fit changes nothing.
+    if (auto refused = CommandLineCallParameters::refusal(method, params))
+        return refused;
     return m_callsDispatcher->dispatchEventWithName(method, params, &error);
 }
 

@@ -8,6 +8,7 @@
 #include "Common/Unicode/Unicode.h"
 #include "Platform/FileSystem/AtomicFile.h"
 #include "Platform/Identifiers/UUIDString.h"
+#include "Platform/Paths/ApplicationSupportPaths.h"
 
 namespace {
 
@@ -516,8 +517,7 @@ void DKDrivesService::savePendingDrivesLocked(const PendingDriveMap& drives)
     for (const auto& [id, drive] : drives)
         all[id] = drive->toJson();
     nlohmann::json root = {{"pending-drives", all}};
-    std::error_code ignored;
-    std::filesystem::create_directories(m_collaborators.pendingDrivesFile.parent_path(), ignored);
+    (void)ApplicationSupportPaths::createDirectories(m_collaborators.pendingDrivesFile.parent_path());
     if (auto written = writeFileAtomically(m_collaborators.pendingDrivesFile,
                                            root.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
         !written)

@@ -3,6 +3,7 @@
 // SIGTERM with its sockets gone and no process of its group left.
 // It starts as an installation that was launched before: a first launch ends in its language restart.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "Common/Constants/OVCliCommand.h"
 #include "tests/EndToEnd/support/OrvaneConnectWorld.h"
@@ -14,6 +15,10 @@ TEST(OrvaneConnectProcess, StartsAnswersOverIPCAndEndsCleanlyOnSigterm)
 {
     OrvaneConnectWorld world;
     world.seedLaunchedInstallation();  // no language restart: this is not the first launch
+    // As an older version left it: readable by every local user.
+    for (const auto& [path, mode] : {std::pair{world.root() / "data", 0755}, std::pair{world.supportFolder(), 0755},
+                                     std::pair{world.supportFolder() / "clientid.plist", 0644}})
+        ASSERT_EQ(::chmod(path.c_str(), static_cast<mode_t>(mode)), 0) << path;
     ASSERT_TRUE(world.startApplication());
 
     auto supportFolder = world.supportFolder();
@@ -43,6 +48,23 @@ TEST(OrvaneConnectProcess, StartsAnswersOverIPCAndEndsCleanlyOnSigterm)
         EXPECT_EQ(drives->document.value("payload", nlohmann::json()), nlohmann::json::array()) << drives->document;
     }
     EXPECT_TRUE(std::filesystem::exists(supportFolder / "Private" / "Storage" / "Drives.db"));
+    // The installation was seeded as an older version left it (folders 0755, files 0644): the
+    // application-support folder and what is in it are the user's alone now, and what it made is so too.
+    auto mode = [](const std::filesystem::path& path) {
+        struct stat status {};
+        return ::stat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0u;
+    };
+    const std::pair<std::filesystem::path, mode_t> privateItems[] = {
+        {world.root() / "data", 0700},
+        {supportFolder, 0700},
+        {supportFolder / "clientid.plist", 0600},
+        {supportFolder / "Logs", 0700},
+        {supportFolder / "Private" / "Storage", 0700},
+        {supportFolder / "Private" / "Storage" / "Drives.db", 0600},
+        {supportFolder / "ipcPorts.json", 0600},
+    };
+    for (const auto& [path, expected] : privateItems)
+        EXPECT_EQ(mode(path), expected) << path;
     // The command-line tool is linked into the user's ~/.local/bin.
     EXPECT_TRUE(std::filesystem::is_symlink(world.homeFolder() / ".local" / "bin" / "orvanecli"));
 

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include "Platform/Process/ProcessLockFile.h"
 #include "tests/EndToEnd/support/RealDaemonWorld.h"
 
 using namespace orvane_test;
@@ -371,3 +372,27 @@ TEST_F(RealDaemonEndToEnd, ARestartedApplicationKeepsTheDriveItsMetadataAndPendi
        ;
     quitCleanly();
 }
+
+// OrvaneConnect killed and started again: the daemon it left (a child of init now) still holds the drive's
+// databases and mount. The restarted application ends it before it starts the drive's daemon again, so
+// one daemon serves the drive: the new one holds the drive's lock and serves the mount.
+TEST_F(RealDaemonEndToEnd, ADaemonLeftByAKilledApplicationEndsBeforeTheDriveIsConnectedAgain)
+{
+    world.killApplication();
+    ASSERT_TRUE(m_daemon.isAlive()) << "the daemon ended with the application";
+    ASSERT_TRUE(world.startApplication());
+    auto daemon = world.waitForMountedDaemon(kLabel);
+    ASSERT_TRUE(daemon) << "the drive was not reconnected at start";
+    EXPECT_NE(daemon->pid, m_daemon.pid);
+    // Gone, or a zombie waiting for init to reap it.
+    EXPECT_TRUE(eventually([&] { return !m_daemon.isAlive() || SeenProcess::statField(m_daemon.pid, 3) == "Z"; }));
+    fs::path lock;
+    for (const auto& entry : fs::recursive_directory_iterator(world.supportFolder()))
+        if (entry.path().filename() == "OrvaneDriveFS.lock")
+            lock = entry.path();
+    ASSERT_FALSE(lock.empty()) << "no lock file beside the drive's databases";
+    EXPECT_EQ(ProcessLockFile::holder(lock), daemon->pid);
+    EXPECT_EQ(readFile(mount() / "Documents" / "Notes.txt"), "notes");
+    quitCleanly();
+}
+

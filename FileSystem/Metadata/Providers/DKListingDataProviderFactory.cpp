@@ -5,14 +5,14 @@
 #include "Common/Logger/DKLogger.h"
 #include "Common/Logger/DKLoggerRotatedFileBackend.h"
 #include "Components/LaunchContext/OVLaunchContext.h"
+#include "Platform/Paths/ApplicationSupportPaths.h"
 
 std::shared_ptr<DKLogger> DKListingDataProviderFactory::providerLogger(const std::string& fileName,
                                                                        const DKDiagnosticLoggingConfiguration& configuration)
 {
-    // The file logger writes into an existing folder.
+    // The file logger writes into an existing folder, private to the user like every log folder.
     auto folder = configuration.logsDirectoryPath();
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
+    (void)ApplicationSupportPaths::createDirectories(folder);
     auto logger = std::make_shared<DKLogger>();
     logger->addBackend(DKLoggerRotatedFileBackend::backendWithLogPath(
         folder / fileName, configuration.rollingFrequency(),

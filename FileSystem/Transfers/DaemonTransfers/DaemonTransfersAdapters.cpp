@@ -5,6 +5,7 @@
 
 #include "FileSystem/Transfers/DaemonTransfers/UploadHandOffJournal.h"
 #include "Platform/FileSystem/PosixError.h"
+#include "Platform/Paths/ApplicationSupportPaths.h"
 #include "Upload/UploadPaths.h"
 
 namespace {
@@ -32,10 +33,9 @@ bool DaemonUploadFileManager::fileExists(const std::string& path)
 
 Status DaemonUploadFileManager::createDirectory(const std::string& path)
 {
-    std::error_code code;
-    std::filesystem::create_directories(path, code);
-    if (code)
-        return makeUnexpected(fileError(code, path));
+    // The upload engine's folders hold copies of the user's files: private to the user.
+    if (auto made = ApplicationSupportPaths::createDirectories(path); !made)
+        return makeUnexpected(fileError(std::error_code(made.error().code, std::generic_category()), path));
     return {};
 }
 

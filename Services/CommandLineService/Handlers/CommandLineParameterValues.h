@@ -1,6 +1,6 @@
 // How the preference, sync and skipped-file handlers read their parameters: a flag with the usual truth
-// conversion of a JSON value, an integer that reads as 0 when missing or not numeric, and a number's or
-// text's decimal form.
+// conversion of a JSON value, an integer that reads as 0 when missing or not a whole number, and a whole
+// number's or text's decimal form.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Common/IPC/IPCParameters.h"
 #include "Common/UserInfo/DKUserPreferences.h"
 
 namespace CommandLineParameterValues {
@@ -28,18 +29,15 @@ inline bool flag(const nlohmann::json& params, const char* key)
     return found && DKUserPreferences::boolValue(*found);
 }
 
-// A number's integer part, or a text's leading integer; anything else (and a missing key) reads as 0.
+// A whole number, or a text that is one; anything else (and a missing key) reads as 0. The calls' parameter
+// table refuses other values before a handler reads them; this read never converts out of range.
 inline std::int64_t integer(const nlohmann::json& params, const char* key)
 {
     const auto* found = value(params, key);
-    if (!found)
-        return 0;
-    if (found->is_number_float())
-        return static_cast<std::int64_t>(found->get<double>());
-    return DKUserPreferences::integerValue(*found);
+    return found ? IPCParameters::integer(*found).value_or(0) : 0;
 }
 
-// A number's decimal text, or the text itself; none when missing or of another kind.
+// A whole number's decimal text, or the text itself; none when missing or of another kind.
 inline std::optional<std::string> decimalText(const nlohmann::json& params, const char* key)
 {
     const auto* found = value(params, key);
@@ -47,10 +45,8 @@ inline std::optional<std::string> decimalText(const nlohmann::json& params, cons
         return std::nullopt;
     if (found->is_string())
         return found->get<std::string>();
-    if (found->is_number_integer())
-        return found->dump();
-    if (found->is_number_float())
-        return std::to_string(static_cast<std::int64_t>(found->get<double>()));
+    if (auto whole = IPCParameters::integer(*found))
+        return std::to_string(*whole);
     return std::nullopt;
 }
 

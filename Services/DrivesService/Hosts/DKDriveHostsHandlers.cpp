@@ -1,19 +1,24 @@
 // The hosts' IPC handlers.
 #include "Services/DrivesService/Hosts/DKDriveHostsHandlers.h"
 
+#include <cmath>
+
+#include "Common/IPC/IPCParameters.h"
 #include "Common/Models/ModelJson.h"
 #include "Platform/Localization/LocalizedStrings.h"
 
 namespace {
 const nlohmann::json kOk = {{"status", "ok"}};
 
+// A number's integer part; 0 for anything else, including numbers beyond the integer range (whose
+// conversion would be undefined).
 std::int64_t integer(const nlohmann::json& value)
 {
-    if (value.is_number_integer())
-        return value.get<std::int64_t>();
-    if (value.is_number())
-        return static_cast<std::int64_t>(value.get<double>());
-    return 0;
+    if (!value.is_number())
+        return 0;
+    if (value.is_number_float())
+        return IPCParameters::integer(nlohmann::json(std::trunc(value.get<double>()))).value_or(0);
+    return IPCParameters::integer(value).value_or(0);
 }
 
 std::vector<std::string> texts(const nlohmann::json& params, const char* key)

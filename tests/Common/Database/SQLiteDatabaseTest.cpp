@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include "Common/Database/SQLiteDatabase.h"
 
@@ -193,4 +194,33 @@ TEST_F(SQLiteDatabaseTest, StatusTransactionRollsBackAndReportsTheLayersFailures
         return inserted ? Status() : makeUnexpected(inserted.error().toError());
     }));
     EXPECT_EQ(texts(connection, "SELECT count(*) FROM t"), std::vector<std::string>{"1"});
+}
+
+// A database holds the user's data: a new database file, and the journal SQLite makes beside it, are the
+// user's alone, whatever the process's umask; a file made readable by others before is made private when
+// it is opened.
+TEST_F(SQLiteDatabaseTest, DatabaseFilesArePrivateToTheUser)
+{
+    auto mode = [](const std::filesystem::path& path) {
+        struct stat status {};
+        return ::stat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0u;
+    };
+    const auto fresh = m_root / "Drives.db";
+    mode_t previous = ::umask(022);
+    {
+        auto database = SQLiteDatabase::open(fresh.string());
+        ASSERT_TRUE(database);
+        ASSERT_TRUE((*database)->execute("PRAGMA journal_mode=WAL; CREATE TABLE t (x); INSERT INTO t VALUES (1)"));
+        EXPECT_EQ(mode(fresh), 0600u);
+        EXPECT_EQ(mode(m_root / "Drives.db-wal"), 0600u);
+    }
+    const auto older = m_root / "OrvaneLocalBackup.db";
+    { auto database = SQLiteDatabase::open(older.string()); }
+    ASSERT_EQ(::chmod(older.c_str(), 0644), 0);
+    {
+        auto database = SQLiteDatabase::open(older.string());
+        ASSERT_TRUE(database);
+        EXPECT_EQ(mode(older), 0600u);
+    }
+    ::umask(previous);
 }

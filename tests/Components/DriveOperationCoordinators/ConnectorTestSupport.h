@@ -94,6 +94,9 @@ public:
         limits.stopGrace = 2s;
         parts.limits = limits;
         parts.openedFilesLister = DKListOpenedFilesManager::listOpenedFilesManager();
+        parts.daemonLockFile = [folder = m_folder.path()](const Drive& drive) -> std::optional<std::filesystem::path> {
+            return folder / (drive.driveID() + ".lock");
+        };
         connector = DKDriveConnector::create(parts);
         m_ipc.dispatcher->setDelegate(std::make_shared<DKFileSystemStatusCallsDelegate>(connector),
                                       DKFileSystemStatusCallsDelegate::kPrefix);

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <future>
 
+#include "Components/DriveOperationCoordinators/DKDriveLaunchArguments.h"
+#include "Platform/Process/ProcessLockFile.h"
 #include "tests/Components/DriveOperationCoordinators/ConnectorTestSupport.h"
 
 
@@ -140,6 +142,35 @@ TEST(DriveConnector, BusyDaemonRefusesUnmountAndAKilledDaemonLeavesTheDriveUnmou
     std::weak_ptr<DKDriveConnector> weak = world.connector;
     world.connector.reset();
     EXPECT_TRUE(weak.expired());
+}
+
+// A daemon of the drive left from before (started by an earlier run of the application, which the
+// connector does not know) holds the drive's lock: the connector ends it before it starts the new daemon,
+// which then takes the lock and mounts. Without that the new daemon finds the lock held and gives up.
+TEST(DriveConnector, ADaemonLeftFromBeforeIsEndedBeforeTheNewOneStarts)
+{
+    ConnectorWorld world("hang");
+    ASSERT_TRUE(world.started);
+    auto leftOver = DaemonProcess::launch(FAKE_DRIVE_DAEMON_PATH,
+                                          DKDriveLaunchArguments{"ipc:///nowhere", "ipc:///nowhere", "UUID-1", false}
+                                              .arrayRepresentation(),
+                                          nullptr);
+    ASSERT_TRUE(leftOver);
+    ASSERT_TRUE(eventually([&] { return ProcessLockFile::holder(world.file("UUID-1.lock")) == (*leftOver)->pid(); }));
+
+    world.setMode("normal");
+    Answer connected;
+    world.connector->connect(world.drive, connected.completion());
+    auto outcome = connected.wait();
+    ASSERT_TRUE(outcome);
+    EXPECT_TRUE(outcome->success) << (outcome->error ? outcome->error->description() : "");
+    auto end = (*leftOver)->waitForExit(5s);
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->exitStatus, std::optional<int>(0));  // it ended on SIGTERM as a daemon does
+    auto daemon = world.connector->runningTask("UUID-1");
+    ASSERT_TRUE(daemon);
+    EXPECT_NE(daemon->pid(), (*leftOver)->pid());
+    EXPECT_EQ(ProcessLockFile::holder(world.file("UUID-1.lock")), daemon->pid());
 }
 
 TEST(DriveConnector, StatusReportForAnUnknownDriveIsDropped)

@@ -227,6 +227,14 @@ public:
         return m_processes.application.waitForExit(kRealProcessTimeout);
     }
 
+    // OrvaneConnect ends at once, as a crash would (SIGKILL to its group); its daemons, each in a group of
+    // its own, keep running as children of init.
+    void killApplication()
+    {
+        (void)runningDaemons();
+        m_processes.application.killGroup();
+    }
+
     // No daemon of ours left running.
     bool everyDaemonEnded(std::chrono::milliseconds timeout)
     {

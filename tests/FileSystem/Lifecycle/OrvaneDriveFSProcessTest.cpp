@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Platform/Process/ProcessLockFile.h"
 #include "Platform/Process/VectorCopies.h"
 #include "tests/FileSystem/Lifecycle/DaemonProcessFixture.h"
 
@@ -121,11 +122,13 @@ TEST_F(OrvaneDriveFSProcessTest, TheMountShowsAndReadsTheCloudsTree)
     EXPECT_EQ(errno, ENOENT);
 
     EXPECT_EQ(readFile(mountPath() / "Docs/a.txt"), "hello world");
-    // It serves with large copies tuned: re-executed once at start, under the same process id.
+    // It serves with large copies tuned: re-executed once at start, under the same process id and under
+    // its own name (what ps, top and pgrep show), not that of the link it was re-executed through.
     if (platform::processorHasFastStringMoves()) {
         EXPECT_NE(readFile("/proc/" + std::to_string(m_child) + "/environ").find("glibc.cpu.x86_rep_movsb_threshold="),
                   std::string::npos);
     }
+    EXPECT_EQ(readFile("/proc/" + std::to_string(m_child) + "/comm"), "OrvaneDriveFS\n");
     const std::string big = bigContents();
     EXPECT_TRUE(readRange(mountPath() / "top.bin", 5000, 200000) == big.substr(200000, 5000));
     EXPECT_TRUE(readFile(mountPath() / "top.bin") == big);
@@ -354,6 +357,69 @@ TEST_F(OrvaneDriveFSProcessTest, StartAfterSigkillRepairsTheStaleMountAndKeepsTh
     signalChild(SIGTERM);
     EXPECT_EQ(waitForExit(kWait), 0);
     EXPECT_FALSE(isMounted());
+}
+
+// One daemon per drive: while it serves, the daemon holds the drive's lock file beside the drive's
+// databases; ending the lock's holder (as the application does with a daemon left from before) ends it as
+// SIGTERM does, unmounted. While another process holds the lock, a daemon for the drive ends without
+// asking for the drive, so it never opens the databases the other one holds.
+TEST_F(OrvaneDriveFSProcessTest, OnlyTheHolderOfTheDrivesLockServesTheDrive)
+{
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    fs::path lockFile;
+    for (auto& entry : fs::recursive_directory_iterator(m_base / "data"))
+        if (entry.path().filename() == "OrvaneDriveFS.lock")
+            lockFile = entry.path();
+    ASSERT_FALSE(lockFile.empty());
+    EXPECT_EQ(lockFile.parent_path().filename(), kDriveId);
+    EXPECT_TRUE(fs::exists(metadataDatabase().parent_path() / "OrvaneDriveFS.lock")) << "beside the databases";
+    EXPECT_EQ(ProcessLockFile::holder(lockFile), m_child);
+    EXPECT_TRUE(ProcessLockFile::endHolder(lockFile, kWait, 5s));
+    EXPECT_EQ(waitForExit(kWait), 0);
+    EXPECT_FALSE(isMounted());
+
+    auto held = ProcessLockFile::acquire(lockFile);
+    ASSERT_TRUE(held);
+    const auto detailsBefore = m_application->callsOf("drives_details").size();
+    startChild(arguments());
+    EXPECT_EQ(waitForExit(kWait), 1);
+    EXPECT_EQ(m_application->callsOf("drives_details").size(), detailsBefore);
+    EXPECT_FALSE(isMounted());
+    EXPECT_NE(allLogs().find("Another OrvaneDriveFS serves this drive"), std::string::npos);
+}
+
+// What the daemon makes in the application-support folder (its logs and their folders, the drive's
+// databases, caches and lock) is the user's alone: folders 0700, files without group or other bits. The
+// local copies of offline files below ".Sync" keep the modes the drive shows for them.
+TEST_F(OrvaneDriveFSProcessTest, WhatTheDaemonMakesIsPrivate)
+{
+    startAndUseMount("private.txt");
+    ASSERT_FALSE(HasFatalFailure());
+    const fs::path applicationSupport = m_base / "data/Orvane";
+    ASSERT_TRUE(fs::is_directory(applicationSupport));
+    std::vector<std::string> open;
+    auto check = [&](const fs::path& path) {
+        struct stat status {};
+        if (::lstat(path.c_str(), &status) != 0 || S_ISLNK(status.st_mode))
+            return;
+        mode_t mode = status.st_mode & 07777;
+        if (S_ISDIR(status.st_mode) ? mode != 0700 : (mode & 077) != 0)
+            open.push_back(path.lexically_relative(applicationSupport).string() + " " + std::to_string(mode));
+    };
+    check(applicationSupport);
+    for (auto walk = fs::recursive_directory_iterator(applicationSupport); walk != fs::recursive_directory_iterator();
+         ++walk) {
+        if (walk->path().filename() == ".Sync") {
+            check(walk->path());
+            walk.disable_recursion_pending();
+            continue;
+        }
+        check(walk->path());
+    }
+    EXPECT_TRUE(open.empty()) << ::testing::PrintToString(open);
+    signalChild(SIGTERM);
+    EXPECT_EQ(waitForExit(kWait), 0);
 }
 
 }  // namespace

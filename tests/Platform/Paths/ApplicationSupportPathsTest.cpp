@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -138,4 +139,63 @@ TEST(ApplicationSupportPaths, PlainComponents)
     for (std::string_view refused : {std::string_view(""), std::string_view("."), std::string_view(".."),
                                      std::string_view("a/b"), std::string_view("/"), std::string_view("a\0b", 3)})
         EXPECT_FALSE(ApplicationSupportPaths::isPlainComponent(refused));
+}
+
+// An installation made while folders were 0755 and files 0644 becomes private: every folder 0700, every
+// file without group and other bits (an executable keeps its owner's bits); the folders kept as they are
+// become 0700 themselves, but what they hold keeps its modes; a symbolic link is not followed, so what it
+// points to outside keeps its mode. A second pass finds nothing to change.
+TEST(ApplicationSupportPaths, MendingMakesAnOlderInstallationPrivate)
+{
+    TemporaryFolder temporary("orvane-private-modes");
+    const fs::path root = temporary.path() / "Orvane";
+    const fs::path outside = temporary.path() / "outside.txt";
+    struct Item {
+        const char* path;  // below root; a trailing "/" marks a folder
+        mode_t before;
+        mode_t after;
+    };
+    const Item items[] = {
+        {"", 0755, 0700},
+        {"OrvaneConnect/", 0755, 0700},
+        {"OrvaneConnect/Drives.db", 0644, 0600},
+        {"OrvaneConnect/Logs/", 0755, 0700},
+        {"OrvaneConnect/Logs/OrvaneFS/", 0775, 0700},
+        {"OrvaneConnect/Logs/OrvaneFS/drive.log", 0664, 0600},
+        {"OrvaneConnect/data/", 0700, 0700},
+        {"OrvaneConnect/data/metadata.db", 0644, 0600},
+        {"OrvaneConnect/helper", 0755, 0700},
+        {"OrvaneConnect/private.txt", 0600, 0600},
+        {"OrvaneConnect/.Sync/", 0755, 0700},
+        {"OrvaneConnect/.Sync/drive/", 0755, 0755},
+        {"OrvaneConnect/.Sync/drive/report.txt", 0644, 0644},
+    };
+    for (const auto& item : items) {
+        fs::path path = root / item.path;
+        std::string text = item.path;
+        if (text.empty() || text.ends_with("/"))
+            fs::create_directories(path);
+        else
+            std::ofstream(path) << "x";
+    }
+    std::ofstream(outside) << "not ours";
+    ASSERT_EQ(::chmod(outside.c_str(), 0644), 0);
+    fs::create_symlink(outside, root / "OrvaneConnect/link");
+    for (const auto& item : items)
+        ASSERT_EQ(::chmod((root / item.path).c_str(), item.before), 0) << item.path;
+
+    std::size_t expected = 0;
+    for (const auto& item : items)
+        expected += item.before != item.after;
+    EXPECT_EQ(ApplicationSupportPaths::mendPrivateModes(root, {root / "OrvaneConnect/.Sync"}), expected);
+    for (const auto& item : items) {
+        struct stat status {};
+        ASSERT_EQ(::lstat((root / item.path).c_str(), &status), 0) << item.path;
+        EXPECT_EQ(status.st_mode & 07777, item.after) << item.path;
+    }
+    struct stat status {};
+    ASSERT_EQ(::stat(outside.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0644u);
+    EXPECT_EQ(ApplicationSupportPaths::mendPrivateModes(root, {root / "OrvaneConnect/.Sync"}), 0u);
+    EXPECT_EQ(ApplicationSupportPaths::mendPrivateModes(temporary.path() / "missing"), 0u);
 }

@@ -397,14 +397,90 @@ TEST_F(CommandLineHandlersTest, BandwidthLimitsAreZeroMinusOneOrAtLeast25)
         {OVCliCommand::setMaxBandwidth, {{"maxUploadKBps", 25}, {"maxDownloadKBps", 300}},
          {{"status", "Successfully set bandwidth throttling"}}},
         {OVCliCommand::showMaxBandwidth, {}, {{"payload", {{"maxUploadKBps", "25"}, {"maxDownloadKBps", "300"}}}}},
-        // Only the upload limit given: the download limit becomes unlimited.
-        {OVCliCommand::setMaxBandwidth, {{"maxUploadKBps", "40"}}, {{"status", "Successfully set bandwidth throttling"}}},
-        {OVCliCommand::showMaxBandwidth, {}, {{"payload", {{"maxUploadKBps", "40"}, {"maxDownloadKBps", ""}}}}},
+        // A whole number given as text counts; a missing limit is refused rather than read as unlimited.
+        {OVCliCommand::setMaxBandwidth, {{"maxUploadKBps", "40"}, {"maxDownloadKBps", 300}},
+         {{"status", "Successfully set bandwidth throttling"}}},
+        {OVCliCommand::setMaxBandwidth, {{"maxUploadKBps", "40"}}, {{"error", refused}}},
+        {OVCliCommand::showMaxBandwidth, {}, {{"payload", {{"maxUploadKBps", "40"}, {"maxDownloadKBps", "300"}}}}},
         {OVCliCommand::setMaxBandwidth, {{"maxUploadKBps", -1}, {"maxDownloadKBps", 0}},
          {{"status", "Successfully set bandwidth throttling"}}},
     });
     EXPECT_EQ(preferences->limits, OVBandwidthThrottling(-1, 0));
     EXPECT_EQ(preferences->announced, 3);
+}
+
+// Calls whose parameters are missing, of another kind or out of range are refused before any handler acts
+// on them: every value the handlers could change is the same after the whole table as before it.
+TEST_F(CommandLineHandlersTest, WronglyTypedCallsAreRefusedAndChangeNothing)
+{
+    preferences->proxy = OVProxySettings(true, "proxy.lan", "3128", true, "ann", "s3cret");
+    preferences->limits = OVBandwidthThrottling(100, 200);
+    transfers->skipped = {{{3, "/Work/Docs/big.iso", std::chrono::system_clock::now(), "drive-work", "Work", true}},
+                          {{4, "/Other/x", std::chrono::system_clock::now(), "drive-other", "Other", true}}};
+    auto state = [&] {
+        const auto& proxy = preferences->proxy;
+        return json{{"debug", preferences->debug}, {"autoLaunch", preferences->autoLaunch},
+                    {"doubleClick", preferences->doubleClick}, {"demo", preferences->demo}, {"curl", preferences->curl},
+                    {"proxy", {proxy.proxyEnabled(), proxy.address(), proxy.port(), proxy.requiresAuthentication(),
+                               proxy.username(), proxy.password()}},
+                    {"limits", {preferences->limits.maxUploadKBps(), preferences->limits.maxDownloadKBps()}},
+                    {"announced", preferences->announced}, {"shortcutEnabled", shortcuts->enabled},
+                    {"shortcutsRegistered", shortcuts->registered.size()}, {"sync", sync->syncEnabled},
+                    {"retried", transfers->retried}, {"migrated", transfers->migrated},
+                    {"driveOperations", drives->operations}, {"saved", configuration->saved},
+                    {"hostsRequested", hosts->requested}};
+    };
+    const json before = state();
+    const std::string speed = "Speed should be at least 25 KB/s and be a numeric value.";
+    const auto invalid = [](const std::string& key, const std::string& expected) {
+        return json{{"error", "Invalid parameter \"" + key + "\": expected " + expected}};
+    };
+    const auto missing = [](const std::string& key) { return json{{"error", "Missing parameter \"" + key + "\""}}; };
+    expectReplies({
+        {OVCliCommand::setProxy, {{"host", 1}, {"port", "x"}}, missing("address")},
+        {OVCliCommand::setProxy, {{"address", 1}, {"port", 8080}}, invalid("address", "a text")},
+        {OVCliCommand::setProxy, {{"address", "other.lan"}, {"port", "x"}}, invalid("port", "an integer from 1 to 65535")},
+        {OVCliCommand::setProxy, {{"address", "other.lan"}, {"port", 1e300}}, invalid("port", "an integer from 1 to 65535")},
+        {OVCliCommand::setProxy, {{"address", "other.lan"}, {"port", 70000}}, invalid("port", "an integer from 1 to 65535")},
+        {OVCliCommand::setProxy, {{"address", "other.lan"}}, missing("port")},
+        {OVCliCommand::setProxy, {{"address", "other.lan"}, {"port", 8080}, {"username", 5}, {"password", "p"}},
+         invalid("username", "a text")},
+        {OVCliCommand::setProxy, {{"address", "other.lan"}, {"port", 8080}, {"proxyMode", true}}, invalid("proxyMode", "a text")},
+        {OVCliCommand::setMaxBandwidth, json::object(), {{"error", speed}}},
+        {OVCliCommand::setMaxBandwidth, {{"maxUploadKBps", 50}}, {{"error", speed}}},
+        {OVCliCommand::setMaxBandwidth, {{"maxUploadKBps", 1e300}, {"maxDownloadKBps", 50}}, {{"error", speed}}},
+        {OVCliCommand::setMaxBandwidth, {{"maxUploadKBps", 50}, {"maxDownloadKBps", "fast"}}, {{"error", speed}}},
+        {OVCliCommand::setMaxBandwidth, {{"maxUploadKBps", 50.5}, {"maxDownloadKBps", 50}}, {{"error", speed}}},
+        {OVCliCommand::setMaxBandwidth, {{"maxUploadKBps", json::array({50})}, {"maxDownloadKBps", 50}}, {{"error", speed}}},
+        {OVCliCommand::setLogsMode, json::object(), missing("mode")},
+        {OVCliCommand::setLogsMode, {{"mode", 1}}, invalid("mode", "a text")},
+        {OVCliCommand::setAutoLaunchMode, {{"mode", false}}, invalid("mode", "a text")},
+        {OVCliCommand::setDemoMode, {{"mode", json::object()}}, invalid("mode", "a text")},
+        {OVCliCommand::setCURLLogs, {{"mode", nullptr}}, missing("mode")},
+        {OVCliCommand::enableProxy, json::object(), missing("enable")},
+        {OVCliCommand::toggleDoubleClickCollaboration, {{"enable", json::array()}}, invalid("enable", "a boolean")},
+        {OVCliCommand::disableSync, json::object(), missing("enable")},
+        {OVCliCommand::disableKeyboardShortcut, {{"shortcutName", "openSearch"}}, missing("enable")},
+        {OVCliCommand::setKeyboardShortcut, {{"shortcutName", "openSearch"}, {"keys", "command+k"}},
+         invalid("keys", "an array of texts")},
+        {OVCliCommand::setKeyboardShortcut, {{"shortcutName", "openSearch"}, {"keys", {"command", 7}}},
+         invalid("keys", "an array of texts")},
+        // A drive name or path of another kind is not read as "every drive" or "every path".
+        {OVCliCommand::ignoreSkippedFiles, {{"driveName", 1}}, invalid("driveName", "a text")},
+        {OVCliCommand::ignoreSkippedFiles, {{"path", json::object()}}, invalid("path", "a text")},
+        {OVCliCommand::retrySkippedFiles, {{"driveName", "Work"}, {"path", 3}}, invalid("path", "a text")},
+        {OVCliCommand::configureDrive, {{"driveName", "Work"}, {"cloudStartPath", 5}}, invalid("cloudStartPath", "a text")},
+        {OVCliCommand::configureDrive, {{"driveName", "Work"}, {"newDriveName", json::array()}}, invalid("newDriveName", "a text")},
+        {OVCliCommand::connectDrive, {{"driveName", "archive"}, {"commandIdentifier", 9}}, invalid("commandIdentifier", "a text")},
+        {OVCliCommand::disconnectDrive, {{"driveName", true}}, invalid("driveName", "a text")},
+        {OVCliCommand::connectHost, {{"driveName", "Work"}, {"hostName", 2}}, invalid("hostName", "a text")},
+        {OVCliCommand::setProxy, json::array({"other.lan", 8080}), {{"error", "Invalid parameters: expected an object"}}},
+    });
+    EXPECT_EQ(state(), before);
+    // The same calls with fitting parameters do change the settings.
+    expectReplies({{OVCliCommand::setProxy, {{"address", "other.lan"}, {"port", "8080"}}, {{"status", "Successfully set proxy settings"}}}});
+    EXPECT_EQ(preferences->proxy.address(), "other.lan");
+    EXPECT_EQ(preferences->proxy.port(), "8080");
 }
 
 TEST_F(CommandLineHandlersTest, KeyboardShortcutsAnswerWithTheManagersTexts)

@@ -307,14 +307,14 @@ TEST_F(CommandLineServiceTest, QueriesAndCollaboratorsNotWiredAnswerEveryCall)
     EXPECT_EQ(reply(OVCliCommand::showAppVersion), (nlohmann::json{{"version", "1.2.3_45"}}));
     EXPECT_EQ(reply(OVCliCommand::networkStatus), (nlohmann::json{{"status", "online"}}));
 
-    const std::pair<const char*, const char*> standIns[] = {
-        {OVCliCommand::setProxy, "Preferences are not available"},
-        {OVCliCommand::listHosts, "Hosts are not available"},
-        {OVCliCommand::listSkippedFiles, "Skipped files and uploads are not available"},
-        {OVCliCommand::listConnectedFolders, "Offline folders are not available"},
+    const std::tuple<const char*, nlohmann::json, const char*> standIns[] = {
+        {OVCliCommand::setProxy, {{"address", "proxy.lan"}, {"port", 3128}}, "Preferences are not available"},
+        {OVCliCommand::listHosts, nlohmann::json::object(), "Hosts are not available"},
+        {OVCliCommand::listSkippedFiles, nlohmann::json::object(), "Skipped files and uploads are not available"},
+        {OVCliCommand::listConnectedFolders, nlohmann::json::object(), "Offline folders are not available"},
     };
-    for (const auto& [method, text] : standIns)
-        EXPECT_EQ(reply(method), (nlohmann::json{{"error", text}})) << method;
+    for (const auto& [method, params, text] : standIns)
+        EXPECT_EQ(reply(method, params), (nlohmann::json{{"error", text}})) << method;
 
     // Every name of the tool's table gets an answer object (the status names are notifications).
     for (auto name : OVCliCommand::allNames) {

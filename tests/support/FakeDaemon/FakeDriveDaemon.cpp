@@ -6,7 +6,9 @@
 //   hang        never reports; waits (bounded) until it is stopped
 //   mount-fail  reports status 1 and then waits like hang
 //   busy        like normal, but answers the unmount request with status 3
-// $ORVANE_FAKE_DAEMON_DIR, when set, receives "<driveId>.pid" and "<driveId>.details.json".
+// $ORVANE_FAKE_DAEMON_DIR, when set, receives "<driveId>.pid" and "<driveId>.details.json", and holds the
+// drive's lock file "<driveId>.lock", which the daemon takes (waiting at most 3 s) before anything else, as
+// the real one does; it exits with status 4 when another process keeps it.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -22,6 +24,7 @@
 
 #include "Common/IPC/OrvaneDriveClient/OrvaneDriveClientFactory.h"
 #include "Components/DriveOperationCoordinators/DKDriveLaunchArguments.h"
+#include "Platform/Process/ProcessLockFile.h"
 
 using namespace std::chrono_literals;
 
@@ -118,7 +121,12 @@ int main(int argc, char** argv)
     std::string mode = modeText ? modeText : "normal";
     const char* folderText = std::getenv("ORVANE_FAKE_DAEMON_DIR");
     std::filesystem::path folder = folderText ? folderText : "";
+    std::unique_ptr<ProcessLockFile> lock;
     if (!folder.empty()) {
+        auto taken = ProcessLockFile::acquire(folder / (launch->driveId + ".lock"), std::chrono::seconds(3));
+        if (!taken)
+            return 4;
+        lock = std::move(*taken);
         std::ofstream(folder / (launch->driveId + ".pid")) << ::getpid();
         std::ofstream(folder / (launch->driveId + ".arguments")) << nlohmann::json(arguments).dump();
     }

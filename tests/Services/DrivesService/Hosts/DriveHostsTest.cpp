@@ -140,6 +140,12 @@ TEST(DriveHosts, DiscoveredServicesAndFailedDiscoveriesAreStoredWithTheirEvents)
         EXPECT_EQ(world.hosts->discoveredServicesForDrive("UUID-A")->size(), 3u);
     }
     EXPECT_EQ(world.discoveredEvents(), 4u);
+    // A code beyond the integer range reads as 0 instead of being converted.
+    EXPECT_EQ(world.call("drives_discovered_services", {{"driveId", "UUID-A"}, {"errorCode", 1e300}}), kOk);
+    auto huge = world.hosts->discoveredServicesRefreshStateForDrive("UUID-A");
+    ASSERT_TRUE(huge && huge->error);
+    EXPECT_EQ(huge->error->code, 0);
+    EXPECT_EQ(world.discoveredEvents(), 5u);
     // A drive never reported answers a fresh success, not stored.
     EXPECT_TRUE(world.hosts->refreshStateForDrive(*Drive::make("X", "UUID-X", "", "", "", "", "", "", "", std::nullopt)).succeeded);
     EXPECT_FALSE(world.hosts->discoveredServicesRefreshStateForDrive("UUID-X"));
