@@ -95,7 +95,7 @@ struct TransferState {
         response.url = effective ? effective : task->originalRequest().url;
         // Published once, at the end of the final answer's headers: handed over rather than copied.
         auto published = std::make_shared<const URLResponse>(std::move(response));
-        std::lock_guard lock(task->m_mutex);
+        MutexLock lock(task->m_mutex);
         task->m_response = std::move(published);
     }
 
@@ -187,7 +187,7 @@ struct TransferState {
             }
         }
         {
-            std::lock_guard lock(state->task->m_mutex);
+            MutexLock lock(state->task->m_mutex);
             if (state->task->m_state == URLSessionTask::State::canceling)
                 return 1;
         }
@@ -213,6 +213,7 @@ URLSessionEngine::~URLSessionEngine()
 void URLSessionEngine::start()
 {
     // The thread keeps the engine alive until it ends.
+    MutexLock lock(m_mutex);
     m_thread = std::thread([self = shared_from_this()] { self->run(); });
 }
 
@@ -220,7 +221,7 @@ void URLSessionEngine::enqueue(URLSessionTaskPtr task)
 {
     bool refused = false;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         if (m_invalidated)
             refused = true;
         else
@@ -236,7 +237,7 @@ void URLSessionEngine::enqueue(URLSessionTaskPtr task)
 void URLSessionEngine::cancel(URLSessionTaskPtr task)
 {
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         m_cancelled.push_back(std::move(task));
     }
     curl_multi_wakeup(static_cast<CURLM*>(m_multi));
@@ -246,7 +247,7 @@ void URLSessionEngine::invalidate()
 {
     std::thread thread;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         m_invalidated = true;
         thread = std::move(m_thread);
     }
@@ -264,7 +265,7 @@ void URLSessionEngine::run()
         std::deque<URLSessionTaskPtr> pending;
         std::vector<URLSessionTaskPtr> cancelled;
         {
-            std::lock_guard lock(m_mutex);
+            MutexLock lock(m_mutex);
             pending.swap(m_pending);
             cancelled.swap(m_cancelled);
             if (m_invalidated && pending.empty() && cancelled.empty() && m_transfers.empty())
@@ -305,7 +306,7 @@ void URLSessionEngine::performOnCallingThread(const URLSessionTaskPtr& task)
 {
     bool refused = false;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         refused = m_invalidated;
     }
     if (refused) {
@@ -325,7 +326,7 @@ void URLSessionEngine::performOnCallingThread(const URLSessionTaskPtr& task)
 URLSessionEngine::IdleHandle URLSessionEngine::takeIdleHandle()
 {
     {
-        std::lock_guard lock(m_idleMutex);
+        MutexLock lock(m_idleMutex);
         if (!m_idleHandles.empty()) {
             IdleHandle handle = m_idleHandles.back();
             m_idleHandles.pop_back();
@@ -349,7 +350,7 @@ void URLSessionEngine::recycleHandle(void* handle, bool plain)
         curl_easy_reset(static_cast<CURL*>(handle));
     }
     {
-        std::lock_guard lock(m_idleMutex);
+        MutexLock lock(m_idleMutex);
         if (m_idleHandles.size() < kMaximumIdleHandles) {
             m_idleHandles.push_back({handle, plain});
             return;
@@ -555,7 +556,7 @@ void URLSessionEngine::endTransfer(std::unique_ptr<TransferState> state, int cur
 
     bool cancelled = false;
     {
-        std::lock_guard lock(state->task->m_mutex);
+        MutexLock lock(state->task->m_mutex);
         cancelled = state->task->m_state == URLSessionTask::State::canceling;
     }
     std::optional<Error> error;
@@ -596,7 +597,7 @@ void URLSessionEngine::endTransfer(std::unique_ptr<TransferState> state, int cur
 void URLSessionEngine::completeTask(const URLSessionTaskPtr& task, std::optional<Bytes> body, std::optional<Error> error)
 {
     {
-        std::lock_guard lock(task->m_mutex);
+        MutexLock lock(task->m_mutex);
         if (task->m_state == URLSessionTask::State::completed)
             return;
         task->m_state = URLSessionTask::State::completed;
@@ -627,7 +628,7 @@ URLSessionTask::~URLSessionTask() = default;
 void URLSessionTask::resume()
 {
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         if (m_state != State::suspended)
             return;
         m_state = State::running;
@@ -639,7 +640,7 @@ void URLSessionTask::resume()
 void URLSessionTask::resumeOnCallingThread()
 {
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         if (m_state != State::suspended)
             return;
         m_state = State::running;
@@ -651,7 +652,7 @@ void URLSessionTask::resumeOnCallingThread()
     // The session is gone: the caller still hears of the task before this returns.
     DataCompletion completion;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         m_state = State::completed;
         completion = std::move(m_completion);
         m_completion = nullptr;
@@ -664,7 +665,7 @@ void URLSessionTask::cancel()
 {
     bool wasSuspended = false;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         if (m_state == State::completed || m_state == State::canceling)
             return;
         wasSuspended = m_state == State::suspended;
@@ -681,13 +682,13 @@ void URLSessionTask::cancel()
 
 URLSessionTask::State URLSessionTask::state() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_state;
 }
 
 std::shared_ptr<const URLResponse> URLSessionTask::response() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_response;
 }
 

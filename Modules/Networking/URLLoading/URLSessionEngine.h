@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Modules/Networking/URLLoading/URLSession.h"
+#include "Platform/Dispatch/Mutex.h"
 
 struct TransferState;
 
@@ -57,16 +58,16 @@ private:
     void* m_multi = nullptr;
 
     // Guarded by m_mutex.
-    std::mutex m_mutex;
-    std::deque<URLSessionTaskPtr> m_pending;
-    std::vector<URLSessionTaskPtr> m_cancelled;
-    bool m_invalidated = false;
-    std::thread m_thread;
+    Mutex m_mutex;
+    std::deque<URLSessionTaskPtr> m_pending GUARDED_BY(m_mutex);
+    std::vector<URLSessionTaskPtr> m_cancelled GUARDED_BY(m_mutex);
+    bool m_invalidated GUARDED_BY(m_mutex) = false;
+    std::thread m_thread GUARDED_BY(m_mutex);
 
     // Guarded by m_idleMutex: easy handles between transfers on callers' threads, each keeping its
     // connection alive for the next one.
-    std::mutex m_idleMutex;
-    std::vector<IdleHandle> m_idleHandles;
+    Mutex m_idleMutex;
+    std::vector<IdleHandle> m_idleHandles GUARDED_BY(m_idleMutex);
 
     // Engine thread only.
     std::map<void*, std::unique_ptr<TransferState>> m_transfers;

@@ -12,6 +12,7 @@
 
 #include "Modules/Networking/URLLoading/URLRequest.h"
 #include "Platform/Error.h"
+#include "Platform/Dispatch/Mutex.h"
 
 class URLSessionEngine;
 struct TransferState;
@@ -72,9 +73,9 @@ private:
     DataCompletion m_completion;  // empty: delegate-driven
 
     // Guarded by m_mutex.
-    mutable std::mutex m_mutex;
-    State m_state = State::suspended;
-    std::shared_ptr<const URLResponse> m_response;
+    mutable Mutex m_mutex;
+    State m_state GUARDED_BY(m_mutex) = State::suspended;
+    std::shared_ptr<const URLResponse> m_response GUARDED_BY(m_mutex);
 
     std::atomic<std::int64_t> m_bytesSent{0};
     std::atomic<std::int64_t> m_bytesExpectedToSend{0};

@@ -85,7 +85,7 @@ ChunkedDownloadCoordinator::Record ChunkedDownloadCoordinator::infoAndStorage(co
                                                                              const Attributes& attributes)
 {
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         if (auto found = findRecordLocked(path, entryId))
             return *found;
     }
@@ -93,7 +93,7 @@ ChunkedDownloadCoordinator::Record ChunkedDownloadCoordinator::infoAndStorage(co
     auto proposed = m_chunkSizeSpecifier->chunkSizeForPath(path, attributes);
     ChunkedDownloadInfo info{m_identifierGenerator(), entryId, path, std::max(proposed, m_minimalChunkSize), attributes};
     Record record{info, m_chunksStorageFactory(info)};
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     if (auto found = findRecordLocked(path, entryId))
         return *found;
     auto* versions = m_chunksDownloadInfo.find(path);
@@ -253,7 +253,7 @@ void ChunkedDownloadCoordinator::finish(const std::shared_ptr<ReadState>& state)
         // holding the lock through the host's storage.
         std::optional<Record> current;
         {
-            std::lock_guard lock(m_mutex);
+            MutexLock lock(m_mutex);
             current = findRecordLocked(state->path, state->entryId);
         }
         if (current)
@@ -323,7 +323,7 @@ void ChunkedDownloadCoordinator::invalidate(const std::string& path, const std::
 {
     std::vector<Record> dropped;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         auto* versions = m_chunksDownloadInfo.find(path);
         if (!versions)
             return;

@@ -12,6 +12,7 @@
 
 #include "Common/Collections/CaseInsensitiveDictionary.h"
 #include "Modules/Download/Public/DownloadInterfaces.h"
+#include "Platform/Dispatch/Mutex.h"
 
 namespace download {
 
@@ -48,7 +49,7 @@ private:
     // The record of the path's entry, made on first use. The host's chunk-size specifier and storage
     // factory are called without m_mutex; a record another thread made meanwhile wins.
     Record infoAndStorage(const std::string& path, const std::string& entryId, const Attributes& attributes);
-    std::optional<Record> findRecordLocked(const std::string& path, const std::string& entryId);
+    std::optional<Record> findRecordLocked(const std::string& path, const std::string& entryId) REQUIRES(m_mutex);
     // Fetches one run of missing units for the read and records its outcome.
     void requestRun(const std::shared_ptr<ReadState>& state, ChunkRange run, const std::shared_ptr<ActionScope>& scope,
                     std::int64_t chunkSize, std::int64_t fileSize);
@@ -64,8 +65,8 @@ private:
     std::shared_ptr<MetricsAggregator> m_metricsAggregator;
     std::function<std::string()> m_identifierGenerator;
     // Guarded by m_mutex.
-    std::mutex m_mutex;
-    BasicCaseInsensitiveDictionary<std::map<std::string, Record>> m_chunksDownloadInfo;
+    Mutex m_mutex;
+    BasicCaseInsensitiveDictionary<std::map<std::string, Record>> m_chunksDownloadInfo GUARDED_BY(m_mutex);
 };
 
 }  // namespace download

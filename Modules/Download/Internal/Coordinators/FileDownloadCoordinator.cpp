@@ -66,7 +66,7 @@ std::string FileDownloadCoordinator::download(const std::string& path, const std
     auto record = std::make_shared<const DownloadInfo>(key, groupId, entryId, path, attributes);
     bool running;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         running = !m_downloadTasks.try_emplace(key, record).second;
     }
     if (running) {
@@ -83,7 +83,7 @@ std::string FileDownloadCoordinator::download(const std::string& path, const std
         m_logger->error("Failed to prepare storage for download.", {{"path", path}, {"entryId", entryId}}, __FILE__,
                         kDownloadFunction, __LINE__);
         {
-            std::lock_guard lock(m_mutex);
+            MutexLock lock(m_mutex);
             m_downloadTasks.erase(key);
         }
         completion(makeUnexpected(prepared.error()));
@@ -103,7 +103,7 @@ std::string FileDownloadCoordinator::download(const std::string& path, const std
             if (auto self = weak.lock())
                 self->handleEnd(key, path, entryId, result, completion);
         });
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     if (auto it = m_downloadTasks.find(key); it != m_downloadTasks.end())
         it->second = it->second->withTask(task);
     return key;
@@ -115,7 +115,7 @@ void FileDownloadCoordinator::handleData(const std::string& key, const std::stri
     ActionScope store(m_metricsAggregator.get(), {DownloadAction::Kind::store, key, path});
     DownloadInfoPtr updated;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         auto it = m_downloadTasks.find(key);
         if (it != m_downloadTasks.end()) {
             updated = DownloadInfo::addingDownloadedBytes(it->second, data.size());
@@ -135,7 +135,7 @@ void FileDownloadCoordinator::handleData(const std::string& key, const std::stri
             m_logger->error("Failed to update storage after failed save.", asLoggingParams(finalUpdate.error()), __FILE__,
                             kDownloadFunction, __LINE__);
         {
-            std::lock_guard lock(m_mutex);
+            MutexLock lock(m_mutex);
             m_downloadTasks.erase(key);
         }
         if (updated->task())
@@ -155,7 +155,7 @@ void FileDownloadCoordinator::handleEnd(const std::string& key, const std::strin
     auto* metrics = m_metricsAggregator.get();
     DownloadInfoPtr record;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         if (auto it = m_downloadTasks.find(key); it != m_downloadTasks.end())
             record = it->second;
     }
@@ -168,7 +168,7 @@ void FileDownloadCoordinator::handleEnd(const std::string& key, const std::strin
     // Taken out of the table before the caller hears of the end, so a new request for the version is
     // accepted from the completion on.
     auto removeRecord = [&] {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         m_downloadTasks.erase(key);
     };
     auto fail = [&](const Error& error) {
@@ -212,7 +212,7 @@ std::optional<std::string> FileDownloadCoordinator::read(const std::string& path
     });
     DownloadInfoPtr record;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         if (auto it = m_downloadTasks.find(taskKey(path, entryId)); it != m_downloadTasks.end())
             record = it->second;
     }
@@ -232,7 +232,7 @@ void FileDownloadCoordinator::cancel(const std::string& path, const std::optiona
 {
     std::vector<std::shared_ptr<TransferTask>> tasks;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         auto wanted = folded(path);
         for (const auto& [key, record] : m_downloadTasks) {
             if (folded(record->cloudPath()) != wanted || (entryId && record->entryId() != *entryId))
@@ -247,7 +247,7 @@ void FileDownloadCoordinator::cancel(const std::string& path, const std::optiona
 
 bool FileDownloadCoordinator::isDownloadInProgress(const std::string& path, const std::optional<std::string>& entryId)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     if (entryId)
         return m_downloadTasks.contains(taskKey(path, *entryId));
     auto wanted = folded(path);
@@ -259,7 +259,7 @@ bool FileDownloadCoordinator::isDownloadInProgress(const std::string& path, cons
 
 bool FileDownloadCoordinator::isDownloadInProgressInDirectory(const std::string& directory)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     for (const auto& [key, record] : m_downloadTasks)
         if (isPathInside(record->cloudPath(), directory))
             return true;
@@ -268,7 +268,7 @@ bool FileDownloadCoordinator::isDownloadInProgressInDirectory(const std::string&
 
 void FileDownloadCoordinator::moveDownload(const std::string& from, const std::string& to)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     for (auto& [key, record] : m_downloadTasks) {
         const auto& cloudPath = record->cloudPath();
         if (!isPathInside(cloudPath, from) || cloudPath.size() < from.size())

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "Modules/Download/Public/DownloadInterfaces.h"
+#include "Platform/Dispatch/Mutex.h"
 
 namespace download {
 
@@ -51,8 +52,8 @@ private:
     std::shared_ptr<DownloadLogger> m_logger;
     std::shared_ptr<MetricsAggregator> m_metricsAggregator;
     // Guarded by m_mutex.
-    std::mutex m_mutex;
-    std::map<std::string, DownloadInfoPtr> m_downloadTasks;
+    Mutex m_mutex;
+    std::map<std::string, DownloadInfoPtr> m_downloadTasks GUARDED_BY(m_mutex);
 };
 
 }  // namespace download

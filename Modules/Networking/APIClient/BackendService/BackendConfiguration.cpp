@@ -32,43 +32,43 @@ BackendConfiguration::BackendConfiguration(std::string baseURL, std::optional<He
 
 std::string BackendConfiguration::ipAddress() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_ipAddress;
 }
 
 void BackendConfiguration::setIpAddress(std::string ipAddress)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_ipAddress = std::move(ipAddress);
 }
 
 BackendConfiguration::ConnectionType BackendConfiguration::connectionType() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_connectionType;
 }
 
 void BackendConfiguration::setConnectionType(ConnectionType type)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_connectionType = type;
 }
 
 bool BackendConfiguration::skipsCertificateValidation() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_skipsCertificateValidation;
 }
 
 void BackendConfiguration::setSkipsCertificateValidation(bool skips)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_skipsCertificateValidation = skips;
 }
 
 std::string BackendConfiguration::effectiveBaseURL() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_connectionType == ConnectionType::ipBased ? "https://" + m_ipAddress : m_baseURL;
 }
 

@@ -12,6 +12,7 @@
 
 #include "Common/BuildInfo/VersionNumber.h"
 #include "Modules/Networking/APIClient/BackendService/BaseRequest.h"
+#include "Platform/Dispatch/Mutex.h"
 
 enum class BackendType : int { cloud = 0, appliance = 1 };
 
@@ -69,10 +70,10 @@ private:
     const BackendType m_type;
 
     // Guarded by m_mutex.
-    mutable std::mutex m_mutex;
-    std::string m_ipAddress;
-    ConnectionType m_connectionType = ConnectionType::domainBased;
-    bool m_skipsCertificateValidation = false;
+    mutable Mutex m_mutex;
+    std::string m_ipAddress GUARDED_BY(m_mutex);
+    ConnectionType m_connectionType GUARDED_BY(m_mutex) = ConnectionType::domainBased;
+    bool m_skipsCertificateValidation GUARDED_BY(m_mutex) = false;
 };
 
 using BackendConfigurationPtr = std::shared_ptr<BackendConfiguration>;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include "Platform/Dispatch/Mutex.h"
 
 // Owned by the observer (held through std::shared_ptr). Thread-safe: the cancel block runs at most once.
 class ConnectionObservationToken {
@@ -19,7 +20,7 @@ public:
     {
         std::function<void()> block;
         {
-            std::lock_guard lock(m_mutex);
+            MutexLock lock(m_mutex);
             block = std::move(m_block);
             m_block = nullptr;
         }
@@ -29,7 +30,7 @@ public:
 
 private:
     // Guarded by m_mutex.
-    std::mutex m_mutex;
+    Mutex m_mutex;
     std::function<void()> m_block;
 };
 

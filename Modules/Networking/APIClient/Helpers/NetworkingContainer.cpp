@@ -35,25 +35,25 @@ std::shared_ptr<URLSession> NetworkingContainer::sessionLocked(Slot slot)
 
 std::shared_ptr<URLSession> NetworkingContainer::metadataSession()
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return sessionLocked(Slot::metadata);
 }
 
 std::shared_ptr<URLSession> NetworkingContainer::downloadSession()
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return sessionLocked(Slot::download);
 }
 
 std::shared_ptr<URLSession> NetworkingContainer::uploadSession()
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return sessionLocked(Slot::upload);
 }
 
 std::optional<NetworkingProxy> NetworkingContainer::proxy() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_proxy;
 }
 
@@ -61,7 +61,7 @@ void NetworkingContainer::update(const std::optional<NetworkingProxy>& proxy)
 {
     std::shared_ptr<URLSession> replaced[3];
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         if (m_proxy == proxy)
             return;
         m_proxy = proxy;

@@ -10,6 +10,7 @@
 
 #include "Modules/Networking/APIClient/Helpers/NetworkingProxy.h"
 #include "Modules/Networking/URLLoading/URLSession.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Thread-safe: all methods (sessions and proxy guarded by m_mutex; a session is made under the lock,
 // which calls out to nothing but the factory).
@@ -36,7 +37,7 @@ public:
 
 private:
     enum class Slot { metadata = 0, download = 1, upload = 2 };
-    std::shared_ptr<URLSession> sessionLocked(Slot slot);
+    std::shared_ptr<URLSession> sessionLocked(Slot slot) REQUIRES(m_mutex);
 
     // Set once in the constructor.
     const std::shared_ptr<URLSessionDelegate> m_delegates[3];
@@ -44,7 +45,7 @@ private:
     const SessionFactory m_sessionFactory;
 
     // Guarded by m_mutex.
-    mutable std::mutex m_mutex;
+    mutable Mutex m_mutex;
     std::shared_ptr<URLSession> m_sessions[3];
-    std::optional<NetworkingProxy> m_proxy;
+    std::optional<NetworkingProxy> m_proxy GUARDED_BY(m_mutex);
 };

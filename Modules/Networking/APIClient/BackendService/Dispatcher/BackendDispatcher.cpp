@@ -10,7 +10,7 @@ void BackendDispatcher::use(BackendDispatcherMiddlewarePtr middleware)
 {
     if (!middleware)
         return;
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_middleware.push_back(std::move(middleware));
 }
 
@@ -31,7 +31,7 @@ std::shared_ptr<ConfiguredBackendService> BackendDispatcher::prepare(OVRequest& 
     m_syncQueue->sync([&] { backend = m_strategiesSupervisor->backend(request); });
     std::vector<BackendDispatcherMiddlewarePtr> chain;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         chain = m_middleware;
     }
     for (const auto& middleware : chain)

@@ -13,6 +13,7 @@
 #include "Modules/Networking/APIClient/BackendService/Dispatcher/BackendDispatcherMiddleware.h"
 #include "Modules/Networking/APIClient/BackendService/Dispatcher/Strategies/DispatcherStrategiesSupervisorProtocol.h"
 #include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Thread-safe: all methods. The backend is chosen on the concurrent queue
 // "com.orvane.networking.backends.dispatcher.concurrent"; the middleware and the backend operation run
@@ -59,6 +60,6 @@ private:
     const DispatchQueuePtr m_syncQueue;
 
     // Guarded by m_mutex.
-    mutable std::mutex m_mutex;
-    std::vector<BackendDispatcherMiddlewarePtr> m_middleware;
+    mutable Mutex m_mutex;
+    std::vector<BackendDispatcherMiddlewarePtr> m_middleware GUARDED_BY(m_mutex);
 };
