@@ -159,6 +159,9 @@ Status SQLitePureMetadataStorage::updateEntryId(const std::string& newEntryId, c
 
 Status SQLitePureMetadataStorage::storeListing(const MetadataListingChanges& changes, Context context)
 {
+    // An unchanged empty folder costs no write transaction.
+    if (changes.renamedFolders.empty() && changes.changedEntryIds.empty() && changes.items.empty() && changes.lostFiles.empty())
+        return {};
     return timed<Status>(MetadataAction::Kind::write, context, [&]() -> Status {
         return write([&]() -> Status {
             for (const auto& [source, destination] : changes.renamedFolders) {
