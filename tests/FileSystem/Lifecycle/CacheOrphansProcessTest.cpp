@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/FileSystem/Lifecycle/DaemonProcessFixture.h"
+#include "tests/support/WaitFor.h"
 
 namespace {
 
@@ -36,8 +37,9 @@ TEST_F(CacheOrphansProcessTest, ThePartialCopyOfAKilledWriterIsGoneAfterTheNextM
     startAndWaitForMount();
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(readFile(mountPath() / "Docs/a.txt"), "hello world");
+    // The finished download becomes the cache copy after the read was answered.
+    ASSERT_TRUE(waitFor([&] { return !cacheFolder().empty(); }, kWait)) << "no cache copy of Docs/a.txt";
     const auto cache = cacheFolder();
-    ASSERT_FALSE(cache.empty()) << "no cache copy of Docs/a.txt";
 
     // A copy into the drive that never ends: written, never closed, the daemon killed under it.
     int fd = ::open((mountPath() / "Docs/copy.bin").c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
@@ -67,8 +69,9 @@ TEST_F(CacheOrphansProcessTest, TheCopyOfAnUploadUnderWayWhenTheDaemonWasKilledS
     startAndWaitForMount();
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(readFile(mountPath() / "Docs/a.txt"), "hello world");
+    // The finished download becomes the cache copy after the read was answered.
+    ASSERT_TRUE(waitFor([&] { return !cacheFolder().empty(); }, kWait)) << "no cache copy of Docs/a.txt";
     const auto cache = cacheFolder();
-    ASSERT_FALSE(cache.empty()) << "no cache copy of Docs/a.txt";
 
     // Closed, handed over and prepared: only the engine's store knows the upload once the cloud holds it.
     fakecloud::Fault held;
@@ -79,8 +82,8 @@ TEST_F(CacheOrphansProcessTest, TheCopyOfAnUploadUnderWayWhenTheDaemonWasKilledS
     m_cloud->addFault(held);
     const std::string contents = "uploaded only after the restart";
     { std::ofstream(mountPath() / "Docs/held.txt", std::ios::binary) << contents; }
-    ASSERT_TRUE(eventually([&] { return uploadsOf("/Docs/held.txt").size() == 1; })) << linesOf(allLogs(), "held");
-    ASSERT_TRUE(eventually([&] { return !handOffJournal().contains("/Docs/held.txt"); }));
+    ASSERT_TRUE(waitFor([&] { return uploadsOf("/Docs/held.txt").size() == 1; }, kWait)) << linesOf(allLogs(), "held");
+    ASSERT_TRUE(waitFor([&] { return !handOffJournal().contains("/Docs/held.txt"); }, kWait));
     signalChild(SIGKILL);
     EXPECT_EQ(waitForExit(kWait), 128 + SIGKILL);
     m_cloud->clearFaults();
@@ -91,7 +94,7 @@ TEST_F(CacheOrphansProcessTest, TheCopyOfAnUploadUnderWayWhenTheDaemonWasKilledS
         [](const std::vector<FakeApplicationIPC::Call>& calls) { return mountedCount(calls) == 2; }, kWait))
         << readFile(m_base / "daemon.out");
     EXPECT_EQ(readFile(cache / "Docs/held.txt"), contents) << linesOf(allLogs(), "Cache");
-    EXPECT_TRUE(eventually([&] { return readFile(m_base / "cloud/Docs/held.txt") == contents; }))
+    EXPECT_TRUE(waitFor([&] { return readFile(m_base / "cloud/Docs/held.txt") == contents; }, kWait))
         << linesOf(allLogs(), "held");
     signalChild(SIGTERM);
     EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
