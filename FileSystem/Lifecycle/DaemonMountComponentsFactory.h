@@ -87,8 +87,9 @@ public:
     DKMountFileSystems makeFileSystems(const OrvaneDriveMounterDrive& drive, bool profileCloudCalls) override;
 
     // The files that wait for upload, relative to the cache folder; none when the upload engine cannot tell
-    // (the cache is then kept whole): without an engine, and before it started (at the start after a
-    // killed daemon, uploads it left are known only to its store, and their cache copies must stay).
+    // (the cleaning then keeps what cacheToKeep() names, or the whole cache without it): without an
+    // engine, and before it started (at the start after a killed daemon, uploads it left are known only
+    // to its store, and their cache copies must stay).
     std::optional<std::vector<std::string>> filesToUpload() const;
     // What the cache cleaning before the mount keeps (DriveCacheCleaner::removeOrphans): the uploads the
     // engine's stores record and the stored file items; none when the upload stores cannot be read.
