@@ -43,6 +43,8 @@ protected:
     }
     void TearDown() override
     {
+        if (!m_disk)
+            return;  // skipped before the fixture was set up
         ListingProviderFixture::TearDown();
         m_disk.reset();
     }
