@@ -141,6 +141,15 @@ struct Stored {
     std::optional<std::string> entryId;
 };
 
+bool holdsFolders(const fs::path& folder)
+{
+    std::error_code error;
+    for (auto it = fs::directory_iterator(folder, error); !error && it != fs::directory_iterator(); it.increment(error))
+        if (it->is_directory(error))
+            return true;
+    return false;
+}
+
 }  // namespace
 
 std::size_t DriveCacheCleaner::removeOrphans(const Paths& paths, const Keep& keep)
@@ -197,7 +206,9 @@ std::size_t DriveCacheCleaner::removeOrphans(const Paths& paths, const Keep& kee
         if (relative.starts_with(std::string(kChunkCacheName) + "/")) {
             const auto name = path.filename().string();
             const auto colon = name.rfind(':');
-            if (fs::is_directory(status) && colon != std::string::npos) {
+            // A download's folder holds only its chunk files; a folder of the path above it may have a
+            // colon in its name as well.
+            if (fs::is_directory(status) && colon != std::string::npos && !holdsFolders(path)) {
                 // One file version's chunks: they stay while that version is the stored one.
                 const auto chunkRelative = path.lexically_relative(chunkCache).generic_string();
                 const auto cut = chunkRelative.size() - (name.size() - colon);

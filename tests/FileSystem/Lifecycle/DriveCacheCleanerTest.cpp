@@ -116,6 +116,7 @@ TEST_F(DriveCacheCleanerTest, BeforeAMountOnlyWhatBelongsToNoItemAndNoUploadGoes
     write(".ChunkCache/team/a.txt:E1/0.tmp", "chunks of the stored version");
     write(".ChunkCache/team/a.txt:E0/0.tmp", "chunks of an older version");
     write(".ChunkCache/gone.bin:E9/0.tmp", "chunks of a file that is gone");
+    write(".ChunkCache/team/x:y/c.bin:E3/0.tmp", "chunks below a folder with a colon in its name");
     write("Unknown/u.txt", "the storage cannot tell");
     fs::create_directories(m_paths.cacheFolder / "Empty");
     fs::create_symlink("Team/a.txt", m_paths.cacheFolder / "link");
@@ -129,12 +130,14 @@ TEST_F(DriveCacheCleanerTest, BeforeAMountOnlyWhatBelongsToNoItemAndNoUploadGoes
             return std::optional<std::string>("E1");
         if (lower == "/team/sub/b.txt")
             return std::optional<std::string>("E2");
+        if (lower == "/team/x:y/c.bin")
+            return std::optional<std::string>("E3");
         if (lower.starts_with("/unknown/"))
             return std::unexpected(Error::make("OrvaneDriveFS.SQLiteError", 2, "disk I/O error"));
         return std::optional<std::string>();
     };
     EXPECT_EQ(DriveCacheCleaner::removeOrphans(m_paths, keep), 5u);
-    EXPECT_EQ(cachedFiles(), (std::vector<std::string>{".ChunkCache/team/a.txt:E1/0.tmp", "Team/Caf\xC3\xA9.txt", "Team/a.txt",
+    EXPECT_EQ(cachedFiles(), (std::vector<std::string>{".ChunkCache/team/a.txt:E1/0.tmp", ".ChunkCache/team/x:y/c.bin:E3/0.tmp", "Team/Caf\xC3\xA9.txt", "Team/a.txt",
                                                         "Team/handed.txt", "Team/sub/b.txt", "Unknown/u.txt", "link"}));
     EXPECT_TRUE(fs::is_directory(m_paths.cacheFolder / "Empty"));
     EXPECT_TRUE(fs::is_symlink(m_paths.cacheFolder / "link"));
