@@ -686,6 +686,14 @@ void AppDelegate::cleanCache()
     std::optional<std::vector<std::string>> filesToUpload;
     if (components)
         filesToUpload = components->filesToUpload();
+    // Before the upload engine started (at the mount) the waiting files are not known: only what belongs
+    // to no stored item and no upload its stores record goes.
+    if (!filesToUpload && components) {
+        if (auto keep = components->cacheToKeep()) {
+            DriveCacheCleaner::removeOrphans(*paths, *keep);
+            return;
+        }
+    }
     DriveCacheCleaner::cleanCache(*paths, filesToUpload, [temp] {
         std::error_code error;
         std::filesystem::remove_all(temp, error);

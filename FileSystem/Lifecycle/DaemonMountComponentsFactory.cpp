@@ -31,6 +31,7 @@
 #include "FileSystem/ReadPath/Manager/OrvaneFSManager.h"
 #include "FileSystem/Metadata/DKHierarchyPathDeleteContainer.h"
 #include "FileSystem/Metadata/FileMetadataStorageBuilder.h"
+#include "FileSystem/Metadata/MetadataStorageError.h"
 #include "FileSystem/Volume/OrvaneFuse/DKCloudVFS.h"
 #include "FileSystem/Volume/OrvaneFuse/OrvaneFuse.h"
 #include "FileSystem/Volume/OrvaneFuse/OrvaneFusePermissionQueries.h"
@@ -596,6 +597,26 @@ std::optional<std::vector<std::string>> DaemonMountComponentsFactory::filesToUpl
     for (const auto& file : provider->filesToUpload())
         paths.push_back(file.path);
     return paths;
+}
+
+std::optional<DriveCacheCleaner::Keep> DaemonMountComponentsFactory::cacheToKeep() const
+{
+    auto uploads = m_parts->transfers->recordedUploads();
+    if (!uploads)
+        return std::nullopt;
+    MetadataStorage* metadata = m_parts->metadataDb.get();
+    return DriveCacheCleaner::Keep{
+        std::move(*uploads), [metadata](const std::string& cloudPath) -> Expected<std::optional<std::string>> {
+            auto item = metadata->itemAtPath(cloudPath, MetadataUsageContext::other);
+            if (!item) {
+                if (MetadataStorageError::isFileAtPathNotFound(item.error()))
+                    return std::optional<std::string>();
+                return std::unexpected(item.error());
+            }
+            if (item->type() != FileSystemItemType::file)
+                return std::optional<std::string>();
+            return std::optional<std::string>(item->entryID());
+        }};
 }
 
 void DaemonMountComponentsFactory::shutdown()

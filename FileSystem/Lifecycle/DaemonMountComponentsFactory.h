@@ -31,6 +31,7 @@
 #include <nlohmann/json.hpp>
 
 #include "FileSystem/Events/REDAccount.h"
+#include "FileSystem/Lifecycle/DriveCacheCleaner.h"
 #include "FileSystem/Lifecycle/Mounter/OrvaneDriveMounterComponents.h"
 #include "Platform/Error.h"
 
@@ -86,9 +87,13 @@ public:
     DKMountFileSystems makeFileSystems(const OrvaneDriveMounterDrive& drive, bool profileCloudCalls) override;
 
     // The files that wait for upload, relative to the cache folder; none when the upload engine cannot tell
-    // (the cache is then kept whole): without an engine, and before it started (at the start after a
-    // killed daemon, uploads it left are known only to its store, and their cache copies must stay).
+    // (the cleaning then keeps what cacheToKeep() names, or the whole cache without it): without an
+    // engine, and before it started (at the start after a killed daemon, uploads it left are known only
+    // to its store, and their cache copies must stay).
     std::optional<std::vector<std::string>> filesToUpload() const;
+    // What the cache cleaning before the mount keeps (DriveCacheCleaner::removeOrphans): the uploads the
+    // engine's stores record and the stored file items; none when the upload stores cannot be read.
+    std::optional<DriveCacheCleaner::Keep> cacheToKeep() const;
     // After the volume is gone: transfers shut down, pending deletes sent, the legacy database closed.
     // Idempotent.
     void shutdown();

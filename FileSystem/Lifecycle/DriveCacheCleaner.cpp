@@ -1,8 +1,10 @@
 #include "FileSystem/Lifecycle/DriveCacheCleaner.h"
 
+#include <set>
 #include <system_error>
 
 #include "Common/Logger/Logger.h"
+#include "Common/Unicode/Unicode.h"
 
 namespace fs = std::filesystem;
 
@@ -126,4 +128,128 @@ void DriveCacheCleaner::cleanCache(const Paths& paths, const std::optional<std::
     }
     if (removeTempCacheFolder)
         removeTempCacheFolder();
+}
+
+namespace {
+
+// Paths compared without regard to letter case and Unicode normalization (the service's name rules).
+std::string comparable(const std::string& cloudPath) { return Unicode::lowercasedPrecomposed(cloudPath); }
+
+// What the metadata tells of a cache path: a stored file with its entry id, nothing stored, or no answer.
+struct Stored {
+    bool known = true;
+    std::optional<std::string> entryId;
+};
+
+bool holdsFolders(const fs::path& folder)
+{
+    std::error_code error;
+    for (auto it = fs::directory_iterator(folder, error); !error && it != fs::directory_iterator(); it.increment(error))
+        if (it->is_directory(error))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+std::size_t DriveCacheCleaner::removeOrphans(const Paths& paths, const Keep& keep)
+{
+    Logger::sharedLogger()->info("Cleaning Cache for drive.", {{"drivename", paths.driveName}});
+    std::error_code error;
+    if (paths.cacheFolder.empty() || paths.tempCacheFolder.empty() || !fs::is_directory(paths.cacheFolder, error))
+        return 0;
+    if (!restoreLeftoverTempCache(paths)) {
+        Logger::sharedLogger()->error("Cache kept: files of an earlier cleaning are still in .TempCache",
+                                      {{"tempCachePath", paths.tempCacheFolder.string()}});
+        return 0;
+    }
+    std::set<std::string> uploads;
+    for (const auto& upload : keep.uploads)
+        uploads.insert(comparable("/" + fs::path(upload).relative_path().generic_string()));
+    // Without an answer from the storage, nothing at the path counts as an orphan.
+    auto stored = [&](const std::string& cloudPath) -> Stored {
+        if (!keep.storedFileEntryId)
+            return {false, std::nullopt};
+        auto precomposed = Unicode::precomposed(cloudPath);
+        for (const auto& spelling : {cloudPath, precomposed}) {
+            auto found = keep.storedFileEntryId(spelling);
+            if (!found)
+                return {false, std::nullopt};
+            if (*found)
+                return {true, *found};
+            if (precomposed == cloudPath)
+                break;
+        }
+        return {};
+    };
+
+    // Gathered first and removed after the walk, which then never meets a removed entry.
+    std::vector<fs::path> orphans;
+    const auto downloadCache = paths.cacheFolder / kDownloadCacheName;
+    const auto chunkCache = paths.cacheFolder / kChunkCacheName;
+    for (auto it = fs::recursive_directory_iterator(paths.cacheFolder, fs::directory_options::skip_permission_denied, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+        const auto& path = it->path();
+        std::error_code step;
+        const auto status = it->symlink_status(step);
+        if (step || fs::is_symlink(status))
+            continue;
+        if (path == downloadCache || path == chunkCache)
+            continue;
+        const auto parent = path.parent_path();
+        if (parent == downloadCache) {
+            orphans.push_back(path);
+            it.disable_recursion_pending();
+            continue;
+        }
+        const auto relative = path.lexically_relative(paths.cacheFolder).generic_string();
+        if (relative.starts_with(std::string(kChunkCacheName) + "/")) {
+            const auto name = path.filename().string();
+            const auto colon = name.rfind(':');
+            // A download's folder holds only its chunk files; a folder of the path above it may have a
+            // colon in its name as well.
+            if (fs::is_directory(status) && colon != std::string::npos && !holdsFolders(path)) {
+                // One file version's chunks: they stay while that version is the stored one.
+                const auto chunkRelative = path.lexically_relative(chunkCache).generic_string();
+                const auto cut = chunkRelative.size() - (name.size() - colon);
+                const auto cloudPath = "/" + chunkRelative.substr(0, cut);
+                const auto entryId = name.substr(colon + 1);
+                auto version = stored(cloudPath);
+                if (version.known && version.entryId != entryId)
+                    orphans.push_back(path);
+                it.disable_recursion_pending();
+            } else if (!fs::is_directory(status)) {
+                orphans.push_back(path);  // a file outside any download's folder
+            }
+            continue;
+        }
+        if (!fs::is_regular_file(status))
+            continue;
+        const auto cloudPath = "/" + relative;
+        if (uploads.contains(comparable(cloudPath)))
+            continue;
+        if (auto item = stored(cloudPath); !item.known || item.entryId)
+            continue;
+        orphans.push_back(path);
+    }
+    if (error) {
+        // A walk that could not see everything still removes only what it found to be an orphan.
+        Logger::sharedLogger()->warning("Couldn't walk the whole .Cache directory",
+                                        {{"error", error.message()}, {"cacheFolderPath", paths.cacheFolder.string()}});
+    }
+    std::size_t removed = 0;
+    for (const auto& orphan : orphans) {
+        std::error_code step;
+        fs::remove_all(orphan, step);
+        if (step) {
+            Logger::sharedLogger()->error("Couldn't remove a cache item that belongs to no item",
+                                          {{"error", step.message()}, {"path", orphan.string()}});
+            continue;
+        }
+        ++removed;
+    }
+    if (removed > 0)
+        Logger::sharedLogger()->info("Removed cache items that belong to no item and no upload",
+                                     {{"drivename", paths.driveName}, {"count", std::to_string(removed)}});
+    return removed;
 }

@@ -11,6 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Error.h"
+
+//
+// Before a mount the upload engine has not started yet, so the waiting files are not known: then only what
+// belongs to no stored item and no recorded upload goes (removeOrphans), such as the partial copy of a
+// file whose writer was killed, a download's temporary or the chunks of a file version that is gone.
+//
 // Stateless; runs on the caller's thread (the daemon's mounting thread or its unmount thread).
 class DriveCacheCleaner {
 public:
@@ -19,6 +26,18 @@ public:
         std::filesystem::path tempCacheFolder;
         std::string driveName;  // for the logs only
     };
+    // What the cleaning before a mount keeps.
+    struct Keep {
+        // The cloud paths of the uploads that the upload engine's stores record (prepared uploads, files
+        // handed over or noted as written in the hand-off journal). Compared without regard to letter
+        // case and Unicode normalization.
+        std::vector<std::string> uploads;
+        // The entry id of the file item stored at a cloud path (letter case ignored); none when no file
+        // item is stored there; a failure when the storage cannot tell (the path's items then stay).
+        std::function<Expected<std::optional<std::string>>(const std::string& cloudPath)> storedFileEntryId;
+    };
+    static constexpr const char* kDownloadCacheName = ".DownloadCache";
+    static constexpr const char* kChunkCacheName = ".ChunkCache";
 
     // `filesToUpload`: the waiting files' paths relative to the cache folder, in list order; none when the
     // upload store cannot tell (the cache is then kept as it is, since any file in it may be waiting).
@@ -26,6 +45,13 @@ public:
     // removes the (now empty) temporary folder; it runs only after the move back succeeded.
     static void cleanCache(const Paths& paths, const std::optional<std::vector<std::string>>& filesToUpload,
                            const std::function<void()>& removeTempCacheFolder);
+
+    // Removes every download temporary in ".DownloadCache" (no download runs before the mount), every
+    // download folder in ".ChunkCache" ("<lower-cased path>:<entry id>") whose file version is not the
+    // stored one, and every other file whose cloud path has neither a stored file item nor a recorded
+    // upload. Folders and symbolic links stay. A temporary cache folder left by an interrupted run is
+    // brought back first; when that fails nothing is removed. Returns the number of items removed.
+    static std::size_t removeOrphans(const Paths& paths, const Keep& keep);
 
 private:
     static bool restoreLeftoverTempCache(const Paths& paths);

@@ -4,10 +4,26 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FileSystem/Metadata/MetadataReader.h"
 #include "FileSystem/Metadata/MetadataUsageContext.h"
+
+// What one folder listing changes in the database, stored together: either all of it is there afterwards or
+// none of it, so that whatever remembers the listing (its ETag) can rely on the rows being there.
+struct MetadataListingChanges {
+    // Folders whose name changed only in letter case: stored path, then the listed path. A folder whose new
+    // parent has no row (the root's children) keeps its stored path; its row is replaced by `items` all the
+    // same.
+    std::vector<std::pair<std::string, std::string>> renamedFolders;
+    // Folders whose entry id changed: the new id, then the old one (their children follow).
+    std::vector<std::pair<std::string, std::string>> changedEntryIds;
+    // Written with the replace flag, after the renames and entry-id changes.
+    MetadataItemSet items;
+    // Files the cloud no longer lists, deleted last.
+    std::vector<FileSystemItem> lostFiles;
+};
 
 // Thread-safe: all methods. Reads run in parallel; a write excludes every other call for its transaction.
 // Every failure is an Error of an "OrvaneDriveFS.*" domain; nothing is written partially.
@@ -27,6 +43,8 @@ public:
     virtual Status move(const std::string& sourcePath, const std::string& destinationPath, Context context = {}) = 0;
     // The children of the folder whose entry id was `oldEntryId` now name `newEntryId` as their parent.
     virtual Status updateEntryId(const std::string& newEntryId, const std::string& oldEntryId, Context context = {}) = 0;
+    // All the changes of one listing in one transaction, in the order of the structure's fields.
+    virtual Status storeListing(const MetadataListingChanges& changes, Context context = {}) = 0;
 
     // No row: "OrvaneDriveFS.MetadataStorageError" 0, "File at <path> not found".
     virtual Expected<FileSystemItem> itemAtPath(const std::string& path, Context context = {}) = 0;

@@ -157,6 +157,34 @@ Status SQLitePureMetadataStorage::updateEntryId(const std::string& newEntryId, c
     });
 }
 
+Status SQLitePureMetadataStorage::storeListing(const MetadataListingChanges& changes, Context context)
+{
+    // An unchanged empty folder costs no write transaction.
+    if (changes.renamedFolders.empty() && changes.changedEntryIds.empty() && changes.items.empty() && changes.lostFiles.empty())
+        return {};
+    return timed<Status>(MetadataAction::Kind::write, context, [&]() -> Status {
+        return write([&]() -> Status {
+            for (const auto& [source, destination] : changes.renamedFolders) {
+                auto item = TRY(m_writeSideReader->itemAtPath(source));
+                if (!item)
+                    continue;
+                // A destination whose parent has no row fails before any statement ran: the rename is
+                // left out and the rest of the listing still goes in.
+                if (auto moved = m_writer->moveItem(*item, destination);
+                    !moved && !MetadataStorageError::isFileAtPathNotFound(moved.error()))
+                    return moved;
+            }
+            for (const auto& [newEntryId, oldEntryId] : changes.changedEntryIds)
+                TRY(m_writer->updateEntryId(newEntryId, oldEntryId));
+            for (const auto& item : changes.items)
+                TRY(m_writer->insertItem(item, true));
+            for (const auto& item : changes.lostFiles)
+                TRY(m_writer->deleteItem(item));
+            return {};
+        });
+    });
+}
+
 Expected<FileSystemItem> SQLitePureMetadataStorage::itemAtPath(const std::string& path, Context context)
 {
     return timed<Expected<FileSystemItem>>(MetadataAction::Kind::read, context, [&]() -> Expected<FileSystemItem> {

@@ -35,6 +35,7 @@ public:
     Status deleteItemAtPath(const std::string& path, Context context = {}) override;
     Status move(const std::string& sourcePath, const std::string& destinationPath, Context context = {}) override;
     Status updateEntryId(const std::string& newEntryId, const std::string& oldEntryId, Context context = {}) override;
+    Status storeListing(const MetadataListingChanges& changes, Context context = {}) override;
     Expected<FileSystemItem> itemAtPath(const std::string& path, Context context = {}) override;
     Expected<MetadataItemSet> contentsOfDirectoryAtPath(const std::string& path, Context context = {}) override;
     Expected<MetadataItemSet> contentsOfDirectoryWithEntryId(const std::string& entryId, Context context = {}) override;

@@ -12,6 +12,7 @@
 namespace {
 
 constexpr int kListingRefusedStatus = 403;  // the service refuses to list the folder
+constexpr int kFolderNotFoundStatus = 404;  // the folder is not in the cloud (its parent's listing tells)
 
 std::string parentOf(const std::string& path)
 {
@@ -177,16 +178,23 @@ std::optional<DKListing> DKListingDataProvider::contentsOfDirectoryAtPath(const 
             collect(apiMarker, "listingNetworkTime");
             collect(apiMarker, "apiCallTime");
             bool hasBody = response && response->responseObject && response->responseObject->is_object();
+            // A 200 whose listing did not arrive whole (the connection broke) or is no listing failed too.
+            if (!hasBody && !apiError && response && response->statusCode() == 200)
+                apiError = response->error ? *response->error
+                                           : Error::make(kErrorDomain, kListingBrokenCode, "The listing of " + path + " did not arrive");
             // Only listings the cloud answered tell how the network behaves.
             if (m_dependencies.networkAnalytics && (hasBody || !apiError))
                 m_dependencies.networkAnalytics->analyseWithListingDuration(
                     std::chrono::duration_cast<std::chrono::milliseconds>(clockNow() - started).count());
             if (hasBody) {
-                if (!etag || etag->empty())
+                bool stored = false;
+                listing = buildListingWithDictionary(*response->responseObject, path, etag, &stored);
+                // The ETag goes with the rows it describes: a listing the storage could not take (a full
+                // disk) is asked for in full next time, never answered 304 from a storage without it.
+                if (!stored || !etag || etag->empty())
                     m_eTagsCache.removeObjectForKey(path);
                 else
                     m_eTagsCache.setObject(std::make_shared<std::string>(*etag), path);
-                listing = buildListingWithDictionary(*response->responseObject, path, etag);
             } else if (apiError && apiError->code == kListingRefusedStatus) {
                 // The service refuses the folder: the refusal (with the service's message) is the answer,
                 // not what the storage remembers of the folder.
@@ -203,6 +211,15 @@ std::optional<DKListing> DKListingDataProvider::contentsOfDirectoryAtPath(const 
                     m_cache.removeObjectForKey(path);
                 }
                 listing = listingFromStorage(path, etag);
+                // A failed call is answered from the storage only when the storage holds the folder: its
+                // rows, or the ETag of a stored listing (an empty folder). Otherwise an empty folder would be
+                // a wrong answer: the failure is the answer.
+                const bool holdsFolder = listing && (!listing->items().empty() || (etag && !etag->empty()));
+                if (apiError && apiError->code != kFolderNotFoundStatus && !holdsFolder) {
+                    error = std::move(apiError);
+                    collect(totalMarker, "listingCallbackTime");
+                    return std::nullopt;
+                }
             }
         } else {
             error = Error::make(kErrorDomain, kNetworkUnreachableCode, "Network unreachable for db listing");
@@ -410,7 +427,7 @@ DKListing DKListingDataProvider::listingWithDictionary(const nlohmann::json& bod
 }
 
 DKListing DKListingDataProvider::buildListingWithDictionary(const nlohmann::json& body, const std::string& path,
-                                                            const std::optional<std::string>& etag)
+                                                            const std::optional<std::string>& etag, bool* stored)
 {
     DKListing listing = listingWithDictionary(body, path, etag);
     MetadataItemSet deleted;
@@ -429,30 +446,30 @@ DKListing DKListingDataProvider::buildListingWithDictionary(const nlohmann::json
         container->invalidateDeletedPaths();
 
     auto& storage = m_dependencies.metadataDb;
-    MetadataItemSet stored;
+    MetadataItemSet storedItems;
     if (auto children = storedChildren(path))
-        stored = std::move(*children);
+        storedItems = std::move(*children);
     else
         LISTING_LOG(DKLoggerLevelError, "Fetching contents of cached directory failed",
                    (nlohmann::json{{"path", path}, {"error", children.error().message}}));
 
+    // Everything the listing changes in the storage goes in one transaction, and the caller remembers the
+    // ETag only when it went in: a folder whose rows are missing is never answered 304 from the storage.
+    MetadataListingChanges changes;
     MetadataItemSet changedFiles, lostFiles, lostFolders;
-    for (const auto& old : stored) {
+    for (const auto& old : storedItems) {
         const FileSystemItem* listed = listing.itemForPath(old.path());
         if (!listed) {
             (old.type() == FileSystemItemType::file ? lostFiles : lostFolders).insert(old);
             continue;
         }
         if (listed->type() == FileSystemItemType::folder) {
-            if (old.name() != listed->name()) {
-                if (auto moved = storage.move(old.path(), listed->path(), MetadataUsageContext::renaming); !moved)
-                    LISTING_LOG(DKLoggerLevelError, "Error updating path", (nlohmann::json{{"path", path}, {"error", moved.error().message}}));
-            }
+            if (old.name() != listed->name())
+                changes.renamedFolders.emplace_back(old.path(), listed->path());
             if (old.entryID() != listed->entryID()) {
                 LISTING_LOG(DKLoggerLevelDebug, "Folder entryId has changed - updating children",
                            (nlohmann::json{{"path", listed->path()}, {"oldEntryID", old.entryID()}, {"entryId", listed->entryID()}}));
-                if (auto updated = storage.updateEntryId(listed->entryID(), old.entryID(), MetadataUsageContext::listing); !updated)
-                    LISTING_LOG(DKLoggerLevelError, "Error updating entryId", (nlohmann::json{{"path", path}, {"error", updated.error().message}}));
+                changes.changedEntryIds.emplace_back(listed->entryID(), old.entryID());
             }
             continue;
         }
@@ -474,16 +491,21 @@ DKListing DKListingDataProvider::buildListingWithDictionary(const nlohmann::json
         }
     }
     if (!listing.items().empty()) {
-        if (auto inserted = storage.insertItemsSet(listing.items(), true, MetadataUsageContext::listing); !inserted)
-            LISTING_LOG(DKLoggerLevelError, "Error inserting items in metadata storage",
-                       (nlohmann::json{{"path", path}, {"itemsCount", std::to_string(listing.items().size())},
-                                       {"error", inserted.error().message}}));
+        changes.items = listing.items();
         if (!isRootPath(path))
-            updateEntryIDForPath(path, textOr(body, "folder_id"));
+            if (auto folder = folderWithEntryId(path, textOr(body, "folder_id")))
+                changes.items.insert(std::move(*folder));
     }
-    for (const auto& file : lostFiles)
-        if (auto removed = storage.deleteItem(file, MetadataUsageContext::listing); !removed)
-            LISTING_LOG(DKLoggerLevelError, "File delete error", (nlohmann::json{{"path", file.path()}, {"error", removed.error().message}}));
+    changes.lostFiles.assign(lostFiles.begin(), lostFiles.end());
+    if (auto written = storage.storeListing(changes, MetadataUsageContext::listing); !written) {
+        LISTING_LOG(DKLoggerLevelError, "Error inserting items in metadata storage",
+                   (nlohmann::json{{"path", path}, {"itemsCount", std::to_string(listing.items().size())},
+                                   {"error", written.error().message}}));
+        if (stored)
+            *stored = false;
+    } else if (stored) {
+        *stored = true;
+    }
     for (const auto& folder : lostFolders)
         m_eTagsCache.removeObjectForKey(folder.path());
     if (auto* delegate = m_dependencies.delegate) {
@@ -494,14 +516,21 @@ DKListing DKListingDataProvider::buildListingWithDictionary(const nlohmann::json
     return listing;
 }
 
-void DKListingDataProvider::updateEntryIDForPath(const std::string& path, const std::string& entryId)
+std::optional<FileSystemItem> DKListingDataProvider::folderWithEntryId(const std::string& path, const std::string& entryId)
 {
     auto stored = m_dependencies.metadataDb.itemAtPath(path, MetadataUsageContext::listing);
     if (!stored || stored->entryID() == entryId)
-        return;
+        return std::nullopt;
     LISTING_LOG(DKLoggerLevelDebug, "EntryId has changed - updating item",
                (nlohmann::json{{"path", path}, {"oldEntryID", stored->entryID()}, {"entryId", entryId}}));
-    auto updated = stored->updatingWithNewEntryId(entryId, stored->groupID());
-    if (auto inserted = m_dependencies.metadataDb.insertItem(updated, true, MetadataUsageContext::listing); !inserted)
+    return stored->updatingWithNewEntryId(entryId, stored->groupID());
+}
+
+void DKListingDataProvider::updateEntryIDForPath(const std::string& path, const std::string& entryId)
+{
+    auto updated = folderWithEntryId(path, entryId);
+    if (!updated)
+        return;
+    if (auto inserted = m_dependencies.metadataDb.insertItem(*updated, true, MetadataUsageContext::listing); !inserted)
         LISTING_LOG(DKLoggerLevelError, "Error updating item's entryId", (nlohmann::json{{"path", path}, {"error", inserted.error().message}}));
 }

@@ -27,6 +27,7 @@ class DKListingDataProvider {
 public:
     static constexpr const char* kErrorDomain = "com.orvane.orvanedrivefs.error";
     static constexpr int kNetworkUnreachableCode = -1009;
+    static constexpr int kListingBrokenCode = -1;  // a 200 without a listing body
     static constexpr std::chrono::seconds kListingLifetime{10};
     using Now = DKCacheTimeBasedExpirationPolicy<DKListing>::Now;
 
@@ -54,9 +55,11 @@ public:
     explicit DKListingDataProvider(Dependencies dependencies);
 
     // The folder's listing (a copy the caller may change), or none. `error` is set for an unreachable
-    // network ("com.orvane.orvanedrivefs.error" -1009), with the cached or stored listing, and for a folder
+    // network ("com.orvane.orvanedrivefs.error" -1009), with the cached or stored listing; for a folder
     // the service refuses to list (code 403, the service's message), with no listing: the stored items
-    // stay in the storage but are not served.
+    // stay in the storage but are not served; and for a failed cloud call (a server error, a broken
+    // connection; not a 404) while the storage does not hold the folder (no rows, no stored listing), with
+    // no listing and the call's error. A failed call for a folder the storage holds serves the storage.
     std::optional<DKListing> contentsOfDirectoryAtPath(const std::string& path, std::optional<Error>& error);
     // The item at the path as its parent folder's listing shows it (a placeholder over the cloud's item),
     // found in the cached listing without copying it; with no live cached listing the folder is listed
@@ -90,8 +93,10 @@ public:
     // Internal steps, public for the refresher.
     DKListing listingWithDictionary(const nlohmann::json& body, const std::string& path,
                                     const std::optional<std::string>& etag);
+    // Merges the cloud's listing into the storage in one transaction; `stored` (when given) tells whether
+    // that transaction went in.
     DKListing buildListingWithDictionary(const nlohmann::json& body, const std::string& path,
-                                         const std::optional<std::string>& etag);
+                                         const std::optional<std::string>& etag, bool* stored = nullptr);
 
 private:
     std::optional<DKListing> listingFromStorage(const std::string& path, const std::optional<std::string>& etag);
@@ -100,6 +105,8 @@ private:
     // Adds the time since the marker to the named timing series (when timings are kept).
     void collect(std::uint64_t marker, const char* name);
     Expected<MetadataItemSet> storedChildren(const std::string& path);
+    // The folder's stored item with its new entry id; none when it has no row or the id is unchanged.
+    std::optional<FileSystemItem> folderWithEntryId(const std::string& path, const std::string& entryId);
 
     // Set once in the constructor.
     Dependencies m_dependencies;

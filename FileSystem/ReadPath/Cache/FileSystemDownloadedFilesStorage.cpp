@@ -166,23 +166,29 @@ Status FileSystemDownloadedFilesStorage::updateStorage(const download::DownloadI
         // A failure, so that nobody records the copy as this version.
         return std::unexpected(Error::make(kDomain, EBUSY, "The cache copy of " + info.cloudPath() + " is in use"));
     }
-    auto copy = cachePathFor(info.cloudPath());
-    if (!copy) {
+    // A download that does not become the cache copy leaves no temporary behind (it would hold the disk,
+    // a full one mostly, until the next start).
+    auto discard = [&](Error failure) -> Status {
         (void)CachePaths::remove(m_downloadCachePath, temporary);
-        return std::unexpected(copy.error());
-    }
-    TRY(CachePaths::ensureFolder(m_cachePath, copy->parent_path()));
+        return std::unexpected(std::move(failure));
+    };
+    auto copy = cachePathFor(info.cloudPath());
+    if (!copy)
+        return discard(copy.error());
+    if (auto made = CachePaths::ensureFolder(m_cachePath, copy->parent_path()); !made)
+        return discard(made.error());
     const auto modified = info.attributes().modificationDate().time_since_epoch();
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(modified);
     const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(modified - seconds);
     struct timespec times[2] = {{seconds.count(), nanoseconds.count()}, {seconds.count(), nanoseconds.count()}};
     if (::utimensat(AT_FDCWD, temporary.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
-        return std::unexpected(posixError(errno, "Cannot set the modification date of a download"));
+        return discard(posixError(errno, "Cannot set the modification date of a download"));
     // rename() replaces an existing copy atomically; a folder in the way is removed first.
     std::error_code error;
     if (std::filesystem::is_directory(std::filesystem::symlink_status(*copy, error)))
-        TRY(CachePaths::remove(m_cachePath, *copy));
+        if (auto removed = CachePaths::remove(m_cachePath, *copy); !removed)
+            return discard(removed.error());
     if (::rename(temporary.c_str(), copy->c_str()) != 0)
-        return std::unexpected(posixError(errno, "Cannot move a download into the cache"));
+        return discard(posixError(errno, "Cannot move a download into the cache"));
     return {};
 }

@@ -73,7 +73,13 @@ Status FileSystemMergingChunkStorageEngine::createChunks(const std::string& data
     auto folder = TRY(downloadFolder(info));
     auto file = folder / (std::to_string(range.lower) + ".tmp");
     TRY(CachePaths::ensureFolder(m_cachePath, folder));
-    TRY(CachePaths::writeFile(m_cachePath, file, data));
+    if (auto written = CachePaths::writeFile(m_cachePath, file, data); !written) {
+        // A part of a chunk file is no stored range: it would only hold the disk (a full one, mostly).
+        m_files.erase(range.lower);
+        ::unlink(file.c_str());
+        ::rmdir(folder.c_str());  // only goes when nothing else is in it
+        return written;
+    }
     m_files[range.lower] = file;
     return {};
 }
@@ -87,7 +93,26 @@ Status FileSystemMergingChunkStorageEngine::appendChunks(const std::string& data
     Descriptor file(found->second, O_WRONLY | O_APPEND);
     if (!file)
         return std::unexpected(Error::make(kDomain, errno, "Unable to open handle for path " + info.cloudPath));
-    return appendAll(file.get(), data);
+    const off_t before = ::lseek(file.get(), 0, SEEK_END);
+    if (before < 0)
+        return std::unexpected(posixError(errno, "Cannot append to a chunk file"));
+    auto appended = appendAll(file.get(), data);
+    if (!appended)
+        keepFirst(file.get(), before, to.lower);
+    return appended;
+}
+
+void FileSystemMergingChunkStorageEngine::keepFirst(int descriptor, off_t size, std::int64_t lower)
+{
+    // What a failed append or merge wrote is no part of the stored range: cut it off. A file that cannot be
+    // cut back is dropped whole (its range is then read as missing and fetched again).
+    if (::ftruncate(descriptor, size) == 0)
+        return;
+    auto found = m_files.find(lower);
+    if (found == m_files.end())
+        return;
+    ::unlink(found->second.c_str());
+    m_files.erase(found);
 }
 
 std::optional<std::string> FileSystemMergingChunkStorageEngine::readChunks(ChunkRange range, ChunkRange from,
@@ -129,31 +154,14 @@ Status FileSystemMergingChunkStorageEngine::joinChunks(ChunkRange first, ChunkRa
         Descriptor output(target->second, O_WRONLY);
         if (!input || !output)
             return {};
-        if (::lseek(output.get(), 0, SEEK_END) < 0)
+        const off_t before = ::lseek(output.get(), 0, SEEK_END);
+        if (before < 0)
             return std::unexpected(posixError(errno, "Cannot merge chunk files"));
-        // Bounded steps: the kernel copies without a user buffer where it can.
-        for (;;) {
-            ssize_t copied = ::copy_file_range(input.get(), nullptr, output.get(), nullptr, kMergeStep, 0);
-            if (copied < 0 && errno == EINTR)
-                continue;
-            if (copied < 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL)) {
-                std::string buffer(kMergeStep, '\0');
-                for (;;) {
-                    ssize_t count = ::read(input.get(), buffer.data(), buffer.size());
-                    if (count < 0 && errno == EINTR)
-                        continue;
-                    if (count < 0)
-                        return std::unexpected(posixError(errno, "Cannot read a chunk file while merging"));
-                    if (count == 0)
-                        break;
-                    TRY(appendAll(output.get(), buffer.substr(0, static_cast<size_t>(count))));
-                }
-                break;
-            }
-            if (copied < 0)
-                return std::unexpected(posixError(errno, "Cannot merge chunk files"));
-            if (copied == 0)
-                break;
+        auto merged = copyToEnd(input.get(), output.get());
+        if (!merged) {
+            // Both ranges stay as they were, each in its own file.
+            keepFirst(output.get(), before, first.lower);
+            return merged;
         }
     }
     auto absorbed = source->second;
@@ -161,6 +169,35 @@ Status FileSystemMergingChunkStorageEngine::joinChunks(ChunkRange first, ChunkRa
     if (::unlink(absorbed.c_str()) != 0 && errno != ENOENT)
         return std::unexpected(posixError(errno, "Cannot remove a merged chunk file"));
     (void)info;
+    return {};
+}
+
+Status FileSystemMergingChunkStorageEngine::copyToEnd(int input, int output)
+{
+    // Bounded steps: the kernel copies without a user buffer where it can.
+    for (;;) {
+        ssize_t copied = ::copy_file_range(input, nullptr, output, nullptr, kMergeStep, 0);
+        if (copied < 0 && errno == EINTR)
+            continue;
+        if (copied < 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL)) {
+            std::string buffer(kMergeStep, '\0');
+            for (;;) {
+                ssize_t count = ::read(input, buffer.data(), buffer.size());
+                if (count < 0 && errno == EINTR)
+                    continue;
+                if (count < 0)
+                    return std::unexpected(posixError(errno, "Cannot read a chunk file while merging"));
+                if (count == 0)
+                    break;
+                TRY(appendAll(output, buffer.substr(0, static_cast<size_t>(count))));
+            }
+            break;
+        }
+        if (copied < 0)
+            return std::unexpected(posixError(errno, "Cannot merge chunk files"));
+        if (copied == 0)
+            break;
+    }
     return {};
 }
 

@@ -1,10 +1,13 @@
 // Keeps the stored ranges of one chunked download in files of their own under the chunk cache folder
 // (".ChunkCache/<lower-cased path>:<entry id>/<lower>.tmp"), appends to them and merges neighbouring files as the
-// engine's storage asks. Files are opened per operation, so no descriptor stays open per range.
+// engine's storage asks. Files are opened per operation, so no descriptor stays open per range. A store
+// that fails (a full disk) leaves no bytes of it behind: a new file is removed, an append or a merge cut
+// back to what the file held.
 #pragma once
 
 #include <filesystem>
 #include <map>
+#include <sys/types.h>
 
 #include "Modules/Download/Public/Storage/MergingChunkStorage.h"
 
@@ -32,6 +35,11 @@ public:
 
 private:
     Expected<std::filesystem::path> downloadFolder(const download::ChunkedDownloadInfo& info) const;
+    // Cuts the file of the range at `lower` back to `size` after a failed write into it; a file that
+    // cannot be cut is removed.
+    void keepFirst(int descriptor, off_t size, std::int64_t lower);
+    // Appends all of `input` (from its position) to the end of `output`.
+    static Status copyToEnd(int input, int output);
 
     // Set once in the constructor.
     const std::filesystem::path m_cachePath;

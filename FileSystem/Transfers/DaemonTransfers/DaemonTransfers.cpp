@@ -90,6 +90,7 @@ public:
     }
 
     void startUploading() override;
+    std::optional<std::vector<std::string>> recordedUploads() override;
     void handleUploadNotification(const std::string& name, const nlohmann::json& params) override
     {
         std::lock_guard lock(m_mutex);
@@ -301,6 +302,26 @@ void RealDaemonTransfers::startUploading()
             m_gateway->commander().upload(entry.cloudPath, entry.groupId, entry.entryId);
         m_handOffs->forget(entry.id);
     }
+}
+
+std::optional<std::vector<std::string>> RealDaemonTransfers::recordedUploads()
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_database || !m_handOffs || m_shutDown)
+        return std::nullopt;
+    UploadRepositoryGroup repositories(m_database);
+    auto prepared = repositories.preparedUploads()->findAll();
+    auto uploading = repositories.uploadingFiles()->findAll();
+    if (!prepared || !uploading)
+        return std::nullopt;
+    std::vector<std::string> paths;
+    for (const auto& upload : *prepared)
+        paths.push_back(upload.cloudPath);
+    for (const auto& file : *uploading)
+        paths.push_back(file.path);
+    for (const auto& entry : m_handOffs->pending())
+        paths.push_back(entry.cloudPath);
+    return paths;
 }
 
 void RealDaemonTransfers::releaseLocks(const std::vector<std::string>& paths)

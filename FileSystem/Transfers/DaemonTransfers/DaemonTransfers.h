@@ -92,6 +92,10 @@ public:
 
     // Uploads left by an earlier run resume and new ones start.
     virtual void startUploading() = 0;
+    // The cloud paths of the uploads that the engine's stores record (prepared uploads, files under way,
+    // files handed over or noted as written in the hand-off journal), read without starting the engine;
+    // none when the stores cannot be read.
+    virtual std::optional<std::vector<std::string>> recordedUploads() { return std::nullopt; }
     // Stops the engines: running requests are cancelled (kept to be resumed at the next start), locks are
     // released, the database is closed. Idempotent.
     virtual void shutdown() = 0;

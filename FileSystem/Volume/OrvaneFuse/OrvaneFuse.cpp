@@ -17,7 +17,6 @@ namespace {
 
 constexpr std::uint32_t kFilePermissions = 0644;    // what every file shows without a permissions provider
 constexpr std::uint32_t kFolderPermissions = 0755;  // what every folder shows without one
-constexpr int kListingRefusedStatus = 403;          // the service refuses to list a folder
 
 }  // namespace
 
@@ -156,9 +155,12 @@ Expected<std::vector<std::string>> OrvaneFuse::contentsOfDirectoryAtPath(const s
     auto listing = m_c.listingDataProvider.contentsOfDirectoryAtPath(path, error);
     std::vector<std::string> names;
     if (!listing) {
-        // The service refused to list the folder: the refusal reaches the caller (and the user's alert),
-        // whatever the cache holds of it.
-        if (error && error->code == kListingRefusedStatus)
+        // The service refused to list the folder, or the listing failed while nothing was stored of it:
+        // the failure reaches the caller (the refusal also the user's alert), whatever the cache holds of
+        // it. Only an unreachable network with an unreadable storage falls back to the local folder.
+        const bool unreachable = error && error->domain == DKListingDataProvider::kErrorDomain &&
+                                 error->code == DKListingDataProvider::kNetworkUnreachableCode;
+        if (error && !unreachable)
             return makeUnexpected(*error);
         // A folder that exists only locally (made while its parent was unknown, or unwanted).
         auto local = localCacheFolderPathFor(path);

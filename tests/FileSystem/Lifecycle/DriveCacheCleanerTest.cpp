@@ -1,5 +1,6 @@
 // Cache cleaning keeps exactly the files that wait for upload, at their relative paths, and never loses
-// one when a step fails or an earlier run was interrupted.
+// one when a step fails or an earlier run was interrupted; before a mount it removes only what belongs to
+// no stored item and no recorded upload.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -104,3 +105,49 @@ TEST_F(DriveCacheCleanerTest, FilesParkedByAnInterruptedRunComeBackAndSurvive)
 }
 
 }  // namespace
+
+TEST_F(DriveCacheCleanerTest, BeforeAMountOnlyWhatBelongsToNoItemAndNoUploadGoes)
+{
+    // Team/a.txt and Team/sub/b.txt are stored items, c.txt is not.
+    write("Team/partial.bin", "the copy of a writer that was killed");
+    write("Team/handed.txt", "in the hand-off journal");
+    write("Team/Caf\xC3\xA9.txt", "an upload recorded under another spelling");
+    write(".DownloadCache/0F1E2D", "a download's temporary");
+    write(".ChunkCache/team/a.txt:E1/0.tmp", "chunks of the stored version");
+    write(".ChunkCache/team/a.txt:E0/0.tmp", "chunks of an older version");
+    write(".ChunkCache/gone.bin:E9/0.tmp", "chunks of a file that is gone");
+    write(".ChunkCache/team/x:y/c.bin:E3/0.tmp", "chunks below a folder with a colon in its name");
+    write("Unknown/u.txt", "the storage cannot tell");
+    fs::create_directories(m_paths.cacheFolder / "Empty");
+    fs::create_symlink("Team/a.txt", m_paths.cacheFolder / "link");
+
+    DriveCacheCleaner::Keep keep;
+    keep.uploads = {"/team/HANDED.txt", "Team/Cafe\xCC\x81.txt", "/Team/not-cached.txt"};
+    keep.storedFileEntryId = [](const std::string& cloudPath) -> Expected<std::optional<std::string>> {
+        std::string lower = cloudPath;
+        std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
+        if (lower == "/team/a.txt")
+            return std::optional<std::string>("E1");
+        if (lower == "/team/sub/b.txt")
+            return std::optional<std::string>("E2");
+        if (lower == "/team/x:y/c.bin")
+            return std::optional<std::string>("E3");
+        if (lower.starts_with("/unknown/"))
+            return std::unexpected(Error::make("OrvaneDriveFS.SQLiteError", 2, "disk I/O error"));
+        return std::optional<std::string>();
+    };
+    EXPECT_EQ(DriveCacheCleaner::removeOrphans(m_paths, keep), 5u);
+    EXPECT_EQ(cachedFiles(), (std::vector<std::string>{".ChunkCache/team/a.txt:E1/0.tmp", ".ChunkCache/team/x:y/c.bin:E3/0.tmp", "Team/Caf\xC3\xA9.txt", "Team/a.txt",
+                                                        "Team/handed.txt", "Team/sub/b.txt", "Unknown/u.txt", "link"}));
+    EXPECT_TRUE(fs::is_directory(m_paths.cacheFolder / "Empty"));
+    EXPECT_TRUE(fs::is_symlink(m_paths.cacheFolder / "link"));
+    EXPECT_TRUE(fs::is_directory(m_paths.cacheFolder / ".DownloadCache"));
+
+    // Files parked by an interrupted cleaning come back first and are judged like the others.
+    write("Team/parked.txt", "parked");
+    fs::create_directories(m_paths.tempCacheFolder / "Team");
+    fs::rename(m_paths.cacheFolder / "Team/parked.txt", m_paths.tempCacheFolder / "Team/parked.txt");
+    keep.uploads.push_back("/Team/parked.txt");
+    EXPECT_EQ(DriveCacheCleaner::removeOrphans(m_paths, keep), 0u);
+    EXPECT_TRUE(fs::exists(m_paths.cacheFolder / "Team/parked.txt"));
+}
