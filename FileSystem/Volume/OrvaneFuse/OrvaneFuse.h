@@ -75,6 +75,10 @@ public:
         // The modes of the items (the user's rights, locks, co-editing); optional: without it every folder
         // shows 0755 and every file 0644.
         std::shared_ptr<DKPosixPermissionsProvider> posixPermissionsProvider;
+        // Hands a removed cloud item to the batched deletes: the call answers at once, the item is hidden
+        // (path-delete container) and deleted in the cloud in the background, where a stalled service is
+        // waited for and retried. Optional: without it the cloud deletes the item on the calling thread.
+        std::function<void(const FileSystemItem& item)> scheduleDelete;
     };
 
     explicit OrvaneFuse(Collaborators collaborators);
@@ -119,6 +123,9 @@ private:
     std::optional<FileSystemItem> recentFileSystemItemForPath(const std::string& path);
     std::optional<FileSystemItem> storedItem(const std::string& path, MetadataUsageContext context);
     bool isMarkedDeleted(const std::string& path);
+    // Deletes the cloud item of a removal: hands it to the batched deletes, or (without them) deletes it
+    // in the cloud now and forgets it. Refusals of the cloud come back only from the direct deletion.
+    Status deleteCloudItem(const FileSystemItem& item);
     // Whether the user has every bit of `permission` in the cloud folder (true without a provider and for
     // a folder the cloud does not have); `description`: the provider's error.
     bool hasPermission(int permission, const std::string& folderPath, std::string& description);
