@@ -7,7 +7,8 @@
 // local copy first, every write is positional on that copy, and the release hands a written file to
 // upload. Renames are one rename(2) of the local copy after the cloud agreed. Creating, removing and
 // moving cloud items first ask the user's rights in the folders (permission data provider); the modes the
-// items show come from the POSIX permissions provider, and the kernel enforces them.
+// items show come from the POSIX permissions provider, and the kernel enforces them. A removed cloud item
+// goes to the batched deletes when the daemon gives them: no request thread waits for a delete.
 #pragma once
 
 #include <filesystem>
