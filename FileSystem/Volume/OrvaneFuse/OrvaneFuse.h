@@ -127,6 +127,12 @@ private:
     // Deletes the cloud item of a removal: hands it to the batched deletes, or (without them) deletes it
     // in the cloud now and forgets it. Refusals of the cloud come back only from the direct deletion.
     Status deleteCloudItem(const FileSystemItem& item);
+    // The stored item of a name the user removed whose batched delete still waits (the cloud has it), or
+    // none. Such a name is free for the user, not yet in the cloud.
+    std::optional<FileSystemItem> pendingDeletedItem(const std::string& path);
+    // Deletes such an item in the cloud now, on the calling thread, and forgets it: an item of the other
+    // kind, or a moved folder, takes its name, which the cloud must have free first.
+    Status deletePendingCloudItem(const FileSystemItem& item);
     // Whether the user has every bit of `permission` in the cloud folder (true without a provider and for
     // a folder the cloud does not have); `description`: the provider's error.
     bool hasPermission(int permission, const std::string& folderPath, std::string& description);

@@ -119,6 +119,17 @@ Status OrvaneFuse::moveItemAtPath(const std::string& source, const std::string& 
     std::optional<FileSystemItem> destinationItem;
     if (!sameItem)
         destinationItem = storedItem(destination, MetadataUsageContext::renaming);
+    // A removed name whose batched delete waits: a file moved onto a removed file is uploaded over it;
+    // anything else needs the name free in the cloud first.
+    if (auto pending = destinationItem ? pendingDeletedItem(destination) : std::nullopt) {
+        if (!sourceItem || sourceItem->type() != FileSystemItemType::file || pending->type() != FileSystemItemType::file) {
+            if (auto freed = deletePendingCloudItem(*pending); !freed)
+                return freed;
+            destinationItem.reset();
+        } else if (hasOption(options, FuseMoveOptions::exclusive)) {
+            destinationItem.reset();  // gone for the user: an exclusive move may take the name
+        }
+    }
     if (!sourceItem) {
         auto local = localCacheFolderPathFor(source);
         std::error_code code;
@@ -304,6 +315,34 @@ Status OrvaneFuse::deleteCloudItem(const FileSystemItem& item)
     (void)m_c.metadataDb.deleteItemAtPath(item.path(), MetadataUsageContext::deleting);
     if (m_c.pathDeleteContainer)
         m_c.pathDeleteContainer->markDeletedAtPath(item.path(), item.creationDate());
+    return {};
+}
+
+std::optional<FileSystemItem> OrvaneFuse::pendingDeletedItem(const std::string& path)
+{
+    if (!m_c.scheduleDelete || !isMarkedDeleted(path))
+        return std::nullopt;
+    auto local = localCacheFolderPathFor(path);
+    std::error_code code;
+    if (!local || std::filesystem::exists(std::filesystem::symlink_status(*local, code)))
+        return std::nullopt;
+    auto item = m_c.metadataDb.itemAtPath(path, MetadataUsageContext::deleting);
+    return item ? std::optional<FileSystemItem>(*item) : std::nullopt;
+}
+
+Status OrvaneFuse::deletePendingCloudItem(const FileSystemItem& item)
+{
+    DKLogInfo("[FUSE] Deleting a removed item whose name is taken again", (nlohmann::json{{"path", item.path()}}));
+    // The batched delete leaves it alone from now on.
+    if (m_c.pathDeleteContainer)
+        m_c.pathDeleteContainer->unmarkPathDeleted(item.path());
+    if (auto deleted = m_c.filesystemManager.deleteItemAtPath(item.path()); !deleted) {
+        if (m_c.pathDeleteContainer)
+            m_c.pathDeleteContainer->scheduleDeleteAtPath(item.path(), item.creationDate());
+        return deleted.error().domain == kPOSIXDomain ? makeUnexpected(deleted.error()) : fail(EIO, deleted.error().message);
+    }
+    (void)m_c.metadataDb.deleteItemAtPath(item.path(), MetadataUsageContext::deleting);
+    m_c.listingDataProvider.clearCacheForPath(parentPath(item.path()));
     return {};
 }
 

@@ -64,6 +64,8 @@ protected:
         CloudFixture::SetUp();
         if (HasFatalFailure())
             return;
+        writeCloudFile("Docs/Sub/deep.txt", "deep");
+        m_cloud->rescan();
         m_api = std::make_unique<CFSWebAPI>(m_backend, nullptr, kRequestTimeout);
         m_cachePath = m_dir / ".Cache";
         m_listing = std::make_unique<DKListingDataProvider>(DKListingDataProvider::Dependencies{
@@ -89,7 +91,7 @@ protected:
                 .downloadedFilesDataProvider = m_downloaded,
                 .delegate = m_deleted,
             },
-            kDeleteWait);
+            deleteWait());
         OrvaneFuse::Collaborators collaborators{*m_listing, *m_attributes, *m_storage, *m_manager, *m_downloaded,
                                                 m_cachePath, "owner", "/", m_container.get(), m_permissions.get(),
                                                 m_uploading};
@@ -116,6 +118,8 @@ protected:
         CloudFixture::TearDown();
     }
 
+    // How long the batched deletes wait for more before a run.
+    virtual std::chrono::milliseconds deleteWait() const { return kDeleteWait; }
     // The service holds every request of the method to the path (the first one only when `once`).
     void hold(const std::string& method, const std::string& path, bool once)
     {

@@ -1,6 +1,7 @@
 // The cloud file system while the service holds the request one call needs (it answers late, as a stalled
 // service does): the call returns within its bound, the folder's other names answer at once meanwhile,
-// and what a call handed to the background completes once the service answers again.
+// and what a call handed to the background completes once the service answers again. A name removed while
+// its batched delete waits can be taken again at once, by an item of either kind.
 #include <fcntl.h>
 
 #include <algorithm>
@@ -91,6 +92,63 @@ std::vector<OtherCall> otherCalls()
 
 class HeldCallsTest : public HeldCallsFixture, public ::testing::WithParamInterface<HeldCall> {};
 
+int createFile(OrvaneFuse& fuse, const std::string& path)
+{
+    auto created = fuse.createFileAtPath(path, {}, O_CREAT | O_RDWR);
+    if (created)
+        fuse.releaseFileAtPath(path, *created);
+    return errorOf(created);
+}
+
+bool isFolder(const std::filesystem::path& path) { return std::filesystem::is_directory(path); }
+bool isFile(const std::filesystem::path& path) { return std::filesystem::is_regular_file(path); }
+
+// A name removed and taken again before the batched delete runs: the steps (each answers 0), and the
+// cloud's folder ("root") after the run.
+struct RemovedName {
+    const char* name;
+    std::vector<std::function<int(OrvaneFuse&)>> steps;
+    std::function<bool(const std::filesystem::path& root)> cloudAfterTheRun;
+};
+
+void PrintTo(const RemovedName& removed, std::ostream* out) { *out << removed.name; }
+
+int removeSub(OrvaneFuse& fuse)
+{
+    auto removed = fuse.removeItemAtPath("/Docs/Sub/deep.txt");
+    return removed ? errorOf(fuse.removeDirectoryAtPath("/Docs/Sub")) : errorOf(removed);
+}
+
+std::vector<RemovedName> removedNames()
+{
+    return {
+        {"folder moved onto a removed folder",
+         {removeSub, [](OrvaneFuse& fuse) { return errorOf(fuse.createDirectoryAtPath("/Docs/New", {})); },
+          [](OrvaneFuse& fuse) { return errorOf(fuse.moveItemAtPath("/Docs/New", "/Docs/Sub", FuseMoveOptions::none)); }},
+         [](const std::filesystem::path& root) {
+             return isFolder(root / "Docs/Sub") && !isFolder(root / "Docs/New") && !isFile(root / "Docs/Sub/deep.txt");
+         }},
+        {"folder made where a file was removed",
+         {[](OrvaneFuse& fuse) { return errorOf(fuse.removeItemAtPath("/Docs/a.txt")); },
+          [](OrvaneFuse& fuse) { return errorOf(fuse.createDirectoryAtPath("/Docs/a.txt", {})); }},
+         [](const std::filesystem::path& root) { return isFolder(root / "Docs/a.txt"); }},
+        {"file made where a folder was removed",
+         {removeSub, [](OrvaneFuse& fuse) { return createFile(fuse, "/Docs/Sub"); }},
+         [](const std::filesystem::path& root) { return !isFolder(root / "Docs/Sub"); }},
+        // Uploaded over the removed file (the upload engine is a recorder here); the moved file goes.
+        {"file moved exclusively onto a removed file",
+         {[](OrvaneFuse& fuse) { return errorOf(fuse.removeItemAtPath("/Docs/b.txt")); },
+          [](OrvaneFuse& fuse) { return errorOf(fuse.moveItemAtPath("/Docs/a.txt", "/Docs/b.txt", FuseMoveOptions::exclusive)); }},
+         [](const std::filesystem::path& root) { return isFile(root / "Docs/b.txt") && !isFile(root / "Docs/a.txt"); }},
+    };
+}
+
+// Batched deletes that wait until the test sends them.
+class RemovedNamesTest : public HeldCallsFixture, public ::testing::WithParamInterface<RemovedName> {
+protected:
+    std::chrono::milliseconds deleteWait() const override { return std::chrono::hours(1); }
+};
+
 }  // namespace
 
 TEST_P(HeldCallsTest, ReturnsWithinItsBoundWhileTheFolderAnswersAtOnce)
@@ -135,6 +193,24 @@ TEST_P(HeldCallsTest, ReturnsWithinItsBoundWhileTheFolderAnswersAtOnce)
 
 INSTANTIATE_TEST_SUITE_P(ServiceHolds, HeldCallsTest, ::testing::ValuesIn(heldCalls()),
                          [](const ::testing::TestParamInfo<HeldCall>& info) {
+                             std::string name = info.param.name;
+                             std::replace(name.begin(), name.end(), ' ', '_');
+                             return name;
+                         });
+
+TEST_P(RemovedNamesTest, IsTakenAgainAtOnceAndKeptByTheBatchedDelete)
+{
+    const auto& steps = GetParam().steps;
+    for (std::size_t index = 0; index < steps.size(); ++index)
+        ASSERT_EQ(steps[index](*m_fuse), 0) << "step " << index + 1;
+    m_deletes->flush();
+    EXPECT_TRUE(GetParam().cloudAfterTheRun(m_dir / "root"));
+    auto calls = m_deleted->calls();
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const auto& call) { return call.starts_with("refused"); }), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(BeforeTheBatchRuns, RemovedNamesTest, ::testing::ValuesIn(removedNames()),
+                         [](const ::testing::TestParamInfo<RemovedName>& info) {
                              std::string name = info.param.name;
                              std::replace(name.begin(), name.end(), ' ', '_');
                              return name;
