@@ -119,10 +119,15 @@ Status OrvaneFuse::moveItemAtPath(const std::string& source, const std::string& 
     std::optional<FileSystemItem> destinationItem;
     if (!sameItem)
         destinationItem = storedItem(destination, MetadataUsageContext::renaming);
-    // A removed name whose batched delete waits: a file moved onto a removed file is uploaded over it;
-    // anything else needs the name free in the cloud first.
+    // A removed name whose batched delete waits: a file moved onto a removed file is uploaded over it (a
+    // save that writes a new file, removes the old one and renames); anything else needs the name free in
+    // the cloud first.
     if (auto pending = destinationItem ? pendingDeletedItem(destination) : std::nullopt) {
-        if (!sourceItem || sourceItem->type() != FileSystemItemType::file || pending->type() != FileSystemItemType::file) {
+        std::error_code code;
+        auto sourceLocal = localCacheFolderPathFor(source);
+        const bool sourceIsFolder = sourceItem ? sourceItem->type() == FileSystemItemType::folder
+                                               : sourceLocal && std::filesystem::is_directory(*sourceLocal, code);
+        if (sourceIsFolder || pending->type() != FileSystemItemType::file) {
             if (auto freed = deletePendingCloudItem(*pending); !freed)
                 return freed;
             destinationItem.reset();

@@ -135,6 +135,13 @@ std::vector<RemovedName> removedNames()
         {"file made where a folder was removed",
          {removeSub, [](OrvaneFuse& fuse) { return createFile(fuse, "/Docs/Sub"); }},
          [](const std::filesystem::path& root) { return !isFolder(root / "Docs/Sub"); }},
+        // A save: the new version is written under another name, the old one removed, the new one renamed;
+        // it is uploaded over the removed file (the upload engine is a recorder here), which stays.
+        {"new version renamed onto the removed file",
+         {[](OrvaneFuse& fuse) { return createFile(fuse, "/Docs/.a.txt.new"); },
+          [](OrvaneFuse& fuse) { return errorOf(fuse.removeItemAtPath("/Docs/a.txt")); },
+          [](OrvaneFuse& fuse) { return errorOf(fuse.moveItemAtPath("/Docs/.a.txt.new", "/Docs/a.txt", FuseMoveOptions::none)); }},
+         [](const std::filesystem::path& root) { return isFile(root / "Docs/a.txt"); }},
         // Uploaded over the removed file (the upload engine is a recorder here); the moved file goes.
         {"file moved exclusively onto a removed file",
          {[](OrvaneFuse& fuse) { return errorOf(fuse.removeItemAtPath("/Docs/b.txt")); },
