@@ -45,6 +45,8 @@ namespace {
 
 constexpr auto kSignalPollInterval = std::chrono::milliseconds(200);  // how often the main loop looks at its state
 constexpr auto kNotificationDeliveryTimeout = std::chrono::seconds(5);  // the last user notification before exit
+// The global setting that shortens the file-system calls' wait for the service (tests of a stalled service).
+constexpr const char* kFileSystemRequestTimeoutKey = "fileSystemRequestTimeout";
 
 std::string loginName()
 {
@@ -561,6 +563,10 @@ void AppDelegate::mountFilesystem(const std::string& drivePreferencesKey)
             notifier->postAlertInfo(DKAlertInfo{std::nullopt, messageText, informativeText});
     };
     configuration.currentAccount = [] { return currentEventsAccount(); };
+    // The global settings may shorten how long a file-system call waits for a stalled service (seconds).
+    if (auto value = OVLaunchContext::currentContext()->externalPreferenceValueForKey(kFileSystemRequestTimeoutKey))
+        if (auto seconds = OVLaunchContext::realValue(*value); seconds && *seconds > 0)
+            configuration.fileSystemRequestTimeout = std::chrono::duration<double>(*seconds);
     {
         std::lock_guard lock(m_mutex);
         configuration.backendDispatcher = m_backendDispatcher;

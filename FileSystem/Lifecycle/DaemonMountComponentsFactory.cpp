@@ -48,6 +48,8 @@ namespace {
 
 constexpr const char* kPOSIXErrorDomain = "NSPOSIXErrorDomain";
 
+std::string parentOf(const std::string& path);
+
 // The cloud file system is made after the read path and the engines that call back into it: they reach
 // it through this link, which answers nothing once it is gone.
 class FuseLink {
@@ -70,18 +72,27 @@ private:
 
 // What the batched deletes need of the daemon. Folders are redrawn through the drive's Finder updater;
 // refusals are logged and shown through the daemon's presentation handler. A deleted file's pending
-// upload is dropped.
+// upload is dropped; an item the cloud deleted leaves the metadata storage and its folder's cached listing.
 class DeleteManagerDelegate final : public DKOrvaneDeleteManagerDelegate {
 public:
+    // `metadataDb` and `listing` outlive the delegate.
     DeleteManagerDelegate(std::shared_ptr<OrvaneFuseUploading> uploading, std::shared_ptr<OrvaneDriveClient> client,
                           std::string driveUUID, std::shared_ptr<FinderUpdater> finderUpdater,
-                          std::shared_ptr<daemonalerts::OVPresentationHandler> alerts)
+                          std::shared_ptr<daemonalerts::OVPresentationHandler> alerts, MetadataStorage& metadataDb,
+                          DKListingDataProvider& listing)
         : m_uploading(std::move(uploading)),
           m_client(std::move(client)),
           m_driveUUID(std::move(driveUUID)),
           m_finderUpdater(std::move(finderUpdater)),
-          m_alerts(std::move(alerts))
+          m_alerts(std::move(alerts)),
+          m_metadataDb(metadataDb),
+          m_listing(listing)
     {
+    }
+    void itemDeletedInCloud(const FileSystemItem& item) override
+    {
+        (void)m_metadataDb.deleteItemAtPath(item.path(), MetadataUsageContext::deleting);
+        m_listing.clearCacheForPath(parentOf(item.path()));
     }
     void updateFinderAtPath(const std::string& path) override
     {
@@ -126,6 +137,8 @@ private:
     const std::string m_driveUUID;
     const std::shared_ptr<FinderUpdater> m_finderUpdater;
     const std::shared_ptr<daemonalerts::OVPresentationHandler> m_alerts;
+    MetadataStorage& m_metadataDb;
+    DKListingDataProvider& m_listing;
 };
 
 // The desktop-sync file system's view of the cloud events: observation look-ups inside offline folders,
@@ -285,10 +298,13 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
                 return std::make_pair(changed.source(), changed.target());
             }});
 
-    parts->webAPI = std::make_shared<CFSWebAPI>(c.backendDispatcher, [rejected = c.authenticationRejected] {
-        if (rejected)
-            rejected();
-    });
+    parts->webAPI = std::make_shared<CFSWebAPI>(
+        c.backendDispatcher,
+        [rejected = c.authenticationRejected] {
+            if (rejected)
+                rejected();
+        },
+        c.fileSystemRequestTimeout);
     // The providers log to their own files in this drive's diagnostic logs folder.
     auto diagnostics = std::make_shared<DKDiagnosticLoggingConfiguration>(
         c.logsFolder.empty() ? LoggingPaths::logsFolder() : c.logsFolder, c.driveUUID);
@@ -387,7 +403,7 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
         parts->subscribedPathsProvider->subscribedPaths(),
         std::make_shared<DeleteManagerDelegate>(parts->transfers->uploading(), c.client, c.driveUUID,
                                                 parts->cloudEvents ? parts->cloudEvents->finderUpdater() : nullptr,
-                                                parts->presentationHandler)});
+                                                parts->presentationHandler, *parts->metadataDb, *parts->listing)});
 
     parts->permissionDataProvider = std::make_unique<DKPermissionDataProvider>(*parts->webAPI);
     OrvaneFusePermissionQueries::Dependencies permissionQueries{
@@ -414,7 +430,9 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
             if (auto current = events.lock())
                 current->stopObservingAllPaths(path);
         },
-        posixPermissions});
+        posixPermissions,
+        // Declared before the cloud file system, the delete manager outlives it.
+        [deletes = parts->deleteManager.get()](const FileSystemItem& item) { deletes->scheduleDeleteFileSystemItem(item); }});
     parts->fuseLink->set(parts->orvaneFuse);
 
     parts->lockingAlertsManager = std::make_shared<DKLockingAlertsManager>(

@@ -21,6 +21,7 @@
 // desktop-sync and cloud file systems are made at mount.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -74,6 +75,9 @@ public:
         // The cloud events' view of the current account (token, workgroup, drive's user and device ids),
         // read again whenever the events need it; empty: the drive follows no cloud events.
         std::function<REDAccount()> currentAccount;
+        // How long a file-system call waits for the service (listing, rights, move, create, delete) in
+        // place of each request's own time-out; none: the requests' own.
+        std::optional<std::chrono::duration<double>> fileSystemRequestTimeout;
     };
 
     // Fails when a database cannot be opened or the cache folder cannot be made; nothing is left running.

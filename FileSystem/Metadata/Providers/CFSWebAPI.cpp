@@ -26,13 +26,17 @@ std::string lastComponent(const std::string& path)
 
 }  // namespace
 
-CFSWebAPI::CFSWebAPI(std::shared_ptr<OVBackendService> backend, std::function<void()> rejectAuthentication)
-    : m_backend(std::move(backend)), m_rejectAuthentication(std::move(rejectAuthentication))
+CFSWebAPI::CFSWebAPI(std::shared_ptr<OVBackendService> backend, std::function<void()> rejectAuthentication,
+                     std::optional<std::chrono::duration<double>> requestTimeout)
+    : m_backend(std::move(backend)), m_rejectAuthentication(std::move(rejectAuthentication)),
+      m_requestTimeout(requestTimeout)
 {
 }
 
 CFSWebAPIResponse CFSWebAPI::syncMetadata(RequestPtr request, bool cancelable)
 {
+    if (auto* base = dynamic_cast<BaseRequest*>(request.get()); base && m_requestTimeout)
+        base->setTimeout(*m_requestTimeout);
     auto promise = std::make_shared<std::promise<CFSWebAPIResponse>>();
     auto answered = promise->get_future();
     auto task = m_backend->metadata(

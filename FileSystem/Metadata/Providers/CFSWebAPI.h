@@ -4,6 +4,7 @@
 // the service rejected the access token.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -18,7 +19,10 @@ public:
     static constexpr const char* kErrorDomain = "com.orvane.networking";
 
     // `rejectAuthentication` runs (on the calling thread) after a 401 on the calls named above.
-    CFSWebAPI(std::shared_ptr<OVBackendService> backend, std::function<void()> rejectAuthentication);
+    // `requestTimeout`: the time-out of every request sent here in place of each request's own (how long a
+    // file-system call waits for a stalled service); none: the requests' own.
+    CFSWebAPI(std::shared_ptr<OVBackendService> backend, std::function<void()> rejectAuthentication,
+              std::optional<std::chrono::duration<double>> requestTimeout = std::nullopt);
 
     std::optional<CFSWebAPIResponse> listFolder(const std::string& path, std::optional<std::string>& eTag,
                                                 std::optional<Error>& error) override;
@@ -36,6 +40,7 @@ private:
     // Set once in the constructor.
     const std::shared_ptr<OVBackendService> m_backend;
     const std::function<void()> m_rejectAuthentication;
+    const std::optional<std::chrono::duration<double>> m_requestTimeout;
     std::mutex m_mutex;
     // Guarded by m_mutex: the running listing tasks by task identifier.
     std::map<std::uint64_t, URLSessionTaskPtr> m_cancelableListingTasks;

@@ -275,6 +275,7 @@ void DKOrvaneDeleteManager::removeCachedCopy(const FileSystemItem& item)
 
 void DKOrvaneDeleteManager::fireDeleteEvent(const Item& item)
 {
+    m_collaborators.delegate->itemDeletedInCloud(*item);
     if (m_collaborators.listenersDispatcher && m_collaborators.deleteEventFactory)
         m_collaborators.listenersDispatcher->fireEvent(m_collaborators.deleteEventFactory(item));
 }

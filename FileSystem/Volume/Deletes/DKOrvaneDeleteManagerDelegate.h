@@ -1,11 +1,13 @@
 // What the delete manager needs from the rest of the daemon: Finder refreshes, the alerts of refused
-// deletions, the upload engine's removal of a deleted file, and the application's sync trigger.
+// deletions, the upload engine's removal of a deleted file, the application's sync trigger, and the
+// clean-up of what the daemon keeps of an item the cloud no longer has.
 #pragma once
 
 #include <functional>
 #include <optional>
 #include <string>
 
+#include "Common/Models/FileSystemItem.h"
 #include "Platform/Error.h"
 
 // Called on the delete manager's run queue (or the thread that calls flush or deleteFileSystemItem);
@@ -24,4 +26,8 @@ public:
     virtual void removeUploadWithPath(const std::string& path) = 0;
     // "drives_trigger_sync" for the current drive; the completion gets the error of a failed call.
     virtual void triggerSync(std::function<void(std::optional<Error>)> completion) = 0;
+    // The item is gone from the cloud (deleted by a run, or below a folder a run deleted): what the daemon
+    // keeps of it (its stored item, the cached listing of its folder) goes too. Called with the item's
+    // delete event.
+    virtual void itemDeletedInCloud(const FileSystemItem& item) { (void)item; }
 };

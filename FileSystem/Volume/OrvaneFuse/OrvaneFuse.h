@@ -7,7 +7,8 @@
 // local copy first, every write is positional on that copy, and the release hands a written file to
 // upload. Renames are one rename(2) of the local copy after the cloud agreed. Creating, removing and
 // moving cloud items first ask the user's rights in the folders (permission data provider); the modes the
-// items show come from the POSIX permissions provider, and the kernel enforces them.
+// items show come from the POSIX permissions provider, and the kernel enforces them. A removed cloud item
+// goes to the batched deletes when the daemon gives them: no request thread waits for a delete.
 #pragma once
 
 #include <filesystem>
@@ -75,6 +76,10 @@ public:
         // The modes of the items (the user's rights, locks, co-editing); optional: without it every folder
         // shows 0755 and every file 0644.
         std::shared_ptr<DKPosixPermissionsProvider> posixPermissionsProvider;
+        // Hands a removed cloud item to the batched deletes: the call answers at once, the item is hidden
+        // (path-delete container) and deleted in the cloud in the background, where a stalled service is
+        // waited for and retried. Optional: without it the cloud deletes the item on the calling thread.
+        std::function<void(const FileSystemItem& item)> scheduleDelete;
     };
 
     explicit OrvaneFuse(Collaborators collaborators);
@@ -119,6 +124,15 @@ private:
     std::optional<FileSystemItem> recentFileSystemItemForPath(const std::string& path);
     std::optional<FileSystemItem> storedItem(const std::string& path, MetadataUsageContext context);
     bool isMarkedDeleted(const std::string& path);
+    // Deletes the cloud item of a removal: hands it to the batched deletes, or (without them) deletes it
+    // in the cloud now and forgets it. Refusals of the cloud come back only from the direct deletion.
+    Status deleteCloudItem(const FileSystemItem& item);
+    // The stored item of a name the user removed whose batched delete still waits (the cloud has it), or
+    // none. Such a name is free for the user, not yet in the cloud.
+    std::optional<FileSystemItem> pendingDeletedItem(const std::string& path);
+    // Deletes such an item in the cloud now, on the calling thread, and forgets it: an item of the other
+    // kind, or a moved folder, takes its name, which the cloud must have free first.
+    Status deletePendingCloudItem(const FileSystemItem& item);
     // Whether the user has every bit of `permission` in the cloud folder (true without a provider and for
     // a folder the cloud does not have); `description`: the provider's error.
     bool hasPermission(int permission, const std::string& folderPath, std::string& description);

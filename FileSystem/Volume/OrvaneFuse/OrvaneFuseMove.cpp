@@ -119,6 +119,22 @@ Status OrvaneFuse::moveItemAtPath(const std::string& source, const std::string& 
     std::optional<FileSystemItem> destinationItem;
     if (!sameItem)
         destinationItem = storedItem(destination, MetadataUsageContext::renaming);
+    // A removed name whose batched delete waits: a file moved onto a removed file is uploaded over it (a
+    // save that writes a new file, removes the old one and renames); anything else needs the name free in
+    // the cloud first.
+    if (auto pending = destinationItem ? pendingDeletedItem(destination) : std::nullopt) {
+        std::error_code code;
+        auto sourceLocal = localCacheFolderPathFor(source);
+        const bool sourceIsFolder = sourceItem ? sourceItem->type() == FileSystemItemType::folder
+                                               : sourceLocal && std::filesystem::is_directory(*sourceLocal, code);
+        if (sourceIsFolder || pending->type() != FileSystemItemType::file) {
+            if (auto freed = deletePendingCloudItem(*pending); !freed)
+                return freed;
+            destinationItem.reset();
+        } else if (hasOption(options, FuseMoveOptions::exclusive)) {
+            destinationItem.reset();  // gone for the user: an exclusive move may take the name
+        }
+    }
     if (!sourceItem) {
         auto local = localCacheFolderPathFor(source);
         std::error_code code;
@@ -202,8 +218,7 @@ Status OrvaneFuse::moveCloudItem(const std::string& source, const std::string& d
             handOverToUpload(destination, destinationItem->entryID());
             if (m_c.pathDeleteContainer)
                 m_c.pathDeleteContainer->markDeletedAtPath(source, item.creationDate());
-            if (auto deleted = m_c.filesystemManager.deleteItemAtPath(source); deleted)
-                (void)m_c.metadataDb.deleteItemAtPath(source, MetadataUsageContext::deleting);
+            (void)deleteCloudItem(item);
             m_c.listingDataProvider.clearCacheForPath(parentPath(source));
             m_c.listingDataProvider.clearCacheForPath(parentPath(destination));
             return {};
@@ -293,6 +308,49 @@ Status OrvaneFuse::moveLocalItem(const std::string& source, const std::string& d
     return {};
 }
 
+Status OrvaneFuse::deleteCloudItem(const FileSystemItem& item)
+{
+    if (m_c.scheduleDelete) {
+        // No cloud call here: the item stays stored until the cloud has deleted it.
+        m_c.scheduleDelete(item);
+        return {};
+    }
+    if (auto deleted = m_c.filesystemManager.deleteItemAtPath(item.path()); !deleted)
+        return deleted.error().domain == kPOSIXDomain ? makeUnexpected(deleted.error()) : fail(EIO, deleted.error().message);
+    (void)m_c.metadataDb.deleteItemAtPath(item.path(), MetadataUsageContext::deleting);
+    if (m_c.pathDeleteContainer)
+        m_c.pathDeleteContainer->markDeletedAtPath(item.path(), item.creationDate());
+    return {};
+}
+
+std::optional<FileSystemItem> OrvaneFuse::pendingDeletedItem(const std::string& path)
+{
+    if (!m_c.scheduleDelete || !isMarkedDeleted(path))
+        return std::nullopt;
+    auto local = localCacheFolderPathFor(path);
+    std::error_code code;
+    if (!local || std::filesystem::exists(std::filesystem::symlink_status(*local, code)))
+        return std::nullopt;
+    auto item = m_c.metadataDb.itemAtPath(path, MetadataUsageContext::deleting);
+    return item ? std::optional<FileSystemItem>(*item) : std::nullopt;
+}
+
+Status OrvaneFuse::deletePendingCloudItem(const FileSystemItem& item)
+{
+    DKLogInfo("[FUSE] Deleting a removed item whose name is taken again", (nlohmann::json{{"path", item.path()}}));
+    // The batched delete leaves it alone from now on.
+    if (m_c.pathDeleteContainer)
+        m_c.pathDeleteContainer->unmarkPathDeleted(item.path());
+    if (auto deleted = m_c.filesystemManager.deleteItemAtPath(item.path()); !deleted) {
+        if (m_c.pathDeleteContainer)
+            m_c.pathDeleteContainer->scheduleDeleteAtPath(item.path(), item.creationDate());
+        return deleted.error().domain == kPOSIXDomain ? makeUnexpected(deleted.error()) : fail(EIO, deleted.error().message);
+    }
+    (void)m_c.metadataDb.deleteItemAtPath(item.path(), MetadataUsageContext::deleting);
+    m_c.listingDataProvider.clearCacheForPath(parentPath(item.path()));
+    return {};
+}
+
 Status OrvaneFuse::removeItemAtPath(const std::string& path)
 {
     DKLogInfo("[FUSE] Remove item at path", (nlohmann::json{{"path", path}}));
@@ -302,6 +360,9 @@ Status OrvaneFuse::removeItemAtPath(const std::string& path)
     auto item = storedItem(path, MetadataUsageContext::deleting);
     std::error_code code;
     const bool localExists = std::filesystem::exists(std::filesystem::symlink_status(*local, code));
+    // Removed already and waiting for the batched deletes: the name is gone.
+    if (item && m_c.scheduleDelete && !localExists && isMarkedDeleted(item->path()))
+        item.reset();
     if (item && item->type() == FileSystemItemType::folder)
         return fail(EISDIR, "A folder is removed with rmdir");
     if (item && !isUnwantedItem(path)) {
@@ -314,12 +375,12 @@ Status OrvaneFuse::removeItemAtPath(const std::string& path)
         }
     }
     if (item) {
-        if (auto deleted = m_c.filesystemManager.deleteItemAtPath(item->path()); !deleted)
-            return deleted.error().domain == kPOSIXDomain ? makeUnexpected(deleted.error()) : fail(EIO, deleted.error().message);
-        (void)m_c.metadataDb.deleteItemAtPath(item->path(), MetadataUsageContext::deleting);
-        if (m_c.pathDeleteContainer)
-            m_c.pathDeleteContainer->markDeletedAtPath(item->path(), item->creationDate());
-        m_c.listingDataProvider.clearCacheForPath(parentPath(path));
+        if (auto deleted = deleteCloudItem(*item); !deleted)
+            return deleted;
+        // A batched delete keeps the cached listing: the container hides the item, and the folder's other
+        // names are answered without asking the cloud again.
+        if (!m_c.scheduleDelete)
+            m_c.listingDataProvider.clearCacheForPath(parentPath(path));
     } else if (!localExists && !m_c.listingDataProvider.uploadFileSystemItemAtPath(path)) {
         return fail(ENOENT, "No item at " + path);
     }
@@ -341,6 +402,8 @@ Status OrvaneFuse::removeDirectoryAtPath(const std::string& path)
     if (!local || isRoot(path))
         return fail(EBUSY, "The root stays");
     auto item = storedItem(path, MetadataUsageContext::deleting);
+    if (item && m_c.scheduleDelete && isMarkedDeleted(item->path()))
+        item.reset();  // removed already and waiting for the batched deletes
     if (item && item->type() != FileSystemItemType::folder)
         return fail(ENOTDIR, "Not a folder");
     auto contents = contentsOfDirectoryAtPath(path);
@@ -357,13 +420,12 @@ Status OrvaneFuse::removeDirectoryAtPath(const std::string& path)
         }
     }
     if (item) {
-        if (auto deleted = m_c.filesystemManager.deleteItemAtPath(item->path()); !deleted)
-            return deleted.error().domain == kPOSIXDomain ? makeUnexpected(deleted.error()) : fail(EIO, deleted.error().message);
-        (void)m_c.metadataDb.deleteItemAtPath(item->path(), MetadataUsageContext::deleting);
-        if (m_c.pathDeleteContainer)
-            m_c.pathDeleteContainer->markDeletedAtPath(item->path(), item->creationDate());
-        m_c.listingDataProvider.clearCacheForPath(parentPath(path));
-        m_c.listingDataProvider.clearCacheForPath(path);
+        if (auto deleted = deleteCloudItem(*item); !deleted)
+            return deleted;
+        if (!m_c.scheduleDelete) {
+            m_c.listingDataProvider.clearCacheForPath(parentPath(path));
+            m_c.listingDataProvider.clearCacheForPath(path);
+        }
         if (m_c.stopObservingAllPaths)
             m_c.stopObservingAllPaths(path);
     }

@@ -349,6 +349,10 @@ Expected<DKFuseDelegateProtocol::UserData> OrvaneFuse::createFileAtPath(const st
             return fail(EACCES, "No permission to create a file here");
         }
     }
+    // A removed folder whose batched delete waits still holds the name in the cloud.
+    if (auto pending = pendingDeletedItem(path); pending && pending->type() == FileSystemItemType::folder)
+        if (auto freed = deletePendingCloudItem(*pending); !freed)
+            return makeUnexpected(freed.error());
     auto local = localCacheFolderPathFor(path);
     if (!local)
         return fail(EINVAL, "Refused a path that is not plain");
@@ -402,6 +406,11 @@ Status OrvaneFuse::createDirectoryAtPath(const std::string& path, const FuseSetA
                                    m_c.metadataDb.itemExistsAtPath(path, MetadataUsageContext::other)))
         return fail(EEXIST, "The item exists");
     DKLogInfo("[FUSE] Creating directory at path", (nlohmann::json{{"path", path}}));
+    // A removed file whose batched delete waits still holds the name in the cloud (a removed folder is
+    // taken over as it is: the cloud answers that it exists).
+    if (auto pending = pendingDeletedItem(path); pending && pending->type() == FileSystemItemType::file)
+        if (auto freed = deletePendingCloudItem(*pending); !freed)
+            return freed;
     if (m_c.pathDeleteContainer)
         m_c.pathDeleteContainer->unmarkPathDeleted(path);
     const bool unwanted = isUnwantedItem(path);

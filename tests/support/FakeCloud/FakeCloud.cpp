@@ -87,14 +87,18 @@ bool FakeCloud::State::sleepUnlessStopping(std::chrono::milliseconds delay)
     return !changed.wait_for(lock, delay, [&] { return stopping; });
 }
 
-bool FakeCloud::State::holdUntilReleased(RecordedRequest request)
+bool FakeCloud::State::holdUntilReleased(RecordedRequest request, std::chrono::milliseconds limit)
 {
     std::unique_lock lock(mutex);
     auto number = nextHold++;
     auto releasesBefore = releases;
     heldRequests.emplace(number, std::move(request));
     changed.notify_all();
-    changed.wait(lock, [&] { return stopping || releases != releasesBefore; });
+    auto released = [&] { return stopping || releases != releasesBefore; };
+    if (limit.count() > 0)
+        changed.wait_for(lock, limit, released);
+    else
+        changed.wait(lock, released);
     heldRequests.erase(number);
     return !stopping;
 }

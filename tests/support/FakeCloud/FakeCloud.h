@@ -1,8 +1,8 @@
 // A fake of the cloud service for tests and end-to-end runs: a real HTTP server (optionally TLS) on
 // 127.0.0.1 with a port the system picks, serving the file-system, sign-in, device and configuration
 // endpoints from a folder on disk with an in-memory index. Faults can be injected per path (a request can
-// also be held until the test lets it go, to act while a transfer is in flight) and every request is
-// recorded for the tests to read.
+// also be held until the test lets it go, to act while a transfer is in flight, or for a set time, as a
+// stalled service answers) and every request is recorded for the tests to read.
 //
 // Served (paths below the base URL; "/v5" before any path is accepted too, for the configuration host):
 //   GET    /api/v1/fs{path}                 listing of a folder (or the item of a file); ETag/If-None-Match
@@ -97,6 +97,10 @@ struct Fault {
     // Hold the request (received whole, recorded) until releaseHeldRequests() or the server stops, then
     // apply the rest of the fault; with nothing else set, the request is then served as usual.
     bool hold = false;
+    // A stalled service: hold the request as `hold` does, but let it go on by itself once this time has
+    // passed (releaseHeldRequests() lets it go sooner). The client may have given up by then; the request
+    // is carried out all the same, as a service that answers late does. 0: no such hold.
+    std::chrono::milliseconds holdFor{0};
 };
 
 struct RecordedRequest {

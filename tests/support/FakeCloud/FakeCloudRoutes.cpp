@@ -148,6 +148,8 @@ void FakeCloud::State::handle(const httplib::Request& request, httplib::Response
     if (fault) {
         if (fault->hold && !holdUntilReleased(std::move(record)))
             return;
+        if (!fault->hold && fault->holdFor.count() > 0 && !holdUntilReleased(std::move(record), fault->holdFor))
+            return;
         if (fault->delay.count() > 0 && !sleepUnlessStopping(fault->delay))
             return;
         if (fault->dropConnection) {

@@ -82,8 +82,9 @@ struct FakeCloud::State {
     std::optional<Fault> takeFaultLocked(const std::string& method, const std::string& path,
                                          const httplib::Request& request);
     bool sleepUnlessStopping(std::chrono::milliseconds delay);
-    // Holds the request until the next release; false when the server stops meanwhile.
-    bool holdUntilReleased(RecordedRequest request);
+    // Holds the request until the next release (or until `limit` has passed, when not 0); false when the
+    // server stops meanwhile.
+    bool holdUntilReleased(RecordedRequest request, std::chrono::milliseconds limit = std::chrono::milliseconds(0));
     std::string newSecretLocked(const std::string& prefix);
     std::filesystem::path diskPath(const std::string& cloudPath) const;
 

@@ -1,6 +1,6 @@
 // One call to the service's REST API: endpoint, parameters, headers, encoding, method, time-out and the
 // statuses that fail it. Built once by a constructor; afterwards only its headers and task identifier
-// change (middleware, backend). OVRequest is what the backend and the middleware see of a request.
+// change (middleware, backend), and its time-out before it is sent. OVRequest is what the backend and the middleware see of a request.
 #pragma once
 
 #include <chrono>
@@ -108,6 +108,9 @@ public:
     ParameterEncoding encoding() const override { return m_fields.encoding; }
     HTTPMethod method() const override { return m_fields.method; }
     std::chrono::duration<double> timeout() const override { return m_fields.timeout; }
+    // A time-out the caller chose in place of the class's own, before the request is sent: how long a
+    // file-system call may wait for a stalled service.
+    void setTimeout(std::chrono::duration<double> timeout) { m_fields.timeout = timeout; }
     bool vortiqSupported() const override { return m_fields.vortiqSupported; }
     std::int64_t taskIdentifier() const override { return m_taskIdentifier; }
     void setTaskIdentifier(std::int64_t identifier) override { m_taskIdentifier = identifier; }

@@ -39,6 +39,7 @@ public:
         record("sync");
         completion(std::nullopt);
     }
+    void itemDeletedInCloud(const FileSystemItem& item) override { record("gone " + item.path()); }
 
     std::vector<std::string> calls()
     {
@@ -173,6 +174,8 @@ TEST_F(DeleteManagerTest, DeletedTreeCostsOneRequestAndCleansUpBelowIt)
     EXPECT_FALSE(std::filesystem::exists(m_cache / "Docs"));
     EXPECT_FALSE(m_downloaded->downloadedFileAtPath("/Docs/a.txt"));
     EXPECT_EQ(m_delegate->count("upload /Docs/"), 2);
+    // What the daemon keeps of the tree goes with it: the folder and both files below it.
+    EXPECT_EQ(m_delegate->count("gone /Docs"), 3);
     // Deleted files stay marked with their date; the folder itself was dealt with and unmarked.
     EXPECT_TRUE(m_container->isPathMarkedDeleted("/Docs/a.txt", 100.0));
     EXPECT_FALSE(m_container->isPathMarkedDeleted("/Docs"));
@@ -194,6 +197,7 @@ TEST_F(DeleteManagerTest, RefusalStopsTheRunWithOneAlertAndASummary)
     EXPECT_EQ(m_delegate->count("alert"), 1);
     EXPECT_EQ(m_delegate->count("finder "), 3);
     EXPECT_EQ(m_delegate->count("summary 3 0"), 1);
+    EXPECT_EQ(m_delegate->count("gone "), 0) << "refused items are kept";
     EXPECT_FALSE(m_container->isPathMarkedDeleted("/Other")) << "the refused items reappear";
 }
 
@@ -211,6 +215,8 @@ TEST_F(DeleteManagerTest, NotFoundCountsAsDoneAndRecreatedItemsAreLeftAlone)
     EXPECT_TRUE(std::filesystem::exists(m_dir / "root/Docs/a.txt"));
     EXPECT_EQ(m_delegate->count("alert"), 0);
     EXPECT_EQ(m_delegate->count("upload /Gone.txt"), 1);
+    EXPECT_EQ(m_delegate->count("gone /Gone.txt"), 1) << "404: the cloud does not have it";
+    EXPECT_EQ(m_delegate->count("gone /Docs/a.txt"), 0);
     EXPECT_TRUE(m_container->isPathMarkedDeleted("/Gone.txt"));
 }
 

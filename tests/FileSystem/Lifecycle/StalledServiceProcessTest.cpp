@@ -1,0 +1,98 @@
+// The real daemon over a service that stalls (the fake cloud holds requests longer than the daemon waits):
+// with the global setting "fileSystemRequestTimeout", a call that needs a held answer returns within that
+// time-out, a removal answers at once while its delete is held and the folder stays usable, and the file
+// is deleted in the cloud once the service answers again.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "Components/LaunchContext/OVLaunchContext.h"
+#include "Platform/Paths/ApplicationSupportPaths.h"
+#include "Platform/PropertyList/PropertyList.h"
+#include "tests/FileSystem/Lifecycle/DaemonProcessFixture.h"
+
+namespace {
+
+using namespace daemonprocess;
+
+constexpr double kRequestTimeoutSeconds = 2;
+constexpr auto kHeldFor = 8s;                // longer than any call may wait
+constexpr auto kRequestBound = 3500ms;       // the time-out and what the call does around it
+constexpr auto kAtOnce = 1000ms;
+
+template <typename Call>
+std::chrono::milliseconds timed(Call&& call)
+{
+    auto start = std::chrono::steady_clock::now();
+    call();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+}
+
+class StalledServiceProcessTest : public DaemonProcessFixture {
+protected:
+    void SetUp() override
+    {
+        DaemonProcessFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The daemon's global settings, in its support folder.
+        auto support = m_base / "data" / ApplicationSupportPaths::kFolderName / ApplicationSupportPaths::kSupportFolderName;
+        fs::create_directories(support);
+        ASSERT_TRUE(PropertyList::writeFile(support / OVLaunchContext::kExternalPreferencesFileName,
+                                            {{"fileSystemRequestTimeout", kRequestTimeoutSeconds}},
+                                            PropertyList::Format::xml));
+    }
+    void TearDown() override
+    {
+        if (m_cloud) {
+            m_cloud->clearFaults();
+            m_cloud->releaseHeldRequests();
+        }
+        DaemonProcessFixture::TearDown();
+    }
+    void hold(const std::string& method, const std::string& path)
+    {
+        fakecloud::Fault fault;
+        fault.method = method;
+        fault.path = path;
+        fault.holdFor = kHeldFor;
+        m_cloud->addFault(std::move(fault));
+    }
+};
+
+}  // namespace
+
+TEST_F(StalledServiceProcessTest, CallsReturnWithinTheSetTimeOutAndARemovalNeverHoldsItsFolder)
+{
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(list(mountPath() / "Docs").contains("a.txt"));
+
+    // A name in a folder never listed: the lookup waits for the held listing, no longer than the time-out.
+    hold("GET", "/api/v1/fs/Docs/Sub");
+    struct stat status {};
+    int found = 0;
+    auto elapsed = timed([&] { found = ::stat((mountPath() / "Docs/Sub/missing").c_str(), &status); });
+    EXPECT_NE(found, 0);
+    EXPECT_LT(elapsed, kRequestBound) << "a lookup waited " << elapsed.count() << " ms";
+
+    // The delete is held: the removal answers at once, the folder's other names too.
+    hold("DELETE", "/api/v1/fs/Docs/a.txt");
+    int removed = -1;
+    EXPECT_LT(timed([&] { removed = ::unlink((mountPath() / "Docs/a.txt").c_str()); }), kAtOnce);
+    EXPECT_EQ(removed, 0) << errno;
+    ASSERT_TRUE(eventually([&] { return !m_cloud->heldRequests().empty(); }, 10s)) << lastLines(allLogs(), 40);
+    std::set<std::string> names;
+    EXPECT_LT(timed([&] { names = list(mountPath() / "Docs"); }), kAtOnce);
+    EXPECT_FALSE(names.contains("a.txt"));
+    EXPECT_TRUE(names.contains("b.txt"));
+    EXPECT_LT(timed([&] { EXPECT_EQ(::mkdir((mountPath() / "Docs/Other").c_str(), 0755), 0) << errno; }), kAtOnce);
+
+    // The service answers again: the delete completes.
+    m_cloud->clearFaults();
+    m_cloud->releaseHeldRequests();
+    EXPECT_TRUE(eventually([&] { return !fs::exists(m_base / "cloud/Docs/a.txt"); }))
+        << lastLines(allLogs(), 40);
+    EXPECT_TRUE(fs::is_directory(m_base / "cloud/Docs/Other"));
+}
