@@ -133,3 +133,26 @@ TEST_F(CloudNamesMountTest, ANameMadeDecomposedIsListedAsItWasMade)
     EXPECT_EQ(std::count(names.begin(), names.end(), kDecomposed), 1);
     EXPECT_EQ(std::count(names.begin(), names.end(), kComposed), 0);
 }
+
+// A listing whose entries are not plain names of the folder: the kernel is handed only the plain names,
+// and an entry that names another folder's file is neither listed nor read through this folder.
+TEST_F(CloudNamesMountTest, AHostileListingShowsOnlyThePlainNamesOfTheFolder)
+{
+    std::filesystem::create_directories(m_dir / "root/Other");
+    writeCloudFile("Other/secret.txt", "not in Docs");
+    m_cloud->rescan();
+    nlohmann::json files = nlohmann::json::array();
+    for (const std::string& path : std::vector<std::string>{"/Docs/a.txt", "/Other/secret.txt", "/Docs/..", "/Docs/",
+                                                            "/Docs/x/y.txt", "/Docs/" + std::string(256, 'n')})
+        files.push_back({{"path", path}, {"entry_id", "e-" + std::to_string(files.size())}, {"size", 11}, {"locked", false}});
+    nlohmann::json body = {{"path", "/Docs"}, {"folder_id", "7"}, {"files", files},
+                           {"folders", {{{"path", "/Docs/Sub"}, {"folder_id", "8"}}, {{"path", "/Other"}, {"folder_id", "9"}}}}};
+    m_cloud->addFault({.method = "GET", .path = "/api/v1/fs/Docs", .status = 200, .body = body.dump()});
+    auto [failure, names] = listMounted("Docs");
+    EXPECT_EQ(failure, 0);
+    EXPECT_EQ(names, (std::vector<std::string>{"Sub", "a.txt"}));
+    EXPECT_EQ(read("Docs/secret.txt"), "<cannot open>");
+    EXPECT_EQ(read("Docs/a.txt"), "hello world");
+    m_cloud->clearFaults();
+    EXPECT_EQ(m_cloud->requestsTo("/api/v1/fs-content/Other/secret.txt").size(), 0u) << "nothing of another folder is fetched";
+}
