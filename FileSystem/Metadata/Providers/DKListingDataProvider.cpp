@@ -404,9 +404,11 @@ DKListing DKListingDataProvider::listingWithDictionary(const nlohmann::json& bod
         for (const auto& file : *files) {
             if (!file.is_object())
                 continue;
-            std::string entryPath = Unicode::precomposed(textOr(file, "path"));
+            const std::string listed = textOr(file, "path");
+            std::string entryPath = Unicode::precomposed(listed);
             if (!accepted(entryPath))
                 continue;
+            noteServiceName(entryPath, listed);
             std::optional<std::string> groupId;
             if (file.contains("group_id") && file["group_id"].is_string())
                 groupId = file["group_id"].get<std::string>();
@@ -434,9 +436,11 @@ DKListing DKListingDataProvider::listingWithDictionary(const nlohmann::json& bod
         for (const auto& folder : *folders) {
             if (!folder.is_object())
                 continue;
-            std::string entryPath = Unicode::precomposed(textOr(folder, "path"));
+            const std::string listed = textOr(folder, "path");
+            std::string entryPath = Unicode::precomposed(listed);
             if (!accepted(entryPath))
                 continue;
+            noteServiceName(entryPath, listed);
             FileSystemItem item(std::move(entryPath), std::string(), textOr(folder, "folder_id"), parentId,
                                 FileSystemItemType::folder, "");
             if (auto modified = integerOf(folder, "lastModified"))
@@ -450,6 +454,36 @@ DKListing DKListingDataProvider::listingWithDictionary(const nlohmann::json& bod
         LISTING_LOG(DKLoggerLevelWarning, "Dropped listing entries that are not names in the listed folder",
                     (nlohmann::json{{"path", path}, {"count", droppedCount}, {"entries", dropped}}));
     return DKListing(path, std::move(items), etag);
+}
+
+void DKListingDataProvider::noteServiceName(const std::string& composedPath, const std::string& listed)
+{
+    std::lock_guard lock(m_serviceNamesMutex);
+    if (listed == composedPath) {
+        if (!m_serviceNames.empty())
+            m_serviceNames.erase(Unicode::lowercased(composedPath));
+        return;
+    }
+    // The service's own spelling is shown only when it is a plain name too.
+    auto slash = listed.rfind('/');
+    std::string name = slash == std::string::npos ? listed : listed.substr(slash + 1);
+    if (name.empty() || name.size() > kMaximumNameBytes || name.find('\0') != std::string::npos ||
+        Unicode::precomposed(name) != composedPath.substr(composedPath.rfind('/') + 1))
+        return;
+    if (m_serviceNames.size() >= kServiceNamesLimit)
+        m_serviceNames.clear();
+    m_serviceNames[Unicode::lowercased(composedPath)] = std::move(name);
+}
+
+std::optional<std::string> DKListingDataProvider::serviceNameForPath(const std::string& path) const
+{
+    std::lock_guard lock(m_serviceNamesMutex);
+    if (m_serviceNames.empty())
+        return std::nullopt;
+    auto found = m_serviceNames.find(Unicode::lowercased(path));
+    if (found == m_serviceNames.end())
+        return std::nullopt;
+    return found->second;
 }
 
 DKListing DKListingDataProvider::buildListingWithDictionary(const nlohmann::json& body, const std::string& path,

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "Common/Cache/DKCacheTimeBasedExpirationPolicy.h"
 #include "Common/Cache/DKPathsBasedCache.h"
@@ -87,6 +88,11 @@ public:
     // Reports the listing timings now (the volume is about to be unmounted), as the 15-minute report does.
     void handleUnmountNotification();
 
+    // The name of the item at the (composed) path as the service spells it, when the service keeps it in
+    // another form than the composed one the cloud paths use (a name made decomposed); none otherwise, or
+    // when no listing of its folder was answered since the provider was made.
+    std::optional<std::string> serviceNameForPath(const std::string& path) const;
+
     // Internal steps, public for the refresher.
     DKListing listingWithDictionary(const nlohmann::json& body, const std::string& path,
                                     const std::optional<std::string>& etag);
@@ -112,4 +118,11 @@ private:
     std::mutex m_uploadMutex;
     // Guarded by m_uploadMutex.
     DKPathsBasedCache<DKListing> m_uploadCache;
+    // Guarded by m_serviceNamesMutex: lower-cased composed path -> the name as the service lists it, for
+    // names it keeps in another form. Dropped whole past kServiceNamesLimit entries.
+    static constexpr std::size_t kServiceNamesLimit = 200000;
+    mutable std::mutex m_serviceNamesMutex;
+    std::unordered_map<std::string, std::string> m_serviceNames;
+    // Remembers (or forgets) the service's spelling of an entry whose path came as `listed`.
+    void noteServiceName(const std::string& composedPath, const std::string& listed);
 };

@@ -205,7 +205,8 @@ Expected<std::vector<std::string>> OrvaneFuse::contentsOfDirectoryAtPath(const s
         auto child = joinPath(path, item.name());
         if (m_c.pathDeleteContainer && m_c.pathDeleteContainer->isPathMarkedDeleted(child, date))
             continue;
-        names.push_back(item.name());
+        // As the service spells the name (it may keep it decomposed); the composed form reaches it too.
+        names.push_back(m_c.listingDataProvider.serviceNameForPath(item.path()).value_or(item.name()));
     }
     // Unwanted items live only in the local cache: they show beside the cloud's items.
     if (auto local = localCacheFolderPathFor(path)) {

@@ -371,13 +371,14 @@ Expected<std::vector<std::string>> DKOrvaneVFS::contentsOfDirectoryAtPath(const 
             return false;
         },
         cloudPath, true);
-    // Names are listed in the composed form (NFC) the cloud paths use, unless one was made through the
-    // volume in another form: on Linux the kernel compares names byte for byte, so a program that lists
-    // what it made finds the bytes it made the name with. Either spelling reaches the same item, since
-    // every path is composed before it is routed. Two spellings of one name are listed once.
+    // Names are listed as the file systems give them (a cloud name as the service keeps it), and a name
+    // made through the volume with the bytes it was made with: on Linux the kernel compares names byte
+    // for byte, so a program that lists what it made finds the bytes it made the name with. Either
+    // spelling reaches the same item, since every path is composed before it is routed. Two spellings of
+    // one name are listed once.
     std::set<std::string> seen;
-    std::vector<std::string> composed;
-    composed.reserve(contents.size());
+    std::vector<std::string> listed;
+    listed.reserve(contents.size());
     std::unique_lock spellings(m_spellingsMutex);
     const bool anyMade = !m_madeSpellings.empty();
     if (!anyMade)
@@ -385,21 +386,21 @@ Expected<std::vector<std::string>> DKOrvaneVFS::contentsOfDirectoryAtPath(const 
     const std::string folder = cloudPath.size() > 1 && cloudPath.back() == '/' ? cloudPath.substr(0, cloudPath.size() - 1)
                                                                                 : cloudPath;
     for (auto& name : contents) {
-        auto precomposed = Unicode::isPrecomposed(name) ? std::move(name) : Unicode::precomposed(name);
+        auto precomposed = Unicode::isPrecomposed(name) ? name : Unicode::precomposed(name);
         if (!seen.insert(precomposed).second)
             continue;
         if (anyMade) {
             auto made = m_madeSpellings.find(Unicode::lowercased((folder == "/" ? "" : folder) + "/" + precomposed));
             if (made != m_madeSpellings.end() && Unicode::precomposed(made->second) == precomposed) {
-                composed.push_back(made->second);
+                listed.push_back(made->second);
                 continue;
             }
         }
-        composed.push_back(std::move(precomposed));
+        listed.push_back(std::move(name));
     }
     if (spellings.owns_lock())
         spellings.unlock();
-    contents = std::move(composed);
+    contents = std::move(listed);
     // A failed listing still answers the names the filters added; with none, the error.
     if (error && contents.empty())
         return makeUnexpected(*error);

@@ -134,6 +134,22 @@ TEST_F(CloudNamesMountTest, ANameMadeDecomposedIsListedAsItWasMade)
     EXPECT_EQ(std::count(names.begin(), names.end(), kComposed), 0);
 }
 
+// A name the service keeps decomposed (made by another client, or dropped into its folder) is listed with
+// the service's bytes; the composed spelling reaches it as well, and is not listed beside it.
+TEST_F(CloudNamesMountTest, ANameTheServiceKeepsDecomposedIsListedAsTheServiceHasIt)
+{
+    writeCloudFile("Docs/Sub/" + kDecomposed + " cloud.txt", "kept decomposed");
+    m_cloud->rescan();
+    EXPECT_EQ(listMounted("Docs/Sub").second, (std::vector<std::string>{kDecomposed + " cloud.txt", "deep.txt"}));
+    EXPECT_EQ(read("Docs/Sub/" + kDecomposed + " cloud.txt"), "kept decomposed");
+    EXPECT_EQ(read("Docs/Sub/" + kComposed + " cloud.txt"), "kept decomposed");
+    EXPECT_EQ(errorOf(::open(at("Docs/Sub/" + kComposed + " cloud.txt").c_str(), O_CREAT | O_EXCL | O_WRONLY, 0644)),
+              EEXIST);
+    // The cloud's composed names stay composed.
+    auto names = listMounted("Docs").second;
+    EXPECT_EQ(std::count(names.begin(), names.end(), kComposed + ".txt"), 1);
+}
+
 // A listing whose entries are not plain names of the folder: the kernel is handed only the plain names,
 // and an entry that names another folder's file is neither listed nor read through this folder.
 TEST_F(CloudNamesMountTest, AHostileListingShowsOnlyThePlainNamesOfTheFolder)
