@@ -29,6 +29,9 @@ public:
     static constexpr const char* kErrorDomain = "com.orvane.orvanedrivefs.error";
     static constexpr int kNetworkUnreachableCode = -1009;
     static constexpr std::chrono::seconds kListingLifetime{10};
+    // The service's spellings kept in memory are dropped whole past this many: a name the service keeps
+    // decomposed is then listed composed until its folder's listing is answered in full again.
+    static constexpr std::size_t kServiceNamesLimit = 200000;
     using Now = DKCacheTimeBasedExpirationPolicy<DKListing>::Now;
 
     struct Dependencies {
@@ -90,7 +93,8 @@ public:
 
     // The name of the item at the (composed) path as the service spells it, when the service keeps it in
     // another form than the composed one the cloud paths use (a name made decomposed); none otherwise, or
-    // when no listing of its folder was answered since the provider was made.
+    // when no full listing of its folder (a 304 answer carries no names) was answered since the provider
+    // was made.
     std::optional<std::string> serviceNameForPath(const std::string& path) const;
 
     // Internal steps, public for the refresher.
@@ -106,6 +110,8 @@ private:
     // Adds the time since the marker to the named timing series (when timings are kept).
     void collect(std::uint64_t marker, const char* name);
     Expected<MetadataItemSet> storedChildren(const std::string& path);
+    // Remembers (or forgets) the service's spelling of an entry whose path came as `listed`.
+    void noteServiceName(const std::string& composedPath, const std::string& listed);
 
     // Set once in the constructor.
     Dependencies m_dependencies;
@@ -120,9 +126,6 @@ private:
     DKPathsBasedCache<DKListing> m_uploadCache;
     // Guarded by m_serviceNamesMutex: lower-cased composed path -> the name as the service lists it, for
     // names it keeps in another form. Dropped whole past kServiceNamesLimit entries.
-    static constexpr std::size_t kServiceNamesLimit = 200000;
     mutable std::mutex m_serviceNamesMutex;
     std::unordered_map<std::string, std::string> m_serviceNames;
-    // Remembers (or forgets) the service's spelling of an entry whose path came as `listed`.
-    void noteServiceName(const std::string& composedPath, const std::string& listed);
 };
