@@ -17,7 +17,7 @@ namespace {
 const std::string kComposed = "caf\xc3\xa9";
 const std::string kDecomposed = "cafe\xcc\x81";
 
-class CloudNamesMountTest : public CloudMountFixture {
+class NameRulesMountTest : public CloudMountFixture {
 protected:
     void SetUp() override
     {
@@ -58,7 +58,7 @@ protected:
 }  // namespace
 
 // The cloud's items under other spellings: one item each, listed as the service spells it.
-TEST_F(CloudNamesMountTest, EverySpellingOfANameReachesTheServicesItem)
+TEST_F(NameRulesMountTest, EverySpellingOfANameReachesTheServicesItem)
 {
     struct Case {
         std::string spelling;  // as the user types it
@@ -98,7 +98,7 @@ TEST_F(CloudNamesMountTest, EverySpellingOfANameReachesTheServicesItem)
 }
 
 // Names made through the mount, two spellings close together: the second is the first's item.
-TEST_F(CloudNamesMountTest, ANewNameTakesNoOtherSpellingBesideIt)
+TEST_F(NameRulesMountTest, ANewNameTakesNoOtherSpellingBesideIt)
 {
     ASSERT_TRUE(create("Docs/case.txt", "first"));
     EXPECT_EQ(errorOf(::open(at("Docs/CASE.txt").c_str(), O_CREAT | O_EXCL | O_WRONLY, 0644)), EEXIST);
@@ -119,7 +119,7 @@ TEST_F(CloudNamesMountTest, ANewNameTakesNoOtherSpellingBesideIt)
 }
 
 // A name made decomposed is listed with the bytes it was made with; the composed spelling reaches it.
-TEST_F(CloudNamesMountTest, ANameMadeDecomposedIsListedAsItWasMade)
+TEST_F(NameRulesMountTest, ANameMadeDecomposedIsListedAsItWasMade)
 {
     const std::string made = "Docs/Sub/" + kDecomposed + " notes.txt";
     ASSERT_TRUE(create(made, "accents"));
@@ -136,7 +136,7 @@ TEST_F(CloudNamesMountTest, ANameMadeDecomposedIsListedAsItWasMade)
 
 // A name the service keeps decomposed (made by another client, or dropped into its folder) is listed with
 // the service's bytes; the composed spelling reaches it as well, and is not listed beside it.
-TEST_F(CloudNamesMountTest, ANameTheServiceKeepsDecomposedIsListedAsTheServiceHasIt)
+TEST_F(NameRulesMountTest, ANameTheServiceKeepsDecomposedIsListedAsTheServiceHasIt)
 {
     writeCloudFile("Docs/Sub/" + kDecomposed + " cloud.txt", "kept decomposed");
     m_cloud->rescan();
@@ -152,7 +152,7 @@ TEST_F(CloudNamesMountTest, ANameTheServiceKeepsDecomposedIsListedAsTheServiceHa
 
 // A listing whose entries are not plain names of the folder: the kernel is handed only the plain names,
 // and an entry that names another folder's file is neither listed nor read through this folder.
-TEST_F(CloudNamesMountTest, AHostileListingShowsOnlyThePlainNamesOfTheFolder)
+TEST_F(NameRulesMountTest, AHostileListingShowsOnlyThePlainNamesOfTheFolder)
 {
     std::filesystem::create_directories(m_dir / "root/Other");
     writeCloudFile("Other/secret.txt", "not in Docs");
