@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "Common/Logger/FileLogging/LogTimeFormat.h"
+#include "Common/Logger/LogLineText.h"
 
 std::string DKLoggerTxtFileFormatter::NSStringFromLogFlag(LogFlag flag)
 {
@@ -15,10 +16,11 @@ std::string DKLoggerTxtFileFormatter::NSStringFromLogFlag(LogFlag flag)
     }
 }
 
+// One record, one line: control characters in the message and its parameters are written out.
 std::optional<std::string> DKLoggerTxtFileFormatter::formatLogMessage(const LogMessageRecord& record)
 {
     std::string fileName = std::filesystem::path(record.file).stem().string();
     return formatLogTime(record.timestamp, "%Y-%m-%d %H:%M:%S", LogTimeZone::local, ':') + " [" +
-           NSStringFromLogFlag(record.flag) + "] " + record.message + " | (" + fileName + ":" +
+           NSStringFromLogFlag(record.flag) + "] " + logLineText(record.message) + " | (" + fileName + ":" +
            std::to_string(record.line) + ">" + record.function + ")";
 }

@@ -1,6 +1,7 @@
 #include "Common/Logger/OrvaneLogFormatter.h"
 
 #include "Common/Logger/FileLogging/LogTimeFormat.h"
+#include "Common/Logger/LogLineText.h"
 
 const char* OrvaneLogFormatter::tagForFlag(LogFlag flag)
 {
@@ -14,8 +15,9 @@ const char* OrvaneLogFormatter::tagForFlag(LogFlag flag)
     return "[VERBOSE]";
 }
 
+// One record, one line: control characters in the message are written out.
 std::optional<std::string> OrvaneLogFormatter::formatLogMessage(const LogMessageRecord& record)
 {
     return "[" + formatLogTime(record.timestamp, "%Y/%m/%d %H:%M:%S", LogTimeZone::local, ':') + "] " +
-           tagForFlag(record.flag) + " " + record.message + "\n";
+           tagForFlag(record.flag) + " " + logLineText(record.message) + "\n";
 }

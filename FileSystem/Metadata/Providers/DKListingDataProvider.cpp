@@ -53,6 +53,30 @@ std::optional<std::int64_t> integerOf(const nlohmann::json& object, const char* 
     return std::nullopt;
 }
 
+constexpr std::size_t kMaximumNameBytes = 255;     // the longest name the kernel takes
+constexpr std::size_t kDroppedEntriesLogged = 10;  // entries named in the line that reports dropped ones
+
+// Whether a listing entry's path names one item directly in the listed folder: a path from the root
+// whose last component is a plain name (not empty, "." or "..", no NUL, at most 255 bytes) and whose
+// folder is the listed one (in any letter case or composition, as the service may spell it). Anything
+// else would be handed to the kernel as a name it cannot look up, or put an item of another folder
+// into this one.
+bool isEntryOfFolder(const std::string& entryPath, const std::string& folder)
+{
+    if (entryPath.empty() || entryPath.front() != '/')
+        return false;
+    auto slash = entryPath.rfind('/');
+    std::string_view name = std::string_view(entryPath).substr(slash + 1);
+    if (name.empty() || name == "." || name == ".." || name.size() > kMaximumNameBytes ||
+        name.find('\0') != std::string_view::npos)
+        return false;
+    std::string listed = folder;
+    while (listed.size() > 1 && listed.back() == '/')
+        listed.pop_back();
+    const std::string parent = slash == 0 ? std::string("/") : entryPath.substr(0, slash);
+    return parent == listed || Unicode::lowercasedPrecomposed(parent) == Unicode::lowercasedPrecomposed(listed);
+}
+
 // What the timing report needs; the profiler calls back on the main queue, possibly after the provider
 // is gone, so it holds this rather than the provider.
 struct TimingReport {
@@ -383,14 +407,29 @@ DKListing DKListingDataProvider::listingWithDictionary(const nlohmann::json& bod
 {
     const std::string parentId = isRootPath(path) ? std::string("0") : textOr(body, "folder_id");
     MetadataItemSet items;
+    // Entries that are not plain names in this folder are left out, and reported in one line.
+    std::vector<std::string> dropped;
+    std::size_t droppedCount = 0;
+    auto accepted = [&](const std::string& entryPath) {
+        if (isEntryOfFolder(entryPath, path))
+            return true;
+        if (++droppedCount <= kDroppedEntriesLogged)
+            dropped.push_back(entryPath);
+        return false;
+    };
     if (auto files = body.find("files"); files != body.end() && files->is_array()) {
         for (const auto& file : *files) {
             if (!file.is_object())
                 continue;
+            const std::string listed = textOr(file, "path");
+            std::string entryPath = Unicode::precomposed(listed);
+            if (!accepted(entryPath))
+                continue;
+            noteServiceName(entryPath, listed);
             std::optional<std::string> groupId;
             if (file.contains("group_id") && file["group_id"].is_string())
                 groupId = file["group_id"].get<std::string>();
-            FileSystemItem item(Unicode::precomposed(textOr(file, "path")), groupId, textOr(file, "entry_id"), parentId,
+            FileSystemItem item(std::move(entryPath), groupId, textOr(file, "entry_id"), parentId,
                                 FileSystemItemType::file, textOr(file, "uploaded_by"));
             if (auto size = integerOf(file, "size"))
                 item.setSize(static_cast<std::uint64_t>(std::max<std::int64_t>(*size, 0)));
@@ -414,8 +453,13 @@ DKListing DKListingDataProvider::listingWithDictionary(const nlohmann::json& bod
         for (const auto& folder : *folders) {
             if (!folder.is_object())
                 continue;
-            FileSystemItem item(Unicode::precomposed(textOr(folder, "path")), std::string(), textOr(folder, "folder_id"),
-                                parentId, FileSystemItemType::folder, "");
+            const std::string listed = textOr(folder, "path");
+            std::string entryPath = Unicode::precomposed(listed);
+            if (!accepted(entryPath))
+                continue;
+            noteServiceName(entryPath, listed);
+            FileSystemItem item(std::move(entryPath), std::string(), textOr(folder, "folder_id"), parentId,
+                                FileSystemItemType::folder, "");
             if (auto modified = integerOf(folder, "lastModified"))
                 item.setModificationDate(static_cast<double>(*modified / 1000));
             if (auto uploaded = integerOf(folder, "uploaded"))
@@ -423,7 +467,40 @@ DKListing DKListingDataProvider::listingWithDictionary(const nlohmann::json& bod
             items.insert(std::move(item));
         }
     }
+    if (droppedCount > 0)
+        LISTING_LOG(DKLoggerLevelWarning, "Dropped listing entries that are not names in the listed folder",
+                    (nlohmann::json{{"path", path}, {"count", droppedCount}, {"entries", dropped}}));
     return DKListing(path, std::move(items), etag);
+}
+
+void DKListingDataProvider::noteServiceName(const std::string& composedPath, const std::string& listed)
+{
+    std::lock_guard lock(m_serviceNamesMutex);
+    if (listed == composedPath) {
+        if (!m_serviceNames.empty())
+            m_serviceNames.erase(Unicode::lowercased(composedPath));
+        return;
+    }
+    // The service's own spelling is shown only when it is a plain name too.
+    auto slash = listed.rfind('/');
+    std::string name = slash == std::string::npos ? listed : listed.substr(slash + 1);
+    if (name.empty() || name.size() > kMaximumNameBytes || name.find('\0') != std::string::npos ||
+        Unicode::precomposed(name) != composedPath.substr(composedPath.rfind('/') + 1))
+        return;
+    if (m_serviceNames.size() >= kServiceNamesLimit)
+        m_serviceNames.clear();
+    m_serviceNames[Unicode::lowercased(composedPath)] = std::move(name);
+}
+
+std::optional<std::string> DKListingDataProvider::serviceNameForPath(const std::string& path) const
+{
+    std::lock_guard lock(m_serviceNamesMutex);
+    if (m_serviceNames.empty())
+        return std::nullopt;
+    auto found = m_serviceNames.find(Unicode::lowercased(path));
+    if (found == m_serviceNames.end())
+        return std::nullopt;
+    return found->second;
 }
 
 DKListing DKListingDataProvider::buildListingWithDictionary(const nlohmann::json& body, const std::string& path,

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "Common/Cache/DKCacheTimeBasedExpirationPolicy.h"
 #include "Common/Cache/DKPathsBasedCache.h"
@@ -29,6 +30,9 @@ public:
     static constexpr int kNetworkUnreachableCode = -1009;
     static constexpr int kListingBrokenCode = -1;  // a 200 without a listing body
     static constexpr std::chrono::seconds kListingLifetime{10};
+    // The service's spellings kept in memory are dropped whole past this many: a name the service keeps
+    // decomposed is then listed composed until its folder's listing is answered in full again.
+    static constexpr std::size_t kServiceNamesLimit = 200000;
     using Now = DKCacheTimeBasedExpirationPolicy<DKListing>::Now;
 
     struct Dependencies {
@@ -90,6 +94,12 @@ public:
     // Reports the listing timings now (the volume is about to be unmounted), as the 15-minute report does.
     void handleUnmountNotification();
 
+    // The name of the item at the (composed) path as the service spells it, when the service keeps it in
+    // another form than the composed one the cloud paths use (a name made decomposed); none otherwise, or
+    // when no full listing of its folder (a 304 answer carries no names) was answered since the provider
+    // was made.
+    std::optional<std::string> serviceNameForPath(const std::string& path) const;
+
     // Internal steps, public for the refresher.
     DKListing listingWithDictionary(const nlohmann::json& body, const std::string& path,
                                     const std::optional<std::string>& etag);
@@ -107,6 +117,8 @@ private:
     Expected<MetadataItemSet> storedChildren(const std::string& path);
     // The folder's stored item with its new entry id; none when it has no row or the id is unchanged.
     std::optional<FileSystemItem> folderWithEntryId(const std::string& path, const std::string& entryId);
+    // Remembers (or forgets) the service's spelling of an entry whose path came as `listed`.
+    void noteServiceName(const std::string& composedPath, const std::string& listed);
 
     // Set once in the constructor.
     Dependencies m_dependencies;
@@ -119,4 +131,8 @@ private:
     std::mutex m_uploadMutex;
     // Guarded by m_uploadMutex.
     DKPathsBasedCache<DKListing> m_uploadCache;
+    // Guarded by m_serviceNamesMutex: lower-cased composed path -> the name as the service lists it, for
+    // names it keeps in another form. Dropped whole past kServiceNamesLimit entries.
+    mutable std::mutex m_serviceNamesMutex;
+    std::unordered_map<std::string, std::string> m_serviceNames;
 };

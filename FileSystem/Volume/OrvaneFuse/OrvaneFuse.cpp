@@ -63,6 +63,31 @@ std::optional<FileSystemItem> OrvaneFuse::storedItem(const std::string& path, Me
     return std::nullopt;
 }
 
+std::string OrvaneFuse::knownSpelling(const std::string& path, bool* known)
+{
+    if (known)
+        *known = false;
+    if (isRoot(path) || path == m_c.cloudStartPath)
+        return path;
+    // A local copy under exactly this spelling is the item's own: local copies are made only under the
+    // known spelling.
+    struct stat status {};
+    auto local = localCacheFolderPathFor(path);
+    if (local && ::lstat(local->c_str(), &status) == 0) {
+        if (known)
+            *known = true;
+        return path;
+    }
+    if (auto item = recentFileSystemItemForPath(path); item && !item->path().empty()) {
+        if (known)
+            *known = true;
+        return item->path();
+    }
+    const std::string parent = parentPath(path);
+    const std::string knownParent = knownSpelling(parent);
+    return knownParent == parent ? path : joinPath(knownParent, lastComponent(path));
+}
+
 std::optional<FileSystemItem> OrvaneFuse::recentFileSystemItemForPath(const std::string& path)
 {
     if (auto item = storedItem(path, MetadataUsageContext::other))
@@ -147,8 +172,9 @@ bool OrvaneFuse::isCacheCopyInUse(const std::string& path)
     return m_uploading->isUploadInProgressAtPath(path);
 }
 
-Expected<std::vector<std::string>> OrvaneFuse::contentsOfDirectoryAtPath(const std::string& path)
+Expected<std::vector<std::string>> OrvaneFuse::contentsOfDirectoryAtPath(const std::string& givenPath)
 {
+    const std::string path = knownSpelling(givenPath);
     DKLogDebug("LISTING Content of directory at path", (nlohmann::json{{"path", path}}));
     m_c.attributesDataProvider.willListContentsOfDirectoryAtPath(path);
     std::optional<Error> error;
@@ -181,7 +207,8 @@ Expected<std::vector<std::string>> OrvaneFuse::contentsOfDirectoryAtPath(const s
         auto child = joinPath(path, item.name());
         if (m_c.pathDeleteContainer && m_c.pathDeleteContainer->isPathMarkedDeleted(child, date))
             continue;
-        names.push_back(item.name());
+        // As the service spells the name (it may keep it decomposed); the composed form reaches it too.
+        names.push_back(m_c.listingDataProvider.serviceNameForPath(item.path()).value_or(item.name()));
     }
     // Unwanted items live only in the local cache: they show beside the cloud's items.
     if (auto local = localCacheFolderPathFor(path)) {
@@ -199,8 +226,9 @@ Expected<std::vector<std::string>> OrvaneFuse::contentsOfDirectoryAtPath(const s
     return names;
 }
 
-Expected<FuseItemAttributes> OrvaneFuse::attributesOfItemAtPath(const std::string& path, const UserData& userData)
+Expected<FuseItemAttributes> OrvaneFuse::attributesOfItemAtPath(const std::string& givenPath, const UserData& userData)
 {
+    const std::string path = knownSpelling(givenPath);
     FuseItemAttributes result;
     if (isRoot(path) || path == m_c.cloudStartPath) {
         result.type = FuseItemType::directory;
@@ -256,8 +284,9 @@ Expected<FuseVolumeAttributes> OrvaneFuse::attributesOfFileSystemForPath(const s
     return volume;
 }
 
-Status OrvaneFuse::setAttributes(const FuseSetAttributes& attributes, const std::string& path, const UserData& userData)
+Status OrvaneFuse::setAttributes(const FuseSetAttributes& attributes, const std::string& givenPath, const UserData& userData)
 {
+    const std::string path = knownSpelling(givenPath);
     auto record = std::dynamic_pointer_cast<DKVFSUserData>(userData);
     if (attributes.size) {
         // A truncation works on a complete local copy: the part that is kept is downloaded first.

@@ -123,6 +123,11 @@ private:
     // Shared steps.
     std::optional<FileSystemItem> recentFileSystemItemForPath(const std::string& path);
     std::optional<FileSystemItem> storedItem(const std::string& path, MetadataUsageContext context);
+    // The path as the item there is known, in the service's spelling: names in a folder are one item
+    // without regard to letter case, so "/Docs/A.TXT" is "/Docs/a.txt" when the cloud, the metadata or a
+    // file being created has that spelling. A name no item has keeps its spelling under its folder's
+    // known one. `known`: whether an item (or a local copy) has the path under any spelling.
+    std::string knownSpelling(const std::string& path, bool* known = nullptr);
     bool isMarkedDeleted(const std::string& path);
     // Deletes the cloud item of a removal: hands it to the batched deletes, or (without them) deletes it
     // in the cloud now and forgets it. Refusals of the cloud come back only from the direct deletion.

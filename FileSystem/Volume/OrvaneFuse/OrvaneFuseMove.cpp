@@ -105,13 +105,14 @@ Status OrvaneFuse::movePermitted(const std::string& source, const std::string& d
     return fail(EACCES, "No permission to move the item");
 }
 
-Status OrvaneFuse::moveItemAtPath(const std::string& source, const std::string& givenDestination, FuseMoveOptions options)
+Status OrvaneFuse::moveItemAtPath(const std::string& givenSource, const std::string& givenDestination, FuseMoveOptions options)
 {
-    DKLogInfo("[FUSE] Move item at path to path", (nlohmann::json{{"source", source}, {"destination", givenDestination}}));
-    // The parent's letter case in the cloud wins.
+    DKLogInfo("[FUSE] Move item at path to path", (nlohmann::json{{"source", givenSource}, {"destination", givenDestination}}));
+    const std::string source = knownSpelling(givenSource);
+    // The parent's letter case in the cloud wins; the name is the one given (a case-only rename).
     std::string destination = givenDestination;
-    if (auto parent = storedItem(parentPath(givenDestination), MetadataUsageContext::renaming))
-        destination = joinPath(parent->path(), lastComponent(givenDestination));
+    if (auto parent = knownSpelling(parentPath(givenDestination)); parent != parentPath(givenDestination))
+        destination = joinPath(parent, lastComponent(givenDestination));
     if (source == destination)
         return {};
     const bool sameItem = equalsIgnoringCase(source, destination);
@@ -351,8 +352,9 @@ Status OrvaneFuse::deletePendingCloudItem(const FileSystemItem& item)
     return {};
 }
 
-Status OrvaneFuse::removeItemAtPath(const std::string& path)
+Status OrvaneFuse::removeItemAtPath(const std::string& givenPath)
 {
+    const std::string path = knownSpelling(givenPath);
     DKLogInfo("[FUSE] Remove item at path", (nlohmann::json{{"path", path}}));
     auto local = localCacheFolderPathFor(path);
     if (!local)
@@ -395,8 +397,9 @@ Status OrvaneFuse::removeItemAtPath(const std::string& path)
     return {};
 }
 
-Status OrvaneFuse::removeDirectoryAtPath(const std::string& path)
+Status OrvaneFuse::removeDirectoryAtPath(const std::string& givenPath)
 {
+    const std::string path = knownSpelling(givenPath);
     DKLogInfo("[FUSE] Remove directory at path", (nlohmann::json{{"path", path}}));
     auto local = localCacheFolderPathFor(path);
     if (!local || isRoot(path))
@@ -475,8 +478,9 @@ Expected<std::string> OrvaneFuse::destinationOfSymbolicLinkAtPath(const std::str
     return target;
 }
 
-Expected<std::filesystem::path> OrvaneFuse::xattrTarget(const std::string& path, bool create)
+Expected<std::filesystem::path> OrvaneFuse::xattrTarget(const std::string& givenPath, bool create)
 {
+    const std::string path = knownSpelling(givenPath);
     auto local = localCacheFolderPathFor(path);
     if (!local)
         return fail(EINVAL, "Refused a path that is not plain");

@@ -151,8 +151,9 @@ void OrvaneFuse::uploadFinished(const std::string& path, const std::string& entr
     m_c.listingDataProvider.updateEntryIDForPath(path, entryId);
 }
 
-Expected<DKFuseDelegateProtocol::UserData> OrvaneFuse::openFileAtPath(const std::string& path, int mode)
+Expected<DKFuseDelegateProtocol::UserData> OrvaneFuse::openFileAtPath(const std::string& givenPath, int mode)
 {
+    const std::string path = knownSpelling(givenPath);
     const int access = mode & O_ACCMODE;
     const bool unwanted = isUnwantedItem(path);
     std::optional<FileSystemItem> item;
@@ -324,9 +325,12 @@ Expected<std::size_t> OrvaneFuse::writeFileAtPath(const std::string& path, const
     return size;
 }
 
-Expected<DKFuseDelegateProtocol::UserData> OrvaneFuse::createFileAtPath(const std::string& path,
+Expected<DKFuseDelegateProtocol::UserData> OrvaneFuse::createFileAtPath(const std::string& givenPath,
                                                                         const FuseSetAttributes&, int flags)
 {
+    // Another spelling of a known name is that item: it exists.
+    bool known = false;
+    const std::string path = knownSpelling(givenPath, &known);
     DKLogInfo("Creating file at path", (nlohmann::json{{"path", path}, {"flags", flags}}));
     const std::string parent = parentPath(path);
     const bool unwanted = isUnwantedItem(path);
@@ -358,7 +362,7 @@ Expected<DKFuseDelegateProtocol::UserData> OrvaneFuse::createFileAtPath(const st
         return fail(EINVAL, "Refused a path that is not plain");
     const bool deleted = isMarkedDeleted(path);
     std::error_code code;
-    if (!deleted && (std::filesystem::exists(std::filesystem::symlink_status(*local, code)) ||
+    if (!deleted && (known || std::filesystem::exists(std::filesystem::symlink_status(*local, code)) ||
                      m_c.metadataDb.itemExistsAtPath(path, MetadataUsageContext::other))) {
         DKLogError("Creating file at path failed because file exists", (nlohmann::json{{"path", path}}));
         return fail(EEXIST, "The item exists");
@@ -396,13 +400,16 @@ Expected<DKFuseDelegateProtocol::UserData> OrvaneFuse::createFileAtPath(const st
     return std::static_pointer_cast<FuseUserData>(record);
 }
 
-Status OrvaneFuse::createDirectoryAtPath(const std::string& path, const FuseSetAttributes&)
+Status OrvaneFuse::createDirectoryAtPath(const std::string& givenPath, const FuseSetAttributes&)
 {
+    // Another spelling of a known name is that item: it exists.
+    bool known = false;
+    const std::string path = knownSpelling(givenPath, &known);
     auto local = localCacheFolderPathFor(path);
     if (!local)
         return fail(EINVAL, "Refused a path that is not plain");
     std::error_code code;
-    if (!isMarkedDeleted(path) && (std::filesystem::exists(std::filesystem::symlink_status(*local, code)) ||
+    if (!isMarkedDeleted(path) && (known || std::filesystem::exists(std::filesystem::symlink_status(*local, code)) ||
                                    m_c.metadataDb.itemExistsAtPath(path, MetadataUsageContext::other)))
         return fail(EEXIST, "The item exists");
     DKLogInfo("[FUSE] Creating directory at path", (nlohmann::json{{"path", path}}));

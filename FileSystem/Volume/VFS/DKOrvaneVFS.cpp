@@ -98,6 +98,26 @@ std::string DKOrvaneVFS::transformedPathFor(const std::string& volumePath)
     return transformed;
 }
 
+void DKOrvaneVFS::rememberSpelling(const std::string& cloudPath, const std::string& volumePath)
+{
+    const std::string name = lastComponent(volumePath);
+    std::lock_guard lock(m_spellingsMutex);
+    if (Unicode::isPrecomposed(name)) {
+        m_madeSpellings.erase(Unicode::lowercased(cloudPath));
+        return;
+    }
+    if (m_madeSpellings.size() >= kPathCacheLimit)
+        m_madeSpellings.clear();
+    m_madeSpellings[Unicode::lowercased(cloudPath)] = name;
+}
+
+void DKOrvaneVFS::forgetSpelling(const std::string& cloudPath)
+{
+    std::lock_guard lock(m_spellingsMutex);
+    if (!m_madeSpellings.empty())
+        m_madeSpellings.erase(Unicode::lowercased(cloudPath));
+}
+
 void DKOrvaneVFS::writeGeneralAction(const std::string& line)
 {
     m_generalActionsLog(line);
@@ -161,6 +181,8 @@ Status DKOrvaneVFS::moveItemAtPath(const std::string& source, const std::string&
         from, to, false);
     if (!moved)
         return outcome;
+    forgetSpelling(from);
+    rememberSpelling(to, destination);
     m_manager->executeAction(
         [&](DKOrvaneVFSProtocol& vfs) {
             (void)vfs.moveCachedItemAtPath(from, to);
@@ -180,6 +202,7 @@ Status DKOrvaneVFS::removeDirectoryAtPath(const std::string& path)
     Status result = routeFirst<Status>(cloudPath, makeUnexpected(noFileSystem()),
                                        [&](DKOrvaneVFSProtocol& vfs) { return vfs.removeDirectoryAtPath(cloudPath); });
     if (result) {
+        forgetSpelling(cloudPath);
         m_manager->executeAction(
             [&](DKOrvaneVFSProtocol& vfs) {
                 (void)vfs.removeDirectoryAtPathExtension(cloudPath);
@@ -195,8 +218,11 @@ Status DKOrvaneVFS::removeItemAtPath(const std::string& path)
     std::string cloudPath = transformedPathFor(path);
     writeGeneralAction("Remove item at path " + cloudPath);
     logItem(cloudPath, DKItemLogActionType::remove);
-    return routeFirst<Status>(cloudPath, makeUnexpected(noFileSystem()),
-                              [&](DKOrvaneVFSProtocol& vfs) { return vfs.removeItemAtPath(cloudPath); });
+    Status result = routeFirst<Status>(cloudPath, makeUnexpected(noFileSystem()),
+                                       [&](DKOrvaneVFSProtocol& vfs) { return vfs.removeItemAtPath(cloudPath); });
+    if (result)
+        forgetSpelling(cloudPath);
+    return result;
 }
 
 Status DKOrvaneVFS::createDirectoryAtPath(const std::string& path, const FuseSetAttributes& attributes)
@@ -206,9 +232,12 @@ Status DKOrvaneVFS::createDirectoryAtPath(const std::string& path, const FuseSet
         return makeUnexpected(nameTooLong());
     writeGeneralAction("Create directory at path " + cloudPath);
     logItem(cloudPath, DKItemLogActionType::create);
-    return routeFirst<Status>(cloudPath, makeUnexpected(noFileSystem()), [&](DKOrvaneVFSProtocol& vfs) {
+    Status result = routeFirst<Status>(cloudPath, makeUnexpected(noFileSystem()), [&](DKOrvaneVFSProtocol& vfs) {
         return vfs.createDirectoryAtPath(cloudPath, attributes);
     });
+    if (result)
+        rememberSpelling(cloudPath, path);
+    return result;
 }
 
 Expected<DKFuseDelegateProtocol::UserData> DKOrvaneVFS::createFileAtPath(const std::string& path,
@@ -220,9 +249,12 @@ Expected<DKFuseDelegateProtocol::UserData> DKOrvaneVFS::createFileAtPath(const s
         return makeUnexpected(nameTooLong());
     writeGeneralAction("Create file at path " + cloudPath);
     logItem(cloudPath, DKItemLogActionType::create);
-    return routeFirst<Expected<UserData>>(cloudPath, makeUnexpected(noFileSystem()), [&](DKOrvaneVFSProtocol& vfs) {
+    auto result = routeFirst<Expected<UserData>>(cloudPath, makeUnexpected(noFileSystem()), [&](DKOrvaneVFSProtocol& vfs) {
         return vfs.createFileAtPath(cloudPath, attributes, flags);
     });
+    if (result)
+        rememberSpelling(cloudPath, path);
+    return result;
 }
 
 Status DKOrvaneVFS::linkItemAtPath(const std::string& path, const std::string& otherPath)
@@ -243,9 +275,12 @@ Status DKOrvaneVFS::createSymbolicLinkAtPath(const std::string& path, const std:
         return makeUnexpected(nameTooLong());
     // The target is not a drive path: composed, never given the start path.
     std::string target = Unicode::precomposed(destinationPath);
-    return routeFirst<Status>(cloudPath, makeUnexpected(noFileSystem()), [&](DKOrvaneVFSProtocol& vfs) {
+    Status result = routeFirst<Status>(cloudPath, makeUnexpected(noFileSystem()), [&](DKOrvaneVFSProtocol& vfs) {
         return vfs.createSymbolicLinkAtPath(cloudPath, target);
     });
+    if (result)
+        rememberSpelling(cloudPath, path);
+    return result;
 }
 
 Expected<std::string> DKOrvaneVFS::destinationOfSymbolicLinkAtPath(const std::string& path)
@@ -336,19 +371,36 @@ Expected<std::vector<std::string>> DKOrvaneVFS::contentsOfDirectoryAtPath(const 
             return false;
         },
         cloudPath, true);
-    // Names are listed in the composed form (NFC) the cloud paths use: on Linux the kernel compares names
-    // byte for byte, so a name is listed as it is usually typed and as it was created; the decomposed
-    // spelling still reaches the same item, since every path is composed before it is routed. Two
-    // spellings of one name are listed once.
+    // Names are listed as the file systems give them (a cloud name as the service keeps it), and a name
+    // made through the volume with the bytes it was made with: on Linux the kernel compares names byte
+    // for byte, so a program that lists what it made finds the bytes it made the name with. Either
+    // spelling reaches the same item, since every path is composed before it is routed. Two spellings of
+    // one name are listed once.
     std::set<std::string> seen;
-    std::vector<std::string> composed;
-    composed.reserve(contents.size());
+    std::vector<std::string> listed;
+    listed.reserve(contents.size());
+    std::unique_lock spellings(m_spellingsMutex);
+    const bool anyMade = !m_madeSpellings.empty();
+    if (!anyMade)
+        spellings.unlock();
+    const std::string folder = cloudPath.size() > 1 && cloudPath.back() == '/' ? cloudPath.substr(0, cloudPath.size() - 1)
+                                                                                : cloudPath;
     for (auto& name : contents) {
-        auto precomposed = Unicode::isPrecomposed(name) ? std::move(name) : Unicode::precomposed(name);
-        if (seen.insert(precomposed).second)
-            composed.push_back(std::move(precomposed));
+        auto precomposed = Unicode::isPrecomposed(name) ? name : Unicode::precomposed(name);
+        if (!seen.insert(precomposed).second)
+            continue;
+        if (anyMade) {
+            auto made = m_madeSpellings.find(Unicode::lowercased((folder == "/" ? "" : folder) + "/" + precomposed));
+            if (made != m_madeSpellings.end() && Unicode::precomposed(made->second) == precomposed) {
+                listed.push_back(made->second);
+                continue;
+            }
+        }
+        listed.push_back(std::move(name));
     }
-    contents = std::move(composed);
+    if (spellings.owns_lock())
+        spellings.unlock();
+    contents = std::move(listed);
     // A failed listing still answers the names the filters added; with none, the error.
     if (error && contents.empty())
         return makeUnexpected(*error);

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <shared_mutex>
 #include <string>
 #include <unordered_map>
@@ -79,6 +80,12 @@ private:
     // Runs `call` on the first file system that claims `path`; `fallback` when none takes it.
     template <typename Result, typename Call>
     Result routeFirst(const std::string& path, Result fallback, Call&& call);
+    // The spellings of names made through the volume in another form than the composed one the cloud
+    // paths use (a name typed decomposed), so that a listing shows each such name with the bytes it was
+    // made with. Recorded when a create, a folder creation, a link or a move succeeds; forgotten when the
+    // item is removed or moved away.
+    void rememberSpelling(const std::string& cloudPath, const std::string& volumePath);
+    void forgetSpelling(const std::string& cloudPath);
 
     // Set once in the constructor.
     std::shared_ptr<DKOrvaneVFSManager> m_manager;
@@ -90,4 +97,8 @@ private:
     // Guarded by m_pathCacheMutex.
     std::shared_mutex m_pathCacheMutex;
     std::unordered_map<std::string, std::string> m_pathCache;
+    // Guarded by m_spellingsMutex: lower-cased cloud path -> the name as it was made. Dropped whole past
+    // kPathCacheLimit entries.
+    std::mutex m_spellingsMutex;
+    std::unordered_map<std::string, std::string> m_madeSpellings;
 };

@@ -9,6 +9,7 @@
 #include "Common/Logger/DKLoggerRotatedFileBackend.h"
 #include "Common/Logger/DKLoggerTemporaryBackend.h"
 #include "Common/Logger/DKLoggerTxtFileFormatter.h"
+#include "Common/Logger/LogLineText.h"
 #include "Common/Logger/Logger.h"
 #include "Common/Logger/ZDLoggerFactory.h"
 #include "LoggerTestSupport.h"
@@ -116,6 +117,45 @@ TEST(ZDLoggerFactory, OneLoggerPerNameIgnoringCaseAndFreshBackends)
     auto b = factory.loggingBackendWithLogFileName("OrvaneUI.log", folder.path(), nullptr);
     EXPECT_NE(a, b);
     EXPECT_EQ(a->logPath(), folder.path() / "orvaneui.log");
+}
+
+// A file name from the cloud or the user is written into a record as it is: whatever bytes it holds,
+// the record stays one line and shows the name's control characters written out.
+TEST(ZDLoggerFactory, ControlCharactersInParametersAndMessagesStayOnTheRecordsLine)
+{
+    struct Case {
+        std::string text;
+        std::string written;
+    };
+    const Case cases[] = {
+        {"a\n2026-01-01 00:00:00:000 [Error] forged", "a\\n2026-01-01 00:00:00:000 [Error] forged"},
+        {"cr\rlf\r\n", "cr\\rlf\\r\\n"},
+        {"tab\there", "tab\\there"},
+        {std::string("nul\0x", 5), "nul\\x00x"},
+        {"\x1b[31mred\x7f", "\\x1B[31mred\\x7F"},
+        {"c1 \xc2\x9b" "2J", "c1 \\u009B2J"},
+        {"line\xe2\x80\xa8sep\xe2\x80\xa9par", "line\\u2028sep\\u2029par"},
+        {"caf\xc3\xa9 \xe2\x82\xac \xff\xfe", "caf\xc3\xa9 \xe2\x82\xac \xff\xfe"},  // letters, invalid bytes: kept
+    };
+    for (const auto& [text, written] : cases)
+        EXPECT_EQ(logLineText(text), written) << text;
+
+    TemporaryFolder folder;
+    ZDLoggerFactory factory(std::make_shared<DKDiagnosticLoggingConfiguration>(folder.path(), std::nullopt));
+    auto logger = factory.loggerWithLogFileName("networking.log");
+    Logging::updateLevel(600);
+    for (const auto& [text, written] : cases)
+        logger->info("Request " + text, {{"path", "/Documents/" + text}});
+    logger->flush();
+    auto path = folder.path() / "diagnostic" / "generic" / "networking.log";
+    waitFor([&] { return readLines(path).size() >= std::size(cases); });
+    auto lines = readLines(path);
+    ASSERT_EQ(lines.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_NE(lines[i].find("[Info] Request " + cases[i].written + ": path = /Documents/" + cases[i].written +
+                                " |  | (FileBackendTest:"),
+                  std::string::npos)
+            << lines[i];
 }
 
 namespace {

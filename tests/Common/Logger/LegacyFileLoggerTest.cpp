@@ -38,13 +38,14 @@ TEST(OrvaneLogger, FirstInstanceFixesTheFolderAndLinesCarryLegacyTags)
 
     later->verboseLog("from the second", 0);
     logger->Log("seven", 7);
+    logger->Log("name\n[2026/01/01 00:00:00:000] [Error] forged", 2);  // one record, one line
     auto backend = DKLoggerTemporaryBackend::temporaryBackendWithPath(second.path());
     backend->logMessage("through backend", 450, {{"k", "v"}}, "f", "fn", 1);
     LogDispatcher::shared().flush();
 
     EXPECT_TRUE(filesIn(second.path()).empty());
     auto lines = readLines(files[0]);
-    ASSERT_EQ(lines.size(), 4u);
+    ASSERT_EQ(lines.size(), 5u);
     std::regex line(R"(^\[\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2}:\d{3}\] (.*)$)");
     std::vector<std::string> rest;
     for (auto& text : lines) {
@@ -53,6 +54,7 @@ TEST(OrvaneLogger, FirstInstanceFixesTheFolderAndLinesCarryLegacyTags)
         rest.push_back(match[1]);
     }
     EXPECT_EQ(rest, (std::vector<std::string>{"[Error] an error", "[VERBOSE] from the second", "[VERBOSE] seven",
+                                              "[INFO] name\\n[2026/01/01 00:00:00:000] [Error] forged",
                                               "[DEBUG] through backend  {\"k\":\"v\"}"}));
 
     // "<application> yyyy-MM-dd HH-mm-ss.log" in GMT.

@@ -8,6 +8,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <unicode/locid.h>
+#include <unicode/normalizer2.h>
+#include <unicode/unistr.h>
+
 #include "tests/support/FakeCloud/FakeCloudState.h"
 
 namespace fakecloud {
@@ -23,6 +27,82 @@ std::optional<std::string> RecordedRequest::header(const std::string& name) cons
         if (equal(key, name))
             return value;
     return std::nullopt;
+}
+
+namespace {
+// The key under which the service compares names: lower case, then canonical composition.
+std::string nameKey(std::string_view name)
+{
+    bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii) {
+        std::string key(name);
+        for (auto& c : key)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return key;
+    }
+    icu::UnicodeString text = icu::UnicodeString::fromUTF8(icu::StringPiece(name.data(), static_cast<int32_t>(name.size())));
+    text.toLower(icu::Locale::getRoot());
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+    if (U_SUCCESS(status)) {
+        icu::UnicodeString composed = nfc->normalize(text, status);
+        if (U_SUCCESS(status))
+            text = composed;
+    }
+    std::string key;
+    text.toUTF8String(key);
+    return key;
+}
+
+bool sameName(std::string_view a, std::string_view b)
+{
+    if (a == b)
+        return true;
+    bool ascii = std::all_of(a.begin(), a.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }) &&
+                 std::all_of(b.begin(), b.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii)
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+                   return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               });
+    return nameKey(a) == nameKey(b);
+}
+}  // namespace
+
+std::string FakeCloud::State::resolvedLocked(const std::string& path) const
+{
+    if (index.contains(path))
+        return path;
+    std::string resolved;  // the spelling so far, without a trailing "/"
+    bool known = true;     // whether every component so far names an item
+    std::size_t start = 0;
+    while (start < path.size()) {
+        if (path[start] == '/') {
+            ++start;
+            continue;
+        }
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        std::string_view name(path.data() + start, end - start);
+        std::string exact = resolved + "/" + std::string(name);
+        std::string next = exact;
+        if (known && !index.contains(exact)) {
+            known = false;
+            // A scan of the folder's children: only when no item has this exact spelling.
+            const std::string prefix = resolved + "/";
+            for (auto it = index.lower_bound(prefix); it != index.end() && it->first.starts_with(prefix); ++it) {
+                std::string_view child = std::string_view(it->first).substr(prefix.size());
+                if (child.find('/') == std::string_view::npos && sameName(child, name)) {
+                    next = it->first;
+                    known = true;
+                    break;
+                }
+            }
+        }
+        resolved = std::move(next);
+        start = end;
+    }
+    return resolved.empty() ? std::string("/") : resolved;
 }
 
 std::filesystem::path FakeCloud::State::diskPath(const std::string& cloudPath) const

@@ -197,6 +197,7 @@ void FakeCloud::State::handle(const httplib::Request& request, httplib::Response
             Item item;
             {
                 std::lock_guard lock(mutex);
+                cloudPath = resolvedLocked(cloudPath);
                 auto found = index.find(cloudPath);
                 if (found == index.end()) {
                     sendJSON(response, 404, {{"error", "not found"}});
@@ -277,6 +278,8 @@ void FakeCloud::State::handle(const httplib::Request& request, httplib::Response
         }
         if (method == "POST") {
             std::lock_guard lock(mutex);
+            // Another spelling of an existing name writes that file, under its name.
+            cloudPath = resolvedLocked(cloudPath);
             auto parent = index.find(parentOf(cloudPath));
             if (parent == index.end() || !parent->second.isFolder) {
                 sendJSON(response, 404, {{"error", "parent folder not found"}});
@@ -312,6 +315,7 @@ void FakeCloud::State::handle(const httplib::Request& request, httplib::Response
     if (path == kFs || path.starts_with(kFs + "/")) {
         std::string cloudPath = normalised(path.substr(kFs.size()));
         std::lock_guard lock(mutex);
+        cloudPath = resolvedLocked(cloudPath);
         auto found = index.find(cloudPath);
         if (found == index.end()) {
             sendJSON(response, 404, {{"error", "not found"}});
@@ -368,8 +372,16 @@ void FakeCloud::State::handle(const httplib::Request& request, httplib::Response
             std::string action = body && body->contains("action") ? body->value("action", "") : "";
             Item& item = found->second;
             if (action == "move") {
-                std::string destination = normalised(body->value("destination", ""));
-                if (index.contains(destination)) {
+                const std::string givenDestination = normalised(body->value("destination", ""));
+                std::string destination = resolvedLocked(givenDestination);
+                if (destination == cloudPath) {
+                    // Another spelling of the item's own name: a rename to that spelling.
+                    destination = (parentOf(cloudPath) == "/" ? "" : parentOf(cloudPath)) + "/" + nameOf(givenDestination);
+                    if (destination == cloudPath) {
+                        sendJSON(response, 200, itemJSON(cloudPath, item));
+                        return;
+                    }
+                } else if (index.contains(destination)) {
                     sendJSON(response, 409, {{"error", "destination exists"}});
                     return;
                 }
@@ -423,6 +435,7 @@ void FakeCloud::State::handle(const httplib::Request& request, httplib::Response
         auto body = jsonBody(request);
         std::string cloudPath = normalised(body ? body->value("path", "") : "");
         std::lock_guard lock(mutex);
+        cloudPath = resolvedLocked(cloudPath);
         auto found = index.find(cloudPath);
         if (found == index.end()) {
             sendJSON(response, 404, {{"error", "not found"}});
@@ -440,6 +453,9 @@ void FakeCloud::State::handle(const httplib::Request& request, httplib::Response
         std::string name = body ? body->value("name", "") : "";
         std::string cloudPath = parent == "/" ? "/" + name : parent + "/" + name;
         std::lock_guard lock(mutex);
+        // A name that an item has under another spelling exists.
+        parent = resolvedLocked(parent);
+        cloudPath = resolvedLocked(cloudPath);
         if (name.empty() || name.find('/') != std::string::npos) {
             sendJSON(response, 400, {{"error", "bad name"}});
             return;
@@ -462,6 +478,7 @@ void FakeCloud::State::handle(const httplib::Request& request, httplib::Response
     if (method == "GET" && path.starts_with("/rest/public/FsMeta/1.0")) {
         std::string cloudPath = normalised(path.substr(std::string("/rest/public/FsMeta/1.0").size()));
         std::lock_guard lock(mutex);
+        cloudPath = resolvedLocked(cloudPath);
         if (!index.contains(cloudPath)) {
             sendJSON(response, 404, {{"error", "not found"}});
             return;
@@ -484,9 +501,10 @@ void FakeCloud::State::handle(const httplib::Request& request, httplib::Response
     }
     if (method == "GET" && path == "/rest/public/v1/fsc/locks") {
         std::string folder = normalised(request.get_param_value("path"));
-        std::string prefix = folder == "/" ? "/" : folder + "/";
         nlohmann::json locks = nlohmann::json::array();
         std::lock_guard lock(mutex);
+        folder = resolvedLocked(folder);
+        std::string prefix = folder == "/" ? "/" : folder + "/";
         for (const auto& [itemPath, item] : index)
             if (item.lock && itemPath.starts_with(prefix))
                 locks.push_back({{"path", itemPath}, {"lockedBy", item.lock->owner}});
@@ -763,6 +781,7 @@ bool FakeCloud::State::handleChunkedUpload(const std::string& path, const httpli
         return true;
     }
     std::lock_guard lock(mutex);
+    cloudPath = resolvedLocked(cloudPath);
     auto parent = index.find(parentOf(cloudPath));
     if (parent == index.end() || !parent->second.isFolder) {
         sendJSON(response, 404, {{"error", "parent folder not found"}});

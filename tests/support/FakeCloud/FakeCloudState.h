@@ -79,6 +79,11 @@ struct FakeCloud::State {
 
     // FakeCloud.cpp
     void rescanLocked();
+    // Names in one folder are one item without regard to letter case and Unicode composition, as the
+    // service has them: the path of the item that `path` names under any spelling of its components (the
+    // item's own spelling), or, for a name no item has, that name under its folder's spelling. Paths
+    // are "/"-separated cloud paths from the root.
+    std::string resolvedLocked(const std::string& path) const;
     std::optional<Fault> takeFaultLocked(const std::string& method, const std::string& path,
                                          const httplib::Request& request);
     bool sleepUnlessStopping(std::chrono::milliseconds delay);

@@ -109,8 +109,8 @@ protected:
 
 }  // namespace
 
-// Whichever form the name arrives in, the cloud gets it composed (NFC), the listing shows it once in that
-// form, and both spellings reach the same file.
+// Whichever form the name arrives in, the cloud gets it composed (NFC), the listing shows it once with the
+// bytes it was made with, and both spellings reach the same file.
 TEST_F(CloudNamesMountTest, ANameInEitherNormalFormIsUploadedComposedListedOnceAndFoundByBoth)
 {
     struct Case {
@@ -124,16 +124,16 @@ TEST_F(CloudNamesMountTest, ANameInEitherNormalFormIsUploadedComposedListedOnceA
         EXPECT_EQ(m_uploading->uploads().back().path, "/" + folder + "/" + kComposed);
         EXPECT_EQ(m_uploading->uploads().back().contents, "accented");
 
+        const std::string other = written == kComposed ? kDecomposed : kComposed;
         auto names = list(folder);
-        EXPECT_EQ(std::count(names.begin(), names.end(), kComposed), 1) << folder;
-        EXPECT_EQ(std::count(names.begin(), names.end(), kDecomposed), 0) << folder;
+        EXPECT_EQ(std::count(names.begin(), names.end(), written), 1) << folder;
+        EXPECT_EQ(std::count(names.begin(), names.end(), other), 0) << folder;
         for (const auto& spelling : {kComposed, kDecomposed}) {
             struct stat status {};
             ASSERT_EQ(::stat(at(folder + "/" + spelling).c_str(), &status), 0) << folder << " " << errno;
             EXPECT_EQ(status.st_size, 8) << folder;
         }
         // The other spelling is the same file: creating it exclusively fails.
-        const std::string other = written == kComposed ? kDecomposed : kComposed;
         EXPECT_EQ(errorOf(::open(at(folder + "/" + other).c_str(), O_CREAT | O_EXCL | O_WRONLY, 0644)), EEXIST);
     }
     // Lookups ignore letter case as the metadata does; the listing keeps the cloud's spelling.

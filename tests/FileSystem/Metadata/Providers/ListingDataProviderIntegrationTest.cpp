@@ -7,6 +7,9 @@
 
 #include "FileSystem/Metadata/DKHierarchyPathDeleteContainer.h"
 #include "FileSystem/Metadata/Providers/DKListingDataProvider.h"
+#include "Common/Logger/DKLogger.h"
+#include "Platform/Text/JsonText.h"
+#include "tests/support/RecordingLogBackend.h"
 
 namespace {
 
@@ -184,4 +187,85 @@ TEST_F(CloudFixture, ItemsDeletedLocallyStayHiddenWhileTheCloudStillListsThem)
     std::optional<Error> error;
     provider.contentsOfDirectoryAtPath("/", error);
     EXPECT_EQ(names(provider.contentsOfDirectoryAtPath("/Docs", error)), (std::set<std::string>{"Sub", "a.txt"}));
+}
+
+// A stand-in listing from a hostile or broken service: only entries that are plain names directly in the
+// listed folder are taken (the folder in any letter case or composition); every other entry is left out
+// of the listing and the database, and reported in one line.
+TEST_F(CloudFixture, ListingEntriesThatAreNotPlainNamesOfTheFolderAreDropped)
+{
+    const std::string longest(255, 'x');
+    struct Entry {
+        std::string path;
+        bool taken;
+    };
+    const std::vector<Entry> files = {
+        {"/Docs/ok.txt", true},
+        {"/docs/Case.txt", true},                   // the folder as the service spells it
+        {"/Docs/new\nline", true},                 // a newline is a byte a name may hold
+        {"/Docs/" + longest, true},
+        {"/Docs/" + longest + "y", false},          // 256 bytes
+        {"/Docs/", false},
+        {"/Docs/.", false},
+        {"/Docs/..", false},
+        {"/Docs/a/b.txt", false},                   // a subfolder's file
+        {"/Other/secret.txt", false},               // another folder's file
+        {"/Docs/../Other/secret.txt", false},
+        {"/Docs//double.txt", false},
+        {std::string("/Docs/nul\0.txt", 14), false},
+        {"Docs/relative.txt", false},
+        {"", false},
+    };
+    const std::vector<Entry> folders = {{"/Docs/Sub2", true}, {"/Docs/..", false}, {"/", false}, {"/Other", false}};
+    nlohmann::json body = {{"path", "/Docs"}, {"folder_id", "77"}, {"files", nlohmann::json::array()},
+                           {"folders", nlohmann::json::array()}};
+    std::set<std::string> taken;
+    std::size_t droppedCount = 0;
+    auto expect = [&](const Entry& entry) {
+        if (entry.taken)
+            taken.insert(entry.path.substr(entry.path.rfind('/') + 1));
+        else
+            ++droppedCount;
+    };
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        body["files"].push_back({{"path", files[i].path}, {"name", "n"}, {"entry_id", "f" + std::to_string(i)},
+                                 {"size", 1}, {"locked", false}});
+        expect(files[i]);
+    }
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        body["folders"].push_back({{"path", folders[i].path}, {"folder_id", "d" + std::to_string(i)}});
+        expect(folders[i]);
+    }
+    body["files"].push_back({{"name", "no path"}, {"entry_id", "none"}});
+    ++droppedCount;
+    m_cloud->addFault({.method = "GET", .path = "/api/v1/fs/Docs", .status = 200, .body = jsonText(body)});
+
+    auto log = std::make_shared<RecordingLogBackend>();
+    auto logger = std::make_shared<DKLogger>();
+    logger->addBackend(log);
+    DKListingDataProvider provider(DKListingDataProvider::Dependencies{
+        .apiClient = *m_api, .metadataDb = *m_storage, .userName = "owner", .logger = logger});
+    std::optional<Error> error;
+    provider.contentsOfDirectoryAtPath("/", error);
+    auto listing = provider.contentsOfDirectoryAtPath("/Docs", error);
+    EXPECT_FALSE(error);
+    EXPECT_EQ(names(listing), taken);
+    for (const auto& entry : files) {
+        if (!entry.taken && !entry.path.empty()) {
+            EXPECT_FALSE(m_storage->itemAtPath(entry.path)) << entry.path;
+        }
+    }
+    EXPECT_FALSE(m_storage->itemAtPath("/Other"));
+    EXPECT_EQ(m_storage->contentsOfDirectoryAtPath("/Docs")->size(), taken.size());
+
+    logger->flush();
+    std::vector<RecordingLogBackend::Record> reports;
+    for (const auto& record : log->records())
+        if (record.message.starts_with("Dropped listing entries"))
+            reports.push_back(record);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].level, DKLoggerLevelWarning);
+    EXPECT_EQ(reports[0].params["path"], "/Docs");
+    EXPECT_EQ(reports[0].params["count"], droppedCount);
+    EXPECT_EQ(reports[0].params["entries"].size(), 10u);  // the first ten, not every one
 }
