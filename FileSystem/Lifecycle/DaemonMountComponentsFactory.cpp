@@ -413,7 +413,7 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
             if (auto current = events.lock())
                 current->stopObservingAllPaths(path);
         },
-        posixPermissions});
+        posixPermissions, c.unwantedFolder});
     parts->fuseLink->set(parts->orvaneFuse);
 
     parts->lockingAlertsManager = std::make_shared<DKLockingAlertsManager>(

@@ -372,7 +372,7 @@ Expected<DKFuseDelegateProtocol::UserData> OrvaneFuse::createFileAtPath(const st
         setFileToBeCreated(filePath, true);
     }
     local = localCacheFolderPathFor(filePath);
-    (void)CachePaths::ensureFolder(m_c.cacheFolder, local->parent_path());
+    (void)CachePaths::ensureFolder(localRootFor(filePath), local->parent_path());
     int fd = ::open(local->c_str(), O_CREAT | O_RDWR | O_TRUNC | O_CLOEXEC, kCacheFileMode);
     if (fd < 0) {
         int error = errno;
@@ -389,6 +389,7 @@ Expected<DKFuseDelegateProtocol::UserData> OrvaneFuse::createFileAtPath(const st
     addWriterHandle(record->handleId(), filePath);
     if (m_c.pathDeleteContainer)
         m_c.pathDeleteContainer->unmarkPathDeleted(path);
+    nameTaken(path);
     return std::static_pointer_cast<FuseUserData>(record);
 }
 
@@ -404,6 +405,7 @@ Status OrvaneFuse::createDirectoryAtPath(const std::string& path, const FuseSetA
     DKLogInfo("[FUSE] Creating directory at path", (nlohmann::json{{"path", path}}));
     if (m_c.pathDeleteContainer)
         m_c.pathDeleteContainer->unmarkPathDeleted(path);
+    nameTaken(path);
     const bool unwanted = isUnwantedItem(path);
     if (!unwanted && !m_validation->isValidName(lastComponent(path))) {
         showAlert(Alert::itemNameCannotContain, path);
@@ -445,5 +447,5 @@ Status OrvaneFuse::createDirectoryAtPath(const std::string& path, const FuseSetA
         (void)CachePaths::ensureFolder(m_c.cacheFolder, localFolder);
         return {};
     }
-    return CachePaths::ensureFolder(m_c.cacheFolder, localFolder);
+    return CachePaths::ensureFolder(localRootFor(path), localFolder);
 }
