@@ -241,6 +241,17 @@ Status OrvaneFuse::moveCloudItem(const std::string& source, const std::string& d
     // The cloud has the new name; the local copy follows in one step.
     if (auto moved = renameLocalCopy(source, destination, FuseMoveOptions::none, false); !moved)
         return moved;
+    if (folder && !m_c.unwantedFolder.empty()) {
+        // The unwanted items inside the folder follow it.
+        auto from = CachePaths::join(m_c.unwantedFolder, source);
+        auto to = CachePaths::join(m_c.unwantedFolder, destination);
+        std::error_code code;
+        if (from && to && std::filesystem::is_directory(*from, code) &&
+            CachePaths::ensureFolder(m_c.unwantedFolder, to->parent_path()) &&
+            ::renameat2(AT_FDCWD, from->c_str(), AT_FDCWD, to->c_str(), sameItem ? 0 : RENAME_NOREPLACE) != 0)
+            DKLogError("Moving the folder's unwanted items locally",
+                       (nlohmann::json{{"sourcePath", source}, {"destinationPath", destination}, {"error", errno}}));
+    }
     if (folder && !sameItem)
         moveUploadEntriesBelow(source, destination);
     // The destination is the moved item now, also where an empty folder it replaced was removed above.

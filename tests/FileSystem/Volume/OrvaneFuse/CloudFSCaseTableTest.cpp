@@ -49,10 +49,12 @@ const std::vector<Case> kCases = {
          ASSERT_EQ(fs.writeFile("Docs/d/x", "1"), 0);
          ASSERT_EQ(fs.makeFolder("Docs/d/sub"), 0);
          ASSERT_EQ(fs.writeFile("Docs/d/sub/y", "22"), 0);
+         ASSERT_EQ(fs.writeFile("Docs/d/.x.swp", "swap"), 0);
          ASSERT_EQ(fs.rename("Docs/d", "Docs/e"), 0);
          EXPECT_TRUE(drive.inCloud("Docs/e/sub"));
          EXPECT_FALSE(drive.inCloud("Docs/e/x"));  // its upload has not run yet
-         EXPECT_EQ(fs.list("Docs/e"), std::make_pair(0, Names{"sub", "x"}));
+         EXPECT_EQ(fs.list("Docs/e"), std::make_pair(0, Names{".x.swp", "sub", "x"}));
+         EXPECT_EQ(fs.readFile("Docs/e/.x.swp"), "swap");
          EXPECT_EQ(fs.list("Docs/e/sub"), std::make_pair(0, Names{"y"}));
          EXPECT_EQ(fs.status("Docs/e/x").size, 1u);
          EXPECT_EQ(fs.readFile("Docs/e/sub/y"), "22");
