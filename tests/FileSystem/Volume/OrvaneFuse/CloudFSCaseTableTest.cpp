@@ -42,6 +42,28 @@ bool uploadedAny(const CaseDrive& drive, const std::string& fragment)
 }
 
 const std::vector<Case> kCases = {
+    {"RenamesIncludingCaseOnlyAndTheirFlags",
+     [](CaseDrive& drive) {
+         auto& fs = drive.fs;
+         ASSERT_EQ(fs.rename("Docs/a.txt", "Docs/renamed.txt"), 0);
+         EXPECT_TRUE(drive.inCloud("Docs/renamed.txt"));
+         EXPECT_FALSE(drive.inCloud("Docs/a.txt"));
+         EXPECT_EQ(fs.readFile("Docs/renamed.txt"), "hello world");
+         EXPECT_FALSE(fs.list("Docs").second.contains("a.txt"));
+
+         ASSERT_EQ(fs.rename("Docs/b.txt", "Docs/B.txt"), 0);  // only the letter case changes
+         auto names = fs.list("Docs").second;
+         EXPECT_TRUE(names.contains("B.txt"));
+         EXPECT_FALSE(names.contains("b.txt"));
+         EXPECT_EQ(fs.readFile("Docs/B.txt"), "second");
+
+         EXPECT_EQ(fs.rename("Docs/renamed.txt", "Docs/B.txt", RENAME_NOREPLACE), EEXIST);
+         EXPECT_EQ(fs.rename("Docs/renamed.txt", "Docs/B.txt", RENAME_EXCHANGE), EINVAL);  // the cloud cannot
+         EXPECT_EQ(fs.rename("Docs/none.txt", "Docs/other.txt"), ENOENT);
+         ASSERT_EQ(fs.rename("Docs/Sub", "Docs/Moved"), 0);  // a folder with its contents
+         EXPECT_TRUE(drive.inCloud("Docs/Moved/deep.txt"));
+         EXPECT_EQ(fs.readFile("Docs/Moved/deep.txt"), "deep");
+     }},
     {"AMovedFolderListsItsNewFilesAtOnce",
      [](CaseDrive& drive) {
          auto& fs = drive.fs;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,7 +36,8 @@ public:
     // Creates or replaces the file with the contents (open, write, close).
     virtual int writeFile(const std::string& path, const std::string& contents) = 0;
     virtual std::string readFile(const std::string& path) = 0;
-    virtual int rename(const std::string& from, const std::string& to) = 0;
+    // `flags`: 0, RENAME_NOREPLACE or RENAME_EXCHANGE, as renameat2(2) takes them.
+    virtual int rename(const std::string& from, const std::string& to, unsigned flags = 0) = 0;
     virtual int remove(const std::string& path) = 0;
     // The folder's names with the error listing it failed with (0 when none).
     virtual std::pair<int, std::set<std::string>> list(const std::string& path) = 0;
@@ -73,13 +75,16 @@ public:
         buffer.resize(count ? *count : 0);
         return buffer;
     }
-    int rename(const std::string& from, const std::string& to) override
+    int rename(const std::string& from, const std::string& to, unsigned flags) override
     {
         // As the FUSE library does: an open file that is replaced first moves to a hidden name.
-        if (isOpen(drivePath(to)))
+        if (flags != RENAME_EXCHANGE && isOpen(drivePath(to)))
             if (int error = hide(drivePath(to)))
                 return error;
-        if (int error = errorOf(m_fuse.moveItemAtPath(drivePath(from), drivePath(to), FuseMoveOptions::none)))
+        auto options = flags == RENAME_EXCHANGE    ? FuseMoveOptions::swap
+                       : flags == RENAME_NOREPLACE ? FuseMoveOptions::exclusive
+                                                   : FuseMoveOptions::none;
+        if (int error = errorOf(m_fuse.moveItemAtPath(drivePath(from), drivePath(to), options)))
             return error;
         for (auto& [handle, entry] : m_opens)
             if (entry.path == drivePath(from))
@@ -216,9 +221,9 @@ public:
         buffer.resize(count < 0 ? 0 : static_cast<std::size_t>(count));
         return buffer;
     }
-    int rename(const std::string& from, const std::string& to) override
+    int rename(const std::string& from, const std::string& to, unsigned flags) override
     {
-        return errorOf(::rename(at(from).c_str(), at(to).c_str()));
+        return errorOf(::renameat2(AT_FDCWD, at(from).c_str(), AT_FDCWD, at(to).c_str(), flags));
     }
     int remove(const std::string& path) override
     {
