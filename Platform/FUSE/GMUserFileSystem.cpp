@@ -139,7 +139,9 @@ void* onInit(fuse_conn_info* conn, fuse_config* cfg)
     cfg->entry_timeout = tuning.entryTimeout.count();
     cfg->attr_timeout = tuning.attributeTimeout.count();
     cfg->negative_timeout = tuning.negativeTimeout.count();
-    cfg->hard_remove = 1;   // no hidden renamed copies of removed open files; opens keep their path
+    // A file removed while open is renamed to a hidden name until its last close, so that the open keeps
+    // working (attributes, reads, writes) as POSIX wants; the file systems treat that rename as the removal.
+    cfg->hard_remove = 0;
     cfg->nullpath_ok = 1;
     cfg->use_ino = 0;
     cfg->kernel_cache = 0;  // page cache kept per open (keep_cache), not blindly

@@ -184,8 +184,10 @@ bool DKDesktopSyncVFS::executableForPath(const std::string& path)
             return found->second;
     }
     std::lock_guard lock(m_mutex);
-    // A subscribed path is claimed; otherwise a wanted path is not, and an unwanted item anywhere is.
-    bool claimed = isSubscribed(path) || isUnwantedItem(path);
+    // A subscribed path is claimed; otherwise a wanted path is not, and an unwanted item anywhere is, except
+    // the hidden name of a file removed while open that the cloud side keeps (not in our folders).
+    bool claimed = isSubscribed(path) ||
+                   (isUnwantedItem(path) && (!lastComponent(path).starts_with(kFuseHiddenPrefix) || pathExists(pathWithRoot(path))));
     std::unique_lock claims(m_claimsMutex);
     m_localExecutableCache[path] = claimed;
     return claimed;

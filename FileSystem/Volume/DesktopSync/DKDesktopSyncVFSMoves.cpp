@@ -32,6 +32,10 @@ unsigned renameFlags(FuseMoveOptions options)
 
 bool DKDesktopSyncVFS::executableForSource(const std::string& source, const std::string& destination)
 {
+    // A file of ours removed while open: its local copy takes the hidden name beside it.
+    if (lastComponent(destination).starts_with(kFuseHiddenPrefix) && executableForPath(source) &&
+        pathExists(pathWithRoot(source)))
+        return true;
     bool sourceSide = executableForPath(isUnwantedItem(source) ? parentPath(source) : source);
     bool destinationSide = executableForPath(isUnwantedItem(destination) ? parentPath(destination) : destination);
     // A rename inside one served folder is taken whatever the new name.

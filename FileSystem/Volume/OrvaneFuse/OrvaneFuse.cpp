@@ -6,6 +6,8 @@
 #include <unistd.h>
 #include <sys/statvfs.h>
 
+#include <algorithm>
+
 #include "Common/Logger/DKLogger.h"
 #include "Common/Unicode/Unicode.h"
 #include "FileSystem/ReadPath/Cache/CachePaths.h"
@@ -18,6 +20,12 @@ namespace {
 constexpr std::uint32_t kFilePermissions = 0644;    // what every file shows without a permissions provider
 constexpr std::uint32_t kFolderPermissions = 0755;  // what every folder shows without one
 
+std::chrono::system_clock::time_point localDate(const timespec& time)
+{
+    return std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+        std::chrono::seconds(time.tv_sec) + std::chrono::nanoseconds(time.tv_nsec)));
+}
+
 }  // namespace
 
 OrvaneFuse::OrvaneFuse(Collaborators collaborators)
@@ -29,15 +37,26 @@ OrvaneFuse::OrvaneFuse(Collaborators collaborators)
     if (m_c.cloudStartPath.empty())
         m_c.cloudStartPath = "/";
     (void)CachePaths::ensureFolder(m_c.cacheFolder, m_c.cacheFolder);
+    if (!m_c.unwantedFolder.empty())
+        (void)CachePaths::ensureFolder(m_c.unwantedFolder, m_c.unwantedFolder);
 }
 
 bool OrvaneFuse::isUnwantedItem(const std::string& path) const { return m_validation->isUnwantedItem(path); }
+
+const std::filesystem::path& OrvaneFuse::localRootFor(const std::string& path) const
+{
+    // The hidden copies of removed open files stay in the cache folder, where the desktop-sync side does
+    // not take them for its own.
+    return !m_c.unwantedFolder.empty() && !isRoot(path) && isUnwantedItem(path) && !isHiddenRemovedName(lastComponent(path))
+               ? m_c.unwantedFolder
+               : m_c.cacheFolder;
+}
 
 std::optional<std::filesystem::path> OrvaneFuse::localCacheFolderPathFor(const std::string& path) const
 {
     if (isRoot(path))
         return m_c.cacheFolder;
-    auto local = CachePaths::join(m_c.cacheFolder, path);
+    auto local = CachePaths::join(localRootFor(path), path);
     if (!local)
         return std::nullopt;
     return *local;
@@ -98,7 +117,19 @@ std::optional<FileSystemItem> OrvaneFuse::recentFileSystemItemForPath(const std:
 
 bool OrvaneFuse::isMarkedDeleted(const std::string& path)
 {
-    return m_c.pathDeleteContainer && m_c.pathDeleteContainer->isPathMarkedDeleted(path);
+    return isRemovedWhileOpen(path) || (m_c.pathDeleteContainer && m_c.pathDeleteContainer->isPathMarkedDeleted(path));
+}
+
+bool OrvaneFuse::isRemovedWhileOpen(const std::string& path)
+{
+    std::lock_guard lock(m_mutex);
+    return !m_removedWhileOpen.empty() && m_removedWhileOpen.contains(Unicode::lowercased(path));
+}
+
+void OrvaneFuse::nameTaken(const std::string& path)
+{
+    std::lock_guard lock(m_mutex);
+    m_removedWhileOpen.erase(Unicode::lowercased(path));
 }
 
 bool OrvaneFuse::hasPermission(int permission, const std::string& folderPath, std::string& description)
@@ -207,18 +238,27 @@ Expected<std::vector<std::string>> OrvaneFuse::contentsOfDirectoryAtPath(const s
         auto child = joinPath(path, item.name());
         if (m_c.pathDeleteContainer && m_c.pathDeleteContainer->isPathMarkedDeleted(child, date))
             continue;
+        if (isRemovedWhileOpen(child))
+            continue;
         // As the service spells the name (it may keep it decomposed); the composed form reaches it too.
         names.push_back(m_c.listingDataProvider.serviceNameForPath(item.path()).value_or(item.name()));
     }
-    // Unwanted items live only in the local cache: they show beside the cloud's items.
-    if (auto local = localCacheFolderPathFor(path)) {
+    // Unwanted items live only locally: they show beside the cloud's items, except the hidden names of
+    // files removed while open, which are gone from the drive.
+    std::set<std::string> known;
+    for (const auto& name : names)
+        known.insert(Unicode::lowercased(name));
+    for (const auto* root : {&m_c.cacheFolder, &m_c.unwantedFolder}) {
+        if (root->empty() || (root == &m_c.unwantedFolder && *root == m_c.cacheFolder))
+            continue;
+        auto local = isRoot(path) ? Expected<std::filesystem::path>(*root) : CachePaths::join(*root, path);
+        if (!local)
+            continue;
         std::error_code code;
-        std::set<std::string> known;
-        for (const auto& name : names)
-            known.insert(Unicode::lowercased(name));
         for (const auto& entry : std::filesystem::directory_iterator(*local, code)) {
             auto name = entry.path().filename().string();
-            if (isUnwantedItem(joinPath(path, name)) && !known.contains(Unicode::lowercased(name)))
+            if (isUnwantedItem(joinPath(path, name)) && !isHiddenRemovedName(name) &&
+                known.insert(Unicode::lowercased(name)).second)
                 names.push_back(name);
         }
     }
@@ -230,21 +270,67 @@ Expected<FuseItemAttributes> OrvaneFuse::attributesOfItemAtPath(const std::strin
 {
     const std::string path = knownSpelling(givenPath);
     FuseItemAttributes result;
+    auto local = localCacheFolderPathFor(path);
+    struct stat status {};
     if (isRoot(path) || path == m_c.cloudStartPath) {
+        // The root has no cloud item of its own: its dates are those of its local folder, which changes
+        // with what is made in it, or the mount's.
         result.type = FuseItemType::directory;
         result.permissions = kFolderPermissions;
         result.linkCount = 2;
+        result.modificationDate = m_startDate;
+        if (local && ::stat(local->c_str(), &status) == 0)
+            result.modificationDate = std::max(result.modificationDate, localDate(status.st_mtim));
+        result.changeDate = result.modificationDate;
+        result.accessDate = result.modificationDate;
+        result.creationDate = m_startDate;
         return withPermissions(std::move(result), path);
     }
-    auto local = localCacheFolderPathFor(path);
-    struct stat status {};
-    if (local && ::lstat(local->c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
+    // Gone from the drive, even while the open reads it and copies it locally.
+    if (isRemovedWhileOpen(path))
+        return fail(ENOENT, "Removed: " + path);
+    const bool haveLocal = local && ::lstat(local->c_str(), &status) == 0;
+    if (haveLocal && S_ISLNK(status.st_mode)) {
         result.type = FuseItemType::symbolicLink;
         result.permissions = 0777;
         result.size = static_cast<std::uint64_t>(status.st_size);
         return withPermissions(std::move(result), path);
     }
-    if (!local || ::lstat(local->c_str(), &status) != 0) {
+    if (haveLocal && isUnwantedItem(path)) {
+        // Unwanted items exist only locally: their own attributes, never a cloud item's.
+        const bool folder = S_ISDIR(status.st_mode);
+        result.type = folder ? FuseItemType::directory : FuseItemType::regular;
+        result.permissions = folder ? kFolderPermissions : kFilePermissions;
+        result.linkCount = folder ? 2 : 1;
+        result.size = folder ? 0 : static_cast<std::uint64_t>(status.st_size);
+        result.modificationDate = localDate(status.st_mtim);
+        result.changeDate = localDate(status.st_ctim);
+        result.accessDate = localDate(status.st_atim);
+        result.creationDate = result.modificationDate;
+        return withPermissions(std::move(result), path);
+    }
+    if (!haveLocal && isHiddenRemovedName(lastComponent(path))) {
+        // A cloud file removed while open and never copied locally: the open still reads it from the cloud.
+        std::optional<FileSystemItem> removed;
+        {
+            std::lock_guard lock(m_mutex);
+            if (auto found = m_hiddenCloudFiles.find(Unicode::lowercased(path)); found != m_hiddenCloudFiles.end())
+                removed = found->second;
+        }
+        if (!removed)
+            return fail(ENOENT, "No item at " + path);
+        result.type = FuseItemType::regular;
+        result.permissions = kFilePermissions;
+        result.linkCount = 1;
+        result.size = removed->size().value_or(0);
+        result.modificationDate = std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::duration<double>(removed->modificationDate().value_or(0))));
+        result.changeDate = result.modificationDate;
+        result.accessDate = result.modificationDate;
+        result.creationDate = result.modificationDate;
+        return withPermissions(std::move(result), path);
+    }
+    if (!haveLocal) {
         // Hidden: deleted locally and not yet gone from the cloud.
         if (isMarkedDeleted(path))
             return fail(ENOENT, "Deleted: " + path);

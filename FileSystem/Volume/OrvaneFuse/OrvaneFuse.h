@@ -11,6 +11,7 @@
 // goes to the batched deletes when the daemon gives them: no request thread waits for a delete.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -34,7 +35,7 @@
 #include "Platform/FUSE/DKFuseDelegateProtocol.h"
 
 // Thread-safe: all methods, called from the volume's request threads at once. m_mutex guards the sets of
-// files to be created and of open writers only; no call goes out while it is held.
+// files to be created, of open writers and of hidden removed files only; no call goes out while it is held.
 class OrvaneFuse : public DKFuseDelegateProtocol {
 public:
     // Alerts the user sees; the daemon shows them through the application.
@@ -80,6 +81,9 @@ public:
         // (path-delete container) and deleted in the cloud in the background, where a stalled service is
         // waited for and retried. Optional: without it the cloud deletes the item on the calling thread.
         std::function<void(const FileSystemItem& item)> scheduleDelete;
+        // Where the local copies of unwanted items live (the drive's unwanted-items folder, which the
+        // desktop-sync side serves them from too); empty: in the cache folder with the other items.
+        std::filesystem::path unwantedFolder;
     };
 
     explicit OrvaneFuse(Collaborators collaborators);
@@ -90,7 +94,8 @@ public:
     bool isUnwantedItem(const std::string& path) const;
     // The upload of the path finished with the cloud version `entryId`: the local copy is that version.
     void uploadFinished(const std::string& path, const std::string& entryId);
-    // The local copy of a cloud path (folders and files mirror the cloud tree).
+    // The local copy of a cloud path (folders and files mirror the cloud tree; unwanted items under the
+    // unwanted-items folder when there is one).
     std::optional<std::filesystem::path> localCacheFolderPathFor(const std::string& path) const;
 
     Status moveItemAtPath(const std::string& source, const std::string& destination, FuseMoveOptions options) override;
@@ -157,6 +162,23 @@ private:
     Status moveLocalItem(const std::string& source, const std::string& destination, FuseMoveOptions options);
     Status renameLocalCopy(const std::string& source, const std::string& destination, FuseMoveOptions options,
                            bool mustExist);
+    // The folder the local copy of the path lives under: the unwanted-items folder or the cache folder.
+    const std::filesystem::path& localRootFor(const std::string& path) const;
+    // The pending-upload entries of the files below a moved folder follow it (they show under the new
+    // path until the cloud lists them), and no listing of the old paths is kept.
+    void moveUploadEntriesBelow(const std::string& source, const std::string& destination);
+    // The kernel keeps a file that is removed while open under a hidden name until its last close: the
+    // source is gone from the drive at once, its local copy moves to the hidden name, and a cloud file is
+    // deleted in the cloud when the hidden name is removed (unless a new item took its name meanwhile). Until
+    // then the cloud file and its metadata stay, so that the open still reads what it has not copied.
+    Status hideRemovedOpenFile(const std::string& source, const std::string& hidden,
+                               const std::optional<FileSystemItem>& sourceItem);
+    // Whether the path is a cloud file removed while still open (hidden from the drive).
+    bool isRemovedWhileOpen(const std::string& path);
+    // A new item takes the path: a cloud file removed while open there is no longer deleted at its close.
+    void nameTaken(const std::string& path);
+    // Removes a cloud file; the local copy stays.
+    Status deleteCloudFile(const FileSystemItem& item);
     void addWriter(const std::string& path);
     void removeWriter(const std::string& path);
     void addWriterHandle(const std::string& handleId, const std::string& path);
@@ -175,4 +197,9 @@ private:
     std::set<std::string> m_filesToBeCreated;
     std::map<std::string, int> m_writers;
     std::map<std::string, std::string> m_writerHandles;  // handle id -> path of an open for writing
+    // Lower-cased hidden name of a file removed while open -> the cloud file it was, and lower-cased path
+    // of that cloud file -> its hidden name, while the name was not taken again.
+    std::map<std::string, FileSystemItem> m_hiddenCloudFiles;
+    std::map<std::string, std::string> m_removedWhileOpen;
+    const std::chrono::system_clock::time_point m_startDate = std::chrono::system_clock::now();
 };

@@ -47,7 +47,7 @@ Status OrvaneFuse::renameLocalCopy(const std::string& source, const std::string&
             return fail(ENOENT, "No local copy of " + source);
         return {};
     }
-    if (auto made = CachePaths::ensureFolder(m_c.cacheFolder, to->parent_path()); !made)
+    if (auto made = CachePaths::ensureFolder(localRootFor(destination), to->parent_path()); !made)
         return made;
     unsigned flags = 0;
     if (hasOption(options, FuseMoveOptions::exclusive))
@@ -150,6 +150,8 @@ Status OrvaneFuse::moveItemAtPath(const std::string& givenSource, const std::str
         !sameItem && (destinationItem || std::filesystem::exists(std::filesystem::symlink_status(*destinationLocal, code)));
     if (hasOption(options, FuseMoveOptions::exclusive) && destinationExists)
         return fail(EEXIST, "The destination exists");
+    if (isHiddenRemovedName(lastComponent(destination)) && !hasOption(options, FuseMoveOptions::swap))
+        return hideRemovedOpenFile(source, destination, sourceItem);
     if (auto permitted = movePermitted(source, destination, sourceItem); !permitted)
         return permitted;
     if (hasOption(options, FuseMoveOptions::swap)) {
@@ -162,6 +164,7 @@ Status OrvaneFuse::moveItemAtPath(const std::string& givenSource, const std::str
     }
     if (m_c.pathDeleteContainer)
         m_c.pathDeleteContainer->unmarkPathDeleted(destination);
+    nameTaken(destination);
     if (sourceItem) {
         if (sourceItem->type() == FileSystemItemType::file && isUnwantedItem(destination)) {
             // The first step of a safe save: the document takes a temporary name, the cloud file is only
@@ -254,8 +257,97 @@ Status OrvaneFuse::moveCloudItem(const std::string& source, const std::string& d
     // The cloud has the new name; the local copy follows in one step.
     if (auto moved = renameLocalCopy(source, destination, FuseMoveOptions::none, false); !moved)
         return moved;
-    if (sameItem && m_c.pathDeleteContainer)
+    if (folder && !m_c.unwantedFolder.empty()) {
+        // The unwanted items inside the folder follow it.
+        auto from = CachePaths::join(m_c.unwantedFolder, source);
+        auto to = CachePaths::join(m_c.unwantedFolder, destination);
+        std::error_code code;
+        if (from && to && std::filesystem::is_directory(*from, code) &&
+            CachePaths::ensureFolder(m_c.unwantedFolder, to->parent_path()) &&
+            ::renameat2(AT_FDCWD, from->c_str(), AT_FDCWD, to->c_str(), sameItem ? 0 : RENAME_NOREPLACE) != 0)
+            DKLogError("Moving the folder's unwanted items locally",
+                       (nlohmann::json{{"sourcePath", source}, {"destinationPath", destination}, {"error", errno}}));
+    }
+    if (folder && !sameItem)
+        moveUploadEntriesBelow(source, destination);
+    // The destination is the moved item now, also where an empty folder it replaced was removed above.
+    if (m_c.pathDeleteContainer)
         m_c.pathDeleteContainer->unmarkPathDeleted(destination);
+    return {};
+}
+
+void OrvaneFuse::moveUploadEntriesBelow(const std::string& source, const std::string& destination)
+{
+    // Files not yet in the cloud have local copies, so the moved local folder names every folder that
+    // can hold pending-upload entries.
+    auto local = localCacheFolderPathFor(destination);
+    if (!local)
+        return;
+    std::vector<std::string> folders{""};
+    std::error_code code;
+    for (std::filesystem::recursive_directory_iterator entry(*local, code), end; !code && entry != end; entry.increment(code))
+        if (entry->is_directory(code) && !entry->is_symlink(code))
+            folders.push_back("/" + std::filesystem::relative(entry->path(), *local, code).generic_string());
+    for (const auto& folder : folders) {
+        const std::string from = source + folder;
+        const std::string to = destination + folder;
+        for (const auto& path : m_c.listingDataProvider.uploadPathsForPath(from)) {
+            auto item = m_c.listingDataProvider.uploadFileSystemItemAtPath(path);
+            m_c.listingDataProvider.removeUploadForPath(path);
+            if (item)
+                m_c.listingDataProvider.insertUploadFileSystemItem(item->updatingWithNewPath(joinPath(to, lastComponent(path))), to);
+        }
+        m_c.listingDataProvider.clearCacheForPath(from);
+        m_c.listingDataProvider.clearCacheForPath(to);
+    }
+}
+
+Status OrvaneFuse::hideRemovedOpenFile(const std::string& source, const std::string& hidden,
+                                       const std::optional<FileSystemItem>& sourceItem)
+{
+    if (sourceItem && sourceItem->type() == FileSystemItemType::folder)
+        return fail(EISDIR, "Only files are kept under a hidden name");
+    const bool cloudFile = sourceItem && !isUnwantedItem(source);
+    if (cloudFile) {
+        std::string description;
+        if (!hasPermission(kDeletePermission, parentPath(sourceItem->path()), description)) {
+            showAlert(Alert::lackOfPermissionsToRemove, sourceItem->path(), description);
+            DKLogError("Removing item at path failed with permission error",
+                       (nlohmann::json{{"path", sourceItem->path()}, {"permissionError", description}}));
+            return fail(EACCES, "No permission to delete in the folder");
+        }
+    }
+    DKLogInfo("[FUSE] Keeping a removed open file under a hidden name",
+              (nlohmann::json{{"path", source}, {"hiddenPath", hidden}, {"cloudFile", cloudFile}}));
+    if (auto moved = renameLocalCopy(source, hidden, FuseMoveOptions::none, false); !moved)
+        return moved;
+    // Nothing of what the open writes from now on reaches the cloud; a file the cloud does not have yet
+    // never does. (A cloud file's upload of what was written before stays: the file is deleted after it.)
+    m_c.downloadedFilesDataProvider.removeDownloadedFileAtPath(source);
+    m_c.attributesDataProvider.clearComposedAttributesForPath(source);
+    setFileToBeCreated(source, false);
+    if (!cloudFile) {
+        if (m_uploading->isUploadInProgressAtPath(source))
+            m_uploading->cancelUploadWithPath(source);
+        m_c.listingDataProvider.removeUploadForPath(source);
+        return {};
+    }
+    // Gone from the drive at once; the cloud file still serves the open's reads until the hidden name is
+    // removed at the last close.
+    std::lock_guard lock(m_mutex);
+    m_hiddenCloudFiles.insert_or_assign(Unicode::lowercased(hidden), *sourceItem);
+    m_removedWhileOpen.insert_or_assign(Unicode::lowercased(sourceItem->path()), Unicode::lowercased(hidden));
+    return {};
+}
+
+Status OrvaneFuse::deleteCloudFile(const FileSystemItem& item)
+{
+    if (auto deleted = m_c.filesystemManager.deleteItemAtPath(item.path()); !deleted)
+        return deleted.error().domain == kPOSIXDomain ? makeUnexpected(deleted.error()) : fail(EIO, deleted.error().message);
+    (void)m_c.metadataDb.deleteItemAtPath(item.path(), MetadataUsageContext::deleting);
+    if (m_c.pathDeleteContainer)
+        m_c.pathDeleteContainer->markDeletedAtPath(item.path(), item.creationDate());
+    m_c.listingDataProvider.clearCacheForPath(parentPath(item.path()));
     return {};
 }
 
@@ -359,6 +451,26 @@ Status OrvaneFuse::removeItemAtPath(const std::string& givenPath)
     auto local = localCacheFolderPathFor(path);
     if (!local)
         return fail(EINVAL, "Refused a path that is not plain");
+    if (isHiddenRemovedName(lastComponent(path))) {
+        // The last close of a file removed while open: the cloud file it was goes now, unless a new item
+        // took its name meanwhile (a save that replaced an open document).
+        std::optional<FileSystemItem> removedCloudFile;
+        {
+            std::lock_guard lock(m_mutex);
+            if (auto found = m_hiddenCloudFiles.find(Unicode::lowercased(path)); found != m_hiddenCloudFiles.end()) {
+                auto removed = m_removedWhileOpen.find(Unicode::lowercased(found->second.path()));
+                if (removed != m_removedWhileOpen.end() && removed->second == found->first) {
+                    removedCloudFile = found->second;
+                    m_removedWhileOpen.erase(removed);
+                }
+                m_hiddenCloudFiles.erase(found);
+            }
+        }
+        if (removedCloudFile)
+            if (auto deleted = deleteCloudFile(*removedCloudFile); !deleted)
+                DKLogError("Removing a file removed while open from the cloud failed",
+                           (nlohmann::json{{"path", removedCloudFile->path()}, {"error", deleted.error().message}}));
+    }
     auto item = storedItem(path, MetadataUsageContext::deleting);
     std::error_code code;
     const bool localExists = std::filesystem::exists(std::filesystem::symlink_status(*local, code));
@@ -432,7 +544,7 @@ Status OrvaneFuse::removeDirectoryAtPath(const std::string& givenPath)
         if (m_c.stopObservingAllPaths)
             m_c.stopObservingAllPaths(path);
     }
-    return CachePaths::remove(m_c.cacheFolder, *local);
+    return CachePaths::remove(localRootFor(path), *local);
 }
 
 Status OrvaneFuse::linkItemAtPath(const std::string& path, const std::string& otherPath)
@@ -458,7 +570,7 @@ Status OrvaneFuse::createSymbolicLinkAtPath(const std::string& path, const std::
     if (std::filesystem::exists(std::filesystem::symlink_status(*local, code)) ||
         m_c.metadataDb.itemExistsAtPath(path, MetadataUsageContext::other))
         return fail(EEXIST, "The item exists");
-    (void)CachePaths::ensureFolder(m_c.cacheFolder, local->parent_path());
+    (void)CachePaths::ensureFolder(localRootFor(path), local->parent_path());
     if (::symlink(destinationPath.c_str(), local->c_str()) != 0)
         return fail(errno, "Creating the link failed");
     return {};
@@ -493,7 +605,7 @@ Expected<std::filesystem::path> OrvaneFuse::xattrTarget(const std::string& given
     if (!create)
         return fail(ENODATA, "No attributes kept for " + path);
     if (item->type() == FileSystemItemType::folder) {
-        if (auto made = CachePaths::ensureFolder(m_c.cacheFolder, *local); !made)
+        if (auto made = CachePaths::ensureFolder(localRootFor(path), *local); !made)
             return makeUnexpected(made.error());
         return *local;
     }

@@ -380,7 +380,7 @@ Expected<DKFuseDelegateProtocol::UserData> OrvaneFuse::createFileAtPath(const st
         setFileToBeCreated(filePath, true);
     }
     local = localCacheFolderPathFor(filePath);
-    (void)CachePaths::ensureFolder(m_c.cacheFolder, local->parent_path());
+    (void)CachePaths::ensureFolder(localRootFor(filePath), local->parent_path());
     int fd = ::open(local->c_str(), O_CREAT | O_RDWR | O_TRUNC | O_CLOEXEC, kCacheFileMode);
     if (fd < 0) {
         int error = errno;
@@ -397,6 +397,7 @@ Expected<DKFuseDelegateProtocol::UserData> OrvaneFuse::createFileAtPath(const st
     addWriterHandle(record->handleId(), filePath);
     if (m_c.pathDeleteContainer)
         m_c.pathDeleteContainer->unmarkPathDeleted(path);
+    nameTaken(path);
     return std::static_pointer_cast<FuseUserData>(record);
 }
 
@@ -420,6 +421,7 @@ Status OrvaneFuse::createDirectoryAtPath(const std::string& givenPath, const Fus
             return freed;
     if (m_c.pathDeleteContainer)
         m_c.pathDeleteContainer->unmarkPathDeleted(path);
+    nameTaken(path);
     const bool unwanted = isUnwantedItem(path);
     if (!unwanted && !m_validation->isValidName(lastComponent(path))) {
         showAlert(Alert::itemNameCannotContain, path);
@@ -461,5 +463,5 @@ Status OrvaneFuse::createDirectoryAtPath(const std::string& givenPath, const Fus
         (void)CachePaths::ensureFolder(m_c.cacheFolder, localFolder);
         return {};
     }
-    return CachePaths::ensureFolder(m_c.cacheFolder, localFolder);
+    return CachePaths::ensureFolder(localRootFor(path), localFolder);
 }

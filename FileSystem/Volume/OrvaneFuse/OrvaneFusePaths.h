@@ -42,4 +42,7 @@ inline std::string joinPath(const std::string& folder, const std::string& name)
 
 inline bool isRoot(const std::string& path) { return path.empty() || path == "/"; }
 
+// The name under which the kernel's FUSE library keeps a file that was removed while still open.
+inline bool isHiddenRemovedName(const std::string& name) { return name.starts_with(".fuse_hidden"); }
+
 }  // namespace orvanefuse

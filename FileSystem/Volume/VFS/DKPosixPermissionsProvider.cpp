@@ -23,7 +23,8 @@ std::string parentPath(const std::string& path)
 //   parent folder would let the kernel pass creations the cloud refuses, and refuse those it allows;
 // - no cloud file is a program, and an execute bit would offer every document to be run: files show the
 //   owner's read and write bits without execute (0600, read-only 0400), group read, and nothing for others
-//   (0640 or 0440 in all).
+//   (0640 or 0440 in all). The desktop-sync provider follows the same rule for its files (0640 or 0440)
+//   and folders (0741 or 0541).
 std::string cloudFolderGoverningWrites(const std::string& path, bool folder)
 {
     return folder ? path : parentPath(path);
@@ -40,6 +41,14 @@ std::optional<std::uint32_t> cloudOtherBits(bool folder)
     if (!folder)
         return std::nullopt;
     return DKPosixPermissionsProvider::kOtherSearch;
+}
+
+// The desktop-sync side's items are local files and folders: the same rule, except that a local file
+// keeps the owner's execute bit when it has one (a program synced as such), since only then was it given.
+std::uint32_t localOwnerBits(const FuseItemAttributes& attributes, bool writable)
+{
+    const bool folder = attributes.type == FuseItemType::directory;
+    return cloudOwnerBits(folder, writable) | (folder ? 0u : attributes.permissions & S_IXUSR);
 }
 
 }  // namespace
@@ -69,16 +78,18 @@ std::shared_ptr<DKPosixPermissionsProvider> DKPosixPermissionsProvider::provider
     std::shared_ptr<DKDesktopSyncLockingQueries> locking)
 {
     constexpr int kMissingLockFallback = 2;
-    auto owner = [locking](const std::string& path, const FuseItemAttributes&) -> std::optional<std::uint32_t> {
+    auto owner = [locking](const std::string& path, const FuseItemAttributes& attributes) -> std::optional<std::uint32_t> {
         if (locking->isFileLockedByOtherUserAtPath(path, kMissingLockFallback, true))
-            return kOwnerReadOnly;
+            return localOwnerBits(attributes, false);
         if (locking->isFileCollaborationActiveAtPath(path, kMissingLockFallback))
-            return kOwnerReadOnly;
-        return kOwnerReadWrite;
+            return localOwnerBits(attributes, false);
+        return localOwnerBits(attributes, true);
     };
     return std::make_shared<DKPosixPermissionsProvider>(
         owner, [](const std::string&, const FuseItemAttributes&) { return std::optional<std::uint32_t>(kGroupRead); },
-        [](const std::string&, const FuseItemAttributes&) { return std::optional<std::uint32_t>(kOtherSearch); });
+        [](const std::string&, const FuseItemAttributes& attributes) {
+            return cloudOtherBits(attributes.type == FuseItemType::directory);
+        });
 }
 
 std::shared_ptr<DKPosixPermissionsProvider> DKPosixPermissionsProvider::providerWithCloudQueries(

@@ -52,6 +52,8 @@ public:
     // The attributes with the summed mode; unchanged when no block answers.
     FuseItemAttributes attributesWithPosixPermissions(FuseItemAttributes attributes, const std::string& path) const;
 
+    // Local items of the desktop-sync side: a folder is 0741, else 0541 while another user holds it (lock
+    // or co-editing); a file 0640 or 0440, with the owner's execute bit only when its local copy has it.
     static std::shared_ptr<DKPosixPermissionsProvider> providerWithDesktopSyncVFSLocking(
         std::shared_ptr<DKDesktopSyncLockingQueries> locking);
     // Cloud items: a folder is 0741 when the user may write in it, else 0541; a file is 0640 when the user

@@ -149,9 +149,9 @@ TEST_F(DKDesktopSyncVFSTest, AttributesFollowTheLockStateAndTheDeletedMarks)
     };
     const std::vector<Case> cases = {
         {"/Shared/Offline/empty.txt", 0640},     // stored bits
-        {"/Shared/Offline/free.txt", 0741},
-        {"/Shared/Offline/locked.txt", 0541},
-        {"/Shared/Offline/coedited.txt", 0541},
+        {"/Shared/Offline/free.txt", 0640},
+        {"/Shared/Offline/locked.txt", 0440},
+        {"/Shared/Offline/coedited.txt", 0440},
         {"/Shared/Offline/Gone", std::nullopt},  // marked deleted, still on disk
         {"/Shared/Offline/free.txt#upload", std::nullopt},
         {"/Shared/Offline/missing.txt", std::nullopt},
@@ -166,8 +166,8 @@ TEST_F(DKDesktopSyncVFSTest, AttributesFollowTheLockStateAndTheDeletedMarks)
     }
 
     settings->offlineLockingDisabled = true;  // the lock no longer shows, the co-editing still does
-    EXPECT_EQ(vfs->attributesOfItemAtPath("/Shared/Offline/locked.txt", nullptr)->permissions, 0741u);
-    EXPECT_EQ(vfs->attributesOfItemAtPath("/Shared/Offline/coedited.txt", nullptr)->permissions, 0541u);
+    EXPECT_EQ(vfs->attributesOfItemAtPath("/Shared/Offline/locked.txt", nullptr)->permissions, 0640u);
+    EXPECT_EQ(vfs->attributesOfItemAtPath("/Shared/Offline/coedited.txt", nullptr)->permissions, 0440u);
 }
 
 TEST_F(DKDesktopSyncVFSTest, QuarantineAttributeIsAcceptedWithoutBeingStored)

@@ -103,7 +103,7 @@ TEST_F(DesktopSyncMountTest, OfflineFoldersAreListedAndServedFromTheSyncFolder)
 
     struct stat st{};
     ASSERT_EQ(::stat(at("Shared/Offline/report.docx").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0741u);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);  // a document, not a program
     EXPECT_EQ(static_cast<std::size_t>(st.st_size), std::string("offline copy").size());
 
     // Writes land in the sync folder; extended attributes of the user's namespace pass through.
@@ -176,7 +176,7 @@ TEST_F(DesktopSyncMountTest, LockedFilesCannotBeRemovedAndLocksFollowOpens)
     EXPECT_TRUE(std::filesystem::exists(syncRoot / "Shared/Offline/held.docx"));
     struct stat st{};
     ASSERT_EQ(::stat(at("Shared/Offline/held.docx").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0541u);  // shown without the owner's write permission
+    EXPECT_EQ(st.st_mode & 07777, 0440u);  // shown without the owner's write permission
 
     glue->takeRequests();
     int fd = ::open(at("Shared/Offline/mine.docx").c_str(), O_RDWR);

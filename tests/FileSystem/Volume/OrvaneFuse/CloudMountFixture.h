@@ -22,13 +22,16 @@ protected:
         unmountCloudVFS();
         CloudFSFixture::TearDown();
     }
-    // Mounts `cloudVFS`, or a cloud virtual file system over the fixture's cloud file system when none.
-    void mountCloudVFS(std::shared_ptr<DKCloudVFS> cloudVFS = nullptr)
+    // Mounts `cloudVFS`, or a cloud virtual file system over the fixture's cloud file system when none;
+    // `front` (as the daemon's desktop-sync side) is routed first when given.
+    void mountCloudVFS(std::shared_ptr<DKCloudVFS> cloudVFS = nullptr, std::shared_ptr<DKOrvaneVFSProtocol> front = nullptr)
     {
         m_cloudVFS = cloudVFS ? std::move(cloudVFS)
                               : std::make_shared<DKCloudVFS>(m_fuse, nullptr, m_uploading, DKCloudVFS::ConnectionStatus{},
                                                              "/", m_dir / ".Sync");
         auto manager = std::make_shared<DKOrvaneVFSManager>();
+        if (front)
+            manager->registerVFS(front);
         manager->registerVFS(m_cloudVFS);
         auto delegate = std::make_shared<DKOrvaneVFS>(manager, nullptr, nullptr, [] { return std::string("/"); },
                                                       [](const std::string&) {});

@@ -105,26 +105,7 @@ TEST_F(CloudMountTest, WritesCreatesAndTruncationsAreUploadedAtClose)
     EXPECT_EQ(errorOf(::mkdir(at("Docs/Folder").c_str(), 0755)), EEXIST);
 }
 
-TEST_F(CloudMountTest, RenamesIncludingCaseOnlyAndTheirFlags)
-{
-    ASSERT_EQ(::rename(at("Docs/a.txt").c_str(), at("Docs/renamed.txt").c_str()), 0) << errno;
-    EXPECT_EQ(cloudFile("Docs/renamed.txt"), "hello world");
-    EXPECT_EQ(readRange("Docs/renamed.txt", 100, 0), "hello world");
-    EXPECT_FALSE(list("Docs").contains("a.txt"));
-
-    ASSERT_EQ(::rename(at("Docs/b.txt").c_str(), at("Docs/B.txt").c_str()), 0) << errno;
-    auto names = list("Docs");
-    EXPECT_TRUE(names.contains("B.txt"));
-    EXPECT_FALSE(names.contains("b.txt"));
-    EXPECT_EQ(readRange("Docs/B.txt", 100, 0), "second");
-
-    EXPECT_EQ(errorOf(::renameat2(AT_FDCWD, at("Docs/renamed.txt").c_str(), AT_FDCWD, at("Docs/B.txt").c_str(), RENAME_NOREPLACE)),
-              EEXIST);
-    EXPECT_EQ(errorOf(::renameat2(AT_FDCWD, at("Docs/renamed.txt").c_str(), AT_FDCWD, at("Docs/B.txt").c_str(), RENAME_EXCHANGE)),
-              EINVAL);
-    ASSERT_EQ(::rename(at("Docs/Sub").c_str(), at("Docs/Moved").c_str()), 0) << errno;
-    EXPECT_EQ(readRange("Docs/Moved/deep.txt", 100, 0), "deep");
-}
+// Renames: the case table (CloudFSCaseTableTest) runs them directly and through the mount.
 
 TEST_F(CloudMountTest, DeletesAndExtendedAttributes)
 {

@@ -157,6 +157,7 @@ TEST_F(OrvaneFuseTest, FoldersAreCreatedInTheCloudAndOwnerOnlyInTheCache)
 
 TEST_F(OrvaneFuseTest, RenamesGoToTheCloudAndMoveTheLocalCopyInOneStep)
 {
+    // What a rename answers is the case table's (CloudFSCaseTableTest); here, where its parts end up.
     ASSERT_TRUE(m_fuse->contentsOfDirectoryAtPath("/Docs"));
     auto open = m_fuse->openFileAtPath("/Docs/a.txt", O_RDWR);  // makes a local copy
     ASSERT_TRUE(open);
@@ -170,19 +171,11 @@ TEST_F(OrvaneFuseTest, RenamesGoToTheCloudAndMoveTheLocalCopyInOneStep)
     EXPECT_EQ(localFile("Docs/renamed.txt"), "hello world");
     EXPECT_FALSE(std::filesystem::exists(m_cachePath / "Docs/a.txt"));
 
-    // Only the letter case changes.
-    ASSERT_TRUE(m_fuse->moveItemAtPath("/Docs/b.txt", "/Docs/B.txt", FuseMoveOptions::none));
-    EXPECT_TRUE(asSet(*m_fuse->contentsOfDirectoryAtPath("/Docs")).contains("B.txt"));
-    EXPECT_EQ(read("/Docs/B.txt", 20, 0), "second");
-
     // A folder with its contents.
     ASSERT_TRUE(m_fuse->moveItemAtPath("/Docs/Sub", "/Docs/Moved", FuseMoveOptions::none));
     EXPECT_EQ(cloudFile("Docs/Moved/deep.txt"), "deep");
-    EXPECT_EQ(read("/Docs/Moved/deep.txt", 20, 0), "deep");
-
-    EXPECT_EQ(m_fuse->moveItemAtPath("/Docs/renamed.txt", "/Docs/B.txt", FuseMoveOptions::exclusive).error().code, EEXIST);
-    EXPECT_EQ(m_fuse->moveItemAtPath("/Docs/renamed.txt", "/Docs/B.txt", FuseMoveOptions::swap).error().code, EINVAL);
-    EXPECT_EQ(m_fuse->moveItemAtPath("/Docs/none.txt", "/Docs/other.txt", FuseMoveOptions::none).error().code, ENOENT);
+    EXPECT_TRUE(m_storage->itemExistsAtPath("/Docs/Moved"));
+    EXPECT_FALSE(m_storage->itemExistsAtPath("/Docs/Sub"));
 }
 
 TEST_F(OrvaneFuseTest, ASafeSaveUploadsOverTheCloudFileWithoutDeletingIt)

@@ -76,3 +76,48 @@ INSTANTIATE_TEST_SUITE_P(
         Situation{.name = "UnwantedFolderInReadOnlyFolder", .type = FuseItemType::directory, .wanted = false,
                   .canWrite = false, .mode = 0741}),
     [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+// The desktop-sync side's local items: the given bits are the local copy's own mode.
+struct LocalSituation {
+    const char* name;
+    FuseItemType type;
+    std::uint32_t localMode;
+    bool heldByOther = false;  // locked by another user or co-edited
+    std::uint32_t mode = 0;
+};
+
+class HeldQueries final : public DKDesktopSyncLockingQueries {
+public:
+    explicit HeldQueries(bool held) : m_held(held) {}
+    bool isFileLockedByOtherUserAtPath(const std::string&, int, bool) override { return m_held; }
+    bool isFileCollaborationActiveAtPath(const std::string&, int) override { return false; }
+
+private:
+    const bool m_held;
+};
+
+class DesktopSyncModes : public ::testing::TestWithParam<LocalSituation> {};
+
+}  // namespace
+
+TEST_P(DesktopSyncModes, FilesShowNoExecuteBitTheyWereNotGiven)
+{
+    const auto& situation = GetParam();
+    auto provider = DKPosixPermissionsProvider::providerWithDesktopSyncVFSLocking(std::make_shared<HeldQueries>(situation.heldByOther));
+    FuseItemAttributes attributes;
+    attributes.type = situation.type;
+    attributes.permissions = situation.localMode;
+    EXPECT_EQ(provider->attributesWithPosixPermissions(attributes, "/Shared/Offline/Item").permissions, situation.mode);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Situations, DesktopSyncModes,
+    ::testing::Values(LocalSituation{"Folder", FuseItemType::directory, 0700, false, 0741},
+                      LocalSituation{"HeldFolder", FuseItemType::directory, 0700, true, 0541},
+                      LocalSituation{"File", FuseItemType::regular, 0644, false, 0640},
+                      LocalSituation{"HeldFile", FuseItemType::regular, 0600, true, 0440},
+                      LocalSituation{"Program", FuseItemType::regular, 0755, false, 0740},
+                      LocalSituation{"HeldProgram", FuseItemType::regular, 0700, true, 0540}),
+    [](const auto& info) { return std::string(info.param.name); });
