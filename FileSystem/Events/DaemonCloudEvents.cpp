@@ -19,7 +19,7 @@ DaemonCloudEvents::~DaemonCloudEvents()
 void DaemonCloudEvents::start()
 {
     const bool online = !m_dependencies.isOnline || m_dependencies.isOnline();  // asked before the lock
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     if (m_manager || !m_dependencies.eventServiceAPI)
         return;
     FileSystemREDEventManager::Dependencies managerDependencies;
@@ -43,7 +43,7 @@ void DaemonCloudEvents::stop()
 {
     std::shared_ptr<FileSystemREDEventManager> manager;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         manager = std::exchange(m_manager, nullptr);
     }
     m_finderUpdater->setUserFileSystem(nullptr);
@@ -53,7 +53,7 @@ void DaemonCloudEvents::stop()
 
 std::shared_ptr<FileSystemREDEventManager> DaemonCloudEvents::manager() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_manager;
 }
 

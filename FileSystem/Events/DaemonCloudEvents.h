@@ -13,6 +13,7 @@
 #include "FileSystem/Events/CloudEventsWebAPI.h"
 #include "FileSystem/Events/FileSystemREDEventManager.h"
 #include "FileSystem/Events/FinderUpdater.h"
+#include "Platform/Dispatch/Mutex.h"
 
 class GMUserFileSystem;
 
@@ -74,7 +75,7 @@ private:
     std::unique_ptr<CloudEventsWebAPI> m_webEvents;
     const std::shared_ptr<FinderUpdater> m_finderUpdater;
 
-    mutable std::mutex m_mutex;
+    mutable Mutex m_mutex;
     // Guarded by m_mutex.
-    std::shared_ptr<FileSystemREDEventManager> m_manager;
+    std::shared_ptr<FileSystemREDEventManager> m_manager GUARDED_BY(m_mutex);
 };

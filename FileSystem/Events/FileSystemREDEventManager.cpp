@@ -195,7 +195,7 @@ void FileSystemREDEventManager::refreshFileSystemForREDEvents(const nlohmann::js
 void FileSystemREDEventManager::refreshFinderAfterRedEvent(const std::string& folder)
 {
     {
-        std::lock_guard lock(m_pendingMutex);
+        MutexLock lock(m_pendingMutex);
         if (m_pendingRefreshes.containsObject(folder))
             return;
         m_pendingRefreshes.addObject(folder);
@@ -209,7 +209,7 @@ void FileSystemREDEventManager::refreshFinderAfterRedEvent(const std::string& fo
         if (self->m_stopped)
             return false;
         {
-            std::lock_guard lock(self->m_pendingMutex);
+            MutexLock lock(self->m_pendingMutex);
             self->m_pendingRefreshes.removeObject(folder);
         }
         if (self->m_dependencies.clearCacheForPath)

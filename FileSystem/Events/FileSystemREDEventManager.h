@@ -21,6 +21,7 @@
 #include "FileSystem/Events/OVEventWatcher.h"
 #include "FileSystem/Events/RedEvent.h"
 #include "FileSystem/Metadata/PathDeleteContainer.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Thread-safe: all methods. Signals arrive on file-system threads, messages on the socket's callback
 // queue, batches on the worker thread, filters on the Finder updater's queue. m_pendingMutex guards
@@ -87,7 +88,7 @@ private:
     std::shared_mutex m_gate;
     bool m_stopped = false;  // guarded by m_gate
 
-    std::mutex m_pendingMutex;
+    Mutex m_pendingMutex;
     // Guarded by m_pendingMutex.
-    OVCaseInsensitiveSet m_pendingRefreshes;
+    OVCaseInsensitiveSet m_pendingRefreshes GUARDED_BY(m_pendingMutex);
 };

@@ -61,7 +61,7 @@ void OVEventWatcher::stop()
     m_socketProvider->stop();
     std::shared_ptr<REDSocket> socket;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         socket = m_socket;
     }
     if (socket)
@@ -77,19 +77,19 @@ void OVEventWatcher::flush()
 
 std::shared_ptr<REDSocket> OVEventWatcher::socket() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_socket;
 }
 
 int OVEventWatcher::reconnectAttempts() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_reconnectAttempts;
 }
 
 bool OVEventWatcher::hasPendingReconnect() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_pendingReconnect;
 }
 
@@ -202,7 +202,7 @@ void OVEventWatcher::didUpdateWithSocket(std::shared_ptr<REDSocket> socket)
 {
     std::shared_ptr<REDSocket> old;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         old = std::exchange(m_socket, socket);
     }
     if (old && old->isConnected())
@@ -217,7 +217,7 @@ void OVEventWatcher::websocketDidConnect(WebSocket& socket)
     if (m_stopped)
         return;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         if (!isCurrentLocked(socket))
             return;
         m_reconnectAttempts = 0;
@@ -238,7 +238,7 @@ void OVEventWatcher::websocketDidDisconnect(WebSocket& socket, const std::option
     DKLogWarning("Orvane Web socket disconnected.", (nlohmann::json{{"error", error ? loggable(error->description()) : ""}}));
     std::chrono::milliseconds delay{0};
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         if (!isCurrentLocked(socket) || m_stopped || !m_isConnected || !m_redEnabled ||
             m_reconnectAttempts >= m_options.reconnect.maxAttempts)
             return;
@@ -255,7 +255,7 @@ void OVEventWatcher::websocketDidDisconnect(WebSocket& socket, const std::option
         if (!self)
             return;
         {
-            std::lock_guard lock(self->m_mutex);
+            MutexLock lock(self->m_mutex);
             self->m_pendingReconnect = false;
         }
         if (self->m_stopped || !self->m_isConnected)
@@ -350,7 +350,7 @@ void OVEventWatcher::connectivityChanged(bool connected)
         std::lock_guard pathsLock(self->m_fileSystemOpenFolderHandler->pathsMutex);
         std::vector<std::string> subscribed;
         {
-            std::lock_guard lock(self->m_mutex);
+            MutexLock lock(self->m_mutex);
             subscribed = self->m_subscribedPaths;
         }
         std::erase_if(self->m_fileSystemOpenFolderHandler->paths, [&](const std::string& observed) {
@@ -391,7 +391,7 @@ void OVEventWatcher::finderRefreshNotification()
 
 void OVEventWatcher::setSubscribedPaths(std::vector<std::string> subscribedPaths)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_subscribedPaths = std::move(subscribedPaths);
 }
 

@@ -18,6 +18,7 @@
 #include "FileSystem/Events/FinderUpdater.h"
 #include "FileSystem/Events/OrvaneFileSystemOpenFolderHandler.h"
 #include "FileSystem/Events/REDSocketProvider.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Queue: "com.orvane.websokcet.serialqueue" for socket creation, connection, subscription and
 // reconnection; the public methods may be called from any thread. Lock order: the handler's pathsMutex,
@@ -98,7 +99,7 @@ public:
 private:
     OVEventWatcher(std::shared_ptr<OrvaneFileSystemOpenFolderHandler> handler,
                    std::shared_ptr<FinderUpdater> finderUpdater, Options options);
-    bool isCurrentLocked(const WebSocket& socket) const;
+    bool isCurrentLocked(const WebSocket& socket) const REQUIRES(m_mutex);
 
     // Set once in create().
     const std::shared_ptr<OrvaneFileSystemOpenFolderHandler> m_fileSystemOpenFolderHandler;
@@ -113,10 +114,10 @@ private:
     // Held shared by every socket event while it runs; stop() takes it exclusively to wait them out.
     std::shared_mutex m_callbackGate;
 
-    mutable std::mutex m_mutex;
+    mutable Mutex m_mutex;
     // Guarded by m_mutex.
-    std::shared_ptr<REDSocket> m_socket;
-    std::vector<std::string> m_subscribedPaths;
-    int m_reconnectAttempts = 0;
-    bool m_pendingReconnect = false;
+    std::shared_ptr<REDSocket> m_socket GUARDED_BY(m_mutex);
+    std::vector<std::string> m_subscribedPaths GUARDED_BY(m_mutex);
+    int m_reconnectAttempts GUARDED_BY(m_mutex) = 0;
+    bool m_pendingReconnect GUARDED_BY(m_mutex) = false;
 };

@@ -5,7 +5,7 @@ bool OrvaneFileSystemOpenFolderHandler::addEvent(std::shared_ptr<OrvaneFileSyste
 {
     if (name.empty() || !event)
         return false;
-    std::lock_guard lock(m_receiversMutex);
+    MutexLock lock(m_receiversMutex);
     return m_fileSystemEventReceiver.emplace(name, std::move(event)).second;
 }
 
@@ -13,7 +13,7 @@ void OrvaneFileSystemOpenFolderHandler::notifyWithJson(const nlohmann::json& obj
 {
     std::vector<std::shared_ptr<OrvaneFileSystemOpenFileEvent>> receivers;
     {
-        std::lock_guard lock(m_receiversMutex);
+        MutexLock lock(m_receiversMutex);
         for (const auto& [name, receiver] : m_fileSystemEventReceiver)
             receivers.push_back(receiver);
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "FileSystem/Events/OrvaneFileSystemOpenFileEvent.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Thread-safe: all methods. m_receiversMutex guards the receivers; pathsMutex guards paths (the watcher
 // takes it around every read and write of the list). Neither is held while a receiver runs.
@@ -23,7 +24,7 @@ public:
     std::vector<std::string> paths;  // guarded by pathsMutex
 
 private:
-    std::mutex m_receiversMutex;
+    Mutex m_receiversMutex;
     // Guarded by m_receiversMutex.
-    std::map<std::string, std::shared_ptr<OrvaneFileSystemOpenFileEvent>> m_fileSystemEventReceiver;
+    std::map<std::string, std::shared_ptr<OrvaneFileSystemOpenFileEvent>> m_fileSystemEventReceiver GUARDED_BY(m_receiversMutex);
 };

@@ -9,13 +9,13 @@ REDSocket::REDSocket(std::shared_ptr<WebSocket> socket, REDAccount account)
 
 void REDSocket::setAccount(REDAccount account)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_account = std::move(account);
 }
 
 REDAccount REDSocket::account() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_account;
 }
 

@@ -12,6 +12,7 @@
 
 #include "FileSystem/Events/REDAccount.h"
 #include "FileSystem/Events/WebSocket.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Thread-safe: all methods (m_mutex guards the account).
 class REDSocket {
@@ -38,7 +39,7 @@ public:
 private:
     // Set once in the constructor.
     const std::shared_ptr<WebSocket> m_socket;
-    mutable std::mutex m_mutex;
+    mutable Mutex m_mutex;
     // Guarded by m_mutex.
-    REDAccount m_account;
+    REDAccount m_account GUARDED_BY(m_mutex);
 };

@@ -52,7 +52,7 @@ REDSocketProvider::~REDSocketProvider() = default;
 
 void REDSocketProvider::stop()
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_stopped = true;
     ++m_timerGeneration;
     m_scheduledDelay.reset();
@@ -60,7 +60,7 @@ void REDSocketProvider::stop()
 
 REDAccount REDSocketProvider::account() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_account;
 }
 
@@ -68,7 +68,7 @@ void REDSocketProvider::setAccount(REDAccount account)
 {
     std::shared_ptr<REDSocket> socket;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         m_account = account;
         socket = m_socket;
     }
@@ -78,19 +78,19 @@ void REDSocketProvider::setAccount(REDAccount account)
 
 std::shared_ptr<REDSocket> REDSocketProvider::socket() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_socket;
 }
 
 std::optional<REDEndpoint> REDSocketProvider::endpoint() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_endpoint;
 }
 
 std::optional<std::chrono::duration<double>> REDSocketProvider::scheduledUpdateDelay() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_scheduledDelay;
 }
 
@@ -134,7 +134,7 @@ std::optional<REDEndpoint> REDSocketProvider::getEndpoint()
 void REDSocketProvider::updateSocket()
 {
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         if (m_stopped)
             return;
     }
@@ -149,7 +149,7 @@ void REDSocketProvider::updateSocket()
     std::shared_ptr<REDSocket> old;
     REDAccount account;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         if (m_endpoint && m_endpoint->url == fetched->url)
             return;
         m_endpoint = fetched;
@@ -170,7 +170,7 @@ void REDSocketProvider::updateSocket()
     auto socket = std::make_shared<REDSocket>(std::move(webSocket), std::move(account));
     socket->setDelegate(m_delegate.socketDelegate);
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         m_socket = socket;
     }
     if (auto observer = m_delegate.observer.lock())
@@ -181,7 +181,7 @@ void REDSocketProvider::scheduleUpdate(std::chrono::duration<double> delay)
 {
     std::uint64_t generation = 0;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         if (m_stopped)
             return;
         generation = ++m_timerGeneration;

@@ -16,6 +16,7 @@
 #include "FileSystem/Events/REDEventServiceAPI.h"
 #include "FileSystem/Events/REDSocket.h"
 #include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Dispatch/Mutex.h"
 
 struct REDEndpoint {
     std::string url;
@@ -81,12 +82,12 @@ private:
     const DispatchQueuePtr m_serialQueue;
     const Options m_options;
 
-    mutable std::mutex m_mutex;
+    mutable Mutex m_mutex;
     // Guarded by m_mutex.
-    REDAccount m_account;
-    std::shared_ptr<REDSocket> m_socket;
-    std::optional<REDEndpoint> m_endpoint;
+    REDAccount m_account GUARDED_BY(m_mutex);
+    std::shared_ptr<REDSocket> m_socket GUARDED_BY(m_mutex);
+    std::optional<REDEndpoint> m_endpoint GUARDED_BY(m_mutex);
     std::uint64_t m_timerGeneration = 0;  // a scheduled update runs only while it is the latest
-    std::optional<std::chrono::duration<double>> m_scheduledDelay;
-    bool m_stopped = false;
+    std::optional<std::chrono::duration<double>> m_scheduledDelay GUARDED_BY(m_mutex);
+    bool m_stopped GUARDED_BY(m_mutex) = false;
 };

@@ -41,7 +41,7 @@ std::optional<std::string> DKApplicationProvider::processPathForPID(pid_t pid)
 
 std::optional<DKApplicationInformation> DKApplicationProvider::applicationInformationForPID(pid_t pid)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     auto path = processPathForPID(pid);
     if (!path)
         return std::nullopt;

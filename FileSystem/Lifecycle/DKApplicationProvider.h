@@ -13,6 +13,7 @@
 #include "Common/Cache/DKCacheTimeBasedExpirationPolicy.h"
 #include "Common/Cache/DKSimpleCache.h"
 #include "FileSystem/Volume/VFS/DKApplicationProviderProtocol.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Owner: the daemon's mount (std::shared_ptr). Thread-safe: all methods; m_mutex serializes the look-ups,
 // the caches lock themselves.
@@ -35,5 +36,5 @@ private:
     const std::filesystem::path m_procRoot;
     DKSimpleCache<std::string> m_pathCache;
     DKSimpleCache<DKApplicationInformation> m_applicationInformationCache;
-    std::mutex m_mutex;
+    Mutex m_mutex;
 };

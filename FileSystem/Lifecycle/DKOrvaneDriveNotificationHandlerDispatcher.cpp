@@ -4,7 +4,7 @@
 
 void DKOrvaneDriveNotificationHandlerDispatcher::registerHandler(const std::string& name, Handler handler)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_handlers[name] = std::move(handler);
 }
 
@@ -12,7 +12,7 @@ void DKOrvaneDriveNotificationHandlerDispatcher::registerFileSystemOperation(
     std::shared_ptr<OrvaneFileSystemOperation> operation)
 {
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         m_operations[operation->name()] = std::move(operation);
         if (m_handlers.contains(kFileSystemInfo))
             return;
@@ -32,7 +32,7 @@ bool DKOrvaneDriveNotificationHandlerDispatcher::dispatch(const std::string& nam
 {
     Handler handler;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         auto found = m_handlers.find(name);
         if (found == m_handlers.end())
             return false;
@@ -48,7 +48,7 @@ void DKOrvaneDriveNotificationHandlerDispatcher::runFileSystemOperation(const nl
         return;
     std::shared_ptr<OrvaneFileSystemOperation> operation;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         auto found = m_operations.find(params["name"].get<std::string>());
         if (found == m_operations.end())
             return;

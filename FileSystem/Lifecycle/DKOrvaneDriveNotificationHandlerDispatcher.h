@@ -12,6 +12,7 @@
 
 #include "Common/IPC/Transport/DKIPCTransportProtocols.h"
 #include "FileSystem/Lifecycle/Mounter/OrvaneFileSystemOperation.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Owner: the daemon's root object. Thread-safe: all methods; m_mutex guards the two tables, handlers run
 // without it on the caller's queue (the IPC client's callbacks queue).
@@ -32,7 +33,7 @@ private:
     void runFileSystemOperation(const nlohmann::json& params);
 
     // Guarded by m_mutex.
-    std::mutex m_mutex;
-    std::map<std::string, Handler> m_handlers;
-    std::map<std::string, std::shared_ptr<OrvaneFileSystemOperation>> m_operations;
+    Mutex m_mutex;
+    std::map<std::string, Handler> m_handlers GUARDED_BY(m_mutex);
+    std::map<std::string, std::shared_ptr<OrvaneFileSystemOperation>> m_operations GUARDED_BY(m_mutex);
 };

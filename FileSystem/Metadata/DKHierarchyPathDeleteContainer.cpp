@@ -2,7 +2,7 @@
 
 void DKHierarchyPathDeleteContainer::scheduleDeleteAtPath(const std::string& path, std::optional<double> modificationDate)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     if (modificationDate)
         m_scheduleForDelete.insert_or_assign(path, *modificationDate);
     else
@@ -11,7 +11,7 @@ void DKHierarchyPathDeleteContainer::scheduleDeleteAtPath(const std::string& pat
 
 void DKHierarchyPathDeleteContainer::markDeletedAtPath(const std::string& path, std::optional<double> modificationDate)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     if (modificationDate)
         m_markAsDeleted.insert_or_assign(path, *modificationDate);
     else
@@ -21,14 +21,14 @@ void DKHierarchyPathDeleteContainer::markDeletedAtPath(const std::string& path, 
 
 void DKHierarchyPathDeleteContainer::unmarkPathDeleted(const std::string& path)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_markAsDeleted.erase(path);
     m_scheduleForDelete.erase(path);
 }
 
 void DKHierarchyPathDeleteContainer::invalidateDeletedPaths()
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_markAsDeleted.clear();
 }
 
@@ -54,7 +54,7 @@ bool DKHierarchyPathDeleteContainer::walkLocked(std::string path) const
 
 bool DKHierarchyPathDeleteContainer::isPathMarkedDeleted(const std::string& path)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     if (m_markAsDeleted.empty() && m_scheduleForDelete.empty())
         return false;
     return walkLocked(path);
@@ -62,7 +62,7 @@ bool DKHierarchyPathDeleteContainer::isPathMarkedDeleted(const std::string& path
 
 bool DKHierarchyPathDeleteContainer::isPathMarkedDeleted(const std::string& path, std::optional<double> modificationDate)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     if (modificationDate) {
         for (auto* entries : {&m_markAsDeleted, &m_scheduleForDelete}) {
             auto found = entries->find(path);

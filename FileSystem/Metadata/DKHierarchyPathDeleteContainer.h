@@ -9,6 +9,7 @@
 #include <string>
 
 #include "FileSystem/Metadata/PathDeleteContainer.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Thread-safe: all methods (m_mutex).
 class DKHierarchyPathDeleteContainer final : public PathDeleteContainer {
@@ -26,11 +27,11 @@ public:
     bool isPathMarkedDeleted(const std::string& path, std::optional<double> modificationDate) override;
 
 private:
-    bool isDeletedLocked(const std::string& path) const;
-    bool walkLocked(std::string path) const;
+    bool isDeletedLocked(const std::string& path) const REQUIRES(m_mutex);
+    bool walkLocked(std::string path) const REQUIRES(m_mutex);
 
-    std::mutex m_mutex;
+    Mutex m_mutex;
     // Guarded by m_mutex.
-    std::map<std::string, double> m_scheduleForDelete;
-    std::map<std::string, double> m_markAsDeleted;
+    std::map<std::string, double> m_scheduleForDelete GUARDED_BY(m_mutex);
+    std::map<std::string, double> m_markAsDeleted GUARDED_BY(m_mutex);
 };

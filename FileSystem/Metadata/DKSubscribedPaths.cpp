@@ -44,13 +44,13 @@ bool DKSubscribedPaths::updateSubscribedPaths(const Paths& subscribed, const Pat
 
 DKSubscribedPaths::Replacement DKSubscribedPaths::replacePaths(const Paths& subscribed, const Paths& excluded)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return replacePathsLocked(subscribed, excluded);
 }
 
 std::pair<DKSubscribedPaths::Paths, DKSubscribedPaths::Paths> DKSubscribedPaths::bothPaths() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return {m_subscribedPaths.value_or(Paths()), m_excludedPaths.value_or(Paths())};
 }
 
@@ -70,7 +70,7 @@ DKSubscribedPaths::Replacement DKSubscribedPaths::replacePathsLocked(const Paths
 
 std::optional<std::string> DKSubscribedPaths::subscribedPathForPath(const std::string& path) const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     if (m_subscribedPaths)
         for (const auto& subscribed : *m_subscribedPaths)
             if (liesAtOrUnder(path, subscribed))
@@ -80,7 +80,7 @@ std::optional<std::string> DKSubscribedPaths::subscribedPathForPath(const std::s
 
 std::optional<std::string> DKSubscribedPaths::excludedPathForPath(const std::string& path) const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     if (m_excludedPaths)
         for (const auto& excluded : *m_excludedPaths)
             if (liesAtOrUnder(path, excluded))
@@ -90,14 +90,14 @@ std::optional<std::string> DKSubscribedPaths::excludedPathForPath(const std::str
 
 bool DKSubscribedPaths::isSubscribedRootPath(const std::string& path) const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_subscribedPaths && std::any_of(m_subscribedPaths->begin(), m_subscribedPaths->end(),
                                             [&](const auto& subscribed) { return pathsEqual(subscribed, path); });
 }
 
 bool DKSubscribedPaths::isExcludedPath(const std::string& path) const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_excludedPaths && std::any_of(m_excludedPaths->begin(), m_excludedPaths->end(),
                                           [&](const auto& excluded) { return pathsEqual(excluded, path); });
 }
@@ -115,14 +115,14 @@ bool DKSubscribedPaths::isSubscribedPath(const std::string& path) const
 
 bool DKSubscribedPaths::isPathToSubscribedPath(const std::string& path) const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_subscribedPaths && std::any_of(m_subscribedPaths->begin(), m_subscribedPaths->end(),
                                             [&](const auto& subscribed) { return liesAtOrUnder(subscribed, path); });
 }
 
 std::optional<DKSubscribedPaths::Paths> DKSubscribedPaths::subscribedContentsOfDirectoryAtPath(const std::string& folder) const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     if (!m_subscribedPaths || m_subscribedPaths->empty())
         return std::nullopt;
     const size_t depth = components(folder).size();
@@ -154,14 +154,14 @@ std::optional<DKSubscribedPaths::Paths> DKSubscribedPaths::subscribedContentsOfD
 
 bool DKSubscribedPaths::hasExcludedChild(const std::string& path) const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_excludedPaths && std::any_of(m_excludedPaths->begin(), m_excludedPaths->end(),
                                           [&](const auto& excluded) { return liesAtOrUnder(excluded, path); });
 }
 
 bool DKSubscribedPaths::hasExcludedChildForPath(const std::string& path) const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     if (!m_excludedPaths)
         return false;
     const auto wanted = Unicode::lowercased(path);
@@ -177,7 +177,7 @@ bool DKSubscribedPaths::hasExcludedChildForPath(const std::string& path) const
 
 DKSubscribedPaths::Paths DKSubscribedPaths::excludedPathsUnderPath(const std::string& path) const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     Paths result;
     if (m_excludedPaths)
         for (const auto& excluded : *m_excludedPaths)
@@ -188,12 +188,12 @@ DKSubscribedPaths::Paths DKSubscribedPaths::excludedPathsUnderPath(const std::st
 
 std::optional<DKSubscribedPaths::Paths> DKSubscribedPaths::subscribedPaths() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_subscribedPaths;
 }
 
 std::optional<DKSubscribedPaths::Paths> DKSubscribedPaths::excludedPaths() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_excludedPaths;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "Platform/Dispatch/Mutex.h"
 
 // Thread-safe: all methods (m_mutex guards both lists; every answer uses the lists as they are at the call).
 class DKSubscribedPaths {
@@ -49,10 +50,10 @@ public:
     static bool liesAtOrUnder(const std::string& path, const std::string& ancestor);
 
 private:
-    Replacement replacePathsLocked(const Paths& subscribed, const Paths& excluded);
+    Replacement replacePathsLocked(const Paths& subscribed, const Paths& excluded) REQUIRES(m_mutex);
 
-    mutable std::mutex m_mutex;
+    mutable Mutex m_mutex;
     // Guarded by m_mutex; none until the first update.
-    std::optional<Paths> m_subscribedPaths;
-    std::optional<Paths> m_excludedPaths;
+    std::optional<Paths> m_subscribedPaths GUARDED_BY(m_mutex);
+    std::optional<Paths> m_excludedPaths GUARDED_BY(m_mutex);
 };

@@ -39,13 +39,13 @@ DKSubscribedPathsProvider::DKSubscribedPathsProvider(std::optional<OfflineEvents
 
 void DKSubscribedPathsProvider::addDelegate(const std::shared_ptr<OVSubscriptionChangedProtocol>& delegate)
 {
-    std::lock_guard lock(m_delegatesMutex);
+    MutexLock lock(m_delegatesMutex);
     m_delegates.push_back(delegate);
 }
 
 void DKSubscribedPathsProvider::removeDelegate(const std::shared_ptr<OVSubscriptionChangedProtocol>& delegate)
 {
-    std::lock_guard lock(m_delegatesMutex);
+    MutexLock lock(m_delegatesMutex);
     std::erase_if(m_delegates, [&](const auto& weak) {
         auto strong = weak.lock();
         return !strong || strong == delegate;
@@ -54,7 +54,7 @@ void DKSubscribedPathsProvider::removeDelegate(const std::shared_ptr<OVSubscript
 
 std::vector<std::shared_ptr<OVSubscriptionChangedProtocol>> DKSubscribedPathsProvider::liveDelegates()
 {
-    std::lock_guard lock(m_delegatesMutex);
+    MutexLock lock(m_delegatesMutex);
     std::vector<std::shared_ptr<OVSubscriptionChangedProtocol>> result;
     std::erase_if(m_delegates, [](const auto& weak) { return weak.expired(); });
     for (const auto& weak : m_delegates)

@@ -17,6 +17,7 @@
 #include "Common/EventBus/OVListenersDispatcherProtocol.h"
 #include "FileSystem/Metadata/DKSubscribedPaths.h"
 #include "FileSystem/Metadata/OVSubscriptionChangedProtocol.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Thread-safe: all methods. m_delegatesMutex guards the delegate table; delegates are called without it,
 // on the thread that caused the change (the dispatcher's queue for events).
@@ -62,7 +63,7 @@ private:
     const std::shared_ptr<DKSubscribedPaths> m_subscribedPaths;
     const std::optional<OfflineEvents> m_events;
 
-    std::mutex m_delegatesMutex;
+    Mutex m_delegatesMutex;
     // Guarded by m_delegatesMutex.
-    std::vector<std::weak_ptr<OVSubscriptionChangedProtocol>> m_delegates;
+    std::vector<std::weak_ptr<OVSubscriptionChangedProtocol>> m_delegates GUARDED_BY(m_delegatesMutex);
 };

@@ -5,7 +5,7 @@
 std::optional<std::optional<FileSystemItem>> ThreadsafeMetadataCache::lookup(const std::string& path) const
 {
     const std::string key = Unicode::lowercased(path);
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     auto found = m_entries.find(key);
     if (found == m_entries.end())
         return std::nullopt;
@@ -15,19 +15,19 @@ std::optional<std::optional<FileSystemItem>> ThreadsafeMetadataCache::lookup(con
 void ThreadsafeMetadataCache::store(const std::string& path, std::optional<FileSystemItem> item)
 {
     const std::string key = Unicode::lowercased(path);
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_entries.insert_or_assign(key, std::move(item));
 }
 
 void ThreadsafeMetadataCache::remove(const std::string& path)
 {
     const std::string key = Unicode::lowercased(path);
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_entries.erase(key);
 }
 
 void ThreadsafeMetadataCache::removeAll()
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_entries.clear();
 }

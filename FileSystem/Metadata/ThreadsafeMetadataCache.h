@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Common/Models/FileSystemItem.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Thread-safe: all methods. Fills and invalidations are ordered by the storage's readers-writer lock.
 class ThreadsafeMetadataCache {
@@ -19,7 +20,7 @@ public:
     void removeAll();
 
 private:
-    mutable std::mutex m_mutex;
+    mutable Mutex m_mutex;
     // Guarded by m_mutex.
-    std::map<std::string, std::optional<FileSystemItem>> m_entries;
+    std::map<std::string, std::optional<FileSystemItem>> m_entries GUARDED_BY(m_mutex);
 };

@@ -10,7 +10,7 @@ ThreadsafeMetadataReaderPool::ThreadsafeMetadataReaderPool(ReaderFactory factory
 
 Expected<MetadataReader*> ThreadsafeMetadataReaderPool::lend()
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     std::unique_ptr<MetadataReader> reader;
     if (!m_freePool.empty()) {
         reader = std::move(m_freePool.back());
@@ -29,7 +29,7 @@ Expected<MetadataReader*> ThreadsafeMetadataReaderPool::lend()
 void ThreadsafeMetadataReaderPool::takeBack(MetadataReader* reader)
 {
     std::unique_ptr<MetadataReader> dropped;  // closes after the lock is released
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     auto found = std::find_if(m_lent.begin(), m_lent.end(), [&](const auto& lent) { return lent.get() == reader; });
     if (found == m_lent.end())
         return;
@@ -43,6 +43,6 @@ void ThreadsafeMetadataReaderPool::takeBack(MetadataReader* reader)
 
 std::int64_t ThreadsafeMetadataReaderPool::usedConnections() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return static_cast<std::int64_t>(m_lent.size());
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "FileSystem/Metadata/MetadataReaderPool.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Thread-safe: all methods (the mutex covers the bookkeeping only, never a query).
 class ThreadsafeMetadataReaderPool final : public MetadataReaderPool {
@@ -25,8 +26,8 @@ public:
 private:
     // Set once in the constructor.
     const ReaderFactory m_readerFactory;
-    mutable std::mutex m_mutex;
+    mutable Mutex m_mutex;
     // Guarded by m_mutex. The free readers; extra readers on loan (beyond the sustained ones).
-    std::vector<std::unique_ptr<MetadataReader>> m_freePool;
-    std::vector<std::unique_ptr<MetadataReader>> m_lent;
+    std::vector<std::unique_ptr<MetadataReader>> m_freePool GUARDED_BY(m_mutex);
+    std::vector<std::unique_ptr<MetadataReader>> m_lent GUARDED_BY(m_mutex);
 };

@@ -11,19 +11,19 @@ public:
 
     bool enabled() const override
     {
-        std::lock_guard lock(m_bridge.m_mutex);
+        MutexLock lock(m_bridge.m_mutex);
         return m_bridge.m_discoveryEnabled;
     }
     void setEnabled(bool enabled) override
     {
-        std::lock_guard lock(m_bridge.m_mutex);
+        MutexLock lock(m_bridge.m_mutex);
         m_bridge.m_discoveryEnabled = enabled;
         m_bridge.m_requests.discoveryEnabled.push_back(enabled);
     }
     void refresh(std::function<void(bool success)> completion) override
     {
         {
-            std::lock_guard lock(m_bridge.m_mutex);
+            MutexLock lock(m_bridge.m_mutex);
             ++m_bridge.m_requests.discoveryRefreshes;
         }
         if (completion)
@@ -54,7 +54,7 @@ BackendsDiscovery& CloudOnlyNetworkingBridge::backendsDiscovery()
 void CloudOnlyNetworkingBridge::connectToHost(const std::string& host)
 {
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         m_requests.connectedHosts.push_back(host);
     }
     m_logger->info("Requests stay with the cloud: no appliance to connect to", {{"host", host}});
@@ -62,39 +62,39 @@ void CloudOnlyNetworkingBridge::connectToHost(const std::string& host)
 
 void CloudOnlyNetworkingBridge::refreshBackends()
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     ++m_requests.backendRefreshes;
 }
 
 bool CloudOnlyNetworkingBridge::requiresSameSubnet() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_requiresSameSubnet;
 }
 
 void CloudOnlyNetworkingBridge::setRequiresSameSubnet(bool required)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_requiresSameSubnet = required;
     m_requests.sameSubnetRequired.push_back(required);
 }
 
 void CloudOnlyNetworkingBridge::setBackendChanged(BackendChanged block)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_backendChanged = std::move(block);
 }
 
 void CloudOnlyNetworkingBridge::setBackendSwitchingStatus(BackendSwitchingStatus block)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_backendSwitchingStatus = std::move(block);
 }
 
 void CloudOnlyNetworkingBridge::setupDiscoveryWithDiscoveryInterval(std::chrono::duration<double> interval,
                                                                      const std::string& driveId, std::shared_ptr<Logger>)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_requests.discoveryInterval = interval;
     m_requests.discoveryDriveId = driveId;
 }
@@ -103,7 +103,7 @@ void CloudOnlyNetworkingBridge::reportBackendChanged(bool isOnline)
 {
     BackendChanged block;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         block = m_backendChanged;
     }
     if (!block)
@@ -117,7 +117,7 @@ void CloudOnlyNetworkingBridge::reportBackendSwitchingStatus(bool status)
 {
     BackendSwitchingStatus block;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         block = m_backendSwitchingStatus;
     }
     if (!block)
@@ -127,6 +127,6 @@ void CloudOnlyNetworkingBridge::reportBackendSwitchingStatus(bool status)
 
 CloudOnlyNetworkingBridge::Requests CloudOnlyNetworkingBridge::requests() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_requests;
 }

@@ -13,6 +13,7 @@
 
 #include "FileSystem/Networking/OVHybridNetworkingBridge.h"
 #include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Thread-safe: all methods; m_mutex guards the recorded requests and the blocks, and is never held while
 // calling out. Discovery completions and the blocks run on the global queue.
@@ -66,10 +67,10 @@ private:
     const std::shared_ptr<ConnectivityConfiguration> m_connectivityConfiguration;
     const std::unique_ptr<Discovery> m_discovery;
     // Guarded by m_mutex.
-    mutable std::mutex m_mutex;
-    Requests m_requests;
-    bool m_discoveryEnabled = false;
-    bool m_requiresSameSubnet = false;
-    BackendChanged m_backendChanged;
-    BackendSwitchingStatus m_backendSwitchingStatus;
+    mutable Mutex m_mutex;
+    Requests m_requests GUARDED_BY(m_mutex);
+    bool m_discoveryEnabled GUARDED_BY(m_mutex) = false;
+    bool m_requiresSameSubnet GUARDED_BY(m_mutex) = false;
+    BackendChanged m_backendChanged GUARDED_BY(m_mutex);
+    BackendSwitchingStatus m_backendSwitchingStatus GUARDED_BY(m_mutex);
 };

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include "Platform/Dispatch/Mutex.h"
 
 // Thread-safe: all methods; m_mutex guards every value.
 class ConnectivityConfiguration {
@@ -29,7 +30,7 @@ public:
     void setTroubleshootPublicDomain(std::optional<std::string> value);
 
 private:
-    mutable std::mutex m_mutex;
+    mutable Mutex m_mutex;
     long long m_connectionFailures = 10;
     std::chrono::duration<double> m_connectionTimeout = std::chrono::seconds(30);
     std::chrono::duration<double> m_connectionInterval = std::chrono::seconds(30);

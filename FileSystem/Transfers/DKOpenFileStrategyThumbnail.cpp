@@ -95,7 +95,7 @@ std::size_t DKOpenFileStrategyThumbnail::readFile(const std::string& path, char*
 
 void DKOpenFileStrategyDispatcher::registerOpenStrategy(std::shared_ptr<DKOpenFileStrategyProtocol> strategy)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_strategies.push_back(std::move(strategy));
 }
 
@@ -104,7 +104,7 @@ std::shared_ptr<DKOpenFileStrategyProtocol> DKOpenFileStrategyDispatcher::openSt
 {
     std::vector<std::shared_ptr<DKOpenFileStrategyProtocol>> strategies;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         strategies = m_strategies;
     }
     for (const auto& strategy : strategies)

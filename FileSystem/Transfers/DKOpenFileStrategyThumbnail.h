@@ -16,6 +16,7 @@
 #include "Common/Logger/Logger.h"
 #include "FileSystem/Transfers/DaemonConnectionMonitor.h"
 #include "FileSystem/Transfers/DKThumbnailsLoader.h"
+#include "Platform/Dispatch/Mutex.h"
 
 class DKOpenFileStrategyProtocol {
 public:
@@ -64,6 +65,6 @@ public:
 
 private:
     // Guarded by m_mutex.
-    std::mutex m_mutex;
-    std::vector<std::shared_ptr<DKOpenFileStrategyProtocol>> m_strategies;
+    Mutex m_mutex;
+    std::vector<std::shared_ptr<DKOpenFileStrategyProtocol>> m_strategies GUARDED_BY(m_mutex);
 };

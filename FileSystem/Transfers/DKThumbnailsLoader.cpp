@@ -48,7 +48,7 @@ DKThumbnailsLoader::DKThumbnailsLoader(Fetch fetch, AccessToken accessToken, std
 
 bool DKThumbnailsLoader::isExtensionDisallowed(const std::string& extension) const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_disallowedExtensions.contains(extension);
 }
 
@@ -58,7 +58,7 @@ bool DKThumbnailsLoader::canDownloadThumbnail(const FileSystemItem& item)
     std::string lowered = extension;
     std::transform(lowered.begin(), lowered.end(), lowered.begin(), [](unsigned char c) { return std::tolower(c); });
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         if (m_disallowedExtensions.contains(extension))
             return false;
         if (!kAllowedExtensions.contains(lowered)) {

@@ -14,6 +14,7 @@
 
 #include "Common/Models/FileSystemItem.h"
 #include "Platform/Error.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Thread-safe: the disallowed-extension set is guarded by m_mutex; everything else is set once.
 class DKThumbnailsLoader : public std::enable_shared_from_this<DKThumbnailsLoader> {
@@ -52,6 +53,6 @@ private:
     const unsigned m_cropType;
 
     // Guarded by m_mutex.
-    mutable std::mutex m_mutex;
-    std::set<std::string> m_disallowedExtensions;
+    mutable Mutex m_mutex;
+    std::set<std::string> m_disallowedExtensions GUARDED_BY(m_mutex);
 };

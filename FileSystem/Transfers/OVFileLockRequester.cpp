@@ -32,7 +32,7 @@ bool OVFileLockRequester::isRequestRetryRequired(int statusCode)
 
 unsigned OVFileLockRequester::retryNumber() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_retryNumber;
 }
 
@@ -44,7 +44,7 @@ void OVFileLockRequester::requestMetadata(const std::string& path, Completion co
 void OVFileLockRequester::sendRequest(RequestPtr request, Completion completion)
 {
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         m_retryNumber = 0;
     }
     post(std::move(request), std::make_shared<Completion>(std::move(completion)));
@@ -53,7 +53,7 @@ void OVFileLockRequester::sendRequest(RequestPtr request, Completion completion)
 void OVFileLockRequester::post(RequestPtr request, std::shared_ptr<Completion> completion)
 {
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         ++m_retryNumber;
     }
     std::weak_ptr<OVFileLockRequester> weak = weak_from_this();

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "Modules/Networking/APIClient/BackendService/BackendService.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // The answer handed to the completion.
 struct OVResponseObject {
@@ -48,8 +49,8 @@ private:
     const std::chrono::milliseconds m_retryDelayUnit;
 
     // Guarded by m_mutex.
-    mutable std::mutex m_mutex;
-    unsigned m_retryNumber = 0;
+    mutable Mutex m_mutex;
+    unsigned m_retryNumber GUARDED_BY(m_mutex) = 0;
 };
 
 // Hands out a new requester over the daemon's dispatcher for each lookup.

@@ -22,7 +22,7 @@ OVPresentationHandler::OVPresentationHandler(Present present, std::chrono::stead
 bool OVPresentationHandler::runWithMessageProvider(const OVMessageProvider& message)
 {
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         if (m_policy && !m_policy->shouldPresent(m_clock()))
             return false;
     }

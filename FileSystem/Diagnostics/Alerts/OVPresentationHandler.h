@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "FileSystem/Diagnostics/Alerts/OVMessageProvider.h"
+#include "Platform/Dispatch/Mutex.h"
 
 namespace daemonalerts {
 
@@ -49,8 +50,8 @@ private:
     const Clock m_clock;
 
     // Guarded by m_mutex.
-    std::mutex m_mutex;
-    std::optional<ThrottledPresentationPolicy> m_policy;
+    Mutex m_mutex;
+    std::optional<ThrottledPresentationPolicy> m_policy GUARDED_BY(m_mutex);
 };
 
 }  // namespace daemonalerts

@@ -73,7 +73,7 @@ void DKListingNetworkAnalytics::restartDecayTimer(std::chrono::duration<double> 
         if (auto self = weak.lock())
             self->decayTimerFired();
     });
-    std::lock_guard lock(m_timersMutex);
+    MutexLock lock(m_timersMutex);
     m_decayTimer = std::move(cancel);
 }
 
@@ -83,7 +83,7 @@ void DKListingNetworkAnalytics::startReportingTimer()
     if (!m_networkUnstable)
         return;
     {
-        std::lock_guard lock(m_timersMutex);
+        MutexLock lock(m_timersMutex);
         if (m_reportingTimer)
             return;
     }
@@ -94,7 +94,7 @@ void DKListingNetworkAnalytics::startReportingTimer()
         if (auto self = weak.lock())
             self->reportingTimerFired(firedAt);
     });
-    std::lock_guard lock(m_timersMutex);
+    MutexLock lock(m_timersMutex);
     m_reportingTimer = std::move(cancel);
 }
 
@@ -134,7 +134,7 @@ void DKListingNetworkAnalytics::cancelDecayTimer()
 {
     DKNetworkAnalyticsScheduler::Cancel cancel;
     {
-        std::lock_guard lock(m_timersMutex);
+        MutexLock lock(m_timersMutex);
         cancel = std::exchange(m_decayTimer, nullptr);
     }
     if (cancel)
@@ -145,7 +145,7 @@ void DKListingNetworkAnalytics::cancelReportingTimer()
 {
     DKNetworkAnalyticsScheduler::Cancel cancel;
     {
-        std::lock_guard lock(m_timersMutex);
+        MutexLock lock(m_timersMutex);
         cancel = std::exchange(m_reportingTimer, nullptr);
     }
     if (cancel)

@@ -18,6 +18,7 @@
 #include "FileSystem/Diagnostics/Analytics/DKNetworkAnalyticsConfiguration.h"
 #include "FileSystem/Diagnostics/Analytics/DKNetworkAnalyticsScheduler.h"
 #include "FileSystem/Diagnostics/Analytics/OVAnalytics.h"
+#include "Platform/Dispatch/Mutex.h"
 
 class Logger;
 class OrvaneDriveClient;
@@ -79,7 +80,7 @@ private:
     DKListingNetworkAnalyticsData m_data;             // locks itself
     std::atomic<bool> m_networkUnstable{false};
     // Guarded by m_timersMutex.
-    std::mutex m_timersMutex;
-    DKNetworkAnalyticsScheduler::Cancel m_decayTimer;
-    DKNetworkAnalyticsScheduler::Cancel m_reportingTimer;
+    Mutex m_timersMutex;
+    DKNetworkAnalyticsScheduler::Cancel m_decayTimer GUARDED_BY(m_timersMutex);
+    DKNetworkAnalyticsScheduler::Cancel m_reportingTimer GUARDED_BY(m_timersMutex);
 };

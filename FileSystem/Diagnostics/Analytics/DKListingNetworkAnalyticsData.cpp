@@ -14,7 +14,7 @@ DKListingNetworkAnalyticsData::DKListingNetworkAnalyticsData(Now now, MakeUUID m
 
 std::int64_t DKListingNetworkAnalyticsData::incrementWarningsCounterWithLimit(std::int64_t limit)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     if (!m_values.uuid) {
         m_values.uuid = m_makeUUID();
         m_values.startDate = m_now();
@@ -26,7 +26,7 @@ std::int64_t DKListingNetworkAnalyticsData::incrementWarningsCounterWithLimit(st
 
 std::int64_t DKListingNetworkAnalyticsData::decrementWarningsCounterWithLimit()
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_values.warningsCount = m_values.warningsCount < 1 ? 0 : m_values.warningsCount - 1;
     if (m_values.warningsCount == 0)
         m_values.endDate = m_now();
@@ -35,13 +35,13 @@ std::int64_t DKListingNetworkAnalyticsData::decrementWarningsCounterWithLimit()
 
 void DKListingNetworkAnalyticsData::incrementTotalListingCounter()
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     ++m_values.totalListingCount;
 }
 
 void DKListingNetworkAnalyticsData::reset()
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_values = Values{};
 }
 
@@ -63,18 +63,18 @@ std::string DKListingNetworkAnalyticsData::formatDate(Date date)
 
 std::string DKListingNetworkAnalyticsData::formattedStartDate() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_values.startDate ? formatDate(*m_values.startDate) : std::string();
 }
 
 std::string DKListingNetworkAnalyticsData::formattedEndDate() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_values.endDate ? formatDate(*m_values.endDate) : std::string();
 }
 
 DKListingNetworkAnalyticsData::Values DKListingNetworkAnalyticsData::values() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_values;
 }

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include "Platform/Dispatch/Mutex.h"
 
 // Thread-safe: all methods (m_mutex guards every field).
 class DKListingNetworkAnalyticsData {
@@ -47,6 +48,6 @@ private:
     const Now m_now;
     const MakeUUID m_makeUUID;
     // Guarded by m_mutex.
-    mutable std::mutex m_mutex;
-    Values m_values;
+    mutable Mutex m_mutex;
+    Values m_values GUARDED_BY(m_mutex);
 };

@@ -48,7 +48,7 @@ int DKNetworkAnalyticsConfiguration::updateWithNetworkWarningConfiguration(const
 {
     // The values are read in this order; the first missing one stops the update.
     static constexpr std::array kOrder = {kMaxValueKey, kActivateThresholdKey, kDecayKey, kEnabledKey, kListingThresholdKey};
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     bool anyChanged = false;
     for (const char* key : kOrder) {
         auto result = m_configuration.at(key).updateWithSettings(settings, error);
@@ -64,7 +64,7 @@ int DKNetworkAnalyticsConfiguration::updateWithNetworkWarningConfiguration(const
 
 DKNetworkAnalyticsConfiguration::Snapshot DKNetworkAnalyticsConfiguration::snapshot() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return {valueLocked(kMaxValueKey), valueLocked(kActivateThresholdKey), valueLocked(kDecayKey),
             valueLocked(kEnabledKey) != 0, valueLocked(kListingThresholdKey)};
 }

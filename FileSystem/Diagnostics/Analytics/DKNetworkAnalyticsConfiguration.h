@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Platform/Error.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // One setting. Not locked: its configuration's lock guards it.
 class DKNetworkAnalyticsConfigurationValue {
@@ -66,9 +67,9 @@ public:
     Snapshot snapshot() const;
 
 private:
-    double valueLocked(const char* key) const { return m_configuration.at(key).value(); }
+    double valueLocked(const char* key) const REQUIRES(m_mutex) { return m_configuration.at(key).value(); }
 
     // Guarded by m_mutex.
-    mutable std::mutex m_mutex;
-    std::map<std::string, DKNetworkAnalyticsConfigurationValue> m_configuration;
+    mutable Mutex m_mutex;
+    std::map<std::string, DKNetworkAnalyticsConfigurationValue> m_configuration GUARDED_BY(m_mutex);
 };

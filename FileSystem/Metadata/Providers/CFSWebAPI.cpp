@@ -48,12 +48,12 @@ CFSWebAPIResponse CFSWebAPI::syncMetadata(RequestPtr request, bool cancelable)
     std::uint64_t identifier = 0;
     if (cancelable && task) {
         identifier = task->taskIdentifier();
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         m_cancelableListingTasks[identifier] = task;
     }
     auto response = answered.get();
     if (cancelable && task) {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         m_cancelableListingTasks.erase(identifier);
     }
     return response;
@@ -165,7 +165,7 @@ CFSWebAPIResponse CFSWebAPI::createFolderAtPath(const std::string& path)
 
 void CFSWebAPI::cancelListingTasks()
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     for (const auto& [identifier, task] : m_cancelableListingTasks) {
         DKLogDebug("Canceling network listing task", (nlohmann::json{{"taskIdentifier", identifier}}));
         task->cancel();

@@ -12,6 +12,7 @@
 
 #include "FileSystem/Metadata/Providers/StorageWebAPI.h"
 #include "Modules/Networking/APIClient/BackendService/BackendService.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Thread-safe: all methods. The backend's callbacks must run on another thread than the caller's.
 class CFSWebAPI final : public StorageWebAPI {
@@ -41,7 +42,7 @@ private:
     const std::shared_ptr<OVBackendService> m_backend;
     const std::function<void()> m_rejectAuthentication;
     const std::optional<std::chrono::duration<double>> m_requestTimeout;
-    std::mutex m_mutex;
+    Mutex m_mutex;
     // Guarded by m_mutex: the running listing tasks by task identifier.
-    std::map<std::uint64_t, URLSessionTaskPtr> m_cancelableListingTasks;
+    std::map<std::uint64_t, URLSessionTaskPtr> m_cancelableListingTasks GUARDED_BY(m_mutex);
 };

@@ -56,7 +56,7 @@ DKAttributesDataProvider::DKAttributesDataProvider(MetadataStorage& metadataDb, 
 
 std::optional<FileSystemItemAttributes> DKAttributesDataProvider::composedAttributes(const FileSystemItem& item)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     if (auto found = m_composed.find(Unicode::lowercased(item.path())); found != m_composed.end())
         return found->second;
     return item.attributes();
@@ -64,7 +64,7 @@ std::optional<FileSystemItemAttributes> DKAttributesDataProvider::composedAttrib
 
 void DKAttributesDataProvider::clearComposedAttributesForPath(const std::string& path)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_composed.erase(Unicode::lowercased(path));
 }
 
@@ -132,7 +132,7 @@ Status DKAttributesDataProvider::setAttributes(const FileSystemItemAttributes& a
             if (attributes.creationDate)
                 merged.creationDate = attributes.creationDate;
             merged.posixPermissions = attributes.posixPermissions;
-            std::lock_guard lock(m_mutex);
+            MutexLock lock(m_mutex);
             m_composed.insert_or_assign(Unicode::lowercased(path), merged);
             return {};
         }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "FileSystem/Metadata/MetadataStorage.h"
+#include "Platform/Dispatch/Mutex.h"
 
 class DKLogger;
 
@@ -50,7 +51,7 @@ private:
     const std::filesystem::path m_cachePath;
     const Hooks m_hooks;
     const std::shared_ptr<DKLogger> m_logger;
-    std::mutex m_mutex;
+    Mutex m_mutex;
     // Guarded by m_mutex: composed attributes by lower-cased path.
-    std::map<std::string, FileSystemItemAttributes> m_composed;
+    std::map<std::string, FileSystemItemAttributes> m_composed GUARDED_BY(m_mutex);
 };

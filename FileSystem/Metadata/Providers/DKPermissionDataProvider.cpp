@@ -27,7 +27,7 @@ int DKPermissionDataProvider::bitsFor(const std::string& text)
 
 std::optional<DKPermissionDataProvider::Record> DKPermissionDataProvider::record(const std::string& path)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     auto found = m_permissionCache.find(Unicode::lowercased(path));
     if (found == m_permissionCache.end())
         return std::nullopt;
@@ -36,7 +36,7 @@ std::optional<DKPermissionDataProvider::Record> DKPermissionDataProvider::record
 
 void DKPermissionDataProvider::store(const std::string& path, std::string text, std::chrono::seconds expiry)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_permissionCache.insert_or_assign(Unicode::lowercased(path), Record{std::move(text), m_now(), expiry});
 }
 
@@ -130,7 +130,7 @@ void DKPermissionDataProvider::scheduleCacheRefreshForDirectory(const std::strin
 {
     std::list<Worker> finished;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         // Threads that ran out of work are joined here, so that a long-running daemon keeps none of them.
         for (auto it = m_workers.begin(); it != m_workers.end();) {
             auto next = std::next(it);
@@ -156,7 +156,7 @@ void DKPermissionDataProvider::runRefreshes(std::list<Worker>::iterator self)
     for (;;) {
         Refresh refresh;
         {
-            std::lock_guard lock(m_mutex);
+            MutexLock lock(m_mutex);
             if (m_waitingRefreshes.empty()) {
                 self->finished = true;
                 return;
@@ -167,7 +167,7 @@ void DKPermissionDataProvider::runRefreshes(std::list<Worker>::iterator self)
         // A failed refresh leaves the old record in place; the next check after it schedules another.
         std::optional<Error> ignored;
         (void)permissionAtPath(refresh.path, refresh.user, ignored);
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         m_scheduledRefreshes.erase(refresh.key);
     }
 }
@@ -177,7 +177,7 @@ void DKPermissionDataProvider::waitForRefreshes()
     for (;;) {
         std::list<Worker> workers;
         {
-            std::lock_guard lock(m_mutex);
+            MutexLock lock(m_mutex);
             if (m_workers.empty())
                 return;
             workers.swap(m_workers);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "FileSystem/Metadata/Providers/StorageWebAPI.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Thread-safe: all methods. Lock order: m_mutex only (never held while calling the service).
 class DKPermissionDataProvider {
@@ -72,11 +73,11 @@ private:
     // Set once in the constructor.
     StorageWebAPI& m_apiClient;
     const Now m_now;
-    std::mutex m_mutex;
+    Mutex m_mutex;
     // Guarded by m_mutex: records by lower-cased folder path; scheduled refreshes (waiting or running);
     // those waiting; the threads that run them (finished ones are joined at the next scheduling).
-    std::map<std::string, Record> m_permissionCache;
-    std::set<std::string> m_scheduledRefreshes;
-    std::deque<Refresh> m_waitingRefreshes;
-    std::list<Worker> m_workers;
+    std::map<std::string, Record> m_permissionCache GUARDED_BY(m_mutex);
+    std::set<std::string> m_scheduledRefreshes GUARDED_BY(m_mutex);
+    std::deque<Refresh> m_waitingRefreshes GUARDED_BY(m_mutex);
+    std::list<Worker> m_workers GUARDED_BY(m_mutex);
 };

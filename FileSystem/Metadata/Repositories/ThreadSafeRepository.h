@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "CQRS/Repository.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Thread-safe: all methods (m_mutex is held for the whole forwarded call).
 template <cqrs::EntityModel M>
@@ -14,27 +15,27 @@ public:
 
     Expected<std::optional<M>> find(const std::string& id) override
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         return m_innerRepository->find(id);
     }
     Expected<std::vector<M>> findAll() override
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         return m_innerRepository->findAll();
     }
     Status save(const M& entity) override
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         return m_innerRepository->save(entity);
     }
     Status remove(const M& entity) override
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         return m_innerRepository->remove(entity);
     }
 
 private:
-    std::mutex m_mutex;
+    Mutex m_mutex;
     // Set once in the constructor; used under m_mutex.
     const std::shared_ptr<cqrs::Repository<M>> m_innerRepository;
 };

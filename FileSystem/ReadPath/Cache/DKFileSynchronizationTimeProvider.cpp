@@ -20,7 +20,7 @@ void DKFileSynchronizationTimeProvider::updateSynchronizationTimeForPath(const s
 {
     auto key = Unicode::lowercased(path);
     const double now = nowSince2001();
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_times.insert_or_assign(std::move(key), now);
 }
 
@@ -28,7 +28,7 @@ double DKFileSynchronizationTimeProvider::synchronizationTimeForPath(const std::
 {
     auto key = Unicode::lowercased(path);
     const double now = nowSince2001();
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     auto found = m_times.find(key);
     if (found == m_times.end())
         return 0;

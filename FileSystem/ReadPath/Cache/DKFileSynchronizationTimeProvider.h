@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include "Platform/Dispatch/Mutex.h"
 
 // Thread-safe: all methods (m_mutex).
 class DKFileSynchronizationTimeProvider {
@@ -26,7 +27,7 @@ private:
     double nowSince2001() const;
 
     const Now m_now;
-    std::mutex m_mutex;
+    Mutex m_mutex;
     // Guarded by m_mutex: lower-cased path -> recorded time (seconds since 2001).
-    std::map<std::string, double> m_times;
+    std::map<std::string, double> m_times GUARDED_BY(m_mutex);
 };

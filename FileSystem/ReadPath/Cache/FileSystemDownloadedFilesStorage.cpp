@@ -33,7 +33,7 @@ FileSystemDownloadedFilesStorage::FileSystemDownloadedFilesStorage(std::filesyst
 
 FileSystemDownloadedFilesStorage::~FileSystemDownloadedFilesStorage()
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     for (auto& [id, running] : m_running)
         closeLocked(*running);
 }
@@ -63,10 +63,13 @@ Status FileSystemDownloadedFilesStorage::prepareStorage(const download::Download
     running->readDescriptor = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (running->writeDescriptor < 0 || running->readDescriptor < 0) {
         int code = errno;
-        closeLocked(*running);
+        {
+            MutexLock lock(m_mutex);
+            closeLocked(*running);
+        }
         return std::unexpected(Error::make(kDomain, code, "Unable to open handle for path " + temporary.string()));
     }
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     if (auto earlier = m_running.find(info.id()); earlier != m_running.end()) {
         earlier->second->finished = true;
         if (earlier->second->readers == 0)
@@ -80,7 +83,7 @@ Status FileSystemDownloadedFilesStorage::save(const std::string& data, const dow
 {
     std::shared_ptr<Running> running;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         auto found = m_running.find(info.id());
         if (found == m_running.end())
             return std::unexpected(Error::make(kDomain, ENOENT, "Unable to find handle for " + info.id()));
@@ -107,7 +110,7 @@ std::optional<std::string> FileSystemDownloadedFilesStorage::readData(const down
         return std::nullopt;
     std::shared_ptr<Running> running;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         auto found = m_running.find(info.id());
         if (found == m_running.end() || found->second->finished)
             return std::nullopt;
@@ -129,7 +132,7 @@ std::optional<std::string> FileSystemDownloadedFilesStorage::readData(const down
         got += static_cast<size_t>(count);
     }
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         if (--running->readers == 0 && running->finished)
             closeLocked(*running);
     }
@@ -143,7 +146,7 @@ Status FileSystemDownloadedFilesStorage::updateStorage(const download::DownloadI
 {
     std::shared_ptr<Running> running;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         auto found = m_running.find(info.id());
         if (found == m_running.end())
             return {};

@@ -10,6 +10,7 @@
 
 #include "FileSystem/Metadata/MetadataStorage.h"
 #include "Modules/Download/Public/DownloadInterfaces.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Thread-safe: all methods (m_mutex guards the table of running downloads; file work runs outside it,
 // reads with positional reads so that readers never share a file position).
@@ -40,14 +41,14 @@ private:
         int readers = 0;       // reads in progress
         bool finished = false; // close when the last reader leaves
     };
-    void closeLocked(Running& running);
+    void closeLocked(Running& running) REQUIRES(m_mutex);
 
     // Set once in the constructor.
     const std::filesystem::path m_cachePath;
     const std::filesystem::path m_downloadCachePath;
     MetadataStorage& m_metadata;
     const CacheCopyInUse m_cacheCopyInUse;
-    std::mutex m_mutex;
+    Mutex m_mutex;
     // Guarded by m_mutex: by download id.
-    std::map<std::string, std::shared_ptr<Running>> m_running;
+    std::map<std::string, std::shared_ptr<Running>> m_running GUARDED_BY(m_mutex);
 };

@@ -7,14 +7,14 @@
 void OVDownloadedFilesDataProvider::setDownloadedFile(const OVDownloadedFile& file, const std::string& path)
 {
     auto key = Unicode::lowercased(path);
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_files.insert_or_assign(std::move(key), file);
 }
 
 std::optional<OVDownloadedFile> OVDownloadedFilesDataProvider::downloadedFileAtPath(const std::string& path) const
 {
     auto key = Unicode::lowercased(path);
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     auto found = m_files.find(key);
     if (found == m_files.end())
         return std::nullopt;
@@ -24,7 +24,7 @@ std::optional<OVDownloadedFile> OVDownloadedFilesDataProvider::downloadedFileAtP
 void OVDownloadedFilesDataProvider::removeDownloadedFileAtPath(const std::string& path)
 {
     auto key = Unicode::lowercased(path);
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_files.erase(key);
 }
 
@@ -32,7 +32,7 @@ void OVDownloadedFilesDataProvider::moveDownloadedFile(const std::string& from, 
 {
     const auto source = Unicode::lowercased(from);
     const auto destination = Unicode::lowercased(to);
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     std::vector<std::pair<std::string, OVDownloadedFile>> moved;
     for (auto it = m_files.begin(); it != m_files.end();) {
         if (it->first == source || it->first.starts_with(source + "/")) {

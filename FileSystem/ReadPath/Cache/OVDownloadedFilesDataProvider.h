@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include "Platform/Dispatch/Mutex.h"
 
 struct OVDownloadedFile {
     std::optional<std::string> groupId;
@@ -26,7 +27,7 @@ public:
     void moveDownloadedFile(const std::string& from, const std::string& to);
 
 private:
-    mutable std::mutex m_mutex;
+    mutable Mutex m_mutex;
     // Guarded by m_mutex: records by lower-cased path.
-    std::map<std::string, OVDownloadedFile> m_files;
+    std::map<std::string, OVDownloadedFile> m_files GUARDED_BY(m_mutex);
 };

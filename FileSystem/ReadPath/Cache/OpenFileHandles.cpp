@@ -5,7 +5,7 @@
 void OpenFileHandles::fileOpened(const std::string& path, const std::string& processName, OpenMode mode)
 {
     auto key = Unicode::lowercased(path);
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     auto& opens = m_opens[key];
     ++opens.processes[processName];
     if (mode == OpenMode::write)
@@ -15,7 +15,7 @@ void OpenFileHandles::fileOpened(const std::string& path, const std::string& pro
 void OpenFileHandles::fileClosed(const std::string& path, const std::string& processName, OpenMode mode)
 {
     auto key = Unicode::lowercased(path);
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     auto found = m_opens.find(key);
     if (found == m_opens.end())
         return;
@@ -31,14 +31,14 @@ void OpenFileHandles::fileClosed(const std::string& path, const std::string& pro
 bool OpenFileHandles::isFileOpenedWithPath(const std::string& path)
 {
     auto key = Unicode::lowercased(path);
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_opens.contains(key);
 }
 
 bool OpenFileHandles::hasOpenWriter(const std::string& path)
 {
     auto key = Unicode::lowercased(path);
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     auto found = m_opens.find(key);
     return found != m_opens.end() && found->second.writers > 0;
 }
@@ -46,7 +46,7 @@ bool OpenFileHandles::hasOpenWriter(const std::string& path)
 std::vector<std::string> OpenFileHandles::lockingProcessesWithPath(const std::string& path)
 {
     auto key = Unicode::lowercased(path);
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     std::vector<std::string> names;
     if (auto found = m_opens.find(key); found != m_opens.end())
         for (const auto& [name, count] : found->second.processes)

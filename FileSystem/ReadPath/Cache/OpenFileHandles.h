@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "FileSystem/Metadata/Providers/ListingDataProviderDelegate.h"
+#include "Platform/Dispatch/Mutex.h"
 
 enum class OpenMode { read, write };
 
@@ -28,7 +29,7 @@ private:
         std::map<std::string, int> processes;  // name -> open count
         int writers = 0;
     };
-    std::mutex m_mutex;
+    Mutex m_mutex;
     // Guarded by m_mutex: by lower-cased path.
-    std::map<std::string, Opens> m_opens;
+    std::map<std::string, Opens> m_opens GUARDED_BY(m_mutex);
 };

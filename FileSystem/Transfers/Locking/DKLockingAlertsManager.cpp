@@ -12,19 +12,19 @@ std::string DKLockingAlertsManager::key(const std::string& path)
 
 void DKLockingAlertsManager::enableAlert(const std::string& path)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_enabledAlerts.insert(key(path));
 }
 
 void DKLockingAlertsManager::disableAlert(const std::string& path)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_enabledAlerts.erase(key(path));
 }
 
 bool DKLockingAlertsManager::isAlertEnabled(const std::string& path) const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_enabledAlerts.contains(key(path));
 }
 
@@ -33,7 +33,7 @@ void DKLockingAlertsManager::showOpenFileAlertForLockedFileAtPath(const std::str
                                                                   bool collaborationActive)
 {
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         // Taking the entry out decides, under the lock, which one of concurrent reads shows the alert.
         if (m_enabledAlerts.erase(key(path)) == 0)
             return;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "FileSystem/Transfers/Locking/OVLockingGateway.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Thread-safe: arming and showing happen on different file-system threads. Armed paths are kept in a
 // plain set under m_mutex (never an evicting cache: an armed alert must not vanish), compared without
@@ -36,6 +37,6 @@ private:
     const Presenter m_presenter;
 
     // Guarded by m_mutex.
-    mutable std::mutex m_mutex;
-    std::set<std::string> m_enabledAlerts;
+    mutable Mutex m_mutex;
+    std::set<std::string> m_enabledAlerts GUARDED_BY(m_mutex);
 };

@@ -23,7 +23,7 @@ OVLockingGateway::OVLockingGateway(std::string userId, std::shared_ptr<locking::
 void OVLockingGateway::setConnectionAvailable(bool available)
 {
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         if (m_connectionAvailable == available)
             return;
         m_connectionAvailable = available;
@@ -36,7 +36,7 @@ void OVLockingGateway::setConnectionAvailable(bool available)
 
 bool OVLockingGateway::connectionAvailable() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_connectionAvailable;
 }
 

@@ -12,6 +12,7 @@
 
 #include "FileSystem/Transfers/Locking/MissingLockFallback.h"
 #include "Locking/FileLockingGateway.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // A lock owner as callers see it.
 struct OVFileLockOwner {
@@ -75,6 +76,6 @@ private:
     const std::shared_ptr<locking::FileLockingGateway> m_gateway;
 
     // Guarded by m_mutex.
-    mutable std::mutex m_mutex;
-    bool m_connectionAvailable = false;
+    mutable Mutex m_mutex;
+    bool m_connectionAvailable GUARDED_BY(m_mutex) = false;
 };

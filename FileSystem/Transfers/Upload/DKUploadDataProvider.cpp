@@ -78,7 +78,7 @@ void DKUploadDataProvider::fileUploadCreated(const upload::FileDTO& file)
         m_logger->debug("File upload created", {{"path", file.path}});
     bool exists = false;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         auto [it, inserted] = m_items.try_emplace(key(file.path), DKUploadDataProviderUploadStatusItem{file});
         exists = !inserted;
     }
@@ -95,7 +95,7 @@ void DKUploadDataProvider::fileUploadStarted(const upload::FileDTO& file)
     if (m_logger)
         m_logger->debug("File upload started", {{"path", file.path}});
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         m_items[key(file.path)] = {file, DKUploadDataProviderUploadStatusItem::uploading};
     }
     fire(file, EventStatus::started);
@@ -104,7 +104,7 @@ void DKUploadDataProvider::fileUploadStarted(const upload::FileDTO& file)
 void DKUploadDataProvider::fileUploadFailed(const upload::FileDTO& file)
 {
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         m_items[key(file.path)] = {file, DKUploadDataProviderUploadStatusItem::failed};
     }
     fire(file, EventStatus::failed);
@@ -114,7 +114,7 @@ void DKUploadDataProvider::fileUploadDone(const upload::FileDTO& file)
 {
     bool found = false;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         found = m_items.erase(key(file.path)) > 0;
     }
     if (!found && m_logger)
@@ -124,7 +124,7 @@ void DKUploadDataProvider::fileUploadDone(const upload::FileDTO& file)
 
 void DKUploadDataProvider::pathMoved(const std::string& source, const std::string& destination)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     auto found = m_items.find(key(source));
     if (found == m_items.end())
         return;
@@ -136,7 +136,7 @@ void DKUploadDataProvider::pathMoved(const std::string& source, const std::strin
 
 void DKUploadDataProvider::directoryMoved(const std::string& source, const std::string& destination)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     std::map<std::string, DKUploadDataProviderUploadStatusItem> moved;
     for (auto it = m_items.begin(); it != m_items.end();) {
         if (!hasPrefixPath(it->second.file.path, source)) {
@@ -154,26 +154,26 @@ void DKUploadDataProvider::directoryMoved(const std::string& source, const std::
 
 void DKUploadDataProvider::pathRemoved(const std::string& path)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_items.erase(key(path));
 }
 
 void DKUploadDataProvider::directoryRemoved(const std::string& path)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     std::erase_if(m_items, [&](const auto& entry) { return hasPrefixPath(entry.second.file.path, path); });
 }
 
 bool DKUploadDataProvider::isUploadInProgressAtPath(const std::string& path) const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     auto found = m_items.find(key(path));
     return found != m_items.end() && found->second.status != DKUploadDataProviderUploadStatusItem::done;
 }
 
 bool DKUploadDataProvider::isUploadInProgressAtRootPath(const std::string& folder) const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     for (const auto& [itemKey, item] : m_items)
         if (hasPrefixPath(item.file.path, folder))
             return item.status != DKUploadDataProviderUploadStatusItem::done;
@@ -182,7 +182,7 @@ bool DKUploadDataProvider::isUploadInProgressAtRootPath(const std::string& folde
 
 std::vector<upload::FileDTO> DKUploadDataProvider::filesToUpload() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     std::vector<upload::FileDTO> files;
     for (const auto& [itemKey, item] : m_items)
         files.push_back(item.file);
@@ -192,7 +192,7 @@ std::vector<upload::FileDTO> DKUploadDataProvider::filesToUpload() const
 std::vector<upload::FileDTO> DKUploadDataProvider::uploadsInFolder(const std::string& folder) const
 {
     auto folderComponents = components(folder);
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     std::vector<upload::FileDTO> files;
     for (const auto& [itemKey, item] : m_items) {
         if (item.status == DKUploadDataProviderUploadStatusItem::done)
@@ -206,7 +206,7 @@ std::vector<upload::FileDTO> DKUploadDataProvider::uploadsInFolder(const std::st
 
 std::optional<DKUploadDataProviderUploadStatusItem> DKUploadDataProvider::uploadItemForPath(const std::string& path) const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     auto found = m_items.find(key(path));
     if (found == m_items.end())
         return std::nullopt;

@@ -18,6 +18,7 @@
 
 #include "Common/Logger/Logger.h"
 #include "Upload/UploadHostInterfaces.h"
+#include "Platform/Dispatch/Mutex.h"
 
 struct DKUploadDataProviderUploadStatusItem {
     enum Status : unsigned { created = 0, uploading = 1, done = 2, failed = 3 };
@@ -68,6 +69,6 @@ private:
     const std::shared_ptr<Logger> m_logger;
 
     // Guarded by m_mutex.
-    mutable std::mutex m_mutex;
+    mutable Mutex m_mutex;
     std::map<std::string, DKUploadDataProviderUploadStatusItem> m_items;  // lower-cased path -> item
 };

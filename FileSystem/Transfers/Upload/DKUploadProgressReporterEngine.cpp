@@ -22,7 +22,7 @@ DKUploadProgressReporterEngine::DKUploadProgressReporterEngine(Call call, std::s
 
 void DKUploadProgressReporterEngine::setPayloadConsumer(PayloadConsumer consumer)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_payloadConsumer = std::move(consumer);
 }
 
@@ -36,7 +36,7 @@ void DKUploadProgressReporterEngine::listenersDispatcherDidFireEvent(const std::
 {
     PayloadConsumer consumer;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         consumer = m_payloadConsumer;
     }
     nlohmann::json payload = consumer ? consumer() : nlohmann::json::object();

@@ -14,6 +14,7 @@
 #include "Common/EventBus/OVListenersDispatcher.h"
 #include "Common/Logger/Logger.h"
 #include "Upload/UploadHostInterfaces.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // The bus event that marks new progress; it has no fields.
 class DKUploadProgressReporterEngineNotifyEvent final : public OVEvent {};
@@ -48,6 +49,6 @@ private:
     const std::shared_ptr<Logger> m_logger;
 
     // Guarded by m_mutex.
-    std::mutex m_mutex;
-    PayloadConsumer m_payloadConsumer;
+    Mutex m_mutex;
+    PayloadConsumer m_payloadConsumer GUARDED_BY(m_mutex);
 };

@@ -68,7 +68,7 @@ upload::UploadTaskPtr UploadManager::perform(RequestPtr request, Progress progre
                 failure(errorOf(error), responseOf(response));
         });
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         std::erase_if(m_tasks, [](const std::weak_ptr<URLSessionTask>& running) { return running.expired(); });
         m_tasks.push_back(task);
     }
@@ -83,7 +83,7 @@ void UploadManager::stop()
     m_stopped->store(true);
     std::vector<std::weak_ptr<URLSessionTask>> tasks;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         tasks.swap(m_tasks);
     }
     for (const auto& weak : tasks)

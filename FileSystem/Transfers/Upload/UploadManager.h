@@ -15,6 +15,7 @@
 #include "FileSystem/Transfers/Locking/OVLockingGateway.h"
 #include "Modules/Networking/APIClient/BackendService/BackendService.h"
 #include "Upload/UploadHostInterfaces.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Thread-safe: m_mutex guards the list of requests in flight. Callbacks run on the backend's queues.
 class UploadManager final : public upload::Uploader {
@@ -44,6 +45,6 @@ private:
     const std::shared_ptr<std::atomic<bool>> m_stopped = std::make_shared<std::atomic<bool>>(false);
 
     // Guarded by m_mutex.
-    std::mutex m_mutex;
-    std::vector<std::weak_ptr<URLSessionTask>> m_tasks;
+    Mutex m_mutex;
+    std::vector<std::weak_ptr<URLSessionTask>> m_tasks GUARDED_BY(m_mutex);
 };

@@ -52,7 +52,7 @@ DKOrvaneDeleteManager::~DKOrvaneDeleteManager()
 {
     DispatchTimerPtr timer;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         timer = std::move(m_deleteTimer);
     }
     if (timer)
@@ -65,7 +65,7 @@ void DKOrvaneDeleteManager::scheduleDeleteFileSystemItem(const FileSystemItem& i
     auto shared = std::make_shared<const FileSystemItem>(item);
     DispatchTimerPtr previous;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         m_collaborators.pathDeleteContainer->scheduleDeleteAtPath(item.path(), item.creationDate());
         DKLogInfo("[delete] scheduling deletion",
                   (nlohmann::json{{"path", item.path()}, {"type", static_cast<int>(item.type())}}));
@@ -93,7 +93,7 @@ DispatchTimerPtr DKOrvaneDeleteManager::throttleDeleteTimerLocked()
 
 DKOrvaneDeleteManager::Batch DKOrvaneDeleteManager::takeBatch()
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     Batch batch;
     batch.swap(m_folderWiseDeleteDict);
     return batch;
@@ -103,7 +103,7 @@ void DKOrvaneDeleteManager::flush()
 {
     DispatchTimerPtr timer;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         timer = std::move(m_deleteTimer);
     }
     if (timer)

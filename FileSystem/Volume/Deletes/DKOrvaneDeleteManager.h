@@ -24,6 +24,7 @@
 #include "FileSystem/Metadata/Providers/StorageWebAPI.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Dispatch/DispatchTimer.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Thread-safe: all methods. m_mutex guards the pending batch and the timer and is never held while a run
 // works, calls the cloud, a delegate or the event bus. Runs execute one at a time on the run queue
@@ -72,7 +73,7 @@ private:
     using Batch = std::map<std::string, FolderEntry>;
 
     // Starts a new wait; returns the previous timer, which the caller cancels after unlocking.
-    DispatchTimerPtr throttleDeleteTimerLocked();
+    DispatchTimerPtr throttleDeleteTimerLocked() REQUIRES(m_mutex);
     Batch takeBatch();
     void performDelete(Batch batch);
     void removeCachedCopy(const FileSystemItem& item);
@@ -84,8 +85,8 @@ private:
     const DispatchQueuePtr m_runQueue;
     const DispatchQueuePtr m_timerQueue;  // timer firings only take the batch and hand it to m_runQueue
 
-    std::mutex m_mutex;
+    Mutex m_mutex;
     // Guarded by m_mutex.
-    Batch m_folderWiseDeleteDict;
-    DispatchTimerPtr m_deleteTimer;
+    Batch m_folderWiseDeleteDict GUARDED_BY(m_mutex);
+    DispatchTimerPtr m_deleteTimer GUARDED_BY(m_mutex);
 };

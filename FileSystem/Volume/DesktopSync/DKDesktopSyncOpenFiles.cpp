@@ -13,7 +13,7 @@ std::size_t DKDesktopSyncOpenFiles::addFileHandleWithPath(const std::string& pat
                                                           const std::string& processName, bool isLockingProcess,
                                                           const std::optional<std::string>& entryId)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     auto& opens = m_opens[key(path)];
     opens[handleId] = Open{processName, isLockingProcess, entryId};
     return opens.size();
@@ -21,7 +21,7 @@ std::size_t DKDesktopSyncOpenFiles::addFileHandleWithPath(const std::string& pat
 
 void DKDesktopSyncOpenFiles::removeFileHandleWithPath(const std::string& path, const std::string& handleId)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     auto found = m_opens.find(key(path));
     if (found == m_opens.end())
         return;
@@ -37,7 +37,7 @@ bool DKDesktopSyncOpenFiles::isFileOpenedByLockingProcessWithPath(const std::str
 
 std::size_t DKDesktopSyncOpenFiles::lockingProcessesCountWithPath(const std::string& path)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     auto found = m_opens.find(key(path));
     if (found == m_opens.end())
         return 0;
@@ -50,7 +50,7 @@ std::size_t DKDesktopSyncOpenFiles::lockingProcessesCountWithPath(const std::str
 
 std::size_t DKDesktopSyncOpenFiles::openCountWithPath(const std::string& path)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     auto found = m_opens.find(key(path));
     return found == m_opens.end() ? 0 : found->second.size();
 }

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include "Platform/Dispatch/Mutex.h"
 
 // What the desktop-sync file system and its locking call. Thread-safe: all methods. Paths compare without
 // regard to letter case.
@@ -44,7 +45,7 @@ private:
     };
     static std::string key(const std::string& path);
 
-    std::mutex m_mutex;
+    Mutex m_mutex;
     // Guarded by m_mutex: lower-cased path -> handle id -> open.
-    std::map<std::string, std::map<std::string, Open>> m_opens;
+    std::map<std::string, std::map<std::string, Open>> m_opens GUARDED_BY(m_mutex);
 };

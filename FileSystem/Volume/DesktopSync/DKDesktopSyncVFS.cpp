@@ -183,7 +183,7 @@ bool DKDesktopSyncVFS::executableForPath(const std::string& path)
         if (auto found = m_localExecutableCache.find(path); found != m_localExecutableCache.end())
             return found->second;
     }
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     // A subscribed path is claimed; otherwise a wanted path is not, and an unwanted item anywhere is, except
     // the hidden name of a file removed while open that the cloud side keeps (not in our folders).
     bool claimed = isSubscribed(path) ||

@@ -38,6 +38,7 @@
 #include "FileSystem/Volume/VFS/DKVFSUserData.h"
 #include "FileSystem/Volume/Validation/DKFilesystemUnwantedItemValidator.h"
 #include "FileSystem/Volume/Validation/DKMoveItemHandler.h"
+#include "Platform/Dispatch/Mutex.h"
 
 class OVAnalytics;
 
@@ -169,8 +170,8 @@ private:
     void unmarkPathDeleted(const std::string& path);
     bool isPathMarkedDeleted(const std::string& path);
     void logNoNetworkWarning(const char* callbackName, const std::string& path, const std::string& destination);
-    void emptyClaimCacheLocked();
-    void moveLocalCopiesOfSubscribedRootsLocked(const std::string& source, const std::string& destination);
+    void emptyClaimCacheLocked() REQUIRES(m_mutex);
+    void moveLocalCopiesOfSubscribedRootsLocked(const std::string& source, const std::string& destination) REQUIRES(m_mutex);
 
     // Set once in the constructor.
     const Collaborators m_c;
@@ -178,7 +179,7 @@ private:
     const DKMoveOriginValidator m_moveOriginValidator;
 
     // The item's lock (see the class comment).
-    mutable std::mutex m_mutex;
+    mutable Mutex m_mutex;
     // Guarded by m_claimsMutex: path exactly as asked -> claimed.
     mutable std::shared_mutex m_claimsMutex;
     std::unordered_map<std::string, bool> m_localExecutableCache;

@@ -242,7 +242,7 @@ Status DKDesktopSyncVFS::removeExtendedAttribute(const std::string& name, const 
 
 void DKDesktopSyncVFS::subscribedPathsChangedFrom(const std::optional<Paths>& from, const Paths& to)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     for (const auto& old : from.value_or(Paths{}))
         if (std::ranges::find(to, old) == to.end())
             unmarkPathDeleted(old);
@@ -252,14 +252,14 @@ void DKDesktopSyncVFS::subscribedPathsChangedFrom(const std::optional<Paths>& fr
 
 void DKDesktopSyncVFS::excludedPathsChangedFrom(const std::optional<Paths>& from, const Paths& to)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     if (from != to)
         emptyClaimCacheLocked();
 }
 
 void DKDesktopSyncVFS::excludedPathChanged(const std::string& source, const std::string& target)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     if (source.empty() || target.empty())
         return;
     std::error_code ignored;

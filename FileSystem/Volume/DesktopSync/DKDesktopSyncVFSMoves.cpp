@@ -152,7 +152,7 @@ std::optional<Status> DKDesktopSyncVFS::moveCachedItemAtPath(const std::string& 
         return Status{};
     }
     if (pathExists(underRoot(m_c.desktopSyncRoot, source)) && subscribedPaths().isPathToSubscribedPath(source)) {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         moveLocalCopiesOfSubscribedRootsLocked(source, destination);
     }
     return Status{};

@@ -122,13 +122,13 @@ bool OrvaneFuse::isMarkedDeleted(const std::string& path)
 
 bool OrvaneFuse::isRemovedWhileOpen(const std::string& path)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return !m_removedWhileOpen.empty() && m_removedWhileOpen.contains(Unicode::lowercased(path));
 }
 
 void OrvaneFuse::nameTaken(const std::string& path)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_removedWhileOpen.erase(Unicode::lowercased(path));
 }
 
@@ -165,13 +165,13 @@ FuseItemAttributes OrvaneFuse::withPermissions(FuseItemAttributes attributes, co
 
 bool OrvaneFuse::isFileToBeCreated(const std::string& path)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_filesToBeCreated.contains(Unicode::lowercased(path));
 }
 
 void OrvaneFuse::setFileToBeCreated(const std::string& path, bool value)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     if (value)
         m_filesToBeCreated.insert(Unicode::lowercased(path));
     else
@@ -180,13 +180,13 @@ void OrvaneFuse::setFileToBeCreated(const std::string& path, bool value)
 
 void OrvaneFuse::addWriter(const std::string& path)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     ++m_writers[Unicode::lowercased(path)];
 }
 
 void OrvaneFuse::removeWriter(const std::string& path)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     auto found = m_writers.find(Unicode::lowercased(path));
     if (found != m_writers.end() && --found->second <= 0)
         m_writers.erase(found);
@@ -195,7 +195,7 @@ void OrvaneFuse::removeWriter(const std::string& path)
 bool OrvaneFuse::isCacheCopyInUse(const std::string& path)
 {
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         auto key = Unicode::lowercased(path);
         if (m_writers.contains(key) || m_filesToBeCreated.contains(key))
             return true;
@@ -313,7 +313,7 @@ Expected<FuseItemAttributes> OrvaneFuse::attributesOfItemAtPath(const std::strin
         // A cloud file removed while open and never copied locally: the open still reads it from the cloud.
         std::optional<FileSystemItem> removed;
         {
-            std::lock_guard lock(m_mutex);
+            MutexLock lock(m_mutex);
             if (auto found = m_hiddenCloudFiles.find(Unicode::lowercased(path)); found != m_hiddenCloudFiles.end())
                 removed = found->second;
         }

@@ -33,6 +33,7 @@
 #include "FileSystem/Volume/VFS/DKPosixPermissionsProvider.h"
 #include "FileSystem/Volume/VFS/DKVFSUserData.h"
 #include "Platform/FUSE/DKFuseDelegateProtocol.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Thread-safe: all methods, called from the volume's request threads at once. m_mutex guards the sets of
 // files to be created, of open writers and of hidden removed files only; no call goes out while it is held.
@@ -193,13 +194,13 @@ private:
     std::shared_ptr<OrvaneFuseLocking> m_locking;
     std::shared_ptr<OrvaneFuseValidation> m_validation;
     // Guarded by m_mutex: lower-cased cloud paths.
-    std::mutex m_mutex;
-    std::set<std::string> m_filesToBeCreated;
-    std::map<std::string, int> m_writers;
-    std::map<std::string, std::string> m_writerHandles;  // handle id -> path of an open for writing
+    Mutex m_mutex;
+    std::set<std::string> m_filesToBeCreated GUARDED_BY(m_mutex);
+    std::map<std::string, int> m_writers GUARDED_BY(m_mutex);
+    std::map<std::string, std::string> m_writerHandles GUARDED_BY(m_mutex);  // handle id -> path of an open for writing
     // Lower-cased hidden name of a file removed while open -> the cloud file it was, and lower-cased path
     // of that cloud file -> its hidden name, while the name was not taken again.
-    std::map<std::string, FileSystemItem> m_hiddenCloudFiles;
-    std::map<std::string, std::string> m_removedWhileOpen;
+    std::map<std::string, FileSystemItem> m_hiddenCloudFiles GUARDED_BY(m_mutex);
+    std::map<std::string, std::string> m_removedWhileOpen GUARDED_BY(m_mutex);
     const std::chrono::system_clock::time_point m_startDate = std::chrono::system_clock::now();
 };

@@ -334,7 +334,7 @@ Status OrvaneFuse::hideRemovedOpenFile(const std::string& source, const std::str
     }
     // Gone from the drive at once; the cloud file still serves the open's reads until the hidden name is
     // removed at the last close.
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_hiddenCloudFiles.insert_or_assign(Unicode::lowercased(hidden), *sourceItem);
     m_removedWhileOpen.insert_or_assign(Unicode::lowercased(sourceItem->path()), Unicode::lowercased(hidden));
     return {};
@@ -363,7 +363,7 @@ Status OrvaneFuse::moveLocalItem(const std::string& source, const std::string& d
     const bool toBeCreated = isFileToBeCreated(source);
     bool openForWriting = false;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         openForWriting = m_writers.contains(Unicode::lowercased(source));
     }
     if (auto moved = renameLocalCopy(source, destination, options, true); !moved)
@@ -456,7 +456,7 @@ Status OrvaneFuse::removeItemAtPath(const std::string& givenPath)
         // took its name meanwhile (a save that replaced an open document).
         std::optional<FileSystemItem> removedCloudFile;
         {
-            std::lock_guard lock(m_mutex);
+            MutexLock lock(m_mutex);
             if (auto found = m_hiddenCloudFiles.find(Unicode::lowercased(path)); found != m_hiddenCloudFiles.end()) {
                 auto removed = m_removedWhileOpen.find(Unicode::lowercased(found->second.path()));
                 if (removed != m_removedWhileOpen.end() && removed->second == found->first) {

@@ -40,7 +40,7 @@ std::shared_ptr<DKVFSUserData> recordOf(const DKFuseDelegateProtocol::UserData& 
 void OrvaneFuse::addWriterHandle(const std::string& handleId, const std::string& path)
 {
     addWriter(path);
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_writerHandles[handleId] = path;
 }
 
@@ -48,7 +48,7 @@ std::optional<std::string> OrvaneFuse::removeWriterHandle(const std::string& han
 {
     std::optional<std::string> path;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         auto found = m_writerHandles.find(handleId);
         if (found == m_writerHandles.end())
             return std::nullopt;

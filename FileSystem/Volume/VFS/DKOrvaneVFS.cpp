@@ -101,7 +101,7 @@ std::string DKOrvaneVFS::transformedPathFor(const std::string& volumePath)
 void DKOrvaneVFS::rememberSpelling(const std::string& cloudPath, const std::string& volumePath)
 {
     const std::string name = lastComponent(volumePath);
-    std::lock_guard lock(m_spellingsMutex);
+    MutexLock lock(m_spellingsMutex);
     if (Unicode::isPrecomposed(name)) {
         m_madeSpellings.erase(Unicode::lowercased(cloudPath));
         return;
@@ -113,7 +113,7 @@ void DKOrvaneVFS::rememberSpelling(const std::string& cloudPath, const std::stri
 
 void DKOrvaneVFS::forgetSpelling(const std::string& cloudPath)
 {
-    std::lock_guard lock(m_spellingsMutex);
+    MutexLock lock(m_spellingsMutex);
     if (!m_madeSpellings.empty())
         m_madeSpellings.erase(Unicode::lowercased(cloudPath));
 }
@@ -379,10 +379,16 @@ Expected<std::vector<std::string>> DKOrvaneVFS::contentsOfDirectoryAtPath(const 
     std::set<std::string> seen;
     std::vector<std::string> listed;
     listed.reserve(contents.size());
-    std::unique_lock spellings(m_spellingsMutex);
-    const bool anyMade = !m_madeSpellings.empty();
-    if (!anyMade)
-        spellings.unlock();
+    bool anyMade = false;
+    {
+        MutexLock lock(m_spellingsMutex);
+        anyMade = !m_madeSpellings.empty();
+    }
+    auto madeSpelling = [this](const std::string& key) -> std::optional<std::string> {
+        MutexLock lock(m_spellingsMutex);
+        auto made = m_madeSpellings.find(key);
+        return made == m_madeSpellings.end() ? std::nullopt : std::optional<std::string>(made->second);
+    };
     const std::string folder = cloudPath.size() > 1 && cloudPath.back() == '/' ? cloudPath.substr(0, cloudPath.size() - 1)
                                                                                 : cloudPath;
     for (auto& name : contents) {
@@ -390,16 +396,14 @@ Expected<std::vector<std::string>> DKOrvaneVFS::contentsOfDirectoryAtPath(const 
         if (!seen.insert(precomposed).second)
             continue;
         if (anyMade) {
-            auto made = m_madeSpellings.find(Unicode::lowercased((folder == "/" ? "" : folder) + "/" + precomposed));
-            if (made != m_madeSpellings.end() && Unicode::precomposed(made->second) == precomposed) {
-                listed.push_back(made->second);
+            auto made = madeSpelling(Unicode::lowercased((folder == "/" ? "" : folder) + "/" + precomposed));
+            if (made && Unicode::precomposed(*made) == precomposed) {
+                listed.push_back(std::move(*made));
                 continue;
             }
         }
         listed.push_back(std::move(name));
     }
-    if (spellings.owns_lock())
-        spellings.unlock();
     contents = std::move(listed);
     // A failed listing still answers the names the filters added; with none, the error.
     if (error && contents.empty())

@@ -16,6 +16,7 @@
 #include "FileSystem/Volume/VFS/DKOrvaneVFSManager.h"
 #include "FileSystem/Volume/VFS/OVLogItemsManagerProtocol.h"
 #include "Platform/FUSE/DKFuseDelegateProtocol.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Thread-safe: all methods, no lock held while routing (the path cache has its own lock; every per-call
 // state lives in the call). The manager and collaborators are held strongly.
@@ -99,6 +100,6 @@ private:
     std::unordered_map<std::string, std::string> m_pathCache;
     // Guarded by m_spellingsMutex: lower-cased cloud path -> the name as it was made. Dropped whole past
     // kPathCacheLimit entries.
-    std::mutex m_spellingsMutex;
-    std::unordered_map<std::string, std::string> m_madeSpellings;
+    Mutex m_spellingsMutex;
+    std::unordered_map<std::string, std::string> m_madeSpellings GUARDED_BY(m_spellingsMutex);
 };

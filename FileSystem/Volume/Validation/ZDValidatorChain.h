@@ -9,6 +9,7 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
+#include "Platform/Dispatch/Mutex.h"
 
 // Thread-safe: nodes are added only while the owner builds the chain; validate() may run on many threads.
 // The cache is guarded by m_mutex; two threads validating the same uncached key may both run the checks.
@@ -32,7 +33,7 @@ public:
         if (m_validators.empty())
             return std::nullopt;
         if (m_caching == Caching::cached) {
-            std::lock_guard lock(m_mutex);
+            MutexLock lock(m_mutex);
             auto found = m_cache.find(key);
             if (found != m_cache.end())
                 return found->second;
@@ -44,7 +45,7 @@ public:
                 break;
         }
         if (m_caching == Caching::cached) {
-            std::lock_guard lock(m_mutex);
+            MutexLock lock(m_mutex);
             // A dropped entry only costs a re-run of the checks.
             if (m_cache.size() >= kCacheLimit)
                 m_cache.clear();
@@ -56,7 +57,7 @@ public:
     // How many answers are cached (tests).
     size_t cachedCount() const
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         return m_cache.size();
     }
 
@@ -69,6 +70,6 @@ private:
     std::vector<Validator> m_validators;
 
     // Guarded by m_mutex.
-    mutable std::mutex m_mutex;
-    mutable std::unordered_map<std::string, Result> m_cache;
+    mutable Mutex m_mutex;
+    mutable std::unordered_map<std::string, Result> m_cache GUARDED_BY(m_mutex);
 };
