@@ -19,7 +19,7 @@
 #include "Common/Logger/ZDLoggerFactory.h"
 #include "Common/UserInfo/OrvaneUserInfo.h"
 #include "Components/Authentication/Domains/OrvaneDomain.h"
-#include "Components/LaunchContext/OVLaunchContext.h"
+#include "Common/LaunchContext/OVLaunchContext.h"
 #include "Components/SimpleDataCipher/OVSimpleDataCipher.h"
 #include "FileSystem/Transfers/DaemonTransfers/DaemonTransfers.h"
 #include "FileSystem/Lifecycle/DaemonNetworking.h"

@@ -21,8 +21,8 @@
 
 #include "Common/EventBus/OVListenersDispatcher.h"
 #include "Common/IPC/OrvaneDriveClient/OrvaneDriveClient.h"
+#include "Common/LaunchContext/DKDriveLaunchArguments.h"
 #include "Common/WorkingDirectory/OrvaneDriveWorkingDirectory.h"
-#include "Components/DriveOperationCoordinators/DKDriveLaunchArguments.h"
 #include "FileSystem/Lifecycle/DKOrvaneDriveNotificationHandlerDispatcher.h"
 #include "FileSystem/Lifecycle/DKOrvaneDriveNotifier.h"
 #include "FileSystem/Lifecycle/DaemonMountComponentsFactory.h"

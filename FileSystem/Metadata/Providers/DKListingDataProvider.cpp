@@ -2,9 +2,9 @@
 
 #include <map>
 
-#include "App/TimeProfiler/DKTimeProfiler.h"
 #include "Common/FileManager/TextExtensions.h"
 #include "Common/Logger/DKLogger.h"
+#include "Common/TimeProfiler/DKTimeProfiler.h"
 #include "Common/Unicode/Unicode.h"
 #include "FileSystem/Diagnostics/Analytics/DKListingNetworkAnalytics.h"
 #include "FileSystem/Diagnostics/Analytics/OVAnalytics.h"

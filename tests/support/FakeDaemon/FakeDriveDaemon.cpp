@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "Common/IPC/OrvaneDriveClient/OrvaneDriveClientFactory.h"
-#include "Components/DriveOperationCoordinators/DKDriveLaunchArguments.h"
+#include "Common/LaunchContext/DKDriveLaunchArguments.h"
 
 using namespace std::chrono_literals;
 
