@@ -73,7 +73,6 @@ public:
 
     // Launch arguments: the three texts are required and "driveId" must be a UUID (it names a log folder).
     static std::optional<DKDriveLaunchArguments> launchArguments(const std::vector<std::string>& arguments);
-    static bool isUUID(const std::string& text);
     // The reply of "drives_details" for the log: every secret value (tokens, passwords...) masked.
     static nlohmann::json redactedDriveDetails(const nlohmann::json& reply);
 

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "Common/CloudPath/CloudPath.h"
 #include "Common/Database/OrvaneDriveDb.h"
 #include "Common/IPC/OrvaneDriveClient/OrvaneDriveClient.h"
 #include "Common/Logger/DKDiagnosticLoggingConfiguration.h"
@@ -41,10 +42,9 @@
 #include "FileSystem/Transfers/Upload/DKUploadDataProvider.h"
 #include "Modules/Networking/APIClient/BackendProvider/DKBackendProvider.h"
 #include "Modules/Networking/APIClient/BackendService/Dispatcher/BackendDispatcher.h"
+#include "Platform/FileSystem/PosixError.h"
 
 namespace {
-
-constexpr const char* kPOSIXErrorDomain = "NSPOSIXErrorDomain";
 
 // The cloud file system is made after the read path and the engines that call back into it: they reach
 // it through this link, which answers nothing once it is gone.
@@ -192,8 +192,7 @@ private:
 
 std::string parentOf(const std::string& path)
 {
-    auto slash = path.find_last_of('/');
-    return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+    return CloudPath::parent(path);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "Common/CloudPath/CloudPath.h"
 #include "Common/FileManager/TextExtensions.h"
 #include "Common/Logger/DKLogger.h"
 #include "Common/TimeProfiler/DKTimeProfiler.h"
@@ -15,10 +16,7 @@ constexpr int kListingRefusedStatus = 403;  // the service refuses to list the f
 
 std::string parentOf(const std::string& path)
 {
-    auto slash = path.find_last_of('/');
-    if (slash == std::string::npos || slash == 0)
-        return "/";
-    return path.substr(0, slash);
+    return CloudPath::parent(path);
 }
 
 std::string textOr(const nlohmann::json& object, const char* key, std::string fallback = {})
