@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include "CQRS/StreamReader.h"
+#include "Platform/FileSystem/PositionalIO.h"
+#include "Platform/FileSystem/PosixError.h"
 #include "Platform/Text/Base64.h"
 
 namespace cqrs {
@@ -17,11 +19,6 @@ constexpr std::size_t kReadChunkSize = 4096;  // bytes per read of the event fil
 constexpr const char* kEntryKindKey = "kind";
 constexpr const char* kEntryEventKey = "event";
 
-Error posixError(int code, const std::filesystem::path& path, const std::string& what)
-{
-    return Error::make("NSPOSIXErrorDomain", code, path.string() + ": " + what + ": " + std::strerror(code));
-}
-
 Status writeAll(int fileDescriptor, const std::string& bytes, const std::filesystem::path& path)
 {
     std::size_t written = 0;
@@ -30,7 +27,7 @@ Status writeAll(int fileDescriptor, const std::string& bytes, const std::filesys
         if (count < 0) {
             if (errno == EINTR)
                 continue;
-            return makeUnexpected(posixError(errno, path, "write"));
+            return makeUnexpected(posixError(errno, path.string() + ": write"));
         }
         written += static_cast<std::size_t>(count);
     }
@@ -42,16 +39,13 @@ Expected<bool> endsInsideALine(int fileDescriptor, const std::filesystem::path& 
 {
     struct stat status {};
     if (::fstat(fileDescriptor, &status) != 0)
-        return makeUnexpected(posixError(errno, path, "stat"));
+        return makeUnexpected(posixError(errno, path.string() + ": stat"));
     if (status.st_size == 0)
         return false;
     char last = 0;
-    ssize_t count;
-    do {
-        count = ::pread(fileDescriptor, &last, 1, status.st_size - 1);
-    } while (count < 0 && errno == EINTR);
+    ssize_t count = readAllAt(fileDescriptor, &last, 1, status.st_size - 1);
     if (count < 0)
-        return makeUnexpected(posixError(errno, path, "read last byte"));
+        return makeUnexpected(posixError(errno, path.string() + ": read last byte"));
     return count == 1 && last != '\n';
 }
 
@@ -173,7 +167,7 @@ Status FileEventStorage::store(const EventPtr& event)
 
     int fileDescriptor = ::open(m_fileURL.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fileDescriptor < 0)
-        return makeUnexpected(posixError(errno, m_fileURL, "open for writing"));
+        return makeUnexpected(posixError(errno, m_fileURL.string() + ": open for writing"));
     auto torn = endsInsideALine(fileDescriptor, m_fileURL);
     Status written = torn ? Status{} : Status{makeUnexpected(torn.error())};
     if (written) {
@@ -191,7 +185,7 @@ Status FileEventStorage::store(const EventPtr& event)
         written = writeAll(fileDescriptor, record, m_fileURL);
     }
     if (::close(fileDescriptor) != 0 && written)
-        written = makeUnexpected(posixError(errno, m_fileURL, "close"));
+        written = makeUnexpected(posixError(errno, m_fileURL.string() + ": close"));
     return written;
 }
 

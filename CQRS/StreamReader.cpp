@@ -7,12 +7,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "Platform/FileSystem/PosixError.h"
+
 namespace cqrs {
-namespace {
-
-Error posixError(int code, const std::string& what) { return Error::make("NSPOSIXErrorDomain", code, what + ": " + std::strerror(code)); }
-
-}  // namespace
 
 Expected<std::unique_ptr<StreamReader>> StreamReader::create(const std::filesystem::path& path,
                                                              std::string delimiter, std::size_t chunkSize)

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "Components/LaunchContext/OVLaunchContext.h"
+#include "Common/LaunchContext/OVLaunchContext.h"
 #include "Components/UserPreferences/OVPreferencesUpdater.h"
 #include "Services/CommandLineService/CommandLinePreferences.h"
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "Common/LaunchContext/OVLaunchContext.h"
 #include "Common/Logger/Logger.h"
 #include "Common/Logger/ZDLoggerFactory.h"
 #include "Common/UserInfo/HttpHeader.h"
@@ -14,7 +15,6 @@
 #include "Components/DriveOperationCoordinators/DKDriveReauthenticator.h"
 #include "Components/DriveOperationCoordinators/LoginDriveCreator.h"
 #include "Components/DriveOperationCoordinators/OVMountPoint.h"
-#include "Components/LaunchContext/OVLaunchContext.h"
 #include "Modules/Networking/APIClient/BackendProvider/DKBackendProvider.h"
 #include "Modules/Networking/APIClient/BackendProvider/LaunchContextAdapter.h"
 #include "Modules/Networking/APIClient/BackendService/Middleware/CURLPreparingBackendMiddleware.h"

@@ -16,17 +16,13 @@
 #include "Common/Logger/Logger.h"
 #include "Common/Logger/LoggingPaths.h"
 #include "Common/Logger/ZipArchiver.h"
+#include "Platform/FileSystem/PosixError.h"
 #include "Platform/Paths/ApplicationSupportPaths.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 constexpr std::size_t kCutCharacters = 3995;
-
-Error posixError(int code, const std::string& what)
-{
-    return Error::make("NSPOSIXErrorDomain", code, what + ": " + std::strerror(code));
-}
 
 // The first count characters (code points) of a UTF-8 text.
 std::string firstCharacters(const std::string& text, std::size_t count)

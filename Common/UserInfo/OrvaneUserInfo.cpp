@@ -6,6 +6,7 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include "Common/CloudPath/CloudPath.h"
 #include "Common/Constants/OVCloudConfigurationKeys.h"
 #include "Common/Logger/DKLogger.h"
 #include "Common/Logger/Logger.h"
@@ -16,17 +17,7 @@
 namespace {
 std::vector<std::string> componentsWithoutSlashes(const std::string& path)
 {
-    std::vector<std::string> components;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        auto end = path.find('/', start);
-        if (end == std::string::npos)
-            end = path.size();
-        if (end > start)
-            components.push_back(path.substr(start, end - start));
-        start = end + 1;
-    }
-    return components;
+    return CloudPath::components(path);
 }
 
 bool sameIgnoringCase(const std::string& left, const std::string& right)

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "Components/DriveOperationCoordinators/DKDriveLaunchArguments.h"
+#include "Common/LaunchContext/DKDriveLaunchArguments.h"
 
 DKDriveTasksFactory::DKDriveTasksFactory(Configuration configuration) : m_configuration(std::move(configuration)) {}
 

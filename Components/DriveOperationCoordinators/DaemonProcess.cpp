@@ -47,7 +47,7 @@ Expected<std::shared_ptr<DaemonProcess>> DaemonProcess::launch(const std::string
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (result != 0 || pid <= 0) {
-        auto error = Error::make("NSPOSIXErrorDomain", result ? result : EINVAL, "Could not start " + program);
+        auto error = Error::make(kPOSIXErrorDomain, result ? result : EINVAL, "Could not start " + program);
         error.userInfo["program"] = program;
         return makeUnexpected(error);
     }

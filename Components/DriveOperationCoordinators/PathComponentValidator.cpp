@@ -1,10 +1,11 @@
 // Path component and containment checks.
 #include "Components/DriveOperationCoordinators/PathComponentValidator.h"
 
+#include "Common/CloudPath/CloudPath.h"
+
 bool PathComponentValidator::isPlainComponent(const std::string& name)
 {
-    return !name.empty() && name != "." && name != ".." && name.size() <= 255 && name.find('/') == std::string::npos &&
-           name.find('\0') == std::string::npos;
+    return name.size() <= 255 && CloudPath::isPlainComponent(name);
 }
 
 Expected<std::filesystem::path> PathComponentValidator::canonicalBelow(const std::filesystem::path& path,

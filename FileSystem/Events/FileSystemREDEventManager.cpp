@@ -1,5 +1,6 @@
 #include "FileSystem/Events/FileSystemREDEventManager.h"
 
+#include "Common/CloudPath/CloudPath.h"
 #include "Common/FileManager/PathPredicates.h"
 #include "Common/Logger/DKLogger.h"
 
@@ -14,21 +15,12 @@ std::string loggable(const std::string& text)
 // "/a/b" -> "/a", "/a" -> "/", "/" -> "/".
 std::string parentPath(const std::string& path)
 {
-    auto trimmed = path;
-    while (trimmed.size() > 1 && trimmed.back() == '/')
-        trimmed.pop_back();
-    auto slash = trimmed.find_last_of('/');
-    if (slash == std::string::npos)
-        return "";
-    if (slash == 0)
-        return "/";
-    return trimmed.substr(0, slash);
+    return CloudPath::parent(path);
 }
 
 std::string lastComponent(const std::string& path)
 {
-    auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    return CloudPath::lastComponent(path);
 }
 
 std::string appendingComponent(const std::string& folder, const std::string& name)

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "Common/BuildInfo/BuildInfo.h"
+#include "Common/CloudPath/CloudPath.h"
 #include "Common/IPC/OrvaneDriveClient/OVOrvaneDriveClientBridge.h"
 #include "Common/IPC/OrvaneDriveClient/OrvaneDriveClientFactory.h"
 #include "Common/Logger/DKLogger.h"
@@ -19,7 +20,7 @@
 #include "Common/Logger/ZDLoggerFactory.h"
 #include "Common/UserInfo/OrvaneUserInfo.h"
 #include "Components/Authentication/Domains/OrvaneDomain.h"
-#include "Components/LaunchContext/OVLaunchContext.h"
+#include "Common/LaunchContext/OVLaunchContext.h"
 #include "Components/SimpleDataCipher/OVSimpleDataCipher.h"
 #include "FileSystem/Transfers/DaemonTransfers/DaemonTransfers.h"
 #include "FileSystem/Lifecycle/DaemonNetworking.h"
@@ -35,6 +36,7 @@
 #include "Modules/Networking/APIClient/ConnectionMonitor/ConnectionMonitor.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Dispatch/MainQueue.h"
+#include "Platform/Identifiers/UUIDString.h"
 #include "Platform/Localization/LocalizedStrings.h"
 #include "Platform/Network/RouteNetlinkMonitor.h"
 #include "Platform/Network/URLParts.h"
@@ -66,8 +68,7 @@ nlohmann::json userNotificationJSON(const std::string& title, const std::string&
 // A drive name becomes the last component of the mount path.
 bool isPlainComponent(const std::string& name)
 {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-           name.find('\0') == std::string::npos;
+    return CloudPath::isPlainComponent(name);
 }
 
 // The application's cipher, reached only when a sealed value is opened (the keychain is not touched by
@@ -98,18 +99,6 @@ AppDelegate::AppDelegate(std::vector<std::string> arguments)
 
 AppDelegate::~AppDelegate() = default;
 
-bool AppDelegate::isUUID(const std::string& text)
-{
-    if (text.size() != 36)
-        return false;
-    for (std::size_t index = 0; index < text.size(); ++index) {
-        bool dash = index == 8 || index == 13 || index == 18 || index == 23;
-        if (dash ? text[index] != '-' : !std::isxdigit(static_cast<unsigned char>(text[index])))
-            return false;
-    }
-    return true;
-}
-
 std::optional<int> AppDelegate::runMainQueueUntilSignal(const sigset_t& signals, std::chrono::milliseconds timeout)
 {
     std::optional<int> taken;
@@ -128,7 +117,7 @@ std::optional<int> AppDelegate::runMainQueueUntilSignal(const sigset_t& signals,
 std::optional<DKDriveLaunchArguments> AppDelegate::launchArguments(const std::vector<std::string>& arguments)
 {
     auto launch = DKDriveLaunchArguments::launchArguments(arguments);
-    if (!launch || !isUUID(launch->driveId))
+    if (!launch || !isUUIDString(launch->driveId))
         return std::nullopt;
     return launch;
 }

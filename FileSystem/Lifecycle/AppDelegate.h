@@ -21,8 +21,8 @@
 
 #include "Common/EventBus/OVListenersDispatcher.h"
 #include "Common/IPC/OrvaneDriveClient/OrvaneDriveClient.h"
+#include "Common/LaunchContext/DKDriveLaunchArguments.h"
 #include "Common/WorkingDirectory/OrvaneDriveWorkingDirectory.h"
-#include "Components/DriveOperationCoordinators/DKDriveLaunchArguments.h"
 #include "FileSystem/Lifecycle/DKOrvaneDriveNotificationHandlerDispatcher.h"
 #include "FileSystem/Lifecycle/DKOrvaneDriveNotifier.h"
 #include "FileSystem/Lifecycle/DaemonMountComponentsFactory.h"
@@ -74,7 +74,6 @@ public:
 
     // Launch arguments: the three texts are required and "driveId" must be a UUID (it names a log folder).
     static std::optional<DKDriveLaunchArguments> launchArguments(const std::vector<std::string>& arguments);
-    static bool isUUID(const std::string& text);
     // The reply of "drives_details" for the log: every secret value (tokens, passwords...) masked.
     static nlohmann::json redactedDriveDetails(const nlohmann::json& reply);
 

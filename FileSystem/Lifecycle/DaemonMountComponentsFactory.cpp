@@ -5,6 +5,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "Common/CloudPath/CloudPath.h"
 #include "Common/Database/OrvaneDriveDb.h"
 #include "Common/IPC/OrvaneDriveClient/OrvaneDriveClient.h"
 #include "Common/Logger/DKDiagnosticLoggingConfiguration.h"
@@ -42,11 +43,10 @@
 #include "FileSystem/Transfers/Upload/DKUploadDataProvider.h"
 #include "Modules/Networking/APIClient/BackendProvider/DKBackendProvider.h"
 #include "Modules/Networking/APIClient/BackendService/Dispatcher/BackendDispatcher.h"
+#include "Platform/FileSystem/PosixError.h"
 #include "Platform/Paths/ApplicationSupportPaths.h"
 
 namespace {
-
-constexpr const char* kPOSIXErrorDomain = "NSPOSIXErrorDomain";
 
 std::string parentOf(const std::string& path);
 
@@ -207,8 +207,7 @@ private:
 
 std::string parentOf(const std::string& path)
 {
-    auto slash = path.find_last_of('/');
-    return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+    return CloudPath::parent(path);
 }
 
 }  // namespace

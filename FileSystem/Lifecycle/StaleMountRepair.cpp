@@ -6,12 +6,13 @@
 #include <vector>
 
 #include "Common/Logger/Logger.h"
+#include "Platform/FileSystem/PosixError.h"
 #include "Platform/Process/ProcessRunner.h"
 
 namespace {
 
 constexpr auto kUnmountTimeout = std::chrono::seconds(15);  // fusermount3 on a dead connection is quick
-constexpr const char* kErrorDomain = "NSPOSIXErrorDomain";
+constexpr const char* kErrorDomain = kPOSIXErrorDomain;
 
 // The kernel writes space, tab, newline and backslash in paths as \ooo.
 std::string unescapeMountField(const std::string& field)

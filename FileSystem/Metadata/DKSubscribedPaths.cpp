@@ -2,22 +2,16 @@
 
 #include <algorithm>
 
+#include "Common/CloudPath/CloudPath.h"
 #include "Common/Unicode/Unicode.h"
 
 namespace {
 
 std::vector<std::string> components(const std::string& path)
 {
-    std::vector<std::string> result;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find('/', start);
-        if (end == std::string::npos)
-            end = path.size();
-        if (end > start)
-            result.push_back(Unicode::lowercased(path.substr(start, end - start)));
-        start = end + 1;
-    }
+    auto result = CloudPath::components(path);
+    for (auto& component : result)
+        component = Unicode::lowercased(component);
     return result;
 }
 
@@ -131,16 +125,7 @@ std::optional<DKSubscribedPaths::Paths> DKSubscribedPaths::subscribedContentsOfD
         if (!liesAtOrUnder(subscribed, folder))
             continue;
         // The child's name as the subscription spells it.
-        std::vector<std::string> spelled;
-        size_t start = 0;
-        while (start <= subscribed.size()) {
-            size_t end = subscribed.find('/', start);
-            if (end == std::string::npos)
-                end = subscribed.size();
-            if (end > start)
-                spelled.push_back(subscribed.substr(start, end - start));
-            start = end + 1;
-        }
+        std::vector<std::string> spelled = CloudPath::components(subscribed);
         if (spelled.size() <= depth)
             continue;
         const std::string child = (folder == "/" ? std::string() : folder) + "/" + spelled[depth];

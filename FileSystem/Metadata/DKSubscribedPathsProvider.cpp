@@ -2,21 +2,13 @@
 
 #include <algorithm>
 
+#include "Common/CloudPath/CloudPath.h"
+
 namespace {
 
 std::vector<std::string> components(const std::string& path)
 {
-    std::vector<std::string> result;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        auto end = path.find('/', start);
-        if (end == std::string::npos)
-            end = path.size();
-        if (end > start)
-            result.push_back(path.substr(start, end - start));
-        start = end + 1;
-    }
-    return result;
+    return CloudPath::components(path);
 }
 
 }  // namespace

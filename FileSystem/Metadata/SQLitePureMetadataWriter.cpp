@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include "Common/CloudPath/CloudPath.h"
 #include "Common/Unicode/Unicode.h"
 #include "FileSystem/Metadata/MetadataStorageError.h"
 
@@ -30,16 +31,12 @@ constexpr const char* kDeleteContents =
 
 std::string lastComponent(const std::string& path)
 {
-    auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    return CloudPath::lastComponent(path);
 }
 
 std::string parentPath(const std::string& path)
 {
-    auto slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return "";
-    return slash == 0 ? "/" : path.substr(0, slash);
+    return CloudPath::parent(path);
 }
 
 template <typename T>

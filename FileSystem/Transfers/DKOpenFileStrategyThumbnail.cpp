@@ -3,14 +3,15 @@
 #include <cstring>
 #include <future>
 
+#include "Common/CloudPath/CloudPath.h"
+
 namespace {
 // A rendition that does not arrive within this is treated as failed; the loader's own requests time out sooner.
 constexpr auto kRenditionTimeout = std::chrono::seconds(120);
 
 std::string lastComponent(const std::string& path)
 {
-    auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    return CloudPath::lastComponent(path);
 }
 }  // namespace
 

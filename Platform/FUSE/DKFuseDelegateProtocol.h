@@ -15,6 +15,7 @@
 
 #include "Platform/Error.h"
 #include "Platform/FUSE/FuseTypes.h"
+#include "Platform/FileSystem/PosixError.h"
 
 // Implementations are called concurrently from the host's threads (the host is created thread-safe):
 // every method must be safe to call from any thread at any time while mounted.
@@ -114,5 +115,5 @@ public:
 
 inline Status DKFuseDelegateProtocol::preallocateFileAtPath(const std::string&, const UserData&, int, off_t, off_t)
 {
-    return makeUnexpected(Error{"NSPOSIXErrorDomain", EOPNOTSUPP, "preallocation is not supported"});
+    return makeUnexpected(Error{kPOSIXErrorDomain, EOPNOTSUPP, "preallocation is not supported"});
 }

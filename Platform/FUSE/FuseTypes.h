@@ -13,6 +13,10 @@
 // The longest file name (one path component) in bytes; longer names are refused with ENAMETOOLONG.
 inline constexpr std::size_t kFuseMaximumNameLength = 255;
 
+// The start of the name the FUSE host moves an item to when it is removed while still open; the item goes
+// away with its last close.
+inline constexpr const char* kFuseHiddenPrefix = ".fuse_hidden";
+
 enum class FuseItemType { regular, directory, symbolicLink, other };
 
 // Attributes of one item as the kernel receives them.

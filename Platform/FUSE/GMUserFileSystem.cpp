@@ -23,11 +23,13 @@
 #include <shared_mutex>
 #include <unordered_map>
 
+#include "Platform/FileSystem/PosixError.h"
+
 extern char** environ;
 
 namespace {
 
-constexpr const char* kPOSIXDomain = "NSPOSIXErrorDomain";
+constexpr const char* kPOSIXDomain = kPOSIXErrorDomain;
 
 std::shared_mutex& lifetimeMutex()
 {

@@ -2,6 +2,7 @@
 
 #include <sys/random.h>
 
+#include <cctype>
 #include <cstring>
 #include <random>
 
@@ -57,4 +58,16 @@ std::string makeLabelUUIDString()
 std::uint64_t randomLabelNumber()
 {
     return labelGenerator()();
+}
+
+bool isUUIDString(std::string_view text)
+{
+    if (text.size() != 36)
+        return false;
+    for (std::size_t index = 0; index < text.size(); ++index) {
+        bool dash = index == 8 || index == 13 || index == 18 || index == 23;
+        if (dash ? text[index] != '-' : !std::isxdigit(static_cast<unsigned char>(text[index])))
+            return false;
+    }
+    return true;
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // Thread-safe.
 std::string makeUUIDString();
@@ -12,3 +13,6 @@ std::string makeUUIDString();
 // system call each. Not for anything that must be hard to guess. Thread-safe.
 std::string makeLabelUUIDString();
 std::uint64_t randomLabelNumber();
+
+// Whether a text has the 8-4-4-4-12 form of hexadecimal digits (either case), as the makers write it.
+bool isUUIDString(std::string_view text);

@@ -1,6 +1,7 @@
 #include "Platform/PropertyList/FileContents.h"
 
 #include "Platform/FileSystem/AtomicFile.h"
+#include "Platform/FileSystem/PositionalIO.h"
 
 #include <cerrno>
 #include <cstring>
@@ -83,12 +84,9 @@ Expected<std::string> FileContents::readDescriptor(int fd, const std::filesystem
     bytes.reserve(static_cast<size_t>(status.st_size));
     char buffer[64 * 1024];
     for (;;) {
-        ssize_t count = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(bytes.size()));
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
+        ssize_t count = readAllAt(fd, buffer, sizeof buffer, static_cast<off_t>(bytes.size()));
+        if (count < 0)
             return makeUnexpected(posixError(errno, "read", path));
-        }
         if (count == 0)
             break;
         if (bytes.size() + static_cast<size_t>(count) > kMaxReadBytes)

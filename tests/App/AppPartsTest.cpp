@@ -17,7 +17,7 @@
 #include "App/System/DKSystemPowerNotificationManager.h"
 #include "App/System/OVDResetDrives.h"
 #include "App/System/OVMountHelper.h"
-#include "App/TimeProfiler/DKTimeProfiler.h"
+#include "Common/TimeProfiler/DKTimeProfiler.h"
 #include "Platform/FileSystem/AtomicFile.h"
 #include "tests/Common/IPC/support/TemporaryFolder.h"
 

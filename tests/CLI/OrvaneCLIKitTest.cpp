@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "App/CommandLineToolInstaller/CommandLineToolInstaller.h"
 #include "CLI/Commands/CLIRequestRecords.h"
 #include "CLI/Commands/CommandArgumentValues.h"
 #include "CLI/Commands/CommandGroups.h"
@@ -21,7 +22,6 @@
 #include "CLI/Executor/CLICommandError.h"
 #include "CLI/Input/LocalFolders.h"
 #include "CLI/Input/SecretArguments.h"
-#include "CLI/Installer/CommandLineToolInstaller.h"
 #include "CLI/Output/CLILoggerBackend.h"
 #include "CLI/Output/Prettifier.h"
 #include "tests/support/TemporaryFolder.h"

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "Common/Logger/Logger.h"
+#include "Platform/FileSystem/PosixError.h"
 
 namespace fs = std::filesystem;
 
@@ -71,12 +72,12 @@ Status SupportLogsPreparator::collect(const SupportLogDescriptor& descriptor, co
         std::vector<std::string> names;
         fs::directory_iterator it(source, error);
         if (error)
-            return makeUnexpected(Error::make("NSPOSIXErrorDomain", error.value(),
+            return makeUnexpected(Error::make(kPOSIXErrorDomain, error.value(),
                                               source.string() + ": cannot list folder: " + error.message()));
         for (fs::directory_iterator end; !error && it != end; it.increment(error))
             names.push_back(it->path().filename().string());
         if (error)
-            return makeUnexpected(Error::make("NSPOSIXErrorDomain", error.value(),
+            return makeUnexpected(Error::make(kPOSIXErrorDomain, error.value(),
                                               source.string() + ": cannot list folder: " + error.message()));
         for (const auto& name : names) {
             if (std::regex_search(name, *descriptor.regex))

@@ -1,5 +1,6 @@
 #include "FileSystem/Diagnostics/Alerts/DaemonAlertMessages.h"
 
+#include "Common/CloudPath/CloudPath.h"
 #include "Common/Unicode/Unicode.h"
 
 namespace daemonalerts {
@@ -13,10 +14,7 @@ std::optional<std::string> given(const std::string& description)
 
 std::string parentPath(const std::string& path)
 {
-    auto slash = path.find_last_of('/');
-    if (slash == std::string::npos || slash == 0)
-        return "/";
-    return path.substr(0, slash);
+    return CloudPath::parent(path);
 }
 
 }  // namespace

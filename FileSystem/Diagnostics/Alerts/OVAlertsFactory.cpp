@@ -1,5 +1,6 @@
 #include "FileSystem/Diagnostics/Alerts/OVAlertsFactory.h"
 
+#include "Common/CloudPath/CloudPath.h"
 #include "FileSystem/Diagnostics/Alerts/DaemonAlertStrings.h"
 
 namespace daemonalerts {
@@ -17,15 +18,7 @@ std::string fileName(const std::string& path)
 
 std::string parentPath(const std::string& path)
 {
-    auto end = path.find_last_not_of('/');
-    if (end == std::string::npos)
-        return "/";
-    auto slash = path.rfind('/', end);
-    if (slash == std::string::npos)
-        return "";
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
+    return CloudPath::parent(path);
 }
 
 std::string parentName(const std::string& path) { return fileName(parentPath(path)); }

@@ -5,6 +5,7 @@
 #include "Common/Logger/GeneralActionsLogger.h"
 #include "Common/Logger/Logger.h"
 #include "Common/Unicode/Unicode.h"
+#include "Platform/FileSystem/PosixError.h"
 
 namespace {
 
@@ -127,7 +128,7 @@ void OrvaneDriveMounter::unmountOrvaneDrive()
         m_unmounting = fileSystem != nullptr;
     }
     if (!fileSystem) {
-        orvaneDriveUnmountFailedWithError(Error{"NSPOSIXErrorDomain", EINVAL, "no volume is mounted"});
+        orvaneDriveUnmountFailedWithError(Error{kPOSIXErrorDomain, EINVAL, "no volume is mounted"});
         return;
     }
     auto result = fileSystem->unmount(GMUserFileSystem::UnmountMode::normal);

@@ -2,6 +2,7 @@
 
 #include <future>
 
+#include "Common/CloudPath/CloudPath.h"
 #include "Common/Logger/DKLogger.h"
 #include "Modules/Networking/APIClient/BackendService/Requests/FileSystemRequests.h"
 #include "Modules/Networking/URLLoading/URLSessionTask.h"
@@ -20,8 +21,7 @@ std::optional<nlohmann::json> decodedBody(const Bytes& data)
 
 std::string lastComponent(const std::string& path)
 {
-    auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    return CloudPath::lastComponent(path);
 }
 
 }  // namespace

@@ -6,15 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "Common/CloudPath/CloudPath.h"
 #include "Common/Logger/DKLogger.h"
 #include "Common/Unicode/Unicode.h"
+#include "Platform/FileSystem/PosixError.h"
 
 namespace {
-
-Error posixError(int code, const std::string& what)
-{
-    return Error::make("NSPOSIXErrorDomain", code, what + ": " + std::strerror(code));
-}
 
 std::chrono::system_clock::time_point timeOf(const struct timespec& time)
 {
@@ -27,16 +24,8 @@ std::chrono::system_clock::time_point timeOf(const struct timespec& time)
 std::optional<std::filesystem::path> localCopy(const std::filesystem::path& root, const std::string& path)
 {
     std::filesystem::path result = root;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find('/', start);
-        if (end == std::string::npos)
-            end = path.size();
-        auto component = path.substr(start, end - start);
-        start = end + 1;
-        if (component.empty())
-            continue;
-        if (component == "." || component == ".." || component.find('\0') != std::string::npos)
+    for (const auto& component : CloudPath::components(path)) {
+        if (!CloudPath::isPlainComponent(component))
             return std::nullopt;
         result /= component;
     }

@@ -2,9 +2,10 @@
 
 #include <map>
 
-#include "App/TimeProfiler/DKTimeProfiler.h"
+#include "Common/CloudPath/CloudPath.h"
 #include "Common/FileManager/TextExtensions.h"
 #include "Common/Logger/DKLogger.h"
+#include "Common/TimeProfiler/DKTimeProfiler.h"
 #include "Common/Unicode/Unicode.h"
 #include "FileSystem/Diagnostics/Analytics/DKListingNetworkAnalytics.h"
 #include "FileSystem/Diagnostics/Analytics/OVAnalytics.h"
@@ -16,10 +17,7 @@ constexpr int kFolderNotFoundStatus = 404;  // the folder is not in the cloud (i
 
 std::string parentOf(const std::string& path)
 {
-    auto slash = path.find_last_of('/');
-    if (slash == std::string::npos || slash == 0)
-        return "/";
-    return path.substr(0, slash);
+    return CloudPath::parent(path);
 }
 
 std::string textOr(const nlohmann::json& object, const char* key, std::string fallback = {})

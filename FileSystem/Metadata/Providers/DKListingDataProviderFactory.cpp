@@ -1,10 +1,10 @@
 #include "FileSystem/Metadata/Providers/DKListingDataProviderFactory.h"
 
+#include "Common/LaunchContext/OVLaunchContext.h"
 #include "Common/Logger/CrashReport/CrashReportLoggerBackend.h"
 #include "Common/Logger/DKDiagnosticLoggingConfiguration.h"
 #include "Common/Logger/DKLogger.h"
 #include "Common/Logger/DKLoggerRotatedFileBackend.h"
-#include "Components/LaunchContext/OVLaunchContext.h"
 #include "Platform/Paths/ApplicationSupportPaths.h"
 
 std::shared_ptr<DKLogger> DKListingDataProviderFactory::providerLogger(const std::string& fileName,

@@ -1,5 +1,6 @@
 #include "FileSystem/Metadata/Providers/DKPermissionDataProvider.h"
 
+#include "Common/CloudPath/CloudPath.h"
 #include "Common/Logger/DKLogger.h"
 #include "Common/Unicode/Unicode.h"
 
@@ -119,8 +120,7 @@ void DKPermissionDataProvider::childDirectoriesPermissionForPath(const std::stri
             continue;
         const auto name = folder["name"].get<std::string>();
         // A name is one plain component; anything else names no child folder.
-        if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
-            name.find('\0') != std::string::npos)
+        if (!CloudPath::isPlainComponent(name))
             continue;
         store(prefix + name, folder["permission"].get<std::string>(), kChildExpiry);
     }

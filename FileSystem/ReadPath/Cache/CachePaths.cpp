@@ -6,34 +6,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
-Error systemError(int code, const std::string& what)
-{
-    return Error::make("NSPOSIXErrorDomain", code, what + ": " + std::strerror(code));
-}
-
-}  // namespace
+#include "Common/CloudPath/CloudPath.h"
+#include "Platform/FileSystem/PosixError.h"
 
 Expected<std::filesystem::path> CachePaths::join(const std::filesystem::path& root, std::string_view relative)
 {
     std::filesystem::path result = root;
-    bool any = false;
-    size_t start = 0;
-    while (start <= relative.size()) {
-        size_t end = relative.find('/', start);
-        if (end == std::string_view::npos)
-            end = relative.size();
-        std::string_view component = relative.substr(start, end - start);
-        start = end + 1;
-        if (component.empty())
-            continue;
-        if (component == "." || component == ".." || component.find('\0') != std::string_view::npos)
+    auto components = CloudPath::components(relative);
+    for (const auto& component : components) {
+        if (!CloudPath::isPlainComponent(component))
             return std::unexpected(Error::make(kErrorDomain, EINVAL, "Refused a path component that is not plain"));
-        result /= std::string(component);
-        any = true;
+        result /= component;
     }
-    if (!any)
+    if (components.empty())
         return std::unexpected(Error::make(kErrorDomain, EINVAL, "Refused an empty path"));
     return result;
 }
@@ -58,7 +43,7 @@ Status CachePaths::ensureFolder(const std::filesystem::path& root, const std::fi
     if (!std::filesystem::is_directory(root, error)) {
         std::filesystem::create_directories(root, error);
         if (error)
-            return std::unexpected(systemError(error.value(), "Cannot create the cache root"));
+            return std::unexpected(posixError(error.value(), "Cannot create the cache root"));
         ::chmod(root.c_str(), 0700);
     }
     std::filesystem::path current = root;
@@ -71,10 +56,10 @@ Status CachePaths::ensureFolder(const std::filesystem::path& root, const std::fi
             if (S_ISDIR(status.st_mode))
                 continue;
             if (::unlink(current.c_str()) != 0)
-                return std::unexpected(systemError(errno, "Cannot remove an item that stands in the way"));
+                return std::unexpected(posixError(errno, "Cannot remove an item that stands in the way"));
         }
         if (::mkdir(current.c_str(), 0700) != 0 && errno != EEXIST)
-            return std::unexpected(systemError(errno, "Cannot create a cache folder"));
+            return std::unexpected(posixError(errno, "Cannot create a cache folder"));
     }
     return {};
 }
@@ -86,7 +71,7 @@ Status CachePaths::remove(const std::filesystem::path& root, const std::filesyst
     std::error_code error;
     std::filesystem::remove_all(path, error);
     if (error)
-        return std::unexpected(systemError(error.value(), "Cannot remove a cache item"));
+        return std::unexpected(posixError(error.value(), "Cannot remove a cache item"));
     return {};
 }
 
@@ -96,7 +81,7 @@ Status CachePaths::writeFile(const std::filesystem::path& root, const std::files
         return std::unexpected(Error::make(kErrorDomain, EPERM, "Refused a file outside the cache root"));
     int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (descriptor < 0)
-        return std::unexpected(systemError(errno, "Cannot create a cache file"));
+        return std::unexpected(posixError(errno, "Cannot create a cache file"));
     size_t written = 0;
     while (written < data.size()) {
         ssize_t count = ::write(descriptor, data.data() + written, data.size() - written);
@@ -105,7 +90,7 @@ Status CachePaths::writeFile(const std::filesystem::path& root, const std::files
                 continue;
             int code = errno;
             ::close(descriptor);
-            return std::unexpected(systemError(code, "Cannot write a cache file"));
+            return std::unexpected(posixError(code, "Cannot write a cache file"));
         }
         written += static_cast<size_t>(count);
     }

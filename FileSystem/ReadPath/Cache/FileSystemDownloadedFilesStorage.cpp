@@ -8,15 +8,12 @@
 
 #include "Common/Logger/DKLogger.h"
 #include "FileSystem/ReadPath/Cache/CachePaths.h"
+#include "Platform/FileSystem/PositionalIO.h"
+#include "Platform/FileSystem/PosixError.h"
 
 namespace {
 
 constexpr const char* kDomain = "FileSystemDownloadedFilesStorageError";
-
-Error posixError(int code, const std::string& what)
-{
-    return Error::make("NSPOSIXErrorDomain", code, what + ": " + std::strerror(code));
-}
 
 }  // namespace
 
@@ -118,19 +115,8 @@ std::optional<std::string> FileSystemDownloadedFilesStorage::readData(const down
         ++running->readers;
     }
     std::string data(static_cast<size_t>(size), '\0');
-    size_t got = 0;
-    bool failed = false;
-    while (got < data.size()) {
-        ssize_t count = ::pread(running->readDescriptor, data.data() + got, data.size() - got,
-                                static_cast<off_t>(offset) + static_cast<off_t>(got));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0) {
-            failed = count < 0;
-            break;
-        }
-        got += static_cast<size_t>(count);
-    }
+    ssize_t got = readAllAt(running->readDescriptor, data.data(), data.size(), static_cast<off_t>(offset));
+    bool failed = got < 0;
     {
         MutexLock lock(m_mutex);
         if (--running->readers == 0 && running->finished)

@@ -8,6 +8,8 @@
 
 #include "Common/Unicode/Unicode.h"
 #include "FileSystem/ReadPath/Cache/CachePaths.h"
+#include "Platform/FileSystem/PositionalIO.h"
+#include "Platform/FileSystem/PosixError.h"
 
 using download::ChunkRange;
 using download::ChunkedDownloadInfo;
@@ -15,11 +17,6 @@ using download::ChunkedDownloadInfo;
 namespace {
 
 constexpr const char* kDomain = "com.orvane.orvanedrivefs.cache";
-
-Error posixError(int code, const std::string& what)
-{
-    return Error::make("NSPOSIXErrorDomain", code, what + ": " + std::strerror(code));
-}
 
 class Descriptor {
 public:
@@ -127,18 +124,10 @@ std::optional<std::string> FileSystemMergingChunkStorageEngine::readChunks(Chunk
     const std::int64_t offset = (range.lower - from.lower) * info.chunkSize;
     const std::int64_t length = range.count() * info.chunkSize;
     std::string data(static_cast<size_t>(length), '\0');
-    size_t got = 0;
-    while (got < data.size()) {
-        ssize_t count = ::pread(file.get(), data.data() + got, data.size() - got, static_cast<off_t>(offset) + static_cast<off_t>(got));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0)
-            return std::nullopt;
-        if (count == 0)
-            break;
-        got += static_cast<size_t>(count);
-    }
-    data.resize(got);
+    ssize_t got = readAllAt(file.get(), data.data(), data.size(), static_cast<off_t>(offset));
+    if (got < 0)
+        return std::nullopt;
+    data.resize(static_cast<size_t>(got));
     return data;
 }
 

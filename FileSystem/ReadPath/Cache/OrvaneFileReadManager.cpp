@@ -6,7 +6,10 @@
 #include <future>
 #include <unistd.h>
 
+#include "Common/CloudPath/CloudPath.h"
 #include "Common/Logger/DKLogger.h"
+#include "Platform/FileSystem/PositionalIO.h"
+#include "Platform/FileSystem/PosixError.h"
 
 namespace {
 
@@ -14,8 +17,7 @@ constexpr int kNotFound = 404;
 
 std::string parentOf(const std::string& path)
 {
-    auto slash = path.find_last_of('/');
-    return slash == std::string::npos || slash == 0 ? "/" : path.substr(0, slash);
+    return CloudPath::parent(path);
 }
 
 }  // namespace
@@ -125,27 +127,19 @@ Expected<std::string> OrvaneFileReadManager::readFromFile(const std::filesystem:
                                                           std::int64_t size)
 {
     if (offset < 0 || size < 0)
-        return makeUnexpected(Error::make("NSPOSIXErrorDomain", EINVAL, "Invalid range"));
+        return makeUnexpected(Error::make(kPOSIXErrorDomain, EINVAL, "Invalid range"));
     int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0)
-        return makeUnexpected(Error::make("NSPOSIXErrorDomain", errno, std::strerror(errno)));
+        return makeUnexpected(posixError(errno));
     std::string data(static_cast<size_t>(size), '\0');
-    size_t got = 0;
-    while (got < data.size()) {
-        ssize_t count = ::pread(descriptor, data.data() + got, data.size() - got, static_cast<off_t>(offset) + static_cast<off_t>(got));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0) {
-            int code = errno;
-            ::close(descriptor);
-            return makeUnexpected(Error::make("NSPOSIXErrorDomain", code, std::strerror(code)));
-        }
-        if (count == 0)
-            break;
-        got += static_cast<size_t>(count);
+    ssize_t got = readAllAt(descriptor, data.data(), data.size(), static_cast<off_t>(offset));
+    if (got < 0) {
+        int code = errno;
+        ::close(descriptor);
+        return makeUnexpected(posixError(code));
     }
     ::close(descriptor);
-    data.resize(got);
+    data.resize(static_cast<size_t>(got));
     return data;
 }
 

@@ -4,6 +4,7 @@
 
 #include "Common/Logger/DKLogger.h"
 #include "FileSystem/ReadPath/Cache/CachePaths.h"
+#include "Platform/FileSystem/PosixError.h"
 
 namespace {
 
@@ -110,7 +111,7 @@ Status OrvaneFSManager::deleteItemAtPath(const std::string& path)
     if (response.success() || status == 404)
         return {};
     if (status == 401 || status == 403)
-        return makeUnexpected(Error::make("NSPOSIXErrorDomain", EACCES, "The service refused the delete."));
+        return makeUnexpected(Error::make(kPOSIXErrorDomain, EACCES, "The service refused the delete."));
     DKLogError("Deleting item in cloud failed", (nlohmann::json{{"path", path}, {"statusCode", status}}));
     return makeUnexpected(response.error.value_or(Error::make(kErrorDomain, status, "The delete failed.")));
 }
@@ -127,7 +128,7 @@ Expected<std::string> OrvaneFSManager::readDirectly(const std::string& path, std
 {
     auto local = localPathFor(path);
     if (!local)
-        return makeUnexpected(Error::make("NSPOSIXErrorDomain", EINVAL, "The path has no local copy."));
+        return makeUnexpected(Error::make(kPOSIXErrorDomain, EINVAL, "The path has no local copy."));
     auto bytes = OrvaneFileReadManager::readFromFile(*local, offset, size);
     if (!bytes)
         DKLogError("Reading directly failed", (nlohmann::json{{"path", path}, {"error", bytes.error().message}}));

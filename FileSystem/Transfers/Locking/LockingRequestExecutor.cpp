@@ -1,5 +1,6 @@
 #include "FileSystem/Transfers/Locking/LockingRequestExecutor.h"
 
+#include "Common/CloudPath/CloudPath.h"
 #include "Modules/Networking/APIClient/BackendService/Requests/FileSystemRequests.h"
 #include "Platform/Identifiers/UUIDString.h"
 
@@ -13,8 +14,7 @@ std::optional<int> statusOf(const ResponsePtr& response)
 
 std::string nameOf(const std::string& path)
 {
-    auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    return CloudPath::lastComponent(path);
 }
 
 std::string textOf(const nlohmann::json& value)

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "Common/CloudPath/CloudPath.h"
+
 namespace {
 std::string lowered(std::string text)
 {
@@ -31,17 +33,7 @@ std::string DKUploadDataProvider::key(const std::string& path)
 
 std::vector<std::string> DKUploadDataProvider::components(const std::string& path)
 {
-    std::vector<std::string> result;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t slash = path.find('/', start);
-        if (slash == std::string::npos)
-            slash = path.size();
-        if (slash > start)
-            result.push_back(path.substr(start, slash - start));
-        start = slash + 1;
-    }
-    return result;
+    return CloudPath::components(path);
 }
 
 bool DKUploadDataProvider::hasPrefixPath(const std::string& path, const std::string& folder)

@@ -1,5 +1,6 @@
 #include "FileSystem/Transfers/Upload/DKUploadPresenter.h"
 
+#include "Common/CloudPath/CloudPath.h"
 #include "Platform/Localization/LocalizedStrings.h"
 
 namespace {
@@ -8,16 +9,12 @@ constexpr const char* kUploads = "Uploads";
 
 std::string lastComponent(const std::string& path)
 {
-    auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    return CloudPath::lastComponent(path);
 }
 
 std::string parentOf(const std::string& path)
 {
-    auto slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return {};
-    return slash == 0 ? "/" : path.substr(0, slash);
+    return CloudPath::parent(path);
 }
 
 }  // namespace

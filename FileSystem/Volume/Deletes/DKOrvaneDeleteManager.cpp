@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Common/CloudPath/CloudPath.h"
 #include "Common/Logger/DKLogger.h"
 #include "FileSystem/ReadPath/Cache/CachePaths.h"
 #include "FileSystem/Volume/Deletes/DeletedFoldersContainer.h"
@@ -10,10 +11,7 @@ namespace {
 
 std::string parentPath(const std::string& path)
 {
-    auto slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return std::string();
-    return slash == 0 ? std::string("/") : path.substr(0, slash);
+    return CloudPath::parent(path);
 }
 
 std::size_t depth(const std::string& path)

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "Common/CloudPath/CloudPath.h"
 #include "Common/Unicode/Unicode.h"
 
 namespace {
@@ -9,18 +10,9 @@ namespace {
 // Components as they are, the leading "/" counting as the first one; empty components dropped.
 std::vector<std::string> components(const std::string& path)
 {
-    std::vector<std::string> result;
+    auto result = CloudPath::components(path);
     if (path.starts_with('/'))
-        result.emplace_back("/");
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        auto end = path.find('/', start);
-        if (end == std::string::npos)
-            end = path.size();
-        if (end > start)
-            result.push_back(path.substr(start, end - start));
-        start = end + 1;
-    }
+        result.insert(result.begin(), "/");
     return result;
 }
 

@@ -11,6 +11,7 @@
 #include "FileSystem/Volume/Validation/DKFilenameValidation.h"
 #include "FileSystem/Volume/VFS/DKLoopbackVFS.h"
 #include "Platform/FUSE/GMUserFileSystem.h"
+#include "Platform/FileSystem/PositionalIO.h"
 
 using namespace desktopsync;
 
@@ -381,16 +382,8 @@ Expected<std::size_t> DKDesktopSyncVFS::writeFileAtPath(const std::string&, cons
     if (!handle)
         return makeUnexpected(posixError(EBADF));
     // Positional: never moves a shared offset, so writes of several threads do not interfere.
-    std::size_t written = 0;
-    while (written < size) {
-        ssize_t count = ::pwrite(handle->fileDescriptor(), buffer + written, size - written,
-                                 offset + static_cast<off_t>(written));
-        if (count < 0)
-            return lastError();
-        if (count == 0)
-            return makeUnexpected(posixError(EIO));
-        written += static_cast<std::size_t>(count);
-    }
+    if (writeAllAt(handle->fileDescriptor(), buffer, size, offset) < 0)
+        return lastError();
     return size;
 }
 

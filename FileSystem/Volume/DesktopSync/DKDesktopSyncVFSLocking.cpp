@@ -1,20 +1,16 @@
 #include "FileSystem/Volume/DesktopSync/DKDesktopSyncVFSLocking.h"
 
+#include "Common/CloudPath/CloudPath.h"
 #include "Common/Logger/DKLogger.h"
+#include "Platform/FUSE/FuseTypes.h"
 
 namespace {
 
 constexpr const char* kOrigin = "offline";
-constexpr const char* kFuseHiddenPrefix = ".fuse_hidden";
 
 std::string lastComponent(const std::string& path)
 {
-    auto end = path.find_last_not_of('/');
-    if (end == std::string::npos)
-        return {};
-    auto slash = path.rfind('/', end);
-    std::size_t start = slash == std::string::npos ? 0 : slash + 1;
-    return path.substr(start, end - start + 1);
+    return CloudPath::lastComponent(path);
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <string>
 
+#include "Common/CloudPath/CloudPath.h"
 #include "Platform/Error.h"
+#include "Platform/FUSE/FuseTypes.h"
 #include "Platform/FileSystem/PosixError.h"
 
 namespace desktopsync {
@@ -17,28 +19,17 @@ inline std::unexpected<Error> lastError() { return makeUnexpected(posixError(err
 // "/a/b" -> "/a"; "/a" -> "/"; trailing separators ignored.
 inline std::string parentPath(const std::string& path)
 {
-    auto end = path.find_last_not_of('/');
-    if (end == std::string::npos)
-        return "/";
-    auto slash = path.rfind('/', end);
-    if (slash == std::string::npos || slash == 0)
-        return "/";
-    return path.substr(0, slash);
+    return CloudPath::parent(path);
 }
 
 inline std::string lastComponent(const std::string& path)
 {
-    auto end = path.find_last_not_of('/');
-    if (end == std::string::npos)
-        return {};
-    auto slash = path.rfind('/', end);
-    std::size_t start = slash == std::string::npos ? 0 : slash + 1;
-    return path.substr(start, end - start + 1);
+    return CloudPath::lastComponent(path);
 }
 
 inline std::string joinPath(const std::string& folder, const std::string& name)
 {
-    return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
+    return CloudPath::join(folder, name);
 }
 
 inline bool pathExists(const std::filesystem::path& path)
@@ -46,7 +37,5 @@ inline bool pathExists(const std::filesystem::path& path)
     std::error_code error;
     return std::filesystem::exists(std::filesystem::symlink_status(path, error));
 }
-
-inline constexpr const char* kFuseHiddenPrefix = ".fuse_hidden";
 
 }  // namespace desktopsync

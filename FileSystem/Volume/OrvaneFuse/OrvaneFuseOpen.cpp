@@ -15,6 +15,7 @@
 #include "FileSystem/ReadPath/Cache/CachePaths.h"
 #include "FileSystem/Volume/OrvaneFuse/OrvaneFuse.h"
 #include "FileSystem/Volume/OrvaneFuse/OrvaneFusePaths.h"
+#include "Platform/FileSystem/PositionalIO.h"
 
 using namespace orvanefuse;
 
@@ -100,7 +101,7 @@ Status OrvaneFuse::materializeLocalCopy(const std::string& path, const FileSyste
                        (nlohmann::json{{"path", path}, {"error", bytes ? "short read" : bytes.error().message}}));
             return fail(EIO, "Cannot download " + path);
         }
-        if (::pwrite(fd, bytes->data(), bytes->size(), static_cast<off_t>(done)) != static_cast<ssize_t>(bytes->size())) {
+        if (writeAllAt(fd, bytes->data(), bytes->size(), static_cast<off_t>(done)) < 0) {
             int error = errno;
             ::close(fd);
             ::unlink(temporary.c_str());
@@ -305,17 +306,10 @@ Expected<std::size_t> OrvaneFuse::writeFileAtPath(const std::string& path, const
         m_c.attributesDataProvider.clearComposedAttributesForPath(path);
         return fail(EBADF, "The open has no local copy");
     }
-    std::size_t written = 0;
-    while (written < size) {
-        auto count = ::pwrite(handle->fileDescriptor(), buffer + written, size - written, offset + static_cast<off_t>(written));
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            int error = errno;
-            DKLogError("Writing file at path failed", (nlohmann::json{{"path", path}, {"error", error}}));
-            return fail(error, "Writing failed");
-        }
-        written += static_cast<std::size_t>(count);
+    if (writeAllAt(handle->fileDescriptor(), buffer, size, offset) < 0) {
+        int error = errno;
+        DKLogError("Writing file at path failed", (nlohmann::json{{"path", path}, {"error", error}}));
+        return fail(error, "Writing failed");
     }
     if (!record->fileWritten() && !isUnwantedItem(record->filePath())) {
         record->setFileWritten(true);

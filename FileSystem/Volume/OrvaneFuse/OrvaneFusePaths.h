@@ -4,11 +4,13 @@
 #include <cerrno>
 #include <string>
 
+#include "Common/CloudPath/CloudPath.h"
 #include "Platform/Error.h"
+#include "Platform/FileSystem/PosixError.h"
 
 namespace orvanefuse {
 
-inline constexpr const char* kPOSIXDomain = "NSPOSIXErrorDomain";
+inline constexpr const char* kPOSIXDomain = kPOSIXErrorDomain;
 
 // Access bits of the user's rights in a cloud folder (permission data provider): 1 read, 2 write (create
 // or change items), 4 delete; 3 adds an item to a folder, 7 takes one out of it.
@@ -23,21 +25,17 @@ inline std::unexpected<Error> fail(int code, std::string message) { return makeU
 // "/a/b" -> "/a"; "/a" -> "/".
 inline std::string parentPath(const std::string& path)
 {
-    auto slash = path.find_last_of('/');
-    if (slash == std::string::npos || slash == 0)
-        return "/";
-    return path.substr(0, slash);
+    return CloudPath::parent(path);
 }
 
 inline std::string lastComponent(const std::string& path)
 {
-    auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    return CloudPath::lastComponent(path);
 }
 
 inline std::string joinPath(const std::string& folder, const std::string& name)
 {
-    return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
+    return CloudPath::join(folder, name);
 }
 
 inline bool isRoot(const std::string& path) { return path.empty() || path == "/"; }

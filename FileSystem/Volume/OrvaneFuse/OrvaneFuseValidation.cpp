@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "Platform/FUSE/FuseTypes.h"
+
 namespace {
 
 bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
@@ -23,7 +25,7 @@ bool OrvaneFuseValidation::isUnwantedItem(const std::string& path) const
 {
     auto slash = path.rfind('/');
     std::string_view name = slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
-    return startsWith(name, ".fuse_hidden") || startsWith(name, "~$") || startsWith(name, ".~lock.") ||
+    return startsWith(name, kFuseHiddenPrefix) || startsWith(name, "~$") || startsWith(name, ".~lock.") ||
            startsWith(name, "._") || name == ".DS_Store" || endsWith(name, ".swp") || endsWith(name, ".tmp") ||
            endsWith(name, "~");
 }

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "App/TimeProfiler/DKTimeProfiler.h"
+#include "Common/TimeProfiler/DKTimeProfiler.h"
 #include "Platform/FUSE/DKFuseDelegateProtocol.h"
 
 // Thread-safe: all methods; no lock around the delegate (the profiler's event store serialises the

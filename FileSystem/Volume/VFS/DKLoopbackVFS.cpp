@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include "FileSystem/Volume/VFS/DKVFSUserData.h"
+#include "Platform/FileSystem/PositionalIO.h"
 #include "Platform/FileSystem/PosixError.h"
 
 namespace {
@@ -193,7 +194,7 @@ Expected<std::size_t> DKLoopbackVFS::writeFileAtPath(const std::string&, const U
     auto handle = data ? data->fileHandle() : nullptr;
     if (!handle)
         return makeUnexpected(posixError(EBADF));
-    ssize_t count = ::pwrite(handle->fileDescriptor(), buffer, size, offset);
+    ssize_t count = writeAllAt(handle->fileDescriptor(), buffer, size, offset);
     if (count < 0)
         return lastError();
     data->setFileWritten(true);

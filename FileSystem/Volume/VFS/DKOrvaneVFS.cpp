@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <set>
 
+#include "Common/CloudPath/CloudPath.h"
 #include "Common/Logger/GeneralActionsLogger.h"
 #include "Common/Logger/Logger.h"
 #include "Common/Unicode/Unicode.h"
@@ -33,11 +34,7 @@ std::size_t utf16Length(const std::string& text)
 
 std::string lastComponent(const std::string& path)
 {
-    auto end = path.find_last_not_of('/');
-    if (end == std::string::npos)
-        return {};
-    auto start = path.find_last_of('/', end);
-    return path.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1) + 1);
+    return CloudPath::lastComponent(path);
 }
 
 }  // namespace

@@ -2,17 +2,13 @@
 
 #include <sys/stat.h>
 
+#include "Common/CloudPath/CloudPath.h"
+
 namespace {
 
 std::string parentPath(const std::string& path)
 {
-    auto end = path.find_last_not_of('/');
-    if (end == std::string::npos)
-        return "/";
-    auto slash = path.rfind('/', end);
-    if (slash == std::string::npos || slash == 0)
-        return "/";
-    return path.substr(0, slash);
+    return CloudPath::parent(path);
 }
 
 // The cloud provider's modes on Linux, all in this one place. The volume is mounted with

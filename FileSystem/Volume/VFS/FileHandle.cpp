@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "Platform/FileSystem/PositionalIO.h"
+
 FileHandle::FileHandle(int fileDescriptor, Ownership ownership)
     : m_fileDescriptor(fileDescriptor), m_ownership(ownership)
 {
@@ -25,7 +27,7 @@ std::unique_ptr<FileHandle> FileHandle::fileHandleForMode(int mode, const std::f
 
 ssize_t FileHandle::atomicReadDataOfLength(std::size_t length, off_t offset, char* buffer) const
 {
-    return ::pread(m_fileDescriptor, buffer, length, offset);
+    return readAllAt(m_fileDescriptor, buffer, length, offset);
 }
 
 Error FileHandleError::unableToOpenHandle(const std::string& path)

@@ -27,8 +27,8 @@ public:
     // cannot be opened (errno tells why).
     static std::unique_ptr<FileHandle> fileHandleForMode(int mode, const std::filesystem::path& path);
 
-    // pread: up to `length` bytes at `offset` into the caller's buffer; 0 at the end, -1 with errno set.
-    // Allocates nothing, does not retry on interruption.
+    // `length` bytes at `offset` into the caller's buffer, fewer only at the end (readAllAt); 0 at the
+    // end, -1 with errno set. Allocates nothing.
     ssize_t atomicReadDataOfLength(std::size_t length, off_t offset, char* buffer) const;
     int fileDescriptor() const { return m_fileDescriptor; }
 

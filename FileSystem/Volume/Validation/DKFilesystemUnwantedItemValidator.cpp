@@ -4,12 +4,14 @@
 #include <array>
 #include <cctype>
 
+#include "Common/CloudPath/CloudPath.h"
+#include "Platform/FUSE/FuseTypes.h"
+
 namespace {
 
 std::string nameOf(const std::string& path)
 {
-    auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    return CloudPath::lastComponent(path);
 }
 
 // The extension after the last dot of the name; empty for a leading-dot name without another dot.
@@ -27,7 +29,7 @@ std::string lowered(std::string text)
     return text;
 }
 
-constexpr std::array kPrefixes{".BAH.", ".hidden", ".localized", "._", ".~", ".smbdelete", "_orv_.", ".fuse_hidden"};
+constexpr std::array kPrefixes{".BAH.", ".hidden", ".localized", "._", ".~", ".smbdelete", "_orv_.", kFuseHiddenPrefix};
 constexpr std::array kContainedItems{"~.layout", "~.sketch", ".crdownload", ".tvdownload", ".idlk", "log~", "\r",
                                      ".sparsebundle", ".DS_Store", "Thumbs.db", ".tmp", ".dwl", ".dwl2", ".dat.nosync",
                                      "~.pzfx", "~.kdbx", "~.cdx", ".$$$"};

@@ -3,23 +3,21 @@
 #include <algorithm>
 #include <cctype>
 
+#include "Common/CloudPath/CloudPath.h"
 #include "FileSystem/Volume/Validation/DKFilenameValidation.h"
+#include "Platform/FUSE/FuseTypes.h"
 #include "Platform/FileSystem/PosixError.h"
 
 namespace {
 
 std::string nameOf(const std::string& path)
 {
-    auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    return CloudPath::lastComponent(path);
 }
 
 std::string parentOf(const std::string& path)
 {
-    auto slash = path.rfind('/');
-    if (slash == std::string::npos || slash == 0)
-        return "/";
-    return path.substr(0, slash);
+    return CloudPath::parent(path);
 }
 
 bool equalIgnoringCase(const std::string& a, const std::string& b)
@@ -124,7 +122,7 @@ public:
         if (m_logger)
             m_logger->info("Moving item at path with permission error",
                            {{"sourcePath", source}, {"destinationPath", destination}, {"error", message}});
-        bool officeSave = m_context.isMSApplication(application.bundleId) && nameOf(destination).starts_with(".fuse_hidden") &&
+        bool officeSave = m_context.isMSApplication(application.bundleId) && nameOf(destination).starts_with(kFuseHiddenPrefix) &&
                           nameOf(source).starts_with(".DS_Store");
         if (!officeSave) {
             if (sourceType)

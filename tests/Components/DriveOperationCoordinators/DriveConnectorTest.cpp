@@ -7,7 +7,7 @@
 #include <fstream>
 #include <future>
 
-#include "Components/DriveOperationCoordinators/DKDriveLaunchArguments.h"
+#include "Common/LaunchContext/DKDriveLaunchArguments.h"
 #include "Platform/Process/ProcessLockFile.h"
 #include "tests/Components/DriveOperationCoordinators/ConnectorTestSupport.h"
 

@@ -5,8 +5,8 @@
 #include <set>
 #include <sys/stat.h>
 
+#include "Common/LaunchContext/DKDriveLaunchArguments.h"
 #include "Components/DriveOperationCoordinators/DKDriveLabelProvider.h"
-#include "Components/DriveOperationCoordinators/DKDriveLaunchArguments.h"
 #include "Components/DriveOperationCoordinators/DKDriveTasksFactory.h"
 #include "Components/DriveOperationCoordinators/MountTable.h"
 #include "Components/DriveOperationCoordinators/OVMountPoint.h"

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Components/LaunchContext/OVLaunchContext.h"
+#include "Common/LaunchContext/OVLaunchContext.h"
 #include "Platform/Paths/ApplicationSupportPaths.h"
 #include "Platform/PropertyList/PropertyList.h"
 #include "tests/FileSystem/Lifecycle/DaemonProcessFixture.h"

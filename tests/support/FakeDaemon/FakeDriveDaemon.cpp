@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "Common/IPC/OrvaneDriveClient/OrvaneDriveClientFactory.h"
-#include "Components/DriveOperationCoordinators/DKDriveLaunchArguments.h"
+#include "Common/LaunchContext/DKDriveLaunchArguments.h"
 #include "Platform/Process/ProcessLockFile.h"
 
 using namespace std::chrono_literals;

@@ -1,10 +1,10 @@
-// The network code's view of the process's launch context (Components/LaunchContext): the build type
+// The network code's view of the process's launch context (Common/LaunchContext): the build type
 // and the boolean launch preferences of the global external preferences file, such as "enableCURLLogs".
 #pragma once
 
 #include <memory>
 
-#include "Components/LaunchContext/OVLaunchContext.h"
+#include "Common/LaunchContext/OVLaunchContext.h"
 #include "Modules/Networking/APIClient/BackendService/Middleware/LaunchContextProtocol.h"
 
 // Thread-safe: all methods (the launch context is).

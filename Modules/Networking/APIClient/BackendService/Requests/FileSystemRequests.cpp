@@ -1,5 +1,6 @@
 #include "Modules/Networking/APIClient/BackendService/Requests/FileSystemRequests.h"
 
+#include "Common/CloudPath/CloudPath.h"
 #include "Platform/Text/PercentEncoding.h"
 
 #include <cmath>
@@ -12,17 +13,7 @@
 namespace {
 std::vector<std::string> nonEmptyPieces(const std::string& path)
 {
-    std::vector<std::string> pieces;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t slash = path.find('/', start);
-        if (slash == std::string::npos)
-            slash = path.size();
-        if (slash > start)
-            pieces.push_back(path.substr(start, slash - start));
-        start = slash + 1;
-    }
-    return pieces;
+    return CloudPath::components(path);
 }
 
 std::string joined(const std::vector<std::string>& pieces, size_t count)

@@ -1,4 +1,4 @@
-#include "CLI/Installer/CommandLineToolInstaller.h"
+#include "App/CommandLineToolInstaller/CommandLineToolInstaller.h"
 
 #include <pwd.h>
 #include <unistd.h>

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Common/LaunchContext/OVLaunchContext.h"
 #include "Common/Logger/DKLogger.h"
-#include "Components/LaunchContext/OVLaunchContext.h"
 #include "Platform/PropertyList/PropertyList.h"
 #include "Platform/UserDefaults/UserDefaults.h"
 #include "tests/support/TemporaryFolder.h"

@@ -1,4 +1,4 @@
-#include "App/TimeProfiler/DKTimeProfilerEvent.h"
+#include "Common/TimeProfiler/DKTimeProfilerEvent.h"
 
 #include <algorithm>
 #include <cstdio>

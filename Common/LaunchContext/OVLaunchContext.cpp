@@ -1,5 +1,5 @@
 // Reading the launch context's sources and keeping the external preferences files.
-#include "Components/LaunchContext/OVLaunchContext.h"
+#include "Common/LaunchContext/OVLaunchContext.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "App/TimeProfiler/DKTimeProfiler.h"
+#include "Common/TimeProfiler/DKTimeProfiler.h"
 
 #include <time.h>
 

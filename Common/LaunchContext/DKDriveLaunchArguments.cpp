@@ -1,5 +1,5 @@
 // Writing and reading the daemon's "-key value" pairs.
-#include "Components/DriveOperationCoordinators/DKDriveLaunchArguments.h"
+#include "Common/LaunchContext/DKDriveLaunchArguments.h"
 
 std::vector<std::string> DKDriveLaunchArguments::arrayRepresentation() const
 {

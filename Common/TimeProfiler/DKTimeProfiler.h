@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "App/TimeProfiler/DKTimeProfilerEvent.h"
+#include "Common/TimeProfiler/DKTimeProfilerEvent.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 
 class DispatchTimer;

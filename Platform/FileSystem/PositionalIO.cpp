@@ -1,0 +1,19 @@
+#include "Platform/FileSystem/PositionalIO.h"
+
+#include <unistd.h>
+
+ssize_t readAllAt(int fileDescriptor, void* buffer, std::size_t size, off_t offset)
+{
+    auto* bytes = static_cast<char*>(buffer);
+    return positional_io::repeatAt(
+        [&](std::size_t done, off_t at) { return ::pread(fileDescriptor, bytes + done, size - done, at); }, size, offset,
+        false);
+}
+
+ssize_t writeAllAt(int fileDescriptor, const void* buffer, std::size_t size, off_t offset)
+{
+    const auto* bytes = static_cast<const char*>(buffer);
+    return positional_io::repeatAt(
+        [&](std::size_t done, off_t at) { return ::pwrite(fileDescriptor, bytes + done, size - done, at); }, size, offset,
+        true);
+}

@@ -1,0 +1,44 @@
+// Whole positional reads and writes of a file descriptor: pread and pwrite repeated after an interrupted
+// call (EINTR) and after a short count, so callers see one call that did all it could.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cerrno>
+#include <cstddef>
+
+// Reads `size` bytes at `offset` into `buffer`, stopping early only at the end of the file. Answers the
+// count read (below `size` only at the end of the file), or -1 with errno set; bytes read before an error
+// are in the buffer but not counted. Never moves the descriptor's offset.
+ssize_t readAllAt(int fileDescriptor, void* buffer, std::size_t size, off_t offset);
+
+// Writes all `size` bytes of `buffer` at `offset`. Answers `size`, or -1 with errno set (EIO when the
+// system writes nothing and reports no error). Never moves the descriptor's offset.
+ssize_t writeAllAt(int fileDescriptor, const void* buffer, std::size_t size, off_t offset);
+
+namespace positional_io {
+
+// The loop of both: `call(done, offset)` moves the bytes from `done` on at `offset` and answers what
+// pread/pwrite would. A call that moves nothing ends a read (the end of the file) and fails a write.
+template <class Call>
+ssize_t repeatAt(Call&& call, std::size_t size, off_t offset, bool writing)
+{
+    std::size_t done = 0;
+    while (done < size) {
+        ssize_t count = call(done, offset + static_cast<off_t>(done));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return -1;
+        if (count == 0) {
+            if (!writing)
+                break;
+            errno = EIO;
+            return -1;
+        }
+        done += static_cast<std::size_t>(count);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+}  // namespace positional_io
