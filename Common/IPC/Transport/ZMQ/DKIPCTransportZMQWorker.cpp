@@ -63,17 +63,26 @@ Status DKIPCTransportZMQWorker::start()
     m_socket = createConnectedSocket(status);
     if (!m_socket)
         return status;
+    m_stopped = false;
     m_thread = std::thread([this] { run(); });
     return {};
 }
 
 void DKIPCTransportZMQWorker::stop()
 {
-    MutexLock lock(m_mutex);
-    if (m_thread.joinable()) {
-        DKLogVerbose("Stopping ZMQ Worker", nullptr);
+    std::thread thread;
+    {
+        MutexLock lock(m_mutex);
+        if (m_stopped)
+            return;  // another stop() ends the thread and closes the socket
+        m_stopped = true;
         m_cancelled = true;
-        m_thread.join();
+        thread = std::move(m_thread);
+    }
+    // Joined outside the lock; the socket is this caller's alone once the thread has ended.
+    if (thread.joinable()) {
+        DKLogVerbose("Stopping ZMQ Worker", nullptr);
+        thread.join();
     }
     if (m_socket) {
         m_socket->close();

@@ -19,8 +19,8 @@
 class ZMQContext;
 class ZMQSocket;
 
-// Owner: DKIPCTransportZMQ. start() and stop() are guarded by m_mutex; the socket is used only by the
-// worker thread while it runs.
+// Owner: DKIPCTransportZMQ. m_mutex guards the thread's start and its taking by stop(), which joins it
+// outside the lock; the socket is used only by the worker thread while it runs, then by that stop().
 class DKIPCTransportZMQWorker {
 public:
     static std::unique_ptr<DKIPCTransportZMQWorker> workerWithContext(
@@ -57,6 +57,7 @@ private:
     // Guarded by m_mutex.
     Mutex m_mutex;
     std::thread m_thread GUARDED_BY(m_mutex);
+    bool m_stopped GUARDED_BY(m_mutex) = false;  // a stop() took the thread: the rest is that caller's
     // Used by the worker thread alone while it runs; by start()/stop() otherwise.
     std::shared_ptr<ZMQSocket> m_socket;
     std::atomic<bool> m_cancelled{false};
