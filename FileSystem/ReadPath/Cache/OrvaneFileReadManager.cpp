@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "Common/Logger/DKLogger.h"
+#include "Common/Unicode/Unicode.h"
 
 namespace {
 
@@ -16,6 +17,14 @@ std::string parentOf(const std::string& path)
 {
     auto slash = path.find_last_of('/');
     return slash == std::string::npos || slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// `path` is `folder` or lies below it, letter case ignored (both lowercased).
+bool isAtOrBelow(const std::string& path, const std::string& folder)
+{
+    if (folder == "/")
+        return true;
+    return path.starts_with(folder) && (path.size() == folder.size() || path[folder.size()] == '/');
 }
 
 }  // namespace
@@ -34,23 +43,95 @@ download::Attributes OrvaneFileReadManager::attributesFor(const FileSystemItem& 
                                     std::chrono::duration_cast<std::chrono::system_clock::duration>(seconds)));
 }
 
+std::string OrvaneFileReadManager::keyFor(const std::string& path, const std::string& entryId)
+{
+    return Unicode::lowercased(path) + ":" + entryId;
+}
+
+bool OrvaneFileReadManager::isKeptOutOfCache(const Error& error)
+{
+    return error.domain == "FileSystemDownloadedFilesStorageError" && error.code == EBUSY;
+}
+
+std::shared_future<Status> OrvaneFileReadManager::fullDownload(const std::string& path, const FileSystemItem& item)
+{
+    const std::string entryId = item.entryID();
+    auto download = std::make_shared<FullDownload>();
+    download->path = path;
+    download->entryId = entryId;
+    download->done = download->promise.get_future().share();
+    {
+        std::lock_guard lock(m_downloadsMutex);
+        auto [found, inserted] = m_fullDownloads.try_emplace(keyFor(path, entryId), download);
+        if (!inserted)
+            return found->second->done;
+    }
+    std::weak_ptr<OrvaneFileReadManager> weakSelf = weak_from_this();
+    // The engine calls the completion once: at the end of the transfer, or at once (possibly before
+    // download() returns) when it refuses the request.
+    m_gateway->download(path, item.groupID(), entryId, attributesFor(item), [](std::uint64_t) {},
+                        [weakSelf, download](download::DownloadInfoPtr info, std::optional<Error> error) {
+                            if (auto self = weakSelf.lock()) {
+                                self->fullDownloadFinished(self->currentPath(*download), download->entryId,
+                                                           std::move(info), error);
+                                self->endFullDownload(download);
+                            }
+                            if (error)
+                                download->promise.set_value(makeUnexpected(*error));
+                            else
+                                download->promise.set_value({});
+                        });
+    return download->done;
+}
+
+std::string OrvaneFileReadManager::currentPath(const FullDownload& download)
+{
+    std::lock_guard lock(m_downloadsMutex);
+    return download.path;
+}
+
+void OrvaneFileReadManager::endFullDownload(const std::shared_ptr<FullDownload>& download)
+{
+    std::lock_guard lock(m_downloadsMutex);
+    for (auto it = m_fullDownloads.begin(); it != m_fullDownloads.end(); ++it)
+        if (it->second == download) {
+            m_fullDownloads.erase(it);
+            return;
+        }
+}
+
+void OrvaneFileReadManager::waitForFullDownloadsOfPath(const std::string& path)
+{
+    const auto wanted = Unicode::lowercased(path);
+    std::vector<std::shared_future<Status>> running;
+    {
+        std::lock_guard lock(m_downloadsMutex);
+        for (const auto& [key, download] : m_fullDownloads)
+            if (Unicode::lowercased(download->path) == wanted)
+                running.push_back(download->done);
+    }
+    for (auto& done : running)
+        done.wait();
+}
+
 Expected<std::string> OrvaneFileReadManager::readFileAtPath(const std::string& path, const FileSystemItem& item,
                                                             std::int64_t offset, std::int64_t size)
 {
-    const auto attributes = attributesFor(item);
-    std::weak_ptr<OrvaneFileReadManager> weakSelf = weak_from_this();
-    const std::string entryId = item.entryID();
-    m_gateway->download(path, item.groupID(), entryId, attributes, [](std::uint64_t) {},
-                        [weakSelf, path, entryId](download::DownloadInfoPtr info, std::optional<Error> error) {
-                            if (auto self = weakSelf.lock())
-                                self->fullDownloadFinished(path, entryId, std::move(info), std::move(error));
-                        });
-    return randomOffsetRead(path, offset, size, entryId, attributes);
+    (void)fullDownload(path, item);
+    return randomOffsetRead(path, offset, size, item.entryID(), attributesFor(item));
 }
 
 void OrvaneFileReadManager::fullDownloadFinished(const std::string& path, const std::string& entryId,
                                                  download::DownloadInfoPtr info, std::optional<Error> error)
 {
+    if (error && error->domain == download::FileDownloadError::kDomain &&
+        error->code == download::FileDownloadError::alreadyDownloading) {
+        // The engine already runs this version's download (the one this manager started): nothing failed.
+        DKLogDebug("Full download joined the running one", (nlohmann::json{{"path", path}, {"entryId", entryId}}));
+        return;
+    }
+    if (error && isKeptOutOfCache(*error))
+        return;  // the storage said why, at info level
     if (error) {
         DKLogError("Error downloading file", (nlohmann::json{{"path", path}, {"entryId", entryId}, {"error", error->message}}));
         if (error->code == kNotFound)
@@ -156,6 +237,24 @@ bool OrvaneFileReadManager::isFileBeingDownload(const std::string& path)
 
 void OrvaneFileReadManager::renameFileAtPath(const std::string& from, const std::string& to)
 {
+    {
+        // Running full downloads follow the file (or folder) to its new path, so that reads there join them.
+        std::lock_guard lock(m_downloadsMutex);
+        const auto source = Unicode::lowercased(from);
+        std::vector<std::shared_ptr<FullDownload>> moved;
+        for (auto it = m_fullDownloads.begin(); it != m_fullDownloads.end();) {
+            if (isAtOrBelow(Unicode::lowercased(it->second->path), source)) {
+                moved.push_back(it->second);
+                it = m_fullDownloads.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (auto& download : moved) {
+            download->path = to + download->path.substr(std::min(from.size(), download->path.size()));
+            m_fullDownloads.try_emplace(keyFor(download->path, download->entryId), download);
+        }
+    }
     m_gateway->moveDownload(from, to);
     m_downloadedFiles.moveDownloadedFile(from, to);
 }

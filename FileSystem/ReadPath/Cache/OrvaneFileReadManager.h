@@ -1,10 +1,13 @@
 // Reads byte ranges of cloud files: starts (or joins) the full download that becomes the cache copy,
 // and fetches the asked range through the download engine, blocking the calling file-system thread
-// until the bytes or an error arrive. A file the cloud no longer has (404) leaves the metadata storage
+// until the bytes or an error arrive. Each file version has at most one full download: later reads and
+// opens for writing join the running one (and can wait for its end) instead of asking the engine again. A file the cloud no longer has (404) leaves the metadata storage
 // and its folder's cached listing, and is reported to analytics as a missing file.
 #pragma once
 
 #include <filesystem>
+#include <future>
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -14,7 +17,8 @@
 #include "FileSystem/Metadata/Providers/DKListingDataProvider.h"
 #include "Modules/Download/Public/DownloadGateway.h"
 
-// Thread-safe: all methods; no lock of its own (each range read owns its wait).
+// Thread-safe: all methods (m_downloadsMutex guards the table of running full downloads; each range read
+// owns its wait).
 class OrvaneFileReadManager : public std::enable_shared_from_this<OrvaneFileReadManager> {
 public:
     // `metadataDb` and `downloadedFiles` must outlive the manager.
@@ -29,6 +33,13 @@ public:
 
     Expected<std::string> readFileAtPath(const std::string& path, const FileSystemItem& item, std::int64_t offset,
                                          std::int64_t size);
+    // The full download of the item's version at `path`, started now or joined when one runs. The future
+    // is ready when it ended: success once the copy is the cache copy and recorded as downloaded.
+    std::shared_future<Status> fullDownload(const std::string& path, const FileSystemItem& item);
+    // Waits until no full download of `path` (any version, letter case ignored) runs any more.
+    void waitForFullDownloadsOfPath(const std::string& path);
+    // True for the error of a download the storage kept out of the cache because its copy is in use.
+    static bool isKeptOutOfCache(const Error& error);
     Expected<std::string> randomOffsetRead(const std::string& path, std::int64_t offset, std::int64_t size,
                                            const std::string& entryId, const download::Attributes& attributes);
     // A local file's bytes from `offset` (fewer at its end; none past it).
@@ -41,6 +52,15 @@ public:
     static download::Attributes attributesFor(const FileSystemItem& item);
 
 private:
+    struct FullDownload {
+        std::string path;  // cloud path; follows renames (guarded by m_downloadsMutex)
+        std::string entryId;
+        std::promise<Status> promise;
+        std::shared_future<Status> done;
+    };
+    static std::string keyFor(const std::string& path, const std::string& entryId);
+    std::string currentPath(const FullDownload& download);
+    void endFullDownload(const std::shared_ptr<FullDownload>& download);
     void handleMissingFile(const std::string& path);
     void fullDownloadFinished(const std::string& path, const std::string& entryId, download::DownloadInfoPtr info,
                               std::optional<Error> error);
@@ -54,4 +74,7 @@ private:
     std::mutex m_analyticsMutex;
     OVAnalytics* m_analytics = nullptr;
     std::string m_driveId;
+    std::mutex m_downloadsMutex;
+    // Guarded by m_downloadsMutex: running full downloads by lowercased path and entry id.
+    std::map<std::string, std::shared_ptr<FullDownload>> m_fullDownloads;
 };

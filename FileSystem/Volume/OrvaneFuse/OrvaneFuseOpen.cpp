@@ -1,14 +1,14 @@
 // Open, release, read, write and creation of files and folders of the cloud file system. A file opened
 // for writing gets a complete local copy first (only the kept part when it is truncated), so that every
-// write is a positional write on that copy and a read of it never falls back to the cloud.
+// write is a positional write on that copy and a read of it never falls back to the cloud. The complete
+// copy is the file version's one whole-file download (joined when a read started it already): fetched
+// once, written once, and waited for on its completion.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
-#include <thread>
 
 #include "Common/Logger/DKLogger.h"
 #include "Common/Unicode/Unicode.h"
@@ -22,8 +22,6 @@ namespace {
 
 constexpr std::int64_t kMaterializeChunk = 4 * 1024 * 1024;  // bytes asked of the read path at once
 constexpr mode_t kCacheFileMode = 0600;                       // local copies are the owner's only
-constexpr auto kDownloadSettleTimeout = std::chrono::seconds(60);      // the read path's download of a copy
-constexpr auto kDownloadSettlePoll = std::chrono::milliseconds(5);
 
 bool equalsIgnoringCase(const std::string& a, const std::string& b)
 {
@@ -85,6 +83,23 @@ Status OrvaneFuse::materializeLocalCopy(const std::string& path, const FileSyste
     std::error_code code;
     if (!std::filesystem::exists(*local, code))
         m_c.downloadedFilesDataProvider.removeDownloadedFileAtPath(path);
+    if (wanted > 0 && wanted == cloudSize) {
+        // The whole file: the version's one whole-file download places it as the cache copy. The caller
+        // counts as a writer of the path, which would keep that download out of the cache; it waits for
+        // exactly this copy, so it steps aside until the download ended.
+        removeWriter(path);
+        auto downloaded = m_c.filesystemManager.downloadWholeFile(path, item);
+        addWriter(path);
+        if (hasCurrentLocalCopy(path, item))
+            return {};
+        if (!downloaded && !OrvaneFileReadManager::isKeptOutOfCache(downloaded.error())) {
+            DKLogError("Downloading the local copy failed", (nlohmann::json{{"path", path}, {"error", downloaded.error().message}}));
+            return fail(EIO, "Cannot download " + path);
+        }
+        // Kept out of the cache (another writer or an upload took the path meanwhile): a copy in ranges.
+    }
+    // A download that runs now could still replace the copy made here: let it end first.
+    m_c.filesystemManager.waitForWholeFileDownloads(path);
     auto temporary = local->parent_path() / (".orvane-partial-" + local->filename().string());
     int fd = ::open(temporary.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, kCacheFileMode);
     if (fd < 0)
@@ -92,7 +107,7 @@ Status OrvaneFuse::materializeLocalCopy(const std::string& path, const FileSyste
     std::uint64_t done = 0;
     while (done < wanted) {
         auto chunk = static_cast<std::int64_t>(std::min<std::uint64_t>(kMaterializeChunk, wanted - done));
-        auto bytes = m_c.filesystemManager.downloadFile(path, static_cast<std::int64_t>(done), chunk, false, false);
+        auto bytes = m_c.filesystemManager.downloadRange(path, item, static_cast<std::int64_t>(done), chunk);
         if (!bytes || bytes->empty()) {
             ::close(fd);
             ::unlink(temporary.c_str());
@@ -114,12 +129,7 @@ Status OrvaneFuse::materializeLocalCopy(const std::string& path, const FileSyste
         ::unlink(temporary.c_str());
         return fail(error, "Cannot place the local copy of " + path);
     }
-    // The ranges above started the read path's own full download; the caller holds the copy as in use,
-    // so that download ends without replacing it. Wait for that end while the copy is still held.
-    const auto deadline = std::chrono::steady_clock::now() + kDownloadSettleTimeout;
-    while (m_c.filesystemManager.isFileBeingDownload(path) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(kDownloadSettlePoll);
-    if (!keep)
+    if (!keep || *keep >= cloudSize)
         m_c.downloadedFilesDataProvider.setDownloadedFile(
             {item.groupID(), item.entryID(), static_cast<std::int64_t>(cloudSize), item.modificationDate().value_or(0)}, path);
     return {};
