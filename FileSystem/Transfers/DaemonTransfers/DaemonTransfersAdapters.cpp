@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "FileSystem/ReadPath/Cache/CachePaths.h"
 #include "FileSystem/Transfers/DaemonTransfers/UploadHandOffJournal.h"
 #include "Platform/FileSystem/PosixError.h"
 #include "Upload/UploadPaths.h"
@@ -153,11 +154,16 @@ void DaemonFuseUploading::uploadFileAtPath(const std::string& path, const std::f
     if (!commander)
         return;
     // The engine takes the file from the cache folder at its cloud path.
-    auto expected = m_cacheFolder / std::filesystem::path(path).relative_path();
+    auto expected = CachePaths::join(m_cacheFolder, path);
+    if (!expected) {
+        if (m_logger)
+            m_logger->error("Refused to upload a path that is not plain", {{"path", path}});
+        return;
+    }
     std::error_code code;
-    if (!localPath.empty() && !std::filesystem::equivalent(localPath, expected, code)) {
-        std::filesystem::create_directories(expected.parent_path(), code);
-        std::filesystem::copy_file(localPath, expected, std::filesystem::copy_options::overwrite_existing, code);
+    if (!localPath.empty() && !std::filesystem::equivalent(localPath, *expected, code)) {
+        (void)CachePaths::ensureFolder(m_cacheFolder, expected->parent_path());
+        std::filesystem::copy_file(localPath, *expected, std::filesystem::copy_options::overwrite_existing, code);
         if (code && m_logger)
             m_logger->error("Unable to place the file for upload", {{"path", path}, {"error", code.message()}});
     }

@@ -386,6 +386,26 @@ TEST_F(DaemonTransfersTest, TheSetUpLineGoesToTheEventsLogOnlyAndShutdownIsIdemp
     EXPECT_FALSE(m_transfers->uploading()->isUploadInProgressAtPath("/Docs/late.txt"));
 }
 
+// Paths come from the service and the kernel: one that is not plain places no file outside the cache
+// folder and starts no upload, whether handed over now or found in the hand-off journal at a start.
+TEST_F(DaemonTransfersTest, APathThatIsNotPlainPlacesNothingOutsideTheCache)
+{
+    build();
+    ASSERT_FALSE(HasFatalFailure());
+    m_transfers->startUploading();
+    upload::test::writeFile(m_dir / "elsewhere.txt", "outside");
+    for (const char* path : {"/Docs/../../escaped.txt", "/../escaped.txt", "/Docs/./escaped.txt"}) {
+        SCOPED_TRACE(path);
+        m_transfers->uploading()->uploadFileAtPath(path, m_dir / "elsewhere.txt", std::nullopt);
+        EXPECT_FALSE(std::filesystem::exists(m_dir / "escaped.txt"));
+        EXPECT_FALSE(std::filesystem::exists(m_dir / "Cache" / "escaped.txt"));
+        EXPECT_FALSE(std::filesystem::exists(m_dir / "Cache" / "Docs" / "escaped.txt"));
+    }
+    m_transfers->shutdown();
+    EXPECT_TRUE(m_cloud->requestsTo("/api/v1/fs-content/escaped.txt").empty());
+    EXPECT_NE(logsText().find("Refused to upload a path that is not plain"), std::string::npos) << logsText();
+}
+
 TEST_F(DaemonTransfersTest, UploadNotificationsActOnlyForThisDrive)
 {
     build();
