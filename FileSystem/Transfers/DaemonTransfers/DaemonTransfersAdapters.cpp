@@ -206,6 +206,16 @@ void DaemonFuseUploading::moveUpload(const std::string& source, const std::strin
         commander->moveDirectory(source, destination);
 }
 
+void DaemonFuseUploading::moveHandOffs(const std::string& source, const std::string& destination)
+{
+    // Like the notes of closes, without the adapter's lock: a rename does not wait behind a hand-over.
+    if (!m_handOffs || m_stopped)
+        return;
+    if (auto moved = m_handOffs->moveEntries(upload::precomposedPath(source), upload::precomposedPath(destination));
+        !moved && m_logger)
+        m_logger->error("Unable to move the upload hand-off", {{"path", destination}, {"error", moved.error().message}});
+}
+
 void DaemonFuseUploading::pauseUploads()
 {
     std::lock_guard lock(m_mutex);

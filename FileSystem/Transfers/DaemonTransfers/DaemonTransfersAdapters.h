@@ -78,6 +78,7 @@ public:
     bool isUploadInProgressAtPath(const std::string& path) override;
     void cancelUploadWithPath(const std::string& path) override;
     void moveUpload(const std::string& source, const std::string& destination) override;
+    void moveHandOffs(const std::string& source, const std::string& destination) override;
     void pauseUploads() override;
     void resumeUploads() override;
 
