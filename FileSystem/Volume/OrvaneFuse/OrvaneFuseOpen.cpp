@@ -192,13 +192,18 @@ Expected<DKFuseDelegateProtocol::UserData> OrvaneFuse::openFileAtPath(const std:
         return fail(ENOENT, "No file at " + path);
 
     if (access == O_RDONLY) {
-        // A cloud file is read in ranges through the file-system manager; a local-only file directly.
-        if (!item || (item->entryID().empty() && localExists)) {
+        // A local-only file, and a cloud file whose local copy is the current version, are read from the
+        // copy through the open's own descriptor (the host answers from it directly); any other cloud
+        // file in ranges through the file-system manager.
+        const bool fromCopy = !item || (item->entryID().empty() && localExists) ||
+                              (localExists && hasCurrentLocalCopy(filePath, *item));
+        if (fromCopy) {
             auto handle = FileHandle::fileHandleForMode(0, *local);
             if (!handle)
                 return fail(errno, "Opening file at path failed");
             record->setFileDescriptor(handle->fileDescriptor());
             record->setFileHandle(std::move(handle));
+            record->setServesReadsFromHandle(true);
         }
         return std::static_pointer_cast<FuseUserData>(record);
     }
@@ -224,6 +229,7 @@ Expected<DKFuseDelegateProtocol::UserData> OrvaneFuse::openFileAtPath(const std:
         record->setFileWritten(true);
     record->setFileDescriptor(fd);
     record->setFileHandle(std::move(handle));
+    record->setServesReadsFromHandle(true);
     record->setReadWrite(access == O_RDWR);
     if (item && !unwanted && !item->entryID().empty() && m_locking->isLockingEnabledForPath(filePath) &&
         !m_locking->isFileLockedByOtherUserWithPath(filePath)) {
@@ -396,6 +402,7 @@ Expected<DKFuseDelegateProtocol::UserData> OrvaneFuse::createFileAtPath(const st
     record->setFileDescriptor(fd);
     record->setFileCreated(true);
     record->setReadWrite(true);
+    record->setServesReadsFromHandle(true);
     addWriterHandle(record->handleId(), filePath);
     if (m_c.pathDeleteContainer)
         m_c.pathDeleteContainer->unmarkPathDeleted(path);

@@ -382,3 +382,32 @@ TEST_F(OrvaneFuseTest, AStreamedReadDownloadsOnceAndLogsNoError)
     for (const auto& record : log->records())
         EXPECT_GT(record.level, DKLoggerLevelError) << record.message << " " << record.params.dump();
 }
+
+// A read-only open of a file whose local copy is the current version holds that copy's descriptor for
+// the whole open (the host answers its reads from it): a copy replaced meanwhile changes nothing for the
+// open. A file with no current copy is read through the read path.
+TEST_F(OrvaneFuseTest, AReadOnlyOpenOfACurrentCopyKeepsItsDescriptor)
+{
+    auto cold = m_fuse->openFileAtPath("/Docs/a.txt", O_RDONLY);
+    ASSERT_TRUE(cold);
+    EXPECT_FALSE((*cold)->readDescriptor());
+    char buffer[32] = {};
+    ASSERT_EQ(*m_fuse->readFileAtPath("/Docs/a.txt", *cold, buffer, sizeof buffer, 0), 11u);
+    m_fuse->releaseFileAtPath("/Docs/a.txt", *cold);
+    ASSERT_TRUE(waitFor([&] { return m_downloaded.downloadedFileAtPath("/Docs/a.txt").has_value(); },
+                        std::chrono::seconds(20)));
+
+    auto open = m_fuse->openFileAtPath("/Docs/a.txt", O_RDONLY);
+    ASSERT_TRUE(open);
+    auto descriptor = (*open)->readDescriptor();
+    ASSERT_TRUE(descriptor);
+    // The copy is replaced behind the open (a new file renamed over it).
+    { std::ofstream(m_cachePath / "Docs" / "replacement", std::ios::binary) << "other bytes"; }
+    std::filesystem::rename(m_cachePath / "Docs" / "replacement", m_cachePath / "Docs" / "a.txt");
+    char direct[32] = {};
+    EXPECT_EQ(::pread(descriptor->fd, direct, sizeof direct, 6), 5);
+    EXPECT_EQ(std::string(direct, 5), "world");
+    ASSERT_EQ(*m_fuse->readFileAtPath("/Docs/a.txt", *open, buffer, sizeof buffer, 0), 11u);
+    EXPECT_EQ(std::string(buffer, 11), "hello world");
+    m_fuse->releaseFileAtPath("/Docs/a.txt", *open);
+}
