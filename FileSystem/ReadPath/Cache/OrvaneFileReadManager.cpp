@@ -30,8 +30,10 @@ bool isAtOrBelow(const std::string& path, const std::string& folder)
 }  // namespace
 
 OrvaneFileReadManager::OrvaneFileReadManager(std::shared_ptr<download::DownloadGateway> gateway,
-                                             MetadataStorage& metadataDb, OVDownloadedFilesDataProvider& downloadedFiles)
-    : m_gateway(std::move(gateway)), m_metadataDb(metadataDb), m_downloadedFiles(downloadedFiles)
+                                             MetadataStorage& metadataDb, OVDownloadedFilesDataProvider& downloadedFiles,
+                                             CacheCopyPath cacheCopyPath)
+    : m_gateway(std::move(gateway)), m_cacheCopyPath(std::move(cacheCopyPath)), m_metadataDb(metadataDb),
+      m_downloadedFiles(downloadedFiles)
 {
 }
 
@@ -53,7 +55,8 @@ bool OrvaneFileReadManager::isKeptOutOfCache(const Error& error)
     return error.domain == "FileSystemDownloadedFilesStorageError" && error.code == EBUSY;
 }
 
-std::shared_future<Status> OrvaneFileReadManager::fullDownload(const std::string& path, const FileSystemItem& item)
+std::shared_ptr<OrvaneFileReadManager::FullDownload> OrvaneFileReadManager::joinOrStart(const std::string& path,
+                                                                                     const FileSystemItem& item)
 {
     const std::string entryId = item.entryID();
     auto download = std::make_shared<FullDownload>();
@@ -62,9 +65,13 @@ std::shared_future<Status> OrvaneFileReadManager::fullDownload(const std::string
     download->done = download->promise.get_future().share();
     {
         std::lock_guard lock(m_downloadsMutex);
-        auto [found, inserted] = m_fullDownloads.try_emplace(keyFor(path, entryId), download);
-        if (!inserted)
-            return found->second->done;
+        auto found = m_fullDownloads.find(keyFor(path, entryId));
+        if (found != m_fullDownloads.end())
+            return found->second;
+        // A download that just ended recorded its copy before it left the table.
+        if (auto recorded = m_downloadedFiles.downloadedFileAtPath(path); recorded && recorded->entryId == entryId)
+            return nullptr;
+        m_fullDownloads.emplace(keyFor(path, entryId), download);
     }
     std::weak_ptr<OrvaneFileReadManager> weakSelf = weak_from_this();
     // The engine calls the completion once: at the end of the transfer, or at once (possibly before
@@ -80,8 +87,20 @@ std::shared_future<Status> OrvaneFileReadManager::fullDownload(const std::string
                                 download->promise.set_value(makeUnexpected(*error));
                             else
                                 download->promise.set_value({});
+                            // The engine forgets the download when this returns: joined reads first hand
+                            // their requests over.
+                            std::unique_lock wait(download->handingOver);
                         });
-    return download->done;
+    return download;
+}
+
+std::shared_future<Status> OrvaneFileReadManager::fullDownload(const std::string& path, const FileSystemItem& item)
+{
+    if (auto download = joinOrStart(path, item))
+        return download->done;
+    std::promise<Status> recorded;
+    recorded.set_value({});
+    return recorded.get_future().share();
 }
 
 std::string OrvaneFileReadManager::currentPath(const FullDownload& download)
@@ -117,7 +136,18 @@ void OrvaneFileReadManager::waitForFullDownloadsOfPath(const std::string& path)
 Expected<std::string> OrvaneFileReadManager::readFileAtPath(const std::string& path, const FileSystemItem& item,
                                                             std::int64_t offset, std::int64_t size)
 {
-    (void)fullDownload(path, item);
+    auto download = joinOrStart(path, item);
+    std::shared_lock<std::shared_mutex> handingOver;
+    if (download) {
+        handingOver = std::shared_lock(download->handingOver);
+        const bool ended = download->done.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        if (!ended || !download->done.get())
+            return randomOffsetRead(path, offset, size, item.entryID(), attributesFor(item), &handingOver);
+        handingOver.unlock();
+    }
+    // The version is the cache copy now: read it there (the engine no longer knows the download).
+    if (auto copy = m_cacheCopyPath ? m_cacheCopyPath(path) : std::nullopt)
+        return readFromFile(*copy, offset, size);
     return randomOffsetRead(path, offset, size, item.entryID(), attributesFor(item));
 }
 
@@ -149,7 +179,8 @@ void OrvaneFileReadManager::fullDownloadFinished(const std::string& path, const 
 
 Expected<std::string> OrvaneFileReadManager::randomOffsetRead(const std::string& path, std::int64_t offset,
                                                               std::int64_t size, const std::string& entryId,
-                                                              const download::Attributes& attributes)
+                                                              const download::Attributes& attributes,
+                                                              std::shared_lock<std::shared_mutex>* held)
 {
     auto promise = std::make_shared<std::promise<Expected<std::string>>>();
     auto answer = promise->get_future();
@@ -161,6 +192,8 @@ Expected<std::string> OrvaneFileReadManager::randomOffsetRead(const std::string&
                                 promise->set_value(makeUnexpected(
                                     error.value_or(Error::make("com.orvane.orvanedrivefs.error", -1, "No data"))));
                         });
+    if (held && held->owns_lock())
+        held->unlock();
     auto result = answer.get();
     if (!result) {
         DKLogError("Unable to download file chunk",

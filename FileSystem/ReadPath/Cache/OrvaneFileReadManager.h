@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 
 #include "FileSystem/Diagnostics/Analytics/OVAnalytics.h"
 #include "FileSystem/ReadPath/Cache/OVDownloadedFilesDataProvider.h"
@@ -21,9 +22,13 @@
 // owns its wait).
 class OrvaneFileReadManager : public std::enable_shared_from_this<OrvaneFileReadManager> {
 public:
-    // `metadataDb` and `downloadedFiles` must outlive the manager.
+    // The cache copy of a cloud path (none for a path that makes no safe local path).
+    using CacheCopyPath = std::function<std::optional<std::filesystem::path>(const std::string& cloudPath)>;
+
+    // `metadataDb` and `downloadedFiles` must outlive the manager. `cacheCopyPath` may be empty: reads that
+    // come when the full download has just ended then go through the engine too.
     OrvaneFileReadManager(std::shared_ptr<download::DownloadGateway> gateway, MetadataStorage& metadataDb,
-                          OVDownloadedFilesDataProvider& downloadedFiles);
+                          OVDownloadedFilesDataProvider& downloadedFiles, CacheCopyPath cacheCopyPath = nullptr);
 
     // Set after construction; may stay unset. Must outlive the manager.
     void setListingDataProvider(DKListingDataProvider* provider) { m_listingDataProvider = provider; }
@@ -40,8 +45,10 @@ public:
     void waitForFullDownloadsOfPath(const std::string& path);
     // True for the error of a download the storage kept out of the cache because its copy is in use.
     static bool isKeptOutOfCache(const Error& error);
+    // `held`, when given, is let go once the engine has taken the request (before its answer is awaited).
     Expected<std::string> randomOffsetRead(const std::string& path, std::int64_t offset, std::int64_t size,
-                                           const std::string& entryId, const download::Attributes& attributes);
+                                           const std::string& entryId, const download::Attributes& attributes,
+                                           std::shared_lock<std::shared_mutex>* held = nullptr);
     // A local file's bytes from `offset` (fewer at its end; none past it).
     static Expected<std::string> readFromFile(const std::filesystem::path& path, std::int64_t offset, std::int64_t size);
     bool isFileBeingDownload(const std::string& path);
@@ -57,7 +64,14 @@ private:
         std::string entryId;
         std::promise<Status> promise;
         std::shared_future<Status> done;
+        // Held shared by range reads that joined this download while they hand their request to the
+        // engine, exclusively by the download's end before the engine forgets the download: a joined read
+        // always finds it there.
+        std::shared_mutex handingOver;
     };
+    // The running full download of the item's version, started when none runs; none when that version is
+    // already the recorded cache copy.
+    std::shared_ptr<FullDownload> joinOrStart(const std::string& path, const FileSystemItem& item);
     static std::string keyFor(const std::string& path, const std::string& entryId);
     std::string currentPath(const FullDownload& download);
     void endFullDownload(const std::shared_ptr<FullDownload>& download);
@@ -67,6 +81,7 @@ private:
 
     // Set once in the constructor.
     const std::shared_ptr<download::DownloadGateway> m_gateway;
+    const CacheCopyPath m_cacheCopyPath;
     MetadataStorage& m_metadataDb;
     OVDownloadedFilesDataProvider& m_downloadedFiles;
     std::atomic<DKListingDataProvider*> m_listingDataProvider{nullptr};
