@@ -119,8 +119,9 @@ void OrvaneFileReadManager::endFullDownload(const std::shared_ptr<FullDownload>&
         }
 }
 
-void OrvaneFileReadManager::waitForFullDownloadsOfPath(const std::string& path)
+bool OrvaneFileReadManager::waitForFullDownloadsOfPath(const std::string& path, std::chrono::milliseconds timeout)
 {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
     const auto wanted = Unicode::lowercased(path);
     std::vector<std::shared_future<Status>> running;
     {
@@ -130,7 +131,9 @@ void OrvaneFileReadManager::waitForFullDownloadsOfPath(const std::string& path)
                 running.push_back(download->done);
     }
     for (auto& done : running)
-        done.wait();
+        if (done.wait_until(deadline) != std::future_status::ready)
+            return false;
+    return true;
 }
 
 Expected<std::string> OrvaneFileReadManager::readFileAtPath(const std::string& path, const FileSystemItem& item,

@@ -41,8 +41,9 @@ public:
     // The full download of the item's version at `path`, started now or joined when one runs. The future
     // is ready when it ended: success once the copy is the cache copy and recorded as downloaded.
     std::shared_future<Status> fullDownload(const std::string& path, const FileSystemItem& item);
-    // Waits until no full download of `path` (any version, letter case ignored) runs any more.
-    void waitForFullDownloadsOfPath(const std::string& path);
+    // Waits until no full download of `path` (any version, letter case ignored) runs any more, or until
+    // `timeout` passed; false on time-out.
+    bool waitForFullDownloadsOfPath(const std::string& path, std::chrono::milliseconds timeout);
     // True for the error of a download the storage kept out of the cache because its copy is in use.
     static bool isKeptOutOfCache(const Error& error);
     // `held`, when given, is let go once the engine has taken the request (before its answer is awaited).

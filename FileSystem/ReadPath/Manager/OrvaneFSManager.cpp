@@ -170,10 +170,9 @@ Status OrvaneFSManager::downloadWholeFile(const std::string& path, const FileSys
     return m_readManager->fullDownload(path, item).get();
 }
 
-void OrvaneFSManager::waitForWholeFileDownloads(const std::string& path)
+bool OrvaneFSManager::waitForWholeFileDownloads(const std::string& path)
 {
-    if (m_readManager)
-        m_readManager->waitForFullDownloadsOfPath(path);
+    return !m_readManager || m_readManager->waitForFullDownloadsOfPath(path, kWholeFileDownloadsWait);
 }
 
 Expected<std::string> OrvaneFSManager::downloadRange(const std::string& path, const FileSystemItem& item,

@@ -98,8 +98,10 @@ Status OrvaneFuse::materializeLocalCopy(const std::string& path, const FileSyste
         }
         // Kept out of the cache (another writer or an upload took the path meanwhile): a copy in ranges.
     }
-    // A download that runs now could still replace the copy made here: let it end first.
-    m_c.filesystemManager.waitForWholeFileDownloads(path);
+    // A download that runs now could still replace the copy made here: let it end first (a download
+    // that ends later is kept out of the cache, the path having a writer).
+    if (!m_c.filesystemManager.waitForWholeFileDownloads(path))
+        DKLogWarning("A download of the file still runs; making its local copy all the same", (nlohmann::json{{"path", path}}));
     auto temporary = local->parent_path() / (".orvane-partial-" + local->filename().string());
     int fd = ::open(temporary.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, kCacheFileMode);
     if (fd < 0)
