@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -91,9 +92,19 @@ struct FuseContext {
 
 // The state of one open, made by the file system that opens or creates a file and handed back unchanged
 // with every read, write and release of that open. File systems derive their own per-open state from it.
+// A descriptor reads of an open are answered from by the host itself, and what keeps it open until the
+// reply has gone.
+struct FuseReadDescriptor {
+    int fd = -1;
+    std::shared_ptr<const void> keepAlive;
+};
+
 class FuseUserData {
 public:
     virtual ~FuseUserData() = default;
+    // The open's own copy of the file, when every read of the open is a positional read of it: the host
+    // then answers reads from the descriptor without asking the delegate. None: reads go to the delegate.
+    virtual std::optional<FuseReadDescriptor> readDescriptor() const { return std::nullopt; }
     // Whether the kernel may keep the pages it cached of this file from earlier opens (the contents did
     // not change behind the kernel's back).
     virtual bool keepsKernelCache() const { return true; }

@@ -15,8 +15,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -337,6 +340,44 @@ int onRead(const char* path, char* buffer, size_t size, off_t offset, fuse_file_
     return static_cast<int>(std::min<std::size_t>(*result, size));
 }
 
+// What keeps the descriptor of the read this thread answers now open until its reply has gone (libfuse
+// writes the reply on the thread that served the request, right after onReadBuf returns).
+thread_local std::shared_ptr<const void> tReplyKeepAlive;
+
+// Reads of an open that names its own copy of the file are answered from that descriptor (libfuse reads
+// it into the reply, or splices it); the others through the delegate.
+int onReadBuf(const char* path, fuse_bufvec** bufferOut, size_t size, off_t offset, fuse_file_info* fi)
+{
+    auto userData = userDataOf(fi);
+    auto* vector = static_cast<fuse_bufvec*>(std::malloc(sizeof(fuse_bufvec)));
+    if (!vector)
+        return -ENOMEM;
+    if (auto descriptor = userData ? userData->readDescriptor() : std::nullopt; descriptor && descriptor->fd >= 0) {
+        *vector = FUSE_BUFVEC_INIT(size);
+        vector->buf[0].flags = static_cast<fuse_buf_flags>(FUSE_BUF_IS_FD | FUSE_BUF_FD_SEEK);
+        vector->buf[0].fd = descriptor->fd;
+        vector->buf[0].pos = offset;
+        tReplyKeepAlive = std::move(descriptor->keepAlive);
+        *bufferOut = vector;
+        return 0;
+    }
+    auto* memory = static_cast<char*>(std::malloc(std::max<size_t>(size, 1)));
+    if (!memory) {
+        std::free(vector);
+        return -ENOMEM;
+    }
+    auto result = host().delegate().readFileAtPath(pathOf(path, fi), userData, memory, size, offset);
+    if (!result) {
+        std::free(memory);
+        std::free(vector);
+        return -toErrno(result.error());
+    }
+    *vector = FUSE_BUFVEC_INIT(std::min<std::size_t>(*result, size));
+    vector->buf[0].mem = memory;
+    *bufferOut = vector;  // libfuse frees the vector and the memory after the reply
+    return 0;
+}
+
 int onWrite(const char* path, const char* buffer, size_t size, off_t offset, fuse_file_info* fi)
 {
     auto result = host().delegate().writeFileAtPath(pathOf(path, fi), userDataOf(fi), buffer, size, offset);
@@ -492,6 +533,7 @@ fuse_operations makeOperations()
     ops.open = onOpen;
     ops.create = onCreate;
     ops.read = onRead;
+    ops.read_buf = onReadBuf;
     ops.write = onWrite;
     ops.statfs = onStatfs;
     ops.flush = onFlush;
@@ -585,7 +627,10 @@ public:
     void detach(struct fuse* fuseObject)
     {
         std::lock_guard lock(m_mutex);
-        m_sessions.erase(fuseObject);
+        if (auto found = m_sessions.find(fuseObject); found != m_sessions.end()) {
+            m_pendingFolderOpens -= static_cast<int>(found->second.opening.size());
+            m_sessions.erase(found);
+        }
     }
 
 private:
@@ -621,11 +666,13 @@ private:
         auto* fuseObject = static_cast<struct fuse*>(userData);
         // The open is recorded before the kernel has the reply: once it has, its release can be read by
         // another request thread at once, and must find the record to remove.
+        // Only while a folder open waits for its reply can this reply be one: the others take no lock.
         std::optional<std::uint64_t> opened;
-        if (header.unique != 0)
+        if (header.unique != 0 && shared().m_pendingFolderOpens.load() > 0)
             opened = shared().willReply(fuseObject, header, iov, count);
         ssize_t written = ::writev(fd, iov, count);
         int error = errno;  // libfuse reads it after a failed write (an interrupted open)
+        tReplyKeepAlive.reset();
         if (written < 0 && opened)
             shared().forget(fuseObject, *opened);  // the kernel did not take it: libfuse releases it itself
         errno = error;
@@ -638,8 +685,9 @@ private:
         std::memcpy(&header, buffer, sizeof header);
         if (header.opcode == FUSE_OPENDIR) {
             std::lock_guard lock(m_mutex);
-            if (auto found = m_sessions.find(fuseObject); found != m_sessions.end())
-                found->second.opening[header.unique] = header.nodeid;
+            if (auto found = m_sessions.find(fuseObject); found != m_sessions.end() &&
+                found->second.opening.insert_or_assign(header.unique, header.nodeid).second)
+                ++m_pendingFolderOpens;  // before the request is served: its reply sees the count
         } else if (header.opcode == FUSE_RELEASEDIR && count >= sizeof header + sizeof(fuse_release_in)) {
             fuse_release_in release;
             std::memcpy(&release, static_cast<const char*>(buffer) + sizeof header, sizeof release);
@@ -661,6 +709,7 @@ private:
             return std::nullopt;
         auto node = opening->second;
         found->second.opening.erase(opening);
+        --m_pendingFolderOpens;
         if (header.error != 0 || count < 2 || iov[1].iov_len < sizeof(fuse_open_out))
             return std::nullopt;
         fuse_open_out open;
@@ -677,6 +726,8 @@ private:
 
     std::mutex m_mutex;
     std::unordered_map<struct fuse*, Session> m_sessions;
+    // Folder opens seen and not answered yet, over all sessions (changed under m_mutex, read without it).
+    std::atomic<int> m_pendingFolderOpens{0};
 };
 
 }  // namespace

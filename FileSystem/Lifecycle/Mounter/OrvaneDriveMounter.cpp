@@ -5,22 +5,13 @@
 #include "Common/Logger/GeneralActionsLogger.h"
 #include "Common/Logger/Logger.h"
 #include "Common/Unicode/Unicode.h"
+#include "FileSystem/ReadPath/Cache/CachePaths.h"
 #include "Platform/FileSystem/PosixError.h"
 
 namespace {
 
 constexpr int kDebugLevel = 500;
 constexpr int kVerboseLevel = 600;
-
-// Creates the folder and its missing parents with 0700; failures are ignored by the caller.
-void createPrivateFolders(const std::filesystem::path& path)
-{
-    std::filesystem::path current;
-    for (const auto& part : path) {
-        current /= part;
-        ::mkdir(current.c_str(), 0700);
-    }
-}
 
 }  // namespace
 
@@ -35,6 +26,16 @@ OrvaneDriveMounter::~OrvaneDriveMounter()
         fileSystem = std::move(m_userFileSystem);
     }
     fileSystem.reset();  // unmounts a volume that is still there
+}
+
+Status OrvaneDriveMounter::createStartFolder(const std::filesystem::path& cacheFolder, const std::string& cloudStartPath)
+{
+    if (cloudStartPath.find_first_not_of('/') == std::string::npos)
+        return CachePaths::ensureFolder(cacheFolder, cacheFolder);  // the drive's root
+    auto folder = CachePaths::join(cacheFolder, cloudStartPath);
+    if (!folder)
+        return makeUnexpected(folder.error());
+    return CachePaths::ensureFolder(cacheFolder, *folder);
 }
 
 void OrvaneDriveMounter::setDelegate(OrvaneDriveMounterDelegate* delegate)
@@ -74,8 +75,11 @@ void OrvaneDriveMounter::mountOrvaneDrive()
     orvaneDriveWillMount();
     if (preparation.buildCache)
         preparation.buildCache();
-    if (!drive.cloudStartPath.empty() && !preparation.cacheFolder.empty())
-        createPrivateFolders(preparation.cacheFolder / std::filesystem::path(drive.cloudStartPath).relative_path());
+    if (!drive.cloudStartPath.empty() && !preparation.cacheFolder.empty()) {
+        if (auto created = createStartFolder(preparation.cacheFolder, drive.cloudStartPath); !created)
+            Logger::sharedLogger()->error("[OrvaneDriveMounter] The start path has no cache folder",
+                                          {{"error", created.error().message}});
+    }
 
     int level = m_collaborators.logLevel ? m_collaborators.logLevel() : 0;
     auto fileSystems =

@@ -48,6 +48,11 @@ public:
     // no vnode cache, no local caches.
     std::vector<std::string> optionsForMounting() const;
 
+    // Creates the cache folder's counterpart of the drive's start path (a cloud path the service gives),
+    // owner-only. A start path that is not plain ("." or ".." components, NUL) is refused and creates
+    // nothing.
+    static Status createStartFolder(const std::filesystem::path& cacheFolder, const std::string& cloudStartPath);
+
     std::filesystem::path mountPath() const;
     GMUserFileSystem* userFileSystem() const;
     std::shared_ptr<DKOrvaneVFS> orvaneVFS() const;

@@ -8,6 +8,7 @@
 
 #include "Common/CloudPath/CloudPath.h"
 #include "Common/Logger/DKLogger.h"
+#include "Common/Unicode/Unicode.h"
 #include "Platform/FileSystem/PositionalIO.h"
 #include "Platform/FileSystem/PosixError.h"
 
@@ -20,11 +21,21 @@ std::string parentOf(const std::string& path)
     return CloudPath::parent(path);
 }
 
+// `path` is `folder` or lies below it, letter case ignored (both lowercased).
+bool isAtOrBelow(const std::string& path, const std::string& folder)
+{
+    if (folder == "/")
+        return true;
+    return path.starts_with(folder) && (path.size() == folder.size() || path[folder.size()] == '/');
+}
+
 }  // namespace
 
 OrvaneFileReadManager::OrvaneFileReadManager(std::shared_ptr<download::DownloadGateway> gateway,
-                                             MetadataStorage& metadataDb, OVDownloadedFilesDataProvider& downloadedFiles)
-    : m_gateway(std::move(gateway)), m_metadataDb(metadataDb), m_downloadedFiles(downloadedFiles)
+                                             MetadataStorage& metadataDb, OVDownloadedFilesDataProvider& downloadedFiles,
+                                             CacheCopyPath cacheCopyPath)
+    : m_gateway(std::move(gateway)), m_cacheCopyPath(std::move(cacheCopyPath)), m_metadataDb(metadataDb),
+      m_downloadedFiles(downloadedFiles)
 {
 }
 
@@ -36,23 +47,126 @@ download::Attributes OrvaneFileReadManager::attributesFor(const FileSystemItem& 
                                     std::chrono::duration_cast<std::chrono::system_clock::duration>(seconds)));
 }
 
+std::string OrvaneFileReadManager::keyFor(const std::string& path, const std::string& entryId)
+{
+    return Unicode::lowercased(path) + ":" + entryId;
+}
+
+bool OrvaneFileReadManager::isKeptOutOfCache(const Error& error)
+{
+    return error.domain == "FileSystemDownloadedFilesStorageError" && error.code == EBUSY;
+}
+
+std::shared_ptr<OrvaneFileReadManager::FullDownload> OrvaneFileReadManager::joinOrStart(const std::string& path,
+                                                                                     const FileSystemItem& item)
+{
+    const std::string entryId = item.entryID();
+    auto download = std::make_shared<FullDownload>();
+    download->path = path;
+    download->entryId = entryId;
+    download->done = download->promise.get_future().share();
+    {
+        std::lock_guard lock(m_downloadsMutex);
+        auto found = m_fullDownloads.find(keyFor(path, entryId));
+        if (found != m_fullDownloads.end())
+            return found->second;
+        // A download that just ended recorded its copy before it left the table.
+        if (auto recorded = m_downloadedFiles.downloadedFileAtPath(path); recorded && recorded->entryId == entryId)
+            return nullptr;
+        m_fullDownloads.emplace(keyFor(path, entryId), download);
+    }
+    std::weak_ptr<OrvaneFileReadManager> weakSelf = weak_from_this();
+    // The engine calls the completion once: at the end of the transfer, or at once (possibly before
+    // download() returns) when it refuses the request.
+    m_gateway->download(path, item.groupID(), entryId, attributesFor(item), [](std::uint64_t) {},
+                        [weakSelf, download](download::DownloadInfoPtr info, std::optional<Error> error) {
+                            if (auto self = weakSelf.lock()) {
+                                self->fullDownloadFinished(self->currentPath(*download), download->entryId,
+                                                           std::move(info), error);
+                                self->endFullDownload(download);
+                            }
+                            if (error)
+                                download->promise.set_value(makeUnexpected(*error));
+                            else
+                                download->promise.set_value({});
+                            // The engine forgets the download when this returns: joined reads first hand
+                            // their requests over.
+                            std::unique_lock wait(download->handingOver);
+                        });
+    return download;
+}
+
+std::shared_future<Status> OrvaneFileReadManager::fullDownload(const std::string& path, const FileSystemItem& item)
+{
+    if (auto download = joinOrStart(path, item))
+        return download->done;
+    std::promise<Status> recorded;
+    recorded.set_value({});
+    return recorded.get_future().share();
+}
+
+std::string OrvaneFileReadManager::currentPath(const FullDownload& download)
+{
+    std::lock_guard lock(m_downloadsMutex);
+    return download.path;
+}
+
+void OrvaneFileReadManager::endFullDownload(const std::shared_ptr<FullDownload>& download)
+{
+    std::lock_guard lock(m_downloadsMutex);
+    for (auto it = m_fullDownloads.begin(); it != m_fullDownloads.end(); ++it)
+        if (it->second == download) {
+            m_fullDownloads.erase(it);
+            return;
+        }
+}
+
+bool OrvaneFileReadManager::waitForFullDownloadsOfPath(const std::string& path, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    const auto wanted = Unicode::lowercased(path);
+    std::vector<std::shared_future<Status>> running;
+    {
+        std::lock_guard lock(m_downloadsMutex);
+        for (const auto& [key, download] : m_fullDownloads)
+            if (Unicode::lowercased(download->path) == wanted)
+                running.push_back(download->done);
+    }
+    for (auto& done : running)
+        if (done.wait_until(deadline) != std::future_status::ready)
+            return false;
+    return true;
+}
+
 Expected<std::string> OrvaneFileReadManager::readFileAtPath(const std::string& path, const FileSystemItem& item,
                                                             std::int64_t offset, std::int64_t size)
 {
-    const auto attributes = attributesFor(item);
-    std::weak_ptr<OrvaneFileReadManager> weakSelf = weak_from_this();
-    const std::string entryId = item.entryID();
-    m_gateway->download(path, item.groupID(), entryId, attributes, [](std::uint64_t) {},
-                        [weakSelf, path, entryId](download::DownloadInfoPtr info, std::optional<Error> error) {
-                            if (auto self = weakSelf.lock())
-                                self->fullDownloadFinished(path, entryId, std::move(info), std::move(error));
-                        });
-    return randomOffsetRead(path, offset, size, entryId, attributes);
+    auto download = joinOrStart(path, item);
+    std::shared_lock<std::shared_mutex> handingOver;
+    if (download) {
+        handingOver = std::shared_lock(download->handingOver);
+        const bool ended = download->done.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        if (!ended || !download->done.get())
+            return randomOffsetRead(path, offset, size, item.entryID(), attributesFor(item), &handingOver);
+        handingOver.unlock();
+    }
+    // The version is the cache copy now: read it there (the engine no longer knows the download).
+    if (auto copy = m_cacheCopyPath ? m_cacheCopyPath(path) : std::nullopt)
+        return readFromFile(*copy, offset, size);
+    return randomOffsetRead(path, offset, size, item.entryID(), attributesFor(item));
 }
 
 void OrvaneFileReadManager::fullDownloadFinished(const std::string& path, const std::string& entryId,
                                                  download::DownloadInfoPtr info, std::optional<Error> error)
 {
+    if (error && error->domain == download::FileDownloadError::kDomain &&
+        error->code == download::FileDownloadError::alreadyDownloading) {
+        // The engine already runs this version's download (the one this manager started): nothing failed.
+        DKLogDebug("Full download joined the running one", (nlohmann::json{{"path", path}, {"entryId", entryId}}));
+        return;
+    }
+    if (error && isKeptOutOfCache(*error))
+        return;  // the storage said why, at info level
     if (error) {
         DKLogError("Error downloading file", (nlohmann::json{{"path", path}, {"entryId", entryId}, {"error", error->message}}));
         if (error->code == kNotFound)
@@ -70,7 +184,8 @@ void OrvaneFileReadManager::fullDownloadFinished(const std::string& path, const 
 
 Expected<std::string> OrvaneFileReadManager::randomOffsetRead(const std::string& path, std::int64_t offset,
                                                               std::int64_t size, const std::string& entryId,
-                                                              const download::Attributes& attributes)
+                                                              const download::Attributes& attributes,
+                                                              std::shared_lock<std::shared_mutex>* held)
 {
     auto promise = std::make_shared<std::promise<Expected<std::string>>>();
     auto answer = promise->get_future();
@@ -82,6 +197,8 @@ Expected<std::string> OrvaneFileReadManager::randomOffsetRead(const std::string&
                                 promise->set_value(makeUnexpected(
                                     error.value_or(Error::make("com.orvane.orvanedrivefs.error", -1, "No data"))));
                         });
+    if (held && held->owns_lock())
+        held->unlock();
     auto result = answer.get();
     if (!result) {
         DKLogError("Unable to download file chunk",
@@ -150,6 +267,24 @@ bool OrvaneFileReadManager::isFileBeingDownload(const std::string& path)
 
 void OrvaneFileReadManager::renameFileAtPath(const std::string& from, const std::string& to)
 {
+    {
+        // Running full downloads follow the file (or folder) to its new path, so that reads there join them.
+        std::lock_guard lock(m_downloadsMutex);
+        const auto source = Unicode::lowercased(from);
+        std::vector<std::shared_ptr<FullDownload>> moved;
+        for (auto it = m_fullDownloads.begin(); it != m_fullDownloads.end();) {
+            if (isAtOrBelow(Unicode::lowercased(it->second->path), source)) {
+                moved.push_back(it->second);
+                it = m_fullDownloads.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (auto& download : moved) {
+            download->path = to + download->path.substr(std::min(from.size(), download->path.size()));
+            m_fullDownloads.try_emplace(keyFor(download->path, download->entryId), download);
+        }
+    }
     m_gateway->moveDownload(from, to);
     m_downloadedFiles.moveDownloadedFile(from, to);
 }

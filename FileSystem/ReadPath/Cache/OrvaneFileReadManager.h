@@ -1,12 +1,16 @@
 // Reads byte ranges of cloud files: starts (or joins) the full download that becomes the cache copy,
 // and fetches the asked range through the download engine, blocking the calling file-system thread
-// until the bytes or an error arrive. A file the cloud no longer has (404) leaves the metadata storage
+// until the bytes or an error arrive. Each file version has at most one full download: later reads and
+// opens for writing join the running one (and can wait for its end) instead of asking the engine again. A file the cloud no longer has (404) leaves the metadata storage
 // and its folder's cached listing, and is reported to analytics as a missing file.
 #pragma once
 
 #include <filesystem>
+#include <future>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 
 #include "FileSystem/Diagnostics/Analytics/OVAnalytics.h"
 #include "FileSystem/ReadPath/Cache/OVDownloadedFilesDataProvider.h"
@@ -14,12 +18,17 @@
 #include "FileSystem/Metadata/Providers/DKListingDataProvider.h"
 #include "Modules/Download/Public/DownloadGateway.h"
 
-// Thread-safe: all methods; no lock of its own (each range read owns its wait).
+// Thread-safe: all methods (m_downloadsMutex guards the table of running full downloads; each range read
+// owns its wait).
 class OrvaneFileReadManager : public std::enable_shared_from_this<OrvaneFileReadManager> {
 public:
-    // `metadataDb` and `downloadedFiles` must outlive the manager.
+    // The cache copy of a cloud path (none for a path that makes no safe local path).
+    using CacheCopyPath = std::function<std::optional<std::filesystem::path>(const std::string& cloudPath)>;
+
+    // `metadataDb` and `downloadedFiles` must outlive the manager. `cacheCopyPath` may be empty: reads that
+    // come when the full download has just ended then go through the engine too.
     OrvaneFileReadManager(std::shared_ptr<download::DownloadGateway> gateway, MetadataStorage& metadataDb,
-                          OVDownloadedFilesDataProvider& downloadedFiles);
+                          OVDownloadedFilesDataProvider& downloadedFiles, CacheCopyPath cacheCopyPath = nullptr);
 
     // Set after construction; may stay unset. Must outlive the manager.
     void setListingDataProvider(DKListingDataProvider* provider) { m_listingDataProvider = provider; }
@@ -29,8 +38,18 @@ public:
 
     Expected<std::string> readFileAtPath(const std::string& path, const FileSystemItem& item, std::int64_t offset,
                                          std::int64_t size);
+    // The full download of the item's version at `path`, started now or joined when one runs. The future
+    // is ready when it ended: success once the copy is the cache copy and recorded as downloaded.
+    std::shared_future<Status> fullDownload(const std::string& path, const FileSystemItem& item);
+    // Waits until no full download of `path` (any version, letter case ignored) runs any more, or until
+    // `timeout` passed; false on time-out.
+    bool waitForFullDownloadsOfPath(const std::string& path, std::chrono::milliseconds timeout);
+    // True for the error of a download the storage kept out of the cache because its copy is in use.
+    static bool isKeptOutOfCache(const Error& error);
+    // `held`, when given, is let go once the engine has taken the request (before its answer is awaited).
     Expected<std::string> randomOffsetRead(const std::string& path, std::int64_t offset, std::int64_t size,
-                                           const std::string& entryId, const download::Attributes& attributes);
+                                           const std::string& entryId, const download::Attributes& attributes,
+                                           std::shared_lock<std::shared_mutex>* held = nullptr);
     // A local file's bytes from `offset` (fewer at its end; none past it).
     static Expected<std::string> readFromFile(const std::filesystem::path& path, std::int64_t offset, std::int64_t size);
     bool isFileBeingDownload(const std::string& path);
@@ -41,12 +60,29 @@ public:
     static download::Attributes attributesFor(const FileSystemItem& item);
 
 private:
+    struct FullDownload {
+        std::string path;  // cloud path; follows renames (guarded by m_downloadsMutex)
+        std::string entryId;
+        std::promise<Status> promise;
+        std::shared_future<Status> done;
+        // Held shared by range reads that joined this download while they hand their request to the
+        // engine, exclusively by the download's end before the engine forgets the download: a joined read
+        // always finds it there.
+        std::shared_mutex handingOver;
+    };
+    // The running full download of the item's version, started when none runs; none when that version is
+    // already the recorded cache copy.
+    std::shared_ptr<FullDownload> joinOrStart(const std::string& path, const FileSystemItem& item);
+    static std::string keyFor(const std::string& path, const std::string& entryId);
+    std::string currentPath(const FullDownload& download);
+    void endFullDownload(const std::shared_ptr<FullDownload>& download);
     void handleMissingFile(const std::string& path);
     void fullDownloadFinished(const std::string& path, const std::string& entryId, download::DownloadInfoPtr info,
                               std::optional<Error> error);
 
     // Set once in the constructor.
     const std::shared_ptr<download::DownloadGateway> m_gateway;
+    const CacheCopyPath m_cacheCopyPath;
     MetadataStorage& m_metadataDb;
     OVDownloadedFilesDataProvider& m_downloadedFiles;
     std::atomic<DKListingDataProvider*> m_listingDataProvider{nullptr};
@@ -54,4 +90,7 @@ private:
     std::mutex m_analyticsMutex;
     OVAnalytics* m_analytics = nullptr;
     std::string m_driveId;
+    std::mutex m_downloadsMutex;
+    // Guarded by m_downloadsMutex: running full downloads by lowercased path and entry id.
+    std::map<std::string, std::shared_ptr<FullDownload>> m_fullDownloads;
 };

@@ -63,20 +63,24 @@ Expected<ReadPath> ReadPathBuilder::build(const std::filesystem::path& cachePath
         std::make_shared<FileSystemDownloadedFilesStorage>(cachePath, downloadCache, metadata, std::move(cacheCopyInUse));
     auto storageFactory = [chunkCache, logger](const download::ChunkedDownloadInfo& info) -> std::shared_ptr<download::ChunksStorage> {
         auto engine = std::make_shared<FileSystemMergingChunkStorageEngine>(chunkCache);
-        // Chunks an earlier run stored for this file version are taken over before the first read.
+        // Chunks an earlier run stored for this file version are taken over before the first read, by
+        // their ranges: their files stay as they are and are read when a read asks for them.
         auto existing = engine->existingChunks(info);
         auto storage = std::make_shared<download::MergingChunkStorage>(
             engine, DispatchQueue::createSerial("com.orvane.download.chunk-" + info.id), logger);
-        for (const auto& range : existing) {
-            auto data = engine->readChunks(range, range, info);
-            if (data && !data->empty())
-                storage->store({download::FileChunk{range, std::move(*data)}}, info);
-        }
+        storage->adoptStoredRuns(existing);
         return storage;
     };
     path.gateway = std::make_shared<download::DownloadGateway>(
         kChunkSize, std::make_shared<FixedChunkSize>(), storageFactory, std::make_shared<BackendChunkDownloader>(backend),
         path.downloadedFilesStorage, nullptr, std::make_shared<BackendFileDownloader>(backend), logger);
-    path.readManager = std::make_shared<OrvaneFileReadManager>(path.gateway, metadata, downloadedFiles);
+    std::weak_ptr<FileSystemDownloadedFilesStorage> storage = path.downloadedFilesStorage;
+    path.readManager = std::make_shared<OrvaneFileReadManager>(
+        path.gateway, metadata, downloadedFiles, [storage](const std::string& cloudPath) -> std::optional<std::filesystem::path> {
+            if (auto files = storage.lock())
+                if (auto copy = files->cachePathFor(cloudPath))
+                    return *copy;
+            return std::nullopt;
+        });
     return path;
 }

@@ -164,6 +164,28 @@ bool OrvaneFSManager::isFileBeingDownload(const std::string& path)
     return m_readManager && m_readManager->isFileBeingDownload(path);
 }
 
+Status OrvaneFSManager::downloadWholeFile(const std::string& path, const FileSystemItem& item)
+{
+    if (!m_readManager)
+        return makeUnexpected(Error::make(kErrorDomain, -1, "No read path for cloud files."));
+    return m_readManager->fullDownload(path, item).get();
+}
+
+bool OrvaneFSManager::waitForWholeFileDownloads(const std::string& path)
+{
+    return !m_readManager || m_readManager->waitForFullDownloadsOfPath(path, kWholeFileDownloadsWait);
+}
+
+Expected<std::string> OrvaneFSManager::downloadRange(const std::string& path, const FileSystemItem& item,
+                                                     std::int64_t offset, std::int64_t size)
+{
+    if (offset < 0 || static_cast<std::uint64_t>(offset) >= item.size().value_or(0))
+        return std::string();
+    if (!m_readManager)
+        return makeUnexpected(Error::make(kErrorDomain, -1, "No read path for cloud files."));
+    return m_readManager->randomOffsetRead(path, offset, size, item.entryID(), OrvaneFileReadManager::attributesFor(item));
+}
+
 void OrvaneFSManager::renameFileAtPath(const std::string& source, const std::string& destination)
 {
     if (m_readManager)

@@ -3,6 +3,7 @@
 // the read manager (which downloads the missing ranges) otherwise. It keeps no state of its own.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -50,6 +51,17 @@ public:
     Expected<std::string> downloadFile(const std::string& path, std::int64_t offset, std::int64_t size,
                                        bool reDownload, bool isFileToBeCreated);
     bool isFileBeingDownload(const std::string& path);
+    // Fetches the item's version at `path` whole into its cache copy (joining a download that runs) and
+    // waits for the end. Success: the cache copy is that version and recorded as downloaded.
+    Status downloadWholeFile(const std::string& path, const FileSystemItem& item);
+    // Waits until no whole-file download of `path` runs (none may replace its cache copy afterwards), at
+    // most kWholeFileDownloadsWait; false when one still runs then.
+    static constexpr std::chrono::seconds kWholeFileDownloadsWait{60};
+    bool waitForWholeFileDownloads(const std::string& path);
+    // The bytes of [offset, offset + size) of the item's version, fetched in ranges only (no whole-file
+    // download is started).
+    Expected<std::string> downloadRange(const std::string& path, const FileSystemItem& item, std::int64_t offset,
+                                        std::int64_t size);
     // A file moved: its download in progress and its record follow.
     void renameFileAtPath(const std::string& source, const std::string& destination);
 

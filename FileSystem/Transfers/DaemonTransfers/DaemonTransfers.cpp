@@ -13,6 +13,7 @@
 #include "Common/Logger/DKLoggerRotatedFileBackend.h"
 #include "Common/Logger/ZDLoggerFactory.h"
 #include "Common/UserInfo/OrvaneUserInfo.h"
+#include "FileSystem/ReadPath/Cache/CachePaths.h"
 #include "FileSystem/ReadPath/Cache/OVDownloadedFilesDataProvider.h"
 #include "FileSystem/Transfers/DaemonTransfers/DaemonTransfersAdapters.h"
 #include "FileSystem/Transfers/DaemonTransfers/UploadHandOffJournal.h"
@@ -243,7 +244,10 @@ Status RealDaemonTransfers::assemble(DaemonTransfersConfiguration c)
     parts.uploadPresenter = presenter;
     parts.filenameValidation = std::make_shared<DKFilenameValidation>();
     parts.fileHeaderValidation = std::make_shared<DKFileHeaderValidation>(
-        [cache = c.cacheFolder](const std::string& cloudPath) { return cache / std::filesystem::path(cloudPath).relative_path(); },
+        [cache = c.cacheFolder](const std::string& cloudPath) {
+            // A path that is not plain has no local copy (and is refused by the upload's own checks).
+            return CachePaths::join(cache, cloudPath).value_or(std::filesystem::path());
+        },
         logger);
     parts.uploadsProgressReporterEngine = progress;
     parts.cloudConfigurationProvider = std::make_shared<DaemonCloudConfigurationProvider>(userInfo);
@@ -296,7 +300,8 @@ void RealDaemonTransfers::startUploading()
             continue;
         }
         std::error_code code;
-        const bool present = std::filesystem::is_regular_file(m_cacheFolder / std::filesystem::path(entry.cloudPath).relative_path(), code);
+        auto copy = CachePaths::join(m_cacheFolder, entry.cloudPath);
+        const bool present = copy && std::filesystem::is_regular_file(*copy, code);
         m_logger->info("Resuming a file handed to upload before the last end", {{"path", entry.cloudPath}, {"present", present}});
         if (present)
             m_gateway->commander().upload(entry.cloudPath, entry.groupId, entry.entryId);

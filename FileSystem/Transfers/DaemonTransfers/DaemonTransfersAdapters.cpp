@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "Common/Unicode/Unicode.h"
+#include "FileSystem/ReadPath/Cache/CachePaths.h"
 #include "FileSystem/Transfers/DaemonTransfers/UploadHandOffJournal.h"
 #include "Platform/FileSystem/PosixError.h"
 #include "Platform/Paths/ApplicationSupportPaths.h"
@@ -136,7 +138,8 @@ DaemonFuseUploading::DaemonFuseUploading(upload::UploadGateway& gateway, std::sh
                                          std::filesystem::path cacheFolder, std::shared_ptr<Logger> logger,
                                          std::shared_ptr<UploadHandOffJournal> handOffs)
     : m_gateway(gateway), m_dataProvider(std::move(dataProvider)), m_cacheFolder(std::move(cacheFolder)),
-      m_logger(std::move(logger)), m_handOffs(std::move(handOffs))
+      m_logger(std::move(logger)), m_handOffs(std::move(handOffs)),
+      m_queue(DispatchQueue::createSerial("com.orvane.uploadHandOff"))
 {
 }
 
@@ -145,23 +148,63 @@ upload::UploadCommander* DaemonFuseUploading::commander()
     return m_stopped ? nullptr : &m_gateway.commander();
 }
 
+std::string DaemonFuseUploading::queuedKey(const std::string& path)
+{
+    return Unicode::lowercased(upload::precomposedPath(path));
+}
+
+void DaemonFuseUploading::enqueue(std::function<void(upload::UploadCommander&)> work)
+{
+    std::weak_ptr<DaemonFuseUploading> weak = weak_from_this();
+    m_queue->async([weak, work = std::move(work)] {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        std::lock_guard lock(self->m_mutex);
+        if (auto* commander = self->commander())
+            work(*commander);
+    });
+}
+
 void DaemonFuseUploading::uploadFileAtPath(const std::string& path, const std::filesystem::path& localPath,
                                            const std::optional<std::string>& replacedEntryId)
 {
-    std::lock_guard lock(m_mutex);
-    auto* commander = this->commander();
-    if (!commander)
+    if (m_stopped)
         return;
     // The engine takes the file from the cache folder at its cloud path.
-    auto expected = m_cacheFolder / std::filesystem::path(path).relative_path();
-    std::error_code code;
-    if (!localPath.empty() && !std::filesystem::equivalent(localPath, expected, code)) {
-        std::filesystem::create_directories(expected.parent_path(), code);
-        std::filesystem::copy_file(localPath, expected, std::filesystem::copy_options::overwrite_existing, code);
-        if (code && m_logger)
-            m_logger->error("Unable to place the file for upload", {{"path", path}, {"error", code.message()}});
+    auto expected = CachePaths::join(m_cacheFolder, path);
+    if (!expected) {
+        if (m_logger)
+            m_logger->error("Refused to upload a path that is not plain", {{"path", path}});
+        return;
     }
-    commander->upload(path, std::nullopt, replacedEntryId);
+    // Durable before the request is answered: the engine's prepare of the path replaces this note.
+    keepWrittenFileAtPath(path, replacedEntryId);
+    const auto key = queuedKey(path);
+    {
+        std::lock_guard lock(m_queuedMutex);
+        ++m_queued[key];
+    }
+    std::weak_ptr<DaemonFuseUploading> weak = weak_from_this();
+    enqueue([weak, path, localPath, expected = *expected, replacedEntryId](upload::UploadCommander& commander) {
+        auto self = weak.lock();
+        std::error_code code;
+        if (!localPath.empty() && !std::filesystem::equivalent(localPath, expected, code)) {
+            (void)CachePaths::ensureFolder(self->m_cacheFolder, expected.parent_path());
+            std::filesystem::copy_file(localPath, expected, std::filesystem::copy_options::overwrite_existing, code);
+            if (code && self->m_logger)
+                self->m_logger->error("Unable to place the file for upload", {{"path", path}, {"error", code.message()}});
+        }
+        commander.upload(path, std::nullopt, replacedEntryId);
+    });
+    // Counted as in progress until the engine has it (also when the adapter stopped meanwhile).
+    m_queue->async([weak, key] {
+        if (auto self = weak.lock()) {
+            std::lock_guard lock(self->m_queuedMutex);
+            if (auto found = self->m_queued.find(key); found != self->m_queued.end() && --found->second <= 0)
+                self->m_queued.erase(found);
+        }
+    });
 }
 
 void DaemonFuseUploading::keepWrittenFileAtPath(const std::string& path, const std::optional<std::string>& replacedEntryId)
@@ -178,46 +221,59 @@ void DaemonFuseUploading::keepWrittenFileAtPath(const std::string& path, const s
 
 bool DaemonFuseUploading::isUploadInProgressAtPath(const std::string& path)
 {
+    {
+        std::lock_guard lock(m_queuedMutex);
+        if (m_queued.contains(queuedKey(path)))
+            return true;
+    }
     return m_dataProvider->isUploadInProgressAtPath(path);
 }
 
 void DaemonFuseUploading::cancelUploadWithPath(const std::string& path)
 {
-    std::lock_guard lock(m_mutex);
-    if (auto* commander = this->commander())
-        commander->cancelUpload(path, upload::CancelUploadOptions::all());
+    enqueue([path](upload::UploadCommander& commander) { commander.cancelUpload(path, upload::CancelUploadOptions::all()); });
 }
 
 void DaemonFuseUploading::moveUpload(const std::string& source, const std::string& destination)
 {
-    std::lock_guard lock(m_mutex);
-    auto* commander = this->commander();
-    if (!commander)
+    auto dataProvider = m_dataProvider;
+    enqueue([dataProvider, source, destination](upload::UploadCommander& commander) {
+        if (dataProvider->uploadItemForPath(source))
+            commander.moveFile(source, destination);
+        else
+            commander.moveDirectory(source, destination);
+    });
+}
+
+void DaemonFuseUploading::moveHandOffs(const std::string& source, const std::string& destination)
+{
+    // Like the notes of closes, without the adapter's lock: a rename does not wait behind a hand-over.
+    if (!m_handOffs || m_stopped)
         return;
-    if (m_dataProvider->uploadItemForPath(source))
-        commander->moveFile(source, destination);
-    else
-        commander->moveDirectory(source, destination);
+    if (auto moved = m_handOffs->moveEntries(upload::precomposedPath(source), upload::precomposedPath(destination));
+        !moved && m_logger)
+        m_logger->error("Unable to move the upload hand-off", {{"path", destination}, {"error", moved.error().message}});
 }
 
 void DaemonFuseUploading::pauseUploads()
 {
-    std::lock_guard lock(m_mutex);
-    if (auto* commander = this->commander())
-        commander->pauseUploads();
+    enqueue([](upload::UploadCommander& commander) { commander.pauseUploads(); });
 }
 
 void DaemonFuseUploading::resumeUploads()
 {
-    std::lock_guard lock(m_mutex);
-    if (auto* commander = this->commander())
-        commander->resumeUploads();
+    enqueue([](upload::UploadCommander& commander) { commander.resumeUploads(); });
 }
 
 void DaemonFuseUploading::stop()
 {
-    std::lock_guard lock(m_mutex);
-    m_stopped = true;
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopped = true;
+    }
+    // Work already queued ends (it finds the adapter stopped); what it would have handed over stays noted
+    // in the journal for the next start.
+    m_queue->sync([] {});
 }
 
 // Locks of the cloud file system.

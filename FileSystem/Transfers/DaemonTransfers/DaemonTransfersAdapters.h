@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Common/Logger/Logger.h"
+#include "Platform/Dispatch/DispatchQueue.h"
 #include "Common/UserInfo/OrvaneUserInfo.h"
 #include "FileSystem/Transfers/Locking/OVLockingGateway.h"
 #include "FileSystem/Volume/OrvaneFuse/OrvaneFuseTransfers.h"
@@ -66,7 +67,14 @@ private:
 // hand-off journal (written files whose open is not released yet). Thread-safe: the commander, the
 // provider and the journal are. The gateway must outlive the adapter's use; after stop() every call does
 // nothing.
-class DaemonFuseUploading final : public OrvaneFuseUploading {
+//
+// A hand-over returns once the file is noted in the journal (durable: a daemon killed after it hands the
+// file over at its next start); placing the file and the engine's command run on the adapter's serial
+// queue, off the file system's request thread. The commands that follow (cancel, move, pause, resume)
+// take the same queue, so that the engine sees them in the order they were given. Make it with
+// std::make_shared (its queued work holds it weakly).
+class DaemonFuseUploading final : public OrvaneFuseUploading,
+                                  public std::enable_shared_from_this<DaemonFuseUploading> {
 public:
     DaemonFuseUploading(upload::UploadGateway& gateway, std::shared_ptr<DKUploadDataProvider> dataProvider,
                         std::filesystem::path cacheFolder, std::shared_ptr<Logger> logger,
@@ -78,6 +86,7 @@ public:
     bool isUploadInProgressAtPath(const std::string& path) override;
     void cancelUploadWithPath(const std::string& path) override;
     void moveUpload(const std::string& source, const std::string& destination) override;
+    void moveHandOffs(const std::string& source, const std::string& destination) override;
     void pauseUploads() override;
     void resumeUploads() override;
 
@@ -87,6 +96,9 @@ public:
 private:
     // The commander while running, else null.
     upload::UploadCommander* commander();
+    // Runs `work` on m_queue with the adapter's lock held, unless the adapter has gone or stopped.
+    void enqueue(std::function<void(upload::UploadCommander&)> work);
+    static std::string queuedKey(const std::string& path);
 
     // Set once in the constructor.
     upload::UploadGateway& m_gateway;
@@ -98,6 +110,11 @@ private:
     // not take it (it would wait behind a release's hand-over); it reads m_stopped alone.
     std::mutex m_mutex;
     std::atomic<bool> m_stopped = false;  // written under m_mutex
+    const DispatchQueuePtr m_queue;
+    // Guarded by m_queuedMutex: hand-overs on m_queue the engine has not been given yet, by lowercased
+    // precomposed path (they count as uploads in progress).
+    std::mutex m_queuedMutex;
+    std::map<std::string, int> m_queued;
 };
 
 // What the cloud file system's locks reach: the locking gateway and the account's locking setting.

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "Common/Database/SQLiteDatabase.h"
+#include "Common/Unicode/Unicode.h"
 #include "Upload/UploadCommands.h"
 
 namespace {
@@ -218,6 +219,57 @@ std::optional<UploadHandOffJournal::Entry> UploadHandOffJournal::take(const std:
     if (id.starts_with(writtenFileId("")))
         m_notedPaths.erase(id.substr(writtenFileId("").size()));
     return rows->front();
+}
+
+Status UploadHandOffJournal::moveEntries(const std::string& from, const std::string& to)
+{
+    const auto source = Unicode::lowercased(from);
+    auto below = [&](const std::string& path) {
+        auto folded = Unicode::lowercased(path);
+        return folded.starts_with(source) && (folded.size() == source.size() || folded[source.size()] == '/' || source == "/");
+    };
+    std::lock_guard lock(m_mutex);
+    auto statement = m_database->prepare("SELECT id, cloudPath, groupId, entryId FROM handOffs ORDER BY sequence");
+    if (!statement)
+        return makeUnexpected(journalError(statement.error()));
+    auto rows = (*statement)->rows<Entry>(entryOf);
+    if (!rows)
+        return makeUnexpected(journalError(rows.error()));
+    std::vector<std::pair<Entry, Entry>> moves;  // before, after
+    for (const auto& entry : *rows) {
+        if (!below(entry.cloudPath))
+            continue;
+        Entry moved = entry;
+        moved.cloudPath = to + entry.cloudPath.substr(std::min(from.size(), entry.cloudPath.size()));
+        if (entry.id == writtenFileId(entry.cloudPath))
+            moved.id = writtenFileId(moved.cloudPath);
+        moves.emplace_back(entry, moved);
+    }
+    if (moves.empty())
+        return {};
+    auto stored = m_database->transaction([&]() -> Status {
+        for (const auto& [before, after] : moves) {
+            if (before.id != after.id) {
+                if (auto removed = deleteLocked(before.id); !removed)
+                    return removed;
+                if (auto inserted = insertLocked(after); !inserted)
+                    return inserted;
+                continue;
+            }
+            auto update = m_database->prepare("UPDATE handOffs SET cloudPath = ? WHERE id = ?", after.cloudPath, after.id);
+            if (!update)
+                return makeUnexpected(journalError(update.error()));
+            if (auto done = (*update)->stepDone(); !done)
+                return makeUnexpected(journalError(done.error()));
+        }
+        return {};
+    });
+    if (!stored)
+        return stored;
+    for (const auto& [before, after] : moves)
+        if (before.id != after.id && m_notedPaths.erase(before.cloudPath))
+            m_notedPaths.insert(after.cloudPath);
+    return {};
 }
 
 std::vector<UploadHandOffJournal::Entry> UploadHandOffJournal::pending()

@@ -19,6 +19,9 @@
 // running writes every note queued so far in one transaction, the others wait for the commit that holds
 // theirs (group commit). Each close still returns only once its own note is in the journal file.
 //
+// A rename of a file (or of a folder above it) moves its entries: the note of a file renamed while open
+// names the file where the next start finds its copy.
+//
 // The journal is a SQLite file of its own beside the upload database ("UploadHandOffs.db").
 #pragma once
 
@@ -74,6 +77,10 @@ public:
     // replacing `entryId` (none: a new file), unless a prepare of the path comes first. Repeated notes of a
     // path already noted cost no database write.
     Status noteWrittenFile(const std::string& cloudPath, const std::optional<std::string>& entryId);
+    // A file or folder moved from `from` to `to`: the entries of the path (a folder: of everything below
+    // it, letter case ignored) take the new path, in one transaction, so that a start after a kill hands
+    // the file over where it is now.
+    Status moveEntries(const std::string& from, const std::string& to);
     // The id under which the note of a written file at `cloudPath` is kept.
     static std::string writtenFileId(const std::string& cloudPath);
 

@@ -59,6 +59,8 @@ Status OrvaneFuse::renameLocalCopy(const std::string& source, const std::string&
         DKLogError("Moving cache item locally", (nlohmann::json{{"sourcePath", source}, {"destinationPath", destination}, {"error", error}}));
         return fail(error, "The local move failed");
     }
+    if (!hasOption(options, FuseMoveOptions::swap))
+        m_uploading->moveHandOffs(source, destination);
     return {};
 }
 

@@ -1,14 +1,14 @@
 // Open, release, read, write and creation of files and folders of the cloud file system. A file opened
 // for writing gets a complete local copy first (only the kept part when it is truncated), so that every
-// write is a positional write on that copy and a read of it never falls back to the cloud.
+// write is a positional write on that copy and a read of it never falls back to the cloud. The complete
+// copy is the file version's one whole-file download (joined when a read started it already): fetched
+// once, written once, and waited for on its completion.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
-#include <thread>
 
 #include "Common/Logger/DKLogger.h"
 #include "Common/Unicode/Unicode.h"
@@ -23,8 +23,6 @@ namespace {
 
 constexpr std::int64_t kMaterializeChunk = 4 * 1024 * 1024;  // bytes asked of the read path at once
 constexpr mode_t kCacheFileMode = 0600;                       // local copies are the owner's only
-constexpr auto kDownloadSettleTimeout = std::chrono::seconds(60);      // the read path's download of a copy
-constexpr auto kDownloadSettlePoll = std::chrono::milliseconds(5);
 
 bool equalsIgnoringCase(const std::string& a, const std::string& b)
 {
@@ -86,6 +84,25 @@ Status OrvaneFuse::materializeLocalCopy(const std::string& path, const FileSyste
     std::error_code code;
     if (!std::filesystem::exists(*local, code))
         m_c.downloadedFilesDataProvider.removeDownloadedFileAtPath(path);
+    if (wanted > 0 && wanted == cloudSize) {
+        // The whole file: the version's one whole-file download places it as the cache copy. The caller
+        // counts as a writer of the path, which would keep that download out of the cache; it waits for
+        // exactly this copy, so it steps aside until the download ended.
+        removeWriter(path);
+        auto downloaded = m_c.filesystemManager.downloadWholeFile(path, item);
+        addWriter(path);
+        if (hasCurrentLocalCopy(path, item))
+            return {};
+        if (!downloaded && !OrvaneFileReadManager::isKeptOutOfCache(downloaded.error())) {
+            DKLogError("Downloading the local copy failed", (nlohmann::json{{"path", path}, {"error", downloaded.error().message}}));
+            return fail(EIO, "Cannot download " + path);
+        }
+        // Kept out of the cache (another writer or an upload took the path meanwhile): a copy in ranges.
+    }
+    // A download that runs now could still replace the copy made here: let it end first (a download
+    // that ends later is kept out of the cache, the path having a writer).
+    if (!m_c.filesystemManager.waitForWholeFileDownloads(path))
+        DKLogWarning("A download of the file still runs; making its local copy all the same", (nlohmann::json{{"path", path}}));
     auto temporary = local->parent_path() / (".orvane-partial-" + local->filename().string());
     int fd = ::open(temporary.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, kCacheFileMode);
     if (fd < 0)
@@ -93,7 +110,7 @@ Status OrvaneFuse::materializeLocalCopy(const std::string& path, const FileSyste
     std::uint64_t done = 0;
     while (done < wanted) {
         auto chunk = static_cast<std::int64_t>(std::min<std::uint64_t>(kMaterializeChunk, wanted - done));
-        auto bytes = m_c.filesystemManager.downloadFile(path, static_cast<std::int64_t>(done), chunk, false, false);
+        auto bytes = m_c.filesystemManager.downloadRange(path, item, static_cast<std::int64_t>(done), chunk);
         if (!bytes || bytes->empty()) {
             ::close(fd);
             ::unlink(temporary.c_str());
@@ -115,12 +132,7 @@ Status OrvaneFuse::materializeLocalCopy(const std::string& path, const FileSyste
         ::unlink(temporary.c_str());
         return fail(error, "Cannot place the local copy of " + path);
     }
-    // The ranges above started the read path's own full download; the caller holds the copy as in use,
-    // so that download ends without replacing it. Wait for that end while the copy is still held.
-    const auto deadline = std::chrono::steady_clock::now() + kDownloadSettleTimeout;
-    while (m_c.filesystemManager.isFileBeingDownload(path) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(kDownloadSettlePoll);
-    if (!keep)
+    if (!keep || *keep >= cloudSize)
         m_c.downloadedFilesDataProvider.setDownloadedFile(
             {item.groupID(), item.entryID(), static_cast<std::int64_t>(cloudSize), item.modificationDate().value_or(0)}, path);
     return {};
@@ -184,13 +196,18 @@ Expected<DKFuseDelegateProtocol::UserData> OrvaneFuse::openFileAtPath(const std:
         return fail(ENOENT, "No file at " + path);
 
     if (access == O_RDONLY) {
-        // A cloud file is read in ranges through the file-system manager; a local-only file directly.
-        if (!item || (item->entryID().empty() && localExists)) {
+        // A local-only file, and a cloud file whose local copy is the current version, are read from the
+        // copy through the open's own descriptor (the host answers from it directly); any other cloud
+        // file in ranges through the file-system manager.
+        const bool fromCopy = !item || (item->entryID().empty() && localExists) ||
+                              (localExists && hasCurrentLocalCopy(filePath, *item));
+        if (fromCopy) {
             auto handle = FileHandle::fileHandleForMode(0, *local);
             if (!handle)
                 return fail(errno, "Opening file at path failed");
             record->setFileDescriptor(handle->fileDescriptor());
             record->setFileHandle(std::move(handle));
+            record->setServesReadsFromHandle(true);
         }
         return std::static_pointer_cast<FuseUserData>(record);
     }
@@ -216,6 +233,7 @@ Expected<DKFuseDelegateProtocol::UserData> OrvaneFuse::openFileAtPath(const std:
         record->setFileWritten(true);
     record->setFileDescriptor(fd);
     record->setFileHandle(std::move(handle));
+    record->setServesReadsFromHandle(true);
     record->setReadWrite(access == O_RDWR);
     if (item && !unwanted && !item->entryID().empty() && m_locking->isLockingEnabledForPath(filePath) &&
         !m_locking->isFileLockedByOtherUserWithPath(filePath)) {
@@ -388,6 +406,7 @@ Expected<DKFuseDelegateProtocol::UserData> OrvaneFuse::createFileAtPath(const st
     record->setFileDescriptor(fd);
     record->setFileCreated(true);
     record->setReadWrite(true);
+    record->setServesReadsFromHandle(true);
     addWriterHandle(record->handleId(), filePath);
     if (m_c.pathDeleteContainer)
         m_c.pathDeleteContainer->unmarkPathDeleted(path);

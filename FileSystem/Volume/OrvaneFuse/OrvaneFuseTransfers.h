@@ -26,6 +26,13 @@ public:
     {
         (void)path, (void)replacedEntryId;
     }
+    // The path (a folder: everything below it) was renamed locally: the durable notes kept for it follow,
+    // so that a file renamed while open is handed over under its new name after a restart. The default
+    // keeps nothing.
+    virtual void moveHandOffs(const std::string& source, const std::string& destination)
+    {
+        (void)source, (void)destination;
+    }
     // Whether an upload of the path is queued or running.
     virtual bool isUploadInProgressAtPath(const std::string& path) = 0;
     // Drops the queued or running upload of the path (the file changes again and is handed over anew).

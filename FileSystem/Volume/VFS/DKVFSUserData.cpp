@@ -70,6 +70,16 @@ std::string DKVFSUserData::description() const
     return dictionary.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+std::optional<FuseReadDescriptor> DKVFSUserData::readDescriptor() const
+{
+    if (!m_servesReadsFromHandle)
+        return std::nullopt;
+    std::lock_guard lock(m_mutex);
+    if (!m_fileHandle || m_fileHandle->fileDescriptor() < 0)
+        return std::nullopt;
+    return FuseReadDescriptor{m_fileHandle->fileDescriptor(), m_fileHandle};
+}
+
 std::shared_ptr<FileHandle> DKVFSUserData::fileHandle() const
 {
     std::lock_guard lock(m_mutex);

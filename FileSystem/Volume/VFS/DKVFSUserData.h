@@ -31,6 +31,10 @@ public:
     std::string description() const;
 
     bool keepsKernelCache() const override { return m_keepKernelCache.load(); }
+    // The file handle's descriptor while the open serves its reads from it (set with
+    // setServesReadsFromHandle).
+    std::optional<FuseReadDescriptor> readDescriptor() const override;
+    void setServesReadsFromHandle(bool value) { m_servesReadsFromHandle = value; }
     void setKeepsKernelCache(bool keep) { m_keepKernelCache = keep; }
 
     bool fileCreated() const { return m_fileCreated; }
@@ -71,6 +75,7 @@ private:
     std::atomic<bool> m_firstReadAfterOpen{false};
     std::atomic<bool> m_readWrite{false};
     std::atomic<bool> m_keepKernelCache{true};
+    std::atomic<bool> m_servesReadsFromHandle{false};
     std::atomic<DKVFSType> m_vfsType{DKVFSType::cloud};
     // Guarded by m_mutex.
     mutable std::mutex m_mutex;

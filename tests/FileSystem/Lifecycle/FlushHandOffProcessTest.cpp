@@ -102,4 +102,53 @@ TEST_F(FlushHandOffProcessTest, AWrittenFileWhoseReleaseNeverReachedTheKilledDae
     EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
 }
 
+// A file renamed while still open, then the daemon killed before the release: its note followed the
+// rename, so the next daemon uploads it whole under the new name (a new file and a replaced one).
+TEST_F(FlushHandOffProcessTest, AFileRenamedWhileOpenArrivesWholeUnderItsNewNameAfterAKill)
+{
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    struct Case {
+        std::string written;
+        std::string renamed;
+        int flags;
+        std::string contents;
+    };
+    const std::vector<Case> cases = {
+        {"Docs/open-new.bin", "Docs/open-new-renamed.bin", O_CREAT | O_WRONLY | O_TRUNC, bigContents().substr(0, 64 * 1024)},
+        {"Docs/a.txt", "Docs/a-renamed.txt", O_WRONLY | O_TRUNC, "replaced, then renamed while open"},
+    };
+    Descriptors held;
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.written);
+        writeAndCloseOneOfTwo(held, test.written, test.flags, test.contents);
+        ASSERT_FALSE(HasFatalFailure());
+        std::error_code error;
+        fs::rename(mountPath() / test.written, mountPath() / test.renamed, error);
+        ASSERT_FALSE(error) << error.message();
+        auto journal = handOffJournal();
+        EXPECT_TRUE(journal.contains("/" + test.renamed)) << ::testing::PrintToString(journal);
+        EXPECT_FALSE(journal.contains("/" + test.written)) << ::testing::PrintToString(journal);
+    }
+
+    signalChild(SIGKILL);
+    EXPECT_EQ(waitForExit(kWait), 128 + SIGKILL);
+    held.closeAll();
+
+    startChild(arguments());
+    ASSERT_TRUE(m_application->waitFor(
+        [](const std::vector<FakeApplicationIPC::Call>& calls) { return mountedCount(calls) == 2; }, kWait))
+        << readFile(m_base / "daemon.out");
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.renamed);
+        EXPECT_TRUE(eventually([&] { return readFile(m_base / "cloud" / test.renamed) == test.contents; }))
+            << linesOf(allLogs(), test.renamed);
+        EXPECT_FALSE(fs::exists(m_base / "cloud" / test.written));
+        EXPECT_EQ(uploadsOf("/" + test.renamed).size(), 1u);
+    }
+    EXPECT_TRUE(eventually([&] { return handOffJournal().empty(); }));
+    signalChild(SIGTERM);
+    EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
+}
+
 }  // namespace

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <set>
@@ -23,8 +25,25 @@ namespace {
 
 Error posix(int code) { return Error{"NSPOSIXErrorDomain", code, "test"}; }
 
+// A descriptor closed when the last holder lets it go.
+struct OwnedDescriptor {
+    int fd = -1;
+    ~OwnedDescriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
 struct MemoryOpen : FuseUserData {
     std::string path;
+    std::shared_ptr<OwnedDescriptor> descriptor;  // set: reads are answered from it by the host
+    std::optional<FuseReadDescriptor> readDescriptor() const override
+    {
+        if (!descriptor)
+            return std::nullopt;
+        return FuseReadDescriptor{descriptor->fd, descriptor};
+    }
 };
 
 // Files in the root folder only, kept in memory; records what the host asked.
@@ -37,6 +56,8 @@ public:
     std::atomic<int> calls{0};
     pid_t lastCaller = 0;
     std::optional<Error> attributesError;  // answered for "/broken"
+    std::map<std::string, std::filesystem::path> copies;  // files whose opens read a local copy directly
+    std::atomic<int> reads{0};
 
     Status moveItemAtPath(const std::string& s, const std::string& d, FuseMoveOptions o) override
     {
@@ -92,6 +113,10 @@ public:
             return makeUnexpected(posix(ENOENT));
         auto open = std::make_shared<MemoryOpen>();
         open->path = p;
+        if (auto copy = copies.find(p); copy != copies.end()) {
+            open->descriptor = std::make_shared<OwnedDescriptor>();
+            open->descriptor->fd = ::open(copy->second.c_str(), O_RDONLY | O_CLOEXEC);
+        }
         return open;
     }
     void releaseFileAtPath(const std::string& p, const UserData& u) override
@@ -102,6 +127,7 @@ public:
     Expected<std::size_t> readFileAtPath(const std::string& p, const UserData& u, char* b, std::size_t n,
                                          off_t o) override
     {
+        ++reads;
         std::lock_guard lock(mutex);
         const auto& data = files[std::static_pointer_cast<MemoryOpen>(u)->path];
         if (static_cast<std::size_t>(o) >= data.size())
@@ -221,6 +247,43 @@ TEST_F(GMUserFileSystemTest, ServesFilesAndMapsErrorsToErrorNumbers)
     errno = 0;
     EXPECT_LT(::getxattr(at("a.txt").c_str(), "user.none", buffer, sizeof buffer), 0);
     EXPECT_EQ(errno, ENODATA);
+}
+
+// An open that names its own copy of the file is read from that descriptor by the host: the bytes of the
+// copy, short at its end, and the delegate is not asked; other opens are read through the delegate.
+TEST_F(GMUserFileSystemTest, ReadsOfAnOpenWithItsOwnCopyComeFromItsDescriptor)
+{
+    const auto copy = std::filesystem::temp_directory_path() / ("orvane-fuse-copy-" + std::to_string(::getpid()));
+    std::string contents(300'000, '\0');
+    for (size_t i = 0; i < contents.size(); ++i)
+        contents[i] = static_cast<char>('a' + i % 23);
+    { std::ofstream(copy, std::ios::binary) << contents; }
+    {
+        std::lock_guard lock(delegate->mutex);
+        delegate->files["/direct.bin"] = std::string(contents.size(), 'x');  // what the delegate would answer
+        delegate->copies["/direct.bin"] = copy;
+        delegate->files["/memory.txt"] = "from the delegate";
+    }
+    struct Case {
+        const char* name;
+        std::string expected;
+        bool throughDelegate;
+    };
+    for (const auto& test : {Case{"direct.bin", contents, false}, Case{"memory.txt", "from the delegate", true}}) {
+        SCOPED_TRACE(test.name);
+        const int readsBefore = delegate->reads;
+        int fd = ::open(at(test.name).c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        std::string read(test.expected.size() + 100, '\0');
+        std::size_t got = 0;
+        for (ssize_t count; (count = ::pread(fd, read.data() + got, read.size() - got, static_cast<off_t>(got))) > 0;)
+            got += static_cast<std::size_t>(count);
+        read.resize(got);
+        ::close(fd);
+        EXPECT_TRUE(read == test.expected) << read.size();
+        EXPECT_EQ(delegate->reads > readsBefore, test.throughDelegate);
+    }
+    std::filesystem::remove(copy);
 }
 
 TEST_F(GMUserFileSystemTest, RefusesNamesLongerThan255BytesWithoutAskingTheDelegate)

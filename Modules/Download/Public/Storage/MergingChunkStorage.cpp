@@ -61,6 +61,20 @@ void MergingChunkStorage::store(const std::vector<FileChunk>& chunks, const Chun
     }
 }
 
+void MergingChunkStorage::adoptStoredRuns(const std::vector<ChunkRange>& runs)
+{
+    m_syncQueue->sync([&] {
+        std::lock_guard lock(m_indexMutex);
+        for (const auto& run : runs) {
+            m_storedChunks.push_back(run);
+            for (auto unit = run.lower; unit <= run.upper; ++unit)
+                m_availableUnitChunks.insert(unit);
+        }
+        std::sort(m_storedChunks.begin(), m_storedChunks.end(),
+                  [](const ChunkRange& a, const ChunkRange& b) { return a.lower < b.lower; });
+    });
+}
+
 void MergingChunkStorage::handOffHeldStoresLocked()
 {
     if (m_heldStores.empty())

@@ -60,6 +60,10 @@ public:
     void invalidate(const ChunkedDownloadInfo& info) override;
     void update(const ChunkedDownloadInfo& previousInfo, const ChunkedDownloadInfo& currentInfo) override;
 
+    // Takes over runs the engine already holds (from an earlier process: sorted, disjoint), by their
+    // ranges only: no byte of them is read or written. Call before any other use of the storage.
+    void adoptStoredRuns(const std::vector<ChunkRange>& runs);
+
     // For tests: the stored runs, read on the queue; the stores waiting for queued bytes to drain.
     std::vector<ChunkRange> storedChunks();
     std::size_t waitingStores();

@@ -152,4 +152,42 @@ TEST(OrvaneDriveMounter, MountsReportsAndUnmountsOnlyForItsOwnDrive)
     std::filesystem::remove_all(base, error);
 }
 
+// The start path comes from the service: only a plain one gets a folder, and only inside the cache.
+TEST(OrvaneDriveMounter, TheStartFolderStaysInsideTheCacheFolder)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "orvane-start-XXXXXX").string();
+    ASSERT_TRUE(::mkdtemp(pattern.data()));
+    const std::filesystem::path base = pattern;
+    const auto cache = base / "cache";
+    struct Case {
+        std::string startPath;
+        std::optional<std::filesystem::path> created;  // none: refused
+    };
+    const std::vector<Case> cases = {
+        {"/Team/Projects", cache / "Team" / "Projects"},
+        {"/", cache},
+        {"/../outside", std::nullopt},
+        {"/Team/../../outside", std::nullopt},
+        {"/./Team", std::nullopt},
+        {std::string("/Te\0am", 6), std::nullopt},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.startPath);
+        auto created = OrvaneDriveMounter::createStartFolder(cache, test.startPath);
+        EXPECT_EQ(created.has_value(), test.created.has_value());
+        if (test.created) {
+            struct stat status {};
+            ASSERT_EQ(::stat(test.created->c_str(), &status), 0);
+            EXPECT_EQ(status.st_mode & 0777, 0700u);
+        }
+    }
+    std::vector<std::string> outside;
+    for (const auto& entry : std::filesystem::directory_iterator(base))
+        if (entry.path() != cache)
+            outside.push_back(entry.path().string());
+    EXPECT_TRUE(outside.empty()) << ::testing::PrintToString(outside);
+    std::error_code error;
+    std::filesystem::remove_all(base, error);
+}
+
 }  // namespace

@@ -1,7 +1,10 @@
 // Reads of cloud files against the fake cloud: ranges fetched on demand while the full download becomes
 // the cache copy, a later run resuming from the chunks already stored, a copy that is in use left alone,
 // and a file the cloud lost leaving the metadata database.
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <thread>
@@ -114,6 +117,59 @@ TEST_F(ReadPathTest, ALaterRunFetchesOnlyTheChunksItDoesNotHave)
     ASSERT_TRUE(second) << second.error().message;
     EXPECT_EQ(*second, m_content.substr(0, 250'000));
     EXPECT_EQ(ranges(), std::vector<std::string>{"bytes=131072-262143"});
+}
+
+// Highest resident memory of the process so far, in bytes.
+static std::int64_t peakMemory()
+{
+    struct rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<std::int64_t>(usage.ru_maxrss) * 1024;
+}
+
+// An earlier run left the chunks of a 2 GiB download (a sparse file: no real 2 GiB on disk). The next
+// run takes them over by their ranges: reads anywhere in them are answered without the network, memory
+// stays far below the run's size, and the chunk file is not written again.
+TEST_F(ReadPathTest, ResumingALargeDownloadAdoptsItsStoredChunksWithoutCopyingThem)
+{
+    constexpr std::int64_t kSize = std::int64_t{2} << 30;
+    FileSystemItem item("/Docs/huge.bin", std::nullopt, "E9", "F", FileSystemItemType::file, "owner");
+    item.setSize(kSize);
+    item.setModificationDate(1'700'000'000.0);
+    const auto folder = m_cachePath / ".ChunkCache" / "docs" / "huge.bin:E9";
+    std::filesystem::create_directories(folder);
+    const auto stored = folder / "0.tmp";
+    {
+        int fd = ::open(stored.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::pwrite(fd, "head", 4, 0), 4);
+        ASSERT_EQ(::pwrite(fd, "tail", 4, kSize - 4), 4);
+        ::close(fd);
+    }
+    struct stat before {};
+    ASSERT_EQ(::stat(stored.c_str(), &before), 0);
+    build();
+    m_cloud->clearRequests();
+    const auto memoryBefore = peakMemory();
+
+    auto attributes = OrvaneFileReadManager::attributesFor(item);
+    auto head = m_readPath.readManager->randomOffsetRead("/Docs/huge.bin", 0, 4, "E9", attributes);
+    ASSERT_TRUE(head) << head.error().message;
+    EXPECT_EQ(*head, "head");
+    auto tail = m_readPath.readManager->randomOffsetRead("/Docs/huge.bin", kSize - 4, 4, "E9", attributes);
+    ASSERT_TRUE(tail) << tail.error().message;
+    EXPECT_EQ(*tail, "tail");
+    auto middle = m_readPath.readManager->randomOffsetRead("/Docs/huge.bin", kSize / 2, 8, "E9", attributes);
+    ASSERT_TRUE(middle) << middle.error().message;
+    EXPECT_EQ(*middle, std::string(8, '\0'));
+
+    EXPECT_TRUE(m_cloud->requestsTo("/api/v1/fs-content/Docs/huge.bin").empty());
+    EXPECT_LT(peakMemory() - memoryBefore, std::int64_t{256} << 20);
+    struct stat after {};
+    ASSERT_EQ(::stat(stored.c_str(), &after), 0);
+    EXPECT_EQ(after.st_size, kSize);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_LE(after.st_blocks, before.st_blocks) << "the stored run was written again";
 }
 
 TEST_F(ReadPathTest, ACacheCopyInUseIsNeverReplaced)

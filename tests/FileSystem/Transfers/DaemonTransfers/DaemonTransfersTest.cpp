@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <condition_variable>
 #include <future>
+#include <set>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +31,7 @@
 #include "tests/FileSystem/Transfers/DaemonTransfers/TransfersTestConfiguration.h"
 #include "tests/support/FakeCloud/FakeCloud.h"
 #include "tests/support/RecordingLogBackend.h"
+#include "tests/support/WaitFor.h"
 
 namespace {
 
@@ -384,6 +388,88 @@ TEST_F(DaemonTransfersTest, TheSetUpLineGoesToTheEventsLogOnlyAndShutdownIsIdemp
     m_transfers->uploading()->uploadFileAtPath("/Docs/late.txt", m_dir / "Cache/Docs/late.txt", std::nullopt);
     m_transfers->locking()->lockFileWithPath("/Docs/a.txt");
     EXPECT_FALSE(m_transfers->uploading()->isUploadInProgressAtPath("/Docs/late.txt"));
+}
+
+// Holds every prepare of an upload in front of the engine until the test lets them go.
+class HoldPreparations final : public cqrs::CommandHandlerMiddleware {
+public:
+    Status handle(const cqrs::CommandPtr& command, const Next& next) override
+    {
+        if (command->as<upload::PrepareUploadCommand>()) {
+            held.add("held");
+            std::unique_lock lock(m_mutex);
+            m_released.wait_for(lock, std::chrono::seconds(30), [&] { return m_letGo; });
+        }
+        return next(command);
+    }
+    void letGo()
+    {
+        std::lock_guard lock(m_mutex);
+        m_letGo = true;
+        m_released.notify_all();
+    }
+    upload::test::Journal held;
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_released;
+    bool m_letGo = false;
+};
+
+// A hand-over (the release of a written file) returns once the file is noted durably, also while the
+// engine is busy with an earlier one: the engine's command and any copy run off the request thread.
+TEST_F(DaemonTransfersTest, AHandOverReturnsOnceNotedWhileTheEngineIsBusy)
+{
+    auto hold = std::make_shared<HoldPreparations>();
+    m_commandMiddleware = {hold};
+    build();
+    ASSERT_FALSE(HasFatalFailure());
+    m_transfers->startUploading();
+    std::atomic<int> returned{0};
+    std::vector<std::thread> releases;
+    for (const char* path : {"/Docs/first.txt", "/Docs/second.txt"})
+        releases.emplace_back([this, path, &returned] {
+            handOver(path, std::string("contents of ") + path);
+            ++returned;
+        });
+    const bool bothReturned = waitFor([&] { return returned == 2; }, kWait);
+    const bool engineHeld = hold->held.waitFor("held", 1, kWait);
+    std::set<std::string> noted;
+    if (auto journal = UploadHandOffJournal::open(m_dir / "Database", nullptr))
+        for (const auto& entry : (*journal)->pending())
+            noted.insert(entry.cloudPath);
+    const bool inProgress = m_transfers->uploading()->isUploadInProgressAtPath("/Docs/second.txt");
+    hold->letGo();
+    for (auto& release : releases)
+        release.join();
+    EXPECT_TRUE(bothReturned) << "a hand-over waited for the engine";
+    EXPECT_TRUE(engineHeld);
+    EXPECT_TRUE(noted.contains("/Docs/first.txt") && noted.contains("/Docs/second.txt")) << ::testing::PrintToString(noted);
+    EXPECT_TRUE(inProgress);
+    for (const char* path : {"/Docs/first.txt", "/Docs/second.txt"}) {
+        ASSERT_TRUE(m_finished.waitFor(std::string("finished ") + path, 1, kWait)) << path << logsText();
+        EXPECT_EQ(readWhole(m_dir / "root" / std::string(path).substr(1)), std::string("contents of ") + path);
+    }
+}
+
+// Paths come from the service and the kernel: one that is not plain places no file outside the cache
+// folder and starts no upload, whether handed over now or found in the hand-off journal at a start.
+TEST_F(DaemonTransfersTest, APathThatIsNotPlainPlacesNothingOutsideTheCache)
+{
+    build();
+    ASSERT_FALSE(HasFatalFailure());
+    m_transfers->startUploading();
+    upload::test::writeFile(m_dir / "elsewhere.txt", "outside");
+    for (const char* path : {"/Docs/../../escaped.txt", "/../escaped.txt", "/Docs/./escaped.txt"}) {
+        SCOPED_TRACE(path);
+        m_transfers->uploading()->uploadFileAtPath(path, m_dir / "elsewhere.txt", std::nullopt);
+        EXPECT_FALSE(std::filesystem::exists(m_dir / "escaped.txt"));
+        EXPECT_FALSE(std::filesystem::exists(m_dir / "Cache" / "escaped.txt"));
+        EXPECT_FALSE(std::filesystem::exists(m_dir / "Cache" / "Docs" / "escaped.txt"));
+    }
+    m_transfers->shutdown();
+    EXPECT_TRUE(m_cloud->requestsTo("/api/v1/fs-content/escaped.txt").empty());
+    EXPECT_NE(logsText().find("Refused to upload a path that is not plain"), std::string::npos) << logsText();
 }
 
 TEST_F(DaemonTransfersTest, UploadNotificationsActOnlyForThisDrive)

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -216,3 +217,32 @@ TEST_F(UploadHandOffJournalTest, ANoteThatReturnedSurvivesTheProcessKilledRightA
 }
 
 }  // namespace
+
+// A rename moves the entries of the path, or of everything below a renamed folder (letter case ignored),
+// durably; a sibling whose name only begins like the folder stays. A note moved keeps its one-note-per-path
+// rule under the new name: a prepare of the new path replaces it.
+TEST_F(UploadHandOffJournalTest, EntriesFollowARenameOfTheirFileOrFolder)
+{
+    ASSERT_TRUE(m_journal->noteWrittenFile("/Docs/a.txt", "E-1"));
+    ASSERT_TRUE(m_journal->noteWrittenFile("/Docs/Sub/b.txt", std::nullopt));
+    ASSERT_TRUE(m_journal->noteWrittenFile("/Docs/Subway.txt", std::nullopt));
+    ASSERT_TRUE(perform(prepare("U-1", "/Docs/Sub/c.txt")));
+
+    ASSERT_TRUE(m_journal->moveEntries("/Docs/a.txt", "/Docs/renamed.txt"));
+    ASSERT_TRUE(m_journal->moveEntries("/docs/SUB", "/Other/Moved"));
+    reopen();
+    ASSERT_FALSE(HasFatalFailure());
+    std::map<std::string, Entry> byPath;
+    for (const auto& entry : m_journal->pending())
+        byPath[entry.cloudPath] = entry;
+    ASSERT_EQ(byPath.size(), 4u) << ::testing::PrintToString(m_journal->pending().size());
+    EXPECT_EQ(byPath["/Docs/renamed.txt"],
+              (Entry{UploadHandOffJournal::writtenFileId("/Docs/renamed.txt"), "/Docs/renamed.txt", std::nullopt, "E-1"}));
+    EXPECT_EQ(byPath["/Other/Moved/b.txt"].id, UploadHandOffJournal::writtenFileId("/Other/Moved/b.txt"));
+    EXPECT_EQ(byPath["/Other/Moved/c.txt"].id, "U-1");
+    EXPECT_EQ(byPath["/Docs/Subway.txt"].id, UploadHandOffJournal::writtenFileId("/Docs/Subway.txt"));
+
+    ASSERT_TRUE(perform(prepare("U-2", "/Docs/renamed.txt", "E-1")));
+    for (const auto& entry : m_journal->pending())
+        EXPECT_NE(entry.id, UploadHandOffJournal::writtenFileId("/Docs/renamed.txt"));
+}

@@ -10,6 +10,10 @@
 #include <thread>
 
 #include "tests/FileSystem/Volume/OrvaneFuse/CloudMountFixture.h"
+#include "tests/support/RecordingLogBackend.h"
+#include "tests/support/WaitFor.h"
+
+#include "Common/Logger/DKLogger.h"
 
 namespace {
 
@@ -128,4 +132,42 @@ TEST_F(CloudMountTest, DeletesAndExtendedAttributes)
     EXPECT_EQ(std::string(names, size > 0 ? static_cast<size_t>(size) : 0), std::string("user.tag\0", 9));
     ASSERT_EQ(::removexattr(file.c_str(), "user.tag"), 0);
     EXPECT_EQ(errorOf(::removexattr(file.c_str(), "user.tag")), ENODATA);
+}
+
+// What a checksum program does: one sequential pass over a 3 MB file through the kernel, then an open for
+// writing. The file crosses the network whole once; joining the running download is no failure, so
+// nothing is logged as an error.
+TEST_F(CloudMountTest, AStreamedReadAndAWriteOpenFetchTheFileOnceAndLogNoError)
+{
+    std::string contents(3 * 1024 * 1024, '\0');
+    for (size_t i = 0; i < contents.size(); ++i)
+        contents[i] = static_cast<char>('A' + (i * 7 + i / 8192) % 26);
+    writeCloudFile("Docs/stream.bin", contents);
+    m_cloud->rescan();
+    ASSERT_TRUE(list("Docs").contains("stream.bin"));
+    auto log = std::make_shared<RecordingLogBackend>();
+    DKLogger::sharedInstance()->addBackend(log);
+    m_cloud->clearRequests();
+
+    int fd = ::open(at("Docs/stream.bin").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    std::string read;
+    std::string buffer(64 * 1024, '\0');
+    for (ssize_t count; (count = ::read(fd, buffer.data(), buffer.size())) > 0;)
+        read.append(buffer.data(), static_cast<size_t>(count));
+    ::close(fd);
+    EXPECT_TRUE(read == contents) << read.size();
+    ASSERT_TRUE(waitFor([&] { return m_downloaded.downloadedFileAtPath("/Docs/stream.bin").has_value(); },
+                        std::chrono::seconds(20)));
+    fd = ::open(at("Docs/stream.bin").c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+
+    int whole = 0;
+    for (const auto& request : m_cloud->requestsTo("/api/v1/fs-content/Docs/stream.bin", "GET"))
+        whole += request.header("Range") ? 0 : 1;
+    EXPECT_EQ(whole, 1);
+    DKLogger::sharedInstance()->flush();
+    for (const auto& record : log->records())
+        EXPECT_GT(record.level, DKLoggerLevelError) << record.message << " " << record.params.dump();
 }

@@ -3,9 +3,48 @@
 // the cloud virtual file system.
 #include <fcntl.h>
 
+#include <fstream>
+
 #include "tests/FileSystem/Volume/OrvaneFuse/CloudFSFixture.h"
+#include "tests/support/RecordingLogBackend.h"
+#include "tests/support/WaitFor.h"
+
+#include "Common/Logger/DKLogger.h"
 
 namespace {
+
+constexpr size_t kLargeFileSize = 3 * 1024 * 1024;
+
+std::string pattern(size_t size)
+{
+    std::string data(size, '\0');
+    for (size_t i = 0; i < size; ++i)
+        data[i] = static_cast<char>('a' + (i * 13 + i / 4096) % 26);
+    return data;
+}
+
+// Bytes this process handed to write calls so far (files, pipes; not socket sends).
+std::uint64_t bytesWrittenByProcess()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value)
+        if (key == "wchar:")
+            return value;
+    return 0;
+}
+
+// Every regular file below a folder (none when it is missing).
+size_t filesBelow(const std::filesystem::path& folder)
+{
+    std::error_code error;
+    size_t count = 0;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+        count += it->is_regular_file() ? 1 : 0;
+    return count;
+}
 
 std::set<std::string> asSet(const std::vector<std::string>& names) { return {names.begin(), names.end()}; }
 
@@ -23,6 +62,24 @@ protected:
         EXPECT_TRUE(count) << (count ? "" : count.error().message);
         buffer.resize(count ? *count : 0);
         return buffer;
+    }
+    // Large cloud files in /Docs, listed; their content.
+    std::string addLargeFiles(const std::vector<std::string>& names)
+    {
+        auto content = pattern(kLargeFileSize);
+        for (const auto& name : names)
+            writeCloudFile("Docs/" + name, content);
+        m_cloud->rescan();
+        EXPECT_TRUE(m_fuse->contentsOfDirectoryAtPath("/Docs"));
+        return content;
+    }
+    // The downloads of a file the cloud answered: "whole" for the full download, else the Range header.
+    std::vector<std::string> downloadsOf(const std::string& path)
+    {
+        std::vector<std::string> result;
+        for (const auto& request : m_cloud->requestsTo("/api/v1/fs-content" + path, "GET"))
+            result.push_back(request.header("Range").value_or("whole"));
+        return result;
     }
 };
 
@@ -244,4 +301,106 @@ TEST_F(OrvaneFuseTest, OfflineTheCloudVFSRefusesChangesAndPausesUploads)
     vfs.connectionStatusChanged({});
     EXPECT_EQ(m_uploading->m_resumes, 1);
     EXPECT_TRUE(vfs.attributesOfItemAtPath("/Docs/a.txt", nullptr));
+}
+
+// An open for writing takes the file version's one full download as its copy: the file crosses the
+// network once and is written to disk once, whether the open starts that download or joins the one a
+// read started, and the chunk cache gets nothing of it.
+TEST_F(OrvaneFuseTest, AWriteOpenFetchesTheFileOnceAndWritesItOnce)
+{
+    struct Case {
+        const char* name;
+        bool readFirst;  // a read has started the full download before the open
+    };
+    const auto content = addLargeFiles({"large-cold.bin", "large-read.bin"});
+    for (const auto& test : {Case{"not read before", false}, Case{"joins a read's download", true}}) {
+        SCOPED_TRACE(test.name);
+        const std::string relative = std::string("Docs/large-") + (test.readFirst ? "read" : "cold") + ".bin";
+        const std::string path = "/" + relative;
+        m_cloud->clearRequests();
+        const auto writtenBefore = bytesWrittenByProcess();
+        if (test.readFirst) {
+            auto reader = m_fuse->openFileAtPath(path, O_RDONLY);
+            ASSERT_TRUE(reader);
+            char head[4096];
+            ASSERT_EQ(*m_fuse->readFileAtPath(path, *reader, head, sizeof head, 0), sizeof head);
+            m_fuse->releaseFileAtPath(path, *reader);
+        }
+        auto open = m_fuse->openFileAtPath(path, O_RDWR);
+        ASSERT_TRUE(open) << open.error().message;
+        const auto written = bytesWrittenByProcess() - writtenBefore;
+        EXPECT_EQ(localFile(relative), content);
+
+        auto downloads = downloadsOf(path);
+        EXPECT_EQ(std::count(downloads.begin(), downloads.end(), "whole"), 1) << ::testing::PrintToString(downloads);
+        // Besides it, at most the one range the read asked for.
+        EXPECT_LE(downloads.size(), test.readFirst ? 2u : 1u) << ::testing::PrintToString(downloads);
+        // Once to disk (the metadata database and the log add a little).
+        EXPECT_LT(written, content.size() + content.size() / 2);
+        if (!test.readFirst) {
+            EXPECT_EQ(filesBelow(m_cachePath / ".ChunkCache"), 0u);
+        }
+        m_fuse->releaseFileAtPath(path, *open);
+    }
+}
+
+// A program streaming a file through (a checksum) asks for the full download once and the join of the
+// running download is no failure: nothing is logged as an error.
+TEST_F(OrvaneFuseTest, AStreamedReadDownloadsOnceAndLogsNoError)
+{
+    auto log = std::make_shared<RecordingLogBackend>();
+    DKLogger::sharedInstance()->addBackend(log);
+    const auto content = addLargeFiles({"streamed.bin"});
+    m_cloud->clearRequests();
+    auto open = m_fuse->openFileAtPath("/Docs/streamed.bin", O_RDONLY);
+    ASSERT_TRUE(open);
+    std::string read;
+    std::string buffer(128 * 1024, '\0');
+    for (off_t offset = 0; static_cast<size_t>(offset) < content.size() + 1; ) {
+        auto count = m_fuse->readFileAtPath("/Docs/streamed.bin", *open, buffer.data(), buffer.size(), offset);
+        ASSERT_TRUE(count) << count.error().message;
+        if (*count == 0)
+            break;
+        read.append(buffer.data(), *count);
+        offset += static_cast<off_t>(*count);
+    }
+    m_fuse->releaseFileAtPath("/Docs/streamed.bin", *open);
+    EXPECT_TRUE(read == content) << read.size();
+    auto downloads = downloadsOf("/Docs/streamed.bin");
+    EXPECT_EQ(std::count(downloads.begin(), downloads.end(), "whole"), 1) << ::testing::PrintToString(downloads);
+    // The full download's end is logged, if at all, after its completion: wait for the copy to be recorded.
+    ASSERT_TRUE(waitFor([&] { return m_downloaded.downloadedFileAtPath("/Docs/streamed.bin").has_value(); },
+                        std::chrono::seconds(20)));
+    DKLogger::sharedInstance()->flush();
+    for (const auto& record : log->records())
+        EXPECT_GT(record.level, DKLoggerLevelError) << record.message << " " << record.params.dump();
+}
+
+// A read-only open of a file whose local copy is the current version holds that copy's descriptor for
+// the whole open (the host answers its reads from it): a copy replaced meanwhile changes nothing for the
+// open. A file with no current copy is read through the read path.
+TEST_F(OrvaneFuseTest, AReadOnlyOpenOfACurrentCopyKeepsItsDescriptor)
+{
+    auto cold = m_fuse->openFileAtPath("/Docs/a.txt", O_RDONLY);
+    ASSERT_TRUE(cold);
+    EXPECT_FALSE((*cold)->readDescriptor());
+    char buffer[32] = {};
+    ASSERT_EQ(*m_fuse->readFileAtPath("/Docs/a.txt", *cold, buffer, sizeof buffer, 0), 11u);
+    m_fuse->releaseFileAtPath("/Docs/a.txt", *cold);
+    ASSERT_TRUE(waitFor([&] { return m_downloaded.downloadedFileAtPath("/Docs/a.txt").has_value(); },
+                        std::chrono::seconds(20)));
+
+    auto open = m_fuse->openFileAtPath("/Docs/a.txt", O_RDONLY);
+    ASSERT_TRUE(open);
+    auto descriptor = (*open)->readDescriptor();
+    ASSERT_TRUE(descriptor);
+    // The copy is replaced behind the open (a new file renamed over it).
+    { std::ofstream(m_cachePath / "Docs" / "replacement", std::ios::binary) << "other bytes"; }
+    std::filesystem::rename(m_cachePath / "Docs" / "replacement", m_cachePath / "Docs" / "a.txt");
+    char direct[32] = {};
+    EXPECT_EQ(::pread(descriptor->fd, direct, sizeof direct, 6), 5);
+    EXPECT_EQ(std::string(direct, 5), "world");
+    ASSERT_EQ(*m_fuse->readFileAtPath("/Docs/a.txt", *open, buffer, sizeof buffer, 0), 11u);
+    EXPECT_EQ(std::string(buffer, 11), "hello world");
+    m_fuse->releaseFileAtPath("/Docs/a.txt", *open);
 }
