@@ -1,10 +1,14 @@
 // Cuts the version file of one chunked upload into chunk files beside it ("<version path>_<number>"),
 // one at a time, each read at its own offset, reports each chunk's checksum from the host, deletes chunk files when
 // asked and closes the version file at the end.
+//
+// A chunk is copied without passing through this process where the file system can: as a shared copy of
+// the version file's blocks (a reflink), else copied inside the kernel (copy_file_range), else read and
+// written. Its checksum is computed from the same bytes while they are copied, so a chunk is read once
+// (when the host's calculator offers a checksum stream; else the chunk file is read again for it).
 #pragma once
 
 #include <cstdint>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -25,11 +29,16 @@ class ChunkingWorker final : public cqrs::Worker {
 public:
     // The stored session of the upload with this entity id, if any; called on the worker's thread.
     using SessionLookup = std::function<std::optional<ChunkedUploadSession>(const std::string& id)>;
+    // How a chunk's bytes were copied.
+    enum class CopyMethod { none, reflink, kernelCopy, readAndWrite };
 
     ChunkingWorker(std::int64_t chunkSize, std::shared_ptr<OVChecksumCalculator> checksumCalculator,
                    std::shared_ptr<OVUploadFileManagerProtocol> fileManager, SessionLookup sessionLookup = nullptr)
         : m_chunkSize(chunkSize), m_checksumCalculator(std::move(checksumCalculator)), m_fileManager(std::move(fileManager)),
           m_sessionLookup(std::move(sessionLookup)) {}
+    ~ChunkingWorker() override;
+    ChunkingWorker(const ChunkingWorker&) = delete;
+    ChunkingWorker& operator=(const ChunkingWorker&) = delete;
 
     void handle(const cqrs::CommandPtr& command, Publisher publisher, Completion completion) override;
 
@@ -38,12 +47,18 @@ public:
         return versionPath + "_" + std::to_string(number);
     }
 
+    // How the last chunk prepared was copied (tests).
+    CopyMethod lastCopyMethod() const { return m_lastCopyMethod; }
+
 private:
+    void closeFile();
+
     std::int64_t m_chunkSize;
     std::shared_ptr<OVChecksumCalculator> m_checksumCalculator;
     std::shared_ptr<OVUploadFileManagerProtocol> m_fileManager;
     SessionLookup m_sessionLookup;
-    std::optional<std::ifstream> m_fileHandle;
+    int m_fileDescriptor = -1;  // the open version file; -1: none
+    CopyMethod m_lastCopyMethod = CopyMethod::none;
 };
 
 }  // namespace upload
