@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <vector>
 
 #include "Upload/UploadCommands.h"
@@ -130,13 +132,27 @@ Expected<ChunkingWorker::CopyMethod> copyRange(int source, off_t offset, std::in
 
 }  // namespace
 
-ChunkingWorker::~ChunkingWorker() { closeFile(); }
+// Closed when the worker and every copy under way let go of it. Its mutex guards the sets and the method.
+struct ChunkingWorker::VersionFile {
+    explicit VersionFile(int descriptor) : descriptor(descriptor) {}
+    ~VersionFile() { ::close(descriptor); }
+    VersionFile(const VersionFile&) = delete;
+    VersionFile& operator=(const VersionFile&) = delete;
 
-void ChunkingWorker::closeFile()
+    const int descriptor;
+    std::mutex mutex;
+    std::set<std::int64_t> copying;           // chunk numbers whose copy is under way
+    std::set<std::int64_t> removeWhenCopied;  // removed while copied: deleted, not reported
+    bool finished = false;                    // the upload finished: later copies are not reported
+    CopyMethod lastCopyMethod = CopyMethod::none;
+};
+
+ChunkingWorker::CopyMethod ChunkingWorker::lastCopyMethod() const
 {
-    if (m_fileDescriptor >= 0)
-        ::close(m_fileDescriptor);
-    m_fileDescriptor = -1;
+    if (!m_file)
+        return CopyMethod::none;
+    std::lock_guard lock(m_file->mutex);
+    return m_file->lastCopyMethod;
 }
 
 void ChunkingWorker::handle(const cqrs::CommandPtr& command, Publisher publisher, Completion completion)
@@ -148,12 +164,13 @@ void ChunkingWorker::handle(const cqrs::CommandPtr& command, Publisher publisher
             c.attempt = start->attempt;
             (void)publisher(upload::command(std::move(c)));
         };
-        closeFile();
-        m_fileDescriptor = ::open(start->versionPath.c_str(), O_RDONLY | O_CLOEXEC);
-        if (m_fileDescriptor < 0) {
+        m_file.reset();
+        int descriptor = ::open(start->versionPath.c_str(), O_RDONLY | O_CLOEXEC);
+        if (descriptor < 0) {
             reportFailure(fileError("cannot open the version file", errno ? errno : ENOENT));
             return;
         }
+        m_file = std::make_shared<VersionFile>(descriptor);
         std::optional<ChunkedUploadSession> session;
         if (m_sessionLookup)
             session = m_sessionLookup(start->id);
@@ -174,52 +191,84 @@ void ChunkingWorker::handle(const cqrs::CommandPtr& command, Publisher publisher
         return;
     }
     if (auto prepare = command->as<PrepareChunkCommand>()) {
-        if (m_fileDescriptor < 0) {
+        if (!m_file) {
             completion(makeUnexpected(unhandledCommandError(*command)));
             return;
         }
-        auto path = chunkPath(prepare->versionPath, prepare->number);
-        auto reportFailure = [&](Error error) {
-            (void)::unlink(path.c_str());
-            ReportChunkPreparationFailureCommand c;
-            c.id = prepare->id, c.number = prepare->number, c.error = std::move(error);
+        {
+            std::lock_guard lock(m_file->mutex);
+            m_file->copying.insert(prepare->number);
+            m_file->removeWhenCopied.erase(prepare->number);
+        }
+        auto copy = [file = m_file, checksumCalculator = m_checksumCalculator, chunkSize = std::max<std::int64_t>(m_chunkSize, 0),
+                     id = prepare->id, number = prepare->number, path = chunkPath(prepare->versionPath, prepare->number),
+                     publisher] {
+            std::optional<Error> failure;
+            std::optional<std::string> checksum;
+            CopyMethod method = CopyMethod::none;
+            struct stat status {};
+            int chunk = -1;
+            if (::fstat(file->descriptor, &status) != 0) {
+                failure = fileError("cannot read the version file", errno ? errno : EIO);
+            } else if (chunk = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600); chunk < 0) {
+                failure = fileError("cannot write the chunk file", errno ? errno : EIO);
+            } else {
+                const std::int64_t offset = (number - 1) * chunkSize;
+                const std::int64_t length = std::clamp<std::int64_t>(status.st_size - offset, 0, chunkSize);
+                auto stream = checksumCalculator->checksumStream();
+                auto copied = copyRange(file->descriptor, static_cast<off_t>(offset), length, chunk, stream.get());
+                if (::close(chunk) != 0 && copied)
+                    copied = makeUnexpected(fileError("cannot write the chunk file", errno ? errno : EIO));
+                if (!copied)
+                    failure = copied.error();
+                else
+                    method = *copied, checksum = stream ? stream->finish() : checksumCalculator->checksumForFile(path);
+            }
+            {
+                std::lock_guard lock(file->mutex);
+                file->copying.erase(number);
+                bool removed = file->removeWhenCopied.erase(number) > 0;
+                if (removed || file->finished) {
+                    (void)::unlink(path.c_str());
+                    return;
+                }
+                if (!failure)
+                    file->lastCopyMethod = method;
+            }
+            if (failure) {
+                (void)::unlink(path.c_str());
+                ReportChunkPreparationFailureCommand c;
+                c.id = id, c.number = number, c.error = std::move(*failure);
+                (void)publisher(upload::command(std::move(c)));
+                return;
+            }
+            ReportChunkPreparedCommand c;
+            c.id = id, c.number = number, c.checksum = checksum.value_or(std::string()), c.chunkPath = path;
             (void)publisher(upload::command(std::move(c)));
         };
-        struct stat status {};
-        if (::fstat(m_fileDescriptor, &status) != 0) {
-            reportFailure(fileError("cannot read the version file", errno ? errno : EIO));
-            return;
-        }
-        const std::int64_t chunkSize = std::max<std::int64_t>(m_chunkSize, 0);
-        const std::int64_t offset = (prepare->number - 1) * chunkSize;
-        const std::int64_t length = std::clamp<std::int64_t>(status.st_size - offset, 0, chunkSize);
-        int chunk = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (chunk < 0) {
-            reportFailure(fileError("cannot write the chunk file", errno ? errno : EIO));
-            return;
-        }
-        auto stream = m_checksumCalculator->checksumStream();
-        auto copied = copyRange(m_fileDescriptor, static_cast<off_t>(offset), length, chunk, stream.get());
-        bool closed = ::close(chunk) == 0;
-        if (!copied || !closed) {
-            reportFailure(copied ? fileError("cannot write the chunk file", errno ? errno : EIO) : copied.error());
-            return;
-        }
-        m_lastCopyMethod = *copied;
-        ReportChunkPreparedCommand c;
-        c.id = prepare->id, c.number = prepare->number;
-        auto checksum = stream ? stream->finish() : m_checksumCalculator->checksumForFile(path);
-        c.checksum = checksum.value_or(std::string());
-        c.chunkPath = path;
-        (void)publisher(upload::command(std::move(c)));
+        if (m_preparationQueue)
+            m_preparationQueue->async(std::move(copy));
+        else
+            copy();
         return;
     }
     if (auto remove = command->as<RemoveChunkCommand>()) {
+        if (m_file) {
+            std::lock_guard lock(m_file->mutex);
+            if (m_file->copying.contains(remove->number)) {
+                m_file->removeWhenCopied.insert(remove->number);
+                return;
+            }
+        }
         (void)m_fileManager->removeItem(chunkPath(remove->versionPath, remove->number));
         return;
     }
     if (command->as<FinishChunkedUploadCommand>()) {
-        closeFile();
+        if (m_file) {
+            std::lock_guard lock(m_file->mutex);
+            m_file->finished = true;
+        }
+        m_file.reset();
         completion({});
         return;
     }

@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "CQRS/Worker.h"
+#include "Platform/Dispatch/DispatchQueue.h"
 #include "Upload/UploadHostInterfaces.h"
 
 namespace upload {
@@ -23,8 +24,12 @@ inline constexpr const char* kChunkingErrorDomain = "upload.ChunkingWorker";
 // At the start it looks up the session stored with the prepared upload: when one fits the version file,
 // the upload resumes it (with the chunk size it was cut with).
 //
-// Commands of one upload arrive one at a time, in order, from the chunked-upload policy's queue; the
-// worker keeps no lock.
+// Commands of one upload arrive one at a time, in order, from the chunked-upload policy's queue. With a
+// preparation queue, chunks are copied there, several at once, and the command returns at once: the
+// policy's queue goes on (and the chunks already prepared are sent) while a chunk is copied. A chunk
+// removed while it is still being copied is deleted once its copy ends and never reported; a copy that
+// ends after the upload finished is not reported either. Without a queue, chunks are copied on the
+// caller's thread.
 class ChunkingWorker final : public cqrs::Worker {
 public:
     // The stored session of the upload with this entity id, if any; called on the worker's thread.
@@ -33,10 +38,11 @@ public:
     enum class CopyMethod { none, reflink, kernelCopy, readAndWrite };
 
     ChunkingWorker(std::int64_t chunkSize, std::shared_ptr<OVChecksumCalculator> checksumCalculator,
-                   std::shared_ptr<OVUploadFileManagerProtocol> fileManager, SessionLookup sessionLookup = nullptr)
+                   std::shared_ptr<OVUploadFileManagerProtocol> fileManager, SessionLookup sessionLookup = nullptr,
+                   DispatchQueuePtr preparationQueue = nullptr)
         : m_chunkSize(chunkSize), m_checksumCalculator(std::move(checksumCalculator)), m_fileManager(std::move(fileManager)),
-          m_sessionLookup(std::move(sessionLookup)) {}
-    ~ChunkingWorker() override;
+          m_sessionLookup(std::move(sessionLookup)), m_preparationQueue(std::move(preparationQueue)) {}
+    ~ChunkingWorker() override = default;
     ChunkingWorker(const ChunkingWorker&) = delete;
     ChunkingWorker& operator=(const ChunkingWorker&) = delete;
 
@@ -48,17 +54,19 @@ public:
     }
 
     // How the last chunk prepared was copied (tests).
-    CopyMethod lastCopyMethod() const { return m_lastCopyMethod; }
+    CopyMethod lastCopyMethod() const;
+
+    struct VersionFile;
 
 private:
-    void closeFile();
-
     std::int64_t m_chunkSize;
     std::shared_ptr<OVChecksumCalculator> m_checksumCalculator;
     std::shared_ptr<OVUploadFileManagerProtocol> m_fileManager;
     SessionLookup m_sessionLookup;
-    int m_fileDescriptor = -1;  // the open version file; -1: none
-    CopyMethod m_lastCopyMethod = CopyMethod::none;
+    DispatchQueuePtr m_preparationQueue;
+    // The open version file of the current attempt, shared with the copies under way; none before the
+    // start and after the finish.
+    std::shared_ptr<VersionFile> m_file;
 };
 
 }  // namespace upload

@@ -1,5 +1,8 @@
 // Preparation, chunking, the commander's path checks and the removal of uploaded copies, over real
 // files in a temporary folder.
+#include <future>
+#include <set>
+
 #include <gtest/gtest.h>
 
 #include "Upload/ChunkingWorker.h"
@@ -173,6 +176,70 @@ TEST(ChunkingWorker, CopiesEachChunkOnceWhileItsChecksumIsComputed)
         EXPECT_EQ(calculator->bytesFed, test.fileSize);
         EXPECT_EQ(calculator->filesRead, 0);
     }
+}
+
+// With a preparation queue the worker returns at once and the chunks are copied there: a chunk removed
+// while its copy waits is deleted and never reported, the others are; a copy that ends after the upload
+// finished is neither reported nor left on disk.
+TEST(ChunkingWorker, ChunksCopiedOnItsQueueAreReportedUnlessRemovedOrFinishedMeanwhile)
+{
+    TemporaryFolder folder;
+    auto version = folder.path() / "E1" / "big.bin";
+    const std::string contents = "0123456789abcdefghijKLMNOPQRSTUVWXYZ";  // 36 bytes: chunks of 10
+    writeFile(version, contents);
+    auto queue = DispatchQueue::createSerial("com.orvane.test.chunkPreparation");
+    ChunkingWorker worker(10, std::make_shared<DigestChecksumCalculator>(), std::make_shared<RealFileManager>(), nullptr, queue);
+    Recorder recorder;
+    auto noCompletion = [](cqrs::WorkerResult) {};
+    StartChunkedUploadCommand start;
+    start.id = "E1", start.cloudPath = "/big.bin", start.versionPath = version.string(), start.attributes = FileAttributes{{}, 36, kFileTypeRegular};
+    worker.handle(command(start), recorder.publisher(), noCompletion);
+    // Holds the queue: every copy asked for meanwhile waits behind this.
+    auto hold = [&] {
+        auto gate = std::make_shared<std::promise<void>>();
+        queue->async([opened = gate->get_future().share()] { opened.wait(); });
+        return gate;
+    };
+    auto prepareChunk = [&](std::int64_t number) {
+        PrepareChunkCommand prepare;
+        prepare.id = "E1", prepare.number = number, prepare.versionPath = version.string();
+        worker.handle(command(prepare), recorder.publisher(), noCompletion);
+    };
+    auto reported = [&] {
+        std::set<std::int64_t> numbers;
+        std::lock_guard lock(recorder.mutex);
+        for (const auto& c : recorder.commands)
+            if (auto prepared = c->as<ReportChunkPreparedCommand>()) {
+                numbers.insert(prepared->number);
+                EXPECT_EQ(readFile(prepared->chunkPath), contents.substr(static_cast<std::size_t>((prepared->number - 1) * 10), 10));
+                EXPECT_EQ(prepared->checksum, digestOf(readFile(prepared->chunkPath)));
+            }
+        return numbers;
+    };
+
+    auto gate = hold();
+    for (std::int64_t number : {1, 2, 3})
+        prepareChunk(number);
+    EXPECT_TRUE(reported().empty()) << "the copies wait on the queue";
+    RemoveChunkCommand remove;
+    remove.id = "E1", remove.versionPath = version.string(), remove.number = 2;
+    worker.handle(command(remove), recorder.publisher(), noCompletion);
+    gate->set_value();
+    queue->sync([] {});
+    EXPECT_EQ(reported(), (std::set<std::int64_t>{1, 3}));
+    EXPECT_FALSE(fs::exists(ChunkingWorker::chunkPath(version.string(), 2)));
+
+    gate = hold();
+    prepareChunk(4);
+    bool completed = false;
+    FinishChunkedUploadCommand finish;
+    finish.id = "E1";
+    worker.handle(command(finish), recorder.publisher(), [&](cqrs::WorkerResult) { completed = true; });
+    EXPECT_TRUE(completed);
+    gate->set_value();
+    queue->sync([] {});
+    EXPECT_EQ(reported(), (std::set<std::int64_t>{1, 3}));
+    EXPECT_FALSE(fs::exists(ChunkingWorker::chunkPath(version.string(), 4)));
 }
 
 struct PreparationFixture {
