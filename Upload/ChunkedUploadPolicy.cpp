@@ -50,24 +50,50 @@ cqrs::CommandPtr abortChunk(const std::string& id, std::int64_t number)
     return command(std::move(c));
 }
 
-// Prepares the chunks not asked for yet, in order, while fewer than `limit` are under way; the last
-// chunk only when every other one is done (it ends the session).
+// Whether every chunk but the last was sent.
+bool othersFinished(const ChunkedUploadPolicy::Metadata& record)
+{
+    auto finished = std::count_if(record.chunksProgress.begin(), record.chunksProgress.end(), [&](const auto& entry) {
+        return entry.first != record.numberOfChunks && entry.second.base == Case::finished;
+    });
+    return finished == record.numberOfChunks - 1;
+}
+
+cqrs::CommandPtr uploadChunk(const std::string& id, const ChunkedUploadPolicy::Metadata& record, const UploadChunk& chunk)
+{
+    UploadChunkCommand c;
+    c.uploadId = id, c.cloudPath = record.cloudPath, c.attributes = record.attributes, c.chunk = chunk;
+    c.entryId = record.entryId, c.attempt = record.attempt;
+    return command(std::move(c));
+}
+
+// Prepares the chunks not asked for yet, in order, while fewer than `limit` are under way. The last chunk
+// (it ends the session) is prepared in its turn, while the others are still sent, but held until they
+// all were.
 void fillWindow(const std::string& id, ChunkedUploadPolicy::Metadata& record, std::int64_t limit, List& commands)
 {
     auto underWay = std::count_if(record.chunksProgress.begin(), record.chunksProgress.end(),
                                   [](const auto& entry) { return entry.second.base != Case::finished; });
-    for (std::int64_t number = 2; number < record.numberOfChunks && underWay < limit; ++number) {
+    bool othersAskedFor = true;
+    for (std::int64_t number = 2; number < record.numberOfChunks; ++number) {
         if (record.chunksProgress.count(number))
             continue;
+        if (underWay >= limit) {
+            othersAskedFor = false;
+            break;
+        }
         record.chunksProgress[number] = ChunkedUploadPolicy::ChunkProgress{};
         commands.push_back(prepare(id, number, record));
         ++underWay;
     }
-    auto finished = std::count_if(record.chunksProgress.begin(), record.chunksProgress.end(),
-                                  [](const auto& entry) { return entry.second.base == Case::finished; });
-    if (finished == record.numberOfChunks - 1 && !record.chunksProgress.count(record.numberOfChunks)) {
+    if (!record.chunksProgress.count(record.numberOfChunks) && record.chunksProgress.count(1) && othersAskedFor &&
+        (underWay < limit || othersFinished(record))) {
         record.chunksProgress[record.numberOfChunks] = ChunkedUploadPolicy::ChunkProgress{};
         commands.push_back(prepare(id, record.numberOfChunks, record));
+    }
+    if (record.heldLastChunk && othersFinished(record)) {
+        commands.push_back(uploadChunk(id, record, *record.heldLastChunk));
+        record.heldLastChunk.reset();
     }
 }
 
@@ -81,7 +107,7 @@ std::int64_t chunkBytes(const ChunkedUploadPolicy::Metadata& record, std::int64_
 Expected<std::vector<cqrs::CommandPtr>> ChunkedUploadPolicy::run(const cqrs::EventPtr& event)
 {
     if (auto e = event->as<ChunkedUploadStartedEvent>()) {
-        Metadata record{e->numberOfChunks, e->attributes, e->versionPath, e->cloudPath, e->entryId, e->attempt, {}};
+        Metadata record{e->numberOfChunks, e->attributes, e->versionPath, e->cloudPath, e->entryId, e->attempt, {}, std::nullopt};
         auto& stored = m_uploadMetadata[e->id] = std::move(record);
         if (!e->resumedSession || !e->chunkSize) {
             stored.chunksProgress[1] = ChunkProgress{};
@@ -115,6 +141,7 @@ Expected<std::vector<cqrs::CommandPtr>> ChunkedUploadPolicy::run(const cqrs::Eve
             commands.push_back(removeChunk(e->id, record.versionPath, number));
         }
         record.chunksProgress.clear();
+        record.heldLastChunk.reset();
         record.chunksProgress[1] = ChunkProgress{};
         commands.push_back(prepare(e->id, 1, record));
         return commands;
@@ -167,11 +194,12 @@ Expected<std::vector<cqrs::CommandPtr>> ChunkedUploadPolicy::run(const cqrs::Eve
         auto found = m_uploadMetadata.find(e->id);
         if (found == m_uploadMetadata.end())
             return List{};
-        const auto& record = found->second;
-        UploadChunkCommand c;
-        c.uploadId = e->id, c.cloudPath = record.cloudPath, c.attributes = record.attributes, c.chunk = e->chunk;
-        c.entryId = record.entryId, c.attempt = record.attempt;
-        return List{command(std::move(c))};
+        auto& record = found->second;
+        if (e->chunk.number == record.numberOfChunks && record.numberOfChunks > 1 && !othersFinished(record)) {
+            record.heldLastChunk = e->chunk;
+            return List{};
+        }
+        return List{uploadChunk(e->id, record, e->chunk)};
     }
     if (auto e = event->as<ChunkedUploadFailedEvent>()) {
         auto found = m_uploadMetadata.find(e->id);

@@ -16,6 +16,7 @@
 
 #include "CQRS/Saga.h"
 #include "Upload/FileAttributes.h"
+#include "Upload/UploadTransferObjects.h"
 
 namespace upload {
 
@@ -38,6 +39,8 @@ public:
         std::optional<std::string> entryId;
         std::int64_t attempt = 1;
         std::map<std::int64_t, ChunkProgress> chunksProgress;
+        // The last chunk, prepared while the others were still being sent; it is sent once they all are.
+        std::optional<UploadChunk> heldLastChunk;
         std::int64_t nextChunkNumber() const { return chunksProgress.empty() ? 1 : chunksProgress.rbegin()->first + 1; }
     };
 

@@ -1,8 +1,17 @@
 // Chunk files of a chunked upload.
 #include "Upload/ChunkingWorker.h"
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <vector>
 
 #include "Upload/UploadCommands.h"
@@ -11,12 +20,140 @@
 namespace upload {
 namespace {
 
+// Bytes copied (and fed to the checksum) per step.
+constexpr std::size_t kCopyBlock = 4 << 20;
+
 Error fileError(const std::string& what, int code)
 {
     return Error::make(kChunkingErrorDomain, code, what + ": " + std::strerror(code));
 }
 
+// Errors that say the file systems cannot do this kind of copy (rather than that the copy failed).
+bool unsupported(int code)
+{
+    return code == EOPNOTSUPP || code == ENOTTY || code == EXDEV || code == EINVAL || code == ENOSYS || code == EPERM ||
+           code == EBADF || code == ETXTBSY;
+}
+
+bool writeAll(int descriptor, const char* bytes, std::size_t size)
+{
+    while (size > 0) {
+        ssize_t written = ::write(descriptor, bytes, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes += written, size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// Reads exactly `size` bytes at `offset` (fewer only at the end of the file); -1 on an error.
+ssize_t readAt(int descriptor, char* bytes, std::size_t size, off_t offset)
+{
+    std::size_t done = 0;
+    while (done < size) {
+        ssize_t count = ::pread(descriptor, bytes + done, size - done, offset + static_cast<off_t>(done));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return -1;
+        if (count == 0)
+            break;
+        done += static_cast<std::size_t>(count);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+// Copies `length` bytes of `source` from `offset` into the empty file `destination`, feeding them to
+// `checksum` (when there is one) in order. The copy is a reflink where the file systems share blocks,
+// else made by the kernel, else read and written here; the checksum reads the source's bytes, which the
+// copy has just brought into the page cache. Answers the method used, or the error number.
+Expected<ChunkingWorker::CopyMethod> copyRange(int source, off_t offset, std::int64_t length, int destination,
+                                               OVChecksumStream* checksum)
+{
+    using Method = ChunkingWorker::CopyMethod;
+    auto failed = [](const char* what) { return makeUnexpected(fileError(what, errno ? errno : EIO)); };
+    std::vector<char> buffer(static_cast<std::size_t>(std::min<std::int64_t>(length, kCopyBlock)));
+    auto feed = [&](off_t from, std::size_t size) -> bool {
+        if (!checksum)
+            return true;
+        ssize_t read = readAt(source, buffer.data(), size, from);
+        if (read != static_cast<ssize_t>(size))
+            return false;
+        checksum->update(buffer.data(), size);
+        return true;
+    };
+
+    file_clone_range clone{};
+    clone.src_fd = source, clone.src_offset = static_cast<__u64>(offset), clone.src_length = static_cast<__u64>(length);
+    if (length > 0 && ::ioctl(destination, FICLONERANGE, &clone) == 0) {
+        for (std::int64_t done = 0; done < length;) {
+            auto size = static_cast<std::size_t>(std::min<std::int64_t>(length - done, kCopyBlock));
+            if (!feed(offset + static_cast<off_t>(done), size))
+                return failed("cannot read the version file");
+            done += static_cast<std::int64_t>(size);
+        }
+        return Method::reflink;
+    }
+
+    Method method = Method::kernelCopy;
+    for (std::int64_t done = 0; done < length;) {
+        auto size = static_cast<std::size_t>(std::min<std::int64_t>(length - done, kCopyBlock));
+        const off_t from = offset + static_cast<off_t>(done);
+        if (method == Method::kernelCopy) {
+            loff_t in = from;
+            ssize_t copied = ::copy_file_range(source, &in, destination, nullptr, size, 0);
+            if (copied < 0 && errno == EINTR)
+                continue;
+            if (copied > 0) {
+                if (!feed(from, static_cast<std::size_t>(copied)))
+                    return failed("cannot read the version file");
+                done += copied;
+                continue;
+            }
+            if (copied == 0)
+                return makeUnexpected(fileError("the version file ended early", EIO));
+            if (!unsupported(errno) || done > 0)
+                return failed("cannot copy into the chunk file");
+            method = Method::readAndWrite;
+        }
+        ssize_t read = readAt(source, buffer.data(), size, from);
+        if (read != static_cast<ssize_t>(size))
+            return failed("cannot read the version file");
+        if (checksum)
+            checksum->update(buffer.data(), size);
+        if (!writeAll(destination, buffer.data(), size))
+            return failed("cannot write the chunk file");
+        done += static_cast<std::int64_t>(size);
+    }
+    return method;
+}
+
 }  // namespace
+
+// Closed when the worker and every copy under way let go of it. Its mutex guards the sets and the method.
+struct ChunkingWorker::VersionFile {
+    explicit VersionFile(int descriptor) : descriptor(descriptor) {}
+    ~VersionFile() { ::close(descriptor); }
+    VersionFile(const VersionFile&) = delete;
+    VersionFile& operator=(const VersionFile&) = delete;
+
+    const int descriptor;
+    std::mutex mutex;
+    std::set<std::int64_t> copying;           // chunk numbers whose copy is under way
+    std::set<std::int64_t> removeWhenCopied;  // removed while copied: deleted, not reported
+    bool finished = false;                    // the upload finished: later copies are not reported
+    CopyMethod lastCopyMethod = CopyMethod::none;
+};
+
+ChunkingWorker::CopyMethod ChunkingWorker::lastCopyMethod() const
+{
+    if (!m_file)
+        return CopyMethod::none;
+    std::lock_guard lock(m_file->mutex);
+    return m_file->lastCopyMethod;
+}
 
 void ChunkingWorker::handle(const cqrs::CommandPtr& command, Publisher publisher, Completion completion)
 {
@@ -27,12 +164,13 @@ void ChunkingWorker::handle(const cqrs::CommandPtr& command, Publisher publisher
             c.attempt = start->attempt;
             (void)publisher(upload::command(std::move(c)));
         };
-        std::ifstream file(start->versionPath, std::ios::binary);
-        if (!file) {
+        m_file.reset();
+        int descriptor = ::open(start->versionPath.c_str(), O_RDONLY | O_CLOEXEC);
+        if (descriptor < 0) {
             reportFailure(fileError("cannot open the version file", errno ? errno : ENOENT));
             return;
         }
-        m_fileHandle.emplace(std::move(file));
+        m_file = std::make_shared<VersionFile>(descriptor);
         std::optional<ChunkedUploadSession> session;
         if (m_sessionLookup)
             session = m_sessionLookup(start->id);
@@ -53,38 +191,84 @@ void ChunkingWorker::handle(const cqrs::CommandPtr& command, Publisher publisher
         return;
     }
     if (auto prepare = command->as<PrepareChunkCommand>()) {
-        if (!m_fileHandle) {
+        if (!m_file) {
             completion(makeUnexpected(unhandledCommandError(*command)));
             return;
         }
-        auto path = chunkPath(prepare->versionPath, prepare->number);
-        std::vector<char> bytes(static_cast<std::size_t>(std::max<std::int64_t>(m_chunkSize, 0)));
-        m_fileHandle->clear();
-        m_fileHandle->seekg(static_cast<std::streamoff>((prepare->number - 1) * m_chunkSize));
-        m_fileHandle->read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        bytes.resize(static_cast<std::size_t>(m_fileHandle->gcount()));
-        std::ofstream chunk(path, std::ios::binary | std::ios::trunc);
-        chunk.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        chunk.close();
-        if (!chunk) {
-            ReportChunkPreparationFailureCommand c;
-            c.id = prepare->id, c.number = prepare->number, c.error = fileError("cannot write the chunk file", errno ? errno : EIO);
-            (void)publisher(upload::command(std::move(c)));
-            return;
+        {
+            std::lock_guard lock(m_file->mutex);
+            m_file->copying.insert(prepare->number);
+            m_file->removeWhenCopied.erase(prepare->number);
         }
-        ReportChunkPreparedCommand c;
-        c.id = prepare->id, c.number = prepare->number;
-        c.checksum = m_checksumCalculator->checksumForFile(path).value_or(std::string());
-        c.chunkPath = path;
-        (void)publisher(upload::command(std::move(c)));
+        auto copy = [file = m_file, checksumCalculator = m_checksumCalculator, chunkSize = std::max<std::int64_t>(m_chunkSize, 0),
+                     id = prepare->id, number = prepare->number, path = chunkPath(prepare->versionPath, prepare->number),
+                     publisher] {
+            std::optional<Error> failure;
+            std::optional<std::string> checksum;
+            CopyMethod method = CopyMethod::none;
+            struct stat status {};
+            int chunk = -1;
+            if (::fstat(file->descriptor, &status) != 0) {
+                failure = fileError("cannot read the version file", errno ? errno : EIO);
+            } else if (chunk = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600); chunk < 0) {
+                failure = fileError("cannot write the chunk file", errno ? errno : EIO);
+            } else {
+                const std::int64_t offset = (number - 1) * chunkSize;
+                const std::int64_t length = std::clamp<std::int64_t>(status.st_size - offset, 0, chunkSize);
+                auto stream = checksumCalculator->checksumStream();
+                auto copied = copyRange(file->descriptor, static_cast<off_t>(offset), length, chunk, stream.get());
+                if (::close(chunk) != 0 && copied)
+                    copied = makeUnexpected(fileError("cannot write the chunk file", errno ? errno : EIO));
+                if (!copied)
+                    failure = copied.error();
+                else
+                    method = *copied, checksum = stream ? stream->finish() : checksumCalculator->checksumForFile(path);
+            }
+            {
+                std::lock_guard lock(file->mutex);
+                file->copying.erase(number);
+                bool removed = file->removeWhenCopied.erase(number) > 0;
+                if (removed || file->finished) {
+                    (void)::unlink(path.c_str());
+                    return;
+                }
+                if (!failure)
+                    file->lastCopyMethod = method;
+            }
+            if (failure) {
+                (void)::unlink(path.c_str());
+                ReportChunkPreparationFailureCommand c;
+                c.id = id, c.number = number, c.error = std::move(*failure);
+                (void)publisher(upload::command(std::move(c)));
+                return;
+            }
+            ReportChunkPreparedCommand c;
+            c.id = id, c.number = number, c.checksum = checksum.value_or(std::string()), c.chunkPath = path;
+            (void)publisher(upload::command(std::move(c)));
+        };
+        if (m_preparationQueue)
+            m_preparationQueue->async(std::move(copy));
+        else
+            copy();
         return;
     }
     if (auto remove = command->as<RemoveChunkCommand>()) {
+        if (m_file) {
+            std::lock_guard lock(m_file->mutex);
+            if (m_file->copying.contains(remove->number)) {
+                m_file->removeWhenCopied.insert(remove->number);
+                return;
+            }
+        }
         (void)m_fileManager->removeItem(chunkPath(remove->versionPath, remove->number));
         return;
     }
     if (command->as<FinishChunkedUploadCommand>()) {
-        m_fileHandle.reset();
+        if (m_file) {
+            std::lock_guard lock(m_file->mutex);
+            m_file->finished = true;
+        }
+        m_file.reset();
         completion({});
         return;
     }

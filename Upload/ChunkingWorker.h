@@ -1,15 +1,20 @@
 // Cuts the version file of one chunked upload into chunk files beside it ("<version path>_<number>"),
 // one at a time, each read at its own offset, reports each chunk's checksum from the host, deletes chunk files when
 // asked and closes the version file at the end.
+//
+// A chunk is copied without passing through this process where the file system can: as a shared copy of
+// the version file's blocks (a reflink), else copied inside the kernel (copy_file_range), else read and
+// written. Its checksum is computed from the same bytes while they are copied, so a chunk is read once
+// (when the host's calculator offers a checksum stream; else the chunk file is read again for it).
 #pragma once
 
 #include <cstdint>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
 
 #include "CQRS/Worker.h"
+#include "Platform/Dispatch/DispatchQueue.h"
 #include "Upload/UploadHostInterfaces.h"
 
 namespace upload {
@@ -19,17 +24,27 @@ inline constexpr const char* kChunkingErrorDomain = "upload.ChunkingWorker";
 // At the start it looks up the session stored with the prepared upload: when one fits the version file,
 // the upload resumes it (with the chunk size it was cut with).
 //
-// Commands of one upload arrive one at a time, in order, from the chunked-upload policy's queue; the
-// worker keeps no lock.
+// Commands of one upload arrive one at a time, in order, from the chunked-upload policy's queue. With a
+// preparation queue, chunks are copied there, several at once, and the command returns at once: the
+// policy's queue goes on (and the chunks already prepared are sent) while a chunk is copied. A chunk
+// removed while it is still being copied is deleted once its copy ends and never reported; a copy that
+// ends after the upload finished is not reported either. Without a queue, chunks are copied on the
+// caller's thread.
 class ChunkingWorker final : public cqrs::Worker {
 public:
     // The stored session of the upload with this entity id, if any; called on the worker's thread.
     using SessionLookup = std::function<std::optional<ChunkedUploadSession>(const std::string& id)>;
+    // How a chunk's bytes were copied.
+    enum class CopyMethod { none, reflink, kernelCopy, readAndWrite };
 
     ChunkingWorker(std::int64_t chunkSize, std::shared_ptr<OVChecksumCalculator> checksumCalculator,
-                   std::shared_ptr<OVUploadFileManagerProtocol> fileManager, SessionLookup sessionLookup = nullptr)
+                   std::shared_ptr<OVUploadFileManagerProtocol> fileManager, SessionLookup sessionLookup = nullptr,
+                   DispatchQueuePtr preparationQueue = nullptr)
         : m_chunkSize(chunkSize), m_checksumCalculator(std::move(checksumCalculator)), m_fileManager(std::move(fileManager)),
-          m_sessionLookup(std::move(sessionLookup)) {}
+          m_sessionLookup(std::move(sessionLookup)), m_preparationQueue(std::move(preparationQueue)) {}
+    ~ChunkingWorker() override = default;
+    ChunkingWorker(const ChunkingWorker&) = delete;
+    ChunkingWorker& operator=(const ChunkingWorker&) = delete;
 
     void handle(const cqrs::CommandPtr& command, Publisher publisher, Completion completion) override;
 
@@ -38,12 +53,20 @@ public:
         return versionPath + "_" + std::to_string(number);
     }
 
+    // How the last chunk prepared was copied (tests).
+    CopyMethod lastCopyMethod() const;
+
+    struct VersionFile;
+
 private:
     std::int64_t m_chunkSize;
     std::shared_ptr<OVChecksumCalculator> m_checksumCalculator;
     std::shared_ptr<OVUploadFileManagerProtocol> m_fileManager;
     SessionLookup m_sessionLookup;
-    std::optional<std::ifstream> m_fileHandle;
+    DispatchQueuePtr m_preparationQueue;
+    // The open version file of the current attempt, shared with the copies under way; none before the
+    // start and after the finish.
+    std::shared_ptr<VersionFile> m_file;
 };
 
 }  // namespace upload

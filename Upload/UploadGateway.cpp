@@ -301,7 +301,12 @@ void UploadGateway::assembleDomain(std::shared_ptr<OVUploadConnectionStateMonito
     domain
         .registerWorkerPool(workerPool([provider = m_cloudConfigurationProvider, checksum = m_checksumCalculator,
                                         fileManager = m_fileManager, preparedUploads = m_repositoryGroup->preparedUploads(),
-                                        logger = m_logger](const cqrs::CommandPtr& command) -> cqrs::WorkerPtr {
+                                        logger = m_logger,
+                                        // Chunks of every upload are copied and checksummed here, a few at
+                                        // once, while the chunks before them are sent.
+                                        preparation = DispatchQueue::createConcurrent("com.orvane.upload.chunkPreparation",
+                                                                                      kChunkPreparationWidth)](
+                                           const cqrs::CommandPtr& command) -> cqrs::WorkerPtr {
             if (!command->as<StartChunkedUploadCommand>())
                 return nullptr;
             auto chunkSize = configurationInteger(provider->cloudConfiguration(), "RecommendedChunkSize", kDefaultChunkSize);
@@ -313,7 +318,8 @@ void UploadGateway::assembleDomain(std::shared_ptr<OVUploadConnectionStateMonito
                 }
                 return *row ? (*row)->chunkedSession : std::nullopt;
             };
-            return std::make_shared<ChunkingWorker>(chunkSize > 0 ? chunkSize : kDefaultChunkSize, checksum, fileManager, lookup);
+            return std::make_shared<ChunkingWorker>(chunkSize > 0 ? chunkSize : kDefaultChunkSize, checksum, fileManager, lookup,
+                                                    preparation);
         }))
         .forCommand<StartChunkedUploadCommand>()
         .forCommand<PrepareChunkCommand>()

@@ -42,12 +42,24 @@ public:
     virtual Status setAttributes(const FileItemAttributes& attributes, const std::string& path) = 0;
 };
 
+// A checksum fed piece by piece, in the order of the bytes; used on one thread.
+class OVChecksumStream {
+public:
+    virtual ~OVChecksumStream() = default;
+    virtual void update(const void* bytes, std::size_t size) = 0;
+    // The checksum of everything fed; none when it could not be computed. Called once.
+    virtual std::optional<std::string> finish() = 0;
+};
+
 // The checksum of a chunk file, exactly as the service sends it back in "X-Orvane-Chunk-Sha512-Checksum";
 // none becomes empty text.
 class OVChecksumCalculator {
 public:
     virtual ~OVChecksumCalculator() = default;
     virtual std::optional<std::string> checksumForFile(const std::string& path) = 0;
+    // The same checksum computed while the chunk is copied, so that its bytes are read once; null when the
+    // calculator has none (the chunk file is then read again with checksumForFile).
+    virtual std::unique_ptr<OVChecksumStream> checksumStream() { return nullptr; }
 };
 
 class OVFileHeaderValidation {

@@ -13,6 +13,8 @@ namespace upload {
 
 inline constexpr std::int64_t kDefaultChunkingThreshold = 134217728;  // bytes: 128 MiB
 inline constexpr std::int64_t kDefaultChunkSize = 134217728;          // bytes: 128 MiB
+// Chunks copied and checksummed at once, across all uploads (each holds a 4 MiB buffer).
+inline constexpr unsigned kChunkPreparationWidth = 4;
 
 // The whole-number value of a configuration key, or the default.
 std::int64_t configurationInteger(const nlohmann::json& configuration, const char* key, std::int64_t fallback);

@@ -39,6 +39,7 @@
 #include "FileSystem/Metadata/Providers/CFSWebAPI.h"
 #include "FileSystem/Metadata/Providers/DKAttributesDataProviderFactory.h"
 #include "FileSystem/Metadata/Providers/DKListingDataProviderFactory.h"
+#include "FileSystem/Metadata/Providers/ListingLockState.h"
 #include "FileSystem/Transfers/DaemonConnectionMonitor.h"
 #include "FileSystem/Transfers/Upload/DKUploadDataProvider.h"
 #include "Modules/Networking/APIClient/BackendProvider/DKBackendProvider.h"
@@ -230,6 +231,8 @@ struct DaemonMountComponentsFactory::Parts {
     std::shared_ptr<DKSubscribedPathsProvider> subscribedPathsProvider;
     std::shared_ptr<DKApplicationProvider> applicationProvider = std::make_shared<DKApplicationProvider>();
     std::shared_ptr<DKLockingAlertsManager> lockingAlertsManager;
+    // The lock states listings tell, for the locking gateway's cache; outlives the listing provider.
+    std::unique_ptr<ListingLockState> listingLockState = std::make_unique<ListingLockState>();
     std::shared_ptr<DKListingDataProvider> listing;  // shared with the desktop-sync file system
     // Made with the listing provider, stopped before it and the storage web API go; the file systems and
     // the delete manager reach it weakly.
@@ -312,6 +315,7 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
                                             .metadataDb = *parts->metadataDb,
                                             .userName = c.userName,
                                             .cloudStartPath = c.cloudStartPath,
+                                            .delegate = parts->listingLockState.get(),
                                             .pathDeleteContainer = parts->pathDeleteContainer.get(),
                                             .analytics = &OVAnalytics::sharedInstance(),
                                             .driveId = c.driveUUID},
@@ -413,6 +417,28 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
             return gateway->isFileLockedByOtherUser(path, static_cast<MissingLockFallback>(fallback),
                                                     skipCacheValidation ? CacheValidation::skip : CacheValidation::check);
         };
+    if (auto gateway = parts->transfers->lockingGateway()) {
+        std::weak_ptr<OVLockingGateway> weakGateway = gateway;
+        parts->listingLockState->setHooks(ListingLockState::Hooks{
+            [weakLocking = std::weak_ptr<OrvaneFuseLocking>(parts->transfers->locking())](const std::string& path) {
+                auto locking = weakLocking.lock();
+                return locking && locking->isLockingEnabledForPath(path);
+            },
+            [weakGateway](const std::string& path, const ListingLockState::Owner& owner,
+                          const std::optional<ListingLockState::Collaboration>& collaboration) {
+                auto current = weakGateway.lock();
+                if (!current)
+                    return;
+                std::optional<OVCollaboration> given;
+                if (collaboration)
+                    given = OVCollaboration{collaboration->appId, collaboration->integrationIds};
+                current->markLocked(path, OVFileLockOwner{owner.id, owner.firstName, owner.lastName, owner.email}, given);
+            },
+            [weakGateway](const std::string& path) {
+                if (auto current = weakGateway.lock())
+                    current->markUnlocked(path);
+            }});
+    }
     auto posixPermissions = OrvaneFusePermissionQueries::posixPermissionsProvider(std::move(permissionQueries));
     parts->orvaneFuse = std::make_shared<OrvaneFuse>(OrvaneFuse::Collaborators{
         *parts->listing, *parts->attributes, *parts->metadataDb, *parts->fileSystemManager, *parts->downloadedFiles,

@@ -98,6 +98,9 @@ mkdir -p "$ROOT" "$DATA" "$RCLONE_MNT" "$PASS_MNT" "$WORK/tls"
 echo "Working in $WORK"
 
 # ---------------------------------------------------------------------------------------------------
+declare -A R  # results: R[measure,who]
+
+# ---------------------------------------------------------------------------------------------------
 # Children and mounts, all stopped on exit or Ctrl-C.
 pids=()           # every background child, in start order
 APP_PID=0 SERVE_PID=0 RCLONE_PID=0 PASS_PID=0 CLOUD_PID=0
@@ -120,6 +123,10 @@ unmount() {
 cleanup() {
   local status=$?
   trap - INT TERM EXIT
+  if [ "$status" != 0 ] && [ "${TABLE_PRINTED:-1}" = 0 ]; then
+    echo "A case failed (exit status $status): the table shows what was measured before it." >&2
+    print_table || true
+  fi
   # The application first: it unmounts its drive and stops the daemon.
   stop_pid "$APP_PID"
   stop_daemons
@@ -141,11 +148,23 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-# The daemons the application started: its children named OrvaneDriveFS (they may run in a group of
-# their own, so they are stopped one by one).
+# The daemons the application started (they may run in a group of their own, so they are stopped one by
+# one): the processes that run this build's OrvaneDriveFS program (/proc/PID/exe, which a process keeps
+# whatever name it shows) and are the application's children, or (should a daemon ever be started through
+# another process) run with this benchmark's home. Not by the process name alone: a daemon that
+# re-executes itself may show another one.
 daemon_pids() {
   [ "$APP_PID" -gt 0 ] || return 0
-  ps -o pid=,comm= --ppid "$APP_PID" 2>/dev/null | awk '$2 == "OrvaneDriveFS" { print $1 }'
+  local program entry pid parent
+  program=$(readlink -f "$DAEMON")
+  for entry in /proc/[0-9]*; do
+    pid=${entry#/proc/}
+    [ "$(readlink "$entry/exe" 2>/dev/null)" = "$program" ] || continue
+    parent=$(awk '/^PPid:/ { print $2 }' "$entry/status" 2>/dev/null)
+    if [ "$parent" = "$APP_PID" ] || tr '\0' '\n' < "$entry/environ" 2>/dev/null | grep -qxF "HOME=$O/home"; then
+      echo "$pid"
+    fi
+  done
 }
 KNOWN_DAEMONS=()
 stop_daemons() {
@@ -247,6 +266,76 @@ log_received() {
 }
 
 # ---------------------------------------------------------------------------------------------------
+# The table of what was measured, with the goals: printed at the end, and by the exit handler when a case
+# failed on the way (what was measured before it is shown; the rest is n/a).
+TABLE_PRINTED=0
+ratio() {  # ratio A B: A / B, or n/a
+  awk -v a="$1" -v b="$2" 'BEGIN { if (a ~ /^[0-9.]+$/ && b ~ /^[0-9.]+$/ && b + 0 > 0) printf "%.2f", a / b; else print "n/a" }'
+}
+v() { echo "${R[$1,$2]:-n/a}"; }
+row() {  # row LABEL UNIT KEY
+  local o r p c
+  o=$(v "$3" orvane) r=$(v "$3" rclone) p=$(v "$3" pass) c=$(v "$3" curl)
+  printf '%-34s %-12s %9s %9s %9s %9s   %8s %8s %8s\n' "$1" "$2" "$o" "$r" "$p" "$c" \
+    "$(ratio "$o" "$r")" "$(ratio "$o" "$p")" "$(ratio "$o" "$c")"
+}
+print_table() {
+  [ "$TABLE_PRINTED" = 0 ] || return 0
+  TABLE_PRINTED=1
+  echo
+  echo "Orvane drive against rclone mount (full VFS cache, of rclone serve webdav), libfuse3's passthrough.c of"
+  echo "a local folder, and curl to the fake cloud; all over TLS on 127.0.0.1 (passthrough: local)."
+  echo "Sizes: read $READ_MIB MiB; $RANDOM_READS random 4 KiB reads of a $RANDOM_MIB MiB file; $STAT_FILES files;"
+  echo "upload $UPLOAD_MIB MiB; $SMALL_FILES small files of $SMALL_KIB KiB ($SMALL_JOBS at once). The ratio columns are Orvane / other."
+  printf '%-34s %-12s %9s %9s %9s %9s   %8s %8s %8s\n' "measure" "unit" "Orvane" "rclone" "passthru" "curl" \
+    "/rclone" "/passthru" "/curl"
+  row "sequential read, first (cold)" "MB/s up" seq_cold
+  row "sequential read, second (warm)" "MB/s up" seq_warm
+  row "4 KiB random reads" "s down" rand_time
+  row "  bytes fetched per byte read" "ratio down" rand_bytes
+  row "stat all files, first listing" "s down" stat_first
+  row "stat all files, warm" "s down" stat_warm
+  row "stat all files, after restart" "s down" stat_restart
+  row "small files until uploaded" "s down" small
+  row "  of which writing them" "s down" small_write
+  row "large file until uploaded" "s down" upload
+  row "  of which writing it" "s down" upload_write
+  row "killed upload: sent before kill" "x file" sent_before
+  row "killed upload: sent again" "x file down" resent
+  row "  the same, from the request log" "x file down" resent_log
+  echo "(up: higher is better; down: lower is better. Killed upload: Orvane's daemon got SIGKILL once the cloud had"
+  echo " received half the file, and ${R[restart_how,orvane]:-n/a}; rclone's mount process got SIGKILL and was"
+  echo " mounted again. \"Sent again\": bytes the server received after the restart beyond what it still lacked.)"
+  print_goals
+}
+
+# goal LABEL VERDICT FIGURE: one line of the goals.
+goal() { printf '  %-62s %-13s %s\n' "$1" "$2" "$3"; }
+# check A OP B: "holds" or "misses" (A OP B, numbers), "not measured" when either is missing.
+check() {
+  awk -v a="$1" -v b="$3" -v op="$2" 'BEGIN {
+    if (a !~ /^[0-9.]+$/ || b !~ /^[0-9.]+$/) { print "not measured"; exit }
+    ok = (op == ">=") ? (a + 0 >= b + 0) : (op == "<=") ? (a + 0 <= b + 0) : (a + 0 < b + 0)
+    print ok ? "holds" : "misses" }'
+}
+print_goals() {
+  local cold speed_curl speed_rclone small stat_rclone
+  echo
+  echo "Goals (Orvane against the others, this run):"
+  cold=$(ratio "$(v seq_cold orvane)" "$(v seq_cold pass)")
+  goal "first sequential read >= 0.8 of the passthrough's MB/s" "$(check "$cold" ">=" 0.8)" "ratio $cold"
+  stat_rclone=$(ratio "$(v stat_first orvane)" "$(v stat_first rclone)")
+  goal "stat of every file, first listing: at most rclone's time" "$(check "$stat_rclone" "<=" 1)" "ratio $stat_rclone"
+  # Speeds of the large upload: the inverse of the times.
+  speed_curl=$(ratio "$(v upload curl)" "$(v upload orvane)")
+  goal "large file until held: >= 0.75 of curl's speed" "$(check "$speed_curl" ">=" 0.75)" "speed ratio $speed_curl"
+  speed_rclone=$(ratio "$(v upload rclone)" "$(v upload orvane)")
+  goal "large file until held: ahead of rclone" "$(check 1 "<" "$speed_rclone")" "speed ratio $speed_rclone"
+  small=$(ratio "$(v small orvane)" "$(v small curl)")
+  goal "small files until held: at most 3 times curl's time" "$(check "$small" "<=" 3)" "ratio $small"
+}
+
+# ---------------------------------------------------------------------------------------------------
 # Data, made once: the cloud's folder (a file to read in sequence, one to read at random, the stat
 # tree, the folders uploads go to) and the local files to upload.
 echo "Making the data..."
@@ -330,7 +419,6 @@ fi
 rm -f "$WORK/curl-signin.conf"
 CURL=(curl -sS --fail --cacert "$WORK/tls/cloud.pem" -K "$WORK/curl-auth.conf")
 
-declare -A R  # results: R[measure,who]
 
 # ---------------------------------------------------------------------------------------------------
 if want curl && measure read; then
@@ -531,7 +619,7 @@ base=$(read_bytes "$CLOUD_PID")
 cp "$DATA/upload.bin" "$ORVANE_MNT/up-orvane/killed.bin"
 wait_until "$TIMEOUT" "half of Orvane's upload" orvane_half "$base"
 victim=$(daemon_pids | head -n 1)
-[ -n "$victim" ] || { echo "No OrvaneDriveFS child of OrvaneConnect found." >&2; exit 1; }
+[ -n "$victim" ] || { echo "No OrvaneDriveFS daemon of OrvaneConnect found (program $DAEMON)." >&2; exit 1; }
 kill -KILL "$victim"
 sent_before=$(cloud_received_from "$base")
 acknowledged_before=$(log_received /up-orvane/killed.bin "$lines")
@@ -605,37 +693,4 @@ measure large && R[upload,curl]=$(median "${curl_upload[@]}")
 fi
 
 # ---------------------------------------------------------------------------------------------------
-ratio() {  # ratio A B: A / B, or n/a
-  awk -v a="$1" -v b="$2" 'BEGIN { if (a ~ /^[0-9.]+$/ && b ~ /^[0-9.]+$/ && b + 0 > 0) printf "%.2f", a / b; else print "n/a" }'
-}
-v() { echo "${R[$1,$2]:-n/a}"; }
-echo
-echo "Orvane drive against rclone mount (full VFS cache, of rclone serve webdav), libfuse3's passthrough.c of"
-echo "a local folder, and curl to the fake cloud; all over TLS on 127.0.0.1 (passthrough: local)."
-echo "Sizes: read $READ_MIB MiB; $RANDOM_READS random 4 KiB reads of a $RANDOM_MIB MiB file; $STAT_FILES files;"
-echo "upload $UPLOAD_MIB MiB; $SMALL_FILES small files of $SMALL_KIB KiB ($SMALL_JOBS at once). The ratio columns are Orvane / other."
-printf '%-34s %-12s %9s %9s %9s %9s   %8s %8s %8s\n' "measure" "unit" "Orvane" "rclone" "passthru" "curl" \
-  "/rclone" "/passthru" "/curl"
-row() {  # row LABEL UNIT KEY
-  local o r p c
-  o=$(v "$3" orvane) r=$(v "$3" rclone) p=$(v "$3" pass) c=$(v "$3" curl)
-  printf '%-34s %-12s %9s %9s %9s %9s   %8s %8s %8s\n' "$1" "$2" "$o" "$r" "$p" "$c" \
-    "$(ratio "$o" "$r")" "$(ratio "$o" "$p")" "$(ratio "$o" "$c")"
-}
-row "sequential read, first (cold)" "MB/s up" seq_cold
-row "sequential read, second (warm)" "MB/s up" seq_warm
-row "4 KiB random reads" "s down" rand_time
-row "  bytes fetched per byte read" "ratio down" rand_bytes
-row "stat all files, first listing" "s down" stat_first
-row "stat all files, warm" "s down" stat_warm
-row "stat all files, after restart" "s down" stat_restart
-row "small files until uploaded" "s down" small
-row "  of which writing them" "s down" small_write
-row "large file until uploaded" "s down" upload
-row "  of which writing it" "s down" upload_write
-row "killed upload: sent before kill" "x file" sent_before
-row "killed upload: sent again" "x file down" resent
-row "  the same, from the request log" "x file down" resent_log
-echo "(up: higher is better; down: lower is better. Killed upload: Orvane's daemon got SIGKILL once the cloud had"
-echo " received half the file, and ${R[restart_how,orvane]:-n/a}; rclone's mount process got SIGKILL and was"
-echo " mounted again. \"Sent again\": bytes the server received after the restart beyond what it still lacked.)"
+print_table

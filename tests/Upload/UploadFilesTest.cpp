@@ -1,5 +1,8 @@
 // Preparation, chunking, the commander's path checks and the removal of uploaded copies, over real
 // files in a temporary folder.
+#include <future>
+#include <set>
+
 #include <gtest/gtest.h>
 
 #include "Upload/ChunkingWorker.h"
@@ -93,6 +96,150 @@ TEST(ChunkingWorker, AMissingVersionFileIsReportedWithItsPaths)
     worker.handle(command(prepare), recorder.publisher(), [&](cqrs::WorkerResult r) { result = r; });
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().localizedDescription(), "Unhandled command kind PrepareChunkCommand");
+}
+
+// The test digest fed piece by piece; counts what it was fed, so a chunk read twice would show.
+class StreamingDigestCalculator final : public OVChecksumCalculator {
+public:
+    std::optional<std::string> checksumForFile(const std::string& path) override
+    {
+        ++filesRead;
+        return digestOf(readFile(path));
+    }
+    std::unique_ptr<OVChecksumStream> checksumStream() override
+    {
+        class Stream final : public OVChecksumStream {
+        public:
+            explicit Stream(std::uint64_t& fed) : m_fed(fed) {}
+            void update(const void* bytes, std::size_t size) override
+            {
+                m_bytes.append(static_cast<const char*>(bytes), size);
+                m_fed += size;
+            }
+            std::optional<std::string> finish() override { return digestOf(m_bytes); }
+
+        private:
+            std::uint64_t& m_fed;
+            std::string m_bytes;
+        };
+        return std::make_unique<Stream>(bytesFed);
+    }
+    int filesRead = 0;
+    std::uint64_t bytesFed = 0;
+};
+
+// Chunks copied while their checksum is computed: each chunk's bytes and checksum are right whatever the
+// chunk size (one the file systems can share blocks for, one they cannot, one larger than a copy step),
+// every byte is fed to the checksum once and no chunk file is read back; an upload resumed after a chunk
+// file was left half written gets the whole chunk again.
+TEST(ChunkingWorker, CopiesEachChunkOnceWhileItsChecksumIsComputed)
+{
+    struct Case {
+        std::int64_t chunkSize;
+        std::size_t fileSize;
+    };
+    const Case cases[] = {{10, 25}, {4096, 3 * 4096 + 100}, {5 << 20, (5 << 20) * 2 + 7}, {1 << 20, 1 << 20}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE("chunk size " + std::to_string(test.chunkSize) + ", file size " + std::to_string(test.fileSize));
+        TemporaryFolder folder;
+        auto version = folder.path() / "E1" / "big.bin";
+        std::string contents(test.fileSize, '\0');
+        for (std::size_t index = 0; index < contents.size(); ++index)
+            contents[index] = static_cast<char>((index * 131 + index / 4096) % 251);
+        writeFile(version, contents);
+        auto calculator = std::make_shared<StreamingDigestCalculator>();
+        ChunkingWorker worker(test.chunkSize, calculator, std::make_shared<RealFileManager>());
+        Recorder recorder;
+        StartChunkedUploadCommand start;
+        start.id = "E1", start.cloudPath = "/big.bin", start.versionPath = version.string();
+        start.attributes = FileAttributes{{}, static_cast<std::int64_t>(test.fileSize), kFileTypeRegular};
+        worker.handle(command(start), recorder.publisher(), [](cqrs::WorkerResult) {});
+        auto metadata = recorder.last<ReportChunksMetadataCommand>();
+        ASSERT_TRUE(metadata);
+        std::string joined;
+        for (std::int64_t number = 1; number <= metadata->numberOfChunks; ++number) {
+            // A chunk file left from an earlier try is replaced, not appended to.
+            writeFile(ChunkingWorker::chunkPath(version.string(), number), "left over from before");
+            PrepareChunkCommand prepare;
+            prepare.id = "E1", prepare.number = number, prepare.versionPath = version.string();
+            worker.handle(command(prepare), recorder.publisher(), [](cqrs::WorkerResult) {});
+            auto prepared = recorder.last<ReportChunkPreparedCommand>();
+            ASSERT_TRUE(prepared && prepared->number == number);
+            auto chunk = readFile(prepared->chunkPath);
+            EXPECT_EQ(chunk, contents.substr(static_cast<std::size_t>((number - 1) * test.chunkSize),
+                                             static_cast<std::size_t>(test.chunkSize)));
+            EXPECT_EQ(prepared->checksum, digestOf(chunk));
+            EXPECT_NE(worker.lastCopyMethod(), ChunkingWorker::CopyMethod::none);
+            joined += chunk;
+        }
+        EXPECT_EQ(joined, contents);
+        EXPECT_EQ(calculator->bytesFed, test.fileSize);
+        EXPECT_EQ(calculator->filesRead, 0);
+    }
+}
+
+// With a preparation queue the worker returns at once and the chunks are copied there: a chunk removed
+// while its copy waits is deleted and never reported, the others are; a copy that ends after the upload
+// finished is neither reported nor left on disk.
+TEST(ChunkingWorker, ChunksCopiedOnItsQueueAreReportedUnlessRemovedOrFinishedMeanwhile)
+{
+    TemporaryFolder folder;
+    auto version = folder.path() / "E1" / "big.bin";
+    const std::string contents = "0123456789abcdefghijKLMNOPQRSTUVWXYZ";  // 36 bytes: chunks of 10
+    writeFile(version, contents);
+    auto queue = DispatchQueue::createSerial("com.orvane.test.chunkPreparation");
+    ChunkingWorker worker(10, std::make_shared<DigestChecksumCalculator>(), std::make_shared<RealFileManager>(), nullptr, queue);
+    Recorder recorder;
+    auto noCompletion = [](cqrs::WorkerResult) {};
+    StartChunkedUploadCommand start;
+    start.id = "E1", start.cloudPath = "/big.bin", start.versionPath = version.string(), start.attributes = FileAttributes{{}, 36, kFileTypeRegular};
+    worker.handle(command(start), recorder.publisher(), noCompletion);
+    // Holds the queue: every copy asked for meanwhile waits behind this.
+    auto hold = [&] {
+        auto gate = std::make_shared<std::promise<void>>();
+        queue->async([opened = gate->get_future().share()] { opened.wait(); });
+        return gate;
+    };
+    auto prepareChunk = [&](std::int64_t number) {
+        PrepareChunkCommand prepare;
+        prepare.id = "E1", prepare.number = number, prepare.versionPath = version.string();
+        worker.handle(command(prepare), recorder.publisher(), noCompletion);
+    };
+    auto reported = [&] {
+        std::set<std::int64_t> numbers;
+        std::lock_guard lock(recorder.mutex);
+        for (const auto& c : recorder.commands)
+            if (auto prepared = c->as<ReportChunkPreparedCommand>()) {
+                numbers.insert(prepared->number);
+                EXPECT_EQ(readFile(prepared->chunkPath), contents.substr(static_cast<std::size_t>((prepared->number - 1) * 10), 10));
+                EXPECT_EQ(prepared->checksum, digestOf(readFile(prepared->chunkPath)));
+            }
+        return numbers;
+    };
+
+    auto gate = hold();
+    for (std::int64_t number : {1, 2, 3})
+        prepareChunk(number);
+    EXPECT_TRUE(reported().empty()) << "the copies wait on the queue";
+    RemoveChunkCommand remove;
+    remove.id = "E1", remove.versionPath = version.string(), remove.number = 2;
+    worker.handle(command(remove), recorder.publisher(), noCompletion);
+    gate->set_value();
+    queue->sync([] {});
+    EXPECT_EQ(reported(), (std::set<std::int64_t>{1, 3}));
+    EXPECT_FALSE(fs::exists(ChunkingWorker::chunkPath(version.string(), 2)));
+
+    gate = hold();
+    prepareChunk(4);
+    bool completed = false;
+    FinishChunkedUploadCommand finish;
+    finish.id = "E1";
+    worker.handle(command(finish), recorder.publisher(), [&](cqrs::WorkerResult) { completed = true; });
+    EXPECT_TRUE(completed);
+    gate->set_value();
+    queue->sync([] {});
+    EXPECT_EQ(reported(), (std::set<std::int64_t>{1, 3}));
+    EXPECT_FALSE(fs::exists(ChunkingWorker::chunkPath(version.string(), 4)));
 }
 
 struct PreparationFixture {

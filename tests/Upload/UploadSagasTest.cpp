@@ -277,10 +277,15 @@ TEST(ChunkedUploadPolicy, SevenChunksOpenAWindowOfFourAndSendTheLastChunkLast)
         return describe(run(policy, event(chunkEvent(UploadingChunkSucceededEvent{}, number))));
     };
     EXPECT_EQ(succeed(2), (std::vector<std::string>{"RemoveChunkCommand:U#2", "PrepareChunkCommand:U#6"}));
-    EXPECT_EQ(succeed(3), (std::vector<std::string>{"RemoveChunkCommand:U#3"}));
+    // The last chunk is prepared in its turn in the window, while others are still sent...
+    EXPECT_EQ(succeed(3), (std::vector<std::string>{"RemoveChunkCommand:U#3", "PrepareChunkCommand:U#7"}));
+    // ...and held, once prepared, until every other chunk was sent.
+    EXPECT_TRUE(describe(run(policy, event(chunkEvent(PreparingChunkSucceededEvent{}, 7)))).empty());
+    EXPECT_EQ(describe(run(policy, event(chunkEvent(PreparingChunkSucceededEvent{}, 6)))),
+              (std::vector<std::string>{"UploadChunkCommand:U#6"}));
     EXPECT_EQ(succeed(4), (std::vector<std::string>{"RemoveChunkCommand:U#4"}));
     EXPECT_EQ(succeed(5), (std::vector<std::string>{"RemoveChunkCommand:U#5"}));
-    EXPECT_EQ(succeed(6), (std::vector<std::string>{"RemoveChunkCommand:U#6", "PrepareChunkCommand:U#7"}));
+    EXPECT_EQ(succeed(6), (std::vector<std::string>{"RemoveChunkCommand:U#6", "UploadChunkCommand:U#7"}));
     ChunkedUploadSucceededEvent done;
     done.id = "U", done.payload = {std::nullopt, "entry", std::nullopt};
     EXPECT_EQ(describe(run(policy, event(done))),

@@ -8,4 +8,5 @@
 class DKUploadChecksumCalculator final : public upload::OVChecksumCalculator {
 public:
     std::optional<std::string> checksumForFile(const std::string& path) override;
+    std::unique_ptr<upload::OVChecksumStream> checksumStream() override;
 };

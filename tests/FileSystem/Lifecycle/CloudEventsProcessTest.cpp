@@ -148,6 +148,54 @@ TEST_F(CloudEventsProcessTest, ACloudChangeShowsThroughTheMountByItsEventsBefore
     EXPECT_EQ(allLogs().find(m_token), std::string::npos);
 }
 
+// The fake cloud watching its folder, as the run script starts it: a person puts a file into the folder
+// the cloud serves, rewrites one with as many bytes, removes one and makes a folder with a file in it. The
+// service reports each change as an event (the drive's own upload is no news) and the mount shows them,
+// the rewritten file's new contents too (a file the drive has not read before the change).
+class CloudFolderWatchProcessTest : public CloudEventsProcessTest {
+protected:
+    CloudFolderWatchProcessTest() { m_watchCloudFolder = true; }
+
+    bool reported(const std::string& action, const std::string& path) const
+    {
+        for (const auto& event : m_cloud->postedEvents())
+            if (event.value("action", "") == action && event.value("targetFilePath", "") == path)
+                return true;
+        return false;
+    }
+};
+
+TEST_F(CloudFolderWatchProcessTest, ChangesMadeInTheCloudsFolderShowThroughTheMount)
+{
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    const fs::path docs = mountPath() / "Docs";
+    EXPECT_EQ(list(docs), (std::set<std::string>{"Sub", "a.txt", "b.txt"}));
+    EXPECT_EQ(lookUpObservationName("", "#start-observing-", "Docs"), ENOENT);
+    ASSERT_TRUE(waitForSubscription("/Docs", m_token)) << readFile(m_base / "daemon.out");
+    { std::ofstream(docs / "mine.txt") << "through the mount"; }
+    ASSERT_TRUE(eventually([&] { return readFile(m_base / "cloud/Docs/mine.txt") == "through the mount"; }));
+
+    writeCloudFile("Docs/dropped.txt", "dropped in");
+    writeCloudFile("Docs/a.txt", "HELLO WORLD");
+    fs::remove(m_base / "cloud/Docs/b.txt");
+    fs::create_directories(m_base / "cloud/Docs/New");
+    writeCloudFile("Docs/New/inside.txt", "inside");
+
+    EXPECT_TRUE(eventually([&] {
+        return reported("UPLOAD", "/Docs/dropped.txt") && reported("UPLOAD", "/Docs/a.txt") &&
+               reported("DELETE", "/Docs/b.txt") && reported("CREATE_FOLDER", "/Docs/New");
+    })) << nlohmann::json(m_cloud->postedEvents()).dump();
+    EXPECT_FALSE(reported("UPLOAD", "/Docs/mine.txt")) << "the drive's own upload was reported as a change";
+    ASSERT_TRUE(eventually([&] { return eventRefreshesOf("/Docs") >= 1; }, kEventWait)) << readFile(m_base / "daemon.out");
+    EXPECT_EQ(list(docs), (std::set<std::string>{"New", "Sub", "a.txt", "dropped.txt", "mine.txt"}));
+    EXPECT_EQ(readFile(docs / "a.txt"), "HELLO WORLD");
+    EXPECT_EQ(readFile(docs / "dropped.txt"), "dropped in");
+    EXPECT_EQ(readFile(docs / "New/inside.txt"), "inside");
+
+    endDaemonAndCheckItEndedCleanly();
+}
+
 TEST_F(CloudEventsProcessTest, ANewTokenFromTheApplicationReachesTheNextSubscription)
 {
     startAndWaitForMount();

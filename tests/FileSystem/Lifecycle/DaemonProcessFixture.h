@@ -68,6 +68,7 @@ protected:
         fakecloud::Options options;
         options.root = m_base / "cloud";
         options.requireAuthorization = true;
+        options.watchRoot = m_watchCloudFolder;
         if (m_cloudOverTLS) {
             auto certificate = fakecloud::makeTestCertificate(m_base / "certificates", "cloud", {"localhost"}, {"127.0.0.1"});
             ASSERT_TRUE(certificate) << certificate.error();
@@ -361,6 +362,7 @@ protected:
     }
 
     bool m_cloudOverTLS = false;  // set by a derived fixture's constructor
+    bool m_watchCloudFolder = false;  // the fake cloud sees changes made in its folder (set likewise)
     fs::path m_base;
     fs::path m_certificate;  // the fake cloud's certificate when it serves TLS
     std::unique_ptr<FakeApplicationIPC> m_application;

@@ -4,7 +4,10 @@
 // told, and a read asks the cloud only for the ranges read.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <set>
 
 
 #include <gtest/gtest.h>
@@ -77,6 +80,42 @@ TEST_F(MountTransfersProcessTest, AFileOpenedForWritingIsLockedItsUploadCarriesT
     const std::string logs = allLogs();
     EXPECT_EQ(logs.find(lockToken), std::string::npos) << "the lock token reached a log";
     EXPECT_EQ(logs.find(m_token), std::string::npos);
+}
+
+// A walk of a folder the drive has listed (a stat of each file, as find, ls -l or a file manager does)
+// asks the cloud nothing per file: the listing told each file's lock state, which the permission bits
+// of each stat need.
+TEST_F(MountTransfersProcessTest, AWalkOfAListedFolderSendsNoRequestPerFile)
+{
+    constexpr int kFiles = 24;
+    fs::create_directories(m_base / "cloud/Docs/Walk");
+    std::set<std::string> names;
+    for (int index = 0; index < kFiles; ++index) {
+        names.insert("file-" + std::to_string(index) + ".txt");
+        writeCloudFile("Docs/Walk/file-" + std::to_string(index) + ".txt", "contents " + std::to_string(index));
+    }
+    m_cloud->rescan();
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    const fs::path walk = mountPath() / "Docs/Walk";
+    ASSERT_EQ(list(walk), names);
+    m_cloud->clearRequests();
+
+    for (const auto& name : names) {
+        struct stat status {};
+        ASSERT_EQ(::stat((walk / name).c_str(), &status), 0) << name << ": " << errno;
+        EXPECT_TRUE(S_ISREG(status.st_mode)) << name;
+        EXPECT_EQ(status.st_mode & 0777, 0640u) << name << ": an unlocked file in a writable folder";
+    }
+    const auto requests = m_cloud->requests();
+    std::vector<std::string> perFile;
+    for (const auto& request : requests)
+        for (const auto& name : names)
+            if (request.target.find(name) != std::string::npos || request.body.find(name) != std::string::npos)
+                perFile.push_back(request.method + " " + request.target + " " + request.body);
+    EXPECT_TRUE(perFile.empty()) << perFile.size() << " requests for single files, the first: " << perFile.front();
+    EXPECT_LE(requests.size(), 2u) << "requests for the folder: a few at most";
+    endDaemon();
 }
 
 // A refused file never reaches the cloud and the refusal is logged: a damaged document is kept local (the

@@ -271,7 +271,10 @@ std::expected<std::unique_ptr<FakeCloud>, std::string> FakeCloud::start(Options 
         (void)state.release();
         return std::unexpected(std::string("the server did not start listening"));
     }
-    return std::unique_ptr<FakeCloud>(new FakeCloud(std::move(state)));
+    auto cloud = std::unique_ptr<FakeCloud>(new FakeCloud(std::move(state)));
+    if (options.watchRoot && !cloud->m_state->startFolderWatch())
+        return std::unexpected(std::string("cannot watch the folder given as the cloud's root"));
+    return cloud;
 }
 
 FakeCloud::FakeCloud(std::unique_ptr<State> state) : m_state(std::move(state)) {}
@@ -283,6 +286,7 @@ FakeCloud::~FakeCloud()
         m_state->stopping = true;
     }
     m_state->changed.notify_all();
+    m_state->stopFolderWatch();
     m_state->eventSocket.reset();
     m_state->server->stop();
     if (m_state->thread.joinable())

@@ -75,6 +75,11 @@ struct Options {
     // waits for the peer's delayed acknowledgement (tens of milliseconds) between the answer's header
     // and body writes.
     bool tcpNoDelay = false;
+    // True: changes made directly in `root` while the server runs (a file put in, changed or removed, a
+    // folder made or removed) show as the service would show them: under a new entry id, so the folder's
+    // listing answers a new ETag, and as an event on the event socket ("UPLOAD", "CREATE_FOLDER",
+    // "DELETE", "DELETE_FOLDER"; "actionSource" "WEB"). The fake's own writes are not reported.
+    bool watchRoot = false;
     // Permission texts of folders (cloud path as "/a/b" -> text, e.g. "READ", "READWRITE", "RWD") from the start;
     // setFolderPermission() overrides them.
     std::map<std::string, std::string> folderPermissions;
@@ -174,6 +179,8 @@ public:
     std::int64_t postEvent(const CloudEvent& event);
     // The same with any JSON value as the event (events the client must skip); "eventId" is not added.
     std::int64_t postRawEvent(nlohmann::json event);
+    // Every event kept so far (posted or seen in the folder on disk), in id order.
+    std::vector<nlohmann::json> postedEvents() const;
     // Sends one text frame as it is to every open event-socket connection (malformed frames).
     void sendEventFrame(const std::string& text);
     // Closes every open event-socket connection abruptly.

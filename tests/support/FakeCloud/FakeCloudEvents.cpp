@@ -60,6 +60,22 @@ void FakeCloud::State::startEventSocket()
                                               std::move(callbacks));
 }
 
+std::vector<std::uint64_t> FakeCloud::State::recordEventLocked(nlohmann::json& event, std::int64_t& id)
+{
+    std::vector<std::uint64_t> receivers;
+    id = nextEventId++;
+    if (event.is_object() && !event.contains("eventId"))
+        event["eventId"] = id;
+    std::string folder = "/";
+    if (event.is_object() && event.contains("targetFilePath") && event["targetFilePath"].is_string())
+        folder = parentFolder(event["targetFilePath"].get<std::string>());
+    events.emplace_back(id, event);
+    for (const auto& [connection, folders] : subscribedConnections)
+        if (!folders || folders->contains(folder))
+            receivers.push_back(connection);
+    return receivers;
+}
+
 std::int64_t FakeCloud::postEvent(const CloudEvent& event)
 {
     nlohmann::json object = nlohmann::json::object();
@@ -80,21 +96,21 @@ std::int64_t FakeCloud::postRawEvent(nlohmann::json event)
     {
         std::lock_guard lock(m_state->mutex);
         m_state->rescanLocked();
-        id = m_state->nextEventId++;
-        if (event.is_object() && !event.contains("eventId"))
-            event["eventId"] = id;
-        std::string folder = "/";
-        if (event.is_object() && event.contains("targetFilePath") && event["targetFilePath"].is_string())
-            folder = parentFolder(event["targetFilePath"].get<std::string>());
-        m_state->events.emplace_back(id, std::move(event));
-        for (const auto& [connection, folders] : m_state->subscribedConnections)
-            if (!folders || folders->contains(folder))
-                receivers.push_back(connection);
+        receivers = m_state->recordEventLocked(event, id);
     }
     if (m_state->eventSocket)
         for (auto connection : receivers)
             m_state->eventSocket->send(connection, nlohmann::json{{"eventId", id}}.dump());
     return id;
+}
+
+std::vector<nlohmann::json> FakeCloud::postedEvents() const
+{
+    std::lock_guard lock(m_state->mutex);
+    std::vector<nlohmann::json> events;
+    for (const auto& [id, event] : m_state->events)
+        events.push_back(event);
+    return events;
 }
 
 void FakeCloud::sendEventFrame(const std::string& text)

@@ -780,6 +780,10 @@ bool FakeCloud::State::handleChunkedUpload(const std::string& path, const httpli
         sendJSON(response, 400, {{"error", "bad chunk number"}});
         return true;
     }
+    // The chunk's copy and checksum are made before the state is locked: chunks sent at once are taken
+    // in at once, as by the service, and other requests do not wait behind them.
+    std::string body = request.body;
+    const std::string checksum = sha512Hex(body);
     std::lock_guard lock(mutex);
     cloudPath = resolvedLocked(cloudPath);
     auto parent = index.find(parentOf(cloudPath));
@@ -801,22 +805,23 @@ bool FakeCloud::State::handleChunkedUpload(const std::string& path, const httpli
         sendJSON(response, 404, {{"error", "unknown upload session"}});
         return true;
     }
-    session->second.chunks[number] = request.body;
+    session->second.chunks[number] = std::move(body);
     response.set_header("X-Orvane-Upload-Id", uploadId);
-    response.set_header("X-Orvane-Chunk-Sha512-Checksum", sha512Hex(request.body));
+    response.set_header("X-Orvane-Chunk-Sha512-Checksum", checksum);
     if (request.get_header_value("X-Orvane-Last-Chunk") != "true") {
         sendJSON(response, 200, {{"upload_id", uploadId}, {"chunk", number}});
         return true;
     }
-    std::string whole;
     std::int64_t expected = 1;
+    std::uint64_t wholeSize = 0;
     for (const auto& [chunkNumber, bytes] : session->second.chunks) {
         if (chunkNumber != expected++) {
             sendJSON(response, 400, {{"error", "missing chunk"}});
             return true;
         }
-        whole += bytes;
+        wholeSize += bytes.size();
     }
+    auto chunks = std::move(session->second.chunks);
     chunkSessions.erase(session);
     auto existing = index.find(cloudPath);
     if (existing != index.end() && existing->second.isFolder) {
@@ -830,11 +835,12 @@ bool FakeCloud::State::handleChunkedUpload(const std::string& path, const httpli
     }
     bool created = existing == index.end();
     std::ofstream out(diskPath(cloudPath), std::ios::binary | std::ios::trunc);
-    out.write(whole.data(), static_cast<std::streamsize>(whole.size()));
+    for (const auto& [chunkNumber, bytes] : chunks)
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.close();
     Item item;
     item.entryId = std::to_string(nextEntryId++);
-    item.size = whole.size();
+    item.size = wholeSize;
     item.modified =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     index[cloudPath] = item;

@@ -4,6 +4,8 @@
 //                   [--folder-permission PATH=TEXT]...
 // --request-log appends a line per answered request to FILE (method, path, range, bytes each way).
 // --folder-permission sets the permission text of one folder (every other folder is "RWD").
+// Files and folders put into, changed in or removed from DIR while it runs show in the service (and as
+// events on its event socket), so a person can drop a file in and see it in the drive.
 // --user-password-file takes the password from the first line of FILE, so it never shows in the process
 // list.
 #include <csignal>
@@ -25,6 +27,7 @@ int main(int argc, char** argv)
     options.recordRequests = false;
     // As a real service answers: no delayed-acknowledgement wait on every small request.
     options.tcpNoDelay = true;
+    options.watchRoot = true;
     std::vector<std::pair<std::string, std::string>> users;
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];

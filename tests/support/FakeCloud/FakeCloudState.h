@@ -77,6 +77,31 @@ struct FakeCloud::State {
     std::unique_ptr<FakeCloudEventSocket> eventSocket;
     void startEventSocket();
 
+    // Watching the folder on disk (Options::watchRoot); FakeCloudFolderWatch.cpp. What the watch last saw of
+    // a file: its size, its modification time and the entry id the index had for it then.
+    struct DiskStamp {
+        std::uint64_t size = 0;
+        std::int64_t modifiedNanoseconds = 0;
+        std::string entryId;
+    };
+    int watchDescriptor = -1;  // inotify
+    int watchWake = -1;        // eventfd: ends the watch's thread
+    std::thread watchThread;
+    std::map<int, std::string> watchedFolders;       // guarded by mutex: inotify watch -> cloud path
+    std::map<std::string, DiskStamp> diskStamps;     // guarded by mutex: cloud path of a file -> last seen
+    bool startFolderWatch();
+    void stopFolderWatch();
+    void watchLoop();
+    bool readWatchEvents(std::set<std::string>& changed);
+    void watchFolderLocked(const std::string& cloudPath);
+    void forgetTreeLocked(const std::string& cloudPath);
+    void addFromDiskLocked(const std::string& cloudPath);
+    void applyDiskChangeLocked(const std::string& cloudPath, std::vector<nlohmann::json>& news);
+
+    // FakeCloudEvents.cpp: keeps the event under the next id (set as its "eventId" when it is an object
+    // without one) and answers the event-socket connections to tell.
+    std::vector<std::uint64_t> recordEventLocked(nlohmann::json& event, std::int64_t& id);
+
     // FakeCloud.cpp
     void rescanLocked();
     // Names in one folder are one item without regard to letter case and Unicode composition, as the

@@ -1,0 +1,82 @@
+#include "FileSystem/Metadata/Providers/ListingLockState.h"
+
+#include "Common/Models/DictionaryDecoder.h"
+
+namespace {
+
+std::string textOf(const nlohmann::json& object, const char* key)
+{
+    auto found = object.find(key);
+    if (found == object.end())
+        return {};
+    if (found->is_string())
+        return found->get<std::string>();
+    if (found->is_number_integer())
+        return std::to_string(found->get<std::int64_t>());
+    return {};
+}
+
+// The co-editing record: its JSON object, or that object's text in base64. None when absent or not
+// decodable.
+std::optional<ListingLockState::Collaboration> collaborationOf(const nlohmann::json& lockInfo)
+{
+    auto found = lockInfo.find("collaboration");
+    if (found == lockInfo.end())
+        return std::nullopt;
+    nlohmann::json object = *found;
+    if (found->is_string()) {
+        auto bytes = DictionaryDecoder::bytesFromBase64(found->get<std::string>());
+        if (!bytes)
+            return std::nullopt;
+        object = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
+    }
+    if (!object.is_object() || !object.contains("appId") || !object["appId"].is_string())
+        return std::nullopt;
+    ListingLockState::Collaboration collaboration;
+    collaboration.appId = object["appId"].get<std::string>();
+    auto ids = object.find("integrationIds");
+    if (ids == object.end() || !ids->is_array())
+        return std::nullopt;
+    for (const auto& id : *ids) {
+        if (!id.is_string())
+            return std::nullopt;
+        collaboration.integrationIds.push_back(id.get<std::string>());
+    }
+    return collaboration;
+}
+
+}  // namespace
+
+void ListingLockState::setHooks(Hooks hooks)
+{
+    std::lock_guard lock(m_mutex);
+    m_hooks = std::move(hooks);
+}
+
+ListingLockState::Hooks ListingLockState::hooks() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_hooks;
+}
+
+void ListingLockState::didDiscoverLockInfo(DKListingDataProvider&, const nlohmann::json& fileData, const std::string& path)
+{
+    auto hooks = this->hooks();
+    if (!hooks.isLockingEnabledForPath || !hooks.isLockingEnabledForPath(path))
+        return;
+    auto locked = fileData.find("locked");
+    if (locked == fileData.end() || !locked->is_boolean() || !locked->get<bool>()) {
+        if (hooks.markUnlocked)
+            hooks.markUnlocked(path);
+        return;
+    }
+    auto info = fileData.find("lock_info");
+    if (!hooks.markLocked || info == fileData.end() || !info->is_object())
+        return;
+    // A lock whose owner the listing does not name is left to the lock queries' own fallbacks: whether it
+    // is this user's lock or another's decides whether the file can be written.
+    Owner owner{textOf(*info, "owner_id"), textOf(*info, "first_name"), textOf(*info, "last_name"), textOf(*info, "email")};
+    if (owner.id.empty())
+        return;
+    hooks.markLocked(path, owner, collaborationOf(*info));
+}
