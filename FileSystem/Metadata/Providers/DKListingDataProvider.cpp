@@ -192,6 +192,19 @@ std::optional<DKListing> DKListingDataProvider::contentsOfDirectoryAtPath(const 
         std::optional<std::string> etag;
         if (auto remembered = m_eTagsCache.objectForKey(path))
             etag = *remembered;
+        {
+            // The folder's listing failed a moment ago: answered again without asking, so the look-ups
+            // of one file-system call wait for a stalled service once.
+            std::lock_guard lock(m_failuresMutex);
+            if (auto failed = m_failedListings.find(path); failed != m_failedListings.end()) {
+                if (clockNow() - failed->second.second < kFailedListingLifetime) {
+                    error = failed->second.first;
+                    collect(totalMarker, "listingCallbackTime");
+                    return std::nullopt;
+                }
+                m_failedListings.erase(failed);
+            }
+        }
         if (m_networkReachable) {
             std::optional<Error> apiError;
             auto started = clockNow();
@@ -209,6 +222,10 @@ std::optional<DKListing> DKListingDataProvider::contentsOfDirectoryAtPath(const 
                 m_dependencies.networkAnalytics->analyseWithListingDuration(
                     std::chrono::duration_cast<std::chrono::milliseconds>(clockNow() - started).count());
             if (hasBody) {
+                {
+                    std::lock_guard lock(m_failuresMutex);
+                    m_failedListings.erase(path);
+                }
                 bool stored = false;
                 listing = buildListingWithDictionary(*response->responseObject, path, etag, &stored);
                 // The ETag goes with the rows it describes: a listing the storage could not take (a full
@@ -238,6 +255,10 @@ std::optional<DKListing> DKListingDataProvider::contentsOfDirectoryAtPath(const 
                 // a wrong answer: the failure is the answer.
                 const bool holdsFolder = listing && (!listing->items().empty() || (etag && !etag->empty()));
                 if (apiError && apiError->code != kFolderNotFoundStatus && !holdsFolder) {
+                    {
+                        std::lock_guard lock(m_failuresMutex);
+                        m_failedListings.insert_or_assign(path, std::make_pair(*apiError, clockNow()));
+                    }
                     error = std::move(apiError);
                     collect(totalMarker, "listingCallbackTime");
                     return std::nullopt;

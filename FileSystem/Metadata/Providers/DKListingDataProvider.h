@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <memory>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -30,6 +31,9 @@ public:
     static constexpr int kNetworkUnreachableCode = -1009;
     static constexpr int kListingBrokenCode = -1;  // a 200 without a listing body
     static constexpr std::chrono::seconds kListingLifetime{10};
+    // A failed listing of a folder the storage does not hold is answered again, without asking, for this
+    // long: the several look-ups of one file-system call wait for a stalled service once, not once each.
+    static constexpr std::chrono::seconds kFailedListingLifetime{2};
     // The service's spellings kept in memory are dropped whole past this many: a name the service keeps
     // decomposed is then listed composed until its folder's listing is answered in full again.
     static constexpr std::size_t kServiceNamesLimit = 200000;
@@ -128,6 +132,9 @@ private:
     std::atomic<bool> m_networkReachable{true};
     std::atomic<bool> m_hybridConnected{false};
     std::atomic<bool> m_resetCache{false};
+    // Guarded by m_failuresMutex: folder path -> the error of its failed listing and when it came.
+    std::mutex m_failuresMutex;
+    std::map<std::string, std::pair<Error, std::chrono::steady_clock::time_point>> m_failedListings;
     std::mutex m_uploadMutex;
     // Guarded by m_uploadMutex.
     DKPathsBasedCache<DKListing> m_uploadCache;

@@ -366,9 +366,11 @@ Expected<DKFuseDelegateProtocol::UserData> OrvaneFuse::createFileAtPath(const st
         }
     }
     // A removed folder whose batched delete waits still holds the name in the cloud.
-    if (auto pending = pendingDeletedItem(path); pending && pending->type() == FileSystemItemType::folder)
+    if (auto pending = pendingDeletedItem(path); pending && pending->type() == FileSystemItemType::folder) {
         if (auto freed = deletePendingCloudItem(*pending); !freed)
             return makeUnexpected(freed.error());
+        known = false;  // the name was the removed folder's, and is free now
+    }
     auto local = localCacheFolderPathFor(path);
     if (!local)
         return fail(EINVAL, "Refused a path that is not plain");

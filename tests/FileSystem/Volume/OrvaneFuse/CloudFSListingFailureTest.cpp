@@ -1,6 +1,7 @@
 // A folder whose listing fails while nothing of it is stored answers the failure through the cloud file
 // system, also when the cache holds a local folder of that name (an empty folder would be a wrong answer).
 #include "tests/FileSystem/Volume/OrvaneFuse/CloudFSFixture.h"
+#include "tests/support/WaitFor.h"
 
 namespace {
 
@@ -17,9 +18,14 @@ TEST_F(CloudFSListingFailureTest, AFailedListingOfAFolderNeverStoredIsAnError)
     ASSERT_FALSE(names) << names->size() << " names answered";
     EXPECT_NE(names.error().domain, "NSPOSIXErrorDomain");  // the host answers EIO
 
-    // Once the cloud answers again, so does the folder.
+    // Once the cloud answers again, so does the folder (a failure is answered again, without asking, for
+    // a moment: the look-ups of one call wait for the service once).
     m_cloud->clearFaults();
-    auto listed = m_fuse->contentsOfDirectoryAtPath("/Docs");
+    Expected<std::vector<std::string>> listed = names;
+    EXPECT_TRUE(waitFor([&] {
+        listed = m_fuse->contentsOfDirectoryAtPath("/Docs");
+        return listed.has_value();
+    }, DKListingDataProvider::kFailedListingLifetime + std::chrono::seconds(3)));
     ASSERT_TRUE(listed);
     EXPECT_EQ(std::set<std::string>(listed->begin(), listed->end()), (std::set<std::string>{"Sub", "a.txt", "b.txt"}));
 }
