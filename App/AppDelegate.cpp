@@ -76,6 +76,7 @@
 #include "Services/CommandLineService/DKCommandLineServiceFactory.h"
 #include "Services/DesktopSync/DKDesktopSyncDrivesAdapter.h"
 #include "Services/DesktopSync/DKDesktopSyncManager.h"
+#include "Services/DesktopSync/DKDesktopSyncSettingsSink.h"
 #include "Services/DrivesService/DKDriveSettingsDB.h"
 #include "Services/DrivesService/DKDriveSettingsStorage.h"
 #include "Services/DrivesService/DKDrivesService.h"
@@ -692,10 +693,15 @@ void AppDelegate::setupCommandLineService()
             collaborators.syncAvailability =
                 std::make_shared<CommandLineSyncAvailabilityAdapter>(ConnectionMonitor::sharedInstance(), m_drivesService);
         }
-        // WIRING POINT (offline): the offline service's sync-engine settings sink joins the updater here.
+        // WIRING POINT (offline): the offline service's sync-engine settings sink joins the updater here;
+        // until it exists the engine gets its settings straight from its manager.
         // WIRING POINT (settings): the login item and the open-file manager join the adapter here.
+        std::shared_ptr<OVSyncEngineSettingsSink> syncEngineSettings;
+        if (m_desktopSyncManager)
+            syncEngineSettings = std::make_shared<DKDesktopSyncSettingsSink>(m_desktopSyncManager);
         auto updater = std::make_shared<OVPreferencesUpdater>(
-            std::make_shared<AppServerNotificationPublisher>(m_orvaneDriveServer), nullptr, m_userPreferences, nullptr);
+            std::make_shared<AppServerNotificationPublisher>(m_orvaneDriveServer), syncEngineSettings, m_userPreferences,
+            nullptr);
         collaborators.preferences = std::make_shared<CommandLinePreferencesAdapter>(updater, m_launchContext, nullptr, nullptr);
     }
     // WIRING POINT (offline): collaborators.offline = an adapter of CommandLineOfflineOperations over the
@@ -839,12 +845,22 @@ void AppDelegate::startServices()
 {
     // WIRING POINT (offline, upload, cloud configuration, crash reports, remote actions, UI actions): each
     // is started here in that order, before the command-line service; a failure is logged and the next
-    // one starts. A started offline service receives the current settings.
+    // one starts. A started offline service receives the current settings; until it exists they go to
+    // the engine from here, with the ids of every loaded drive.
     std::shared_ptr<DKCommandLineService> commandLineService;
+    std::shared_ptr<DKDesktopSyncManager> desktopSyncManager;
+    std::vector<std::string> driveIds;
     {
         std::lock_guard lock(m_mutex);
         commandLineService = m_commandLineService;
+        desktopSyncManager = m_desktopSyncManager;
+        if (m_drivesService)
+            for (const auto& [uuid, drive] : m_drivesService->loadedDrives())
+                driveIds.push_back(drive->driveID());
     }
+    if (desktopSyncManager && m_userPreferences)
+        DKDesktopSyncSettingsSink(desktopSyncManager)
+            .updateSettingsWithParameters(m_userPreferences->dictionaryRepresentation(), std::move(driveIds));
     if (commandLineService) {
         logger()->debug("Starting Command Line Service");
         auto started = commandLineService->start();

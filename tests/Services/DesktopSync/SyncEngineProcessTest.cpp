@@ -77,13 +77,32 @@ TEST(SyncEngineProcess, TheApplicationRunsTheEngineRelaunchesItAndEndsItWhenItQu
     EXPECT_EQ(arguments[10], "");
     EXPECT_EQ(methods(appData)[0], "ping");
 
+    // The settings reach the engine at start (with the loaded drives: none), and again after a change of
+    // the preferences (without drives).
+    auto settingsRequests = [&] {
+        std::vector<nlohmann::json> found;
+        for (const auto& request : journal(appData))
+            if (request.value("method", "") == "update_settings")
+                found.push_back(request["params"]);
+        return found;
+    };
+    ASSERT_TRUE(waitFor([&] { return settingsRequests().size() == 1; }, kProcessTimeout));
+    EXPECT_EQ(settingsRequests()[0].value("registered_drives", nlohmann::json()), nlohmann::json::array());
+    EXPECT_EQ(settingsRequests()[0]["http_proxy"], nlohmann::json::object());
+    auto changed = world.runTool({"settings", "max-bandwidth", "set", "--maxUploadKBps", "50", "--maxDownloadKBps", "0"});
+    ASSERT_EQ(changed.status, 0) << changed.output;
+    ASSERT_TRUE(waitFor([&] { return settingsRequests().size() == 2; }, kProcessTimeout)) << world.applicationOutput();
+    EXPECT_FALSE(settingsRequests()[1].contains("registered_drives")) << settingsRequests()[1];
+    EXPECT_EQ(settingsRequests()[1]["max_upload_KBps"], 50) << settingsRequests()[1];
+
     // Killed, the engine runs again with the same arguments, and the application says so.
     ASSERT_EQ(::kill(first[0].pid, SIGKILL), 0);
-    ASSERT_TRUE(waitFor([&] { return launches(appData).size() == 2 && methods(appData).size() >= 2; }, kProcessTimeout))
+    auto before = methods(appData).size();
+    ASSERT_TRUE(waitFor([&] { return launches(appData).size() == 2 && methods(appData).size() > before; }, kProcessTimeout))
         << world.applicationOutput();
     auto second = launches(appData)[1];
     EXPECT_EQ(second.arguments, arguments);
-    EXPECT_EQ(methods(appData)[1], "ping");  // the relaunched engine is pinged on the same endpoints
+    EXPECT_EQ(methods(appData)[before], "ping");  // the relaunched engine is pinged on the same endpoints
     std::optional<std::filesystem::path> log;
     EXPECT_TRUE(waitFor([&] {
         log = findFile(world.root(), "orvane_connect_ui.log");
