@@ -1100,7 +1100,12 @@ void AppDelegate::stopSyncEngine()
     // does not end in time. Each step is bounded.
     manager->terminating();
     auto lifecycle = manager->lifecycleManager();
-    if (lifecycle->isUpAndRunning()) {
+    if (lifecycle->isUpAndRunning() && manager->isActionsQueueSuspended()) {
+        // Its requests wait for a ping that never came: it is only told by SIGTERM.
+        (void)lifecycle->terminate();
+        if (!lifecycle->waitUntilEnded(kSyncEngineEndLimit))
+            logger()->error("The sync engine did not end with the application");
+    } else if (lifecycle->isUpAndRunning()) {
         auto answered = std::make_shared<std::promise<bool>>();
         auto outcome = answered->get_future();
         manager->terminate(

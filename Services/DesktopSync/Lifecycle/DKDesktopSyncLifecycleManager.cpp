@@ -242,6 +242,7 @@ void DKDesktopSyncLifecycleManager::writePidFile(pid_t pid) const
 
 Status DKDesktopSyncLifecycleManager::run()
 {
+    MutexLock launching(m_launchMutex);
     killExistingInstances();
     {
         MutexLock lock(m_mutex);
@@ -306,6 +307,7 @@ void DKDesktopSyncLifecycleManager::engineEnded(unsigned long generation)
 
 void DKDesktopSyncLifecycleManager::relaunch(unsigned long generation)
 {
+    MutexLock launching(m_launchMutex);
     std::function<void()> handler;
     {
         MutexLock lock(m_mutex);
@@ -316,6 +318,7 @@ void DKDesktopSyncLifecycleManager::relaunch(unsigned long generation)
     // The ended engine is stopped already; only a stray is looked for.
     endStrayFromPidFile();
     auto launched = launch();
+    launching.unlock();
     if (!launched) {
         logger()->warning(kRelaunchFailedMessage, {{"rerunError", launched.error().description()}});
         return;

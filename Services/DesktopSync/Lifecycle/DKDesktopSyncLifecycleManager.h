@@ -32,7 +32,8 @@ struct DKDesktopSyncRunTask {
 
 // Owner: the sync-engine manager (std::shared_ptr, made with managerWithConfiguration). Thread-safe: all
 // methods; m_mutex guards the current process and the relaunch state and is never held while a process
-// is started, waited for or signalled. run() blocks its caller while a previous instance ends; relaunches
+// is started, waited for or signalled; m_launchMutex lets one launch (with its stop of the previous
+// instance) run at a time. run() blocks its caller while a previous instance ends; relaunches
 // run on the serial queue "com.orvane.desktopsync.lifecycle".
 class DKDesktopSyncLifecycleManager : public std::enable_shared_from_this<DKDesktopSyncLifecycleManager> {
 public:
@@ -90,6 +91,8 @@ private:
     // Set once in the constructor.
     const DKDesktopSyncLifecycleManagerConfiguration m_configuration;
     const DispatchQueuePtr m_queue;
+    // Held through a whole run() or relaunch, so two launches never overlap (before m_mutex).
+    Mutex m_launchMutex;
     // Guarded by m_mutex.
     mutable Mutex m_mutex;
     std::shared_ptr<DaemonProcess> m_dsTask GUARDED_BY(m_mutex);
