@@ -1,6 +1,7 @@
 #include "App/AppDelegate.h"
 
 #include <chrono>
+#include <future>
 
 #include <csignal>
 #include <unistd.h>
@@ -71,7 +72,11 @@
 #include "Platform/Network/RouteNetlinkMonitor.h"
 #include "Platform/Paths/ApplicationSupportPaths.h"
 #include "Platform/UserDefaults/UserDefaults.h"
+#include "Common/UserInfo/HttpHeader.h"
 #include "Services/CommandLineService/DKCommandLineServiceFactory.h"
+#include "Services/DesktopSync/DKDesktopSyncDrivesAdapter.h"
+#include "Services/DesktopSync/DKDesktopSyncManager.h"
+#include "Services/DesktopSync/DKDesktopSyncSettingsSink.h"
 #include "Services/DrivesService/DKDriveSettingsDB.h"
 #include "Services/DrivesService/DKDriveSettingsStorage.h"
 #include "Services/DrivesService/DKDrivesService.h"
@@ -90,6 +95,8 @@ namespace {
 
 // How long the quit waits for the drives to unmount before it ends the application anyway.
 constexpr auto kUnmountAtQuitLimit = std::chrono::seconds(60);
+// How long the quit waits for the sync engine to end after its "terminate" (and again after SIGTERM).
+constexpr auto kSyncEngineEndLimit = std::chrono::seconds(5);
 constexpr const char* kDrivesPrefix = "drives";
 constexpr const char* kDriveDatabaseName = "Drives.db";
 constexpr const char* kPendingDrivesFileName = "PendingDrives.json";
@@ -194,6 +201,7 @@ void AppDelegate::applicationDidFinishLaunching()
 
     CommandLineToolInstaller().installCommandLineTool();
     // WIRING POINT (networking): the backend provider is built here, before the drives service.
+    setupDesktopSyncManager();
     setupDrivesService();
     {
         std::lock_guard lock(m_mutex);
@@ -397,6 +405,33 @@ void AppDelegate::sendConnectionNotification()
     server->publishNotification(DKIPCTransportGenericNotification(kConnectionStatusChange, params));
 }
 
+void AppDelegate::setupDesktopSyncManager()
+{
+    std::shared_ptr<OrvaneDriveIPCConfiguration> configuration;
+    {
+        std::lock_guard lock(m_mutex);
+        configuration = m_ipcConfiguration;
+    }
+    if (!configuration)
+        configuration = OrvaneDriveIPCConfiguration::current();
+    // The same two endpoints reach the engine on its command line and the manager's transport.
+    auto api = configuration->desktopSyncAPIEndpoint();
+    auto notifications = configuration->desktopSyncNotificationsEndpoint();
+    std::string clientId = m_standardDefaults ? m_standardDefaults->stringForKey(kClientIdKey).value_or("") : "";
+    auto lifecycle = DKDesktopSyncLifecycleManagerConfiguration::configuration(
+        api, notifications, HttpHeader().httpHeaderWithDSSupport(true), clientId,
+        [preferences = m_userPreferences] { return preferences && preferences->isDebugLoggingEnabled(); });
+    std::filesystem::path supportFolder = m_workingDirectory->supportFolderDirectory();
+    lifecycle.appDataPath = supportFolder / DKDesktopSyncLifecycleManagerConfiguration::kAppDataFolderName;
+    lifecycle.pidFile = supportFolder / DKDesktopSyncLifecycleManagerConfiguration::kPidFileName;
+    auto manager = DKDesktopSyncManagerFactory::managerWithTransportConfiguration(
+        DKIPCTransportConfiguration::configuration(api.value_or(""), notifications.value_or(""),
+                                                   DKIPCTransportConfiguration::client),
+        std::move(lifecycle));
+    std::lock_guard lock(m_mutex);
+    m_desktopSyncManager = std::move(manager);
+}
+
 void AppDelegate::setupDrivesService()
 {
     auto storageFolder = m_workingDirectory->privateSettingsFolderDirectory("Storage");
@@ -426,7 +461,16 @@ void AppDelegate::setupDrivesService()
     }
     DKDrivesService::Collaborators parts;
     parts.server = server;
-    parts.desktopSyncManager = std::make_shared<AppNoSyncEngineManager>();
+    std::shared_ptr<DKDesktopSyncDrivesAdapter> syncEngine;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_desktopSyncManager)
+            syncEngine = std::make_shared<DKDesktopSyncDrivesAdapter>(m_desktopSyncManager);
+    }
+    if (syncEngine)
+        parts.desktopSyncManager = syncEngine;
+    else
+        parts.desktopSyncManager = std::make_shared<AppNoSyncEngineManager>();
     parts.driveSettingsStorage = std::make_shared<DKDriveSettingsStorage>(database);
     parts.pendingDrivesFile = std::filesystem::path(*storageFolder) / kPendingDrivesFileName;
     parts.listenersDispatcher = m_listenersDispatcher;
@@ -435,8 +479,8 @@ void AppDelegate::setupDrivesService()
     tracking.backendProvider = backends;
     tracking.connectionMonitor = ConnectionMonitor::sharedInstance();
     tracking.clientVersion = m_versionDeviceTrackingStr;
-    // WIRING POINT (sync engine): the engine's manager gives the agent its statistics source
-    // (DKDesktopSyncStatsProvider on the engine's endpoints); until the engine runs, no metrics are sent.
+    // The engine's "stats" go through its manager; until the engine runs, no metrics are sent.
+    tracking.desktopSyncManager = syncEngine;
     auto deviceTracking = DKDeviceTrackingAgent::agentWithBackendProvider(std::move(tracking));
     parts.deviceTracking = deviceTracking;
     auto favouriteItemsIds = UserDefaults::create(DKDriveShortcutsManager::kFavouriteItemsSuiteName);
@@ -649,10 +693,15 @@ void AppDelegate::setupCommandLineService()
             collaborators.syncAvailability =
                 std::make_shared<CommandLineSyncAvailabilityAdapter>(ConnectionMonitor::sharedInstance(), m_drivesService);
         }
-        // WIRING POINT (offline): the offline service's sync-engine settings sink joins the updater here.
+        // WIRING POINT (offline): the offline service's sync-engine settings sink joins the updater here;
+        // until it exists the engine gets its settings straight from its manager.
         // WIRING POINT (settings): the login item and the open-file manager join the adapter here.
+        std::shared_ptr<OVSyncEngineSettingsSink> syncEngineSettings;
+        if (m_desktopSyncManager)
+            syncEngineSettings = std::make_shared<DKDesktopSyncSettingsSink>(m_desktopSyncManager);
         auto updater = std::make_shared<OVPreferencesUpdater>(
-            std::make_shared<AppServerNotificationPublisher>(m_orvaneDriveServer), nullptr, m_userPreferences, nullptr);
+            std::make_shared<AppServerNotificationPublisher>(m_orvaneDriveServer), syncEngineSettings, m_userPreferences,
+            nullptr);
         collaborators.preferences = std::make_shared<CommandLinePreferencesAdapter>(updater, m_launchContext, nullptr, nullptr);
     }
     // WIRING POINT (offline): collaborators.offline = an adapter of CommandLineOfflineOperations over the
@@ -774,7 +823,15 @@ void AppDelegate::startServerAndSyncEngine()
         configuration->storePorts();  // clients read the endpoints only once the sockets are bound
     else
         logger()->error("Cannot run OrvaneConnect Server", {{"error", started.error().message}});
-    // WIRING POINT (sync engine): the sync-engine manager runs here ("Cannot run Desktop Sync service").
+    std::shared_ptr<DKDesktopSyncManager> desktopSyncManager;
+    {
+        std::lock_guard lock(m_mutex);
+        desktopSyncManager = m_desktopSyncManager;
+    }
+    if (desktopSyncManager) {
+        if (auto running = desktopSyncManager->run(); !running)
+            logger()->error("Cannot run Desktop Sync service", {{"error", running.error().description()}});
+    }
     // WIRING POINT (drives): the lifecycle handler synchronizes the drives with the sync engine here and
     // calls the next step on the main queue when done.
     std::weak_ptr<AppDelegate> weakSelf = weak_from_this();
@@ -788,12 +845,22 @@ void AppDelegate::startServices()
 {
     // WIRING POINT (offline, upload, cloud configuration, crash reports, remote actions, UI actions): each
     // is started here in that order, before the command-line service; a failure is logged and the next
-    // one starts. A started offline service receives the current settings.
+    // one starts. A started offline service receives the current settings; until it exists they go to
+    // the engine from here, with the ids of every loaded drive.
     std::shared_ptr<DKCommandLineService> commandLineService;
+    std::shared_ptr<DKDesktopSyncManager> desktopSyncManager;
+    std::vector<std::string> driveIds;
     {
         std::lock_guard lock(m_mutex);
         commandLineService = m_commandLineService;
+        desktopSyncManager = m_desktopSyncManager;
+        if (m_drivesService)
+            for (const auto& [uuid, drive] : m_drivesService->loadedDrives())
+                driveIds.push_back(drive->driveID());
     }
+    if (desktopSyncManager && m_userPreferences)
+        DKDesktopSyncSettingsSink(desktopSyncManager)
+            .updateSettingsWithParameters(m_userPreferences->dictionaryRepresentation(), std::move(driveIds));
     if (commandLineService) {
         logger()->debug("Starting Command Line Service");
         auto started = commandLineService->start();
@@ -962,8 +1029,7 @@ void AppDelegate::applicationWillTerminate()
     logger()->info("Application will terminate.");
     if (m_powerNotificator)
         m_powerNotificator->unsubscribe();
-    // WIRING POINT (sync engine): the sync-engine manager is told the application is terminating and
-    // asked to end the engine here.
+    stopSyncEngine();
     m_connectionObservationToken.reset();
     m_interfaceAvailabilityReporter.reset();
     // The IPC server closes its sockets before the process ends; released outside the lock, since
@@ -1019,6 +1085,61 @@ void AppDelegate::applicationWillTerminate()
         restartApplication();
     logger()->flush();
     DKLogger::sharedInstance()->flush();
+}
+
+void AppDelegate::stopSyncEngine()
+{
+    std::shared_ptr<DKDesktopSyncManager> manager;
+    {
+        std::lock_guard lock(m_mutex);
+        manager = m_desktopSyncManager;
+    }
+    if (!manager)
+        return;
+    // No relaunch from here on; the engine is asked to quit, and told by SIGTERM when that fails or it
+    // does not end in time. Each step is bounded.
+    manager->terminating();
+    auto lifecycle = manager->lifecycleManager();
+    if (lifecycle->isUpAndRunning() && manager->isActionsQueueSuspended()) {
+        // Its requests wait for a ping that never came: it is only told by SIGTERM.
+        (void)lifecycle->terminate();
+        if (!lifecycle->waitUntilEnded(kSyncEngineEndLimit))
+            logger()->error("The sync engine did not end with the application");
+    } else if (lifecycle->isUpAndRunning()) {
+        auto answered = std::make_shared<std::promise<bool>>();
+        auto outcome = answered->get_future();
+        manager->terminate(
+            [answered](const std::optional<nlohmann::json>&) {
+                logger()->info("Sync Service terminated gracefully");
+                answered->set_value(true);
+            },
+            [answered](const std::optional<Error>&, const std::shared_ptr<DKIPCTransportResponseProtocol>&) {
+                answered->set_value(false);
+            });
+        bool graceful = outcome.wait_for(DKIPCTransportConfiguration::kDefaultReceiveTimeout + std::chrono::seconds(1)) ==
+                            std::future_status::ready &&
+                        outcome.get();
+        if (!graceful || !lifecycle->waitUntilEnded(kSyncEngineEndLimit)) {
+            (void)lifecycle->terminate();
+            if (!lifecycle->waitUntilEnded(kSyncEngineEndLimit))
+                logger()->error("The sync engine did not end with the application");
+        }
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        m_desktopSyncManager.reset();
+    }
+    manager.reset();
+    // The engine's sockets, when it left them behind.
+    constexpr std::string_view kScheme = "ipc://";
+    for (const auto& endpoint : {lifecycle->configuration().apiEndpoint, lifecycle->configuration().notifyEndpoint}) {
+        if (!endpoint || !endpoint->starts_with(kScheme) || lifecycle->isUpAndRunning())
+            continue;
+        std::filesystem::path socket = endpoint->substr(kScheme.size());
+        std::error_code error;
+        if (std::filesystem::is_socket(std::filesystem::symlink_status(socket, error)))
+            std::filesystem::remove(socket, error);
+    }
 }
 
 void AppDelegate::removeServerSockets()

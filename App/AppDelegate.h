@@ -21,6 +21,7 @@
 
 class AppUserDrivesPreferences;
 class ApplicationDefaultCallsDelegate;
+class DKDesktopSyncManager;
 class DKDriveConnector;
 class DKDriveRemover;
 class DKBackendProvider;
@@ -125,6 +126,7 @@ private:
     void initApplicationVersion();
     void setupUserNotifications();
     void initApplicationReachability();
+    void setupDesktopSyncManager();
     void setupDrivesService();
     // The backend provider the application's services share (made on first use).
     std::shared_ptr<DKBackendProvider> backendProvider();
@@ -143,6 +145,7 @@ private:
     // Disconnects every mounted drive (each keeps its reconnect choice), then answers the termination.
     void unmountDrivesAndTerminate();
     // Termination.
+    void stopSyncEngine();
     void removeServerSockets();
     void restartApplication();
 
@@ -183,6 +186,7 @@ private:
     std::shared_ptr<ApplicationDefaultCallsDelegate> m_defaultCallsDelegate;
     std::shared_ptr<DKCommandLineService> m_commandLineService;
     std::shared_ptr<DKDrivesService> m_drivesService;
+    std::shared_ptr<DKDesktopSyncManager> m_desktopSyncManager;
     std::shared_ptr<DKDriveHosts> m_driveHosts;  // the handlers hold it weakly
     std::shared_ptr<DKBackendProvider> m_backendProvider;  // made on first use
     std::shared_ptr<DriveTokenProvider> m_driveTokenProvider;  // the backend provider holds it weakly

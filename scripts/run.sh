@@ -4,6 +4,8 @@
 #   - OrvaneConnect in a home of its own, with the file-system daemon build/FileSystem/Program/OrvaneDriveFS
 #     when it was built, else $ORVANE_DRIVEFS_PROGRAM, else the stand-in daemon of the tests (which mounts
 #     nothing and ends by itself after a minute);
+#   - the sync engine $ORVANE_SYNC_ENGINE_PROGRAM when set, else the stand-in engine of the tests
+#     (tests/support/FakeSyncEngine/FakeSyncService, built here), which the application starts and keeps running;
 #   - a drive for the demo account, added by the command-line tool's sign-in (orvanecli drives add
 #     --silent ... --password-stdin) the first time; later runs find it stored and reconnect it.
 # The application and the daemon trust the run's certificate through ORVANE_TRUSTED_CERTIFICATES; the
@@ -32,6 +34,8 @@ DEMO_LABEL=Demo
 
 if [ "$build" = 1 ]; then
   "$ORVANE_ROOT/scripts/build.sh"
+  # The stand-in for the external sync engine (the real one is not part of this project).
+  [ -n "${ORVANE_SYNC_ENGINE_PROGRAM:-}" ] || cmake --build "$BUILD" -j "$ORVANE_JOBS" --target FakeSyncService
 fi
 APP="$BUILD/App/OrvaneConnect"
 CLI="$BUILD/CLI/orvanecli"
@@ -48,11 +52,19 @@ else
   echo "Note: no OrvaneDriveFS built yet; the stand-in daemon answers for the drive but mounts nothing."
 fi
 
+if [ -n "${ORVANE_SYNC_ENGINE_PROGRAM:-}" ]; then
+  SYNC_ENGINE=$ORVANE_SYNC_ENGINE_PROGRAM
+else
+  SYNC_ENGINE="$BUILD/tests/support/FakeSyncEngine/FakeSyncService"
+  [ -x "$SYNC_ENGINE" ] || echo "Note: no sync engine built ($SYNC_ENGINE); the application runs without one."
+fi
+
 [ "$fresh" = 1 ] && rm -rf "$RUN"
 mkdir -p "$RUN"/{home,data,config,share,cloud-root,tls}
 mkdir -p -m 0700 "$RUN/run"
 export HOME="$RUN/home" ORVANE_DATA_HOME="$RUN/data" XDG_CONFIG_HOME="$RUN/config" XDG_DATA_HOME="$RUN/share"
 export XDG_RUNTIME_DIR="$RUN/run" ORVANE_DRIVEFS_PROGRAM="$DAEMON" ORVANE_TRUSTED_CERTIFICATES="$RUN/tls/cloud.pem"
+export ORVANE_SYNC_ENGINE_PROGRAM="$SYNC_ENGINE"
 SUPPORT="$ORVANE_DATA_HOME/OrvaneConnect"
 mkdir -p "$SUPPORT"
 

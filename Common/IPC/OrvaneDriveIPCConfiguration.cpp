@@ -15,14 +15,6 @@
 
 namespace {
 
-std::optional<std::string> tcpEndpoint(const DKFreePortDiscovery& discovery)
-{
-    auto port = discovery.getFreePort();
-    if (!port)
-        return std::nullopt;
-    return "tcp://127.0.0.1:" + std::to_string(*port);
-}
-
 std::string randomSuffix()
 {
     std::random_device device;
@@ -59,6 +51,11 @@ OrvaneDriveIPCConfiguration::OrvaneDriveIPCConfiguration(std::shared_ptr<DKFreeP
 }
 
 std::optional<std::string> OrvaneDriveIPCConfiguration::makeServerEndpointLocked(const char* role)
+{
+    return makeRuntimeEndpoint(role);
+}
+
+std::optional<std::string> OrvaneDriveIPCConfiguration::makeRuntimeEndpoint(const char* role) const
 {
     if (auto status = IPCLocations::ensurePrivateFolder(m_locations.runtimeFolder); !status) {
         DKLogError("Cannot prepare the IPC runtime folder", asLoggingParams(status.error()));
@@ -117,12 +114,12 @@ void OrvaneDriveIPCConfiguration::resetServerPorts()
 
 std::optional<std::string> OrvaneDriveIPCConfiguration::desktopSyncAPIEndpoint() const
 {
-    return tcpEndpoint(*m_portDiscovery);
+    return makeRuntimeEndpoint("sync-api");
 }
 
 std::optional<std::string> OrvaneDriveIPCConfiguration::desktopSyncNotificationsEndpoint() const
 {
-    return tcpEndpoint(*m_portDiscovery);
+    return makeRuntimeEndpoint("sync-notify");
 }
 
 void OrvaneDriveIPCConfiguration::storePorts()

@@ -1,7 +1,7 @@
 // The application's IPC endpoints and the ports file "ipcPorts.json" that publishes them. The server's
-// endpoints are Unix sockets (ipc://) in the user's private runtime folder, so only the same user can
-// call the server; the sync engine's endpoints stay on loopback TCP with a free port, since that
-// external peer speaks TCP.
+// endpoints and the sync engine's are Unix sockets (ipc://) in the user's private runtime folder, so only
+// the same user can reach them: the drives' tokens and the proxy password that travel to the sync engine
+// never cross a TCP port.
 //
 // Order at start-up: read both server endpoints, start the server (its sockets are bound), and only then
 // storePorts(), so a client never reads an endpoint nobody listens on.
@@ -44,7 +44,8 @@ public:
     void setOrvaneDriveServerNotificationsEndpoint(std::optional<std::string> endpoint);
     // Forgets both server endpoints, so the next read makes new ones.
     void resetServerPorts();
-    // A new "tcp://127.0.0.1:<free port>" on every read, or none.
+    // A new socket name in the runtime folder on every read ("ipc://<folder>/<pid>-<random>-sync-api" and
+    // "-sync-notify"), or none as for the server's; never written to the ports file.
     std::optional<std::string> desktopSyncAPIEndpoint() const;
     std::optional<std::string> desktopSyncNotificationsEndpoint() const;
 
@@ -65,6 +66,7 @@ public:
 
 private:
     std::optional<std::string> makeServerEndpointLocked(const char* role) REQUIRES(m_mutex);
+    std::optional<std::string> makeRuntimeEndpoint(const char* role) const;
 
     // Set once in the constructor.
     const std::shared_ptr<DKFreePortDiscovery> m_portDiscovery;

@@ -38,9 +38,16 @@ TEST(IPCConfiguration, ServerEndpointsAreStableUnixSocketsInAPrivateFolder)
     configuration.resetServerPorts();
     EXPECT_NE(configuration.orvaneDriveServerAPIEndpoint(), api);
 
+    // The sync engine's endpoints (which carry tokens) are sockets in the same private folder, new on
+    // every read.
     auto sync1 = configuration.desktopSyncAPIEndpoint();
     ASSERT_TRUE(sync1);
-    EXPECT_TRUE(sync1->starts_with("tcp://127.0.0.1:"));
+    EXPECT_TRUE(sync1->starts_with("ipc://" + (folder.path() / "IPC").string() + "/")) << *sync1;
+    auto syncNotify = configuration.desktopSyncNotificationsEndpoint();
+    ASSERT_TRUE(syncNotify);
+    EXPECT_TRUE(syncNotify->starts_with("ipc://" + (folder.path() / "IPC").string() + "/")) << *syncNotify;
+    EXPECT_NE(configuration.desktopSyncAPIEndpoint(), sync1);
+    EXPECT_NE(syncNotify, sync1);
 }
 
 TEST(IPCConfiguration, RuntimeFolderOpenToOthersIsMadePrivateAndASymlinkIsRefused)

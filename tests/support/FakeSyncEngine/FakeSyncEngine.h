@@ -1,8 +1,10 @@
 // The external sync engine as the application talks to it, for tests: a real ZeroMQ JSON-RPC server bound
-// to ipc:// endpoints in a folder the test gives. It keeps the drives added to it ("add_drive",
-// "remove_drive"), answers "ping" with them, answers "stats" for a drive with the statistics the test set,
-// acknowledges the other drive requests with an empty object, and records every call. A drive can be made
-// to go unanswered (the request waits until the engine stops), as a hung engine does.
+// to ipc:// endpoints (in a folder the test gives, or the endpoints given). It keeps the drives added to it
+// ("add_drive", "remove_drive"), answers "ping" with them, answers "stats" for a drive with the statistics
+// the test set, answers every other engine request with the members its callers read (subscribed paths,
+// connected folders, batch status, recent and skipped paths, settings), publishes the "DS" notifications
+// that a request causes, and records every call. A drive can be made to go unanswered (the request waits
+// until the engine stops), as a hung engine does.
 #pragma once
 
 #include <chrono>
@@ -20,20 +22,34 @@
 #include <nlohmann/json.hpp>
 
 #include "Common/IPC/Transport/DKIPCTransportConfiguration.h"
+#include "Platform/Dispatch/DispatchQueue.h"
 
 class DKIPCTransportZMQ;
 
-// Thread-safe: all methods; m_mutex guards the drive table, the replies and the recorded calls. Requests
-// are answered on the transport's worker threads.
+// Thread-safe: all methods; m_mutex guards the engine's state, the replies and the recorded calls.
+// Requests are answered on the transport's worker threads; notifications go out on a serial queue of
+// their own, after the reply of the request that caused them.
 class FakeSyncEngine {
 public:
     struct Call {
         std::string method;
         nlohmann::json params;
     };
+    struct Options {
+        std::string apiEndpoint;
+        std::string notifyEndpoint;
+        // When set: the state is read from and kept in "state.json" there (0600), and every request is
+        // appended to "requests.jsonl" (0600) with its secrets ("oauth_token", "passwd") masked.
+        std::optional<std::filesystem::path> stateFolder;
+        // Called on the worker before a request is answered (it may wait, or end the process).
+        std::function<void(const std::string& method)> beforeAnswer;
+    };
+    static constexpr const char* kMaskedSecret = "<secret>";
 
     // Binds "<folder>/sync-api" and "<folder>/sync-notify"; none when the server cannot start.
     static std::unique_ptr<FakeSyncEngine> start(const std::filesystem::path& folder);
+    // Binds the endpoints of the options; none when the server cannot start.
+    static std::unique_ptr<FakeSyncEngine> start(Options options);
     // Releases unanswered requests, then closes the server.
     ~FakeSyncEngine();
 
@@ -46,25 +62,38 @@ public:
     // Requests about this drive id are never answered (until the engine stops).
     void setUnanswered(const std::string& driveId);
     void addDrive(const std::string& driveId);
+    // Publishes one notification frame: "DS" and {"method", "params"}.
+    void publish(const std::string& method, nlohmann::json params);
 
     std::set<std::string> drives() const;
+    // The engine's state: "drives" (each with the fields of "add_drive"), "subscriptions",
+    // "connected_folders", "settings", "sync_enabled".
+    nlohmann::json state() const;
     std::vector<Call> calls() const;
     std::vector<Call> callsOf(const std::string& method) const;
     // Waits until `done` holds for the recorded calls, at most `timeout`.
     bool waitFor(const std::function<bool(const std::vector<Call>&)>& done, std::chrono::milliseconds timeout);
+    // Whether "terminate" was answered.
+    bool terminateRequested() const;
 
 private:
     FakeSyncEngine() = default;
     std::optional<nlohmann::json> answer(const nlohmann::json& request);
+    // Under m_mutex: the reply, and the notifications the request causes.
+    nlohmann::json answerLocked(const std::string& method, const nlohmann::json& params, const std::string& driveId,
+                                std::vector<std::pair<std::string, nlohmann::json>>& notifications);
+    void saveLocked() const;
+    void journalLocked(const std::string& method, const nlohmann::json& params) const;
 
-    std::string m_apiEndpoint;
-    std::string m_notifyEndpoint;
+    Options m_options;
     std::shared_ptr<DKIPCTransportZMQ> m_transport;
+    DispatchQueuePtr m_publishQueue;
     // Guarded by m_mutex.
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_stopping = false;
-    std::set<std::string> m_drives;
+    bool m_terminateRequested = false;
+    nlohmann::json m_state;
     std::map<std::string, nlohmann::json> m_stats;
     std::set<std::string> m_unanswered;
     std::vector<Call> m_calls;

@@ -1,0 +1,38 @@
+// One request to the external sync engine: a method name and its parameter object, sent as one JSON-RPC
+// request through the engine's transport. The request objects of Actions/ derive from it; each is built
+// for one call, holds the values it needs and nothing else, and neither parses nor checks the reply.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "Common/IPC/Transport/DKIPCTransportProtocol.h"
+
+// Value objects: immutable after construction, readable from any thread.
+class DKDesktopSyncAction {
+public:
+    virtual ~DKDesktopSyncAction() = default;
+    virtual std::string method() const = 0;
+    // The "params" object ({} for requests without parameters).
+    virtual nlohmann::json params() const = 0;
+    // Sends {"method", "params", "jsonrpc": "2.0", "id": "id"} and waits for the reply (bounded by the
+    // transport's time-out): the response, none when no reply frame came, or the transport's error.
+    Expected<std::shared_ptr<DKIPCTransportResponseProtocol>> executeWithTransport(DKIPCTransportProtocol& transport) const;
+};
+
+// A request given by its method and parameters.
+class DKDesktopSyncRequestAction final : public DKDesktopSyncAction {
+public:
+    DKDesktopSyncRequestAction(std::string method, nlohmann::json params)
+        : m_method(std::move(method)), m_params(std::move(params))
+    {
+    }
+    std::string method() const override { return m_method; }
+    nlohmann::json params() const override { return m_params; }
+
+private:
+    const std::string m_method;
+    const nlohmann::json m_params;
+};

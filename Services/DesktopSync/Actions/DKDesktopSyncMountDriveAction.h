@@ -1,0 +1,27 @@
+// The engine starts syncing a mounted drive, "start_sync".
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "Services/DesktopSync/Actions/DKDesktopSyncAction.h"
+#include "Common/Models/Drive.h"
+
+// Value object, built for one call: immutable after construction.
+class DKDesktopSyncMountDriveAction final : public DKDesktopSyncAction {
+public:
+    explicit DKDesktopSyncMountDriveAction(const Drive& drive) : m_drive(drive) {}
+
+    std::string method() const override { return "start_sync"; }
+    nlohmann::json params() const override
+    {
+        return {{"drive_id", m_drive.driveID()}};
+    }
+    const auto& drive() const { return m_drive; }
+
+private:
+    // Set once in the constructor.
+    const Drive m_drive;
+};

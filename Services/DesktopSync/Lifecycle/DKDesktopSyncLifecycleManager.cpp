@@ -1,0 +1,391 @@
+#include "Services/DesktopSync/Lifecycle/DKDesktopSyncLifecycleManager.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "Common/Logger/Logger.h"
+#include "Components/DriveOperationCoordinators/DaemonProcess.h"
+#include "Platform/FileSystem/AtomicFile.h"
+
+namespace {
+
+constexpr auto kPollInterval = std::chrono::milliseconds(20);
+constexpr auto kKillWait = std::chrono::seconds(2);  // after SIGKILL, how long an instance may take to go
+
+Error runFailed(const std::string& name, const std::string& reason)
+{
+    return Error::make(DKDesktopSyncLifecycleManager::kErrorDomain, -1, DKDesktopSyncLifecycleManager::kRunFailedMessage,
+                       {{"exceptionInfo", {{"name", name}, {"reason", reason}}}});
+}
+
+// What /proc tells about a process: its start time (clock ticks after boot), real user and executable.
+struct ProcessIdentity {
+    unsigned long long startTime = 0;
+    uid_t uid = 0;
+    std::string executable;
+    bool ended = false;  // a zombie: it has ended and waits for its parent
+};
+
+std::optional<ProcessIdentity> identityOf(pid_t pid)
+{
+    if (pid <= 0)
+        return std::nullopt;
+    auto folder = std::filesystem::path("/proc") / std::to_string(pid);
+    std::ifstream statFile(folder / "stat");
+    std::string stat;
+    if (!std::getline(statFile, stat))
+        return std::nullopt;
+    // "pid (name) state ppid ..."; the name may hold blanks and parentheses, so fields count from the last ')'.
+    auto close = stat.rfind(')');
+    if (close == std::string::npos)
+        return std::nullopt;
+    std::istringstream fields(stat.substr(close + 1));
+    std::vector<std::string> values;
+    for (std::string value; fields >> value;)
+        values.push_back(value);
+    // values[0] is field 3 (state); the start time is field 22.
+    if (values.size() < 20)
+        return std::nullopt;
+    ProcessIdentity identity;
+    identity.ended = values[0] == "Z" || values[0] == "X";
+    identity.startTime = std::strtoull(values[19].c_str(), nullptr, 10);
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0)
+        return std::nullopt;
+    identity.uid = info.st_uid;
+    std::error_code error;
+    identity.executable = std::filesystem::read_symlink(folder / "exe", error).string();
+    return identity;
+}
+
+// The executable a process runs, as the kernel names it: " (deleted)" is added once the file was replaced.
+bool runsExecutable(const ProcessIdentity& identity, const std::filesystem::path& executable)
+{
+    std::error_code error;
+    auto expected = std::filesystem::weakly_canonical(executable, error).string();
+    if (error || identity.executable.empty())
+        return false;
+    constexpr std::string_view kDeleted = " (deleted)";
+    auto actual = identity.executable;
+    if (actual.ends_with(kDeleted))
+        actual.resize(actual.size() - kDeleted.size());
+    return actual == expected;
+}
+
+// A descriptor that refers to this very process, whatever pid it later has: signals sent through it never
+// reach another process that took the pid over. -1 when the kernel cannot give one.
+int openProcess(pid_t pid)
+{
+#ifdef SYS_pidfd_open
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+#else
+    return -1;
+#endif
+}
+
+bool signalProcess(int processDescriptor, int signalNumber)
+{
+#ifdef SYS_pidfd_send_signal
+    return ::syscall(SYS_pidfd_send_signal, processDescriptor, signalNumber, nullptr, 0) == 0;
+#else
+    return false;
+#endif
+}
+
+bool hasEnded(pid_t pid, unsigned long long startTime)
+{
+    auto identity = identityOf(pid);
+    return !identity || identity->ended || identity->startTime != startTime;
+}
+
+bool waitForEnd(pid_t pid, unsigned long long startTime, std::chrono::milliseconds limit)
+{
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!hasEnded(pid, startTime)) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(kPollInterval);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::shared_ptr<DKDesktopSyncLifecycleManager> DKDesktopSyncLifecycleManager::managerWithConfiguration(
+    DKDesktopSyncLifecycleManagerConfiguration configuration)
+{
+    return std::shared_ptr<DKDesktopSyncLifecycleManager>(new DKDesktopSyncLifecycleManager(std::move(configuration)));
+}
+
+DKDesktopSyncLifecycleManager::DKDesktopSyncLifecycleManager(DKDesktopSyncLifecycleManagerConfiguration configuration)
+    : m_configuration(std::move(configuration)), m_queue(DispatchQueue::createSerial(kQueueLabel)),
+      m_nextRelaunchDelay(m_configuration.relaunchDelays.initial)
+{
+}
+
+DKDesktopSyncLifecycleManager::~DKDesktopSyncLifecycleManager()
+{
+    (void)terminate();
+}
+
+std::shared_ptr<Logger> DKDesktopSyncLifecycleManager::logger() const
+{
+    return m_configuration.logger ? m_configuration.logger : Logger::sharedLogger();
+}
+
+Expected<std::string> DKDesktopSyncLifecycleManager::launchPath() const
+{
+    std::filesystem::path path;
+    if (m_configuration.enginePath) {
+        path = *m_configuration.enginePath;
+    } else if (const char* program = std::getenv(DKDesktopSyncLifecycleManagerConfiguration::kProgramEnvironmentVariable);
+               program && *program) {
+        path = program;
+    } else {
+        std::error_code error;
+        auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
+        path = executable.parent_path() / DKDesktopSyncLifecycleManagerConfiguration::kEngineProgramName;
+    }
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error) || ::access(path.c_str(), X_OK) != 0)
+        return makeUnexpected(runFailed("Cannot find Storage Service", "Cannot find storage service"));
+    return path.string();
+}
+
+Expected<DKDesktopSyncRunTask> DKDesktopSyncLifecycleManager::generateRunTask() const
+{
+    bool debug = m_configuration.enableDebugMode && m_configuration.enableDebugMode();
+    auto program = launchPath();
+    if (!program)
+        return makeUnexpected(program.error());
+    if (!m_configuration.apiEndpoint || !m_configuration.notifyEndpoint)
+        return makeUnexpected(runFailed("Missing endpoint", "No local endpoint could be made for the sync engine"));
+    DKDesktopSyncRunTask task;
+    task.program = *program;
+    task.arguments = {"--user_agent",  m_configuration.userAgent,
+                      "--api_endpoint", *m_configuration.apiEndpoint,
+                      "--notify_endpoint", *m_configuration.notifyEndpoint,
+                      "--client_id", m_configuration.clientId,
+                      "--appdata_path", m_configuration.appDataPath.string(),
+                      debug ? "-d" : ""};
+    return task;
+}
+
+void DKDesktopSyncLifecycleManager::killExistingInstances()
+{
+    std::shared_ptr<DaemonProcess> previous;
+    {
+        MutexLock lock(m_mutex);
+        ++m_generation;  // the previous instance's exit is not followed by a relaunch
+        previous = m_dsTask;
+    }
+    if (previous && previous->isRunning())
+        previous->stop(m_configuration.stopGrace);
+    endStrayFromPidFile();
+}
+
+void DKDesktopSyncLifecycleManager::endStrayFromPidFile()
+{
+    if (!m_configuration.pidFile)
+        return;
+    auto text = readWholeFile(*m_configuration.pidFile);
+    if (!text)
+        return;
+    std::istringstream fields(*text);
+    long long pidValue = 0;
+    unsigned long long startTime = 0;
+    if (!(fields >> pidValue >> startTime) || pidValue <= 0 || pidValue == ::getpid())
+        return;
+    auto pid = static_cast<pid_t>(pidValue);
+    auto program = launchPath();
+    if (!program)
+        return;
+    int descriptor = openProcess(pid);
+    if (descriptor < 0)
+        return;  // gone (or no way to hold on to it)
+    // Checked after the descriptor was taken: from here the descriptor cannot reach another process.
+    auto identity = identityOf(pid);
+    bool ours = identity && !identity->ended && identity->startTime == startTime && identity->uid == ::getuid() &&
+                runsExecutable(*identity, *program);
+    if (ours) {
+        logger()->info("Ending the sync engine left by an earlier launch", {{"pid", pidValue}});
+        signalProcess(descriptor, SIGTERM);
+        if (!waitForEnd(pid, startTime, m_configuration.stopGrace)) {
+            signalProcess(descriptor, SIGKILL);
+            if (!waitForEnd(pid, startTime, kKillWait))
+                logger()->error("The sync engine left by an earlier launch did not end", {{"pid", pidValue}});
+        }
+    }
+    ::close(descriptor);
+}
+
+void DKDesktopSyncLifecycleManager::writePidFile(pid_t pid) const
+{
+    if (!m_configuration.pidFile)
+        return;
+    auto identity = identityOf(pid);
+    if (!identity)
+        return;  // it has already gone
+    auto text = std::to_string(pid) + " " + std::to_string(identity->startTime) + "\n";
+    if (auto written = writeFileAtomically(*m_configuration.pidFile, text, 0600); !written)
+        logger()->error("Cannot write the sync engine's pid file", {{"error", written.error().description()}});
+}
+
+Status DKDesktopSyncLifecycleManager::run()
+{
+    MutexLock launching(m_launchMutex);
+    killExistingInstances();
+    {
+        MutexLock lock(m_mutex);
+        m_isTerminating = false;
+    }
+    return launch();
+}
+
+Status DKDesktopSyncLifecycleManager::launch()
+{
+    auto task = generateRunTask();
+    if (!task)
+        return makeUnexpected(task.error());
+    std::error_code error;
+    std::filesystem::create_directories(m_configuration.appDataPath, error);
+    std::filesystem::permissions(m_configuration.appDataPath, std::filesystem::perms::owner_all, error);
+
+    unsigned long generation;
+    {
+        MutexLock lock(m_mutex);
+        generation = ++m_generation;
+        m_launchedAt = std::chrono::steady_clock::now();  // before the start: an instant exit reads it
+    }
+    std::weak_ptr<DKDesktopSyncLifecycleManager> weakSelf = weak_from_this();
+    auto launched = DaemonProcess::launch(task->program, task->arguments, [weakSelf, generation](const ProcessTermination&) {
+        if (auto self = weakSelf.lock())
+            self->engineEnded(generation);
+    });
+    if (!launched)
+        return makeUnexpected(runFailed("Cannot start the sync engine", launched.error().description()));
+    auto process = *launched;
+    {
+        MutexLock lock(m_mutex);
+        m_dsTask = process;
+    }
+    writePidFile(process->pid());
+    if (!process->isRunning())
+        return makeUnexpected(runFailed("Sync engine ended", "The sync engine ended right after its start"));
+    return {};
+}
+
+void DKDesktopSyncLifecycleManager::engineEnded(unsigned long generation)
+{
+    std::chrono::milliseconds delay;
+    {
+        MutexLock lock(m_mutex);
+        if (generation != m_generation || m_isTerminating)
+            return;  // stopped on purpose, or replaced by a newer launch
+        const auto& delays = m_configuration.relaunchDelays;
+        if (std::chrono::steady_clock::now() - m_launchedAt >= delays.resetAfter)
+            m_nextRelaunchDelay = delays.initial;
+        delay = m_nextRelaunchDelay;
+        m_nextRelaunchDelay = std::min(delays.maximum, m_nextRelaunchDelay * 2);
+    }
+    logger()->warning(kRelaunchMessage);
+    std::weak_ptr<DKDesktopSyncLifecycleManager> weakSelf = weak_from_this();
+    m_queue->after(delay, [weakSelf, generation] {
+        if (auto self = weakSelf.lock())
+            self->relaunch(generation);
+    });
+}
+
+void DKDesktopSyncLifecycleManager::relaunch(unsigned long generation)
+{
+    MutexLock launching(m_launchMutex);
+    std::function<void()> handler;
+    {
+        MutexLock lock(m_mutex);
+        if (generation != m_generation || m_isTerminating)
+            return;  // a launch or a stop came during the wait
+        handler = m_relaunchHandler;
+    }
+    // The ended engine is stopped already; only a stray is looked for.
+    endStrayFromPidFile();
+    auto launched = launch();
+    launching.unlock();
+    if (!launched) {
+        logger()->warning(kRelaunchFailedMessage, {{"rerunError", launched.error().description()}});
+        return;
+    }
+    if (handler)
+        handler();
+}
+
+Status DKDesktopSyncLifecycleManager::terminate()
+{
+    std::shared_ptr<DaemonProcess> process;
+    {
+        MutexLock lock(m_mutex);
+        process = m_dsTask;
+        if (!process || !process->isRunning())
+            return makeUnexpected(Error::make(kErrorDomain, -1, kNotRunningMessage));
+        ++m_generation;  // its end is not followed by a relaunch
+    }
+    process->signal(SIGTERM);
+    return {};
+}
+
+Status DKDesktopSyncLifecycleManager::restart()
+{
+    if (auto stopped = terminate(); !stopped)
+        return stopped;
+    return run();
+}
+
+bool DKDesktopSyncLifecycleManager::isUpAndRunning() const
+{
+    MutexLock lock(m_mutex);
+    return m_dsTask && m_dsTask->isRunning();
+}
+
+bool DKDesktopSyncLifecycleManager::isTerminating() const
+{
+    MutexLock lock(m_mutex);
+    return m_isTerminating;
+}
+
+void DKDesktopSyncLifecycleManager::setIsTerminating(bool terminating)
+{
+    MutexLock lock(m_mutex);
+    m_isTerminating = terminating;
+}
+
+bool DKDesktopSyncLifecycleManager::waitUntilEnded(std::chrono::milliseconds limit)
+{
+    std::shared_ptr<DaemonProcess> process;
+    {
+        MutexLock lock(m_mutex);
+        process = m_dsTask;
+    }
+    return !process || process->waitForExit(limit).has_value();
+}
+
+std::optional<pid_t> DKDesktopSyncLifecycleManager::enginePid() const
+{
+    MutexLock lock(m_mutex);
+    if (!m_dsTask || !m_dsTask->isRunning())
+        return std::nullopt;
+    return m_dsTask->pid();
+}
+
+void DKDesktopSyncLifecycleManager::setRelaunchHandler(std::function<void()> handler)
+{
+    MutexLock lock(m_mutex);
+    m_relaunchHandler = std::move(handler);
+}

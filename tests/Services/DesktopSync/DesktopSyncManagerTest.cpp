@@ -1,0 +1,351 @@
+// The sync-engine manager with the stand-in engine program as its real child: the start and its ping,
+// requests one at a time with their parameters, the notifications handed to the delegate, requests made
+// while the engine is down and run after its relaunch, a held reply that times out, and the quit.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <condition_variable>
+#include <mutex>
+
+#include "Common/Logger/Logger.h"
+#include "Services/DesktopSync/Actions/DKDesktopSyncAction.h"
+#include "Services/DesktopSync/Actions/DKDesktopSyncNetworkDiagnosticsParameters.h"
+#include "Services/DesktopSync/Actions/DKDesktopSyncUpdateSettingsRequestObject.h"
+#include "Services/DesktopSync/DKDesktopSyncDrivesAdapter.h"
+#include "Services/DesktopSync/DKDesktopSyncManager.h"
+#include "Services/DesktopSync/DKDesktopSyncNotification.h"
+#include "tests/Services/DesktopSync/support/SyncEngineTestSupport.h"
+#include "tests/support/FakeSyncEngine/FakeSyncEngine.h"
+#include "tests/support/RecordingLogBackend.h"
+#include "tests/support/TemporaryFolder.h"
+#include "tests/support/WaitFor.h"
+
+using namespace std::chrono_literals;
+using namespace sync_engine_test;
+
+namespace {
+
+class RecordingDelegate final : public DKDesktopSyncManagerDelegate {
+public:
+    void desktopSyncManagerWillCallAction(DKDesktopSyncManager&, const DKDesktopSyncAction& action) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_events.push_back("will " + action.method());
+    }
+    void desktopSyncManagerDidRecievedNotification(DKDesktopSyncManager&,
+                                                   const std::shared_ptr<DKDesktopSyncNotification>& notification) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_events.push_back("notification " + notification->method().value_or(""));
+        m_notifications.push_back(notification);
+    }
+    std::vector<std::string> events() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_events;
+    }
+    std::vector<std::shared_ptr<DKDesktopSyncNotification>> notifications() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_notifications;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_events;
+    std::vector<std::shared_ptr<DKDesktopSyncNotification>> m_notifications;
+};
+
+// The outcomes of one request, in the order they came.
+struct Outcomes {
+    std::mutex mutex;
+    std::vector<std::string> seen;  // "success <result>" or "failure <code>"
+    void add(std::string outcome)
+    {
+        std::lock_guard lock(mutex);
+        seen.push_back(std::move(outcome));
+    }
+    std::vector<std::string> all()
+    {
+        std::lock_guard lock(mutex);
+        return seen;
+    }
+    DKDesktopSyncManager::Success success()
+    {
+        return [this](const std::optional<nlohmann::json>& result) { add("success " + (result ? result->dump() : "none")); };
+    }
+    DKDesktopSyncManager::Failure failure()
+    {
+        return [this](const std::optional<Error>& error, const std::shared_ptr<DKIPCTransportResponseProtocol>&) {
+            add("failure " + (error ? std::to_string(error->code) : std::string("none")));
+        };
+    }
+};
+
+Drive testDrive()
+{
+    auto drive = Drive::make("Work", "DRIVE-1", "/home/u/Orvane/Work", "/home/u/Orvane Offline/Work", "ann@example.com",
+                             "example.orvane.test", "actual.orvane.test", "DEVICE-1", "/", 7);
+    return *drive;
+}
+
+class DesktopSyncManagerTest : public ::testing::Test {
+protected:
+    TemporaryFolder m_folder{"sync-mgr"};
+    std::filesystem::path m_appData = m_folder.path() / "SyncService";
+    std::shared_ptr<RecordingLogBackend> m_log = std::make_shared<RecordingLogBackend>();
+    std::shared_ptr<Logger> m_logger = std::make_shared<Logger>(Logger::Backends{m_log});
+    std::shared_ptr<RecordingDelegate> m_delegate = std::make_shared<RecordingDelegate>();
+    std::shared_ptr<DKDesktopSyncManager> m_manager;
+
+    void makeManager(std::chrono::milliseconds receiveTimeout = 5s)
+    {
+        auto lifecycle = standInConfiguration(m_folder.path());
+        lifecycle.relaunchDelays = {100ms, 1s, 60s};
+        lifecycle.logger = m_logger;
+        auto transport = DKIPCTransportConfiguration::configuration(*lifecycle.apiEndpoint, *lifecycle.notifyEndpoint,
+                                                                    DKIPCTransportConfiguration::client);
+        transport.receiveTimeout = receiveTimeout;
+        m_manager = DKDesktopSyncManagerFactory::managerWithTransportConfiguration(transport, lifecycle);
+        m_manager->setDelegate(m_delegate);
+    }
+    void TearDown() override
+    {
+        if (!m_manager)
+            return;
+        m_manager->terminating();
+        (void)m_manager->lifecycleManager()->terminate();
+        m_manager->lifecycleManager()->waitUntilEnded(10s);
+        m_manager.reset();
+    }
+};
+
+}  // namespace
+
+TEST_F(DesktopSyncManagerTest, RunStartsTheEngineAndPingsItBeforeAnyRequestRuns)
+{
+    makeManager();
+    Outcomes early;
+    // Made before the start: it fails at once and runs once the ping was answered.
+    m_manager->triggerSync("DRIVE-1", early.success(), early.failure());
+    ASSERT_TRUE(waitFor([&] { return early.all().size() == 1; }));
+    EXPECT_EQ(early.all()[0], "failure 600");
+    EXPECT_TRUE(m_manager->isActionsQueueSuspended());
+
+    ASSERT_TRUE(m_manager->run()) << m_log->text();
+    ASSERT_TRUE(waitFor([&] { return early.all().size() == 2; }));
+    EXPECT_EQ(early.all()[1], "success {}");
+    auto requests = journal(m_appData);
+    ASSERT_GE(requests.size(), 2u);
+    EXPECT_EQ(requests[0]["method"], "ping");
+    EXPECT_EQ(requests[1]["method"], "trigger_sync");
+    // A second run finds the engine running: no second ping.
+    ASSERT_TRUE(m_manager->run());
+    EXPECT_EQ(launches(m_appData).size(), 1u);
+}
+
+TEST_F(DesktopSyncManagerTest, EveryNotificationOfTheEngineReachesTheDelegateInOrder)
+{
+    makeManager();
+    ASSERT_TRUE(m_manager->run()) << m_log->text();
+    Outcomes outcomes;
+    m_manager->subscribePaths({"/Docs"}, "DRIVE-1", false, outcomes.success(), outcomes.failure());
+    ASSERT_TRUE(waitFor([&] { return m_delegate->notifications().size() >= 2; }));
+    auto notifications = m_delegate->notifications();
+    EXPECT_EQ(notifications[0]->method(), "subscription_changed");
+    EXPECT_EQ(notifications[1]->method(), "sync_status_update");
+    EXPECT_EQ(notifications[1]->params()["drive_id"], "DRIVE-1");
+    EXPECT_EQ(notifications[1]->topic(), "DS");
+    auto events = m_delegate->events();
+    EXPECT_EQ(events.front(), "will subscribe_path");
+}
+
+TEST_F(DesktopSyncManagerTest, RequestsMadeWhileTheEngineIsDownRunInOrderAfterItsRelaunch)
+{
+    makeManager();
+    ASSERT_TRUE(m_manager->run()) << m_log->text();
+    auto pid = m_manager->lifecycleManager()->enginePid();
+    ASSERT_TRUE(pid);
+    ASSERT_EQ(::kill(*pid, SIGKILL), 0);
+    ASSERT_TRUE(waitFor([&] { return !m_manager->lifecycleManager()->isUpAndRunning(); }));
+
+    Outcomes first, second;
+    m_manager->changeSyncAvailability(false, first.success(), first.failure());
+    m_manager->triggerSync("DRIVE-1", second.success(), second.failure());
+    ASSERT_TRUE(waitFor([&] { return first.all().size() == 2 && second.all().size() == 2; }, 20s)) << m_log->text();
+    EXPECT_EQ(first.all(), (std::vector<std::string>{"failure 600", "success {}"}));
+    EXPECT_EQ(second.all(), (std::vector<std::string>{"failure 600", "success {}"}));
+    // The relaunched engine got a ping of its own before the waiting requests, in their order.
+    std::vector<std::string> methods;
+    for (const auto& request : journal(m_appData))
+        methods.push_back(request["method"]);
+    EXPECT_EQ(methods, (std::vector<std::string>{"ping", "ping", "disable_sync", "trigger_sync"}));
+    m_logger->flush();
+    EXPECT_NE(m_log->text().find(DKDesktopSyncLifecycleManager::kRelaunchMessage), std::string::npos);
+}
+
+TEST_F(DesktopSyncManagerTest, AHeldReplyTimesOutAndTheNextRequestIsAnswered)
+{
+    makeManager(1s);
+    ASSERT_TRUE(m_manager->run()) << m_log->text();
+    ASSERT_TRUE(writeControl(m_appData, {{"hold_replies", {"prepare_logs"}}}));
+    Outcomes held, next;
+    m_manager->prepareLogs(held.success(), held.failure());
+    m_manager->triggerSync("DRIVE-1", next.success(), next.failure());
+    ASSERT_TRUE(waitFor([&] { return held.all().size() == 1; }, 10s));
+    EXPECT_EQ(held.all()[0], "failure -1");  // the transport's time-out
+    ASSERT_TRUE(writeControl(m_appData, nlohmann::json::object()));
+    ASSERT_TRUE(waitFor([&] { return next.all().size() == 1; }, 10s));
+    EXPECT_EQ(next.all()[0], "success {}");
+}
+
+TEST_F(DesktopSyncManagerTest, QuittingSendsTerminateAndLeavesNoEngine)
+{
+    makeManager();
+    ASSERT_TRUE(m_manager->run()) << m_log->text();
+    auto pid = m_manager->lifecycleManager()->enginePid();
+    ASSERT_TRUE(pid);
+    m_manager->terminating();
+    Outcomes outcomes;
+    m_manager->terminate(outcomes.success(), outcomes.failure());
+    ASSERT_TRUE(waitFor([&] { return outcomes.all().size() == 1; }));
+    EXPECT_EQ(outcomes.all()[0], "success {}");
+    EXPECT_TRUE(m_manager->lifecycleManager()->waitUntilEnded(10s));
+    EXPECT_EQ(::kill(*pid, 0), -1);
+    EXPECT_EQ(launches(m_appData).size(), 1u);
+    EXPECT_FALSE(m_manager->lifecycleManager()->isUpAndRunning());
+    EXPECT_TRUE(std::filesystem::is_empty(m_folder.path() / "run"));
+}
+
+// Every request with the parameters it sends, as the engine received them (secrets masked in its
+// journal), and the members of the replies its callers read.
+TEST_F(DesktopSyncManagerTest, EveryRequestSendsItsParameters)
+{
+    makeManager();
+    ASSERT_TRUE(m_manager->run()) << m_log->text();
+    auto drive = testDrive();
+    Token token;
+    token.accessToken = "ACCESS-TOKEN-1";
+    DKDesktopSyncNetworkDiagnosticsParameters diagnostics;
+    diagnostics.connectivityCheckTroubleshootIP = "10.0.0.1";
+    auto settings = DKDesktopSyncUpdateSettingsRequestObject::initWithPreferences(
+        {{"debuglogging", true}, {"proxy", true}, {"serverip", "proxy.test"}, {"serverport", "3128"},
+         {"pauthentication", true}, {"pusername", "bob"}, {"ppassword", "PROXY-SECRET"}, {"maxUploadKBps", 100},
+         {"maxDownloadKBps", ""}},
+        std::vector<std::string>{"DRIVE-1"});
+    using Call = std::function<void(DKDesktopSyncManager&, DKDesktopSyncManager::Success, DKDesktopSyncManager::Failure)>;
+    struct Case {
+        Call call;
+        std::string method;
+        nlohmann::json params;
+    };
+    const Case cases[] = {
+        {[&](auto& m, auto s, auto f) { m.addDrive(drive, token, "/home/u/Desktop/Orvane Cancelled Uploads/Work", s, f); },
+         "add_drive",
+         {{"drive_id", "DRIVE-1"}, {"offline_path", "/home/u/Orvane Offline/Work"}, {"user", "ann_example.com"},
+          {"domain", "actual.orvane.test"}, {"oauth_token", FakeSyncEngine::kMaskedSecret},
+          {"unsynced_content_location", "/home/u/Desktop/Orvane Cancelled Uploads/Work"}}},
+        {[&](auto& m, auto s, auto f) { m.updateDrive(drive, token, "/u", s, f); }, "update_drive",
+         {{"drive_id", "DRIVE-1"}, {"oauth_token", FakeSyncEngine::kMaskedSecret}, {"unsynced_content_location", "/u"}}},
+        {[&](auto& m, auto s, auto f) { m.removeDrive(drive, s, f); }, "remove_drive", {{"drive_id", "DRIVE-1"}, {"wipe", false}}},
+        {[&](auto& m, auto s, auto f) { m.removeDrive(drive, true, s, f); }, "remove_drive", {{"drive_id", "DRIVE-1"}, {"wipe", true}}},
+        {[&](auto& m, auto s, auto f) { m.mountDrive(drive, s, f); }, "start_sync", {{"drive_id", "DRIVE-1"}}},
+        {[&](auto& m, auto s, auto f) { m.unmountDrive(drive, s, f); }, "stop_sync", {{"drive_id", "DRIVE-1"}}},
+        {[&](auto& m, auto s, auto f) { m.stopSync(drive, s, f); }, "stop_sync", {{"drive_id", "DRIVE-1"}}},
+        {[&](auto& m, auto s, auto f) { m.triggerSync("DRIVE-1", s, f); }, "trigger_sync", {{"drive_id", "DRIVE-1"}}},
+        {[&](auto& m, auto s, auto f) { m.subscribePaths({"/A", "/B"}, "DRIVE-1", false, s, f); }, "subscribe_path",
+         {{"drive_id", "DRIVE-1"}, {"path", {"/A", "/B"}}}},
+        {[&](auto& m, auto s, auto f) { m.subscribePaths({"/A"}, "DRIVE-1", true, s, f); }, "subscribe_path",
+         {{"drive_id", "DRIVE-1"}, {"path", {"/A"}}, {"restore", true}}},
+        {[&](auto& m, auto s, auto f) { m.unsubscribePaths({"/A"}, "DRIVE-1", s, f); }, "unsubscribe_path",
+         {{"drive_id", "DRIVE-1"}, {"path", {"/A"}}}},
+        {[&](auto& m, auto s, auto f) { m.includePaths({"/A/x"}, "DRIVE-1", s, f); }, "include_path",
+         {{"drive_id", "DRIVE-1"}, {"path", {"/A/x"}}}},
+        {[&](auto& m, auto s, auto f) { m.excludePaths({"/A/y"}, "DRIVE-1", s, f); }, "exclude_path",
+         {{"drive_id", "DRIVE-1"}, {"path", {"/A/y"}}}},
+        {[&](auto& m, auto s, auto f) { m.unsubscribeAllPathsDriveId("DRIVE-1", s, f); }, "unsubscribe_all",
+         {{"drive_id", "DRIVE-1"}, {"path", ""}}},
+        {[&](auto& m, auto s, auto f) { m.subscribedPathsDriveId("DRIVE-1", s, f); }, "get_subscribed_paths",
+         {{"drive_id", "DRIVE-1"}}},
+        {[&](auto& m, auto s, auto f) { m.resendStatusesForPath("/A", "DRIVE-1", s, f); }, "notify_path_status",
+         {{"drive_id", "DRIVE-1"}, {"path", "/A"}}},
+        {[&](auto& m, auto s, auto f) { m.addConnectedFolder("DRIVE-1", "/home/u/Pics", "/Pics", true, s, f); },
+         "register_connected_folder",
+         {{"drive_id", "DRIVE-1"}, {"local_path", "/home/u/Pics"}, {"cloud_path", "/Pics"}, {"unregister_cloud_subfolders", true}}},
+        {[&](auto& m, auto s, auto f) { m.removeConnectedFolder("DRIVE-1", "/home/u/Pics", false, s, f); },
+         "unregister_connected_folder",
+         {{"drive_id", "DRIVE-1"}, {"local_path", "/home/u/Pics"}, {"remove_cloud_folder", false}}},
+        {[&](auto& m, auto s, auto f) { m.fetchConnectedFolders("DRIVE-1", s, f); }, "get_connected_folders",
+         {{"drive_id", "DRIVE-1"}}},
+        {[&](auto& m, auto s, auto f) { m.fetchSyncFilesForDriveId("DRIVE-1", 17, 50, s, f); }, "get_recent_paths",
+         {{"drive_id", "DRIVE-1"}, {"limit", 50}, {"op_info", {1, 2}}}},
+        {[&](auto& m, auto s, auto f) { m.fetchSyncFilesForDriveId("DRIVE-1", 0x3F, -1, s, f); }, "get_recent_paths",
+         {{"drive_id", "DRIVE-1"}, {"op_info", {1, 2, 3, 11, 12, 13}}}},
+        {[&](auto& m, auto s, auto f) { m.fetchSkippedFilesForDriveId("DRIVE-1", 0, 20, s, f); }, "get_skipped_paths",
+         {{"drive_id", "DRIVE-1"}, {"include_skips", true}, {"include_excluded", true}, {"collapse_folders", true}, {"limit", 20}}},
+        {[&](auto& m, auto s, auto f) {
+             m.ignoreSkippedFiles("DRIVE-1", {{{"path", "/A/f"}, {"location_id", 3}}}, s, f);
+         },
+         "ignore_skip", {{"drive_id", "DRIVE-1"}, {"paths", {{{"path", "/A/f"}, {"location_id", 3}}}}}},
+        {[&](auto& m, auto s, auto f) { m.ignoreSkippedFiles("DRIVE-1", nullptr, s, f); }, "ignore_skip",
+         {{"drive_id", "DRIVE-1"}, {"paths", nlohmann::json::array()}}},
+        {[&](auto& m, auto s, auto f) { m.fetchBatchStatusForDriveId("DRIVE-1", 42, s, f); }, "get_batch_status",
+         {{"drive_id", "DRIVE-1"}, {"batch_id", 42}}},
+        {[&](auto& m, auto s, auto f) { m.fetchStatsForDrive(drive, s, f); }, "stats", {{"drive_id", "DRIVE-1"}}},
+        {[&](auto& m, auto s, auto f) { m.updateSettingsWithParameters(settings, s, f); }, "update_settings",
+         {{"debug", true}, {"max_upload_KBps", 100}, {"max_download_KBps", ""}, {"registered_drives", {"DRIVE-1"}},
+          {"http_proxy", {{"host", "proxy.test:3128"}, {"user", "bob"}, {"passwd", FakeSyncEngine::kMaskedSecret}}}}},
+        {[&](auto& m, auto s, auto f) { m.changeSyncAvailability(true, s, f); }, "enable_sync", nlohmann::json::object()},
+        {[&](auto& m, auto s, auto f) { m.changeSyncAvailability(false, s, f); }, "disable_sync", nlohmann::json::object()},
+        {[&](auto& m, auto s, auto f) { m.networkDiagnosticWithDrive(drive, "ACTION-9", diagnostics, s, f); },
+         "perform_network_diagnostics",
+         {{"drive_id", "DRIVE-1"}, {"remote_action_id", "ACTION-9"},
+          {"parameters", {{"connectivityCheckTroubleshootApiEndpoint", ""}, {"connectivityCheckTroubleshootIP", "10.0.0.1"},
+                          {"connectivityCheckTroubleshootPublicDomain", ""}}}}},
+        {[&](auto& m, auto s, auto f) { m.prepareLogs(s, f); }, "prepare_logs", nlohmann::json::object()},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.method + " " + testCase.params.dump());
+        auto before = journal(m_appData).size();
+        Outcomes outcomes;
+        testCase.call(*m_manager, outcomes.success(), outcomes.failure());
+        ASSERT_TRUE(waitFor([&] { return outcomes.all().size() == 1; }));
+        EXPECT_TRUE(outcomes.all()[0].starts_with("success")) << outcomes.all()[0];
+        auto requests = journal(m_appData);
+        ASSERT_GT(requests.size(), before);
+        EXPECT_EQ(requests.back()["method"], testCase.method);
+        EXPECT_EQ(requests.back()["params"], testCase.params);
+    }
+    // The token reaches the engine (its state), never its journal nor a log.
+    Outcomes added;
+    m_manager->addDrive(drive, token, "/u", added.success(), added.failure());
+    ASSERT_TRUE(waitFor([&] { return added.all().size() == 1; }));
+    auto state = readWholeFile(m_appData / "state.json");
+    ASSERT_TRUE(state);
+    EXPECT_NE(state->find("ACCESS-TOKEN-1"), std::string::npos);
+    auto journalText = readWholeFile(m_appData / "requests.jsonl");
+    ASSERT_TRUE(journalText);
+    EXPECT_EQ(journalText->find("ACCESS-TOKEN-1"), std::string::npos);
+    EXPECT_EQ(journalText->find("PROXY-SECRET"), std::string::npos);
+    m_logger->flush();
+    EXPECT_EQ(m_log->text().find("ACCESS-TOKEN-1"), std::string::npos);
+    EXPECT_EQ(m_log->text().find("PROXY-SECRET"), std::string::npos);
+}
+
+TEST_F(DesktopSyncManagerTest, UpdateDriveAddsADriveTheEngineDoesNotListAndTheDrivesAdapterAnswersOnce)
+{
+    makeManager();
+    ASSERT_TRUE(m_manager->run()) << m_log->text();
+    DKDesktopSyncDrivesAdapter adapter(m_manager);
+    EXPECT_TRUE(adapter.isEngineRunning());
+    Token token;
+    token.accessToken = "T";
+    std::atomic<int> answers{0};
+    adapter.updateDrive(testDrive(), token, "/u", [&](const nlohmann::json&) { ++answers; }, [&](const Error&) { answers += 100; });
+    ASSERT_TRUE(waitFor([&] { return answers.load() == 1; }));
+    std::vector<std::string> methods;
+    for (const auto& request : journal(m_appData))
+        methods.push_back(request["method"]);
+    EXPECT_EQ(methods, (std::vector<std::string>{"ping", "ping", "add_drive"}));
+}

@@ -1,0 +1,123 @@
+// OrvaneConnect as a real process with the stand-in engine named as its engine: the engine gets its 11
+// arguments (its endpoints in the private runtime folder) and the ping; killed, it runs again on the same
+// endpoints and the application logs it; quitting the application sends "terminate" and leaves no engine.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include "tests/EndToEnd/support/OrvaneConnectWorld.h"
+#include "tests/Services/DesktopSync/support/SyncEngineTestSupport.h"
+#include "tests/support/WaitFor.h"
+
+using namespace orvane_test;
+using namespace sync_engine_test;
+
+namespace {
+
+std::optional<std::filesystem::path> findFile(const std::filesystem::path& folder, const std::string& name)
+{
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        if (it->path().filename() == name)
+            return it->path();
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> methods(const std::filesystem::path& appData)
+{
+    std::vector<std::string> names;
+    for (const auto& request : journal(appData))
+        names.push_back(request.value("method", ""));
+    return names;
+}
+
+// Ends the engines the test's application started when the test ends early (each by the pid it recorded).
+struct EngineCleanup {
+    std::filesystem::path appData;
+    ~EngineCleanup()
+    {
+        for (const auto& launch : launches(appData))
+            if (launch.pid > 0 && ::kill(launch.pid, 0) == 0)
+                ::kill(launch.pid, SIGKILL);
+    }
+};
+
+}  // namespace
+
+TEST(SyncEngineProcess, TheApplicationRunsTheEngineRelaunchesItAndEndsItWhenItQuits)
+{
+    OrvaneConnectWorld world;
+    world.seedLaunchedInstallation();
+    world.addEnvironment(std::string("ORVANE_SYNC_ENGINE_PROGRAM=") + FAKE_SYNC_SERVICE_PATH);
+    auto appData = world.supportFolder() / "SyncService";
+    EngineCleanup cleanup{appData};
+    ASSERT_TRUE(world.startApplication());
+
+    // The engine keeps its state once it has answered the ping.
+    ASSERT_TRUE(waitFor([&] { return !methods(appData).empty() && std::filesystem::exists(appData / "state.json"); },
+                        kProcessTimeout))
+        << world.applicationOutput();
+    auto first = launches(appData);
+    ASSERT_EQ(first.size(), 1u);
+    const auto& arguments = first[0].arguments;
+    ASSERT_EQ(arguments.size(), 11u);
+    auto runtime = "ipc://" + (world.root() / "run" / "orvane").string() + "/";
+    EXPECT_EQ(arguments[0], "--user_agent");
+    EXPECT_TRUE(arguments[1].starts_with("Orvane/")) << arguments[1];
+    EXPECT_EQ(arguments[2], "--api_endpoint");
+    EXPECT_TRUE(arguments[3].starts_with(runtime) && arguments[3].ends_with("-sync-api")) << arguments[3];
+    EXPECT_EQ(arguments[4], "--notify_endpoint");
+    EXPECT_TRUE(arguments[5].starts_with(runtime) && arguments[5].ends_with("-sync-notify")) << arguments[5];
+    EXPECT_EQ(arguments[6], "--client_id");
+    EXPECT_EQ(arguments[7], "0B7D3C1E-5A2F-4E8B-9C6D-1F0A2B3C4D5E");
+    EXPECT_EQ(arguments[8], "--appdata_path");
+    EXPECT_EQ(arguments[9], appData.string());
+    EXPECT_EQ(arguments[10], "");
+    EXPECT_EQ(methods(appData)[0], "ping");
+
+    // The settings reach the engine at start (with the loaded drives: none), and again after a change of
+    // the preferences (without drives).
+    auto settingsRequests = [&] {
+        std::vector<nlohmann::json> found;
+        for (const auto& request : journal(appData))
+            if (request.value("method", "") == "update_settings")
+                found.push_back(request["params"]);
+        return found;
+    };
+    ASSERT_TRUE(waitFor([&] { return settingsRequests().size() == 1; }, kProcessTimeout));
+    EXPECT_EQ(settingsRequests()[0].value("registered_drives", nlohmann::json()), nlohmann::json::array());
+    EXPECT_EQ(settingsRequests()[0]["http_proxy"], nlohmann::json::object());
+    auto changed = world.runTool({"settings", "max-bandwidth", "set", "--maxUploadKBps", "50", "--maxDownloadKBps", "0"});
+    ASSERT_EQ(changed.status, 0) << changed.output;
+    ASSERT_TRUE(waitFor([&] { return settingsRequests().size() == 2; }, kProcessTimeout)) << world.applicationOutput();
+    EXPECT_FALSE(settingsRequests()[1].contains("registered_drives")) << settingsRequests()[1];
+    EXPECT_EQ(settingsRequests()[1]["max_upload_KBps"], 50) << settingsRequests()[1];
+
+    // Killed, the engine runs again with the same arguments, and the application says so.
+    ASSERT_EQ(::kill(first[0].pid, SIGKILL), 0);
+    auto before = methods(appData).size();
+    ASSERT_TRUE(waitFor([&] { return launches(appData).size() == 2 && methods(appData).size() > before; }, kProcessTimeout))
+        << world.applicationOutput();
+    auto second = launches(appData)[1];
+    EXPECT_EQ(second.arguments, arguments);
+    EXPECT_EQ(methods(appData)[before], "ping");  // the relaunched engine is pinged on the same endpoints
+    std::optional<std::filesystem::path> log;
+    EXPECT_TRUE(waitFor([&] {
+        log = findFile(world.root(), "orvane_connect_ui.log");
+        return log && readAll(*log).find("Sync Service Task terminated! Running it again.") != std::string::npos;
+    }, kProcessTimeout)) << (log ? readAll(*log) : std::string("no log"));
+
+    // Quitting asks the engine to quit; no engine is left, nor its sockets.
+    ASSERT_EQ(::kill(world.application.pid(), SIGTERM), 0);
+    auto status = world.application.waitForExit(kProcessTimeout);
+    ASSERT_TRUE(status) << world.applicationOutput();
+    EXPECT_EQ(*status, 0) << world.applicationOutput();
+    EXPECT_EQ(methods(appData).back(), "terminate");
+    EXPECT_TRUE(waitUntilGone(second.pid, std::chrono::seconds(10)));
+    EXPECT_EQ(launches(appData).size(), 2u);
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(world.root() / "run" / "orvane", error))
+        ADD_FAILURE() << "left behind: " << entry.path();
+}
