@@ -6,7 +6,8 @@
 #include <csignal>
 #include <unistd.h>
 
-#include "App/ApplicationRelauncher.h"
+#include "App/QuitDriveUnmount.h"
+#include "App/ServerSocketFiles.h"
 #include "App/CommandLine/CommandLineDriveConfigurationAdapter.h"
 #include "App/CommandLine/CommandLineHostsAdapter.h"
 #include "Components/DriveOperationCoordinators/DKCloudPathValidator.h"
@@ -93,8 +94,6 @@
 
 namespace {
 
-// How long the quit waits for the drives to unmount before it ends the application anyway.
-constexpr auto kUnmountAtQuitLimit = std::chrono::seconds(60);
 // How long the quit waits for the sync engine to end after its "terminate" (and again after SIGTERM).
 constexpr auto kSyncEngineEndLimit = std::chrono::seconds(5);
 constexpr const char* kDrivesPrefix = "drives";
@@ -145,7 +144,9 @@ std::optional<std::string> readText(const std::filesystem::path& path)
 }  // namespace
 
 AppDelegate::AppDelegate(AppLaunchOptions options)
-    : m_options(std::move(options)), m_startupMarker(DKTimeProfiler::marker())
+    : m_options(std::move(options)),
+      m_startupMarker(DKTimeProfiler::marker()),
+      m_restart(m_options.executablePath, m_options.arguments, m_options.openURLs)
 {
 }
 
@@ -939,7 +940,7 @@ void AppDelegate::drivesReconnected()
         std::lock_guard lock(m_mutex);
         urlEventsListener = m_urlEventsListener;
     }
-    m_openURLsHandled = true;
+    m_restart.openURLsHandled();
     if (urlEventsListener) {
         for (const auto& url : m_options.openURLs)
             urlEventsListener->handle(url);
@@ -951,13 +952,12 @@ void AppDelegate::drivesReconnected()
 void AppDelegate::applicationWillRestart()
 {
     logger()->info("Application will restart.");
-    m_shouldRelaunchAfterExit = true;
+    m_restart.requestRestart();
 }
 
 TerminateReply AppDelegate::applicationShouldTerminate()
 {
-    m_willRelaunchAfterExit = m_shouldRelaunchAfterExit;
-    m_shouldRelaunchAfterExit = false;
+    m_restart.terminationStarted();
     bool anyMounted = false;
     {
         std::lock_guard lock(m_mutex);
@@ -982,41 +982,7 @@ void AppDelegate::unmountDrivesAndTerminate()
         drivesService = m_drivesService;
         connector = m_driveConnector;
     }
-    std::vector<std::shared_ptr<Drive>> mounted;
-    for (const auto& [uuid, drive] : drivesService->loadedDrives()) {
-        if (drive->mountStatus || drivesService->isDriveMounted(uuid))
-            mounted.push_back(drive);
-    }
-    // Answered once: by the last drive's answer, or by the time limit.
-    struct Progress {
-        std::size_t remaining;
-        bool answered = false;
-    };
-    auto progress = std::make_shared<Progress>(Progress{mounted.size()});
-    auto application = m_application;
-    auto finish = [progress, application] {
-        if (progress->answered)
-            return;
-        progress->answered = true;
-        application->replyToApplicationShouldTerminate(true);
-    };
-    if (mounted.empty()) {
-        DispatchQueue::main()->async(finish);
-        return;
-    }
-    DispatchQueue::main()->after(kUnmountAtQuitLimit, [finish] {
-        logger()->error("Drives did not unmount in time; the application ends anyway");
-        finish();
-    });
-    for (const auto& drive : mounted) {
-        // The drive stays chosen for reconnection at the next launch.
-        connector->disconnect(drive, true, true, [progress, finish](bool success, std::shared_ptr<Drive> drive, std::optional<Error>) {
-            if (!success)
-                logger()->error("Cannot unmount drive", {{"driveName", drive ? drive->driveName : std::string()}});
-            if (--progress->remaining == 0)
-                finish();
-        });
-    }
+    QuitDriveUnmount::unmountDrivesAndTerminate(*drivesService, connector, m_application);
 }
 
 void AppDelegate::systemWillPowerOff()
@@ -1080,9 +1046,14 @@ void AppDelegate::applicationWillTerminate()
     dispatcher.reset();
     defaultCalls.reset();
     server.reset();
-    removeServerSockets();
-    if (m_willRelaunchAfterExit)
-        restartApplication();
+    std::shared_ptr<OrvaneDriveIPCConfiguration> configuration;
+    {
+        std::lock_guard lock(m_mutex);
+        configuration = m_ipcConfiguration;
+    }
+    if (configuration)
+        ServerSocketFiles::remove(*configuration);
+    m_restart.relaunchIfRequested();
     logger()->flush();
     DKLogger::sharedInstance()->flush();
 }
@@ -1140,37 +1111,4 @@ void AppDelegate::stopSyncEngine()
         if (std::filesystem::is_socket(std::filesystem::symlink_status(socket, error)))
             std::filesystem::remove(socket, error);
     }
-}
-
-void AppDelegate::removeServerSockets()
-{
-    // The messaging library leaves the files of its Unix sockets behind when they close.
-    std::shared_ptr<OrvaneDriveIPCConfiguration> configuration;
-    {
-        std::lock_guard lock(m_mutex);
-        configuration = m_ipcConfiguration;
-    }
-    if (!configuration)
-        return;
-    constexpr std::string_view kScheme = "ipc://";
-    for (const auto& endpoint : {configuration->orvaneDriveServerAPIEndpoint(),
-                                 configuration->orvaneDriveServerNotificationsEndpoint()}) {
-        if (!endpoint || !endpoint->starts_with(kScheme))
-            continue;
-        std::filesystem::path socket = endpoint->substr(kScheme.size());
-        std::error_code error;
-        if (std::filesystem::is_socket(std::filesystem::symlink_status(socket, error)))
-            std::filesystem::remove(socket, error);
-    }
-}
-
-void AppDelegate::restartApplication()
-{
-    // URLs the program was started with and has not handled yet go to the new process.
-    auto arguments = ApplicationRelauncher::restartArguments(
-        m_options.arguments, m_openURLsHandled ? std::vector<std::string>() : m_options.openURLs);
-    if (!m_openURLsHandled && !m_options.openURLs.empty())
-        logger()->info("Passing the start's URLs on to the relaunch", {{"count", m_options.openURLs.size()}});
-    if (!ApplicationRelauncher::relaunch(::getpid(), m_options.executablePath, arguments))
-        logger()->error("Cannot relaunch the application");  // the application stays ended
 }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "App/ApplicationRestart.h"
 #include "App/OrvaneApplicationDelegate.h"
 #include "Common/EventBus/OVEvent.h"
 
@@ -146,18 +147,14 @@ private:
     void unmountDrivesAndTerminate();
     // Termination.
     void stopSyncEngine();
-    void removeServerSockets();
-    void restartApplication();
 
     // Set once in the constructor.
     const AppLaunchOptions m_options;
     const std::uint64_t m_startupMarker;
     // Main queue only.
     OrvaneApplication* m_application = nullptr;
-    bool m_shouldRelaunchAfterExit = false;
-    bool m_willRelaunchAfterExit = false;
+    ApplicationRestart m_restart;
     bool m_launched = false;
-    bool m_openURLsHandled = false;  // set when the start's URLs were handed to the listener
     std::string m_clientRevisionStr;
     std::string m_versionStr;
     std::string m_versionDeviceTrackingStr;

@@ -14,8 +14,8 @@
 #include "FileSystem/Lifecycle/Mounter/OrvaneFileSystemOperation.h"
 #include "Platform/Dispatch/Mutex.h"
 
-// Owner: the daemon's root object. Thread-safe: all methods; m_mutex guards the two tables, handlers run
-// without it on the caller's queue (the IPC client's callbacks queue).
+// Owner: the daemon's shared state (DaemonState). Thread-safe: all methods; m_mutex guards the two
+// tables, handlers run without it on the caller's queue (the IPC client's callbacks queue).
 class DKOrvaneDriveNotificationHandlerDispatcher {
 public:
     static constexpr const char* kFileSystemInfo = "filesystem_info";

@@ -23,8 +23,8 @@ struct DKAlertInfo {
     nlohmann::json serialized() const;
 };
 
-// Owner: the daemon's root object. Thread-safe: all methods (no state but the client); every completion
-// runs on the client's callbacks queue "com.orvane.ipc.client.callbacks.queue".
+// Owner: the daemon's shared state (DaemonState). Thread-safe: all methods (no state but the client);
+// every completion runs on the client's callbacks queue "com.orvane.ipc.client.callbacks.queue".
 class DKOrvaneDriveNotifier : public DKOrvaneDriveNotifierProtocol {
 public:
     // The value of "filesystem_status" for a token that the service rejected.

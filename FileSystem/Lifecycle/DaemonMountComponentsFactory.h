@@ -45,8 +45,8 @@ class OVBackendService;
 class BackendDispatcher;
 class OVListenersDispatcher;
 
-// Owner: the daemon's root object. prepareForMount and makeFileSystems run once each on the mounting
-// thread; shutdown on the unmount thread; the rest is thread-safe.
+// Owner: the daemon's shared state (DaemonState). prepareForMount and makeFileSystems run once each on
+// the mounting thread; shutdown on the unmount thread; the rest is thread-safe.
 class DaemonMountComponentsFactory : public OrvaneDriveMounterComponentsFactory {
 public:
     struct Configuration {

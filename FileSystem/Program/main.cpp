@@ -1,13 +1,13 @@
 // The file-system daemon's entry: makes sure large copies run at full speed (at most one re-execution,
-// under the program's own name), blocks the termination signals (the root object waits for them on the
-// main thread), then runs the root object with the launch arguments.
+// under the program's own name), blocks the termination signals (the launch waits for them on the main
+// thread), then runs the daemon's launch with the launch arguments.
 #include <signal.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "FileSystem/Lifecycle/AppDelegate.h"
+#include "FileSystem/Lifecycle/DaemonLaunch.h"
 #include "Platform/Process/VectorCopies.h"
 
 int main(int argc, char** argv)
@@ -24,8 +24,8 @@ int main(int argc, char** argv)
     ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     ::signal(SIGPIPE, SIG_IGN);
 
-    auto delegate = AppDelegate::create(std::vector<std::string>(argv + 1, argv + argc));
-    int code = delegate->run();
+    auto launch = daemonlifecycle::DaemonLaunch::create(std::vector<std::string>(argv + 1, argv + argc));
+    int code = launch->run();
     // Queues and the IPC library keep threads to the end: leave without running their destructors.
     std::_Exit(code);
 }

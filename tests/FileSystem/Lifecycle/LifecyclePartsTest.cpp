@@ -10,13 +10,14 @@
 #include <atomic>
 #include <thread>
 
-#include "FileSystem/Lifecycle/AppDelegate.h"
 #include "Common/EventBus/OVEventType.h"
 #include "FileSystem/Lifecycle/DKApplicationProvider.h"
 #include "FileSystem/Lifecycle/DKOfflineServiceExclusionChangedEvent.h"
 #include "FileSystem/Lifecycle/DKOfflineServiceSubscribedPathsUpdatedEvent.h"
 #include "FileSystem/Lifecycle/DKOrvaneDriveNotificationHandlerDispatcher.h"
 #include "FileSystem/Lifecycle/DKOrvaneDriveNotifier.h"
+#include "FileSystem/Lifecycle/DaemonLaunch.h"
+#include "FileSystem/Lifecycle/DaemonSession.h"
 #include "FileSystem/Lifecycle/StaleMountRepair.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Dispatch/MainQueue.h"
@@ -28,7 +29,7 @@ constexpr const char* kUUID = "0f8fad5b-d9cb-469f-a165-70867728950e";
 // The daemon's main thread runs main-queue work while it waits for signals: a task queued from another
 // thread runs on the waiting thread (where it raises the awaited signal), and the wait returns that signal
 // long before its time-out. With nothing queued and no signal, the wait ends at its time-out with none.
-TEST(AppDelegate, TheSignalWaitRunsTheMainQueuesWork)
+TEST(DaemonLaunch, TheSignalWaitRunsTheMainQueuesWork)
 {
     sigset_t signals, previous;
     sigemptyset(&signals);
@@ -39,7 +40,7 @@ TEST(AppDelegate, TheSignalWaitRunsTheMainQueuesWork)
         ~RestoreMask() { ::pthread_sigmask(SIG_SETMASK, &mask, nullptr); }
     } restore{previous};
 
-    EXPECT_EQ(AppDelegate::runMainQueueUntilSignal(signals, std::chrono::milliseconds(30)), std::nullopt);
+    EXPECT_EQ(daemonlifecycle::DaemonLaunch::runMainQueueUntilSignal(signals, std::chrono::milliseconds(30)), std::nullopt);
 
     const pthread_t waiting = ::pthread_self();
     std::atomic<bool> ranOnMainThread{false};
@@ -51,12 +52,12 @@ TEST(AppDelegate, TheSignalWaitRunsTheMainQueuesWork)
     });
     poster.join();
     auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(AppDelegate::runMainQueueUntilSignal(signals, std::chrono::seconds(60)), SIGUSR2);
+    EXPECT_EQ(daemonlifecycle::DaemonLaunch::runMainQueueUntilSignal(signals, std::chrono::seconds(60)), SIGUSR2);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
     EXPECT_TRUE(ranOnMainThread);
 }
 
-TEST(AppDelegate, LaunchArgumentsNeedAllThreeAndAUUIDDriveId)
+TEST(DaemonLaunch, LaunchArgumentsNeedAllThreeAndAUUIDDriveId)
 {
     struct Case {
         std::vector<std::string> arguments;
@@ -72,24 +73,24 @@ TEST(AppDelegate, LaunchArgumentsNeedAllThreeAndAUUIDDriveId)
         {{"-apiEndpoint", "ipc://a", "-driveId", kUUID}, false},
     };
     for (const auto& testCase : cases) {
-        auto launch = AppDelegate::launchArguments(testCase.arguments);
+        auto launch = daemonlifecycle::DaemonLaunch::launchArguments(testCase.arguments);
         EXPECT_EQ(launch.has_value(), testCase.accepted) << testing::PrintToString(testCase.arguments);
     }
-    auto launch = AppDelegate::launchArguments(cases[0].arguments);
+    auto launch = daemonlifecycle::DaemonLaunch::launchArguments(cases[0].arguments);
     ASSERT_TRUE(launch);
     EXPECT_EQ(launch->serverAPIEndpoint, "ipc://a");
     EXPECT_EQ(launch->serverNotificationsEndpoint, "ipc://n");
     EXPECT_EQ(launch->driveId, kUUID);
 }
 
-TEST(AppDelegate, DriveDetailsLogLeavesOutTokensAndPasswords)
+TEST(DaemonSession, DriveDetailsLogLeavesOutTokensAndPasswords)
 {
     nlohmann::json reply = {
         {"drive", {{"driveName", "D"}, {"mountPoint", "/home/jo/Orvane/D"}}},
         {"token", {{"accessToken", "access-8f2c"}, {"refreshToken", "refresh-77ab"}, {"uuid", "u"}}},
         {"preferences", {{"proxy", {{"proxyPassword", "sealed-pw-19"}, {"host", "h"}}},
                          {"lists", nlohmann::json::array({nlohmann::json{{"Password", "deep-pw-42"}}})}}}};
-    auto redacted = AppDelegate::redactedDriveDetails(reply);
+    auto redacted = daemonlifecycle::DaemonSession::redactedDriveDetails(reply);
     auto text = redacted.dump();
     for (const char* secret : {"access-8f2c", "refresh-77ab", "sealed-pw-19", "deep-pw-42"})
         EXPECT_EQ(text.find(secret), std::string::npos) << secret << " in " << text;
@@ -97,16 +98,16 @@ TEST(AppDelegate, DriveDetailsLogLeavesOutTokensAndPasswords)
     EXPECT_EQ(redacted["preferences"]["proxy"]["host"], "h");
 }
 
-TEST(AppDelegate, PicksTheDrivesCloudConfigurationByDomainAndUserId)
+TEST(DaemonSession, PicksTheDrivesCloudConfigurationByDomainAndUserId)
 {
     nlohmann::json reply = {{"https://acme.example.com", {{"7", {{"tdp.subnet", true}}}, {"8", "not a dictionary"}}}};
-    EXPECT_EQ(AppDelegate::driveCloudConfiguration(reply, "https://acme.example.com", 7),
+    EXPECT_EQ(daemonlifecycle::DaemonSession::driveCloudConfiguration(reply, "https://acme.example.com", 7),
               (nlohmann::json{{"tdp.subnet", true}}));
-    EXPECT_EQ(AppDelegate::driveCloudConfiguration(reply, "https://acme.example.com", 8), nlohmann::json("not a dictionary"));
-    EXPECT_FALSE(AppDelegate::driveCloudConfiguration(reply, "https://acme.example.com", 9));
-    EXPECT_FALSE(AppDelegate::driveCloudConfiguration(reply, "https://other.example.com", 7));
-    EXPECT_FALSE(AppDelegate::driveCloudConfiguration(reply, "https://acme.example.com", std::nullopt));
-    EXPECT_FALSE(AppDelegate::driveCloudConfiguration(nlohmann::json::array(), "https://acme.example.com", 7));
+    EXPECT_EQ(daemonlifecycle::DaemonSession::driveCloudConfiguration(reply, "https://acme.example.com", 8), nlohmann::json("not a dictionary"));
+    EXPECT_FALSE(daemonlifecycle::DaemonSession::driveCloudConfiguration(reply, "https://acme.example.com", 9));
+    EXPECT_FALSE(daemonlifecycle::DaemonSession::driveCloudConfiguration(reply, "https://other.example.com", 7));
+    EXPECT_FALSE(daemonlifecycle::DaemonSession::driveCloudConfiguration(reply, "https://acme.example.com", std::nullopt));
+    EXPECT_FALSE(daemonlifecycle::DaemonSession::driveCloudConfiguration(nlohmann::json::array(), "https://acme.example.com", 7));
 }
 
 TEST(StaleMountRepair, FindsOnlyTheMountAtExactlyThePath)

@@ -1,0 +1,196 @@
+#include "FileSystem/Lifecycle/DaemonShutdown.h"
+
+#include <condition_variable>
+#include <mutex>
+
+#include "Common/IPC/OrvaneDriveClient/OVOrvaneDriveClientBridge.h"
+#include "Common/IPC/OrvaneDriveClient/OrvaneDriveClient.h"
+#include "Common/Logger/DKLogger.h"
+#include "Common/Logger/FileLogging/LogDispatcher.h"
+#include "Common/Logger/Logger.h"
+#include "FileSystem/Lifecycle/DKOrvaneDriveNotifier.h"
+#include "FileSystem/Lifecycle/DaemonMountComponentsFactory.h"
+#include "FileSystem/Lifecycle/Mounter/OrvaneDriveMounter.h"
+#include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Localization/LocalizedStrings.h"
+
+namespace daemonlifecycle {
+
+namespace {
+
+constexpr auto kNotificationDeliveryTimeout = std::chrono::seconds(5);  // the last user notification before exit
+
+}  // namespace
+
+std::shared_ptr<DaemonShutdown> DaemonShutdown::create(std::shared_ptr<DaemonState> state)
+{
+    return std::shared_ptr<DaemonShutdown>(new DaemonShutdown(std::move(state)));
+}
+
+DaemonShutdown::DaemonShutdown(std::shared_ptr<DaemonState> state)
+    : m_state(std::move(state))
+{
+}
+
+void DaemonShutdown::terminate(DaemonExitCode code)
+{
+    MutexLock lock(m_state->mutex);
+    if (!m_state->exitCode)
+        m_state->exitCode = code;
+}
+
+bool DaemonShutdown::terminated() const
+{
+    MutexLock lock(m_state->mutex);
+    return m_state->exitCode.has_value();
+}
+
+void DaemonShutdown::terminateWithCriticalError()
+{
+    Logger::sharedLogger()->critical(
+        "[CRITICAL] No access token found in Keychain, or access to key chain was restricted. The drive will not be mounted");
+    auto& strings = LocalizedStrings::main();
+    nlohmann::json notification = userNotificationJSON(
+        strings.string("Drives", "com.orvane.drives.alert.connection.failed", "Unable to connect drive."),
+        strings.string("Permission", "com.orvane.permission.alert.accessToken.notFound", "No access token found in Keychain."));
+    // Without a client (launch arguments missing) nothing reaches the application.
+    struct Delivery {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+    };
+    auto delivery = std::make_shared<Delivery>();
+    auto finish = [delivery] {
+        std::lock_guard lock(delivery->mutex);
+        delivery->finished = true;
+        delivery->done.notify_all();
+    };
+    auto operation = OVOrvaneDriveClientBridge::sharedInstance().call(
+        "filesystem_user_notification", nlohmann::json{{"notification", notification}},
+        [finish](const nlohmann::json&) { finish(); }, [finish](const std::optional<Error>&) { finish(); });
+    if (!operation) {
+        terminate(DaemonExitCode::criticalError);
+        return;
+    }
+    // The reply comes on the client's callbacks queue, where this may run: wait for it elsewhere, so that
+    // closing the client at exit does not cancel the notification.
+    std::weak_ptr<DaemonShutdown> weak = weak_from_this();
+    DispatchQueue::global()->async([weak, delivery] {
+        {
+            std::unique_lock lock(delivery->mutex);
+            delivery->done.wait_for(lock, kNotificationDeliveryTimeout, [&] { return delivery->finished; });
+        }
+        if (auto self = weak.lock())
+            self->terminate(DaemonExitCode::criticalError);
+    });
+}
+
+void DaemonShutdown::failMount(const std::string& error, const std::filesystem::path& path)
+{
+    Logger::sharedLogger()->error("Drive Mount failed", {{"error", error}, {"path", path.string()}});
+    auto notifier = m_state->notifier();
+    if (!notifier) {
+        terminate(DaemonExitCode::mountFailed);
+        return;
+    }
+    std::weak_ptr<DaemonShutdown> weak = weak_from_this();
+    notifier->postStatus(OrvaneFileSystemStatus::mountFailed, nlohmann::json::object(), [weak](const std::optional<Error>&) {
+        if (auto self = weak.lock())
+            self->terminate(DaemonExitCode::mountFailed);
+    });
+}
+
+// The volume is gone: the engines stop in order (uploads handed to their store, locks released, pending
+// deletes sent, the legacy database closed), then the cache keeps only what waits for upload.
+void DaemonShutdown::cleanUpAndTerminate(std::function<void()> completion)
+{
+    auto* components = m_state->componentsFactory();
+    if (components)
+        components->shutdown();
+    cleanCache();
+    if (completion)
+        completion();  // posts status 2, then terminates
+}
+
+void DaemonShutdown::cleanCache()
+{
+    auto paths = m_state->cachePaths();
+    if (!paths)
+        return;
+    // Only this drive's temporary folder goes: the shared S/.TempCache may hold another daemon's waiting
+    // files in the middle of its own cleaning.
+    auto temp = paths->tempCacheFolder;
+    auto* components = m_state->componentsFactory();
+    std::optional<std::vector<std::string>> filesToUpload;
+    if (components)
+        filesToUpload = components->filesToUpload();
+    // Before the upload engine started (at the mount) the waiting files are not known: only what belongs
+    // to no stored item and no upload its stores record goes.
+    if (!filesToUpload && components) {
+        if (auto keep = components->cacheToKeep()) {
+            DriveCacheCleaner::removeOrphans(*paths, *keep);
+            return;
+        }
+    }
+    DriveCacheCleaner::cleanCache(*paths, filesToUpload, [temp] {
+        std::error_code error;
+        std::filesystem::remove_all(temp, error);
+    });
+}
+
+void DaemonShutdown::handleTerminationSignal(int signal)
+{
+    Logger::sharedLogger()->info("Termination signal received", {{"signal", signal}});
+    GMUserFileSystem* fileSystem = nullptr;
+    bool mounted = false;
+    {
+        MutexLock lock(m_state->mutex);
+        mounted = m_state->mounted;
+        fileSystem = m_state->mounter ? m_state->mounter->userFileSystem() : nullptr;
+    }
+    if (!mounted || !fileSystem) {
+        terminate(DaemonExitCode::unmounted);
+        return;
+    }
+    // The unmount reaches the mounter as for any other unmount: clean-up, status 2, termination.
+    if (auto result = fileSystem->unmount(GMUserFileSystem::UnmountMode::normal); !result) {
+        Logger::sharedLogger()->warning("Volume busy at shutdown: detaching it", {{"error", result.error().message}});
+        if (auto lazy = fileSystem->unmount(GMUserFileSystem::UnmountMode::lazy); !lazy)
+            Logger::sharedLogger()->error("Couldn't unmount the drive.", {{"error", lazy.error().message}});
+    }
+}
+
+void DaemonShutdown::authenticationRejected()
+{
+    Logger::sharedLogger()->info(
+        "Authentication failed. User will be asked to re login to generate a new access token.");
+    if (auto notifier = m_state->notifier())
+        notifier->postStatusValue(DKOrvaneDriveNotifier::kStatusAuthenticationRejected, nlohmann::json::object(), nullptr);
+}
+
+int DaemonShutdown::finish()
+{
+    std::unique_ptr<OrvaneDriveMounter> mounter;
+    std::unique_ptr<DaemonMountComponentsFactory> components;
+    std::shared_ptr<OrvaneDriveClient> client;
+    DaemonExitCode code;
+    {
+        MutexLock lock(m_state->mutex);
+        mounter = std::move(m_state->mounter);
+        components = std::move(m_state->components);
+        client = m_state->orvaneDriveClient;
+        code = m_state->exitCode.value_or(DaemonExitCode::unmounted);
+    }
+    mounter.reset();  // unmounts a volume that is still there and waits for its threads
+    components.reset();  // engines stopped (when the unmount did not already), databases closed
+    OVOrvaneDriveClientBridge::sharedInstance().setupCallBlock(nullptr);
+    if (client)
+        client->close();
+    Logger::sharedLogger()->info("OrvaneDriveFS ends", {{"exitCode", static_cast<int>(code)}});
+    Logger::sharedLogger()->flush();
+    DKLogger::sharedInstance()->flush();
+    LogDispatcher::shared().flush();  // the file logger writes all but errors in the background
+    return static_cast<int>(code);
+}
+
+}  // namespace daemonlifecycle

@@ -1,0 +1,51 @@
+// How the file-system daemon ends: the clean-up after the volume went away, the critical errors that end
+// start-up, the termination signals, the status of a rejected access token, and the last step that
+// releases the mount and the client before the process's exit.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "FileSystem/Lifecycle/DaemonState.h"
+
+namespace daemonlifecycle {
+
+// Owner: DaemonLaunch (std::shared_ptr; DaemonSession holds it too, callbacks hold it weakly).
+// Thread-safe: all methods (termination may come from the main thread, the IPC client's callbacks queue
+// or the FUSE host's threads); the first exit code set is the process's.
+class DaemonShutdown : public std::enable_shared_from_this<DaemonShutdown> {
+public:
+    static std::shared_ptr<DaemonShutdown> create(std::shared_ptr<DaemonState> state);
+
+    // Ends the process with `code` (the first code set wins): the launch's run loop sees it.
+    void terminate(DaemonExitCode code);
+    // No usable access token or drive: tells the user through the application (waits up to a few
+    // seconds for the delivery), then ends the process with status 1.
+    void terminateWithCriticalError();
+    // Start-up could not build the mount: status 1, "Drive Mount failed", the process ends.
+    void failMount(const std::string& error, const std::filesystem::path& path);
+    // The volume is gone: the engines stop in order, the cache is cleaned, then `completion` runs.
+    void cleanUpAndTerminate(std::function<void()> completion);
+    // The cache keeps only the files that wait for upload.
+    void cleanCache();
+    // SIGTERM, SIGINT, SIGHUP: unmount (lazily when the volume is busy); terminate at once when not mounted.
+    void handleTerminationSignal(int signal);
+    // Called by the storage web API when the service rejects the access token: posts status 4.
+    void authenticationRejected();
+    // The last step, on the main thread once terminated: unmounts what is still mounted, stops the
+    // engines, closes the client and flushes the logs. Returns the exit status.
+    int finish();
+
+    // Whether an exit code was set.
+    bool terminated() const;
+
+private:
+    explicit DaemonShutdown(std::shared_ptr<DaemonState> state);
+
+    // Set once in the constructor.
+    const std::shared_ptr<DaemonState> m_state;
+};
+
+}  // namespace daemonlifecycle
