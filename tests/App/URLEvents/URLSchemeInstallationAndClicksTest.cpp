@@ -246,18 +246,27 @@ public:
     std::vector<UserNotification> received;
 };
 
+// A notification centre with a recording delegate, over a fake notification service on the session bus.
+class NotificationService : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!std::getenv("DBUS_SESSION_BUS_ADDRESS"))
+            GTEST_SKIP() << "no session bus (the test scripts run one)";
+        service = FakeNotificationService::start();
+        if (!service)
+            GTEST_SKIP() << "cannot own the notification service's name on this bus";
+        center.setDelegate(delegate);
+    }
+    std::unique_ptr<FakeNotificationService> service;
+    std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
+    UserNotificationCenter center;
+};
+
 }  // namespace
 
-TEST(NotificationClicks, AClickOnTheServiceReachesTheDelegateWithTheNotification)
+TEST_F(NotificationService, AClickOnTheServiceReachesTheDelegateWithTheNotification)
 {
-    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS"))
-        GTEST_SKIP() << "no session bus (the test scripts run one)";
-    auto service = FakeNotificationService::start();
-    if (!service)
-        GTEST_SKIP() << "cannot own the notification service's name on this bus";
-    auto delegate = std::make_shared<RecordingDelegate>();
-    UserNotificationCenter center;
-    center.setDelegate(delegate);
 
     ASSERT_TRUE(center.scheduleNotification({"Plain", "no user information", nlohmann::json::object()}));
     UserNotification help{"Help", "see the page", {{"notificationRedirectPath", "https://help.orvane.com/a"}}};
@@ -279,16 +288,8 @@ TEST(NotificationClicks, AClickOnTheServiceReachesTheDelegateWithTheNotification
     EXPECT_EQ(delegate->received[0].userInfo, help.userInfo);
 }
 
-TEST(NotificationClicks, AClickArrivesWhileAnotherPostWaitsForASlowService)
+TEST_F(NotificationService, AClickArrivesWhileAnotherPostWaitsForASlowService)
 {
-    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS"))
-        GTEST_SKIP() << "no session bus (the test scripts run one)";
-    auto service = FakeNotificationService::start();
-    if (!service)
-        GTEST_SKIP() << "cannot own the notification service's name on this bus";
-    auto delegate = std::make_shared<RecordingDelegate>();
-    UserNotificationCenter center;
-    center.setDelegate(delegate);
     UserNotification first{"First", "clickable", {{"notificationType", "skippedFiles"}}};
     ASSERT_TRUE(center.scheduleNotification(first));
 
