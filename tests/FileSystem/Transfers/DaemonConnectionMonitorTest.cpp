@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "FileSystem/Transfers/DaemonConnectionMonitor.h"
+#include "tests/support/WaitFor.h"
 
 namespace {
 
@@ -130,13 +131,10 @@ TEST(DaemonConnectionMonitor, InterfaceAvailabilityFollowsTheInterfaceTable)
     auto token = monitor->observe(DaemonConnectionMonitor::interfaceAvailability, interfaces.callback());
 
     manual->report(snapshotWith(false));
-    auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (interfaces.count() < 1 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(waitFor([&] { return interfaces.count() >= 1; }));
     drain(queue);
     EXPECT_FALSE(monitor->connectionStatus().isInterfaceEnabled());
     manual->report(snapshotWith(true));
-    while (interfaces.count() < 2 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(waitFor([&] { return interfaces.count() >= 2; }));
     EXPECT_TRUE(monitor->connectionStatus().isInterfaceEnabled());
 }

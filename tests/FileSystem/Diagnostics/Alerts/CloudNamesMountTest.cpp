@@ -13,6 +13,7 @@
 #include "tests/FileSystem/Volume/OrvaneFuse/CloudMountFixture.h"
 
 #include "FileSystem/Diagnostics/Alerts/DaemonAlertMessages.h"
+#include "tests/support/WaitFor.h"
 
 namespace {
 
@@ -92,13 +93,7 @@ protected:
     // The kernel releases a closed file after close(2) returned: wait for the hand-over it makes.
     bool waitForUploads(size_t count) const
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (m_uploading->uploads().size() < count) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return true;
+        return waitFor([&] { return m_uploading->uploads().size() >= count; }, std::chrono::seconds(20));
     }
 
     std::shared_ptr<OrvaneFuse> m_observingFuse;

@@ -16,6 +16,7 @@
 #include "FileSystem/Volume/VFS/DKOrvaneVFS.h"
 #include "tests/FileSystem/Volume/DesktopSync/DesktopSyncTestSupport.h"
 #include "tests/support/FuseMount/FuseMount.h"
+#include "tests/support/WaitFor.h"
 
 using namespace desktopsynctest;
 
@@ -185,11 +186,10 @@ TEST_F(DesktopSyncMountTest, LockedFilesCannotBeRemovedAndLocksFollowOpens)
     ::close(fd);
     // The release reaches the file system once the kernel lets go of the open.
     std::vector<std::string> requests;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (requests.empty() && std::chrono::steady_clock::now() < deadline) {
+    waitFor([&] {
         requests = glue->takeRequests();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+        return !requests.empty();
+    });
     EXPECT_EQ(requests, (std::vector<std::string>{"unlock /Shared/Offline/mine.docx"}));
     EXPECT_EQ(openFiles->openCountWithPath("/Shared/Offline/mine.docx"), 0u);
 }

@@ -46,13 +46,7 @@ protected:
     // The kernel releases a closed file after close(2) returned: wait for the hand-over it makes.
     bool waitForUploads(size_t count) const
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (m_uploading->uploads().size() < count) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return true;
+        return waitFor([&] { return m_uploading->uploads().size() >= count; }, std::chrono::seconds(20));
     }
 
 };
