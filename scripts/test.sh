@@ -6,8 +6,8 @@ set -euo pipefail
 source "$(dirname "$0")/env.sh"
 "$ORVANE_ROOT/scripts/install-deps.sh"
 dir="$ORVANE_ROOT/build-test"
-# Line tables only (-g1): the sanitizers' reports keep their files and lines, and the build folder is a
-# fraction of its size with full debug information.
+# Line tables only (-g1): the sanitizers' reports keep their files and lines, and objects are about a
+# third smaller than with full debug information.
 ORVANE_BUILD_TYPE=${ORVANE_BUILD_TYPE:-Debug} orvane_configure "$dir" -DORVANE_SANITIZE=ON -DORVANE_BUILD_TESTS=ON \
   -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1
 cmake --build "$dir" -j "$ORVANE_JOBS"
