@@ -1,9 +1,9 @@
 #include "Platform/Process/ProcessLockFile.h"
+#include "Platform/Process/ProcessDescriptor.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -44,17 +44,15 @@ void signalHolder(const std::filesystem::path& path, pid_t pid, int signalNumber
 {
     if (pid <= 1 || pid == ::getpid())
         return;
-#if defined(SYS_pidfd_open) && defined(SYS_pidfd_send_signal)
-    int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    int pidfd = openProcessDescriptor(pid);
     if (pidfd >= 0) {
         if (ProcessLockFile::holder(path) == pid)
-            ::syscall(SYS_pidfd_send_signal, pidfd, signalNumber, nullptr, 0);
+            signalProcessDescriptor(pidfd, signalNumber);
         ::close(pidfd);
         return;
     }
     if (errno != ENOSYS)
         return;  // the process is gone
-#endif
     if (ProcessLockFile::holder(path) == pid)
         ::kill(pid, signalNumber);
 }

@@ -6,11 +6,11 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "Platform/FileSystem/PosixError.h"
+#include "Platform/Process/ProcessDescriptor.h"
 
 extern char** environ;
 
@@ -68,16 +68,6 @@ struct SpawnSetup {
         posix_spawnattr_destroy(&attributes);
     }
 };
-
-int openPidDescriptor(pid_t pid)
-{
-#ifdef SYS_pidfd_open
-    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-#else
-    errno = ENOSYS;
-    return -1;
-#endif
-}
 
 // Reads what is available; answers false at end of file (or a read error, which ends the stream too).
 bool drain(int fd, std::string& into)
@@ -175,7 +165,7 @@ Expected<ProcessResult> ProcessRunner::run(const std::string& program, const std
 
     ::fcntl(out.read.get(), F_SETFL, O_NONBLOCK);
     ::fcntl(err.read.get(), F_SETFL, O_NONBLOCK);
-    FileDescriptor pidDescriptor(openPidDescriptor(pid));
+    FileDescriptor pidDescriptor(openProcessDescriptor(pid));
 
     ProcessResult result;
     bool outOpen = true;

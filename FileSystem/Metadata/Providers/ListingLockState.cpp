@@ -1,6 +1,7 @@
 #include "FileSystem/Metadata/Providers/ListingLockState.h"
 
 #include "Common/Models/DictionaryDecoder.h"
+#include "Locking/FileLock.h"
 
 namespace {
 
@@ -30,19 +31,12 @@ std::optional<ListingLockState::Collaboration> collaborationOf(const nlohmann::j
             return std::nullopt;
         object = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
     }
-    if (!object.is_object() || !object.contains("appId") || !object["appId"].is_string())
+    if (!object.is_object())
         return std::nullopt;
-    ListingLockState::Collaboration collaboration;
-    collaboration.appId = object["appId"].get<std::string>();
-    auto ids = object.find("integrationIds");
-    if (ids == object.end() || !ids->is_array())
+    auto decoded = locking::Collaboration::fromJson(object);
+    if (!decoded)
         return std::nullopt;
-    for (const auto& id : *ids) {
-        if (!id.is_string())
-            return std::nullopt;
-        collaboration.integrationIds.push_back(id.get<std::string>());
-    }
-    return collaboration;
+    return ListingLockState::Collaboration{decoded->appId, decoded->integrationIds};
 }
 
 }  // namespace

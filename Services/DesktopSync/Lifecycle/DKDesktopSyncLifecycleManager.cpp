@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,6 +14,7 @@
 #include "Common/Logger/Logger.h"
 #include "Components/DriveOperationCoordinators/DaemonProcess.h"
 #include "Platform/FileSystem/AtomicFile.h"
+#include "Platform/Process/ProcessDescriptor.h"
 
 namespace {
 
@@ -79,26 +79,6 @@ bool runsExecutable(const ProcessIdentity& identity, const std::filesystem::path
     if (actual.ends_with(kDeleted))
         actual.resize(actual.size() - kDeleted.size());
     return actual == expected;
-}
-
-// A descriptor that refers to this very process, whatever pid it later has: signals sent through it never
-// reach another process that took the pid over. -1 when the kernel cannot give one.
-int openProcess(pid_t pid)
-{
-#ifdef SYS_pidfd_open
-    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-#else
-    return -1;
-#endif
-}
-
-bool signalProcess(int processDescriptor, int signalNumber)
-{
-#ifdef SYS_pidfd_send_signal
-    return ::syscall(SYS_pidfd_send_signal, processDescriptor, signalNumber, nullptr, 0) == 0;
-#else
-    return false;
-#endif
 }
 
 bool hasEnded(pid_t pid, unsigned long long startTime)
@@ -209,7 +189,7 @@ void DKDesktopSyncLifecycleManager::endStrayFromPidFile()
     auto program = launchPath();
     if (!program)
         return;
-    int descriptor = openProcess(pid);
+    int descriptor = openProcessDescriptor(pid);
     if (descriptor < 0)
         return;  // gone (or no way to hold on to it)
     // Checked after the descriptor was taken: from here the descriptor cannot reach another process.
@@ -218,9 +198,9 @@ void DKDesktopSyncLifecycleManager::endStrayFromPidFile()
                 runsExecutable(*identity, *program);
     if (ours) {
         logger()->info("Ending the sync engine left by an earlier launch", {{"pid", pidValue}});
-        signalProcess(descriptor, SIGTERM);
+        signalProcessDescriptor(descriptor, SIGTERM);
         if (!waitForEnd(pid, startTime, m_configuration.stopGrace)) {
-            signalProcess(descriptor, SIGKILL);
+            signalProcessDescriptor(descriptor, SIGKILL);
             if (!waitForEnd(pid, startTime, kKillWait))
                 logger()->error("The sync engine left by an earlier launch did not end", {{"pid", pidValue}});
         }
