@@ -1,6 +1,7 @@
 // Names the application behind a file-system call from the caller's process id: the executable path the
-// kernel gives for /proc/<pid>/exe. Paths are cached briefly (process ids are reused), the information by
-// executable name for an hour.
+// kernel gives for /proc/<pid>/exe, and for an interpreter (python3, java, sh...) the program it runs, from
+// the process's command line and name. Paths are cached briefly (process ids are reused), the information
+// by program name for an hour. A process that has gone, or that the daemon may not inspect, is unknown.
 #pragma once
 
 #include <filesystem>
@@ -30,6 +31,9 @@ public:
     std::optional<DKApplicationInformation> applicationInformationForPID(pid_t pid) override;
     // The executable path of the process, or none (logged) when the kernel does not give it.
     std::optional<std::string> processPathForPID(pid_t pid);
+    // The program of a process whose proc folder is `process` and whose executable is `executable`: the
+    // executable, or the script, archive or module an interpreter runs, or the name the process gave itself.
+    static std::string programPathOf(const std::filesystem::path& process, const std::string& executable);
 
 private:
     // Set once in the constructor.

@@ -458,7 +458,7 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
         posixPermissions,
         // Declared before the cloud file system, the delete manager outlives it.
         [deletes = parts->deleteManager.get()](const FileSystemItem& item) { deletes->scheduleDeleteFileSystemItem(item); },
-        c.unwantedFolder});
+        c.unwantedFolder, parts->applicationProvider, c.applicationPolicies, {}});
     parts->fuseLink->set(parts->orvaneFuse);
 
     parts->lockingAlertsManager = std::make_shared<DKLockingAlertsManager>(
@@ -561,6 +561,7 @@ DKMountFileSystems DaemonMountComponentsFactory::makeFileSystems(const OrvaneDri
     desktopSync.filesystemManager = parts.fileSystemManager;
     desktopSync.pathDeleteContainer = parts.pathDeleteContainer;
     desktopSync.applicationProvider = parts.applicationProvider;
+    desktopSync.applicationPolicies = parts.configuration.applicationPolicies;
     if (parts.cloudEvents)
         desktopSync.redEventManager = std::make_shared<DesktopSyncCloudEvents>(parts.cloudEvents);
     desktopSync.calls.fireRenamingExcludedPathEvent =

@@ -37,6 +37,7 @@
 #include "Platform/Error.h"
 
 class DKCloudVFS;
+class DKApplicationPolicies;
 class DKListingDataProvider;
 class MetadataStorage;
 class DaemonConnectionMonitor;
@@ -78,6 +79,9 @@ public:
         // How long a file-system call waits for the service (listing, rights, move, create, delete) in
         // place of each request's own time-out; none: the requests' own.
         std::optional<std::chrono::duration<double>> fileSystemRequestTimeout;
+        // What the drive allows each calling program (refused opens, locks, read-only warnings); none:
+        // every program is treated alike.
+        std::shared_ptr<DKApplicationPolicies> applicationPolicies;
     };
 
     // Fails when a database cannot be opened or the cache folder cannot be made; nothing is left running.

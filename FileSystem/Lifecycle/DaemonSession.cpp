@@ -15,6 +15,7 @@
 #include "Components/Authentication/Domains/OrvaneDomain.h"
 #include "Components/SimpleDataCipher/OVSimpleDataCipher.h"
 #include "FileSystem/Lifecycle/DKOrvaneDriveNotificationHandlerDispatcher.h"
+#include "FileSystem/Volume/Applications/DKApplicationPoliciesFactory.h"
 #include "FileSystem/Lifecycle/DKOrvaneDriveNotifier.h"
 #include "FileSystem/Lifecycle/DaemonNetworking.h"
 #include "FileSystem/Lifecycle/DaemonNotificationHandlers.h"
@@ -363,6 +364,8 @@ void DaemonSession::mountFilesystem(const std::string& drivePreferencesKey)
             notifier->postAlertInfo(DKAlertInfo{std::nullopt, messageText, informativeText});
     };
     configuration.currentAccount = [] { return currentEventsAccount(); };
+    configuration.applicationPolicies = DKApplicationPoliciesFactory::applicationsPoliciesWithLaunchContext(
+        *OVLaunchContext::currentContext(), drivePreferencesKey);
     // The global settings may shorten how long a file-system call waits for a stalled service (seconds).
     if (auto value = OVLaunchContext::currentContext()->externalPreferenceValueForKey(kFileSystemRequestTimeoutKey))
         if (auto seconds = OVLaunchContext::realValue(*value); seconds && *seconds > 0)

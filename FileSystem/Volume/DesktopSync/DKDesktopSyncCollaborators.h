@@ -14,6 +14,7 @@
 
 #include "FileSystem/Transfers/Locking/MissingLockFallback.h"
 #include "FileSystem/Transfers/Locking/OVLockingGateway.h"
+#include "FileSystem/Volume/Applications/DKApplicationPoliciesProtocol.h"
 #include "FileSystem/Volume/VFS/DKApplicationProviderProtocol.h"
 #include "FileSystem/Volume/VFS/DKDesktopSyncVFSFileUpdater.h"
 #include "Platform/Error.h"
@@ -54,14 +55,6 @@ public:
     virtual void sendLockExpired(const std::string& path) = 0;
     // Another user holds the lock the daemon asked for.
     virtual void sendFileAlreadyLocked(const std::string& path, const OVFileLockOwner& owner) = 0;
-};
-
-// What an application may do on the drive. Thread-safe: all methods. The application may be unknown.
-class DKApplicationPoliciesProtocol {
-public:
-    virtual ~DKApplicationPoliciesProtocol() = default;
-    virtual bool isApplicationRejectedToLock(const std::optional<DKApplicationInformation>& application) = 0;
-    virtual bool shouldApplicationShowReadOnlyWindow(const std::optional<DKApplicationInformation>& application) = 0;
 };
 
 // The listing data provider's part in desktop-sync listings: the pending uploads of a folder (for the

@@ -30,6 +30,8 @@
 #include "FileSystem/Metadata/Providers/DKAttributesDataProvider.h"
 #include "FileSystem/Metadata/Providers/DKListingDataProvider.h"
 #include "FileSystem/Metadata/Providers/DKPermissionDataProvider.h"
+#include "FileSystem/Volume/Applications/DKApplicationPolicies.h"
+#include "FileSystem/Volume/VFS/DKApplicationProviderProtocol.h"
 #include "FileSystem/Volume/VFS/DKPosixPermissionsProvider.h"
 #include "FileSystem/Volume/VFS/DKVFSUserData.h"
 #include "Platform/FUSE/DKFuseDelegateProtocol.h"
@@ -85,6 +87,12 @@ public:
         // Where the local copies of unwanted items live (the drive's unwanted-items folder, which the
         // desktop-sync side serves them from too); empty: in the cache folder with the other items.
         std::filesystem::path unwantedFolder;
+        // Which program makes a call (the FUSE request's process), and what the drive allows it: opens
+        // refused, opens and reads that lock, the office programs' deletes. Optional: without them every
+        // caller is unknown and gets the defaults (it may open, and locks what it opens).
+        std::shared_ptr<DKApplicationProviderProtocol> applicationProvider;
+        std::shared_ptr<DKApplicationPolicies> applicationPolicies;
+        std::function<pid_t()> currentProcess;  // empty: the FUSE request's process
     };
 
     explicit OrvaneFuse(Collaborators collaborators);
@@ -127,6 +135,14 @@ public:
 
 private:
     // Shared steps.
+    // The program behind the current request; none when unknown (gone, not ours to inspect).
+    std::optional<DKApplicationInformation> callerInformation();
+    bool isRejectedToLock(const std::optional<DKApplicationInformation>& caller);
+    // Locks the file of an open (once per open, counted per path) when the caller locks, the file is in
+    // the cloud, locking applies to it and no other user holds its lock.
+    void lockForOpen(DKVFSUserData& record, const std::optional<DKApplicationInformation>& caller);
+    // The open gives its lock up; true when it was the last open of the path that held it.
+    bool releaseLockOfOpen(const DKVFSUserData& record);
     std::optional<FileSystemItem> recentFileSystemItemForPath(const std::string& path);
     std::optional<FileSystemItem> storedItem(const std::string& path, MetadataUsageContext context);
     // The path as the item there is known, in the service's spelling: names in a folder are one item
@@ -198,6 +214,7 @@ private:
     std::set<std::string> m_filesToBeCreated GUARDED_BY(m_mutex);
     std::map<std::string, int> m_writers GUARDED_BY(m_mutex);
     std::map<std::string, std::string> m_writerHandles GUARDED_BY(m_mutex);  // handle id -> path of an open for writing
+    std::map<std::string, std::string> m_lockingHandles GUARDED_BY(m_mutex);  // handle id -> lower-cased locked path
     // Lower-cased hidden name of a file removed while open -> the cloud file it was, and lower-cased path
     // of that cloud file -> its hidden name, while the name was not taken again.
     std::map<std::string, FileSystemItem> m_hiddenCloudFiles GUARDED_BY(m_mutex);

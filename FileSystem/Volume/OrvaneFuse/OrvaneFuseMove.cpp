@@ -12,11 +12,19 @@
 #include "Common/Unicode/Unicode.h"
 #include "FileSystem/ReadPath/Cache/CachePaths.h"
 #include "FileSystem/Volume/OrvaneFuse/OrvaneFuse.h"
+#include "FileSystem/Volume/Applications/ApplicationChecker.h"
 #include "FileSystem/Volume/OrvaneFuse/OrvaneFusePaths.h"
 
 using namespace orvanefuse;
 
 namespace {
+
+// The extension of a name, without its dot ("" for none).
+std::string extensionOf(const std::string& name)
+{
+    auto dot = name.rfind('.');
+    return dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot + 1);
+}
 
 constexpr std::string_view kUserNamespace = "user.";  // the only extended attributes kept
 
@@ -481,7 +489,14 @@ Status OrvaneFuse::removeItemAtPath(const std::string& givenPath)
         item.reset();
     if (item && item->type() == FileSystemItemType::folder)
         return fail(EISDIR, "A folder is removed with rmdir");
-    if (item && !isUnwantedItem(path)) {
+    // The office programs save by removing and writing again: their removals skip the folder's rights
+    // (Excel, PowerPoint, AutoCAD's backups), and only hide the file until its new version comes.
+    const ApplicationChecker checker;
+    const auto caller = item ? callerInformation() : std::nullopt;
+    const bool officeSave = checker.isApplication(caller, ApplicationType::excel) ||
+                            checker.isApplication(caller, ApplicationType::powerPoint) ||
+                            (item && checker.isApplication(caller, extensionOf(lastComponent(item->path())), ApplicationType::autoCAD));
+    if (item && !isUnwantedItem(path) && !officeSave) {
         std::string description;
         if (!hasPermission(kDeletePermission, parentPath(item->path()), description)) {
             showAlert(Alert::lackOfPermissionsToRemove, item->path(), description);
@@ -490,7 +505,9 @@ Status OrvaneFuse::removeItemAtPath(const std::string& givenPath)
             return fail(EACCES, "No permission to delete in the folder");
         }
     }
-    if (item) {
+    if (item && m_c.scheduleDelete && m_c.pathDeleteContainer && checker.isMSApplication(caller)) {
+        m_c.pathDeleteContainer->scheduleDeleteAtPath(item->path(), item->creationDate());
+    } else if (item) {
         if (auto deleted = deleteCloudItem(*item); !deleted)
             return deleted;
         // A batched delete keeps the cached listing: the container hides the item, and the folder's other
@@ -528,7 +545,8 @@ Status OrvaneFuse::removeDirectoryAtPath(const std::string& givenPath)
         return makeUnexpected(contents.error());
     if (!contents->empty())
         return fail(ENOTEMPTY, "The folder is not empty");
-    if (item && !isUnwantedItem(path)) {
+    // Excel removes its own folders while saving.
+    if (item && !isUnwantedItem(path) && !ApplicationChecker().isApplication(callerInformation(), ApplicationType::excel)) {
         std::string description;
         if (!hasPermission(kDeletePermission, item->path(), description)) {
             showAlert(Alert::lackOfPermissionsToRemove, item->path(), description);

@@ -15,6 +15,7 @@
 #include "FileSystem/ReadPath/Cache/CachePaths.h"
 #include "FileSystem/Volume/OrvaneFuse/OrvaneFuse.h"
 #include "FileSystem/Volume/OrvaneFuse/OrvaneFusePaths.h"
+#include "Platform/FUSE/GMUserFileSystem.h"
 #include "Platform/FileSystem/PositionalIO.h"
 
 using namespace orvanefuse;
@@ -32,6 +33,13 @@ bool equalsIgnoringCase(const std::string& a, const std::string& b)
 std::shared_ptr<DKVFSUserData> recordOf(const DKFuseDelegateProtocol::UserData& userData)
 {
     return std::dynamic_pointer_cast<DKVFSUserData>(userData);
+}
+
+nlohmann::json describe(const std::optional<DKApplicationInformation>& application)
+{
+    if (!application)
+        return nullptr;
+    return nlohmann::json{{"name", application->name.value_or("")}, {"path", application->applicationPath}};
 }
 
 }  // namespace
@@ -164,10 +172,61 @@ void OrvaneFuse::uploadFinished(const std::string& path, const std::string& entr
     m_c.listingDataProvider.updateEntryIDForPath(path, entryId);
 }
 
+std::optional<DKApplicationInformation> OrvaneFuse::callerInformation()
+{
+    if (!m_c.applicationProvider)
+        return std::nullopt;
+    pid_t pid = m_c.currentProcess ? m_c.currentProcess() : GMUserFileSystem::currentContext().processID;
+    if (pid <= 0)
+        return std::nullopt;
+    return m_c.applicationProvider->applicationInformationForPID(pid);
+}
+
+bool OrvaneFuse::isRejectedToLock(const std::optional<DKApplicationInformation>& caller)
+{
+    return m_c.applicationPolicies && m_c.applicationPolicies->isApplicationRejectedToLock(caller);
+}
+
+void OrvaneFuse::lockForOpen(DKVFSUserData& record, const std::optional<DKApplicationInformation>& caller)
+{
+    const std::string filePath = record.filePath();
+    if (!record.entryId() || record.entryId()->empty() || !m_locking->isLockingEnabledForPath(filePath))
+        return;
+    if (isUnwantedItem(filePath) || isRejectedToLock(caller) || m_locking->isFileLockedByOtherUserWithPath(filePath))
+        return;
+    {
+        MutexLock lock(m_mutex);
+        if (!m_lockingHandles.emplace(record.handleId(), Unicode::lowercased(filePath)).second)
+            return;  // this open holds the lock already
+    }
+    record.setLockFileName(filePath);
+    DKLogDebug("Locking file", (nlohmann::json{{"path", filePath}, {"handleId", record.handleId()}, {"application", describe(caller)}}));
+    m_locking->lockFileWithPath(filePath);
+}
+
+bool OrvaneFuse::releaseLockOfOpen(const DKVFSUserData& record)
+{
+    MutexLock lock(m_mutex);
+    auto found = m_lockingHandles.find(record.handleId());
+    if (found == m_lockingHandles.end())
+        return false;
+    const std::string lockedPath = found->second;
+    m_lockingHandles.erase(found);
+    // Another open of a locking program keeps the lock.
+    return std::none_of(m_lockingHandles.begin(), m_lockingHandles.end(),
+                        [&](const auto& entry) { return entry.second == lockedPath; });
+}
+
 Expected<DKFuseDelegateProtocol::UserData> OrvaneFuse::openFileAtPath(const std::string& givenPath, int mode)
 {
     const std::string path = knownSpelling(givenPath);
     const int access = mode & O_ACCMODE;
+    const auto caller = callerInformation();
+    if (m_c.applicationPolicies && m_c.applicationPolicies->isApplicationRejectedToOpen(caller)) {
+        DKLogDebug("Opening file - application is rejected to open",
+                   (nlohmann::json{{"path", path}, {"mode", mode}, {"application", describe(caller)}}));
+        return fail(EACCES, "The drive does not open files for this application");
+    }
     const bool unwanted = isUnwantedItem(path);
     std::optional<FileSystemItem> item;
     if (!unwanted)
@@ -209,6 +268,7 @@ Expected<DKFuseDelegateProtocol::UserData> OrvaneFuse::openFileAtPath(const std:
             record->setFileHandle(std::move(handle));
             record->setServesReadsFromHandle(true);
         }
+        lockForOpen(*record, caller);
         return std::static_pointer_cast<FuseUserData>(record);
     }
 
@@ -235,11 +295,7 @@ Expected<DKFuseDelegateProtocol::UserData> OrvaneFuse::openFileAtPath(const std:
     record->setFileHandle(std::move(handle));
     record->setServesReadsFromHandle(true);
     record->setReadWrite(access == O_RDWR);
-    if (item && !unwanted && !item->entryID().empty() && m_locking->isLockingEnabledForPath(filePath) &&
-        !m_locking->isFileLockedByOtherUserWithPath(filePath)) {
-        record->setLockFileName(filePath);
-        m_locking->lockFileWithPath(filePath);
-    }
+    lockForOpen(*record, caller);
     return std::static_pointer_cast<FuseUserData>(record);
 }
 
@@ -258,7 +314,7 @@ void OrvaneFuse::releaseFileAtPath(const std::string& path, const UserData& user
     auto writerPath = removeWriterHandle(record->handleId());
     if (written && !isUnwantedItem(filePath))
         handOverToUpload(filePath, record->fileCreated() ? std::nullopt : record->entryId());
-    if (auto lockFile = record->lockFileName())
+    if (releaseLockOfOpen(*record))
         m_locking->unlockFileWithPath(filePath);
     (void)writerPath;
 }
@@ -284,6 +340,11 @@ Expected<std::size_t> OrvaneFuse::readFileAtPath(const std::string& path, const 
                                                  std::size_t size, off_t offset)
 {
     auto record = recordOf(userData);
+    // A read by a locking program of a file no lock was taken for at its open (the opener does not lock,
+    // or another user held the lock then) takes it now.
+    if (record && !record->lockFileName() && record->entryId() && m_c.applicationProvider &&
+        m_locking->isLockingEnabledForPath(record->filePath()))
+        lockForOpen(*record, callerInformation());
     if (record) {
         if (auto handle = record->fileHandle()) {
             auto count = handle->atomicReadDataOfLength(size, offset, buffer);

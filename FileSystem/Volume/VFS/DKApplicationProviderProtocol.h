@@ -5,10 +5,27 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
+// What is known of the program behind a call. On Linux the path is the executable's, or for a program
+// run by an interpreter (python3, java, sh...) the program's own (its script, archive or process name);
+// `name` is its last component; versions exist only where the program says them.
 struct DKApplicationInformation {
-    std::string applicationPath;  // the executable or bundle path; its last component names the application
+    std::string applicationPath;  // the program's path; its last component names the application
     std::optional<std::string> bundleId;  // the application's identifier where one is known
+    std::optional<std::string> name;
+    std::optional<std::string> version;
+    std::optional<std::string> shortVersion;
+
+    static DKApplicationInformation applicationInformationWithName(std::optional<std::string> name,
+                                                                   std::optional<std::string> bunldeID,
+                                                                   std::optional<std::string> version,
+                                                                   std::optional<std::string> shortVersion,
+                                                                   std::string path)
+    {
+        return DKApplicationInformation{std::move(path), std::move(bunldeID), std::move(name), std::move(version),
+                                        std::move(shortVersion)};
+    }
 };
 
 // Thread-safe: all methods.

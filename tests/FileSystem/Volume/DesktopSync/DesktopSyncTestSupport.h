@@ -176,7 +176,7 @@ struct FixedApplication final : DKApplicationProviderProtocol {
         return application;
     }
     std::mutex mutex;
-    std::optional<DKApplicationInformation> application = DKApplicationInformation{"/usr/bin/writer", std::nullopt};
+    std::optional<DKApplicationInformation> application = DKApplicationInformation::applicationInformationWithName("writer", std::nullopt, std::nullopt, std::nullopt, "/usr/bin/writer");
 };
 
 struct FakeListing final : DKDesktopSyncListingProviding {

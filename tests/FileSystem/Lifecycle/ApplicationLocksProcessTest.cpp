@@ -1,0 +1,120 @@
+// The program behind an open decides its lock, seen through a real mount of the real daemon over the
+// fake cloud: a shell copied under an editor's name that opens a file for reading locks it in the cloud
+// until it closes it, the same shell under a browser's name (a program that never locks) does not.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "tests/FileSystem/Lifecycle/DaemonProcessFixture.h"
+
+namespace {
+
+using namespace daemonprocess;
+
+// A program that opens a file for reading, says "opened" and keeps it open until its input ends.
+class HoldingProgram {
+public:
+    HoldingProgram(const fs::path& program, const fs::path& file)
+    {
+        int input[2];
+        int output[2];
+        if (::pipe2(input, O_CLOEXEC) != 0 || ::pipe2(output, O_CLOEXEC) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::dup2(input[0], 0);
+            ::dup2(output[1], 1);
+            const std::string name = program.filename().string();
+            ::execl(program.c_str(), name.c_str(), "-c", "exec 3< \"$1\" && echo opened && { read line; exit 0; }", name.c_str(),
+                    file.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(input[0]);
+        ::close(output[1]);
+        m_input = input[1];
+        m_output = output[0];
+    }
+    ~HoldingProgram() { end(); }
+
+    // True once the program has the file open (bounded by the pipe: the program writes or ends).
+    bool waitUntilOpened()
+    {
+        char buffer[16] = {};
+        ssize_t count = m_output >= 0 ? ::read(m_output, buffer, sizeof(buffer) - 1) : -1;
+        return count > 0 && std::string(buffer).starts_with("opened");
+    }
+    // Closes its input: it closes the file and ends. Its exit status.
+    int end()
+    {
+        if (m_input >= 0)
+            ::close(m_input);
+        if (m_output >= 0)
+            ::close(m_output);
+        m_input = m_output = -1;
+        int status = -1;
+        if (m_pid > 0 && ::waitpid(m_pid, &status, 0) == m_pid)
+            m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+        m_pid = -1;
+        return m_status;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_input = -1;
+    int m_output = -1;
+    int m_status = -1;
+};
+
+class ApplicationLocksProcessTest : public DaemonProcessFixture {
+protected:
+    std::vector<std::string> lockActions(const std::string& cloudPath) const
+    {
+        std::vector<std::string> actions;
+        for (auto& request : requestsTo("POST", "/api/v1/fs" + cloudPath)) {
+            auto body = nlohmann::json::parse(request.body, nullptr, false);
+            auto action = body.is_object() ? body.value("action", "") : "";
+            if (action == "lock" || action == "unlock")
+                actions.push_back(action);
+        }
+        return actions;
+    }
+    // A copy of the shell under `name`: the kernel names the process's executable so.
+    fs::path programNamed(const std::string& name)
+    {
+        fs::create_directories(m_base / "programs");
+        auto program = m_base / "programs" / name;
+        fs::copy_file("/bin/sh", program, fs::copy_options::overwrite_existing);
+        fs::permissions(program, fs::perms::owner_all);
+        return program;
+    }
+};
+
+TEST_F(ApplicationLocksProcessTest, AReadOpenLocksForAnEditorAndNotForABrowser)
+{
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    HoldingProgram browser(programNamed("firefox"), mountPath() / "Docs/b.txt");
+    ASSERT_TRUE(browser.waitUntilOpened()) << readFile(m_base / "daemon.out");
+    HoldingProgram editor(programNamed("gedit"), mountPath() / "Docs/a.txt");
+    ASSERT_TRUE(editor.waitUntilOpened()) << readFile(m_base / "daemon.out");
+
+    // The editor's lock is sent while it holds the file (after the locking engine's gathering time); the
+    // browser opened its file first, so its lock would have been sent by then.
+    EXPECT_TRUE(eventually([&] { return !lockActions("/Docs/a.txt").empty(); })) << readFile(m_base / "daemon.out");
+    EXPECT_EQ(lockActions("/Docs/a.txt").front(), "lock");
+    EXPECT_TRUE(lockActions("/Docs/b.txt").empty()) << "a browser locked what it read";
+
+    EXPECT_EQ(editor.end(), 0);
+    EXPECT_EQ(browser.end(), 0);
+    EXPECT_TRUE(eventually([&] {
+        auto actions = lockActions("/Docs/a.txt");
+        return !actions.empty() && actions.back() == "unlock";
+    })) << testing::PrintToString(lockActions("/Docs/a.txt"));
+    EXPECT_TRUE(lockActions("/Docs/b.txt").empty());
+}
+
+}  // namespace
