@@ -1,23 +1,58 @@
 #include "FileSystem/Lifecycle/DKOrvaneDriveNotificationHandlerDispatcher.h"
 
-#include "Common/Logger/Logger.h"
+#include "Common/IPC/Transport/JSONRPC/DKIPCTransportGenericNotification.h"
+#include "FileSystem/Lifecycle/Notifications/DKFileSystemNotificationHandler.h"
 
-void DKOrvaneDriveNotificationHandlerDispatcher::registerHandler(const std::string& name, Handler handler)
+namespace {
+
+// A handler whose work is one function, done at once.
+class FunctionNotificationHandler final : public DKOrvaneDriveNotificationHandlerProtocol {
+public:
+    explicit FunctionNotificationHandler(DKOrvaneDriveNotificationHandlerDispatcher::Handler handler)
+        : m_handler(std::move(handler))
+    {
+    }
+    Operation handleNotification(const DKIPCTransportNotificationProtocol& notification) override
+    {
+        m_handler(notification.params());
+        return {};
+    }
+
+private:
+    const DKOrvaneDriveNotificationHandlerDispatcher::Handler m_handler;
+};
+
+}  // namespace
+
+DKOrvaneDriveNotificationHandlerDispatcher::DKOrvaneDriveNotificationHandlerDispatcher(std::shared_ptr<DispatchQueue> notificationsQueue)
+    : m_notificationsQueue(notificationsQueue ? std::move(notificationsQueue) : DispatchQueue::createSerial(kNotificationsQueueLabel))
 {
+}
+
+void DKOrvaneDriveNotificationHandlerDispatcher::registerHandler(std::shared_ptr<DKOrvaneDriveNotificationHandlerProtocol> handler,
+                                                                 const std::string& name)
+{
+    if (!handler)
+        return;
     MutexLock lock(m_mutex);
     m_handlers[name] = std::move(handler);
 }
 
-void DKOrvaneDriveNotificationHandlerDispatcher::registerFileSystemOperation(
-    std::shared_ptr<OrvaneFileSystemOperation> operation)
+void DKOrvaneDriveNotificationHandlerDispatcher::registerHandler(const std::string& name, Handler handler)
 {
+    registerHandler(std::make_shared<FunctionNotificationHandler>(std::move(handler)), name);
+}
+
+void DKOrvaneDriveNotificationHandlerDispatcher::registerFileSystemOperation(std::shared_ptr<OrvaneFileSystemOperation> operation)
+{
+    m_fileSystemOperations->addOperation(std::move(operation));
     {
         MutexLock lock(m_mutex);
-        m_operations[operation->name()] = std::move(operation);
-        if (m_handlers.contains(kFileSystemInfo))
+        if (m_fileSystemInfoRegistered)
             return;
+        m_fileSystemInfoRegistered = true;
     }
-    registerHandler(kFileSystemInfo, [this](const nlohmann::json& params) { runFileSystemOperation(params); });
+    registerHandler(std::make_shared<DKFileSystemNotificationHandler>(m_fileSystemOperations), kFileSystemInfo);
 }
 
 bool DKOrvaneDriveNotificationHandlerDispatcher::dispatch(const DKIPCTransportNotificationProtocol& notification)
@@ -25,36 +60,26 @@ bool DKOrvaneDriveNotificationHandlerDispatcher::dispatch(const DKIPCTransportNo
     auto name = notification.name();
     if (!name)
         return false;
-    return dispatch(*name, notification.params());
-}
-
-bool DKOrvaneDriveNotificationHandlerDispatcher::dispatch(const std::string& name, const nlohmann::json& params)
-{
-    Handler handler;
+    std::shared_ptr<DKOrvaneDriveNotificationHandlerProtocol> handler;
     {
         MutexLock lock(m_mutex);
-        auto found = m_handlers.find(name);
+        auto found = m_handlers.find(*name);
         if (found == m_handlers.end())
             return false;
         handler = found->second;
     }
-    handler(params);
+    if (auto operation = handler->handleNotification(notification))
+        m_notificationsQueue->async(std::move(operation));
     return true;
 }
 
-void DKOrvaneDriveNotificationHandlerDispatcher::runFileSystemOperation(const nlohmann::json& params)
+bool DKOrvaneDriveNotificationHandlerDispatcher::dispatch(const std::string& name, const nlohmann::json& params)
 {
-    if (!params.is_object() || !params.contains("name") || !params["name"].is_string())
-        return;
-    std::shared_ptr<OrvaneFileSystemOperation> operation;
-    {
-        MutexLock lock(m_mutex);
-        auto found = m_operations.find(params["name"].get<std::string>());
-        if (found == m_operations.end())
-            return;
-        operation = found->second;
-    }
-    Error error;
-    if (operation->execute(params, &error))
-        Logger::sharedLogger()->info("File-system operation carried out", {{"name", operation->name()}});
+    return dispatch(DKIPCTransportGenericNotification(name, params));
+}
+
+void DKOrvaneDriveNotificationHandlerDispatcher::waitForOperations()
+{
+    if (!m_notificationsQueue->isCurrent())
+        m_notificationsQueue->sync([] {});
 }

@@ -1,5 +1,8 @@
 // Hands each notification the application publishes to the handler registered for its name. The
 // daemon registers its handlers once, before mounting; a notification without a handler is ignored.
+// Handlers run on the caller's queue (the IPC client's callbacks queue) in arrival order; the operations
+// some of them return ("offline_" and "filesystem_info") run on the dispatcher's serial notifications
+// queue, one at a time and in arrival order, so that two updates of the same state never land out of order.
 #pragma once
 
 #include <functional>
@@ -12,28 +15,42 @@
 
 #include "Common/IPC/Transport/DKIPCTransportProtocols.h"
 #include "FileSystem/Lifecycle/Mounter/OrvaneFileSystemOperation.h"
+#include "FileSystem/Lifecycle/Notifications/DKOrvaneDriveNotificationHandlerProtocol.h"
+#include "FileSystem/Lifecycle/Notifications/OrvaneFileSystemNotificationManager.h"
+#include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Dispatch/Mutex.h"
 
-// Owner: the daemon's shared state (DaemonState). Thread-safe: all methods; m_mutex guards the two
-// tables, handlers run without it on the caller's queue (the IPC client's callbacks queue).
+// Owner: the daemon's shared state (DaemonState). Thread-safe: all methods; m_mutex guards the table,
+// handlers run without it.
 class DKOrvaneDriveNotificationHandlerDispatcher {
 public:
     static constexpr const char* kFileSystemInfo = "filesystem_info";
+    static constexpr const char* kNotificationsQueueLabel = "com.orvane.drivefs.notifications.queue";
     using Handler = std::function<void(const nlohmann::json& params)>;
 
-    // Replaces the handler of that notification name.
+    // `notificationsQueue`: where returned operations run; it must be serial (none: a new serial queue).
+    explicit DKOrvaneDriveNotificationHandlerDispatcher(std::shared_ptr<DispatchQueue> notificationsQueue = nullptr);
+
+    // Replaces the handler of that notification name; one handler may serve several names.
+    void registerHandler(std::shared_ptr<DKOrvaneDriveNotificationHandlerProtocol> handler, const std::string& name);
+    // A handler that does its work at once and returns nothing.
     void registerHandler(const std::string& name, Handler handler);
-    // Adds an operation that "filesystem_info" runs when its "name" parameter names it.
+    // Adds an operation that "filesystem_info" runs when its "name" parameter names it (registers the
+    // "filesystem_info" handler over this dispatcher's operation manager on the first call).
     void registerFileSystemOperation(std::shared_ptr<OrvaneFileSystemOperation> operation);
     // True when a handler took the notification.
     bool dispatch(const DKIPCTransportNotificationProtocol& notification);
     bool dispatch(const std::string& name, const nlohmann::json& params);
+    // Waits until every operation queued so far has run (tests, shutdown).
+    void waitForOperations();
 
 private:
-    void runFileSystemOperation(const nlohmann::json& params);
-
+    // Set once in the constructor.
+    const std::shared_ptr<DispatchQueue> m_notificationsQueue;
+    const std::shared_ptr<OrvaneFileSystemNotificationManager> m_fileSystemOperations =
+        std::make_shared<OrvaneFileSystemNotificationManager>();
     // Guarded by m_mutex.
     Mutex m_mutex;
-    std::map<std::string, Handler> m_handlers GUARDED_BY(m_mutex);
-    std::map<std::string, std::shared_ptr<OrvaneFileSystemOperation>> m_operations GUARDED_BY(m_mutex);
+    std::map<std::string, std::shared_ptr<DKOrvaneDriveNotificationHandlerProtocol>> m_handlers GUARDED_BY(m_mutex);
+    bool m_fileSystemInfoRegistered GUARDED_BY(m_mutex) = false;
 };

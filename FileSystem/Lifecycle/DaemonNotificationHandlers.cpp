@@ -1,21 +1,23 @@
 #include "FileSystem/Lifecycle/DaemonNotificationHandlers.h"
 
 #include "Common/Logger/Logger.h"
-#include "Common/UserInfo/DKUserPreferences.h"
-#include "Common/UserInfo/DKUserPreferencesInMemoryStorage.h"
 #include "Common/UserInfo/OrvaneUserInfo.h"
 #include "FileSystem/Lifecycle/DKCloudConfigurationUpdatedEvent.h"
-#include "FileSystem/Lifecycle/DKOfflineServiceExclusionChangedEvent.h"
-#include "FileSystem/Lifecycle/DKOfflineServiceSubscribedPathsUpdatedEvent.h"
+#include "FileSystem/Lifecycle/Notifications/DKCloudConfigurationUpdatedNotificationHandler.h"
+#include "FileSystem/Lifecycle/Notifications/DKDiscoveredServicesNotificationsHandler.h"
+#include "FileSystem/Lifecycle/Notifications/DKPreferencesChangedNotificationHandler.h"
+#include "FileSystem/Lifecycle/Notifications/DKSubscribedPathsChangedNotificationHandler.h"
+#include "FileSystem/Lifecycle/Notifications/DKSyncAvailabilityChangedNotificationHandler.h"
+#include "FileSystem/Lifecycle/Notifications/DKTokenChangedNotificationHandler.h"
 #include "FileSystem/Networking/NetworkingCloudConfiguration.h"
 
-namespace {
-
-bool isForDrive(const nlohmann::json& params, const std::string& driveUUID)
+bool DaemonNotificationHandlers::isForDrive(const nlohmann::json& params, const std::string& driveUUID)
 {
     return params.is_object() && params.contains("driveId") && params["driveId"].is_string() &&
            params["driveId"].get<std::string>() == driveUUID && !driveUUID.empty();
 }
+
+namespace {
 
 std::string textValue(const nlohmann::json& params, const char* key)
 {
@@ -118,49 +120,25 @@ std::pair<std::vector<std::string>, std::vector<std::string>> DaemonNotification
 void DaemonNotificationHandlers::registerHandlers(DKOrvaneDriveNotificationHandlerDispatcher& dispatcher,
                                                   Collaborators collaborators)
 {
-    auto shared = std::make_shared<Collaborators>(std::move(collaborators));
-    // The full preferences dictionary of the user; it also sets the log level.
-    dispatcher.registerHandler("preferences_changed", [shared](const nlohmann::json& params) {
-        if (!params.is_object())
-            return;
-        OrvaneUserInfo::getCurrentUser()->updatePreferences(std::make_shared<DKUserPreferences>(
-            std::make_shared<DKUserPreferencesInMemoryStorage>(params), shared->preferencesCipher,
-            shared->preferencesCipherKey));
-    });
-    dispatcher.registerHandler("drives_cloud_configuration_update", [shared](const nlohmann::json& params) {
-        cloudConfigurationUpdated(params, shared->listenersDispatcher, shared->networkingBridge,
-                                  shared->sameSubnetRequiredByDefault && shared->sameSubnetRequiredByDefault());
-    });
-    for (const char* name : {"drives_refresh_hosts", "drives_change_host"}) {
-        dispatcher.registerHandler(name, [shared, name = std::string(name)](const nlohmann::json& params) {
-            if (shared->networkingBridge)
-                discoveredServicesChanged(name, params, shared->driveUUID(), *shared->networkingBridge);
-        });
+    auto& c = collaborators;
+    dispatcher.registerHandler(std::make_shared<DKPreferencesChangedNotificationHandler>(c.preferencesCipher, c.preferencesCipherKey),
+                               "preferences_changed");
+    dispatcher.registerHandler(std::make_shared<DKCloudConfigurationUpdatedNotificationHandler>(
+                                   c.networkingBridge, c.sameSubnetRequiredByDefault, c.listenersDispatcher),
+                               "drives_cloud_configuration_update");
+    if (c.networkingBridge) {
+        auto hosts = std::make_shared<DKDiscoveredServicesNotificationsHandler>(c.networkingBridge, c.driveUUID);
+        dispatcher.registerHandler(hosts, "drives_refresh_hosts");
+        dispatcher.registerHandler(hosts, "drives_change_host");
     }
-    dispatcher.registerHandler("drives_tokenChanged", [shared](const nlohmann::json& params) {
-        if (tokenChanged(params, shared->driveUUID()) && shared->tokenChanged)
-            shared->tokenChanged();
-    });
-    dispatcher.registerHandler("offline_subscribedPathsUpdated", [shared](const nlohmann::json& params) {
-        if (!isForDrive(params, shared->driveUUID()) || !shared->listenersDispatcher)
-            return;
-        auto [subscribed, excluded] = subscribedAndExcludedPaths(params);
-        shared->listenersDispatcher->fireEvent(
-            DKOfflineServiceSubscribedPathsUpdatedEvent::eventWithSubscribedPaths(std::move(subscribed), std::move(excluded)));
-    });
-    dispatcher.registerHandler("offline_exclusionChanged", [shared](const nlohmann::json& params) {
-        if (!isForDrive(params, shared->driveUUID()) || !shared->listenersDispatcher)
-            return;
-        shared->listenersDispatcher->fireEvent(DKOfflineServiceExclusionChangedEvent::eventWithSource(
-            textValue(params, "source"), textValue(params, "target")));
-    });
-    dispatcher.registerHandler("connection_status_change", [shared](const nlohmann::json& params) {
-        if (!params.is_object() || !shared->setSyncAvailability)
-            return;
-        shared->setSyncAvailability(params.contains("syncEnabled") && params["syncEnabled"].is_boolean() &&
-                                    params["syncEnabled"].get<bool>());
-    });
-    if (auto addon = shared->addonCommands) {
+    auto offline = std::make_shared<DKSubscribedPathsChangedNotificationHandler>(c.listenersDispatcher, c.driveUUID);
+    dispatcher.registerHandler(offline, DKSubscribedPathsChangedNotificationHandler::kSubscribedPathsUpdated);
+    dispatcher.registerHandler(offline, DKSubscribedPathsChangedNotificationHandler::kExclusionChanged);
+    dispatcher.registerHandler(std::make_shared<DKTokenChangedNotificationHandler>(c.driveUUID, c.tokenChanged),
+                               "drives_tokenChanged");
+    dispatcher.registerHandler(std::make_shared<DKSyncAvailabilityChangedNotificationHandler>(c.setSyncAvailability),
+                               "connection_status_change");
+    if (auto addon = c.addonCommands) {
         for (const char* name : {DKAddonCommandsNotificationHandler::kIdentification,
                                  DKAddonCommandsNotificationHandler::kStartCollaboration}) {
             dispatcher.registerHandler(name, [addon, name = std::string(name)](const nlohmann::json& params) {

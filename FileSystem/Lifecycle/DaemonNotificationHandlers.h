@@ -2,7 +2,8 @@
 // token, a new cloud configuration (also applied to the networking), changed subscribed offline paths and
 // a moved exclusion (passed on over the event bus), the application's sync availability, new user
 // preferences, a host to switch to or a refresh of the hosts, and the partner add-on commands. Each
-// handler that is about one drive ignores the others'.
+// handler that is about one drive ignores the others'. The handlers are the classes under Notifications/;
+// the functions below are their work.
 #pragma once
 
 #include <functional>
@@ -17,7 +18,8 @@
 #include "FileSystem/Networking/DKAddonCommandsNotificationHandler.h"
 #include "FileSystem/Networking/OVHybridNetworkingBridge.h"
 
-// Stateless. The handlers run on the dispatcher's caller's queue (the IPC client's callbacks queue).
+// Stateless. The handlers run on the dispatcher's caller's queue (the IPC client's callbacks queue); the
+// offline paths' operations on the dispatcher's notifications queue, in arrival order.
 struct DaemonNotificationHandlers {
     struct Collaborators {
         std::function<std::string()> driveUUID;  // the current drive's UUID
@@ -42,6 +44,8 @@ struct DaemonNotificationHandlers {
     // and "addon_start_collaboration".
     static void registerHandlers(DKOrvaneDriveNotificationHandlerDispatcher& dispatcher, Collaborators collaborators);
 
+    // The notification names this drive (params "driveId" is the drive's UUID).
+    static bool isForDrive(const nlohmann::json& params, const std::string& driveUUID);
     // The token handler's work: a token for this drive when all five values are present. True when the
     // user info took it.
     static bool tokenChanged(const nlohmann::json& params, const std::string& driveUUID);

@@ -158,6 +158,7 @@ TEST(DKOrvaneDriveNotificationHandlerDispatcher, RoutesFileSystemInfoByOperation
     EXPECT_TRUE(dispatcher.dispatch("filesystem_info", nullptr));
     EXPECT_TRUE(dispatcher.dispatch("drives_tokenChanged", {{"driveId", "x"}}));
     EXPECT_FALSE(dispatcher.dispatch("unknown", {}));
+    dispatcher.waitForOperations();  // the operations run on the dispatcher's queue
     ASSERT_EQ(operation->received.size(), 1u);
     EXPECT_EQ(operation->received[0]["driveName"], "D");
     EXPECT_EQ(other.size(), 1u);

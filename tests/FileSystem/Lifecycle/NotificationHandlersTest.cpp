@@ -10,6 +10,7 @@
 #include "FileSystem/Lifecycle/DKOfflineServiceExclusionChangedEvent.h"
 #include "FileSystem/Lifecycle/DKOfflineServiceSubscribedPathsUpdatedEvent.h"
 #include "FileSystem/Lifecycle/DaemonNotificationHandlers.h"
+#include "Platform/Dispatch/DispatchQueue.h"
 
 namespace {
 
@@ -136,3 +137,64 @@ TEST(DaemonNotificationHandlers, ACloudConfigurationUpdateOfTheDriveIsPassedOn)
 }
 
 }  // namespace
+
+// The operations of the offline notifications run one at a time in arrival order: the last subscribed
+// paths the application sent are the ones the drive ends with.
+TEST(DaemonNotificationHandlers, OfflineUpdatesArriveOnTheBusInTheirOrder)
+{
+    auto bus = OVListenersDispatcher::create();
+    auto listener = std::make_shared<RecordingListener>();
+    auto delivery = DispatchQueue::createSerial("test.delivery");
+    bus->addListener(listener, std::nullopt, std::nullopt, delivery);
+    DKOrvaneDriveNotificationHandlerDispatcher dispatcher;
+    DaemonNotificationHandlers::registerHandlers(dispatcher, {[] { return std::string(kDrive); }, bus, nullptr,
+                                                              nullptr, nullptr, ""});
+    constexpr int kUpdates = 40;
+    for (int index = 0; index < kUpdates; ++index)
+        dispatcher.dispatch("offline_subscribedPathsUpdated",
+                            {{"driveId", kDrive},
+                             {"subscribedPaths", {{{"path", "/p" + std::to_string(index)}, {"status", 1}}}}});
+    ASSERT_TRUE(listener->waitForCount(kUpdates));
+    std::lock_guard lock(listener->mutex);
+    for (int index = 0; index < kUpdates; ++index) {
+        auto updated = std::dynamic_pointer_cast<const DKOfflineServiceSubscribedPathsUpdatedEvent>(listener->events[index]);
+        ASSERT_TRUE(updated);
+        EXPECT_EQ(updated->subscribedPaths(), (std::vector<std::string>{"/p" + std::to_string(index)})) << index;
+    }
+}
+
+// Returned operations never overlap: the second waits for the first even while the first is still busy.
+TEST(DKOrvaneDriveNotificationHandlerDispatcher, RunsReturnedOperationsOneAtATime)
+{
+    struct Slow final : DKOrvaneDriveNotificationHandlerProtocol {
+        Operation handleNotification(const DKIPCTransportNotificationProtocol& notification) override
+        {
+            int index = notification.params().value("index", -1);
+            return [this, index] {
+                std::unique_lock lock(mutex);
+                started.push_back(index);
+                ++running;
+                maxRunning = std::max(maxRunning, running);
+                changed.notify_all();
+                // The first waits (bounded) for a second one to start beside it.
+                if (index == 0)
+                    changed.wait_for(lock, std::chrono::milliseconds(300), [&] { return started.size() > 1; });
+                --running;
+            };
+        }
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::vector<int> started;
+        int running = 0;
+        int maxRunning = 0;
+    };
+    auto handler = std::make_shared<Slow>();
+    DKOrvaneDriveNotificationHandlerDispatcher dispatcher;
+    dispatcher.registerHandler(handler, "offline_exclusionChanged");
+    for (int index = 0; index < 3; ++index)
+        EXPECT_TRUE(dispatcher.dispatch("offline_exclusionChanged", {{"index", index}}));
+    dispatcher.waitForOperations();
+    std::lock_guard lock(handler->mutex);
+    EXPECT_EQ(handler->started, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(handler->maxRunning, 1);
+}
