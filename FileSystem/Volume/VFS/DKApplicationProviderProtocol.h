@@ -13,9 +13,10 @@
 struct DKApplicationInformation {
     std::string applicationPath;  // the program's path; its last component names the application
     std::optional<std::string> bundleId;  // the application's identifier where one is known
-    std::optional<std::string> name;
-    std::optional<std::string> version;
-    std::optional<std::string> shortVersion;
+    // Defaulted, so that the older two-field initializations stay valid.
+    std::optional<std::string> name = std::nullopt;
+    std::optional<std::string> version = std::nullopt;
+    std::optional<std::string> shortVersion = std::nullopt;
 
     static DKApplicationInformation applicationInformationWithName(std::optional<std::string> name,
                                                                    std::optional<std::string> bunldeID,

@@ -150,7 +150,7 @@ TEST_F(DKDesktopSyncVFSLockingTest, AFailedLockNamesTheHolderAndAnExpiredLockIsR
     glue->setOtherOwner(kPath, {"7", "Ann", "Lee", ""});
     auto locking = make();
     auto userData = std::make_shared<DKVFSUserData>();
-    locking->lockFileAtPath(kPath, userData, DKApplicationInformation::applicationInformationWithName("writer", std::nullopt, std::nullopt, std::nullopt, "/usr/bin/writer"));
+    locking->lockFileAtPath(kPath, userData, DKApplicationInformation{"/usr/bin/writer", std::nullopt});
     EXPECT_EQ(notifications->sent, (std::vector<std::string>{"already locked /Shared/Offline/a.docx by Ann"}));
     auto all = records();
     auto failed = std::find_if(all.begin(), all.end(), [](const auto& r) { return r.message == "Locking file failed"; });

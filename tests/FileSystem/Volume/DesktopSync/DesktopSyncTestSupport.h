@@ -176,7 +176,7 @@ struct FixedApplication final : DKApplicationProviderProtocol {
         return application;
     }
     std::mutex mutex;
-    std::optional<DKApplicationInformation> application = DKApplicationInformation::applicationInformationWithName("writer", std::nullopt, std::nullopt, std::nullopt, "/usr/bin/writer");
+    std::optional<DKApplicationInformation> application = DKApplicationInformation{"/usr/bin/writer", std::nullopt};
 };
 
 struct FakeListing final : DKDesktopSyncListingProviding {
