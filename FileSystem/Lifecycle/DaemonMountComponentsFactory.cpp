@@ -17,6 +17,7 @@
 #include "FileSystem/Diagnostics/Analytics/OVLogItemsManager.h"
 #include "Common/UserInfo/HttpHeader.h"
 #include "FileSystem/Diagnostics/Alerts/DaemonAlertMessages.h"
+#include "FileSystem/Diagnostics/Profiling/DaemonProfiling.h"
 #include "FileSystem/Diagnostics/Alerts/OVPresentationHandler.h"
 #include "FileSystem/ReadPath/Cache/CachePaths.h"
 #include "FileSystem/Transfers/DaemonTransfers/DaemonTransfers.h"
@@ -33,6 +34,7 @@
 #include "FileSystem/Metadata/DKHierarchyPathDeleteContainer.h"
 #include "FileSystem/Metadata/FileMetadataStorageBuilder.h"
 #include "FileSystem/Metadata/MetadataStorageError.h"
+#include "FileSystem/Metadata/SQLitePureMetadataStorage.h"
 #include "FileSystem/Volume/OrvaneFuse/DKCloudVFS.h"
 #include "FileSystem/Volume/OrvaneFuse/OrvaneFuse.h"
 #include "FileSystem/Volume/OrvaneFuse/OrvaneFusePermissionQueries.h"
@@ -216,6 +218,8 @@ std::string parentOf(const std::string& path)
 // Members are destroyed in reverse order: the file systems first, the metadata database last.
 struct DaemonMountComponentsFactory::Parts {
     DaemonMountComponentsFactory::Configuration configuration;
+    // Destroyed last, after the engines it samples: its last reports cover the whole mount.
+    std::unique_ptr<DaemonProfiling> profiling;
     std::unique_ptr<MetadataStorage> metadataDb;
     std::shared_ptr<OrvaneDriveDb> orvaneDriveDb;  // the legacy upload queue, opened at mount
     std::shared_ptr<CFSWebAPI> webAPI;
@@ -279,6 +283,13 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
     if (!storage)
         return makeUnexpected(storage.error());
     parts->metadataDb = std::move(*storage);
+    if (c.profilingEnabled) {
+        auto logs = DKDiagnosticLoggingConfiguration(c.logsFolder.empty() ? LoggingPaths::logsFolder() : c.logsFolder, c.driveUUID);
+        parts->profiling = DaemonProfiling::create(logs.logsDirectoryPath());
+        if (auto* sqlite = dynamic_cast<SQLitePureMetadataStorage*>(parts->metadataDb.get()))
+            sqlite->setMetricsAggregator(parts->profiling->metadataProfiler());
+        Logger::sharedLogger()->info("Profiling attached", {{"folder", logs.logsDirectoryPath().string()}});
+    }
     if (auto migrator = builder.migrator(); !migrator) {
         Logger::sharedLogger()->error("Updating metatadata DB failed with error", {{"error", migrator.error().message}});
     } else if (auto migrated = (*migrator)->run(); !migrated) {
@@ -348,7 +359,8 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
         [link](const std::string& path) {
             auto fuse = link->get();
             return fuse && fuse->isCacheCopyInUse(path);
-        });
+        },
+        parts->profiling ? parts->profiling->downloadProfiler() : nullptr);
     if (!readPath)
         return makeUnexpected(readPath.error());
     parts->readPath = std::move(*readPath);
@@ -360,6 +372,8 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
     DaemonTransfersConfiguration transfers;
     transfers.driveName = c.driveName;
     transfers.driveUUID = c.driveUUID;
+    if (parts->profiling)
+        transfers.lockingMetricsAggregator = parts->profiling->lockingProfiler();
     transfers.userId = c.userName;
     transfers.cacheFolder = c.cacheFolder;
     transfers.uploadCacheFolder = c.uploadCacheFolder;

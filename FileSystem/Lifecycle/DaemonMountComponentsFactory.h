@@ -82,6 +82,9 @@ public:
         // What the drive allows each calling program (refused opens, locks, read-only warnings); none:
         // every program is treated alike.
         std::shared_ptr<DKApplicationPolicies> applicationPolicies;
+        // Attaches the sampling profilers of downloads, locking and the metadata storage, whose reports go
+        // to the drive's diagnostic logs folder (a developer's setting, off by default).
+        bool profilingEnabled = false;
     };
 
     // Fails when a database cannot be opened or the cache folder cannot be made; nothing is left running.

@@ -14,6 +14,7 @@
 #include "Common/UserInfo/OrvaneUserInfo.h"
 #include "Components/Authentication/Domains/OrvaneDomain.h"
 #include "Components/SimpleDataCipher/OVSimpleDataCipher.h"
+#include "FileSystem/Diagnostics/Profiling/DaemonProfiling.h"
 #include "FileSystem/Lifecycle/DKOrvaneDriveNotificationHandlerDispatcher.h"
 #include "FileSystem/Volume/Applications/DKApplicationPoliciesFactory.h"
 #include "FileSystem/Lifecycle/DKOrvaneDriveNotifier.h"
@@ -366,6 +367,8 @@ void DaemonSession::mountFilesystem(const std::string& drivePreferencesKey)
     configuration.currentAccount = [] { return currentEventsAccount(); };
     configuration.applicationPolicies = DKApplicationPoliciesFactory::applicationsPoliciesWithLaunchContext(
         *OVLaunchContext::currentContext(), drivePreferencesKey);
+    if (auto value = OVLaunchContext::currentContext()->externalPreferenceValueForKey(DaemonProfiling::kSettingKey))
+        configuration.profilingEnabled = OVLaunchContext::flagValue(*value).value_or(false);
     // The global settings may shorten how long a file-system call waits for a stalled service (seconds).
     if (auto value = OVLaunchContext::currentContext()->externalPreferenceValueForKey(kFileSystemRequestTimeoutKey))
         if (auto seconds = OVLaunchContext::realValue(*value); seconds && *seconds > 0)

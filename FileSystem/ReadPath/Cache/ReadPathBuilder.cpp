@@ -51,7 +51,8 @@ private:
 
 Expected<ReadPath> ReadPathBuilder::build(const std::filesystem::path& cachePath, std::shared_ptr<OVBackendService> backend,
                                           MetadataStorage& metadata, OVDownloadedFilesDataProvider& downloadedFiles,
-                                          FileSystemDownloadedFilesStorage::CacheCopyInUse cacheCopyInUse)
+                                          FileSystemDownloadedFilesStorage::CacheCopyInUse cacheCopyInUse,
+                                          std::shared_ptr<download::MetricsAggregator> metricsAggregator)
 {
     const auto downloadCache = cachePath / ".DownloadCache";
     const auto chunkCache = cachePath / ".ChunkCache";
@@ -73,7 +74,7 @@ Expected<ReadPath> ReadPathBuilder::build(const std::filesystem::path& cachePath
     };
     path.gateway = std::make_shared<download::DownloadGateway>(
         kChunkSize, std::make_shared<FixedChunkSize>(), storageFactory, std::make_shared<BackendChunkDownloader>(backend),
-        path.downloadedFilesStorage, nullptr, std::make_shared<BackendFileDownloader>(backend), logger);
+        path.downloadedFilesStorage, std::move(metricsAggregator), std::make_shared<BackendFileDownloader>(backend), logger);
     std::weak_ptr<FileSystemDownloadedFilesStorage> storage = path.downloadedFilesStorage;
     path.readManager = std::make_shared<OrvaneFileReadManager>(
         path.gateway, metadata, downloadedFiles, [storage](const std::string& cloudPath) -> std::optional<std::filesystem::path> {

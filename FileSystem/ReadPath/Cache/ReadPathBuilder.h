@@ -23,5 +23,6 @@ public:
     // `metadata` and `downloadedFiles` must outlive what is built. `cacheCopyInUse`: see the storage.
     static Expected<ReadPath> build(const std::filesystem::path& cachePath, std::shared_ptr<OVBackendService> backend,
                                     MetadataStorage& metadata, OVDownloadedFilesDataProvider& downloadedFiles,
-                                    FileSystemDownloadedFilesStorage::CacheCopyInUse cacheCopyInUse);
+                                    FileSystemDownloadedFilesStorage::CacheCopyInUse cacheCopyInUse,
+                                    std::shared_ptr<download::MetricsAggregator> metricsAggregator = nullptr);
 };

@@ -7,11 +7,13 @@ Expected<ReadPath> DKDownloadGatewayFactory::downloadGateway(std::shared_ptr<OVB
                                                              OVDownloadedFilesDataProvider& downloadedFiles,
                                                              const std::filesystem::path& cachePath,
                                                              std::shared_ptr<Logger> logger,
-                                                             FileSystemDownloadedFilesStorage::CacheCopyInUse cacheCopyInUse)
+                                                             FileSystemDownloadedFilesStorage::CacheCopyInUse cacheCopyInUse,
+                                                             std::shared_ptr<download::MetricsAggregator> metricsAggregator)
 {
     if (logger)
         logger->info("Mounting drive: setting up download framework.");
-    auto readPath = ReadPathBuilder::build(cachePath, std::move(backend), metadata, downloadedFiles, std::move(cacheCopyInUse));
+    auto readPath = ReadPathBuilder::build(cachePath, std::move(backend), metadata, downloadedFiles, std::move(cacheCopyInUse),
+                                           std::move(metricsAggregator));
     if (!readPath && logger)
         logger->error("Failed to create directory for download cache", {{"error", readPath.error().message}});
     return readPath;

@@ -23,5 +23,6 @@ public:
     static Expected<ReadPath> downloadGateway(std::shared_ptr<OVBackendService> backend, MetadataStorage& metadata,
                                               OVDownloadedFilesDataProvider& downloadedFiles,
                                               const std::filesystem::path& cachePath, std::shared_ptr<Logger> logger,
-                                              FileSystemDownloadedFilesStorage::CacheCopyInUse cacheCopyInUse);
+                                              FileSystemDownloadedFilesStorage::CacheCopyInUse cacheCopyInUse,
+                                              std::shared_ptr<download::MetricsAggregator> metricsAggregator = nullptr);
 };

@@ -162,7 +162,7 @@ Status RealDaemonTransfers::assemble(DaemonTransfersConfiguration c)
     m_lockingGateway = OVLockingGatewayBuilder::lockingGateway(
         c.userId, c.backendDispatcher, c.lockingProcesses ? LockingRequestExecutor::ProcessesProvider(c.lockingProcesses) : nullptr,
         forwarder, std::make_shared<DaemonLockingLogger>(lockingLog.logger), available, lockingEnvironment(),
-        std::chrono::duration_cast<locking::Seconds>(c.lockingDebounceTime));
+        std::chrono::duration_cast<locking::Seconds>(c.lockingDebounceTime), c.lockingMetricsAggregator);
     c.backendDispatcher->use(std::make_shared<LockTokenBackendDispatcherMiddleware>(m_lockingGateway));
     if (c.connectionMonitor) {
         std::weak_ptr<OVLockingGateway> weakGateway = m_lockingGateway;

@@ -23,6 +23,9 @@
 #include "Platform/Error.h"
 #include "Upload/UploadGateway.h"
 
+namespace locking {
+class FileLockingMetricsAggregator;
+}
 class BackendDispatcher;
 class DaemonConnectionMonitor;
 class DKUploadDataProvider;
@@ -75,6 +78,7 @@ struct DaemonTransfersConfiguration {
     upload::UploadGatewayOptions uploadOptions;
     // How long the locking engine gathers lock and unlock requests of a path before it sends them.
     std::chrono::milliseconds lockingDebounceTime{5000};
+    std::shared_ptr<locking::FileLockingMetricsAggregator> lockingMetricsAggregator;  // the profiler, when on
 };
 
 // Owner: the daemon's mount components. Thread-safe: all methods.

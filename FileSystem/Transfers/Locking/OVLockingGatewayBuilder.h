@@ -19,5 +19,6 @@ public:
                                                             std::shared_ptr<locking::FileLockingLogger> logger,
                                                             bool connectionAvailable,
                                                             locking::FileLockingEnvironment environment = {},
-                                                            locking::Seconds debounceTime = locking::Seconds(5));
+                                                            locking::Seconds debounceTime = locking::Seconds(5),
+                                                            std::shared_ptr<locking::FileLockingMetricsAggregator> metricsAggregator = nullptr);
 };
