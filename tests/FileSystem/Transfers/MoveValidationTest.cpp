@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "FileSystem/Volume/Validation/DKMoveItemHandler.h"
+#include "FileSystem/Volume/Validation/DKMoveItemFactory.h"
 
 namespace {
 
@@ -73,9 +73,9 @@ class MoveValidation : public ::testing::Test {
 protected:
     bool canMove(const std::string& source, const std::string& destination, std::optional<std::string> bundleId = std::nullopt)
     {
-        auto handler = DKMoveItemHandler::makeDefault(m_context, m_alerts, m_locks, DKFileSystemItemValidator::makeDefault(), nullptr);
+        DKMoveItemFactory factory(m_context, m_alerts, m_locks, DKFileSystemItemValidator::makeDefault(), nullptr);
         Error error;
-        bool allowed = handler->canMoveItem(source, destination, &error, {.applicationPath = {}, .bundleId = std::move(bundleId)});
+        bool allowed = factory.moveItemHandler().canMoveItem(source, destination, &error, {.applicationPath = {}, .bundleId = std::move(bundleId)});
         if (!allowed) {
             EXPECT_EQ(error.domain, "NSPOSIXErrorDomain");
             EXPECT_EQ(error.code, -1);
