@@ -25,7 +25,7 @@ OVLogItemsManager::~OVLogItemsManager()
 
 bool OVLogItemsManager::isLoggableWithPath(const std::string& path)
 {
-    return !m_unwantedItemValidator || m_unwantedItemValidator->validatePath(path, path).has_value();
+    return m_unwantedItemValidator.validatePath(path) == UnwantedItemValidator::Result::wanted;
 }
 
 void OVLogItemsManager::addWithPath(const std::string& path, const std::optional<std::string>& groupId,

@@ -9,6 +9,7 @@
 
 #include "FileSystem/Diagnostics/Analytics/ApplicationValidator.h"
 #include "FileSystem/Diagnostics/Analytics/LogItemActionHandlers.h"
+#include "FileSystem/Diagnostics/Analytics/UnwantedItemValidator.h"
 #include "FileSystem/Volume/Validation/DKFilesystemUnwantedItemValidator.h"
 #include "FileSystem/Volume/VFS/OVLogItemsManagerProtocol.h"
 #include "Platform/Dispatch/DispatchQueue.h"
@@ -47,7 +48,7 @@ public:
 
 private:
     // Set once in the constructor.
-    const std::shared_ptr<OVFileSystemUnwantedItemValidator> m_unwantedItemValidator;
+    const UnwantedItemValidator m_unwantedItemValidator;
     const LogItem::Now m_now;
     const DispatchQueuePtr m_syncQueue;
     // Used on m_syncQueue only.

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "FileSystem/Volume/Validation/ZDValidatorChain.h"
+#include "FileSystem/Volume/Validation/DKFilesystemUnwantedItemValidatorChain.h"
 
 // What the daemon asks: the path when it is wanted, none when it stays local.
 class OVFileSystemUnwantedItemValidator {
@@ -24,7 +24,7 @@ public:
 class DKFilesystemUnwantedItemValidator final : public OVFileSystemUnwantedItemValidator {
 public:
     // A path is represented by itself when it passes and by the empty text when unwanted.
-    using Chain = ZDValidatorChain<std::string>;
+    using Chain = DKFilesystemUnwantedItemValidatorChain;
 
     DKFilesystemUnwantedItemValidator();
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "FileSystem/Volume/Validation/ZDValidator.h"
 #include "Platform/Dispatch/Mutex.h"
 
 // Thread-safe: nodes are added only while the owner builds the chain; validate() may run on many threads.
@@ -26,11 +28,20 @@ public:
     {
     }
 
-    void chain(Validator validator) { m_validators.push_back(std::move(validator)); }
+    // The first node becomes the head; later ones follow the last node.
+    void chain(std::shared_ptr<ZDValidator<Result>> node)
+    {
+        if (!m_head)
+            m_head = std::move(node);
+        else
+            m_head->chain(std::move(node));
+    }
+    // A node with the chain's break test.
+    void chain(Validator validator) { chain(std::make_shared<ZDValidator<Result>>(std::move(validator), m_breakValidation)); }
 
     std::optional<Result> validateObject(const std::string& object, const std::string& key) const
     {
-        if (m_validators.empty())
+        if (!m_head)
             return std::nullopt;
         if (m_caching == Caching::cached) {
             MutexLock lock(m_mutex);
@@ -38,12 +49,7 @@ public:
             if (found != m_cache.end())
                 return found->second;
         }
-        Result result{};
-        for (const auto& validator : m_validators) {
-            result = validator(object);
-            if (m_breakValidation(result))
-                break;
-        }
+        Result result = m_head->validate(object);
         if (m_caching == Caching::cached) {
             MutexLock lock(m_mutex);
             // A dropped entry only costs a re-run of the checks.
@@ -67,7 +73,7 @@ private:
     // Set while the chain is built.
     BreakTest m_breakValidation;
     Caching m_caching;
-    std::vector<Validator> m_validators;
+    std::shared_ptr<ZDValidator<Result>> m_head;
 
     // Guarded by m_mutex.
     mutable Mutex m_mutex;

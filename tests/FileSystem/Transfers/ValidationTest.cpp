@@ -10,6 +10,7 @@
 #include "FileSystem/Volume/Validation/DKFileSystemItemValidator.h"
 #include "FileSystem/Volume/Validation/DKFilenameValidation.h"
 #include "FileSystem/Volume/Validation/DKFilesystemUnwantedItemValidator.h"
+#include "FileSystem/Volume/Validation/ZDValidator.h"
 
 namespace {
 
@@ -54,6 +55,63 @@ TEST(DKFilesystemUnwantedItemValidator, AsksTheChecksOncePerKeyAndCachesUnwanted
     EXPECT_FALSE(validator.validatePath("/a.tmp", "/a.tmp"));
     EXPECT_FALSE(validator.validatePath("/a.tmp", "/a.tmp"));
     EXPECT_EQ(validator.evaluations(), 2u);
+}
+
+// The adders the built-in list does not use, and the chain's order: the first unwanted answer stops it,
+// and every check sees the path given to the chain.
+TEST(DKFilesystemUnwantedItemValidatorChain, EachAdderDeclaresItsOwnItemsUnwanted)
+{
+    DKFilesystemUnwantedItemValidatorChain chain;
+    std::vector<std::string> seen;
+    chain.chain([&](const std::string& path) {
+        seen.push_back(path);
+        return path;
+    });
+    chain.addHasNameValidator("desktop.ini");
+    chain.addComponentStartingWithValidator(".Trash");
+    chain.addUnwantedItemRegexValidator({R"(\.bak$)"});
+    chain.chain([&](const std::string& path) {
+        seen.push_back("last:" + path);
+        return path;
+    });
+    struct Case {
+        const char* path;
+        bool wanted;
+    };
+    for (const Case& c : {Case{"/Docs/desktop.ini", false}, Case{"/Docs/Desktop.ini", true}, Case{"/Docs/desktop.ini.txt", true},
+                          Case{"/.Trash-1000/files/a.txt", false}, Case{"/Docs/.Trashy/a", false}, Case{"/Docs/x.Trash", true},
+                          Case{"/Docs/a.bak", false}, Case{"/Docs/a.bak.txt", true}}) {
+        seen.clear();
+        auto result = chain.validateObject(c.path, c.path);
+        ASSERT_TRUE(result) << c.path;
+        EXPECT_EQ(!result->empty(), c.wanted) << c.path;
+        // A wanted path went through every check, an unwanted one stopped before the last.
+        EXPECT_EQ(seen.size(), c.wanted ? 2u : 1u) << c.path;
+        EXPECT_EQ(seen.front(), c.path);
+    }
+    EXPECT_FALSE(DKFilesystemUnwantedItemValidatorChain().validateObject("/a", "/a")) << "an empty chain answers nothing";
+}
+
+TEST(ZDValidator, ChainsAppendAtTheEndAndTheHeadsTestStopsThem)
+{
+    auto stopsAtZero = [](const int& result) { return result == 0; };
+    std::vector<int> order;
+    auto node = [&](int value) {
+        return std::make_shared<ZDValidator<int>>([&order, value](const std::string&) {
+            order.push_back(value);
+            return value;
+        }, stopsAtZero);
+    };
+    auto head = node(1);
+    auto second = head->chain(node(2));
+    EXPECT_EQ(head->chain(nullptr), nullptr);
+    head->chain(node(0));
+    second->chain(node(4));  // after the last node reachable from the second: behind the zero
+    EXPECT_EQ(head->validate("x"), 0);
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 0}));
+    order.clear();
+    EXPECT_EQ(second->validate("x"), 0) << "a run starts at the node it is called on";
+    EXPECT_EQ(order, (std::vector<int>{2, 0}));
 }
 
 TEST(DKFileSystemItemValidator, TheInDesignCheckAppliesToInDesignOnly)

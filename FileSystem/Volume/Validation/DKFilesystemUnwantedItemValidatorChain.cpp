@@ -1,0 +1,131 @@
+#include "FileSystem/Volume/Validation/DKFilesystemUnwantedItemValidatorChain.h"
+
+#include <algorithm>
+#include <cctype>
+#include <regex>
+
+#include "Common/CloudPath/CloudPath.h"
+
+namespace {
+
+std::string nameOf(const std::string& path)
+{
+    return CloudPath::lastComponent(path);
+}
+
+// The extension after the last dot of the name; empty for a leading-dot name without another dot.
+std::string extensionOf(const std::string& name)
+{
+    auto dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0)
+        return {};
+    return name.substr(dot + 1);
+}
+
+std::string lowered(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+const char* const kServerItemPattern =
+    R"((?:^\.[_~]|word work file)|(?:.*\.(_attribs_|_rights_|_orv_|part|tmp|dwl[12]?|ac\$|sv\$|sas\.b[0-9]{2})$)|(?:(-spotlight|~)$)|(?:^~\$.*\.(docx?|pptx?|xlsm|xlsx)(\s\(deleted\))?$)|(?:^~\$.{1,}\.(SLDPRT|sldlfp|slddrw|sldasm)$)|(?:.*\.~vsdx)|(?:^aa[a-z]{1}[0-9]{5}$)|(?:^atmp[[:alnum:]]{4,8}$)|(?:~\.)|(?:^\.(ds_store|metadata_never_index)$)|(?:^(thumbs.db|powerpoint temp|desktop.ini|autorun.inf|icon\r)$)|(?:^~\$.{1,}\..{1,4}$)|(?:^\._.{0,}))";
+
+bool stops(const std::string& result)
+{
+    return result.empty();
+}
+
+}  // namespace
+
+DKFilesystemUnwantedItemValidatorChain::DKFilesystemUnwantedItemValidatorChain() : ZDValidatorChain<std::string>(stops) {}
+
+void DKFilesystemUnwantedItemValidatorChain::addExtensionFileValidator(const std::string& extension)
+{
+    chain([extension](const std::string& path) { return extensionOf(nameOf(path)) == extension ? std::string() : path; });
+}
+
+void DKFilesystemUnwantedItemValidatorChain::addHasSufixValidator(const std::string& suffix)
+{
+    chain([suffix](const std::string& path) { return nameOf(path).ends_with(suffix) ? std::string() : path; });
+}
+
+void DKFilesystemUnwantedItemValidatorChain::addHasPrefixesValidator(std::vector<std::string> prefixes)
+{
+    chain([prefixes = std::move(prefixes)](const std::string& path) {
+        std::string name = nameOf(path);
+        for (const auto& prefix : prefixes)
+            if (name.starts_with(prefix))
+                return std::string();
+        return path;
+    });
+}
+
+void DKFilesystemUnwantedItemValidatorChain::addUnwantedItemsValidator(std::vector<std::string> items)
+{
+    for (auto& item : items)
+        item = lowered(item);
+    chain([items = std::move(items)](const std::string& path) {
+        std::string name = lowered(nameOf(path));
+        for (const auto& item : items)
+            if (name.find(item) != std::string::npos)
+                return std::string();
+        return path;
+    });
+}
+
+void DKFilesystemUnwantedItemValidatorChain::addUnwantedServerItemValidator()
+{
+    auto serverItems = std::make_shared<const std::regex>(kServerItemPattern);
+    chain([serverItems](const std::string& path) { return std::regex_match(nameOf(path), *serverItems) ? std::string() : path; });
+}
+
+void DKFilesystemUnwantedItemValidatorChain::addUnwantedItemRegexValidator(const std::vector<std::string>& patterns)
+{
+    auto compiled = std::make_shared<std::vector<std::regex>>();
+    for (const auto& pattern : patterns)
+        compiled->emplace_back(pattern);
+    chain([compiled](const std::string& path) {
+        for (const auto& pattern : *compiled)
+            if (std::regex_search(path, pattern))
+                return std::string();
+        return path;
+    });
+}
+
+void DKFilesystemUnwantedItemValidatorChain::addHasNameValidator(const std::string& name)
+{
+    chain([name](const std::string& path) { return nameOf(path) == name ? std::string() : path; });
+}
+
+void DKFilesystemUnwantedItemValidatorChain::addComponentStartingWithValidator(const std::string& prefix)
+{
+    chain([prefix](const std::string& path) {
+        std::size_t start = 0;
+        while (start <= path.size()) {
+            auto end = path.find('/', start);
+            if (end == std::string::npos)
+                end = path.size();
+            if (end > start && std::string_view(path).substr(start, end - start).starts_with(prefix))
+                return std::string();
+            start = end + 1;
+        }
+        return path;
+    });
+}
+
+std::shared_ptr<ZDValidatorChain<bool>> DKFilesystemUnwantedItemValidatorChain::unwantedInDesignRegexChain()
+{
+    auto chain = std::make_shared<ZDValidatorChain<bool>>([](const bool& wanted) { return !wanted; });
+    auto withSeparators = std::make_shared<const std::regex>(R"(^.*\d{5}$)");
+    auto withoutSeparators = std::make_shared<const std::regex>(R"((\d{12,15}|\d{4,5}-\d{8,10})$)");
+    chain->chain([withSeparators, withoutSeparators](const std::string& path) {
+        std::string name = nameOf(path);
+        auto dots = std::count(name.begin(), name.end(), '.');
+        auto dashes = std::count(name.begin(), name.end(), '-');
+        bool temporary = (dots >= 1 || dashes >= 2) ? std::regex_search(name, *withSeparators)
+                                                    : std::regex_search(name, *withoutSeparators);
+        return !temporary;
+    });
+    return chain;
+}

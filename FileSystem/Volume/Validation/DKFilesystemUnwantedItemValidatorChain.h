@@ -1,0 +1,36 @@
+// The unwanted-item chain: one adder per kind of check of a path. Every check answers the path when it
+// passes and the empty text when the path is unwanted (and stays local), which stops the chain.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FileSystem/Volume/Validation/ZDValidatorChain.h"
+
+// Built once by its owner; validateObject() is thread-safe afterwards. Names are the paths' last
+// components; comparisons are exact and case-sensitive unless an adder says otherwise.
+class DKFilesystemUnwantedItemValidatorChain : public ZDValidatorChain<std::string> {
+public:
+    DKFilesystemUnwantedItemValidatorChain();
+
+    // Unwanted: the name's extension equals `extension` (without the dot).
+    void addExtensionFileValidator(const std::string& extension);
+    // Unwanted: the name ends with `suffix`.
+    void addHasSufixValidator(const std::string& suffix);
+    // Unwanted: the name starts with one of `prefixes`.
+    void addHasPrefixesValidator(std::vector<std::string> prefixes);
+    // Unwanted: the name contains one of `items`, without regard to letter case.
+    void addUnwantedItemsValidator(std::vector<std::string> items);
+    // Unwanted: the whole name matches the service's pattern of server-side temporary items.
+    void addUnwantedServerItemValidator();
+    // Unwanted: `pattern` is found anywhere in the full path (one check per pattern list).
+    void addUnwantedItemRegexValidator(const std::vector<std::string>& patterns);
+    // Unwanted: the name equals `name`.
+    void addHasNameValidator(const std::string& name);
+    // Unwanted: a component of the path starts with `prefix`.
+    void addComponentStartingWithValidator(const std::string& prefix);
+
+    // InDesign's temporary files, in a chain of their own (its answers are booleans: true when wanted).
+    static std::shared_ptr<ZDValidatorChain<bool>> unwantedInDesignRegexChain();
+};
