@@ -16,6 +16,7 @@
 #include "FileSystem/Diagnostics/Analytics/OVAnalytics.h"
 #include "FileSystem/Diagnostics/Analytics/OVLogItemsManager.h"
 #include "Common/UserInfo/HttpHeader.h"
+#include "FileSystem/Diagnostics/Alerts/DKLockingNotificationSender.h"
 #include "FileSystem/Diagnostics/Alerts/DaemonAlertMessages.h"
 #include "FileSystem/Diagnostics/Profiling/DaemonProfiling.h"
 #include "FileSystem/Diagnostics/Alerts/OVPresentationHandler.h"
@@ -576,6 +577,7 @@ DKMountFileSystems DaemonMountComponentsFactory::makeFileSystems(const OrvaneDri
     desktopSync.pathDeleteContainer = parts.pathDeleteContainer;
     desktopSync.applicationProvider = parts.applicationProvider;
     desktopSync.applicationPolicies = parts.configuration.applicationPolicies;
+    desktopSync.lockingNotificationSender = std::make_shared<DKLockingNotificationSender>(c.presentNotification);
     if (parts.cloudEvents)
         desktopSync.redEventManager = std::make_shared<DesktopSyncCloudEvents>(parts.cloudEvents);
     desktopSync.calls.fireRenamingExcludedPathEvent =

@@ -2,6 +2,7 @@
 // placing of arguments, translations taking over, and the throttled presentation.
 #include <gtest/gtest.h>
 
+#include "FileSystem/Diagnostics/Alerts/DKLockingNotificationSender.h"
 #include "FileSystem/Diagnostics/Alerts/DaemonAlertMessages.h"
 #include "FileSystem/Diagnostics/Alerts/DaemonAlertStrings.h"
 #include "FileSystem/Diagnostics/Alerts/OVPresentationHandler.h"
@@ -203,3 +204,27 @@ TEST(DaemonAlerts, ThePresentationHandlerDropsMessagesWithinTheQuietPeriod)
         EXPECT_TRUE(never.runWithMessageProvider(message("again")));
     EXPECT_EQ(unthrottled.size(), 3u);
 }
+
+namespace {
+
+// The lock notifications name the file by its last component and the owner by first and last name.
+TEST(DKLockingNotificationSender, PostsTheLockNotificationsWithTheirTexts)
+{
+    std::vector<std::pair<std::string, std::string>> posted;
+    DKLockingNotificationSender sender([&](const std::string& title, const std::string& body) { posted.emplace_back(title, body); });
+    sender.sendLockExpired("/Team/Docs/report.docx");
+    sender.sendFileAlreadyLocked("/Team/Docs/plan.xlsx", OVFileLockOwner{"7", "Ada", "Byron", "ada@example.com"});
+    sender.sendFileAlreadyLocked("/Team/Docs/plan.xlsx", OVFileLockOwner{});
+    sender.sendFileAlreadyLocked("/plan.xlsx");
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"Lock expired", "Your lock on report.docx was released due to a loss in connection to the cloud."},
+        {"File is locked", "plan.xlsx is currently locked for editing by 'Ada Byron'. Any changes made must be saved to a different location."},
+        {"File is locked", "plan.xlsx is currently locked for editing. Any changes made must be saved to a different location."},
+        {"File is locked", "plan.xlsx is currently locked for editing. Any changes made must be saved to a different location."},
+    };
+    EXPECT_EQ(posted, expected);
+    DKLockingNotificationSender silent(nullptr);
+    silent.sendLockExpired("/a");  // nothing to post through: nothing happens
+}
+
+}  // namespace
