@@ -118,7 +118,15 @@ void DKOfflineServiceCallHandlers::registerAll(const std::shared_ptr<DKOfflineSe
                 service->notifications()->showCloudStartPathUnderSharedForAllMountedDrives();
                 return kOk;
             }
-            auto localPath = textOf(params, "path");
+            // The folder to connect is taken as the file system names it (links and ".." resolved) and must
+            // be a folder; its name then joins the cloud path as one plain component.
+            std::error_code error;
+            auto canonical = std::filesystem::canonical(textOf(params, "path"), error);
+            if (error || !std::filesystem::is_directory(canonical, error) || !CloudPath::isPlainComponent(canonical.filename().string())) {
+                service->logger()->error("Folder to connect is not a folder", {{"path", textOf(params, "path")}});
+                return kOk;
+            }
+            auto localPath = canonical.string();
             service->notifications()->pickConnectedFolder(
                 localPath, [weak, monitor, nameProvider, localPath](std::optional<std::pair<std::string, std::string>> picked) {
                     auto service = weak.lock();
