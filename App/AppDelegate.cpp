@@ -76,18 +76,22 @@
 #include "Common/UserInfo/HttpHeader.h"
 #include "Services/CommandLineService/DKCommandLineServiceFactory.h"
 #include "Services/DesktopSync/DKDesktopSyncDrivesAdapter.h"
+#include "Services/DesktopSync/DKDesktopSyncDrivesSynchronizer.h"
 #include "Services/DesktopSync/DKDesktopSyncManager.h"
 #include "Services/DesktopSync/DKDesktopSyncSettingsSink.h"
+#include "Services/DesktopSync/DKSyncEngineCommandLineSyncAvailability.h"
 #include "Services/DrivesService/DKDriveSettingsDB.h"
 #include "Services/DrivesService/DKDriveSettingsStorage.h"
-#include "Services/DrivesService/DKDrivesService.h"
-#include "Services/DrivesService/DrivesServiceHandlers.h"
-#include "Services/DrivesService/DeviceTracking/DKDeviceTrackingAgent.h"
 #include "Services/DrivesService/DKDriveShortcutsManager.h"
+#include "Services/DrivesService/DKDrivesService.h"
 #include "Services/DrivesService/DKListOpenedFilesManager.h"
+#include "Services/DrivesService/DeviceTracking/DKDeviceTrackingAgent.h"
+#include "Services/DrivesService/DrivesServiceHandlers.h"
 #include "Services/DrivesService/Hosts/DKDriveHosts.h"
 #include "Services/DrivesService/Hosts/DKDriveHostsHandlers.h"
 #include "Services/DrivesService/Migration/DKDriveMigratorFactory.h"
+#include "Services/SyncStatusService/IgnoredSkippedPath.h"
+#include "Services/SyncStatusService/IgnoredSkippedPathMigrator.h"
 #include "Modules/Networking/APIClient/BackendProvider/DKBackendProvider.h"
 #include "Modules/Networking/APIClient/BackendProvider/DriveTokenProvider.h"
 #include "Modules/Networking/APIClient/BackendProvider/LaunchContextAdapter.h"
@@ -481,6 +485,11 @@ void AppDelegate::setupDrivesService()
     parts.driveSettingsStorage = std::make_shared<DKDriveSettingsStorage>(database);
     parts.pendingDrivesFile = std::filesystem::path(*storageFolder) / kPendingDrivesFileName;
     parts.listenersDispatcher = m_listenersDispatcher;
+    // (drives) The cancelled-uploads folder of an older installation takes the current name; the engine
+    // keeps each drive's unsynced content below it.
+    if (auto migrated = IgnoredSkippedPathMigratorFactory::makePathMigrator().migrate(); !migrated)
+        logger()->error("Cannot migrate ignored skipped path", {{"error", migrated.error().message}});
+    parts.unsyncedContentLocation = IgnoredSkippedPath::path();
     auto backends = backendProvider();
     DKDeviceTrackingAgent::Collaborators tracking;
     tracking.backendProvider = backends;
@@ -750,6 +759,13 @@ void AppDelegate::setupCommandLineService()
     }
     // WIRING POINT (sync status): the skipped files, recents and scheduled uploads replace this stand-in.
     collaborators.transfers = std::make_shared<CommandLineUnavailableTransfers>();
+    {
+        // The tool's sync switch reaches the sync engine as well.
+        std::lock_guard lock(m_mutex);
+        if (collaborators.syncAvailability && m_desktopSyncManager)
+            collaborators.syncAvailability = std::make_shared<DKSyncEngineCommandLineSyncAvailability>(
+                collaborators.syncAvailability, m_desktopSyncManager);
+    }
     // WIRING POINT (hot keys): the hot-key manager replaces this stand-in.
     collaborators.keyboardShortcuts = std::make_shared<CommandLineUnavailableKeyboardShortcuts>();
     {
@@ -876,10 +892,19 @@ void AppDelegate::startServerAndSyncEngine()
     // WIRING POINT (drives): the lifecycle handler synchronizes the drives with the sync engine here and
     // calls the next step on the main queue when done.
     std::weak_ptr<AppDelegate> weakSelf = weak_from_this();
-    DispatchQueue::main()->async([weakSelf] {
+    auto next = [weakSelf] {
         if (auto self = weakSelf.lock())
             self->startServices();
-    });
+    };
+    std::shared_ptr<DKDrivesService> drivesToSynchronize;
+    {
+        std::lock_guard lock(m_mutex);
+        drivesToSynchronize = m_drivesService;
+    }
+    if (drivesToSynchronize)
+        DKDesktopSyncDrivesSynchronizer::synchronizeDrives(drivesToSynchronize, DispatchQueue::main(), next);
+    else
+        DispatchQueue::main()->async(next);
 }
 
 void AppDelegate::startServices()
