@@ -140,7 +140,7 @@ int mountReadRatio(std::int64_t bytes)
         std::cerr << "the drive could not be mounted\n" << world.logs() << "\n";
         return 1;
     }
-    auto driveId = world.listedDrive("Bench").value("driveUUID", std::string());
+    auto driveId = world.listedDrive("Bench").value("driveId", std::string());
     auto local = world.supportFolder() / ".Sync" / driveId / "Offline" / "Large.bin";
     auto run = world.runTool({"offline", "sync", "Bench", "/Offline"});
     auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(10);
