@@ -14,6 +14,7 @@
 #include "Services/OfflineFoldersService/DKOfflineFoldersProvider.h"
 #include "Services/OfflineFoldersService/DKOfflineService.h"
 #include "Services/OfflineFoldersService/DKOfflineServiceNotificationHandlers.h"
+#include "Services/OfflineFoldersService/DKOfflineServiceTaskCompletedHandler.h"
 #include "Services/OfflineFoldersService/DKSubscribedPathsContainer.h"
 #include "Services/OfflineFoldersService/OfflinePathRelations.h"
 #include "Services/OfflineFoldersService/Payloads/OfflineServiceSyncStatusPayload.h"
@@ -352,4 +353,23 @@ TEST(ConnectedFolderNameProvider, FirstFreeSuffix)
     std::filesystem::create_directories(odd.path() / "Budget (2024 (Connected)");
     EXPECT_EQ(*provider.nameWithDirectoryPath(odd.path().string(), "Budget (2024"), "Connected 1");
     EXPECT_FALSE(provider.nameWithDirectoryPath((odd.path() / "missing").string(), "x").has_value());
+}
+
+TEST(DKOfflineServiceTaskCompletedHandler, RefusesIncompleteReportsBeforeAskingTheCloud)
+{
+    DKOfflineServiceTaskCompletedHandler handler(nullptr, nullptr);
+    struct Case {
+        nlohmann::json params;
+        const char* text;
+    };
+    for (const auto& [params, text] : std::vector<Case>{
+             {{{"drive_id", "D"}, {"remote_action_id", "A"}}, "Sync servcice API incorrect response"},
+             {{{"drive_id", "D"}, {"device_id", 5}, {"remote_action_id", "A"}}, "Sync servcice API incorrect response"},
+             {{{"drive_id", "D"}, {"device_id", "V"}, {"remote_action_id", "A"}, {"success", true}}, "Drive not found"},
+         }) {
+        auto handled = handler.handle(params);
+        ASSERT_FALSE(handled.has_value()) << params;
+        EXPECT_EQ(handled.error().message, text) << params;
+        EXPECT_EQ(handled.error().domain, DKOfflineServiceTaskCompletedHandler::kErrorDomain);
+    }
 }
