@@ -76,21 +76,31 @@
 #include "Common/UserInfo/HttpHeader.h"
 #include "Services/CommandLineService/DKCommandLineServiceFactory.h"
 #include "Services/DesktopSync/DKDesktopSyncDrivesAdapter.h"
+#include "Services/DesktopSync/DKDesktopSyncDrivesSynchronizer.h"
 #include "Services/DesktopSync/DKDesktopSyncManager.h"
 #include "Services/DesktopSync/DKDesktopSyncSettingsSink.h"
+#include "Services/DesktopSync/DKSyncEngineCommandLineSyncAvailability.h"
 #include "Services/DrivesService/DKDriveSettingsDB.h"
 #include "Services/DrivesService/DKDriveSettingsStorage.h"
-#include "Services/DrivesService/DKDrivesService.h"
-#include "Services/DrivesService/DrivesServiceHandlers.h"
-#include "Services/DrivesService/DeviceTracking/DKDeviceTrackingAgent.h"
 #include "Services/DrivesService/DKDriveShortcutsManager.h"
+#include "Services/DrivesService/DKDrivesService.h"
 #include "Services/DrivesService/DKListOpenedFilesManager.h"
+#include "Services/DrivesService/DeviceTracking/DKDeviceTrackingAgent.h"
+#include "Services/DrivesService/DrivesServiceHandlers.h"
 #include "Services/DrivesService/Hosts/DKDriveHosts.h"
 #include "Services/DrivesService/Hosts/DKDriveHostsHandlers.h"
 #include "Services/DrivesService/Migration/DKDriveMigratorFactory.h"
+#include "Services/SyncStatusService/IgnoredSkippedPath.h"
+#include "Services/SyncStatusService/IgnoredSkippedPathMigrator.h"
 #include "Modules/Networking/APIClient/BackendProvider/DKBackendProvider.h"
 #include "Modules/Networking/APIClient/BackendProvider/DriveTokenProvider.h"
 #include "Modules/Networking/APIClient/BackendProvider/LaunchContextAdapter.h"
+#include "App/Notifications/UserNotificationOfflinePresenter.h"
+#include "Services/CommandLineService/CommandLineFolderListingsAdapter.h"
+#include "Services/CommandLineService/CommandLineOfflineOperationsAdapter.h"
+#include "Services/OfflineFoldersService/DKCommandLineParamPathProvider.h"
+#include "Services/OfflineFoldersService/DKOfflineFoldersProvider.h"
+#include "Services/OfflineFoldersService/DKOfflineServiceFactory.h"
 
 namespace {
 
@@ -475,6 +485,11 @@ void AppDelegate::setupDrivesService()
     parts.driveSettingsStorage = std::make_shared<DKDriveSettingsStorage>(database);
     parts.pendingDrivesFile = std::filesystem::path(*storageFolder) / kPendingDrivesFileName;
     parts.listenersDispatcher = m_listenersDispatcher;
+    // (drives) The cancelled-uploads folder of an older installation takes the current name; the engine
+    // keeps each drive's unsynced content below it.
+    if (auto migrated = IgnoredSkippedPathMigratorFactory::makePathMigrator().migrate(); !migrated)
+        logger()->error("Cannot migrate ignored skipped path", {{"error", migrated.error().message}});
+    parts.unsyncedContentLocation = IgnoredSkippedPath::path();
     auto backends = backendProvider();
     DKDeviceTrackingAgent::Collaborators tracking;
     tracking.backendProvider = backends;
@@ -707,9 +722,50 @@ void AppDelegate::setupCommandLineService()
     }
     // WIRING POINT (offline): collaborators.offline = an adapter of CommandLineOfflineOperations over the
     // offline service and the path parameters, and collaborators.folderListings over its providers.
-    collaborators.folderListings = std::make_shared<CommandLineUnavailableFolderListings>();
+    // The offline service is built here, once, and started with the sync engine (startServices).
+    {
+        std::shared_ptr<DKOfflineService> offlineService;
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_offlineService && m_desktopSyncManager && m_drivesService) {
+                DKOfflineServiceFactory::Parts parts;
+                parts.service.desktopSyncManager = m_desktopSyncManager;
+                parts.service.server = m_orvaneDriveServer;
+                parts.service.listenersDispatcher = m_listenersDispatcher;
+                parts.service.drivesService = m_drivesService;
+                parts.service.notifications = std::make_shared<UserNotificationOfflinePresenter>(m_userNotificationCenter);
+                parts.callsDispatcher = dispatcher;
+                parts.connectionMonitor = ConnectionMonitor::sharedInstance();
+                parts.backendProvider = backends;
+                m_offlineService = DKOfflineServiceFactory::offlineService(std::move(parts));
+            }
+            offlineService = m_offlineService;
+        }
+        if (offlineService) {
+            std::weak_ptr<DKOfflineService> weakService = offlineService;
+            auto subscribedPaths = [weakService](const std::string& driveId) {
+                auto service = weakService.lock();
+                return service ? service->subscribedPathsForDriveID(driveId) : std::vector<SubscribedPath>{};
+            };
+            collaborators.offline = std::make_shared<CommandLineOfflineOperationsAdapter>(
+                offlineService, DKCommandLineParamPathProvider::create(subscribedPaths, cloudPathValidator));
+            collaborators.folderListings = std::make_shared<CommandLineFolderListingsAdapter>(
+                offlineService, std::make_shared<DKOfflineFoldersProvider>(
+                                    offlineService->drivesService(), offlineService,
+                                    std::make_shared<DKFolderSizeProvider>(m_workingDirectory->supportFolderDirectory())));
+        } else {
+            collaborators.folderListings = std::make_shared<CommandLineUnavailableFolderListings>();
+        }
+    }
     // WIRING POINT (sync status): the skipped files, recents and scheduled uploads replace this stand-in.
     collaborators.transfers = std::make_shared<CommandLineUnavailableTransfers>();
+    {
+        // The tool's sync switch reaches the sync engine as well.
+        std::lock_guard lock(m_mutex);
+        if (collaborators.syncAvailability && m_desktopSyncManager)
+            collaborators.syncAvailability = std::make_shared<DKSyncEngineCommandLineSyncAvailability>(
+                collaborators.syncAvailability, m_desktopSyncManager);
+    }
     // WIRING POINT (hot keys): the hot-key manager replaces this stand-in.
     collaborators.keyboardShortcuts = std::make_shared<CommandLineUnavailableKeyboardShortcuts>();
     {
@@ -836,10 +892,19 @@ void AppDelegate::startServerAndSyncEngine()
     // WIRING POINT (drives): the lifecycle handler synchronizes the drives with the sync engine here and
     // calls the next step on the main queue when done.
     std::weak_ptr<AppDelegate> weakSelf = weak_from_this();
-    DispatchQueue::main()->async([weakSelf] {
+    auto next = [weakSelf] {
         if (auto self = weakSelf.lock())
             self->startServices();
-    });
+    };
+    std::shared_ptr<DKDrivesService> drivesToSynchronize;
+    {
+        std::lock_guard lock(m_mutex);
+        drivesToSynchronize = m_drivesService;
+    }
+    if (drivesToSynchronize)
+        DKDesktopSyncDrivesSynchronizer::synchronizeDrives(drivesToSynchronize, DispatchQueue::main(), next);
+    else
+        DispatchQueue::main()->async(next);
 }
 
 void AppDelegate::startServices()
@@ -859,7 +924,22 @@ void AppDelegate::startServices()
             for (const auto& [uuid, drive] : m_drivesService->loadedDrives())
                 driveIds.push_back(drive->driveID());
     }
-    if (desktopSyncManager && m_userPreferences)
+    std::shared_ptr<DKOfflineService> offlineService;
+    {
+        std::lock_guard lock(m_mutex);
+        offlineService = m_offlineService;
+    }
+    bool offlineStarted = false;
+    if (offlineService) {
+        logger()->debug("Starting Offline Service");
+        auto started = offlineService->start();
+        offlineStarted = started.has_value();
+        if (!started)
+            logger()->error("Cannot start Offline Service", {{"error", started.error().message}});
+    }
+    if (offlineStarted && m_userPreferences)
+        offlineService->updateSettingsWithParameters(m_userPreferences->dictionaryRepresentation(), std::move(driveIds));
+    else if (desktopSyncManager && m_userPreferences)
         DKDesktopSyncSettingsSink(desktopSyncManager)
             .updateSettingsWithParameters(m_userPreferences->dictionaryRepresentation(), std::move(driveIds));
     if (commandLineService) {

@@ -1,18 +1,8 @@
 #include "App/CommandLine/CommandLineDriveConfigurationAdapter.h"
 
-#include <algorithm>
-#include <cctype>
 #include <future>
 
-namespace {
-
-std::string lowercasedASCII(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
-
-}  // namespace
+#include "Services/OfflineFoldersService/CommandLineParamPathResolver.h"
 
 CommandLineDriveConfigurationAdapter::CommandLineDriveConfigurationAdapter(std::shared_ptr<DKDriveConfigurer> configurer,
                                                                            std::shared_ptr<DKDrivesService> drivesService,
@@ -36,20 +26,9 @@ CommandLineLabelValidation CommandLineDriveConfigurationAdapter::validate(const 
 
 std::string CommandLineDriveConfigurationAdapter::resolveCloudPath(const std::string& path, const Drive& drive)
 {
-    // The placeholder is ASCII: a lower-cased copy finds it at the same byte offsets.
-    const std::string placeholder = lowercasedASCII(kUserNamePlaceholder);
-    std::string resolved;
-    std::string lowered = lowercasedASCII(path);
-    std::size_t start = 0;
-    for (std::size_t found = lowered.find(placeholder); found != std::string::npos;
-         found = lowered.find(placeholder, start)) {
-        resolved += path.substr(start, found - start) + drive.username;
-        start = found + placeholder.size();
-    }
-    resolved += path.substr(start);
-    if (resolved.size() > 1 && resolved.back() == '/')
-        resolved.pop_back();
-    return resolved;
+    // The command line's one resolver; a path it refuses (a user name that is not one plain component)
+    // stays as typed, so the cloud check refuses it.
+    return CommandLineParamPathResolver(path, drive).resolveCloudPath().value_or(path);
 }
 
 Expected<std::optional<std::string>> CommandLineDriveConfigurationAdapter::cloudDirectoryPath(const Drive& drive,
@@ -59,7 +38,10 @@ Expected<std::optional<std::string>> CommandLineDriveConfigurationAdapter::cloud
         return makeUnexpected(Error::make("com.orvane.commandLine.configuration", -1, kCloudCheckUnavailable));
     auto answer = std::make_shared<std::promise<std::optional<std::string>>>();
     auto future = answer->get_future();
-    m_cloudPathValidator->validateCloudPath(resolveCloudPath(path, drive), drive,
+    auto resolved = CommandLineParamPathResolver(path, drive).resolveCloudPath();
+    if (!resolved)
+        return makeUnexpected(resolved.error());
+    m_cloudPathValidator->validateCloudPath(*resolved, drive,
                                             [answer](std::optional<std::string> found, std::optional<Error>) {
                                                 answer->set_value(std::move(found));
                                             });

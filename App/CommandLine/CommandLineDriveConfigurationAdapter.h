@@ -27,8 +27,9 @@ public:
     Expected<std::optional<std::string>> cloudDirectoryPath(const Drive& drive, const std::string& path) override;
     void save(const Drive& drive, const std::string& label, const std::string& cloudStartPath, Completion completion) override;
 
-    // The user's cloud path for the drive: every placeholder (case ignored) replaced by the user name,
-    // then one trailing "/" removed unless the path is "/".
+    // The user's cloud path for the drive, by the command line's one resolver (CommandLineParamPathResolver):
+    // every placeholder (case ignored) replaced by the user name when that is one plain component, then
+    // one trailing "/" removed unless the path is "/", in precomposed form.
     static std::string resolveCloudPath(const std::string& path, const Drive& drive);
 
 private:

@@ -1,6 +1,7 @@
 // The sync-engine manager with the stand-in engine program as its real child: the start and its ping,
 // requests one at a time with their parameters, the notifications handed to the delegate, requests made
-// while the engine is down and run after its relaunch, a held reply that times out, and the quit.
+// while the engine is down and run after its relaunch, a held reply that times out, the quit, and the sync
+// switch (the window's changer and the tool's).
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -15,6 +16,8 @@
 #include "Services/DesktopSync/DKDesktopSyncDrivesAdapter.h"
 #include "Services/DesktopSync/DKDesktopSyncManager.h"
 #include "Services/DesktopSync/DKDesktopSyncNotification.h"
+#include "Services/DesktopSync/DKSyncAvailabilityChanger.h"
+#include "Services/DesktopSync/DKSyncEngineCommandLineSyncAvailability.h"
 #include "tests/Services/DesktopSync/support/SyncEngineTestSupport.h"
 #include "tests/support/FakeSyncEngine/FakeSyncEngine.h"
 #include "tests/support/RecordingLogBackend.h"
@@ -348,4 +351,79 @@ TEST_F(DesktopSyncManagerTest, UpdateDriveAddsADriveTheEngineDoesNotListAndTheDr
     for (const auto& request : journal(m_appData))
         methods.push_back(request["method"]);
     EXPECT_EQ(methods, (std::vector<std::string>{"ping", "ping", "add_drive"}));
+}
+
+namespace {
+
+// The command-line service's switch as the application has it: the monitor's state, recorded.
+class RecordingSyncSwitch final : public CommandLineSyncAvailability {
+public:
+    bool isInterfaceEnabled() override { return true; }
+    bool isSyncEnabled() override { return enabled.load(); }
+    bool isAnyDriveMounted() override { return true; }
+    void setSyncAvailability(bool value) override
+    {
+        enabled = value;
+        ++changes;
+    }
+    std::atomic<bool> enabled{true};
+    std::atomic<int> changes{0};
+};
+
+}  // namespace
+
+TEST_F(DesktopSyncManagerTest, TheSyncSwitchFollowsOnlyWhatTheEngineAcceptedAlsoWhenItWasDown)
+{
+    makeManager();
+    ASSERT_TRUE(m_manager->run()) << m_log->text();
+    auto monitor = ConnectionMonitor::create();
+    monitor->setInterfaceAvailabilityWithState(true);
+    monitor->setSyncAvailabilityWithState(false);
+    auto changer = DKSyncAvailabilityChanger::create(m_manager, nullptr, monitor);
+
+    // Down: the request fails at once and waits; the relaunched engine holds its answer a moment.
+    ASSERT_TRUE(writeControl(m_appData, {{"hold_replies", {"enable_sync"}}}));
+    auto pid = m_manager->lifecycleManager()->enginePid();
+    ASSERT_TRUE(pid);
+    ASSERT_EQ(::kill(*pid, SIGKILL), 0);
+    ASSERT_TRUE(waitFor([&] { return !m_manager->lifecycleManager()->isUpAndRunning(); }));
+    changer->enable();
+    EXPECT_TRUE(waitFor([&] { return !changer->isEnabling(); }));
+    EXPECT_FALSE(changer->isEnabled());
+    auto enableSent = [&] {
+        for (const auto& request : journal(m_appData))
+            if (request["method"] == "enable_sync")
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(waitFor(enableSent, 20s)) << m_log->text();
+    EXPECT_FALSE(changer->isEnabled()) << "the engine has not answered yet";
+    ASSERT_TRUE(writeControl(m_appData, nlohmann::json::object()));
+    ASSERT_TRUE(waitFor([&] { return changer->isEnabled(); }, 10s));
+    EXPECT_FALSE(changer->isEnabling());
+
+    // Off again; no interface means off whatever was asked.
+    changer->disable();
+    EXPECT_FALSE(changer->isEnabling());
+    ASSERT_TRUE(waitFor([&] { return !changer->isEnabled(); }, 10s));
+    changer->enable();
+    ASSERT_TRUE(waitFor([&] { return changer->isEnabled(); }, 10s));
+    monitor->setInterfaceAvailabilityWithState(false);
+    EXPECT_FALSE(changer->isEnabled());
+
+    // The tool's switch answers from the monitor at once and tells the engine too.
+    auto inner = std::make_shared<RecordingSyncSwitch>();
+    DKSyncEngineCommandLineSyncAvailability toolSwitch(inner, m_manager);
+    toolSwitch.setSyncAvailability(false);
+    EXPECT_EQ(inner->changes.load(), 1);
+    EXPECT_FALSE(toolSwitch.isSyncEnabled());
+    ASSERT_TRUE(waitFor([&] {
+        auto state = nlohmann::json::parse(readWholeFile(m_appData / "state.json").value_or(""), nullptr, false);
+        return state.is_object() && state.value("sync_enabled", true) == false;
+    }, 10s));
+    std::vector<std::string> switches;
+    for (const auto& request : journal(m_appData))
+        if (request["method"] == "enable_sync" || request["method"] == "disable_sync")
+            switches.push_back(request["method"]);
+    EXPECT_EQ(switches, (std::vector<std::string>{"enable_sync", "disable_sync", "enable_sync", "disable_sync"}));
 }

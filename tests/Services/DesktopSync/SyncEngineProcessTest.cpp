@@ -1,10 +1,18 @@
 // OrvaneConnect as a real process with the stand-in engine named as its engine: the engine gets its 11
 // arguments (its endpoints in the private runtime folder) and the ping; killed, it runs again on the same
 // endpoints and the application logs it; quitting the application sends "terminate" and leaves no engine.
+// A stored drive reaches the engine at start ("add_drive", then "start_sync" by its mount) and the tool's
+// sync switch reaches it too, a switch made while the engine is down once it runs again.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 
+#include <fstream>
+
+#include "App/AppDelegate.h"
+#include "Components/Authentication/Keychain/KeychainBackend.h"
+#include "Components/SimpleDataCipher/OVSimpleDataCipher.h"
+#include "Services/DrivesService/DKDriveSettingsDB.h"
 #include "tests/EndToEnd/support/OrvaneConnectWorld.h"
 #include "tests/Services/DesktopSync/support/SyncEngineTestSupport.h"
 #include "tests/support/WaitFor.h"
@@ -120,4 +128,100 @@ TEST(SyncEngineProcess, TheApplicationRunsTheEngineRelaunchesItAndEndsItWhenItQu
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(world.root() / "run" / "orvane", error))
         ADD_FAILURE() << "left behind: " << entry.path();
+}
+
+namespace {
+
+constexpr const char* kDriveUUID = "UUID-SYNC-1";
+constexpr const char* kAccessToken = "access-sync-1";
+
+// One drive in the sealed drive store, as a launched installation holds it.
+bool seedDrive(OrvaneConnectWorld& world)
+{
+    auto privateFolder = world.supportFolder() / "Private";
+    std::filesystem::create_directories(privateFolder / "Storage");
+    auto cipher = std::make_shared<OVSimpleDataCipher>(KeychainBackend::makeDefault(privateFolder / "Keychain"), privateFolder);
+    DKDriveSettingsDB database(privateFolder / "Storage", "Drives.db", cipher, AppDelegate::kDataCipherKeyText);
+    if (!database.openDatabase())
+        return false;
+    auto drive = Drive::make("Work", kDriveUUID, (world.homeFolder() / "Orvane" / "Work").string(),
+                             (world.homeFolder() / "Orvane Offline" / "Work").string(), "jo@acme.test", "acme.orvane.test",
+                             "actual.orvane.test", "device-1", "", 7);
+    Token token{kDriveUUID, kAccessToken, "acme.orvane.test", "refresh-sync-1", 7, "wg"};
+    return database.saveDrive(*drive).has_value() && database.saveToken(token).has_value();
+}
+
+std::vector<nlohmann::json> requestsOf(const std::filesystem::path& appData, const std::string& method)
+{
+    std::vector<nlohmann::json> found;
+    for (const auto& request : journal(appData))
+        if (request.value("method", "") == method)
+            found.push_back(request["params"]);
+    return found;
+}
+
+}  // namespace
+
+TEST(SyncEngineProcess, AStoredDriveIsAddedAndStartedAndTheToolsSyncSwitchReachesTheEngineAlsoAcrossARelaunch)
+{
+    OrvaneConnectWorld world;
+    world.seedLaunchedInstallation();
+    ASSERT_TRUE(seedDrive(world));
+    // The desktop is the XDG one: the cancelled-uploads folder (the engine's unsynced content) lies there.
+    std::ofstream(world.root() / "config" / "user-dirs.dirs") << "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n";
+    world.addEnvironment(std::string("ORVANE_SYNC_ENGINE_PROGRAM=") + FAKE_SYNC_SERVICE_PATH);
+    world.addEnvironment(std::string("ORVANE_DRIVEFS_PROGRAM=") + FAKE_DRIVE_DAEMON_PATH);
+    world.addEnvironment("ORVANE_FAKE_DAEMON_MODE=normal");
+    world.addEnvironment("ORVANE_FAKE_DAEMON_DIR=" + world.daemonFolder().string());
+    auto appData = world.supportFolder() / "SyncService";
+    EngineCleanup cleanup{appData};
+    ASSERT_TRUE(world.startApplication());
+
+    // The stored drive reaches the engine with its token at start, and its mount starts it there.
+    ASSERT_TRUE(waitFor([&] { return !requestsOf(appData, "start_sync").empty(); }, kProcessTimeout))
+        << world.applicationOutput();
+    auto added = requestsOf(appData, "add_drive");
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(added[0].value("drive_id", ""), kDriveUUID);
+    EXPECT_EQ(added[0].value("user", ""), "jo_acme.test");
+    EXPECT_EQ(added[0].value("domain", ""), "actual.orvane.test");
+    EXPECT_EQ(added[0].value("offline_path", ""), (world.homeFolder() / "Orvane Offline" / "Work").string());
+    EXPECT_EQ(added[0].value("unsynced_content_location", ""),
+              (world.homeFolder() / "Schreibtisch" / "Orvane Cancelled Uploads" / "Work").string());
+    EXPECT_EQ(added[0].value("oauth_token", ""), "<secret>");  // the stand-in's journal masks it
+    EXPECT_EQ(requestsOf(appData, "start_sync")[0].value("drive_id", ""), kDriveUUID);
+    auto state = nlohmann::json::parse(readAll(appData / "state.json"), nullptr, false);
+    EXPECT_EQ(state["drives"][kDriveUUID].value("oauth_token", ""), kAccessToken) << "the engine got the stored token";
+    EXPECT_EQ(world.applicationOutput().find(kAccessToken), std::string::npos);
+
+    // The tool's switch answers as before and reaches the engine.
+    auto disabled = world.runTool({"settings", "sync", "disable"});
+    EXPECT_EQ(disabled.status, 0);
+    EXPECT_NE(disabled.output.find("Successfully disabled sync"), std::string::npos) << disabled.output;
+    ASSERT_TRUE(waitFor([&] { return requestsOf(appData, "disable_sync").size() == 1; }, kProcessTimeout));
+    EXPECT_NE(world.runTool({"settings", "sync", "show"}).output.find("disabled"), std::string::npos);
+
+    // A switch made while the engine is down reaches it after its relaunch.
+    auto first = launches(appData);
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_TRUE(writeControl(appData, {{"exit_at_start", true}}));  // the next start ends at once
+    ASSERT_EQ(::kill(first[0].pid, SIGKILL), 0);
+    ASSERT_TRUE(waitFor([&] { return launches(appData).size() >= 2; }, kProcessTimeout));
+    auto enabled = world.runTool({"settings", "sync", "enable"});
+    EXPECT_NE(enabled.output.find("Successfully enabled sync"), std::string::npos) << enabled.output;
+    EXPECT_NE(world.runTool({"settings", "sync", "show"}).output.find("enabled"), std::string::npos);
+    EXPECT_TRUE(requestsOf(appData, "enable_sync").empty());
+    ASSERT_TRUE(writeControl(appData, nlohmann::json::object()));
+    ASSERT_TRUE(waitFor([&] { return requestsOf(appData, "enable_sync").size() == 1; }, kProcessTimeout))
+        << world.applicationOutput();
+    EXPECT_TRUE(waitFor([&] {
+        auto saved = nlohmann::json::parse(readAll(appData / "state.json"), nullptr, false);
+        return saved.is_object() && saved.value("sync_enabled", false);
+    }, kProcessTimeout));  // the engine keeps its state once it has answered
+
+    ASSERT_EQ(::kill(world.application.pid(), SIGTERM), 0);
+    auto status = world.application.waitForExit(std::chrono::seconds(90));
+    ASSERT_TRUE(status) << world.applicationOutput();
+    EXPECT_EQ(*status, 0) << world.applicationOutput();
+    EXPECT_EQ(methods(appData).back(), "terminate");
 }

@@ -1,7 +1,11 @@
 #include "tests/support/FakeSyncEngine/FakeSyncEngine.h"
 
 #include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <ctime>
 
 #include "Common/IPC/Transport/DKIPCTransportProtocols.h"
 #include "Common/IPC/Transport/JSONRPC/DKIPCTransportGenericNotification.h"
@@ -58,6 +62,50 @@ std::string stringOf(const nlohmann::json& params, const char* key)
     return {};
 }
 
+// A path of the engine's (a cloud path below a drive's root) that stays below whatever folder it is
+// joined to: relative, no "." or ".." component.
+bool isSafeRelativePath(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    std::filesystem::path relative = path.front() == '/' ? path.substr(1) : path;
+    if (relative.empty() || relative.is_absolute())
+        return false;
+    for (const auto& part : relative)
+        if (part == ".." || part == ".")
+            return false;
+    return true;
+}
+
+std::string isoTime(std::chrono::system_clock::time_point time)
+{
+    auto seconds = std::chrono::system_clock::to_time_t(time);
+    std::tm parts{};
+    gmtime_r(&seconds, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
+    return text;
+}
+
+// Moves a skipped file (the engine's cloud path) from the drive's offline folder to the same path below its
+// unsynced-content folder: never through a link, never over an existing file.
+bool moveToUnsyncedContent(const nlohmann::json& drive, const std::string& path)
+{
+    auto offline = drive.value("offline_path", std::string());
+    auto unsynced = drive.value("unsynced_content_location", std::string());
+    if (offline.empty() || unsynced.empty() || !isSafeRelativePath(path))
+        return false;
+    std::filesystem::path relative = path.front() == '/' ? path.substr(1) : path;
+    auto source = std::filesystem::path(offline) / relative;
+    auto target = std::filesystem::path(unsynced) / relative;
+    struct stat info {};
+    if (::lstat(source.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    std::error_code error;
+    std::filesystem::create_directories(target.parent_path(), error);
+    return !error && ::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0;
+}
+
 // The request as the journal keeps it: every secret value replaced.
 nlohmann::json masked(nlohmann::json value)
 {
@@ -98,6 +146,7 @@ std::unique_ptr<FakeSyncEngine> FakeSyncEngine::start(Options options)
         }
     }
     engine->m_publishQueue = DispatchQueue::createSerial("test.fake-sync-engine.notifications");
+    engine->m_batchQueue = DispatchQueue::createSerial("test.fake-sync-engine.batches");
     engine->m_transport = DKIPCTransportZMQ::create(
         DispatchQueue::createSerial("test.fake-sync-engine.callbacks"),
         DKIPCTransportConfiguration::configuration(engine->m_options.apiEndpoint, engine->m_options.notifyEndpoint,
@@ -118,6 +167,8 @@ FakeSyncEngine::~FakeSyncEngine()
         m_stopping = true;
     }
     m_changed.notify_all();
+    if (m_batchQueue)
+        m_batchQueue->sync([] {});  // a batch under way ends (the waiting ones see the stop)
     if (m_publishQueue)
         m_publishQueue->sync([] {});  // notifications under way go out first
     m_transport.reset();  // joins the workers, which no longer wait
@@ -197,6 +248,130 @@ bool FakeSyncEngine::terminateRequested() const
     return m_terminateRequested;
 }
 
+void FakeSyncEngine::syncStartedDrives()
+{
+    std::vector<std::pair<std::string, nlohmann::json>> none;
+    std::vector<PendingBatch> batches;
+    {
+        std::lock_guard lock(m_mutex);
+        for (const auto& [id, drive] : m_state["drives"].items())
+            if (drive.is_object() && drive.value("started", false))
+                scheduleBatchLocked(id, false, none);
+        batches.swap(m_pendingBatches);
+    }
+    for (const auto& batch : batches)
+        m_batchQueue->async([this, batch] { runBatch(batch.driveId, batch.batchId, batch.reportAlways); });
+}
+
+void FakeSyncEngine::scheduleBatchLocked(const std::string& driveId, bool reportAlways,
+                                         std::vector<std::pair<std::string, nlohmann::json>>& notifications)
+{
+    if (!m_state.value("sync_enabled", true)) {
+        if (reportAlways)
+            m_state["held_batches"][driveId] = true;
+        return;
+    }
+    if (!m_options.runBatch) {
+        int batch = m_state.value("next_batch", 1);
+        m_state["next_batch"] = batch + 1;
+        auto subscribed = m_state["subscriptions"].contains(driveId) ? m_state["subscriptions"][driveId]
+                                                                      : nlohmann::json::object();
+        notifications.emplace_back("sync_status_update",
+                                   nlohmann::json{{"drive_id", driveId},
+                                                  {"batch_id", batch},
+                                                  {"upload", {{"remaining", 0}, {"ongoing", nlohmann::json::array()}}},
+                                                  {"download", {{"remaining", 0}, {"ongoing", nlohmann::json::array()}}},
+                                                  {"path_info", {{"remaining_uploads", 0}, {"remaining_downloads", 0}}},
+                                                  {"end_of_sync_message", {{"status", "success"}, {"subscribed_paths", subscribed}}}});
+        return;
+    }
+    if (m_stopping || !m_scheduledBatches.insert(driveId).second)
+        return;  // one waiting batch a drive covers every change made before it runs
+    int batch = m_state.value("next_batch", 1);
+    m_state["next_batch"] = batch + 1;
+    // After the reply and the notifications of the request that caused it (answer() hands it on).
+    m_pendingBatches.push_back({driveId, batch, reportAlways});
+}
+
+void FakeSyncEngine::runBatch(const std::string& driveId, int batchId, bool reportAlways)
+{
+    nlohmann::json drive, subscriptions, connected, mirror, previousSkips;
+    {
+        std::lock_guard lock(m_mutex);
+        m_scheduledBatches.erase(driveId);
+        if (m_stopping)
+            return;
+        if (!m_state.value("sync_enabled", true)) {
+            // Switched off after it was scheduled: it waits for sync to be on again.
+            if (reportAlways)
+                m_state["held_batches"][driveId] = true;
+            return;
+        }
+        // A drive the engine does not know has nothing to transfer; its batch is still reported.
+        drive = m_state["drives"].contains(driveId) ? m_state["drives"][driveId] : nlohmann::json::object();
+        subscriptions = m_state["subscriptions"].contains(driveId) ? m_state["subscriptions"][driveId] : nlohmann::json::object();
+        connected = m_state["connected_folders"].contains(driveId) ? m_state["connected_folders"][driveId]
+                                                                    : nlohmann::json::object();
+        mirror = m_state["mirror"].contains(driveId) ? m_state["mirror"][driveId] : nlohmann::json::object();
+        previousSkips = m_state["skips"].contains(driveId) ? m_state["skips"][driveId] : nlohmann::json::array();
+    }
+    auto started = std::chrono::system_clock::now();
+    auto result = m_options.runBatch(driveId, drive, subscriptions, connected, mirror);
+    auto ended = std::chrono::system_clock::now();
+    auto uploaded = result.value("uploaded", nlohmann::json::array());
+    auto downloaded = result.value("downloaded", nlohmann::json::array());
+    auto skips = result.value("skips", nlohmann::json::array());
+    auto status = result.value("status", std::string("success"));
+    std::vector<std::pair<std::string, nlohmann::json>> notifications;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!drive.empty() && !m_state["drives"].contains(driveId))
+            return;  // removed meanwhile
+        m_state["mirror"][driveId] = mirror;
+        m_state["skips"][driveId] = skips;
+        auto& recent = m_state["recent"][driveId];
+        if (!recent.is_array())
+            recent = nlohmann::json::array();
+        auto seconds = std::chrono::duration_cast<std::chrono::seconds>(ended.time_since_epoch()).count();
+        for (const auto& path : uploaded)
+            recent.push_back({{"path", path}, {"location_id", 0}, {"synctime", seconds}, {"op_info", 1}});
+        for (const auto& path : downloaded)
+            recent.push_back({{"path", path}, {"location_id", 0}, {"synctime", seconds}, {"op_info", 2}});
+        constexpr size_t kRecentKept = 500;
+        if (recent.size() > kRecentKept)
+            recent.erase(recent.begin(), recent.end() - kRecentKept);
+        m_state["batches"][std::to_string(batchId)] = {{"batch_id", batchId},
+                                                       {"status", status},
+                                                       {"skips", static_cast<int64_t>(skips.size())},
+                                                       {"start_time", isoTime(started)},
+                                                       {"end_time", isoTime(ended)}};
+        bool changed = reportAlways || !uploaded.empty() || !downloaded.empty() || skips != previousSkips || status != "success";
+        if (changed) {
+            nlohmann::json statuses = nlohmann::json::array();
+            for (const auto& list : {uploaded, downloaded})
+                for (const auto& path : list)
+                    statuses.push_back({{"path", path}, {"status", "synced"}});
+            for (const auto& skip : skips)
+                statuses.push_back({{"path", skip.value("path", "")}, {"status", "skipped"}});
+            if (!statuses.empty())
+                notifications.emplace_back("path_status_update", nlohmann::json{{"drive_id", driveId}, {"paths", statuses}});
+            auto subscribed = m_state["subscriptions"].contains(driveId) ? m_state["subscriptions"][driveId]
+                                                                          : nlohmann::json::object();
+            notifications.emplace_back(
+                "sync_status_update",
+                nlohmann::json{{"drive_id", driveId},
+                               {"batch_id", batchId},
+                               {"upload", {{"remaining", 0}, {"ongoing", nlohmann::json::array()}}},
+                               {"download", {{"remaining", 0}, {"ongoing", nlohmann::json::array()}}},
+                               {"path_info", {{"remaining_uploads", 0}, {"remaining_downloads", 0}}},
+                               {"end_of_sync_message", {{"status", status}, {"subscribed_paths", subscribed}}}});
+        }
+        saveLocked();
+    }
+    for (const auto& [name, parameters] : notifications)
+        publish(name, parameters);
+}
+
 void FakeSyncEngine::saveLocked() const
 {
     if (m_options.stateFolder)
@@ -235,17 +410,23 @@ std::optional<nlohmann::json> FakeSyncEngine::answer(const nlohmann::json& reque
     if (m_options.beforeAnswer)
         m_options.beforeAnswer(method);
     std::vector<std::pair<std::string, nlohmann::json>> notifications;
+    std::vector<PendingBatch> batches;
     nlohmann::json reply;
     {
         std::lock_guard lock(m_mutex);
         reply = answerLocked(method, params, driveId, notifications);
+        batches.swap(m_pendingBatches);
         saveLocked();
     }
-    if (!notifications.empty()) {
-        // Shortly after the reply, which the worker sends once this returns.
-        m_publishQueue->after(std::chrono::milliseconds(20), [this, notifications = std::move(notifications)] {
+    if (!notifications.empty() || !batches.empty()) {
+        // Shortly after the reply, which the worker sends once this returns; the batches it caused run
+        // after its notifications went out, so theirs come later.
+        m_publishQueue->after(std::chrono::milliseconds(20), [this, notifications = std::move(notifications),
+                                                              batches = std::move(batches)] {
             for (const auto& [name, parameters] : notifications)
                 publish(name, parameters);
+            for (const auto& batch : batches)
+                m_batchQueue->async([this, batch] { runBatch(batch.driveId, batch.batchId, batch.reportAlways); });
         });
     }
     return reply;
@@ -263,18 +444,7 @@ nlohmann::json FakeSyncEngine::answerLocked(const std::string& method, const nlo
     auto subscribedPaths = [&] {
         return subscriptions.contains(driveId) ? subscriptions[driveId] : nlohmann::json::object();
     };
-    auto endOfBatch = [&] {
-        int batch = m_state.value("next_batch", 1);
-        m_state["next_batch"] = batch + 1;
-        notifications.emplace_back("sync_status_update",
-                                   nlohmann::json{{"drive_id", driveId},
-                                                  {"batch_id", batch},
-                                                  {"upload", {{"remaining", 0}, {"ongoing", nlohmann::json::array()}}},
-                                                  {"download", {{"remaining", 0}, {"ongoing", nlohmann::json::array()}}},
-                                                  {"path_info", {{"remaining_uploads", 0}, {"remaining_downloads", 0}}},
-                                                  {"end_of_sync_message",
-                                                   {{"status", "success"}, {"subscribed_paths", subscribedPaths()}}}});
-    };
+    auto endOfBatch = [&] { scheduleBatchLocked(driveId, true, notifications); };
 
     if (method == "ping") {
         auto known = nlohmann::json::object();
@@ -302,7 +472,14 @@ nlohmann::json FakeSyncEngine::answerLocked(const std::string& method, const nlo
             return found->second;
         return refusal("Unknown drive");
     }
-    if (method == "start_sync" || method == "trigger_sync") {
+    if (method == "start_sync" || method == "stop_sync") {
+        if (drives.contains(driveId))
+            drives[driveId]["started"] = method == "start_sync";
+        if (method == "start_sync")
+            endOfBatch();
+        return ok;
+    }
+    if (method == "trigger_sync") {
         endOfBatch();
         return ok;
     }
@@ -336,6 +513,7 @@ nlohmann::json FakeSyncEngine::answerLocked(const std::string& method, const nlo
             }
         }
         notifications.emplace_back("exclusion_changed", nlohmann::json{{"drive_id", driveId}, {"paths", pathsOf(params)}});
+        endOfBatch();
         return ok;
     }
     if (method == "get_subscribed_paths")
@@ -357,6 +535,7 @@ nlohmann::json FakeSyncEngine::answerLocked(const std::string& method, const nlo
         connected[driveId][cloudPath] = {{"local_path", localPath}};
         notifications.emplace_back("connected_folder_registered",
                                    nlohmann::json{{"drive_id", driveId}, {"local_path", localPath}, {"cloud_path", cloudPath}});
+        endOfBatch();
         return ok;
     }
     if (method == "unregister_connected_folder") {
@@ -375,15 +554,42 @@ nlohmann::json FakeSyncEngine::answerLocked(const std::string& method, const nlo
     }
     if (method == "get_connected_folders")
         return connected.contains(driveId) ? connected[driveId] : nlohmann::json::object();
-    if (method == "get_recent_paths" || method == "get_skipped_paths")
-        return {{"drive_id", driveId}, {"paths", nlohmann::json::array()}};
+    if (method == "get_recent_paths" || method == "get_skipped_paths") {
+        // {"<drive id>": [entries]}, newest last; a limit keeps the newest.
+        const auto& kept = m_state[method == "get_recent_paths" ? "recent" : "skips"];
+        auto entries = kept.contains(driveId) ? kept[driveId] : nlohmann::json::array();
+        auto limit = params.is_object() ? params.value("limit", int64_t(-1)) : int64_t(-1);
+        if (limit >= 0 && entries.size() > static_cast<size_t>(limit))
+            entries.erase(entries.begin(), entries.end() - limit);
+        return {{driveId, entries}};
+    }
     if (method == "ignore_skip") {
         auto paths = params.is_object() && params.contains("paths") ? params["paths"] : nlohmann::json::array();
-        notifications.emplace_back("paths_ignored", nlohmann::json{{"drive_id", driveId}, {"paths", paths}});
+        auto& skips = m_state["skips"][driveId];
+        if (!skips.is_array())
+            skips = nlohmann::json::array();
+        nlohmann::json ignored = nlohmann::json::array();
+        for (const auto& entry : paths) {
+            auto path = entry.is_string() ? entry.get<std::string>() : stringOf(entry, "path");
+            for (auto it = skips.begin(); it != skips.end(); ++it) {
+                if (it->value("path", "") != path)
+                    continue;
+                skips.erase(it);
+                ignored.push_back(path);
+                // The skipped file leaves the drive's offline folder for its unsynced-content folder.
+                if (drives.contains(driveId) && m_options.runBatch)
+                    (void)moveToUnsyncedContent(drives[driveId], path);
+                break;
+            }
+        }
+        notifications.emplace_back("paths_ignored", nlohmann::json{{"drive_id", driveId}, {"paths", ignored}});
         return ok;
     }
     if (method == "get_batch_status") {
         auto batch = params.is_object() && params.contains("batch_id") ? params["batch_id"] : nlohmann::json(0);
+        auto key = batch.is_number_integer() ? std::to_string(batch.get<int64_t>()) : std::string();
+        if (m_state["batches"].contains(key))
+            return m_state["batches"][key];
         return {{"batch_id", batch}, {"status", "success"}, {"skips", 0},
                 {"start_time", "2026-01-01T00:00:00Z"}, {"end_time", "2026-01-01T00:00:01Z"}};
     }
@@ -393,6 +599,14 @@ nlohmann::json FakeSyncEngine::answerLocked(const std::string& method, const nlo
     }
     if (method == "enable_sync" || method == "disable_sync") {
         m_state["sync_enabled"] = method == "enable_sync";
+        if (method == "enable_sync") {
+            // The batches held while sync was off run now.
+            auto held = m_state["held_batches"];
+            m_state.erase("held_batches");
+            if (held.is_object())
+                for (const auto& [id, ignored] : held.items())
+                    scheduleBatchLocked(id, true, notifications);
+        }
         return ok;
     }
     if (method == "terminate") {

@@ -1,6 +1,7 @@
 // The external sync engine as the application talks to it, for tests: a real ZeroMQ JSON-RPC server bound
 // to ipc:// endpoints (in a folder the test gives, or the endpoints given). It keeps the drives added to it
-// ("add_drive", "remove_drive"), answers "ping" with them, answers "stats" for a drive with the statistics
+// ("add_drive", "remove_drive"), answers "ping" with them, runs sync batches (by a function the program
+// gives, else empty ones), holding them while sync is disabled, answers "stats" for a drive with the statistics
 // the test set, answers every other engine request with the members its callers read (subscribed paths,
 // connected folders, batch status, recent and skipped paths, settings), publishes the "DS" notifications
 // that a request causes, and records every call. A drive can be made to go unanswered (the request waits
@@ -43,6 +44,17 @@ public:
         std::optional<std::filesystem::path> stateFolder;
         // Called on the worker before a request is answered (it may wait, or end the process).
         std::function<void(const std::string& method)> beforeAnswer;
+        // When set, a sync batch of a drive runs this (on the engine's batch queue, after the reply of the
+        // request that caused it): given the drive id, its "add_drive" fields, its subscriptions
+        // ({root: {"state", "excluded_paths"}}), its connected folders ({cloud: {"local_path"}}) and its
+        // mirror record (kept between batches, changed in place), it answers {"status" (a batch result),
+        // "uploaded" and "downloaded" (cloud paths), "skips" (the drive's skips after the batch, each
+        // {"path", "skip_code", "skip_time", "location_id", "op_info"})}. Unset: a batch ends at once,
+        // successfully and with nothing transferred.
+        std::function<nlohmann::json(const std::string& driveId, const nlohmann::json& drive,
+                                     const nlohmann::json& subscriptions, const nlohmann::json& connected,
+                                     nlohmann::json& mirror)>
+            runBatch;
     };
     static constexpr const char* kMaskedSecret = "<secret>";
 
@@ -75,6 +87,9 @@ public:
     bool waitFor(const std::function<bool(const std::vector<Call>&)>& done, std::chrono::milliseconds timeout);
     // Whether "terminate" was answered.
     bool terminateRequested() const;
+    // A batch for every started drive ("start_sync", not stopped since) while sync is enabled; one that
+    // transfers nothing and changes no skip is not reported. For a periodic look at both sides.
+    void syncStartedDrives();
 
 private:
     FakeSyncEngine() = default;
@@ -83,11 +98,16 @@ private:
     nlohmann::json answerLocked(const std::string& method, const nlohmann::json& params, const std::string& driveId,
                                 std::vector<std::pair<std::string, nlohmann::json>>& notifications);
     void saveLocked() const;
+    // Under m_mutex: a batch of the drive after the current reply (held while sync is disabled).
+    void scheduleBatchLocked(const std::string& driveId, bool reportAlways,
+                             std::vector<std::pair<std::string, nlohmann::json>>& notifications);
+    void runBatch(const std::string& driveId, int batchId, bool reportAlways);
     void journalLocked(const std::string& method, const nlohmann::json& params) const;
 
     Options m_options;
     std::shared_ptr<DKIPCTransportZMQ> m_transport;
     DispatchQueuePtr m_publishQueue;
+    DispatchQueuePtr m_batchQueue;
     // Guarded by m_mutex.
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
@@ -96,5 +116,12 @@ private:
     nlohmann::json m_state;
     std::map<std::string, nlohmann::json> m_stats;
     std::set<std::string> m_unanswered;
+    std::set<std::string> m_scheduledBatches;  // drives with a batch waiting on the batch queue
+    struct PendingBatch {
+        std::string driveId;
+        int batchId = 0;
+        bool reportAlways = false;
+    };
+    std::vector<PendingBatch> m_pendingBatches;  // scheduled by the request being answered
     std::vector<Call> m_calls;
 };

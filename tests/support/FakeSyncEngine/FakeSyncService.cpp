@@ -7,7 +7,12 @@
 //   control.json    written by tests: {"exit_at_start": true} ends it (status 3) right after its start;
 //                   {"exit_on_request": "<method>"} ends it (status 4) when that request comes, unanswered;
 //                   {"hold_replies": true} or {"hold_replies": ["<method>", ...]} holds those replies until
-//                   the file says otherwise.
+//                   the file says otherwise; {"add_skips": [{"drive_id", "path", "skip_code"}]} lists those
+//                   skips of the drive from the next batch on; {"disk_full": true} ends every batch short
+//                   of disk space ("insufficient_disk_space") before it downloads anything.
+// Each started drive ("start_sync") is kept in step with the cloud (FakeSyncCloudMirror, the drive's
+// "domain" and token): at every request that changes what it syncs, and every second; nothing moves while
+// sync is disabled. $ORVANE_TRUSTED_CERTIFICATES, when set, names a certificate the cloud client trusts.
 // It ends (status 0) after answering "terminate" and on SIGTERM or SIGINT, removing its socket files.
 #include <fcntl.h>
 #include <signal.h>
@@ -25,11 +30,13 @@
 #include <nlohmann/json.hpp>
 
 #include "Platform/FileSystem/AtomicFile.h"
+#include "tests/support/FakeSyncEngine/FakeSyncCloudMirror.h"
 #include "tests/support/FakeSyncEngine/FakeSyncEngine.h"
 
 namespace {
 
 constexpr auto kPollInterval = std::chrono::milliseconds(20);
+constexpr auto kSyncInterval = std::chrono::seconds(1);  // how often both sides of the started drives are compared
 constexpr auto kLongestHold = std::chrono::minutes(5);  // a held reply is released by then in any case
 std::atomic<bool> g_stop{false};
 
@@ -144,13 +151,23 @@ int main(int argc, char** argv)
             control = readControl(folder);
         }
     };
+    options.runBatch = [folder](const std::string& driveId, const nlohmann::json& drive, const nlohmann::json& subscriptions,
+                                const nlohmann::json& connected, nlohmann::json& mirror) {
+        return FakeSyncCloudMirror::runBatch(driveId, drive, subscriptions, connected, mirror, readControl(folder));
+    };
     auto engine = FakeSyncEngine::start(options);
     if (!engine) {
         std::fprintf(stderr, "FakeSyncService: cannot bind the endpoints\n");
         return 1;
     }
-    while (!g_stop && !engine->terminateRequested())
+    auto nextLook = std::chrono::steady_clock::now() + kSyncInterval;
+    while (!g_stop && !engine->terminateRequested()) {
         std::this_thread::sleep_for(kPollInterval);
+        if (std::chrono::steady_clock::now() >= nextLook) {
+            engine->syncStartedDrives();
+            nextLook = std::chrono::steady_clock::now() + kSyncInterval;
+        }
+    }
     if (engine->terminateRequested())
         std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the reply goes out first
     engine.reset();

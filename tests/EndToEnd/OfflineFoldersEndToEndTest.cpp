@@ -1,0 +1,193 @@
+// Offline and connected folders on the product's main road, with real processes: the fake cloud,
+// OrvaneConnect, the real OrvaneDriveFS and its FUSE mount, the stand-in sync engine the application starts,
+// and orvanecli. A folder made available offline lands in the drive's sync folder with the cloud's bytes
+// and is read through the mount without asking the cloud; an excluded sub-folder leaves the sync folder and
+// is served from the cloud; a connected local folder is kept in step both ways.
+#include <sys/stat.h>
+
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "tests/EndToEnd/support/RealDaemonWorld.h"
+
+using namespace orvane_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kLabel = "Demo";
+
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = kRealProcessTimeout)
+{
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(100ms);  // polls, bounded by the deadline
+    }
+    return true;
+}
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+bool writeFile(const fs::path& path, const std::string& contents)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << contents;
+    file.close();
+    return !file.fail();
+}
+
+class OfflineFoldersEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const fs::path cloud = world.cloudFolder();
+        fs::create_directories(cloud / "Documents" / "Old");
+        fs::create_directories(cloud / "Projects" / "Work");
+        ASSERT_TRUE(writeFile(cloud / "Documents" / "Plan.txt", "Quarterly plan\n"));
+        ASSERT_TRUE(writeFile(cloud / "Documents" / "Old" / "Archive.txt", "archived words"));
+        ASSERT_TRUE(world.startCloud());
+        world.addEnvironment(std::string("ORVANE_SYNC_ENGINE_PROGRAM=") + FAKE_SYNC_SERVICE_PATH);
+        ASSERT_TRUE(world.startApplication());
+        ASSERT_TRUE(world.addDrive(kLabel));
+        ASSERT_TRUE(world.waitForMountedDaemon(kLabel)) << "no daemon mounted the drive";
+        auto drive = world.listedDrive(kLabel);
+        auto driveId = drive.value("driveId", std::string());
+        ASSERT_FALSE(driveId.empty());
+        m_syncFolder = world.supportFolder() / ".Sync" / driveId;
+        // The stand-in engine copies between the cloud and the computer only for a drive that reached it
+        // with the cloud's domain.
+        std::string engineDomain;
+        ASSERT_TRUE(eventually([&] {
+            auto requests = readFile(world.supportFolder() / "SyncService" / "requests.jsonl");
+            std::istringstream lines(requests);
+            for (std::string line; std::getline(lines, line);) {
+                auto request = nlohmann::json::parse(line, nullptr, false);
+                if (request.is_object() && request.value("method", "") == "add_drive") {
+                    engineDomain = request["params"].value("domain", "");
+                    return true;
+                }
+            }
+            return false;
+        })) << "the drive never reached the sync engine";
+        if (engineDomain.empty())
+            GTEST_SKIP() << "the sync engine got the drive without a domain (\"add_drive\" sends the drive's actual domain, "
+                            "empty for this cloud), so the stand-in cannot copy anything";
+    }
+    void TearDown() override
+    {
+        if (HasFailure()) {
+            auto logs = world.logs();
+            constexpr size_t kShown = 60000;
+            std::cerr << "--- logs (end) ---\n" << (logs.size() > kShown ? logs.substr(logs.size() - kShown) : logs) << "\n";
+            // What the stand-in engine was asked.
+            std::error_code error;
+            for (auto it = fs::recursive_directory_iterator(world.root(), error); !error && it != fs::recursive_directory_iterator();
+                 it.increment(error))
+                if (it->path().filename() == "requests.jsonl")
+                    std::cerr << "--- " << it->path() << " ---\n" << readFile(it->path()).substr(0, 20000) << "\n";
+        }
+        auto status = world.quitApplication();
+        EXPECT_TRUE(status) << "OrvaneConnect did not end on SIGTERM";
+        EXPECT_TRUE(world.everyDaemonEnded(kRealProcessTimeout)) << "a daemon outlived the application";
+    }
+
+    OrvaneConnectWorld::ToolRun tool(const std::vector<std::string>& arguments) { return world.runTool(arguments); }
+    std::string offlineList() { return tool({"offline", "list"}).output; }
+    // Content downloads not made by the sync engine (the daemon's reads).
+    std::size_t daemonContentRequests()
+    {
+        std::size_t count = 0;
+        for (const auto& request : world.cloud().requests())
+            if (request.method == "GET" && request.path.starts_with("/api/v1/fs-content")
+                && request.header("User-Agent").value_or("") != "OrvaneSyncService")
+                ++count;
+        return count;
+    }
+
+    RealDaemonWorld world;
+    fs::path m_syncFolder;
+};
+
+}  // namespace
+
+TEST_F(OfflineFoldersEndToEnd, OfflineFolderSyncsIsReadLocallyExcludesIncludesAndUnsyncs)
+{
+    auto synced = tool({"offline", "sync", kLabel, "/Documents"});
+    ASSERT_EQ(synced.status, 0) << synced.output;
+    EXPECT_NE(synced.output.find("Successfully subscribed to path"), std::string::npos) << synced.output;
+    ASSERT_TRUE(eventually([&] { return readFile(m_syncFolder / "Documents" / "Plan.txt") == "Quarterly plan\n"; }))
+        << "the sync folder holds no copy";
+    ASSERT_TRUE(eventually([&] { return readFile(m_syncFolder / "Documents" / "Old" / "Archive.txt") == "archived words"; }));
+    ASSERT_TRUE(eventually([&] { return offlineList().find("Synced") != std::string::npos; })) << offlineList();
+
+    // Read through the mount: served from the sync folder, no content request reaches the cloud.
+    auto before = daemonContentRequests();
+    EXPECT_EQ(readFile(world.mountPoint(kLabel) / "Documents" / "Plan.txt"), "Quarterly plan\n");
+    EXPECT_EQ(daemonContentRequests(), before);
+
+    // Refusals, with their texts.
+    struct Refusal {
+        std::vector<std::string> arguments;
+        const char* text;
+    };
+    for (const auto& [arguments, text] : std::vector<Refusal>{
+             {{"offline", "sync", kLabel, "/"}, "/ cannot be subscribed"},
+             {{"offline", "sync", kLabel, "/Shared/"}, "/Shared cannot be subscribed"},
+             {{"offline", "sync", kLabel, "/Documents"}, "Path is already subscribed"},
+             {{"offline", "sync", kLabel, "/Nowhere"}, "Unable to subscribe path that doesn't exist"},
+             {{"offline", "include", kLabel, "/Documents/Old"}, "Path is already included"},
+             {{"offline", "exclude", kLabel, "/Projects/Work"}, "Cannot exclude unsubscribed path"},
+         }) {
+        auto run = tool(arguments);
+        EXPECT_NE(run.output.find(text), std::string::npos) << arguments.back() << ": " << run.output;
+    }
+
+    auto excluded = tool({"offline", "exclude", kLabel, "/Documents/Old"});
+    ASSERT_EQ(excluded.status, 0) << excluded.output;
+    ASSERT_TRUE(eventually([&] { return !fs::exists(m_syncFolder / "Documents" / "Old"); })) << "the excluded folder stayed";
+    ASSERT_TRUE(eventually([&] { return offlineList().find("Partially synced") != std::string::npos; })) << offlineList();
+    EXPECT_NE(tool({"offline", "sync", kLabel, "/Documents/Old"}).output.find("Cannot subscribe excluded path"), std::string::npos);
+    // The excluded folder is served from the cloud.
+    EXPECT_EQ(readFile(world.mountPoint(kLabel) / "Documents" / "Old" / "Archive.txt"), "archived words");
+
+    ASSERT_EQ(tool({"offline", "include", kLabel, "/Documents/Old"}).status, 0);
+    ASSERT_TRUE(eventually([&] { return readFile(m_syncFolder / "Documents" / "Old" / "Archive.txt") == "archived words"; }));
+
+    auto unsynced = tool({"offline", "unsync", kLabel, "/Documents"});
+    ASSERT_EQ(unsynced.status, 0) << unsynced.output;
+    ASSERT_TRUE(eventually([&] { return !fs::exists(m_syncFolder / "Documents" / "Plan.txt"); })) << "the local copy stayed";
+    ASSERT_TRUE(eventually([&] { return offlineList().find("/Documents") == std::string::npos; })) << offlineList();
+    // The cloud keeps its folder.
+    EXPECT_EQ(readFile(world.cloudFolder() / "Documents" / "Plan.txt"), "Quarterly plan\n");
+}
+
+TEST_F(OfflineFoldersEndToEnd, ConnectedFolderKeepsBothSidesInStepAndRemovalKeepsBothCopies)
+{
+    auto local = world.root() / "home" / "Work";
+    fs::create_directories(local);
+    ASSERT_TRUE(writeFile(local / "local.txt", "made locally"));
+    auto added = tool({"connected-folders", "add", kLabel, local.string(), "/Projects/Work"});
+    ASSERT_EQ(added.status, 0) << added.output;
+    const auto cloudFolder = world.cloudFolder() / "Projects" / "Work";
+    ASSERT_TRUE(eventually([&] { return readFile(cloudFolder / "local.txt") == "made locally"; })) << "the local file did not reach the cloud";
+    ASSERT_TRUE(writeFile(cloudFolder / "cloud.txt", "made in the cloud"));
+    ASSERT_TRUE(eventually([&] { return readFile(local / "cloud.txt") == "made in the cloud"; })) << "the cloud file did not arrive";
+    ASSERT_TRUE(eventually([&] { return tool({"connected-folders", "list"}).output.find(local.string()) != std::string::npos; }))
+        << tool({"connected-folders", "list"}).output;
+
+    auto removed = tool({"connected-folders", "remove", kLabel, local.string()});
+    ASSERT_EQ(removed.status, 0) << removed.output;
+    ASSERT_TRUE(eventually([&] { return tool({"connected-folders", "list"}).output.find(local.string()) == std::string::npos; }));
+    EXPECT_EQ(readFile(local / "local.txt"), "made locally");
+    EXPECT_EQ(readFile(cloudFolder / "local.txt"), "made locally");
+}

@@ -1,0 +1,237 @@
+// The stand-in engine program (FakeSyncService) as the application's manager drives it, against the fake
+// cloud: a subscribed folder below the drive's offline folder follows the cloud minus its exclusions and
+// the other way round; a connected folder syncs both ways; an upload the cloud refuses is a skip with its
+// code, and an ignored skip leaves for the unsynced-content folder; nothing moves while sync is off;
+// "get_batch_status" answers the batch a notification named.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <future>
+
+#include "Services/DesktopSync/DKDesktopSyncManager.h"
+#include "Services/DesktopSync/DKDesktopSyncNotification.h"
+#include "tests/Services/DesktopSync/support/SyncEngineTestSupport.h"
+#include "tests/support/FakeCloud/FakeCloud.h"
+#include "tests/support/TemporaryFolder.h"
+#include "tests/support/WaitFor.h"
+
+using namespace std::chrono_literals;
+using namespace sync_engine_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr auto kSyncTimeout = 30s;
+
+class Notifications final : public DKDesktopSyncManagerDelegate {
+public:
+    void desktopSyncManagerDidRecievedNotification(DKDesktopSyncManager&,
+                                                   const std::shared_ptr<DKDesktopSyncNotification>& notification) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_received.push_back({notification->method().value_or(""), notification->params()});
+    }
+    std::vector<std::pair<std::string, nlohmann::json>> received() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_received;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<std::pair<std::string, nlohmann::json>> m_received;
+};
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const fs::path& path, const std::string& content)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+class SyncEngineStandIn : public ::testing::Test {
+protected:
+    TemporaryFolder m_folder{"sync-standin"};
+    fs::path m_cloudRoot = m_folder.path() / "cloud";
+    fs::path m_offline = m_folder.path() / "Orvane Offline" / "Work";
+    fs::path m_unsynced = m_folder.path() / "Desktop" / "Orvane Cancelled Uploads" / "Work";
+    std::unique_ptr<fakecloud::FakeCloud> m_cloud;
+    std::shared_ptr<DKDesktopSyncManager> m_manager;
+    std::shared_ptr<Notifications> m_notifications = std::make_shared<Notifications>();
+    std::optional<Drive> m_drive;
+
+    void SetUp() override
+    {
+        writeFile(m_cloudRoot / "Docs" / "a.txt", "from the cloud");
+        writeFile(m_cloudRoot / "Docs" / "Old" / "big.bin", "excluded");
+        writeFile(m_cloudRoot / "Other" / "b.txt", "not subscribed");
+        fs::create_directories(m_cloudRoot / "Shared");
+        fakecloud::Options options;
+        options.root = m_cloudRoot;
+        options.watchRoot = true;
+        auto cloud = fakecloud::FakeCloud::start(options);
+        ASSERT_TRUE(cloud) << cloud.error();
+        m_cloud = std::move(*cloud);
+        auto lifecycle = standInConfiguration(m_folder.path());
+        auto transport = DKIPCTransportConfiguration::configuration(*lifecycle.apiEndpoint, *lifecycle.notifyEndpoint,
+                                                                    DKIPCTransportConfiguration::client);
+        m_manager = DKDesktopSyncManagerFactory::managerWithTransportConfiguration(transport, lifecycle);
+        m_manager->setDelegate(m_notifications);
+        ASSERT_TRUE(m_manager->run());
+        m_drive = *Drive::make("Work", "DRIVE-1", (m_folder.path() / "mnt").string(), m_offline.string(), "jo", "acme",
+                               m_cloud->baseURL(), "DEVICE-1", "", 7);
+        Token token;
+        token.accessToken = "T";
+        ASSERT_EQ(call([&](auto ok, auto fail) { m_manager->addDrive(*m_drive, token, m_unsynced.string(), ok, fail); }), "ok");
+    }
+    void TearDown() override
+    {
+        if (!m_manager)
+            return;
+        m_manager->terminating();
+        (void)m_manager->lifecycleManager()->terminate();
+        m_manager->lifecycleManager()->waitUntilEnded(10s);
+    }
+
+    // One request to its final answer: "ok", or "failure <code>".
+    template <typename Send>
+    std::string call(Send send, std::optional<nlohmann::json>* result = nullptr)
+    {
+        auto answer = std::make_shared<std::promise<std::pair<std::string, std::optional<nlohmann::json>>>>();
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        send(
+            [answer, done](const std::optional<nlohmann::json>& value) {
+                if (!done->exchange(true))
+                    answer->set_value({"ok", value});
+            },
+            [answer, done](const std::optional<Error>& error, const std::shared_ptr<DKIPCTransportResponseProtocol>&) {
+                if (!done->exchange(true))
+                    answer->set_value({"failure " + std::to_string(error ? error->code : 0), std::nullopt});
+            });
+        auto future = answer->get_future();
+        if (future.wait_for(20s) != std::future_status::ready)
+            return "no answer";
+        auto [outcome, value] = future.get();
+        if (result)
+            *result = value;
+        return outcome;
+    }
+    nlohmann::json skipped()
+    {
+        std::optional<nlohmann::json> result;
+        call([&](auto ok, auto fail) { m_manager->fetchSkippedFilesForDriveId("DRIVE-1", 0, -1, ok, fail); }, &result);
+        return result && result->contains("DRIVE-1") ? (*result)["DRIVE-1"] : nlohmann::json();
+    }
+};
+
+}  // namespace
+
+TEST_F(SyncEngineStandIn, ASubscribedFolderFollowsTheCloudMinusItsExclusionsBothWays)
+{
+    ASSERT_EQ(call([&](auto ok, auto fail) { m_manager->startSync(*m_drive, ok, fail); }), "ok");
+    ASSERT_EQ(call([&](auto ok, auto fail) { m_manager->subscribePaths({"/Docs"}, "DRIVE-1", false, ok, fail); }), "ok");
+    ASSERT_EQ(call([&](auto ok, auto fail) { m_manager->excludePaths({"/Docs/Old"}, "DRIVE-1", ok, fail); }), "ok");
+    ASSERT_TRUE(waitFor([&] { return readFile(m_offline / "Docs" / "a.txt") == "from the cloud"; }, kSyncTimeout));
+    EXPECT_FALSE(fs::exists(m_offline / "Other"));
+    EXPECT_FALSE(fs::exists(m_offline / "Docs" / "Old" / "big.bin"));
+
+    // Local changes reach the cloud; a file gone from the cloud goes here too.
+    writeFile(m_offline / "Docs" / "new.txt", "made offline");
+    ASSERT_TRUE(waitFor([&] { return readFile(m_cloudRoot / "Docs" / "new.txt") == "made offline"; }, kSyncTimeout));
+    fs::remove(m_cloudRoot / "Docs" / "a.txt");
+    ASSERT_TRUE(waitFor([&] { return !fs::exists(m_offline / "Docs" / "a.txt"); }, kSyncTimeout));
+    EXPECT_TRUE(fs::exists(m_cloudRoot / "Docs" / "new.txt"));
+
+    // A batch that transferred is reported, and its status can be asked for.
+    std::optional<int64_t> batch;
+    ASSERT_TRUE(waitFor([&] {
+        for (const auto& [method, params] : m_notifications->received())
+            if (method == "sync_status_update" && params.value("drive_id", "") == "DRIVE-1")
+                batch = params.value("batch_id", int64_t(0));
+        return batch.has_value();
+    }, kSyncTimeout));
+    std::optional<nlohmann::json> status;
+    ASSERT_EQ(call([&](auto ok, auto fail) { m_manager->fetchBatchStatusForDriveId("DRIVE-1", *batch, ok, fail); }, &status), "ok");
+    EXPECT_EQ(status->value("batch_id", int64_t(-1)), *batch);
+    EXPECT_EQ(status->value("status", ""), "success");
+}
+
+TEST_F(SyncEngineStandIn, AConnectedFolderSyncsBothWays)
+{
+    auto local = m_folder.path() / "Projects";
+    writeFile(local / "plan.txt", "local plan");
+    ASSERT_EQ(call([&](auto ok, auto fail) { m_manager->startSync(*m_drive, ok, fail); }), "ok");
+    ASSERT_EQ(call([&](auto ok, auto fail) {
+        m_manager->addConnectedFolder("DRIVE-1", local.string(), "/Shared", false, ok, fail);
+    }), "ok");
+    ASSERT_TRUE(waitFor([&] { return readFile(m_cloudRoot / "Shared" / "plan.txt") == "local plan"; }, kSyncTimeout));
+    writeFile(m_cloudRoot / "Shared" / "From web" / "notes.txt", "from the web");
+    ASSERT_TRUE(waitFor([&] { return readFile(local / "From web" / "notes.txt") == "from the web"; }, kSyncTimeout));
+}
+
+TEST_F(SyncEngineStandIn, ARefusedUploadIsASkipAndAnIgnoredSkipMovesToTheUnsyncedContentFolder)
+{
+    fakecloud::Fault refusal;
+    refusal.method = "POST";
+    refusal.path = "/api/v1/fs-content/Docs/secret.txt";
+    refusal.status = 403;
+    m_cloud->addFault(refusal);
+    ASSERT_EQ(call([&](auto ok, auto fail) { m_manager->startSync(*m_drive, ok, fail); }), "ok");
+    ASSERT_EQ(call([&](auto ok, auto fail) { m_manager->subscribePaths({"/Docs"}, "DRIVE-1", false, ok, fail); }), "ok");
+    writeFile(m_offline / "Docs" / "secret.txt", "refused");
+    ASSERT_TRUE(waitFor([&] { return skipped().size() == 1; }, kSyncTimeout));
+    auto skip = skipped()[0];
+    EXPECT_EQ(skip.value("path", ""), "/Docs/secret.txt");
+    EXPECT_EQ(skip.value("skip_code", 0), 20002);
+    EXPECT_GT(skip.value("skip_time", int64_t(0)), 0);
+
+    // A file of the same name in the unsynced-content folder is never replaced.
+    writeFile(m_unsynced / "Docs" / "other.txt", "kept");
+    ASSERT_EQ(call([&](auto ok, auto fail) {
+        m_manager->ignoreSkippedFiles("DRIVE-1", nlohmann::json::array({{{"path", "/Docs/secret.txt"}, {"location_id", 0}}}), ok, fail);
+    }), "ok");
+    EXPECT_EQ(readFile(m_unsynced / "Docs" / "secret.txt"), "refused");
+    EXPECT_FALSE(fs::exists(m_offline / "Docs" / "secret.txt"));
+    EXPECT_EQ(skipped(), nlohmann::json::array());
+    EXPECT_FALSE(fs::exists(m_cloudRoot / "Docs" / "secret.txt"));
+    bool ignoredReported = false;
+    EXPECT_TRUE(waitFor([&] {
+        for (const auto& [method, params] : m_notifications->received())
+            ignoredReported = ignoredReported || (method == "paths_ignored" && params["paths"] == nlohmann::json::array({"/Docs/secret.txt"}));
+        return ignoredReported;
+    }));
+}
+
+TEST_F(SyncEngineStandIn, NothingMovesWhileSyncIsOffAndTheHeldBatchRunsWhenItIsBackOn)
+{
+    ASSERT_EQ(call([&](auto ok, auto fail) { m_manager->startSync(*m_drive, ok, fail); }), "ok");
+    ASSERT_EQ(call([&](auto ok, auto fail) { m_manager->changeSyncAvailability(false, ok, fail); }), "ok");
+    ASSERT_EQ(call([&](auto ok, auto fail) { m_manager->subscribePaths({"/Docs"}, "DRIVE-1", false, ok, fail); }), "ok");
+    // Two periodic looks would have copied it by now.
+    EXPECT_FALSE(waitFor([&] { return fs::exists(m_offline / "Docs" / "a.txt"); }, 2500ms));
+    ASSERT_EQ(call([&](auto ok, auto fail) { m_manager->changeSyncAvailability(true, ok, fail); }), "ok");
+    ASSERT_TRUE(waitFor([&] { return readFile(m_offline / "Docs" / "a.txt") == "from the cloud"; }, kSyncTimeout));
+}
+
+TEST_F(SyncEngineStandIn, AControlledSkipAndAFullDiskEndTheBatchAsTold)
+{
+    ASSERT_TRUE(writeControl(m_folder.path() / "SyncService",
+                             {{"disk_full", true}, {"add_skips", {{{"drive_id", "DRIVE-1"}, {"path", "/Docs/held.txt"}, {"skip_code", 20001}}}}}));
+    ASSERT_EQ(call([&](auto ok, auto fail) { m_manager->startSync(*m_drive, ok, fail); }), "ok");
+    ASSERT_EQ(call([&](auto ok, auto fail) { m_manager->subscribePaths({"/Docs"}, "DRIVE-1", false, ok, fail); }), "ok");
+    std::string result;
+    ASSERT_TRUE(waitFor([&] {
+        for (const auto& [method, params] : m_notifications->received())
+            if (method == "sync_status_update" && params.contains("end_of_sync_message"))
+                result = params["end_of_sync_message"].value("status", "");
+        return result == "insufficient_disk_space";
+    }, kSyncTimeout)) << result;
+    EXPECT_FALSE(fs::exists(m_offline / "Docs" / "a.txt"));
+    ASSERT_EQ(skipped().size(), 1u);
+    EXPECT_EQ(skipped()[0].value("skip_code", 0), 20001);
+}

@@ -1,0 +1,392 @@
+#include "tests/support/FakeSyncEngine/FakeSyncCloudMirror.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <future>
+#include <map>
+#include <optional>
+
+#include "Common/Logger/Logger.h"
+#include "Common/UserInfo/HttpHeader.h"
+#include "Common/UserInfo/OVTokenProvider.h"
+#include "Modules/Networking/APIClient/BackendService/BackendFactory.h"
+#include "Modules/Networking/APIClient/BackendService/Middleware/AuthorizationBackendMiddleware.h"
+#include "Modules/Networking/APIClient/BackendService/Requests/FileSystemRequests.h"
+#include "Platform/FileSystem/AtomicFile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr auto kRequestTimeout = std::chrono::seconds(60);
+
+class DriveToken final : public OVTokenProvider {
+public:
+    explicit DriveToken(std::string token) : m_token(std::move(token)) {}
+    std::string authenticationToken() const override { return HttpHeader::authHeaderWithToken(m_token); }
+
+private:
+    const std::string m_token;
+};
+
+struct Item {
+    bool isFolder = false;
+    int64_t size = 0;
+    int64_t modified = 0;  // the cloud's "lastModified", or the local file's modification time (ns)
+};
+
+// An outcome of one request: the status code (0: none came) and the answer.
+struct Answer {
+    int status = 0;
+    nlohmann::json json;
+    std::vector<uint8_t> bytes;
+    bool ok() const { return status >= 200 && status < 300; }
+};
+
+int statusOf(const BackendError& error, const ResponsePtr& response)
+{
+    if (response && response->statusCode)
+        return response->statusCode;
+    if (error.responseError())
+        return rawValue(error.responseError()->statusCode);
+    return 0;
+}
+
+class Cloud {
+public:
+    Cloud(const std::string& domain, const std::string& token)
+    {
+        auto base = domain.starts_with("http://") || domain.starts_with("https://") ? domain : "https://" + domain;
+        auto configuration = std::make_shared<BackendConfiguration>(base, HeaderMap{{"User-Agent", "OrvaneSyncService"}},
+                                                                    BackendType::cloud);
+        const char* trusted = std::getenv("ORVANE_TRUSTED_CERTIFICATES");
+        m_backend = BackendFactory::backend(
+            configuration, {std::make_shared<AuthorizationBackendMiddleware>(std::make_shared<DriveToken>(token))},
+            Logger::sharedLogger(), trusted ? fs::path(trusted) : fs::path());
+    }
+
+    Answer json(RequestPtr request)
+    {
+        auto promise = std::make_shared<std::promise<Answer>>();
+        auto future = promise->get_future();
+        m_backend->jsonMetadata(
+            std::move(request),
+            [promise](nlohmann::json value, ResponsePtr response) {
+                promise->set_value({response ? response->statusCode : 200, std::move(value), {}});
+            },
+            [promise](BackendError error, ResponsePtr response) { promise->set_value({statusOf(error, response), {}, {}}); });
+        return wait(future);
+    }
+    Answer bytes(RequestPtr request, uint64_t size)
+    {
+        auto promise = std::make_shared<std::promise<Answer>>();
+        auto future = promise->get_future();
+        m_backend->download(
+            std::move(request), 0, size,
+            [promise](Bytes data, ResponsePtr response) {
+                promise->set_value({response ? response->statusCode : 200, {}, std::vector<uint8_t>(data.begin(), data.end())});
+            },
+            [promise](BackendError error, ResponsePtr response) { promise->set_value({statusOf(error, response), {}, {}}); });
+        return wait(future);
+    }
+    Answer upload(RequestPtr request)
+    {
+        auto promise = std::make_shared<std::promise<Answer>>();
+        auto future = promise->get_future();
+        m_backend->jsonUpload(
+            std::move(request), nullptr,
+            [promise](nlohmann::json value, ResponsePtr response) {
+                promise->set_value({response ? response->statusCode : 200, std::move(value), {}});
+            },
+            [promise](BackendError error, ResponsePtr response) { promise->set_value({statusOf(error, response), {}, {}}); });
+        return wait(future);
+    }
+
+    // Every item below the folder by its path relative to it; none when the folder cannot be listed.
+    std::optional<std::map<std::string, Item>> tree(const std::string& folder)
+    {
+        std::map<std::string, Item> items;
+        std::vector<std::string> pending{""};
+        while (!pending.empty()) {
+            auto relative = pending.back();
+            pending.pop_back();
+            auto listing = json(std::make_shared<FolderListingRequest>(join(folder, relative), false, false, false, std::nullopt));
+            if (!listing.ok() || !listing.json.contains("items"))
+                return relative.empty() ? std::nullopt : std::optional(items);
+            for (const auto& entry : listing.json["items"]) {
+                auto name = entry.value("name", std::string());
+                if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
+                    continue;  // only names that stay inside the folder
+                auto path = relative.empty() ? name : relative + "/" + name;
+                Item item{entry.value("type", "") == "folder", entry.value("size", int64_t(0)), entry.value("lastModified", int64_t(0))};
+                items[path] = item;
+                if (item.isFolder)
+                    pending.push_back(path);
+            }
+        }
+        return items;
+    }
+
+    static std::string join(const std::string& folder, const std::string& relative)
+    {
+        if (relative.empty())
+            return folder.empty() ? "/" : folder;
+        return (folder == "/" || folder.empty() ? "" : folder) + "/" + relative;
+    }
+
+private:
+    static Answer wait(std::future<Answer>& future)
+    {
+        if (future.wait_for(kRequestTimeout) != std::future_status::ready)
+            return {};
+        return future.get();
+    }
+    BackendPtr m_backend;
+};
+
+// Every file and folder below the local folder (links are not followed nor listed).
+std::map<std::string, Item> localTree(const fs::path& root)
+{
+    std::map<std::string, Item> items;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(root, error); !error && it != fs::recursive_directory_iterator();
+         it.increment(error)) {
+        struct stat info {};
+        if (::lstat(it->path().c_str(), &info) != 0 || !(S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)))
+            continue;
+        auto relative = it->path().lexically_relative(root).string();
+        if (it->path().filename().string().starts_with(".fake-sync-"))
+            continue;  // our own partial downloads
+        items[relative] = {S_ISDIR(info.st_mode), static_cast<int64_t>(info.st_size),
+                           static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+    }
+    return items;
+}
+
+bool isBelow(const std::string& path, const std::string& folder)
+{
+    if (folder.empty() || folder == "/")
+        return true;
+    return path == folder || path.starts_with(folder + "/");
+}
+
+struct Batch {
+    nlohmann::json uploaded = nlohmann::json::array();
+    nlohmann::json downloaded = nlohmann::json::array();
+    nlohmann::json skips = nlohmann::json::array();
+    std::string status = "success";
+    bool diskFull = false;
+};
+
+// One folder pair; `known` is the record of this pair ({relative: {"folder", "size", "cloud", "local"}}).
+void mirrorFolder(Cloud& cloud, const std::string& cloudRoot, const fs::path& localRoot,
+                  const std::vector<std::string>& excluded, nlohmann::json& known, Batch& batch)
+{
+    if (!known.is_object())
+        known = nlohmann::json::object();
+    auto cloudItems = cloud.tree(cloudRoot);
+    if (!cloudItems) {
+        batch.status = "server_error";
+        return;
+    }
+    std::error_code error;
+    fs::create_directories(localRoot, error);
+    auto localItems = localTree(localRoot);
+    std::set<std::string> all;
+    for (const auto& [path, item] : *cloudItems)
+        all.insert(path);
+    for (const auto& [path, item] : localItems)
+        all.insert(path);
+    for (const auto& [path, item] : known.items())
+        all.insert(path);
+    auto now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    // What both sides hold now for the path: the local file as it is, the cloud's date as given (else
+    // listed again).
+    auto remember = [&](const std::string& relative, std::optional<int64_t> cloudModified) {
+        struct stat info {};
+        auto localPath = localRoot / relative;
+        if (::lstat(localPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+            known.erase(relative);
+            return;
+        }
+        if (!cloudModified) {
+            if (auto refreshed = cloud.tree(cloudRoot))
+                if (auto found = refreshed->find(relative); found != refreshed->end())
+                    cloudModified = found->second.modified;
+        }
+        if (!cloudModified) {
+            known.erase(relative);
+            return;
+        }
+        known[relative] = {{"folder", false},
+                           {"size", static_cast<int64_t>(info.st_size)},
+                           {"local", static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec},
+                           {"cloud", *cloudModified}};
+    };
+    for (const auto& relative : all) {
+        auto cloudPath = Cloud::join(cloudRoot, relative);
+        bool skippedByExclusion = false;
+        for (const auto& path : excluded)
+            skippedByExclusion = skippedByExclusion || isBelow(cloudPath, path);
+        if (skippedByExclusion)
+            continue;
+        auto c = cloudItems->find(relative);
+        auto l = localItems.find(relative);
+        bool inCloud = c != cloudItems->end(), inLocal = l != localItems.end(), wasKnown = known.contains(relative);
+        auto localPath = localRoot / relative;
+        if (!inCloud && !inLocal) {
+            known.erase(relative);
+            continue;
+        }
+        bool isFolder = inCloud ? c->second.isFolder : l->second.isFolder;
+        if (isFolder) {
+            if (inCloud && !inLocal && !wasKnown) {
+                fs::create_directories(localPath, error);
+            } else if (!inCloud && inLocal && !wasKnown) {
+                cloud.json(std::make_shared<CreateFolderRequest>(cloudPath));
+            } else if (inCloud != inLocal && wasKnown) {
+                if (inLocal)
+                    fs::remove_all(localPath, error);
+                else
+                    cloud.json(std::make_shared<DeleteItemRequest>(cloudPath));
+                known.erase(relative);
+                continue;
+            }
+            known[relative] = {{"folder", true}};
+            continue;
+        }
+        const auto& record = wasKnown ? known[relative] : nlohmann::json::object();
+        bool cloudChanged = inCloud && (!wasKnown || record.value("cloud", int64_t(-1)) != c->second.modified);
+        bool localChanged = inLocal && (!wasKnown || record.value("local", int64_t(-1)) != l->second.modified ||
+                                        record.value("size", int64_t(-1)) != l->second.size);
+        bool download = false, upload = false;
+        if (inCloud && inLocal) {
+            if (!wasKnown)
+                download = c->second.size != l->second.size;  // a first look: equal sizes count as in step
+            else if (cloudChanged)
+                download = true;  // the cloud's side wins when both changed
+            else if (localChanged)
+                upload = true;
+        } else if (inCloud) {
+            if (wasKnown && !cloudChanged) {
+                cloud.json(std::make_shared<DeleteItemRequest>(cloudPath));  // removed here since the last batch
+                known.erase(relative);
+                continue;
+            }
+            download = true;
+        } else {
+            if (wasKnown && !localChanged) {
+                fs::remove(localPath, error);  // removed in the cloud since the last batch
+                known.erase(relative);
+                continue;
+            }
+            upload = true;
+        }
+        if (download) {
+            if (batch.diskFull) {
+                batch.status = "insufficient_disk_space";
+                continue;
+            }
+            Answer answer;
+            if (c->second.size > 0)
+                answer = cloud.bytes(std::make_shared<DownloadRequest>(cloudPath, ""), static_cast<uint64_t>(c->second.size));
+            if (c->second.size > 0 && !answer.ok()) {
+                batch.status = "server_error";
+                continue;
+            }
+            fs::create_directories(localPath.parent_path(), error);
+            std::string content(answer.bytes.begin(), answer.bytes.end());
+            if (!writeFileAtomically(localPath, content, 0644))
+                continue;
+            batch.downloaded.push_back(cloudPath);
+            remember(relative, c->second.modified);
+        } else if (upload) {
+            auto answer = cloud.upload(std::make_shared<FileUploadRequest>(cloudPath, localPath, "", std::nullopt));
+            if (!answer.ok()) {
+                batch.skips.push_back({{"path", cloudPath},
+                                       {"skip_time", now},
+                                       {"location_id", 0},
+                                       {"skip_code", FakeSyncCloudMirror::skipCodeForStatus(answer.status)},
+                                       {"op_info", 1}});
+                continue;
+            }
+            batch.uploaded.push_back(cloudPath);
+            std::optional<int64_t> modified;
+            if (answer.json.is_object() && answer.json.contains("lastModified") && answer.json["lastModified"].is_number_integer())
+                modified = answer.json["lastModified"].get<int64_t>();
+            remember(relative, modified);
+        } else if (!wasKnown) {
+            remember(relative, c->second.modified);
+        } else if (inLocal && inCloud) {
+            known[relative]["local"] = l->second.modified;
+            known[relative]["cloud"] = c->second.modified;
+        }
+    }
+}
+
+}  // namespace
+
+int FakeSyncCloudMirror::skipCodeForStatus(int httpStatus)
+{
+    switch (httpStatus) {
+    case 403: return 20002;  // no permission
+    case 413: return 30006;  // too large
+    case 423: return 20001;  // locked
+    case 507: return 30008;  // out of space
+    case 429:
+    case 503: return 40503;
+    case 0: return 40;       // no answer: no connection
+    default: return 10;
+    }
+}
+
+nlohmann::json FakeSyncCloudMirror::runBatch(const std::string& driveId, const nlohmann::json& drive,
+                                             const nlohmann::json& subscriptions, const nlohmann::json& connected,
+                                             nlohmann::json& mirror, const nlohmann::json& control)
+{
+    Batch batch;
+    batch.diskFull = control.value("disk_full", false);
+    auto domain = drive.value("domain", std::string());
+    auto token = drive.value("oauth_token", std::string());
+    auto offline = drive.value("offline_path", std::string());
+    if (!mirror.is_object())
+        mirror = nlohmann::json::object();
+    if (!domain.empty() && (subscriptions.size() > 0 || connected.size() > 0)) {
+        Cloud cloud(domain, token);
+        if (!offline.empty() && subscriptions.is_object()) {
+            for (const auto& [root, details] : subscriptions.items()) {
+                auto relative = root.front() == '/' ? root.substr(1) : root;
+                if (relative.find("..") != std::string::npos)
+                    continue;
+                std::vector<std::string> excluded;
+                if (details.is_object() && details.contains("excluded_paths"))
+                    for (const auto& path : details["excluded_paths"])
+                        if (path.is_string())
+                            excluded.push_back(path.get<std::string>());
+                mirrorFolder(cloud, root, fs::path(offline) / relative, excluded, mirror["offline"][root], batch);
+            }
+        }
+        if (connected.is_object())
+            for (const auto& [cloudPath, folder] : connected.items()) {
+                auto local = folder.value("local_path", std::string());
+                if (!local.empty() && fs::path(local).is_absolute())
+                    mirrorFolder(cloud, cloudPath, local, {}, mirror["connected"][cloudPath], batch);
+            }
+    }
+    if (control.contains("add_skips") && control["add_skips"].is_array()) {
+        auto now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+        for (const auto& skip : control["add_skips"])
+            if (skip.is_object() && skip.value("drive_id", "") == driveId)
+                batch.skips.push_back({{"path", skip.value("path", "")},
+                                       {"skip_time", now},
+                                       {"location_id", skip.value("location_id", 0)},
+                                       {"skip_code", skip.value("skip_code", 10)},
+                                       {"op_info", skip.value("op_info", 1)}});
+    }
+    return {{"status", batch.status}, {"uploaded", batch.uploaded}, {"downloaded", batch.downloaded}, {"skips", batch.skips}};
+}

@@ -1,0 +1,22 @@
+// The stand-in engine's sync of one drive with the cloud, through our cloud client with the drive's token:
+// each subscribed (offline) folder below the drive's offline folder, minus its excluded paths, and each
+// connected folder, both ways. What both sides held at the last batch is kept in the drive's mirror record,
+// so a file gone from one side since is removed from the other, and a side that changed since is copied
+// over the other (the cloud's side when both changed). An upload the cloud refuses becomes a skip with the
+// engine's skip code for the refusal; it is tried again at the next batch.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+// Stateless; thread-safe (each batch makes its own client).
+class FakeSyncCloudMirror {
+public:
+    // The engine's skip codes for the cloud's refusals of an upload.
+    static int skipCodeForStatus(int httpStatus);
+    // One batch, with the arguments of FakeSyncEngine::Options::runBatch; also reads the control record
+    // (the program's control file): {"disk_full": true} ends the batch short of space before any
+    // download ("insufficient_disk_space"); {"add_skips": [{"drive_id", "path", "skip_code"}]} lists those
+    // paths among the drive's skips as well.
+    static nlohmann::json runBatch(const std::string& driveId, const nlohmann::json& drive, const nlohmann::json& subscriptions,
+                                   const nlohmann::json& connected, nlohmann::json& mirror, const nlohmann::json& control);
+};
