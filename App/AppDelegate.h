@@ -21,6 +21,7 @@
 #include "Common/EventBus/OVEvent.h"
 
 class AppUserDrivesPreferences;
+class AppUserInterface;
 class ApplicationDefaultCallsDelegate;
 class DKDesktopSyncManager;
 class DKDriveConnector;
@@ -181,6 +182,8 @@ private:
     std::shared_ptr<OrvaneDriveServer> m_orvaneDriveServer;
     std::shared_ptr<OrvaneDriveServerIncomingCallsDispatcher> m_serverCallsDispatcher;
     std::shared_ptr<ApplicationDefaultCallsDelegate> m_defaultCallsDelegate;
+    // The tray icon and the main user interface; none when headless. Main queue only.
+    std::shared_ptr<AppUserInterface> m_userInterface;
     std::shared_ptr<DKCommandLineService> m_commandLineService;
     std::shared_ptr<DKDrivesService> m_drivesService;
     std::shared_ptr<DKDesktopSyncManager> m_desktopSyncManager;

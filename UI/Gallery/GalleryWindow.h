@@ -1,0 +1,11 @@
+// The test harness's gallery: one window "Gallery-Window" showing every widget of the toolkit in its
+// states, and the tray icon's images on a light and on a dark panel, for the screenshot walk.
+#pragma once
+
+#include <QWidget>
+
+class GalleryWindow : public QWidget {
+public:
+    static constexpr const char* kAccessibilityIdentifier = "Gallery-Window";
+    explicit GalleryWindow(QWidget* parent = nullptr);
+};
