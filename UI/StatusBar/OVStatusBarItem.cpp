@@ -80,9 +80,11 @@ void OVStatusBarItem::setup(const std::shared_ptr<SystemThemeObserver>& themeObs
         auto self = weakSelf.lock();
         if (!self)
             return;
-        if (reason != QSystemTrayIcon::Trigger && reason != QSystemTrayIcon::Context)
+        // Every press toggles: the second press of a quick pair comes as DoubleClick, not as Trigger.
+        bool left = reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick;
+        if (!left && reason != QSystemTrayIcon::Context)
             return;
-        if (reason == QSystemTrayIcon::Trigger && (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier))
+        if (left && (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier))
             return;
         self->onStatusBarButtonClicked();
     });
