@@ -45,6 +45,7 @@ TEST(OVTestScenario, RejectedDocumentsGiveTheDefaultAndAreLogged)
     int level = Logging::level();
     Logging::updateLevel(static_cast<int>(LoggingLevel::verbose));
     Logger::sharedLogger()->updateBackends({recorder});
+    Logger::sharedLogger()->flush();  // the new backends are in place before the first record
     struct Case {
         std::string name;
         std::string document;
