@@ -1,0 +1,192 @@
+// The widgets offscreen (QT_QPA_PLATFORM=offscreen): the tray item's images, tooltip and click; the
+// popover and window containers; the table model over a generic data source under Qt's model checker;
+// and the gallery's widgets found by their accessibility identifiers.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QTableView>
+
+#include "Components/UIKit/DataSource/GenericDataSource.h"
+#include "Components/UIKit/Updates/OVVersionUpdater.h"
+#include "Platform/Dispatch/MainQueue.h"
+#include "UI/Gallery/GalleryWindow.h"
+#include "UI/Kit/GenericDataSourceModel.h"
+#include "UI/Main/MainWindowContainer.h"
+#include "UI/Main/PopoverContainer.h"
+#include "UI/StatusBar/OVStatusBarItem.h"
+
+namespace {
+
+QApplication& application()
+{
+    static int argc = 1;
+    static char name[] = "OrvaneUIWidgetsTests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = [] {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        return new QApplication(argc, argv);
+    }();
+    return *app;
+}
+
+class Widgets : public testing::Test {
+protected:
+    void SetUp() override { application(); }
+};
+
+struct RecordingDelegate : RootUIContainerDelegate {
+    bool allowClose = true;
+    std::vector<std::string> events;
+    bool popoverShouldClose() override { return allowClose; }
+    void popoverWillShow() override { events.push_back("willShow"); }
+    void popoverDidShow() override { events.push_back("didShow"); }
+    void popoverWillClose() override { events.push_back("willClose"); }
+    void popoverDidClose() override { events.push_back("didClose"); }
+};
+
+class ListProvider : public Provider<std::string> {
+public:
+    const std::shared_ptr<RefreshNotifier>& refreshNotifier() const override { return m_notifier; }
+    void load(const ResultsPage&, Completion completion) override { completion(next, std::nullopt); }
+    Sections next;
+
+private:
+    std::shared_ptr<RefreshNotifier> m_notifier = RefreshNotifier::create();
+};
+
+void reload(GenericDataSource<std::string>& source)
+{
+    bool done = false;
+    source.reload([&](std::optional<Error>) { done = true; });
+    ASSERT_TRUE(MainQueue::runUntil([&] { return done; }, std::chrono::seconds(5)));
+}
+
+}  // namespace
+
+TEST_F(Widgets, StatusBarItemShowsItsStateImageAndTooltipAndRunsTheClickBlock)
+{
+    auto updater = std::make_shared<OVVersionUpdater>(nlohmann::json::object());
+    auto item = OVStatusBarItem::create(updater, nullptr, nullptr,
+                                        {{"CFBundleShortVersionString", "3.1"}, {"OrvaneBuildType", "QA"}});
+    EXPECT_EQ(item->imageName(), "status_bar_idle_dark") << "idle before any sync status";
+    EXPECT_FALSE(item->trayIcon().icon().isNull()) << "the image comes from the application's resources";
+    int loads = item->imageLoads();
+    item->setItemViewState(OVStatusBarItemViewState::idle);
+    EXPECT_EQ(item->imageLoads(), loads) << "the same state does not reload the image";
+
+    updater->notifyCheckFinishedWithVersionAvailable(true);
+    item->setItemViewState(OVStatusBarItemViewState::offline);
+    MainQueue::drain();
+    EXPECT_EQ(item->imageName(), "status_bar_offline_update_dark");
+
+    EXPECT_EQ(item->tooltip(), "Orvane Desktop App v.3.1 QA");
+    item->setTooltipInfoText("Syncing 3 files");
+    item->setTooltipInfoText("Up to date");
+    EXPECT_EQ(item->tooltip(), "Orvane Desktop App v.3.1 QA\nUp to date");
+
+    int clicks = 0;
+    item->setOnClickBlock([&] { ++clicks; });
+    emit item->trayIcon().activated(QSystemTrayIcon::Trigger);
+    emit item->trayIcon().activated(QSystemTrayIcon::Context);
+    emit item->trayIcon().activated(QSystemTrayIcon::DoubleClick);
+    emit item->trayIcon().activated(QSystemTrayIcon::MiddleClick);
+    EXPECT_EQ(clicks, 3) << "left, right and a quick second left press toggle; the middle button does not";
+}
+
+TEST_F(Widgets, PopoverOpensByTheAnchorAndClosesOnlyWhenItsDelegateAgrees)
+{
+    RecordingDelegate delegate;
+    PopoverContainer popover(delegate);
+    ASSERT_FALSE(popover.isShown());
+    popover.show(ScreenRect{300, 0, 24, 24});
+    ASSERT_TRUE(popover.isShown());
+    auto geometry = popover.window()->geometry();
+    EXPECT_EQ(geometry.size(), QSize(455, 576));
+    EXPECT_EQ(geometry.top(), 24) << "below the item";
+    EXPECT_EQ(geometry.left(), 312 - 227) << "centred on the item";
+    EXPECT_TRUE(popover.window()->windowFlags() & Qt::FramelessWindowHint);
+    popover.close();
+    popover.show(ScreenRect{790, 0, 10, 10});  // at the screen's right edge: kept on it
+    auto screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(popover.window()->geometry().right(), screen.right());
+    delegate.events.clear();
+    EXPECT_EQ(popover.window()->objectName(), "MainTabBar-Popover");
+    EXPECT_NE(popover.window()->findChild<QWidget*>("MainTabBar-Root"), nullptr);
+
+    delegate.allowClose = false;
+    popover.close();
+    EXPECT_TRUE(popover.isShown()) << "the delegate keeps it open";
+    delegate.allowClose = true;
+    popover.close();
+    EXPECT_FALSE(popover.isShown());
+    EXPECT_EQ(delegate.events, (std::vector<std::string>{"willClose", "didClose"}));
+}
+
+TEST_F(Widgets, MainWindowIsFoundByItsAccessibilityIdentifier)
+{
+    MainWindowContainer container;
+    container.show(std::nullopt);
+    QWidget* found = nullptr;
+    for (auto* widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == "MainTabBar-Window" && widget->isVisible())
+            found = widget;
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->accessibleName(), "MainTabBar-Window");
+    EXPECT_GE(found->width(), 455);
+    EXPECT_GE(found->height(), 576);
+    container.close();
+    EXPECT_FALSE(container.isShown());
+}
+
+TEST_F(Widgets, TableModelResetsAroundReplacementsSoAShorterListMeetsNoStaleRow)
+{
+    auto provider = std::make_shared<ListProvider>();
+    auto source = std::make_shared<GenericDataSource<std::string>>(provider, ResultsPage{});
+    source->columnRegistry().registerMarginColumn("leftMarginColumn");
+    source->columnRegistry().registerColumn("pathColumn", [](const std::string& entry, const IndexPath&) {
+        return CellContents{entry, "tip " + entry, "FileCell-Name"};
+    });
+    source->columnRegistry().registerSectionHeader(
+        [](int section, const std::vector<std::string>&) { return CellContents{"Section " + std::to_string(section), {}, ""}; });
+    source->setHeightSpecifier([](int, const std::vector<std::string>& entries) { return entries.empty() ? 0.0 : 36.0; });
+    GenericDataSourceModel<std::string> model(source, 24);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QTableView view;
+    view.setModel(&model);
+    view.show();
+
+    provider->next = {{"a", "b", "c"}, {"d", "e", "f", "g"}};
+    reload(*source);
+    ASSERT_EQ(model.rowCount(), 9);
+    view.scrollToBottom();
+    QApplication::processEvents();
+    EXPECT_EQ(model.index(0, 0).data().toString(), "Section 0") << "the header row's text, spanning the row";
+    EXPECT_FALSE(model.index(0, 1).data().isValid());
+    EXPECT_TRUE(model.index(0, 1).data(GenericDataSourceModel<std::string>::kHeaderRole).toBool());
+    EXPECT_EQ(model.index(8, 1).data().toString(), "g");
+    EXPECT_EQ(model.index(8, 1).data(Qt::ToolTipRole).toString(), "tip g");
+    EXPECT_FALSE(model.index(8, 0).data().isValid()) << "margin columns stay empty";
+    EXPECT_EQ(model.index(0, 1).data(Qt::SizeHintRole).toSize().height(), 36);
+    EXPECT_EQ(model.index(1, 1).data(Qt::SizeHintRole).toSize().height(), 24);
+
+    provider->next = {{"x"}};
+    reload(*source);  // the view showed row 8; the shorter list is applied inside a reset
+    view.scrollToBottom();
+    QApplication::processEvents();
+    EXPECT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(model.index(1, 1).data().toString(), "x");
+}
+
+TEST_F(Widgets, GalleryShowsTheToolkitsWidgetsByName)
+{
+    GalleryWindow gallery;
+    gallery.show();
+    for (const char* name : {"Gallery-StatusImagesLight", "Gallery-StatusImagesDark"})
+        EXPECT_NE(gallery.findChild<QWidget*>(name), nullptr) << name;
+}
