@@ -16,6 +16,11 @@
 #include "Components/UIKit/Updates/OVVersionUpdater.h"
 #include "Platform/Dispatch/MainQueue.h"
 #include "UI/Gallery/GalleryWindow.h"
+#include "UI/Kit/GenericActionButton.h"
+#include "UI/Kit/MimeTypeIconView.h"
+#include "UI/Kit/PageControl.h"
+#include "Components/UIKit/Thumbnails/Thumbnail.h"
+#include <QLabel>
 #include "UI/Kit/GenericDataSourceModel.h"
 #include "UI/Main/MainWindowContainer.h"
 #include "UI/Main/PopoverContainer.h"
@@ -187,6 +192,60 @@ TEST_F(Widgets, GalleryShowsTheToolkitsWidgetsByName)
 {
     GalleryWindow gallery;
     gallery.show();
-    for (const char* name : {"Gallery-StatusImagesLight", "Gallery-StatusImagesDark"})
+    for (const char* name : {"Gallery-StatusImagesLight", "Gallery-StatusImagesDark", "Gallery-ActionButton",
+                             "Gallery-ActionButtonDisabled", "Gallery-CheckboxCell", "Gallery-TextField",
+                             "Gallery-ProgressBar", "Gallery-IndeterminateProgressBar", "Gallery-Spinner",
+                             "Gallery-SkeletonView", "Gallery-PageControl", "Gallery-MimeType-0", "Gallery-PopoverTooltip"})
         EXPECT_NE(gallery.findChild<QWidget*>(name), nullptr) << name;
+    // Widgets carry their accessible names as well.
+    EXPECT_EQ(gallery.findChild<QWidget*>("Gallery-ActionButton")->accessibleName(), "Gallery-ActionButton");
+}
+
+TEST_F(Widgets, ActionButtonBackgroundFollowsItsStates)
+{
+    GenericActionButton button("Connect");
+    button.setEnabledBackgroundColor(Qt::blue);
+    button.setDisabledBackgroundColor(Qt::gray);
+    button.setHighlightBackgroundColor(Qt::darkBlue);
+    EXPECT_EQ(button.currentBackgroundColor(), QColor(Qt::blue));
+    button.setDown(true);
+    EXPECT_EQ(button.currentBackgroundColor(), QColor(Qt::darkBlue));
+    button.setDown(false);
+    button.setEnabled(false);
+    EXPECT_EQ(button.currentBackgroundColor(), QColor(Qt::gray));
+    EXPECT_GE(button.sizeHint().width(), 24) << "the insets are added to the title's width";
+}
+
+TEST_F(Widgets, PageControlSelectsTheCurrentDotOnly)
+{
+    PageControl control;
+    control.setNumberOfPages(3);
+    auto dots = control.findChildren<PageControlIndicator*>();
+    ASSERT_EQ(dots.size(), 3);
+    EXPECT_TRUE(dots[0]->isSelected());
+    control.setCurrentPage(2);
+    EXPECT_FALSE(dots[0]->isSelected());
+    EXPECT_TRUE(dots[2]->isSelected());
+    control.setCurrentPage(7);  // no such page: none selected
+    for (auto* dot : dots)
+        EXPECT_FALSE(dot->isSelected());
+    EXPECT_EQ(dots[1]->objectName(), "OnboardingPage-PageControlIndicator");
+}
+
+TEST_F(Widgets, MimeTypeIconShowsTheLaterThumbnailAndItsLabel)
+{
+    MimeTypeIconView view;
+    std::vector<Thumbnail::Completion> pending;
+    auto slow = Thumbnail::preview("png", 7, [&](Thumbnail::Completion completion, int, int) { pending.push_back(completion); });
+    view.load(slow);
+    view.load(Thumbnail::mimeIcon("docx", 16));
+    MainQueue::drain();  // results reach the view on the main queue
+    EXPECT_EQ(view.labelText(), "DOC");
+    EXPECT_FALSE(view.hidesLabel());
+    ASSERT_FALSE(view.imageView()->pixmap().isNull()) << "the kind's icon came from the resources";
+    auto shown = view.imageView()->pixmap().toImage();
+    pending.front()(ThumbnailImage{"mime_zip", {}}, std::nullopt);  // the earlier file's late image
+    MainQueue::drain();
+    EXPECT_EQ(view.imageView()->pixmap().toImage(), shown) << "a late image of an earlier file is dropped";
+    EXPECT_FALSE(view.hasBorder());
 }
