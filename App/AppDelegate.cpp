@@ -8,6 +8,7 @@
 
 #include "App/QuitDriveUnmount.h"
 #include "App/StatusBar/AppUserInterface.h"
+#include "App/StatusBar/UnmountedDriveConnectionQuality.h"
 #include "Components/UIKit/StatusBar/OVSyncStatusNotifierProtocol.h"
 #include "App/ServerSocketFiles.h"
 #include "App/CommandLine/CommandLineDriveConfigurationAdapter.h"
@@ -208,6 +209,8 @@ void AppDelegate::applicationDidFinishLaunching()
         m_userInterface->setupStatusBarItem();
     initApplicationReachability();
     m_listenersDispatcher = OVListenersDispatcher::create();
+    m_unmountedDriveConnectionQuality =
+        UnmountedDriveConnectionQuality::start(m_listenersDispatcher, ConnectionMonitor::sharedInstance());
 
     CommandLineToolInstaller().installCommandLineTool();
     // WIRING POINT (networking): the backend provider is built here, before the drives service.

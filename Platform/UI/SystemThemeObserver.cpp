@@ -81,12 +81,15 @@ private:
 
 const std::shared_ptr<SystemThemeObserver>& SystemThemeObserver::shared()
 {
-    static const std::shared_ptr<SystemThemeObserver> observer = [] {
-        std::shared_ptr<SystemThemeObserver> made(new SystemThemeObserver());
-        made->start();
-        return made;
-    }();
+    static const std::shared_ptr<SystemThemeObserver> observer = create();
     return observer;
+}
+
+std::shared_ptr<SystemThemeObserver> SystemThemeObserver::create()
+{
+    std::shared_ptr<SystemThemeObserver> made(new SystemThemeObserver());
+    made->start();
+    return made;
 }
 
 SystemThemeObserver::SystemThemeObserver() = default;
@@ -135,9 +138,15 @@ SystemAppearance SystemThemeObserver::appearance() const
 
 std::shared_ptr<SystemThemeObservationToken> SystemThemeObserver::registerObserver(Observer observer)
 {
-    MutexLock lock(m_mutex);
-    int identifier = m_nextIdentifier++;
-    m_observers[identifier] = std::move(observer);
+    int identifier = 0;
+    {
+        MutexLock lock(m_mutex);
+        identifier = m_nextIdentifier++;
+        m_observers[identifier] = observer;
+    }
+    // Told the current appearance at once, outside the lock.
+    if (observer)
+        observer(appearance());
     return std::make_shared<Token>(weak_from_this(), identifier);
 }
 

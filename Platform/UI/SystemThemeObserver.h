@@ -28,9 +28,12 @@ public:
 
     // Created on first use; it watches the bus from then on.
     static const std::shared_ptr<SystemThemeObserver>& shared();
+    // An observer of its own, watching the session bus until it goes (tests; the process uses shared()).
+    static std::shared_ptr<SystemThemeObserver> create();
     ~SystemThemeObserver();
 
     SystemAppearance appearance() const;
+    // Calls the observer at once with the current appearance, then on every change until the token goes.
     [[nodiscard]] std::shared_ptr<SystemThemeObservationToken> registerObserver(Observer observer);
 
     // The portal's value: 1 prefers dark; 0 (no preference) and 2 (prefers light) are light.

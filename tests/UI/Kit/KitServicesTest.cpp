@@ -8,6 +8,9 @@
 #include <thread>
 
 #include "Components/UIKit/FolderPicker/FolderPickerLocation.h"
+#include "Components/UIKit/Formatters/ByteSizeFormatter.h"
+#include "Components/UIKit/Formatters/TimestampFormatter.h"
+#include "Platform/Localization/LocalizedStrings.h"
 #include "Components/UIKit/Thumbnails/MimeType.h"
 #include "Components/UIKit/Thumbnails/Thumbnail.h"
 #include "Components/UIKit/Timing/Debouncer.h"
@@ -154,4 +157,63 @@ TEST(Throttler, RunsTheFirstCallAtOnceAndCollapsesTheFollowingOnes)
     throttler->throttle([&] { ++runs; last = 3; });
     ASSERT_TRUE(waitFor([&] { return runs == 2; }, 5s));
     EXPECT_EQ(last, 3);
+}
+
+TEST(ByteSizeFormatter, WritesSizesByTheWindowsRules)
+{
+    struct Case {
+        std::string platform;
+        std::string written;
+    };
+    const Case normalized[] = {
+        {"512 B", "512 B"}, {"1.5 MB", "1.50 MB"}, {"2.0 GB", "2 GB"}, {"1.25 KB", "1.25 KB"}, {"1 byte", "1 byte"},
+    };
+    for (const auto& c : normalized)
+        EXPECT_EQ(ByteSizeFormatter::normalizeSizeFraction(c.platform, "."), c.written) << c.platform;
+    ByteSizeFormatter formatter;
+    EXPECT_EQ(formatter.string(0), "0 MB");
+    EXPECT_EQ(formatter.string(512), "512 B");
+    EXPECT_EQ(formatter.string(1), "1 byte");
+    EXPECT_EQ(formatter.string(1'500'000), "1.50 MB");
+    EXPECT_EQ(formatter.string(2'000'000'000), "2 GB");
+    EXPECT_EQ(formatter.string(1'250'000'000), "1.25 GB");
+}
+
+TEST(OnlyIntegerValueFormatter, AcceptsWholeSigned64BitNumbersOnly)
+{
+    for (const char* accepted : {"", "+5", "-0", "0042", "9223372036854775807", "-9223372036854775808"})
+        EXPECT_TRUE(OnlyIntegerValueFormatter::isPartialStringValid(accepted)) << accepted;
+    for (const char* refused : {"-", "+", " 1", "1 ", "1.5", "1,000", "12a", "9223372036854775808"})
+        EXPECT_FALSE(OnlyIntegerValueFormatter::isPartialStringValid(refused)) << refused;
+}
+
+TEST(TimestampFormatter, TheFirstWholeUnitOrTheSecondsText)
+{
+    using namespace std::chrono;
+    LocalizedStrings::main().removeTable("Widget");
+    ASSERT_TRUE(LocalizedStrings::main().installTable(
+        "Widget", {{"com.orvane.widget.timestamp.days", "%d days ago"}, {"com.orvane.widget.timestamp.minutes", "%d min ago"}}));
+    auto now = system_clock::now();
+    EXPECT_EQ(TimestampFormatter::string(now - hours(29), now), "1 days ago");
+    EXPECT_EQ(TimestampFormatter::string(now - minutes(59), now), "59 min ago");
+    EXPECT_EQ(TimestampFormatter::string(now - hours(3), now), "X hour / hours ago") << "the built-in text has no number";
+    EXPECT_EQ(TimestampFormatter::string(now - seconds(30), now), "A few seconds ago");
+    EXPECT_EQ(TimestampFormatter::string(now + hours(2), now), "A few seconds ago");
+    LocalizedStrings::main().removeTable("Widget");
+}
+
+TEST(TimestampTooltipFormatter, WritesTheDatePatterns)
+{
+    std::tm parts{};
+    parts.tm_year = 2026 - 1900;
+    parts.tm_mon = 2;
+    parts.tm_mday = 7;
+    parts.tm_hour = 15;
+    parts.tm_min = 4;
+    parts.tm_isdst = -1;
+    auto date = std::chrono::system_clock::from_time_t(std::mktime(&parts));
+    EXPECT_EQ(TimestampTooltipFormatter::format(date, "MMM d, yyyy, HH:mm"), "Mar 7, 2026, 15:04");
+    EXPECT_EQ(TimestampTooltipFormatter::absoluteDate(date), "Mar 7, 2026 3:04 PM");
+    EXPECT_EQ(TimestampTooltipFormatter::string(date, date + std::chrono::hours(24)), "Mar 7, 15:04");
+    EXPECT_EQ(TimestampTooltipFormatter::string(date, date + std::chrono::hours(24 * 400)), "Mar 7, 2026, 15:04");
 }
