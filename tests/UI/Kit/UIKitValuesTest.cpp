@@ -11,6 +11,7 @@
 #include "Components/UIKit/Main/PopoverPlacement.h"
 #include "Components/UIKit/Theme/OpenSansWeight.h"
 #include "Components/UIKit/Theme/ThemeColor.h"
+#include "Components/UIKit/Theme/ThemeProvider.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Dispatch/MainQueue.h"
 
@@ -113,4 +114,24 @@ TEST(OVURLOpener, HandsOnlyHttpsAndMailtoToTheWorkspaceAndAnswersOnTheCallbackQu
     }
     std::lock_guard lock(mutex);
     EXPECT_EQ(handed.size(), 3u);
+}
+
+TEST(ThemeProvider, StylesAnOwnerAtOnceAndForgetsItWithItsToken)
+{
+    struct Label {
+        ThemeColor color;
+    };
+    auto provider = ThemeProvider::create();
+    auto label = std::make_shared<Label>();
+    auto token = provider->observe<Label>(label, [](Label& owner, const Theme& theme) {
+        owner.color = theme.primaryTextStyle().color;
+    });
+    EXPECT_EQ(label->color, ThemeColor::palette("333333"));
+    EXPECT_EQ(provider->observerCount(), 1u);
+    token.reset();
+    EXPECT_EQ(provider->observerCount(), 0u);
+    // A token that outlives its provider does nothing when it goes.
+    auto orphan = provider->observe<Label>(label, [](Label&, const Theme&) {});
+    provider.reset();
+    orphan.reset();
 }
