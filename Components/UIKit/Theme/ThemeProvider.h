@@ -53,7 +53,7 @@ private:
     std::unique_ptr<ThemeToken> registerBlock(std::function<void(const Theme&)> block);
 
     // Set once in the constructor.
-    const Theme m_currentTheme;
+    const Theme m_currentTheme{};
     // Guarded by m_mutex.
     mutable Mutex m_mutex;
     std::map<std::string, std::function<void(const Theme&)>> m_observers GUARDED_BY(m_mutex);
