@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QSystemTrayIcon>
+#include <QTextDocument>
 
 #include "Common/Logger/Logger.h"
 #include "Components/UIKit/StatusBar/StatusBarItemImages.h"
@@ -94,7 +95,7 @@ void OVStatusBarItem::setup(const std::shared_ptr<SystemThemeObserver>& themeObs
                 self->updateStatusImage();
         });
     }
-    m_statusItem->setToolTip(QString::fromStdString(m_tooltipBaseText));
+    setTooltip(m_tooltipBaseText);
     m_updaterObserver = std::make_shared<UpdaterObserver>(weakSelf);
     if (m_versionUpdater)
         m_versionUpdater->registerWithObserver(m_updaterObserver);
@@ -128,7 +129,7 @@ void OVStatusBarItem::setItemViewState(OVStatusBarItemViewState state)
 
 void OVStatusBarItem::setTooltipInfoText(const std::string& text)
 {
-    m_statusItem->setToolTip(QString::fromStdString(StatusBarItemImages::tooltipText(m_tooltipBaseText, text)));
+    setTooltip(StatusBarItemImages::tooltipText(m_tooltipBaseText, text));
 }
 
 void OVStatusBarItem::highlight(bool flag) { m_highlighted = flag; }
@@ -151,7 +152,17 @@ std::shared_ptr<AnchorView> OVStatusBarItem::statusItemView() const { return m_a
 
 OVStatusBarItemViewState OVStatusBarItem::itemViewState() const { return m_itemViewState; }
 
-std::string OVStatusBarItem::tooltip() const { return m_statusItem->toolTip().toStdString(); }
+std::string OVStatusBarItem::tooltip() const { return m_tooltip; }
+
+void OVStatusBarItem::setTooltip(const std::string& text)
+{
+    m_tooltip = text;
+    // A status text (a drive's name, a server's message) is shown as written, never read as markup.
+    auto plain = QString::fromStdString(text);
+    // Markup characters anywhere: the escaped rich form, which the tray shows as the very same text.
+    bool markup = plain.contains(QLatin1Char('<')) || plain.contains(QLatin1Char('&'));
+    m_statusItem->setToolTip(markup ? Qt::convertFromPlainText(plain) : plain);
+}
 
 std::optional<std::string> OVStatusBarItem::imageName() const { return m_imageName; }
 

@@ -60,7 +60,7 @@ private:
     OVStatusBarItem(std::shared_ptr<OVVersionUpdater> versionUpdater,
                     std::shared_ptr<OVConnectionMonitorProtocol> connectionMonitor, const nlohmann::json& bundleInfo);
     void setup(const std::shared_ptr<SystemThemeObserver>& themeObserver);
-    void scheduleRefresh();
+    void setTooltip(const std::string& text);
 
     class UpdaterObserver;
     class TrayAnchor;
@@ -76,6 +76,7 @@ private:
     std::optional<std::string> m_imageName;
     int m_imageLoads = 0;
     bool m_highlighted = false;
+    std::string m_tooltip;
     std::shared_ptr<UpdaterObserver> m_updaterObserver;
     std::shared_ptr<SystemThemeObservationToken> m_token;
     std::shared_ptr<ConnectionObservationToken> m_connectionQualityObservationToken;

@@ -15,6 +15,8 @@
 #include "Components/UIKit/DataSource/GenericDataSource.h"
 #include "Components/UIKit/Updates/OVVersionUpdater.h"
 #include "Platform/Dispatch/MainQueue.h"
+#include "tests/support/WaitFor.h"
+#include <QTextDocument>
 #include "UI/Gallery/GalleryWindow.h"
 #include "UI/Kit/GenericActionButton.h"
 #include "UI/Kit/MimeTypeIconView.h"
@@ -94,6 +96,10 @@ TEST_F(Widgets, StatusBarItemShowsItsStateImageAndTooltipAndRunsTheClickBlock)
     item->setTooltipInfoText("Syncing 3 files");
     item->setTooltipInfoText("Up to date");
     EXPECT_EQ(item->tooltip(), "Orvane Desktop App v.3.1 QA\nUp to date");
+    item->setTooltipInfoText("<b>Team</b> & <i>co</i>");  // shown as written, not as markup
+    EXPECT_TRUE(item->trayIcon().toolTip().contains("&lt;b&gt;Team&lt;/b&gt;")) << item->trayIcon().toolTip().toStdString();
+    EXPECT_FALSE(item->trayIcon().toolTip().contains("<b>"));
+    EXPECT_EQ(item->tooltip(), "Orvane Desktop App v.3.1 QA\n<b>Team</b> & <i>co</i>");
 
     int clicks = 0;
     item->setOnClickBlock([&] { ++clicks; });
@@ -124,13 +130,24 @@ TEST_F(Widgets, PopoverOpensByTheAnchorAndClosesOnlyWhenItsDelegateAgrees)
     EXPECT_EQ(popover.window()->objectName(), "MainTabBar-Popover");
     EXPECT_NE(popover.window()->findChild<QWidget*>("MainTabBar-Root"), nullptr);
 
+    // Losing the activation closes it; the tray click that took the activation does not reopen it.
+    emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+    EXPECT_FALSE(popover.isShown());
+    popover.show(ScreenRect{300, 0, 24, 24});
+    EXPECT_FALSE(popover.isShown()) << "the same click";
+    ASSERT_TRUE(waitFor([&] {
+        popover.show(ScreenRect{300, 0, 24, 24});
+        return popover.isShown();
+    }, std::chrono::seconds(5)));
+
     delegate.allowClose = false;
     popover.close();
     EXPECT_TRUE(popover.isShown()) << "the delegate keeps it open";
     delegate.allowClose = true;
     popover.close();
     EXPECT_FALSE(popover.isShown());
-    EXPECT_EQ(delegate.events, (std::vector<std::string>{"willClose", "didClose"}));
+    EXPECT_EQ(delegate.events,
+              (std::vector<std::string>{"willClose", "didClose", "willShow", "didShow", "willClose", "didClose"}));
 }
 
 TEST_F(Widgets, MainWindowIsFoundByItsAccessibilityIdentifier)
