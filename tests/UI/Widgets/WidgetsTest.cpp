@@ -21,6 +21,7 @@
 #include "UI/Kit/GenericActionButton.h"
 #include "UI/Kit/MimeTypeIconView.h"
 #include "UI/Kit/PageControl.h"
+#include "UI/Kit/StoryboardInstantiator.h"
 #include "Components/UIKit/Thumbnails/Thumbnail.h"
 #include <QLabel>
 #include "UI/Kit/GenericDataSourceModel.h"
@@ -265,4 +266,30 @@ TEST_F(Widgets, MimeTypeIconShowsTheLaterThumbnailAndItsLabel)
     MainQueue::drain();
     EXPECT_EQ(view.imageView()->pixmap().toImage(), shown) << "a late image of an earlier file is dropped";
     EXPECT_FALSE(view.hasBorder());
+}
+
+namespace {
+
+struct PathTooltipViewController : QWidget {
+    static std::string storyboardIdentifier() { return "PathTooltipViewController"; }
+};
+struct SimpleTooltipViewController : QWidget {
+    static std::string storyboardIdentifier() { return "SimpleTooltipViewController"; }
+};
+
+}  // namespace
+
+TEST_F(Widgets, StoryboardsMakeControllersByClassNameAndEndTheProcessForAnUnknownOne)
+{
+    StoryboardInstantiator::registerController("Tooltips", "PathTooltipViewController",
+                                               [] { return std::make_unique<PathTooltipViewController>(); });
+    // A scene of another class under the name.
+    StoryboardInstantiator::registerController("Tooltips", "SimpleTooltipViewController",
+                                               [] { return std::make_unique<PathTooltipViewController>(); });
+    StoryboardInstantiator tooltips("Tooltips");
+    EXPECT_NE(tooltips.instantiate<PathTooltipViewController>(), nullptr);
+    EXPECT_FALSE(StoryboardInstantiator("Search").hasScene("PathTooltipViewController"));
+    EXPECT_DEATH(tooltips.instantiate<SimpleTooltipViewController>(),
+                 "Could not instantiate view controller of this type \\(identifier: SimpleTooltipViewController");
+    EXPECT_DEATH(StoryboardInstantiator("Search").instantiate<PathTooltipViewController>(), "identifier: PathTooltipViewController");
 }
