@@ -11,6 +11,7 @@
 #include "Components/UIKit/Thumbnails/Thumbnail.h"
 #include "Platform/UI/OpenSansFonts.h"
 #include "UI/Kit/AccessibilityIdentifier.h"
+#include "UI/Kit/DriveStatusCell.h"
 #include "UI/Kit/GenericActionButton.h"
 #include "UI/Kit/MimeTypeIconView.h"
 #include "UI/Kit/PageControl.h"
@@ -142,6 +143,13 @@ GalleryWindow::GalleryWindow(QWidget* parent) : QWidget(parent)
     }
     icons->addStretch();
     layout->addWidget(section("File kinds", icons));
+
+    auto* cells = new QHBoxLayout;
+    auto* status = new DriveStatusCell;
+    status->setObjectName("Gallery-DriveStatusCell");
+    status->configure({"Connected", std::string("Mounted at ~/Orvane/Team")});
+    cells->addWidget(status);
+    layout->addWidget(section("Cells", cells));
 
     auto* tooltip = new PopoverTooltipView("Files that could not be uploaded are listed here.");
     AccessibilityIdentifier::set(*tooltip, "Gallery-PopoverTooltip");

@@ -18,7 +18,9 @@
 #include "tests/support/WaitFor.h"
 #include <QTextDocument>
 #include "UI/Gallery/GalleryWindow.h"
+#include "UI/Kit/DriveStatusCell.h"
 #include "UI/Kit/GenericActionButton.h"
+#include <QToolButton>
 #include "UI/Kit/MimeTypeIconView.h"
 #include "UI/Kit/PageControl.h"
 #include "UI/Kit/StoryboardInstantiator.h"
@@ -213,7 +215,7 @@ TEST_F(Widgets, GalleryShowsTheToolkitsWidgetsByName)
     for (const char* name : {"Gallery-StatusImagesLight", "Gallery-StatusImagesDark", "Gallery-ActionButton",
                              "Gallery-ActionButtonDisabled", "Gallery-CheckboxCell", "Gallery-TextField",
                              "Gallery-ProgressBar", "Gallery-IndeterminateProgressBar", "Gallery-Spinner",
-                             "Gallery-SkeletonView", "Gallery-PageControl", "Gallery-MimeType-0", "Gallery-PopoverTooltip"})
+                             "Gallery-SkeletonView", "Gallery-PageControl", "Gallery-MimeType-0", "Gallery-PopoverTooltip", "Gallery-DriveStatusCell"})
         EXPECT_NE(gallery.findChild<QWidget*>(name), nullptr) << name;
     // Widgets carry their accessible names as well.
     EXPECT_EQ(gallery.findChild<QWidget*>("Gallery-ActionButton")->accessibleName(), "Gallery-ActionButton");
@@ -292,4 +294,16 @@ TEST_F(Widgets, StoryboardsMakeControllersByClassNameAndEndTheProcessForAnUnknow
     EXPECT_DEATH(tooltips.instantiate<SimpleTooltipViewController>(),
                  "Could not instantiate view controller of this type \\(identifier: SimpleTooltipViewController");
     EXPECT_DEATH(StoryboardInstantiator("Search").instantiate<PathTooltipViewController>(), "identifier: PathTooltipViewController");
+}
+
+TEST_F(Widgets, DriveStatusCellShowsItsModelAndClearsAReusedTooltip)
+{
+    DriveStatusCell cell;
+    cell.configure({"Connected", std::string("Mounted")});
+    EXPECT_EQ(cell.statusTextField()->text(), "Connected");
+    EXPECT_EQ(cell.statusTextField()->toolTip(), "Mounted");
+    cell.configure({"Disconnected", std::nullopt});
+    EXPECT_TRUE(cell.statusTextField()->toolTip().isEmpty());
+    EXPECT_EQ(cell.statusTextField()->objectName(), "DriveStatusCell-Status");
+    EXPECT_EQ(cell.moreButton()->objectName(), "DriveStatusCell-MoreButton");
 }
