@@ -5,13 +5,18 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QHeaderView>
+#include <QPointer>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include "Components/UIKit/StatusBar/StatusBarItemImages.h"
 #include "Components/UIKit/Thumbnails/Thumbnail.h"
 #include "Platform/UI/OpenSansFonts.h"
 #include "UI/Kit/AccessibilityIdentifier.h"
+#include "Components/UIKit/DataSource/GenericDataSource.h"
 #include "UI/Kit/DriveStatusCell.h"
+#include "UI/Kit/GenericDataSourceModel.h"
 #include "UI/Kit/GenericActionButton.h"
 #include "UI/Kit/MimeTypeIconView.h"
 #include "UI/Kit/PageControl.h"
@@ -151,11 +156,43 @@ GalleryWindow::GalleryWindow(QWidget* parent) : QWidget(parent)
     cells->addWidget(status);
     layout->addWidget(section("Cells", cells));
 
+    // A list in sections through the generic data source and its table model.
+    m_listSource = std::make_shared<GenericDataSource<std::string>>(
+        std::make_shared<FixedProvider<std::string>>(FixedProvider<std::string>::Sections{
+            {"/Plans/Roadmap.docx", "/Plans/Budget.xlsx"}, {"/Photos/Team.png"}}),
+        ResultsPage{});
+    m_listSource->columnRegistry().registerColumn("pathColumn", [](const std::string& entry, const IndexPath&) {
+        return CellContents{entry, std::nullopt, "FileCell-Name"};
+    });
+    m_listSource->columnRegistry().registerSectionHeader([](int section, const std::vector<std::string>&) {
+        return CellContents{section == 0 ? "Documents" : "Pictures", std::nullopt, "SkippedHeaderCell-Title"};
+    });
+    m_listSource->setHeightSpecifier([](int, const std::vector<std::string>& entries) { return entries.empty() ? 0.0 : 24.0; });
+    auto* model = new GenericDataSourceModel<std::string>(m_listSource, 22, this);
+    auto* table = new QTableView;
+    table->setObjectName("Gallery-GenericTable");
+    table->setModel(model);
+    table->horizontalHeader()->hide();
+    table->verticalHeader()->hide();
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->setShowGrid(false);
+    table->setFixedHeight(130);
+    // The completion runs even when the window has gone by then.
+    m_listSource->reload([table = QPointer<QTableView>(table)](std::optional<Error>) {
+        if (table)
+            table->resizeRowsToContents();
+    });
+    auto* list = new QVBoxLayout;
+    list->addWidget(table);
+    layout->addWidget(section("List", list));
+
     auto* tooltip = new PopoverTooltipView("Files that could not be uploaded are listed here.");
     AccessibilityIdentifier::set(*tooltip, "Gallery-PopoverTooltip");
     auto* tips = new QHBoxLayout;
     tips->addWidget(tooltip);
     layout->addWidget(section("Tooltip", tips));
     layout->addStretch();
-    resize(560, 620);
+    resize(560, 780);
 }
+
+GalleryWindow::~GalleryWindow() = default;

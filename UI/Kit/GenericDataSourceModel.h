@@ -7,6 +7,8 @@
 #include <memory>
 
 #include <QAbstractTableModel>
+#include <QColor>
+#include <QFont>
 
 #include "Components/UIKit/DataSource/GenericDataSource.h"
 
@@ -40,6 +42,13 @@ public:
             return {};
         if (role == kHeaderRole)
             return path->kind == IndexPath::Kind::header;
+        if (path->kind == IndexPath::Kind::header && role == Qt::FontRole) {
+            QFont font;
+            font.setBold(true);
+            return font;
+        }
+        if (path->kind == IndexPath::Kind::header && role == Qt::ForegroundRole)
+            return QColor(0x8d, 0x8d, 0x8d);  // header cells: the secondary text colour
         if (role == Qt::SizeHintRole)
             return QSize(-1, static_cast<int>(m_source->heightOfRow(index.row(), m_rowHeight)));
         std::optional<CellContents> contents;

@@ -215,7 +215,7 @@ TEST_F(Widgets, GalleryShowsTheToolkitsWidgetsByName)
     for (const char* name : {"Gallery-StatusImagesLight", "Gallery-StatusImagesDark", "Gallery-ActionButton",
                              "Gallery-ActionButtonDisabled", "Gallery-CheckboxCell", "Gallery-TextField",
                              "Gallery-ProgressBar", "Gallery-IndeterminateProgressBar", "Gallery-Spinner",
-                             "Gallery-SkeletonView", "Gallery-PageControl", "Gallery-MimeType-0", "Gallery-PopoverTooltip", "Gallery-DriveStatusCell"})
+                             "Gallery-SkeletonView", "Gallery-PageControl", "Gallery-MimeType-0", "Gallery-PopoverTooltip", "Gallery-DriveStatusCell", "Gallery-GenericTable"})
         EXPECT_NE(gallery.findChild<QWidget*>(name), nullptr) << name;
     // Widgets carry their accessible names as well.
     EXPECT_EQ(gallery.findChild<QWidget*>("Gallery-ActionButton")->accessibleName(), "Gallery-ActionButton");
