@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include "App/QuitDriveUnmount.h"
+#include "App/StatusBar/AppUserInterface.h"
+#include "App/StatusBar/UnmountedDriveConnectionQuality.h"
+#include "Components/UIKit/StatusBar/OVSyncStatusNotifierProtocol.h"
 #include "App/ServerSocketFiles.h"
 #include "App/CommandLine/CommandLineDriveConfigurationAdapter.h"
 #include "App/CommandLine/CommandLineHostsAdapter.h"
@@ -207,8 +210,17 @@ void AppDelegate::applicationDidFinishLaunching()
     // Application basics.
     initApplicationVersion();
     setupUserNotifications();
+    // User interface: the tray icon before the services (none when headless).
+    m_userInterface = AppUserInterface::createIfAvailable([this] {
+        if (m_application)
+            m_application->terminate();
+    });
+    if (m_userInterface)
+        m_userInterface->setupStatusBarItem();
     initApplicationReachability();
     m_listenersDispatcher = OVListenersDispatcher::create();
+    m_unmountedDriveConnectionQuality =
+        UnmountedDriveConnectionQuality::start(m_listenersDispatcher, ConnectionMonitor::sharedInstance());
 
     CommandLineToolInstaller().installCommandLineTool();
     // WIRING POINT (networking): the backend provider is built here, before the drives service.
@@ -226,6 +238,15 @@ void AppDelegate::applicationDidFinishLaunching()
     setupLoginSessionsSupervisor();
     // WIRING POINT (settings): the preferences migration runs here, after the drives service.
     initApplicationAdminConfiguration();
+    // User interface: the sync status on the tray icon (the sync-status service's notifier replaces the
+    // empty stand-in), then the main user interface (in test mode over the test scenario).
+    if (m_userInterface) {
+        m_userInterface->setupSyncStatusUpdates(std::make_shared<OVNullSyncStatusNotifier>());
+        if (m_launchContext && m_launchContext->testModeEnabled())
+            m_userInterface->setupMainUIForTesting(m_launchContext);
+        else
+            m_userInterface->setupMainUI(m_launchContext);
+    }
     setupCommandLineService();
     setupURLEventsListener();
     migrateDrives();
@@ -308,7 +329,16 @@ void AppDelegate::setupOrvaneDriveServer()
             return ApplicationConnectionStatus{monitor->hasInternetConnection(), monitor->offlineDrivesIds(),
                                                monitor->isSyncEnabled(), monitor->isInterfaceEnabled()};
         },
-        [] { logger()->info("Offline folders window asked for; no windows in this build"); });
+        [weakSelf = weak_from_this()] {
+            // The user interface: the main flow controller shows offline-folder management.
+            DispatchQueue::main()->async([weakSelf] {
+                auto self = weakSelf.lock();
+                if (self && self->m_userInterface)
+                    self->m_userInterface->showManageOfflineFolders();
+                else
+                    logger()->info("Offline folders window asked for; no windows in this run");
+            });
+        });
     dispatcher->setDefaultDelegate(defaultCalls);
     std::lock_guard lock(m_mutex);
     m_ipcConfiguration = std::move(configuration);
@@ -376,10 +406,18 @@ void AppDelegate::initApplicationVersion()
 void AppDelegate::setupUserNotifications()
 {
     m_userNotificationCenter = UserNotificationCenter::sharedInstance();
-    // Until the windows exist, a skipped-files click is only logged.
     m_notificationClickHandler = std::make_shared<UserNotificationClickHandler>(
         UserNotificationClickHandler::helpHostsForDomain(OrvaneDomain::shared().domain()),
-        [] { logger()->info("Skipped files asked for; no windows in this build"); },
+        [weakSelf = weak_from_this()] {
+            // The user interface: the main flow controller shows the skipped files.
+            DispatchQueue::main()->async([weakSelf] {
+                auto self = weakSelf.lock();
+                if (self && self->m_userInterface)
+                    self->m_userInterface->showSkippedFiles();
+                else
+                    logger()->info("Skipped files asked for; no windows in this run");
+            });
+        },
         &UserNotificationClickHandler::openWithDesktop);
     m_userNotificationCenter->setDelegate(m_notificationClickHandler);
 }
@@ -1073,6 +1111,7 @@ void AppDelegate::systemWillPowerOff()
 void AppDelegate::applicationWillTerminate()
 {
     logger()->info("Application will terminate.");
+    m_userInterface.reset();  // the windows go before the Qt application
     if (m_powerNotificator)
         m_powerNotificator->unsubscribe();
     stopSyncEngine();

@@ -21,6 +21,8 @@
 #include "Common/EventBus/OVEvent.h"
 
 class AppUserDrivesPreferences;
+class AppUserInterface;
+class UnmountedDriveConnectionQuality;
 class ApplicationDefaultCallsDelegate;
 class DKDesktopSyncManager;
 class DKDriveConnector;
@@ -182,6 +184,10 @@ private:
     std::shared_ptr<OrvaneDriveServer> m_orvaneDriveServer;
     std::shared_ptr<OrvaneDriveServerIncomingCallsDispatcher> m_serverCallsDispatcher;
     std::shared_ptr<ApplicationDefaultCallsDelegate> m_defaultCallsDelegate;
+    // The tray icon and the main user interface; none when headless. Main queue only.
+    std::shared_ptr<AppUserInterface> m_userInterface;
+    // An unmounted drive's connection quality goes back to 0.
+    std::shared_ptr<UnmountedDriveConnectionQuality> m_unmountedDriveConnectionQuality;
     std::shared_ptr<DKCommandLineService> m_commandLineService;
     std::shared_ptr<DKDrivesService> m_drivesService;
     std::shared_ptr<DKDesktopSyncManager> m_desktopSyncManager;

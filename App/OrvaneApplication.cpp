@@ -7,6 +7,7 @@
 #include "Common/Logger/Logger.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Dispatch/MainQueue.h"
+#include "Platform/UI/QtEventLoop.h"
 
 namespace {
 
@@ -35,6 +36,8 @@ OrvaneApplication::OrvaneApplication(std::shared_ptr<OrvaneApplicationDelegate> 
 {
 }
 
+void OrvaneApplication::setEventLoop(std::unique_ptr<QtEventLoop> eventLoop) { m_eventLoop = std::move(eventLoop); }
+
 OrvaneApplication::~OrvaneApplication()
 {
     m_stopSignalWatcher = true;
@@ -49,11 +52,15 @@ int OrvaneApplication::run()
         m_delegate->applicationWillFinishLaunching();
         m_delegate->applicationDidFinishLaunching();
     });
-    MainQueue::run();
+    int status = 0;
+    if (m_eventLoop)
+        status = m_eventLoop->run();
+    else
+        MainQueue::run();
     m_stopSignalWatcher = true;
     if (m_signalWatcher.joinable())
         m_signalWatcher.join();
-    return 0;
+    return status;
 }
 
 void OrvaneApplication::watchSignals()
@@ -115,5 +122,8 @@ void OrvaneApplication::finishTermination()
         return;
     m_terminating = true;
     m_delegate->applicationWillTerminate();
-    MainQueue::stop();
+    if (m_eventLoop)
+        m_eventLoop->stop();
+    else
+        MainQueue::stop();
 }

@@ -1,6 +1,6 @@
-// The application loop of the headless application: runs the main queue, turns SIGTERM and SIGINT into an
-// orderly termination, and passes the launch, termination and restart steps to its delegate. The window
-// toolkit's loop takes its place when the windows come; the delegate does not change.
+// The application loop: runs the main queue (through the Qt event loop when a display is reachable, else
+// headless), turns SIGTERM and SIGINT into an orderly termination, and passes the launch, termination and
+// restart steps to its delegate.
 #pragma once
 
 #include <atomic>
@@ -9,6 +9,8 @@
 #include <thread>
 
 #include "App/OrvaneApplicationDelegate.h"
+
+class QtEventLoop;
 
 // Owner: main(). Thread-safe: terminate(), restart() and replyToApplicationShouldTerminate() may be called
 // from any thread (they move to the main queue); run() runs on the program's first thread.
@@ -21,6 +23,9 @@ public:
     // The delegate is kept until run() returns.
     explicit OrvaneApplication(std::shared_ptr<OrvaneApplicationDelegate> delegate);
     ~OrvaneApplication();
+
+    // The Qt loop that runs the main queue from now on (none: headless). Before run().
+    void setEventLoop(std::unique_ptr<QtEventLoop> eventLoop);
 
     // Launches (will-finish, did-finish), then runs the main queue until the application terminates.
     // Returns the exit status.
@@ -40,6 +45,7 @@ private:
 
     // Set once in the constructor.
     const std::shared_ptr<OrvaneApplicationDelegate> m_delegate;
+    std::unique_ptr<QtEventLoop> m_eventLoop;
     // Main queue only.
     bool m_terminating = false;
     bool m_awaitingReply = false;

@@ -14,6 +14,7 @@
 #include "App/URLEvents/URLEventsListener.h"
 #include "Common/BuildInfo/BuildInfo.h"
 #include "Common/IPC/IPCLocations.h"
+#include "Platform/UI/QtEventLoop.h"
 
 namespace {
 
@@ -74,6 +75,9 @@ int main(int argc, char** argv)
 
     auto delegate = std::make_shared<AppDelegate>(std::move(options));
     OrvaneApplication application(delegate);
+    // With a display the Qt loop runs the main queue and the windows can be shown; without one the
+    // application runs headless.
+    application.setEventLoop(QtEventLoop::createIfDisplayReachable(argc, argv));
     delegate->setApplication(&application);
     return application.run();
 }

@@ -1,0 +1,192 @@
+#include "App/StatusBar/AppUserInterface.h"
+
+#include <cstdlib>
+
+#include <QSystemTrayIcon>
+
+#include "Common/BuildInfo/BuildInfo.h"
+#include "Common/LaunchContext/OVLaunchContext.h"
+#include "Common/Logger/Logger.h"
+#include "Components/UIKit/Main/MainFlowController.h"
+#include "Components/UIKit/Main/OVURLOpener.h"
+#include "Components/UIKit/StatusBar/OVSyncStatusNotifierProtocol.h"
+#include "Components/UIKit/StatusBar/StatusBarItemImages.h"
+#include "Components/UIKit/TestHarness/OVTestScenario.h"
+#include "Components/UIKit/Updates/OVVersionUpdater.h"
+#include "Modules/Networking/APIClient/ConnectionMonitor/ConnectionMonitor.h"
+#include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/UI/QtEventLoop.h"
+#include "Platform/UI/SystemThemeObserver.h"
+#include "UI/Gallery/GalleryWindow.h"
+#include "UI/Main/QtRootUIContainerFactory.h"
+#include "UI/StatusBar/OVStatusBarItem.h"
+#include "UI/TestHarness/ScreenshotWalk.h"
+
+namespace {
+
+// The test harness's update engine: checks answer nothing; the scenario says whether an update exists.
+class VersionUpdaterEngineMock : public OVVersionUpdaterEngine {
+public:
+    void checkUpdates() override {}
+};
+
+nlohmann::json bundleInfo()
+{
+    auto info = BuildInfo::mainBundleInfo();
+    if (info.is_object() && !info.contains("CFBundleShortVersionString"))
+        info["CFBundleShortVersionString"] = BuildInfo::appVersion();
+    return info;
+}
+
+}  // namespace
+
+std::shared_ptr<AppUserInterface> AppUserInterface::createIfAvailable(std::function<void()> terminate)
+{
+    if (!QtEventLoop::isActive())
+        return nullptr;
+    return std::shared_ptr<AppUserInterface>(new AppUserInterface(std::move(terminate)));
+}
+
+AppUserInterface::AppUserInterface(std::function<void()> terminate)
+    : m_terminate(std::move(terminate)), m_versionUpdater(OVVersionUpdater::withMainBundle())
+{
+}
+
+AppUserInterface::~AppUserInterface() = default;
+
+void AppUserInterface::setupStatusBarItem()
+{
+    if (m_statusBarItem)
+        return;
+    m_statusBarItem = OVStatusBarItem::create(m_versionUpdater, ConnectionMonitor::sharedInstance(),
+                                              SystemThemeObserver::shared(), bundleInfo());
+    std::weak_ptr<AppUserInterface> weakSelf = weak_from_this();
+    m_statusBarItem->setOnClickBlock([weakSelf] {
+        if (auto self = weakSelf.lock())
+            self->cyclePopoverMenuVisibility();
+    });
+}
+
+void AppUserInterface::cyclePopoverMenuVisibility()
+{
+    if (!m_mainFlowController)
+        return;
+    if (m_mainFlowController->isShowingUI())
+        m_mainFlowController->hideUI();
+    else
+        m_mainFlowController->showUI(m_statusBarItem ? m_statusBarItem->statusItemView() : nullptr, true);
+}
+
+void AppUserInterface::setupSyncStatusUpdates(const std::shared_ptr<OVSyncStatusNotifierProtocol>& notifier)
+{
+    if (!notifier)
+        return;
+    std::weak_ptr<AppUserInterface> weakSelf = weak_from_this();
+    m_syncStatusToken = notifier->registerWithBlock([weakSelf](const SyncStatusInfo& info) {
+        DispatchQueue::main()->async([weakSelf, info] {
+            if (auto self = weakSelf.lock())
+                self->applySyncStatus(info.status, info.newSkippedFiles, info.statusDescription);
+        });
+    });
+}
+
+void AppUserInterface::applySyncStatus(int status, int newSkippedFiles, const std::string& description)
+{
+    if (!m_statusBarItem)
+        return;
+    if (auto state = StatusBarItemImages::viewStateForSyncStatus({status, description, newSkippedFiles}))
+        m_statusBarItem->setItemViewState(*state);
+    m_statusBarItem->setTooltipInfoText(description);
+}
+
+void AppUserInterface::setupMainUI(std::shared_ptr<OVLaunchContext> launchContext)
+{
+    if (m_mainFlowController)
+        return;
+    bool trayHost = QSystemTrayIcon::isSystemTrayAvailable();
+    auto dependencies = std::make_shared<ApplicationDependencies>(
+        std::move(launchContext), OVURLOpener::defaultOpener(), std::make_shared<OVNullSyncStatusNotifier>(),
+        ConnectionMonitor::sharedInstance());
+    m_mainFlowController = std::make_shared<MainFlowController>(trayHost ? MainUIMode::popover : MainUIMode::window,
+                                                                m_versionUpdater, dependencies,
+                                                                QtRootUIContainerFactory::make());
+    if (!m_statusBarItem)
+        return;
+    m_mainFlowController->updateAnchorViewWithView(m_statusBarItem->statusItemView());
+    std::weak_ptr<OVStatusBarItem> weakItem = m_statusBarItem;
+    m_mainFlowController->setOnPopoverWillAppear([weakItem] {
+        if (auto item = weakItem.lock())
+            item->highlight(true);
+    });
+    m_mainFlowController->setOnPopoverWillDisappear([weakItem] {
+        if (auto item = weakItem.lock())
+            item->highlight(false);
+    });
+    if (!trayHost) {
+        Logger::sharedLogger()->info("No tray host; the main window opens at start");
+        m_mainFlowController->showUI(nullptr, false);
+    }
+}
+
+void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> launchContext)
+{
+    auto scenario = OVTestScenario::makeFrom(OVTestScenario::processEnvironment());
+    std::weak_ptr<AppUserInterface> weakSelf = weak_from_this();
+    DispatchQueue::main()->async([weakSelf, scenario, launchContext = std::move(launchContext)] {
+        auto self = weakSelf.lock();
+        if (!self || self->m_mainFlowController)
+            return;
+        self->m_scenario = scenario;
+        auto versionUpdater = OVVersionUpdater::withMainBundle();
+        versionUpdater->setEngine(std::make_shared<VersionUpdaterEngineMock>());
+        versionUpdater->notifyCheckFinishedWithVersionAvailable(scenario->updateAvailable());
+        auto dependencies = std::make_shared<ApplicationDependencies>(
+            launchContext, OVURLOpener::defaultOpener(), std::make_shared<OVNullSyncStatusNotifier>(),
+            ConnectionMonitor::sharedInstance());
+        self->m_mainFlowController = std::make_shared<MainFlowController>(
+            MainUIMode::window, versionUpdater, dependencies, QtRootUIContainerFactory::make());
+        self->m_mainFlowController->showUI(nullptr, false);
+        if (const char* gallery = std::getenv("ORVANE_UI_GALLERY"); gallery && std::string(gallery) == "1") {
+            self->m_gallery = std::make_unique<GalleryWindow>();
+            self->m_gallery->show();
+        }
+        auto folder = ScreenshotWalk::folderFromEnvironment();
+        if (!folder)
+            return;
+        std::optional<QIcon> statusImage;
+        if (self->m_statusBarItem)
+            statusImage = self->m_statusBarItem->trayIcon().icon();
+        ScreenshotWalk::start(*folder, statusImage, [weakSelf](int written) {
+            if (auto self = weakSelf.lock(); self && self->m_terminate)
+                self->m_terminate();
+        });
+    });
+}
+
+void AppUserInterface::showManageOfflineFolders()
+{
+    std::weak_ptr<AppUserInterface> weakSelf = weak_from_this();
+    DispatchQueue::main()->async([weakSelf] {
+        auto self = weakSelf.lock();
+        if (self && self->m_mainFlowController)
+            self->m_mainFlowController->showManageOfflineFoldersInUIFrom(
+                self->m_statusBarItem ? self->m_statusBarItem->statusItemView() : nullptr);
+    });
+}
+
+void AppUserInterface::showSkippedFiles()
+{
+    std::weak_ptr<AppUserInterface> weakSelf = weak_from_this();
+    DispatchQueue::main()->async([weakSelf] {
+        auto self = weakSelf.lock();
+        if (self && self->m_mainFlowController)
+            self->m_mainFlowController->showsSkippedInUIFrom(
+                self->m_statusBarItem ? self->m_statusBarItem->statusItemView() : nullptr);
+    });
+}
+
+const std::shared_ptr<OVVersionUpdater>& AppUserInterface::versionUpdater() const { return m_versionUpdater; }
+
+const std::shared_ptr<OVStatusBarItem>& AppUserInterface::statusBarItem() const { return m_statusBarItem; }
+
+const std::shared_ptr<MainFlowController>& AppUserInterface::mainFlowController() const { return m_mainFlowController; }

@@ -1,0 +1,60 @@
+// The application delegate's user-interface glue: the tray icon and its click, the sync status shown on
+// it, and the main user interface (the popover by the icon, or in test mode the main window over the
+// test scenario, with the screenshot walk). Exists only when the windows can be shown (a display is
+// reachable); a headless application has none.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+class MainFlowController;
+class OVLaunchContext;
+class OVStatusBarItem;
+class OVSyncStatusNotifierProtocol;
+class OVSyncStatusToken;
+class OVVersionUpdater;
+class OVTestScenario;
+class GalleryWindow;
+
+// Owner: AppDelegate. Queue: main, except showManageOfflineFolders() and showSkippedFiles(), which may be
+// called from any queue (they go through the main flow controller, which moves to the main queue).
+class AppUserInterface : public std::enable_shared_from_this<AppUserInterface> {
+public:
+    // None without windows (no Qt loop runs the main queue). terminate: ends the application (the
+    // screenshot walk's end).
+    static std::shared_ptr<AppUserInterface> createIfAvailable(std::function<void()> terminate);
+    ~AppUserInterface();
+
+    // The tray icon, its tooltip and its click toggling the main user interface.
+    void setupStatusBarItem();
+    // Hides the main user interface when it shows, else shows it by the tray icon.
+    void cyclePopoverMenuVisibility();
+    // Each reported sync status sets the icon's state (by the status table) and its tooltip text.
+    void setupSyncStatusUpdates(const std::shared_ptr<OVSyncStatusNotifierProtocol>& notifier);
+    // The main user interface: the popover by the tray icon, or a window opened at once when no tray
+    // host runs. Nothing when it exists already.
+    void setupMainUI(std::shared_ptr<OVLaunchContext> launchContext);
+    // Test mode: the main window over the environment's scenario, the gallery when "ORVANE_UI_GALLERY"
+    // is "1", and the screenshot walk when "ORVANE_UI_SCREENSHOTS" names a folder.
+    void setupMainUIForTesting(std::shared_ptr<OVLaunchContext> launchContext);
+    void showManageOfflineFolders();
+    void showSkippedFiles();
+
+    const std::shared_ptr<OVVersionUpdater>& versionUpdater() const;
+    const std::shared_ptr<OVStatusBarItem>& statusBarItem() const;
+    const std::shared_ptr<MainFlowController>& mainFlowController() const;
+
+private:
+    explicit AppUserInterface(std::function<void()> terminate);
+    void applySyncStatus(int status, int newSkippedFiles, const std::string& description);
+
+    // Set once in the constructor.
+    const std::function<void()> m_terminate;
+    const std::shared_ptr<OVVersionUpdater> m_versionUpdater;
+    // Main queue only.
+    std::shared_ptr<OVStatusBarItem> m_statusBarItem;
+    std::shared_ptr<OVSyncStatusToken> m_syncStatusToken;
+    std::shared_ptr<MainFlowController> m_mainFlowController;
+    std::shared_ptr<const OVTestScenario> m_scenario;
+    std::unique_ptr<GalleryWindow> m_gallery;
+};

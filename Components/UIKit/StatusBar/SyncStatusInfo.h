@@ -1,0 +1,12 @@
+// One report of the sync-status notifier: the status value, its description and the count of new skipped
+// files. Status values: 0 uploading or syncing, 1 sync error, 2 not connected, 3 limited access, 4 sync
+// disabled, 5 anything else (up to date).
+#pragma once
+
+#include <string>
+
+struct SyncStatusInfo {
+    int status = 5;
+    std::string statusDescription;
+    int newSkippedFiles = 0;
+};

@@ -1,0 +1,106 @@
+#include "Components/UIKit/TestHarness/OVTestScenario.h"
+
+#include <unistd.h>
+
+#include "Common/Logger/Logger.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr const char* kErrorDomain = "com.orvane.ui.tests.scenario";
+
+}  // namespace
+
+const std::vector<std::string>& OVTestScenario::subScenarioKeys()
+{
+    static const std::vector<std::string> keys = {
+        "statusScenario",        "drivesScenario", "offlineFoldersScenario", "recentsScenario", "uploadScenario",
+        "helpScenario",          "preferencesScenario", "loginScenario",     "skippedScenario", "searchScenario",
+        "onboardingTipScenario", "onboardingScenario", "collaborationScenario"};
+    return keys;
+}
+
+const std::shared_ptr<const OVTestScenario>& OVTestScenario::defaultScenario()
+{
+    static const std::shared_ptr<const OVTestScenario> scenario = [] {
+        std::shared_ptr<OVTestScenario> made(new OVTestScenario());
+        for (const auto& key : subScenarioKeys())
+            made->m_subScenarios[key] = nlohmann::json::object();
+        return made;
+    }();
+    return scenario;
+}
+
+Expected<std::shared_ptr<const OVTestScenario>> OVTestScenario::decode(const std::string& document)
+{
+    auto root = nlohmann::json::parse(document, nullptr, false);
+    if (root.is_discarded())
+        return makeUnexpected(Error::make(kErrorDomain, 1, "The scenario is not JSON"));
+    if (!root.is_object())
+        return makeUnexpected(Error::make(kErrorDomain, 2, "The scenario is not a JSON object"));
+    std::shared_ptr<OVTestScenario> scenario(new OVTestScenario());
+    for (const auto& key : subScenarioKeys()) {
+        auto found = root.find(key);
+        if (found == root.end())
+            return makeUnexpected(Error::make(kErrorDomain, 3, "Missing key \"" + key + "\""));
+        if (!found->is_object())
+            return makeUnexpected(Error::make(kErrorDomain, 4, "\"" + key + "\" is not an object"));
+        scenario->m_subScenarios[key] = *found;
+    }
+    for (auto [key, flag] : {std::pair{"generateAllAlerts", &OVTestScenario::m_generateAllAlerts},
+                             std::pair{"generateAllNotifications", &OVTestScenario::m_generateAllNotifications},
+                             std::pair{"updateAvailable", &OVTestScenario::m_updateAvailable}}) {
+        auto found = root.find(key);
+        if (found == root.end())
+            return makeUnexpected(Error::make(kErrorDomain, 3, std::string("Missing key \"") + key + "\""));
+        if (!found->is_boolean())
+            return makeUnexpected(Error::make(kErrorDomain, 4, std::string("\"") + key + "\" is not a boolean"));
+        (*scenario).*flag = found->get<bool>();
+    }
+    return std::shared_ptr<const OVTestScenario>(std::move(scenario));
+}
+
+std::shared_ptr<const OVTestScenario> OVTestScenario::makeFrom(const std::map<std::string, std::string>& environment)
+{
+    auto found = environment.find("scenario");
+    if (found == environment.end())
+        return defaultScenario();
+    auto decoded = decode(found->second);
+    if (!decoded) {
+        Logger::sharedLogger()->error("Test scenario rejected; the default scenario is used",
+                                      {{"error", decoded.error().message}});
+        return defaultScenario();
+    }
+    return *decoded;
+}
+
+std::map<std::string, std::string> OVTestScenario::processEnvironment()
+{
+    std::map<std::string, std::string> environment;
+    for (char** entry = environ; entry && *entry; ++entry) {
+        std::string text = *entry;
+        auto equals = text.find('=');
+        if (equals != std::string::npos)
+            environment.emplace(text.substr(0, equals), text.substr(equals + 1));
+    }
+    return environment;
+}
+
+const nlohmann::json& OVTestScenario::subScenario(const std::string& key) const
+{
+    static const nlohmann::json empty = nlohmann::json::object();
+    auto found = m_subScenarios.find(key);
+    return found == m_subScenarios.end() ? empty : found->second;
+}
+
+nlohmann::ordered_json OVTestScenario::encode() const
+{
+    nlohmann::ordered_json document = nlohmann::ordered_json::object();
+    for (const auto& key : subScenarioKeys())
+        document[key] = nlohmann::ordered_json::parse(subScenario(key).dump());
+    document["generateAllAlerts"] = m_generateAllAlerts;
+    document["generateAllNotifications"] = m_generateAllNotifications;
+    document["updateAvailable"] = m_updateAvailable;
+    return document;
+}

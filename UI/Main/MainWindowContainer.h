@@ -1,0 +1,28 @@
+// The main user interface as an ordinary window "MainTabBar-Window": the test mode's container, and the
+// one used when there is no tray host. At least the content size; centred when shown.
+#pragma once
+
+#include <memory>
+
+#include "Components/UIKit/Main/RootUIContainer.h"
+
+class QWidget;
+
+// Owner: the main flow controller. Queue: main.
+class MainWindowContainer : public RootUIContainer {
+public:
+    static constexpr const char* kAccessibilityIdentifier = "MainTabBar-Window";
+
+    MainWindowContainer();
+    ~MainWindowContainer() override;
+
+    bool isShown() const override;
+    void show(const std::optional<ScreenRect>& anchor) override;
+    void close() override;
+
+    QWidget* window() const;
+
+private:
+    // Set once in the constructor.
+    std::unique_ptr<QWidget> m_window;
+};

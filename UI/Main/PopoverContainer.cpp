@@ -1,0 +1,79 @@
+#include "UI/Main/PopoverContainer.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "Components/UIKit/Main/MainFlowController.h"
+#include "Components/UIKit/Main/PopoverPlacement.h"
+#include "UI/Kit/AccessibilityIdentifier.h"
+#include "UI/Main/MainTabBarRoot.h"
+
+namespace {
+
+// A click on the tray icon first takes the activation from the popover (closing it) and then toggles:
+// a toggle this soon after such a close is that same click and does not reopen it.
+constexpr auto kSameClickInterval = std::chrono::milliseconds(400);
+
+}  // namespace
+
+PopoverContainer::PopoverContainer(RootUIContainerDelegate& delegate)
+    : m_delegate(delegate), m_window(std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint))
+{
+    AccessibilityIdentifier::set(*m_window, kAccessibilityIdentifier);
+    m_window->setWindowTitle(kAccessibilityIdentifier);
+    m_window->setFixedSize(MainFlowController::kContentWidth, MainFlowController::kContentHeight);
+    auto* layout = new QVBoxLayout(m_window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new MainTabBarRoot(m_window.get()));
+    m_stateConnection = QObject::connect(qApp, &QGuiApplication::applicationStateChanged, m_window.get(),
+                                         [this](Qt::ApplicationState state) { applicationStateChanged(state == Qt::ApplicationActive); });
+}
+
+PopoverContainer::~PopoverContainer() { QObject::disconnect(m_stateConnection); }
+
+bool PopoverContainer::isShown() const { return m_window->isVisible(); }
+
+void PopoverContainer::show(const std::optional<ScreenRect>& anchor)
+{
+    if (std::chrono::steady_clock::now() - m_closedByDeactivation < kSameClickInterval)
+        return;
+    QScreen* screen = nullptr;
+    if (anchor)
+        screen = QGuiApplication::screenAt(QPoint(anchor->x + anchor->width / 2, anchor->y + anchor->height / 2));
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    ScreenRect area{0, 0, 1024, 768};
+    if (screen) {
+        auto available = screen->availableGeometry();
+        area = {available.x(), available.y(), available.width(), available.height()};
+    }
+    auto placed = PopoverPlacement::place(anchor, area, MainFlowController::kContentWidth, MainFlowController::kContentHeight);
+    m_delegate.popoverWillShow();
+    m_window->move(placed.x, placed.y);
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+    m_delegate.popoverDidShow();
+}
+
+void PopoverContainer::close()
+{
+    if (!m_window->isVisible() || !m_delegate.popoverShouldClose())
+        return;
+    m_delegate.popoverWillClose();
+    m_window->hide();
+    m_delegate.popoverDidClose();
+}
+
+void PopoverContainer::applicationStateChanged(bool active)
+{
+    if (active || !m_window->isVisible())
+        return;
+    close();
+    if (!m_window->isVisible())
+        m_closedByDeactivation = std::chrono::steady_clock::now();
+}
+
+QWidget* PopoverContainer::window() const { return m_window.get(); }

@@ -1,0 +1,40 @@
+// The main user interface as a popover by the tray icon: a frameless window of the content size, placed
+// below (or above) the icon and kept on screen, centred when the icon's place is unknown. It closes when
+// the application loses activation (another window or application takes the focus); there is no global
+// input grab.
+#pragma once
+
+#include <chrono>
+#include <memory>
+
+#include <QMetaObject>
+
+#include "Components/UIKit/Main/RootUIContainer.h"
+
+class QWidget;
+
+// Owner: the main flow controller. Queue: main.
+class PopoverContainer : public RootUIContainer {
+public:
+    static constexpr const char* kAccessibilityIdentifier = "MainTabBar-Popover";
+
+    // delegate: the main flow controller, which owns this container.
+    explicit PopoverContainer(RootUIContainerDelegate& delegate);
+    ~PopoverContainer() override;
+
+    bool isShown() const override;
+    void show(const std::optional<ScreenRect>& anchor) override;
+    void close() override;
+
+    QWidget* window() const;
+
+private:
+    void applicationStateChanged(bool active);
+
+    // Set once in the constructor.
+    RootUIContainerDelegate& m_delegate;
+    std::unique_ptr<QWidget> m_window;
+    QMetaObject::Connection m_stateConnection;
+    // Main queue only.
+    std::chrono::steady_clock::time_point m_closedByDeactivation{};
+};

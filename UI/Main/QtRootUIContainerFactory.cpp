@@ -1,0 +1,13 @@
+#include "UI/Main/QtRootUIContainerFactory.h"
+
+#include "UI/Main/MainWindowContainer.h"
+#include "UI/Main/PopoverContainer.h"
+
+MainFlowController::ContainerFactory QtRootUIContainerFactory::make()
+{
+    return [](MainUIMode mode, RootUIContainerDelegate& delegate) -> std::unique_ptr<RootUIContainer> {
+        if (mode == MainUIMode::popover)
+            return std::make_unique<PopoverContainer>(delegate);
+        return std::make_unique<MainWindowContainer>();
+    };
+}

@@ -1,0 +1,179 @@
+// OrvaneConnect with windows, under Xvfb: the test mode's screenshot walk writes each scenario's windows
+// (build/ui-screenshots/<scenario>/<window>.png), and with trayer as the tray host a click on the tray
+// icon opens the popover by the icon and a second click closes it. The ctest runs this under xvfb-run;
+// without a display the tests skip.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QImage>
+
+#include "Platform/Process/ProcessRunner.h"
+#include "tests/EndToEnd/support/OrvaneConnectWorld.h"
+#include "tests/support/WaitFor.h"
+
+using namespace orvane_test;
+
+namespace {
+
+constexpr auto kWindowTimeout = std::chrono::seconds(30);  // start-up and docking on a loaded machine
+
+void addDisplay(OrvaneConnectWorld& world)
+{
+    for (const char* name : {"DISPLAY", "XAUTHORITY"})
+        if (const char* value = std::getenv(name))
+            world.addEnvironment(std::string(name) + "=" + value);
+}
+
+// xdotool's output lines; empty when it finds nothing.
+std::vector<std::string> xdotool(const std::vector<std::string>& arguments)
+{
+    auto result = ProcessRunner::run("xdotool", arguments, ProcessOptions{std::chrono::seconds(10), std::nullopt});
+    std::vector<std::string> lines;
+    if (!result || !result->succeeded())
+        return lines;
+    std::istringstream stream(result->standardOutput);
+    for (std::string line; std::getline(stream, line);)
+        if (!line.empty())
+            lines.push_back(line);
+    return lines;
+}
+
+struct Geometry {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+std::optional<Geometry> geometryOf(const std::string& window)
+{
+    Geometry geometry;
+    for (const auto& line : xdotool({"getwindowgeometry", "--shell", window})) {
+        auto equals = line.find('=');
+        if (equals == std::string::npos)
+            continue;
+        auto key = line.substr(0, equals);
+        int value = std::atoi(line.c_str() + equals + 1);
+        if (key == "X") geometry.x = value;
+        if (key == "Y") geometry.y = value;
+        if (key == "WIDTH") geometry.width = value;
+        if (key == "HEIGHT") geometry.height = value;
+    }
+    if (geometry.width <= 0)
+        return std::nullopt;
+    return geometry;
+}
+
+class UIApplication : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "no display: run under xvfb-run (ctest -L ui does)";
+    }
+};
+
+// Colours in an image, up to a few: a window that rendered nothing has one.
+int distinctColours(const QImage& image)
+{
+    std::set<QRgb> colours;
+    for (int y = 0; y < image.height() && colours.size() < 4; y += 3)
+        for (int x = 0; x < image.width() && colours.size() < 4; x += 3)
+            colours.insert(image.pixel(x, y));
+    return static_cast<int>(colours.size());
+}
+
+}  // namespace
+
+TEST_F(UIApplication, ScreenshotWalkWritesEveryScenariosWindows)
+{
+    struct Expected {
+        std::string scenario;
+        std::vector<std::string> images;
+    };
+    const Expected expected[] = {
+        {"main-window", {"MainTabBar-Window", "StatusBarItem"}},
+        {"gallery", {"MainTabBar-Window", "Gallery-Window", "StatusBarItem"}},
+    };
+    for (const auto& walk : expected) {
+        SCOPED_TRACE(walk.scenario);
+        auto folder = std::filesystem::path(ORVANE_UI_SCREENSHOTS_ROOT) / walk.scenario;
+        std::filesystem::remove_all(folder);
+        OrvaneConnectWorld world;
+        world.seedLaunchedInstallation();
+        addDisplay(world);
+        world.addEnvironment("ui_tests=enabled");
+        world.addEnvironment("scenario=" + readAll(std::filesystem::path(ORVANE_UI_SCENARIOS_DIR) / (walk.scenario + ".json")));
+        world.addEnvironment("ORVANE_UI_SCREENSHOTS=" + folder.string());
+        if (walk.scenario == "gallery")
+            world.addEnvironment("ORVANE_UI_GALLERY=1");
+        ASSERT_TRUE(world.startApplication());
+        auto status = world.application.waitForExit(kProcessTimeout);
+        ASSERT_TRUE(status) << "the walk did not end the application\n" << world.applicationOutput();
+        EXPECT_EQ(*status, 0) << world.applicationOutput();
+        for (const auto& name : walk.images) {
+            QImage image(QString::fromStdString((folder / (name + ".png")).string()));
+            ASSERT_FALSE(image.isNull()) << name << "\n" << world.applicationOutput();
+            if (name == "MainTabBar-Window") {
+                EXPECT_GE(image.width(), 455);
+                EXPECT_GE(image.height(), 576);
+            } else {
+                EXPECT_GT(distinctColours(image), 1) << name << " rendered blank";
+            }
+        }
+    }
+}
+
+TEST_F(UIApplication, TrayIconClickOpensThePopoverByTheIconAndASecondClickClosesIt)
+{
+    OrvaneConnectWorld world;
+    world.seedLaunchedInstallation();
+    addDisplay(world);
+    std::vector<std::string> trayEnvironment = world.environment();
+    ChildProcess trayer;
+    ASSERT_TRUE(trayer.start("/usr/bin/trayer",
+                             {"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24",
+                              "--SetDockType", "true", "--transparent", "false"},
+                             trayEnvironment, world.root() / "trayer.txt"));
+    ASSERT_TRUE(waitFor([] { return !xdotool({"search", "--class", "trayer"}).empty(); }, kWindowTimeout));
+
+    ASSERT_TRUE(world.startApplication());
+    std::string icon;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            auto found = xdotool({"search", "--onlyvisible", "--classname", "OrvaneConnect"});
+            if (found.empty())
+                return false;
+            icon = found.front();
+            return true;
+        },
+        kWindowTimeout))
+        << "the tray icon did not dock\n" << world.applicationOutput();
+    auto iconGeometry = geometryOf(icon);
+    ASSERT_TRUE(iconGeometry);
+    auto click = [&] {
+        // No --sync: it waits for a motion that never comes when the pointer is there already.
+        xdotool({"mousemove", std::to_string(iconGeometry->x + iconGeometry->width / 2),
+                 std::to_string(iconGeometry->y + iconGeometry->height / 2), "click", "1"});
+    };
+    auto popover = [] { return xdotool({"search", "--onlyvisible", "--name", "MainTabBar-Popover"}); };
+
+    click();
+    ASSERT_TRUE(waitFor([&] { return !popover().empty(); }, kWindowTimeout)) << world.applicationOutput();
+    auto placed = geometryOf(popover().front());
+    ASSERT_TRUE(placed);
+    EXPECT_EQ(placed->width, 455);
+    EXPECT_EQ(placed->height, 576);
+    // By the icon: just below the top panel, and horizontally over the icon, kept on the screen.
+    EXPECT_GE(placed->y, iconGeometry->y + iconGeometry->height - 1);
+    EXPECT_LE(placed->y, iconGeometry->y + iconGeometry->height + 30);
+    EXPECT_LE(placed->x, iconGeometry->x);
+    EXPECT_GE(placed->x + placed->width, iconGeometry->x + iconGeometry->width);
+
+    click();
+    EXPECT_TRUE(waitFor([&] { return popover().empty(); }, kWindowTimeout)) << "a second click did not close it";
+    click();
+    EXPECT_TRUE(waitFor([&] { return !popover().empty(); }, kWindowTimeout)) << "a third click did not reopen it";
+
+    ASSERT_EQ(::kill(world.application.pid(), SIGTERM), 0);
+    auto status = world.application.waitForExit(kProcessTimeout);
+    ASSERT_TRUE(status) << world.applicationOutput();
+    EXPECT_EQ(*status, 0) << world.applicationOutput();
+}
