@@ -22,6 +22,6 @@ public:
 
     // `metadata` and `downloadedFiles` must outlive what is built. `cacheCopyInUse`: see the storage.
     static Expected<ReadPath> build(const std::filesystem::path& cachePath, std::shared_ptr<OVBackendService> backend,
-                                    MetadataStorage& metadata, OVDownloadedFilesDataProvider& downloadedFiles,
+                                    MetadataStorage& metadata, InMemoryDownloadedFilesDataProvider& downloadedFiles,
                                     FileSystemDownloadedFilesStorage::CacheCopyInUse cacheCopyInUse);
 };

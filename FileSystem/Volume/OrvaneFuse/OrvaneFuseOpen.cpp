@@ -83,7 +83,7 @@ Status OrvaneFuse::materializeLocalCopy(const std::string& path, const FileSyste
     // A record without its copy would send the reads to the missing copy.
     std::error_code code;
     if (!std::filesystem::exists(*local, code))
-        m_c.downloadedFilesDataProvider.removeDownloadedFileAtPath(path);
+        m_c.downloadedFilesDataProvider.removeDownloadedFileWithPath(path);
     if (wanted > 0 && wanted == cloudSize) {
         // The whole file: the version's one whole-file download places it as the cache copy. The caller
         // counts as a writer of the path, which would keep that download out of the cache; it waits for
@@ -133,7 +133,7 @@ Status OrvaneFuse::materializeLocalCopy(const std::string& path, const FileSyste
         return fail(error, "Cannot place the local copy of " + path);
     }
     if (!keep || *keep >= cloudSize)
-        m_c.downloadedFilesDataProvider.setDownloadedFile(
+        m_c.downloadedFilesDataProvider.setDownloadedFileWithFile(
             {item.groupID(), item.entryID(), static_cast<std::int64_t>(cloudSize), item.modificationDate().value_or(0)}, path);
     return {};
 }
@@ -147,7 +147,7 @@ void OrvaneFuse::handOverToUpload(const std::string& path, const std::optional<s
         // The local copy is now the newest content of the item: reads take it, not the cloud's version.
         std::error_code code;
         auto size = std::filesystem::file_size(*local, code);
-        m_c.downloadedFilesDataProvider.setDownloadedFile(
+        m_c.downloadedFilesDataProvider.setDownloadedFileWithFile(
             {item->groupID(), item->entryID(), code ? 0 : static_cast<std::int64_t>(size), item->modificationDate().value_or(0)}, path);
     }
     DKLogInfo("Handing file to upload", (nlohmann::json{{"path", path}}));
@@ -160,8 +160,10 @@ void OrvaneFuse::uploadFinished(const std::string& path, const std::string& entr
     auto local = localCacheFolderPathFor(path);
     std::error_code code;
     auto size = local ? std::filesystem::file_size(*local, code) : 0;
-    m_c.downloadedFilesDataProvider.setDownloadedFile({std::nullopt, entryId, code ? 0 : static_cast<std::int64_t>(size), 0}, path);
+    m_c.downloadedFilesDataProvider.setDownloadedFileWithFile({std::nullopt, entryId, code ? 0 : static_cast<std::int64_t>(size), 0}, path);
     m_c.listingDataProvider.updateEntryIDForPath(path, entryId);
+    if (m_c.fileHandleProvider)
+        m_c.fileHandleProvider->updateEntryIdFor(path, entryId);
 }
 
 Expected<DKFuseDelegateProtocol::UserData> OrvaneFuse::openFileAtPath(const std::string& givenPath, int mode)
@@ -209,6 +211,7 @@ Expected<DKFuseDelegateProtocol::UserData> OrvaneFuse::openFileAtPath(const std:
             record->setFileHandle(std::move(handle));
             record->setServesReadsFromHandle(true);
         }
+        registerOpen(*record, !unwanted);
         return std::static_pointer_cast<FuseUserData>(record);
     }
 
@@ -240,6 +243,7 @@ Expected<DKFuseDelegateProtocol::UserData> OrvaneFuse::openFileAtPath(const std:
         record->setLockFileName(filePath);
         m_locking->lockFileWithPath(filePath);
     }
+    registerOpen(*record, !unwanted);
     return std::static_pointer_cast<FuseUserData>(record);
 }
 
@@ -256,8 +260,11 @@ void OrvaneFuse::releaseFileAtPath(const std::string& path, const UserData& user
     const bool written = record->fileWritten() || record->fileCreated();
     record->setFileHandle(nullptr);
     auto writerPath = removeWriterHandle(record->handleId());
-    if (written && !isUnwantedItem(filePath))
+    const bool wanted = !isUnwantedItem(filePath);
+    if (written && wanted)
         handOverToUpload(filePath, record->fileCreated() ? std::nullopt : record->entryId());
+    // After the hand-over: from the release on the file counts as waiting for upload, never as unused.
+    unregisterOpen(*record, filePath, wanted);
     if (auto lockFile = record->lockFileName())
         m_locking->unlockFileWithPath(filePath);
     (void)writerPath;
@@ -410,6 +417,7 @@ Expected<DKFuseDelegateProtocol::UserData> OrvaneFuse::createFileAtPath(const st
     record->setReadWrite(true);
     record->setServesReadsFromHandle(true);
     addWriterHandle(record->handleId(), filePath);
+    registerOpen(*record, !unwanted);
     if (m_c.pathDeleteContainer)
         m_c.pathDeleteContainer->unmarkPathDeleted(path);
     nameTaken(path);
