@@ -112,14 +112,11 @@ Expected<std::vector<cqrs::CommandPtr>> ChunkedUploadPolicy::run(const cqrs::Eve
         Metadata record{e->numberOfChunks, e->attributes, e->versionPath, e->cloudPath, e->entryId, e->attempt, {}, std::nullopt, {}, std::nullopt};
         auto& stored = m_uploadMetadata[e->id] = std::move(record);
         if (!e->resumedSession || !e->chunkSize) {
-            // Chunk 2 is copied while chunk 1 is sent (the copies run one after the other on their queue)
-            // and waits for the session that chunk 1's answer opens.
+            // The window's chunks are copied while chunk 1 is sent and wait for the session that chunk 1's
+            // answer opens.
             stored.chunksProgress[1] = ChunkProgress{};
             List commands{prepare(e->id, 1, stored)};
-            if (stored.numberOfChunks > 1) {
-                stored.chunksProgress[2] = ChunkProgress{};
-                commands.push_back(prepare(e->id, 2, stored));
-            }
+            fillWindow(e->id, stored, m_limit, commands);
             return commands;
         }
         stored.uploadId = e->resumedSession->uploadId;

@@ -1,8 +1,8 @@
 // Drives a chunked upload: chunk 1 alone (its answer opens the session), then up to four middle chunks
 // at once, the last chunk when every other one is done; chunk files are deleted as soon as their chunk
-// is done; progress is summed over the chunks; the outcome is reported to the status aggregate. Chunk 2
-// is prepared while chunk 1 is sent and held until the session exists, so that the window does not wait
-// for its copy.
+// is done; progress is summed over the chunks; the outcome is reported to the status aggregate. The
+// window's chunks are prepared while chunk 1 is sent and held until the session exists, so that the
+// window does not wait for their copies.
 //
 // A resumed session (stored before the engine stopped) skips its finished chunks and sends the first
 // unfinished one alone; when the service no longer knows the session, the attempt starts over at chunk 1.

@@ -259,8 +259,10 @@ TEST(ChunkedUploadPolicy, SevenChunksOpenAWindowOfFourAndSendTheLastChunkLast)
     };
     ChunkedUploadStartedEvent started;
     started.id = "U", started.numberOfChunks = 7, started.versionPath = "/v", started.cloudPath = "/a", started.attributes = sized(70);
-    // Chunk 2 is copied while chunk 1 is sent.
-    EXPECT_EQ(describe(run(policy, event(started))), (std::vector<std::string>{"PrepareChunkCommand:U#1", "PrepareChunkCommand:U#2"}));
+    // The window's chunks are copied while chunk 1 is sent.
+    EXPECT_EQ(describe(run(policy, event(started))),
+              (std::vector<std::string>{"PrepareChunkCommand:U#1", "PrepareChunkCommand:U#2", "PrepareChunkCommand:U#3",
+                                        "PrepareChunkCommand:U#4"}));
     ChunkedUploadSessionEstablishedEvent session;
     session.id = "U", session.uploadId = "s";
     EXPECT_FALSE(policy.run(event(session)));  // chunk 1 reported no progress yet
@@ -269,8 +271,7 @@ TEST(ChunkedUploadPolicy, SevenChunksOpenAWindowOfFourAndSendTheLastChunkLast)
     auto reported = run(policy, event(progress));
     EXPECT_EQ(reported[0]->as<ReportUploadProgressCommand>()->bytesSent, 10);
     EXPECT_EQ(describe(run(policy, event(session))),
-              (std::vector<std::string>{"PrepareChunkCommand:U#3", "PrepareChunkCommand:U#4", "PrepareChunkCommand:U#5",
-                                        "RemoveChunkCommand:U#1"}));
+              (std::vector<std::string>{"PrepareChunkCommand:U#5", "RemoveChunkCommand:U#1"}));
     auto succeed = [&](std::int64_t number) {
         auto p = chunkEvent(UploadingChunkProgressChangedEvent{}, number);
         p.bytesToSend = 10, p.bytesSent = 10;
@@ -294,8 +295,8 @@ TEST(ChunkedUploadPolicy, SevenChunksOpenAWindowOfFourAndSendTheLastChunkLast)
     EXPECT_TRUE(run(policy, event(done)).empty());
 }
 
-// Chunk 2, prepared before chunk 1's answer opened the session, goes with the session's id: held when it
-// is ready first, sent at once when the session is there first; the last chunk still goes last.
+// A chunk prepared before chunk 1's answer opened the session goes with the session's id: held when it is
+// ready first, sent at once when the session is there first; the last chunk still goes last.
 TEST(ChunkedUploadPolicy, AChunkPreparedBeforeTheSessionGoesWithItsId)
 {
     for (bool preparedFirst : {true, false}) {
@@ -305,8 +306,10 @@ TEST(ChunkedUploadPolicy, AChunkPreparedBeforeTheSessionGoesWithItsId)
             ChunkedUploadStartedEvent started;
             started.id = "U", started.numberOfChunks = chunks, started.versionPath = "/v", started.cloudPath = "/a";
             started.attributes = sized(10 * chunks);
-            EXPECT_EQ(describe(run(policy, event(started))),
-                      (std::vector<std::string>{"PrepareChunkCommand:U#1", "PrepareChunkCommand:U#2"}));
+            std::vector<std::string> prepared{"PrepareChunkCommand:U#1", "PrepareChunkCommand:U#2"};
+            if (chunks == 3)
+                prepared.push_back("PrepareChunkCommand:U#3");
+            EXPECT_EQ(describe(run(policy, event(started))), prepared);
             PreparingChunkSucceededEvent first;
             first.id = "U", first.chunk = UploadChunk{"/v_1", 1, std::nullopt, false, "c"};
             EXPECT_EQ(describe(run(policy, event(first))), (std::vector<std::string>{"UploadChunkCommand:U#1"}));
@@ -350,11 +353,11 @@ TEST(ChunkedUploadPolicy, FailuresAbortChunksInFlightAndIgnoreOtherAttempts)
     failedEvent.id = "U", failedEvent.reason = ChunkedUploadFailureReason::unableToUploadChunk(UploadFailureReason::tooManyRequests);
     failedEvent.attempt = 2;
     auto commands = run(policy, event(failedEvent));
-    // Chunk 2, prepared ahead and not sent yet, only loses its file.
+    // Chunks 2 and 3, prepared ahead and not sent yet, only lose their files.
     EXPECT_EQ(describe(commands), (std::vector<std::string>{"AbortChunkedUploadCommand:U#1", "RemoveChunkCommand:U#1",
-                                                            "RemoveChunkCommand:U#2", "ReportUploadFailedCommand:U",
-                                                            "FinishChunkedUploadCommand:U"}));
-    EXPECT_EQ(commands[3]->as<ReportUploadFailedCommand>()->reason, UploadFailureReason::tooManyRequests);
+                                                            "RemoveChunkCommand:U#2", "RemoveChunkCommand:U#3",
+                                                            "ReportUploadFailedCommand:U", "FinishChunkedUploadCommand:U"}));
+    EXPECT_EQ(commands[4]->as<ReportUploadFailedCommand>()->reason, UploadFailureReason::tooManyRequests);
 
     // A failure before the session started (the version file could not be read) still frees the slot.
     ChunkedUploadFailedEvent early;
