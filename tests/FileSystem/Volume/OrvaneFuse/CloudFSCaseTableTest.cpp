@@ -33,6 +33,8 @@ struct CaseDrive {
     std::function<void(std::chrono::seconds)> passTime;
     // Whether the drive keeps a local copy of the file ("Docs/a.txt").
     std::function<bool(const std::string&)> hasLocalCopy;
+    // Whether the file has an open the drive knows of (the kernel's release comes after close(2) returned).
+    std::function<bool(const std::string&)> isOpen;
 };
 
 struct Case {
@@ -213,7 +215,7 @@ const std::vector<Case> kCases = {
          auto& fs = drive.fs;
          ASSERT_EQ(fs.list("").first, 0);  // the drive is browsed from its root, as the kernel's look-ups do
          ASSERT_EQ(fs.readFile("Docs/a.txt"), "hello world");
-         ASSERT_TRUE(waitFor([&] { return drive.hasLocalCopy("Docs/a.txt"); }));  // its whole download ended
+         ASSERT_TRUE(waitFor([&] { return drive.hasLocalCopy("Docs/a.txt") && !drive.isOpen("Docs/a.txt"); }));
          drive.changeInCloud("Docs/a.txt", "changed in the cloud");
          // Within ten seconds of its last release a file may still be in use: it is refreshed at the
          // folder's first listing after that.
@@ -250,7 +252,9 @@ const std::vector<Case> kCases = {
          EXPECT_EQ(fs.readFile("Docs/b.txt"), "local edit");
          EXPECT_EQ(fs.close(writer), 0);
          EXPECT_EQ(fs.close(reader), 0);
-         ASSERT_TRUE(waitFor([&] { return drive.uploads().size() == 2; }));
+         ASSERT_TRUE(waitFor([&] {
+             return drive.uploads().size() == 2 && !drive.isOpen("Docs/a.txt") && !drive.isOpen("Docs/Sub/deep.txt");
+         }));
          drive.passTime(std::chrono::seconds(22));
          EXPECT_EQ(fs.list("Docs").first, 0);
          EXPECT_EQ(fs.readFile("Docs/a.txt"), "HELLO world");  // waiting for its upload now
@@ -394,7 +398,8 @@ TEST_P(CloudFSCases, Behaves)
                         m_listing->clearCacheForPath(CloudPath::parent("/" + path));
                     },
                     [this](std::chrono::seconds time) { m_syncClockSkewSeconds += time.count(); },
-                    [this](const std::string& path) { return std::filesystem::exists(m_cachePath / path); }};
+                    [this](const std::string& path) { return std::filesystem::exists(m_cachePath / path); },
+                    [this](const std::string& path) { return m_handles->isFileOpenedWithPath("/" + path); }};
     GetParam().behaviour->run(drive);
 }
 
