@@ -91,7 +91,9 @@ void fillWindow(const std::string& id, ChunkedUploadPolicy::Metadata& record, st
         record.chunksProgress[record.numberOfChunks] = ChunkedUploadPolicy::ChunkProgress{};
         commands.push_back(prepare(id, record.numberOfChunks, record));
     }
-    if (record.heldLastChunk && othersFinished(record)) {
+    if (record.heldLastChunk && othersFinished(record) && record.uploadId) {
+        if (!record.heldLastChunk->uploadId)
+            record.heldLastChunk->uploadId = record.uploadId;
         commands.push_back(uploadChunk(id, record, *record.heldLastChunk));
         record.heldLastChunk.reset();
     }
@@ -107,12 +109,17 @@ std::int64_t chunkBytes(const ChunkedUploadPolicy::Metadata& record, std::int64_
 Expected<std::vector<cqrs::CommandPtr>> ChunkedUploadPolicy::run(const cqrs::EventPtr& event)
 {
     if (auto e = event->as<ChunkedUploadStartedEvent>()) {
-        Metadata record{e->numberOfChunks, e->attributes, e->versionPath, e->cloudPath, e->entryId, e->attempt, {}, std::nullopt};
+        Metadata record{e->numberOfChunks, e->attributes, e->versionPath, e->cloudPath, e->entryId, e->attempt, {}, std::nullopt, {}, std::nullopt};
         auto& stored = m_uploadMetadata[e->id] = std::move(record);
         if (!e->resumedSession || !e->chunkSize) {
+            // The window's chunks are copied while chunk 1 is sent and wait for the session that chunk 1's
+            // answer opens.
             stored.chunksProgress[1] = ChunkProgress{};
-            return List{prepare(e->id, 1, stored)};
+            List commands{prepare(e->id, 1, stored)};
+            fillWindow(e->id, stored, m_limit, commands);
+            return commands;
         }
+        stored.uploadId = e->resumedSession->uploadId;
         // Resuming a stored session: its finished chunks count as sent, and the first unfinished chunk
         // goes alone, to learn whether the service still knows the session, before the others follow.
         for (auto number : e->resumedSession->finishedChunks) {
@@ -142,6 +149,8 @@ Expected<std::vector<cqrs::CommandPtr>> ChunkedUploadPolicy::run(const cqrs::Eve
         }
         record.chunksProgress.clear();
         record.heldLastChunk.reset();
+        record.heldEarlyChunks.clear();
+        record.uploadId.reset();
         record.chunksProgress[1] = ChunkProgress{};
         commands.push_back(prepare(e->id, 1, record));
         return commands;
@@ -157,7 +166,16 @@ Expected<std::vector<cqrs::CommandPtr>> ChunkedUploadPolicy::run(const cqrs::Eve
         if (first == record.chunksProgress.end() || first->second.base != Case::uploading)
             return makeUnexpected(missingMetadata());
         first->second = ChunkProgress{Case::finished, first->second.bytesToSend, first->second.bytesToSend};
+        record.uploadId = e->uploadId;
         List commands;
+        for (auto& [number, chunk] : record.heldEarlyChunks) {
+            chunk.uploadId = e->uploadId;
+            if (number == record.numberOfChunks && !othersFinished(record))
+                record.heldLastChunk = chunk;
+            else
+                commands.push_back(uploadChunk(e->id, record, chunk));
+        }
+        record.heldEarlyChunks.clear();
         fillWindow(e->id, record, m_limit, commands);
         commands.push_back(removeChunk(e->id, record.versionPath, 1));
         return commands;
@@ -195,11 +213,20 @@ Expected<std::vector<cqrs::CommandPtr>> ChunkedUploadPolicy::run(const cqrs::Eve
         if (found == m_uploadMetadata.end())
             return List{};
         auto& record = found->second;
-        if (e->chunk.number == record.numberOfChunks && record.numberOfChunks > 1 && !othersFinished(record)) {
-            record.heldLastChunk = e->chunk;
+        auto chunk = e->chunk;
+        // Prepared before the session existed: it waits for the session, or takes the id it has by now.
+        if (chunk.number != 1 && !chunk.uploadId) {
+            if (!record.uploadId) {
+                record.heldEarlyChunks[chunk.number] = chunk;
+                return List{};
+            }
+            chunk.uploadId = record.uploadId;
+        }
+        if (chunk.number == record.numberOfChunks && record.numberOfChunks > 1 && !othersFinished(record)) {
+            record.heldLastChunk = chunk;
             return List{};
         }
-        return List{uploadChunk(e->id, record, e->chunk)};
+        return List{uploadChunk(e->id, record, chunk)};
     }
     if (auto e = event->as<ChunkedUploadFailedEvent>()) {
         auto found = m_uploadMetadata.find(e->id);

@@ -254,8 +254,11 @@ Status ChunkedUploadAggregate::handle(const cqrs::CommandPtr& command, const Pub
             return {};
         PreparingChunkSucceededEvent e;
         e.id = c->id;
+        // Before the session exists a chunk has no session id: chunk 1 opens the session, the others
+        // (prepared while it is sent) wait for it.
         if (m_state == SessionState::establishing)
-            e.chunk = UploadChunk{c->chunkPath, 1, std::nullopt, false, c->checksum};
+            e.chunk = UploadChunk{c->chunkPath, c->number, std::nullopt, c->number == m_numberOfChunks && c->number != 1,
+                                  c->checksum};
         else
             e.chunk = UploadChunk{c->chunkPath, c->number, m_uploadId, c->number == m_numberOfChunks, c->checksum};
         return publisher(event(std::move(e)));

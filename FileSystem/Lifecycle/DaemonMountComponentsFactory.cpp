@@ -21,6 +21,7 @@
 #include "FileSystem/Diagnostics/Profiling/DaemonProfiling.h"
 #include "FileSystem/Diagnostics/Alerts/OVPresentationHandler.h"
 #include "FileSystem/ReadPath/Cache/CachePaths.h"
+#include "FileSystem/ReadPath/Cache/ListingChangesDelegate.h"
 #include "FileSystem/Transfers/DaemonTransfers/DaemonTransfers.h"
 #include "FileSystem/Volume/DesktopSync/DesktopSyncFileSystemFactory.h"
 #include "FileSystem/Volume/Deletes/DKOrvaneDeleteManager.h"
@@ -228,7 +229,7 @@ struct DaemonMountComponentsFactory::Parts {
     // background refreshes have ended before the web API goes; the cloud file system (below) holds it.
     std::unique_ptr<DKPermissionDataProvider> permissionDataProvider;
     std::shared_ptr<DKHierarchyPathDeleteContainer> pathDeleteContainer = std::make_shared<DKHierarchyPathDeleteContainer>();
-    std::shared_ptr<OVDownloadedFilesDataProvider> downloadedFiles = std::make_shared<OVDownloadedFilesDataProvider>();
+    std::shared_ptr<InMemoryDownloadedFilesDataProvider> downloadedFiles = std::make_shared<InMemoryDownloadedFilesDataProvider>();
     std::shared_ptr<FuseLink> fuseLink = std::make_shared<FuseLink>();
     std::shared_ptr<OpenFilesLink> openFilesLink = std::make_shared<OpenFilesLink>();
     // Fed by the offline events of the daemon's notification handlers; the delete manager, the desktop-sync
@@ -238,6 +239,14 @@ struct DaemonMountComponentsFactory::Parts {
     std::shared_ptr<DKLockingAlertsManager> lockingAlertsManager;
     // The lock states listings tell, for the locking gateway's cache; outlives the listing provider.
     std::unique_ptr<ListingLockState> listingLockState = std::make_unique<ListingLockState>();
+    // The opens of the cloud file system's files and when each was last opened or released: the listing
+    // provider and the metadata refresher leave open and busy files alone.
+    std::shared_ptr<FileHandleProvider> fileHandleProvider = std::make_shared<FileHandleProvider>(FileHandleProvider::make());
+    std::shared_ptr<DKFileSynchronizationTimeProvider> fileSynchronizationTimeProvider =
+        std::make_shared<DKFileSynchronizationTimeProvider>();
+    std::shared_ptr<DKMetadataRefresher> metadataRefresher;
+    // What listings tell of lost and changed items (and the lock states); outlives the listing provider.
+    std::unique_ptr<ListingChangesDelegate> listingChanges;
     std::shared_ptr<DKListingDataProvider> listing;  // shared with the desktop-sync file system
     // Made with the listing provider, stopped before it and the storage web API go; the file systems and
     // the delete manager reach it weakly.
@@ -322,13 +331,46 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
     // The providers log to their own files in this drive's diagnostic logs folder.
     auto diagnostics = std::make_shared<DKDiagnosticLoggingConfiguration>(
         c.logsFolder.empty() ? LoggingPaths::logsFolder() : c.logsFolder, c.driveUUID);
+    // A local copy in use stays whatever the cloud says of its file: open for writing, made locally, or
+    // waiting for upload (the cloud file system knows it, made below; until then nothing is in use).
+    auto link = parts->fuseLink;
+    auto isLocalCopyInUse = [link](const std::string& path) {
+        auto fuse = link->get();
+        return fuse && fuse->isCacheCopyInUse(path);
+    };
+    parts->metadataRefresher = std::make_shared<DKMetadataRefresher>(DKMetadataRefresher::Collaborators{
+        .metadataDb = parts->metadataDb.get(),
+        .fileHandleProvider = parts->fileHandleProvider,
+        .isUploadInProgressAtPath = isLocalCopyInUse,
+        .cachePath = c.cacheFolder,
+        .fileSynchronizationTimeProvider = parts->fileSynchronizationTimeProvider,
+        .downloadedFilesDataProvider = parts->downloadedFiles});
+    parts->listingChanges = std::make_unique<ListingChangesDelegate>(ListingChangesDelegate::Collaborators{
+        .lockInfo = parts->listingLockState.get(),
+        .metadataDb = parts->metadataDb.get(),
+        .downloadedFilesDataProvider = parts->downloadedFiles,
+        .metadataRefresher = parts->metadataRefresher,
+        .cacheFolder = c.cacheFolder,
+        .isLocalCopyInUse = isLocalCopyInUse,
+        .isLocalCopyInUseAtOrBelow =
+            [link](const std::string& folder) {
+                auto fuse = link->get();
+                return fuse && fuse->isCacheCopyInUseAtOrBelow(folder);
+            },
+        .stopObservingAllPaths =
+            [owner = parts.get()](const std::string& folder) {
+                // The parts outlive the listing provider; the cloud events are set once, before the mount.
+                if (auto events = owner->cloudEvents)
+                    events->stopObservingAllPaths(folder);
+            }});
     parts->listing = DKListingDataProviderFactory::listingDataProvider(
         DKListingDataProvider::Dependencies{.apiClient = *parts->webAPI,
                                             .metadataDb = *parts->metadataDb,
                                             .userName = c.userName,
                                             .cloudStartPath = c.cloudStartPath,
-                                            .delegate = parts->listingLockState.get(),
+                                            .delegate = parts->listingChanges.get(),
                                             .pathDeleteContainer = parts->pathDeleteContainer.get(),
+                                            .fileHandleProvider = parts->fileHandleProvider.get(),
                                             .analytics = &OVAnalytics::sharedInstance(),
                                             .driveId = c.driveUUID},
         DKListingNetworkAnalytics::Dependencies{.instabilityPeriod = {},  // the launch context's
@@ -354,7 +396,6 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
                                         }},
         diagnostics);
 
-    auto link = parts->fuseLink;
     auto readPath = DKDownloadGatewayFactory::downloadGateway(
         c.backendDispatcher, *parts->metadataDb, *parts->downloadedFiles, c.cacheFolder, Logger::sharedLogger(),
         [link](const std::string& path) {
@@ -473,7 +514,8 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
         posixPermissions,
         // Declared before the cloud file system, the delete manager outlives it.
         [deletes = parts->deleteManager.get()](const FileSystemItem& item) { deletes->scheduleDeleteFileSystemItem(item); },
-        c.unwantedFolder, parts->applicationProvider, c.applicationPolicies, {}});
+        c.unwantedFolder, parts->applicationProvider, c.applicationPolicies, {},
+        parts->fileHandleProvider, parts->fileSynchronizationTimeProvider, parts->metadataRefresher});
     parts->fuseLink->set(parts->orvaneFuse);
 
     parts->lockingAlertsManager = std::make_shared<DKLockingAlertsManager>(

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "UploadTestSupport.h"
+#include "Upload/ChunkingWorker.h"
 #include "tests/support/WaitFor.h"
 
 namespace upload {
@@ -58,6 +59,34 @@ TEST(UploadEngine, UploadsRegularAndChunkedFilesWhole)
     EXPECT_EQ(engine.gateway->storedEventCountForTesting(), 0u);
     auto payload = engine.host->payload();
     EXPECT_EQ(payload["recentlyUploaded"]["updated"].size(), 2u);
+}
+
+// Chunk 2 is copied while chunk 1 is still on its way (its answer opens the session), and the file still
+// arrives whole.
+TEST(UploadEngine, TheSecondChunkIsPreparedWhileTheFirstIsSent)
+{
+    TemporaryFolder folder;
+    EngineFixture engine(folder.path(), chunkingConfiguration());
+    std::string big(2500, 'x');
+    for (std::size_t index = 0; index < big.size(); ++index)
+        big[index] = static_cast<char>('a' + index % 23);
+    engine.uploader->holdRequests("/Docs/big.bin");
+    ASSERT_TRUE(engine.write("/Docs/big.bin", big));
+    ASSERT_TRUE(waitUntil([&] { return engine.uploader->hasHeldRequest("/Docs/big.bin"); }));
+    // The chunk files lie beside the version copy they are cut from.
+    auto chunkFiles = [&] {
+        int count = 0;
+        std::error_code code;
+        for (fs::recursive_directory_iterator entry(engine.uploadCachePath, code), end; !code && entry != end; entry.increment(code))
+            if (entry->is_regular_file(code) && fs::is_regular_file(ChunkingWorker::chunkPath(entry->path().string(), 2), code))
+                ++count;
+        return count;
+    };
+    EXPECT_TRUE(waitUntil([&] { return chunkFiles() == 1; })) << "chunk 2 waits ready while chunk 1 is held";
+    engine.uploader->releaseRequests("/Docs/big.bin");
+    ASSERT_TRUE(engine.host->journal.waitFor("done /Docs/big.bin"));
+    EXPECT_EQ(engine.uploader->stored("/Docs/big.bin")->contents, big);
+    EXPECT_EQ(engine.uploader->chunkRequestCount(), 9);
 }
 
 TEST(UploadEngine, ValidationAndPreparationRefusals)

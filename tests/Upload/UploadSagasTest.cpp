@@ -259,7 +259,10 @@ TEST(ChunkedUploadPolicy, SevenChunksOpenAWindowOfFourAndSendTheLastChunkLast)
     };
     ChunkedUploadStartedEvent started;
     started.id = "U", started.numberOfChunks = 7, started.versionPath = "/v", started.cloudPath = "/a", started.attributes = sized(70);
-    EXPECT_EQ(describe(run(policy, event(started))), (std::vector<std::string>{"PrepareChunkCommand:U#1"}));
+    // The window's chunks are copied while chunk 1 is sent.
+    EXPECT_EQ(describe(run(policy, event(started))),
+              (std::vector<std::string>{"PrepareChunkCommand:U#1", "PrepareChunkCommand:U#2", "PrepareChunkCommand:U#3",
+                                        "PrepareChunkCommand:U#4"}));
     ChunkedUploadSessionEstablishedEvent session;
     session.id = "U", session.uploadId = "s";
     EXPECT_FALSE(policy.run(event(session)));  // chunk 1 reported no progress yet
@@ -268,8 +271,7 @@ TEST(ChunkedUploadPolicy, SevenChunksOpenAWindowOfFourAndSendTheLastChunkLast)
     auto reported = run(policy, event(progress));
     EXPECT_EQ(reported[0]->as<ReportUploadProgressCommand>()->bytesSent, 10);
     EXPECT_EQ(describe(run(policy, event(session))),
-              (std::vector<std::string>{"PrepareChunkCommand:U#2", "PrepareChunkCommand:U#3", "PrepareChunkCommand:U#4",
-                                        "PrepareChunkCommand:U#5", "RemoveChunkCommand:U#1"}));
+              (std::vector<std::string>{"PrepareChunkCommand:U#5", "RemoveChunkCommand:U#1"}));
     auto succeed = [&](std::int64_t number) {
         auto p = chunkEvent(UploadingChunkProgressChangedEvent{}, number);
         p.bytesToSend = 10, p.bytesSent = 10;
@@ -293,6 +295,48 @@ TEST(ChunkedUploadPolicy, SevenChunksOpenAWindowOfFourAndSendTheLastChunkLast)
     EXPECT_TRUE(run(policy, event(done)).empty());
 }
 
+// A chunk prepared before chunk 1's answer opened the session goes with the session's id: held when it is
+// ready first, sent at once when the session is there first; the last chunk still goes last.
+TEST(ChunkedUploadPolicy, AChunkPreparedBeforeTheSessionGoesWithItsId)
+{
+    for (bool preparedFirst : {true, false}) {
+        SCOPED_TRACE(preparedFirst ? "prepared first" : "session first");
+        for (std::int64_t chunks : {2, 3}) {
+            ChunkedUploadPolicy policy;
+            ChunkedUploadStartedEvent started;
+            started.id = "U", started.numberOfChunks = chunks, started.versionPath = "/v", started.cloudPath = "/a";
+            started.attributes = sized(10 * chunks);
+            std::vector<std::string> prepared{"PrepareChunkCommand:U#1", "PrepareChunkCommand:U#2"};
+            if (chunks == 3)
+                prepared.push_back("PrepareChunkCommand:U#3");
+            EXPECT_EQ(describe(run(policy, event(started))), prepared);
+            PreparingChunkSucceededEvent first;
+            first.id = "U", first.chunk = UploadChunk{"/v_1", 1, std::nullopt, false, "c"};
+            EXPECT_EQ(describe(run(policy, event(first))), (std::vector<std::string>{"UploadChunkCommand:U#1"}));
+            UploadingChunkProgressChangedEvent progress;
+            progress.id = "U", progress.chunk = first.chunk, progress.bytesToSend = 10, progress.bytesSent = 10;
+            run(policy, event(progress));
+            PreparingChunkSucceededEvent second;  // no session id: prepared while the session was opened
+            second.id = "U", second.chunk = UploadChunk{"/v_2", 2, std::nullopt, chunks == 2, "c"};
+            ChunkedUploadSessionEstablishedEvent session;
+            session.id = "U", session.uploadId = "s";
+            std::vector<cqrs::CommandPtr> sent;
+            if (preparedFirst) {
+                EXPECT_TRUE(run(policy, event(second)).empty());
+                sent = run(policy, event(session));
+            } else {
+                run(policy, event(session));
+                sent = run(policy, event(second));
+            }
+            auto upload = std::find_if(sent.begin(), sent.end(), [](const auto& c) { return c->template as<UploadChunkCommand>(); });
+            ASSERT_NE(upload, sent.end()) << chunks;
+            EXPECT_EQ((*upload)->as<UploadChunkCommand>()->chunk.number, 2);
+            EXPECT_EQ((*upload)->as<UploadChunkCommand>()->chunk.uploadId, "s");
+            EXPECT_EQ((*upload)->as<UploadChunkCommand>()->chunk.isLast, chunks == 2);
+        }
+    }
+}
+
 TEST(ChunkedUploadPolicy, FailuresAbortChunksInFlightAndIgnoreOtherAttempts)
 {
     ChunkedUploadPolicy policy;
@@ -309,9 +353,11 @@ TEST(ChunkedUploadPolicy, FailuresAbortChunksInFlightAndIgnoreOtherAttempts)
     failedEvent.id = "U", failedEvent.reason = ChunkedUploadFailureReason::unableToUploadChunk(UploadFailureReason::tooManyRequests);
     failedEvent.attempt = 2;
     auto commands = run(policy, event(failedEvent));
+    // Chunks 2 and 3, prepared ahead and not sent yet, only lose their files.
     EXPECT_EQ(describe(commands), (std::vector<std::string>{"AbortChunkedUploadCommand:U#1", "RemoveChunkCommand:U#1",
+                                                            "RemoveChunkCommand:U#2", "RemoveChunkCommand:U#3",
                                                             "ReportUploadFailedCommand:U", "FinishChunkedUploadCommand:U"}));
-    EXPECT_EQ(commands[2]->as<ReportUploadFailedCommand>()->reason, UploadFailureReason::tooManyRequests);
+    EXPECT_EQ(commands[4]->as<ReportUploadFailedCommand>()->reason, UploadFailureReason::tooManyRequests);
 
     // A failure before the session started (the version file could not be read) still frees the slot.
     ChunkedUploadFailedEvent early;
@@ -340,7 +386,11 @@ TEST(ChunkedUploadAggregate, JudgesChunkAnswers)
     ReportChunkPreparedCommand prepared;
     prepared.id = "U", prepared.number = 3, prepared.checksum = "c", prepared.chunkPath = "/v_3";
     EXPECT_EQ(handle({}, command(prepared))->as<ChunkedUploadFailedEvent>()->reason, ChunkedUploadFailureReason::unableToStartSession());
-    EXPECT_EQ(handle({event(started)}, command(prepared))->as<PreparingChunkSucceededEvent>()->chunk.number, 1);
+    // Before the session exists a chunk keeps its number and has no session id.
+    auto early = handle({event(started)}, command(prepared))->as<PreparingChunkSucceededEvent>()->chunk;
+    EXPECT_EQ(early.number, 3);
+    EXPECT_FALSE(early.uploadId);
+    EXPECT_FALSE(early.isLast);
     prepared.number = 5;
     auto last = handle({event(started), event(session)}, command(prepared))->as<PreparingChunkSucceededEvent>()->chunk;
     EXPECT_TRUE(last.isLast);

@@ -227,10 +227,12 @@ std::optional<DKListing> DKListingDataProvider::contentsOfDirectoryAtPath(const 
                     m_failedListings.erase(path);
                 }
                 bool stored = false;
+                const auto namesGeneration = m_serviceNamesGeneration.load();
                 listing = buildListingWithDictionary(*response->responseObject, path, etag, &stored);
                 // The ETag goes with the rows it describes: a listing the storage could not take (a full
-                // disk) is asked for in full next time, never answered 304 from a storage without it.
-                if (!stored || !etag || etag->empty())
+                // disk) is asked for in full next time, never answered 304 from a storage without it; nor
+                // one whose spellings were dropped while it was merged.
+                if (!stored || !etag || etag->empty() || namesGeneration != m_serviceNamesGeneration.load())
                     m_eTagsCache.removeObjectForKey(path);
                 else
                     m_eTagsCache.setObject(std::make_shared<std::string>(*etag), path);
@@ -494,21 +496,31 @@ DKListing DKListingDataProvider::listingWithDictionary(const nlohmann::json& bod
 
 void DKListingDataProvider::noteServiceName(const std::string& composedPath, const std::string& listed)
 {
-    std::lock_guard lock(m_serviceNamesMutex);
-    if (listed == composedPath) {
-        if (!m_serviceNames.empty())
-            m_serviceNames.erase(Unicode::lowercased(composedPath));
-        return;
+    bool dropped = false;
+    {
+        std::lock_guard lock(m_serviceNamesMutex);
+        if (listed == composedPath) {
+            if (!m_serviceNames.empty())
+                m_serviceNames.erase(Unicode::lowercased(composedPath));
+            return;
+        }
+        // The service's own spelling is shown only when it is a plain name too.
+        auto slash = listed.rfind('/');
+        std::string name = slash == std::string::npos ? listed : listed.substr(slash + 1);
+        if (name.empty() || name.size() > kMaximumNameBytes || name.find('\0') != std::string::npos ||
+            Unicode::precomposed(name) != composedPath.substr(composedPath.rfind('/') + 1))
+            return;
+        if (m_serviceNames.size() >= m_dependencies.serviceNamesLimit) {
+            m_serviceNames.clear();
+            ++m_serviceNamesGeneration;
+            dropped = true;
+        }
+        m_serviceNames[Unicode::lowercased(composedPath)] = std::move(name);
     }
-    // The service's own spelling is shown only when it is a plain name too.
-    auto slash = listed.rfind('/');
-    std::string name = slash == std::string::npos ? listed : listed.substr(slash + 1);
-    if (name.empty() || name.size() > kMaximumNameBytes || name.find('\0') != std::string::npos ||
-        Unicode::precomposed(name) != composedPath.substr(composedPath.rfind('/') + 1))
-        return;
-    if (m_serviceNames.size() >= kServiceNamesLimit)
-        m_serviceNames.clear();
-    m_serviceNames[Unicode::lowercased(composedPath)] = std::move(name);
+    // The folders whose spellings went are answered in full next time, not 304 from the storage, which
+    // keeps only composed paths (the folder being merged forgets its ETag by the generation).
+    if (dropped)
+        m_eTagsCache.removeAllObjects();
 }
 
 std::optional<std::string> DKListingDataProvider::serviceNameForPath(const std::string& path) const

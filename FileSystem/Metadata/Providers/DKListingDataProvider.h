@@ -34,8 +34,9 @@ public:
     // A failed listing of a folder the storage does not hold is answered again, without asking, for this
     // long: the several look-ups of one file-system call wait for a stalled service once, not once each.
     static constexpr std::chrono::seconds kFailedListingLifetime{2};
-    // The service's spellings kept in memory are dropped whole past this many: a name the service keeps
-    // decomposed is then listed composed until its folder's listing is answered in full again.
+    // The service's spellings kept in memory are dropped whole past this many, and with them the ETags:
+    // every folder is then listed in full again (a 304 answer carries no names), so that a name the
+    // service keeps decomposed is never listed composed from the storage.
     static constexpr std::size_t kServiceNamesLimit = 200000;
     using Now = DKCacheTimeBasedExpirationPolicy<DKListing>::Now;
 
@@ -57,6 +58,8 @@ public:
         // no timings are kept. Outlives the provider.
         OVAnalytics* analytics = nullptr;
         std::string driveId = {};
+        // How many of the service's own spellings are kept in memory (tests make it small).
+        std::size_t serviceNamesLimit = kServiceNamesLimit;
     };
     static constexpr std::chrono::seconds kTimingReportInterval{900};
 
@@ -142,4 +145,5 @@ private:
     // names it keeps in another form. Dropped whole past kServiceNamesLimit entries.
     mutable std::mutex m_serviceNamesMutex;
     std::unordered_map<std::string, std::string> m_serviceNames;
+    std::atomic<std::uint64_t> m_serviceNamesGeneration{0};  // counts the drops of m_serviceNames
 };

@@ -24,7 +24,7 @@ bool DKMetadataRefresher::refreshMetadataForItem(const FileSystemItem& item)
     DKLogDebug("Refresh metadata for item at path", (nlohmann::json{{"path", path}, {"item_cached", cached}}));
     if (cached) {
         (void)CachePaths::remove(m_collaborators.cachePath, *local);
-        m_collaborators.downloadedFilesDataProvider->removeDownloadedFileAtPath(path);
+        m_collaborators.downloadedFilesDataProvider->removeDownloadedFileWithPath(path);
     }
     (void)m_collaborators.metadataDb->insertItem(item, true);
     return true;

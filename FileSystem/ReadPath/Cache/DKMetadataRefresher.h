@@ -12,7 +12,7 @@
 
 #include "Common/Cache/DKPathsBasedCache.h"
 #include "FileSystem/ReadPath/Cache/DKFileSynchronizationTimeProvider.h"
-#include "FileSystem/ReadPath/Cache/OVDownloadedFilesDataProvider.h"
+#include "FileSystem/ReadPath/Cache/InMemoryDownloadedFilesDataProvider.h"
 #include "FileSystem/Metadata/MetadataStorage.h"
 #include "FileSystem/Metadata/Providers/ListingDataProviderDelegate.h"
 
@@ -21,12 +21,14 @@
 class DKMetadataRefresher {
 public:
     struct Collaborators {
-        std::shared_ptr<MetadataStorage> metadataDb;
+        MetadataStorage* metadataDb = nullptr;  // outlives the refresher
         std::shared_ptr<OVFileHandleProvider> fileHandleProvider;
+        // Whether the file's local copy must stay as it is (waiting for upload, open for writing, made
+        // locally); empty: never.
         std::function<bool(const std::string& path)> isUploadInProgressAtPath;
         std::filesystem::path cachePath;  // the drive's cache folder: an item's copy is this joined with its path
         std::shared_ptr<DKFileSynchronizationTimeProvider> fileSynchronizationTimeProvider;
-        std::shared_ptr<OVDownloadedFilesDataProvider> downloadedFilesDataProvider;
+        std::shared_ptr<InMemoryDownloadedFilesDataProvider> downloadedFilesDataProvider;
     };
 
     explicit DKMetadataRefresher(Collaborators collaborators);

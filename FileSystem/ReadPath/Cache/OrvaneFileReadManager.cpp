@@ -32,7 +32,7 @@ bool isAtOrBelow(const std::string& path, const std::string& folder)
 }  // namespace
 
 OrvaneFileReadManager::OrvaneFileReadManager(std::shared_ptr<download::DownloadGateway> gateway,
-                                             MetadataStorage& metadataDb, OVDownloadedFilesDataProvider& downloadedFiles,
+                                             MetadataStorage& metadataDb, InMemoryDownloadedFilesDataProvider& downloadedFiles,
                                              CacheCopyPath cacheCopyPath)
     : m_gateway(std::move(gateway)), m_cacheCopyPath(std::move(cacheCopyPath)), m_metadataDb(metadataDb),
       m_downloadedFiles(downloadedFiles)
@@ -176,7 +176,7 @@ void OrvaneFileReadManager::fullDownloadFinished(const std::string& path, const 
     }
     if (!info)
         return;
-    m_downloadedFiles.setDownloadedFile(
+    m_downloadedFiles.setDownloadedFileWithFile(
         OVDownloadedFile{info->groupId(), info->entryId(), info->attributes().fileSize(),
                          std::chrono::duration<double>(info->attributes().modificationDate().time_since_epoch()).count()},
         info->cloudPath());
@@ -286,5 +286,5 @@ void OrvaneFileReadManager::renameFileAtPath(const std::string& from, const std:
         }
     }
     m_gateway->moveDownload(from, to);
-    m_downloadedFiles.moveDownloadedFile(from, to);
+    m_downloadedFiles.moveDownloadedFileWithSource(from, to);
 }

@@ -13,7 +13,7 @@
 #include <shared_mutex>
 
 #include "FileSystem/Diagnostics/Analytics/OVAnalytics.h"
-#include "FileSystem/ReadPath/Cache/OVDownloadedFilesDataProvider.h"
+#include "FileSystem/ReadPath/Cache/InMemoryDownloadedFilesDataProvider.h"
 #include "FileSystem/Metadata/MetadataStorage.h"
 #include "FileSystem/Metadata/Providers/DKListingDataProvider.h"
 #include "Modules/Download/Public/DownloadGateway.h"
@@ -28,7 +28,7 @@ public:
     // `metadataDb` and `downloadedFiles` must outlive the manager. `cacheCopyPath` may be empty: reads that
     // come when the full download has just ended then go through the engine too.
     OrvaneFileReadManager(std::shared_ptr<download::DownloadGateway> gateway, MetadataStorage& metadataDb,
-                          OVDownloadedFilesDataProvider& downloadedFiles, CacheCopyPath cacheCopyPath = nullptr);
+                          InMemoryDownloadedFilesDataProvider& downloadedFiles, CacheCopyPath cacheCopyPath = nullptr);
 
     // Set after construction; may stay unset. Must outlive the manager.
     void setListingDataProvider(DKListingDataProvider* provider) { m_listingDataProvider = provider; }
@@ -84,7 +84,7 @@ private:
     const std::shared_ptr<download::DownloadGateway> m_gateway;
     const CacheCopyPath m_cacheCopyPath;
     MetadataStorage& m_metadataDb;
-    OVDownloadedFilesDataProvider& m_downloadedFiles;
+    InMemoryDownloadedFilesDataProvider& m_downloadedFiles;
     std::atomic<DKListingDataProvider*> m_listingDataProvider{nullptr};
     // Guards the two analytics fields (set at mount, read on the engine's and the file system's threads).
     std::mutex m_analyticsMutex;

@@ -50,7 +50,7 @@ private:
 }  // namespace
 
 Expected<ReadPath> ReadPathBuilder::build(const std::filesystem::path& cachePath, std::shared_ptr<OVBackendService> backend,
-                                          MetadataStorage& metadata, OVDownloadedFilesDataProvider& downloadedFiles,
+                                          MetadataStorage& metadata, InMemoryDownloadedFilesDataProvider& downloadedFiles,
                                           FileSystemDownloadedFilesStorage::CacheCopyInUse cacheCopyInUse,
                                           std::shared_ptr<download::MetricsAggregator> metricsAggregator)
 {

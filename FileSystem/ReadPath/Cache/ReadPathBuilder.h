@@ -22,7 +22,7 @@ public:
 
     // `metadata` and `downloadedFiles` must outlive what is built. `cacheCopyInUse`: see the storage.
     static Expected<ReadPath> build(const std::filesystem::path& cachePath, std::shared_ptr<OVBackendService> backend,
-                                    MetadataStorage& metadata, OVDownloadedFilesDataProvider& downloadedFiles,
+                                    MetadataStorage& metadata, InMemoryDownloadedFilesDataProvider& downloadedFiles,
                                     FileSystemDownloadedFilesStorage::CacheCopyInUse cacheCopyInUse,
                                     std::shared_ptr<download::MetricsAggregator> metricsAggregator = nullptr);
 };

@@ -4,7 +4,7 @@ static_assert(DKDownloadGatewayFactory::kMinimalChunkSize == ReadPathBuilder::kC
 
 Expected<ReadPath> DKDownloadGatewayFactory::downloadGateway(std::shared_ptr<OVBackendService> backend,
                                                              MetadataStorage& metadata,
-                                                             OVDownloadedFilesDataProvider& downloadedFiles,
+                                                             InMemoryDownloadedFilesDataProvider& downloadedFiles,
                                                              const std::filesystem::path& cachePath,
                                                              std::shared_ptr<Logger> logger,
                                                              FileSystemDownloadedFilesStorage::CacheCopyInUse cacheCopyInUse,

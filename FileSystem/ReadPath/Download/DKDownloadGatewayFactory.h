@@ -21,7 +21,7 @@ public:
     // backend: the daemon's backend dispatcher. metadata, downloadedFiles: outlive the result. logger: the
     // logger of "download.log" (null: none). A cache folder that cannot be made is logged and fails.
     static Expected<ReadPath> downloadGateway(std::shared_ptr<OVBackendService> backend, MetadataStorage& metadata,
-                                              OVDownloadedFilesDataProvider& downloadedFiles,
+                                              InMemoryDownloadedFilesDataProvider& downloadedFiles,
                                               const std::filesystem::path& cachePath, std::shared_ptr<Logger> logger,
                                               FileSystemDownloadedFilesStorage::CacheCopyInUse cacheCopyInUse,
                                               std::shared_ptr<download::MetricsAggregator> metricsAggregator = nullptr);

@@ -14,7 +14,7 @@ constexpr const char* kNameCannotContain = "Name cannot contain special characte
 }  // namespace
 
 OrvaneFSManager::OrvaneFSManager(StorageWebAPI& webAPI, MetadataStorage& metadataDb,
-                                 OVDownloadedFilesDataProvider& downloadedFiles,
+                                 InMemoryDownloadedFilesDataProvider& downloadedFiles,
                                  std::shared_ptr<OrvaneFileReadManager> readManager, std::filesystem::path cacheFolder)
     : m_webAPI(webAPI)
     , m_metadataDb(metadataDb)
@@ -191,5 +191,5 @@ void OrvaneFSManager::renameFileAtPath(const std::string& source, const std::str
     if (m_readManager)
         m_readManager->renameFileAtPath(source, destination);
     else
-        m_downloadedFiles.moveDownloadedFile(source, destination);
+        m_downloadedFiles.moveDownloadedFileWithSource(source, destination);
 }

@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "FileSystem/ReadPath/Cache/OVDownloadedFilesDataProvider.h"
+#include "FileSystem/ReadPath/Cache/InMemoryDownloadedFilesDataProvider.h"
 #include "FileSystem/ReadPath/Cache/OrvaneFileReadManager.h"
 #include "FileSystem/Metadata/MetadataStorage.h"
 #include "FileSystem/Metadata/Providers/StorageWebAPI.h"
@@ -32,7 +32,7 @@ public:
     // `webAPI`, `metadataDb` and `downloadedFiles` must outlive the manager. `readManager` may be null
     // (then only local copies can be read). `cacheFolder`: the drive's cache folder, which mirrors cloud
     // paths.
-    OrvaneFSManager(StorageWebAPI& webAPI, MetadataStorage& metadataDb, OVDownloadedFilesDataProvider& downloadedFiles,
+    OrvaneFSManager(StorageWebAPI& webAPI, MetadataStorage& metadataDb, InMemoryDownloadedFilesDataProvider& downloadedFiles,
                     std::shared_ptr<OrvaneFileReadManager> readManager, std::filesystem::path cacheFolder);
 
     // Creates the folder in the cloud. A folder that exists already (409) counts as created. Fails with
@@ -76,7 +76,7 @@ private:
     // Set once in the constructor.
     StorageWebAPI& m_webAPI;
     MetadataStorage& m_metadataDb;
-    OVDownloadedFilesDataProvider& m_downloadedFiles;
+    InMemoryDownloadedFilesDataProvider& m_downloadedFiles;
     const std::shared_ptr<OrvaneFileReadManager> m_readManager;
     const std::filesystem::path m_cacheFolder;
 };

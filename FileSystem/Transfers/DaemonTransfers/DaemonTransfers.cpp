@@ -14,7 +14,7 @@
 #include "Common/Logger/ZDLoggerFactory.h"
 #include "Common/UserInfo/OrvaneUserInfo.h"
 #include "FileSystem/ReadPath/Cache/CachePaths.h"
-#include "FileSystem/ReadPath/Cache/OVDownloadedFilesDataProvider.h"
+#include "FileSystem/ReadPath/Cache/InMemoryDownloadedFilesDataProvider.h"
 #include "FileSystem/Transfers/DaemonTransfers/DaemonTransfersAdapters.h"
 #include "FileSystem/Transfers/DaemonTransfers/UploadHandOffJournal.h"
 #include "FileSystem/Transfers/Locking/FileLocksForwarder.h"

@@ -33,7 +33,7 @@ class Logger;
 class MetadataStorage;
 class OrvaneDriveClient;
 class OrvaneFSManager;
-class OVDownloadedFilesDataProvider;
+class InMemoryDownloadedFilesDataProvider;
 class OVListenersDispatcher;
 class OrvaneDriveDb;
 class OVLockingGateway;
@@ -51,7 +51,7 @@ struct DaemonTransfersConfiguration {
     std::shared_ptr<BackendDispatcher> backendDispatcher;  // the middleware of the lock token is added
     std::shared_ptr<DaemonConnectionMonitor> connectionMonitor;
     MetadataStorage* metadataDb = nullptr;
-    OVDownloadedFilesDataProvider* downloadedFiles = nullptr;
+    InMemoryDownloadedFilesDataProvider* downloadedFiles = nullptr;
     OrvaneFSManager* fileSystemManager = nullptr;
     std::shared_ptr<OrvaneDriveClient> client;                 // the IPC client to the application; may be null
     std::shared_ptr<OVListenersDispatcher> listenersDispatcher;  // may be null

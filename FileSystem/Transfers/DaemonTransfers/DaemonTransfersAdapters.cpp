@@ -229,6 +229,18 @@ bool DaemonFuseUploading::isUploadInProgressAtPath(const std::string& path)
     return m_dataProvider->isUploadInProgressAtPath(path);
 }
 
+bool DaemonFuseUploading::isUploadInProgressAtOrBelowPath(const std::string& path)
+{
+    const auto folder = queuedKey(path);
+    {
+        std::lock_guard lock(m_queuedMutex);
+        for (auto it = m_queued.lower_bound(folder); it != m_queued.end() && it->first.starts_with(folder); ++it)
+            if (it->first.size() == folder.size() || it->first[folder.size()] == '/' || folder == "/")
+                return true;
+    }
+    return m_dataProvider->isUploadInProgressAtRootPath(path);
+}
+
 void DaemonFuseUploading::cancelUploadWithPath(const std::string& path)
 {
     enqueue([path](upload::UploadCommander& commander) { commander.cancelUpload(path, upload::CancelUploadOptions::all()); });

@@ -84,6 +84,7 @@ public:
                           const std::optional<std::string>& replacedEntryId) override;
     void keepWrittenFileAtPath(const std::string& path, const std::optional<std::string>& replacedEntryId) override;
     bool isUploadInProgressAtPath(const std::string& path) override;
+    bool isUploadInProgressAtOrBelowPath(const std::string& path) override;
     void cancelUploadWithPath(const std::string& path) override;
     void moveUpload(const std::string& source, const std::string& destination) override;
     void moveHandOffs(const std::string& source, const std::string& destination) override;

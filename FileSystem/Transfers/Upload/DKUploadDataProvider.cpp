@@ -167,8 +167,9 @@ bool DKUploadDataProvider::isUploadInProgressAtRootPath(const std::string& folde
 {
     MutexLock lock(m_mutex);
     for (const auto& [itemKey, item] : m_items)
-        if (hasPrefixPath(item.file.path, folder))
-            return item.status != DKUploadDataProviderUploadStatusItem::done;
+        // Any upload below the folder that is not done yet, whichever comes first in the map.
+        if (hasPrefixPath(item.file.path, folder) && item.status != DKUploadDataProviderUploadStatusItem::done)
+            return true;
     return false;
 }
 

@@ -25,7 +25,7 @@ void DKUploadFinishedHandler::handleSuccess(const std::string& cloudPath, const 
         if (m_c.versionUploaded)
             m_c.versionUploaded(cloudPath, entryId);
         if (m_c.downloadedFiles)
-            m_c.downloadedFiles->setDownloadedFile({groupId, entryId, fileSize, modified}, cloudPath);
+            m_c.downloadedFiles->setDownloadedFileWithFile({groupId, entryId, fileSize, modified}, cloudPath);
     }
     std::string lockPath = finalPath;
     if (m_c.metadataDb) {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "Common/Logger/Logger.h"
-#include "FileSystem/ReadPath/Cache/OVDownloadedFilesDataProvider.h"
+#include "FileSystem/ReadPath/Cache/InMemoryDownloadedFilesDataProvider.h"
 #include "FileSystem/Transfers/Locking/OVLockingGateway.h"
 #include "FileSystem/Metadata/MetadataStorage.h"
 #include "Upload/UploadHostInterfaces.h"
@@ -22,7 +22,7 @@ class DKUploadFinishedHandler final : public upload::ZDUploadFinishedHandler,
 public:
     struct Collaborators {
         MetadataStorage* metadataDb = nullptr;                  // may be null
-        OVDownloadedFilesDataProvider* downloadedFiles = nullptr;  // may be null
+        InMemoryDownloadedFilesDataProvider* downloadedFiles = nullptr;  // may be null
         std::shared_ptr<OVLockingGateway> lockingGateway;        // may be null: nothing is locked again
         std::string userName;                                    // the uploader of new items
         // The cloud file system: the local copy of the path is the cloud version of the entry id.

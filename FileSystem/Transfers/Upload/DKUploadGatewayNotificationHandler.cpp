@@ -30,7 +30,7 @@ void DKUploadGatewayNotificationHandler::handleNotification(const std::string& n
         for (const auto& path : pathsOf(params)) {
             m_uploadGateway.commander().migrateFile(path);
             if (m_downloadedFiles)
-                m_downloadedFiles->removeDownloadedFileAtPath(path);
+                m_downloadedFiles->removeDownloadedFileWithPath(path);
         }
     }
 }

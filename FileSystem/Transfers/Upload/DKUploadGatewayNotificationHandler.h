@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "FileSystem/ReadPath/Cache/OVDownloadedFilesDataProvider.h"
+#include "FileSystem/ReadPath/Cache/InMemoryDownloadedFilesDataProvider.h"
 #include "Upload/UploadGateway.h"
 
 // Thread-safe: the gateway and its commander accept calls from any thread.
@@ -22,7 +22,7 @@ public:
     static std::vector<std::string> notificationNames() { return {kRetryUpload, kFetchInitialState, kMigratedFiles}; }
 
     // The gateway and the store must outlive the handler; downloadedFiles may be null.
-    DKUploadGatewayNotificationHandler(upload::UploadGateway& uploadGateway, OVDownloadedFilesDataProvider* downloadedFiles,
+    DKUploadGatewayNotificationHandler(upload::UploadGateway& uploadGateway, InMemoryDownloadedFilesDataProvider* downloadedFiles,
                                        std::string driveId)
         : m_uploadGateway(uploadGateway), m_downloadedFiles(downloadedFiles), m_driveId(std::move(driveId))
     {
@@ -33,6 +33,6 @@ public:
 private:
     // Set once in the constructor.
     upload::UploadGateway& m_uploadGateway;
-    OVDownloadedFilesDataProvider* const m_downloadedFiles;
+    InMemoryDownloadedFilesDataProvider* const m_downloadedFiles;
     const std::string m_driveId;
 };

@@ -157,7 +157,7 @@ void DKOrvaneDeleteManager::performDelete(Batch batch)
             ++(isFolder ? failedFolders : failedFiles);
             delegate.updateFinderAtPath(path);
             if (!isFolder)
-                downloaded.removeDownloadedFileAtPath(path);
+                downloaded.removeDownloadedFileWithPath(path);
         } else if (deletedFolders.isParentAlreadyDeletedForItem(*item)) {
             DKLogInfo(kindText(*item, "[delete] skipping remove folder", "[delete] skipping remove file"),
                       (nlohmann::json{{"path", path}}));
@@ -165,7 +165,7 @@ void DKOrvaneDeleteManager::performDelete(Batch batch)
             removeCachedCopy(*item);
             if (!isFolder) {
                 delegate.removeUploadWithPath(path);
-                downloaded.removeDownloadedFileAtPath(path);
+                downloaded.removeDownloadedFileWithPath(path);
                 recordDeleted = true;
             }
         } else {
@@ -180,7 +180,7 @@ void DKOrvaneDeleteManager::performDelete(Batch batch)
                     deletedFolders.markItemDeleted(*item);
                 } else {
                     delegate.removeUploadWithPath(path);
-                    downloaded.removeDownloadedFileAtPath(path);
+                    downloaded.removeDownloadedFileWithPath(path);
                     recordDeleted = true;
                 }
             } else {
@@ -195,7 +195,7 @@ void DKOrvaneDeleteManager::performDelete(Batch batch)
                     delegate.presentUnableToDeleteFile(path, text);
                 failed = true;
                 if (!isFolder)
-                    downloaded.removeDownloadedFileAtPath(path);
+                    downloaded.removeDownloadedFileWithPath(path);
             }
         }
         container.unmarkPathDeleted(path);
@@ -231,7 +231,7 @@ bool DKOrvaneDeleteManager::deleteFileSystemItem(const FileSystemItem& item)
         return false;
     }
     if (item.type() == FileSystemItemType::folder)
-        m_collaborators.downloadedFilesDataProvider->removeDownloadedFileAtPath(item.path());
+        m_collaborators.downloadedFilesDataProvider->removeDownloadedFileWithPath(item.path());
     else
         m_collaborators.delegate->removeUploadWithPath(item.path());
     return true;

@@ -17,7 +17,7 @@
 
 #include "Common/EventBus/OVListenersDispatcher.h"
 #include "Common/Models/FileSystemItem.h"
-#include "FileSystem/ReadPath/Cache/OVDownloadedFilesDataProvider.h"
+#include "FileSystem/ReadPath/Cache/InMemoryDownloadedFilesDataProvider.h"
 #include "FileSystem/Volume/Deletes/DKOrvaneDeleteManagerDelegate.h"
 #include "FileSystem/Metadata/DKHierarchyPathDeleteContainer.h"
 #include "FileSystem/Metadata/DKSubscribedPaths.h"
@@ -43,7 +43,7 @@ public:
         std::filesystem::path cachePath;  // the drive's ".Cache": an item's copy is this joined with its path
         std::shared_ptr<StorageWebAPI> webAPI;
         std::shared_ptr<DKHierarchyPathDeleteContainer> pathDeleteContainer;
-        std::shared_ptr<OVDownloadedFilesDataProvider> downloadedFilesDataProvider;
+        std::shared_ptr<InMemoryDownloadedFilesDataProvider> downloadedFilesDataProvider;
         std::shared_ptr<DKSubscribedPaths> subscribedPaths;
         std::shared_ptr<DKOrvaneDeleteManagerDelegate> delegate;
     };

@@ -7,11 +7,13 @@
 #include <sys/statvfs.h>
 
 #include <algorithm>
+#include <fstream>
 
 #include "Common/Logger/DKLogger.h"
 #include "Common/Unicode/Unicode.h"
 #include "FileSystem/ReadPath/Cache/CachePaths.h"
 #include "FileSystem/Volume/OrvaneFuse/OrvaneFusePaths.h"
+#include "Platform/FUSE/GMUserFileSystem.h"
 
 using namespace orvanefuse;
 
@@ -203,6 +205,62 @@ bool OrvaneFuse::isCacheCopyInUse(const std::string& path)
     return m_uploading->isUploadInProgressAtPath(path);
 }
 
+bool OrvaneFuse::isCacheCopyInUseAtOrBelow(const std::string& path)
+{
+    auto folder = Unicode::lowercased(path);
+    if (folder == "/")
+        folder.clear();
+    auto below = [&folder](const std::string& key) {
+        return key.starts_with(folder) && (key.size() == folder.size() || key[folder.size()] == '/');
+    };
+    {
+        MutexLock lock(m_mutex);
+        for (const auto& [key, count] : m_writers)
+            if (below(key))
+                return true;
+        for (const auto& key : m_filesToBeCreated)
+            if (below(key))
+                return true;
+    }
+    if (m_c.fileHandleProvider && m_c.fileHandleProvider->isFileOpenedAtOrBelowPath(path))
+        return true;
+    return m_uploading->isUploadInProgressAtOrBelowPath(path);
+}
+
+// The name of the process behind the current request; empty outside one.
+std::string OrvaneFuse::callerName()
+{
+    if (auto caller = callerInformation(); caller && caller->name && !caller->name->empty())
+        return *caller->name;
+    auto pid = GMUserFileSystem::currentContext().processID;
+    if (pid <= 0)
+        return {};
+    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    return name;
+}
+
+void OrvaneFuse::registerOpen(const DKVFSUserData& record, bool wanted)
+{
+    if (m_c.fileHandleProvider)
+        m_c.fileHandleProvider->addFileHandleWithPath(record.filePath(), record.handleId(), callerName(),
+                                                      record.lockFileName().has_value(), record.entryId().value_or(""));
+    if (wanted && m_c.fileSynchronizationTimeProvider)
+        m_c.fileSynchronizationTimeProvider->updateSynchronizationTimeForPath(record.filePath());
+}
+
+void OrvaneFuse::unregisterOpen(const DKVFSUserData& record, const std::string& path, bool wanted)
+{
+    if (m_c.fileHandleProvider) {
+        m_c.fileHandleProvider->removeFileHandleWithPath(path, record.handleId());
+        if (Unicode::lowercased(path) != Unicode::lowercased(record.filePath()))
+            m_c.fileHandleProvider->removeFileHandleWithPath(record.filePath(), record.handleId());
+    }
+    if (wanted && m_c.fileSynchronizationTimeProvider)
+        m_c.fileSynchronizationTimeProvider->updateSynchronizationTimeForPath(path);
+}
+
 Expected<std::vector<std::string>> OrvaneFuse::contentsOfDirectoryAtPath(const std::string& givenPath)
 {
     const std::string path = knownSpelling(givenPath);
@@ -210,6 +268,9 @@ Expected<std::vector<std::string>> OrvaneFuse::contentsOfDirectoryAtPath(const s
     m_c.attributesDataProvider.willListContentsOfDirectoryAtPath(path);
     std::optional<Error> error;
     auto listing = m_c.listingDataProvider.contentsOfDirectoryAtPath(path, error);
+    // Changed files the last listings kept because they were busy are tried again (also after a failure).
+    if (m_c.metadataRefresher)
+        m_c.metadataRefresher->refreshItemsAtPath(path);
     std::vector<std::string> names;
     if (!listing) {
         // The service refused to list the folder, or the listing failed while nothing was stored of it:

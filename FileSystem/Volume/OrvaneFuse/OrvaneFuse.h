@@ -21,7 +21,10 @@
 #include <set>
 #include <string>
 
-#include "FileSystem/ReadPath/Cache/OVDownloadedFilesDataProvider.h"
+#include "FileSystem/ReadPath/Cache/DKFileSynchronizationTimeProvider.h"
+#include "FileSystem/ReadPath/Cache/DKMetadataRefresher.h"
+#include "FileSystem/ReadPath/Cache/FileHandleProvider.h"
+#include "FileSystem/ReadPath/Cache/InMemoryDownloadedFilesDataProvider.h"
 #include "FileSystem/ReadPath/Manager/OrvaneFSManager.h"
 #include "FileSystem/Metadata/DKHierarchyPathDeleteContainer.h"
 #include "FileSystem/Metadata/MetadataStorage.h"
@@ -62,7 +65,7 @@ public:
         DKAttributesDataProvider& attributesDataProvider;
         MetadataStorage& metadataDb;
         OrvaneFSManager& filesystemManager;
-        OVDownloadedFilesDataProvider& downloadedFilesDataProvider;
+        InMemoryDownloadedFilesDataProvider& downloadedFilesDataProvider;
         std::filesystem::path cacheFolder;                         // the drive's cache folder
         std::string userName;                                      // the account's user name
         std::string cloudStartPath = "/";
@@ -93,6 +96,13 @@ public:
         std::shared_ptr<DKApplicationProviderProtocol> applicationProvider;
         std::shared_ptr<DKApplicationPolicies> applicationPolicies;
         std::function<pid_t()> currentProcess;  // empty: the FUSE request's process
+        // The register of opens (an open is added at open and removed at release, follows renames and
+        // takes the version of a finished upload) and the time of each file's last open or release, which
+        // the listing provider and the metadata refresher ask before they replace a file; optional.
+        std::shared_ptr<FileHandleProvider> fileHandleProvider;
+        std::shared_ptr<DKFileSynchronizationTimeProvider> fileSynchronizationTimeProvider;
+        // Retries the refreshes it kept for a folder after each listing of the folder; optional.
+        std::shared_ptr<DKMetadataRefresher> metadataRefresher;
     };
 
     explicit OrvaneFuse(Collaborators collaborators);
@@ -100,6 +110,8 @@ public:
     // Whether the local copy of the path must not be replaced by a finished download (it is open for
     // writing or written and not yet uploaded). The read path's cache-copy-in-use question.
     bool isCacheCopyInUse(const std::string& path);
+    // The same for any file at or below the path (a folder), or an open of such a file.
+    bool isCacheCopyInUseAtOrBelow(const std::string& path);
     bool isUnwantedItem(const std::string& path) const;
     // The upload of the path finished with the cloud version `entryId`: the local copy is that version.
     void uploadFinished(const std::string& path, const std::string& entryId);
@@ -200,6 +212,10 @@ private:
     void removeWriter(const std::string& path);
     void addWriterHandle(const std::string& handleId, const std::string& path);
     std::optional<std::string> removeWriterHandle(const std::string& handleId);
+    // The open is registered (and the file's synchronization time noted) / unregistered at its release.
+    void registerOpen(const DKVFSUserData& record, bool wanted);
+    static std::string callerName();
+    void unregisterOpen(const DKVFSUserData& record, const std::string& path, bool wanted);
     bool isFileToBeCreated(const std::string& path);
     void setFileToBeCreated(const std::string& path, bool value);
     Expected<std::filesystem::path> xattrTarget(const std::string& path, bool create);

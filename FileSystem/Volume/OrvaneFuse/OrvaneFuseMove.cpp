@@ -67,8 +67,12 @@ Status OrvaneFuse::renameLocalCopy(const std::string& source, const std::string&
         DKLogError("Moving cache item locally", (nlohmann::json{{"sourcePath", source}, {"destinationPath", destination}, {"error", error}}));
         return fail(error, "The local move failed");
     }
-    if (!hasOption(options, FuseMoveOptions::swap))
+    if (!hasOption(options, FuseMoveOptions::swap)) {
         m_uploading->moveHandOffs(source, destination);
+        // The opens of the file (or of the files in the folder) follow it.
+        if (m_c.fileHandleProvider)
+            m_c.fileHandleProvider->renameFileHandlesFor(source, destination);
+    }
     return {};
 }
 
@@ -190,7 +194,7 @@ Status OrvaneFuse::moveItemAtPath(const std::string& givenSource, const std::str
                 return moved;
             if (m_c.pathDeleteContainer)
                 m_c.pathDeleteContainer->scheduleDeleteAtPath(source, sourceItem->creationDate());
-            m_c.downloadedFilesDataProvider.removeDownloadedFileAtPath(source);
+            m_c.downloadedFilesDataProvider.removeDownloadedFileWithPath(source);
             return {};
         }
         return moveCloudItem(source, destination, *sourceItem, options);
@@ -228,7 +232,7 @@ Status OrvaneFuse::moveCloudItem(const std::string& source, const std::string& d
             }
             if (auto moved = renameLocalCopy(source, destination, options, true); !moved)
                 return moved;
-            m_c.downloadedFilesDataProvider.removeDownloadedFileAtPath(source);
+            m_c.downloadedFilesDataProvider.removeDownloadedFileWithPath(source);
             handOverToUpload(destination, destinationItem->entryID());
             if (m_c.pathDeleteContainer)
                 m_c.pathDeleteContainer->markDeletedAtPath(source, item.creationDate());
@@ -252,7 +256,7 @@ Status OrvaneFuse::moveCloudItem(const std::string& source, const std::string& d
     if (auto moved = m_c.metadataDb.move(source, destination, MetadataUsageContext::renaming); !moved)
         DKLogError("Directory delete error", (nlohmann::json{{"error", moved.error().message}, {"source", source}, {"destination", destination}}));
     if (folder)
-        m_c.downloadedFilesDataProvider.moveDownloadedFile(source, destination);
+        m_c.downloadedFilesDataProvider.moveDownloadedFileWithSource(source, destination);
     else
         m_c.filesystemManager.renameFileAtPath(source, destination);
     if (!folder)
@@ -333,7 +337,7 @@ Status OrvaneFuse::hideRemovedOpenFile(const std::string& source, const std::str
         return moved;
     // Nothing of what the open writes from now on reaches the cloud; a file the cloud does not have yet
     // never does. (A cloud file's upload of what was written before stays: the file is deleted after it.)
-    m_c.downloadedFilesDataProvider.removeDownloadedFileAtPath(source);
+    m_c.downloadedFilesDataProvider.removeDownloadedFileWithPath(source);
     m_c.attributesDataProvider.clearComposedAttributesForPath(source);
     setFileToBeCreated(source, false);
     if (!cloudFile) {
@@ -378,7 +382,7 @@ Status OrvaneFuse::moveLocalItem(const std::string& source, const std::string& d
     }
     if (auto moved = renameLocalCopy(source, destination, options, true); !moved)
         return moved;
-    m_c.downloadedFilesDataProvider.moveDownloadedFile(source, destination);
+    m_c.downloadedFilesDataProvider.moveDownloadedFileWithSource(source, destination);
     m_c.listingDataProvider.removeUploadForPath(source);
     setFileToBeCreated(source, false);
     if (destinationUnwanted) {
@@ -520,7 +524,7 @@ Status OrvaneFuse::removeItemAtPath(const std::string& givenPath)
     if (m_uploading->isUploadInProgressAtPath(path))
         m_uploading->cancelUploadWithPath(path);
     m_c.listingDataProvider.removeUploadForPath(path);
-    m_c.downloadedFilesDataProvider.removeDownloadedFileAtPath(path);
+    m_c.downloadedFilesDataProvider.removeDownloadedFileWithPath(path);
     m_c.attributesDataProvider.clearComposedAttributesForPath(path);
     setFileToBeCreated(path, false);
     if (localExists && ::unlink(local->c_str()) != 0 && errno != ENOENT)

@@ -91,7 +91,7 @@ Status OrvaneFuse::materializeLocalCopy(const std::string& path, const FileSyste
     // A record without its copy would send the reads to the missing copy.
     std::error_code code;
     if (!std::filesystem::exists(*local, code))
-        m_c.downloadedFilesDataProvider.removeDownloadedFileAtPath(path);
+        m_c.downloadedFilesDataProvider.removeDownloadedFileWithPath(path);
     if (wanted > 0 && wanted == cloudSize) {
         // The whole file: the version's one whole-file download places it as the cache copy. The caller
         // counts as a writer of the path, which would keep that download out of the cache; it waits for
@@ -141,7 +141,7 @@ Status OrvaneFuse::materializeLocalCopy(const std::string& path, const FileSyste
         return fail(error, "Cannot place the local copy of " + path);
     }
     if (!keep || *keep >= cloudSize)
-        m_c.downloadedFilesDataProvider.setDownloadedFile(
+        m_c.downloadedFilesDataProvider.setDownloadedFileWithFile(
             {item.groupID(), item.entryID(), static_cast<std::int64_t>(cloudSize), item.modificationDate().value_or(0)}, path);
     return {};
 }
@@ -155,7 +155,7 @@ void OrvaneFuse::handOverToUpload(const std::string& path, const std::optional<s
         // The local copy is now the newest content of the item: reads take it, not the cloud's version.
         std::error_code code;
         auto size = std::filesystem::file_size(*local, code);
-        m_c.downloadedFilesDataProvider.setDownloadedFile(
+        m_c.downloadedFilesDataProvider.setDownloadedFileWithFile(
             {item->groupID(), item->entryID(), code ? 0 : static_cast<std::int64_t>(size), item->modificationDate().value_or(0)}, path);
     }
     DKLogInfo("Handing file to upload", (nlohmann::json{{"path", path}}));
@@ -168,8 +168,10 @@ void OrvaneFuse::uploadFinished(const std::string& path, const std::string& entr
     auto local = localCacheFolderPathFor(path);
     std::error_code code;
     auto size = local ? std::filesystem::file_size(*local, code) : 0;
-    m_c.downloadedFilesDataProvider.setDownloadedFile({std::nullopt, entryId, code ? 0 : static_cast<std::int64_t>(size), 0}, path);
+    m_c.downloadedFilesDataProvider.setDownloadedFileWithFile({std::nullopt, entryId, code ? 0 : static_cast<std::int64_t>(size), 0}, path);
     m_c.listingDataProvider.updateEntryIDForPath(path, entryId);
+    if (m_c.fileHandleProvider)
+        m_c.fileHandleProvider->updateEntryIdFor(path, entryId);
 }
 
 std::optional<DKApplicationInformation> OrvaneFuse::callerInformation()
@@ -269,6 +271,7 @@ Expected<DKFuseDelegateProtocol::UserData> OrvaneFuse::openFileAtPath(const std:
             record->setServesReadsFromHandle(true);
         }
         lockForOpen(*record, caller);
+        registerOpen(*record, !unwanted);
         return std::static_pointer_cast<FuseUserData>(record);
     }
 
@@ -296,6 +299,7 @@ Expected<DKFuseDelegateProtocol::UserData> OrvaneFuse::openFileAtPath(const std:
     record->setServesReadsFromHandle(true);
     record->setReadWrite(access == O_RDWR);
     lockForOpen(*record, caller);
+    registerOpen(*record, !unwanted);
     return std::static_pointer_cast<FuseUserData>(record);
 }
 
@@ -312,8 +316,11 @@ void OrvaneFuse::releaseFileAtPath(const std::string& path, const UserData& user
     const bool written = record->fileWritten() || record->fileCreated();
     record->setFileHandle(nullptr);
     auto writerPath = removeWriterHandle(record->handleId());
-    if (written && !isUnwantedItem(filePath))
+    const bool wanted = !isUnwantedItem(filePath);
+    if (written && wanted)
         handOverToUpload(filePath, record->fileCreated() ? std::nullopt : record->entryId());
+    // After the hand-over: from the release on the file counts as waiting for upload, never as unused.
+    unregisterOpen(*record, filePath, wanted);
     if (releaseLockOfOpen(*record))
         m_locking->unlockFileWithPath(filePath);
     (void)writerPath;
@@ -471,6 +478,7 @@ Expected<DKFuseDelegateProtocol::UserData> OrvaneFuse::createFileAtPath(const st
     record->setReadWrite(true);
     record->setServesReadsFromHandle(true);
     addWriterHandle(record->handleId(), filePath);
+    registerOpen(*record, !unwanted);
     if (m_c.pathDeleteContainer)
         m_c.pathDeleteContainer->unmarkPathDeleted(path);
     nameTaken(path);

@@ -35,6 +35,9 @@ public:
     }
     // Whether an upload of the path is queued or running.
     virtual bool isUploadInProgressAtPath(const std::string& path) = 0;
+    // Whether an upload of the path or of a file below it (a folder) is queued or running. The default
+    // asks for the path only.
+    virtual bool isUploadInProgressAtOrBelowPath(const std::string& path) { return isUploadInProgressAtPath(path); }
     // Drops the queued or running upload of the path (the file changes again and is handed over anew).
     virtual void cancelUploadWithPath(const std::string& path) = 0;
     // The path was moved: its pending uploads (a folder: everything below it) follow.

@@ -196,6 +196,37 @@ TEST_F(CloudFolderWatchProcessTest, ChangesMadeInTheCloudsFolderShowThroughTheMo
     endDaemonAndCheckItEndedCleanly();
 }
 
+// A file read through the mount before it changed in the cloud: the daemon kept its old local copy for
+// good. Now the first listing ten seconds after its last release drops the copy and the next read brings
+// the new contents; a file the cloud deleted goes from the folder.
+TEST_F(CloudFolderWatchProcessTest, AFileReadBeforeItChangedInTheCloudShowsItsNewContents)
+{
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    const fs::path docs = mountPath() / "Docs";
+    EXPECT_EQ(list(docs), (std::set<std::string>{"Sub", "a.txt", "b.txt"}));
+    EXPECT_EQ(lookUpObservationName("", "#start-observing-", "Docs"), ENOENT);  // as the file manager does
+    ASSERT_TRUE(waitForSubscription("/Docs", m_token)) << readFile(m_base / "daemon.out");
+    EXPECT_EQ(readFile(docs / "a.txt"), "hello world");
+    EXPECT_EQ(readFile(docs / "b.txt"), "second");
+    const auto released = std::chrono::steady_clock::now();
+
+    writeCloudFile("Docs/a.txt", "changed in the cloud");
+    fs::remove(m_base / "cloud/Docs/b.txt");
+    EXPECT_TRUE(eventually([&] { return reported("UPLOAD", "/Docs/a.txt") && reported("DELETE", "/Docs/b.txt"); }))
+        << nlohmann::json(m_cloud->postedEvents()).dump();
+    ASSERT_TRUE(eventually([&] { return eventRefreshesOf("/Docs") >= 1; }, kEventWait)) << readFile(m_base / "daemon.out");
+    EXPECT_EQ(list(docs), (std::set<std::string>{"Sub", "a.txt"}));
+    // Only listings until the read's release is ten seconds past (each read is a new open and release).
+    EXPECT_TRUE(eventually([&] {
+        (void)list(docs);
+        return std::chrono::steady_clock::now() - released > std::chrono::seconds(11);
+    }, std::chrono::seconds(30)));
+    EXPECT_EQ(readFile(docs / "a.txt"), "changed in the cloud");
+
+    endDaemonAndCheckItEndedCleanly();
+}
+
 TEST_F(CloudEventsProcessTest, ANewTokenFromTheApplicationReachesTheNextSubscription)
 {
     startAndWaitForMount();

@@ -47,7 +47,7 @@ protected:
 
     std::string m_content;
     std::unique_ptr<SQLitePureMetadataStorage> m_storage;
-    OVDownloadedFilesDataProvider m_downloaded;
+    InMemoryDownloadedFilesDataProvider m_downloaded;
     ReadPath m_readPath;
 };
 

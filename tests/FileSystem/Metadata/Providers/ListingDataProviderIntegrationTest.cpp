@@ -8,6 +8,7 @@
 #include "FileSystem/Metadata/DKHierarchyPathDeleteContainer.h"
 #include "FileSystem/Metadata/Providers/DKListingDataProvider.h"
 #include "Common/Logger/DKLogger.h"
+#include "Common/Unicode/Unicode.h"
 #include "Platform/Text/JsonText.h"
 #include "tests/support/RecordingLogBackend.h"
 
@@ -268,4 +269,33 @@ TEST_F(CloudFixture, ListingEntriesThatAreNotPlainNamesOfTheFolderAreDropped)
     EXPECT_EQ(reports[0].params["path"], "/Docs");
     EXPECT_EQ(reports[0].params["count"], droppedCount);
     EXPECT_EQ(reports[0].params["entries"].size(), 10u);  // the first ten, not every one
+}
+
+// The service's spellings (names it keeps decomposed) kept in memory past their limit go with the ETags:
+// the folders are listed in full again rather than answered 304 from the storage, which keeps only
+// composed paths, so the name is shown with the service's bytes again.
+TEST_F(ListingProviderTest, DroppedServiceSpellingsAreListedInFullAgain)
+{
+    const std::string cafe = "cafe\xCC\x81.txt", creme = "cre\xCC\x80me.txt";
+    writeCloudFile("Docs/" + cafe, "1");
+    writeCloudFile("Docs/Sub/" + creme, "2");
+    m_cloud->rescan();
+    DKListingDataProvider provider(DKListingDataProvider::Dependencies{
+        .apiClient = *m_api, .metadataDb = *m_storage, .userName = "owner", .now = [this] { return m_now; },
+        .serviceNamesLimit = 1});
+    std::optional<Error> error;
+    ASSERT_TRUE(provider.contentsOfDirectoryAtPath("/", error));
+    ASSERT_TRUE(provider.contentsOfDirectoryAtPath("/Docs", error));
+    const auto composedCafe = "/Docs/" + Unicode::precomposed(cafe);
+    EXPECT_EQ(provider.serviceNameForPath(composedCafe), cafe);
+    ASSERT_TRUE(provider.contentsOfDirectoryAtPath("/Docs/Sub", error));  // past the limit: café's goes
+    EXPECT_EQ(provider.serviceNameForPath("/Docs/Sub/" + Unicode::precomposed(creme)), creme);
+    EXPECT_FALSE(provider.serviceNameForPath(composedCafe));
+
+    m_now += std::chrono::seconds(11);
+    ASSERT_TRUE(provider.contentsOfDirectoryAtPath("/Docs", error));
+    auto requests = listingRequests("/Docs");
+    ASSERT_FALSE(requests.empty());
+    EXPECT_FALSE(requests.back().header("If-None-Match"));
+    EXPECT_EQ(provider.serviceNameForPath(composedCafe), cafe);
 }

@@ -5,7 +5,7 @@
 
 #include "FileSystem/ReadPath/Cache/CachePaths.h"
 #include "FileSystem/ReadPath/Cache/DKMetadataRefresher.h"
-#include "FileSystem/ReadPath/Cache/OpenFileHandles.h"
+#include "FileSystem/ReadPath/Cache/FileHandleProvider.h"
 #include "tests/FileSystem/Metadata/MetadataTestSupport.h"
 
 namespace {
@@ -16,9 +16,8 @@ protected:
     {
         MetadataFolder::SetUp();
         openMigratedStorage();
-        m_shared = std::shared_ptr<MetadataStorage>(m_storage.get(), [](MetadataStorage*) {});
         m_refresher = std::make_unique<DKMetadataRefresher>(DKMetadataRefresher::Collaborators{
-            .metadataDb = m_shared,
+            .metadataDb = m_storage.get(),
             .fileHandleProvider = m_handles,
             .isUploadInProgressAtPath = [this](const std::string& path) { return path == m_uploading; },
             .cachePath = m_root / "cache",
@@ -28,7 +27,7 @@ protected:
         ASSERT_TRUE(m_storage->insertItem(fileItem("/Docs/a.txt", "E1", "F1", 1), true));
         ASSERT_TRUE(CachePaths::ensureFolder(m_root / "cache", m_root / "cache/Docs"));
         ASSERT_TRUE(CachePaths::writeFile(m_root / "cache", m_root / "cache/Docs/a.txt", "old"));
-        m_downloaded->setDownloadedFile({.entryId = "E1"}, "/Docs/a.txt");
+        m_downloaded->setDownloadedFileWithFile({.entryId = "E1"}, "/Docs/a.txt");
     }
     void TearDown() override
     {
@@ -38,11 +37,10 @@ protected:
     std::string storedEntryId() { return m_storage->itemAtPath("/Docs/a.txt")->entryID(); }
 
     DKFileSynchronizationTimeProvider::Clock::time_point m_now{std::chrono::hours(500000)};
-    std::shared_ptr<MetadataStorage> m_shared;
-    std::shared_ptr<OpenFileHandles> m_handles = std::make_shared<OpenFileHandles>();
+    std::shared_ptr<FileHandleProvider> m_handles = std::make_shared<FileHandleProvider>(FileHandleProvider::make());
     std::shared_ptr<DKFileSynchronizationTimeProvider> m_times =
         std::make_shared<DKFileSynchronizationTimeProvider>([this] { return m_now; });
-    std::shared_ptr<OVDownloadedFilesDataProvider> m_downloaded = std::make_shared<OVDownloadedFilesDataProvider>();
+    std::shared_ptr<InMemoryDownloadedFilesDataProvider> m_downloaded = std::make_shared<InMemoryDownloadedFilesDataProvider>();
     std::string m_uploading;
     std::unique_ptr<DKMetadataRefresher> m_refresher;
 };
@@ -51,13 +49,13 @@ protected:
 
 TEST_F(MetadataRefresherTest, OpenFileKeepsItsMetadataUntilReleasedLongEnough)
 {
-    m_handles->fileOpened("/Docs/a.txt", "editor", OpenMode::read);
+    m_handles->addFileHandleWithPath("/Docs/a.txt", "h1", "editor", false, "E1");
     m_times->updateSynchronizationTimeForPath("/Docs/a.txt");
     m_refresher->refreshItems({fileItem("/Docs/a.txt", "E2", "F1", 2)}, "/Docs");
     EXPECT_EQ(storedEntryId(), "E1");
     EXPECT_TRUE(std::filesystem::exists(m_root / "cache/Docs/a.txt"));
 
-    m_handles->fileClosed("/Docs/a.txt", "editor", OpenMode::read);
+    m_handles->removeFileHandleWithPath("/docs/A.txt", "h1");
     m_times->updateSynchronizationTimeForPath("/Docs/a.txt");
     m_refresher->refreshItemsAtPath("/Docs");
     EXPECT_EQ(storedEntryId(), "E1") << "released only just now";

@@ -49,7 +49,7 @@ protected:
     static bool waitFor(const std::function<bool()>& predicate) { return ::waitFor(predicate, kWait); }
 
     std::unique_ptr<FileSystemItem> m_item;
-    OVDownloadedFilesDataProvider m_downloaded;
+    InMemoryDownloadedFilesDataProvider m_downloaded;
     std::mutex m_mutex;
     std::vector<nlohmann::json> m_sent;  // guarded by m_mutex: {"method", "params"}
     OVAnalytics m_analytics{[this](const std::string& method, const nlohmann::json& params) {

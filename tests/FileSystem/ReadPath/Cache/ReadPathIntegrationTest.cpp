@@ -73,7 +73,7 @@ protected:
     std::string m_content;
     std::filesystem::path m_cachePath;
     std::unique_ptr<FileSystemItem> m_item;
-    OVDownloadedFilesDataProvider m_downloaded;
+    InMemoryDownloadedFilesDataProvider m_downloaded;
     std::atomic<bool> m_inUse{false};
     ReadPath m_readPath;
 };

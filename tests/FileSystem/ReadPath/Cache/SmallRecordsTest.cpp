@@ -6,8 +6,8 @@
 
 #include "FileSystem/ReadPath/Cache/DKFileChecksumCalculator.h"
 #include "FileSystem/ReadPath/Cache/DKFileSynchronizationTimeProvider.h"
-#include "FileSystem/ReadPath/Cache/OVDownloadedFilesDataProvider.h"
-#include "FileSystem/ReadPath/Cache/OpenFileHandles.h"
+#include "FileSystem/ReadPath/Cache/InMemoryDownloadedFilesDataProvider.h"
+#include "FileSystem/ReadPath/Cache/FileHandleProvider.h"
 
 TEST(DKFileSynchronizationTimeProvider, AFileCountsAsClosedTenSecondsAfterItsLastRecord)
 {
@@ -38,31 +38,52 @@ TEST(DKFileChecksumCalculator, HashesTheWholeFileWithSHA512)
     EXPECT_FALSE(DKFileChecksumCalculator::checksumForFileWithPath(path));
 }
 
-TEST(OpenFileHandles, CountsOpensPerProcessAndWriters)
+TEST(FileHandleProvider, CountsOpensPerFileWithoutRegardToCaseAndFollowsRenames)
 {
-    OpenFileHandles handles;
-    handles.fileOpened("/Docs/A.txt", "editor", OpenMode::write);
-    handles.fileOpened("/docs/a.txt", "editor", OpenMode::read);
-    handles.fileOpened("/docs/a.txt", "viewer", OpenMode::read);
-    EXPECT_TRUE(handles.isFileOpenedWithPath("/DOCS/a.txt"));
-    EXPECT_TRUE(handles.hasOpenWriter("/docs/a.txt"));
-    EXPECT_EQ(handles.lockingProcessesWithPath("/docs/a.txt"), (std::vector<std::string>{"editor", "viewer"}));
-    handles.fileClosed("/docs/a.txt", "editor", OpenMode::write);
-    EXPECT_FALSE(handles.hasOpenWriter("/docs/a.txt"));
-    handles.fileClosed("/docs/a.txt", "editor", OpenMode::read);
-    handles.fileClosed("/docs/a.txt", "viewer", OpenMode::read);
-    EXPECT_FALSE(handles.isFileOpenedWithPath("/docs/a.txt"));
+    FileHandleProvider handles(FileHandleProvider::make());
+    EXPECT_EQ(handles.addFileHandleWithPath("/Shared/a.docx", "1", "editor", true, "E1"), 1u);
+    EXPECT_EQ(handles.addFileHandleWithPath("/shared/A.docx", "2", "editor", true, "E1"), 2u);
+    EXPECT_EQ(handles.addFileHandleWithPath("/Shared/a.docx", "3", "viewer", false, "E1"), 3u);
+    EXPECT_TRUE(handles.isFileOpenedWithPath("/SHARED/a.DOCX"));
+    EXPECT_EQ(handles.lockingProcessesCountWithPath("/Shared/a.docx"), 2u);
+    EXPECT_EQ(handles.lockingProcessesWithPath("/Shared/a.docx"), (std::vector<std::string>{"editor"}));
+    handles.removeFileHandleWithPath("/Shared/a.docx", "unknown");
+    handles.updateEntryIdFor("/shared/a.docx", "E2");
+    EXPECT_EQ(handles.entryIdFor("/Shared/a.docx"), "E2");
+
+    handles.renameFileHandlesFor("/Shared/a.docx", "/Shared/A.docx");  // only the letter case changes
+    EXPECT_EQ(handles.lockingProcessesCountWithPath("/Shared/A.docx"), 2u);
+    handles.renameFileHandlesFor("/Shared", "/Moved");  // a folder: its files' opens follow
+    EXPECT_FALSE(handles.isFileOpenedAtOrBelowPath("/Shared"));
+    EXPECT_TRUE(handles.isFileOpenedAtOrBelowPath("/moved"));
+    EXPECT_FALSE(handles.isFileOpenedAtOrBelowPath("/Move"));
+    EXPECT_TRUE(handles.isFileOpenedByLockingProcessWithPath("/Moved/a.docx"));
+
+    handles.addFileHandleWithPath("/Moved/b.txt", "4", "viewer", false, "B1");
+    handles.renameFileHandlesFor("/Moved/none.txt", "/Moved/b.txt");  // a file without opens over one with
+    EXPECT_FALSE(handles.isFileOpenedWithPath("/Moved/b.txt"));
+
+    for (const char* id : {"1", "2", "3"})
+        handles.removeFileHandleWithPath("/Moved/a.docx", id);
+    EXPECT_FALSE(handles.isFileOpenedWithPath("/Moved/a.docx"));
+    EXPECT_FALSE(handles.entryIdFor("/Moved/a.docx"));
 }
 
-TEST(OVDownloadedFilesDataProvider, RecordsFollowMovesOfFilesAndFolders)
+TEST(InMemoryDownloadedFilesDataProvider, RecordsFollowMovesOfFilesAndFolders)
 {
-    OVDownloadedFilesDataProvider provider;
-    provider.setDownloadedFile({std::nullopt, "E1", 3, 1.0}, "/Docs/a.txt");
-    provider.setDownloadedFile({std::nullopt, "E2", 4, 2.0}, "/Docsy/b.txt");
-    provider.moveDownloadedFile("/DOCS", "/Archive");
+    InMemoryDownloadedFilesDataProvider provider;
+    provider.setDownloadedFileWithFile({std::nullopt, "E1", 3, 1.0}, "/Docs/a.txt");
+    provider.setDownloadedFileWithFile({std::nullopt, "E2", 4, 2.0}, "/Docsy/b.txt");
+    provider.moveDownloadedFileWithSource("/DOCS", "/Archive");
     EXPECT_FALSE(provider.downloadedFileAtPath("/Docs/a.txt"));
     EXPECT_EQ(provider.downloadedFileAtPath("/archive/A.TXT")->entryId, "E1");
     EXPECT_EQ(provider.downloadedFileAtPath("/Docsy/b.txt")->entryId, "E2");
-    provider.removeDownloadedFileAtPath("/Archive/a.txt");
+    provider.removeDownloadedFileWithPath("/Archive/a.txt");
     EXPECT_FALSE(provider.downloadedFileAtPath("/Archive/a.txt"));
+
+    provider.setDownloadedFileWithFile({std::nullopt, "E3", 5, 3.0}, "/Archive/Sub/c.txt");
+    provider.setDownloadedFileWithFile({std::nullopt, "E4", 6, 4.0}, "/Archive2/d.txt");
+    provider.removeDownloadedFilesWithPath("/ARCHIVE");  // a folder: everything below it, in any case
+    EXPECT_FALSE(provider.downloadedFileAtPath("/Archive/Sub/c.txt"));
+    EXPECT_EQ(provider.downloadedFileAtPath("/Archive2/d.txt")->entryId, "E4");
 }

@@ -23,7 +23,7 @@ protected:
         CloudFixture::TearDown();
     }
     std::filesystem::path m_cachePath;
-    OVDownloadedFilesDataProvider m_downloaded;
+    InMemoryDownloadedFilesDataProvider m_downloaded;
     std::unique_ptr<OrvaneFSManager> m_manager;
 };
 
@@ -114,10 +114,10 @@ TEST_F(OrvaneFSManagerTest, ReadsTheLocalCopyOfTheCurrentVersionOrOfAFileBeingCr
     FileSystemItem item("/Docs/local.txt", std::nullopt, "E1", "F", FileSystemItemType::file, "owner");
     item.setSize(9);
     ASSERT_TRUE(m_storage->insertItem(item, true));
-    m_downloaded.setDownloadedFile({std::nullopt, "E1", 9, 0}, "/Docs/local.txt");
+    m_downloaded.setDownloadedFileWithFile({std::nullopt, "E1", 9, 0}, "/Docs/local.txt");
     EXPECT_EQ(*m_manager->downloadFile("/Docs/local.txt", 0, 4, false, false), "only");
     // Another version in the cloud: without a read path nothing local is trusted.
-    m_downloaded.setDownloadedFile({std::nullopt, "E0", 9, 0}, "/Docs/local.txt");
+    m_downloaded.setDownloadedFileWithFile({std::nullopt, "E0", 9, 0}, "/Docs/local.txt");
     EXPECT_FALSE(m_manager->downloadFile("/Docs/local.txt", 0, 4, true, false));
     EXPECT_FALSE(m_manager->downloadFile("/Docs/unknown.txt", 0, 4, false, false));
     // At or past the end of the cloud version there is nothing to read, whatever the way to its contents.

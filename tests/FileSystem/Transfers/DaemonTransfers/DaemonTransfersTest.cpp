@@ -14,7 +14,7 @@
 
 #include "Common/EventBus/OVListenersDispatcher.h"
 #include "Common/UserInfo/OrvaneUserInfo.h"
-#include "FileSystem/ReadPath/Cache/OVDownloadedFilesDataProvider.h"
+#include "FileSystem/ReadPath/Cache/InMemoryDownloadedFilesDataProvider.h"
 #include "FileSystem/Transfers/DaemonTransfers/DaemonTransfers.h"
 #include "FileSystem/Transfers/Locking/OVLockingGateway.h"
 #include "FileSystem/Transfers/DaemonConnectionMonitor.h"
@@ -162,7 +162,7 @@ protected:
     std::shared_ptr<Logger> m_logger = std::make_shared<Logger>(Logger::Backends{m_log});
     std::shared_ptr<DaemonConnectionMonitor> m_monitor = DaemonConnectionMonitor::create(DispatchQueue::createSerial("com.orvane.test.monitor"));
     std::shared_ptr<OrvaneUserInfo> m_userInfo = std::make_shared<OrvaneUserInfo>();
-    OVDownloadedFilesDataProvider m_downloaded;
+    InMemoryDownloadedFilesDataProvider m_downloaded;
     std::shared_ptr<OVListenersDispatcher> m_bus = OVListenersDispatcher::create();
     std::shared_ptr<BackendDispatcher> m_dispatcher;
     std::unique_ptr<DaemonTransfers> m_transfers;
@@ -476,7 +476,7 @@ TEST_F(DaemonTransfersTest, UploadNotificationsActOnlyForThisDrive)
 {
     build();
     ASSERT_FALSE(HasFatalFailure());
-    m_downloaded.setDownloadedFile({std::nullopt, "E-1", 5, 0}, "/Docs/moved.txt");
+    m_downloaded.setDownloadedFileWithFile({std::nullopt, "E-1", 5, 0}, "/Docs/moved.txt");
     const nlohmann::json paths = {"/Docs/moved.txt"};
     m_transfers->handleUploadNotification("upload_migratedFiles", {{"driveId", "drive-2"}, {"paths", paths}});
     m_transfers->handleUploadNotification("upload_migratedFiles", {{"paths", paths}});

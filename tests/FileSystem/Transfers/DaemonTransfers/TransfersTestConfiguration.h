@@ -10,7 +10,7 @@
 inline DaemonTransfersConfiguration transfersTestConfiguration(const std::filesystem::path& dir,
                                                                std::shared_ptr<BackendDispatcher> dispatcher,
                                                                std::shared_ptr<DaemonConnectionMonitor> monitor,
-                                                               OVDownloadedFilesDataProvider& downloaded,
+                                                               InMemoryDownloadedFilesDataProvider& downloaded,
                                                                std::shared_ptr<OrvaneUserInfo> userInfo)
 {
     DaemonTransfersConfiguration c;

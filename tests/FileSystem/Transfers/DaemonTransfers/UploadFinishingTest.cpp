@@ -51,7 +51,7 @@ protected:
 
     std::filesystem::path m_dir;
     std::unique_ptr<SQLitePureMetadataStorage> m_storage;
-    OVDownloadedFilesDataProvider m_downloaded;
+    InMemoryDownloadedFilesDataProvider m_downloaded;
     std::vector<std::string> m_versions;
     std::shared_ptr<RecordingLogBackend> m_log = std::make_shared<RecordingLogBackend>();
     std::shared_ptr<Logger> m_logger = std::make_shared<Logger>(Logger::Backends{m_log});

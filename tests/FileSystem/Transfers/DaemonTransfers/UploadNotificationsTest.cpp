@@ -15,7 +15,7 @@
 #include "CQRS/CommandHandlerMiddleware.h"
 #include "Common/IPC/OrvaneDriveClient/OrvaneDriveClientFactory.h"
 #include "Common/UserInfo/OrvaneUserInfo.h"
-#include "FileSystem/ReadPath/Cache/OVDownloadedFilesDataProvider.h"
+#include "FileSystem/ReadPath/Cache/InMemoryDownloadedFilesDataProvider.h"
 #include "FileSystem/Transfers/DaemonTransfers/DaemonTransfers.h"
 #include "FileSystem/Transfers/DaemonConnectionMonitor.h"
 #include "Modules/Networking/APIClient/BackendService/BackendFactory.h"
@@ -35,7 +35,7 @@ constexpr auto kWait = 30s;  // bound of every wait; reached only when a test fa
 // whether the downloaded-file record of a migrated path was still there when the engine was told.
 class RecordingMiddleware final : public cqrs::CommandHandlerMiddleware {
 public:
-    explicit RecordingMiddleware(OVDownloadedFilesDataProvider& downloaded) : m_downloaded(downloaded) {}
+    explicit RecordingMiddleware(InMemoryDownloadedFilesDataProvider& downloaded) : m_downloaded(downloaded) {}
     Status handle(const cqrs::CommandPtr& command, const Next& next) override
     {
         std::string line;
@@ -56,7 +56,7 @@ public:
     }
 
 private:
-    OVDownloadedFilesDataProvider& m_downloaded;
+    InMemoryDownloadedFilesDataProvider& m_downloaded;
     std::mutex m_mutex;
     std::vector<std::string> m_lines;
 };
@@ -120,7 +120,7 @@ protected:
     std::shared_ptr<OrvaneDriveClient> m_client;
     std::shared_ptr<DaemonConnectionMonitor> m_monitor = DaemonConnectionMonitor::create(DispatchQueue::createSerial("com.orvane.test.monitor"));
     std::shared_ptr<OrvaneUserInfo> m_userInfo = std::make_shared<OrvaneUserInfo>();
-    OVDownloadedFilesDataProvider m_downloaded;
+    InMemoryDownloadedFilesDataProvider m_downloaded;
     std::shared_ptr<RecordingMiddleware> m_recorder = std::make_shared<RecordingMiddleware>(m_downloaded);
     std::shared_ptr<BackendDispatcher> m_dispatcher;
     std::unique_ptr<DaemonTransfers> m_transfers;
@@ -128,7 +128,7 @@ protected:
 
 TEST_F(UploadNotificationsTest, OnlyThisDrivesRetriesAndMigrationsReachTheEngineWithTheirTextPathsInOrder)
 {
-    m_downloaded.setDownloadedFile({std::nullopt, "E-1", 5, 0}, "/Docs/moved.txt");
+    m_downloaded.setDownloadedFileWithFile({std::nullopt, "E-1", 5, 0}, "/Docs/moved.txt");
     const nlohmann::json paths = {"/Docs/moved.txt"};
     const std::vector<nlohmann::json> ignored = {
         {{"driveId", "drive-2"}, {"paths", paths}},      // another drive's

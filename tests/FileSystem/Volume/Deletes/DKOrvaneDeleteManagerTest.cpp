@@ -146,7 +146,7 @@ protected:
     std::shared_ptr<EventRecorder> m_events;
     std::filesystem::path m_cache;
     std::shared_ptr<DKHierarchyPathDeleteContainer> m_container = std::make_shared<DKHierarchyPathDeleteContainer>();
-    std::shared_ptr<OVDownloadedFilesDataProvider> m_downloaded = std::make_shared<OVDownloadedFilesDataProvider>();
+    std::shared_ptr<InMemoryDownloadedFilesDataProvider> m_downloaded = std::make_shared<InMemoryDownloadedFilesDataProvider>();
     std::shared_ptr<DKSubscribedPaths> m_subscribed = std::make_shared<DKSubscribedPaths>();
     std::shared_ptr<RecordingDelegate> m_delegate = std::make_shared<RecordingDelegate>();
     std::unique_ptr<DKOrvaneDeleteManager> m_manager;
@@ -157,7 +157,7 @@ protected:
 TEST_F(DeleteManagerTest, DeletedTreeCostsOneRequestAndCleansUpBelowIt)
 {
     cacheFile("Docs/a.txt");
-    m_downloaded->setDownloadedFile({.entryId = "x"}, "/Docs/a.txt");
+    m_downloaded->setDownloadedFileWithFile({.entryId = "x"}, "/Docs/a.txt");
     // The file system deletes children before their folder.
     m_manager->scheduleDeleteFileSystemItem(item("/Docs/a.txt", FileSystemItemType::file));
     m_manager->scheduleDeleteFileSystemItem(item("/Docs/b.txt", FileSystemItemType::file));

@@ -5,11 +5,13 @@
 // lags behind the drive as it does while uploads run. Add a behaviour by adding a row to kCases.
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "tests/FileSystem/Volume/OrvaneFuse/CloudFSWays.h"
 #include "tests/FileSystem/Volume/OrvaneFuse/CloudMountFixture.h"
 #include "tests/support/WaitFor.h"
 
+#include "Common/CloudPath/CloudPath.h"
 #include "FileSystem/Metadata/Providers/DKPermissionDataProvider.h"
 #include "FileSystem/Volume/DesktopSync/DesktopSyncFileSystemFactory.h"
 #include "FileSystem/Volume/OrvaneFuse/OrvaneFusePermissionQueries.h"
@@ -23,7 +25,16 @@ struct CaseDrive {
     std::function<std::vector<RecordingUploading::Upload>()> uploads;
     // Waits until every file removed while open had its last close (the kernel's release comes after
     // close(2) returned); false when one is still kept after the time-out.
-    std::function<bool()> waitForLastCloses;
+    std::function<bool()> waitForLastCloses;    // Changes the file (or folder) in the fake cloud as another device would: new contents with another
+    // modification date, or (none) deleted. The cloud gives its items new entry ids and the folder a new
+    // ETag, and the drive's cached listing of the folder goes, as a cloud event makes it go.
+    std::function<void(const std::string& path, std::optional<std::string> contents)> changeInCloud;
+    // Moves the clock of the files' last opens and releases on: they were released that long ago.
+    std::function<void(std::chrono::seconds)> passTime;
+    // Whether the drive keeps a local copy of the file ("Docs/a.txt").
+    std::function<bool(const std::string&)> hasLocalCopy;
+    // Whether the file has an open the drive knows of (the kernel's release comes after close(2) returned).
+    std::function<bool(const std::string&)> isOpen;
 };
 
 struct Case {
@@ -199,6 +210,84 @@ const std::vector<Case> kCases = {
          EXPECT_EQ(uploads[0].contents, "new text");
          EXPECT_TRUE(uploads[0].replacedEntryId);  // a new version of the document, not a new file
      }},
+    {"AFileChangedInTheCloudIsReadAnew",
+     [](CaseDrive& drive) {
+         auto& fs = drive.fs;
+         ASSERT_EQ(fs.list("").first, 0);  // the drive is browsed from its root, as the kernel's look-ups do
+         ASSERT_EQ(fs.readFile("Docs/a.txt"), "hello world");
+         ASSERT_TRUE(waitFor([&] { return drive.hasLocalCopy("Docs/a.txt") && !drive.isOpen("Docs/a.txt"); }));
+         drive.changeInCloud("Docs/a.txt", "changed in the cloud");
+         // Within ten seconds of its last release a file may still be in use: it is refreshed at the
+         // folder's first listing after that.
+         EXPECT_TRUE(fs.list("Docs").second.contains("a.txt"));
+         EXPECT_TRUE(drive.hasLocalCopy("Docs/a.txt"));
+         drive.passTime(std::chrono::seconds(11));
+         EXPECT_TRUE(fs.list("Docs").second.contains("a.txt"));
+         EXPECT_FALSE(drive.hasLocalCopy("Docs/a.txt"));
+         // Through the kernel, once its cached attributes expired (a second).
+         EXPECT_TRUE(waitFor([&] { return fs.readFile("Docs/a.txt") == "changed in the cloud"; }))
+             << fs.readFile("Docs/a.txt");
+         EXPECT_EQ(fs.status("Docs/a.txt").size, 20u);
+         EXPECT_TRUE(drive.uploads().empty());
+     }},
+    {"AChangedFileOpenOrWaitingForUploadKeepsItsLocalBytes",
+     [](CaseDrive& drive) {
+         auto& fs = drive.fs;
+         ASSERT_EQ(fs.list("").first, 0);  // the drive is browsed from its root, as the kernel's look-ups do
+         ASSERT_EQ(fs.writeFile("Docs/b.txt", "local edit"), 0);  // its upload waits (they are never sent)
+         int writer = fs.open("Docs/a.txt", Access::readWrite);
+         ASSERT_GE(writer, 0) << -writer;
+         ASSERT_EQ(fs.writeAt(writer, "HELLO", 0), 0);
+         int reader = fs.open("Docs/Sub/deep.txt", Access::readOnly);
+         ASSERT_GE(reader, 0) << -reader;
+         ASSERT_EQ(fs.readAt(reader, 64, 0), "deep");
+         drive.changeInCloud("Docs/a.txt", "changed in the cloud");
+         drive.changeInCloud("Docs/b.txt", "changed elsewhere");
+         drive.changeInCloud("Docs/Sub/deep.txt", "deeper in the cloud");
+         drive.passTime(std::chrono::seconds(11));
+         EXPECT_EQ(fs.list("Docs"), std::make_pair(0, Names{"Sub", "a.txt", "b.txt"}));
+         EXPECT_EQ(fs.list("Docs/Sub"), std::make_pair(0, Names{"deep.txt"}));
+         EXPECT_EQ(fs.readAt(writer, 64, 0), "HELLO world");
+         EXPECT_EQ(fs.readAt(reader, 64, 0), "deep");  // an open reader keeps the version it opened
+         EXPECT_EQ(fs.readFile("Docs/b.txt"), "local edit");
+         EXPECT_EQ(fs.close(writer), 0);
+         EXPECT_EQ(fs.close(reader), 0);
+         ASSERT_TRUE(waitFor([&] {
+             return drive.uploads().size() == 2 && !drive.isOpen("Docs/a.txt") && !drive.isOpen("Docs/Sub/deep.txt");
+         }));
+         drive.passTime(std::chrono::seconds(22));
+         EXPECT_EQ(fs.list("Docs").first, 0);
+         EXPECT_EQ(fs.readFile("Docs/a.txt"), "HELLO world");  // waiting for its upload now
+         EXPECT_EQ(fs.readFile("Docs/b.txt"), "local edit");
+         auto uploads = drive.uploads();
+         EXPECT_EQ(uploads[1].path, "/Docs/a.txt");
+         EXPECT_EQ(uploads[1].contents, "HELLO world");
+         // The reader released long enough ago: the folder's next listing drops its old copy.
+         EXPECT_EQ(fs.list("Docs/Sub").first, 0);
+         EXPECT_TRUE(waitFor([&] { return fs.readFile("Docs/Sub/deep.txt") == "deeper in the cloud"; }))
+             << fs.readFile("Docs/Sub/deep.txt");
+     }},
+    {"AnItemDeletedInTheCloudGoesUnlessItWaitsForUpload",
+     [](CaseDrive& drive) {
+         auto& fs = drive.fs;
+         ASSERT_EQ(fs.list("").first, 0);  // the drive is browsed from its root, as the kernel's look-ups do
+         ASSERT_EQ(fs.readFile("Docs/a.txt"), "hello world");
+         ASSERT_EQ(fs.readFile("Docs/Sub/deep.txt"), "deep");
+         ASSERT_EQ(fs.writeFile("Docs/b.txt", "local edit"), 0);  // its upload waits
+         ASSERT_EQ(fs.makeFolder("Docs/Kept"), 0);
+         ASSERT_EQ(fs.writeFile("Docs/Kept/new.txt", "new"), 0);  // made locally, its upload waits
+         for (const char* path : {"Docs/a.txt", "Docs/b.txt", "Docs/Sub", "Docs/Kept"})
+             drive.changeInCloud(path, std::nullopt);
+         drive.passTime(std::chrono::seconds(11));
+         EXPECT_EQ(fs.list("Docs"), std::make_pair(0, Names{"b.txt"}));
+         EXPECT_FALSE(drive.hasLocalCopy("Docs/a.txt"));
+         EXPECT_FALSE(drive.hasLocalCopy("Docs/Sub/deep.txt"));
+         EXPECT_TRUE(drive.hasLocalCopy("Docs/Kept/new.txt"));
+         EXPECT_TRUE(waitFor([&] { return fs.status("Docs/a.txt").error == ENOENT; }));
+         EXPECT_TRUE(waitFor([&] { return fs.status("Docs/Sub").error == ENOENT; }));
+         EXPECT_EQ(fs.readFile("Docs/b.txt"), "local edit");
+         EXPECT_EQ(fs.status("Docs/b.txt").size, 10u);
+     }},
     {"TheRootShowsWhenItLastChanged",
      [](CaseDrive& drive) {
          auto root = drive.fs.status("");
@@ -243,7 +332,7 @@ protected:
             *m_listing, *m_attributes, *m_storage, *m_manager, m_downloaded, m_cachePath, "owner", "/", &m_container,
             m_permissions.get(), m_uploading, nullptr, nullptr, nullptr, nullptr,
             OrvaneFusePermissionQueries::posixPermissionsProvider({*m_storage, m_permissions.get(), "owner"}),
-            nullptr, m_unwantedFolder});
+            nullptr, m_unwantedFolder, m_handles, m_syncTimes, m_refresher});
         m_fuseForCache = m_fuse.get();
         if (GetParam().way == Way::direct) {
             m_way = std::make_unique<DirectWay>(*m_fuse);
@@ -296,7 +385,21 @@ TEST_P(CloudFSCases, Behaves)
     CaseDrive drive{*m_way,
                     [this](const std::string& path) { return std::filesystem::exists(m_dir / "root" / path); },
                     [this] { return m_uploading->uploads(); },
-                    [this] { return waitFor([this] { return !keepsRemovedOpenFiles(); }); }};
+                    [this] { return waitFor([this] { return !keepsRemovedOpenFiles(); }); },
+                    [this](const std::string& path, std::optional<std::string> contents) {
+                        auto item = m_dir / "root" / path;
+                        if (contents) {
+                            writeCloudFile(path, *contents);
+                            std::filesystem::last_write_time(item, std::filesystem::last_write_time(item) - std::chrono::hours(24));
+                        } else {
+                            std::filesystem::remove_all(item);
+                        }
+                        m_cloud->rescan();
+                        m_listing->clearCacheForPath(CloudPath::parent("/" + path));
+                    },
+                    [this](std::chrono::seconds time) { m_syncClockSkewSeconds += time.count(); },
+                    [this](const std::string& path) { return std::filesystem::exists(m_cachePath / path); },
+                    [this](const std::string& path) { return m_handles->isFileOpenedWithPath("/" + path); }};
     GetParam().behaviour->run(drive);
 }
 

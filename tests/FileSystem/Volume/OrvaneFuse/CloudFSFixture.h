@@ -10,6 +10,7 @@
 #include "tests/FileSystem/Metadata/Providers/ProvidersTestSupport.h"
 
 #include "Common/Unicode/Unicode.h"
+#include "FileSystem/ReadPath/Cache/ListingChangesDelegate.h"
 #include "FileSystem/ReadPath/Cache/ReadPathBuilder.h"
 #include "FileSystem/Metadata/DKHierarchyPathDeleteContainer.h"
 #include "FileSystem/Volume/OrvaneFuse/DKCloudVFS.h"
@@ -36,6 +37,15 @@ public:
     {
         std::lock_guard lock(m_mutex);
         return m_inProgress.contains(Unicode::lowercased(path));
+    }
+    bool isUploadInProgressAtOrBelowPath(const std::string& path) override
+    {
+        auto folder = Unicode::lowercased(path) + "/";
+        std::lock_guard lock(m_mutex);
+        for (const auto& key : m_inProgress)
+            if (key + "/" == folder || key.starts_with(folder))
+                return true;
+        return false;
     }
     void cancelUploadWithPath(const std::string& path) override
     {
@@ -90,8 +100,24 @@ protected:
         std::filesystem::create_directories(m_dir / "root/Private");
         writeCloudFile("Docs/Sub/deep.txt", "deep");
         m_cloud->rescan();
+        // As the daemon composes them: the listing leaves open files alone and hands lost and changed
+        // files to the change delegate and the metadata refresher, which ask the cloud file system whether
+        // a local copy is in use.
+        auto inUse = [this](const std::string& path) {
+            auto fuse = m_fuseForCache.load();
+            return fuse && fuse->isCacheCopyInUse(path);
+        };
+        m_refresher = std::make_shared<DKMetadataRefresher>(DKMetadataRefresher::Collaborators{
+            m_storage.get(), m_handles, inUse, m_cachePath, m_syncTimes, m_downloadedShared});
+        m_listingChanges = std::make_unique<ListingChangesDelegate>(ListingChangesDelegate::Collaborators{
+            nullptr, m_storage.get(), m_downloadedShared, m_refresher, m_cachePath, inUse,
+            [this](const std::string& folder) {
+                auto fuse = m_fuseForCache.load();
+                return fuse && fuse->isCacheCopyInUseAtOrBelow(folder);
+            },
+            nullptr});
         m_listing = std::make_unique<DKListingDataProvider>(DKListingDataProvider::Dependencies{
-            *m_api, *m_storage, "owner", "/", nullptr, &m_container, nullptr, {}});
+            *m_api, *m_storage, "owner", "/", m_listingChanges.get(), &m_container, m_handles.get(), {}});
         m_attributes = std::make_unique<DKAttributesDataProvider>(
             *m_storage, m_cachePath,
             DKAttributesDataProvider::Hooks{[this](const std::string& path) {
@@ -115,7 +141,8 @@ protected:
             [this](OrvaneFuse::Alert alert, const std::string& path, const std::string&) {
                 std::lock_guard lock(m_alertsMutex);
                 m_alerts.emplace_back(alert, path);
-            }});
+            },
+            nullptr, nullptr, nullptr, {}, m_handles, m_syncTimes, m_refresher});
         m_fuseForCache = m_fuse.get();
     }
     void TearDown() override
@@ -126,6 +153,8 @@ protected:
         m_readPath = {};
         m_attributes.reset();
         m_listing.reset();
+        m_listingChanges.reset();
+        m_refresher.reset();
         CloudFixture::TearDown();
     }
     std::string cloudFile(const std::string& relative)
@@ -146,7 +175,16 @@ protected:
 
     std::filesystem::path m_cachePath;
     DKHierarchyPathDeleteContainer m_container;
-    OVDownloadedFilesDataProvider m_downloaded;
+    // Shared with the metadata refresher and the change delegate, which hold it as the daemon's do.
+    std::shared_ptr<InMemoryDownloadedFilesDataProvider> m_downloadedShared = std::make_shared<InMemoryDownloadedFilesDataProvider>();
+    InMemoryDownloadedFilesDataProvider& m_downloaded = *m_downloadedShared;
+    std::shared_ptr<FileHandleProvider> m_handles = std::make_shared<FileHandleProvider>(FileHandleProvider::make());
+    // The clock of the files' last opens and releases, which a test may move forward.
+    std::atomic<long> m_syncClockSkewSeconds{0};
+    std::shared_ptr<DKFileSynchronizationTimeProvider> m_syncTimes = std::make_shared<DKFileSynchronizationTimeProvider>(
+        [this] { return std::chrono::system_clock::now() + std::chrono::seconds(m_syncClockSkewSeconds.load()); });
+    std::shared_ptr<DKMetadataRefresher> m_refresher;
+    std::unique_ptr<ListingChangesDelegate> m_listingChanges;
     std::unique_ptr<DKListingDataProvider> m_listing;
     std::unique_ptr<DKAttributesDataProvider> m_attributes;
     ReadPath m_readPath;

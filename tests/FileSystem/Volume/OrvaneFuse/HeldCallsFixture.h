@@ -134,7 +134,7 @@ protected:
 
     std::filesystem::path m_cachePath;
     std::shared_ptr<DKHierarchyPathDeleteContainer> m_container = std::make_shared<DKHierarchyPathDeleteContainer>();
-    std::shared_ptr<OVDownloadedFilesDataProvider> m_downloaded = std::make_shared<OVDownloadedFilesDataProvider>();
+    std::shared_ptr<InMemoryDownloadedFilesDataProvider> m_downloaded = std::make_shared<InMemoryDownloadedFilesDataProvider>();
     std::unique_ptr<DKListingDataProvider> m_listing;
     std::unique_ptr<DKAttributesDataProvider> m_attributes;
     ReadPath m_readPath;

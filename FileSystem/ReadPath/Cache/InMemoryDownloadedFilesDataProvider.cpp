@@ -1,17 +1,17 @@
-#include "FileSystem/ReadPath/Cache/OVDownloadedFilesDataProvider.h"
+#include "FileSystem/ReadPath/Cache/InMemoryDownloadedFilesDataProvider.h"
 
 #include <vector>
 
 #include "Common/Unicode/Unicode.h"
 
-void OVDownloadedFilesDataProvider::setDownloadedFile(const OVDownloadedFile& file, const std::string& path)
+void InMemoryDownloadedFilesDataProvider::setDownloadedFileWithFile(const OVDownloadedFile& file, const std::string& path)
 {
     auto key = Unicode::lowercased(path);
     MutexLock lock(m_mutex);
     m_files.insert_or_assign(std::move(key), file);
 }
 
-std::optional<OVDownloadedFile> OVDownloadedFilesDataProvider::downloadedFileAtPath(const std::string& path) const
+std::optional<OVDownloadedFile> InMemoryDownloadedFilesDataProvider::downloadedFileAtPath(const std::string& path) const
 {
     auto key = Unicode::lowercased(path);
     MutexLock lock(m_mutex);
@@ -21,14 +21,25 @@ std::optional<OVDownloadedFile> OVDownloadedFilesDataProvider::downloadedFileAtP
     return found->second;
 }
 
-void OVDownloadedFilesDataProvider::removeDownloadedFileAtPath(const std::string& path)
+void InMemoryDownloadedFilesDataProvider::removeDownloadedFileWithPath(const std::string& path)
 {
     auto key = Unicode::lowercased(path);
     MutexLock lock(m_mutex);
     m_files.erase(key);
 }
 
-void OVDownloadedFilesDataProvider::moveDownloadedFile(const std::string& from, const std::string& to)
+void InMemoryDownloadedFilesDataProvider::removeDownloadedFilesWithPath(const std::string& path)
+{
+    auto key = Unicode::lowercased(path);
+    if (key == "/")
+        key.clear();
+    MutexLock lock(m_mutex);
+    std::erase_if(m_files, [&](const auto& record) {
+        return record.first == key || record.first.starts_with(key + "/");
+    });
+}
+
+void InMemoryDownloadedFilesDataProvider::moveDownloadedFileWithSource(const std::string& from, const std::string& to)
 {
     const auto source = Unicode::lowercased(from);
     const auto destination = Unicode::lowercased(to);

@@ -18,13 +18,15 @@ struct OVDownloadedFile {
 };
 
 // Thread-safe: all methods.
-class OVDownloadedFilesDataProvider {
+class InMemoryDownloadedFilesDataProvider {
 public:
-    void setDownloadedFile(const OVDownloadedFile& file, const std::string& path);
+    void setDownloadedFileWithFile(const OVDownloadedFile& file, const std::string& path);
     std::optional<OVDownloadedFile> downloadedFileAtPath(const std::string& path) const;
-    void removeDownloadedFileAtPath(const std::string& path);
+    void removeDownloadedFileWithPath(const std::string& path);
+    // Removes the records of the path and of everything below it.
+    void removeDownloadedFilesWithPath(const std::string& path);
     // Moves the record of `from` (and those below it) to `to`.
-    void moveDownloadedFile(const std::string& from, const std::string& to);
+    void moveDownloadedFileWithSource(const std::string& from, const std::string& to);
 
 private:
     mutable Mutex m_mutex;

@@ -1,0 +1,88 @@
+#include "FileSystem/ReadPath/Cache/FileHandleStorage.h"
+
+#include <algorithm>
+
+#include "Common/Unicode/Unicode.h"
+
+std::size_t FileHandleStorage::add(OpenFileHandle handle)
+{
+    auto key = Unicode::lowercased(handle.path);
+    MutexLock lock(m_mutex);
+    auto& entry = m_handles[key];
+    entry.path = handle.path;
+    entry.handles.push_back(std::move(handle));
+    return entry.handles.size();
+}
+
+void FileHandleStorage::remove(const std::string& path, const std::string& handleId)
+{
+    auto key = Unicode::lowercased(path);
+    MutexLock lock(m_mutex);
+    auto found = m_handles.find(key);
+    if (found == m_handles.end())
+        return;
+    std::erase_if(found->second.handles, [&](const OpenFileHandle& handle) { return handle.handleId == handleId; });
+    if (found->second.handles.empty())
+        m_handles.erase(found);
+}
+
+void FileHandleStorage::removeAll(const std::string& path)
+{
+    auto key = Unicode::lowercased(path);
+    MutexLock lock(m_mutex);
+    m_handles.erase(key);
+}
+
+void FileHandleStorage::rename(const std::string& from, const std::string& to)
+{
+    auto source = Unicode::lowercased(from);
+    auto destination = Unicode::lowercased(to);
+    MutexLock lock(m_mutex);
+    if (!m_handles.contains(source))
+        m_handles.erase(destination);
+    // The opens of the path, and of the files below it when it is a folder.
+    std::vector<std::pair<std::string, Entry>> moved;
+    for (auto it = m_handles.lower_bound(source); it != m_handles.end() && it->first.starts_with(source);) {
+        if (it->first.size() != source.size() && it->first[source.size()] != '/') {
+            ++it;
+            continue;
+        }
+        Entry entry = std::move(it->second);
+        entry.path = to + entry.path.substr(std::min(entry.path.size(), from.size()));
+        for (auto& handle : entry.handles)
+            handle.path = entry.path;
+        moved.emplace_back(destination + it->first.substr(source.size()), std::move(entry));
+        it = m_handles.erase(it);
+    }
+    for (auto& [key, entry] : moved)
+        m_handles.insert_or_assign(key, std::move(entry));
+}
+
+void FileHandleStorage::updateEntryId(const std::string& path, const std::string& entryId)
+{
+    auto key = Unicode::lowercased(path);
+    MutexLock lock(m_mutex);
+    if (auto found = m_handles.find(key); found != m_handles.end())
+        for (auto& handle : found->second.handles)
+            handle.entryId = entryId;
+}
+
+std::vector<OpenFileHandle> FileHandleStorage::handles(const std::string& path) const
+{
+    auto key = Unicode::lowercased(path);
+    MutexLock lock(m_mutex);
+    auto found = m_handles.find(key);
+    return found == m_handles.end() ? std::vector<OpenFileHandle>{} : found->second.handles;
+}
+
+bool FileHandleStorage::hasHandlesAtOrBelow(const std::string& folder) const
+{
+    auto key = Unicode::lowercased(folder);
+    if (key.empty() || key == "/")
+        key.clear();
+    MutexLock lock(m_mutex);
+    for (auto it = m_handles.lower_bound(key); it != m_handles.end() && it->first.starts_with(key); ++it)
+        if (it->first.size() == key.size() || it->first[key.size()] == '/')
+            return true;
+    return false;
+}

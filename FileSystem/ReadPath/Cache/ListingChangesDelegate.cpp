@@ -1,0 +1,65 @@
+#include "FileSystem/ReadPath/Cache/ListingChangesDelegate.h"
+
+#include "Common/CloudPath/CloudPath.h"
+#include "Common/Logger/DKLogger.h"
+#include "FileSystem/Metadata/Providers/DKListingDataProvider.h"
+#include "FileSystem/ReadPath/Cache/CachePaths.h"
+
+ListingChangesDelegate::ListingChangesDelegate(Collaborators collaborators) : m_c(std::move(collaborators)) {}
+
+void ListingChangesDelegate::didDiscoverLockInfo(DKListingDataProvider& provider, const nlohmann::json& fileData,
+                                                 const std::string& path)
+{
+    if (m_c.lockInfo)
+        m_c.lockInfo->didDiscoverLockInfo(provider, fileData, path);
+}
+
+void ListingChangesDelegate::removeLocalCopy(const std::string& path)
+{
+    // The service's path becomes a local path only through the checked join.
+    auto local = CachePaths::join(m_c.cacheFolder, path);
+    if (!local)
+        return;
+    if (auto removed = CachePaths::remove(m_c.cacheFolder, *local); !removed)
+        DKLogWarning("Removing the local copy failed", (nlohmann::json{{"path", path}, {"error", removed.error().message}}));
+}
+
+void ListingChangesDelegate::didLoseFiles(DKListingDataProvider& provider, const MetadataItemSet& files)
+{
+    for (const auto& item : files) {
+        const auto& path = item.path();
+        DKLogDebug("Listing removed files at paths", (nlohmann::json{{"path", path}}));
+        if (m_c.isLocalCopyInUse && m_c.isLocalCopyInUse(path)) {
+            // Its upload brings it back to the cloud: until then the drive shows the local file.
+            DKLogInfo("Keeping the local copy of a file the cloud lost: it waits for upload", (nlohmann::json{{"path", path}}));
+            provider.insertUploadFileSystemItem(item, CloudPath::parent(path));
+            continue;
+        }
+        m_c.downloadedFilesDataProvider->removeDownloadedFileWithPath(path);
+        removeLocalCopy(path);
+    }
+}
+
+void ListingChangesDelegate::didLoseDirectories(DKListingDataProvider&, const MetadataItemSet& folders)
+{
+    for (const auto& item : folders) {
+        const auto& path = item.path();
+        DKLogDebug("Listing removed directories at paths", (nlohmann::json{{"path", path}}));
+        if (m_c.isLocalCopyInUseAtOrBelow && m_c.isLocalCopyInUseAtOrBelow(path))
+            continue;
+        if (auto deleted = m_c.metadataDb->deleteItemAtPath(path, MetadataUsageContext::listing); !deleted)
+            DKLogError("Directory delete error", (nlohmann::json{{"path", path}, {"error", deleted.error().message}}));
+        m_c.downloadedFilesDataProvider->removeDownloadedFilesWithPath(path);
+        removeLocalCopy(path);
+        if (m_c.metadataRefresher)
+            m_c.metadataRefresher->removeItemsAtPath(path);
+        if (m_c.stopObservingAllPaths)
+            m_c.stopObservingAllPaths(path);
+    }
+}
+
+void ListingChangesDelegate::didUpdateFiles(DKListingDataProvider&, const MetadataItemSet& files, const std::string& path)
+{
+    if (!files.empty() && m_c.metadataRefresher)
+        m_c.metadataRefresher->refreshItems(files, path);
+}
