@@ -230,8 +230,6 @@ bool OrvaneFuse::isCacheCopyInUseAtOrBelow(const std::string& path)
 // The name of the process behind the current request; empty outside one.
 std::string OrvaneFuse::callerName()
 {
-    if (auto caller = callerInformation(); caller && caller->name && !caller->name->empty())
-        return *caller->name;
     auto pid = GMUserFileSystem::currentContext().processID;
     if (pid <= 0)
         return {};
