@@ -332,7 +332,7 @@ protected:
             *m_listing, *m_attributes, *m_storage, *m_manager, m_downloaded, m_cachePath, "owner", "/", &m_container,
             m_permissions.get(), m_uploading, nullptr, nullptr, nullptr, nullptr,
             OrvaneFusePermissionQueries::posixPermissionsProvider({*m_storage, m_permissions.get(), "owner"}),
-            nullptr, m_unwantedFolder, m_handles, m_syncTimes, m_refresher});
+            nullptr, m_unwantedFolder, nullptr, nullptr, {}, m_handles, m_syncTimes, m_refresher});
         m_fuseForCache = m_fuse.get();
         if (GetParam().way == Way::direct) {
             m_way = std::make_unique<DirectWay>(*m_fuse);

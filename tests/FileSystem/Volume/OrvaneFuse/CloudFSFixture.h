@@ -142,7 +142,7 @@ protected:
                 std::lock_guard lock(m_alertsMutex);
                 m_alerts.emplace_back(alert, path);
             },
-            nullptr, nullptr, nullptr, {}, m_handles, m_syncTimes, m_refresher});
+            nullptr, nullptr, nullptr, {}, nullptr, nullptr, {}, m_handles, m_syncTimes, m_refresher});
         m_fuseForCache = m_fuse.get();
     }
     void TearDown() override
