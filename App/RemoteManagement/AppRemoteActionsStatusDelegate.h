@@ -40,9 +40,9 @@ private:
         if (!service || !params.is_object())
             return;
         auto status = params.find("status");
-        if (status == params.end() || !status->is_number_unsigned())
+        if (status == params.end() || !status->is_number_integer() || status->get<std::int64_t>() < 0)
             return;
-        if (status->get<std::uint64_t>() != kForceDisconnectStatus) {
+        if (status->get<std::int64_t>() != static_cast<std::int64_t>(kForceDisconnectStatus)) {
             service->checkRemoteActions();
             return;
         }

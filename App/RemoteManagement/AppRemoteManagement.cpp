@@ -101,7 +101,8 @@ std::shared_ptr<AppRemoteManagement> AppRemoteManagement::create(Parts parts)
 void AppRemoteManagement::start()
 {
     logger()->debug("Starting Cloud Configuration Service");
-    if (!m_cloudConfiguration->start())
+    // A connection change may have started it already.
+    if (m_cloudConfiguration->status() != 0 && !m_cloudConfiguration->start())
         logger()->error("Cannot start Cloud Configuration Service");
     if (m_crashReportConfigurator) {
         logger()->debug("Starting Crash Report Configurator");
