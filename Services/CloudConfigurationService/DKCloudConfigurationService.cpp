@@ -7,6 +7,7 @@
 #include "Modules/Networking/APIClient/BackendService/Requests/DeviceRequests.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Services/CloudConfigurationService/CloudConfigurationUpdatedEvent.h"
+#include "Services/CloudConfigurationService/DKCloudConfigurationServiceLoadConfigurationsHandler.h"
 #include "Services/DrivesService/DrivesServiceEvents.h"
 #include "Services/RemoteActionService/DKRemoteActionOrigin.h"
 
@@ -28,6 +29,8 @@ struct PollGroup {
 std::shared_ptr<DKCloudConfigurationService> DKCloudConfigurationService::create(Collaborators collaborators)
 {
     auto service = std::make_shared<DKCloudConfigurationService>(std::move(collaborators));
+    service->m_remoteCallsDispatcher.registerHandler(
+        std::make_shared<DKCloudConfigurationServiceLoadConfigurationsHandler>(service));
     const auto& parts = service->m_collaborators;
     if (parts.listenersDispatcher) {
         parts.listenersDispatcher->addListener(service, OVEventType::of<DrivesServiceMountedDriveEvent>());
@@ -256,13 +259,11 @@ void DKCloudConfigurationService::publish()
         m_collaborators.publisher->publishNotification(kUpdateNotification, m_storage->cloudConfiguration());
 }
 
-std::optional<nlohmann::json> DKCloudConfigurationService::didReceiveCall(const std::string& method, const nlohmann::json&,
+std::optional<nlohmann::json> DKCloudConfigurationService::didReceiveCall(const std::string& method,
+                                                                          const nlohmann::json& params,
                                                                           std::optional<Error>& error)
 {
-    if (method == kLoadConfigurationsMethod)
-        return m_storage->cloudConfiguration();
-    error = Error::make("com.orvane.ipc", -1, "Cannot find handler for eventName: " + method);
-    return std::nullopt;
+    return m_remoteCallsDispatcher.dispatchEventWithName(method, params, &error);
 }
 
 void DKCloudConfigurationService::listenersDispatcherDidFireEvent(const std::shared_ptr<const OVEvent>& event)

@@ -104,6 +104,7 @@ private:
     const Collaborators m_collaborators;
     const std::chrono::duration<double> m_pollingInterval;
     const std::shared_ptr<DKCloudConfigurationStorage> m_storage;
+    DKNamedEventsSyncHandlersDispatcher m_remoteCallsDispatcher;
     ConnectionObservationTokenPtr m_connectionObservationToken;
 
     // Guarded by m_mutex.

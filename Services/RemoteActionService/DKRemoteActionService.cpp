@@ -113,6 +113,11 @@ void DKRemoteActionService::checkRemoteActionsForDrive(const std::shared_ptr<Dri
         logger()->debug("Skipping remote actions checking due to lack of connection", {{"drive", drive->driveName}});
         return;
     }
+    if (drive->deviceID.empty()) {
+        // No device registered for the drive: there is no list to ask for.
+        logger()->warning("Skipping remote actions checking of a drive without device id", {{"drive", drive->driveName}});
+        return;
+    }
     logger()->debug("Loading remote actions for drive", {{"drive", drive->driveName}});
     auto backend = listBackend(*drive);
     if (!backend)
@@ -216,6 +221,10 @@ void DKRemoteActionService::fetchRemoteActionsForDriveID(const std::string& driv
                 drive = loaded;
         if (!drive) {
             completion(std::nullopt, Error::make(kErrorDomain, -1, "No loaded drive with that id", {{"driveId", driveId}}));
+            return;
+        }
+        if (drive->deviceID.empty()) {
+            completion(std::nullopt, Error::make(kErrorDomain, -1, "Drive without device id", {{"driveId", driveId}}));
             return;
         }
         std::optional<Error> error;

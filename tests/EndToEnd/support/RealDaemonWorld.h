@@ -117,6 +117,9 @@ public:
         return testing::AssertionSuccess();
     }
 
+    // One more "NAME=value" for the application's environment (before startApplication).
+    void addEnvironment(const std::string& entry) { m_processes.addEnvironment(entry); }
+
     // The domain as a user types it: host and port, signed in over https.
     std::string domain() const { return "127.0.0.1:" + std::to_string(m_cloud->port()); }
 

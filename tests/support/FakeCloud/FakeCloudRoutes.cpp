@@ -559,7 +559,8 @@ void FakeCloud::State::handle(const httplib::Request& request, httplib::Response
                                  {"userId", users[username].second},
                                  {"username", username},
                                  {"domain", "127.0.0.1:" + std::to_string(port)},
-                                 {"workgroupId", "wg-1"}});
+                                 {"workgroupId", "wg-1"},
+                                 {"deviceId", "device-" + username}});  // the device the sign-in registered
         return;
     }
     if (method == "GET" && path == "/userDomainsList.do") {
