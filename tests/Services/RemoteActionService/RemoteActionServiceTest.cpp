@@ -176,7 +176,7 @@ TEST_F(RemoteActions, WipeWithoutItsOwnCloudBackendIsNotBuiltAndIsTriedAgainLate
     EXPECT_FALSE(factory->actionFromPayloadData(entry("w", "remotewipe"), drive));
     EXPECT_FALSE(factory->hasReceivedAction("w"));
     EXPECT_FALSE(factory->actionFromPayloadData(entry("p", "pullClientLogs"), drive));
-    EXPECT_NE(m_log->text().find("Remote action - backend refused"), std::string::npos);
+    EXPECT_TRUE(waitFor([&] { return m_log->text().find("Remote action - backend refused") != std::string::npos; }));
 }
 
 // Each bad reply is refused whole with one error line: only the list request reaches the cloud.
@@ -241,6 +241,28 @@ TEST_F(RemoteActions, BadRepliesAreRefusedWhole)
     ASSERT_TRUE(waitFor([&] { return m_log->text().find("reply is larger than 1 MiB") != std::string::npos; }));
     EXPECT_EQ(m_log->text().find("Received remote action data", m_log->text().find("larger than 1 MiB")), std::string::npos);
     EXPECT_EQ(m_cloud->requests().size(), 1u);
+}
+
+TEST_F(RemoteActions, ListFromAServerWhoseCertificateIsNotTrustedIsNeverRead)
+{
+    // A provider that does not trust the fake cloud's certificate: the handshake fails, nothing is asked.
+    addDrive("d1");
+    auto untrusting = std::make_shared<DKBackendProvider>(HeaderMap{}, std::make_shared<NoProxy>(), [] {});
+    untrusting->setTokenProvider(m_drives);
+    DKRemoteActionService::Collaborators parts;
+    parts.drives = m_drives;
+    parts.storage = m_storage;
+    parts.executor = m_executor;
+    parts.backends = std::make_shared<DKRemoteActionBackendProvider>(untrusting);
+    parts.factory = m_factory;
+    parts.pollingInterval = 1h;
+    auto service = DKRemoteActionService::create(std::move(parts));
+    m_cloud->setRemoteActions("device-1", nlohmann::json::array({entry("t-1", "remotewipe")}));
+    service->checkRemoteActions();
+    ASSERT_TRUE(waitFor([&] { return m_log->text().find("There was an issue while getting remote actions") != std::string::npos; }));
+    EXPECT_TRUE(m_cloud->requests().empty());
+    EXPECT_TRUE(m_engine->calls().empty());
+    EXPECT_FALSE(m_factory->hasReceivedAction("t-1"));
 }
 
 TEST_F(RemoteActions, LogPullPreparesUploadsThenConfirmsOnTheSyncEndpoint)
@@ -348,7 +370,7 @@ TEST_F(RemoteActions, StoredWipeRunsAgainAfterARestartForItsDriveOnly)
     ASSERT_TRUE(m_service->start());
     ASSERT_TRUE(waitFor([&] { return confirmations() == 2; }));
     EXPECT_EQ(m_operations->calls(), (std::vector<std::string>{"disconnect d1", "remove d1"}));
-    EXPECT_NE(m_log->text().find("Cannot match drive for remote action"), std::string::npos);
+    EXPECT_TRUE(waitFor([&] { return m_log->text().find("Cannot match drive for remote action") != std::string::npos; }));
     ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(m_folder / "Actions.dat") && storedEntries().empty(); }));
     EXPECT_FALSE(m_service->start());
 }
