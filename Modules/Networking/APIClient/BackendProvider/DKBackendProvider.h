@@ -63,7 +63,8 @@ public:
     // A new domain backend authorized with the token (none, or one without access token: no
     // "Authorization"); not cached.
     BackendPtr backendForDrive(const Drive& drive, const std::shared_ptr<Token>& token);
-    // The drive's cached backend for "https://sync-<actual domain, else domain>/v5".
+    // The drive's cached backend for "https://sync-<actual domain, else domain>/v5" ("https://<address>/v5"
+    // for an IP address, which cannot take the label).
     BackendPtr cloudConfigurationBackendForDrive(const Drive& drive);
     // A new backend (a Backend) for the support-log service at the token's domain; not cached.
     std::shared_ptr<OVBackendService> supportBackendForDrive(const Drive& drive, const SupportToken& token) override;
