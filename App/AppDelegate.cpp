@@ -95,6 +95,12 @@
 #include "Modules/Networking/APIClient/BackendProvider/DKBackendProvider.h"
 #include "Modules/Networking/APIClient/BackendProvider/DriveTokenProvider.h"
 #include "Modules/Networking/APIClient/BackendProvider/LaunchContextAdapter.h"
+#include "App/Notifications/UserNotificationOfflinePresenter.h"
+#include "Services/CommandLineService/CommandLineFolderListingsAdapter.h"
+#include "Services/CommandLineService/CommandLineOfflineOperationsAdapter.h"
+#include "Services/OfflineFoldersService/DKCommandLineParamPathProvider.h"
+#include "Services/OfflineFoldersService/DKOfflineFoldersProvider.h"
+#include "Services/OfflineFoldersService/DKOfflineServiceFactory.h"
 
 namespace {
 
@@ -716,7 +722,41 @@ void AppDelegate::setupCommandLineService()
     }
     // WIRING POINT (offline): collaborators.offline = an adapter of CommandLineOfflineOperations over the
     // offline service and the path parameters, and collaborators.folderListings over its providers.
-    collaborators.folderListings = std::make_shared<CommandLineUnavailableFolderListings>();
+    // The offline service is built here, once, and started with the sync engine (startServices).
+    {
+        std::shared_ptr<DKOfflineService> offlineService;
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_offlineService && m_desktopSyncManager && m_drivesService) {
+                DKOfflineServiceFactory::Parts parts;
+                parts.service.desktopSyncManager = m_desktopSyncManager;
+                parts.service.server = m_orvaneDriveServer;
+                parts.service.listenersDispatcher = m_listenersDispatcher;
+                parts.service.drivesService = m_drivesService;
+                parts.service.notifications = std::make_shared<UserNotificationOfflinePresenter>(m_userNotificationCenter);
+                parts.callsDispatcher = dispatcher;
+                parts.connectionMonitor = ConnectionMonitor::sharedInstance();
+                parts.backendProvider = backends;
+                m_offlineService = DKOfflineServiceFactory::offlineService(std::move(parts));
+            }
+            offlineService = m_offlineService;
+        }
+        if (offlineService) {
+            std::weak_ptr<DKOfflineService> weakService = offlineService;
+            auto subscribedPaths = [weakService](const std::string& driveId) {
+                auto service = weakService.lock();
+                return service ? service->subscribedPathsForDriveID(driveId) : std::vector<SubscribedPath>{};
+            };
+            collaborators.offline = std::make_shared<CommandLineOfflineOperationsAdapter>(
+                offlineService, DKCommandLineParamPathProvider::create(subscribedPaths, cloudPathValidator));
+            collaborators.folderListings = std::make_shared<CommandLineFolderListingsAdapter>(
+                offlineService, std::make_shared<DKOfflineFoldersProvider>(
+                                    offlineService->drivesService(), offlineService,
+                                    std::make_shared<DKFolderSizeProvider>(m_workingDirectory->supportFolderDirectory())));
+        } else {
+            collaborators.folderListings = std::make_shared<CommandLineUnavailableFolderListings>();
+        }
+    }
     // WIRING POINT (sync status): the skipped files, recents and scheduled uploads replace this stand-in.
     collaborators.transfers = std::make_shared<CommandLineUnavailableTransfers>();
     {
@@ -884,7 +924,22 @@ void AppDelegate::startServices()
             for (const auto& [uuid, drive] : m_drivesService->loadedDrives())
                 driveIds.push_back(drive->driveID());
     }
-    if (desktopSyncManager && m_userPreferences)
+    std::shared_ptr<DKOfflineService> offlineService;
+    {
+        std::lock_guard lock(m_mutex);
+        offlineService = m_offlineService;
+    }
+    bool offlineStarted = false;
+    if (offlineService) {
+        logger()->debug("Starting Offline Service");
+        auto started = offlineService->start();
+        offlineStarted = started.has_value();
+        if (!started)
+            logger()->error("Cannot start Offline Service", {{"error", started.error().message}});
+    }
+    if (offlineStarted && m_userPreferences)
+        offlineService->updateSettingsWithParameters(m_userPreferences->dictionaryRepresentation(), std::move(driveIds));
+    else if (desktopSyncManager && m_userPreferences)
         DKDesktopSyncSettingsSink(desktopSyncManager)
             .updateSettingsWithParameters(m_userPreferences->dictionaryRepresentation(), std::move(driveIds));
     if (commandLineService) {

@@ -48,6 +48,7 @@ class OrvaneDriveServer;
 class OrvaneDriveServerIncomingCallsDispatcher;
 class OrvaneDriveWorkingDirectory;
 class OVListenersDispatcher;
+class DKOfflineService;
 class UserDefaults;
 class UserNotificationCenter;
 class URLEventsCallsDelegate;
@@ -193,5 +194,6 @@ private:
     std::shared_ptr<LoginSessionsSupervisor> m_loginSessionsSupervisor;
     std::shared_ptr<URLEventsListener> m_urlEventsListener;
     std::shared_ptr<URLEventsCallsDelegate> m_urlEventsCallsDelegate;
+    std::shared_ptr<DKOfflineService> m_offlineService;  // built with the command-line service, started with the engine
     bool m_terminating = false;  // set when the application ends: background steps start nothing more
 };

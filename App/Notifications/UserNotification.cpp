@@ -1,10 +1,13 @@
 #include "App/Notifications/UserNotification.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <initializer_list>
 
 #include "Common/Constants/OVUserNotificationCenterConstants.h"
+#include "Common/FileManager/DKByteCountFormatter.h"
 #include "Locking/FileLock.h"
 #include "Platform/Localization/LocalizedStrings.h"
 #include "Platform/Text/Base64.h"
@@ -318,5 +321,146 @@ UserNotification UserNotification::noAccessTokenFoundDriveUnmounted()
     static const std::string title = localizedString("Drives", "com.orvane.drives.alert.connection.failed", "Unable to connect drive.");
     static const std::string body =
         localizedString("Permission", "com.orvane.permission.alert.accessToken.notFound", "No access token found in Keychain.");
+    return {title, body, nlohmann::json::object()};
+}
+
+std::string UserNotification::textForCount(const std::string& text, std::size_t count)
+{
+    // "A / B" offers one word against another; "X folders" counts as one alternative.
+    static const std::string kSeparator = " / ";
+    std::string result;
+    std::size_t position = 0;
+    while (true) {
+        auto separator = text.find(kSeparator, position);
+        if (separator == std::string::npos) {
+            result += text.substr(position);
+            break;
+        }
+        auto leftStart = text.rfind(' ', separator == 0 ? 0 : separator - 1);
+        leftStart = (leftStart == std::string::npos || leftStart < position) ? position : leftStart + 1;
+        auto rightStart = separator + kSeparator.size();
+        auto rightEnd = text.find(' ', rightStart);
+        if (rightEnd != std::string::npos && text.compare(rightStart, 2, "X ") == 0)
+            rightEnd = text.find(' ', rightEnd + 1);
+        if (rightEnd == std::string::npos)
+            rightEnd = text.size();
+        // A trailing full stop belongs to the sentence, not to the alternative.
+        auto right = text.substr(rightStart, rightEnd - rightStart);
+        std::string tail;
+        if (!right.empty() && right.back() == '.') {
+            right.pop_back();
+            tail = ".";
+        }
+        result += text.substr(position, leftStart - position);
+        result += count == 1 ? text.substr(leftStart, separator - leftStart) : right;
+        result += tail;
+        position = rightEnd;
+    }
+    return fillFormat(result, {std::to_string(count)});
+}
+
+UserNotification UserNotification::internetConnectionRequired()
+{
+    static const std::string title = localizedString("Generic", "com.orvane.generic.errors.youAreOffline", "You are currently offline");
+    static const std::string body =
+        localizedString(kOfflineFoldersTable, "com.orvane.offlineFolders.userNotification.info.information.internetConnectionRequired",
+                        "Go online to sync and unsync folders for offline access.");
+    return {title, body, nlohmann::json::object()};
+}
+
+UserNotification UserNotification::unsyncedContentMoved(std::size_t numberOfFolders)
+{
+    static const std::string title = localizedString(
+        kOfflineFoldersTable, "com.orvane.offlineFolders.userNotification.info.title.unsyncedContentMoved", "Skipped files detected.");
+    auto body = localizedString(kOfflineFoldersTable, "com.orvane.offlineFolders.userNotification.info.information.unsyncedContentMoved",
+                                "Skipped files from the unsynced folder / folders were moved to desktop.");
+    return {title, textForCount(body, numberOfFolders), nlohmann::json::object()};
+}
+
+UserNotification UserNotification::folderWillBeOfflineWithNumberOfFolders(std::size_t count)
+{
+    auto title = localizedString(kOfflineFoldersTable, "com.orvane.offlineFolders.userNotification.info.title.folderWillBeOffline",
+                                 "Folder / X folders will be accessible offline.");
+    static const std::string body = localizedString(
+        kOfflineFoldersTable, "com.orvane.offlineFolders.userNotification.info.information.folderWillBeOffline",
+        "Files will occupy disk space on your computer.");
+    return {textForCount(title, count), body, nlohmann::json::object()};
+}
+
+UserNotification UserNotification::folderWillBeOnlineWithNumberOfFolders(std::size_t count)
+{
+    auto title = localizedString(kOfflineFoldersTable, "com.orvane.offlineFolders.userNotification.info.title.folderAccessibleOnline",
+                                 "Folder / X folders is / are accessible online.");
+    auto body = localizedString(kOfflineFoldersTable, "com.orvane.offlineFolders.userNotification.info.information.folderAccessibleOnline",
+                                "Files in this / those folder / folders will no longer occupy disk space on your computer.");
+    return {textForCount(title, count), textForCount(body, count), nlohmann::json::object()};
+}
+
+UserNotification UserNotification::folderWillBeNoLongerSyncedWithNumberOfFolders(std::size_t count)
+{
+    auto title = localizedString(kOfflineFoldersTable,
+                                 "com.orvane.offlineFolders.userNotification.info.title.folderWillBeNoLongerSynced",
+                                 "Folder / X folders will be no longer synced for offline.");
+    auto body = localizedString(kOfflineFoldersTable, "com.orvane.offlineFolders.userNotification.info.information.folderAccessibleOnline",
+                                "Files in this / those folder / folders will no longer occupy disk space on your computer.");
+    return {textForCount(title, count), textForCount(body, count), nlohmann::json::object()};
+}
+
+UserNotification UserNotification::noSnapshot()
+{
+    static const std::string title =
+        localizedString(kOfflineFoldersTable, "com.orvane.offlineFolders.userNotification.info.title.noSnapshot", "Synchronisation error");
+    static const std::string body = localizedString(
+        kOfflineFoldersTable, "com.orvane.offlineFolders.userNotification.info.information.noSnapshot",
+        "An error has occured while trying to synchronise your folders with Orvane cloud. Please try to remove some of your "
+        "offline or connected folders. If error persists, please contact support.");
+    return {title, body, nlohmann::json::object()};
+}
+
+namespace {
+const std::string& synchronizationHasPausedTitle()
+{
+    static const std::string title = localizedString(
+        "DiskSpace", "com.orvane.diskSpace.userNotification.error.title.synchronizationHasPaused", "Synchronization has been paused.");
+    return title;
+}
+}
+
+UserNotification UserNotification::notEnoughDiskSpaceWithSpaceToResumeSync(std::int64_t spaceToResumeSync)
+{
+    auto body = localizedString("DiskSpace", "com.orvane.diskSpace.userNotification.error.information.notEnoughDiskSpace",
+                                "There is not enough disk space. Free up 'X' of disk space to resume synchronization.");
+    return {synchronizationHasPausedTitle(), fillFormat(body, {DKByteCountFormatter::stringFromByteCount(spaceToResumeSync)}),
+            nlohmann::json::object()};
+}
+
+UserNotification UserNotification::lowDiskSpaceWithThreshold(double threshold, std::int64_t minSpaceToResumeSync)
+{
+    auto body = localizedString("DiskSpace", "com.orvane.diskSpace.userNotification.error.information.lowDiskSpace",
+                                "Disk usage has reached the configured 'X' threshold. Free up more than 'Y' of disk space to "
+                                "resume synchronization.");
+    char percent[32];
+    std::snprintf(percent, sizeof(percent), "%.0f%%", threshold * 100);
+    return {synchronizationHasPausedTitle(),
+            fillFormat(body, {percent, DKByteCountFormatter::stringFromByteCount(minSpaceToResumeSync)}), nlohmann::json::object()};
+}
+
+UserNotification UserNotification::syncingNotAllowedWithPath(const std::string& path, std::int64_t syncSizeLimit)
+{
+    auto title = localizedString(kOfflineFoldersTable, "com.orvane.offlineFolders.userNotification.info.title.folder.cannotBeSynced",
+                                 "Folder X cannot be synced");
+    auto body = localizedString(kOfflineFoldersTable, "com.orvane.offlineFolders.userNotification.info.message.folder.cannotBeSynced",
+                                "Folder size exceeds the X limit configured by your Orvane admin. Syncing this folder is not allowed.");
+    return {fillFormat(title, {lastPathComponent(path)}),
+            fillFormat(body, {DKByteCountFormatter::memoryStringFromByteCount(static_cast<std::uint64_t>(std::max<std::int64_t>(syncSizeLimit, 0)))}),
+            nlohmann::json::object()};
+}
+
+UserNotification UserNotification::offlineUnableToUnsubscribe()
+{
+    static const std::string title =
+        localizedString(kOfflineFoldersTable, "com.orvane.offlineFolders.alert.closeOpenedFiles", "Save your changes.");
+    static const std::string body = localizedString(kOfflineFoldersTable, "com.orvane.offlineFolders.alert.loseProgress",
+                                                    "Please save and close all open files before removing offline access.");
     return {title, body, nlohmann::json::object()};
 }

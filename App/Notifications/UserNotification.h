@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -72,6 +73,35 @@ struct UserNotification {
     static UserNotification deviceNotAllowedWithDriveName(const std::string& driveName);
     // "Unable to connect drive." / "No access token found in Keychain."
     static UserNotification noAccessTokenFoundDriveUnmounted();
+
+    // Offline folders. A default text offers its singular and plural forms side by side ("Folder / X
+    // folders"); the form that fits the count is kept, X filled with it.
+    // "You are currently offline" / "Go online to sync and unsync folders for offline access."
+    static UserNotification internetConnectionRequired();
+    // "Skipped files detected." / "Skipped files from the unsynced folder / folders were moved to desktop."
+    static UserNotification unsyncedContentMoved(std::size_t numberOfFolders = 1);
+    // "Folder / X folders will be accessible offline." / "Files will occupy disk space on your computer."
+    static UserNotification folderWillBeOfflineWithNumberOfFolders(std::size_t count);
+    // "Folder / X folders is / are accessible online." / "Files in this / those folder / folders will no
+    // longer occupy disk space on your computer."
+    static UserNotification folderWillBeOnlineWithNumberOfFolders(std::size_t count);
+    // "Folder / X folders will be no longer synced for offline." with the body of the online notice.
+    static UserNotification folderWillBeNoLongerSyncedWithNumberOfFolders(std::size_t count);
+    // "Synchronisation error" / the missing-snapshot advice.
+    static UserNotification noSnapshot();
+    // "Synchronization has been paused." / "There is not enough disk space. Free up 'X' of disk space to
+    // resume synchronization."
+    static UserNotification notEnoughDiskSpaceWithSpaceToResumeSync(std::int64_t spaceToResumeSync);
+    // "Synchronization has been paused." / "Disk usage has reached the configured 'X' threshold. Free up
+    // more than 'Y' of disk space to resume synchronization." (threshold a fraction of the disk)
+    static UserNotification lowDiskSpaceWithThreshold(double threshold, std::int64_t minSpaceToResumeSync);
+    // "Folder X cannot be synced" / "Folder size exceeds the X limit configured by your Orvane admin.
+    // Syncing this folder is not allowed."
+    static UserNotification syncingNotAllowedWithPath(const std::string& path, std::int64_t syncSizeLimit);
+    // "Save your changes." / "Please save and close all open files before removing offline access."
+    static UserNotification offlineUnableToUnsubscribe();
+    // The form of a default text that fits the count, with X filled by it.
+    static std::string textForCount(const std::string& text, std::size_t count);
 };
 
 using OVUserNotification = UserNotification;

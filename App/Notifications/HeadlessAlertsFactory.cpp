@@ -1,0 +1,11 @@
+// Default answers of alerts without windows.
+#include "App/Notifications/HeadlessAlertsFactory.h"
+
+#include "App/HeadlessAlertPresenter.h"
+
+std::size_t HeadlessAlertsFactory::answer(const std::string& title, const std::string& information,
+                                          const std::vector<std::string>& buttons)
+{
+    auto code = HeadlessAlertPresenter::runModal(title, information, buttons);
+    return static_cast<std::size_t>(code - HeadlessAlertPresenter::kFirstButtonReturn);
+}

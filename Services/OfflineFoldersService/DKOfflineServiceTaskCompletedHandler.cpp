@@ -1,0 +1,71 @@
+// Confirmation of a finished network-diagnostics remote action.
+#include "Services/OfflineFoldersService/DKOfflineServiceTaskCompletedHandler.h"
+
+#include <condition_variable>
+#include <mutex>
+
+#include "Modules/Networking/APIClient/BackendProvider/OVBackendProvider.h"
+#include "Modules/Networking/APIClient/BackendService/BackendService.h"
+#include "Modules/Networking/APIClient/BackendService/Requests/DeviceRequests.h"
+#include "Services/DrivesService/DKDrivesService.h"
+
+DKOfflineServiceTaskCompletedHandler::DKOfflineServiceTaskCompletedHandler(std::shared_ptr<DKDrivesService> drivesService,
+                                                                           std::shared_ptr<OVBackendProvider> backendProvider)
+    : m_drivesService(std::move(drivesService))
+    , m_backendProvider(std::move(backendProvider))
+{
+}
+
+Status DKOfflineServiceTaskCompletedHandler::handle(const nlohmann::json& params) const
+{
+    auto text = [&](const char* key) -> std::optional<std::string> {
+        auto found = params.find(key);
+        if (found == params.end() || !found->is_string())
+            return std::nullopt;
+        return found->get<std::string>();
+    };
+    auto driveId = text("drive_id");
+    auto deviceId = text("device_id");
+    auto actionId = text("remote_action_id");
+    if (!driveId || !deviceId || !actionId)
+        return makeUnexpected(Error::make(kErrorDomain, -1, "Sync servcice API incorrect response"));
+    auto drive = m_drivesService ? m_drivesService->loadedDrive(*driveId) : nullptr;
+    if (!drive)
+        return makeUnexpected(Error::make(kErrorDomain, -1, "Drive not found", {{"driveID", *driveId}}));
+    auto backend = m_backendProvider ? m_backendProvider->backendForDrive(*drive) : nullptr;
+    if (!backend)
+        return makeUnexpected(Error::make(kErrorDomain, -1, "Backend not found", {{"driveID", *driveId}}));
+    auto success = params.find("success");
+    bool succeeded = success != params.end() && (success->is_boolean() ? success->get<bool>()
+                                                                        : success->is_number() && success->get<double>() != 0);
+    auto request = std::make_shared<ConfirmNetworkDiagnosticsAction>(
+        *deviceId, *actionId, succeeded ? RemoteActionStatus::success : RemoteActionStatus::failure);
+    struct Outcome {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+        Status result;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    auto finish = [outcome](Status result) {
+        std::lock_guard lock(outcome->mutex);
+        outcome->result = std::move(result);
+        outcome->finished = true;
+        outcome->done.notify_all();
+    };
+    auto endpoint = request->endpoint();
+    backend->metadata(
+        request,
+        [finish, endpoint](Bytes, ResponsePtr response) {
+            if (response && response->isHTTP && (response->statusCode < 200 || response->statusCode > 299)) {
+                finish(makeUnexpected(Error::make(kConfirmationErrorDomain, -1, "Incorrect status code while calling API",
+                                                  {{"endpoint", endpoint}, {"statusCode", response->statusCode}})));
+                return;
+            }
+            finish({});
+        },
+        [finish](BackendError error, ResponsePtr) { finish(makeUnexpected(error.toError())); });
+    std::unique_lock lock(outcome->mutex);
+    outcome->done.wait(lock, [&] { return outcome->finished; });
+    return outcome->result;
+}

@@ -1,0 +1,53 @@
+// The subscription rules: what may be done to a cloud path given the one subscription that matters for it
+// (its nearest subscribed ancestor, or its own entry). Stateless rules picked by action; a refusal is an
+// ActionError.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Common/Models/SubscribedPath.h"
+#include "Platform/Error.h"
+
+enum class SubscriptionAction : int { subscribe = 0, unsubscribe = 1, include = 2, exclude = 3 };
+
+// The refusals of the rules; an Error of domain kDomain with the case number as code.
+class ActionError {
+public:
+    static constexpr const char* kDomain = "ActionError";
+    enum Code : int {
+        notExcluded = 0,
+        notIncluded = 1,
+        parentNotSubscribed = 2,
+        parentSubscribed = 3,
+        alreadyIncluded = 4,
+        alreadyExcluded = 5,
+        excludeOfSubscribed = 6,
+        excludeOfUnsubscribed = 7,
+        unsubscribeOfSubscribedChild = 8,
+        unimplemented = 9,
+    };
+    static Error make(Code code);
+    static std::string text(Code code);
+};
+
+// Interface; implementations are stateless and thread-safe.
+class OVSubscriptionActionValidator {
+public:
+    virtual ~OVSubscriptionActionValidator() = default;
+    // Allowed, or the ActionError of the refusal.
+    virtual Status validateActionWithSubscribedPath(const std::optional<SubscribedPath>& subscription) const = 0;
+};
+
+// The rules for the nearest subscribed ancestor of a path.
+class ParentSubscriptionActionValidatorFactory {
+public:
+    static std::unique_ptr<OVSubscriptionActionValidator> makeActionValidatorWithAction(SubscriptionAction action);
+};
+
+// The rules for a path's own subscription entry (include and exclude; the others always refuse).
+class PartialSubscriptionActionValidatorFactory {
+public:
+    static std::unique_ptr<OVSubscriptionActionValidator> makeActionValidatorWithAction(SubscriptionAction action);
+};

@@ -1,0 +1,78 @@
+// Path relations over components compared ignoring case.
+#include "Services/OfflineFoldersService/OfflinePathRelations.h"
+
+#include <vector>
+
+#include "Common/Unicode/Unicode.h"
+
+namespace {
+std::vector<std::string> keyComponents(std::string_view path)
+{
+    std::vector<std::string> components;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        auto end = path.find('/', start);
+        if (end == std::string_view::npos)
+            end = path.size();
+        if (end > start)
+            components.push_back(Unicode::lowercasedPrecomposed(path.substr(start, end - start)));
+        start = end + 1;
+    }
+    return components;
+}
+
+bool leads(const std::vector<std::string>& prefix, const std::vector<std::string>& path)
+{
+    if (prefix.size() > path.size())
+        return false;
+    for (std::size_t index = 0; index < prefix.size(); ++index)
+        if (prefix[index] != path[index])
+            return false;
+    return true;
+}
+}
+
+bool OfflinePathRelations::equals(std::string_view first, std::string_view second)
+{
+    return Unicode::lowercasedPrecomposed(first) == Unicode::lowercasedPrecomposed(second);
+}
+
+bool OfflinePathRelations::isAtOrUnder(std::string_view path, std::string_view prefix)
+{
+    if (prefix.empty())
+        return false;
+    return leads(keyComponents(prefix), keyComponents(path));
+}
+
+bool OfflinePathRelations::isAncestor(std::string_view ancestor, std::string_view path)
+{
+    if (ancestor.empty())
+        return false;
+    auto ancestorComponents = keyComponents(ancestor);
+    auto pathComponents = keyComponents(path);
+    return ancestorComponents.size() < pathComponents.size() && leads(ancestorComponents, pathComponents);
+}
+
+std::string OfflinePathRelations::replacingPrefix(std::string_view path, std::string_view prefix,
+                                                  std::string_view replacement)
+{
+    auto prefixCount = keyComponents(prefix).size();
+    // Walk the original text so that the remaining components keep their own spelling.
+    std::size_t position = 0;
+    std::size_t seen = 0;
+    while (seen < prefixCount && position < path.size()) {
+        while (position < path.size() && path[position] == '/')
+            ++position;
+        while (position < path.size() && path[position] != '/')
+            ++position;
+        ++seen;
+    }
+    std::string rest(path.substr(position));
+    std::string result(replacement);
+    while (!result.empty() && result.back() == '/' && !rest.empty())
+        result.pop_back();
+    if (!rest.empty() && rest.front() != '/')
+        result += '/';
+    result += rest;
+    return result.empty() ? "/" : result;
+}
