@@ -573,8 +573,29 @@ void AppDelegate::setupDriveOperations()
     auto connector = DKDriveConnector::create(std::move(connectorParts));
     auto statusDelegate = std::make_shared<DKFileSystemStatusCallsDelegate>(connector);
     // The daemons' "filesystem" calls: status changes, user notifications and alerts.
+    // (drives) A drive whose authentication the service rejected signs in again with its stored account
+    // (no remote wipe can be pending until remote management exists).
+    DKFileSystemReauthentication reauthentication;
+    reauthentication.storedAccount = [drivesService](const std::string& driveUUID) -> std::optional<std::pair<std::string, std::string>> {
+        auto drive = drivesService ? drivesService->loadedDrive(driveUUID) : nullptr;
+        if (!drive)
+            return std::nullopt;
+        return std::make_pair(drive->username, drive->domainURLString);
+    };
+    reauthentication.start = [weakSelf = weak_from_this()](const std::string& driveUUID, const std::string& username,
+                                                          const std::string& domain) {
+        auto self = weakSelf.lock();
+        std::shared_ptr<LoginSessionsSupervisor> supervisor;
+        if (self) {
+            std::lock_guard lock(self->m_mutex);
+            supervisor = self->m_loginSessionsSupervisor;
+        }
+        if (supervisor)
+            supervisor->startReauthenticationLoginSession(driveUUID, username, domain);
+    };
     DKFileSystemInfoServiceFactory::fileSystemInfoServiceWithServerCallbacksDispatcher(
-        dispatcher, statusDelegate, m_userNotificationCenter, &HeadlessAlertPresenter::runModal, DispatchQueue::main());
+        dispatcher, statusDelegate, m_userNotificationCenter, &HeadlessAlertPresenter::runModal, DispatchQueue::main(),
+        std::move(reauthentication));
 
     DKDriveRemover::Collaborators removerParts;
     removerParts.connector = connector;
