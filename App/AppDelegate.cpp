@@ -92,6 +92,8 @@
 #include "Services/DrivesService/Migration/DKDriveMigratorFactory.h"
 #include "Services/SyncStatusService/IgnoredSkippedPath.h"
 #include "Services/SyncStatusService/IgnoredSkippedPathMigrator.h"
+#include "Services/SyncStatusService/SyncStatusCommandLineTransfers.h"
+#include "Services/UploadService/DKUploadService.h"
 #include "Modules/Networking/APIClient/BackendProvider/DKBackendProvider.h"
 #include "Modules/Networking/APIClient/BackendProvider/DriveTokenProvider.h"
 #include "Modules/Networking/APIClient/BackendProvider/LaunchContextAdapter.h"
@@ -786,6 +788,21 @@ void AppDelegate::setupCommandLineService()
         if (collaborators.syncAvailability && m_desktopSyncManager)
             collaborators.syncAvailability = std::make_shared<DKSyncEngineCommandLineSyncAvailability>(
                 collaborators.syncAvailability, m_desktopSyncManager);
+        // (upload) The upload service takes the daemons' reports ("upload" calls) before any drive mounts;
+        // the tool's transfers read it and the sync engine.
+        auto storage = m_workingDirectory->privateSettingsFolderDirectory("Storage");
+        if (m_drivesService && dispatcher && storage) {
+            DKUploadService::Collaborators uploadParts;
+            uploadParts.server = m_orvaneDriveServer;
+            uploadParts.listenersDispatcher = m_listenersDispatcher;
+            uploadParts.dataStorage = DKDataStorage::storageWithStoragePath(
+                std::filesystem::path(*storage) / DKUploadService::kStoreFileName, KeyedArchiveClasses{});
+            auto uploadService = DKUploadService::create(std::move(uploadParts));
+            (void)uploadService->start();
+            dispatcher->setDelegate(uploadService, DKUploadService::kPrefix);
+            collaborators.transfers = std::make_shared<SyncStatusCommandLineTransfers>(SyncStatusCommandLineTransfers::Collaborators{
+                uploadService, m_desktopSyncManager, m_drivesService, IgnoredSkippedPath::path()});
+        }
     }
     // WIRING POINT (hot keys): the hot-key manager replaces this stand-in.
     collaborators.keyboardShortcuts = std::make_shared<CommandLineUnavailableKeyboardShortcuts>();
