@@ -2,12 +2,13 @@
 // replaces a drive's lists, a progress report changes them by its rules (limits, one entry a path, a
 // failure reported again keeps its place) and is answered by "upload_status"; the migrated files are kept
 // in the store, sent at the mount and cleared once the daemon's snapshot came; and the reason codes of
-// the daemons' names and the engine's skip codes.
+// the daemons' names and the engine's skip codes; the upload texts.
 #include <gtest/gtest.h>
 
 #include <mutex>
 
 #include "Common/IPC/Transport/DKIPCTransportProtocols.h"
+#include "Common/Uploads/UploadStrings.h"
 #include "Services/DrivesService/DrivesServiceEvents.h"
 #include "Services/UploadService/DKUploadReasonCodes.h"
 #include "Services/UploadService/DKUploadService.h"
@@ -223,4 +224,19 @@ TEST(UploadService, MigratedFilesAreKeptSentAtTheMountAndClearedOnlyOnceTheDaemo
     world.service->listenersDispatcherDidFireEvent(std::make_shared<DrivesServiceRemovedDriveEvent>(drive, nullptr));
     EXPECT_TRUE(world.service->uploadFailuresForDriveId("D1").empty());
     EXPECT_EQ(world.service->recentlyUploadedForDriveId("D1").size(), 1u);
+}
+
+TEST(UploadStrings, DefaultsAndTheirArgument)
+{
+    EXPECT_EQ(UploadStrings::notificationUploadFailed(), "Unable to upload.");
+    EXPECT_EQ(UploadStrings::serverTooBusy(), "There is an unusual amount of traffic in our servers. Please try again in few minutes.");
+    EXPECT_EQ(UploadStrings::problemOccured(), "Please check if file is locked by another user.");
+    EXPECT_EQ(UploadStrings::conflictsInCloud(), "Version conflict detected.");
+    // The English defaults show their argument in place of the X (a user reads the size, not a letter);
+    // a translated format takes it at its placeholder.
+    EXPECT_EQ(UploadStrings::sizeLimitWithSize(1024), "File size can't exceed 1024 MB.");
+    EXPECT_EQ(UploadStrings::conflictSavedAsFilename("a (conflict).txt"), "Your changes have been saved to 'a (conflict).txt'.");
+    EXPECT_EQ(UploadStrings::itemUploadFailedForFilename("X.txt"), "Unable to upload 'X.txt'.");
+    EXPECT_EQ(UploadStrings::formatted("Datei über %@ MB", "5"), "Datei über 5 MB");
+    EXPECT_EQ(UploadStrings::formatted("max %d MB (X)", "5"), "max 5 MB (X)");
 }
