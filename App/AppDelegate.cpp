@@ -784,24 +784,30 @@ void AppDelegate::setupCommandLineService()
     collaborators.transfers = std::make_shared<CommandLineUnavailableTransfers>();
     {
         // The tool's sync switch reaches the sync engine as well.
-        std::lock_guard lock(m_mutex);
-        if (collaborators.syncAvailability && m_desktopSyncManager)
-            collaborators.syncAvailability = std::make_shared<DKSyncEngineCommandLineSyncAvailability>(
-                collaborators.syncAvailability, m_desktopSyncManager);
+        std::shared_ptr<DKDesktopSyncManager> syncEngine;
+        std::shared_ptr<DKDrivesService> drivesForUploads;
+        DKUploadService::Collaborators uploadParts;
+        {
+            std::lock_guard lock(m_mutex);
+            syncEngine = m_desktopSyncManager;
+            drivesForUploads = m_drivesService;
+            uploadParts.server = m_orvaneDriveServer;
+            uploadParts.listenersDispatcher = m_listenersDispatcher;
+        }
+        if (collaborators.syncAvailability && syncEngine)
+            collaborators.syncAvailability =
+                std::make_shared<DKSyncEngineCommandLineSyncAvailability>(collaborators.syncAvailability, syncEngine);
         // (upload) The upload service takes the daemons' reports ("upload" calls) before any drive mounts;
         // the tool's transfers read it and the sync engine.
         auto storage = m_workingDirectory->privateSettingsFolderDirectory("Storage");
-        if (m_drivesService && dispatcher && storage) {
-            DKUploadService::Collaborators uploadParts;
-            uploadParts.server = m_orvaneDriveServer;
-            uploadParts.listenersDispatcher = m_listenersDispatcher;
+        if (drivesForUploads && dispatcher && storage) {
             uploadParts.dataStorage = DKDataStorage::storageWithStoragePath(
                 std::filesystem::path(*storage) / DKUploadService::kStoreFileName, KeyedArchiveClasses{});
             auto uploadService = DKUploadService::create(std::move(uploadParts));
             (void)uploadService->start();
             dispatcher->setDelegate(uploadService, DKUploadService::kPrefix);
             collaborators.transfers = std::make_shared<SyncStatusCommandLineTransfers>(SyncStatusCommandLineTransfers::Collaborators{
-                uploadService, m_desktopSyncManager, m_drivesService, IgnoredSkippedPath::path()});
+                uploadService, syncEngine, drivesForUploads, IgnoredSkippedPath::path()});
         }
     }
     // WIRING POINT (hot keys): the hot-key manager replaces this stand-in.
