@@ -100,6 +100,8 @@
 #include "Services/DrivesService/Migration/DKDriveMigratorFactory.h"
 #include "Services/SyncStatusService/IgnoredSkippedPath.h"
 #include "Services/SyncStatusService/IgnoredSkippedPathMigrator.h"
+#include "Services/SyncStatusService/SyncStatusCommandLineTransfers.h"
+#include "Services/UploadService/DKUploadService.h"
 #include "Modules/Networking/APIClient/BackendProvider/DKBackendProvider.h"
 #include "Modules/Networking/APIClient/BackendProvider/DriveTokenProvider.h"
 #include "Modules/Networking/APIClient/BackendProvider/LaunchContextAdapter.h"
@@ -627,8 +629,29 @@ void AppDelegate::setupDriveOperations()
             return self->m_remoteManagement ? self->m_remoteManagement->remoteActionService() : nullptr;
         });
     // The daemons' "filesystem" calls: status changes, user notifications and alerts.
+    // (drives) A drive whose authentication the service rejected signs in again with its stored account
+    // (no remote wipe can be pending until remote management exists).
+    DKFileSystemReauthentication reauthentication;
+    reauthentication.storedAccount = [drivesService](const std::string& driveUUID) -> std::optional<std::pair<std::string, std::string>> {
+        auto drive = drivesService ? drivesService->loadedDrive(driveUUID) : nullptr;
+        if (!drive)
+            return std::nullopt;
+        return std::make_pair(drive->username, drive->domainURLString);
+    };
+    reauthentication.start = [weakSelf = weak_from_this()](const std::string& driveUUID, const std::string& username,
+                                                          const std::string& domain) {
+        auto self = weakSelf.lock();
+        std::shared_ptr<LoginSessionsSupervisor> supervisor;
+        if (self) {
+            std::lock_guard lock(self->m_mutex);
+            supervisor = self->m_loginSessionsSupervisor;
+        }
+        if (supervisor)
+            supervisor->startReauthenticationLoginSession(driveUUID, username, domain);
+    };
     DKFileSystemInfoServiceFactory::fileSystemInfoServiceWithServerCallbacksDispatcher(
-        dispatcher, remoteActionsStatus, m_userNotificationCenter, &HeadlessAlertPresenter::runModal, DispatchQueue::main());
+        dispatcher, remoteActionsStatus, m_userNotificationCenter, &HeadlessAlertPresenter::runModal, DispatchQueue::main(),
+        std::move(reauthentication));
 
     DKDriveRemover::Collaborators removerParts;
     removerParts.connector = connector;
@@ -849,10 +872,31 @@ void AppDelegate::setupCommandLineService()
     collaborators.transfers = std::make_shared<CommandLineUnavailableTransfers>();
     {
         // The tool's sync switch reaches the sync engine as well.
-        std::lock_guard lock(m_mutex);
-        if (collaborators.syncAvailability && m_desktopSyncManager)
-            collaborators.syncAvailability = std::make_shared<DKSyncEngineCommandLineSyncAvailability>(
-                collaborators.syncAvailability, m_desktopSyncManager);
+        std::shared_ptr<DKDesktopSyncManager> syncEngine;
+        std::shared_ptr<DKDrivesService> drivesForUploads;
+        DKUploadService::Collaborators uploadParts;
+        {
+            std::lock_guard lock(m_mutex);
+            syncEngine = m_desktopSyncManager;
+            drivesForUploads = m_drivesService;
+            uploadParts.server = m_orvaneDriveServer;
+            uploadParts.listenersDispatcher = m_listenersDispatcher;
+        }
+        if (collaborators.syncAvailability && syncEngine)
+            collaborators.syncAvailability =
+                std::make_shared<DKSyncEngineCommandLineSyncAvailability>(collaborators.syncAvailability, syncEngine);
+        // (upload) The upload service takes the daemons' reports ("upload" calls) before any drive mounts;
+        // the tool's transfers read it and the sync engine.
+        auto storage = m_workingDirectory->privateSettingsFolderDirectory("Storage");
+        if (drivesForUploads && dispatcher && storage) {
+            uploadParts.dataStorage = DKDataStorage::storageWithStoragePath(
+                std::filesystem::path(*storage) / DKUploadService::kStoreFileName, KeyedArchiveClasses{});
+            auto uploadService = DKUploadService::create(std::move(uploadParts));
+            (void)uploadService->start();
+            dispatcher->setDelegate(uploadService, DKUploadService::kPrefix);
+            collaborators.transfers = std::make_shared<SyncStatusCommandLineTransfers>(SyncStatusCommandLineTransfers::Collaborators{
+                uploadService, syncEngine, drivesForUploads, IgnoredSkippedPath::path()});
+        }
     }
     // WIRING POINT (hot keys): the hot-key manager replaces this stand-in.
     collaborators.keyboardShortcuts = std::make_shared<CommandLineUnavailableKeyboardShortcuts>();

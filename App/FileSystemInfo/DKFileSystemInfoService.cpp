@@ -35,17 +35,53 @@ std::optional<nlohmann::json> DKFileSystemInfoService::didReceiveCall(const std:
 
 // ---- Status ------------------------------------------------------------------------------------------
 
+DKFileSystemInfoServiceStatusHandler::DKFileSystemInfoServiceStatusHandler(std::shared_ptr<OrvaneDriveServerDelegate> statusDelegate,
+                                                                           DKFileSystemReauthentication reauthentication,
+                                                                           DispatchQueuePtr mainQueue)
+    : m_statusDelegate(std::move(statusDelegate)),
+      m_reauthentication(std::move(reauthentication)),
+      m_mainQueue(mainQueue ? std::move(mainQueue) : DispatchQueue::main()),
+      m_serialQueue(DispatchQueue::createSerial(kQueueLabel))
+{
+}
+
 std::optional<nlohmann::json> DKFileSystemInfoServiceStatusHandler::handleEventWithName(const std::string& name,
                                                                                          const nlohmann::json& params,
-                                                                                         std::optional<Error>* error)
+                                                                                         std::optional<Error>*)
 {
-    if (!m_statusDelegate)
-        return okReply();
-    std::optional<Error> delegateError;
-    auto reply = m_statusDelegate->didReceiveCall(name, params, delegateError);
-    if (error && delegateError)
-        *error = std::move(delegateError);
-    return reply;
+    m_serialQueue->async([self = shared_from_this(), name, params] { self->statusChanged(name, params); });
+    return okReply();
+}
+
+void DKFileSystemInfoServiceStatusHandler::statusChanged(const std::string& name, const nlohmann::json& params)
+{
+    Logger::sharedLogger()->info("Receivied drive status change", params);
+    auto status = params.is_object() ? params.find(kStatusKey) : params.end();
+    if (status == params.end() || !status->is_number_integer())
+        return;
+    if (m_statusDelegate) {
+        std::optional<Error> ignored;
+        (void)m_statusDelegate->didReceiveCall(name, params, ignored);
+    }
+    if (status->get<int64_t>() != kAuthenticationRejected)
+        return;  // remote actions are checked by the remote-action service once it exists
+    auto driveUUID = textMember(params, "driveUUID");
+    if (driveUUID.empty() || !m_reauthentication.storedAccount || !m_reauthentication.start)
+        return;
+    auto workgroupId = params.contains("workgroupId") && params["workgroupId"].is_string() ? params["workgroupId"].get<std::string>()
+                       : params.contains("workgroupId") ? params["workgroupId"].dump()
+                                                        : std::string();
+    auto userId = params.contains("userId") && params["userId"].is_string() ? params["userId"].get<std::string>()
+                  : params.contains("userId") ? params["userId"].dump()
+                                              : std::string();
+    if (m_reauthentication.isWipePending && m_reauthentication.isWipePending(driveUUID, workgroupId, userId))
+        return;  // the account is wiped, not signed in again
+    auto account = m_reauthentication.storedAccount(driveUUID);
+    if (!account || account->first.empty() || account->second.empty())
+        return;  // a drive the application does not keep is not signed in again
+    m_mainQueue->async([start = m_reauthentication.start, driveUUID, account = *account] {
+        start(driveUUID, account.first, account.second);
+    });
 }
 
 // ---- Upload statistics -------------------------------------------------------------------------------
@@ -120,11 +156,12 @@ void DKFileSystemInfoServiceUserNotificationHandler::showAlert(const nlohmann::j
 std::shared_ptr<DKFileSystemInfoService> DKFileSystemInfoServiceFactory::fileSystemInfoServiceWithServerCallbacksDispatcher(
     const std::shared_ptr<OrvaneDriveServerIncomingCallsDispatcher>& callsDispatcher,
     std::shared_ptr<OrvaneDriveServerDelegate> statusDelegate, std::shared_ptr<UserNotificationCenter> notificationCenter,
-    DKFileSystemAlertPresenter alertPresenter, DispatchQueuePtr queue)
+    DKFileSystemAlertPresenter alertPresenter, DispatchQueuePtr queue, DKFileSystemReauthentication reauthentication)
 {
     auto handlers = std::make_shared<DKNamedEventsSyncHandlersDispatcher>();
     auto service = std::make_shared<DKFileSystemInfoService>(handlers);
-    handlers->registerHandler(std::make_shared<DKFileSystemInfoServiceStatusHandler>(std::move(statusDelegate)));
+    handlers->registerHandler(
+        std::make_shared<DKFileSystemInfoServiceStatusHandler>(std::move(statusDelegate), std::move(reauthentication), queue));
     handlers->registerHandler(std::make_shared<DKFileSystemInfoServiceUploadInfoHandler>());
     handlers->registerHandler(std::make_shared<DKFileSystemInfoServiceUserNotificationHandler>(
         std::move(notificationCenter), std::move(alertPresenter), std::move(queue)));

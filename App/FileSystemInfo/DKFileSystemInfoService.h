@@ -1,6 +1,6 @@
 // The application's service for the calls whose names begin with "filesystem": what the file-system
 // daemons (which have no user interface) ask of the application. A drive's status change goes to the
-// drive connector's status delegate; a user notification is decoded and posted through the shared
+// drive connector's status delegate (and a rejected authentication to a re-authentication); a user notification is decoded and posted through the shared
 // notification centre; an alert is shown through the alert presenter; upload statistics are only
 // acknowledged. Notifications and alerts run on the given (main) queue: the daemon's reply never waits
 // for them.
@@ -8,6 +8,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -46,22 +48,45 @@ private:
     const std::shared_ptr<DKNamedEventsSyncHandlersDispatcher> m_remoteCallsDispatcher;
 };
 
-// "filesystem_status": handed to the status delegate (the drive connector's), whose reply is the answer.
-class DKFileSystemInfoServiceStatusHandler final : public DKNamedEventsSyncHandlersProtocol {
+// What a drive whose authentication the service rejected (status 4) needs: its stored account, whether a
+// remote wipe of it is pending, and the re-authentication. Each member may be empty: no re-authentication.
+struct DKFileSystemReauthentication {
+    // The stored drive's user name and domain for the drive UUID; none for a drive that is not stored.
+    std::function<std::optional<std::pair<std::string, std::string>>(const std::string& driveUUID)> storedAccount;
+    // Whether a remote wipe of the drive's account (workgroup id, user id as given) is pending; empty: none is.
+    std::function<bool(const std::string& driveUUID, const std::string& workgroupId, const std::string& userId)> isWipePending;
+    // Starts the re-authentication login session; called on the main queue.
+    std::function<void(const std::string& driveUUID, const std::string& username, const std::string& domain)> start;
+};
+
+// "filesystem_status": answers {"status": "ok"} at once; the work follows in arrival order on the
+// handler's own serial queue "com.orvane.filesystemstatus.queue", so a slow drive connector never delays
+// the daemon: the log line, the status delegate (the drive connector's), and for status 4 (authentication
+// rejected) a re-authentication of the stored drive unless a remote wipe of its account is pending. The
+// user name and domain are the stored drive's, never the call's: a daemon names only the drive.
+class DKFileSystemInfoServiceStatusHandler final : public DKNamedEventsSyncHandlersProtocol,
+                                                   public std::enable_shared_from_this<DKFileSystemInfoServiceStatusHandler> {
 public:
     static constexpr const char* kStatusMethod = "filesystem_status";
+    static constexpr const char* kQueueLabel = "com.orvane.filesystemstatus.queue";
+    static constexpr int kAuthenticationRejected = 4;
 
-    explicit DKFileSystemInfoServiceStatusHandler(std::shared_ptr<OrvaneDriveServerDelegate> statusDelegate)
-        : m_statusDelegate(std::move(statusDelegate))
-    {
-    }
+    DKFileSystemInfoServiceStatusHandler(std::shared_ptr<OrvaneDriveServerDelegate> statusDelegate,
+                                         DKFileSystemReauthentication reauthentication, DispatchQueuePtr mainQueue);
     bool canHandleEventWithName(const std::string& name) override { return name == kStatusMethod; }
     std::optional<nlohmann::json> handleEventWithName(const std::string& name, const nlohmann::json& params,
                                                       std::optional<Error>* error) override;
+    // Waits until every status change received so far has been worked off (tests, shutdown).
+    void waitForStatusChanges() { m_serialQueue->sync([] {}); }
 
 private:
+    void statusChanged(const std::string& name, const nlohmann::json& params);
+
     // Set once in the constructor.
     const std::shared_ptr<OrvaneDriveServerDelegate> m_statusDelegate;
+    const DKFileSystemReauthentication m_reauthentication;
+    const DispatchQueuePtr m_mainQueue;
+    const DispatchQueuePtr m_serialQueue;
 };
 
 // "filesystem_upload_stats": {"status": "ok"} when "drivename" is present, else an empty reply. The
@@ -108,8 +133,10 @@ class DKFileSystemInfoServiceFactory {
 public:
     // Builds the service with its three handlers (status, upload statistics, notifications and alerts) and
     // registers it on the calls dispatcher for kPrefix.
+    // registers it on the calls dispatcher for kPrefix. queue: the main queue (alerts, notifications and
+    // re-authentications run there).
     static std::shared_ptr<DKFileSystemInfoService> fileSystemInfoServiceWithServerCallbacksDispatcher(
         const std::shared_ptr<OrvaneDriveServerIncomingCallsDispatcher>& callsDispatcher,
         std::shared_ptr<OrvaneDriveServerDelegate> statusDelegate, std::shared_ptr<UserNotificationCenter> notificationCenter,
-        DKFileSystemAlertPresenter alertPresenter, DispatchQueuePtr queue);
+        DKFileSystemAlertPresenter alertPresenter, DispatchQueuePtr queue, DKFileSystemReauthentication reauthentication = {});
 };

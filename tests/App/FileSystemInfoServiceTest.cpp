@@ -1,7 +1,8 @@
 // The daemons' "filesystem" calls as the application answers them, over the real IPC server and a real
 // client socket: notifications decoded and posted to a notification daemon on the session bus (a
-// notification that does not decode is not), alerts shown without holding the reply; and the notification
-// model's JSON form and factories.
+// notification that does not decode is not), alerts shown without holding the reply, status changes
+// answered before a slow connector has done and a rejected authentication signed in again with the stored
+// account; and the notification model's JSON form and factories.
 #include <gtest/gtest.h>
 
 #include <future>
@@ -49,10 +50,11 @@ struct FileSystemInfoWorld {
     DispatchQueuePtr queue = DispatchQueue::createSerial("com.orvane.tests.fileSystemInfo.main");
     std::shared_ptr<OrvaneDriveClient> client;
 
-    bool start(std::shared_ptr<UserNotificationCenter> center, DKFileSystemAlertPresenter presenter)
+    bool start(std::shared_ptr<UserNotificationCenter> center, DKFileSystemAlertPresenter presenter,
+               DKFileSystemReauthentication reauthentication = {})
     {
         DKFileSystemInfoServiceFactory::fileSystemInfoServiceWithServerCallbacksDispatcher(
-            ipc.dispatcher, statusDelegate, std::move(center), std::move(presenter), queue);
+            ipc.dispatcher, statusDelegate, std::move(center), std::move(presenter), queue, std::move(reauthentication));
         if (!ipc.start())
             return false;
         client = ipc.connectClient();
@@ -260,6 +262,10 @@ TEST(FileSystemInfoService, AlertsAnswerAtOnceAndStatusAndUploadStatisticsAreRou
 
     nlohmann::json status = {{"status", 2}, {"driveUUID", "10-DEMO"}, {"driveName", "Demo"}};
     EXPECT_EQ(world.call("filesystem_status", status), kOk);
+    ASSERT_TRUE(waitFor([&] {
+        std::lock_guard lock(world.statusDelegate->mutex);
+        return !world.statusDelegate->calls.empty();
+    }));  // the work follows the reply on the status queue
     {
         std::lock_guard lock(world.statusDelegate->mutex);
         ASSERT_EQ(world.statusDelegate->calls.size(), 1u);
@@ -270,4 +276,96 @@ TEST(FileSystemInfoService, AlertsAnswerAtOnceAndStatusAndUploadStatisticsAreRou
     // a failure).
     EXPECT_EQ(world.call("filesystem_upload_stats", {{"uploaded", 3}}), std::nullopt);
     EXPECT_EQ(world.call("filesystem_unknown", nlohmann::json::object()), std::nullopt);
+}
+
+TEST(FileSystemInfoService, ARejectedAuthenticationSignsTheStoredDriveInAgainUnlessItsAccountIsWiped)
+{
+    std::mutex mutex;
+    std::vector<std::string> started;  // "drive user domain"
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    FileSystemInfoWorld world;
+    DKFileSystemReauthentication reauthentication;
+    reauthentication.storedAccount = [](const std::string& driveUUID) -> std::optional<std::pair<std::string, std::string>> {
+        if (driveUUID == "10-WORK" || driveUUID == "10-WIPED")
+            return std::make_pair(std::string("jo"), std::string("acme.orvane.test"));
+        return std::nullopt;
+    };
+    reauthentication.isWipePending = [](const std::string& driveUUID, const std::string& workgroupId, const std::string& userId) {
+        return driveUUID == "10-WIPED" && workgroupId == "wg" && userId == "7";
+    };
+    reauthentication.start = [&](const std::string& driveUUID, const std::string& username, const std::string& domain) {
+        std::lock_guard lock(mutex);
+        started.push_back(driveUUID + " " + username + " " + domain);
+    };
+    ASSERT_TRUE(world.start(nullptr, nullptr, reauthentication));
+    auto handled = [&] {
+        std::lock_guard lock(world.statusDelegate->mutex);
+        return world.statusDelegate->calls.size();
+    };
+
+    struct Case {
+        const char* name;
+        nlohmann::json params;
+        bool reaches;  // the drive connector
+    };
+    const std::vector<Case> cases = {
+        // The call's user and domain are never used: another account cannot be asked for.
+        {"rejected, stored", {{"status", 4}, {"driveUUID", "10-WORK"}, {"username", "eve"}, {"domain", "evil.test"}}, true},
+        {"rejected, not stored", {{"status", 4}, {"driveUUID", "10-GONE"}, {"username", "jo"}, {"domain", "acme.orvane.test"}}, true},
+        {"rejected, wipe pending", {{"status", 4}, {"driveUUID", "10-WIPED"}, {"workgroupId", "wg"}, {"userId", "7"}}, true},
+        {"rejected, a wipe of another user", {{"status", 4}, {"driveUUID", "10-WIPED"}, {"workgroupId", "wg"}, {"userId", "8"}}, true},
+        {"rejected, no drive", {{"status", 4}, {"username", "jo"}}, true},
+        {"mounted", {{"status", 0}, {"driveUUID", "10-WORK"}}, true},
+        {"no status", {{"driveUUID", "10-WORK"}}, false},
+    };
+    size_t expectedCalls = 0;
+    for (const auto& entry : cases) {
+        EXPECT_EQ(world.call("filesystem_status", entry.params), kOk) << entry.name;
+        expectedCalls += entry.reaches ? 1 : 0;
+    }
+    // The last case reaches nothing: one more status change marks the end of the queue's work.
+    EXPECT_EQ(world.call("filesystem_status", {{"status", 2}, {"driveUUID", "10-END"}}), kOk);
+    ASSERT_TRUE(waitFor([&] { return handled() == expectedCalls + 1; }));
+    world.queue->sync([] {});  // the re-authentications run on the main queue
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(started, (std::vector<std::string>{"10-WORK jo acme.orvane.test", "10-WIPED jo acme.orvane.test"}));
+}
+
+TEST(FileSystemInfoService, AStatusChangeIsAnsweredBeforeASlowConnectorHasDone)
+{
+    // A connector that takes its time with the first change.
+    class SlowDelegate final : public OrvaneDriveServerDelegate {
+    public:
+        std::optional<nlohmann::json> didReceiveCall(const std::string&, const nlohmann::json& params, std::optional<Error>&) override
+        {
+            if (params.value("driveUUID", "") == "10-SLOW")
+                released.wait_for(std::chrono::seconds(20));
+            std::lock_guard lock(mutex);
+            order.push_back(params.value("driveUUID", ""));
+            return kOk;
+        }
+        std::shared_future<void> released;
+        std::mutex mutex;
+        std::vector<std::string> order;
+    };
+    std::promise<void> release;
+    auto slow = std::make_shared<SlowDelegate>();
+    slow->released = release.get_future().share();
+    TemporaryFolder folder{"orvane-fsinfo-slow"};
+    TestIPCServer ipc{folder.path()};
+    DKFileSystemInfoServiceFactory::fileSystemInfoServiceWithServerCallbacksDispatcher(ipc.dispatcher, slow, nullptr, nullptr,
+                                                                                       DispatchQueue::createSerial("t.main"));
+    ASSERT_TRUE(ipc.start());
+    auto client = ipc.connectClient();
+    ASSERT_TRUE(client);
+    EXPECT_EQ(callAndWait(*client, "filesystem_status", {{"status", 0}, {"driveUUID", "10-SLOW"}}), kOk);
+    EXPECT_EQ(callAndWait(*client, "filesystem_status", {{"status", 2}, {"driveUUID", "10-NEXT"}}), kOk);
+    release.set_value();
+    ASSERT_TRUE(waitFor([&] {
+        std::lock_guard lock(slow->mutex);
+        return slow->order.size() == 2;
+    }));
+    std::lock_guard lock(slow->mutex);
+    EXPECT_EQ(slow->order, (std::vector<std::string>{"10-SLOW", "10-NEXT"}));  // in arrival order
 }

@@ -1,11 +1,10 @@
 #include "FileSystem/Transfers/Upload/DKUploadPresenter.h"
 
 #include "Common/CloudPath/CloudPath.h"
+#include "Common/Uploads/UploadStrings.h"
 #include "Platform/Localization/LocalizedStrings.h"
 
 namespace {
-
-constexpr const char* kUploads = "Uploads";
 
 std::string lastComponent(const std::string& path)
 {
@@ -21,24 +20,20 @@ std::string parentOf(const std::string& path)
 
 std::string DKUploadPresenter::formatted(std::string text, const std::string& value)
 {
-    auto at = text.find('X');
-    return at == std::string::npos ? text : text.replace(at, 1, value);
+    return UploadStrings::formatted(std::move(text), value);
 }
 
 void DKUploadPresenter::showUploadFailedNotificationWithReason(const std::string& reason)
 {
     if (m_notificationPoster)
-        m_notificationPoster(localizedString(kUploads, "com.orvane.uploads.notification.title", "Unable to upload."), reason);
+        m_notificationPoster(UploadStrings::notificationUploadFailed(), reason);
 }
 
 void DKUploadPresenter::showUploadConflictAlertWithPath(const std::string&, const std::string& conflictPath)
 {
     if (!m_alertPresenter)
         return;
-    m_alertPresenter(localizedString(kUploads, "com.orvane.uploads.alert.conflict.inCloud", "Version conflict detected."),
-                     formatted(localizedString(kUploads, "com.orvane.uploads.alert.conflict.savedAs",
-                                               "Your changes have been saved to 'X'."),
-                               lastComponent(conflictPath)));
+    m_alertPresenter(UploadStrings::conflictsInCloud(), UploadStrings::conflictSavedAsFilename(lastComponent(conflictPath)));
 }
 
 void DKUploadPresenter::showInvalidParentAlertWithPath(const std::string& path)
@@ -53,55 +48,48 @@ void DKUploadPresenter::showInvalidParentAlertWithPath(const std::string& path)
     else if (parent == "/Private")
         message = localizedString("Create", "com.orvane.create.alert.file.inPrivate.failed",
                                   "Files can't be created directly in '/Private'.");
-    m_alertPresenter(message, localizedString(kUploads, "com.orvane.uploads.alert.anotherLocation", "Please choose another location."));
+    m_alertPresenter(message, UploadStrings::chooseAnotherLocation());
 }
 
 void UploadStatusPresenterProxy::present(const upload::UploadStatus& status)
 {
     using Case = upload::UploadStatus::Case;
     auto& presenter = *m_uploadPresenter;
-    auto reason = [&](const char* key, const char* text) {
-        presenter.showUploadFailedNotificationWithReason(localizedString(kUploads, key, text));
-    };
+    auto reason = [&](const std::string& text) { presenter.showUploadFailedNotificationWithReason(text); };
     switch (status.base) {
     case Case::conflict:
         presenter.showUploadConflictAlertWithPath(status.path, status.conflictPath);
         return;
     case Case::uploadFailed:
-        presenter.showUploadFailedNotificationWithReason(DKUploadPresenter::formatted(
-            localizedString(kUploads, "com.orvane.uploads.alert.item.upload.withPath.failed", "Unable to upload 'X'."),
-            status.filename));
+        presenter.showUploadFailedNotificationWithReason(UploadStrings::itemUploadFailedForFilename(status.filename));
         return;
     case Case::createFailed:
         presenter.showUploadFailedNotificationWithReason(DKUploadPresenter::formatted(
             localizedString("Create", "com.orvane.create.alert.withPath.unable", "Unable to create 'X'."), status.filename));
         return;
     case Case::outOfSizeLimit:
-        presenter.showUploadFailedNotificationWithReason(DKUploadPresenter::formatted(
-            localizedString(kUploads, "com.orvane.uploads.errors.sizeLimit", "File size can't exceed X MB."),
-            std::to_string(status.size)));
+        presenter.showUploadFailedNotificationWithReason(UploadStrings::sizeLimitWithSize(static_cast<int64_t>(status.size)));
         return;
     case Case::invalidParent:
         presenter.showInvalidParentAlertWithPath(status.path);
         return;
     case Case::cancelled:
-        return reason("com.orvane.uploads.errors.uploadCancelled", "The upload was cancelled.");
+        return reason(UploadStrings::uploadCancelled());
     case Case::fileLocked:
-        return reason("com.orvane.uploads.errors.fileLocked", "File locked by another user.");
+        return reason(UploadStrings::fileLocked());
     case Case::permissionDenied:
-        return reason("com.orvane.uploads.errors.permissionDenied", "Contact admin or folder owner for permission.");
+        return reason(UploadStrings::permissionDenied());
     case Case::outOfSpace:
-        return reason("com.orvane.uploads.errors.outOfSpace", "Not enough cloud storage.");
+        return reason(UploadStrings::outOfSpace());
     case Case::noConnection:
-        return reason("com.orvane.uploads.errors.checkYourConnection", "Please check your connection.");
+        return reason(UploadStrings::checkYourConnection());
     case Case::excludedExtension:
-        return reason("com.orvane.uploads.errors.excluded", "Restricted file type. Contact your admin.");
+        return reason(UploadStrings::excluded());
     case Case::activeDatabaseFile:
-        return reason("com.orvane.uploads.errors.activeDatabaseFile", "Active database file");
+        return reason(UploadStrings::activeDatabaseFile());
     case Case::tooManyRequests:
-        return reason("com.orvane.uploads.errors.serverTooBusy",
-                      "There is an unusual amount of traffic in our servers. Please try again in few minutes.");
+        return reason(UploadStrings::serverTooBusy());
     case Case::unknown:
-        return reason("com.orvane.uploads.errors.problemOccured", "Please check if file is locked by another user.");
+        return reason(UploadStrings::problemOccured());
     }
 }

@@ -10,11 +10,13 @@
 #include <fstream>
 
 #include "App/AppDelegate.h"
+#include "Common/IPC/OrvaneDriveClient/OrvaneDriveClientFactory.h"
 #include "Components/Authentication/Keychain/KeychainBackend.h"
 #include "Components/SimpleDataCipher/OVSimpleDataCipher.h"
 #include "Services/DrivesService/DKDriveSettingsDB.h"
 #include "tests/EndToEnd/support/OrvaneConnectWorld.h"
 #include "tests/Services/DesktopSync/support/SyncEngineTestSupport.h"
+#include "tests/Services/DrivesService/DrivesIPCTestSupport.h"
 #include "tests/support/WaitFor.h"
 
 using namespace orvane_test;
@@ -218,6 +220,25 @@ TEST(SyncEngineProcess, AStoredDriveIsAddedAndStartedAndTheToolsSyncSwitchReache
         auto saved = nlohmann::json::parse(readAll(appData / "state.json"), nullptr, false);
         return saved.is_object() && saved.value("sync_enabled", false);
     }, kProcessTimeout));  // the engine keeps its state once it has answered
+
+    // A skip of the engine's is listed as offline, with its reason (a test client calls where the tool
+    // has no command).
+    ASSERT_TRUE(writeControl(appData, {{"add_skips", {{{"drive_id", kDriveUUID}, {"path", "/Docs/Budget.xlsx"}, {"skip_code", 20001}}}}}));
+    auto ports = world.waitForPorts();
+    ASSERT_TRUE(ports);
+    auto client = OrvaneDriveClientFactory::clientWithTransportConfiguration(DKIPCTransportConfiguration::configuration(
+        ports->value("api", ""), ports->value("notifications", ""), DKIPCTransportConfiguration::client));
+    ASSERT_TRUE(client->connect());
+    nlohmann::json listed;
+    EXPECT_TRUE(waitFor([&] {
+        listed = callAndWait(*client, "cli_list_skipped_files", {{"driveName", "Work"}}).value_or(nlohmann::json());
+        return listed.dump().find("Budget.xlsx") != std::string::npos;
+    }, kProcessTimeout)) << listed.dump();
+    ASSERT_TRUE(listed.contains("payload") && listed["payload"].size() == 1) << listed.dump();
+    EXPECT_EQ(listed["payload"][0].value("origin", ""), "offline");
+    EXPECT_EQ(listed["payload"][0].value("reason", ""), "Locked file");
+    EXPECT_EQ(listed["payload"][0].value("path", ""), "/Docs/Budget.xlsx");
+    client->close();
 
     ASSERT_EQ(::kill(world.application.pid(), SIGTERM), 0);
     auto status = world.application.waitForExit(std::chrono::seconds(90));

@@ -1,0 +1,42 @@
+// One file waiting for or in transfer: its byte counts, direction and whether its bytes are being sent.
+// Two are equal when their paths are, without regard to case.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// Value type.
+class DKFileTransferProgress {
+public:
+    static constexpr int kDirectionUpload = 1;
+
+    DKFileTransferProgress(std::string path, int64_t bytesTransfered, int64_t bytesToTransfer,
+                           std::chrono::system_clock::time_point timestamp, std::optional<int64_t> locationId,
+                           int direction, bool started);
+
+    // The same transfer with new byte counts; its timestamp, location id and direction stay.
+    DKFileTransferProgress changingProgress(int64_t bytesTransfered, int64_t bytesToTransfer, bool started) const;
+
+    const std::string& path() const { return m_path; }
+    int64_t bytesTransfered() const { return m_bytesTransfered; }
+    int64_t bytesToTransfer() const { return m_bytesToTransfer; }
+    std::chrono::system_clock::time_point timestamp() const { return m_timestamp; }
+    const std::optional<int64_t>& locationId() const { return m_locationId; }
+    int direction() const { return m_direction; }
+    bool started() const { return m_started; }
+    // Bytes sent / bytes in all, 0 when there are none.
+    double progress() const;
+
+    bool operator==(const DKFileTransferProgress& other) const;
+
+private:
+    std::string m_path;
+    int64_t m_bytesTransfered = 0;
+    int64_t m_bytesToTransfer = 0;
+    std::chrono::system_clock::time_point m_timestamp;
+    std::optional<int64_t> m_locationId;
+    int m_direction = kDirectionUpload;
+    bool m_started = false;
+};

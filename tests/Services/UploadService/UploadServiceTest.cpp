@@ -1,0 +1,242 @@
+// The upload service as the daemons and the Finder extension meet it, over the real IPC server: a snapshot
+// replaces a drive's lists, a progress report changes them by its rules (limits, one entry a path, a
+// failure reported again keeps its place) and is answered by "upload_status"; the migrated files are kept
+// in the store, sent at the mount and cleared once the daemon's snapshot came; and the reason codes of
+// the daemons' names and the engine's skip codes; the upload texts.
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+#include "Common/IPC/Transport/DKIPCTransportProtocols.h"
+#include "Common/Uploads/UploadStrings.h"
+#include "Services/DrivesService/DrivesServiceEvents.h"
+#include "Services/UploadService/DKUploadReasonCodes.h"
+#include "Services/UploadService/DKUploadService.h"
+#include "tests/Services/DrivesService/DrivesIPCTestSupport.h"
+#include "tests/support/TemporaryFolder.h"
+#include "tests/support/WaitFor.h"
+
+namespace {
+
+const nlohmann::json kOk = {{"status", "ok"}};
+
+class RecordingClient final : public OrvaneDriveClientDelegate {
+public:
+    void orvaneDriveClientDidReceiveNotification(OrvaneDriveClient&,
+                                                 const std::shared_ptr<DKIPCTransportNotificationProtocol>& notification) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_received.emplace_back(notification->name().value_or(""), notification->params());
+    }
+    std::vector<nlohmann::json> of(const std::string& name) const
+    {
+        std::lock_guard lock(m_mutex);
+        std::vector<nlohmann::json> found;
+        for (const auto& [method, params] : m_received)
+            if (method == name)
+                found.push_back(params);
+        return found;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<std::pair<std::string, nlohmann::json>> m_received;
+};
+
+struct UploadWorld {
+    TemporaryFolder folder{"orvane-uploads"};
+    TestIPCServer ipc{folder.path()};
+    std::shared_ptr<OVListenersDispatcher> listeners = OVListenersDispatcher::create();
+    std::shared_ptr<DKUploadService> service;
+    std::shared_ptr<OrvaneDriveClient> daemon;
+    std::shared_ptr<RecordingClient> received = std::make_shared<RecordingClient>();
+
+    bool start()
+    {
+        DKUploadService::Collaborators parts;
+        parts.server = ipc.server;
+        parts.listenersDispatcher = listeners;
+        parts.dataStorage = DKDataStorage::storageWithStoragePath(folder.path() / "RecentlyUploaded.plist", KeyedArchiveClasses{});
+        service = DKUploadService::create(parts);
+        ipc.dispatcher->setDelegate(service, DKUploadService::kPrefix);
+        if (!ipc.start() || !service->start())
+            return false;
+        daemon = ipc.connectClient();
+        if (!daemon)
+            return false;
+        daemon->setDelegate(received);
+        return true;
+    }
+    std::optional<nlohmann::json> call(const std::string& method, nlohmann::json params)
+    {
+        params["driveId"] = "D1";
+        return callAndWait(*daemon, method, params);
+    }
+    std::vector<std::string> paths(const std::vector<DKUploadResult>& results)
+    {
+        std::vector<std::string> found;
+        for (const auto& result : results)
+            found.push_back(result.path());
+        return found;
+    }
+};
+
+nlohmann::json uploaded(const std::string& path) { return {{"path", path}, {"entryId", "e-" + path}, {"timestamp", 1700000000}}; }
+
+}  // namespace
+
+TEST(UploadReasonCodes, DaemonNamesAndEngineSkipCodesMeetOnOneScale)
+{
+    struct NameCase {
+        std::optional<std::string> name;
+        size_t pathLength;
+        int64_t code;
+    };
+    for (const auto& entry : std::vector<NameCase>{{std::nullopt, 5, 0},
+                                                   {"insufficientPermissions", 5, 1},
+                                                   {"fileInUse", 5, 8},
+                                                   {"excluded", 5, 14},
+                                                   {"serverTooBusy", 5, 20},
+                                                   {"unknown", 5, 10},
+                                                   {"somethingNew", 5, 10},
+                                                   {"unsupportedCharacters", 199, 6},
+                                                   {"unsupportedCharacters", 200, 12}}) {
+        std::string path = "/" + std::string(entry.pathLength - 1, 'a');
+        EXPECT_EQ(DKUploadReasonCodes::codeForDaemonReasonName(entry.name, path), entry.code)
+            << entry.name.value_or("none") << " " << entry.pathLength;
+    }
+    struct SkipCase {
+        int64_t skipCode, opInfo, code;
+    };
+    for (const auto& entry : std::vector<SkipCase>{{20001, 0, 8},  {20004, 0, 2},  {30005, 11, 13}, {30005, 12, 7}, {40, 0, 9},
+                                                   {0, 0, 10},     {10101, 0, 18}, {10100, 0, 4},   {20002, 0, 1},  {30006, 0, 3},
+                                                   {20008, 0, 14}, {-40, 0, 10},   {70000, 0, 10}}) {
+        EXPECT_EQ(DKUploadReasonCodes::codeForEngineSkipCode(entry.skipCode, entry.opInfo), entry.code) << entry.skipCode;
+    }
+    EXPECT_FALSE(DKUploadReasonCodes::shouldIncludeEngineSkipCode(50000));
+    EXPECT_FALSE(DKUploadReasonCodes::shouldIncludeEngineSkipCode(10002));
+    EXPECT_TRUE(DKUploadReasonCodes::shouldIncludeEngineSkipCode(-5));
+    // The reason a user reads: lockedFile for a file in use, excluded for code 14, unknown outside 1-20.
+    EXPECT_EQ(DKUploadReasonCodes::skipReasonText(DKUploadReasonCodes::skipReasonForCode(8)), "Locked File");
+    EXPECT_EQ(DKUploadReasonCodes::skipReasonText(DKUploadReasonCodes::skipReasonForCode(1)), "Insufficient permissions");
+    EXPECT_EQ(DKUploadReasonCodes::skipReasonForCode(14), 5);
+    EXPECT_EQ(DKUploadReasonCodes::skipReasonForCode(21), 0);
+    EXPECT_EQ(DKUploadReasonCodes::skipReasonForCode(19), 0);
+}
+
+TEST(UploadService, ASnapshotReplacesTheListsAndProgressChangesThemByItsRules)
+{
+    UploadWorld world;
+    ASSERT_TRUE(world.start());
+    nlohmann::json recent = nlohmann::json::array();
+    for (int index = 0; index < 50; ++index)
+        recent.push_back(uploaded("/r" + std::to_string(index)));
+    EXPECT_EQ(world.call("upload_didReceiveInitialProgress",
+                         {{"recentlyUploaded", recent},
+                          {"skippedFiles", {{{"path", "/x.tmp"}, {"skip_reason", "excluded"}}, {{"path", "/big"}, {"skip_reason", "fileIsTooLarge"}}}}}),
+              kOk);
+    EXPECT_EQ(world.service->recentlyUploadedForDriveId("D1").size(), 50u);
+    ASSERT_TRUE(waitFor([&] { return !world.received->of("upload_skipped_files").empty(); }));
+    EXPECT_EQ(world.received->of("upload_skipped_files")[0],
+              (nlohmann::json{{"driveId", "D1"}, {"skippedPaths", {"/big"}}, {"excludedPaths", {"/x.tmp"}}}));
+
+    // One more upload of a long list drops the oldest; a failure again with its reason keeps its place
+    // and first time; with another reason it moves to the end; a transfer under another letter case is
+    // the same transfer.
+    auto before = world.service->uploadFailuresForDriveId("D1")[0].originalTimestamp();
+    EXPECT_EQ(world.call("upload_didReceiveProgress",
+                         {{"recentlyUploaded", {{"updated", {uploaded("/new")}}}},
+                          {"skippedFiles", {{"updated", {{{"path", "/X.TMP"}, {"skip_reason", "excluded"}}, {{"path", "/big"}, {"skip_reason", "outOfSpace"}}}}}},
+                          {"uploadingFiles", {{"updated", {{{"path", "/up"}, {"status", "waiting"}, {"bytesSent", 0}, {"bytesToSend", 10}}}}}}}),
+              kOk);
+    auto recentNow = world.service->recentlyUploadedForDriveId("D1");
+    ASSERT_EQ(recentNow.size(), 50u);
+    EXPECT_EQ(recentNow.front().path(), "/r1");
+    EXPECT_EQ(recentNow.back().path(), "/new");
+    auto failures = world.service->uploadFailuresForDriveId("D1");
+    EXPECT_EQ(world.paths(failures), (std::vector<std::string>{"/x.tmp", "/big"}));
+    EXPECT_EQ(failures[0].originalTimestamp(), before);
+    EXPECT_GT(failures[0].timestamp(), before);
+    EXPECT_EQ(failures[1].reason(), 17);
+    EXPECT_EQ(world.call("upload_didReceiveProgress",
+                         {{"uploadingFiles", {{"updated", {{{"path", "/UP"}, {"status", "started"}, {"bytesSent", 5}, {"bytesToSend", 10}}}}}}}),
+              kOk);
+    auto scheduled = world.service->scheduledUploadsForDriveId("D1");
+    ASSERT_EQ(scheduled.size(), 1u);
+    EXPECT_TRUE(scheduled[0].started());
+    EXPECT_DOUBLE_EQ(scheduled[0].progress(), 0.5);
+    ASSERT_TRUE(waitFor([&] { return world.received->of("upload_status").size() == 2; }));
+    auto statuses = world.received->of("upload_status");
+    EXPECT_EQ(statuses[0]["created"], (nlohmann::json::array({{{"driveId", "D1"}, {"path", "/up"}}})));
+    EXPECT_EQ(statuses[0]["finished"].size(), 3u);
+    EXPECT_EQ(statuses[0]["finished"][1]["excluded"], 1);
+    EXPECT_EQ(statuses[1]["created"], nlohmann::json::array()) << "the same transfer under another case";
+
+    // Removed entries go; a removed skip is announced first.
+    EXPECT_EQ(world.call("upload_didReceiveProgress", {{"skippedFiles", {{"removed", {"/big"}}}}, {"uploadingFiles", {{"removed", {"/up"}}}}}), kOk);
+    EXPECT_EQ(world.paths(world.service->uploadFailuresForDriveId("D1")), (std::vector<std::string>{"/x.tmp"}));
+    EXPECT_TRUE(world.service->scheduledUploadsForDriveId("D1").empty());
+    ASSERT_TRUE(waitFor([&] { return world.received->of("upload_skipped_files_removed").size() == 1; }));
+    EXPECT_EQ(world.received->of("upload_skipped_files_removed")[0], (nlohmann::json{{"driveId", "D1"}, {"paths", {"/big"}}}));
+
+    // A short list grows to 20 and then keeps that length.
+    world.call("upload_didReceiveInitialProgress", {{"recentlyUploaded", nlohmann::json::array()}});
+    for (int index = 0; index < 21; ++index)
+        world.call("upload_didReceiveProgress", {{"recentlyUploaded", {{"updated", {uploaded("/n" + std::to_string(index))}}}}});
+    auto grown = world.service->recentlyUploadedForDriveId("D1");
+    ASSERT_EQ(grown.size(), 20u);
+    EXPECT_EQ(grown.front().path(), "/n1");
+    // A report without a drive changes nothing.
+    EXPECT_EQ(callAndWait(*world.daemon, "upload_didReceiveInitialProgress", {{"recentlyUploaded", nlohmann::json::array()}}), kOk);
+    EXPECT_EQ(world.service->recentlyUploadedForDriveId("D1").size(), 20u);
+}
+
+TEST(UploadService, MigratedFilesAreKeptSentAtTheMountAndClearedOnlyOnceTheDaemonReported)
+{
+    UploadWorld world;
+    ASSERT_TRUE(world.start());
+    world.service->addMigratedFiles({"/a", "/b", "/a"}, "D1");
+    world.service->removeMigratedFiles({"/b"}, "D1");
+    EXPECT_EQ(world.service->migratedFilesForDriveId("D1"), std::vector<std::string>{"/a"});
+    // A service over the same store (a restart) finds them.
+    auto reopened = DKUploadService::create({nullptr, nullptr,
+                                             DKDataStorage::storageWithStoragePath(world.folder.path() / "RecentlyUploaded.plist",
+                                                                                   KeyedArchiveClasses{})});
+    EXPECT_EQ(reopened->migratedFilesForDriveId("D1"), std::vector<std::string>{"/a"});
+
+    auto drive = Drive::make("Work", "D1", "/m", "", "jo", "d", "d", "dev", "", 7);
+    world.service->listenersDispatcherDidFireEvent(std::make_shared<DrivesServiceMountedDriveEvent>(drive, nullptr));
+    ASSERT_TRUE(waitFor([&] { return !world.received->of("upload_fetchInitialState").empty(); }));
+    EXPECT_EQ(world.received->of("upload_migratedFiles").at(0), (nlohmann::json{{"driveId", "D1"}, {"paths", {"/a"}}}));
+    EXPECT_EQ(world.service->migratedFilesForDriveId("D1"), std::vector<std::string>{"/a"}) << "no daemon has reported yet";
+    EXPECT_EQ(world.call("upload_didReceiveInitialProgress", nlohmann::json::object()), kOk);
+    EXPECT_TRUE(world.service->migratedFilesForDriveId("D1").empty());
+    ASSERT_TRUE(waitFor([&] { return world.received->of("upload_migratedFiles").size() == 2; }));
+    EXPECT_EQ(world.received->of("upload_migratedFiles")[1], (nlohmann::json{{"driveId", "D1"}, {"paths", {"/a"}}}));
+    auto again = DKUploadService::create({nullptr, nullptr,
+                                          DKDataStorage::storageWithStoragePath(world.folder.path() / "RecentlyUploaded.plist",
+                                                                                KeyedArchiveClasses{})});
+    EXPECT_TRUE(again->migratedFilesForDriveId("D1").empty());
+
+    // A removed drive loses its failures and transfers, not its recent uploads.
+    world.call("upload_didReceiveProgress", {{"recentlyUploaded", {{"updated", {uploaded("/r")}}}},
+                                             {"skippedFiles", {{"updated", {{{"path", "/s"}}}}}}});
+    world.service->listenersDispatcherDidFireEvent(std::make_shared<DrivesServiceRemovedDriveEvent>(drive, nullptr));
+    EXPECT_TRUE(world.service->uploadFailuresForDriveId("D1").empty());
+    EXPECT_EQ(world.service->recentlyUploadedForDriveId("D1").size(), 1u);
+}
+
+TEST(UploadStrings, DefaultsAndTheirArgument)
+{
+    EXPECT_EQ(UploadStrings::notificationUploadFailed(), "Unable to upload.");
+    EXPECT_EQ(UploadStrings::serverTooBusy(), "There is an unusual amount of traffic in our servers. Please try again in few minutes.");
+    EXPECT_EQ(UploadStrings::problemOccured(), "Please check if file is locked by another user.");
+    EXPECT_EQ(UploadStrings::conflictsInCloud(), "Version conflict detected.");
+    // The English defaults show their argument in place of the X (a user reads the size, not a letter);
+    // a translated format takes it at its placeholder.
+    EXPECT_EQ(UploadStrings::sizeLimitWithSize(1024), "File size can't exceed 1024 MB.");
+    EXPECT_EQ(UploadStrings::conflictSavedAsFilename("a (conflict).txt"), "Your changes have been saved to 'a (conflict).txt'.");
+    EXPECT_EQ(UploadStrings::itemUploadFailedForFilename("X.txt"), "Unable to upload 'X.txt'.");
+    EXPECT_EQ(UploadStrings::formatted("Datei über %@ MB", "5"), "Datei über 5 MB");
+    EXPECT_EQ(UploadStrings::formatted("max %d MB (X)", "5"), "max 5 MB (X)");
+}
