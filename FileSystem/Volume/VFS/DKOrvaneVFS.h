@@ -81,6 +81,10 @@ private:
     // Runs `call` on the first file system that claims `path`; `fallback` when none takes it.
     template <typename Result, typename Call>
     Result routeFirst(const std::string& path, Result fallback, Call&& call);
+    // The volume path turned into its cloud path and routed: `call(vfs, cloudPath)` on the first file
+    // system that claims it, ENOENT when none takes it.
+    template <typename Call>
+    auto routed(const std::string& volumePath, Call&& call);
     // The spellings of names made through the volume in another form than the composed one the cloud
     // paths use (a name typed decomposed), so that a listing shows each such name with the bytes it was
     // made with. Recorded when a create, a folder creation, a link or a move succeeds; forgotten when the
