@@ -12,10 +12,47 @@
 
 extern char** environ;
 
+namespace {
+
+// The watcher threads that released their process object themselves, at the very end of their work: a
+// thread cannot join itself, so the next launch (or the program's exit) joins them, at once.
+class EndedWatchers {
+public:
+    ~EndedWatchers() { joinAll(); }
+    void add(std::thread thread)
+    {
+        std::lock_guard lock(m_mutex);
+        m_threads.push_back(std::move(thread));
+    }
+    void joinAll()
+    {
+        std::vector<std::thread> threads;
+        {
+            std::lock_guard lock(m_mutex);
+            threads.swap(m_threads);
+        }
+        for (auto& thread : threads)
+            thread.join();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::thread> m_threads;
+};
+
+EndedWatchers& endedWatchers()
+{
+    static EndedWatchers watchers;
+    return watchers;
+}
+
+}  // namespace
+
 Expected<std::shared_ptr<DaemonProcess>> DaemonProcess::launch(const std::string& program,
                                                                const std::vector<std::string>& arguments,
                                                                TerminationHandler handler)
 {
+    endedWatchers().joinAll();
     std::vector<std::string> storage;
     storage.push_back(program);
     storage.insert(storage.end(), arguments.begin(), arguments.end());
@@ -54,13 +91,32 @@ Expected<std::shared_ptr<DaemonProcess>> DaemonProcess::launch(const std::string
     auto process = std::shared_ptr<DaemonProcess>(new DaemonProcess(pid, std::move(handler)));
     // The watcher keeps the object alive until the child has ended and its handler has run, so dropping
     // the last outside reference (even under a lock the handler takes) never waits for the handler.
-    std::thread([process] { process->watch(); }).detach();
+    std::lock_guard lock(process->m_watcherMutex);
+    process->m_watcher = std::thread([process]() mutable {
+        process->watch();
+        process.reset();
+    });
     return process;
 }
 
 DaemonProcess::DaemonProcess(pid_t pid, TerminationHandler handler) : m_pid(pid), m_handler(std::move(handler)) {}
 
-DaemonProcess::~DaemonProcess() = default;
+DaemonProcess::~DaemonProcess()
+{
+    if (!m_watcher.joinable())
+        return;
+    if (m_watcher.get_id() == std::this_thread::get_id())
+        endedWatchers().add(std::move(m_watcher));
+    else
+        m_watcher.join();  // the watcher released its reference: it is returning
+}
+
+void DaemonProcess::joinWatcher()
+{
+    std::lock_guard lock(m_watcherMutex);
+    if (m_watcher.joinable() && m_watcher.get_id() != std::this_thread::get_id())
+        m_watcher.join();
+}
 
 void DaemonProcess::watch()
 {
@@ -118,8 +174,10 @@ std::optional<ProcessTermination> DaemonProcess::waitForExit(std::chrono::millis
 void DaemonProcess::stop(std::chrono::milliseconds grace)
 {
     signal(SIGTERM);
-    if (waitForExit(grace))
-        return;
-    signal(SIGKILL);
-    (void)waitForExit(std::chrono::seconds(5));
+    if (!waitForExit(grace)) {
+        signal(SIGKILL);
+        if (!waitForExit(std::chrono::seconds(5)))
+            return;  // not ended (a process stuck in the kernel): its watcher is joined when it ends
+    }
+    joinWatcher();
 }
