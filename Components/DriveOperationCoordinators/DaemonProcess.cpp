@@ -12,47 +12,10 @@
 
 extern char** environ;
 
-namespace {
-
-// The watcher threads that released their process object themselves, at the very end of their work: a
-// thread cannot join itself, so the next launch (or the program's exit) joins them, at once.
-class EndedWatchers {
-public:
-    ~EndedWatchers() { joinAll(); }
-    void add(std::thread thread)
-    {
-        std::lock_guard lock(m_mutex);
-        m_threads.push_back(std::move(thread));
-    }
-    void joinAll()
-    {
-        std::vector<std::thread> threads;
-        {
-            std::lock_guard lock(m_mutex);
-            threads.swap(m_threads);
-        }
-        for (auto& thread : threads)
-            thread.join();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::vector<std::thread> m_threads;
-};
-
-EndedWatchers& endedWatchers()
-{
-    static EndedWatchers watchers;
-    return watchers;
-}
-
-}  // namespace
-
 Expected<std::shared_ptr<DaemonProcess>> DaemonProcess::launch(const std::string& program,
                                                                const std::vector<std::string>& arguments,
                                                                TerminationHandler handler)
 {
-    endedWatchers().joinAll();
     std::vector<std::string> storage;
     storage.push_back(program);
     storage.insert(storage.end(), arguments.begin(), arguments.end());
@@ -92,7 +55,7 @@ Expected<std::shared_ptr<DaemonProcess>> DaemonProcess::launch(const std::string
     // The watcher keeps the object alive until the child has ended and its handler has run, so dropping
     // the last outside reference (even under a lock the handler takes) never waits for the handler.
     std::lock_guard lock(process->m_watcherMutex);
-    process->m_watcher = std::thread([process]() mutable {
+    process->m_watcher.start([process]() mutable {
         process->watch();
         process.reset();
     });
@@ -101,21 +64,12 @@ Expected<std::shared_ptr<DaemonProcess>> DaemonProcess::launch(const std::string
 
 DaemonProcess::DaemonProcess(pid_t pid, TerminationHandler handler) : m_pid(pid), m_handler(std::move(handler)) {}
 
-DaemonProcess::~DaemonProcess()
-{
-    if (!m_watcher.joinable())
-        return;
-    if (m_watcher.get_id() == std::this_thread::get_id())
-        endedWatchers().add(std::move(m_watcher));
-    else
-        m_watcher.join();  // the watcher released its reference: it is returning
-}
+DaemonProcess::~DaemonProcess() = default;  // m_watcher joins (the watcher released its reference)
 
 void DaemonProcess::joinWatcher()
 {
     std::lock_guard lock(m_watcherMutex);
-    if (m_watcher.joinable() && m_watcher.get_id() != std::this_thread::get_id())
-        m_watcher.join();
+    (void)m_watcher.joinUnlessCurrent();
 }
 
 void DaemonProcess::watch()

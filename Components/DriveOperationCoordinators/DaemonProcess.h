@@ -11,9 +11,9 @@
 #include <optional>
 #include <string>
 #include <sys/types.h>
-#include <thread>
 #include <vector>
 
+#include "Platform/Dispatch/SelfOwnedThread.h"
 #include "Platform/Error.h"
 
 // How a child ended.
@@ -65,5 +65,5 @@ private:
     std::optional<ProcessTermination> m_termination;
     // Guarded by m_watcherMutex (never taken by the watcher itself).
     std::mutex m_watcherMutex;
-    std::thread m_watcher;
+    SelfOwnedThread m_watcher;
 };
