@@ -55,7 +55,7 @@ OVEventWatcher::~OVEventWatcher()
 void OVEventWatcher::stop()
 {
     {
-        std::unique_lock gate(m_callbackGate);
+        WriterMutexLock gate(m_callbackGate);
         m_stopped = true;
     }
     m_socketProvider->stop();
@@ -213,7 +213,7 @@ void OVEventWatcher::didUpdateWithSocket(std::shared_ptr<REDSocket> socket)
 
 void OVEventWatcher::websocketDidConnect(WebSocket& socket)
 {
-    std::shared_lock gate(m_callbackGate);
+    ReaderMutexLock gate(m_callbackGate);
     if (m_stopped)
         return;
     {
@@ -232,7 +232,7 @@ void OVEventWatcher::websocketDidConnect(WebSocket& socket)
 
 void OVEventWatcher::websocketDidDisconnect(WebSocket& socket, const std::optional<Error>& error)
 {
-    std::shared_lock gate(m_callbackGate);
+    ReaderMutexLock gate(m_callbackGate);
     if (m_stopped)
         return;
     DKLogWarning("Orvane Web socket disconnected.", (nlohmann::json{{"error", error ? loggable(error->description()) : ""}}));
@@ -289,7 +289,7 @@ bool OVEventWatcher::isUserUnauthorized(const std::string& text)
 
 void OVEventWatcher::websocketDidReceiveMessage(WebSocket& socket, const std::string& text)
 {
-    std::shared_lock gate(m_callbackGate);
+    ReaderMutexLock gate(m_callbackGate);
     if (m_stopped)
         return;
     (void)socket;
@@ -313,7 +313,7 @@ void OVEventWatcher::websocketDidReceiveMessage(WebSocket& socket, const std::st
 
 void OVEventWatcher::websocketDidReceiveData(WebSocket& socket, const std::string& bytes)
 {
-    std::shared_lock gate(m_callbackGate);
+    ReaderMutexLock gate(m_callbackGate);
     if (m_stopped)
         return;
     (void)socket;

@@ -62,7 +62,7 @@ bool DKOrvaneVFS::pathTooLong(const std::string& path)
 std::string DKOrvaneVFS::transformedPathFor(const std::string& volumePath)
 {
     {
-        std::shared_lock lock(m_pathCacheMutex);
+        ReaderMutexLock lock(m_pathCacheMutex);
         if (auto found = m_pathCache.find(volumePath); found != m_pathCache.end())
             return found->second;
     }
@@ -88,7 +88,7 @@ std::string DKOrvaneVFS::transformedPathFor(const std::string& volumePath)
     append(start);
     append(volumePath);
     std::string transformed = Unicode::precomposed(joined);
-    std::unique_lock lock(m_pathCacheMutex);
+    WriterMutexLock lock(m_pathCacheMutex);
     if (m_pathCache.size() >= kPathCacheLimit)
         m_pathCache.clear();
     m_pathCache.emplace(volumePath, transformed);

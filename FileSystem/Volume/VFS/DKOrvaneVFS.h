@@ -8,7 +8,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <shared_mutex>
 #include <string>
 #include <unordered_map>
 
@@ -100,8 +99,8 @@ private:
     GeneralActionsLog m_generalActionsLog;
     std::atomic<bool> m_localReadEventsEnabled{true};
     // Guarded by m_pathCacheMutex.
-    std::shared_mutex m_pathCacheMutex;
-    std::unordered_map<std::string, std::string> m_pathCache;
+    SharedMutex m_pathCacheMutex;
+    std::unordered_map<std::string, std::string> m_pathCache GUARDED_BY(m_pathCacheMutex);
     // Guarded by m_spellingsMutex: lower-cased cloud path -> the name as it was made. Dropped whole past
     // kPathCacheLimit entries.
     Mutex m_spellingsMutex;
