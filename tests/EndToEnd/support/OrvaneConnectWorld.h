@@ -22,6 +22,7 @@
 
 #include "Platform/UserDefaults/UserDefaults.h"
 #include "tests/Common/IPC/support/TemporaryFolder.h"
+#include "tests/support/WaitFor.h"
 
 namespace orvane_test {
 
@@ -87,18 +88,17 @@ public:
             return std::nullopt;
         if (m_exited)
             return m_status;
-        auto deadline = std::chrono::steady_clock::now() + timeout;
-        for (;;) {
-            int status = 0;
-            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+        const bool ended = waitFor(
+            [&] {
+                int status = 0;
+                if (waitpid(m_pid, &status, WNOHANG) != m_pid)
+                    return false;
                 m_exited = true;
                 m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-                return m_status;
-            }
-            if (std::chrono::steady_clock::now() >= deadline)
-                return std::nullopt;
-            std::this_thread::sleep_for(20ms);  // polls the child's state, bounded by the deadline
-        }
+                return true;
+            },
+            timeout, 20ms);
+        return ended ? std::optional<int>(m_status) : std::nullopt;
     }
 
     void killGroup()
@@ -121,13 +121,7 @@ inline bool waitUntilGone(pid_t pid, std::chrono::milliseconds timeout)
 {
     if (pid <= 0)
         return false;
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (::kill(pid, 0) == 0) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(20ms);  // polls the process table, bounded by the deadline
-    }
-    return true;
+    return waitFor([pid] { return ::kill(pid, 0) != 0; }, timeout, 20ms);
 }
 
 class OrvaneConnectWorld {
@@ -195,17 +189,17 @@ public:
     // The ports file once the application's server listens, or none when it ended or timed out.
     std::optional<nlohmann::json> waitForPorts()
     {
-        auto deadline = std::chrono::steady_clock::now() + kProcessTimeout;
-        while (std::chrono::steady_clock::now() < deadline) {
-            std::ifstream stream(supportFolder() / "ipcPorts.json");
-            auto ports = nlohmann::json::parse(stream, nullptr, false);
-            if (ports.is_object() && ports.contains("api"))
-                return ports;
-            if (application.waitForExit(0ms))
-                return std::nullopt;  // it ended instead
-            std::this_thread::sleep_for(20ms);  // polls for the ports file, bounded by the deadline
-        }
-        return std::nullopt;
+        std::optional<nlohmann::json> found;
+        (void)waitFor(
+            [&] {
+                std::ifstream stream(supportFolder() / "ipcPorts.json");
+                auto ports = nlohmann::json::parse(stream, nullptr, false);
+                if (ports.is_object() && ports.contains("api"))
+                    found = std::move(ports);
+                return found.has_value() || application.waitForExit(0ms).has_value();  // or it ended instead
+            },
+            kProcessTimeout, 20ms);
+        return found;
     }
 
     struct ToolRun {
