@@ -22,6 +22,7 @@
 
 #include "Platform/UserDefaults/UserDefaults.h"
 #include "tests/Common/IPC/support/TemporaryFolder.h"
+#include "tests/support/ChildProcesses.h"
 #include "tests/support/WaitFor.h"
 
 namespace orvane_test {
@@ -34,94 +35,6 @@ inline std::string readAll(const std::filesystem::path& path)
 {
     std::ifstream file(path);
     return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
-
-// A child process in a group of its own; killed with its group when it is still running at the end.
-class ChildProcess {
-public:
-    ChildProcess() = default;
-    ChildProcess(const ChildProcess&) = delete;
-    ChildProcess& operator=(const ChildProcess&) = delete;
-    ~ChildProcess() { killGroup(); }
-
-    // Starts the program with exactly the environment given; output (and errors) go to outputFile, input
-    // comes from inputFile (or /dev/null).
-    bool start(const std::string& program, const std::vector<std::string>& arguments,
-               std::vector<std::string> environment, const std::filesystem::path& outputFile,
-               const std::optional<std::filesystem::path>& inputFile = std::nullopt)
-    {
-        std::vector<std::string> argvStrings{program};
-        argvStrings.insert(argvStrings.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (auto& argument : argvStrings)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        std::vector<char*> envp;
-        for (auto& entry : environment)
-            envp.push_back(entry.data());
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        auto output = outputFile.string();
-        auto input = inputFile ? inputFile->string() : std::string("/dev/null");
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input.c_str(), O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-        posix_spawnattr_t attributes;
-        posix_spawnattr_init(&attributes);
-        posix_spawnattr_setpgroup(&attributes, 0);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-        if (posix_spawn(&m_pid, program.c_str(), &actions, &attributes, argv.data(), envp.data()) != 0)
-            m_pid = 0;
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attributes);
-        m_exited = false;
-        return m_pid > 0;
-    }
-
-    pid_t pid() const { return m_pid; }
-
-    // The exit status (128 + signal when killed), or none when it did not end in time.
-    std::optional<int> waitForExit(std::chrono::milliseconds timeout)
-    {
-        if (m_pid <= 0)
-            return std::nullopt;
-        if (m_exited)
-            return m_status;
-        const bool ended = waitFor(
-            [&] {
-                int status = 0;
-                if (waitpid(m_pid, &status, WNOHANG) != m_pid)
-                    return false;
-                m_exited = true;
-                m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-                return true;
-            },
-            timeout, 20ms);
-        return ended ? std::optional<int>(m_status) : std::nullopt;
-    }
-
-    void killGroup()
-    {
-        if (m_pid > 0 && !m_exited) {
-            ::kill(-m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-            m_exited = true;
-        }
-    }
-
-private:
-    pid_t m_pid = 0;
-    bool m_exited = false;
-    int m_status = -1;
-};
-
-// True once no process has the pid any more (bounded); pids <= 0 are refused.
-inline bool waitUntilGone(pid_t pid, std::chrono::milliseconds timeout)
-{
-    if (pid <= 0)
-        return false;
-    return waitFor([pid] { return ::kill(pid, 0) != 0; }, timeout, 20ms);
 }
 
 class OrvaneConnectWorld {
