@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "CLI/Executor/CLICommandError.h"
+#include "Common/JSON/JSONTextScanner.h"
 
 namespace {
 
@@ -12,28 +13,13 @@ std::string spacedColons(const std::string& text)
 {
     std::string out;
     out.reserve(text.size() + text.size() / 8);
-    bool inString = false;
-    bool escaped = false;
+    JSONTextScanner scanner;
     for (size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
-        if (inString) {
-            out.push_back(c);
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        if (c == '"') {
-            inString = true;
-            out.push_back(c);
-        } else if (c == ':' && i + 1 < text.size() && text[i + 1] == ' ') {
+        if (scanner.isStructure(c) && c == ':' && i + 1 < text.size() && text[i + 1] == ' ')
             out += " :";
-        } else {
+        else
             out.push_back(c);
-        }
     }
     return out;
 }

@@ -7,8 +7,13 @@
 FileSystemREDEvent::FileSystemREDEvent(RefreshBlock refreshBlock, Timing timing)
     : m_shared(std::make_shared<Shared>())
 {
-    m_shared->refreshTimeout = timing.refreshTimeout;
-    m_redWorkerThread = std::thread(&FileSystemREDEvent::work, m_shared, std::move(refreshBlock), timing);
+    {
+        MutexLock lock(m_shared->mutex);
+        m_shared->refreshTimeout = timing.refreshTimeout;
+    }
+    m_redWorkerThread.start([shared = m_shared, refreshBlock = std::move(refreshBlock), timing]() mutable {
+        work(std::move(shared), std::move(refreshBlock), timing);
+    });
 }
 
 FileSystemREDEvent::~FileSystemREDEvent()
@@ -18,18 +23,14 @@ FileSystemREDEvent::~FileSystemREDEvent()
 
 void FileSystemREDEvent::stop()
 {
-    if (!m_redWorkerThread.joinable())
-        return;
     {
-        std::lock_guard lock(m_shared->mutex);
+        MutexLock lock(m_shared->mutex);
         m_shared->cancelled = true;
     }
     m_shared->wake.notify_all();
-    // The last owner may let go from inside the refresh callback, on the worker itself.
-    if (m_redWorkerThread.get_id() == std::this_thread::get_id())
-        m_redWorkerThread.detach();
-    else
-        m_redWorkerThread.join();
+    // The last owner may let go from inside the refresh callback, on the worker itself: the worker then
+    // ends after the callback and is joined once it returned.
+    (void)m_redWorkerThread.joinUnlessCurrent();
 }
 
 std::optional<std::int64_t> FileSystemREDEvent::eventIdFromMessage(const nlohmann::json& object)
@@ -69,14 +70,14 @@ void FileSystemREDEvent::notifyWithJson(const nlohmann::json& object)
     auto id = eventIdFromMessage(object);
     if (!id)
         return;
-    std::lock_guard lock(m_shared->mutex);
+    MutexLock lock(m_shared->mutex);
     m_shared->redEvents.insert(*id);
 }
 
 void FileSystemREDEvent::refreshNow()
 {
     {
-        std::lock_guard lock(m_shared->mutex);
+        MutexLock lock(m_shared->mutex);
         m_shared->runNow = true;
     }
     m_shared->wake.notify_all();
@@ -84,21 +85,25 @@ void FileSystemREDEvent::refreshNow()
 
 std::chrono::milliseconds FileSystemREDEvent::refreshTimeout() const
 {
-    std::lock_guard lock(m_shared->mutex);
+    MutexLock lock(m_shared->mutex);
     return m_shared->refreshTimeout;
 }
 
 std::size_t FileSystemREDEvent::pendingEventCount() const
 {
-    std::lock_guard lock(m_shared->mutex);
+    MutexLock lock(m_shared->mutex);
     return m_shared->redEvents.size();
 }
 
 void FileSystemREDEvent::work(std::shared_ptr<Shared> shared, RefreshBlock refreshBlock, Timing timing)
 {
-    std::unique_lock lock(shared->mutex);
+    MutexLock lock(shared->mutex);
     while (!shared->cancelled) {
-        shared->wake.wait_for(lock, shared->refreshTimeout, [&] { return shared->cancelled || shared->runNow; });
+        const auto deadline = std::chrono::steady_clock::now() + shared->refreshTimeout;
+        while (!shared->cancelled && !shared->runNow) {
+            if (shared->wake.wait_until(lock, deadline) == std::cv_status::timeout)
+                break;
+        }
         shared->runNow = false;
         if (shared->cancelled || shared->redEvents.empty())
             continue;

@@ -6,12 +6,12 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <set>
-#include <thread>
 
 #include "FileSystem/Events/OrvaneFileSystemOpenFileEvent.h"
+#include "Platform/Dispatch/Mutex.h"
+#include "Platform/Dispatch/SelfOwnedThread.h"
 
 // Thread-safe: all methods. The refresh callback runs on the worker thread, never under m_mutex.
 class FileSystemREDEvent final : public OrvaneFileSystemOpenFileEvent {
@@ -47,17 +47,19 @@ public:
 private:
     // What the worker shares with the object; it outlives the object when the worker ends last.
     struct Shared {
-        mutable std::mutex mutex;
-        std::condition_variable wake;
+        mutable Mutex mutex;
+        std::condition_variable_any wake;
         // Guarded by mutex.
-        std::set<std::int64_t> redEvents;
-        std::chrono::milliseconds refreshTimeout{0};
-        bool cancelled = false;
-        bool runNow = false;
+        std::set<std::int64_t> redEvents GUARDED_BY(mutex);
+        std::chrono::milliseconds refreshTimeout GUARDED_BY(mutex) = std::chrono::milliseconds(0);
+        bool cancelled GUARDED_BY(mutex) = false;
+        bool runNow GUARDED_BY(mutex) = false;
     };
     static void work(std::shared_ptr<Shared> shared, RefreshBlock refreshBlock, Timing timing);
 
     // Set once in the constructor.
     const std::shared_ptr<Shared> m_shared;
-    std::thread m_redWorkerThread;
+    // Joined by stop(); when the last owner lets go inside the refresh callback (on the worker), joined
+    // once the worker has returned.
+    SelfOwnedThread m_redWorkerThread;
 };

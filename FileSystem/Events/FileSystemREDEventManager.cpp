@@ -78,7 +78,7 @@ void FileSystemREDEventManager::stop()
 {
     m_redEvent->stop();
     m_eventWatcher->stop();
-    std::unique_lock gate(m_gate);
+    WriterMutexLock gate(m_gate);
     m_stopped = true;
 }
 
@@ -118,7 +118,7 @@ void FileSystemREDEventManager::startObservingPath(const std::string& path)
             auto self = weakSelf.lock();
             if (!self)
                 return false;
-            std::shared_lock gate(self->m_gate);
+            ReaderMutexLock gate(self->m_gate);
             return !self->m_stopped && !self->m_refreshPathCache.containsObjectForKey(path);
         });
         return;
@@ -197,7 +197,7 @@ void FileSystemREDEventManager::refreshFinderAfterRedEvent(const std::string& fo
         auto self = weakSelf.lock();
         if (!self)
             return false;
-        std::shared_lock gate(self->m_gate);
+        ReaderMutexLock gate(self->m_gate);
         if (self->m_stopped)
             return false;
         {

@@ -9,7 +9,6 @@
 #include <memory>
 #include <mutex>
 #include <set>
-#include <shared_mutex>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -85,8 +84,8 @@ private:
     DKPathsBasedCache<std::string> m_refreshPathCache;
 
     // Held shared while a refresh filter calls out; stop() takes it exclusively.
-    std::shared_mutex m_gate;
-    bool m_stopped = false;  // guarded by m_gate
+    SharedMutex m_gate;
+    bool m_stopped GUARDED_BY(m_gate) = false;
 
     Mutex m_pendingMutex;
     // Guarded by m_pendingMutex.

@@ -31,16 +31,17 @@ void FinderUpdater::setInvalidation(Invalidate invalidate)
 {
     Invalidate previous;
     {
-        std::unique_lock lock(m_mutex);
+        MutexLock lock(m_mutex);
         previous = std::exchange(m_invalidate, std::move(invalidate));
         // A call of the previous target may still be out: its target may go once this returns.
-        m_callsEnded.wait(lock, [this] { return m_callsInProgress == 0; });
+        while (m_callsInProgress != 0)
+            m_callsEnded.wait(lock);
     }
 }
 
 bool FinderUpdater::hasUserFileSystem() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return static_cast<bool>(m_invalidate);
 }
 
@@ -86,7 +87,7 @@ void FinderUpdater::run(const std::string& volumePath, const Filter& filter)
         return;
     Invalidate invalidate;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         if (!m_invalidate)
             return;
         invalidate = m_invalidate;
@@ -95,7 +96,7 @@ void FinderUpdater::run(const std::string& volumePath, const Filter& filter)
     DKLogDebug("Refresh finder", (nlohmann::json{{"path", volumePath}, {"cloudStartPath", m_cloudStartPath}}));
     auto result = invalidate(volumePath);
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         if (--m_callsInProgress == 0)
             m_callsEnded.notify_all();
     }

@@ -7,10 +7,10 @@
 #include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Dispatch/Mutex.h"
 #include "Platform/Error.h"
 
 class GMUserFileSystem;
@@ -54,8 +54,8 @@ private:
     const DispatchQueuePtr m_serialQueue;
     // Guards m_invalidate and m_callsInProgress. The invalidation itself runs outside the lock (it calls
     // into the kernel); replacing it waits on m_callsEnded until no call of the old one is in progress.
-    mutable std::mutex m_mutex;
-    std::condition_variable m_callsEnded;
-    Invalidate m_invalidate;
-    int m_callsInProgress = 0;
+    mutable Mutex m_mutex;
+    std::condition_variable_any m_callsEnded;
+    Invalidate m_invalidate GUARDED_BY(m_mutex);
+    int m_callsInProgress GUARDED_BY(m_mutex) = 0;
 };

@@ -55,7 +55,7 @@ OVEventWatcher::~OVEventWatcher()
 void OVEventWatcher::stop()
 {
     {
-        std::unique_lock gate(m_callbackGate);
+        WriterMutexLock gate(m_callbackGate);
         m_stopped = true;
     }
     m_socketProvider->stop();
@@ -105,7 +105,7 @@ void OVEventWatcher::startObservingPath(const std::string& path)
         return;
     bool added = false;
     {
-        std::lock_guard lock(m_fileSystemOpenFolderHandler->pathsMutex);
+        MutexLock lock(m_fileSystemOpenFolderHandler->pathsMutex);
         auto& paths = m_fileSystemOpenFolderHandler->paths;
         if (std::find(paths.begin(), paths.end(), path) == paths.end()) {
             paths.push_back(path);
@@ -123,7 +123,7 @@ void OVEventWatcher::stopObservingPath(const std::string& path)
         return;
     bool removed = false;
     {
-        std::lock_guard lock(m_fileSystemOpenFolderHandler->pathsMutex);
+        MutexLock lock(m_fileSystemOpenFolderHandler->pathsMutex);
         auto& paths = m_fileSystemOpenFolderHandler->paths;
         auto position = std::find(paths.begin(), paths.end(), path);
         if (position != paths.end()) {
@@ -141,7 +141,7 @@ void OVEventWatcher::stopObservingPaths(const std::string& path)
     if (!isValidPath(path))
         return;
     {
-        std::lock_guard lock(m_fileSystemOpenFolderHandler->pathsMutex);
+        MutexLock lock(m_fileSystemOpenFolderHandler->pathsMutex);
         std::erase_if(m_fileSystemOpenFolderHandler->paths,
                       [&](const std::string& observed) { return hasPrefixPath(observed, path); });
     }
@@ -150,14 +150,14 @@ void OVEventWatcher::stopObservingPaths(const std::string& path)
 
 bool OVEventWatcher::isPathObserved(const std::string& path) const
 {
-    std::lock_guard lock(m_fileSystemOpenFolderHandler->pathsMutex);
-    const auto& paths = m_fileSystemOpenFolderHandler->paths;
-    return std::find(paths.begin(), paths.end(), path) != paths.end();
+    MutexLock lock(m_fileSystemOpenFolderHandler->pathsMutex);
+    return std::find(m_fileSystemOpenFolderHandler->paths.begin(), m_fileSystemOpenFolderHandler->paths.end(), path) !=
+           m_fileSystemOpenFolderHandler->paths.end();
 }
 
 std::optional<std::vector<std::string>> OVEventWatcher::pathsArray() const
 {
-    std::lock_guard lock(m_fileSystemOpenFolderHandler->pathsMutex);
+    MutexLock lock(m_fileSystemOpenFolderHandler->pathsMutex);
     if (m_fileSystemOpenFolderHandler->paths.empty())
         return std::nullopt;
     return m_fileSystemOpenFolderHandler->paths;
@@ -213,7 +213,7 @@ void OVEventWatcher::didUpdateWithSocket(std::shared_ptr<REDSocket> socket)
 
 void OVEventWatcher::websocketDidConnect(WebSocket& socket)
 {
-    std::shared_lock gate(m_callbackGate);
+    ReaderMutexLock gate(m_callbackGate);
     if (m_stopped)
         return;
     {
@@ -232,7 +232,7 @@ void OVEventWatcher::websocketDidConnect(WebSocket& socket)
 
 void OVEventWatcher::websocketDidDisconnect(WebSocket& socket, const std::optional<Error>& error)
 {
-    std::shared_lock gate(m_callbackGate);
+    ReaderMutexLock gate(m_callbackGate);
     if (m_stopped)
         return;
     DKLogWarning("Orvane Web socket disconnected.", (nlohmann::json{{"error", error ? loggable(error->description()) : ""}}));
@@ -289,7 +289,7 @@ bool OVEventWatcher::isUserUnauthorized(const std::string& text)
 
 void OVEventWatcher::websocketDidReceiveMessage(WebSocket& socket, const std::string& text)
 {
-    std::shared_lock gate(m_callbackGate);
+    ReaderMutexLock gate(m_callbackGate);
     if (m_stopped)
         return;
     (void)socket;
@@ -313,7 +313,7 @@ void OVEventWatcher::websocketDidReceiveMessage(WebSocket& socket, const std::st
 
 void OVEventWatcher::websocketDidReceiveData(WebSocket& socket, const std::string& bytes)
 {
-    std::shared_lock gate(m_callbackGate);
+    ReaderMutexLock gate(m_callbackGate);
     if (m_stopped)
         return;
     (void)socket;
@@ -347,7 +347,7 @@ void OVEventWatcher::connectivityChanged(bool connected)
             return;
         if (auto socket = self->socket(); socket && socket->isConnected())
             socket->disconnect();
-        std::lock_guard pathsLock(self->m_fileSystemOpenFolderHandler->pathsMutex);
+        MutexLock pathsLock(self->m_fileSystemOpenFolderHandler->pathsMutex);
         std::vector<std::string> subscribed;
         {
             MutexLock lock(self->m_mutex);
@@ -364,7 +364,7 @@ void OVEventWatcher::finderRefreshNotification()
 {
     std::vector<std::string> observed;
     {
-        std::lock_guard lock(m_fileSystemOpenFolderHandler->pathsMutex);
+        MutexLock lock(m_fileSystemOpenFolderHandler->pathsMutex);
         observed = m_fileSystemOpenFolderHandler->paths;
     }
     const std::string& startPath = m_finderUpdater->cloudStartPath();

@@ -11,7 +11,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <shared_mutex>
 #include <string>
 #include <vector>
 
@@ -112,7 +111,7 @@ private:
     std::atomic<bool> m_isConnected{false};
     std::atomic<bool> m_stopped{false};
     // Held shared by every socket event while it runs; stop() takes it exclusively to wait them out.
-    std::shared_mutex m_callbackGate;
+    SharedMutex m_callbackGate;
 
     mutable Mutex m_mutex;
     // Guarded by m_mutex.

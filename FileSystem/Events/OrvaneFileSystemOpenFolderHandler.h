@@ -4,7 +4,6 @@
 
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -20,8 +19,8 @@ public:
     // Passes the object to every registered receiver.
     void notifyWithJson(const nlohmann::json& object);
 
-    std::mutex pathsMutex;
-    std::vector<std::string> paths;  // guarded by pathsMutex
+    Mutex pathsMutex;
+    std::vector<std::string> paths GUARDED_BY(pathsMutex);
 
 private:
     Mutex m_receiversMutex;

@@ -1,6 +1,7 @@
 #include "Services/CommandLineService/DKCommandLineSkippedProvider.h"
 
 #include "Common/FileManager/PathPredicates.h"
+#include "Services/CommandLineService/Handlers/CommandLineDriveLookup.h"
 
 namespace {
 
@@ -21,11 +22,8 @@ Expected<std::vector<CommandLineSkippedFile>> DKCommandLineSkippedProvider::skip
     const std::optional<std::string>& driveName, const std::optional<std::string>& path) const
 {
     if (driveName) {
-        auto drive = m_drivesService->driveForLabel(*driveName);
-        if (!drive)
-            return makeUnexpected(providerError("No such drive exists"));
-        if (!drive->mountStatus)
-            return makeUnexpected(providerError("Drive is not connected."));
+        if (auto drive = CommandLineDriveLookup::connectedDrive(*m_drivesService, *driveName); !drive)
+            return makeUnexpected(providerError(drive.error()));
     }
     auto groups = m_skippedFilesProvider->skippedFiles();
     if (!groups)

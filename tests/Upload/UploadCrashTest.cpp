@@ -5,7 +5,7 @@
 
 #include <signal.h>
 
-#include "tests/Common/IPC/support/ChildProcess.h"
+#include "tests/support/ChildProcesses.h"
 #include "tests/Upload/UploadTestSupport.h"
 #include "tests/support/WaitFor.h"
 

@@ -6,16 +6,20 @@
 #include <functional>
 #include <thread>
 
-// True as soon as the condition holds; false when it still does not after the time-out.
+// Short: tests wait on local work only.
+inline constexpr auto kWaitForPollInterval = std::chrono::milliseconds(5);
+
+// True as soon as the condition holds; false when it still does not after the time-out. A test that must
+// act within moments of the condition (a kill that should land before the next step) polls closer.
 inline bool waitFor(const std::function<bool()>& condition,
-                    std::chrono::milliseconds timeout = std::chrono::seconds(10))
+                    std::chrono::milliseconds timeout = std::chrono::seconds(10),
+                    std::chrono::milliseconds pollInterval = kWaitForPollInterval)
 {
-    constexpr auto kPollInterval = std::chrono::milliseconds(5);  // short: tests wait on local work only
     auto deadline = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < deadline) {
         if (condition())
             return true;
-        std::this_thread::sleep_for(kPollInterval);
+        std::this_thread::sleep_for(pollInterval);
     }
     return condition();
 }

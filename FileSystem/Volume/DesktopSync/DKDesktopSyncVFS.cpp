@@ -180,7 +180,7 @@ std::optional<DKDesktopSyncVFS::OfflinePathMetadata> DKDesktopSyncVFS::offlinePa
 bool DKDesktopSyncVFS::executableForPath(const std::string& path)
 {
     {
-        std::shared_lock lock(m_claimsMutex);
+        ReaderMutexLock lock(m_claimsMutex);
         if (auto found = m_localExecutableCache.find(path); found != m_localExecutableCache.end())
             return found->second;
     }
@@ -189,20 +189,20 @@ bool DKDesktopSyncVFS::executableForPath(const std::string& path)
     // the hidden name of a file removed while open that the cloud side keeps (not in our folders).
     bool claimed = isSubscribed(path) ||
                    (isUnwantedItem(path) && (!lastComponent(path).starts_with(kFuseHiddenPrefix) || pathExists(pathWithRoot(path))));
-    std::unique_lock claims(m_claimsMutex);
+    WriterMutexLock claims(m_claimsMutex);
     m_localExecutableCache[path] = claimed;
     return claimed;
 }
 
 std::size_t DKDesktopSyncVFS::cachedClaimsCount() const
 {
-    std::shared_lock lock(m_claimsMutex);
+    ReaderMutexLock lock(m_claimsMutex);
     return m_localExecutableCache.size();
 }
 
 void DKDesktopSyncVFS::emptyClaimCacheLocked()
 {
-    std::unique_lock claims(m_claimsMutex);
+    WriterMutexLock claims(m_claimsMutex);
     m_localExecutableCache.clear();
 }
 

@@ -18,7 +18,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <shared_mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -181,6 +180,6 @@ private:
     // The item's lock (see the class comment).
     mutable Mutex m_mutex;
     // Guarded by m_claimsMutex: path exactly as asked -> claimed.
-    mutable std::shared_mutex m_claimsMutex;
-    std::unordered_map<std::string, bool> m_localExecutableCache;
+    mutable SharedMutex m_claimsMutex;
+    std::unordered_map<std::string, bool> m_localExecutableCache GUARDED_BY(m_claimsMutex);
 };

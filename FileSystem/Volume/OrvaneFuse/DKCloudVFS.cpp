@@ -19,7 +19,7 @@ DKCloudVFS::DKCloudVFS(std::shared_ptr<DKFuseDelegateProtocol> orvaneFuse, std::
                        std::shared_ptr<OrvaneFuseUploading> uploading, ConnectionStatus status, std::string cloudStartPath,
                        std::filesystem::path offlineCachePath, ListingRefusedAlert listingRefusedAlert,
                        RootFolderRefusedAlert rootFolderRefusedAlert)
-    : m_orvaneFuse(std::move(orvaneFuse))
+    : DKFuseForwardingDelegate(std::move(orvaneFuse))
     , m_subscribedPaths(std::move(subscribedPaths))
     , m_uploading(uploading ? std::move(uploading) : std::make_shared<OrvaneFuseNullUploading>())
     , m_cloudStartPath(cloudStartPath.empty() ? "/" : std::move(cloudStartPath))
@@ -53,16 +53,24 @@ bool DKCloudVFS::refuseOffline(const char* callbackName, const std::string& path
     return true;
 }
 
+template <typename Call>
+auto DKCloudVFS::unlessOffline(const char* callbackName, const std::string& path, Call&& call) -> decltype(call())
+{
+    if (refuseOffline(callbackName, path))
+        return makeUnexpected(networkUnreachableError());
+    return call();
+}
+
 std::optional<Error> DKCloudVFS::blockMoveItemAtPath(const std::string& source, const std::string& destination)
 {
     if (refuseOffline("moveItemAtPath", source, destination))
         return networkUnreachableError();
-    return m_orvaneFuse->blockMoveItemAtPath(source, destination);
+    return m_forwarded->blockMoveItemAtPath(source, destination);
 }
 
 std::optional<bool> DKCloudVFS::isDirectoryAtPath(const std::string& path)
 {
-    auto attributes = m_orvaneFuse->attributesOfItemAtPath(path, nullptr);
+    auto attributes = m_forwarded->attributesOfItemAtPath(path, nullptr);
     return attributes && attributes->type == FuseItemType::directory;
 }
 
@@ -70,26 +78,17 @@ Status DKCloudVFS::moveItemAtPath(const std::string& source, const std::string& 
 {
     if (refuseOffline("moveItemAtPath", source, destination))
         return makeUnexpected(networkUnreachableError());
-    return m_orvaneFuse->moveItemAtPath(source, destination, options);
+    return m_forwarded->moveItemAtPath(source, destination, options);
 }
 
 Status DKCloudVFS::removeDirectoryAtPath(const std::string& path)
 {
-    if (refuseOffline("removeDirectoryAtPath", path))
-        return makeUnexpected(networkUnreachableError());
-    return m_orvaneFuse->removeDirectoryAtPath(path);
-}
-
-std::optional<Status> DKCloudVFS::removeDirectoryAtPathExtension(const std::string& path)
-{
-    return m_orvaneFuse->removeDirectoryAtPathExtension(path);
+    return unlessOffline("removeDirectoryAtPath", path, [&] { return m_forwarded->removeDirectoryAtPath(path); });
 }
 
 Status DKCloudVFS::removeItemAtPath(const std::string& path)
 {
-    if (refuseOffline("removeItemAtPath", path))
-        return makeUnexpected(networkUnreachableError());
-    return m_orvaneFuse->removeItemAtPath(path);
+    return unlessOffline("removeItemAtPath", path, [&] { return m_forwarded->removeItemAtPath(path); });
 }
 
 Status DKCloudVFS::createDirectoryAtPath(const std::string& path, const FuseSetAttributes& attributes)
@@ -103,66 +102,35 @@ Status DKCloudVFS::createDirectoryAtPath(const std::string& path, const FuseSetA
                    (nlohmann::json{{"path", path}, {"permissionError", "Folders cannot be created at the drive's root"}}));
         return fail(EACCES, "Folders cannot be created at the drive's root");
     }
-    return m_orvaneFuse->createDirectoryAtPath(path, attributes);
+    return m_forwarded->createDirectoryAtPath(path, attributes);
 }
 
 Expected<DKFuseDelegateProtocol::UserData> DKCloudVFS::createFileAtPath(const std::string& path,
                                                                         const FuseSetAttributes& attributes, int flags)
 {
-    if (refuseOffline("createFileAtPath", path))
-        return makeUnexpected(networkUnreachableError());
-    return m_orvaneFuse->createFileAtPath(path, attributes, flags);
-}
-
-Status DKCloudVFS::linkItemAtPath(const std::string& path, const std::string& otherPath)
-{
-    return m_orvaneFuse->linkItemAtPath(path, otherPath);
+    return unlessOffline("createFileAtPath", path, [&] {
+        return m_forwarded->createFileAtPath(path, attributes, flags);
+    });
 }
 
 Status DKCloudVFS::createSymbolicLinkAtPath(const std::string& path, const std::string& destinationPath)
 {
-    if (refuseOffline("createSymbolicLinkAtPath", path))
-        return makeUnexpected(networkUnreachableError());
-    return m_orvaneFuse->createSymbolicLinkAtPath(path, destinationPath);
-}
-
-Expected<std::string> DKCloudVFS::destinationOfSymbolicLinkAtPath(const std::string& path)
-{
-    return m_orvaneFuse->destinationOfSymbolicLinkAtPath(path);
-}
-
-Expected<DKFuseDelegateProtocol::UserData> DKCloudVFS::openFileAtPath(const std::string& path, int mode)
-{
-    return m_orvaneFuse->openFileAtPath(path, mode);
-}
-
-void DKCloudVFS::releaseFileAtPath(const std::string& path, const UserData& userData)
-{
-    m_orvaneFuse->releaseFileAtPath(path, userData);
-}
-
-Status DKCloudVFS::flushFileAtPath(const std::string& path, const UserData& userData)
-{
-    return m_orvaneFuse->flushFileAtPath(path, userData);
-}
-
-Expected<std::size_t> DKCloudVFS::readFileAtPath(const std::string& path, const UserData& userData, char* buffer,
-                                                 std::size_t size, off_t offset)
-{
-    return m_orvaneFuse->readFileAtPath(path, userData, buffer, size, offset);
+    return unlessOffline("createSymbolicLinkAtPath", path, [&] {
+        return m_forwarded->createSymbolicLinkAtPath(path, destinationPath);
+    });
 }
 
 Expected<std::size_t> DKCloudVFS::writeFileAtPath(const std::string& path, const UserData& userData, const char* buffer,
                                                   std::size_t size, off_t offset)
 {
-    if (refuseOffline("writeFileAtPath", path))
-        return makeUnexpected(networkUnreachableError());
-    return m_orvaneFuse->writeFileAtPath(path, userData, buffer, size, offset);
+    return unlessOffline("writeFileAtPath", path, [&] {
+        return m_forwarded->writeFileAtPath(path, userData, buffer, size, offset);
+    });
 }
 
 Expected<std::vector<std::string>> DKCloudVFS::contentsOfDirectoryAtPath(const std::string& path)
 {
-    auto contents = m_orvaneFuse->contentsOfDirectoryAtPath(path);
+    auto contents = m_forwarded->contentsOfDirectoryAtPath(path);
     if (!contents && contents.error().code == kForbiddenStatus) {
         if (m_listingRefusedAlert)
             m_listingRefusedAlert(path, contents.error().message);
@@ -173,14 +141,12 @@ Expected<std::vector<std::string>> DKCloudVFS::contentsOfDirectoryAtPath(const s
 
 Status DKCloudVFS::setAttributes(const FuseSetAttributes& attributes, const std::string& path, const UserData& userData)
 {
-    if (refuseOffline("setAttributes", path))
-        return makeUnexpected(networkUnreachableError());
-    return m_orvaneFuse->setAttributes(attributes, path, userData);
+    return unlessOffline("setAttributes", path, [&] { return m_forwarded->setAttributes(attributes, path, userData); });
 }
 
 Expected<FuseItemAttributes> DKCloudVFS::attributesOfItemAtPath(const std::string& path, const UserData& userData)
 {
-    auto attributes = m_orvaneFuse->attributesOfItemAtPath(path, userData);
+    auto attributes = m_forwarded->attributesOfItemAtPath(path, userData);
     const bool isStart = path == m_cloudStartPath || isRoot(path);
     if (m_isOffline) {
         if (isStart)
@@ -210,39 +176,18 @@ Expected<FuseItemAttributes> DKCloudVFS::attributesOfItemAtPath(const std::strin
     return attributes;
 }
 
-Expected<FuseVolumeAttributes> DKCloudVFS::attributesOfFileSystemForPath(const std::string& path)
-{
-    return m_orvaneFuse->attributesOfFileSystemForPath(path);
-}
-
-Expected<std::vector<std::string>> DKCloudVFS::extendedAttributesOfItemAtPath(const std::string& path)
-{
-    return m_orvaneFuse->extendedAttributesOfItemAtPath(path);
-}
-
-Expected<std::string> DKCloudVFS::valueOfExtendedAttribute(const std::string& name, const std::string& path,
-                                                           std::uint32_t position)
-{
-    return m_orvaneFuse->valueOfExtendedAttribute(name, path, position);
-}
-
 Status DKCloudVFS::setExtendedAttribute(const std::string& name, const std::string& path, const std::string& value,
                                         std::uint32_t position, FuseXattrOptions options)
 {
-    if (refuseOffline("setExtendedAttribute", path))
-        return makeUnexpected(networkUnreachableError());
-    return m_orvaneFuse->setExtendedAttribute(name, path, value, position, options);
+    return unlessOffline("setExtendedAttribute", path, [&] {
+        return m_forwarded->setExtendedAttribute(name, path, value, position, options);
+    });
 }
 
 Status DKCloudVFS::removeExtendedAttribute(const std::string& name, const std::string& path)
 {
-    if (refuseOffline("removeExtendedAttribute", path))
-        return makeUnexpected(networkUnreachableError());
-    return m_orvaneFuse->removeExtendedAttribute(name, path);
+    return unlessOffline("removeExtendedAttribute", path, [&] {
+        return m_forwarded->removeExtendedAttribute(name, path);
+    });
 }
 
-Status DKCloudVFS::preallocateFileAtPath(const std::string& path, const UserData& userData, int mode, off_t offset,
-                                         off_t length)
-{
-    return m_orvaneFuse->preallocateFileAtPath(path, userData, mode, offset, length);
-}

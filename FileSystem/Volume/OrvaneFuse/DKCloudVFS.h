@@ -12,10 +12,11 @@
 
 #include "FileSystem/Metadata/DKSubscribedPaths.h"
 #include "FileSystem/Volume/OrvaneFuse/OrvaneFuseTransfers.h"
+#include "FileSystem/Volume/VFS/DKFuseForwardingDelegate.h"
 #include "FileSystem/Volume/VFS/DKOrvaneVFSProtocol.h"
 
 // Thread-safe: all methods; the connection state is atomic and may change between two calls.
-class DKCloudVFS : public DKOrvaneVFSProtocol {
+class DKCloudVFS : public DKFuseForwardingDelegate<DKOrvaneVFSProtocol> {
 public:
     struct ConnectionStatus {
         bool hasAnyConnection = true;
@@ -44,37 +45,27 @@ public:
     std::optional<bool> isDirectoryAtPath(const std::string& path) override;
     std::optional<Status> moveCachedItemAtPath(const std::string&, const std::string&) override { return std::nullopt; }
 
+    // Refused offline (ENETUNREACH); every call not listed here goes to the cloud file system unchanged.
     Status moveItemAtPath(const std::string& source, const std::string& destination, FuseMoveOptions options) override;
     Status removeDirectoryAtPath(const std::string& path) override;
-    std::optional<Status> removeDirectoryAtPathExtension(const std::string& path) override;
     Status removeItemAtPath(const std::string& path) override;
     // A folder directly at the drive's root (when the drive starts at the cloud's root) is refused with
     // EACCES and an alert: the root has no cloud item to create it under, so it would live only in the
     // cache and nothing written into it would ever upload.
     Status createDirectoryAtPath(const std::string& path, const FuseSetAttributes& attributes) override;
     Expected<UserData> createFileAtPath(const std::string& path, const FuseSetAttributes& attributes, int flags) override;
-    Status linkItemAtPath(const std::string& path, const std::string& otherPath) override;
     Status createSymbolicLinkAtPath(const std::string& path, const std::string& destinationPath) override;
-    Expected<std::string> destinationOfSymbolicLinkAtPath(const std::string& path) override;
-    Expected<UserData> openFileAtPath(const std::string& path, int mode) override;
-    void releaseFileAtPath(const std::string& path, const UserData& userData) override;
-    Status flushFileAtPath(const std::string& path, const UserData& userData) override;
-    Expected<std::size_t> readFileAtPath(const std::string& path, const UserData& userData, char* buffer,
-                                         std::size_t size, off_t offset) override;
     Expected<std::size_t> writeFileAtPath(const std::string& path, const UserData& userData, const char* buffer,
                                           std::size_t size, off_t offset) override;
-    Expected<std::vector<std::string>> contentsOfDirectoryAtPath(const std::string& path) override;
     Status setAttributes(const FuseSetAttributes& attributes, const std::string& path, const UserData& userData) override;
-    Expected<FuseItemAttributes> attributesOfItemAtPath(const std::string& path, const UserData& userData) override;
-    Expected<FuseVolumeAttributes> attributesOfFileSystemForPath(const std::string& path) override;
-    Expected<std::vector<std::string>> extendedAttributesOfItemAtPath(const std::string& path) override;
-    Expected<std::string> valueOfExtendedAttribute(const std::string& name, const std::string& path,
-                                                   std::uint32_t position) override;
     Status setExtendedAttribute(const std::string& name, const std::string& path, const std::string& value,
                                 std::uint32_t position, FuseXattrOptions options) override;
     Status removeExtendedAttribute(const std::string& name, const std::string& path) override;
-    Status preallocateFileAtPath(const std::string& path, const UserData& userData, int mode, off_t offset,
-                                 off_t length) override;
+    // A listing the service refuses (403) answers EACCES, with the alert.
+    Expected<std::vector<std::string>> contentsOfDirectoryAtPath(const std::string& path) override;
+    // Offline only the start, the offline folders and the paths to them are visible; on a limited
+    // connection the offline folders answer their local copies.
+    Expected<FuseItemAttributes> attributesOfItemAtPath(const std::string& path, const UserData& userData) override;
 
     // The POSIX error ENETUNREACH of an operation refused offline.
     static Error networkUnreachableError();
@@ -82,9 +73,11 @@ public:
 private:
     // True (with the warning logged) when the drive is offline and the operation must be refused.
     bool refuseOffline(const char* callbackName, const std::string& path, const std::string& destination = {});
+    // The call's answer, or ENETUNREACH (and the warning) when the drive is offline.
+    template <typename Call>
+    auto unlessOffline(const char* callbackName, const std::string& path, Call&& call) -> decltype(call());
 
     // Set once in the constructor.
-    const std::shared_ptr<DKFuseDelegateProtocol> m_orvaneFuse;
     const std::shared_ptr<DKSubscribedPaths> m_subscribedPaths;
     const std::shared_ptr<OrvaneFuseUploading> m_uploading;
     const std::string m_cloudStartPath;

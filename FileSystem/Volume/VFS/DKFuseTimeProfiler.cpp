@@ -20,7 +20,7 @@ std::shared_ptr<DKFuseTimeProfiler> DKFuseTimeProfiler::create(std::shared_ptr<D
 }
 
 DKFuseTimeProfiler::DKFuseTimeProfiler(std::shared_ptr<DKFuseDelegateProtocol> originalDelegate, SystemLog systemLog)
-    : m_originalDelegate(std::move(originalDelegate)), m_systemLog(std::move(systemLog))
+    : DKFuseForwardingDelegate(std::move(originalDelegate)), m_systemLog(std::move(systemLog))
 {
 }
 
@@ -55,133 +55,67 @@ auto DKFuseTimeProfiler::measured(const char* name, Call&& call)
     }
 }
 
-// Passed on without measuring.
-
-Status DKFuseTimeProfiler::moveItemAtPath(const std::string& source, const std::string& destination,
-                                          FuseMoveOptions options)
-{
-    return m_originalDelegate->moveItemAtPath(source, destination, options);
-}
-
-Status DKFuseTimeProfiler::removeDirectoryAtPath(const std::string& path)
-{
-    return m_originalDelegate->removeDirectoryAtPath(path);
-}
-
-Status DKFuseTimeProfiler::removeItemAtPath(const std::string& path)
-{
-    return m_originalDelegate->removeItemAtPath(path);
-}
-
-Status DKFuseTimeProfiler::createDirectoryAtPath(const std::string& path, const FuseSetAttributes& attributes)
-{
-    return m_originalDelegate->createDirectoryAtPath(path, attributes);
-}
-
-Expected<DKFuseDelegateProtocol::UserData> DKFuseTimeProfiler::createFileAtPath(const std::string& path,
-                                                                               const FuseSetAttributes& attributes,
-                                                                               int flags)
-{
-    return m_originalDelegate->createFileAtPath(path, attributes, flags);
-}
-
-Status DKFuseTimeProfiler::linkItemAtPath(const std::string& path, const std::string& otherPath)
-{
-    return m_originalDelegate->linkItemAtPath(path, otherPath);
-}
-
-Status DKFuseTimeProfiler::createSymbolicLinkAtPath(const std::string& path, const std::string& destinationPath)
-{
-    return m_originalDelegate->createSymbolicLinkAtPath(path, destinationPath);
-}
-
-Expected<std::string> DKFuseTimeProfiler::destinationOfSymbolicLinkAtPath(const std::string& path)
-{
-    return m_originalDelegate->destinationOfSymbolicLinkAtPath(path);
-}
-
-Status DKFuseTimeProfiler::preallocateFileAtPath(const std::string& path, const UserData& userData, int mode,
-                                                 off_t offset, off_t length)
-{
-    return m_originalDelegate->preallocateFileAtPath(path, userData, mode, offset, length);
-}
-
-Status DKFuseTimeProfiler::flushFileAtPath(const std::string& path, const UserData& userData)
-{
-    return m_originalDelegate->flushFileAtPath(path, userData);
-}
-
-std::optional<Status> DKFuseTimeProfiler::removeDirectoryAtPathExtension(const std::string& path)
-{
-    return m_originalDelegate->removeDirectoryAtPathExtension(path);
-}
-
-std::optional<Error> DKFuseTimeProfiler::blockMoveItemAtPath(const std::string& source, const std::string& destination)
-{
-    return m_originalDelegate->blockMoveItemAtPath(source, destination);
-}
-
 // Measured.
 
 Expected<DKFuseDelegateProtocol::UserData> DKFuseTimeProfiler::openFileAtPath(const std::string& path, int mode)
 {
-    return measured("openFileAtPath", [&] { return m_originalDelegate->openFileAtPath(path, mode); });
+    return measured("openFileAtPath", [&] { return m_forwarded->openFileAtPath(path, mode); });
 }
 
 void DKFuseTimeProfiler::releaseFileAtPath(const std::string& path, const UserData& userData)
 {
-    measured("releaseFileAtPath", [&] { m_originalDelegate->releaseFileAtPath(path, userData); });
+    measured("releaseFileAtPath", [&] { m_forwarded->releaseFileAtPath(path, userData); });
 }
 
 Expected<std::size_t> DKFuseTimeProfiler::readFileAtPath(const std::string& path, const UserData& userData,
                                                          char* buffer, std::size_t size, off_t offset)
 {
     return measured("readFileAtPath",
-                    [&] { return m_originalDelegate->readFileAtPath(path, userData, buffer, size, offset); });
+                    [&] { return m_forwarded->readFileAtPath(path, userData, buffer, size, offset); });
 }
 
 Expected<std::size_t> DKFuseTimeProfiler::writeFileAtPath(const std::string& path, const UserData& userData,
                                                           const char* buffer, std::size_t size, off_t offset)
 {
     return measured("writeFileAtPath",
-                    [&] { return m_originalDelegate->writeFileAtPath(path, userData, buffer, size, offset); });
+                    [&] { return m_forwarded->writeFileAtPath(path, userData, buffer, size, offset); });
 }
 
 Expected<std::vector<std::string>> DKFuseTimeProfiler::contentsOfDirectoryAtPath(const std::string& path)
 {
-    return measured("contentsOfDirectoryAtPath", [&] { return m_originalDelegate->contentsOfDirectoryAtPath(path); });
+    return measured("contentsOfDirectoryAtPath", [&] { return m_forwarded->contentsOfDirectoryAtPath(path); });
 }
 
 Status DKFuseTimeProfiler::setAttributes(const FuseSetAttributes& attributes, const std::string& path,
                                          const UserData& userData)
 {
-    return measured("setAttributes", [&] { return m_originalDelegate->setAttributes(attributes, path, userData); });
+    return measured("setAttributes", [&] { return m_forwarded->setAttributes(attributes, path, userData); });
 }
 
 Expected<FuseItemAttributes> DKFuseTimeProfiler::attributesOfItemAtPath(const std::string& path,
                                                                         const UserData& userData)
 {
     return measured("attributesOfItemAtPath",
-                    [&] { return m_originalDelegate->attributesOfItemAtPath(path, userData); });
+                    [&] { return m_forwarded->attributesOfItemAtPath(path, userData); });
 }
 
 Expected<FuseVolumeAttributes> DKFuseTimeProfiler::attributesOfFileSystemForPath(const std::string& path)
 {
     return measured("attributesOfFileSystemForPath",
-                    [&] { return m_originalDelegate->attributesOfFileSystemForPath(path); });
+                    [&] { return m_forwarded->attributesOfFileSystemForPath(path); });
 }
 
 Expected<std::vector<std::string>> DKFuseTimeProfiler::extendedAttributesOfItemAtPath(const std::string& path)
 {
     return measured("extendedAttributesOfItemAtPath",
-                    [&] { return m_originalDelegate->extendedAttributesOfItemAtPath(path); });
+                    [&] { return m_forwarded->extendedAttributesOfItemAtPath(path); });
 }
 
 Expected<std::string> DKFuseTimeProfiler::valueOfExtendedAttribute(const std::string& name, const std::string& path,
                                                                    std::uint32_t position)
 {
     return measured("valueOfExtendedAttribute",
-                    [&] { return m_originalDelegate->valueOfExtendedAttribute(name, path, position); });
+                    [&] { return m_forwarded->valueOfExtendedAttribute(name, path, position); });
 }
 
 Status DKFuseTimeProfiler::setExtendedAttribute(const std::string& name, const std::string& path,
@@ -189,10 +123,10 @@ Status DKFuseTimeProfiler::setExtendedAttribute(const std::string& name, const s
                                                 FuseXattrOptions options)
 {
     return measured("setExtendedAttribute",
-                    [&] { return m_originalDelegate->setExtendedAttribute(name, path, value, position, options); });
+                    [&] { return m_forwarded->setExtendedAttribute(name, path, value, position, options); });
 }
 
 Status DKFuseTimeProfiler::removeExtendedAttribute(const std::string& name, const std::string& path)
 {
-    return measured("removeExtendedAttribute", [&] { return m_originalDelegate->removeExtendedAttribute(name, path); });
+    return measured("removeExtendedAttribute", [&] { return m_forwarded->removeExtendedAttribute(name, path); });
 }

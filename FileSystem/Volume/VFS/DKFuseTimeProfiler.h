@@ -10,11 +10,11 @@
 #include <string>
 
 #include "Common/TimeProfiler/DKTimeProfiler.h"
-#include "Platform/FUSE/DKFuseDelegateProtocol.h"
+#include "FileSystem/Volume/VFS/DKFuseForwardingDelegate.h"
 
 // Thread-safe: all methods; no lock around the delegate (the profiler's event store serialises the
 // collected durations). The report runs on the global queue and holds the proxy weakly.
-class DKFuseTimeProfiler : public DKFuseDelegateProtocol, public std::enable_shared_from_this<DKFuseTimeProfiler> {
+class DKFuseTimeProfiler : public DKFuseForwardingDelegate<>, public std::enable_shared_from_this<DKFuseTimeProfiler> {
 public:
     static constexpr std::chrono::seconds kCallbackTimeout{30};
     // Writes one line to the system log, whatever the log level (syslog by default).
@@ -23,22 +23,14 @@ public:
     static std::shared_ptr<DKFuseTimeProfiler> create(std::shared_ptr<DKFuseDelegateProtocol> originalDelegate,
                                                       SystemLog systemLog = nullptr);
 
-    const std::shared_ptr<DKFuseDelegateProtocol>& originalDelegate() const { return m_originalDelegate; }
+    const std::shared_ptr<DKFuseDelegateProtocol>& originalDelegate() const { return forwardedDelegate(); }
     const std::shared_ptr<DKTimeProfiler>& profiler() const { return m_profiler; }
     // The report of one period: the system-log line, the debug lines, then a new period.
     void timeProfilerCallback(const DKTimeProfiler::Events& events);
 
-    Status moveItemAtPath(const std::string& source, const std::string& destination, FuseMoveOptions options) override;
-    Status removeDirectoryAtPath(const std::string& path) override;
-    Status removeItemAtPath(const std::string& path) override;
-    Status createDirectoryAtPath(const std::string& path, const FuseSetAttributes& attributes) override;
-    Expected<UserData> createFileAtPath(const std::string& path, const FuseSetAttributes& attributes, int flags) override;
-    Status linkItemAtPath(const std::string& path, const std::string& otherPath) override;
-    Status createSymbolicLinkAtPath(const std::string& path, const std::string& destinationPath) override;
-    Expected<std::string> destinationOfSymbolicLinkAtPath(const std::string& path) override;
+    // Measured; every other call goes to the original delegate unchanged.
     Expected<UserData> openFileAtPath(const std::string& path, int mode) override;
     void releaseFileAtPath(const std::string& path, const UserData& userData) override;
-    Status flushFileAtPath(const std::string& path, const UserData& userData) override;
     Expected<std::size_t> readFileAtPath(const std::string& path, const UserData& userData, char* buffer,
                                          std::size_t size, off_t offset) override;
     Expected<std::size_t> writeFileAtPath(const std::string& path, const UserData& userData, const char* buffer,
@@ -53,10 +45,6 @@ public:
     Status setExtendedAttribute(const std::string& name, const std::string& path, const std::string& value,
                                 std::uint32_t position, FuseXattrOptions options) override;
     Status removeExtendedAttribute(const std::string& name, const std::string& path) override;
-    Status preallocateFileAtPath(const std::string& path, const UserData& userData, int mode, off_t offset,
-                                 off_t length) override;
-    std::optional<Status> removeDirectoryAtPathExtension(const std::string& path) override;
-    std::optional<Error> blockMoveItemAtPath(const std::string& source, const std::string& destination) override;
 
 private:
     DKFuseTimeProfiler(std::shared_ptr<DKFuseDelegateProtocol> originalDelegate, SystemLog systemLog);
@@ -65,7 +53,6 @@ private:
     auto measured(const char* name, Call&& call);
 
     // Set once in create().
-    const std::shared_ptr<DKFuseDelegateProtocol> m_originalDelegate;
     const SystemLog m_systemLog;
     std::shared_ptr<DKTimeProfiler> m_profiler;
 };

@@ -62,7 +62,7 @@ bool DKOrvaneVFS::pathTooLong(const std::string& path)
 std::string DKOrvaneVFS::transformedPathFor(const std::string& volumePath)
 {
     {
-        std::shared_lock lock(m_pathCacheMutex);
+        ReaderMutexLock lock(m_pathCacheMutex);
         if (auto found = m_pathCache.find(volumePath); found != m_pathCache.end())
             return found->second;
     }
@@ -88,7 +88,7 @@ std::string DKOrvaneVFS::transformedPathFor(const std::string& volumePath)
     append(start);
     append(volumePath);
     std::string transformed = Unicode::precomposed(joined);
-    std::unique_lock lock(m_pathCacheMutex);
+    WriterMutexLock lock(m_pathCacheMutex);
     if (m_pathCache.size() >= kPathCacheLimit)
         m_pathCache.clear();
     m_pathCache.emplace(volumePath, transformed);
@@ -150,6 +150,15 @@ Result DKOrvaneVFS::routeFirst(const std::string& path, Result fallback, Call&& 
         },
         path, false);
     return result;
+}
+
+template <typename Call>
+auto DKOrvaneVFS::routed(const std::string& volumePath, Call&& call)
+{
+    const std::string cloudPath = transformedPathFor(volumePath);
+    using Result = decltype(call(std::declval<DKOrvaneVFSProtocol&>(), cloudPath));
+    return routeFirst<Result>(cloudPath, makeUnexpected(noFileSystem()),
+                              [&](DKOrvaneVFSProtocol& vfs) { return call(vfs, cloudPath); });
 }
 
 Status DKOrvaneVFS::moveItemAtPath(const std::string& source, const std::string& destination, FuseMoveOptions options)
@@ -282,8 +291,7 @@ Status DKOrvaneVFS::createSymbolicLinkAtPath(const std::string& path, const std:
 
 Expected<std::string> DKOrvaneVFS::destinationOfSymbolicLinkAtPath(const std::string& path)
 {
-    std::string cloudPath = transformedPathFor(path);
-    return routeFirst<Expected<std::string>>(cloudPath, makeUnexpected(noFileSystem()), [&](DKOrvaneVFSProtocol& vfs) {
+    return routed(path, [&](DKOrvaneVFSProtocol& vfs, const std::string& cloudPath) {
         return vfs.destinationOfSymbolicLinkAtPath(cloudPath);
     });
 }
@@ -339,8 +347,7 @@ Expected<std::size_t> DKOrvaneVFS::readFileAtPath(const std::string& path, const
 Expected<std::size_t> DKOrvaneVFS::writeFileAtPath(const std::string& path, const UserData& userData,
                                                    const char* buffer, std::size_t size, off_t offset)
 {
-    std::string cloudPath = transformedPathFor(path);
-    return routeFirst<Expected<std::size_t>>(cloudPath, makeUnexpected(noFileSystem()), [&](DKOrvaneVFSProtocol& vfs) {
+    return routed(path, [&](DKOrvaneVFSProtocol& vfs, const std::string& cloudPath) {
         return vfs.writeFileAtPath(cloudPath, userData, buffer, size, offset);
     });
 }
@@ -411,44 +418,36 @@ Expected<std::vector<std::string>> DKOrvaneVFS::contentsOfDirectoryAtPath(const 
 Status DKOrvaneVFS::setAttributes(const FuseSetAttributes& attributes, const std::string& path,
                                   const UserData& userData)
 {
-    std::string cloudPath = transformedPathFor(path);
-    return routeFirst<Status>(cloudPath, makeUnexpected(noFileSystem()), [&](DKOrvaneVFSProtocol& vfs) {
+    return routed(path, [&](DKOrvaneVFSProtocol& vfs, const std::string& cloudPath) {
         return vfs.setAttributes(attributes, cloudPath, userData);
     });
 }
 
 Expected<FuseItemAttributes> DKOrvaneVFS::attributesOfItemAtPath(const std::string& path, const UserData& userData)
 {
-    std::string cloudPath = transformedPathFor(path);
-    return routeFirst<Expected<FuseItemAttributes>>(cloudPath, makeUnexpected(noFileSystem()),
-                                                    [&](DKOrvaneVFSProtocol& vfs) {
-                                                        return vfs.attributesOfItemAtPath(cloudPath, userData);
-                                                    });
+    return routed(path, [&](DKOrvaneVFSProtocol& vfs, const std::string& cloudPath) {
+        return vfs.attributesOfItemAtPath(cloudPath, userData);
+    });
 }
 
 Expected<FuseVolumeAttributes> DKOrvaneVFS::attributesOfFileSystemForPath(const std::string& path)
 {
-    std::string cloudPath = transformedPathFor(path);
-    return routeFirst<Expected<FuseVolumeAttributes>>(cloudPath, makeUnexpected(noFileSystem()),
-                                                      [&](DKOrvaneVFSProtocol& vfs) {
-                                                          return vfs.attributesOfFileSystemForPath(cloudPath);
-                                                      });
+    return routed(path, [&](DKOrvaneVFSProtocol& vfs, const std::string& cloudPath) {
+        return vfs.attributesOfFileSystemForPath(cloudPath);
+    });
 }
 
 Expected<std::vector<std::string>> DKOrvaneVFS::extendedAttributesOfItemAtPath(const std::string& path)
 {
-    std::string cloudPath = transformedPathFor(path);
-    return routeFirst<Expected<std::vector<std::string>>>(cloudPath, makeUnexpected(noFileSystem()),
-                                                          [&](DKOrvaneVFSProtocol& vfs) {
-                                                              return vfs.extendedAttributesOfItemAtPath(cloudPath);
-                                                          });
+    return routed(path, [&](DKOrvaneVFSProtocol& vfs, const std::string& cloudPath) {
+        return vfs.extendedAttributesOfItemAtPath(cloudPath);
+    });
 }
 
 Expected<std::string> DKOrvaneVFS::valueOfExtendedAttribute(const std::string& name, const std::string& path,
                                                             std::uint32_t position)
 {
-    std::string cloudPath = transformedPathFor(path);
-    return routeFirst<Expected<std::string>>(cloudPath, makeUnexpected(noFileSystem()), [&](DKOrvaneVFSProtocol& vfs) {
+    return routed(path, [&](DKOrvaneVFSProtocol& vfs, const std::string& cloudPath) {
         return vfs.valueOfExtendedAttribute(name, cloudPath, position);
     });
 }
@@ -456,16 +455,14 @@ Expected<std::string> DKOrvaneVFS::valueOfExtendedAttribute(const std::string& n
 Status DKOrvaneVFS::setExtendedAttribute(const std::string& name, const std::string& path, const std::string& value,
                                          std::uint32_t position, FuseXattrOptions options)
 {
-    std::string cloudPath = transformedPathFor(path);
-    return routeFirst<Status>(cloudPath, makeUnexpected(noFileSystem()), [&](DKOrvaneVFSProtocol& vfs) {
+    return routed(path, [&](DKOrvaneVFSProtocol& vfs, const std::string& cloudPath) {
         return vfs.setExtendedAttribute(name, cloudPath, value, position, options);
     });
 }
 
 Status DKOrvaneVFS::removeExtendedAttribute(const std::string& name, const std::string& path)
 {
-    std::string cloudPath = transformedPathFor(path);
-    return routeFirst<Status>(cloudPath, makeUnexpected(noFileSystem()), [&](DKOrvaneVFSProtocol& vfs) {
+    return routed(path, [&](DKOrvaneVFSProtocol& vfs, const std::string& cloudPath) {
         return vfs.removeExtendedAttribute(name, cloudPath);
     });
 }
@@ -473,8 +470,7 @@ Status DKOrvaneVFS::removeExtendedAttribute(const std::string& name, const std::
 Status DKOrvaneVFS::preallocateFileAtPath(const std::string& path, const UserData& userData, int mode, off_t offset,
                                           off_t length)
 {
-    std::string cloudPath = transformedPathFor(path);
-    return routeFirst<Status>(cloudPath, makeUnexpected(noFileSystem()), [&](DKOrvaneVFSProtocol& vfs) {
+    return routed(path, [&](DKOrvaneVFSProtocol& vfs, const std::string& cloudPath) {
         return vfs.preallocateFileAtPath(cloudPath, userData, mode, offset, length);
     });
 }

@@ -8,7 +8,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <shared_mutex>
 #include <string>
 #include <unordered_map>
 
@@ -81,6 +80,10 @@ private:
     // Runs `call` on the first file system that claims `path`; `fallback` when none takes it.
     template <typename Result, typename Call>
     Result routeFirst(const std::string& path, Result fallback, Call&& call);
+    // The volume path turned into its cloud path and routed: `call(vfs, cloudPath)` on the first file
+    // system that claims it, ENOENT when none takes it.
+    template <typename Call>
+    auto routed(const std::string& volumePath, Call&& call);
     // The spellings of names made through the volume in another form than the composed one the cloud
     // paths use (a name typed decomposed), so that a listing shows each such name with the bytes it was
     // made with. Recorded when a create, a folder creation, a link or a move succeeds; forgotten when the
@@ -96,8 +99,8 @@ private:
     GeneralActionsLog m_generalActionsLog;
     std::atomic<bool> m_localReadEventsEnabled{true};
     // Guarded by m_pathCacheMutex.
-    std::shared_mutex m_pathCacheMutex;
-    std::unordered_map<std::string, std::string> m_pathCache;
+    SharedMutex m_pathCacheMutex;
+    std::unordered_map<std::string, std::string> m_pathCache GUARDED_BY(m_pathCacheMutex);
     // Guarded by m_spellingsMutex: lower-cased cloud path -> the name as it was made. Dropped whole past
     // kPathCacheLimit entries.
     Mutex m_spellingsMutex;

@@ -31,7 +31,8 @@ DKVFSUserData::DKVFSUserData(std::shared_ptr<FileHandle> fileHandle, std::string
 std::shared_ptr<DKVFSUserData> DKVFSUserData::copy() const
 {
     auto result = std::make_shared<DKVFSUserData>();
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
+    MutexLock resultLock(result->m_mutex);  // a new object no other thread sees yet
     result->m_fileDescriptor = m_fileDescriptor;
     if (m_fileDescriptor)
         result->m_fileHandle = std::make_shared<FileHandle>(*m_fileDescriptor, FileHandle::Ownership::borrowsDescriptor);
@@ -52,7 +53,7 @@ std::shared_ptr<DKVFSUserData> DKVFSUserData::copy() const
 
 std::string DKVFSUserData::description() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     auto text = [](const std::optional<std::string>& value) { return value.value_or(""); };
     nlohmann::json dictionary{
         {"fileHandle:", m_fileHandle ? std::to_string(m_fileHandle->fileDescriptor()) : ""},
@@ -74,7 +75,7 @@ std::optional<FuseReadDescriptor> DKVFSUserData::readDescriptor() const
 {
     if (!m_servesReadsFromHandle)
         return std::nullopt;
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     if (!m_fileHandle || m_fileHandle->fileDescriptor() < 0)
         return std::nullopt;
     return FuseReadDescriptor{m_fileHandle->fileDescriptor(), m_fileHandle};
@@ -82,13 +83,13 @@ std::optional<FuseReadDescriptor> DKVFSUserData::readDescriptor() const
 
 std::shared_ptr<FileHandle> DKVFSUserData::fileHandle() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_fileHandle;
 }
 
 void DKVFSUserData::setFileHandle(std::shared_ptr<FileHandle> handle)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_fileDescriptor = handle ? std::optional<int>(handle->fileDescriptor()) : std::nullopt;
     m_fileHandle = std::move(handle);
 }
@@ -96,12 +97,12 @@ void DKVFSUserData::setFileHandle(std::shared_ptr<FileHandle> handle)
 #define DK_VFS_USER_DATA_ACCESSORS(Type, getter, setter, member) \
     Type DKVFSUserData::getter() const                             \
     {                                                              \
-        std::lock_guard lock(m_mutex);                             \
+        MutexLock lock(m_mutex);                             \
         return member;                                             \
     }                                                              \
     void DKVFSUserData::setter(Type value)                         \
     {                                                              \
-        std::lock_guard lock(m_mutex);                             \
+        MutexLock lock(m_mutex);                             \
         member = std::move(value);                                 \
     }
 
@@ -114,6 +115,6 @@ DK_VFS_USER_DATA_ACCESSORS(std::optional<std::string>, lockFileName, setLockFile
 
 std::string DKVFSUserData::handleId() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_handleId;
 }

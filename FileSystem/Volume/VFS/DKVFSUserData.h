@@ -6,11 +6,11 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
 #include "FileSystem/Volume/VFS/FileHandle.h"
+#include "Platform/Dispatch/Mutex.h"
 #include "Platform/FUSE/FuseTypes.h"
 
 // Which file system serves an open.
@@ -78,13 +78,13 @@ private:
     std::atomic<bool> m_servesReadsFromHandle{false};
     std::atomic<DKVFSType> m_vfsType{DKVFSType::cloud};
     // Guarded by m_mutex.
-    mutable std::mutex m_mutex;
-    std::shared_ptr<FileHandle> m_fileHandle;
-    std::string m_filePath;
-    std::optional<std::string> m_openedFilePath;
-    std::optional<std::string> m_groupId;
-    std::optional<std::string> m_entryId;
-    std::optional<int> m_fileDescriptor;
-    std::optional<std::string> m_lockFileName;
-    std::string m_handleId;
+    mutable Mutex m_mutex;
+    std::shared_ptr<FileHandle> m_fileHandle GUARDED_BY(m_mutex);
+    std::string m_filePath GUARDED_BY(m_mutex);
+    std::optional<std::string> m_openedFilePath GUARDED_BY(m_mutex);
+    std::optional<std::string> m_groupId GUARDED_BY(m_mutex);
+    std::optional<std::string> m_entryId GUARDED_BY(m_mutex);
+    std::optional<int> m_fileDescriptor GUARDED_BY(m_mutex);
+    std::optional<std::string> m_lockFileName GUARDED_BY(m_mutex);
+    std::string m_handleId GUARDED_BY(m_mutex);
 };

@@ -212,9 +212,12 @@ URLSessionEngine::~URLSessionEngine()
 
 void URLSessionEngine::start()
 {
-    // The thread keeps the engine alive until it ends.
+    // The thread keeps the engine alive until its loop ends; the engine's release then joins it.
     MutexLock lock(m_mutex);
-    m_thread = std::thread([self = shared_from_this()] { self->run(); });
+    m_thread.start([self = shared_from_this()]() mutable {
+        self->run();
+        self.reset();
+    });
 }
 
 void URLSessionEngine::enqueue(URLSessionTaskPtr task)
@@ -245,17 +248,14 @@ void URLSessionEngine::cancel(URLSessionTaskPtr task)
 
 void URLSessionEngine::invalidate()
 {
-    std::thread thread;
     {
         MutexLock lock(m_mutex);
         m_invalidated = true;
-        thread = std::move(m_thread);
     }
     curl_multi_wakeup(static_cast<CURLM*>(m_multi));
-    // The thread owns the engine: an idle one ends at once, a busy one after its transfers finished.
-    // It is never joined here, since the last owner may be a callback running on that very thread.
-    if (thread.joinable())
-        thread.detach();
+    // The thread keeps the engine: an idle one ends at once, a busy one after its transfers finished. It
+    // is not joined here, since the last owner may be a callback running on that very thread, and a
+    // session let go must not wait for its transfers: the engine's release joins it once it ended.
 }
 
 void URLSessionEngine::run()

@@ -11,6 +11,7 @@
 
 #include "Modules/Networking/URLLoading/URLSession.h"
 #include "Platform/Dispatch/Mutex.h"
+#include "Platform/Dispatch/SelfOwnedThread.h"
 
 struct TransferState;
 
@@ -28,7 +29,7 @@ public:
     // Runs the task to its end on the calling thread, on an idle easy handle of this engine when there
     // is one (its live connection is reused), and reports it before returning.
     void performOnCallingThread(const URLSessionTaskPtr& task);
-    // No new tasks; the thread ends once the running ones finished.
+    // No new tasks; the thread ends once the running ones finished (joined when the engine is released).
     void invalidate();
 
 private:
@@ -62,7 +63,7 @@ private:
     std::deque<URLSessionTaskPtr> m_pending GUARDED_BY(m_mutex);
     std::vector<URLSessionTaskPtr> m_cancelled GUARDED_BY(m_mutex);
     bool m_invalidated GUARDED_BY(m_mutex) = false;
-    std::thread m_thread GUARDED_BY(m_mutex);
+    SelfOwnedThread m_thread GUARDED_BY(m_mutex);  // joined by the engine's release
 
     // Guarded by m_idleMutex: easy handles between transfers on callers' threads, each keeping its
     // connection alive for the next one.

@@ -2,6 +2,7 @@
 
 #include "Common/Constants/OVCliCommand.h"
 #include "Services/CommandLineService/DKCommandLineService.h"
+#include "Services/CommandLineService/Handlers/CommandLineDriveLookup.h"
 #include "Services/CommandLineService/Handlers/CommandLineHandlerSupport.h"
 #include "Services/CommandLineService/Handlers/DKCommandLineServiceDriveConnectionHandler.h"
 
@@ -36,9 +37,10 @@ std::optional<nlohmann::json> DKCommandLineServiceConfigureDriveHandler::handleE
     if (!m_configurer)
         return errorReply(kUnavailable);
     auto label = text(params, "driveName").value_or("");
-    auto drive = m_drives->driveForLabel(label);
+    auto drive = CommandLineDriveLookup::configuredDrive(*m_drives, label, Handler::kNoDriveError,
+                                                         Handler::kPendingDriveError);
     if (!drive)
-        return errorReply(m_drives->pendingDriveForLabel(label) ? Handler::kPendingDriveError : Handler::kNoDriveError);
+        return errorReply(drive.error());
     // Without a new label the drive keeps its own (not the spelling the caller used to find it).
     auto newLabel = text(params, "newDriveName").value_or(drive->driveName);
     switch (m_configurer->validate(*drive, newLabel)) {

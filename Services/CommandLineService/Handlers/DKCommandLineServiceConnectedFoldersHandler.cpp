@@ -3,6 +3,7 @@
 #include "Common/Constants/OVCliCommand.h"
 #include "Common/Models/Precomposed.h"
 #include "Services/CommandLineService/DKCommandLineService.h"
+#include "Services/CommandLineService/Handlers/CommandLineDriveLookup.h"
 #include "Services/CommandLineService/Handlers/CommandLineHandlerSupport.h"
 
 using namespace CommandLineHandlerSupport;
@@ -31,10 +32,9 @@ std::optional<nlohmann::json> DKCommandLineServiceConnectedFoldersHandler::handl
     auto localPath = precomposed(text(params, "localPath").value_or(""));
     auto cloudPath = adding ? precomposed(text(params, "cloudPath").value_or("")) : std::string();
     auto label = text(params, "driveName").value_or("");
-    auto drive = m_drives->driveForLabel(label);
-    auto pending = drive ? std::nullopt : m_drives->pendingDriveForLabel(label);
-    if (!drive && !pending)
-        return errorReply("No such drive exists");
+    auto target = CommandLineDriveLookup::driveOrPending(*m_drives, label);
+    if (!target)
+        return errorReply(target.error());
     auto missing = [&]() -> std::optional<nlohmann::json> {
         if (localPath.empty())
             return errorReply("Parameter \"localPath\" is missing");
@@ -49,13 +49,10 @@ std::optional<nlohmann::json> DKCommandLineServiceConnectedFoldersHandler::handl
                              : service->scheduleRemovingConnectedFolder(localPath, driveId);
         return stored ? statusReply(reply) : errorReply("Unable to store the command");
     };
-    if (!drive)
-        return queued(pending->driveId, "Command queued to run when user signs in");
-    if (!drive->mountStatus)
-        return queued(drive->driveID(), "Command queued to run when drive is connected");
     const auto& monitor = service->connectionMonitor();
-    if (!monitor || !monitor->hasInternetConnection())
-        return queued(drive->driveID(), "Command queued to run when user goes online");
+    if (auto wait = CommandLineDriveLookup::deferral(*target, monitor.get()))
+        return queued(wait->driveId, wait->reply);
+    const auto& drive = target->drive;
     if (!monitor->hasConnectionForDriveId(drive->driveID()))
         return errorReply("You need Internet connection to removed connected folder");
     if (!m_offline)

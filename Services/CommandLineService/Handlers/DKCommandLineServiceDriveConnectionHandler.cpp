@@ -2,6 +2,7 @@
 
 #include "Common/Constants/OVCliCommand.h"
 #include "Services/CommandLineService/DKCommandLineService.h"
+#include "Services/CommandLineService/Handlers/CommandLineDriveLookup.h"
 #include "Services/CommandLineService/Handlers/CommandLineHandlerSupport.h"
 
 using namespace CommandLineHandlerSupport;
@@ -23,12 +24,9 @@ std::optional<nlohmann::json> DKCommandLineServiceDriveConnectionHandler::handle
     if (!m_drives)
         return errorReply(kDrivesUnavailable);
     auto label = text(params, "driveName").value_or("");
-    auto drive = m_drives->driveForLabel(label);
-    if (!drive) {
-        if (m_drives->pendingDriveForLabel(label))
-            return errorReply(kPendingDriveError);
-        return errorReply(kNoDriveError);
-    }
+    auto drive = CommandLineDriveLookup::configuredDrive(*m_drives, label, kNoDriveError, kPendingDriveError);
+    if (!drive)
+        return errorReply(drive.error());
     bool connecting = name == OVCliCommand::connectDrive;
     if (connecting && drive->mountStatus)
         return errorReply("Drive already connected");

@@ -2,6 +2,7 @@
 
 #include "Common/Constants/OVCliCommand.h"
 #include "Services/CommandLineService/DKCommandLineService.h"
+#include "Services/CommandLineService/Handlers/CommandLineDriveLookup.h"
 #include "Services/CommandLineService/Handlers/CommandLineHandlerSupport.h"
 #include "Services/CommandLineService/Handlers/DKCommandLineServiceDriveConnectionHandler.h"
 
@@ -24,10 +25,10 @@ std::optional<nlohmann::json> DKCommandLineServiceDriveRemovalHandler::handleEve
     if (!m_drives)
         return errorReply(kDrivesUnavailable);
     auto label = text(params, "driveName").value_or("");
-    auto drive = m_drives->driveForLabel(label);
-    auto pending = drive ? std::nullopt : m_drives->pendingDriveForLabel(label);
-    if (!drive && !pending)
-        return errorReply(DKCommandLineServiceDriveConnectionHandler::kNoDriveError);
+    auto target = CommandLineDriveLookup::driveOrPending(*m_drives, label,
+                                                         DKCommandLineServiceDriveConnectionHandler::kNoDriveError);
+    if (!target)
+        return errorReply(target.error());
 
     std::weak_ptr<DKCommandLineService> weakService = m_commandLineService;
     auto publish = [weakService, identifier = commandIdentifier(params)](const std::optional<Error>& error) {
@@ -41,9 +42,9 @@ std::optional<nlohmann::json> DKCommandLineServiceDriveRemovalHandler::handleEve
             status["status"] = "Drive removed successfully";
         service->publishStatus(OVCliCommand::driveRemovalStatus, status);
     };
-    if (drive)
-        m_drives->remove(*drive, publish);
+    if (target->drive)
+        m_drives->remove(*target->drive, publish);
     else
-        m_drives->removePendingDrive(*pending, publish);
+        m_drives->removePendingDrive(*target->pending, publish);
     return statusReply("Removing drive");
 }

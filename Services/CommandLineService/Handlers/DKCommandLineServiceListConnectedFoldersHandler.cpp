@@ -2,6 +2,7 @@
 
 #include "Common/Constants/OVCliCommand.h"
 #include "Services/CommandLineService/DKCommandLineService.h"
+#include "Services/CommandLineService/Handlers/CommandLineDriveLookup.h"
 #include "Services/CommandLineService/Handlers/CommandLineHandlerSupport.h"
 
 using namespace CommandLineHandlerSupport;
@@ -27,11 +28,10 @@ std::optional<nlohmann::json> DKCommandLineServiceListConnectedFoldersHandler::h
         return errorReply(kDrivesUnavailable);
     std::optional<Drive> sourceDrive;
     if (auto label = text(params, "driveName")) {
-        sourceDrive = m_drives->driveForLabel(*label);
-        if (!sourceDrive)
-            return errorReply("No such drive exists");
-        if (!sourceDrive->mountStatus)
-            return errorReply("Drive is not connected.");
+        auto drive = CommandLineDriveLookup::connectedDrive(*m_drives, *label);
+        if (!drive)
+            return errorReply(drive.error());
+        sourceDrive = std::move(*drive);
     }
     if (!m_listings)
         return errorReply(kOfflineFoldersUnavailable);

@@ -4,6 +4,7 @@
 #include "Services/CommandLineService/DKCommandLineService.h"
 #include "Services/CommandLineService/DKCommandLineSkippedProvider.h"
 #include "Services/CommandLineService/Handlers/CommandLineDateFormatter.h"
+#include "Services/CommandLineService/Handlers/CommandLineDriveLookup.h"
 #include "Services/CommandLineService/Handlers/CommandLineHandlerSupport.h"
 
 using namespace CommandLineHandlerSupport;
@@ -34,11 +35,9 @@ std::optional<nlohmann::json> DKCommandLineServiceListFileProgressesHandler::han
     // The uploads are looked up by the drive: without a drive there are none.
     if (!label)
         return nlohmann::json{{"payload", std::move(payload)}};
-    auto drive = m_drivesService->driveForLabel(*label);
+    auto drive = CommandLineDriveLookup::connectedDrive(*m_drivesService, *label);
     if (!drive)
-        return errorReply("No such drive exists");
-    if (!drive->mountStatus)
-        return errorReply("Drive is not connected.");
+        return errorReply(drive.error());
     if (m_drivesService->pendingDriveForLabel(*label))
         return errorReply("Drive requires further configuration before it can be operated on.");
     if (!m_scheduledTransfersProvider)

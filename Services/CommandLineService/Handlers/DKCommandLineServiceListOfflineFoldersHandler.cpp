@@ -2,6 +2,7 @@
 
 #include "Common/Constants/OVCliCommand.h"
 #include "Services/CommandLineService/DKCommandLineService.h"
+#include "Services/CommandLineService/Handlers/CommandLineDriveLookup.h"
 #include "Services/CommandLineService/Handlers/CommandLineHandlerSupport.h"
 
 using namespace CommandLineHandlerSupport;
@@ -38,11 +39,8 @@ std::optional<nlohmann::json> DKCommandLineServiceListOfflineFoldersHandler::han
         return errorReply(kDrivesUnavailable);
     auto label = text(params, "driveName");
     if (label) {
-        auto drive = m_drives->driveForLabel(*label);
-        if (!drive)
-            return errorReply("No such drive exists");
-        if (!drive->mountStatus)
-            return errorReply("Drive is not connected.");
+        if (auto drive = CommandLineDriveLookup::connectedDrive(*m_drives, *label); !drive)
+            return errorReply(drive.error());
     }
     if (!m_listings)
         return errorReply(kOfflineFoldersUnavailable);

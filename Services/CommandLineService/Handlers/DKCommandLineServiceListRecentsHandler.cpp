@@ -4,6 +4,7 @@
 #include "Services/CommandLineService/DKCommandLineService.h"
 #include "Services/CommandLineService/DKCommandLineSkippedProvider.h"
 #include "Services/CommandLineService/Handlers/CommandLineDateFormatter.h"
+#include "Services/CommandLineService/Handlers/CommandLineDriveLookup.h"
 #include "Services/CommandLineService/Handlers/CommandLineHandlerSupport.h"
 
 using namespace CommandLineHandlerSupport;
@@ -31,11 +32,8 @@ std::optional<nlohmann::json> DKCommandLineServiceListRecentsHandler::handleEven
         return errorReply(kDrivesUnavailable);
     auto label = text(params, "driveName");
     if (label) {
-        auto drive = m_drivesService->driveForLabel(*label);
-        if (!drive)
-            return errorReply("No such drive exists");
-        if (!drive->mountStatus)
-            return errorReply("Drive is not connected.");
+        if (auto drive = CommandLineDriveLookup::connectedDrive(*m_drivesService, *label); !drive)
+            return errorReply(drive.error());
     }
     if (!m_recentsProvider)
         return errorReply(DKCommandLineSkippedProvider::kUnavailable);

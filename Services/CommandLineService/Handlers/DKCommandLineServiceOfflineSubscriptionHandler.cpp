@@ -3,6 +3,7 @@
 #include "Common/Constants/OVCliCommand.h"
 #include "Common/Models/Precomposed.h"
 #include "Services/CommandLineService/DKCommandLineService.h"
+#include "Services/CommandLineService/Handlers/CommandLineDriveLookup.h"
 #include "Services/CommandLineService/Handlers/CommandLineHandlerSupport.h"
 
 using namespace CommandLineHandlerSupport;
@@ -81,10 +82,9 @@ std::optional<nlohmann::json> DKCommandLineServiceOfflineSubscriptionHandler::ha
         return errorReply(kServiceEnded);
     auto label = text(params, "driveName").value_or("");
     auto path = text(params, "path").value_or("");
-    auto drive = m_drives->driveForLabel(label);
-    auto pending = drive ? std::nullopt : m_drives->pendingDriveForLabel(label);
-    if (!drive && !pending)
-        return errorReply("No such drive exists");
+    auto target = CommandLineDriveLookup::driveOrPending(*m_drives, label);
+    if (!target)
+        return errorReply(target.error());
     // A command that would be stored without its path could never run: refused, not "queued".
     bool needsPath = method->operation != CommandLineFolderOperation::unsubscribeAll;
     auto queued = [&](const std::string& driveId, const char* reply) -> nlohmann::json {
@@ -94,13 +94,10 @@ std::optional<nlohmann::json> DKCommandLineServiceOfflineSubscriptionHandler::ha
             return errorReply("Unable to store the command");
         return statusReply(reply);
     };
-    if (!drive)
-        return queued(pending->driveId, "Command queued to run when user signs in");
-    if (!drive->mountStatus)
-        return queued(drive->driveID(), "Command queued to run when drive is connected");
     const auto& monitor = service->connectionMonitor();
-    if (!monitor || !monitor->hasInternetConnection())
-        return queued(drive->driveID(), "Command queued to run when user goes online");
+    if (auto wait = CommandLineDriveLookup::deferral(*target, monitor.get()))
+        return queued(wait->driveId, wait->reply);
+    const auto& drive = target->drive;
     if (!monitor->hasConnectionForDriveId(drive->driveID()))
         return errorReply("Connection issues. No event is queued to run when user goes online");
     if (!m_offline)

@@ -5,10 +5,13 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
 #include "Common/Database/SQLiteDatabase.h"
+#include "tests/support/WaitFor.h"
 
 namespace {
 
@@ -125,14 +128,30 @@ TEST_F(SQLiteDatabaseTest, ASecondWriterWaitsForTheFirstInsteadOfFailingBusy)
     auto first = SQLiteDatabase::open(path);
     auto second = SQLiteDatabase::open(path);
     ASSERT_TRUE(first && second);
+    // Both connections wait out another's lock for the busy time-out.
+    EXPECT_EQ(texts(**second, "PRAGMA busy_timeout"), std::vector<std::string>{std::to_string(SQLiteDatabase::kBusyTimeout.count())});
     ASSERT_TRUE((*first)->execute("CREATE TABLE t (v INTEGER)"));
     ASSERT_TRUE((*first)->execute("BEGIN IMMEDIATE TRANSACTION; INSERT INTO t VALUES (1);"));
+    // The first commits only once the second has met its lock: the second's waits are counted (each one
+    // SQLite's own 1 ms sleep, as many as the busy time-out allows).
+    std::atomic<int> waits{0};
+    sqlite3_busy_handler(
+        (*second)->handle(),
+        [](void* context, int count) -> int {
+            ++*static_cast<std::atomic<int>*>(context);
+            sqlite3_sleep(1);
+            return count < static_cast<int>(SQLiteDatabase::kBusyTimeout.count());
+        },
+        &waits);
     std::thread committer([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // hold the lock while the other waits
-        (void)(*first)->execute("COMMIT TRANSACTION");
+        if (waitFor([&] { return waits.load() > 0; }))
+            (void)(*first)->execute("COMMIT TRANSACTION");
+        else
+            (void)(*first)->execute("ROLLBACK TRANSACTION");
     });
     auto written = (*second)->transaction<void>([&]() { return (*second)->execute("INSERT INTO t VALUES (2)"); });
     committer.join();
+    EXPECT_GT(waits.load(), 0) << "the second writer never met the first one's lock";
     ASSERT_TRUE(written) << written.error().errorDescription();
     EXPECT_EQ(texts(**second, "SELECT count(*) FROM t"), std::vector<std::string>{"2"});
 }

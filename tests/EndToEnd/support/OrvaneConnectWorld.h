@@ -22,6 +22,8 @@
 
 #include "Platform/UserDefaults/UserDefaults.h"
 #include "tests/Common/IPC/support/TemporaryFolder.h"
+#include "tests/support/ChildProcesses.h"
+#include "tests/support/WaitFor.h"
 
 namespace orvane_test {
 
@@ -33,101 +35,6 @@ inline std::string readAll(const std::filesystem::path& path)
 {
     std::ifstream file(path);
     return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
-
-// A child process in a group of its own; killed with its group when it is still running at the end.
-class ChildProcess {
-public:
-    ChildProcess() = default;
-    ChildProcess(const ChildProcess&) = delete;
-    ChildProcess& operator=(const ChildProcess&) = delete;
-    ~ChildProcess() { killGroup(); }
-
-    // Starts the program with exactly the environment given; output (and errors) go to outputFile, input
-    // comes from inputFile (or /dev/null).
-    bool start(const std::string& program, const std::vector<std::string>& arguments,
-               std::vector<std::string> environment, const std::filesystem::path& outputFile,
-               const std::optional<std::filesystem::path>& inputFile = std::nullopt)
-    {
-        std::vector<std::string> argvStrings{program};
-        argvStrings.insert(argvStrings.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (auto& argument : argvStrings)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        std::vector<char*> envp;
-        for (auto& entry : environment)
-            envp.push_back(entry.data());
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        auto output = outputFile.string();
-        auto input = inputFile ? inputFile->string() : std::string("/dev/null");
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input.c_str(), O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-        posix_spawnattr_t attributes;
-        posix_spawnattr_init(&attributes);
-        posix_spawnattr_setpgroup(&attributes, 0);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-        if (posix_spawn(&m_pid, program.c_str(), &actions, &attributes, argv.data(), envp.data()) != 0)
-            m_pid = 0;
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attributes);
-        m_exited = false;
-        return m_pid > 0;
-    }
-
-    pid_t pid() const { return m_pid; }
-
-    // The exit status (128 + signal when killed), or none when it did not end in time.
-    std::optional<int> waitForExit(std::chrono::milliseconds timeout)
-    {
-        if (m_pid <= 0)
-            return std::nullopt;
-        if (m_exited)
-            return m_status;
-        auto deadline = std::chrono::steady_clock::now() + timeout;
-        for (;;) {
-            int status = 0;
-            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
-                m_exited = true;
-                m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-                return m_status;
-            }
-            if (std::chrono::steady_clock::now() >= deadline)
-                return std::nullopt;
-            std::this_thread::sleep_for(20ms);  // polls the child's state, bounded by the deadline
-        }
-    }
-
-    void killGroup()
-    {
-        if (m_pid > 0 && !m_exited) {
-            ::kill(-m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-            m_exited = true;
-        }
-    }
-
-private:
-    pid_t m_pid = 0;
-    bool m_exited = false;
-    int m_status = -1;
-};
-
-// True once no process has the pid any more (bounded); pids <= 0 are refused.
-inline bool waitUntilGone(pid_t pid, std::chrono::milliseconds timeout)
-{
-    if (pid <= 0)
-        return false;
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (::kill(pid, 0) == 0) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(20ms);  // polls the process table, bounded by the deadline
-    }
-    return true;
 }
 
 class OrvaneConnectWorld {
@@ -195,17 +102,17 @@ public:
     // The ports file once the application's server listens, or none when it ended or timed out.
     std::optional<nlohmann::json> waitForPorts()
     {
-        auto deadline = std::chrono::steady_clock::now() + kProcessTimeout;
-        while (std::chrono::steady_clock::now() < deadline) {
-            std::ifstream stream(supportFolder() / "ipcPorts.json");
-            auto ports = nlohmann::json::parse(stream, nullptr, false);
-            if (ports.is_object() && ports.contains("api"))
-                return ports;
-            if (application.waitForExit(0ms))
-                return std::nullopt;  // it ended instead
-            std::this_thread::sleep_for(20ms);  // polls for the ports file, bounded by the deadline
-        }
-        return std::nullopt;
+        std::optional<nlohmann::json> found;
+        (void)waitFor(
+            [&] {
+                std::ifstream stream(supportFolder() / "ipcPorts.json");
+                auto ports = nlohmann::json::parse(stream, nullptr, false);
+                if (ports.is_object() && ports.contains("api"))
+                    found = std::move(ports);
+                return found.has_value() || application.waitForExit(0ms).has_value();  // or it ended instead
+            },
+            kProcessTimeout, 20ms);
+        return found;
     }
 
     struct ToolRun {

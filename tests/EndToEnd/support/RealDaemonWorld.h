@@ -25,6 +25,7 @@
 #include "tests/EndToEnd/support/OrvaneConnectWorld.h"
 #include "tests/support/FakeCloud/FakeCloud.h"
 #include "tests/support/FakeCloud/TestCertificate.h"
+#include "tests/support/WaitFor.h"
 
 namespace orvane_test {
 
@@ -132,14 +133,15 @@ public:
             return testing::AssertionFailure() << "OrvaneConnect could not be started";
         if (!m_processes.waitForPorts())
             return testing::AssertionFailure() << "no ports file\n" << m_processes.applicationOutput();
-        auto deadline = std::chrono::steady_clock::now() + kRealProcessTimeout;
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (m_processes.runTool({"drives", "list"}).status == 0)
-                return testing::AssertionSuccess();
-            if (m_processes.application.waitForExit(0ms))
-                break;
-            std::this_thread::sleep_for(100ms);  // asks again, bounded by the deadline
-        }
+        bool answered = false;
+        (void)waitFor(
+            [&] {
+                answered = m_processes.runTool({"drives", "list"}).status == 0;
+                return answered || m_processes.application.waitForExit(0ms).has_value();  // or it ended
+            },
+            kRealProcessTimeout, 100ms);
+        if (answered)
+            return testing::AssertionSuccess();
         return testing::AssertionFailure() << "OrvaneConnect does not answer the tool\n" << m_processes.applicationOutput();
     }
 
@@ -210,14 +212,16 @@ public:
     // The one daemon that runs once the drive is mounted, waited for (bounded).
     std::optional<SeenProcess> waitForMountedDaemon(const std::string& label)
     {
-        auto deadline = std::chrono::steady_clock::now() + kRealProcessTimeout;
-        while (std::chrono::steady_clock::now() < deadline) {
-            auto daemons = runningDaemons();
-            if (daemons.size() == 1 && isMounted(label))
-                return daemons.front();
-            std::this_thread::sleep_for(50ms);  // polls the process and mount tables, bounded by the deadline
-        }
-        return std::nullopt;
+        std::optional<SeenProcess> mounted;
+        (void)waitFor(
+            [&] {
+                auto daemons = runningDaemons();
+                if (daemons.size() == 1 && isMounted(label))
+                    mounted = daemons.front();
+                return mounted.has_value();
+            },
+            kRealProcessTimeout, 50ms);
+        return mounted;
     }
 
     // SIGTERM, the application's clean quit: it unmounts its drives and its daemons end. The exit status,
@@ -241,15 +245,11 @@ public:
     // No daemon of ours left running.
     bool everyDaemonEnded(std::chrono::milliseconds timeout)
     {
-        auto deadline = std::chrono::steady_clock::now() + timeout;
-        for (;;) {
-            bool alive = std::any_of(m_daemons.begin(), m_daemons.end(), [](const SeenProcess& daemon) { return daemon.isAlive(); });
-            if (!alive)
-                return true;
-            if (std::chrono::steady_clock::now() >= deadline)
-                return false;
-            std::this_thread::sleep_for(50ms);  // polls the process table, bounded by the deadline
-        }
+        return waitFor(
+            [&] {
+                return std::none_of(m_daemons.begin(), m_daemons.end(), [](const SeenProcess& daemon) { return daemon.isAlive(); });
+            },
+            timeout, 50ms);
     }
 
     // Every log line the application and its daemons wrote, and the application's output.

@@ -16,6 +16,7 @@
 #include "tests/FileSystem/Events/EventsTestSupport.h"
 #include "tests/support/FakeCloud/FakeCloud.h"
 #include "tests/support/FakeCloud/TestCertificate.h"
+#include "tests/support/WaitFor.h"
 
 using namespace std::chrono_literals;
 using json = nlohmann::json;
@@ -121,21 +122,17 @@ protected:
     // The subscription messages that name the folder.
     bool waitForSubscription(const std::string& folder, std::size_t atLeast = 1)
     {
-        auto deadline = std::chrono::steady_clock::now() + kWait;
-        for (std::size_t seen = 0; std::chrono::steady_clock::now() < deadline;) {
-            auto subscriptions = m_cloud->eventSubscriptions();
-            std::size_t matching = 0;
-            for (const auto& message : subscriptions)
-                if (message.is_object() && message.contains("eventFolderList") && message["eventFolderList"].is_array())
-                    for (const auto& name : message["eventFolderList"])
-                        if (name == folder)
-                            ++matching;
-            if (matching >= atLeast)
-                return true;
-            seen = subscriptions.size();
-            m_cloud->waitForEventSubscriptions(seen + 1, 500ms);
-        }
-        return false;
+        return waitFor(
+            [&] {
+                std::size_t matching = 0;
+                for (const auto& message : m_cloud->eventSubscriptions())
+                    if (message.is_object() && message.contains("eventFolderList") && message["eventFolderList"].is_array())
+                        for (const auto& name : message["eventFolderList"])
+                            if (name == folder)
+                                ++matching;
+                return matching >= atLeast;
+            },
+            kWait);
     }
 
     std::filesystem::path m_dir;

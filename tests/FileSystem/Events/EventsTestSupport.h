@@ -17,6 +17,7 @@
 #include "FileSystem/Events/FinderUpdater.h"
 #include "FileSystem/Events/REDEventServiceAPI.h"
 #include "tests/support/RecordingLogBackend.h"
+#include "tests/support/WaitFor.h"
 
 // Every record of the shared logger, at every level, for this test process.
 inline RecordingLogBackend& eventLogs()
@@ -39,13 +40,7 @@ inline std::string flushedLogText()
 // Waits (bounded) until the condition holds, looking again every millisecond.
 inline bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds(20))
 {
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return waitFor(condition, timeout, std::chrono::milliseconds(1));
 }
 
 // Records the volume paths the Finder updater asks to invalidate.

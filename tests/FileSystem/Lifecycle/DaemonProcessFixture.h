@@ -37,6 +37,7 @@
 #include "tests/support/FakeApplicationIPC/FakeApplicationIPC.h"
 #include "tests/support/FakeCloud/FakeCloud.h"
 #include "tests/support/FakeCloud/TestCertificate.h"
+#include "tests/support/WaitFor.h"
 
 namespace daemonprocess {
 
@@ -167,19 +168,20 @@ protected:
     // The child's exit status, or none when it is still running after `timeout`.
     std::optional<int> waitForExit(std::chrono::milliseconds timeout)
     {
-        auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (m_child > 0) {
-            int status = 0;
-            pid_t done = ::waitpid(m_child, &status, WNOHANG);
-            if (done == m_child) {
+        std::optional<int> exitStatus;
+        if (m_child <= 0)
+            return exitStatus;
+        (void)waitFor(
+            [&] {
+                int status = 0;
+                if (::waitpid(m_child, &status, WNOHANG) != m_child)
+                    return false;
                 m_child = 0;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            if (std::chrono::steady_clock::now() >= deadline)
-                return std::nullopt;
-            std::this_thread::sleep_for(20ms);  // polls the child's end, bounded by the deadline
-        }
-        return std::nullopt;
+                exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                return true;
+            },
+            timeout, 20ms);
+        return exitStatus;
     }
 
     void signalChild(int signal)
@@ -321,13 +323,7 @@ protected:
     // Waits (bounded) until `done` holds; the cloud's folder on disk and the mount change asynchronously.
     static bool eventually(const std::function<bool()>& done, std::chrono::milliseconds timeout = kWait)
     {
-        auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() >= deadline)
-                return false;
-            std::this_thread::sleep_for(20ms);
-        }
-        return true;
+        return waitFor(done, timeout, 20ms);
     }
 
     void startAndWaitForMount()

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/FileSystem/Lifecycle/DaemonProcessFixture.h"
+#include "tests/support/WaitFor.h"
 
 namespace {
 
@@ -223,13 +224,13 @@ TEST_F(MountTransfersProcessTest, AFileClosedJustBeforeASigkillIsUploadedAfterTh
     { std::ofstream(mountPath() / "Docs/closed-late.bin", std::ios::binary) << contents; }
     // Polled closely so that the kill usually lands before the preparation. The only upload of the test:
     // a prepared event is this file's.
-    bool inJournal = false, reached = false;
-    for (auto deadline = std::chrono::steady_clock::now() + kWait; !reached && std::chrono::steady_clock::now() < deadline;) {
-        inJournal = handOffJournal().contains("/Docs/closed-late.bin");
-        reached = inJournal || allLogs().find("UploadPreparedEvent") != std::string::npos;
-        if (!reached)
-            std::this_thread::sleep_for(1ms);
-    }
+    bool inJournal = false;
+    const bool reached = waitFor(
+        [&] {
+            inJournal = handOffJournal().contains("/Docs/closed-late.bin");
+            return inJournal || allLogs().find("UploadPreparedEvent") != std::string::npos;
+        },
+        kWait, 1ms);
     signalChild(SIGKILL);
     EXPECT_EQ(waitForExit(kWait), 128 + SIGKILL);
     ASSERT_TRUE(reached) << "the close never reached the daemon" << readFile(m_base / "daemon.out");

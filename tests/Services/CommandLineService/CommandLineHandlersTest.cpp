@@ -524,6 +524,39 @@ TEST_F(CommandLineHandlersTest, SyncChangesNeedAnInterfaceAndAMountedDrive)
     });
 }
 
+// Every command that names a drive finds it the same way (the label in any letter case) and answers the
+// same refusal for the same state: an unknown label, a drive that waits for its first login ("later"),
+// a drive that is not connected ("archive").
+TEST_F(CommandLineHandlersTest, DriveCommandsAnswerOneRefusalPerDriveState)
+{
+    const json noSuchDrive = {{"error", "No such drive exists"}};
+    const json notConnected = {{"error", "Drive is not connected."}};
+    const json notFound = {{"error", "Unable to find drive for given drive label."}};
+    const json pending = {{"error", "Drive requires further configuration before it can be operated on."}};
+    expectReplies({
+        {OVCliCommand::listOfflineFolders, {{"driveName", "nope"}}, noSuchDrive},
+        {OVCliCommand::listOfflineFolders, {{"driveName", "LATER"}}, noSuchDrive},
+        {OVCliCommand::listOfflineFolders, {{"driveName", "ARCHIVE"}}, notConnected},
+        {OVCliCommand::listConnectedFolders, {{"driveName", "nope"}}, noSuchDrive},
+        {OVCliCommand::listConnectedFolders, {{"driveName", "ARCHIVE"}}, notConnected},
+        {OVCliCommand::listRecentlyUploaded, {{"driveName", "nope"}}, noSuchDrive},
+        {OVCliCommand::listRecentlyUploaded, {{"driveName", "ARCHIVE"}}, notConnected},
+        {OVCliCommand::listFileProgresses, {{"driveName", "nope"}}, noSuchDrive},
+        {OVCliCommand::listFileProgresses, {{"driveName", "ARCHIVE"}}, notConnected},
+        {OVCliCommand::listSkippedFiles, {{"driveName", "nope"}}, noSuchDrive},
+        {OVCliCommand::listSkippedFiles, {{"driveName", "ARCHIVE"}}, notConnected},
+        {OVCliCommand::connectDrive, {{"driveName", "nope"}}, notFound},
+        {OVCliCommand::connectDrive, {{"driveName", "LATER"}}, pending},
+        {OVCliCommand::disconnectDrive, {{"driveName", "ARCHIVE"}}, {{"error", "Drive already disconnected"}}},
+        {OVCliCommand::configureDrive, {{"driveName", "nope"}}, notFound},
+        {OVCliCommand::configureDrive, {{"driveName", "LATER"}}, pending},
+        {OVCliCommand::removeDrive, {{"driveName", "nope"}}, notFound},
+        {OVCliCommand::subscribePath, {{"driveName", "nope"}, {"path", "/Docs"}}, noSuchDrive},
+        {OVCliCommand::addConnectedFolder, {{"driveName", "nope"}, {"localPath", "/l"}, {"cloudPath", "/c"}}, noSuchDrive},
+    });
+    EXPECT_TRUE(drives->operations.empty());
+}
+
 TEST_F(CommandLineHandlersTest, FolderListingsCheckTheDriveAndFilterByItsExactName)
 {
     listings->offline = {{"Work", "/Docs", 2048, 7}, {"Other", "/O", 10, 0}, {"Work", "/Half", 5, 3}};

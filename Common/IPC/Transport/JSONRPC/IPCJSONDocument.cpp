@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "Common/JSON/JSONTextScanner.h"
+
 namespace IPCJSONDocument {
 
 namespace {
@@ -9,21 +11,11 @@ namespace {
 bool nestingWithinLimit(std::string_view bytes)
 {
     int depth = 0;
-    bool inString = false;
-    bool escaped = false;
+    JSONTextScanner scanner;
     for (char c : bytes) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
+        if (!scanner.isStructure(c))
             continue;
-        }
-        if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
+        if (c == '[' || c == '{') {
             if (++depth > kMaxDepth)
                 return false;
         } else if (c == ']' || c == '}') {

@@ -269,9 +269,7 @@ TEST_F(DaemonTransfersTest, AChunkedUploadStoppedByShutdownResumesAfterTheNextBu
     // Some chunks through, then the service stalls: the daemon is stopped with chunks in flight.
     ASSERT_TRUE(m_cloud->waitForRequestCount(6, kWait));
     m_cloud->addFault({"POST", chunked, 0, 3s});
-    auto deadline = std::chrono::steady_clock::now() + kWait;
-    while (requestsTo(chunked).size() < 6 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(5ms);
+    EXPECT_TRUE(waitFor([&] { return requestsTo(chunked).size() >= 6; }, kWait)) << "no chunk reached the stall";
     m_transfers->shutdown();
     m_transfers.reset();
     EXPECT_EQ(m_finished.count("finished /Docs/big.bin"), 0u) << "the stall came too late";
@@ -304,23 +302,21 @@ TEST_F(DaemonTransfersTest, ALockTakenByTheFileSystemReachesTheCloudAndRidesOnUp
     EXPECT_FALSE(locking->isFileLockedByOtherUserWithPath("/Docs/a.txt"));
     locking->lockFileWithPath("/Docs/a.txt");
     std::string token;
-    auto deadline = std::chrono::steady_clock::now() + kWait;
-    while (token.empty() && std::chrono::steady_clock::now() < deadline) {
+    (void)waitFor([&] {
         for (const auto& request : requestsTo("/api/v1/fs/Docs/a.txt")) {
             auto body = nlohmann::json::parse(request.body, nullptr, false);
             if (body.is_object() && body.value("action", "") == "lock")
                 token = body.value("lock_token", "");
         }
-        std::this_thread::sleep_for(5ms);
-    }
+        return !token.empty();
+    }, kWait);
     ASSERT_FALSE(token.empty());
     // The lock is stored once the service answered; the next upload of the file carries its token.
     auto gateway = m_transfers->lockingGateway();
     ASSERT_TRUE(gateway);
-    deadline = std::chrono::steady_clock::now() + kWait;
-    while (gateway->lockToken("/Docs/a.txt", MissingLockFallback::assumeUnlocked, CacheValidation::skip) != token &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(5ms);
+    EXPECT_TRUE(waitFor(
+        [&] { return gateway->lockToken("/Docs/a.txt", MissingLockFallback::assumeUnlocked, CacheValidation::skip) == token; },
+        kWait));
     auto cloudA = cloudDocs().at("a.txt");
     handOver("/Docs/a.txt", "edited while locked", cloudA);
     ASSERT_TRUE(m_finished.waitFor("finished /Docs/a.txt", 1, kWait));
@@ -362,9 +358,7 @@ TEST_F(DaemonTransfersTest, AFileAnEditorStillHoldsOpenIsLockedAgainAfterItsUplo
         }
         return count;
     };
-    auto deadline = std::chrono::steady_clock::now() + kWait;
-    while (lockRequests("/api/v1/fs/Docs/a.txt") == 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(5ms);
+    EXPECT_TRUE(waitFor([&] { return lockRequests("/api/v1/fs/Docs/a.txt") > 0; }, kWait));
     EXPECT_EQ(lockRequests("/api/v1/fs/Docs/a.txt"), 1u);
     // The daemon releases the lock it took again when it stops.
     m_transfers->shutdown();

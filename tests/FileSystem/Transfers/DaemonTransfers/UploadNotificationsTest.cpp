@@ -25,6 +25,7 @@
 #include "tests/FileSystem/Transfers/DaemonTransfers/TransfersTestConfiguration.h"
 #include "tests/support/FakeApplicationIPC/FakeApplicationIPC.h"
 #include "tests/support/FakeCloud/FakeCloud.h"
+#include "tests/support/WaitFor.h"
 
 namespace {
 
@@ -168,20 +169,16 @@ TEST_F(UploadNotificationsTest, ARetryOfThisDriveSendsAFileTheCloudRefusedAgain)
                 return true;
         return false;
     };
-    for (auto deadline = std::chrono::steady_clock::now() + kWait; !refusedOnce() && std::chrono::steady_clock::now() < deadline;)
-        std::this_thread::sleep_for(5ms);
-    ASSERT_TRUE(refusedOnce());
+    ASSERT_TRUE(waitFor(refusedOnce, kWait));
     notify("upload_retryUpload", {{"driveId", "drive-2"}, {"paths", {"/Docs/refused.txt"}}});
     EXPECT_TRUE(m_recorder->take().empty());
     // A retry that meets the refused upload still ending is dropped by the engine: retried until it lands.
-    bool arrived = false;
-    for (auto deadline = std::chrono::steady_clock::now() + kWait; !arrived && std::chrono::steady_clock::now() < deadline;) {
-        notify("upload_retryUpload", {{"driveId", "drive-1"}, {"paths", {"/Docs/refused.txt"}}});
-        for (auto round = std::chrono::steady_clock::now() + 500ms; !arrived && std::chrono::steady_clock::now() < round;) {
-            arrived = cloudFile("Docs/refused.txt") == "sent twice";
-            std::this_thread::sleep_for(5ms);
-        }
-    }
+    const bool arrived = waitFor(
+        [&] {
+            notify("upload_retryUpload", {{"driveId", "drive-1"}, {"paths", {"/Docs/refused.txt"}}});
+            return waitFor([&] { return cloudFile("Docs/refused.txt") == "sent twice"; }, 500ms);
+        },
+        kWait);
     EXPECT_TRUE(arrived);
     auto seen = m_recorder->take();
     EXPECT_FALSE(seen.empty());

@@ -7,6 +7,7 @@
 
 #include "FileSystem/Volume/VFS/DKFuseTimeProfiler.h"
 #include "tests/FileSystem/Volume/DesktopSync/DesktopSyncTestSupport.h"
+#include "tests/support/WaitFor.h"
 
 namespace {
 
@@ -108,7 +109,6 @@ protected:
         proxy = DKFuseTimeProfiler::create(delegate, [this](const std::string& line) {
             std::lock_guard lock(m_mutex);
             systemLines.push_back(line);
-            m_changed.notify_all();
         });
     }
     void TearDown() override { DKLogger::setGlobalLogLevel(m_level); }
@@ -129,13 +129,15 @@ protected:
         lock.unlock();
         std::size_t callbacksBefore = callbackLines();
         proxy->profiler()->timeoutHandler();
+        EXPECT_TRUE(waitFor([&] {
+            std::lock_guard guard(m_mutex);
+            return systemLines.size() > before;
+        })) << "no report reached the system log";
         lock.lock();
-        m_changed.wait_for(lock, std::chrono::seconds(10), [&] { return systemLines.size() > before; });
         std::string line = systemLines.size() > before ? systemLines.back() : std::string();
         lock.unlock();
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!(callbackLines() > callbacksBefore && collected().empty()) && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_TRUE(waitFor([&] { return callbackLines() > callbacksBefore && collected().empty(); }))
+            << "the report did not end with a new period";
         return line;
     }
     std::size_t callbackLines()
@@ -158,7 +160,6 @@ protected:
     std::shared_ptr<DKFuseTimeProfiler> proxy;
     std::vector<std::string> systemLines;
     std::mutex m_mutex;
-    std::condition_variable m_changed;
     int m_level = 0;
 };
 

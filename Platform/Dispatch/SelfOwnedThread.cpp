@@ -1,0 +1,68 @@
+#include "Platform/Dispatch/SelfOwnedThread.h"
+
+#include <mutex>
+#include <vector>
+
+namespace {
+
+// The threads handed over by the destructors that ran on them. Joined outside the lock: a thread that is
+// ending may be handing itself over at the same time.
+class EndedThreads {
+public:
+    ~EndedThreads() { joinAll(); }
+    void add(std::thread thread)
+    {
+        std::lock_guard lock(m_mutex);
+        m_threads.push_back(std::move(thread));
+    }
+    void joinAll()
+    {
+        std::vector<std::thread> threads;
+        {
+            std::lock_guard lock(m_mutex);
+            threads.swap(m_threads);
+        }
+        for (auto& thread : threads)
+            thread.join();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::thread> m_threads;
+};
+
+EndedThreads& endedThreads()
+{
+    static EndedThreads threads;  // destroyed at exit, joining what is left
+    return threads;
+}
+
+}  // namespace
+
+SelfOwnedThread::~SelfOwnedThread()
+{
+    if (!m_thread.joinable())
+        return;
+    if (isCurrent())
+        endedThreads().add(std::move(m_thread));
+    else
+        m_thread.join();
+}
+
+void SelfOwnedThread::start(std::function<void()> work)
+{
+    joinEndedThreads();
+    m_thread = std::thread(std::move(work));
+}
+
+bool SelfOwnedThread::joinUnlessCurrent()
+{
+    if (!m_thread.joinable())
+        return true;
+    if (isCurrent())
+        return false;
+    m_thread.join();
+    return true;
+}
+
+void SelfOwnedThread::joinEndedThreads() { endedThreads().joinAll(); }
