@@ -160,6 +160,15 @@ public:
     std::map<std::string, nlohmann::json> trackedDevices() const;
     // Remote actions handed out for a device by the remote-actions request.
     void setRemoteActions(const std::string& deviceId, nlohmann::json actions);
+    // Analytics batches accepted by the two analytics endpoints (FakeCloudRoutesAnalytics.cpp), in order.
+    struct AnalyticsBatch {
+        std::string endpoint;  // "events" (the warehouse, per device) or "logLocalDownloadEvents"
+        std::string deviceId;  // the path's device id; the records' "clientId" for local reads
+        nlohmann::json body;
+    };
+    std::vector<AnalyticsBatch> analyticsBatches() const;
+    bool waitForAnalyticsBatches(std::size_t count, std::chrono::milliseconds timeout) const;
+    void clearAnalyticsBatches();
     // Re-reads the folder on disk into the index (after a test changed files directly).
     void rescan();
     // The permission text the service answers for the folder at the cloud path (and lists for it in its

@@ -116,6 +116,7 @@ bool isPublicPath(const std::string& path)
 void FakeCloud::State::installRoutes()
 {
     auto handler = [this](const httplib::Request& request, httplib::Response& response) { handle(request, response); };
+    installAnalyticsRoutes();
     server->Get(".*", handler);
     server->Post(".*", handler);
     server->Put(".*", handler);
