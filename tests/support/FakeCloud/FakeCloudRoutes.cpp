@@ -557,6 +557,7 @@ void FakeCloud::State::handle(const httplib::Request& request, httplib::Response
                                  {"expires_in", 3600},
                                  {"userId", users[username].second},
                                  {"username", username},
+                                 {"deviceId", "fake-device-" + username},
                                  {"domain", "127.0.0.1:" + std::to_string(port)},
                                  {"workgroupId", "wg-1"}});
         return;

@@ -64,6 +64,12 @@ void AnalyticsRequestSender::send(const BucketId& bucketId, AnalyticsBucketStora
         completion({AnalyticsSendOutcome::Kind::noConnection, driveId, std::nullopt});
         return;
     }
+    if (auto reason = cannotSend(*drive)) {
+        if (m_logger)
+            m_logger->warning("Sending events bucket failed", {{"error", *reason}, {"bucketId", bucketId.text()}});
+        completion({AnalyticsSendOutcome::Kind::requestFailed, {}, Error::make("AnalyticsSender", 1, *reason)});
+        return;
+    }
     auto backend = m_backendProvider ? m_backendProvider->backendForDrive(*drive) : nullptr;
     auto group = DispatchGroup::create();
     auto state = std::make_shared<SendState>();

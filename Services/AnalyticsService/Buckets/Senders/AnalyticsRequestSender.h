@@ -27,6 +27,8 @@ public:
     static bool dropsBatch(int status);
 
 protected:
+    // Why nothing can be sent for the drive (kept for a later send), or none.
+    virtual std::optional<std::string> cannotSend(const Drive&) const { return std::nullopt; }
     // The request of one sub-bucket's events for the drive.
     virtual RequestPtr makeRequest(const Drive& drive, const AggregatableSubBucket& subBucket) const = 0;
 

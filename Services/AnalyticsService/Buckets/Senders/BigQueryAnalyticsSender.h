@@ -16,5 +16,10 @@ public:
     static nlohmann::json record(const BigQueryAnalyticsEvent& event, const Drive& drive);
 
 protected:
+    // A drive the service gave no device id has no events address yet.
+    std::optional<std::string> cannotSend(const Drive& drive) const override
+    {
+        return drive.deviceID.empty() ? std::optional<std::string>("The drive has no device id") : std::nullopt;
+    }
     RequestPtr makeRequest(const Drive& drive, const AggregatableSubBucket& subBucket) const override;
 };
