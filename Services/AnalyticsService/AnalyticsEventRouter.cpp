@@ -1,5 +1,6 @@
 #include "Services/AnalyticsService/AnalyticsEventRouter.h"
 
+#include "Common/Logger/DKLogger.h"
 #include "Platform/Dispatch/DispatchGroup.h"
 #include "Platform/FileSystem/AtomicFile.h"
 #include "Platform/Identifiers/UUIDString.h"
@@ -133,7 +134,8 @@ void AnalyticsEventRouter::deliverEvent(const std::shared_ptr<AnalyticsEvent>& e
 {
     if (!event)
         return;
-    if (m_logger)
+    // Built only when debug records are kept: the log form costs more than filing the event.
+    if (m_logger && DKLogger::globalLogLevel() >= DKLoggerLevelDebug)
         m_logger->debug("New event created", event->jsonRepresentation());
     auto type = event->eventType();
     std::vector<std::shared_ptr<AnalyticsBucket>> buckets;
