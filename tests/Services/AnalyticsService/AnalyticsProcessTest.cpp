@@ -1,7 +1,8 @@
 // Analytics across the real processes: the fake cloud over TLS, OrvaneConnect, and the OrvaneDriveFS it
 // starts for a drive on a real FUSE mount. Reads of files the cloud no longer has become the daemon's
 // file-missing events, reach the application over IPC and go out as one warehouse batch as soon as the
-// drive's bucket holds 100 entries, the start-up event of a start with the drive configured among them.
+// drive's bucket holds 100 entries, the start-up event of a start with the drive configured among them;
+// what a quit could not send is kept on disk and sent after the next start.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -108,6 +109,50 @@ TEST(AnalyticsProcess, FileMissingEventsOfTheDaemonSendOneWarehouseBatchAtTheLim
     EXPECT_EQ(*status, 0);
     EXPECT_TRUE(world.everyDaemonEnded(kRealProcessTimeout));
     EXPECT_TRUE(mountPointsBelow(world.root()).empty());
+}
+
+TEST(AnalyticsProcess, EventsKeptAtAQuitWhileTheServiceFailsGoOutAfterTheNextStart)
+{
+    RealDaemonWorld world;
+    fs::create_directories(world.cloudFolder() / "Documents");
+    ASSERT_TRUE(world.startCloud());
+    ASSERT_TRUE(world.startApplication());
+    ASSERT_TRUE(world.addDrive(kLabel));
+    ASSERT_TRUE(world.waitForMountedDaemon(kLabel)) << "no daemon mounted the drive";
+    ASSERT_TRUE(world.quitApplication());
+    ASSERT_TRUE(world.everyDaemonEnded(kRealProcessTimeout));
+
+    // A start with the drive configured whose quit finds the service failing: the start-up event is kept.
+    const fs::path events = world.supportFolder() / "data" / "events";
+    world.cloud().addFault({.method = "POST", .path = "/rest/public/1.0/device/*", .status = 503});
+    ASSERT_TRUE(world.startApplication());
+    ASSERT_TRUE(world.waitForMountedDaemon(kLabel));
+    ASSERT_TRUE(world.quitApplication());
+    ASSERT_TRUE(world.everyDaemonEnded(kRealProcessTimeout));
+    EXPECT_TRUE(world.cloud().analyticsBatches().empty());
+    EXPECT_TRUE(fs::exists(events / "registry.archive")) << analyticsLines(world.logs());
+    std::size_t archives = 0;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(events / "buckets", error))
+        archives += entry.path().extension() == ".archive";
+    EXPECT_EQ(archives, 1u);
+
+    // The next start with the service answering sends the kept event with its own at the quit.
+    world.cloud().clearFaults();
+    ASSERT_TRUE(world.startApplication());
+    ASSERT_TRUE(world.waitForMountedDaemon(kLabel));
+    EXPECT_FALSE(fs::exists(events / "registry.archive"));
+    ASSERT_TRUE(world.quitApplication());
+    std::size_t startups = 0;
+    for (const auto& batch : world.cloud().analyticsBatches())
+        for (const auto& record : batch.body["events"])
+            startups += record["event"] == "startup_time";
+    EXPECT_EQ(startups, 2u) << analyticsLines(world.logs());
+    archives = 0;
+    for (const auto& entry : fs::directory_iterator(events / "buckets", error))
+        archives += entry.path().extension() == ".archive";
+    EXPECT_EQ(archives, 0u);
+    EXPECT_FALSE(fs::exists(events / "registry.archive"));
 }
 
 }  // namespace
