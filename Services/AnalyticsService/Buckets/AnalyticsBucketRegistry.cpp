@@ -88,7 +88,12 @@ Status AnalyticsBucketRegistry::load()
 void AnalyticsBucketRegistry::restoreBuckets(AnalyticsEventRouter& router, const AnalyticsEventCoder& coder,
                                              const std::shared_ptr<Logger>& logger)
 {
+    std::vector<BucketId> restored;
     for (const auto& id : bucketsIds()) {
+        // A file may list an id twice; its archive is loaded once.
+        if (std::find(restored.begin(), restored.end(), id) != restored.end())
+            continue;
+        restored.push_back(id);
         auto bucket = router.bucket(id.driveId, id.isLocal());
         if (bucket)
             router.loadArchive(bucket, coder, logger);
@@ -107,8 +112,10 @@ Status AnalyticsBucketRegistry::clear()
 
 void AnalyticsBucketRegistry::add(const BucketId& id)
 {
+    // Listed once: a bucket stored by two stops must not be loaded twice.
     std::lock_guard lock(m_mutex);
-    m_bucketsIds.push_back(id);
+    if (std::find(m_bucketsIds.begin(), m_bucketsIds.end(), id) == m_bucketsIds.end())
+        m_bucketsIds.push_back(id);
 }
 
 Status AnalyticsBucketRegistry::save() const

@@ -27,6 +27,7 @@ public:
     void restoreBuckets(AnalyticsEventRouter& router, const AnalyticsEventCoder& coder, const std::shared_ptr<Logger>& logger);
     // Empties the list and deletes the file.
     [[nodiscard]] Status clear();
+    // Appends the id unless it is listed already.
     void add(const BucketId& id);
     // Writes the list to the file (atomically); writes nothing when the list is empty.
     [[nodiscard]] Status save() const;

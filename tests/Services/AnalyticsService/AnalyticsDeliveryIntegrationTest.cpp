@@ -148,7 +148,10 @@ TEST_F(AnalyticsDelivery, EventsKeptWhileTheCloudIsDownGoOutAfterTheNextStart)
     analytics->analytics().stop();
     auto warehouse = batches("events");
     ASSERT_EQ(warehouse.size(), 1u);
-    EXPECT_EQ(warehouse[0].body["events"].size(), 3u);
+    ASSERT_EQ(warehouse[0].body["events"].size(), 3u);
+    // Stored by two stops (the facade's and its router's last), loaded once.
+    for (const auto& record : warehouse[0].body["events"])
+        EXPECT_EQ(record["properties"]["count"], 1);
     ASSERT_EQ(batches("logLocalDownloadEvents").size(), 1u);
     EXPECT_EQ(archiveCount(), 0u);
     EXPECT_FALSE(std::filesystem::exists(AnalyticsPaths::registryFile(events())));
@@ -229,6 +232,58 @@ TEST_F(AnalyticsDelivery, FlushSendsTheDrivesBucketsAndForgetsThem)
     auto buckets = analytics->analytics().router()->bigQueryPipeline()->buckets();
     ASSERT_EQ(buckets.size(), 1u);
     EXPECT_EQ(buckets[0]->bucketId(), BucketId::perDrive(kDriveB));
+}
+
+TEST_F(AnalyticsDelivery, AnArchiveKeepsTheNewestEventsThatFitAndALargerOneIsNotRead)
+{
+    AnalyticsRouterSettings small;
+    small.maxArchiveBytes = 8 * 1024;
+    {
+        auto analytics = world("http://127.0.0.1:1", small);
+        for (int file = 0; file < 60; ++file)
+            analytics->analytics().fireFileMissingEvent(fileMissing(kDriveA, "/big" + std::to_string(file)));
+        analytics->analytics().stop();
+        EXPECT_NE(analytics->log().text().find("oldest events left out"), std::string::npos);
+    }
+    auto archive = AnalyticsPaths::archiveFile(events(), BucketId::perDrive(kDriveA));
+    ASSERT_TRUE(std::filesystem::exists(archive));
+    EXPECT_LE(std::filesystem::file_size(archive), small.maxArchiveBytes);
+    {
+        // A start that allows less than the file holds does not read it.
+        AnalyticsRouterSettings smaller;
+        smaller.maxArchiveBytes = 1024;
+        auto analytics = world({}, smaller);
+        analytics->analytics().start();
+        analytics->settle();
+        EXPECT_NE(analytics->log().text().find("Loading bucket from persistent storage failed"), std::string::npos);
+    }
+    // The registry was cleared by that start: list the bucket again and read it with the limit it was written with.
+    AnalyticsBucketRegistry registry(events());
+    registry.add(BucketId::perDrive(kDriveA));
+    ASSERT_TRUE(registry.save());
+    auto analytics = world({}, small);
+    analytics->analytics().start();
+    analytics->analytics().stop();
+    auto warehouse = batches("events");
+    ASSERT_EQ(warehouse.size(), 1u);
+    std::set<std::string> files;
+    for (const auto& record : warehouse[0].body["events"])
+        files.insert(record["properties"]["file_name"].get<std::string>());
+    EXPECT_LT(files.size(), 60u);
+    EXPECT_TRUE(files.contains("/big59"));
+    EXPECT_FALSE(files.contains("/big0"));
+}
+
+TEST_F(AnalyticsDelivery, APipelineHoldsAtMost64Buckets)
+{
+    std::vector<std::shared_ptr<const Drive>> drives;
+    for (int index = 0; index < 65; ++index)
+        drives.push_back(makeDrive(makeUUIDString(), "device-" + std::to_string(index), "user"));
+    m_drives->set(drives);
+    auto analytics = world("http://127.0.0.1:1");
+    analytics->analytics().fireAppStartupEvent(std::make_shared<AppStartupAnalyticsEvent>());
+    EXPECT_EQ(analytics->analytics().router()->bigQueryPipeline()->buckets().size(), 64u);
+    EXPECT_NE(analytics->log().text().find("Too many analytics buckets"), std::string::npos);
 }
 
 }  // namespace
