@@ -21,6 +21,11 @@
 #include "App/Drives/CommandLineDrivesAdapter.h"
 #include "App/FileSystemInfo/DKFileSystemInfoService.h"
 #include "App/OrvaneApplication.h"
+#include "App/RemoteManagement/AppRemoteActionsStatusDelegate.h"
+#include "App/RemoteManagement/AppRemoteManagement.h"
+#include "App/Notifications/UserNotification.h"
+#include "Common/DataStorage/AppGroupDefaults.h"
+#include "Common/Logger/CrashReport/UserDefaultsCrashReportDefaults.h"
 #include "App/Notifications/UserNotificationCenter.h"
 #include "App/Notifications/UserNotificationClickHandler.h"
 #include "App/System/DKSystemPowerNotificationManager.h"
@@ -216,23 +221,27 @@ void AppDelegate::applicationDidFinishLaunching()
     // requesters and sessions, drives provider, lifecycle handler and the windows' providers join
     // setupDriveOperations in that order.
     setupDriveOperations();
+    setupRemoteManagement();
     setupLoginSessionsSupervisor();
     // WIRING POINT (settings): the preferences migration runs here, after the drives service.
     initApplicationAdminConfiguration();
     setupCommandLineService();
     // Analytics: the facade is set up and the daemons' "analytics" calls answered before the server serves;
-    // without the cloud-configuration notifier the local reads go out at their default period.
+    // the local reads go out at the period the cloud configurations give (the default without a notifier).
     {
         std::shared_ptr<OrvaneDriveServerIncomingCallsDispatcher> dispatcher;
         std::shared_ptr<DKDrivesService> drivesService;
+        std::shared_ptr<DKCloudConfigurationUpdatesNotifierProtocol> notifier;
         {
             std::lock_guard lock(m_mutex);
             dispatcher = m_serverCallsDispatcher;
             drivesService = m_drivesService;
+            if (m_remoteManagement)
+                notifier = m_remoteManagement->notifier();
         }
         OVAnalyticsServiceFactory::analyticsServiceWithIncomingCallsDispatcher(
             dispatcher, backendProvider(), std::make_shared<AppURLEventsDrivesProvider>(drivesService),
-            OVSystemInformationProviderFactory::systemInformationProvider(OVHardwareInformationProvider()), nullptr);
+            OVSystemInformationProviderFactory::systemInformationProvider(OVHardwareInformationProvider()), notifier);
     }
     setupURLEventsListener();
     migrateDrives();
@@ -574,9 +583,19 @@ void AppDelegate::setupDriveOperations()
         -> std::optional<std::filesystem::path> { return workingDirectory->daemonLockFile(drive.driveID()); };
     auto connector = DKDriveConnector::create(std::move(connectorParts));
     auto statusDelegate = std::make_shared<DKFileSystemStatusCallsDelegate>(connector);
+    // Every status report also asks the remote actions for a check (built after this step).
+    std::weak_ptr<AppDelegate> weakSelf = weak_from_this();
+    auto remoteActionsStatus = std::make_shared<AppRemoteActionsStatusDelegate>(
+        statusDelegate, [weakSelf]() -> std::shared_ptr<DKRemoteActionService> {
+            auto self = weakSelf.lock();
+            if (!self)
+                return nullptr;
+            std::lock_guard lock(self->m_mutex);
+            return self->m_remoteManagement ? self->m_remoteManagement->remoteActionService() : nullptr;
+        });
     // The daemons' "filesystem" calls: status changes, user notifications and alerts.
     DKFileSystemInfoServiceFactory::fileSystemInfoServiceWithServerCallbacksDispatcher(
-        dispatcher, statusDelegate, m_userNotificationCenter, &HeadlessAlertPresenter::runModal, DispatchQueue::main());
+        dispatcher, remoteActionsStatus, m_userNotificationCenter, &HeadlessAlertPresenter::runModal, DispatchQueue::main());
 
     DKDriveRemover::Collaborators removerParts;
     removerParts.connector = connector;
@@ -601,6 +620,40 @@ void AppDelegate::setupDriveOperations()
     m_driveConnector = std::move(connector);
     m_driveRemover = std::move(remover);
     m_fileSystemStatusDelegate = std::move(statusDelegate);
+}
+
+void AppDelegate::setupRemoteManagement()
+{
+    AppRemoteManagement::Parts parts;
+    {
+        std::lock_guard lock(m_mutex);
+        parts.callsDispatcher = m_serverCallsDispatcher;
+        parts.publisher = std::make_shared<AppServerNotificationPublisher>(m_orvaneDriveServer);
+        parts.drivesService = m_drivesService;
+        parts.desktopSyncManager = m_desktopSyncManager;
+        parts.driveConnector = m_driveConnector;
+        parts.driveRemover = m_driveRemover;
+    }
+    parts.listenersDispatcher = m_listenersDispatcher;
+    parts.backendProvider = backendProvider();
+    parts.workingDirectory = m_workingDirectory;
+    parts.connectionMonitor = ConnectionMonitor::sharedInstance();
+    if (auto groupDefaults = AppGroupDefaults::fuseAppGroupDefaults())
+        parts.crashReportDefaults = UserDefaultsCrashReportDefaults::create(groupDefaults);
+    parts.scheduleDeviceNotAllowed = [center = m_userNotificationCenter](const std::string& driveName) {
+        if (center)
+            center->scheduleNotification(UserNotification::deviceNotAllowedWithDriveName(driveName));
+    };
+    if (m_launchContext) {
+        parts.cloudConfigurationPollingInterval = m_launchContext->cloudConfigurationPollingInterval();
+        parts.remoteActionPollingInterval = m_launchContext->remoteActionPollingInterval();
+    }
+    parts.deviceID = m_standardDefaults ? m_standardDefaults->stringForKey(kClientIdKey).value_or("") : "";
+    parts.gitRevision = m_clientRevisionStr;
+    parts.appVersion = m_versionStr;
+    auto management = AppRemoteManagement::create(std::move(parts));
+    std::lock_guard lock(m_mutex);
+    m_remoteManagement = std::move(management);
 }
 
 void AppDelegate::setupLoginSessionsSupervisor()
@@ -868,10 +921,12 @@ void AppDelegate::startServices()
     // the engine from here, with the ids of every loaded drive.
     std::shared_ptr<DKCommandLineService> commandLineService;
     std::shared_ptr<DKDesktopSyncManager> desktopSyncManager;
+    std::shared_ptr<AppRemoteManagement> remoteManagement;
     std::vector<std::string> driveIds;
     {
         std::lock_guard lock(m_mutex);
         commandLineService = m_commandLineService;
+        remoteManagement = m_remoteManagement;
         desktopSyncManager = m_desktopSyncManager;
         if (m_drivesService)
             for (const auto& [uuid, drive] : m_drivesService->loadedDrives())
@@ -880,6 +935,9 @@ void AppDelegate::startServices()
     if (desktopSyncManager && m_userPreferences)
         DKDesktopSyncSettingsSink(desktopSyncManager)
             .updateSettingsWithParameters(m_userPreferences->dictionaryRepresentation(), std::move(driveIds));
+    // Cloud configuration, crash reports and remote actions, in that order.
+    if (remoteManagement)
+        remoteManagement->start();
     if (commandLineService) {
         logger()->debug("Starting Command Line Service");
         auto started = commandLineService->start();

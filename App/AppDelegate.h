@@ -50,6 +50,7 @@ class OrvaneDriveWorkingDirectory;
 class OVListenersDispatcher;
 class UserDefaults;
 class UserNotificationCenter;
+class AppRemoteManagement;
 class URLEventsCallsDelegate;
 class URLEventsListener;
 class UserNotificationClickHandler;
@@ -132,6 +133,8 @@ private:
     // The backend provider the application's services share (made on first use).
     std::shared_ptr<DKBackendProvider> backendProvider();
     void setupDriveOperations();
+    // Cloud configuration, its updates notifier, the crash-report configurator and the remote actions.
+    void setupRemoteManagement();
     void setupLoginSessionsSupervisor();
     void setupCommandLineService();
     void initApplicationAdminConfiguration();
@@ -189,6 +192,7 @@ private:
     std::shared_ptr<DriveTokenProvider> m_driveTokenProvider;  // the backend provider holds it weakly
     std::shared_ptr<DKDriveConnector> m_driveConnector;
     std::shared_ptr<DKDriveRemover> m_driveRemover;
+    std::shared_ptr<AppRemoteManagement> m_remoteManagement;
     std::shared_ptr<DKFileSystemStatusCallsDelegate> m_fileSystemStatusDelegate;
     std::shared_ptr<LoginSessionsSupervisor> m_loginSessionsSupervisor;
     std::shared_ptr<URLEventsListener> m_urlEventsListener;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the project and runs it on this machine, everything on 127.0.0.1 and under one folder:
-#   - the fake cloud over TLS (a certificate made here with openssl) with a demo account and a few files;
+#   - the fake cloud over TLS (a certificate made here with openssl) with a demo account, a few files and a
+#     demo cloud configuration (the eight required keys, cloud events on);
 #   - OrvaneConnect in a home of its own, with the file-system daemon build/FileSystem/Program/OrvaneDriveFS
 #     when it was built, else $ORVANE_DRIVEFS_PROGRAM, else the stand-in daemon of the tests (which mounts
 #     nothing and ends by itself after a minute);
@@ -112,7 +113,7 @@ trap cleanup INT TERM EXIT
 PORT_ARGS=()
 [ -s "$RUN/cloud-port" ] && PORT_ARGS=(--port "$(cat "$RUN/cloud-port")")
 "$CLOUD" --root "$RUN/cloud-root" "${PORT_ARGS[@]}" --cert "$RUN/tls/cloud.pem" --key "$RUN/tls/cloud.key" --require-auth \
-  --user-password-file "$DEMO_USER:$RUN/demo-password" > "$RUN/cloud.out" 2>&1 &
+  --user-password-file "$DEMO_USER:$RUN/demo-password" --demo-configuration > "$RUN/cloud.out" 2>&1 &
 pids+=($!)
 CLOUD_URL=
 for _ in $(seq 1 100); do

@@ -27,7 +27,7 @@ public:
     static constexpr const char* connectedFoldersEnabled = "connectedFoldersEnabled";
     static constexpr const char* syncSizeLimit = "syncSizeLimit";
     static constexpr const char* syncSizePolicy = "syncSizePolicy";
-    static constexpr const char* crashReportSampleRate = "crashReportSampleRateMac";
+    static constexpr const char* sentrySampleRate = "sentrySampleRateMac";
     static constexpr const char* maxConnectivityCheckFailures = "maxConnectivityCheckFailures";
     static constexpr const char* connectivityCheckTimeout = "connectivityCheckTimeoutSec";
     static constexpr const char* connectivityCheckTroubleshoot = "connectivityCheckTroubleshoot";
@@ -58,7 +58,7 @@ public:
         connectedFoldersEnabled,
         syncSizeLimit,
         syncSizePolicy,
-        crashReportSampleRate,
+        sentrySampleRate,
         maxConnectivityCheckFailures,
         connectivityCheckTimeout,
         connectivityCheckTroubleshoot,

@@ -34,6 +34,8 @@ TEST(OVCloudConfigurationKeys, OnlyTheChunkKeysStartUpperCase)
     }
     EXPECT_STREQ(OVCloudConfigurationKeys::connectivityCheckTimeout, "connectivityCheckTimeoutSec");
     EXPECT_STREQ(OVCloudConfigurationKeys::sameSubnetPolicy, "tdp.subnet");
+    // The crash reporter's sample rate travels under the key the daemons read.
+    EXPECT_STREQ(OVCloudConfigurationKeys::sentrySampleRate, "sentrySampleRateMac");
 }
 
 TEST(OVBandwidthThrottlingValues, RateValidity)

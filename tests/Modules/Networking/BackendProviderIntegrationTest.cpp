@@ -267,6 +267,15 @@ TEST_F(BackendProviderIntegration, CloudConfigurationHostPrefersTheActualDomain)
     EXPECT_TRUE(m_provider->domainBackends().empty());
 }
 
+TEST_F(BackendProviderIntegration, CloudConfigurationHostOfAnAddressIsTheAddressItself)
+{
+    // An address cannot take the "sync-" label: the fake cloud's sync endpoints sit under "/v5" of it.
+    auto drive = Drive::make("A", "ip", "/m", "/o", "jo", "127.0.0.1:8443", "", "d", "/", 1);
+    auto ipv6 = Drive::make("B", "ip6", "/m", "/o", "jo", "[::1]:8443", "", "d", "/", 1);
+    EXPECT_EQ(m_provider->cloudConfigurationBackendForDrive(*drive)->configuration()->baseURL(), "https://127.0.0.1:8443/v5");
+    EXPECT_EQ(m_provider->cloudConfigurationBackendForDrive(*ipv6)->configuration()->baseURL(), "https://[::1]:8443/v5");
+}
+
 TEST_F(BackendProviderIntegration, SupportBackendNamesUserAndDomainAndAuthorizesWithTheSupportToken)
 {
     SupportToken token("", "jo@acme.test", m_cloud->baseURL(), "support-secret");

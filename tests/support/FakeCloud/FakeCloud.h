@@ -158,7 +158,8 @@ public:
     void setCloudConfiguration(nlohmann::json configuration);
     // Devices registered through the track-device request, by id.
     std::map<std::string, nlohmann::json> trackedDevices() const;
-    // Remote actions handed out for a device by the remote-actions request.
+    // Remote actions handed out for a device by the remote-actions request: an array is served as
+    // {"payload": actions}, any other value as the whole reply.
     void setRemoteActions(const std::string& deviceId, nlohmann::json actions);
     // Analytics batches accepted by the two analytics endpoints (FakeCloudRoutesAnalytics.cpp), in order.
     struct AnalyticsBatch {
@@ -169,6 +170,8 @@ public:
     std::vector<AnalyticsBatch> analyticsBatches() const;
     bool waitForAnalyticsBatches(std::size_t count, std::chrono::milliseconds timeout) const;
     void clearAnalyticsBatches();
+    // A configuration with the eight keys every reply carries and cloud events on.
+    static nlohmann::json demoCloudConfiguration();
     // Re-reads the folder on disk into the index (after a test changed files directly).
     void rescan();
     // The permission text the service answers for the folder at the cloud path (and lists for it in its

@@ -185,6 +185,8 @@ void FakeCloud::State::handle(const httplib::Request& request, httplib::Response
     }
 
     const std::string& method = request.method;
+    if (handleManagement(method, path, request, response))
+        return;
     static const std::string kFs = "/api/v1/fs";
     static const std::string kContent = "/api/v1/fs-content";
 
@@ -622,9 +624,8 @@ void FakeCloud::State::handle(const httplib::Request& request, httplib::Response
         return;
     }
 
-    // Devices, remote actions, events, configuration, partner integrations.
+    // Devices, events, partner integrations (configuration and remote actions: FakeCloudRoutesManagement.cpp).
     static const std::regex kDevice("^/rest/public/1\\.0/device/([^/]+)(/([^/]+))?$");
-    static const std::regex kActions("^/rest/public/1\\.0/devicetracking/([^/]+)/action(/remotewipe/([^/]+))?$");
     std::smatch match;
     if (method == "POST" && std::regex_match(path, match, kDevice)) {
         if (!match[3].matched) {
@@ -636,23 +637,6 @@ void FakeCloud::State::handle(const httplib::Request& request, httplib::Response
             std::lock_guard lock(mutex);
             devices[match[1].str()] = *body;
         }
-        sendJSON(response, 200, nlohmann::json::object());
-        return;
-    }
-    if (std::regex_match(path, match, kActions)) {
-        if (method == "GET" && !match[2].matched) {
-            std::lock_guard lock(mutex);
-            auto found = remoteActions.find(match[1].str());
-            sendJSON(response, 200, found == remoteActions.end() ? nlohmann::json{{"actions", nlohmann::json::array()}}
-                                                                 : found->second);
-            return;
-        }
-        if (method == "POST" && match[2].matched) {
-            sendJSON(response, 200, nlohmann::json::object());
-            return;
-        }
-    }
-    if (method == "POST" && path == "/email_to_support") {
         sendJSON(response, 200, nlohmann::json::object());
         return;
     }
@@ -725,11 +709,6 @@ void FakeCloud::State::handle(const httplib::Request& request, httplib::Response
                 discovery["refreshInterval"] = *eventRefreshInterval;
         }
         sendJSON(response, 200, discovery);
-        return;
-    }
-    if (method == "GET" && path == "/settings-zd") {
-        std::lock_guard lock(mutex);
-        sendJSON(response, 200, cloudConfiguration);
         return;
     }
     if (method == "GET" && path.starts_with("/rest/public/2.0/workgroup_apps/users/") && path.ends_with("/apps")) {

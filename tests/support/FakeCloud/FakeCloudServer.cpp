@@ -1,9 +1,10 @@
 // Runs the fake cloud service as a program: serves a folder on 127.0.0.1 and prints its base URL.
 //   FakeCloudServer --root DIR [--port N] [--cert FILE --key FILE] [--user NAME:PASSWORD]
 //                   [--user-password-file NAME:FILE] [--require-auth] [--request-log FILE]
-//                   [--folder-permission PATH=TEXT]...
+//                   [--folder-permission PATH=TEXT]... [--demo-configuration]
 // --request-log appends a line per answered request to FILE (method, path, range, bytes each way).
 // --folder-permission sets the permission text of one folder (every other folder is "RWD").
+// --demo-configuration serves a cloud configuration with the eight required keys and cloud events on.
 // Files and folders put into, changed in or removed from DIR while it runs show in the service (and as
 // events on its event socket), so a person can drop a file in and see it in the drive.
 // --user-password-file takes the password from the first line of FILE, so it never shows in the process
@@ -29,6 +30,7 @@ int main(int argc, char** argv)
     options.tcpNoDelay = true;
     options.watchRoot = true;
     std::vector<std::pair<std::string, std::string>> users;
+    bool demoConfiguration = false;
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];
         auto next = [&]() -> std::string {
@@ -50,6 +52,8 @@ int main(int argc, char** argv)
             options.requestLogFile = next();
         else if (argument == "--require-auth")
             options.requireAuthorization = true;
+        else if (argument == "--demo-configuration")
+            demoConfiguration = true;
         else if (argument == "--folder-permission") {
             std::string value = next();
             size_t equals = value.rfind('=');
@@ -80,7 +84,7 @@ int main(int argc, char** argv)
             users.emplace_back(value.substr(0, colon), password);
         } else {
             std::cerr << "usage: FakeCloudServer --root DIR [--port N] [--cert FILE --key FILE] [--user NAME:PASSWORD] "
-                         "[--user-password-file NAME:FILE] [--require-auth] [--request-log FILE] [--folder-permission PATH=TEXT]\n";
+                         "[--user-password-file NAME:FILE] [--require-auth] [--request-log FILE] [--folder-permission PATH=TEXT] [--demo-configuration]\n";
             return 2;
         }
     }
@@ -93,6 +97,8 @@ int main(int argc, char** argv)
         std::cerr << cloud.error() << "\n";
         return 1;
     }
+    if (demoConfiguration)
+        (*cloud)->setCloudConfiguration(fakecloud::FakeCloud::demoCloudConfiguration());
     long userId = 1;
     for (const auto& [name, password] : users)
         (*cloud)->addUser(name, password, userId++);

@@ -127,6 +127,10 @@ struct FakeCloud::State {
     void handle(const httplib::Request& request, httplib::Response& response);
     // POST /api/v1/fs-content-chunked{path}; false when the path is not that endpoint's.
     bool handleChunkedUpload(const std::string& path, const httplib::Request& request, httplib::Response& response);
+    // FakeCloudRoutesManagement.cpp: configuration, device actions and their confirmations; false when the
+    // path is none of those.
+    bool handleManagement(const std::string& method, const std::string& path, const httplib::Request& request,
+                          httplib::Response& response);
 };
 
 }  // namespace fakecloud

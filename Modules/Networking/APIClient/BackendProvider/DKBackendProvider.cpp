@@ -1,6 +1,8 @@
 // Backends per drive and purpose, their headers and their middleware chain.
 #include "Modules/Networking/APIClient/BackendProvider/DKBackendProvider.h"
 
+#include <arpa/inet.h>
+
 #include <cstdlib>
 
 #include "Common/Logger/ZDLoggerFactory.h"
@@ -19,6 +21,20 @@
 
 namespace {
 constexpr const char* kAuthorization = "Authorization";
+
+// True when the domain text (with an optional port) is an IPv4 or bracketed IPv6 address.
+bool isAddress(const std::string& domain)
+{
+    std::string host = domain;
+    if (!host.empty() && host.front() == '[') {
+        auto end = host.find(']');
+        host = end == std::string::npos ? host : host.substr(1, end - 1);
+    } else if (auto colon = host.find(':'); colon != std::string::npos && host.find(':', colon + 1) == std::string::npos) {
+        host = host.substr(0, colon);
+    }
+    unsigned char buffer[16];
+    return inet_pton(AF_INET, host.c_str(), buffer) == 1 || inet_pton(AF_INET6, host.c_str(), buffer) == 1;
+}
 }
 
 DKBackendProvider::DKBackendProvider(HeaderMap authHeaders, std::shared_ptr<OVProxyProvider> proxyProvider,
@@ -98,7 +114,9 @@ BackendPtr DKBackendProvider::cloudConfigurationBackendForDrive(const Drive& dri
     if (auto cached = m_cloudConfigurationBackends.find(drive.driveID()); cached != m_cloudConfigurationBackends.end())
         return cached->second;
     const std::string& domain = drive.actualDomainURLString.empty() ? drive.domainURLString : drive.actualDomainURLString;
-    auto backend = backendWithBaseURLString("https://sync-" + domain + "/v5", headersWithTokenLocked(drive), AuthMiddleware::off);
+    // An address cannot take the "sync-" label: its sync endpoints sit on the address itself.
+    std::string prefix = isAddress(domain) ? "https://" : "https://sync-";
+    auto backend = backendWithBaseURLString(prefix + domain + "/v5", headersWithTokenLocked(drive), AuthMiddleware::off);
     m_cloudConfigurationBackends[drive.driveID()] = backend;
     return backend;
 }
