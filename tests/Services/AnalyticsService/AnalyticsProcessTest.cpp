@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <set>
+
 #include <gtest/gtest.h>
 
 #include "tests/EndToEnd/support/RealDaemonWorld.h"
@@ -44,7 +46,7 @@ std::string analyticsLines(const std::string& logs)
     std::istringstream stream(logs);
     std::string line, found;
     while (std::getline(stream, line))
-        if (line.find("nalytics") != std::string::npos || line.find("event") != std::string::npos)
+        if (line.find("]: Open ") == std::string::npos && line.find("]: Close ") == std::string::npos && line.find("Request failed") == std::string::npos && (line.find("nalytics") != std::string::npos || line.find("event") != std::string::npos || line.find("onfiguration") != std::string::npos || line.find("ocal") != std::string::npos))
             found += line.substr(0, 400) + "\n";
     return found.substr(0, 30000);
 }

@@ -88,7 +88,12 @@ public:
     }
 
     Analytics& analytics() { return m_analytics; }
-    RecordingLogBackend& log() { return *m_logBackend; }
+    // The records so far (delivered first: the logger hands them over on its own queue).
+    RecordingLogBackend& log()
+    {
+        m_logger->flush();
+        return *m_logBackend;
+    }
     std::shared_ptr<Logger> logger() { return m_logger; }
     // Waits until every bucket's queue has run what was queued before (appends, checks and sends).
     void settle()
