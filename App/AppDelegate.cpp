@@ -82,6 +82,9 @@
 #include "Platform/Paths/ApplicationSupportPaths.h"
 #include "Platform/UserDefaults/UserDefaults.h"
 #include "Common/UserInfo/HttpHeader.h"
+#include "Common/SystemInfo/OVHardwareInformationProvider.h"
+#include "Common/SystemInfo/OVSystemInformationProviderFactory.h"
+#include "Services/AnalyticsService/OVAnalyticsServiceFactory.h"
 #include "Services/CommandLineService/DKCommandLineServiceFactory.h"
 #include "Services/DesktopSync/DKDesktopSyncDrivesAdapter.h"
 #include "Services/DesktopSync/DKDesktopSyncDrivesSynchronizer.h"
@@ -256,6 +259,23 @@ void AppDelegate::applicationDidFinishLaunching()
             m_userInterface->setupMainUI(m_launchContext);
     }
     setupCommandLineService();
+    // Analytics: the facade is set up and the daemons' "analytics" calls answered before the server serves;
+    // the local reads go out at the period the cloud configurations give (the default without a notifier).
+    {
+        std::shared_ptr<OrvaneDriveServerIncomingCallsDispatcher> dispatcher;
+        std::shared_ptr<DKDrivesService> drivesService;
+        std::shared_ptr<DKCloudConfigurationUpdatesNotifierProtocol> notifier;
+        {
+            std::lock_guard lock(m_mutex);
+            dispatcher = m_serverCallsDispatcher;
+            drivesService = m_drivesService;
+            if (m_remoteManagement)
+                notifier = m_remoteManagement->notifier();
+        }
+        OVAnalyticsServiceFactory::analyticsServiceWithIncomingCallsDispatcher(
+            dispatcher, backendProvider(), std::make_shared<AppURLEventsDrivesProvider>(drivesService),
+            OVSystemInformationProviderFactory::systemInformationProvider(OVHardwareInformationProvider()), notifier);
+    }
     setupURLEventsListener();
     migrateDrives();
     initPowerNotifications();
@@ -666,6 +686,7 @@ void AppDelegate::setupDriveOperations()
         }
         return folders;
     };
+    removerParts.flushAnalytics = [](const std::string& driveId) { Analytics::sharedInstance().flushWithDriveId(driveId); };
     removerParts.callbackQueue = DispatchQueue::main();
     auto remover = std::make_shared<DKDriveRemover>(std::move(removerParts));
 
@@ -1090,9 +1111,14 @@ void AppDelegate::startServices()
         if (auto self = weakSelf.lock())
             self->reconnectDrives();
     });
-    // WIRING POINT (analytics): the analytics facade starts here and receives the start-up time.
+    // The analytics facade starts here and receives the start-up time.
     auto startupMilliseconds = DKTimeProfiler::duration(m_startupMarker) / 1000000;
     logger()->info("Startup time", {{"milliseconds", static_cast<double>(startupMilliseconds)}});
+    Analytics::sharedInstance().start();
+    auto startupEvent = std::make_shared<AppStartupAnalyticsEvent>();
+    startupEvent->date = std::chrono::system_clock::now();
+    startupEvent->startupTime = static_cast<double>(startupMilliseconds);
+    Analytics::sharedInstance().fireAppStartupEvent(std::move(startupEvent));
 }
 
 void AppDelegate::reconnectDrives()
@@ -1211,6 +1237,9 @@ void AppDelegate::applicationWillTerminate()
 {
     logger()->info("Application will terminate.");
     m_userInterface.reset();  // the windows go before the Qt application
+    // Until the lifecycle handler's analytics collaborator stops it after the unmount: what can be sent
+    // is sent, the rest stored for the next start.
+    Analytics::sharedInstance().stop();
     if (m_powerNotificator)
         m_powerNotificator->unsubscribe();
     stopSyncEngine();

@@ -56,6 +56,8 @@ void DKDriveRemover::cleanUp(const std::shared_ptr<Drive>& drive, Completion com
         finish(completion, drive, false, Error::make(kErrorDomain, -2, "The drive is still mounted."));
         return;
     }
+    if (m_collaborators.flushAnalytics)
+        m_collaborators.flushAnalytics(drive->driveUUID);
     if (m_collaborators.tokenRevoker && canRevokeToken(*drive))
         m_collaborators.tokenRevoker->revokeTokenForDrive(*drive);
     auto collaborators = m_collaborators;

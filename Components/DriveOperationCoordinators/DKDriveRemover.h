@@ -45,6 +45,9 @@ public:
         std::shared_ptr<MountTable> mountTable;
         // The drive's local folders, in removal order.
         std::function<std::vector<DriveLocalFolder>(const Drive&)> localFolders;
+        // Sends and then discards the drive's analytics while its token still works; may be null. Blocks
+        // until done.
+        std::function<void(const std::string& driveId)> flushAnalytics;
         DispatchQueuePtr callbackQueue;
     };
 

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "FileSystem/Diagnostics/Analytics/AnalyticsEventCoder.h"
+#include "Components/AnalyticsEvents/AnalyticsEventCoder.h"
 
 class Logger;
 

@@ -161,6 +161,15 @@ public:
     // Remote actions handed out for a device by the remote-actions request: an array is served as
     // {"payload": actions}, any other value as the whole reply.
     void setRemoteActions(const std::string& deviceId, nlohmann::json actions);
+    // Analytics batches accepted by the two analytics endpoints (FakeCloudRoutesAnalytics.cpp), in order.
+    struct AnalyticsBatch {
+        std::string endpoint;  // "events" (the warehouse, per device) or "logLocalDownloadEvents"
+        std::string deviceId;  // the path's device id; the records' "clientId" for local reads
+        nlohmann::json body;
+    };
+    std::vector<AnalyticsBatch> analyticsBatches() const;
+    bool waitForAnalyticsBatches(std::size_t count, std::chrono::milliseconds timeout) const;
+    void clearAnalyticsBatches();
     // A configuration with the eight keys every reply carries and cloud events on.
     static nlohmann::json demoCloudConfiguration();
     // Re-reads the folder on disk into the index (after a test changed files directly).

@@ -116,6 +116,7 @@ bool isPublicPath(const std::string& path)
 void FakeCloud::State::installRoutes()
 {
     auto handler = [this](const httplib::Request& request, httplib::Response& response) { handle(request, response); };
+    installAnalyticsRoutes();
     server->Get(".*", handler);
     server->Post(".*", handler);
     server->Put(".*", handler);
@@ -558,6 +559,7 @@ void FakeCloud::State::handle(const httplib::Request& request, httplib::Response
                                  {"expires_in", 3600},
                                  {"userId", users[username].second},
                                  {"username", username},
+                                 {"deviceId", "fake-device-" + username},
                                  {"domain", "127.0.0.1:" + std::to_string(port)},
                                  {"workgroupId", "wg-1"},
                                  {"deviceId", "device-" + username}});  // the device the sign-in registered

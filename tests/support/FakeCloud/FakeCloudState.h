@@ -118,8 +118,12 @@ struct FakeCloud::State {
     std::string newSecretLocked(const std::string& prefix);
     std::filesystem::path diskPath(const std::string& cloudPath) const;
 
+    std::vector<FakeCloud::AnalyticsBatch> analyticsBatches;  // guarded by mutex
+
     // FakeCloudRoutes.cpp
     void installRoutes();
+    // FakeCloudRoutesAnalytics.cpp: the two analytics endpoints, ahead of the general handler.
+    void installAnalyticsRoutes();
     void handle(const httplib::Request& request, httplib::Response& response);
     // POST /api/v1/fs-content-chunked{path}; false when the path is not that endpoint's.
     bool handleChunkedUpload(const std::string& path, const httplib::Request& request, httplib::Response& response);

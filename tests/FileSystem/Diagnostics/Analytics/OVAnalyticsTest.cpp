@@ -142,6 +142,9 @@ TEST(OVAnalytics, EveryKindEncodesItsKeysInOrderAndIsSentAsAnIPCCall)
 struct UnknownEvent final : AnalyticsEvent {
     std::string kind() const override { return "UnknownEvent"; }
     nlohmann::ordered_json encoded() const override { return nlohmann::ordered_json::object(); }
+    AnalyticsEventType eventType() const override { return AnalyticsEventType::general(); }
+    nlohmann::json properties() const override { return nlohmann::json::object(); }
+    nlohmann::json jsonRepresentation() const override { return nlohmann::json::object(); }
 };
 
 TEST(OVAnalytics, EventsThatCannotBeEncodedAreLoggedNotSent)

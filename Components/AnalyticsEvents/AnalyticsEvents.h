@@ -1,16 +1,25 @@
-// The analytics events the daemon hands to the application: one value struct per kind, with the keys of its
-// "data" exactly as the application decodes them. The kind of an event is its type's name. Dates are
+// The analytics events that cross processes (the daemon's and the file-manager extension's kinds): one
+// struct per kind, with the keys of its stored form exactly as every process reads them, its properties,
+// its log form and, for the mergeable ones, its merge. The kind of an event is its type's name. Dates are
 // written as floating-point seconds since 2001-01-01 00:00:00 UTC; an absent optional value is left out.
+//
+// Events are plain data: built on one thread, then only read, except that the application's facade sets
+// the additional parameters of a warehouse-bound event once before it files it.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "Components/AnalyticsEvents/AggregateKey.h"
+#include "Components/AnalyticsEvents/AnalyticsEventType.h"
+#include "Platform/Error.h"
 
 using AnalyticsDate = std::chrono::system_clock::time_point;
 // Text-to-text parameters the application replaces with its own; empty when the daemon sends an event.
@@ -18,16 +27,54 @@ using AnalyticsAdditionalParams = std::map<std::string, std::string>;
 // One selected item's description from the file-manager extension ("type", "cloud_path", ...).
 using AnalyticsSelectedItems = std::vector<std::map<std::string, std::string>>;
 
-// Every event: its kind and its encoded "data" (keys in declaration order).
+// Every event: its kind, its stored form (keys in declaration order), where it is filed, its own
+// properties and its log form.
 class AnalyticsEvent {
 public:
     virtual ~AnalyticsEvent() = default;
     virtual std::string kind() const = 0;
     virtual nlohmann::ordered_json encoded() const = 0;
+    virtual AnalyticsEventType eventType() const = 0;
+    virtual nlohmann::json properties() const = 0;
+    // {"type", "module", "event", "event_datetime", "properties"} for warehouse-bound events (the
+    // properties completed with the additional parameters, own keys winning); {"type", "properties"} for
+    // the local-read event.
+    virtual nlohmann::json jsonRepresentation() const = 0;
 };
 
+// The events bound for the analytics warehouse: name, module, date and the additional parameters.
+class BigQueryAnalyticsEvent : public AnalyticsEvent {
+public:
+    virtual const std::string& eventName() const = 0;    // the raw text ("startup_time")
+    virtual const std::string& eventModule() const = 0;  // the raw text ("startup")
+    virtual AnalyticsDate eventDate() const = 0;
+    virtual const AnalyticsAdditionalParams& additionalParameters() const = 0;
+    virtual void setAdditionalParameters(AnalyticsAdditionalParams params) = 0;
+
+    nlohmann::json jsonRepresentation() const override;
+    // The own properties with every additional parameter whose key they lack.
+    nlohmann::json propertiesWithAdditionalParams() const;
+};
+
+// Events a sub-bucket merges by key instead of keeping each one.
+class AggregatableAnalyticsEvent {
+public:
+    virtual ~AggregatableAnalyticsEvent() = default;
+    virtual AggregateKey aggregateKey() const = 0;
+    // The merge of this (held) event with a newer one of the same key; null when `other` is of another type.
+    virtual std::shared_ptr<AnalyticsEvent> aggregate(const AnalyticsEvent& other) const = 0;
+};
+
+// The accessors every warehouse-bound struct answers from its fields of the same names.
+#define ORVANE_BIGQUERY_EVENT_ACCESSORS                                                                  \
+    const std::string& eventName() const override { return name; }                                     \
+    const std::string& eventModule() const override { return module; }                                 \
+    AnalyticsDate eventDate() const override { return date; }                                          \
+    const AnalyticsAdditionalParams& additionalParameters() const override { return additionalParams; } \
+    void setAdditionalParameters(AnalyticsAdditionalParams params) override { additionalParams = std::move(params); }
+
 // A read of a file of the drive by an application.
-struct LocalReadAnalyticsEvent final : AnalyticsEvent {
+struct LocalReadAnalyticsEvent final : AnalyticsEvent, AggregatableAnalyticsEvent {
     static constexpr const char* kKind = "LocalReadAnalyticsEvent";
     std::string path;
     std::optional<std::string> groupId;
@@ -40,10 +87,17 @@ struct LocalReadAnalyticsEvent final : AnalyticsEvent {
 
     std::string kind() const override { return kKind; }
     nlohmann::ordered_json encoded() const override;
+    static Expected<std::shared_ptr<LocalReadAnalyticsEvent>> decoded(const nlohmann::json& data);
+    AnalyticsEventType eventType() const override { return AnalyticsEventType::localEvent(driveId); }
+    nlohmann::json properties() const override;
+    nlohmann::json jsonRepresentation() const override;
+    AggregateKey aggregateKey() const override { return AggregateKey::localRead(path, entryId, appName); }
+    // Same file fields; the earlier start, the later end, the sum of the counts.
+    std::shared_ptr<AnalyticsEvent> aggregate(const AnalyticsEvent& other) const override;
 };
 
 // One host found by the service discovery.
-struct ServiceDiscoveryAnalyticsEvent final : AnalyticsEvent {
+struct ServiceDiscoveryAnalyticsEvent final : BigQueryAnalyticsEvent {
     static constexpr const char* kKind = "ServiceDiscoveryAnalyticsEvent";
     std::string name = "latency";
     std::string module = "service_discovery";
@@ -57,10 +111,14 @@ struct ServiceDiscoveryAnalyticsEvent final : AnalyticsEvent {
 
     std::string kind() const override { return kKind; }
     nlohmann::ordered_json encoded() const override;
+    static Expected<std::shared_ptr<ServiceDiscoveryAnalyticsEvent>> decoded(const nlohmann::json& data);
+    AnalyticsEventType eventType() const override;
+    nlohmann::json properties() const override;
+    ORVANE_BIGQUERY_EVENT_ACCESSORS
 };
 
 // A file the cloud no longer has was asked for.
-struct FileMissingAnalyticsEvent final : AnalyticsEvent {
+struct FileMissingAnalyticsEvent final : BigQueryAnalyticsEvent, AggregatableAnalyticsEvent {
     static constexpr const char* kKind = "FileMissingAnalyticsEvent";
     std::string name = "requested_file_doesnt_exist";
     std::string module = "DownloadFileTask";
@@ -76,10 +134,17 @@ struct FileMissingAnalyticsEvent final : AnalyticsEvent {
                                           std::int64_t count);
     std::string kind() const override { return kKind; }
     nlohmann::ordered_json encoded() const override;
+    static Expected<std::shared_ptr<FileMissingAnalyticsEvent>> decoded(const nlohmann::json& data);
+    AnalyticsEventType eventType() const override;
+    nlohmann::json properties() const override;
+    ORVANE_BIGQUERY_EVENT_ACCESSORS
+    AggregateKey aggregateKey() const override { return AggregateKey::fileMissing(fileName); }
+    // The held event's file, entry id, drive and parameters, the sum of the counts, dated now.
+    std::shared_ptr<AnalyticsEvent> aggregate(const AnalyticsEvent& other) const override;
 };
 
 // Files the sync engine skipped.
-struct FileSkippedAnalyticsEvent final : AnalyticsEvent {
+struct FileSkippedAnalyticsEvent final : BigQueryAnalyticsEvent, AggregatableAnalyticsEvent {
     static constexpr const char* kKind = "FileSkippedAnalyticsEvent";
     struct EventProperties {
         std::string fileName;
@@ -99,10 +164,17 @@ struct FileSkippedAnalyticsEvent final : AnalyticsEvent {
                                           std::string source);
     std::string kind() const override { return kKind; }
     nlohmann::ordered_json encoded() const override;
+    static Expected<std::shared_ptr<FileSkippedAnalyticsEvent>> decoded(const nlohmann::json& data);
+    AnalyticsEventType eventType() const override;
+    nlohmann::json properties() const override;
+    ORVANE_BIGQUERY_EVENT_ACCESSORS
+    AggregateKey aggregateKey() const override { return AggregateKey::fileSkipped(driveID); }
+    // The held items, then the other's items whose file name (compared in NFC) is not listed yet, dated now.
+    std::shared_ptr<AnalyticsEvent> aggregate(const AnalyticsEvent& other) const override;
 };
 
 // How long the application took to start.
-struct AppStartupAnalyticsEvent final : AnalyticsEvent {
+struct AppStartupAnalyticsEvent final : BigQueryAnalyticsEvent {
     static constexpr const char* kKind = "AppStartupAnalyticsEvent";
     std::string name = "startup_time";
     std::string module = "startup";
@@ -112,10 +184,14 @@ struct AppStartupAnalyticsEvent final : AnalyticsEvent {
 
     std::string kind() const override { return kKind; }
     nlohmann::ordered_json encoded() const override;
+    static Expected<std::shared_ptr<AppStartupAnalyticsEvent>> decoded(const nlohmann::json& data);
+    AnalyticsEventType eventType() const override;
+    nlohmann::json properties() const override;
+    ORVANE_BIGQUERY_EVENT_ACCESSORS
 };
 
 // One unstable-network episode of a drive (slow folder listings).
-struct NetworkAnalyticsEvent final : AnalyticsEvent {
+struct NetworkAnalyticsEvent final : BigQueryAnalyticsEvent {
     static constexpr const char* kKind = "NetworkAnalyticsEvent";
     std::string name = "unstable_network_warning";
     std::string module = "network";
@@ -135,10 +211,14 @@ struct NetworkAnalyticsEvent final : AnalyticsEvent {
                                       std::string startDateString, std::string endDateString);
     std::string kind() const override { return kKind; }
     nlohmann::ordered_json encoded() const override;
+    static Expected<std::shared_ptr<NetworkAnalyticsEvent>> decoded(const nlohmann::json& data);
+    AnalyticsEventType eventType() const override;
+    nlohmann::json properties() const override;
+    ORVANE_BIGQUERY_EVENT_ACCESSORS
 };
 
 // The listing performance of one report period (means in milliseconds; counts as numbers).
-struct CallbackListingPerformanceAnalyticsEvent final : AnalyticsEvent {
+struct CallbackListingPerformanceAnalyticsEvent final : BigQueryAnalyticsEvent {
     static constexpr const char* kKind = "CallbackListingPerformanceAnalyticsEvent";
     std::string name = "callback_listing_performance";
     std::string module = "performance";
@@ -159,10 +239,14 @@ struct CallbackListingPerformanceAnalyticsEvent final : AnalyticsEvent {
                                                          double listingNetworkTime);
     std::string kind() const override { return kKind; }
     nlohmann::ordered_json encoded() const override;
+    static Expected<std::shared_ptr<CallbackListingPerformanceAnalyticsEvent>> decoded(const nlohmann::json& data);
+    AnalyticsEventType eventType() const override;
+    nlohmann::json properties() const override;
+    ORVANE_BIGQUERY_EVENT_ACCESSORS
 };
 
 // A context-menu action clicked in the file manager.
-struct ContextMenuAnalyticsEvent final : AnalyticsEvent {
+struct ContextMenuAnalyticsEvent final : BigQueryAnalyticsEvent {
     static constexpr const char* kKind = "ContextMenuAnalyticsEvent";
     std::string name;
     std::string module = "context_menu";
@@ -174,10 +258,14 @@ struct ContextMenuAnalyticsEvent final : AnalyticsEvent {
 
     std::string kind() const override { return kKind; }
     nlohmann::ordered_json encoded() const override;
+    static Expected<std::shared_ptr<ContextMenuAnalyticsEvent>> decoded(const nlohmann::json& data);
+    AnalyticsEventType eventType() const override;
+    nlohmann::json properties() const override;
+    ORVANE_BIGQUERY_EVENT_ACCESSORS
 };
 
 // A context menu was built.
-struct OpenedContextMenuAnalyticsEvent final : AnalyticsEvent {
+struct OpenedContextMenuAnalyticsEvent final : BigQueryAnalyticsEvent {
     static constexpr const char* kKind = "OpenedContextMenuAnalyticsEvent";
     std::string name = "opened_context_menu";
     std::string module = "context_menu";
@@ -189,10 +277,14 @@ struct OpenedContextMenuAnalyticsEvent final : AnalyticsEvent {
 
     std::string kind() const override { return kKind; }
     nlohmann::ordered_json encoded() const override;
+    static Expected<std::shared_ptr<OpenedContextMenuAnalyticsEvent>> decoded(const nlohmann::json& data);
+    AnalyticsEventType eventType() const override;
+    nlohmann::json properties() const override;
+    ORVANE_BIGQUERY_EVENT_ACCESSORS
 };
 
 // A partner-integration action clicked in the file manager.
-struct PartnerIntegrationAnalyticsEvent final : AnalyticsEvent {
+struct PartnerIntegrationAnalyticsEvent final : BigQueryAnalyticsEvent {
     static constexpr const char* kKind = "PartnerIntegrationAnalyticsEvent";
     std::string name = "clicked_partner_integration";
     std::string module = "context_menu";
@@ -206,10 +298,14 @@ struct PartnerIntegrationAnalyticsEvent final : AnalyticsEvent {
 
     std::string kind() const override { return kKind; }
     nlohmann::ordered_json encoded() const override;
+    static Expected<std::shared_ptr<PartnerIntegrationAnalyticsEvent>> decoded(const nlohmann::json& data);
+    AnalyticsEventType eventType() const override;
+    nlohmann::json properties() const override;
+    ORVANE_BIGQUERY_EVENT_ACCESSORS
 };
 
 // A rename or move that involves a path kept out of offline sync.
-struct RenamingExcludedPathAnalyticsEvent final : AnalyticsEvent {
+struct RenamingExcludedPathAnalyticsEvent final : BigQueryAnalyticsEvent {
     static constexpr const char* kKind = "RenamingExcludedPathAnalyticsEvent";
     std::string name = "renaming_excluded_path";
     std::string module = "file_system";
@@ -223,7 +319,19 @@ struct RenamingExcludedPathAnalyticsEvent final : AnalyticsEvent {
     static RenamingExcludedPathAnalyticsEvent make(std::string driveID, std::string source, std::string destination);
     std::string kind() const override { return kKind; }
     nlohmann::ordered_json encoded() const override;
+    static Expected<std::shared_ptr<RenamingExcludedPathAnalyticsEvent>> decoded(const nlohmann::json& data);
+    AnalyticsEventType eventType() const override;
+    nlohmann::json properties() const override;
+    ORVANE_BIGQUERY_EVENT_ACCESSORS
 };
 
 // Seconds since 2001-01-01 00:00:00 UTC, the form every event date takes.
 double analyticsReferenceSeconds(AnalyticsDate date);
+// The point in time `seconds` after 2001-01-01 00:00:00 UTC.
+AnalyticsDate analyticsDateFromReferenceSeconds(double seconds);
+// "yyyy-MM-dd'T'HH:mm:ss.SSS" in UTC: the warehouse record's "event_datetime".
+std::string analyticsWarehouseDateText(AnalyticsDate date);
+// "yyyy-MM-dd HH:mm:ss +hhmm" in the system time zone: the log form's "event_datetime".
+std::string analyticsEventDateText(AnalyticsDate date);
+// Whole seconds since 1970 (the fraction cut off toward zero).
+std::int64_t analyticsUnixSeconds(AnalyticsDate date);

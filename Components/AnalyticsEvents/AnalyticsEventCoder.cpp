@@ -1,4 +1,4 @@
-#include "FileSystem/Diagnostics/Analytics/AnalyticsEventCoder.h"
+#include "Components/AnalyticsEvents/AnalyticsEventCoder.h"
 
 #include <cmath>
 
@@ -36,4 +36,21 @@ Expected<AnalyticsEventDescriptor> AnalyticsEventCoder::encode(const AnalyticsEv
     if (!data)
         return makeUnexpected(data.error());
     return AnalyticsEventDescriptor{std::move(kind), std::move(*data)};
+}
+
+Expected<nlohmann::json> AnalyticsEventCoder::parseJSON(const std::string& data)
+{
+    auto json = nlohmann::json::parse(data, nullptr, false);
+    if (json.is_discarded())
+        return makeUnexpected(Error::make(kErrorDomain, kDecodingFailedCode, "dataCorrupted(The given data was not valid JSON.)"));
+    return json;
+}
+
+Expected<std::shared_ptr<AnalyticsEvent>> AnalyticsEventCoder::decode(const AnalyticsEventDescriptor& descriptor) const
+{
+    auto found = m_decoders.find(descriptor.kind);
+    if (found == m_decoders.end())
+        return makeUnexpected(Error::make(kErrorDomain, kUnregisteredCoderCode,
+                                          "unregisteredCoder(kind: \"" + descriptor.kind + "\")"));
+    return found->second(descriptor.dataString);
 }

@@ -1,4 +1,4 @@
-#include "FileSystem/Diagnostics/Analytics/AnalyticsEvents.h"
+#include "Components/AnalyticsEvents/AnalyticsEvents.h"
 
 namespace {
 
