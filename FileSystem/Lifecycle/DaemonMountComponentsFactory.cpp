@@ -362,7 +362,8 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
                 // The parts outlive the listing provider; the cloud events are set once, before the mount.
                 if (auto events = owner->cloudEvents)
                     events->stopObservingAllPaths(folder);
-            }});
+            },
+        .fileSynchronizationTimeProvider = parts->fileSynchronizationTimeProvider});
     parts->listing = DKListingDataProviderFactory::listingDataProvider(
         DKListingDataProvider::Dependencies{.apiClient = *parts->webAPI,
                                             .metadataDb = *parts->metadataDb,

@@ -29,10 +29,19 @@ void ListingChangesDelegate::didLoseFiles(DKListingDataProvider& provider, const
     for (const auto& item : files) {
         const auto& path = item.path();
         DKLogDebug("Listing removed files at paths", (nlohmann::json{{"path", path}}));
-        if (m_c.isLocalCopyInUse && m_c.isLocalCopyInUse(path)) {
+        // A stored item with no entry id never reached the cloud: its local copy is the only one (made in
+        // an earlier run, its upload not finished), whatever the cloud's listing says.
+        const bool onlyLocal = item.entryID().empty();
+        if (onlyLocal || (m_c.isLocalCopyInUse && m_c.isLocalCopyInUse(path))) {
             // Its upload brings it back to the cloud: until then the drive shows the local file.
             DKLogInfo("Keeping the local copy of a file the cloud lost: it waits for upload", (nlohmann::json{{"path", path}}));
             provider.insertUploadFileSystemItem(item, CloudPath::parent(path));
+            continue;
+        }
+        // A file opened or released a moment ago may be between its release and its hand-over to upload:
+        // its copy stays on disk for that upload (the cache cleaner takes it when none comes).
+        if (m_c.fileSynchronizationTimeProvider && !m_c.fileSynchronizationTimeProvider->isFileClosedAtPath(path)) {
+            DKLogInfo("Keeping the local copy of a file the cloud lost: it was used a moment ago", (nlohmann::json{{"path", path}}));
             continue;
         }
         m_c.downloadedFilesDataProvider->removeDownloadedFileWithPath(path);

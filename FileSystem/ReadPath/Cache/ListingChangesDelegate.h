@@ -4,7 +4,7 @@
 // refresher, which drops their stale copies once nobody uses them.
 //
 // A local copy that is in use is never dropped: a file open for writing, made locally and not yet in the
-// cloud, or waiting for its upload keeps its copy, and a lost one stays listed (as an upload placeholder)
+// cloud (in this run or an earlier one), used a moment ago, or waiting for its upload keeps its copy, and a lost one stays listed (as an upload placeholder)
 // until its upload puts it back in the cloud. A lost folder with such a file at or below it stays.
 #pragma once
 
@@ -15,6 +15,7 @@
 
 #include "FileSystem/Metadata/MetadataStorage.h"
 #include "FileSystem/Metadata/Providers/ListingDataProviderDelegate.h"
+#include "FileSystem/ReadPath/Cache/DKFileSynchronizationTimeProvider.h"
 #include "FileSystem/ReadPath/Cache/DKMetadataRefresher.h"
 #include "FileSystem/ReadPath/Cache/InMemoryDownloadedFilesDataProvider.h"
 
@@ -35,6 +36,8 @@ public:
         std::function<bool(const std::string& folder)> isLocalCopyInUseAtOrBelow;
         // The cloud events stop following the folder and what is below it; optional.
         std::function<void(const std::string& folder)> stopObservingAllPaths;
+        // The time of each file's last open or release: a file used a moment ago keeps its copy; optional.
+        std::shared_ptr<DKFileSynchronizationTimeProvider> fileSynchronizationTimeProvider;
     };
 
     explicit ListingChangesDelegate(Collaborators collaborators);

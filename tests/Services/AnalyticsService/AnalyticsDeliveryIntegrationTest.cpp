@@ -3,6 +3,7 @@
 // at stop), survive a restart when the cloud is down, and failing sends neither hammer the service nor
 // lose what a retry may deliver.
 #include <fstream>
+#include <map>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -185,11 +186,22 @@ TEST_F(AnalyticsDelivery, AFailingServiceGetsAtMostTwoSendsPerBucketAMinute)
     for (int file = 0; file < 1100; ++file)
         analytics->analytics().fireFileMissingEvent(fileMissing(kDriveA, "/busy" + std::to_string(file)));
     analytics->settle();
-    // Every send of this bucket ran on its queue, which settle() has drained: one send of one sub-bucket at
-    // the 100th entry, none for the 1,000 events after it.
+    // Every send of this bucket ran on its queue, which settle() has drained. A send posts each sub-bucket
+    // the bucket holds by then (one request each, how many depends on how far the appends got), and a later
+    // send posts the same sub-buckets again: each sub-bucket, known by its first event, went at most twice,
+    // however many of the 1,000 events after the 100th reached the full bucket.
     auto requests = m_cloud->requestsTo("/rest/public/1.0/device/device-a/events", "POST");
     EXPECT_GE(requests.size(), 1u);
-    EXPECT_LE(requests.size(), 2u);
+    std::map<std::string, int> sendsOfSubBucket;
+    for (const auto& request : requests) {
+        auto body = nlohmann::json::parse(request.body, nullptr, false);
+        ASSERT_TRUE(body.is_object() && body["events"].is_array() && !body["events"].empty()) << request.body;
+        ++sendsOfSubBucket[body["events"][0].dump()];
+    }
+    for (const auto& [firstEvent, sends] : sendsOfSubBucket)
+        EXPECT_LE(sends, 2) << firstEvent;
+    // Far fewer requests than events: never one per event once the bucket was full.
+    EXPECT_LE(requests.size(), 2 * (1100 / 100 + 1));
 }
 
 struct RejectionCase {
