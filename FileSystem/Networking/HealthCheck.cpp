@@ -3,6 +3,7 @@
 #include <map>
 
 #include "Common/Logger/Logger.h"
+#include "FileSystem/Networking/NetworkAdapter.h"
 #include "Platform/Dispatch/DispatchGroup.h"
 
 namespace {
@@ -39,7 +40,9 @@ void HealthCheck::perform(std::vector<ConnectionsHelper::Backend> backends, Comp
         group->enter();
         helper->checkHealth(backend, serialQueue, [=](ServiceStatus first) {
             const auto& configuration = backend->configuration();
-            if (!answeredNot(first) || configuration->type() != BackendType::appliance) {
+            // An address that is not an IP literal is never used in place of the host name.
+            if (!answeredNot(first) || configuration->type() != BackendType::appliance ||
+                !IPAddressFactory::make(configuration->ipAddress())) {
                 record(backend, first);
                 return;
             }

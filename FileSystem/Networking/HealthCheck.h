@@ -1,6 +1,6 @@
 // The discovery step that checks every backend at once and turns the list into services with a status.
 // An appliance that does not answer on its host name is tried once more on its IP address, and stays
-// addressed so when that answers.
+// addressed so when that answers (never when its address is not an IP literal).
 #pragma once
 
 #include <functional>

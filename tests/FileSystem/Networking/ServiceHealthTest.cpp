@@ -193,7 +193,18 @@ TEST_F(ServiceHealth, ApplianceIsTriedOnItsAddressAndStaysThereWhenThatAnswers)
     EXPECT_EQ(lost->configuration()->connectionType(), BackendConfiguration::ConnectionType::domainBased);
     EXPECT_EQ(cloud->requestsTo(VortiqPingRequest::kEndpoint, "HEAD").size(), 1u) << "the cloud is checked once";
 
+    // An address that is not an IP literal is never tried.
+    auto unresolvable = std::make_shared<BackendConfiguration>(
+        "https://appliance.invalid:" + std::to_string(cloud->appliancePort()), "localhost", HeaderMap{}, std::set<int>{200},
+        BackendType::appliance, std::vector<AdditionalParams>{}, std::nullopt, VersionNumber{"2.0.0", "."});
+    auto named = BackendFactory::backend(unresolvable, {}, logger, trusted);
     ASSERT_TRUE(cloud->startAppliance());
+    services = healthOf({named});
+    ASSERT_EQ(services.size(), 1u);
+    EXPECT_EQ(services[0].status, ServiceStatus::unreachable);
+    EXPECT_EQ(named->configuration()->connectionType(), BackendConfiguration::ConnectionType::domainBased);
+    EXPECT_TRUE(cloud->applianceRequests().empty());
+
     services = healthOf({byAddress});
     ASSERT_EQ(services.size(), 1u);
     EXPECT_EQ(services[0].status, ServiceStatus::online);
