@@ -126,7 +126,7 @@ void HybridNetworkingBridge::connectToHost(const std::string& host)
     }
     if (!target) {
         if (m_collaborators.dispatcherLogger)
-            m_collaborators.dispatcherLogger->warning("No known backend for the host to connect to", {{"host", host}});
+            m_collaborators.dispatcherLogger->warning("Requests stay where they are: no appliance to connect to", {{"host", host}});
         return;
     }
     BackendSwitchingStatus status;
