@@ -270,6 +270,17 @@ bool DaemonSession::setupNetworking()
     collaborators.reportServices = [synchronizer](const std::vector<DiscoveredService>& services) {
         synchronizer->reportDiscoveredServices(services);
     };
+    // Through the monitor's setter, from the bridge's queues: the monitor tells its observers itself.
+    collaborators.connectionState = [weak](ConnectionState state) {
+        auto self = weak.lock();
+        std::shared_ptr<DaemonConnectionMonitor> monitor;
+        if (self) {
+            MutexLock lock(self->m_state->mutex);
+            monitor = self->m_state->daemonConnectionMonitor;
+        }
+        if (monitor)
+            monitor->setConnectionState(state);
+    };
     auto bridge = HybridNetworkingBridge::create(std::move(collaborators));
     auto dispatcher = bridge->backendsDispatcher();
     BackendChangeReports::install(*bridge, [weak]() -> std::optional<BackendChangeReports::Context> {

@@ -94,8 +94,23 @@ void HybridNetworkingBridge::discovered(const std::vector<DiscoveredService>& se
     } else {
         m_supervisor->processServices();
     }
+    reportConnectionState();
     if (m_collaborators.reportServices)
         m_collaborators.reportServices(services);
+}
+
+void HybridNetworkingBridge::reportConnectionState()
+{
+    if (!m_collaborators.connectionState)
+        return;
+    auto chosen = m_supervisor->chosenBackend();
+    bool cloudOnline = isAvailable(m_provider->statusForService(m_collaborators.cloudBackend->identifier()));
+    ConnectionState state;
+    if (chosen->configuration()->type() == BackendType::appliance)
+        state = cloudOnline ? ConnectionState::vortiqConnected : ConnectionState::vortiqLimitedAccess;
+    else
+        state = cloudOnline ? ConnectionState::connected : ConnectionState::disconnected;
+    m_collaborators.connectionState(state);
 }
 
 void HybridNetworkingBridge::backendSwitched(const std::string& identifier)
@@ -110,6 +125,7 @@ void HybridNetworkingBridge::backendSwitched(const std::string& identifier)
         MutexLock lock(m_mutex);
         block = m_backendChanged;
     }
+    reportConnectionState();
     if (block)
         block(backend, isOnline, m_connectivityConfiguration);
 }

@@ -8,6 +8,7 @@
 
 #include "FileSystem/Networking/DispatcherStrategiesSupervisor.h"
 #include "FileSystem/Networking/MainDispatcherStrategy.h"
+#include "Common/Models/ConnectionState.h"
 #include "FileSystem/Networking/OVHybridNetworkingBridge.h"
 #include "FileSystem/Networking/VortiqDevicesProjector.h"
 #include "FileSystem/Networking/VortiqServiceDiscovery.h"
@@ -32,6 +33,9 @@ public:
         std::shared_ptr<Logger> discoveryLogger;                     // may be null
         VortiqServiceDiscovery::InternetCheck hasInternetConnection; // none: always
         ServicesReport reportServices;                               // none: not reported
+        // Told the connection state after each discovery and each switch (the connection monitor's
+        // setter); none: not told.
+        std::function<void(ConnectionState state)> connectionState;
     };
 
     static std::shared_ptr<HybridNetworkingBridge> create(Collaborators collaborators);
@@ -64,6 +68,8 @@ private:
     void wire();
     void backendSwitched(const std::string& identifier);
     void discovered(const std::vector<DiscoveredService>& services);
+    // Appliance or cloud, with or without the cloud reachable, from the chosen backend and the statuses.
+    void reportConnectionState();
 
     // Set once in the constructor.
     const Collaborators m_collaborators;

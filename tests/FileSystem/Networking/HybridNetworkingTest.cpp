@@ -107,6 +107,10 @@ protected:
             std::lock_guard lock(mutex);
             reportedServices = services.size();
         };
+        collaborators.connectionState = [this](ConnectionState state) {
+            std::lock_guard lock(mutex);
+            lastState = state;
+        };
         auto made = HybridNetworkingBridge::create(std::move(collaborators));
         made->connectivityConfiguration()->setConnectionTimeout(std::chrono::seconds(3));
         made->setBackendChanged([this](const auto& backend, bool, const auto&) {
@@ -141,6 +145,12 @@ protected:
     std::mutex mutex;
     std::vector<int> changes;
     size_t reportedServices = 0;
+    std::optional<ConnectionState> lastState;
+    std::optional<ConnectionState> state()
+    {
+        std::lock_guard lock(mutex);
+        return lastState;
+    }
 };
 
 TEST_F(HybridNetworking, FasterApplianceServesUntilItStopsAndAgainWhenPicked)
@@ -152,6 +162,7 @@ TEST_F(HybridNetworking, FasterApplianceServesUntilItStopsAndAgainWhenPicked)
     std::string appliance = "https://localhost:" + std::to_string(cloud->appliancePort());
     ASSERT_TRUE(waitFor([&] { return chosen() == appliance; }, kWait)) << chosen();
     EXPECT_TRUE(waitFor([&] { return !reportedChanges().empty() && reportedChanges().back() == 1; }));
+    EXPECT_TRUE(waitFor([&] { return state() == ConnectionState::vortiqConnected; }));
     {
         std::lock_guard lock(mutex);
         EXPECT_EQ(reportedServices, 2u) << "the cloud and the appliance";
@@ -168,6 +179,7 @@ TEST_F(HybridNetworking, FasterApplianceServesUntilItStopsAndAgainWhenPicked)
     cloud->stopAppliance();
     ASSERT_TRUE(waitFor([&] { return chosen() == cloud->baseURL(); }, kWait));
     EXPECT_TRUE(waitFor([&] { return reportedChanges().back() == 0; }));
+    EXPECT_TRUE(waitFor([&] { return state() == ConnectionState::connected; }));
     cloud->clearRequests();
     ASSERT_TRUE(listThroughDispatcher());
     EXPECT_EQ(cloud->requestsTo("/api/v1/fs/Docs", "GET").size(), 1u);
@@ -198,6 +210,7 @@ TEST_F(HybridNetworking, RestartWithUnhealthyCloudRoutesThroughStoredAppliance)
     bridge->backendsDiscovery().setEnabled(true);
     ASSERT_TRUE(waitFor([&] { return chosen() == appliance; }, kWait));
     EXPECT_TRUE(cloud->requestsTo("/rest/public/1.0/desktopAppDiscovery").empty()) << "devices came from the store";
+    EXPECT_TRUE(waitFor([&] { return state() == ConnectionState::vortiqLimitedAccess; }));
     cloud->clearApplianceRequests();
     ASSERT_TRUE(listThroughDispatcher());
     EXPECT_EQ(cloud->applianceRequestsTo("/api/v1/fs/Docs", "GET").size(), 1u);
