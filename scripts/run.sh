@@ -12,7 +12,9 @@
 # The application and the daemon trust the run's certificate through ORVANE_TRUSTED_CERTIFICATES; the
 # domain is the fake cloud's host and port, as a user types it. It prints where the drive is mounted and
 # stops everything on Ctrl-C.
-#   scripts/run.sh [--no-build] [--fresh]
+#   scripts/run.sh [--no-build] [--fresh] [--appliance]
+# --appliance also runs the fake on-premises appliance over the cloud's files and prints its URL
+# (`kill -USR1` on the fake cloud stops it and starts it again).
 # ORVANE_RUN_DIR (default build/run) holds the state; --fresh starts it anew. ORVANE_BUILD_DIR (default
 # build) names another build folder to run from (with --no-build).
 set -euo pipefail
@@ -20,11 +22,13 @@ source "$(dirname "$0")/env.sh"
 
 build=1
 fresh=0
+appliance=0
 for argument in "$@"; do
   case "$argument" in
     --no-build) build=0 ;;
     --fresh) fresh=1 ;;
-    *) echo "usage: scripts/run.sh [--no-build] [--fresh]" >&2; exit 2 ;;
+    --appliance) appliance=1 ;;
+    *) echo "usage: scripts/run.sh [--no-build] [--fresh] [--appliance]" >&2; exit 2 ;;
   esac
 done
 
@@ -112,6 +116,7 @@ trap cleanup INT TERM EXIT
 # The stored drive names the cloud by host and port: a run folder keeps the port of its first run.
 PORT_ARGS=()
 [ -s "$RUN/cloud-port" ] && PORT_ARGS=(--port "$(cat "$RUN/cloud-port")")
+[ "$appliance" = 1 ] && PORT_ARGS+=(--appliance)
 "$CLOUD" --root "$RUN/cloud-root" "${PORT_ARGS[@]}" --cert "$RUN/tls/cloud.pem" --key "$RUN/tls/cloud.key" --require-auth \
   --user-password-file "$DEMO_USER:$RUN/demo-password" --demo-configuration > "$RUN/cloud.out" 2>&1 &
 pids+=($!)
@@ -126,6 +131,16 @@ done
 CLOUD_DOMAIN=${CLOUD_URL#https://}
 echo "${CLOUD_DOMAIN##*:}" > "$RUN/cloud-port"
 echo "Fake cloud: $CLOUD_URL (account $DEMO_USER, password in $RUN/demo-password; CA $RUN/tls/cloud.pem)"
+if [ "$appliance" = 1 ]; then
+  APPLIANCE_URL=
+  for _ in $(seq 1 50); do
+    APPLIANCE_URL=$(sed -n 's/^appliance: //p' "$RUN/cloud.out" 2>/dev/null | head -n 1)
+    [ -n "$APPLIANCE_URL" ] && break
+    sleep 0.1
+  done
+  [ -n "$APPLIANCE_URL" ] || { echo "The fake appliance did not start:" >&2; cat "$RUN/cloud.out" >&2; exit 1; }
+  echo "Fake appliance: $APPLIANCE_URL (kill -USR1 ${pids[-1]} stops or restarts it)"
+fi
 
 # Not the first launch of this home: a client id and the English language, so the application does not
 # end in its first-launch restart (it would relaunch outside this script's control).

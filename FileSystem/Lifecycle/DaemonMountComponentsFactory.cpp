@@ -670,7 +670,9 @@ DKMountFileSystems DaemonMountComponentsFactory::makeFileSystems(const OrvaneDri
         auto vfs = weakVFS.lock();
         if (!vfs)
             return;  // the mount is gone; the listing provider may be gone with it
-        listing->connectionStateChanged(status.hasInternetConnection() && status.hasCloudConnection(),
+        // Through an appliance alone the service's listings still arrive (from the appliance).
+        listing->connectionStateChanged(status.hasInternetConnection() &&
+                                            (status.hasCloudConnection() || status.hasHybridConnection()),
                                         status.hasHybridConnection());
         vfs->connectionStatusChanged(vfsStatus(status));
     });

@@ -83,6 +83,16 @@ BackendPtr DaemonNetworking::cloudBackendForDomain(const std::string& domainURL,
     return provider.backendWithBaseURLString(*baseURL, provider.authHeaders(), DKBackendProvider::AuthMiddleware::on);
 }
 
+BackendPtr DaemonNetworking::applianceBackend(BackendConfigurationPtr configuration)
+{
+    auto user = OrvaneUserInfo::getCurrentUser();
+    DKBackendProvider::Dependencies dependencies;
+    dependencies.currentUserTokenProvider = user;
+    dependencies.additionalTrustedCertificates = DKBackendProvider::trustedCertificatesFromEnvironment();
+    DKBackendProvider provider(configuration->authHeaders().value_or(HeaderMap{}), user, nullptr, std::move(dependencies));
+    return provider.backendWithConfiguration(std::move(configuration), DKBackendProvider::AuthMiddleware::on);
+}
+
 std::shared_ptr<BackendDispatcher> DaemonNetworking::backendDispatcherForBackend(BackendPtr cloudBackend)
 {
     if (!cloudBackend)

@@ -26,6 +26,8 @@ public:
     // The cloud backend of the drive's domain with the standard middleware; none when the domain gives no
     // base URL.
     static BackendPtr cloudBackendForDomain(const std::string& domainURL, const std::string& deviceId = {});
+    // An appliance's backend with the same middleware as the cloud's (its token included).
+    static BackendPtr applianceBackend(BackendConfigurationPtr configuration);
     // The backend dispatcher that sends every request to that backend.
     static std::shared_ptr<BackendDispatcher> backendDispatcherForBackend(BackendPtr cloudBackend);
     // The backend dispatcher for the drive's domain; none when the domain gives no base URL.

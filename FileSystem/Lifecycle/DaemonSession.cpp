@@ -24,11 +24,16 @@
 #include "FileSystem/Lifecycle/StaleMountRepair.h"
 #include "FileSystem/Networking/ApplicationReachability.h"
 #include "FileSystem/Networking/BackendChangeReports.h"
-#include "FileSystem/Networking/CloudOnlyNetworkingBridge.h"
+#include "FileSystem/Networking/DKDiscoveredServicesSynchronizer.h"
+#include "FileSystem/Networking/HybridNetworkingBridge.h"
+#include "FileSystem/Networking/VortiqDeviceSQLiteModel.h"
 #include "FileSystem/Networking/InterfaceNetworkReachability.h"
 #include "FileSystem/Networking/NetworkingCloudConfiguration.h"
 #include "FileSystem/Transfers/DaemonConnectionMonitor.h"
+#include "FileSystem/Metadata/Repositories/SQLRepository.h"
+#include "FileSystem/Metadata/Repositories/ThreadSafeRepository.h"
 #include "FileSystem/Transfers/DaemonTransfers/DaemonTransfers.h"
+#include "FileSystem/Transfers/Upload/UploadDatabaseMigrator.h"
 #include "Modules/Networking/APIClient/ConnectionMonitor/ConnectionMonitor.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Network/RouteNetlinkMonitor.h"
@@ -200,15 +205,37 @@ void DaemonSession::requestCloudConfiguration()
         });
 }
 
-// The drive's networking: the cloud backend behind the dispatcher every component sends through, the
-// bridge over it (appliance routing is not part of this daemon: it stays with the cloud) with the reports
-// of backend changes to the application, and the daemon's connection monitor.
+namespace {
+
+// The appliance device store in the drive's upload database; none when it cannot be opened.
+std::shared_ptr<cqrs::Repository<OVVortiqDevice>> openDeviceStore(const OrvaneDriveWorkingDirectory& workingDirectory,
+                                                                   const Drive& drive)
+{
+    auto folder = workingDirectory.dbFileDirectory("", drive.driveName, drive.driveUUID);
+    if (!folder)
+        return nullptr;
+    auto database =
+        UploadDatabaseMigrator::openAndMigrate((std::filesystem::path(*folder) / UploadDatabaseMigrator::kFileName).string());
+    if (!database) {
+        Logger::sharedLogger()->error("Opening the device store failed", {{"error", database.error().message}});
+        return nullptr;
+    }
+    using Store = SQLRepository<VortiqDeviceSQLiteModel>;
+    return std::make_shared<ThreadSafeRepository<OVVortiqDevice>>(
+        std::make_shared<Store>(std::make_shared<SQLiteDriver<VortiqDeviceSQLiteModel>>(*database)));
+}
+
+}  // namespace
+
+// The drive's networking: the hybrid bridge whose dispatcher every component sends through (the cloud, or
+// an appliance while the drive's cloud configuration enables them and one is healthy and faster), with
+// the reports of backend changes and discovered hosts to the application, and the daemon's connection
+// monitor.
 bool DaemonSession::setupNetworking()
 {
     auto drive = OrvaneUserInfo::getCurrentUser()->account()->drive;
     auto cloudBackend = DaemonNetworking::cloudBackendForDomain(drive->domainURLString, drive->deviceID);
-    auto dispatcher = DaemonNetworking::backendDispatcherForBackend(cloudBackend);
-    if (!dispatcher) {
+    if (!cloudBackend) {
         m_shutdown->failMount("the drive's domain gives no usable address", {});
         return false;
     }
@@ -216,8 +243,48 @@ bool DaemonSession::setupNetworking()
     auto discoveryLogger = loggers.loggerWithLogFileName("service-discovery.log");
     auto networkingLogger = loggers.loggerWithLogFileName("networking.log");
     auto discoveryInterval = std::chrono::duration<double>(OVLaunchContext::currentContext()->vortiqDiscoveryInterval());
-    auto bridge = std::make_shared<CloudOnlyNetworkingBridge>(dispatcher, cloudBackend, networkingLogger);
+    // The appliances found so far live in the upload database, so a restart can route through them while
+    // the cloud cannot be asked.
+    auto devices = openDeviceStore(*m_state->workingDirectory, *drive);
+    if (!devices) {
+        m_shutdown->failMount("the drive's database cannot be opened", {});
+        return false;
+    }
     std::weak_ptr<DaemonSession> weak = weak_from_this();
+    auto synchronizer = std::make_shared<DKDiscoveredServicesSynchronizer>(
+        [weak]() -> std::optional<std::pair<std::shared_ptr<OrvaneDriveClient>, std::string>> {
+            auto self = weak.lock();
+            if (!self)
+                return std::nullopt;
+            MutexLock lock(self->m_state->mutex);
+            return std::make_pair(self->m_state->orvaneDriveClient, self->m_state->uuid);
+        });
+    HybridNetworkingBridge::Collaborators collaborators;
+    collaborators.cloudBackend = cloudBackend;
+    collaborators.applianceFactory = [](BackendConfigurationPtr configuration) -> OVHybridNetworkingBridge::Backend {
+        return DaemonNetworking::applianceBackend(std::move(configuration));
+    };
+    collaborators.headers = DaemonNetworking::requestHeaders(drive->deviceID);
+    collaborators.devicesRepository = std::move(devices);
+    collaborators.discoveryInterval = discoveryInterval;
+    collaborators.dispatcherLogger = loggers.loggerWithLogFileName("backends-dispatcher.log");
+    collaborators.discoveryLogger = discoveryLogger;
+    collaborators.reportServices = [synchronizer](const std::vector<DiscoveredService>& services) {
+        synchronizer->reportDiscoveredServices(services);
+    };
+    // Through the monitor's setter, from the bridge's queues: the monitor tells its observers itself.
+    collaborators.connectionState = [weak](ConnectionState state) {
+        auto self = weak.lock();
+        std::shared_ptr<DaemonConnectionMonitor> monitor;
+        if (self) {
+            MutexLock lock(self->m_state->mutex);
+            monitor = self->m_state->daemonConnectionMonitor;
+        }
+        if (monitor)
+            monitor->setConnectionState(state);
+    };
+    auto bridge = HybridNetworkingBridge::create(std::move(collaborators));
+    auto dispatcher = bridge->backendsDispatcher();
     BackendChangeReports::install(*bridge, [weak]() -> std::optional<BackendChangeReports::Context> {
         auto self = weak.lock();
         if (!self)
@@ -235,6 +302,7 @@ bool DaemonSession::setupNetworking()
     m_state->daemonConnectionMonitor = std::move(monitor);
     return true;
 }
+
 
 // The internet connection as the interface table shows it, fed to the shared connection monitor and the
 // daemon's own; a connection that returns refreshes the appliance discovery.

@@ -9,7 +9,7 @@
 #include "FileSystem/Lifecycle/DaemonMountComponentsFactory.h"
 #include "FileSystem/Lifecycle/Mounter/OrvaneDriveMounter.h"
 #include "FileSystem/Networking/ApplicationReachability.h"
-#include "FileSystem/Networking/CloudOnlyNetworkingBridge.h"
+#include "FileSystem/Networking/OVHybridNetworkingBridge.h"
 #include "FileSystem/Transfers/DaemonConnectionMonitor.h"
 #include "Platform/Text/Base64.h"
 
@@ -42,7 +42,7 @@ std::shared_ptr<DKOrvaneDriveNotifier> DaemonState::notifier() const
     return orvaneDriveNotifier;
 }
 
-std::shared_ptr<CloudOnlyNetworkingBridge> DaemonState::networkingBridge() const
+std::shared_ptr<OVHybridNetworkingBridge> DaemonState::networkingBridge() const
 {
     MutexLock lock(mutex);
     return bridge;

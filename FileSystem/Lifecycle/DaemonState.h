@@ -19,7 +19,7 @@
 
 class ApplicationReachability;
 class BackendDispatcher;
-class CloudOnlyNetworkingBridge;
+class OVHybridNetworkingBridge;
 class DaemonConnectionMonitor;
 class DaemonMountComponentsFactory;
 class DKOrvaneDriveNotificationHandlerDispatcher;
@@ -47,7 +47,7 @@ struct DaemonState {
     std::shared_ptr<OrvaneDriveClient> client() const EXCLUDES(mutex);
     std::shared_ptr<DKOrvaneDriveNotifier> notifier() const EXCLUDES(mutex);
     // The drive's networking; none before the drive details arrived.
-    std::shared_ptr<CloudOnlyNetworkingBridge> networkingBridge() const EXCLUDES(mutex);
+    std::shared_ptr<OVHybridNetworkingBridge> networkingBridge() const EXCLUDES(mutex);
     std::shared_ptr<DaemonConnectionMonitor> connectionMonitor() const EXCLUDES(mutex);
     std::shared_ptr<DKOrvaneDriveNotificationHandlerDispatcher> notificationHandlerDispatcher() const EXCLUDES(mutex);
     // The mount's components while the daemon runs; none before the mount and after the shutdown's last
@@ -71,7 +71,7 @@ struct DaemonState {
     std::shared_ptr<DKOrvaneDriveNotifier> orvaneDriveNotifier GUARDED_BY(mutex);
     std::shared_ptr<DKOrvaneDriveNotificationHandlerDispatcher> notificationHandlers GUARDED_BY(mutex);
     std::shared_ptr<BackendDispatcher> backendDispatcher GUARDED_BY(mutex);
-    std::shared_ptr<CloudOnlyNetworkingBridge> bridge GUARDED_BY(mutex);
+    std::shared_ptr<OVHybridNetworkingBridge> bridge GUARDED_BY(mutex);
     std::shared_ptr<ApplicationReachability> applicationReachability GUARDED_BY(mutex);
     std::shared_ptr<Logger> networkingLogger GUARDED_BY(mutex);  // "networking.log"
     std::shared_ptr<DaemonConnectionMonitor> daemonConnectionMonitor GUARDED_BY(mutex);

@@ -19,7 +19,7 @@
 #include "Common/EventBus/OVEvent.h"
 #include "Common/Models/Drive.h"
 #include "Platform/Dispatch/DispatchQueue.h"
-#include "Services/DrivesService/Hosts/DKVortiqSyncedContainer.h"
+#include "Common/Models/DKVortiqSyncedContainer.h"
 #include "Services/DrivesService/Hosts/HostEntry.h"
 #include "Services/DrivesService/Hosts/HostsRefreshState.h"
 

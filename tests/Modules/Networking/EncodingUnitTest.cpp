@@ -199,6 +199,21 @@ TEST(BackendConfiguration, EqualityGoesByEffectiveAddressAndConnectionType)
     a.setConnectionType(BackendConfiguration::ConnectionType::ipBased);
     b.setConnectionType(BackendConfiguration::ConnectionType::ipBased);
     EXPECT_TRUE(a.isEqualToConfiguration(b));
+    // The address form keeps the port the appliance's host name serves on.
+    struct AddressCase {
+        const char* baseURL;
+        const char* address;
+        const char* effective;
+    };
+    for (const auto& each : std::vector<AddressCase>{{"https://box.test:8443", "10.0.0.5", "https://10.0.0.5:8443"},
+                                                     {"https://box.test", "10.0.0.5", "https://10.0.0.5"},
+                                                     {"https://box.test:8443", "fd00::5", "https://[fd00::5]:8443"},
+                                                     {"https://box.test:8443", "127.0.0.1:9000", "https://127.0.0.1:9000"}}) {
+        BackendConfiguration byAddress(each.baseURL, each.address, std::nullopt, {200}, BackendType::appliance, {},
+                                       std::nullopt, std::nullopt);
+        byAddress.setConnectionType(BackendConfiguration::ConnectionType::ipBased);
+        EXPECT_EQ(byAddress.effectiveBaseURL(), each.effective) << each.baseURL << " " << each.address;
+    }
     BackendConfiguration shortForm("https://a.test", std::nullopt, BackendType::cloud);
     EXPECT_TRUE(shortForm.acceptableStatusCodes().contains(200));
     EXPECT_TRUE(shortForm.acceptableStatusCodes().contains(499));

@@ -286,6 +286,7 @@ FakeCloud::~FakeCloud()
         m_state->stopping = true;
     }
     m_state->changed.notify_all();
+    m_state->stopAppliance();
     m_state->stopFolderWatch();
     m_state->eventSocket.reset();
     m_state->server->stop();

@@ -27,6 +27,8 @@
 //   (DELETE /rest/public/1.0/devices/user/{user}/device/{device}), /rest/public/v1/userinfo,
 //   /rest/public/1.0/env-pub, devices and remote actions, events, service discovery, /settings-zd and
 //   the partner integrations.
+//   Appliances: HEAD /downloads/test/ov-client-check.txt (the health-check ping, public), GET
+//   /rest/public/1.0/desktopAppDiscovery (the appliances of startAppliance or setDiscoveredDevices).
 //   Events: the service discovery names the event socket ("events": {"url": "127.0.0.1:<port>"}), a web
 //   socket (TLS when the server has it) at /event/1.0/watch/file_system that takes subscription messages
 //   and sends {"eventId": id} for each posted event of a subscribed folder, and the events request answers
@@ -209,6 +211,41 @@ public:
     // The subscription messages received, parsed (a text that is not JSON is kept as a JSON string).
     std::vector<nlohmann::json> eventSubscriptions() const;
     bool waitForEventSubscriptions(std::size_t count, std::chrono::milliseconds timeout) const;
+
+    // The on-premises appliance: a second listener (TLS when the cloud has it, with the cloud's
+    // certificate) on 127.0.0.1 with its own port, serving the cloud's tree with the cloud's tokens, its own
+    // request record and its own faults. It answers the health-check ping
+    // (HEAD /downloads/test/ov-client-check.txt) with "X-Vortiq-Mode" set to its mode (left out when
+    // empty), and the listings of its synced folders (and of folders under them) with
+    // "X-Vortiq-Content-Source": "synced". The cloud's discovery
+    // (GET /rest/public/1.0/desktopAppDiscovery) lists it once it was started, also while it is stopped.
+    struct ApplianceOptions {
+        std::string deviceId = "vortiq-fake-1";
+        std::string version = "2.0.0";
+        std::string deviceName = "Fake Vortiq";
+        std::string mode = "online";  // "online", "offline", "out_of_order", or "" for no header
+        std::vector<std::string> syncedFolders;  // cloud paths, "/a/b"
+    };
+    // Starts it (none: with the options it had, the defaults the first time); after stopAppliance() it
+    // starts again on the port it had, so its URL stays the same.
+    std::expected<void, std::string> startAppliance(std::optional<ApplianceOptions> options = std::nullopt);
+    void stopAppliance();
+    bool isApplianceRunning() const;
+    int appliancePort() const;  // 0 before the first start
+    // "https://localhost:<port>" (http without TLS).
+    std::string applianceURL() const;
+    // The device as the discovery lists it: "deviceId", "version", "deviceName", "hostname"
+    // ("localhost:<port>"), "ipAddress" ("127.0.0.1").
+    nlohmann::json applianceDevice() const;
+    void setApplianceMode(std::string mode);
+    void setApplianceSyncedFolders(std::vector<std::string> folders);
+    // The discovery's answer from now on (any JSON value), instead of the appliance; none: the appliance.
+    void setDiscoveredDevices(std::optional<nlohmann::json> devices);
+    void addApplianceFault(Fault fault);
+    void clearApplianceFaults();
+    std::vector<RecordedRequest> applianceRequests() const;
+    std::vector<RecordedRequest> applianceRequestsTo(const std::string& path, const std::string& method = {}) const;
+    void clearApplianceRequests();
 
     struct State;
 

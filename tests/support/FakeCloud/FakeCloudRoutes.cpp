@@ -109,7 +109,9 @@ bool isPublicPath(const std::string& path)
            path.starts_with("/rest/public/1.0/users/") || path == "/samlrequest/outlook" || path == "/tslv" ||
            path == "/rest/public/2.0/tfa/preAuth" || path == "/resetpassword/generateForgotPasswordEmail" ||
            // The support-log service checks its own support tokens.
-           path == "/uploadClientLog" || path == "/rest/public/1.0/ClientSupportIssue/sendMailToSupport";
+           path == "/uploadClientLog" || path == "/rest/public/1.0/ClientSupportIssue/sendMailToSupport" ||
+           // The health-check ping is a static file.
+           path == kPingPath;
 }
 }
 
@@ -145,7 +147,17 @@ void FakeCloud::State::handle(const httplib::Request& request, httplib::Response
         fault = takeFaultLocked(request.method, path, request);
     }
     changed.notify_all();
+    serve(path, request, response, fault);
+}
 
+void FakeCloud::State::serve(const std::string& path, const httplib::Request& request, httplib::Response& response,
+                             const std::optional<Fault>& fault)
+{
+    RecordedRequest record{request.method, request.path, request.target, {}, {}, {}};
+    for (const auto& [key, value] : request.params)
+        record.query.emplace(key, value);
+    for (const auto& [key, value] : request.headers)
+        record.headers.emplace_back(key, value);
     if (fault) {
         if (fault->hold && !holdUntilReleased(std::move(record)))
             return;
@@ -191,6 +203,8 @@ void FakeCloud::State::handle(const httplib::Request& request, httplib::Response
     static const std::string kContent = "/api/v1/fs-content";
 
     if (method == "POST" && handleChunkedUpload(path, request, response))
+        return;
+    if (handleApplianceRoutes(path, request, response))
         return;
 
     // Downloads and uploads of contents.

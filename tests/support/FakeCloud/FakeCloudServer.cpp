@@ -1,15 +1,21 @@
 // Runs the fake cloud service as a program: serves a folder on 127.0.0.1 and prints its base URL.
 //   FakeCloudServer --root DIR [--port N] [--cert FILE --key FILE] [--user NAME:PASSWORD]
 //                   [--user-password-file NAME:FILE] [--require-auth] [--request-log FILE]
-//                   [--folder-permission PATH=TEXT]... [--demo-configuration]
+//                   [--folder-permission PATH=TEXT]... [--demo-configuration] [--appliance]
 // --request-log appends a line per answered request to FILE (method, path, range, bytes each way).
 // --folder-permission sets the permission text of one folder (every other folder is "RWD").
 // --demo-configuration serves a cloud configuration with the eight required keys and cloud events on.
+// --appliance also runs an on-premises appliance over the same tree and prints its URL on a second line
+// ("appliance: URL"); the cloud's discovery lists it. SIGUSR1 stops it, or starts it again on its port.
 // Files and folders put into, changed in or removed from DIR while it runs show in the service (and as
 // events on its event socket), so a person can drop a file in and see it in the drive.
 // --user-password-file takes the password from the first line of FILE, so it never shows in the process
 // list.
 #include <csignal>
+#include <ctime>
+
+#include <pthread.h>
+#include <signal.h>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -31,6 +37,7 @@ int main(int argc, char** argv)
     options.watchRoot = true;
     std::vector<std::pair<std::string, std::string>> users;
     bool demoConfiguration = false;
+    bool appliance = false;
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];
         auto next = [&]() -> std::string {
@@ -50,6 +57,8 @@ int main(int argc, char** argv)
             options.privateKeyFile = next();
         else if (argument == "--request-log")
             options.requestLogFile = next();
+        else if (argument == "--appliance")
+            appliance = true;
         else if (argument == "--require-auth")
             options.requireAuthorization = true;
         else if (argument == "--demo-configuration")
@@ -84,7 +93,7 @@ int main(int argc, char** argv)
             users.emplace_back(value.substr(0, colon), password);
         } else {
             std::cerr << "usage: FakeCloudServer --root DIR [--port N] [--cert FILE --key FILE] [--user NAME:PASSWORD] "
-                         "[--user-password-file NAME:FILE] [--require-auth] [--request-log FILE] [--folder-permission PATH=TEXT] [--demo-configuration]\n";
+                         "[--user-password-file NAME:FILE] [--require-auth] [--request-log FILE] [--folder-permission PATH=TEXT] [--demo-configuration] [--appliance]\n";
             return 2;
         }
     }
@@ -92,6 +101,12 @@ int main(int argc, char** argv)
         std::cerr << "--root is required\n";
         return 2;
     }
+    // SIGUSR1 is taken by the main loop only (sigtimedwait): blocked before the server's threads start,
+    // so that none of them is picked to receive it.
+    sigset_t toggle;
+    sigemptyset(&toggle);
+    sigaddset(&toggle, SIGUSR1);
+    pthread_sigmask(SIG_BLOCK, &toggle, nullptr);
     auto cloud = fakecloud::FakeCloud::start(options);
     if (!cloud) {
         std::cerr << cloud.error() << "\n";
@@ -105,7 +120,25 @@ int main(int argc, char** argv)
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
     std::cout << (*cloud)->baseURL() << std::endl;
-    while (!stopRequested)
-        pause();
+    if (appliance) {
+        if (auto started = (*cloud)->startAppliance(); !started) {
+            std::cerr << started.error() << "\n";
+            return 1;
+        }
+        std::cout << "appliance: " << (*cloud)->applianceURL() << std::endl;
+    }
+    while (!stopRequested) {
+        timespec wait{0, 200'000'000};
+        if (sigtimedwait(&toggle, nullptr, &wait) == SIGUSR1 && appliance && !stopRequested) {
+            if ((*cloud)->isApplianceRunning()) {
+                (*cloud)->stopAppliance();
+                std::cerr << "appliance stopped\n";
+            } else if (auto started = (*cloud)->startAppliance(); started) {
+                std::cerr << "appliance running at " << (*cloud)->applianceURL() << "\n";
+            } else {
+                std::cerr << "appliance: " << started.error() << "\n";
+            }
+        }
+    }
     return 0;
 }

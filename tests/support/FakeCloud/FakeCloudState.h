@@ -13,6 +13,9 @@
 
 namespace fakecloud {
 
+// The health-check ping of the cloud and of appliances: answered for HEAD (and GET) with no body.
+inline constexpr const char* kPingPath = "/downloads/test/ov-client-check.txt";
+
 struct Lock {
     std::string token;
     std::string owner;
@@ -120,11 +123,23 @@ struct FakeCloud::State {
 
     std::vector<FakeCloud::AnalyticsBatch> analyticsBatches;  // guarded by mutex
 
+    // The on-premises appliance over this cloud's tree and tokens; FakeCloudAppliance.cpp.
+    struct Appliance;
+    std::shared_ptr<Appliance> appliance;  // created on first use; its data guarded by mutex
+    // The cloud's side of appliances: the health-check ping and the discovery of appliances; false when
+    // the path is neither.
+    bool handleApplianceRoutes(const std::string& path, const httplib::Request& request, httplib::Response& response);
+    void stopAppliance();
+
     // FakeCloudRoutes.cpp
     void installRoutes();
     // FakeCloudRoutesAnalytics.cpp: the two analytics endpoints, ahead of the general handler.
     void installAnalyticsRoutes();
+    // Records the request and applies its fault (both the cloud's own), then serves it.
     void handle(const httplib::Request& request, httplib::Response& response);
+    // Applies the fault taken for the request, then answers it from the tree (path: decoded, without "/v5").
+    void serve(const std::string& path, const httplib::Request& request, httplib::Response& response,
+               const std::optional<Fault>& fault);
     // POST /api/v1/fs-content-chunked{path}; false when the path is not that endpoint's.
     bool handleChunkedUpload(const std::string& path, const httplib::Request& request, httplib::Response& response);
     // FakeCloudRoutesManagement.cpp: configuration, device actions and their confirmations; false when the

@@ -131,7 +131,12 @@ std::shared_ptr<OVBackendService> DKBackendProvider::supportBackendForDrive(cons
 BackendPtr DKBackendProvider::backendWithBaseURLString(const std::string& baseURL, const HeaderMap& headers,
                                                        AuthMiddleware authMiddleware)
 {
-    auto configuration = std::make_shared<BackendConfiguration>(baseURL, headers, BackendType::cloud);
+    return backendWithConfiguration(std::make_shared<BackendConfiguration>(baseURL, headers, BackendType::cloud),
+                                    authMiddleware);
+}
+
+BackendPtr DKBackendProvider::backendWithConfiguration(BackendConfigurationPtr configuration, AuthMiddleware authMiddleware)
+{
     auto loggerFor = [this](const std::string& fileName) -> std::shared_ptr<Logger> {
         if (m_dependencies.loggerWithLogFileName)
             return m_dependencies.loggerWithLogFileName(fileName);

@@ -70,6 +70,8 @@ public:
     std::shared_ptr<OVBackendService> supportBackendForDrive(const Drive& drive, const SupportToken& token) override;
     // A new backend with the standard middleware chain; takes no lock.
     BackendPtr backendWithBaseURLString(const std::string& baseURL, const HeaderMap& headers, AuthMiddleware authMiddleware);
+    // The same chain over a configuration the caller made (an appliance's).
+    BackendPtr backendWithConfiguration(BackendConfigurationPtr configuration, AuthMiddleware authMiddleware);
 
     // A DKDrivesServiceSavedDriveEvent drops the drive's cached backends; other events are ignored.
     void listenersDispatcherDidFireEvent(const std::shared_ptr<const OVEvent>& event) override;

@@ -1,8 +1,19 @@
 #include "Modules/Networking/APIClient/BackendService/BackendConfiguration.h"
 
+#include <arpa/inet.h>
+
 #include "Modules/Networking/APIClient/BackendService/RequestEncoder.h"
+#include "Platform/Network/URLParts.h"
 
 namespace {
+
+// ":" and the port the URL names, or nothing when it names none.
+std::string portSuffix(const std::string& url)
+{
+    auto parts = URLParts::parse(url);
+    return parts && parts->port ? ":" + std::to_string(*parts->port) : std::string();
+}
+
 std::set<int> defaultAcceptableStatusCodes()
 {
     std::set<int> codes;
@@ -69,7 +80,17 @@ void BackendConfiguration::setSkipsCertificateValidation(bool skips)
 std::string BackendConfiguration::effectiveBaseURL() const
 {
     MutexLock lock(m_mutex);
-    return m_connectionType == ConnectionType::ipBased ? "https://" + m_ipAddress : m_baseURL;
+    if (m_connectionType != ConnectionType::ipBased)
+        return m_baseURL;
+    // An address alone is an IP literal (IPv6 without brackets); it reaches the appliance on the port of
+    // the base URL, which the appliance's host name serves on. An address given with its port keeps it.
+    in6_addr ipv6{};
+    if (::inet_pton(AF_INET6, m_ipAddress.c_str(), &ipv6) == 1)
+        return "https://[" + m_ipAddress + "]" + portSuffix(m_baseURL);
+    in_addr ipv4{};
+    if (::inet_pton(AF_INET, m_ipAddress.c_str(), &ipv4) == 1)
+        return "https://" + m_ipAddress + portSuffix(m_baseURL);
+    return "https://" + m_ipAddress;
 }
 
 bool BackendConfiguration::isEqualToConfiguration(const BackendConfiguration& other) const

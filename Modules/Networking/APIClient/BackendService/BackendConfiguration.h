@@ -52,7 +52,8 @@ public:
     bool skipsCertificateValidation() const;
     void setSkipsCertificateValidation(bool skips);
 
-    // "https://" + ipAddress when ipBased, baseURL when domainBased.
+    // baseURL when domainBased; when ipBased "https://" + ipAddress, with the port of baseURL when the
+    // address is an IP literal alone (TLS still checks the host name of baseURL).
     std::string effectiveBaseURL() const;
     // Same effective URL and the same connection type.
     bool isEqualToConfiguration(const BackendConfiguration& other) const;

@@ -14,6 +14,11 @@ void AverageCounter::push(double value, int code)
     });
 }
 
+void AverageCounter::reset()
+{
+    m_serialQueue->sync([this] { m_values.clear(); });
+}
+
 double AverageCounter::average() const
 {
     double result = 0;

@@ -20,6 +20,8 @@ public:
 
     // Appends a sample asynchronously; the oldest goes when more than `limit` are kept. Never blocks.
     void push(double value, int code);
+    // Drops every sample (after earlier pushes); waits until done.
+    void reset();
     // The mean of the kept values, 0 without samples; waits for earlier pushes.
     double average() const;
     std::deque<Sample> values() const;

@@ -1,0 +1,87 @@
+// The daemon's hybrid networking: one dispatcher whose supervisor chooses between the cloud and the
+// drive's appliances, the discovery that finds and checks them (and keeps the device store in step), the
+// services store, and the reports of each change of backend and of each discovered list. The daemon's
+// one ConnectivityConfiguration lives here, so the cloud's time-out reaches every check.
+#pragma once
+
+#include <memory>
+
+#include "FileSystem/Networking/DispatcherStrategiesSupervisor.h"
+#include "FileSystem/Networking/MainDispatcherStrategy.h"
+#include "Common/Models/ConnectionState.h"
+#include "FileSystem/Networking/OVHybridNetworkingBridge.h"
+#include "FileSystem/Networking/VortiqDevicesProjector.h"
+#include "FileSystem/Networking/VortiqServiceDiscovery.h"
+#include "Modules/Networking/APIClient/BackendService/Dispatcher/BackendDispatcher.h"
+#include "Platform/Dispatch/Mutex.h"
+
+// Thread-safe: all methods; m_mutex guards the blocks and is never held while calling out. The blocks
+// and the services report run on the global queue.
+class HybridNetworkingBridge final : public OVHybridNetworkingBridge,
+                                     public std::enable_shared_from_this<HybridNetworkingBridge> {
+public:
+    using ServicesReport = std::function<void(const std::vector<DiscoveredService>& services)>;
+
+    struct Collaborators {
+        Backend cloudBackend;                                        // not null
+        ConfigureDevices::Factory applianceFactory;                  // not null
+        HeaderMap headers;                                           // what appliance backends carry
+        std::shared_ptr<VortiqDeviceRepository> devicesRepository;   // not null
+        std::shared_ptr<NetworkAdaptersProviderProtocol> adapters;   // none: the machine's
+        std::chrono::duration<double> discoveryInterval{900};
+        std::shared_ptr<Logger> dispatcherLogger;                    // may be null
+        std::shared_ptr<Logger> discoveryLogger;                     // may be null
+        VortiqServiceDiscovery::InternetCheck hasInternetConnection; // none: always
+        ServicesReport reportServices;                               // none: not reported
+        // Told the connection state after each discovery and each switch (the connection monitor's
+        // setter); none: not told.
+        std::function<void(ConnectionState state)> connectionState;
+    };
+
+    static std::shared_ptr<HybridNetworkingBridge> create(Collaborators collaborators);
+    ~HybridNetworkingBridge() override;
+
+    std::shared_ptr<BackendDispatcher> backendsDispatcher() const override { return m_dispatcher; }
+    BackendsDiscovery& backendsDiscovery() override { return *m_discovery; }
+    const std::shared_ptr<ConnectivityConfiguration>& connectivityConfiguration() const override
+    {
+        return m_connectivityConfiguration;
+    }
+    // A host as the application names it: a base URL, or its host[:port]. Requests go there while it
+    // stays available (an appliance that fails gives way to the cloud at the next discovery).
+    void connectToHost(const std::string& host) override;
+    void refreshBackends() override;
+    bool requiresSameSubnet() const override;
+    void setRequiresSameSubnet(bool required) override;
+    void setBackendChanged(BackendChanged block) override;
+    void setBackendSwitchingStatus(BackendSwitchingStatus block) override;
+    // The interval is the one given at creation; the drive and logger are for the logs only.
+    void setupDiscoveryWithDiscoveryInterval(std::chrono::duration<double> interval, const std::string& driveId,
+                                             std::shared_ptr<Logger> logger) override;
+
+    const std::shared_ptr<DiscoveredServicesProvider>& discoveredServicesProvider() const { return m_provider; }
+    DispatcherStrategiesSupervisor& supervisor() const { return *m_supervisor; }
+    const std::shared_ptr<VortiqServiceDiscovery>& discovery() const { return m_discovery; }
+
+private:
+    explicit HybridNetworkingBridge(Collaborators collaborators);
+    void wire();
+    void backendSwitched(const std::string& identifier);
+    void discovered(const std::vector<DiscoveredService>& services);
+    // Appliance or cloud, with or without the cloud reachable, from the chosen backend and the statuses.
+    void reportConnectionState();
+
+    // Set once in the constructor.
+    const Collaborators m_collaborators;
+    const std::shared_ptr<ConnectivityConfiguration> m_connectivityConfiguration;
+    const std::shared_ptr<DiscoveredServicesProvider> m_provider;
+    const std::shared_ptr<MainDispatcherStrategy> m_mainStrategy;
+    DispatcherStrategiesSupervisor* m_supervisor = nullptr;  // owned by m_dispatcher
+    std::shared_ptr<BackendDispatcher> m_dispatcher;
+    std::shared_ptr<VortiqDevicesProjector> m_devicesProjector;
+    std::shared_ptr<VortiqServiceDiscovery> m_discovery;
+    // Guarded by m_mutex.
+    mutable Mutex m_mutex;
+    BackendChanged m_backendChanged GUARDED_BY(m_mutex);
+    BackendSwitchingStatus m_backendSwitchingStatus GUARDED_BY(m_mutex);
+};

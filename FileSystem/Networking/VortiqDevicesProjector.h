@@ -1,0 +1,28 @@
+// Keeps the device store in step with each discovery from the cloud: a device found is stored (replacing
+// what was stored under its id), a stored device that the cloud no longer lists is removed. A failed
+// discovery never reaches it, so the store keeps the last answer.
+#pragma once
+
+#include <memory>
+#include <mutex>
+
+#include "FileSystem/Networking/DiscoverDevices.h"
+#include "FileSystem/Networking/LoadLocalDevices.h"
+
+class Logger;
+
+// Thread-safe: one pass at a time (m_mutex), which is held only around the repository.
+class VortiqDevicesProjector final : public DevicesObserver {
+public:
+    // `repository`: not null; `logger` may be null.
+    VortiqDevicesProjector(std::shared_ptr<VortiqDeviceRepository> repository, std::shared_ptr<Logger> logger);
+
+    void didDiscover(const std::vector<VortiqDevice>& devices) override;
+
+private:
+    // Set once in the constructor.
+    const std::shared_ptr<VortiqDeviceRepository> m_repository;
+    const std::shared_ptr<Logger> m_logger;
+    // Serialises passes over the repository (which is not thread-safe itself).
+    std::mutex m_mutex;
+};

@@ -1,0 +1,129 @@
+// The real daemon and its mount routing through the fake appliance: with appliances enabled by the drive's
+// cloud configuration and the cloud's pings answered late, the application hears of both hosts and of the
+// appliance as the selected backend, reads go to the appliance, a stopped appliance gives way to the
+// cloud with the same bytes, a picked host switches back, and after a restart with the cloud unhealthy
+// the drive reads through the stored appliance.
+#include <gtest/gtest.h>
+
+#include "Common/LaunchContext/OVLaunchContext.h"
+#include "Platform/Paths/ApplicationSupportPaths.h"
+#include "Platform/PropertyList/PropertyList.h"
+#include "tests/FileSystem/Lifecycle/DaemonProcessFixture.h"
+
+namespace {
+
+using namespace daemonprocess;
+
+constexpr const char* kPing = "/downloads/test/ov-client-check.txt";
+
+class HybridRoutingProcessTest : public DaemonProcessFixture {
+protected:
+    HybridRoutingProcessTest() { m_cloudOverTLS = true; }
+
+    void SetUp() override
+    {
+        DaemonProcessFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        // Short discovery and check intervals.
+        auto support = m_base / "data" / ApplicationSupportPaths::kFolderName / ApplicationSupportPaths::kSupportFolderName;
+        fs::create_directories(support);
+        ASSERT_TRUE(PropertyList::writeFile(support / OVLaunchContext::kExternalPreferencesFileName,
+                                            {{"vortiqDiscoveryInterval", 1}, {"connectionCheckInterval", 1}},
+                                            PropertyList::Format::xml));
+        m_application->setReply("cloud_configurations_load_configurations",
+                                nlohmann::json{{m_cloud->baseURL(), {{"7", {{"canStashlinkBeSourceForZd", true}}}}}});
+        ASSERT_TRUE(m_cloud->startAppliance());
+        m_cloud->addFault({.method = "HEAD", .path = kPing, .delay = 400ms});
+    }
+
+    std::optional<int> lastSelectedIsVortiq() const
+    {
+        auto calls = m_application->callsOf("drives_selected_backend_changed");
+        if (calls.empty())
+            return std::nullopt;
+        return calls.back().params.value("isVortiq", -1);
+    }
+    size_t fileReadsFrom(const std::vector<fakecloud::RecordedRequest>& requests, const std::string& path) const
+    {
+        size_t count = 0;
+        for (const auto& request : requests)
+            count += request.method == "GET" && request.path == "/api/v1/fs-content" + path;
+        return count;
+    }
+    std::string applianceHost() const { return "localhost:" + std::to_string(m_cloud->appliancePort()); }
+};
+
+TEST_F(HybridRoutingProcessTest, ReadsFollowTheApplianceAndTheCloud)
+{
+    startAndWaitForMount();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(eventually([&] { return lastSelectedIsVortiq() == 1; }, 60s)) << lastLines(allLogs(), 60);
+    auto reports = m_application->callsOf("drives_discovered_services");
+    ASSERT_FALSE(reports.empty());
+    std::set<std::string> hosts;
+    for (const auto& report : reports)
+        if (report.params["services"].size() == 2)
+            for (const auto& service : report.params["services"])
+                hosts.insert(service.value("url", ""));
+    EXPECT_EQ(hosts, (std::set<std::string>{m_cloud->baseURL(), "https://" + applianceHost()}));
+
+    m_cloud->clearApplianceRequests();
+    m_cloud->clearRequests();
+    EXPECT_EQ(readFile(mountPath() / "Docs" / "a.txt"), "hello world");
+    EXPECT_GE(fileReadsFrom(m_cloud->applianceRequests(), "/Docs/a.txt"), 1u) << lastLines(allLogs(), 40);
+    EXPECT_EQ(fileReadsFrom(m_cloud->requests(), "/Docs/a.txt"), 0u);
+
+    m_cloud->stopAppliance();
+    ASSERT_TRUE(eventually([&] { return lastSelectedIsVortiq() == 0; }, 60s)) << lastLines(allLogs(), 60);
+    m_cloud->clearRequests();
+    EXPECT_EQ(readFile(mountPath() / "Docs" / "b.txt"), "second");
+    EXPECT_GE(fileReadsFrom(m_cloud->requests(), "/Docs/b.txt"), 1u);
+
+    ASSERT_TRUE(m_cloud->startAppliance());
+    // The picked host is switched to once the discovery finds it healthy again.
+    ASSERT_TRUE(eventually(
+        [&] {
+            m_application->publish("drives_change_host", {{"driveId", kDriveId}, {"host", applianceHost()}});
+            return eventually([&] { return lastSelectedIsVortiq() == 1; }, 3s);
+        },
+        60s))
+        << lastLines(allLogs(), 60);
+    m_cloud->clearApplianceRequests();
+    m_cloud->clearRequests();
+    EXPECT_EQ(readFile(mountPath() / "top.bin"), bigContents());
+    EXPECT_GE(fileReadsFrom(m_cloud->applianceRequests(), "/top.bin"), 1u);
+    EXPECT_EQ(fileReadsFrom(m_cloud->requests(), "/top.bin"), 0u);
+}
+
+TEST_F(HybridRoutingProcessTest, RestartWithUnhealthyCloudReadsThroughStoredAppliance)
+{
+    startAndWaitForMount();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(eventually([&] { return lastSelectedIsVortiq() == 1; }, 60s)) << lastLines(allLogs(), 60);
+    stopChild();
+    (void)StaleMountRepair::repair(mountPath());
+
+    m_cloud->clearFaults();
+    m_cloud->addFault({.method = "HEAD", .path = kPing, .status = 503});
+    auto before = m_application->callsOf("drives_selected_backend_changed").size();
+    startAndWaitForMount();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(eventually(
+        [&] {
+            auto calls = m_application->callsOf("drives_selected_backend_changed");
+            return calls.size() > before && calls.back().params.value("isVortiq", -1) == 1;
+        },
+        60s))
+        << lastLines(allLogs(), 60);
+    m_cloud->clearApplianceRequests();
+    m_cloud->clearRequests();
+    EXPECT_EQ(readFile(mountPath() / "Docs" / "b.txt"), "second");
+    EXPECT_GE(fileReadsFrom(m_cloud->applianceRequests(), "/Docs/b.txt"), 1u) << lastLines(allLogs(), 40);
+    EXPECT_EQ(fileReadsFrom(m_cloud->requests(), "/Docs/b.txt"), 0u);
+}
+
+}  // namespace
