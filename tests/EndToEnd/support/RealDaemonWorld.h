@@ -67,8 +67,13 @@ struct SeenProcess {
     // Field 22 of /proc/<pid>/stat, or empty when the process is gone; ppid is field 4.
     static std::string statField(pid_t pid, int field)
     {
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        std::string text;
+        try {
+            std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+            text.assign(std::istreambuf_iterator<char>(stat), std::istreambuf_iterator<char>());
+        } catch (const std::exception&) {
+            return {};  // the process went between the open and the read (ESRCH)
+        }
         auto close = text.rfind(')');  // the command name may hold spaces and parentheses
         if (close == std::string::npos)
             return {};

@@ -190,7 +190,8 @@ TEST_F(OrvaneDriveFSProcessTest, AFolderTheUserMayOnlyReadRefusesNewFiles)
         kWait));
     EXPECT_FALSE(fs::exists(m_base / "cloud/Docs/new.txt"));
     EXPECT_FALSE(fs::exists(m_base / "cloud/Docs/New"));
-    EXPECT_NE(allLogs().find("Creating file at path failed with permission error"), std::string::npos);
+    // The daemon's log is written on its own queue: the line follows the refusal shortly.
+    EXPECT_TRUE(eventually([&] { return allLogs().find("Creating file at path failed with permission error") != std::string::npos; }));
     signalChild(SIGTERM);
     EXPECT_EQ(waitForExit(kWait), 0);
 }

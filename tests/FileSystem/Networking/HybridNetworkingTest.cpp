@@ -163,10 +163,11 @@ TEST_F(HybridNetworking, FasterApplianceServesUntilItStopsAndAgainWhenPicked)
     ASSERT_TRUE(waitFor([&] { return chosen() == appliance; }, kWait)) << chosen();
     EXPECT_TRUE(waitFor([&] { return !reportedChanges().empty() && reportedChanges().back() == 1; }));
     EXPECT_TRUE(waitFor([&] { return state() == ConnectionState::vortiqConnected; }));
-    {
+    // The discovered services are reported on the bridge's queue, after the choice.
+    EXPECT_TRUE(waitFor([&] {
         std::lock_guard lock(mutex);
-        EXPECT_EQ(reportedServices, 2u) << "the cloud and the appliance";
-    }
+        return reportedServices == 2u;
+    })) << "the cloud and the appliance";
     EXPECT_EQ(storedIds(*deviceStore(folder.path() / "uploads.sqlite")), (std::vector<std::string>{"vortiq-fake-1"}));
     auto discovery = cloud->requestsTo("/rest/public/1.0/desktopAppDiscovery", "GET");
     ASSERT_FALSE(discovery.empty());
