@@ -25,6 +25,7 @@
 #include "App/Notifications/UserNotificationClickHandler.h"
 #include "App/System/DKSystemPowerNotificationManager.h"
 #include "App/System/OVDResetDrives.h"
+#include "App/System/OVFuseKextVerifier.h"
 #include "App/System/OVMountHelper.h"
 #include "Common/TimeProfiler/DKTimeProfiler.h"
 #include "App/HeadlessAlertPresenter.h"
@@ -193,6 +194,9 @@ void AppDelegate::applicationDidFinishLaunching()
     // System checks.
     m_shellCommandRunner = std::make_shared<DKShellCommandRunner>();
     resetDrives();
+    // Without a usable FUSE the user is told what is missing once, and no drive is mounted in this run.
+    m_fuseReady = OVFuseKextVerifier(m_shellCommandRunner, &HeadlessAlertPresenter::runModal, "/", ::geteuid() == 0)
+                      .verifyKextVersion();
 
     // Application basics.
     initApplicationVersion();
@@ -900,7 +904,7 @@ void AppDelegate::reconnectDrives()
     // Until the lifecycle handler exists: every loaded drive whose reconnect choice says so is connected;
     // drivesReconnected() runs on the main queue once each has answered.
     std::vector<std::shared_ptr<Drive>> toConnect;
-    if (drivesService && connector) {
+    if (drivesService && connector && m_fuseReady) {
         for (const auto& [uuid, drive] : drivesService->loadedDrives()) {
             if (!drive->mountStatus && m_userDrivesPreferences->shouldReconnect(*drive))
                 toConnect.push_back(drive);

@@ -155,6 +155,7 @@ private:
     OrvaneApplication* m_application = nullptr;
     ApplicationRestart m_restart;
     bool m_launched = false;
+    bool m_fuseReady = true;  // false when the start-up FUSE check failed: nothing is mounted
     std::string m_clientRevisionStr;
     std::string m_versionStr;
     std::string m_versionDeviceTrackingStr;
