@@ -38,6 +38,7 @@ class ConnectionMonitor;
 class ConnectionObservationToken;
 class DKCommandLineService;
 class DKShellCommandRunner;
+class OVPluginActivator;
 class DKSystemPowerNotificationManager;
 class DKUserPreferences;
 class InterfaceAvailabilityReporter;
@@ -169,6 +170,7 @@ private:
     std::shared_ptr<AppUserDrivesPreferences> m_userDrivesPreferences;
     bool m_hasInitialSetupConfiguration = false;
     std::shared_ptr<DKShellCommandRunner> m_shellCommandRunner;
+    std::shared_ptr<OVPluginActivator> m_pluginActivator;
     std::shared_ptr<OVListenersDispatcher> m_listenersDispatcher;
     std::shared_ptr<UserNotificationCenter> m_userNotificationCenter;
     std::shared_ptr<UserNotificationClickHandler> m_notificationClickHandler;  // the centre's delegate
