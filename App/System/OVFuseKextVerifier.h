@@ -36,7 +36,7 @@ public:
     static constexpr const char* kAlertButton = "OK";
 
     // `root`: the file-system root the paths are read below ("/" in the application; tests give a fake
-    // root). `runner` runs fusermount3 -V; must outlive nothing (shared). `runsAsRoot`: whether the
+    // root). `runner` runs fusermount3 -V. `runsAsRoot`: whether the
     // application runs with uid 0, so that fusermount3 needs no setuid bit.
     OVFuseKextVerifier(std::shared_ptr<DKShellRunnerProtocol> runner, AlertPresenter presenter,
                        std::filesystem::path root = "/", bool runsAsRoot = false);
