@@ -33,7 +33,10 @@
 #include "App/Notifications/UserNotificationClickHandler.h"
 #include "App/System/DKSystemPowerNotificationManager.h"
 #include "App/System/OVDResetDrives.h"
+#include "App/System/OVFuseKextVerifier.h"
+#include "App/System/OVLaunchHelperSwitcher.h"
 #include "App/System/OVMountHelper.h"
+#include "App/System/OVPluginActivator.h"
 #include "Common/TimeProfiler/DKTimeProfiler.h"
 #include "App/HeadlessAlertPresenter.h"
 #include "App/URLEvents/AppURLEventsAdapters.h"
@@ -215,7 +218,12 @@ void AppDelegate::applicationDidFinishLaunching()
 
     // System checks.
     m_shellCommandRunner = std::make_shared<DKShellCommandRunner>();
+    m_pluginActivator = OVPluginActivator::create();
+    m_pluginActivator->activateFinderExtension();
     resetDrives();
+    // Without a usable FUSE the user is told what is missing once, and no drive is mounted in this run.
+    m_fuseReady = OVFuseKextVerifier(m_shellCommandRunner, &HeadlessAlertPresenter::runModal, "/", ::geteuid() == 0)
+                      .verifyKextVersion();
 
     // Application basics.
     initApplicationVersion();
@@ -814,6 +822,9 @@ void AppDelegate::setupCommandLineService()
     }
     DKCommandLineServiceCollaborators collaborators;
     collaborators.connectionMonitor = ConnectionMonitor::sharedInstance();
+    // The login item follows the stored launch-at-login choice from the start on.
+    auto loginItem = OVLaunchHelperSwitcher::laucherHelperWithUserPreferences(m_userPreferences);
+    loginItem->setupLoginLauncher();
     {
         std::lock_guard lock(m_mutex);
         if (m_drivesService && m_driveConnector && m_driveRemover)
@@ -843,14 +854,15 @@ void AppDelegate::setupCommandLineService()
         }
         // WIRING POINT (offline): the offline service's sync-engine settings sink joins the updater here;
         // until it exists the engine gets its settings straight from its manager.
-        // WIRING POINT (settings): the login item and the open-file manager join the adapter here.
+        // WIRING POINT (settings): the open-file manager joins the adapter here.
         std::shared_ptr<OVSyncEngineSettingsSink> syncEngineSettings;
         if (m_desktopSyncManager)
             syncEngineSettings = std::make_shared<DKDesktopSyncSettingsSink>(m_desktopSyncManager);
         auto updater = std::make_shared<OVPreferencesUpdater>(
             std::make_shared<AppServerNotificationPublisher>(m_orvaneDriveServer), syncEngineSettings, m_userPreferences,
-            nullptr);
-        collaborators.preferences = std::make_shared<CommandLinePreferencesAdapter>(updater, m_launchContext, nullptr, nullptr);
+            loginItem);
+        collaborators.preferences =
+            std::make_shared<CommandLinePreferencesAdapter>(updater, m_launchContext, loginItem, nullptr);
     }
     // WIRING POINT (offline): collaborators.offline = an adapter of CommandLineOfflineOperations over the
     // offline service and the path parameters, and collaborators.folderListings over its providers.
@@ -1143,7 +1155,7 @@ void AppDelegate::reconnectDrives()
     // Until the lifecycle handler exists: every loaded drive whose reconnect choice says so is connected;
     // drivesReconnected() runs on the main queue once each has answered.
     std::vector<std::shared_ptr<Drive>> toConnect;
-    if (drivesService && connector) {
+    if (drivesService && connector && m_fuseReady) {
         for (const auto& [uuid, drive] : drivesService->loadedDrives()) {
             if (!drive->mountStatus && m_userDrivesPreferences->shouldReconnect(*drive))
                 toConnect.push_back(drive);

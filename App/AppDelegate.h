@@ -40,6 +40,7 @@ class ConnectionMonitor;
 class ConnectionObservationToken;
 class DKCommandLineService;
 class DKShellCommandRunner;
+class OVPluginActivator;
 class DKSystemPowerNotificationManager;
 class DKUserPreferences;
 class InterfaceAvailabilityReporter;
@@ -161,6 +162,7 @@ private:
     OrvaneApplication* m_application = nullptr;
     ApplicationRestart m_restart;
     bool m_launched = false;
+    bool m_fuseReady = true;  // false when the start-up FUSE check failed: nothing is mounted
     std::string m_clientRevisionStr;
     std::string m_versionStr;
     std::string m_versionDeviceTrackingStr;
@@ -174,6 +176,7 @@ private:
     std::shared_ptr<AppUserDrivesPreferences> m_userDrivesPreferences;
     bool m_hasInitialSetupConfiguration = false;
     std::shared_ptr<DKShellCommandRunner> m_shellCommandRunner;
+    std::shared_ptr<OVPluginActivator> m_pluginActivator;
     std::shared_ptr<OVListenersDispatcher> m_listenersDispatcher;
     std::shared_ptr<UserNotificationCenter> m_userNotificationCenter;
     std::shared_ptr<UserNotificationClickHandler> m_notificationClickHandler;  // the centre's delegate

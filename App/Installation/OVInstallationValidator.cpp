@@ -1,5 +1,6 @@
 #include "App/Installation/OVInstallationValidator.h"
 
+#include "App/Installation/OVInstallationAutostartValidator.h"
 #include "App/Installation/OVInstallationURLSchemeValidator.h"
 #include "App/Installation/OVInstallationUninstallerLinkValidator.h"
 #include "Common/Logger/Logger.h"
@@ -30,6 +31,7 @@ std::unique_ptr<OVInstallationValidator> OVInstallationValidator::standardValida
     std::vector<std::unique_ptr<OVInstallationValidatorProtocol>> validators;
     validators.push_back(std::make_unique<OVInstallationUninstallerLinkValidator>());
     validators.push_back(std::make_unique<OVInstallationURLSchemeValidator>());
+    validators.push_back(std::make_unique<OVInstallationAutostartValidator>());
     return std::make_unique<OVInstallationValidator>(std::move(validators));
 }
 

@@ -1,0 +1,38 @@
+// Checks at start that the file-manager extension is where nautilus loads it: the module
+// "libOrvaneFinderSync.so" in libnautilus-extension-4's extension folder (nautilus 43 loads no other
+// folder). The package installs the module; the application installs nothing and only logs the result.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+// Immutable after construction. Thread-safe: all methods; the check runs on the global queue.
+class OVPluginActivator : public std::enable_shared_from_this<OVPluginActivator> {
+public:
+    static constexpr const char* kModuleName = "libOrvaneFinderSync.so";
+    // Told the result on the global queue (the operation pluginActivatedWithResult).
+    using Delegate = std::function<void(bool activated)>;
+
+    // extensionFolder: libnautilus-extension-4's extension folder of this build unless given.
+    static std::shared_ptr<OVPluginActivator> create(Delegate delegate = nullptr,
+                                                      std::filesystem::path extensionFolder = defaultExtensionFolder());
+
+    // Starts the check on the global queue and answers true at once; logs "activating OrvaneFinderSync
+    // extension successful." or "... failed." and tells the delegate.
+    bool activateFinderExtension();
+    // Nautilus loads its extensions itself at start: there is no daemon to start. Always false.
+    bool ensurePluginKitDaemonIsRunning() { return false; }
+    // True when the module is a regular file (not a link) in the extension folder.
+    bool activateFinderPluginCommand() const;
+
+    static std::filesystem::path defaultExtensionFolder();
+    const std::filesystem::path& finderExtensionBinaryPath() const { return m_finderExtensionBinaryPath; }
+
+    OVPluginActivator(Delegate delegate, std::filesystem::path extensionFolder);
+
+private:
+    // Set once in the constructor.
+    const Delegate m_delegate;
+    const std::filesystem::path m_finderExtensionBinaryPath;
+};

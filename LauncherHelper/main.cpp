@@ -1,0 +1,32 @@
+// OrvaneLauncherHelper: the login item. The desktop's autostart entry starts it at login; it starts the
+// OrvaneConnect installed in its own folder and ends. Only that program is started: the folder comes
+// from the helper's own executable (/proc/self/exe, links resolved), never from the environment, the
+// working folder or a parent folder, and a link at OrvaneConnect's place is refused.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+int main(int, char**)
+{
+    std::error_code error;
+    auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error || !self.has_parent_path()) {
+        std::fputs("OrvaneConnect Login Item: cannot find OrvaneConnect bundle path.\n", stderr);
+        return 1;
+    }
+    auto program = self.parent_path() / "OrvaneConnect";
+    std::fprintf(stderr, "OrvaneConnect Login Item: running ovd at path: %s\n", program.c_str());
+    struct stat status {};
+    if (::lstat(program.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || ::access(program.c_str(), X_OK) != 0) {
+        std::fputs("OrvaneConnect Login Item: cannot find OrvaneConnect bundle path.\n", stderr);
+        return 1;
+    }
+    // The helper's process becomes OrvaneConnect: nothing of the helper stays behind.
+    char* arguments[] = {const_cast<char*>(program.c_str()), nullptr};
+    ::execv(program.c_str(), arguments);
+    std::fprintf(stderr, "OrvaneConnect Login Item: cannot start %s: %s\n", program.c_str(), std::strerror(errno));
+    return 1;
+}

@@ -1,0 +1,83 @@
+# The Debian package (CPack's DEB generator; scripts/package.sh builds it). Everything of the product
+# lives in one folder, /usr/lib/orvane-connect, so each program finds the others beside it (the login
+# item starts the OrvaneConnect beside it, the application starts the daemon beside it); the libraries
+# of this build go there too and every program and library looks there first ($ORIGIN). orvanecli is on
+# PATH through /usr/bin/orvanecli. Parts whose targets do not exist in this tree yet (the nautilus
+# module, the uninstaller and its root-owned helper) are packaged as soon as their targets exist.
+include(GNUInstallDirs)
+# Installing (and so packaging) takes the programs as built: it does not first build every target of the
+# tree (tests and benchmarks included).
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+include(OrvaneNautilusPaths)
+
+set(ORVANE_PACKAGE_LIBEXEC "lib/orvane-connect")
+set(ORVANE_PACKAGE_PROGRAMS OrvaneConnect OrvaneDriveFS orvanecli OrvaneLauncherHelper)
+foreach(optional OrvaneUninstaller)
+  if(TARGET ${optional})
+    list(APPEND ORVANE_PACKAGE_PROGRAMS ${optional})
+  endif()
+endforeach()
+
+# Every program and shared library of the tree looks for its libraries beside itself once installed; the
+# shared libraries of the product (not those of the tests and benchmarks) go into the package.
+_orvane_layer_targets(${CMAKE_SOURCE_DIR} _orvane_package_targets)
+set(_orvane_package_libraries "")
+foreach(target IN LISTS _orvane_package_targets)
+  get_target_property(type ${target} TYPE)
+  get_target_property(folder ${target} SOURCE_DIR)
+  if(type STREQUAL "EXECUTABLE" OR type STREQUAL "SHARED_LIBRARY" OR type STREQUAL "MODULE_LIBRARY")
+    set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN")
+  endif()
+  if(type STREQUAL "SHARED_LIBRARY" AND NOT folder MATCHES "^${CMAKE_SOURCE_DIR}/(tests|bench)(/|$)")
+    list(APPEND _orvane_package_libraries ${target})
+  endif()
+endforeach()
+
+install(TARGETS ${ORVANE_PACKAGE_PROGRAMS} RUNTIME DESTINATION ${ORVANE_PACKAGE_LIBEXEC} COMPONENT orvane)
+install(TARGETS ${_orvane_package_libraries} LIBRARY DESTINATION ${ORVANE_PACKAGE_LIBEXEC} COMPONENT orvane)
+# What the package holds, built: scripts/package.sh builds this before CPack installs it.
+add_custom_target(OrvanePackageContents)
+add_dependencies(OrvanePackageContents ${ORVANE_PACKAGE_PROGRAMS} ${_orvane_package_libraries})
+
+# The uninstall helper runs as root through pkexec: root-owned, not writable by others, never setuid.
+if(TARGET OrvaneUninstallHelper)
+  install(TARGETS OrvaneUninstallHelper RUNTIME DESTINATION ${ORVANE_PACKAGE_LIBEXEC}
+    PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE
+    COMPONENT orvane)
+endif()
+if(TARGET OrvaneFinderSync)
+  install(TARGETS OrvaneFinderSync LIBRARY DESTINATION "${ORVANE_NAUTILUS_EXTENSION_DIR}" COMPONENT orvane)
+  if(EXISTS "${CMAKE_SOURCE_DIR}/FinderExtension/emblems")
+    install(DIRECTORY "${CMAKE_SOURCE_DIR}/FinderExtension/emblems/"
+      DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/emblems COMPONENT orvane)
+  endif()
+endif()
+
+install(CODE "file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin\")
+  file(CREATE_LINK ../${ORVANE_PACKAGE_LIBEXEC}/orvanecli \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/orvanecli\" SYMBOLIC)"
+  COMPONENT orvane)
+set(_orvane_packaging_files ${CMAKE_SOURCE_DIR}/cmake/packaging)
+install(FILES ${_orvane_packaging_files}/com.orvane.OrvaneConnect.desktop
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT orvane)
+install(FILES ${_orvane_packaging_files}/com.orvane.OrvaneConnect.svg
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps COMPONENT orvane)
+install(FILES ${_orvane_packaging_files}/com.orvane.OrvaneConnect.policy
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/polkit-1/actions COMPONENT orvane)
+
+set(CPACK_GENERATOR "DEB")
+set(CPACK_PACKAGE_NAME "orvane-connect")
+set(CPACK_PACKAGE_VENDOR "Orvane")
+set(CPACK_PACKAGE_CONTACT "Orvane <support@orvane.com>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Orvane cloud drives: tray application, file-system daemon and orvanecli")
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
+set(CPACK_DEB_COMPONENT_INSTALL OFF)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION "net")
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS "${CMAKE_BINARY_DIR}")
+# What the programs start or need beyond their libraries: fusermount3 for the mounts, pkexec for the
+# administrator steps, the desktop's notification and Secret Service over D-Bus.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fuse3, pkexec, dbus-user-session | dbus-x11, libsecret-1-0")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "nautilus (>= 43), gnome-keyring")
+include(CPack)

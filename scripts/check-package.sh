@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a build folder whose programs are built, and checks with dpkg-deb -c
+# that it holds every file it must: the programs in /usr/lib/orvane-connect, orvanecli on PATH, the
+# desktop entry, the icon, the polkit action, the libraries of this build, and the nautilus module and
+# the uninstall helper when this build has them. Prints the package's path.
+# Usage: scripts/check-package.sh BUILD_DIR [OUTPUT_DIR]
+set -euo pipefail
+dir=$(cd "$1" && pwd)
+out=${2:-$dir/package}
+mkdir -p "$out"
+(cd "$dir" && cpack -G DEB -B "$out" >"$out/cpack.log" 2>&1) || { cat "$out/cpack.log" >&2; exit 1; }
+deb=$(ls -t "$out"/orvane-connect_*.deb | head -n 1)
+listing=$(dpkg-deb -c "$deb")
+status=0
+expect() {  # expect PATH [MODE-PREFIX]: the listing holds ./PATH (as a file or link)
+  if ! grep -qE " \./${1//./\\.}( -> .*)?$" <<<"$listing"; then
+    echo "missing from $deb: /$1" >&2
+    status=1
+  fi
+}
+lib=usr/lib/orvane-connect
+for program in OrvaneConnect OrvaneDriveFS orvanecli OrvaneLauncherHelper; do
+  expect "$lib/$program"
+done
+expect usr/bin/orvanecli
+expect usr/share/applications/com.orvane.OrvaneConnect.desktop
+expect usr/share/icons/hicolor/scalable/apps/com.orvane.OrvaneConnect.svg
+expect usr/share/polkit-1/actions/com.orvane.OrvaneConnect.policy
+# Unpacked, every program finds each library in the package or the system, none in the build folder.
+unpacked=$(mktemp -d)
+trap 'rm -rf "$unpacked"' EXIT
+dpkg-deb -x "$deb" "$unpacked"
+for program in OrvaneConnect OrvaneDriveFS orvanecli OrvaneLauncherHelper; do
+  libraries=$(env -u LD_LIBRARY_PATH ldd "$unpacked/$lib/$program" 2>&1 || true)
+  if grep -q "not found" <<<"$libraries" || grep -qF "$dir/" <<<"$libraries"; then
+    echo "/$lib/$program does not load from the package:" >&2
+    grep -E "not found|$dir/" <<<"$libraries" >&2 || true
+    status=1
+  fi
+done
+if [ -e "$dir/FinderExtension" ] && find "$dir/FinderExtension" -name 'libOrvaneFinderSync.so' | grep -q .; then
+  grep -q 'libOrvaneFinderSync\.so$' <<<"$listing" || { echo "missing from $deb: the nautilus module" >&2; status=1; }
+fi
+if find "$dir" -name OrvaneUninstallHelper -type f | grep -q .; then
+  expect "$lib/OrvaneUninstallHelper"
+fi
+# Everything belongs to root, and nothing is writable by others.
+if awk '{print $2}' <<<"$listing" | grep -vq '^root/root$'; then
+  echo "$deb holds files not owned by root" >&2
+  status=1
+fi
+if awk '$1 !~ /^l/ {print $1}' <<<"$listing" | grep -q '^........w'; then
+  echo "$deb holds files writable by others" >&2
+  status=1
+fi
+dpkg-deb -f "$deb" Depends | grep -q fuse3 || { echo "$deb does not depend on fuse3" >&2; status=1; }
+[ $status -eq 0 ] && echo "$deb"
+exit $status
