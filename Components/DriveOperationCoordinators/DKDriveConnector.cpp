@@ -156,21 +156,12 @@ void DKDriveConnector::connect(const std::shared_ptr<Drive>& drive, Completion c
         deliver(completion, drive, true, std::nullopt);
         return;
     }
-    // The drive's earlier daemon ends outside the lock (stopping waits for its end report, which takes the
-    // lock), once the new request has replaced the one it was started for.
-    std::shared_ptr<DaemonProcess> previous;
     std::uint64_t generation;
     {
         std::lock_guard lock(m_lock);
-        if (auto found = m_runningTasks.find(drive->driveID()); found != m_runningTasks.end()) {
-            previous = found->second.process;
-            m_runningTasks.erase(found);
-        }
+        cleanupOldFilesystemIfNeeded(drive);
         generation = storeLocked(m_connectCompletions, drive->driveID(), std::move(completion));
     }
-    if (previous)
-        previous->stop(m_collaborators.limits.stopGrace);
-    cleanupOldFilesystemIfNeeded(drive);
     armTimer(m_collaborators.limits.connect, [drive, generation](DKDriveConnector& self) {
         std::shared_ptr<DaemonProcess> process;
         {
@@ -225,6 +216,12 @@ void DKDriveConnector::startDaemon(const std::shared_ptr<Drive>& drive, std::uin
 void DKDriveConnector::cleanupOldFilesystemIfNeeded(const std::shared_ptr<Drive>& drive)
 {
     std::lock_guard lock(m_lock);
+    auto found = m_runningTasks.find(drive->driveID());
+    if (found != m_runningTasks.end()) {
+        auto process = found->second.process;
+        process->stop(m_collaborators.limits.stopGrace);
+        m_runningTasks.erase(drive->driveID());
+    }
     // A daemon of the drive left from before (its parent, an earlier run of the application, is gone)
     // still holds the drive's databases and mount: it is ended before another one starts. It is found by
     // the lock it holds, never by its process name.

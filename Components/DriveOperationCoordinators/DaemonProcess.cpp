@@ -54,23 +54,13 @@ Expected<std::shared_ptr<DaemonProcess>> DaemonProcess::launch(const std::string
     auto process = std::shared_ptr<DaemonProcess>(new DaemonProcess(pid, std::move(handler)));
     // The watcher keeps the object alive until the child has ended and its handler has run, so dropping
     // the last outside reference (even under a lock the handler takes) never waits for the handler.
-    std::lock_guard lock(process->m_watcherMutex);
-    process->m_watcher.start([process]() mutable {
-        process->watch();
-        process.reset();
-    });
+    std::thread([process] { process->watch(); }).detach();
     return process;
 }
 
 DaemonProcess::DaemonProcess(pid_t pid, TerminationHandler handler) : m_pid(pid), m_handler(std::move(handler)) {}
 
-DaemonProcess::~DaemonProcess() = default;  // m_watcher joins (the watcher released its reference)
-
-void DaemonProcess::joinWatcher()
-{
-    std::lock_guard lock(m_watcherMutex);
-    (void)m_watcher.joinUnlessCurrent();
-}
+DaemonProcess::~DaemonProcess() = default;
 
 void DaemonProcess::watch()
 {
@@ -128,10 +118,8 @@ std::optional<ProcessTermination> DaemonProcess::waitForExit(std::chrono::millis
 void DaemonProcess::stop(std::chrono::milliseconds grace)
 {
     signal(SIGTERM);
-    if (!waitForExit(grace)) {
-        signal(SIGKILL);
-        if (!waitForExit(std::chrono::seconds(5)))
-            return;  // not ended (a process stuck in the kernel): its watcher is joined when it ends
-    }
-    joinWatcher();
+    if (waitForExit(grace))
+        return;
+    signal(SIGKILL);
+    (void)waitForExit(std::chrono::seconds(5));
 }
