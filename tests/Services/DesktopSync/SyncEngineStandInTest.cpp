@@ -1,6 +1,6 @@
 // The stand-in engine program (FakeSyncService) as the application's manager drives it, against the fake
 // cloud: a subscribed folder below the drive's offline folder follows the cloud minus its exclusions and
-// the other way round; a connected folder syncs both ways; an upload the cloud refuses is a skip with its
+// the other way round, an exclusion taking the local copies away; a connected folder syncs both ways; an upload the cloud refuses is a skip with its
 // code, and an ignored skip leaves for the unsynced-content folder; nothing moves while sync is off;
 // "get_batch_status" answers the batch a notification named.
 #include <gtest/gtest.h>
@@ -159,6 +159,24 @@ TEST_F(SyncEngineStandIn, ASubscribedFolderFollowsTheCloudMinusItsExclusionsBoth
     ASSERT_EQ(call([&](auto ok, auto fail) { m_manager->fetchBatchStatusForDriveId("DRIVE-1", *batch, ok, fail); }, &status), "ok");
     EXPECT_EQ(status->value("batch_id", int64_t(-1)), *batch);
     EXPECT_EQ(status->value("status", ""), "success");
+}
+
+// An exclusion made once the folder is on the computer takes its local copies away and leaves the cloud's;
+// taking it back in brings them again.
+TEST_F(SyncEngineStandIn, ExcludingASyncedFolderRemovesItsLocalCopiesAndIncludingBringsThemBack)
+{
+    ASSERT_EQ(call([&](auto ok, auto fail) { m_manager->startSync(*m_drive, ok, fail); }), "ok");
+    ASSERT_EQ(call([&](auto ok, auto fail) { m_manager->subscribePaths({"/Docs"}, "DRIVE-1", false, ok, fail); }), "ok");
+    ASSERT_TRUE(waitFor([&] { return readFile(m_offline / "Docs" / "Old" / "big.bin") == "excluded"; }, kSyncTimeout));
+
+    ASSERT_EQ(call([&](auto ok, auto fail) { m_manager->excludePaths({"/Docs/Old"}, "DRIVE-1", ok, fail); }), "ok");
+    ASSERT_TRUE(waitFor([&] { return !fs::exists(m_offline / "Docs" / "Old"); }, kSyncTimeout));
+    EXPECT_EQ(readFile(m_offline / "Docs" / "a.txt"), "from the cloud");
+    EXPECT_EQ(readFile(m_cloudRoot / "Docs" / "Old" / "big.bin"), "excluded");
+
+    ASSERT_EQ(call([&](auto ok, auto fail) { m_manager->includePaths({"/Docs/Old"}, "DRIVE-1", ok, fail); }), "ok");
+    ASSERT_TRUE(waitFor([&] { return readFile(m_offline / "Docs" / "Old" / "big.bin") == "excluded"; }, kSyncTimeout));
+    EXPECT_EQ(readFile(m_cloudRoot / "Docs" / "Old" / "big.bin"), "excluded");
 }
 
 TEST_F(SyncEngineStandIn, AConnectedFolderSyncsBothWays)

@@ -230,15 +230,21 @@ void mirrorFolder(Cloud& cloud, const std::string& cloudRoot, const fs::path& lo
     };
     for (const auto& relative : all) {
         auto cloudPath = Cloud::join(cloudRoot, relative);
+        auto localPath = localRoot / relative;
         bool skippedByExclusion = false;
         for (const auto& path : excluded)
             skippedByExclusion = skippedByExclusion || isBelow(cloudPath, path);
-        if (skippedByExclusion)
+        if (skippedByExclusion) {
+            // Left out of the sync: its local copy goes (the cloud keeps it), and it is forgotten, so taking
+            // it back in downloads it again instead of deleting it from the cloud.
+            if (localItems.contains(relative))
+                fs::remove_all(localPath, error);
+            known.erase(relative);
             continue;
+        }
         auto c = cloudItems->find(relative);
         auto l = localItems.find(relative);
         bool inCloud = c != cloudItems->end(), inLocal = l != localItems.end(), wasKnown = known.contains(relative);
-        auto localPath = localRoot / relative;
         if (!inCloud && !inLocal) {
             known.erase(relative);
             continue;
