@@ -4,7 +4,8 @@
 // connected folder, both ways. What both sides held at the last batch is kept in the drive's mirror record,
 // so a file gone from one side since is removed from the other, and a side that changed since is copied
 // over the other (the cloud's side when both changed). An upload the cloud refuses becomes a skip with the
-// engine's skip code for the refusal; it is tried again at the next batch.
+// engine's skip code for the refusal; it is tried again at the next batch. A folder no longer subscribed
+// loses its local copies that are still in step with the cloud.
 #pragma once
 
 #include <nlohmann/json.hpp>
