@@ -3,6 +3,7 @@
 // and orvanecli. A folder made available offline lands in the drive's sync folder with the cloud's bytes
 // and is read through the mount without asking the cloud; an excluded sub-folder leaves the sync folder and
 // is served from the cloud; a connected local folder is kept in step both ways.
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <fstream>
@@ -79,9 +80,7 @@ protected:
             }
             return false;
         })) << "the drive never reached the sync engine";
-        if (engineDomain.empty())
-            GTEST_SKIP() << "the sync engine got the drive without a domain (\"add_drive\" sends the drive's actual domain, "
-                            "empty for this cloud), so the stand-in cannot copy anything";
+        ASSERT_FALSE(engineDomain.empty()) << "the sync engine got the drive without a domain";
     }
     void TearDown() override
     {
@@ -112,6 +111,19 @@ protected:
                 && request.header("User-Agent").value_or("") != "OrvaneSyncService")
                 ++count;
         return count;
+    }
+
+    // The pids of the stand-in engine's starts, oldest first.
+    std::vector<pid_t> engineLaunches()
+    {
+        std::vector<pid_t> pids;
+        std::istringstream lines(readFile(world.supportFolder() / "SyncService" / "launches.jsonl"));
+        for (std::string line; std::getline(lines, line);) {
+            auto launch = nlohmann::json::parse(line, nullptr, false);
+            if (launch.is_object())
+                pids.push_back(launch.value("pid", pid_t(0)));
+        }
+        return pids;
     }
 
     RealDaemonWorld world;
@@ -180,7 +192,9 @@ TEST_F(OfflineFoldersEndToEnd, ConnectedFolderKeepsBothSidesInStepAndRemovalKeep
     ASSERT_EQ(added.status, 0) << added.output;
     const auto cloudFolder = world.cloudFolder() / "Projects" / "Work";
     ASSERT_TRUE(eventually([&] { return readFile(cloudFolder / "local.txt") == "made locally"; })) << "the local file did not reach the cloud";
+    // Made in the cloud (as through its web site): the fake cloud lists it from its next look at the folder.
     ASSERT_TRUE(writeFile(cloudFolder / "cloud.txt", "made in the cloud"));
+    world.cloud().rescan();
     ASSERT_TRUE(eventually([&] { return readFile(local / "cloud.txt") == "made in the cloud"; })) << "the cloud file did not arrive";
     ASSERT_TRUE(eventually([&] { return tool({"connected-folders", "list"}).output.find(local.string()) != std::string::npos; }))
         << tool({"connected-folders", "list"}).output;
@@ -190,4 +204,34 @@ TEST_F(OfflineFoldersEndToEnd, ConnectedFolderKeepsBothSidesInStepAndRemovalKeep
     ASSERT_TRUE(eventually([&] { return tool({"connected-folders", "list"}).output.find(local.string()) == std::string::npos; }));
     EXPECT_EQ(readFile(local / "local.txt"), "made locally");
     EXPECT_EQ(readFile(cloudFolder / "local.txt"), "made locally");
+}
+
+// What is offline stays offline when the application is restarted and when the engine is ended and started
+// again: the list still shows it, and a file made in the cloud afterwards still reaches the sync folder.
+TEST_F(OfflineFoldersEndToEnd, SubscriptionsSurviveRestartsOfTheApplicationAndOfTheEngine)
+{
+    ASSERT_EQ(tool({"offline", "sync", kLabel, "/Documents"}).status, 0);
+    ASSERT_TRUE(eventually([&] { return readFile(m_syncFolder / "Documents" / "Plan.txt") == "Quarterly plan\n"; }));
+
+    ASSERT_TRUE(world.quitApplication()) << "OrvaneConnect did not end on SIGTERM";
+    ASSERT_TRUE(world.everyDaemonEnded(kRealProcessTimeout));
+    ASSERT_TRUE(world.startApplication());
+    ASSERT_TRUE(world.waitForMountedDaemon(kLabel)) << "no daemon mounted the drive again";
+    ASSERT_TRUE(eventually([&] { return offlineList().find("/Documents") != std::string::npos; })) << offlineList();
+    ASSERT_TRUE(writeFile(world.cloudFolder() / "Documents" / "After restart.txt", "one"));
+    world.cloud().rescan();
+    ASSERT_TRUE(eventually([&] { return readFile(m_syncFolder / "Documents" / "After restart.txt") == "one"; }))
+        << "nothing synced after the application's restart";
+
+    // The engine ends as a crash would; the application starts it again.
+    auto launches = engineLaunches();
+    ASSERT_FALSE(launches.empty());
+    ASSERT_GT(launches.back(), 0);
+    ASSERT_EQ(::kill(launches.back(), SIGKILL), 0);
+    ASSERT_TRUE(eventually([&] { return engineLaunches().size() > launches.size(); })) << "the engine was not started again";
+    ASSERT_TRUE(writeFile(world.cloudFolder() / "Documents" / "After crash.txt", "two"));
+    world.cloud().rescan();
+    ASSERT_TRUE(eventually([&] { return readFile(m_syncFolder / "Documents" / "After crash.txt") == "two"; }))
+        << "nothing synced after the engine's restart";
+    EXPECT_NE(offlineList().find("/Documents"), std::string::npos) << offlineList();
 }

@@ -1,4 +1,6 @@
-// A drive for the engine, "add_drive": its id, offline path, user name (every "@" as "_"), actual domain, access token and the folder for its unsynced content.
+// A drive for the engine, "add_drive": its id, offline path, user name (every "@" as "_"), actual domain (the
+// domain when the drive has none: the engine syncs nothing for a drive without one), access token and the
+// folder for its unsynced content.
 #pragma once
 
 #include <algorithm>
@@ -27,7 +29,7 @@ public:
         return {{"drive_id", m_drive.driveID()},
                 {"offline_path", m_drive.offlinePath},
                 {"user", user},
-                {"domain", m_drive.actualDomainURLString},
+                {"domain", m_drive.actualDomainURLString.empty() ? m_drive.domainURLString : m_drive.actualDomainURLString},
                 {"oauth_token", m_token.accessToken},
                 {"unsynced_content_location", m_unsyncedContentLocation}};
     }

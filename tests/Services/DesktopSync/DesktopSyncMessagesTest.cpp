@@ -1,7 +1,9 @@
 // The engine's messages without a process: notification frames, the batch status and its disk-space
-// figures, the sync results' raw strings, and the settings built from the preferences.
+// figures, the sync results' raw strings, the settings built from the preferences and the drive the engine
+// is given.
 #include <gtest/gtest.h>
 
+#include "Services/DesktopSync/Actions/DKDesktopSyncAddDriveAction.h"
 #include "Services/DesktopSync/Actions/DKDesktopSyncUpdateSettingsRequestObject.h"
 #include "Services/DesktopSync/DKDesktopSyncNotification.h"
 #include "Services/DesktopSync/Payloads/DesktopSyncBatchStatus.h"
@@ -100,6 +102,32 @@ TEST(DesktopSyncBatchStatus, DecodesStrictlyWithTheDiskSpaceDetailsOfItsResult)
     // Figures that do not fit in 64 bits give no derived value.
     DesktopSyncBatchStatusInsufficientDiskSpaceDetails huge{-1, INT64_MAX, 1};
     EXPECT_FALSE(huge.spaceToResumeSync());
+}
+
+// The engine reaches the cloud of a drive through the domain it is given: the actual one, else the
+// drive's own (a drive without an actual domain would never sync).
+TEST(DesktopSyncAddDrive, TheEngineGetsTheActualDomainElseTheDrivesDomain)
+{
+    struct Case {
+        const char* domain;
+        const char* actualDomain;
+        const char* sent;
+    };
+    const Case cases[] = {
+        {"example.orvane.test", "actual.orvane.test", "actual.orvane.test"},
+        {"https://127.0.0.1:8443", "", "https://127.0.0.1:8443"},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.actualDomain);
+        auto drive = Drive::make("Work", "DRIVE-1", "/m", "/o", "ann@example.com", testCase.domain, testCase.actualDomain,
+                                 "DEVICE-1", "/", 7);
+        ASSERT_TRUE(drive);
+        Token token;
+        token.accessToken = "T";
+        auto params = DKDesktopSyncAddDriveAction(*drive, token, "/u").params();
+        EXPECT_EQ(params["domain"], testCase.sent);
+        EXPECT_EQ(params["user"], "ann_example.com");
+    }
 }
 
 TEST(OfflineServiceSyncStatus, RawStringsMatchExactlyAndEverythingElseIsUnknown)

@@ -1,6 +1,6 @@
 // The stand-in engine program (FakeSyncService) as the application's manager drives it, against the fake
 // cloud: a subscribed folder below the drive's offline folder follows the cloud minus its exclusions and
-// the other way round; a connected folder syncs both ways; an upload the cloud refuses is a skip with its
+// the other way round, an exclusion taking the local copies away; a connected folder syncs both ways; an upload the cloud refuses is a skip with its
 // code, and an ignored skip leaves for the unsynced-content folder; nothing moves while sync is off;
 // "get_batch_status" answers the batch a notification named.
 #include <gtest/gtest.h>
@@ -138,7 +138,8 @@ TEST_F(SyncEngineStandIn, ASubscribedFolderFollowsTheCloudMinusItsExclusionsBoth
     ASSERT_EQ(call([&](auto ok, auto fail) { m_manager->excludePaths({"/Docs/Old"}, "DRIVE-1", ok, fail); }), "ok");
     ASSERT_TRUE(waitFor([&] { return readFile(m_offline / "Docs" / "a.txt") == "from the cloud"; }, kSyncTimeout));
     EXPECT_FALSE(fs::exists(m_offline / "Other"));
-    EXPECT_FALSE(fs::exists(m_offline / "Docs" / "Old" / "big.bin"));
+    // The first batch may have copied it before the exclusion came: the next one takes it away.
+    EXPECT_TRUE(waitFor([&] { return !fs::exists(m_offline / "Docs" / "Old" / "big.bin"); }, kSyncTimeout));
 
     // Local changes reach the cloud; a file gone from the cloud goes here too.
     writeFile(m_offline / "Docs" / "new.txt", "made offline");
@@ -159,6 +160,30 @@ TEST_F(SyncEngineStandIn, ASubscribedFolderFollowsTheCloudMinusItsExclusionsBoth
     ASSERT_EQ(call([&](auto ok, auto fail) { m_manager->fetchBatchStatusForDriveId("DRIVE-1", *batch, ok, fail); }, &status), "ok");
     EXPECT_EQ(status->value("batch_id", int64_t(-1)), *batch);
     EXPECT_EQ(status->value("status", ""), "success");
+}
+
+// An exclusion made once the folder is on the computer takes its local copies away and leaves the cloud's;
+// taking it back in brings them again; unsubscribing takes the whole folder's local copies away.
+TEST_F(SyncEngineStandIn, ExcludingOrUnsubscribingASyncedFolderRemovesItsLocalCopiesOnly)
+{
+    ASSERT_EQ(call([&](auto ok, auto fail) { m_manager->startSync(*m_drive, ok, fail); }), "ok");
+    ASSERT_EQ(call([&](auto ok, auto fail) { m_manager->subscribePaths({"/Docs"}, "DRIVE-1", false, ok, fail); }), "ok");
+    ASSERT_TRUE(waitFor([&] { return readFile(m_offline / "Docs" / "Old" / "big.bin") == "excluded"; }, kSyncTimeout));
+
+    ASSERT_EQ(call([&](auto ok, auto fail) { m_manager->excludePaths({"/Docs/Old"}, "DRIVE-1", ok, fail); }), "ok");
+    ASSERT_TRUE(waitFor([&] { return !fs::exists(m_offline / "Docs" / "Old"); }, kSyncTimeout));
+    EXPECT_EQ(readFile(m_offline / "Docs" / "a.txt"), "from the cloud");
+    EXPECT_EQ(readFile(m_cloudRoot / "Docs" / "Old" / "big.bin"), "excluded");
+
+    ASSERT_EQ(call([&](auto ok, auto fail) { m_manager->includePaths({"/Docs/Old"}, "DRIVE-1", ok, fail); }), "ok");
+    ASSERT_TRUE(waitFor([&] { return readFile(m_offline / "Docs" / "Old" / "big.bin") == "excluded"; }, kSyncTimeout));
+    EXPECT_EQ(readFile(m_cloudRoot / "Docs" / "Old" / "big.bin"), "excluded");
+
+    // Unsubscribed: the local copies go, the cloud keeps the folder.
+    ASSERT_EQ(call([&](auto ok, auto fail) { m_manager->unsubscribePaths({"/Docs"}, "DRIVE-1", ok, fail); }), "ok");
+    ASSERT_TRUE(waitFor([&] { return !fs::exists(m_offline / "Docs"); }, kSyncTimeout));
+    EXPECT_EQ(readFile(m_cloudRoot / "Docs" / "a.txt"), "from the cloud");
+    EXPECT_EQ(readFile(m_cloudRoot / "Docs" / "Old" / "big.bin"), "excluded");
 }
 
 TEST_F(SyncEngineStandIn, AConnectedFolderSyncsBothWays)

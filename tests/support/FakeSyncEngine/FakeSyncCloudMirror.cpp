@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -230,15 +231,21 @@ void mirrorFolder(Cloud& cloud, const std::string& cloudRoot, const fs::path& lo
     };
     for (const auto& relative : all) {
         auto cloudPath = Cloud::join(cloudRoot, relative);
+        auto localPath = localRoot / relative;
         bool skippedByExclusion = false;
         for (const auto& path : excluded)
             skippedByExclusion = skippedByExclusion || isBelow(cloudPath, path);
-        if (skippedByExclusion)
+        if (skippedByExclusion) {
+            // Left out of the sync: its local copy goes (the cloud keeps it), and it is forgotten, so taking
+            // it back in downloads it again instead of deleting it from the cloud.
+            if (localItems.contains(relative))
+                fs::remove_all(localPath, error);
+            known.erase(relative);
             continue;
+        }
         auto c = cloudItems->find(relative);
         auto l = localItems.find(relative);
         bool inCloud = c != cloudItems->end(), inLocal = l != localItems.end(), wasKnown = known.contains(relative);
-        auto localPath = localRoot / relative;
         if (!inCloud && !inLocal) {
             known.erase(relative);
             continue;
@@ -329,6 +336,35 @@ void mirrorFolder(Cloud& cloud, const std::string& cloudRoot, const fs::path& lo
     }
 }
 
+// A folder no longer subscribed: the local copies still as they were when last in step with the cloud go,
+// then the folders left empty; a file changed here since is kept.
+void removeLocalCopies(const fs::path& localRoot, const nlohmann::json& known)
+{
+    if (!known.is_object())
+        return;
+    std::error_code error;
+    std::vector<std::string> folders;
+    for (const auto& [relative, record] : known.items()) {
+        if (relative.find("..") != std::string::npos)
+            continue;
+        if (record.value("folder", false)) {
+            folders.push_back(relative);
+            continue;
+        }
+        struct stat info {};
+        auto localPath = localRoot / relative;
+        if (::lstat(localPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+            continue;
+        auto modified = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+        if (record.value("local", int64_t(-1)) == modified && record.value("size", int64_t(-1)) == info.st_size)
+            fs::remove(localPath, error);
+    }
+    std::sort(folders.rbegin(), folders.rend());  // the deepest first
+    for (const auto& relative : folders)
+        fs::remove(localRoot / relative, error);  // only when empty
+    fs::remove(localRoot, error);
+}
+
 }  // namespace
 
 int FakeSyncCloudMirror::skipCodeForStatus(int httpStatus)
@@ -356,6 +392,18 @@ nlohmann::json FakeSyncCloudMirror::runBatch(const std::string& driveId, const n
     auto offline = drive.value("offline_path", std::string());
     if (!mirror.is_object())
         mirror = nlohmann::json::object();
+    if (!offline.empty() && mirror.contains("offline") && mirror["offline"].is_object()) {
+        std::vector<std::string> dropped;
+        for (const auto& [root, known] : mirror["offline"].items())
+            if (!subscriptions.is_object() || !subscriptions.contains(root))
+                dropped.push_back(root);
+        for (const auto& root : dropped) {
+            auto relative = root.starts_with("/") ? root.substr(1) : root;
+            if (relative.find("..") == std::string::npos)
+                removeLocalCopies(fs::path(offline) / relative, mirror["offline"][root]);
+            mirror["offline"].erase(root);
+        }
+    }
     if (!domain.empty() && (subscriptions.size() > 0 || connected.size() > 0)) {
         Cloud cloud(domain, token);
         if (!offline.empty() && subscriptions.is_object()) {

@@ -497,6 +497,7 @@ nlohmann::json FakeSyncEngine::answerLocked(const std::string& method, const nlo
             for (const auto& path : pathsOf(params))
                 subscriptions[driveId].erase(path);
         notifications.emplace_back("subscription_changed", nlohmann::json{{"drive_id", driveId}, {"paths", pathsOf(params)}});
+        endOfBatch();  // which takes the local copies away
         return ok;
     }
     if (method == "include_path" || method == "exclude_path") {
