@@ -30,6 +30,7 @@
 #include "App/System/OVDResetDrives.h"
 #include "App/System/OVMountHelper.h"
 #include "Common/TimeProfiler/DKTimeProfiler.h"
+#include "App/Alerts/AppAlertPresentation.h"
 #include "App/HeadlessAlertPresenter.h"
 #include "App/URLEvents/AppURLEventsAdapters.h"
 #include "App/URLEvents/URLEventsCallsDelegate.h"
@@ -217,6 +218,7 @@ void AppDelegate::applicationDidFinishLaunching()
     });
     if (m_userInterface)
         m_userInterface->setupStatusBarItem();
+    m_alertPresentation = std::make_shared<AppAlertPresentation>(m_userInterface ? m_userInterface->alertDisplay() : nullptr);
     initApplicationReachability();
     m_listenersDispatcher = OVListenersDispatcher::create();
     m_unmountedDriveConnectionQuality =
@@ -612,7 +614,13 @@ void AppDelegate::setupDriveOperations()
     auto statusDelegate = std::make_shared<DKFileSystemStatusCallsDelegate>(connector);
     // The daemons' "filesystem" calls: status changes, user notifications and alerts.
     DKFileSystemInfoServiceFactory::fileSystemInfoServiceWithServerCallbacksDispatcher(
-        dispatcher, statusDelegate, m_userNotificationCenter, &HeadlessAlertPresenter::runModal, DispatchQueue::main());
+        dispatcher, statusDelegate, m_userNotificationCenter,
+        [presentation = m_alertPresentation](const std::string& message, const std::string& information,
+                                             const std::vector<std::string>& buttons) {
+            return presentation ? presentation->presentFileSystemAlert(message, information, buttons)
+                                : HeadlessAlertPresenter::runModal(message, information, buttons);
+        },
+        DispatchQueue::main());
 
     DKDriveRemover::Collaborators removerParts;
     removerParts.connector = connector;

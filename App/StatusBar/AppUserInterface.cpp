@@ -7,6 +7,8 @@
 #include "Common/BuildInfo/BuildInfo.h"
 #include "Common/LaunchContext/OVLaunchContext.h"
 #include "Common/Logger/Logger.h"
+#include "Components/Strings/GenericStrings.h"
+#include "Components/Strings/PermissionStrings.h"
 #include "Components/UIKit/Main/MainFlowController.h"
 #include "Components/UIKit/Main/OVURLOpener.h"
 #include "Components/UIKit/StatusBar/OVSyncStatusNotifierProtocol.h"
@@ -18,6 +20,7 @@
 #include "Platform/UI/QtEventLoop.h"
 #include "Platform/UI/SystemThemeObserver.h"
 #include "UI/Gallery/GalleryWindow.h"
+#include "UI/Main/Alerts/DialogAlertDisplay.h"
 #include "UI/Main/QtRootUIContainerFactory.h"
 #include "UI/StatusBar/OVStatusBarItem.h"
 #include "UI/TestHarness/ScreenshotWalk.h"
@@ -38,6 +41,18 @@ nlohmann::json bundleInfo()
     return info;
 }
 
+// The test harness's system alert: a rename refused because another user holds the file's lock.
+MessageProvider lockedFileAlertForTesting()
+{
+    MessageProvider message;
+    message.messageText = PermissionStrings::fileLockedWithFilename(std::string("Budget 2026.xlsx"),
+                                                                    PermissionStrings::Action::rename);
+    message.informativeText = PermissionStrings::fileLockedByUserFirstName("Ann", "Lee", PermissionStrings::Action::rename);
+    message.alertStyle = MessageProvider::AlertStyle::warning;
+    message.addButtonWithTitle(GenericStrings::ok());
+    return message;
+}
+
 }  // namespace
 
 std::shared_ptr<AppUserInterface> AppUserInterface::createIfAvailable(std::function<void()> terminate)
@@ -48,7 +63,9 @@ std::shared_ptr<AppUserInterface> AppUserInterface::createIfAvailable(std::funct
 }
 
 AppUserInterface::AppUserInterface(std::function<void()> terminate)
-    : m_terminate(std::move(terminate)), m_versionUpdater(OVVersionUpdater::withMainBundle())
+    : m_terminate(std::move(terminate)),
+      m_versionUpdater(OVVersionUpdater::withMainBundle()),
+      m_alertDisplay(std::make_shared<DialogAlertDisplay>())
 {
 }
 
@@ -150,6 +167,8 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
             self->m_gallery = std::make_unique<GalleryWindow>();
             self->m_gallery->show();
         }
+        if (scenario->generateAllAlerts())
+            self->m_alertDisplay->present(lockedFileAlertForTesting(), {});
         auto folder = ScreenshotWalk::folderFromEnvironment();
         if (!folder)
             return;
@@ -184,6 +203,8 @@ void AppUserInterface::showSkippedFiles()
                 self->m_statusBarItem ? self->m_statusBarItem->statusItemView() : nullptr);
     });
 }
+
+std::shared_ptr<AlertDisplay> AppUserInterface::alertDisplay() const { return m_alertDisplay; }
 
 const std::shared_ptr<OVVersionUpdater>& AppUserInterface::versionUpdater() const { return m_versionUpdater; }
 

@@ -15,6 +15,8 @@ class OVSyncStatusToken;
 class OVVersionUpdater;
 class OVTestScenario;
 class GalleryWindow;
+class AlertDisplay;
+class DialogAlertDisplay;
 
 // Owner: AppDelegate. Queue: main, except showManageOfflineFolders() and showSkippedFiles(), which may be
 // called from any queue (they go through the main flow controller, which moves to the main queue).
@@ -40,6 +42,9 @@ public:
     void showManageOfflineFolders();
     void showSkippedFiles();
 
+    // The system alerts' dialogs (one at a time, opened without blocking).
+    std::shared_ptr<AlertDisplay> alertDisplay() const;
+
     const std::shared_ptr<OVVersionUpdater>& versionUpdater() const;
     const std::shared_ptr<OVStatusBarItem>& statusBarItem() const;
     const std::shared_ptr<MainFlowController>& mainFlowController() const;
@@ -51,6 +56,7 @@ private:
     // Set once in the constructor.
     const std::function<void()> m_terminate;
     const std::shared_ptr<OVVersionUpdater> m_versionUpdater;
+    const std::shared_ptr<DialogAlertDisplay> m_alertDisplay;
     // Main queue only.
     std::shared_ptr<OVStatusBarItem> m_statusBarItem;
     std::shared_ptr<OVSyncStatusToken> m_syncStatusToken;

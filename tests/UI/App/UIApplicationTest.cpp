@@ -91,6 +91,7 @@ TEST_F(UIApplication, ScreenshotWalkWritesEveryScenariosWindows)
     const Expected expected[] = {
         {"main-window", {"MainTabBar-Window", "StatusBarItem"}},
         {"gallery", {"MainTabBar-Window", "Gallery-Window", "StatusBarItem"}},
+        {"alerts", {"MainTabBar-Window", "AlertView", "StatusBarItem"}},
     };
     for (const auto& walk : expected) {
         SCOPED_TRACE(walk.scenario);
