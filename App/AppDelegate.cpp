@@ -31,6 +31,7 @@
 #include "App/System/OVMountHelper.h"
 #include "Common/TimeProfiler/DKTimeProfiler.h"
 #include "App/Alerts/AppAlertPresentation.h"
+#include "App/StatusBar/AppDrivesSource.h"
 #include "App/HeadlessAlertPresenter.h"
 #include "App/URLEvents/AppURLEventsAdapters.h"
 #include "App/URLEvents/URLEventsCallsDelegate.h"
@@ -244,6 +245,12 @@ void AppDelegate::applicationDidFinishLaunching()
     // empty stand-in), then the main user interface (in test mode over the test scenario).
     if (m_userInterface) {
         m_userInterface->setupSyncStatusUpdates(std::make_shared<OVNullSyncStatusNotifier>());
+        std::shared_ptr<DKDrivesService> drivesService;
+        {
+            std::lock_guard lock(m_mutex);
+            drivesService = m_drivesService;
+        }
+        m_userInterface->setDrivesSource(AppDrivesSource::create(drivesService, m_listenersDispatcher));
         if (m_launchContext && m_launchContext->testModeEnabled())
             m_userInterface->setupMainUIForTesting(m_launchContext);
         else

@@ -10,6 +10,7 @@
 #include "Components/Strings/GenericStrings.h"
 #include "Components/Strings/PermissionStrings.h"
 #include "Components/UIKit/Main/MainFlowController.h"
+#include "Components/UIKit/Main/MainTabBarViewModel.h"
 #include "Components/UIKit/Main/OVURLOpener.h"
 #include "Components/UIKit/StatusBar/OVSyncStatusNotifierProtocol.h"
 #include "Components/UIKit/StatusBar/StatusBarItemImages.h"
@@ -124,9 +125,10 @@ void AppUserInterface::setupMainUI(std::shared_ptr<OVLaunchContext> launchContex
     auto dependencies = std::make_shared<ApplicationDependencies>(
         std::move(launchContext), OVURLOpener::defaultOpener(), std::make_shared<OVNullSyncStatusNotifier>(),
         ConnectionMonitor::sharedInstance());
+    auto tabBarModel = std::make_shared<MainTabBarViewModel>(m_drivesSource, dependencies->syncStatusNotifier());
     m_mainFlowController = std::make_shared<MainFlowController>(trayHost ? MainUIMode::popover : MainUIMode::window,
                                                                 m_versionUpdater, dependencies,
-                                                                QtRootUIContainerFactory::make());
+                                                                QtRootUIContainerFactory::make(tabBarModel));
     if (!m_statusBarItem)
         return;
     m_mainFlowController->updateAnchorViewWithView(m_statusBarItem->statusItemView());
@@ -161,7 +163,9 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
             launchContext, OVURLOpener::defaultOpener(), std::make_shared<OVNullSyncStatusNotifier>(),
             ConnectionMonitor::sharedInstance());
         self->m_mainFlowController = std::make_shared<MainFlowController>(
-            MainUIMode::window, versionUpdater, dependencies, QtRootUIContainerFactory::make());
+            MainUIMode::window, versionUpdater, dependencies,
+            QtRootUIContainerFactory::make(
+                std::make_shared<MainTabBarViewModel>(self->m_drivesSource, dependencies->syncStatusNotifier())));
         self->m_mainFlowController->showUI(nullptr, false);
         if (const char* gallery = std::getenv("ORVANE_UI_GALLERY"); gallery && std::string(gallery) == "1") {
             self->m_gallery = std::make_unique<GalleryWindow>();
@@ -180,6 +184,11 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
                 self->m_terminate();
         });
     });
+}
+
+void AppUserInterface::setDrivesSource(std::shared_ptr<MainTabBarDrivesSource> drivesSource)
+{
+    m_drivesSource = std::move(drivesSource);
 }
 
 void AppUserInterface::showManageOfflineFolders()

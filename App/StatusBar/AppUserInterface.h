@@ -17,6 +17,7 @@ class OVTestScenario;
 class GalleryWindow;
 class AlertDisplay;
 class DialogAlertDisplay;
+class MainTabBarDrivesSource;
 
 // Owner: AppDelegate. Queue: main, except showManageOfflineFolders() and showSkippedFiles(), which may be
 // called from any queue (they go through the main flow controller, which moves to the main queue).
@@ -39,6 +40,8 @@ public:
     // Test mode: the main window over the environment's scenario, the gallery when "ORVANE_UI_GALLERY"
     // is "1", and the screenshot walk when "ORVANE_UI_SCREENSHOTS" names a folder.
     void setupMainUIForTesting(std::shared_ptr<OVLaunchContext> launchContext);
+    // The drives the main tab bar shows; set before setupMainUI (none: no drives).
+    void setDrivesSource(std::shared_ptr<MainTabBarDrivesSource> drivesSource);
     void showManageOfflineFolders();
     void showSkippedFiles();
 
@@ -61,6 +64,7 @@ private:
     std::shared_ptr<OVStatusBarItem> m_statusBarItem;
     std::shared_ptr<OVSyncStatusToken> m_syncStatusToken;
     std::shared_ptr<MainFlowController> m_mainFlowController;
+    std::shared_ptr<MainTabBarDrivesSource> m_drivesSource;
     std::shared_ptr<const OVTestScenario> m_scenario;
     std::unique_ptr<GalleryWindow> m_gallery;
 };

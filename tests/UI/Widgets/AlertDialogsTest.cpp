@@ -21,7 +21,7 @@ namespace {
 QApplication& application()
 {
     static int argc = 1;
-    static char name[] = "OrvaneUIDialogsTests";
+    static char name[] = "OrvaneUIMainWindowTests";
     static char* argv[] = {name, nullptr};
     static QApplication* app = [] {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
