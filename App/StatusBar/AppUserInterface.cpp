@@ -21,6 +21,7 @@
 #include "Platform/UI/QtEventLoop.h"
 #include "Platform/UI/SystemThemeObserver.h"
 #include "UI/Gallery/GalleryWindow.h"
+#include "UI/Main/About/AboutViewController.h"
 #include "UI/Main/Alerts/DialogAlertDisplay.h"
 #include "UI/Main/QtRootUIContainerFactory.h"
 #include "UI/StatusBar/OVStatusBarItem.h"
@@ -126,6 +127,7 @@ void AppUserInterface::setupMainUI(std::shared_ptr<OVLaunchContext> launchContex
         std::move(launchContext), OVURLOpener::defaultOpener(), std::make_shared<OVNullSyncStatusNotifier>(),
         ConnectionMonitor::sharedInstance());
     auto tabBarModel = std::make_shared<MainTabBarViewModel>(m_drivesSource, dependencies->syncStatusNotifier());
+    tabBarModel->setVersionUpdater(m_versionUpdater);
     m_mainFlowController = std::make_shared<MainFlowController>(trayHost ? MainUIMode::popover : MainUIMode::window,
                                                                 m_versionUpdater, dependencies,
                                                                 QtRootUIContainerFactory::make(tabBarModel));
@@ -170,6 +172,10 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
         if (const char* gallery = std::getenv("ORVANE_UI_GALLERY"); gallery && std::string(gallery) == "1") {
             self->m_gallery = std::make_unique<GalleryWindow>();
             self->m_gallery->show();
+        }
+        if (const char* windows = std::getenv("ORVANE_UI_WINDOWS"); windows && std::string(windows).find("about") != std::string::npos) {
+            self->m_about = std::make_unique<AboutViewController>(AboutViewModel::create(versionUpdater), nullptr);
+            self->m_about->show();
         }
         if (scenario->generateAllAlerts())
             self->m_alertDisplay->present(lockedFileAlertForTesting(), {});

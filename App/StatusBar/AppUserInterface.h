@@ -18,6 +18,7 @@ class GalleryWindow;
 class AlertDisplay;
 class DialogAlertDisplay;
 class MainTabBarDrivesSource;
+class AboutViewController;
 
 // Owner: AppDelegate. Queue: main, except showManageOfflineFolders() and showSkippedFiles(), which may be
 // called from any queue (they go through the main flow controller, which moves to the main queue).
@@ -67,4 +68,5 @@ private:
     std::shared_ptr<MainTabBarDrivesSource> m_drivesSource;
     std::shared_ptr<const OVTestScenario> m_scenario;
     std::unique_ptr<GalleryWindow> m_gallery;
+    std::unique_ptr<AboutViewController> m_about;  // the screenshot walk's
 };

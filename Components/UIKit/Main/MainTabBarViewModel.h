@@ -10,6 +10,7 @@
 
 #include "Components/UIKit/Main/MainTabBarDrivesSource.h"
 #include "Components/UIKit/StatusBar/OVSyncStatusNotifierProtocol.h"
+#include "Components/UIKit/Updates/OVVersionUpdater.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 
 // The tab bar's state, worked out in this order: no drive, no mounted drive, then the sync status.
@@ -49,6 +50,10 @@ public:
     // One line naming each drive and whether it is connected ("Demo: Connected"); empty without drives.
     std::string drivesText() const;
 
+    // The updater the about window reads (none: the about window shows no version).
+    void setVersionUpdater(std::shared_ptr<OVVersionUpdater> versionUpdater) { m_versionUpdater = std::move(versionUpdater); }
+    const std::shared_ptr<OVVersionUpdater>& versionUpdater() const { return m_versionUpdater; }
+
     // For tests and the observers: the last sync status reported.
     void setSyncStatus(const SyncStatusInfo& info);
 
@@ -60,4 +65,5 @@ private:
     // Queue: main.
     std::optional<SyncStatusInfo> m_syncStatus;
     std::shared_ptr<OVSyncStatusToken> m_syncStatusToken;
+    std::shared_ptr<OVVersionUpdater> m_versionUpdater;
 };

@@ -2,12 +2,15 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "Platform/Localization/LocalizedStrings.h"
 #include "UI/Kit/AccessibilityIdentifier.h"
+#include "UI/Main/About/AboutViewController.h"
 #include "UI/Main/Home/HomeViewController.h"
 
 namespace {
@@ -63,6 +66,19 @@ MainTabBarViewController::MainTabBarViewController(std::shared_ptr<MainTabBarVie
         header->addWidget(button);
         m_tabButtons.push_back(button);
     }
+    auto* more = new QToolButton(this);
+    AccessibilityIdentifier::set(*more, AccessibilityIdentifier::make(kOwner, "MoreButton"));
+    more->setText(QStringLiteral("\u22EF"));
+    more->setToolTip(QString::fromStdString(localizedString(MainTabBarViewModel::kWidgetTable, "com.orvane.widget.tooltips.more", "More options")));
+    more->setStyleSheet("QToolButton { border: none; padding: 6px; font-size: 16px; color: #5f5f5f; } QToolButton::menu-indicator { image: none; }");
+    more->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(more);
+    menu->setObjectName("MainTabBar-MoreMenu");
+    auto* about = menu->addAction(QString::fromStdString(localizedString(MainTabBarViewModel::kWidgetTable, "com.orvane.widget.menu.about", "About")));
+    about->setObjectName("MainTabBar-MoreMenu-About");
+    connect(about, &QAction::triggered, this, [this] { showAbout(); });
+    more->setMenu(menu);
+    header->addWidget(more);
     layout->addLayout(header);
 
     m_container->addWidget(m_home);
@@ -87,6 +103,16 @@ MainTabBarViewController::MainTabBarViewController(std::shared_ptr<MainTabBarVie
             weakSelf->refreshStatus();
     });
     refreshStatus();
+}
+
+AboutViewController& MainTabBarViewController::showAbout()
+{
+    if (!m_about)
+        m_about = new AboutViewController(AboutViewModel::create(m_viewModel->versionUpdater()), {}, this);
+    m_about->show();
+    m_about->raise();
+    m_about->activateWindow();
+    return *m_about;
 }
 
 void MainTabBarViewController::selectTab(int index)

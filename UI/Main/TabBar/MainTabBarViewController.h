@@ -13,6 +13,7 @@ class QLabel;
 class QStackedWidget;
 class QToolButton;
 class HomeViewController;
+class AboutViewController;
 
 // Main queue only. Owns its model.
 class MainTabBarViewController : public QWidget {
@@ -26,6 +27,8 @@ public:
     // Re-reads the model's status (the model's observers call it).
     void refreshStatus();
     HomeViewController& home() const { return *m_home; }
+    // The about window, built on first use and kept; shown and raised.
+    AboutViewController& showAbout();
 
 private:
     // Set once in the constructor.
@@ -35,4 +38,5 @@ private:
     std::vector<QToolButton*> m_tabButtons;
     QLabel* m_drivesLabel;
     QLabel* m_statusLabel;
+    AboutViewController* m_about = nullptr;  // owned: a child window deleted with this view
 };

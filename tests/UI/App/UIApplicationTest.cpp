@@ -92,6 +92,7 @@ TEST_F(UIApplication, ScreenshotWalkWritesEveryScenariosWindows)
         {"main-window", {"MainTabBar-Window", "StatusBarItem"}},
         {"gallery", {"MainTabBar-Window", "Gallery-Window", "StatusBarItem"}},
         {"alerts", {"MainTabBar-Window", "AlertView", "StatusBarItem"}},
+        {"about", {"MainTabBar-Window", "AboutView-Window", "StatusBarItem"}},
     };
     for (const auto& walk : expected) {
         SCOPED_TRACE(walk.scenario);
@@ -105,6 +106,8 @@ TEST_F(UIApplication, ScreenshotWalkWritesEveryScenariosWindows)
         world.addEnvironment("ORVANE_UI_SCREENSHOTS=" + folder.string());
         if (walk.scenario == "gallery")
             world.addEnvironment("ORVANE_UI_GALLERY=1");
+        if (walk.scenario == "about")
+            world.addEnvironment("ORVANE_UI_WINDOWS=about");
         ASSERT_TRUE(world.startApplication());
         auto status = world.application.waitForExit(kProcessTimeout);
         ASSERT_TRUE(status) << "the walk did not end the application\n" << world.applicationOutput();

@@ -8,10 +8,13 @@
 #include <QApplication>
 #include <QLabel>
 #include <QStackedWidget>
+#include <QPushButton>
 #include <QToolButton>
 
 #include "Platform/Dispatch/MainQueue.h"
+#include "UI/Main/About/AboutViewController.h"
 #include "UI/Main/Home/HomeViewController.h"
+#include <QMenu>
 #include "UI/Main/TabBar/MainTabBarViewController.h"
 
 using namespace std::chrono_literals;
@@ -70,6 +73,29 @@ TEST(MainTabBar, TabsSwitchTheContainerAndTheStatusLineShowsTheDrives)
     EXPECT_EQ(status->text(), "Synchronisation error.");
     EXPECT_TRUE(status->styleSheet().contains("#D0021B"));
     EXPECT_TRUE(view.findChild<QLabel*>("HomeView-EmptyLabel")->isVisibleTo(&view));
+}
+
+TEST(MainTabBar, MoreOptionsOpensOneAboutWindow)
+{
+    application();
+    auto model = std::make_shared<MainTabBarViewModel>(std::make_shared<StaticDrives>(std::vector<MainTabBarDrive>{}), nullptr);
+    model->setVersionUpdater(std::make_shared<OVVersionUpdater>(nlohmann::json{{"CFBundleShortVersionString", "2.4.1"}}));
+    MainTabBarViewController view(model);
+    EXPECT_EQ(view.findChild<QLabel*>("MainTabBar-StatusButton")->text(), "No drives added");
+    auto* menu = view.findChild<QMenu*>("MainTabBar-MoreMenu");
+    ASSERT_TRUE(menu);
+    QAction* about = nullptr;
+    for (auto* action : menu->actions())
+        if (action->objectName() == "MainTabBar-MoreMenu-About")
+            about = action;
+    ASSERT_TRUE(about);
+    about->trigger();
+    about->trigger();
+    auto windows = view.findChildren<AboutViewController*>(AboutViewController::kAccessibilityIdentifier);
+    ASSERT_EQ(windows.size(), 1);
+    EXPECT_TRUE(windows.front()->isVisible());
+    EXPECT_EQ(windows.front()->findChild<QLabel*>("AboutView-Version")->text(), "Version 2.4.1");
+    EXPECT_FALSE(windows.front()->findChild<QPushButton*>("AboutView-UpdateButton")->isVisibleTo(windows.front()));
 }
 
 }  // namespace
