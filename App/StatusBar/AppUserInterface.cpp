@@ -22,6 +22,7 @@
 #include "Platform/UI/SystemThemeObserver.h"
 #include "UI/Gallery/GalleryWindow.h"
 #include "UI/Main/About/AboutViewController.h"
+#include "UI/Main/ConfigureDrive/ConfigureDriveView.h"
 #include "UI/Main/Alerts/DialogAlertDisplay.h"
 #include "UI/Main/QtRootUIContainerFactory.h"
 #include "UI/StatusBar/OVStatusBarItem.h"
@@ -41,6 +42,20 @@ nlohmann::json bundleInfo()
     if (info.is_object() && !info.contains("CFBundleShortVersionString"))
         info["CFBundleShortVersionString"] = BuildInfo::appVersion();
     return info;
+}
+
+// The test harness's drive configurer: every label but "Taken" is free; saves succeed.
+class DriveConfiguringMock final : public DriveConfiguring {
+public:
+    int validateLabel(const std::string& label) const override { return label == "Taken" ? 1 : 0; }
+    std::optional<std::string> validateCloudStartPath(const std::string& path) const override { return path; }
+    void save(const std::string&, const std::string&, std::function<void(Status)> completion) override { completion({}); }
+};
+
+bool harnessWindowRequested(const char* name)
+{
+    const char* windows = std::getenv("ORVANE_UI_WINDOWS");
+    return windows && std::string(windows).find(name) != std::string::npos;
 }
 
 // The test harness's system alert: a rename refused because another user holds the file's lock.
@@ -173,7 +188,13 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
             self->m_gallery = std::make_unique<GalleryWindow>();
             self->m_gallery->show();
         }
-        if (const char* windows = std::getenv("ORVANE_UI_WINDOWS"); windows && std::string(windows).find("about") != std::string::npos) {
+        if (harnessWindowRequested("configureDrive")) {
+            self->m_configureDrive = std::make_unique<ConfigureDriveView>(
+                ConfigureDriveViewModel::create("Demo", "ann.lee", "/", std::make_shared<DriveConfiguringMock>()),
+                *self->m_alertDisplay, nullptr);
+            self->m_configureDrive->show();
+        }
+        if (harnessWindowRequested("about")) {
             self->m_about = std::make_unique<AboutViewController>(AboutViewModel::create(versionUpdater), nullptr);
             self->m_about->show();
         }

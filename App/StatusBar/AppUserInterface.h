@@ -19,6 +19,7 @@ class AlertDisplay;
 class DialogAlertDisplay;
 class MainTabBarDrivesSource;
 class AboutViewController;
+class ConfigureDriveView;
 
 // Owner: AppDelegate. Queue: main, except showManageOfflineFolders() and showSkippedFiles(), which may be
 // called from any queue (they go through the main flow controller, which moves to the main queue).
@@ -68,5 +69,6 @@ private:
     std::shared_ptr<MainTabBarDrivesSource> m_drivesSource;
     std::shared_ptr<const OVTestScenario> m_scenario;
     std::unique_ptr<GalleryWindow> m_gallery;
-    std::unique_ptr<AboutViewController> m_about;  // the screenshot walk's
+    std::unique_ptr<AboutViewController> m_about;
+    std::unique_ptr<ConfigureDriveView> m_configureDrive;  // the screenshot walk's
 };

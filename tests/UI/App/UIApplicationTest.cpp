@@ -93,6 +93,7 @@ TEST_F(UIApplication, ScreenshotWalkWritesEveryScenariosWindows)
         {"gallery", {"MainTabBar-Window", "Gallery-Window", "StatusBarItem"}},
         {"alerts", {"MainTabBar-Window", "AlertView", "StatusBarItem"}},
         {"about", {"MainTabBar-Window", "AboutView-Window", "StatusBarItem"}},
+        {"configure-drive", {"MainTabBar-Window", "ConfigureDriveView-Window", "StatusBarItem"}},
     };
     for (const auto& walk : expected) {
         SCOPED_TRACE(walk.scenario);
@@ -108,6 +109,8 @@ TEST_F(UIApplication, ScreenshotWalkWritesEveryScenariosWindows)
             world.addEnvironment("ORVANE_UI_GALLERY=1");
         if (walk.scenario == "about")
             world.addEnvironment("ORVANE_UI_WINDOWS=about");
+        if (walk.scenario == "configure-drive")
+            world.addEnvironment("ORVANE_UI_WINDOWS=configureDrive");
         ASSERT_TRUE(world.startApplication());
         auto status = world.application.waitForExit(kProcessTimeout);
         ASSERT_TRUE(status) << "the walk did not end the application\n" << world.applicationOutput();
