@@ -23,6 +23,7 @@
 #include "UI/Gallery/GalleryWindow.h"
 #include "UI/Main/About/AboutViewController.h"
 #include "UI/Main/ConfigureDrive/ConfigureDriveView.h"
+#include "UI/Main/Onboarding/OnboardingPageController.h"
 #include "UI/Main/Alerts/DialogAlertDisplay.h"
 #include "UI/Main/QtRootUIContainerFactory.h"
 #include "UI/StatusBar/OVStatusBarItem.h"
@@ -193,6 +194,11 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
                 ConfigureDriveViewModel::create("Demo", "ann.lee", "/", std::make_shared<DriveConfiguringMock>()),
                 *self->m_alertDisplay, nullptr);
             self->m_configureDrive->show();
+        }
+        if (harnessWindowRequested("onboarding")) {
+            self->m_onboarding = std::make_unique<OnboardingPageController>(std::make_unique<OnboardingPagesModel>(
+                OnboardingPageGroupId::collaborationTutorial, versionUpdater->shortVersion()));
+            self->m_onboarding->show();
         }
         if (harnessWindowRequested("about")) {
             self->m_about = std::make_unique<AboutViewController>(AboutViewModel::create(versionUpdater), nullptr);

@@ -20,6 +20,7 @@ class DialogAlertDisplay;
 class MainTabBarDrivesSource;
 class AboutViewController;
 class ConfigureDriveView;
+class OnboardingPageController;
 
 // Owner: AppDelegate. Queue: main, except showManageOfflineFolders() and showSkippedFiles(), which may be
 // called from any queue (they go through the main flow controller, which moves to the main queue).
@@ -70,5 +71,6 @@ private:
     std::shared_ptr<const OVTestScenario> m_scenario;
     std::unique_ptr<GalleryWindow> m_gallery;
     std::unique_ptr<AboutViewController> m_about;
-    std::unique_ptr<ConfigureDriveView> m_configureDrive;  // the screenshot walk's
+    std::unique_ptr<ConfigureDriveView> m_configureDrive;
+    std::unique_ptr<OnboardingPageController> m_onboarding;  // the screenshot walk's
 };

@@ -94,6 +94,7 @@ TEST_F(UIApplication, ScreenshotWalkWritesEveryScenariosWindows)
         {"alerts", {"MainTabBar-Window", "AlertView", "StatusBarItem"}},
         {"about", {"MainTabBar-Window", "AboutView-Window", "StatusBarItem"}},
         {"configure-drive", {"MainTabBar-Window", "ConfigureDriveView-Window", "StatusBarItem"}},
+        {"onboarding", {"MainTabBar-Window", "OnboardingPage-Window", "StatusBarItem"}},
     };
     for (const auto& walk : expected) {
         SCOPED_TRACE(walk.scenario);
@@ -109,6 +110,8 @@ TEST_F(UIApplication, ScreenshotWalkWritesEveryScenariosWindows)
             world.addEnvironment("ORVANE_UI_GALLERY=1");
         if (walk.scenario == "about")
             world.addEnvironment("ORVANE_UI_WINDOWS=about");
+        if (walk.scenario == "onboarding")
+            world.addEnvironment("ORVANE_UI_WINDOWS=onboarding");
         if (walk.scenario == "configure-drive")
             world.addEnvironment("ORVANE_UI_WINDOWS=configureDrive");
         ASSERT_TRUE(world.startApplication());
