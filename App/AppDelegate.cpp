@@ -38,6 +38,8 @@
 #include "App/System/OVMountHelper.h"
 #include "App/System/OVPluginActivator.h"
 #include "Common/TimeProfiler/DKTimeProfiler.h"
+#include "App/Alerts/AppAlertPresentation.h"
+#include "App/StatusBar/AppDrivesSource.h"
 #include "App/HeadlessAlertPresenter.h"
 #include "App/URLEvents/AppURLEventsAdapters.h"
 #include "App/URLEvents/URLEventsCallsDelegate.h"
@@ -235,6 +237,7 @@ void AppDelegate::applicationDidFinishLaunching()
     });
     if (m_userInterface)
         m_userInterface->setupStatusBarItem();
+    m_alertPresentation = std::make_shared<AppAlertPresentation>(m_userInterface ? m_userInterface->alertDisplay() : nullptr);
     initApplicationReachability();
     m_listenersDispatcher = OVListenersDispatcher::create();
     m_unmountedDriveConnectionQuality =
@@ -261,6 +264,12 @@ void AppDelegate::applicationDidFinishLaunching()
     // empty stand-in), then the main user interface (in test mode over the test scenario).
     if (m_userInterface) {
         m_userInterface->setupSyncStatusUpdates(std::make_shared<OVNullSyncStatusNotifier>());
+        std::shared_ptr<DKDrivesService> drivesService;
+        {
+            std::lock_guard lock(m_mutex);
+            drivesService = m_drivesService;
+        }
+        m_userInterface->setDrivesSource(AppDrivesSource::create(drivesService, m_listenersDispatcher));
         if (m_launchContext && m_launchContext->testModeEnabled())
             m_userInterface->setupMainUIForTesting(m_launchContext);
         else
@@ -678,8 +687,13 @@ void AppDelegate::setupDriveOperations()
             supervisor->startReauthenticationLoginSession(driveUUID, username, domain);
     };
     DKFileSystemInfoServiceFactory::fileSystemInfoServiceWithServerCallbacksDispatcher(
-        dispatcher, remoteActionsStatus, m_userNotificationCenter, &HeadlessAlertPresenter::runModal, DispatchQueue::main(),
-        std::move(reauthentication));
+        dispatcher, remoteActionsStatus, m_userNotificationCenter,
+        [presentation = m_alertPresentation](const std::string& message, const std::string& information,
+                                             const std::vector<std::string>& buttons) {
+            return presentation ? presentation->presentFileSystemAlert(message, information, buttons)
+                                : HeadlessAlertPresenter::runModal(message, information, buttons);
+        },
+        DispatchQueue::main(), std::move(reauthentication));
 
     DKDriveRemover::Collaborators removerParts;
     removerParts.connector = connector;

@@ -22,6 +22,7 @@
 
 class AppUserDrivesPreferences;
 class AppUserInterface;
+class AppAlertPresentation;
 class UnmountedDriveConnectionQuality;
 class ApplicationDefaultCallsDelegate;
 class DKDesktopSyncManager;
@@ -192,6 +193,8 @@ private:
     std::shared_ptr<ApplicationDefaultCallsDelegate> m_defaultCallsDelegate;
     // The tray icon and the main user interface; none when headless. Main queue only.
     std::shared_ptr<AppUserInterface> m_userInterface;
+    // The system alerts: the windows' dialogs, else the headless answers; set with the user interface.
+    std::shared_ptr<AppAlertPresentation> m_alertPresentation;
     // An unmounted drive's connection quality goes back to 0.
     std::shared_ptr<UnmountedDriveConnectionQuality> m_unmountedDriveConnectionQuality;
     std::shared_ptr<DKCommandLineService> m_commandLineService;

@@ -7,7 +7,10 @@
 #include "Common/BuildInfo/BuildInfo.h"
 #include "Common/LaunchContext/OVLaunchContext.h"
 #include "Common/Logger/Logger.h"
+#include "Components/Strings/GenericStrings.h"
+#include "Components/Strings/PermissionStrings.h"
 #include "Components/UIKit/Main/MainFlowController.h"
+#include "Components/UIKit/Main/MainTabBarViewModel.h"
 #include "Components/UIKit/Main/OVURLOpener.h"
 #include "Components/UIKit/StatusBar/OVSyncStatusNotifierProtocol.h"
 #include "Components/UIKit/StatusBar/StatusBarItemImages.h"
@@ -18,6 +21,10 @@
 #include "Platform/UI/QtEventLoop.h"
 #include "Platform/UI/SystemThemeObserver.h"
 #include "UI/Gallery/GalleryWindow.h"
+#include "UI/Main/About/AboutViewController.h"
+#include "UI/Main/ConfigureDrive/ConfigureDriveView.h"
+#include "UI/Main/Onboarding/OnboardingPageController.h"
+#include "UI/Main/Alerts/DialogAlertDisplay.h"
 #include "UI/Main/QtRootUIContainerFactory.h"
 #include "UI/StatusBar/OVStatusBarItem.h"
 #include "UI/TestHarness/ScreenshotWalk.h"
@@ -38,6 +45,32 @@ nlohmann::json bundleInfo()
     return info;
 }
 
+// The test harness's drive configurer: every label but "Taken" is free; saves succeed.
+class DriveConfiguringMock final : public DriveConfiguring {
+public:
+    int validateLabel(const std::string& label) const override { return label == "Taken" ? 1 : 0; }
+    std::optional<std::string> validateCloudStartPath(const std::string& path) const override { return path; }
+    void save(const std::string&, const std::string&, std::function<void(Status)> completion) override { completion({}); }
+};
+
+bool harnessWindowRequested(const char* name)
+{
+    const char* windows = std::getenv("ORVANE_UI_WINDOWS");
+    return windows && std::string(windows).find(name) != std::string::npos;
+}
+
+// The test harness's system alert: a rename refused because another user holds the file's lock.
+MessageProvider lockedFileAlertForTesting()
+{
+    MessageProvider message;
+    message.messageText = PermissionStrings::fileLockedWithFilename(std::string("Budget 2026.xlsx"),
+                                                                    PermissionStrings::Action::rename);
+    message.informativeText = PermissionStrings::fileLockedByUserFirstName("Ann", "Lee", PermissionStrings::Action::rename);
+    message.alertStyle = MessageProvider::AlertStyle::warning;
+    message.addButtonWithTitle(GenericStrings::ok());
+    return message;
+}
+
 }  // namespace
 
 std::shared_ptr<AppUserInterface> AppUserInterface::createIfAvailable(std::function<void()> terminate)
@@ -48,7 +81,9 @@ std::shared_ptr<AppUserInterface> AppUserInterface::createIfAvailable(std::funct
 }
 
 AppUserInterface::AppUserInterface(std::function<void()> terminate)
-    : m_terminate(std::move(terminate)), m_versionUpdater(OVVersionUpdater::withMainBundle())
+    : m_terminate(std::move(terminate)),
+      m_versionUpdater(OVVersionUpdater::withMainBundle()),
+      m_alertDisplay(std::make_shared<DialogAlertDisplay>())
 {
 }
 
@@ -107,9 +142,11 @@ void AppUserInterface::setupMainUI(std::shared_ptr<OVLaunchContext> launchContex
     auto dependencies = std::make_shared<ApplicationDependencies>(
         std::move(launchContext), OVURLOpener::defaultOpener(), std::make_shared<OVNullSyncStatusNotifier>(),
         ConnectionMonitor::sharedInstance());
+    auto tabBarModel = std::make_shared<MainTabBarViewModel>(m_drivesSource, dependencies->syncStatusNotifier());
+    tabBarModel->setVersionUpdater(m_versionUpdater);
     m_mainFlowController = std::make_shared<MainFlowController>(trayHost ? MainUIMode::popover : MainUIMode::window,
                                                                 m_versionUpdater, dependencies,
-                                                                QtRootUIContainerFactory::make());
+                                                                QtRootUIContainerFactory::make(tabBarModel));
     if (!m_statusBarItem)
         return;
     m_mainFlowController->updateAnchorViewWithView(m_statusBarItem->statusItemView());
@@ -144,12 +181,31 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
             launchContext, OVURLOpener::defaultOpener(), std::make_shared<OVNullSyncStatusNotifier>(),
             ConnectionMonitor::sharedInstance());
         self->m_mainFlowController = std::make_shared<MainFlowController>(
-            MainUIMode::window, versionUpdater, dependencies, QtRootUIContainerFactory::make());
+            MainUIMode::window, versionUpdater, dependencies,
+            QtRootUIContainerFactory::make(
+                std::make_shared<MainTabBarViewModel>(self->m_drivesSource, dependencies->syncStatusNotifier())));
         self->m_mainFlowController->showUI(nullptr, false);
         if (const char* gallery = std::getenv("ORVANE_UI_GALLERY"); gallery && std::string(gallery) == "1") {
             self->m_gallery = std::make_unique<GalleryWindow>();
             self->m_gallery->show();
         }
+        if (harnessWindowRequested("configureDrive")) {
+            self->m_configureDrive = std::make_unique<ConfigureDriveView>(
+                ConfigureDriveViewModel::create("Demo", "ann.lee", "/", std::make_shared<DriveConfiguringMock>()),
+                *self->m_alertDisplay, nullptr);
+            self->m_configureDrive->show();
+        }
+        if (harnessWindowRequested("onboarding")) {
+            self->m_onboarding = std::make_unique<OnboardingPageController>(std::make_unique<OnboardingPagesModel>(
+                OnboardingPageGroupId::collaborationTutorial, versionUpdater->shortVersion()));
+            self->m_onboarding->show();
+        }
+        if (harnessWindowRequested("about")) {
+            self->m_about = std::make_unique<AboutViewController>(AboutViewModel::create(versionUpdater), nullptr);
+            self->m_about->show();
+        }
+        if (scenario->generateAllAlerts())
+            self->m_alertDisplay->present(lockedFileAlertForTesting(), {});
         auto folder = ScreenshotWalk::folderFromEnvironment();
         if (!folder)
             return;
@@ -161,6 +217,11 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
                 self->m_terminate();
         });
     });
+}
+
+void AppUserInterface::setDrivesSource(std::shared_ptr<MainTabBarDrivesSource> drivesSource)
+{
+    m_drivesSource = std::move(drivesSource);
 }
 
 void AppUserInterface::showManageOfflineFolders()
@@ -184,6 +245,8 @@ void AppUserInterface::showSkippedFiles()
                 self->m_statusBarItem ? self->m_statusBarItem->statusItemView() : nullptr);
     });
 }
+
+std::shared_ptr<AlertDisplay> AppUserInterface::alertDisplay() const { return m_alertDisplay; }
 
 const std::shared_ptr<OVVersionUpdater>& AppUserInterface::versionUpdater() const { return m_versionUpdater; }
 

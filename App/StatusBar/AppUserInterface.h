@@ -15,6 +15,12 @@ class OVSyncStatusToken;
 class OVVersionUpdater;
 class OVTestScenario;
 class GalleryWindow;
+class AlertDisplay;
+class DialogAlertDisplay;
+class MainTabBarDrivesSource;
+class AboutViewController;
+class ConfigureDriveView;
+class OnboardingPageController;
 
 // Owner: AppDelegate. Queue: main, except showManageOfflineFolders() and showSkippedFiles(), which may be
 // called from any queue (they go through the main flow controller, which moves to the main queue).
@@ -37,8 +43,13 @@ public:
     // Test mode: the main window over the environment's scenario, the gallery when "ORVANE_UI_GALLERY"
     // is "1", and the screenshot walk when "ORVANE_UI_SCREENSHOTS" names a folder.
     void setupMainUIForTesting(std::shared_ptr<OVLaunchContext> launchContext);
+    // The drives the main tab bar shows; set before setupMainUI (none: no drives).
+    void setDrivesSource(std::shared_ptr<MainTabBarDrivesSource> drivesSource);
     void showManageOfflineFolders();
     void showSkippedFiles();
+
+    // The system alerts' dialogs (one at a time, opened without blocking).
+    std::shared_ptr<AlertDisplay> alertDisplay() const;
 
     const std::shared_ptr<OVVersionUpdater>& versionUpdater() const;
     const std::shared_ptr<OVStatusBarItem>& statusBarItem() const;
@@ -51,10 +62,15 @@ private:
     // Set once in the constructor.
     const std::function<void()> m_terminate;
     const std::shared_ptr<OVVersionUpdater> m_versionUpdater;
+    const std::shared_ptr<DialogAlertDisplay> m_alertDisplay;
     // Main queue only.
     std::shared_ptr<OVStatusBarItem> m_statusBarItem;
     std::shared_ptr<OVSyncStatusToken> m_syncStatusToken;
     std::shared_ptr<MainFlowController> m_mainFlowController;
+    std::shared_ptr<MainTabBarDrivesSource> m_drivesSource;
     std::shared_ptr<const OVTestScenario> m_scenario;
     std::unique_ptr<GalleryWindow> m_gallery;
+    std::unique_ptr<AboutViewController> m_about;
+    std::unique_ptr<ConfigureDriveView> m_configureDrive;
+    std::unique_ptr<OnboardingPageController> m_onboarding;  // the screenshot walk's
 };

@@ -1,11 +1,13 @@
 #include "UI/Main/MainTabBarRoot.h"
 
 #include <QPalette>
+#include <QVBoxLayout>
 
 #include "Components/UIKit/Main/MainFlowController.h"
 #include "UI/Kit/AccessibilityIdentifier.h"
+#include "UI/Main/TabBar/MainTabBarViewController.h"
 
-MainTabBarRoot::MainTabBarRoot(QWidget* parent) : QWidget(parent)
+MainTabBarRoot::MainTabBarRoot(QWidget* parent, std::shared_ptr<MainTabBarViewModel> viewModel) : QWidget(parent)
 {
     AccessibilityIdentifier::set(*this, kAccessibilityIdentifier);
     setMinimumSize(MainFlowController::kContentWidth, MainFlowController::kContentHeight);
@@ -14,4 +16,9 @@ MainTabBarRoot::MainTabBarRoot(QWidget* parent) : QWidget(parent)
     palette.setColor(QPalette::Window, QColor(0xff, 0xff, 0xff));
     setPalette(palette);
     setAutoFillBackground(true);
+    if (!viewModel)
+        return;
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new MainTabBarViewController(std::move(viewModel), this));
 }

@@ -2,10 +2,15 @@
 // look, at the fixed content size.
 #pragma once
 
+#include <memory>
+
 #include <QWidget>
+
+class MainTabBarViewModel;
 
 class MainTabBarRoot : public QWidget {
 public:
     static constexpr const char* kAccessibilityIdentifier = "MainTabBar-Root";
-    explicit MainTabBarRoot(QWidget* parent = nullptr);
+    // With a model the root holds the main tab bar over it; without one it stays empty.
+    explicit MainTabBarRoot(QWidget* parent = nullptr, std::shared_ptr<MainTabBarViewModel> viewModel = nullptr);
 };

@@ -10,7 +10,7 @@
 #include "UI/Kit/AccessibilityIdentifier.h"
 #include "UI/Main/MainTabBarRoot.h"
 
-MainWindowContainer::MainWindowContainer() : m_window(std::make_unique<QWidget>())
+MainWindowContainer::MainWindowContainer(std::shared_ptr<MainTabBarViewModel> viewModel) : m_window(std::make_unique<QWidget>())
 {
     AccessibilityIdentifier::set(*m_window, kAccessibilityIdentifier);
     m_window->setWindowTitle(
@@ -19,7 +19,7 @@ MainWindowContainer::MainWindowContainer() : m_window(std::make_unique<QWidget>(
     m_window->resize(MainFlowController::kContentWidth, MainFlowController::kContentHeight);
     auto* layout = new QVBoxLayout(m_window.get());
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new MainTabBarRoot(m_window.get()));
+    layout->addWidget(new MainTabBarRoot(m_window.get(), std::move(viewModel)));
 }
 
 MainWindowContainer::~MainWindowContainer() = default;

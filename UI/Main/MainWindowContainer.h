@@ -7,13 +7,14 @@
 #include "Components/UIKit/Main/RootUIContainer.h"
 
 class QWidget;
+class MainTabBarViewModel;
 
 // Owner: the main flow controller. Queue: main.
 class MainWindowContainer : public RootUIContainer {
 public:
     static constexpr const char* kAccessibilityIdentifier = "MainTabBar-Window";
 
-    MainWindowContainer();
+    explicit MainWindowContainer(std::shared_ptr<MainTabBarViewModel> viewModel = nullptr);
     ~MainWindowContainer() override;
 
     bool isShown() const override;

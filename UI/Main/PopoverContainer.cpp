@@ -18,7 +18,7 @@ constexpr auto kSameClickInterval = std::chrono::milliseconds(400);
 
 }  // namespace
 
-PopoverContainer::PopoverContainer(RootUIContainerDelegate& delegate)
+PopoverContainer::PopoverContainer(RootUIContainerDelegate& delegate, std::shared_ptr<MainTabBarViewModel> viewModel)
     : m_delegate(delegate), m_window(std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint))
 {
     AccessibilityIdentifier::set(*m_window, kAccessibilityIdentifier);
@@ -26,7 +26,7 @@ PopoverContainer::PopoverContainer(RootUIContainerDelegate& delegate)
     m_window->setFixedSize(MainFlowController::kContentWidth, MainFlowController::kContentHeight);
     auto* layout = new QVBoxLayout(m_window.get());
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new MainTabBarRoot(m_window.get()));
+    layout->addWidget(new MainTabBarRoot(m_window.get(), std::move(viewModel)));
     m_stateConnection = QObject::connect(qApp, &QGuiApplication::applicationStateChanged, m_window.get(),
                                          [this](Qt::ApplicationState state) { applicationStateChanged(state == Qt::ApplicationActive); });
 }

@@ -11,6 +11,8 @@
 
 #include "Components/UIKit/Main/RootUIContainer.h"
 
+class MainTabBarViewModel;
+
 class QWidget;
 
 // Owner: the main flow controller. Queue: main.
@@ -19,7 +21,7 @@ public:
     static constexpr const char* kAccessibilityIdentifier = "MainTabBar-Popover";
 
     // delegate: the main flow controller, which owns this container.
-    explicit PopoverContainer(RootUIContainerDelegate& delegate);
+    explicit PopoverContainer(RootUIContainerDelegate& delegate, std::shared_ptr<MainTabBarViewModel> viewModel = nullptr);
     ~PopoverContainer() override;
 
     bool isShown() const override;

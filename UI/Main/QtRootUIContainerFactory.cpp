@@ -3,11 +3,11 @@
 #include "UI/Main/MainWindowContainer.h"
 #include "UI/Main/PopoverContainer.h"
 
-MainFlowController::ContainerFactory QtRootUIContainerFactory::make()
+MainFlowController::ContainerFactory QtRootUIContainerFactory::make(std::shared_ptr<MainTabBarViewModel> viewModel)
 {
-    return [](MainUIMode mode, RootUIContainerDelegate& delegate) -> std::unique_ptr<RootUIContainer> {
+    return [viewModel](MainUIMode mode, RootUIContainerDelegate& delegate) -> std::unique_ptr<RootUIContainer> {
         if (mode == MainUIMode::popover)
-            return std::make_unique<PopoverContainer>(delegate);
-        return std::make_unique<MainWindowContainer>();
+            return std::make_unique<PopoverContainer>(delegate, viewModel);
+        return std::make_unique<MainWindowContainer>(viewModel);
     };
 }

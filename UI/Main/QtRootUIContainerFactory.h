@@ -3,7 +3,10 @@
 
 #include "Components/UIKit/Main/MainFlowController.h"
 
+class MainTabBarViewModel;
+
 class QtRootUIContainerFactory {
 public:
-    static MainFlowController::ContainerFactory make();
+    // With a model the containers hold the main tab bar over it.
+    static MainFlowController::ContainerFactory make(std::shared_ptr<MainTabBarViewModel> viewModel = nullptr);
 };

@@ -1,7 +1,7 @@
 // Wording of the step handlers' errors.
 #include "Components/Authentication/Session/LoginStepErrors.h"
 
-#include "Components/Authentication/Strings/GenericStrings.h"
+#include "Components/Strings/GenericStrings.h"
 #include "Components/Authentication/Strings/LoginStrings.h"
 
 namespace {

@@ -91,6 +91,10 @@ TEST_F(UIApplication, ScreenshotWalkWritesEveryScenariosWindows)
     const Expected expected[] = {
         {"main-window", {"MainTabBar-Window", "StatusBarItem"}},
         {"gallery", {"MainTabBar-Window", "Gallery-Window", "StatusBarItem"}},
+        {"alerts", {"MainTabBar-Window", "AlertView", "StatusBarItem"}},
+        {"about", {"MainTabBar-Window", "AboutView-Window", "StatusBarItem"}},
+        {"configure-drive", {"MainTabBar-Window", "ConfigureDriveView-Window", "StatusBarItem"}},
+        {"onboarding", {"MainTabBar-Window", "OnboardingPage-Window", "StatusBarItem"}},
     };
     for (const auto& walk : expected) {
         SCOPED_TRACE(walk.scenario);
@@ -104,6 +108,12 @@ TEST_F(UIApplication, ScreenshotWalkWritesEveryScenariosWindows)
         world.addEnvironment("ORVANE_UI_SCREENSHOTS=" + folder.string());
         if (walk.scenario == "gallery")
             world.addEnvironment("ORVANE_UI_GALLERY=1");
+        if (walk.scenario == "about")
+            world.addEnvironment("ORVANE_UI_WINDOWS=about");
+        if (walk.scenario == "onboarding")
+            world.addEnvironment("ORVANE_UI_WINDOWS=onboarding");
+        if (walk.scenario == "configure-drive")
+            world.addEnvironment("ORVANE_UI_WINDOWS=configureDrive");
         ASSERT_TRUE(world.startApplication());
         auto status = world.application.waitForExit(kProcessTimeout);
         ASSERT_TRUE(status) << "the walk did not end the application\n" << world.applicationOutput();

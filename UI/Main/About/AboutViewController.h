@@ -1,0 +1,31 @@
+// The about window: the application's name, the version with its build type, the copyright line, an
+// "update available" link while a newer version exists, and the acknowledgments link.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QWidget>
+
+#include "Components/UIKit/About/AboutViewModel.h"
+
+class QLabel;
+class QPushButton;
+
+// Main queue only. A top-level window; owns its model.
+class AboutViewController : public QWidget {
+public:
+    static constexpr const char* kAccessibilityIdentifier = "AboutView-Window";
+
+    // openAcknowledgments: opens the acknowledgments article (may be empty).
+    AboutViewController(std::shared_ptr<AboutViewModel> viewModel, std::function<void()> openAcknowledgments,
+                        QWidget* parent = nullptr);
+    void updateContents();
+
+private:
+    // Set once in the constructor.
+    const std::shared_ptr<AboutViewModel> m_viewModel;
+    QLabel* m_versionLabel;
+    QLabel* m_copyrightLabel;
+    QPushButton* m_updateButton;
+};

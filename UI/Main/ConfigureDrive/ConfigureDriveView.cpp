@@ -1,0 +1,125 @@
+#include "UI/Main/ConfigureDrive/ConfigureDriveView.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "Components/Strings/GenericStrings.h"
+#include "Platform/Localization/LocalizedStrings.h"
+#include "UI/Kit/AccessibilityIdentifier.h"
+
+namespace {
+
+std::string identifier(const char* element) { return AccessibilityIdentifier::make(ConfigureDriveView::kOwner, element); }
+
+QString caption(const char* key, const char* english) { return QString::fromStdString(localizedString("ConfigureDrive", key, english)); }
+
+}  // namespace
+
+ConfigureDriveView::ConfigureDriveView(std::shared_ptr<ConfigureDriveViewModel> viewModel, AlertDisplay& alerts,
+                                       std::function<void(const std::string&)> saved, QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      m_viewModel(std::move(viewModel)),
+      m_alerts(alerts),
+      m_saved(std::move(saved)),
+      m_labelField(new QLineEdit(this)),
+      m_pathField(new QLineEdit(this)),
+      m_errorLabel(new QLabel(this)),
+      m_saveButton(new QPushButton(QString::fromStdString(GenericStrings::save()), this))
+{
+    AccessibilityIdentifier::set(*this, identifier("Window"));
+    setWindowTitle(QString::fromStdString(ConfigureDriveViewModel::titleText()));
+    setFixedWidth(420);
+    QPalette palette;
+    palette.setColor(QPalette::Window, QColor(0xff, 0xff, 0xff));
+    setPalette(palette);
+    setAutoFillBackground(true);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 16, 20, 16);
+    auto* title = new QLabel(QString::fromStdString(ConfigureDriveViewModel::titleText()), this);
+    title->setStyleSheet("font-size: 15px; font-weight: 700; color: #1f1f1f;");
+    layout->addWidget(title);
+    auto* form = new QFormLayout;
+    auto* username = new QLabel(QString::fromStdString(m_viewModel->username()), this);
+    username->setTextFormat(Qt::PlainText);
+    AccessibilityIdentifier::set(*username, identifier("UsernameLabel"));
+    form->addRow(caption("com.orvane.configureDrive.labels.username", "Username:"), username);
+    AccessibilityIdentifier::set(*m_labelField, identifier("LabelField"));
+    m_labelField->setText(QString::fromStdString(m_viewModel->label()));
+    form->addRow(caption("com.orvane.configureDrive.labels.label", "Label:"), m_labelField);
+    AccessibilityIdentifier::set(*m_pathField, identifier("CloudStartPathField"));
+    m_pathField->setText(QString::fromStdString(m_viewModel->cloudStartPath()));
+    form->addRow(caption("com.orvane.configureDrive.labels.cloudStartPath", "Cloud start path:"), m_pathField);
+    layout->addLayout(form);
+    AccessibilityIdentifier::set(*m_errorLabel, identifier("ErrorLabel"));
+    m_errorLabel->setTextFormat(Qt::PlainText);
+    m_errorLabel->setStyleSheet("color: #D0021B;");
+    layout->addWidget(m_errorLabel);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* cancel = new QPushButton(QString::fromStdString(GenericStrings::cancel()), this);
+    AccessibilityIdentifier::set(*cancel, identifier("CancelButton"));
+    AccessibilityIdentifier::set(*m_saveButton, identifier("SaveButton"));
+    m_saveButton->setDefault(true);
+    buttons->addWidget(cancel);
+    buttons->addWidget(m_saveButton);
+    layout->addLayout(buttons);
+
+    connect(m_labelField, &QLineEdit::textChanged, this, [this] { updateValidationState(); });
+    connect(m_pathField, &QLineEdit::textChanged, this, [this] { updateValidationState(); });
+    connect(cancel, &QPushButton::clicked, this, [this] { close(); });
+    connect(m_saveButton, &QPushButton::clicked, this, [this] { save(); });
+    updateValidationState();
+}
+
+void ConfigureDriveView::updateValidationState()
+{
+    m_viewModel->setLabel(m_labelField->text().toStdString());
+    m_viewModel->setCloudStartPath(m_pathField->text().toStdString());
+    showState(m_viewModel->validateLabel());
+}
+
+void ConfigureDriveView::showState(ConfigureDriveValidationState state)
+{
+    auto text = errorText(state);
+    m_errorLabel->setText(text ? QString::fromStdString(*text) : QString());
+    m_errorLabel->setVisible(text.has_value());
+    m_saveButton->setEnabled(state == ConfigureDriveValidationState::valid && m_viewModel->canSave());
+}
+
+void ConfigureDriveView::save()
+{
+    updateValidationState();
+    if (!m_viewModel->canSave())
+        return;
+    m_saveButton->setEnabled(false);
+    QPointer<ConfigureDriveView> weakSelf(this);
+    m_viewModel->save({[weakSelf](const std::string& notice) {
+                           if (!weakSelf)
+                               return;
+                           if (weakSelf->m_saved)
+                               weakSelf->m_saved(notice);
+                           weakSelf->close();
+                       },
+                       [weakSelf](ConfigureDriveValidationState state) {
+                           if (weakSelf)
+                               weakSelf->showState(state);
+                       },
+                       [weakSelf](const std::string& message, const std::string& detail) {
+                           if (!weakSelf)
+                               return;
+                           MessageProvider alert;
+                           alert.messageText = message;
+                           alert.informativeText = detail;
+                           alert.alertStyle = MessageProvider::AlertStyle::critical;
+                           alert.addButtonWithTitle(GenericStrings::ok());
+                           weakSelf->m_alerts.present(alert, {});
+                           weakSelf->updateValidationState();  // the form stays, save may be tried again
+                       }});
+}

@@ -1,0 +1,41 @@
+// The configure-drive dialog: the user name, the label and cloud start path fields, the error line and
+// the cancel and save buttons. The label is checked as the user types; a failed save shows an error
+// alert and the dialog stays open; a successful one closes it with the saved notice.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <QWidget>
+
+#include "Components/Alerts/AlertDisplay.h"
+#include "Components/UIKit/ConfigureDrive/ConfigureDriveViewModel.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// Main queue only. A top-level window; owns its model. `alerts` must outlive the view.
+class ConfigureDriveView : public QWidget {
+public:
+    static constexpr const char* kOwner = "ConfigureDriveView";
+
+    // saved: called with the notice once the configuration is stored (the view then closes).
+    ConfigureDriveView(std::shared_ptr<ConfigureDriveViewModel> viewModel, AlertDisplay& alerts,
+                       std::function<void(const std::string& notice)> saved, QWidget* parent = nullptr);
+
+private:
+    void updateValidationState();
+    void showState(ConfigureDriveValidationState state);
+    void save();
+
+    // Set once in the constructor.
+    const std::shared_ptr<ConfigureDriveViewModel> m_viewModel;
+    AlertDisplay& m_alerts;
+    const std::function<void(const std::string&)> m_saved;
+    QLineEdit* m_labelField;
+    QLineEdit* m_pathField;
+    QLabel* m_errorLabel;
+    QPushButton* m_saveButton;
+};

@@ -1,0 +1,44 @@
+#include "UI/Main/Home/HomeViewController.h"
+
+#include <QIcon>
+#include <QLabel>
+#include <QListWidget>
+#include <QVBoxLayout>
+
+#include "Platform/Localization/LocalizedStrings.h"
+#include "UI/Kit/AccessibilityIdentifier.h"
+
+HomeViewController::HomeViewController(QWidget* parent)
+    : QWidget(parent), m_list(new QListWidget(this)), m_emptyLabel(new QLabel(this))
+{
+    AccessibilityIdentifier::set(*this, kAccessibilityIdentifier);
+    AccessibilityIdentifier::set(*m_list, AccessibilityIdentifier::make(kAccessibilityIdentifier, "RecentsList"));
+    AccessibilityIdentifier::set(*m_emptyLabel, AccessibilityIdentifier::make(kAccessibilityIdentifier, "EmptyLabel"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 8, 16, 8);
+    auto* heading = new QLabel(QString::fromStdString(localizedString("Recents", "com.orvane.recents.labels.title", "Recent files")), this);
+    heading->setStyleSheet("font-weight: 600; color: #1f1f1f;");
+    layout->addWidget(heading);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setIconSize(QSize(24, 24));
+    layout->addWidget(m_list, 1);
+    m_emptyLabel->setText(QString::fromStdString(
+        localizedString("Recents", "com.orvane.recents.labels.empty", "Files you open or change appear here.")));
+    m_emptyLabel->setAlignment(Qt::AlignCenter);
+    m_emptyLabel->setStyleSheet("color: #5f5f5f;");
+    m_emptyLabel->setTextFormat(Qt::PlainText);
+    layout->addWidget(m_emptyLabel, 1);
+    setRows({});
+}
+
+void HomeViewController::setRows(const std::vector<HomeFileRow>& rows)
+{
+    m_list->clear();
+    for (const auto& row : rows) {
+        auto* item = new QListWidgetItem(QIcon(QString(":/images/%1.svg").arg(QString::fromStdString(row.imageName))),
+                                         QString::fromStdString(row.name), m_list);
+        item->setToolTip(QString::fromStdString(row.folder));
+    }
+    m_list->setVisible(!rows.empty());
+    m_emptyLabel->setVisible(rows.empty());
+}

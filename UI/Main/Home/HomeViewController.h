@@ -1,0 +1,31 @@
+// The home tab: the recent files of the drives with their kind icons, or a line saying there are none.
+// Until the recent-files service reports, the list is empty.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <QWidget>
+
+class QLabel;
+class QListWidget;
+
+// One row of the list: the file's name, its drive-relative folder and the kind icon's image name.
+struct HomeFileRow {
+    std::string name;
+    std::string folder;
+    std::string imageName;
+};
+
+// Main queue only.
+class HomeViewController : public QWidget {
+public:
+    static constexpr const char* kAccessibilityIdentifier = "HomeView";
+
+    explicit HomeViewController(QWidget* parent = nullptr);
+    void setRows(const std::vector<HomeFileRow>& rows);
+
+private:
+    QListWidget* m_list;
+    QLabel* m_emptyLabel;
+};

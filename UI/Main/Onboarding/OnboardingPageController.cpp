@@ -1,0 +1,91 @@
+#include "UI/Main/Onboarding/OnboardingPageController.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "UI/Kit/AccessibilityIdentifier.h"
+
+OnboardingPageController::OnboardingPageController(std::unique_ptr<OnboardingPagesModel> model, QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      m_model(std::move(model)),
+      m_title(new QLabel(this)),
+      m_description(new QLabel(this)),
+      m_dots(new QLabel(this)),
+      m_next(new QPushButton(this)),
+      m_back(new QPushButton(this)),
+      m_learnMore(new QPushButton(QString::fromStdString(OnboardingPagesModel::learnMoreTitle()), this)),
+      m_checkbox(new QCheckBox(QString::fromStdString(OnboardingPagesModel::dontShowThisAgainTitle()), this))
+{
+    AccessibilityIdentifier::set(*this, kAccessibilityIdentifier);
+    setWindowTitle(QString::fromStdString(m_model->windowTitle()));
+    setFixedSize(520, 320);
+    QPalette palette;
+    palette.setColor(QPalette::Window, QColor(0xff, 0xff, 0xff));
+    setPalette(palette);
+    setAutoFillBackground(true);
+
+    AccessibilityIdentifier::set(*m_title, "OnboardingPage-Title");
+    AccessibilityIdentifier::set(*m_description, "OnboardingPage-Description");
+    AccessibilityIdentifier::set(*m_next, "OnboardingPage-NextButton");
+    AccessibilityIdentifier::set(*m_back, "OnboardingPage-BackButton");
+    AccessibilityIdentifier::set(*m_learnMore, "OnboardingPage-LearnMoreButton");
+    AccessibilityIdentifier::set(*m_checkbox, "OnboardingPage-DontShowThisAgainCheckbox");
+    for (auto* label : {m_title, m_description, m_dots}) {
+        label->setTextFormat(Qt::PlainText);
+        label->setAlignment(Qt::AlignCenter);
+        label->setWordWrap(true);
+    }
+    m_title->setStyleSheet("font-size: 17px; font-weight: 700; color: #1f1f1f;");
+    m_description->setStyleSheet("color: #3c3c3c;");
+    m_dots->setStyleSheet("color: #0a6ed1; font-size: 14px;");
+    m_learnMore->setStyleSheet("QPushButton { border: none; color: #0a6ed1; text-decoration: underline; }");
+    m_next->setDefault(true);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(32, 28, 32, 20);
+    layout->addWidget(m_title);
+    layout->addSpacing(8);
+    layout->addWidget(m_description, 1);
+    layout->addWidget(m_learnMore, 0, Qt::AlignHCenter);
+    layout->addWidget(m_checkbox, 0, Qt::AlignHCenter);
+    layout->addWidget(m_dots);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_back);
+    buttons->addStretch(1);
+    buttons->addWidget(m_next);
+    layout->addLayout(buttons);
+
+    connect(m_next, &QPushButton::clicked, this, [this] {
+        m_model->next(m_checkbox->isChecked());
+        refreshControls();
+    });
+    connect(m_back, &QPushButton::clicked, this, [this] {
+        m_model->back();
+        refreshControls();
+    });
+    connect(m_checkbox, &QCheckBox::toggled, this, [this](bool on) { m_model->checkboxToggled(on); });
+    refreshControls();
+}
+
+void OnboardingPageController::refreshControls()
+{
+    const auto& pages = m_model->pages();
+    if (pages.empty())
+        return;
+    const auto& page = pages[static_cast<std::size_t>(m_model->currentPage())];
+    m_title->setText(QString::fromStdString(page.title));
+    m_description->setText(QString::fromStdString(page.description));
+    QString dots;
+    for (int index = 0; index < static_cast<int>(pages.size()); ++index)
+        dots += index == m_model->currentPage() ? QStringLiteral("\u25CF ") : QStringLiteral("\u25CB ");
+    m_dots->setText(dots.trimmed());
+    auto controls = m_model->controls();
+    m_next->setText(QString::fromStdString(controls.nextTitle));
+    m_back->setText(QString::fromStdString(controls.backTitle));
+    m_back->setVisible(controls.backVisible);
+    m_learnMore->setVisible(controls.learnMoreVisible);
+    m_checkbox->setVisible(controls.checkboxVisible);
+}

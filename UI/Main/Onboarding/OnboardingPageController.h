@@ -1,0 +1,35 @@
+// The onboarding window: one page of its group at a time (title, description), the page dots, the back
+// and forward buttons, the learn-more link and, on the tutorial's last page, the don't-show-again box.
+#pragma once
+
+#include <memory>
+
+#include <QWidget>
+
+#include "Components/UIKit/Onboarding/OnboardingPagesModel.h"
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class PageControl;
+
+// Main queue only. A top-level window; owns its model.
+class OnboardingPageController : public QWidget {
+public:
+    static constexpr const char* kAccessibilityIdentifier = "OnboardingPage-Window";
+
+    explicit OnboardingPageController(std::unique_ptr<OnboardingPagesModel> model, QWidget* parent = nullptr);
+    OnboardingPagesModel& model() { return *m_model; }
+    void refreshControls();
+
+private:
+    // Set once in the constructor.
+    const std::unique_ptr<OnboardingPagesModel> m_model;
+    QLabel* m_title;
+    QLabel* m_description;
+    QLabel* m_dots;
+    QPushButton* m_next;
+    QPushButton* m_back;
+    QPushButton* m_learnMore;
+    QCheckBox* m_checkbox;
+};

@@ -1,0 +1,135 @@
+#include "UI/Main/TabBar/MainTabBarViewController.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "Platform/Localization/LocalizedStrings.h"
+#include "UI/Kit/AccessibilityIdentifier.h"
+#include "UI/Main/About/AboutViewController.h"
+#include "UI/Main/Home/HomeViewController.h"
+
+namespace {
+
+// The settings tab until its pages come: an empty page under its class name.
+QWidget* settingsPlaceholder(QWidget* parent, const std::string& title)
+{
+    auto* page = new QWidget(parent);
+    AccessibilityIdentifier::set(*page, "PreferencesTabBarViewController");
+    auto* layout = new QVBoxLayout(page);
+    auto* label = new QLabel(QString::fromStdString(title), page);
+    label->setAlignment(Qt::AlignCenter);
+    label->setStyleSheet("color: #5f5f5f;");
+    layout->addWidget(label);
+    return page;
+}
+
+constexpr const char* kTabStyle =
+    "QToolButton { border: none; border-bottom: 2px solid transparent; padding: 6px 10px; color: #5f5f5f; }"
+    "QToolButton:checked { border-bottom: 2px solid #0a6ed1; color: #1f1f1f; font-weight: 600; }";
+
+}  // namespace
+
+MainTabBarViewController::MainTabBarViewController(std::shared_ptr<MainTabBarViewModel> viewModel, QWidget* parent)
+    : QWidget(parent),
+      m_viewModel(std::move(viewModel)),
+      m_container(new QStackedWidget(this)),
+      m_home(new HomeViewController(m_container)),
+      m_drivesLabel(new QLabel(this)),
+      m_statusLabel(new QLabel(this))
+{
+    AccessibilityIdentifier::set(*this, AccessibilityIdentifier::make(kOwner, "View"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(16, 12, 16, 0);
+    auto* title = new QLabel(QString::fromStdString(MainTabBarViewModel::title()), this);
+    AccessibilityIdentifier::set(*title, AccessibilityIdentifier::make(kOwner, "MainTitle"));
+    title->setStyleSheet("font-size: 16px; font-weight: 700; color: #1f1f1f;");
+    header->addWidget(title);
+    header->addStretch(1);
+    const auto tabs = MainTabBarViewModel::tabs();
+    for (std::size_t index = 0; index < tabs.size(); ++index) {
+        auto* button = new QToolButton(this);
+        AccessibilityIdentifier::set(*button, AccessibilityIdentifier::make(kOwner, "Tab-" + std::to_string(index)));
+        button->setText(QString::fromStdString(tabs[index].title));
+        button->setToolTip(QString::fromStdString(tabs[index].title));
+        button->setCheckable(true);
+        button->setStyleSheet(kTabStyle);
+        connect(button, &QToolButton::clicked, this, [this, index] { selectTab(static_cast<int>(index)); });
+        header->addWidget(button);
+        m_tabButtons.push_back(button);
+    }
+    auto* more = new QToolButton(this);
+    AccessibilityIdentifier::set(*more, AccessibilityIdentifier::make(kOwner, "MoreButton"));
+    more->setText(QStringLiteral("\u22EF"));
+    more->setToolTip(QString::fromStdString(localizedString(MainTabBarViewModel::kWidgetTable, "com.orvane.widget.tooltips.more", "More options")));
+    more->setStyleSheet("QToolButton { border: none; padding: 6px; font-size: 16px; color: #5f5f5f; } QToolButton::menu-indicator { image: none; }");
+    more->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(more);
+    menu->setObjectName("MainTabBar-MoreMenu");
+    auto* about = menu->addAction(QString::fromStdString(localizedString(MainTabBarViewModel::kWidgetTable, "com.orvane.widget.menu.about", "About")));
+    about->setObjectName("MainTabBar-MoreMenu-About");
+    connect(about, &QAction::triggered, this, [this] { showAbout(); });
+    more->setMenu(menu);
+    header->addWidget(more);
+    layout->addLayout(header);
+
+    m_container->addWidget(m_home);
+    m_container->addWidget(settingsPlaceholder(m_container, tabs[1].title));
+    layout->addWidget(m_container, 1);
+
+    auto* footer = new QVBoxLayout;
+    footer->setContentsMargins(16, 6, 16, 10);
+    AccessibilityIdentifier::set(*m_drivesLabel, AccessibilityIdentifier::make(kOwner, "DrivesLabel"));
+    AccessibilityIdentifier::set(*m_statusLabel, AccessibilityIdentifier::make(kOwner, "StatusButton"));
+    for (auto* label : {m_drivesLabel, m_statusLabel})
+        label->setTextFormat(Qt::PlainText);  // drive names are never markup
+    m_drivesLabel->setStyleSheet("color: #1f1f1f;");
+    footer->addWidget(m_drivesLabel);
+    footer->addWidget(m_statusLabel);
+    layout->addLayout(footer);
+
+    selectTab(0);
+    QPointer<MainTabBarViewController> weakSelf(this);
+    m_viewModel->startObserving([weakSelf] {
+        if (weakSelf)
+            weakSelf->refreshStatus();
+    });
+    refreshStatus();
+}
+
+AboutViewController& MainTabBarViewController::showAbout()
+{
+    if (!m_about)
+        m_about = new AboutViewController(AboutViewModel::create(m_viewModel->versionUpdater()), {}, this);
+    m_about->show();
+    m_about->raise();
+    m_about->activateWindow();
+    return *m_about;
+}
+
+void MainTabBarViewController::selectTab(int index)
+{
+    if (index < 0 || index >= static_cast<int>(m_tabButtons.size()))
+        return;
+    m_container->setCurrentIndex(index);
+    for (std::size_t at = 0; at < m_tabButtons.size(); ++at)
+        m_tabButtons[at]->setChecked(static_cast<int>(at) == index);
+}
+
+int MainTabBarViewController::selectedTab() const { return m_container->currentIndex(); }
+
+void MainTabBarViewController::refreshStatus()
+{
+    m_drivesLabel->setText(QString::fromStdString(m_viewModel->drivesText()));
+    m_drivesLabel->setVisible(!m_drivesLabel->text().isEmpty());
+    m_statusLabel->setText(QString::fromStdString(m_viewModel->statusText()));
+    m_statusLabel->setStyleSheet(m_viewModel->statusIsError() ? "color: #D0021B;" : "color: #5F5F5F;");
+}
