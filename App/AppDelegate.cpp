@@ -67,7 +67,7 @@
 #include "Components/Authentication/Supervisor/LoginSessionsSupervisor.h"
 #include "Components/DriveOperationCoordinators/DKDriveConnector.h"
 #include "Components/DriveOperationCoordinators/DKDriveLabelProvider.h"
-#include "Components/DriveOperationCoordinators/DKDriveRemover.h"
+#include "Components/DriveOperationCoordinators/DKDriveRemoverFactory.h"
 #include "Components/DriveOperationCoordinators/DKDriveTasksFactory.h"
 #include "Components/DriveOperationCoordinators/DKFileSystemStatusCallsDelegate.h"
 #include "Components/DriveOperationCoordinators/MountTable.h"
@@ -710,7 +710,7 @@ void AppDelegate::setupDriveOperations()
     };
     removerParts.flushAnalytics = [](const std::string& driveId) { Analytics::sharedInstance().flushWithDriveId(driveId); };
     removerParts.callbackQueue = DispatchQueue::main();
-    auto remover = std::make_shared<DKDriveRemover>(std::move(removerParts));
+    auto remover = DKDriveRemoverFactory::driveRemover(std::move(removerParts), backendProvider(), ConnectionMonitor::sharedInstance());
 
     logger()->debug("Starting Drives Service");
     drivesService->start();

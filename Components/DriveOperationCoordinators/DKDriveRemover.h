@@ -16,7 +16,8 @@
 #include "Components/DriveOperationCoordinators/MountTable.h"
 #include "Services/DrivesService/DKDrivesService.h"
 
-// Revokes the tokens issued to a drive's device (filled by the networking side). Thread-safe.
+// Revokes the tokens issued to a drive's device at the service (DKTokenRevoker; tests record the calls).
+// Called while the drive and its token are still stored; must not block. Thread-safe.
 class DKTokenRevoking {
 public:
     virtual ~DKTokenRevoking() = default;

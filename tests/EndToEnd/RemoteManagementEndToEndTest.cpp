@@ -133,6 +133,10 @@ TEST_F(RemoteManagementEndToEnd, RemoteWipeStopsUnmountsRemovesAndConfirms)
     EXPECT_FALSE(m_world.isMounted(kLabel));
     EXPECT_TRUE(m_world.everyDaemonEnded(kRealProcessTimeout));
     EXPECT_TRUE(m_world.listedDrive(kLabel).empty());
+    // The removal revokes the drive's token at the service (user 7 of the fake cloud, this device).
+    EXPECT_TRUE(eventually([&] {
+        return !m_world.cloud().requestsTo("/rest/public/1.0/devices/user/7/device/" + m_deviceId, "DELETE").empty();
+    })) << m_world.logs();
 
     // Nothing is left stored.
     auto stored = DKKeyedArchiving().unarchiveObjectWithFile(m_world.supportFolder() / "Private/Storage/Actions.dat",
