@@ -172,6 +172,18 @@ void OrvaneFuse::uploadFinished(const std::string& path, const std::string& entr
     m_c.listingDataProvider.updateEntryIDForPath(path, entryId);
     if (m_c.fileHandleProvider)
         m_c.fileHandleProvider->updateEntryIdFor(path, entryId);
+    // A listing the cloud answered before this version reached it lacks the file, and takes the stored
+    // item as lost by the cloud: the drive shows the uploaded item until a listing that has it comes (which
+    // takes the placeholder), and its copy counts as used a moment ago, so that neither the lost files nor
+    // the refresh of changed files remove the copy of what was just uploaded.
+    if (auto parent = storedItem(parentPath(path), MetadataUsageContext::other)) {
+        auto uploaded = parent->childItemWithName(lastComponent(path), parent->groupID(), entryId, FileSystemItemType::file, m_c.userName);
+        uploaded.setSize(code ? 0 : static_cast<std::uint64_t>(size));
+        uploaded.setModificationDate(std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count());
+        m_c.listingDataProvider.insertUploadFileSystemItem(uploaded, parent->path());
+    }
+    if (m_c.fileSynchronizationTimeProvider)
+        m_c.fileSynchronizationTimeProvider->updateSynchronizationTimeForPath(path);
 }
 
 std::optional<DKApplicationInformation> OrvaneFuse::callerInformation()

@@ -115,7 +115,7 @@ protected:
                 auto fuse = m_fuseForCache.load();
                 return fuse && fuse->isCacheCopyInUseAtOrBelow(folder);
             },
-            nullptr});
+            nullptr, m_syncTimes});
         m_listing = std::make_unique<DKListingDataProvider>(DKListingDataProvider::Dependencies{
             *m_api, *m_storage, "owner", "/", m_listingChanges.get(), &m_container, m_handles.get(), {}});
         m_attributes = std::make_unique<DKAttributesDataProvider>(

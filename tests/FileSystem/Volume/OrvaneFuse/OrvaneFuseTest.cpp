@@ -167,6 +167,42 @@ TEST_F(OrvaneFuseTest, TruncatingAFileThatWasNotDownloadedKeepsItsContents)
     EXPECT_EQ(m_fuse->attributesOfItemAtPath("/Docs/a.txt", nullptr)->size, 5u);
 }
 
+// A version uploaded (here: one a daemon before had handed over) is in the cloud, while a listing the
+// cloud answered before the upload reached it still lacks the file. That listing must not take the file
+// from the drive: it stays listed, its copy stays, and it opens for writing and reads back what was written.
+TEST_F(OrvaneFuseTest, AListingOlderThanAFinishedUploadKeepsTheUploadedFile)
+{
+    auto created = m_fuse->createFileAtPath("/Docs/new.txt", {}, O_CREAT | O_RDWR);
+    ASSERT_TRUE(created) << created.error().message;
+    ASSERT_TRUE(m_fuse->writeFileAtPath("/Docs/new.txt", *created, "fresh", 5, 0));
+    m_fuse->releaseFileAtPath("/Docs/new.txt", *created);
+    ASSERT_EQ(m_uploading->uploads().size(), 1u);
+    m_syncClockSkewSeconds += 60;  // released long ago, as by the daemon before
+    // The upload's success as the upload-finished handler reports it: the new entry id, then the stored item.
+    m_uploading->finish("/Docs/new.txt");
+    m_fuse->uploadFinished("/Docs/new.txt", "entry-uploaded");
+    auto parent = m_storage->itemAtPath("/Docs", MetadataUsageContext::other);
+    ASSERT_TRUE(parent);
+    auto uploaded = parent->childItemWithName("new.txt", parent->groupID(), "entry-uploaded", FileSystemItemType::file, "owner");
+    uploaded.setSize(5);
+    ASSERT_TRUE(m_storage->insertItem(uploaded, true, MetadataUsageContext::finalizingUpload));
+    // The listing answered before the upload reached the cloud (the fake cloud never gets the upload).
+    m_listing->clearCacheForPath("/Docs");
+    auto listed = m_fuse->contentsOfDirectoryAtPath("/Docs");
+    ASSERT_TRUE(listed);
+    EXPECT_TRUE(asSet(*listed).contains("new.txt"));
+    EXPECT_TRUE(std::filesystem::exists(m_cachePath / "Docs/new.txt"));
+    EXPECT_EQ(read("/Docs/new.txt", 10, 0), "fresh");
+    auto writing = m_fuse->openFileAtPath("/Docs/new.txt", O_WRONLY | O_TRUNC);
+    ASSERT_TRUE(writing) << writing.error().message;
+    ASSERT_TRUE(m_fuse->writeFileAtPath("/Docs/new.txt", *writing, "again", 5, 0));
+    m_fuse->releaseFileAtPath("/Docs/new.txt", *writing);
+    EXPECT_EQ(read("/Docs/new.txt", 10, 0), "again");
+    ASSERT_EQ(m_uploading->uploads().size(), 2u);
+    EXPECT_EQ(m_uploading->uploads()[1].contents, "again");
+    EXPECT_EQ(m_uploading->uploads()[1].replacedEntryId, std::optional<std::string>("entry-uploaded"));
+}
+
 TEST_F(OrvaneFuseTest, CreatedFilesShowAtOnceAndAreUploadedAtRelease)
 {
     auto created = m_fuse->createFileAtPath("/Docs/new.txt", {}, O_CREAT | O_RDWR);
