@@ -397,3 +397,24 @@ std::string DKFinderSyncMirror::labelForBadge(const std::string& badge) const
         return text->get<std::string>();
     return DKFinderBadge::defaultLabel(badge);
 }
+
+bool DKFinderSyncMirror::isSubscribedPath(const std::string& driveId, const std::string& cloudPath) const
+{
+    MutexLock lock(m_mutex);
+    auto drive = m_drives.find(driveId);
+    return drive != m_drives.end() && drive->second.subscribedPaths.contains(key(cloudPath));
+}
+
+bool DKFinderSyncMirror::hasSubscriptions(const std::string& driveId) const
+{
+    MutexLock lock(m_mutex);
+    auto drive = m_drives.find(driveId);
+    return drive != m_drives.end() && !drive->second.subscribedPaths.empty();
+}
+
+std::string DKFinderSyncMirror::languageText(const std::string& textKey) const
+{
+    MutexLock lock(m_mutex);
+    auto text = m_languagePack.find(textKey);
+    return text != m_languagePack.end() && text->is_string() ? text->get<std::string>() : std::string();
+}

@@ -47,6 +47,10 @@ public:
     std::optional<std::string> connectedFolderForPath(const std::string& path) const;
     // The sync status the drive's offline mirror gives the cloud path (0 when none applies).
     int calculatedStatusForPath(const std::string& driveId, const std::string& cloudPath) const;
+    bool isSubscribedPath(const std::string& driveId, const std::string& cloudPath) const;
+    bool hasSubscriptions(const std::string& driveId) const;
+    // The language pack's text under the key, or "".
+    std::string languageText(const std::string& key) const;
     bool isSubscribedAtOrAbove(const std::string& driveId, const std::string& cloudPath) const;
     std::vector<std::string> mountPoints() const;
 
