@@ -40,9 +40,12 @@ struct ProviderState {
     std::map<std::string, std::unique_ptr<HeldInfo>> held;  // path -> info
     std::map<std::string, int> shownFolders;                // folder -> infos held in it
     guint refreshSource = 0;
-    // Shared with idle callbacks, which may run after the provider went away.
-    std::shared_ptr<std::atomic<ProviderState*>> alive = std::make_shared<std::atomic<ProviderState*>>(this);
-    std::atomic<bool> reloadPending = false;
+    // Shared with the IPC callbacks and idle callbacks, which may run after the provider went away.
+    struct Alive {
+        std::atomic<ProviderState*> state;
+        std::atomic<bool> reloadPending = false;
+    };
+    std::shared_ptr<Alive> alive = std::make_shared<Alive>(this);
 
     void connect(const fs::path& portsFile, const fs::path& runtimeFolder);
     void disconnect();
@@ -88,7 +91,7 @@ void ProviderState::releaseAll()
 
 void ProviderState::reload()
 {
-    reloadPending = false;
+    alive->reloadPending = false;
     DKLogDebug("Badges reload start", nullptr);
     std::vector<GObject*> stale;
     for (auto& [path, held] : held) {
@@ -106,8 +109,8 @@ void ProviderState::reload()
 
 gboolean reloadFromIdle(gpointer data)
 {
-    auto* alive = static_cast<std::shared_ptr<std::atomic<ProviderState*>>*>(data);
-    if (ProviderState* state = alive->get()->load())
+    auto* alive = static_cast<std::shared_ptr<ProviderState::Alive>*>(data);
+    if (ProviderState* state = alive->get()->state.load())
         state->reload();
     delete alive;
     return G_SOURCE_REMOVE;
@@ -128,12 +131,12 @@ void ProviderState::connect(const fs::path& portsFile, const fs::path& runtimeFo
     service->setDelegate(mirror);
     // Changes arrive on the IPC callbacks queue; the badges are handed to nautilus on its main loop,
     // one reload for any number of changes before it runs.
-    std::weak_ptr<std::atomic<ProviderState*>> weakAlive = alive;
-    mirror->setChangeHandler([this, weakAlive] {
+    std::weak_ptr<Alive> weakAlive = alive;
+    mirror->setChangeHandler([weakAlive] {
         auto strong = weakAlive.lock();
-        if (!strong || reloadPending.exchange(true))
+        if (!strong || !strong->state.load() || strong->reloadPending.exchange(true))
             return;
-        g_idle_add(reloadFromIdle, new std::shared_ptr<std::atomic<ProviderState*>>(strong));
+        g_idle_add(reloadFromIdle, new std::shared_ptr<Alive>(strong));
     });
     service->connect();
     refreshSource = g_timeout_add(DKDataConnectorMonitor::kRefreshIntervalMilliseconds, refreshFromTimer, this);
@@ -177,7 +180,7 @@ std::vector<DKFinderMenu::SelectedItem> selectionOf(GList* files)
 }
 
 struct MenuAction {
-    std::weak_ptr<std::atomic<ProviderState*>> alive;
+    std::weak_ptr<ProviderState::Alive> alive;
     std::string identifier;
     std::vector<DKFinderMenu::SelectedItem> items;
 };
@@ -186,7 +189,7 @@ void menuItemActivated(NautilusMenuItem*, gpointer data)
 {
     auto* action = static_cast<MenuAction*>(data);
     auto alive = action->alive.lock();
-    ProviderState* state = alive ? alive->load() : nullptr;
+    ProviderState* state = alive ? alive->state.load() : nullptr;
     if (state && state->menu)
         state->menu->perform(action->identifier, action->items);
 }
@@ -301,7 +304,7 @@ static void columnProviderInit(gpointer iface, gpointer)
 static void providerFinalize(GObject* object)
 {
     auto* self = ORVANE_FINDER_SYNC_PROVIDER(object);
-    self->state->alive->store(nullptr);
+    self->state->alive->state.store(nullptr);
     self->state->releaseAll();
     self->state->disconnect();
     delete self->state;
