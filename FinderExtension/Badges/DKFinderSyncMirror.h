@@ -1,0 +1,93 @@
+// What the extension knows of the application, in memory: the mounted drives, the subscribed paths and
+// their sync statuses, the uploads in progress, the skipped and excluded files and the connected folders,
+// each per drive, fed by the service's delegate operations. Every badge is decided from these alone: no
+// request to the application is made per item.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "FinderExtension/Service/DKFinderSyncServiceDelegate.h"
+#include "Platform/Dispatch/Mutex.h"
+
+class DKFinderSyncService;
+
+// Thread-safe: all methods; m_mutex guards the mirrors; the change handler and the service are called
+// without it.
+class DKFinderSyncMirror : public DKFinderSyncServiceDelegate {
+public:
+    struct DriveInfo {
+        std::string driveId;
+        std::string driveName;
+        std::string mountPoint;
+        std::string cloudStartPath;
+    };
+
+    // service: asked for each drive's subscribed paths, statuses and connected folders when the drives arrive.
+    explicit DKFinderSyncMirror(std::weak_ptr<DKFinderSyncService> service);
+
+    // Called (without a lock, on the delivering thread) after every change that may move a badge.
+    void setChangeHandler(std::function<void()> handler);
+
+    // The badge of the item at the absolute path; none for items whose badge is never touched
+    // (".fuse_hidden*" files and anything under a ".work" folder).
+    std::optional<std::string> badgeForPath(const std::string& path) const;
+    // The drive whose mount point leads the path (the longest one).
+    std::optional<DriveInfo> driveForPath(const std::string& path) const;
+    // The item's path in the drive's cloud namespace (the cloud start path and the path below the mount point).
+    static std::string cloudPathFor(const DriveInfo& drive, const std::string& path);
+    // The connected folder (local path) that holds the path, at any depth.
+    std::optional<std::string> connectedFolderForPath(const std::string& path) const;
+    // The sync status the drive's offline mirror gives the cloud path (0 when none applies).
+    int calculatedStatusForPath(const std::string& driveId, const std::string& cloudPath) const;
+    bool isSubscribedPath(const std::string& driveId, const std::string& cloudPath) const;
+    bool hasSubscriptions(const std::string& driveId) const;
+    // The language pack's text under the key, or "".
+    std::string languageText(const std::string& key) const;
+    bool isSubscribedAtOrAbove(const std::string& driveId, const std::string& cloudPath) const;
+    std::vector<std::string> mountPoints() const;
+
+    // DKFinderSyncServiceDelegate
+    void finderSyncServiceDidReceiveMountedDrives(const nlohmann::json& drives) override;
+    void finderSyncServiceDidReceiveSubscribedPaths(const nlohmann::json& params) override;
+    void finderSyncServiceDidReceiveSyncPathStatuses(const nlohmann::json& params) override;
+    void finderSyncServiceDidReceiveConnectedFolders(const nlohmann::json& params) override;
+    void finderSyncServiceDidReceiveConnectedFoldersChanges(const nlohmann::json& params) override;
+    void finderSyncServiceDidReceiveSkippedFiles(const nlohmann::json& params) override;
+    void finderSyncServiceDidRemoveSkippedFiles(const nlohmann::json& params) override;
+    void finderSyncServiceDidStartUpload(const nlohmann::json& items) override;
+    void finderSyncServiceDidFinishUpload(const nlohmann::json& items) override;
+    void finderSyncServiceDidReceiveLanguagePack(const nlohmann::json& pack) override;
+    void finderSyncServiceDidReceivePathDeleted(const nlohmann::json& params) override;
+
+    // The label of a badge: the language pack's text, else the English one.
+    std::string labelForBadge(const std::string& badge) const;
+
+private:
+    struct DriveState {
+        DriveInfo info;
+        // Keys: comparison keys of cloud paths (lower-cased, precomposed).
+        std::map<std::string, int> subscribedPaths;
+        std::map<std::string, int> statuses;
+        std::set<std::string> uploads;
+        std::set<std::string> skipped;
+        std::set<std::string> excluded;
+        // local path -> volume path
+        std::map<std::string, std::string> connectedFolders;
+    };
+    void changed();
+    void handleUploads(const nlohmann::json& items, bool started);
+
+    const std::weak_ptr<DKFinderSyncService> m_service;
+    mutable Mutex m_mutex;
+    std::map<std::string, DriveState> m_drives GUARDED_BY(m_mutex);
+    nlohmann::json m_languagePack GUARDED_BY(m_mutex) = nlohmann::json::object();
+    std::function<void()> m_changeHandler GUARDED_BY(m_mutex);
+};

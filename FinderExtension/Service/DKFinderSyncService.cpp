@@ -1,0 +1,380 @@
+#include "FinderExtension/Service/DKFinderSyncService.h"
+
+#include "Common/IPCNames/OVGeneralEvent.h"
+#include "Common/Logger/DKLogger.h"
+#include "Common/Logger/LogRedaction.h"
+#include "Common/Logger/Logger.h"
+#include "Platform/Dispatch/DispatchQueue.h"
+
+namespace {
+
+nlohmann::json member(const nlohmann::json& params, const char* key, nlohmann::json fallback)
+{
+    if (!params.is_object())
+        return fallback;
+    auto found = params.find(key);
+    return found != params.end() && !found->is_null() ? *found : fallback;
+}
+
+nlohmann::json pathList(const std::vector<std::string>& paths)
+{
+    nlohmann::json list = nlohmann::json::array();
+    for (const auto& path : paths)
+        list.push_back(path);
+    return list;
+}
+
+}  // namespace
+
+std::shared_ptr<DKFinderSyncService> DKFinderSyncService::create(DKDataConnectorIPCConfigurationFile configurationFile)
+{
+    std::shared_ptr<DKFinderSyncService> service(new DKFinderSyncService(std::move(configurationFile)));
+    service->m_monitor.setDelegate(service);
+    return service;
+}
+
+DKFinderSyncService::DKFinderSyncService(DKDataConnectorIPCConfigurationFile configurationFile)
+    : m_monitor(std::move(configurationFile))
+{
+}
+
+DKFinderSyncService::~DKFinderSyncService()
+{
+    std::shared_ptr<OrvaneDriveClient> client;
+    {
+        MutexLock lock(m_mutex);
+        client = std::move(m_client);
+    }
+    if (client)
+        client->close();
+}
+
+void DKFinderSyncService::setDelegate(std::weak_ptr<DKFinderSyncServiceDelegate> delegate)
+{
+    MutexLock lock(m_mutex);
+    m_delegate = std::move(delegate);
+}
+
+std::shared_ptr<DKFinderSyncServiceDelegate> DKFinderSyncService::delegate() const
+{
+    MutexLock lock(m_mutex);
+    return m_delegate.lock();
+}
+
+std::shared_ptr<OrvaneDriveClient> DKFinderSyncService::currentClient() const
+{
+    MutexLock lock(m_mutex);
+    return m_client;
+}
+
+bool DKFinderSyncService::hasClient() const { return currentClient() != nullptr; }
+
+void DKFinderSyncService::connect()
+{
+    DKLogVerbose("Finder Sync Service - connecting", nullptr);
+    m_monitor.refresh();
+}
+
+void DKFinderSyncService::refresh() { m_monitor.refresh(); }
+
+void DKFinderSyncService::dataConnectorMonitorDidRefreshWithNewClient(DKDataConnectorMonitor&,
+                                                                      std::shared_ptr<OrvaneDriveClient> client)
+{
+    DKLogVerbose("Finder Sync Service - changeing Orvane Drive Client instance to new one.", nullptr);
+    client->setDelegate(weak_from_this());
+    std::shared_ptr<OrvaneDriveClient> previous;
+    {
+        MutexLock lock(m_mutex);
+        previous = std::exchange(m_client, std::move(client));
+    }
+    if (previous) {
+        previous->setDelegate({});
+        previous->close();
+    }
+    DKLogVerbose("Old Orvane Drive Client should be dealocated at this moment.", nullptr);
+}
+
+void DKFinderSyncService::dataConnectorMonitorDidConnectToApplication(DKDataConnectorMonitor&)
+{
+    DKLogVerbose("dataConnectorMonitorDidConnectToApplication", nullptr);
+    std::weak_ptr<DKFinderSyncService> weak = weak_from_this();
+    DispatchQueue::global()->async([weak] {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        DKLogDebug("Orvane Connect Client connected, loading drives", nullptr);
+        self->loadLanguagePack();
+        self->loadMountedDrives();
+    });
+}
+
+void DKFinderSyncService::dataConnectorMonitorDidLoseConnectionToApplication(DKDataConnectorMonitor&)
+{
+    DKLogDebug("Lost connection to Orvane Drive application - closing Orvane Drive Client.", nullptr);
+    std::shared_ptr<OrvaneDriveClient> client;
+    {
+        MutexLock lock(m_mutex);
+        client = std::move(m_client);
+    }
+    if (client) {
+        client->setDelegate({});
+        client->close();
+    }
+}
+
+void DKFinderSyncService::send(const std::string& method, nlohmann::json params, std::string successMessage,
+                               std::string failureMessage, std::function<void(const nlohmann::json&)> onSuccess)
+{
+    auto client = currentClient();
+    if (!client)
+        return;
+    client->callMethod(
+        method, std::move(params),
+        [successMessage = std::move(successMessage), onSuccess = std::move(onSuccess)](const nlohmann::json& reply) {
+            DKLogDebug(successMessage, (nlohmann::json{{"success", reply}}));
+            if (onSuccess)
+                onSuccess(reply);
+        },
+        [failureMessage = std::move(failureMessage)](const Error& error) {
+            DKLogDebug(failureMessage, (nlohmann::json{{"error", error.description()}}));
+        });
+}
+
+void DKFinderSyncService::loadMountedDrives()
+{
+    DKLogDebug("Loading mounted drives", nullptr);
+    std::weak_ptr<DKFinderSyncService> weak = weak_from_this();
+    send("drives_mounted", nlohmann::json::object(), "Success: Loaded mounted drives", "Error: Loading mounted drives",
+         [weak](const nlohmann::json& reply) {
+             if (auto self = weak.lock())
+                 if (auto delegate = self->delegate())
+                     delegate->finderSyncServiceDidReceiveMountedDrives(reply);
+         });
+}
+
+void DKFinderSyncService::didUpdateObservedPaths()
+{
+    send("drives_observedPathsUpdated", nlohmann::json::object(), "Success: drives observed paths updated",
+         "Error: drives observed paths updated error");
+}
+
+void DKFinderSyncService::load(const std::string& method, const std::string& driveId, const char* successMessage,
+                               const char* errorMessage,
+                               void (DKFinderSyncServiceDelegate::*operation)(const nlohmann::json&))
+{
+    std::weak_ptr<DKFinderSyncService> weak = weak_from_this();
+    std::string failureText = errorMessage;
+    send(method, {{"driveId", driveId}}, successMessage, errorMessage,
+         [weak, operation, failureText](const nlohmann::json& reply) {
+             if (reply.is_object() && reply.contains("error")) {
+                 DKLogError(failureText, reply);
+                 return;
+             }
+             if (auto self = weak.lock())
+                 if (auto delegate = self->delegate())
+                     ((*delegate).*operation)(reply);
+         });
+}
+
+void DKFinderSyncService::loadSubscribedPathsForDriveID(const std::string& driveId)
+{
+    load("offline_loadSubscribedPaths", driveId, "Success: Loaded subscribed paths", "Error: Loading subscribed paths",
+         &DKFinderSyncServiceDelegate::finderSyncServiceDidReceiveSubscribedPaths);
+}
+
+void DKFinderSyncService::loadConnectedFoldersForDriveID(const std::string& driveId)
+{
+    load("offline_loadConnectedFolders", driveId, "Success: Loaded connected paths", "Error: Loading connected paths",
+         &DKFinderSyncServiceDelegate::finderSyncServiceDidReceiveConnectedFolders);
+}
+
+void DKFinderSyncService::loadSyncPathStatusesForDriveID(const std::string& driveId)
+{
+    load("offline_loadAllSyncedPaths", driveId, "Success: Loaded synced paths", "Error: Loading synced paths statuses",
+         &DKFinderSyncServiceDelegate::finderSyncServiceDidReceiveSyncPathStatuses);
+}
+
+void DKFinderSyncService::loadLanguagePack()
+{
+    std::weak_ptr<DKFinderSyncService> weak = weak_from_this();
+    send("uiaction_load_language_pack", nlohmann::json::object(), "Success: Loaded language pack",
+         "Error: Loading language pack", [weak](const nlohmann::json& reply) {
+             auto pack = member(reply, "finderExtensionLanguagePack", nullptr);
+             if (pack.is_null())
+                 return;
+             if (auto self = weak.lock())
+                 if (auto delegate = self->delegate())
+                     delegate->finderSyncServiceDidReceiveLanguagePack(pack);
+         });
+}
+
+void DKFinderSyncService::subscribePaths(const std::vector<std::string>& paths, const std::string& driveId)
+{
+    send("offline_subscribePaths", {{"paths", pathList(paths)}, {"driveId", driveId}},
+         "offline_subscribePaths successful", "offline_subscribePaths error");
+}
+
+void DKFinderSyncService::unsubscribePaths(const std::vector<std::string>& paths, const std::string& driveId)
+{
+    send("offline_unsubscribePath", {{"paths", pathList(paths)}, {"driveId", driveId}},
+         "offline_unsubscribePaths responseData", "offline_unsubscribePaths error");
+}
+
+void DKFinderSyncService::includePaths(const std::vector<std::string>& paths, const std::string& driveId)
+{
+    send("offline_includePaths", {{"paths", pathList(paths)}, {"driveId", driveId}},
+         "offline_includePaths successful", "offline_includePaths error");
+}
+
+void DKFinderSyncService::excludePaths(const std::vector<std::string>& paths, const std::string& driveId)
+{
+    send("offline_excludePath", {{"paths", pathList(paths)}, {"driveId", driveId}},
+         "offline_excludePaths responseData", "offline_excludePaths error");
+}
+
+void DKFinderSyncService::connectFolder(const std::string& path)
+{
+    send("offline_connectFolder", {{"path", path}}, "offline_connect folder responseData",
+         "offline_connect folder error");
+}
+
+void DKFinderSyncService::disconnectFolder(const std::string& localPath, const std::string& cloudPath,
+                                           const std::string& driveId)
+{
+    send("offline_disconnectFolder", {{"localPath", localPath}, {"cloudPath", cloudPath}, {"driveId", driveId}},
+         "offline_disconnect folder responseData", "offline_disconnect folder error");
+}
+
+void DKFinderSyncService::didClickCopyLinkActionForPath(const std::string& path, bool isFolder, const std::string& driveId)
+{
+    send("uiaction_copy_link_action", {{"driveId", driveId}, {"path", path}, {"type", isFolder}},
+         "uiaction_copy_link_action responseData", "uiaction_copy_link_action error");
+}
+
+void DKFinderSyncService::didClickCopyDirectLinkActionForPath(const std::string& path, bool isFolder,
+                                                              const std::string& driveId)
+{
+    send("uiaction_copy_direct_link_action", {{"driveId", driveId}, {"path", path}, {"type", isFolder}},
+         "uiaction_copy_direct_link_action responseData", "uiaction_copy_direct_link_action error");
+}
+
+void DKFinderSyncService::didClickShareActionForPaths(const std::vector<std::string>& paths, bool isFolder,
+                                                      const std::string& driveId)
+{
+    send("uiaction_share_action", {{"driveId", driveId}, {"paths", pathList(paths)}, {"type", isFolder}},
+         "uiaction_share_action responseData", "uiaction_share_action error");
+}
+
+void DKFinderSyncService::didClickViewInCloudActionForPath(const std::string& path, bool isFolder,
+                                                           const std::string& driveId)
+{
+    send("uiaction_view_in_cloud_action", {{"driveId", driveId}, {"path", path}, {"type", isFolder}},
+         "uiaction_view_in_cloud_action responseData", "uiaction_view_in_cloud_action error");
+}
+
+void DKFinderSyncService::didClickSearchInFolderActionForPath(const std::string& path, const std::string& driveId)
+{
+    send("uiaction_search_in_folder_action", {{"driveId", driveId}, {"path", path}},
+         "uiaction_search_action responseData", "uiaction_search_action error");
+}
+
+void DKFinderSyncService::didClickIntegrationAction(const nlohmann::json& action, const std::string& driveId)
+{
+    bool collaboration = member(action, "collaboration", false).is_boolean() && member(action, "collaboration", false).get<bool>();
+    send(collaboration ? "uiaction_collaboration_action" : "uiaction_integration_action",
+         {{"integrationAction", action}, {"driveId", driveId}}, "uiaction_integration_action responseData",
+         "uiaction_integration_action error");
+}
+
+void DKFinderSyncService::openOfflineManagerForDriveID(const std::string& driveId)
+{
+    auto client = currentClient();
+    if (!client)
+        return;
+    client->callMethod("open_offline_manager", nlohmann::json{{"driveId", driveId}}, [](const nlohmann::json&) {},
+                       [driveId](const Error& error) {
+                           DKLogError("Cannot open Offline Manager",
+                                      (nlohmann::json{{"error", errorMessage(error)}, {"driveId", driveId}}));
+                       });
+}
+
+void DKFinderSyncService::loadIntegrationActionsForSelectedItems(const nlohmann::json& selectedItems,
+                                                                 const std::string& driveId, Success success,
+                                                                 Failure failure)
+{
+    DKLogDebug("Loading integration actions", nullptr);
+    auto client = currentClient();
+    if (!client)
+        return;
+    client->callMethod(
+        "uiaction_load_integration_actions",
+        nlohmann::json{{"driveId", driveId},
+                       {"selectedItems", selectedItems.is_null() ? nlohmann::json::array() : selectedItems}},
+        [success = std::move(success)](const nlohmann::json& reply) {
+            DKLogDebug("Success: Loaded integration actions", (nlohmann::json{{"success", reply}}));
+            if (success)
+                success(reply);
+        },
+        [failure = std::move(failure)](const Error& error) {
+            DKLogError("Error: Loading integration actions", (nlohmann::json{{"error", errorMessage(error)}}));
+            if (failure)
+                failure(error);
+        });
+}
+
+void DKFinderSyncService::orvaneDriveClientDidReceiveNotification(
+    OrvaneDriveClient&, const std::shared_ptr<DKIPCTransportNotificationProtocol>& notification)
+{
+    if (!notification)
+        return;
+    didReceiveNotification(notification->name().value_or(""), notification->params());
+}
+
+void DKFinderSyncService::didReceiveNotification(const std::string& name, const nlohmann::json& params)
+{
+    // The parameters of some notifications carry secrets ("preferences_changed" holds the proxy
+    // password): sensitive names are logged alone, every other notification with its secrets masked.
+    if (OVGeneralEvent::isInformationSensitiveFor(name))
+        DKLogDebug("Finder Sync: didReceiveNotification", (nlohmann::json{{"name", name}}));
+    else
+        DKLogDebug("Finder Sync: didReceiveNotification",
+                   (nlohmann::json{{"name", name},
+                                   {"params", params.is_null() ? nlohmann::json::object()
+                                                               : LogRedaction::redactParams(params)}}));
+    auto target = delegate();
+    if (name == "drives_drive_saved") {
+        DKLogDebug("Drive saved detected! Reloading drives.", nullptr);
+        loadMountedDrives();
+        return;
+    }
+    if (!target)
+        return;
+    if (name == "offline_subscribedPathsUpdated")
+        target->finderSyncServiceDidReceiveSubscribedPaths(params);
+    else if (name == "offline_syncPathStatusesUpdated")
+        target->finderSyncServiceDidReceiveSyncPathStatuses(params);
+    else if (name == "offline_pathMoved")
+        target->finderSyncServiceDidReceivePathMoved(params);
+    else if (name == "offline_pathDeleted")
+        target->finderSyncServiceDidReceivePathDeleted(params);
+    else if (name == "offline_connectedFoldersChanged")
+        target->finderSyncServiceDidReceiveConnectedFoldersChanges(params);
+    else if (name.starts_with("upload_skipped_files_removed"))
+        target->finderSyncServiceDidRemoveSkippedFiles(params);
+    else if (name.starts_with("upload_skipped_files"))
+        target->finderSyncServiceDidReceiveSkippedFiles(params);
+    else if (name.starts_with("upload_status")) {
+        target->finderSyncServiceDidStartUpload(member(params, "created", nlohmann::json::array()));
+        target->finderSyncServiceDidFinishUpload(member(params, "finished", nlohmann::json::array()));
+    } else if (name.starts_with("language_changed")) {
+        auto pack = member(params, "finderExtensionLanguagePack", nullptr);
+        if (!pack.is_null())
+            target->finderSyncServiceDidReceiveLanguagePack(pack);
+    } else if (name == "drives_cloud_configuration_update")
+        target->finderSyncServiceDidReceiveCloudConfiguration(params);
+    else if (name == "connection_status_change") {
+        auto status = member(params, "status", false);
+        target->finderSyncServiceDidReceiveConnectionReachability(status.is_boolean() && status.get<bool>(),
+                                                                  member(params, "offlineDriveIds", nlohmann::json::array()));
+    }
+}

@@ -1,0 +1,139 @@
+// The badge decision over the mirror of what the application reported: statuses, subscriptions,
+// uploads, skipped and excluded files and connected folders, for the items a file manager shows.
+#include <gtest/gtest.h>
+
+#include "FinderExtension/Badges/DKFinderBadge.h"
+#include "FinderExtension/Badges/DKFinderSyncMirror.h"
+
+namespace {
+
+const std::string kMount = "/home/u/Orvane/Work";
+
+class FinderBadgesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        mirror.finderSyncServiceDidReceiveMountedDrives(
+            {{"d1", {{"driveName", "Work"}, {"mountPoint", kMount}, {"cloudStartPath", "/Shared"}}}});
+        mirror.finderSyncServiceDidReceiveSubscribedPaths(
+            {{"driveId", "d1"}, {"subscribedPaths", {{{"path", "/Shared/A/B/C"}, {"status", 1}}}}});
+        mirror.finderSyncServiceDidReceiveSyncPathStatuses(
+            {{"driveId", "d1"},
+             {"subscribedPaths",
+              {{{"path", "/Shared/Docs/x.txt"}, {"status", 3}}, {{"path", "/Shared/Docs/y.txt"}, {"status", 9}},
+               {{"path", "/Shared/Docs/s.txt"}, {"status", 6}}, {{"path", "/Shared/Docs/e.txt"}, {"status", 8}},
+               {{"path", "/Shared/Docs/p.txt"}, {"status", 2}}, {{"path", "/Shared/Docs/odd.txt"}, {"status", 42}}}}});
+        mirror.finderSyncServiceDidReceiveSkippedFiles(
+            {{"driveId", "d1"}, {"skippedPaths", {"/Shared/up.bin"}}, {"excludedPaths", {"/Shared/ex.bin"}}});
+        mirror.finderSyncServiceDidStartUpload({{{"driveId", "d1"}, {"path", "/Shared/up.bin"}}});
+        // A started upload clears the skipped mark; the skipped notification comes again afterwards.
+        mirror.finderSyncServiceDidReceiveSkippedFiles(
+            {{"driveId", "d1"}, {"skippedPaths", {"/Shared/up.bin"}}, {"excludedPaths", {"/Shared/ex.bin"}}});
+        mirror.finderSyncServiceDidStartUpload({{{"driveId", "d1"}, {"path", "/Shared/u.bin"}}});
+        mirror.finderSyncServiceDidReceiveConnectedFolders(
+            {{"driveId", "d1"}, {"connectedFolders", {{{"localPath", "/home/u/Projects"}, {"cloudPath", "/Shared/Projects"}}}}});
+    }
+    std::optional<std::string> badge(const std::string& below) const { return mirror.badgeForPath(kMount + below); }
+
+    DKFinderSyncMirror mirror{{}};
+};
+
+}  // namespace
+
+TEST(FinderBadgeTable, SyncPathStatusesGiveTheirBadges)
+{
+    const char* expected[] = {"",              "checkIconBadge", "syncIconBadge",  "",
+                              "checkIconBadge", "syncIconBadge",  "errorIconBadge", "errorIconBadge",
+                              "",              "partialIconBadge", "syncIconBadge", "syncIconBadge",
+                              "checkIconBadge"};
+    for (int status = 0; status <= 12; ++status)
+        EXPECT_EQ(DKFinderBadge::badgeIdentifierForSyncPathStatus(status), expected[status]) << status;
+    EXPECT_EQ(DKFinderBadge::badgeIdentifierForSyncPathStatus(13), "");
+    EXPECT_EQ(DKFinderBadge::badgeIdentifierForSyncPathStatus(-1), "");
+    for (int status = 0; status <= 12; ++status)
+        EXPECT_EQ(DKFinderBadge::isProgressSyncPathStatus(status), status == 2 || status == 3 || status == 5) << status;
+}
+
+TEST_F(FinderBadgesTest, EachItemGetsTheBadgeOfItsState)
+{
+    struct Case {
+        std::string below;
+        std::string badge;
+    } cases[] = {
+        {"", ""},  // the drive's start folder never gets the fallback badges
+        {"/A", "partialIconBadge"},
+        {"/A/B", "partialIconBadge"},
+        {"/A/B/C", "checkIconBadge"},
+        {"/A/B/C/deep/file.txt", "checkIconBadge"},
+        {"/a/b/c", "checkIconBadge"},  // cloud paths compare without regard to case
+        {"/Docs/x.txt", ""},           // unsubscribing
+        {"/Docs/e.txt", ""},           // excluded
+        {"/Docs/y.txt", "partialIconBadge"},
+        {"/Docs/s.txt", "errorIconBadge"},
+        {"/Docs/p.txt", "syncIconBadge"},
+        {"/Docs/odd.txt", ""},
+        {"/up.bin", "errorIconBadge"},  // skipped wins over uploading
+        {"/ex.bin", "errorIconBadge"},
+        {"/u.bin", "uploadIconBadge"},
+        {"/U.BIN", "uploadIconBadge"},
+        {"/other.txt", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(badge(c.below), c.badge) << c.below;
+
+    EXPECT_EQ(mirror.badgeForPath("/home/u/Projects/a/b/c.txt"), "connectedFolderIconBadge");
+    EXPECT_EQ(mirror.badgeForPath("/home/u/Projects"), "connectedFolderIconBadge");
+    EXPECT_EQ(mirror.badgeForPath("/home/u/ProjectsOld/a.txt"), "");
+    EXPECT_EQ(mirror.badgeForPath("/home/u/notes.txt"), "");
+}
+
+TEST_F(FinderBadgesTest, HiddenFuseFilesAndWorkFoldersAreNeverTouched)
+{
+    EXPECT_EQ(badge("/.fuse_hidden000012"), std::nullopt);
+    EXPECT_EQ(badge("/A/B/C/.fuse_hidden01"), std::nullopt);
+    EXPECT_EQ(badge("/.work/u.bin"), std::nullopt);
+    EXPECT_EQ(badge("/A/.work"), std::nullopt);
+    EXPECT_EQ(badge("/A/B/C/.workshop"), "checkIconBadge");
+}
+
+TEST_F(FinderBadgesTest, FinishedUploadsMoveToTheirSet)
+{
+    mirror.finderSyncServiceDidFinishUpload({{{"driveId", "d1"}, {"path", "/Shared/u.bin"}},
+                                             {{"driveId", "d1"}, {"path", "/Shared/both.bin"}, {"skipped", true}, {"excluded", true}},
+                                             {{"driveId", "d1"}, {"path", "/Shared/sk.bin"}, {"skipped", true}}});
+    EXPECT_EQ(badge("/u.bin"), "");
+    EXPECT_EQ(badge("/both.bin"), "errorIconBadge");
+    EXPECT_EQ(badge("/sk.bin"), "errorIconBadge");
+    // Removing skipped files clears the skipped mark only: an excluded file stays excluded.
+    mirror.finderSyncServiceDidRemoveSkippedFiles({{"driveId", "d1"}, {"paths", {"/Shared/both.bin", "/Shared/sk.bin"}}});
+    EXPECT_EQ(badge("/both.bin"), "errorIconBadge");
+    EXPECT_EQ(badge("/sk.bin"), "");
+}
+
+TEST_F(FinderBadgesTest, UnknownDrivesAndGonePathsChangeNoBadgeButTheirOwn)
+{
+    int changes = 0;
+    mirror.setChangeHandler([&] { ++changes; });
+    mirror.finderSyncServiceDidReceiveSubscribedPaths(
+        {{"driveId", "nobody"}, {"subscribedPaths", {{{"path", "/Shared/Docs"}, {"status", 1}}}}});
+    mirror.finderSyncServiceDidStartUpload({{{"driveId", "nobody"}, {"path", "/Shared/other.txt"}}});
+    EXPECT_EQ(badge("/Docs/other.txt"), "");
+    EXPECT_EQ(badge("/other.txt"), "");
+    EXPECT_EQ(changes, 0);
+
+    mirror.finderSyncServiceDidReceiveSyncPathStatuses(
+        {{"driveId", "d1"}, {"gonePaths", {{{"path", "/Shared/Docs/s.txt"}}}}});
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(badge("/Docs/s.txt"), "");
+    EXPECT_EQ(badge("/Docs/y.txt"), "partialIconBadge");
+}
+
+TEST_F(FinderBadgesTest, LabelsComeFromTheLanguagePackElseEnglish)
+{
+    EXPECT_EQ(mirror.labelForBadge("uploadIconBadge"), "Status upload");
+    EXPECT_EQ(mirror.labelForBadge("errorIconBadge"), "Skipped");
+    EXPECT_EQ(mirror.labelForBadge(""), "");
+    mirror.finderSyncServiceDidReceiveLanguagePack({{"statusError", "Übersprungen"}});
+    EXPECT_EQ(mirror.labelForBadge("errorIconBadge"), "Übersprungen");
+    EXPECT_EQ(mirror.labelForBadge("checkIconBadge"), "Synced for offline access");
+}

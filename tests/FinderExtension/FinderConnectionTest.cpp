@@ -1,0 +1,299 @@
+// The extension's way to the application: which ports files it trusts, when it builds a new client, and
+// what its service sends and passes on, against a real IPC server on this user's sockets.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <mutex>
+
+#include "Common/Logger/DKLogger.h"
+#include "FinderExtension/Connection/DKDataConnectorMonitor.h"
+#include "FinderExtension/Service/DKFinderSyncService.h"
+#include "tests/support/FakeApplicationIPC/FakeApplicationIPC.h"
+#include "tests/support/RecordingLogBackend.h"
+#include "tests/support/TemporaryFolder.h"
+#include "tests/support/WaitFor.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Writes the ports file and moves its date on by a second each time, so a rewrite within one clock tick
+// still counts as a change.
+void writePortsFile(const fs::path& path, const nlohmann::json& content)
+{
+    static int generation = 0;
+    std::ofstream(path) << content.dump();
+    fs::last_write_time(path, fs::file_time_type::clock::now() + std::chrono::seconds(++generation));
+}
+
+struct RecordingMonitorDelegate : DKDataConnectorMonitorDelegate {
+    std::vector<std::shared_ptr<OrvaneDriveClient>> clients;
+    int connected = 0;
+    int lost = 0;
+    void dataConnectorMonitorDidRefreshWithNewClient(DKDataConnectorMonitor&, std::shared_ptr<OrvaneDriveClient> c) override
+    {
+        clients.push_back(std::move(c));
+    }
+    void dataConnectorMonitorDidConnectToApplication(DKDataConnectorMonitor&) override { ++connected; }
+    void dataConnectorMonitorDidLoseConnectionToApplication(DKDataConnectorMonitor&) override { ++lost; }
+};
+
+struct RecordingServiceDelegate : DKFinderSyncServiceDelegate {
+    mutable std::mutex mutex;
+    std::vector<std::pair<std::string, nlohmann::json>> events;
+    void record(std::string name, const nlohmann::json& params)
+    {
+        std::lock_guard lock(mutex);
+        events.emplace_back(std::move(name), params);
+    }
+    std::vector<nlohmann::json> eventsNamed(const std::string& name) const
+    {
+        std::lock_guard lock(mutex);
+        std::vector<nlohmann::json> found;
+        for (const auto& [n, p] : events)
+            if (n == name)
+                found.push_back(p);
+        return found;
+    }
+    void finderSyncServiceDidReceiveMountedDrives(const nlohmann::json& p) override { record("drives", p); }
+    void finderSyncServiceDidReceiveSubscribedPaths(const nlohmann::json& p) override { record("subscribed", p); }
+    void finderSyncServiceDidReceiveSyncPathStatuses(const nlohmann::json& p) override { record("statuses", p); }
+    void finderSyncServiceDidReceiveSkippedFiles(const nlohmann::json& p) override { record("skipped", p); }
+    void finderSyncServiceDidRemoveSkippedFiles(const nlohmann::json& p) override { record("skippedRemoved", p); }
+    void finderSyncServiceDidStartUpload(const nlohmann::json& p) override { record("uploadStarted", p); }
+    void finderSyncServiceDidFinishUpload(const nlohmann::json& p) override { record("uploadFinished", p); }
+};
+
+}  // namespace
+
+TEST(FinderPortsFile, OnlyThisUsersLocalEndpointsAreTrusted)
+{
+    const fs::path runtime = "/run/user/1000/orvane";
+    struct Case {
+        const char* endpoint;
+        bool local;
+    } cases[] = {
+        {"tcp://127.0.0.1:5555", true},
+        {"ipc:///run/user/1000/orvane/123-abc-api", true},
+        {"tcp://127.0.0.1:0", false},
+        {"tcp://127.0.0.1:65536", false},
+        {"tcp://127.0.0.1:", false},
+        {"tcp://10.0.0.1:5555", false},
+        {"tcp://0.0.0.0:5555", false},
+        {"tcp://127.0.0.1:5555x", false},
+        {"ipc:///tmp/someone-else-api", false},
+        {"ipc:///run/user/1000/orvane/../other/api", false},
+        {"ipc:///run/user/1000/orvane/sub/api", false},
+        {"ipc://relative/api", false},
+        {"ipc:///run/user/1000/orvane/", false},
+        {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DKDataConnectorIPCConfigurationFile::isLocalEndpoint(c.endpoint, runtime), c.local) << c.endpoint;
+    EXPECT_FALSE(DKDataConnectorIPCConfigurationFile::isLocalEndpoint("ipc:///api", ""));
+}
+
+class FinderMonitorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fake = FakeApplicationIPC::start(folder.path());
+        ASSERT_TRUE(fake);
+        monitor.setDelegate(delegate);
+    }
+    nlohmann::json ports() const { return {{"api", fake->apiEndpoint()}, {"notifications", fake->notifyEndpoint()}}; }
+
+    TemporaryFolder folder{"orvane-finder-monitor"};
+    fs::path portsPath = folder.path() / "ipcPorts.json";
+    std::unique_ptr<FakeApplicationIPC> fake;
+    std::shared_ptr<RecordingMonitorDelegate> delegate = std::make_shared<RecordingMonitorDelegate>();
+    DKDataConnectorMonitor monitor{DKDataConnectorIPCConfigurationFile(portsPath, folder.path())};
+};
+
+TEST_F(FinderMonitorTest, NewClientPerChangeOfTheFileAndOneLostConnectionWhenItGoes)
+{
+    monitor.refresh();
+    EXPECT_TRUE(delegate->clients.empty());
+
+    writePortsFile(portsPath, ports());
+    monitor.refresh();
+    ASSERT_EQ(delegate->clients.size(), 1u);
+    EXPECT_EQ(delegate->connected, 1);
+    EXPECT_TRUE(delegate->clients[0]->isConnected());
+    monitor.refresh();  // unchanged file: no new client
+    EXPECT_EQ(delegate->clients.size(), 1u);
+
+    writePortsFile(portsPath, ports());  // the application wrote the same endpoints again
+    monitor.refresh();
+    EXPECT_EQ(delegate->clients.size(), 2u);
+    EXPECT_EQ(delegate->connected, 2);
+
+    fs::remove(portsPath);
+    monitor.refresh();
+    monitor.refresh();
+    EXPECT_EQ(delegate->lost, 1);
+    EXPECT_FALSE(monitor.isRunning());
+
+    writePortsFile(portsPath, ports());
+    monitor.refresh();
+    EXPECT_EQ(delegate->clients.size(), 3u);
+}
+
+TEST_F(FinderMonitorTest, IncompleteBrokenOrForeignPortsFilesMakeNoClient)
+{
+    const nlohmann::json contents[] = {
+        {{"api", fake->apiEndpoint()}},
+        {{"api", "tcp://192.168.1.20:4000"}, {"notifications", "tcp://192.168.1.20:4001"}},
+        {{"api", "ipc:///tmp/elsewhere/api"}, {"notifications", fake->notifyEndpoint()}},
+        {{"api", 5}, {"notifications", 6}},
+    };
+    for (const auto& content : contents) {
+        writePortsFile(portsPath, content);
+        monitor.refresh();
+        monitor.refresh();
+        EXPECT_TRUE(delegate->clients.empty()) << content.dump();
+    }
+    std::ofstream(portsPath) << "{not json";
+    fs::last_write_time(portsPath, fs::file_time_type::clock::now() + std::chrono::hours(1));
+    monitor.refresh();
+    EXPECT_TRUE(delegate->clients.empty());
+    EXPECT_FALSE(monitor.configurationFile().wasModified());  // read once, not again until it changes
+}
+
+class FinderServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fake = FakeApplicationIPC::start(folder.path());
+        ASSERT_TRUE(fake);
+        service->setDelegate(delegate);
+        DKLogger::sharedInstance()->addBackend(log);
+        DKLogger::setGlobalLogLevel(600);
+    }
+    std::string logText() const
+    {
+        DKLogger::sharedInstance()->flush();
+        return log->text();
+    }
+    void TearDown() override { DKLogger::removeSharedInstance(); }
+    void connect()
+    {
+        writePortsFile(portsPath, {{"api", fake->apiEndpoint()}, {"notifications", fake->notifyEndpoint()}});
+        service->connect();
+        ASSERT_TRUE(service->hasClient());
+    }
+    // Publishes until the delegate saw it (a subscriber that just connected may miss the first ones).
+    bool publishUntilSeen(const std::string& name, const nlohmann::json& params, const std::string& event)
+    {
+        return waitFor([&] {
+            fake->publish(name, params);
+            return !delegate->eventsNamed(event).empty();
+        }, std::chrono::seconds(10), std::chrono::milliseconds(50));
+    }
+
+    TemporaryFolder folder{"orvane-finder-service"};
+    fs::path portsPath = folder.path() / "ipcPorts.json";
+    std::unique_ptr<FakeApplicationIPC> fake;
+    std::shared_ptr<DKFinderSyncService> service =
+        DKFinderSyncService::create(DKDataConnectorIPCConfigurationFile(portsPath, folder.path()));
+    std::shared_ptr<RecordingServiceDelegate> delegate = std::make_shared<RecordingServiceDelegate>();
+    std::shared_ptr<RecordingLogBackend> log = std::make_shared<RecordingLogBackend>();
+};
+
+TEST_F(FinderServiceTest, WithoutClientNothingIsSentAndCallersAreNotCalled)
+{
+    std::atomic<int> callbacks = 0;
+    service->didClickCopyLinkActionForPath("/Shared/a.txt", false, "drive-1");
+    service->loadIntegrationActionsForSelectedItems(nullptr, "drive-1", [&](const nlohmann::json&) { ++callbacks; },
+                                                    [&](const Error&) { ++callbacks; });
+    EXPECT_FALSE(service->hasClient());
+    EXPECT_TRUE(fake->calls().empty());
+    EXPECT_EQ(callbacks, 0);
+}
+
+TEST_F(FinderServiceTest, ConnectionLoadsTheDrivesAndActionsReachTheApplication)
+{
+    nlohmann::json drives = {{"drive-1", {{"mountPoint", "/home/u/Orvane/Work"}}}};
+    fake->setReply("drives_mounted", drives);
+    connect();
+    ASSERT_TRUE(waitFor([&] { return !delegate->eventsNamed("drives").empty(); }));
+    EXPECT_EQ(delegate->eventsNamed("drives")[0], drives);
+
+    service->didClickCopyLinkActionForPath("/Shared/a.txt", false, "drive-1");
+    service->didClickShareActionForPaths({"/Shared/a.txt", "/Shared/b"}, true, "drive-1");
+    service->didClickIntegrationAction({{"collaboration", true}, {"id", "x"}}, "drive-1");
+    service->didClickIntegrationAction({{"id", "y"}}, "drive-1");
+    ASSERT_TRUE(fake->waitFor([](const auto& calls) { return calls.size() >= 6; }, std::chrono::seconds(10)));
+    auto copy = fake->callsOf("uiaction_copy_link_action");
+    ASSERT_EQ(copy.size(), 1u);
+    EXPECT_EQ(copy[0].params, (nlohmann::json{{"driveId", "drive-1"}, {"path", "/Shared/a.txt"}, {"type", false}}));
+    auto share = fake->callsOf("uiaction_share_action");
+    ASSERT_EQ(share.size(), 1u);
+    EXPECT_EQ(share[0].params["paths"], (nlohmann::json{"/Shared/a.txt", "/Shared/b"}));
+    EXPECT_EQ(fake->callsOf("uiaction_collaboration_action").size(), 1u);
+    EXPECT_EQ(fake->callsOf("uiaction_integration_action").size(), 1u);
+}
+
+TEST_F(FinderServiceTest, LoadingRepliesWithAnErrorEntryAreNotPassedOn)
+{
+    fake->setReply("offline_loadSubscribedPaths", nlohmann::json{{"error", nullptr}, {"driveId", "drive-1"}});
+    fake->setReply("offline_loadAllSyncedPaths", nlohmann::json{{"driveId", "drive-1"}, {"subscribedPaths", nlohmann::json::array()}});
+    connect();
+    service->loadSubscribedPathsForDriveID("drive-1");
+    service->loadSyncPathStatusesForDriveID("drive-1");
+    ASSERT_TRUE(waitFor([&] { return !delegate->eventsNamed("statuses").empty(); }));
+    // The calls run one at a time in order, so the subscribed-paths reply was handled before.
+    EXPECT_TRUE(delegate->eventsNamed("subscribed").empty());
+    EXPECT_NE(logText().find("Error: Loading subscribed paths"), std::string::npos);
+}
+
+TEST_F(FinderServiceTest, NotificationsReachTheirOperationsAndSecretsNeverTheLog)
+{
+    connect();
+    ASSERT_TRUE(publishUntilSeen("offline_syncPathStatusesUpdated", {{"driveId", "drive-1"}}, "statuses"));
+
+    struct Case {
+        const char* name;
+        const char* event;
+    } cases[] = {
+        {"upload_skipped_files_removed", "skippedRemoved"},
+        {"upload_skipped_files", "skipped"},
+        {"offline_subscribedPathsUpdated", "subscribed"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(publishUntilSeen(c.name, {{"driveId", c.name}}, c.event)) << c.name;
+    }
+    ASSERT_TRUE(publishUntilSeen("upload_status", {{"created", {{{"path", "/a"}}}}, {"finished", nlohmann::json::array()}},
+                                 "uploadStarted"));
+    EXPECT_EQ(delegate->eventsNamed("uploadStarted")[0], (nlohmann::json{{{"path", "/a"}}}));
+    EXPECT_FALSE(delegate->eventsNamed("uploadFinished").empty());
+    // "upload_skipped_files_removed" must not be taken for "upload_skipped_files".
+    for (const auto& params : delegate->eventsNamed("skipped"))
+        EXPECT_EQ(params["driveId"], "upload_skipped_files");
+
+    service->didReceiveNotification("preferences_changed",
+                                    {{"proxy", {{"host", "proxy.local"}, {"proxyPassword", "hunter2-secret"}}}});
+    service->didReceiveNotification("drives_tokenChanged", {{"accessToken", "tok-abc123"}});
+    auto text = logText();
+    EXPECT_NE(text.find("proxy.local"), std::string::npos);
+    EXPECT_EQ(text.find("hunter2-secret"), std::string::npos);
+    EXPECT_EQ(text.find("tok-abc123"), std::string::npos);
+}
+
+TEST_F(FinderServiceTest, ANewPortsFileReconnectsToTheNewApplication)
+{
+    connect();
+    fake.reset();  // the application quits; a new one starts on the same folder's sockets
+    fake = FakeApplicationIPC::start(folder.path());
+    ASSERT_TRUE(fake);
+    writePortsFile(portsPath, {{"api", fake->apiEndpoint()}, {"notifications", fake->notifyEndpoint()}});
+    service->refresh();
+    service->didClickSearchInFolderActionForPath("/Shared", "drive-1");
+    EXPECT_TRUE(fake->waitFor([](const auto& calls) {
+        for (const auto& call : calls)
+            if (call.method == "uiaction_search_in_folder_action")
+                return call.params == nlohmann::json{{"driveId", "drive-1"}, {"path", "/Shared"}};
+        return false;
+    }, std::chrono::seconds(10)));
+}
