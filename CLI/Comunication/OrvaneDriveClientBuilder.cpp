@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "CLI/Comunication/LocalEndpoints.h"
+#include "Common/IPC/LocalEndpoints.h"
 #include "CLI/Executor/CLICommandError.h"
 #include "CLI/Input/SecretArguments.h"
 #include "CLI/Output/CLILoggerBackend.h"

@@ -2,10 +2,9 @@
 
 #include <sys/stat.h>
 
-#include <charconv>
-
 #include <cstring>
 
+#include "Common/IPC/LocalEndpoints.h"
 #include "Common/Logger/DKLogger.h"
 #include "Common/Logger/Logger.h"
 #include "Platform/FileSystem/AtomicFile.h"
@@ -13,15 +12,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-bool isPortText(std::string_view text)
-{
-    if (text.empty() || text.size() > 5 || text.front() == '0')
-        return false;
-    unsigned port = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
-    return error == std::errc() && end == text.data() + text.size() && port >= 1 && port <= 65535;
-}
 
 bool isLater(const timespec& a, const timespec& b)
 {
@@ -88,20 +78,5 @@ std::optional<nlohmann::json> DKDataConnectorIPCConfigurationFile::content()
 
 bool DKDataConnectorIPCConfigurationFile::isLocalEndpoint(const std::string& endpoint, const fs::path& runtimeFolder)
 {
-    constexpr std::string_view kTCPPrefix = "tcp://127.0.0.1:";
-    constexpr std::string_view kIPCPrefix = "ipc://";
-    std::string_view text = endpoint;
-    if (text.starts_with(kTCPPrefix))
-        return isPortText(text.substr(kTCPPrefix.size()));
-    if (!text.starts_with(kIPCPrefix) || runtimeFolder.empty())
-        return false;
-    fs::path socket(std::string(text.substr(kIPCPrefix.size())));
-    if (!socket.is_absolute() || socket.filename().empty())
-        return false;
-    for (const auto& part : socket)
-        if (part == "." || part == "..")
-            return false;
-    if (socket.lexically_normal() != socket)
-        return false;
-    return socket.parent_path() == runtimeFolder.lexically_normal();
+    return LocalEndpoints::isLocal(endpoint, runtimeFolder);
 }

@@ -16,7 +16,7 @@
 #include "CLI/Commands/CommandGroups.h"
 #include "CLI/Commands/CommandRun.h"
 #include "CLI/Commands/Validation.h"
-#include "CLI/Comunication/LocalEndpoints.h"
+#include "Common/IPC/LocalEndpoints.h"
 #include "CLI/Comunication/OrvaneDriveClientBuilder.h"
 #include "CLI/Comunication/RunningApplications.h"
 #include "CLI/Executor/CLICommandError.h"

@@ -1,4 +1,4 @@
-#include "CLI/Comunication/LocalEndpoints.h"
+#include "Common/IPC/LocalEndpoints.h"
 
 #include <charconv>
 

@@ -1,5 +1,6 @@
-// The endpoints the tool accepts from a ports file: only this system's own ones, so a ports file that
-// someone else wrote can never send the tool's calls (and a password) anywhere else.
+// The endpoints a client (the command-line tool, the file-manager extension) accepts from a ports file:
+// only this system's own ones, so a ports file someone else wrote never sends its calls (and a password)
+// anywhere else.
 #pragma once
 
 #include <filesystem>
