@@ -6,33 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "App/Installation/DesktopEntryExec.h"
 #include "Common/Logger/Logger.h"
 #include "Platform/FileSystem/AtomicFile.h"
 
 namespace {
-
-// The path quoted for an Exec line: inside double quotes '"', '`', '$' and '\' take a backslash, and
-// the desktop-entry string escaping then doubles every backslash; "%" is written "%%".
-std::optional<std::string> quotedExecArgument(const std::string& path)
-{
-    std::string quoted = "\"";
-    for (char c : path) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-            return std::nullopt;
-        if (c == '"' || c == '`' || c == '$')
-            quoted += "\\\\";
-        if (c == '\\') {
-            quoted += "\\\\\\\\";
-            continue;
-        }
-        if (c == '%') {
-            quoted += "%%";
-            continue;
-        }
-        quoted.push_back(c);
-    }
-    return quoted + "\"";
-}
 
 std::filesystem::path homeFolder()
 {
