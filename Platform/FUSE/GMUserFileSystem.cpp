@@ -32,6 +32,11 @@ extern char** environ;
 
 namespace {
 
+// How many FUSE objects this process holds. libfuse makes the key of its per-thread request context with
+// the first one and deletes it with the last: without one, fuse_get_context() reads an unmade key and may
+// answer another library's pointer.
+std::atomic<int> g_fuseObjects{0};
+
 constexpr const char* kPOSIXDomain = kPOSIXErrorDomain;
 
 std::shared_mutex& lifetimeMutex()
@@ -826,12 +831,15 @@ void GMUserFileSystem::mountAtPath(const std::filesystem::path& mountPath, const
     fuse_opt_free_args(&args);
     if (!fuseObject)
         return fail(hostError(EINVAL, "the file system could not be created with options " + joined));
+    ++g_fuseObjects;
     if (fuse_mount(fuseObject, mountPath.c_str()) != 0) {
+        --g_fuseObjects;
         fuse_destroy(fuseObject);
         return fail(hostError(EIO, "mounting at " + mountPath.string() + " failed"));
     }
     if (!FolderOpenWatcher::shared().attach(fuseObject)) {
         fuse_unmount(fuseObject);
+        --g_fuseObjects;
         fuse_destroy(fuseObject);
         return fail(hostError(EIO, "the session at " + mountPath.string() + " could not be watched"));
     }
@@ -904,6 +912,7 @@ void GMUserFileSystem::serve(struct fuse* fuseObject)
             m_fuse = nullptr;
         }
         fuse_unmount(fuseObject);
+        --g_fuseObjects;
         fuse_destroy(fuseObject);
     }
     {
@@ -989,6 +998,8 @@ bool GMUserFileSystem::waitUntilMounted(std::chrono::milliseconds timeout)
 
 FuseContext GMUserFileSystem::currentContext()
 {
+    if (g_fuseObjects.load() == 0)
+        return {};  // no request of ours can be running on this thread
     fuse_context* context = fuse_get_context();
     if (!context || !context->fuse)
         return {};
