@@ -105,10 +105,12 @@ void SystemThemeObserver::start()
 {
     if (qApp) {
         std::weak_ptr<SystemThemeObserver> weakSelf = weak_from_this();
-        qApp->installEventFilter(new PaletteWatcher([weakSelf] {
+        auto* watcher = new PaletteWatcher([weakSelf] {
             if (auto self = weakSelf.lock())
                 self->publish(self->appearance());
-        }));
+        });
+        watcher->setParent(qApp);  // the application deletes it with itself
+        qApp->installEventFilter(watcher);
     }
     m_watcher = std::thread([this] { watchBus(); });
 }
