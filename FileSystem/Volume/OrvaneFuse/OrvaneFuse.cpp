@@ -227,9 +227,12 @@ bool OrvaneFuse::isCacheCopyInUseAtOrBelow(const std::string& path)
     return m_uploading->isUploadInProgressAtOrBelowPath(path);
 }
 
-// The name of the process behind the current request; empty outside one.
+// The name of the process behind the current request (the application provider's, when there is one);
+// empty outside one.
 std::string OrvaneFuse::callerName()
 {
+    if (auto caller = callerInformation(); caller && caller->name && !caller->name->empty())
+        return *caller->name;
     auto pid = GMUserFileSystem::currentContext().processID;
     if (pid <= 0)
         return {};

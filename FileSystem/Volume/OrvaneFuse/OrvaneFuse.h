@@ -214,7 +214,7 @@ private:
     std::optional<std::string> removeWriterHandle(const std::string& handleId);
     // The open is registered (and the file's synchronization time noted) / unregistered at its release.
     void registerOpen(const DKVFSUserData& record, bool wanted);
-    static std::string callerName();
+    std::string callerName();
     void unregisterOpen(const DKVFSUserData& record, const std::string& path, bool wanted);
     bool isFileToBeCreated(const std::string& path);
     void setFileToBeCreated(const std::string& path, bool value);
