@@ -1,5 +1,8 @@
 #include "UI/Main/PopoverContainer.h"
 
+#include <functional>
+
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -16,6 +19,24 @@ namespace {
 // a toggle this soon after such a close is that same click and does not reopen it.
 constexpr auto kSameClickInterval = std::chrono::milliseconds(400);
 
+// Calls back when the window it watches gains the focus.
+class WindowActivationFilter : public QObject {
+public:
+    WindowActivationFilter(QObject* parent, std::function<void()> activated)
+        : QObject(parent), m_activated(std::move(activated)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowActivate)
+            m_activated();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_activated;
+};
+
 }  // namespace
 
 PopoverContainer::PopoverContainer(RootUIContainerDelegate& delegate, std::shared_ptr<MainTabBarViewModel> viewModel)
@@ -27,6 +48,7 @@ PopoverContainer::PopoverContainer(RootUIContainerDelegate& delegate, std::share
     auto* layout = new QVBoxLayout(m_window.get());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new MainTabBarRoot(m_window.get(), std::move(viewModel)));
+    m_window->installEventFilter(new WindowActivationFilter(m_window.get(), [this] { m_activatedSinceShown = true; }));
     m_stateConnection = QObject::connect(qApp, &QGuiApplication::applicationStateChanged, m_window.get(),
                                          [this](Qt::ApplicationState state) { applicationStateChanged(state == Qt::ApplicationActive); });
 }
@@ -51,6 +73,7 @@ void PopoverContainer::show(const std::optional<ScreenRect>& anchor)
     }
     auto placed = PopoverPlacement::place(anchor, area, MainFlowController::kContentWidth, MainFlowController::kContentHeight);
     m_delegate.popoverWillShow();
+    m_activatedSinceShown = m_window->isVisible() && m_activatedSinceShown;
     m_window->move(placed.x, placed.y);
     m_window->show();
     m_window->raise();
@@ -69,7 +92,7 @@ void PopoverContainer::close()
 
 void PopoverContainer::applicationStateChanged(bool active)
 {
-    if (active || !m_window->isVisible())
+    if (active || !m_window->isVisible() || !m_activatedSinceShown)
         return;
     close();
     if (!m_window->isVisible())

@@ -39,4 +39,8 @@ private:
     QMetaObject::Connection m_stateConnection;
     // Main queue only.
     std::chrono::steady_clock::time_point m_closedByDeactivation{};
+    // Whether the window has had the focus since it was last shown. The windowing system reports a loss of
+    // activation a moment late: one that arrives before the new window got the focus belongs to the
+    // previous opening and must not close this one.
+    bool m_activatedSinceShown = false;
 };

@@ -133,7 +133,15 @@ TEST_F(Widgets, PopoverOpensByTheAnchorAndClosesOnlyWhenItsDelegateAgrees)
     EXPECT_EQ(popover.window()->objectName(), "MainTabBar-Popover");
     EXPECT_NE(popover.window()->findChild<QWidget*>("MainTabBar-Root"), nullptr);
 
+    // A loss of activation that the windowing system reports late, before the window got the focus, is
+    // the previous opening's and leaves it open.
+    emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+    EXPECT_TRUE(popover.isShown()) << "closed by a deactivation from before it had the focus";
+    ASSERT_EQ(delegate.events, std::vector<std::string>{});
+
     // Losing the activation closes it; the tray click that took the activation does not reopen it.
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(popover.window(), &activate);
     emit qApp->applicationStateChanged(Qt::ApplicationInactive);
     EXPECT_FALSE(popover.isShown());
     popover.show(ScreenRect{300, 0, 24, 24});
