@@ -1,11 +1,9 @@
 #include "App/CommandLineToolInstaller/CommandLineToolInstaller.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cstdlib>
 
 #include "Common/Logger/DKLogger.h"
+#include "Platform/Paths/HomeFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -24,12 +22,7 @@ CommandLineToolInstaller::CommandLineToolInstaller(std::optional<fs::path> desti
 
 fs::path CommandLineToolInstaller::defaultDestination()
 {
-    fs::path home;
-    if (const char* variable = std::getenv("HOME"); variable && variable[0] == '/')
-        home = variable;
-    else if (const passwd* account = ::getpwuid(::getuid()); account && account->pw_dir)
-        home = account->pw_dir;
-    return home / ".local" / "bin";
+    return HomeFolder::path() / ".local" / "bin";
 }
 
 std::optional<fs::path> CommandLineToolInstaller::targetPath() const

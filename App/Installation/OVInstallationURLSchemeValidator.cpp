@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <pwd.h>
-#include <unistd.h>
 #include <sstream>
 #include <vector>
 
 #include "App/Installation/DesktopEntryExec.h"
 #include "Common/Logger/Logger.h"
 #include "Platform/FileSystem/AtomicFile.h"
+#include "Platform/Paths/HomeFolder.h"
 
 namespace {
 
@@ -39,14 +38,10 @@ std::filesystem::path xdgFolder(const char* variable, const char* fallbackBelowH
 {
     if (const char* value = std::getenv(variable); value && *value == '/')
         return value;
-    const char* home = std::getenv("HOME");
-    if (!home || *home != '/') {
-        const passwd* account = ::getpwuid(::getuid());
-        home = account ? account->pw_dir : nullptr;
-    }
-    if (!home || *home != '/')
+    auto home = HomeFolder::path();
+    if (home.empty())
         return {};
-    return std::filesystem::path(home) / fallbackBelowHome;
+    return home / fallbackBelowHome;
 }
 
 // Writes the content when the file does not hold it already.

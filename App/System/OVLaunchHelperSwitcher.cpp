@@ -1,7 +1,6 @@
 #include "App/System/OVLaunchHelperSwitcher.h"
 
 #include <cstdlib>
-#include <pwd.h>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,18 +8,9 @@
 #include "App/Installation/DesktopEntryExec.h"
 #include "Common/Logger/Logger.h"
 #include "Platform/FileSystem/AtomicFile.h"
+#include "Platform/Paths/HomeFolder.h"
 
 namespace {
-
-std::filesystem::path homeFolder()
-{
-    const char* home = std::getenv("HOME");
-    if (!home || *home != '/') {
-        const passwd* account = ::getpwuid(::getuid());
-        home = account ? account->pw_dir : nullptr;
-    }
-    return home && *home == '/' ? std::filesystem::path(home) : std::filesystem::path();
-}
 
 bool isSymbolicLinkOrPresent(const std::filesystem::path& path, bool& present)
 {
@@ -50,7 +40,7 @@ std::filesystem::path OVLaunchHelperSwitcher::defaultAutostartFolder()
 {
     if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/')
         return std::filesystem::path(config) / "autostart";
-    auto home = homeFolder();
+    auto home = HomeFolder::path();
     return home.empty() ? home : home / ".config/autostart";
 }
 

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "Platform/Paths/HomeFolder.h"
+
 namespace {
 
 // mountinfo escapes space, tab, newline and backslash as \ooo.
@@ -41,10 +43,10 @@ OVMountHelper::OVMountHelper(std::filesystem::path mountRoot, std::filesystem::p
 
 std::filesystem::path OVMountHelper::defaultMountRoot()
 {
-    const char* home = std::getenv("HOME");
-    if (!home || home[0] != '/')
+    auto home = HomeFolder::path();
+    if (home.empty())
         return {};
-    return std::filesystem::path(home) / "Orvane";
+    return home / "Orvane";
 }
 
 bool OVMountHelper::isOrvaneDriveVolume(std::string_view line, std::string& mountPoint) const

@@ -1,22 +1,15 @@
 #include "CLI/Input/LocalFolders.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cstdlib>
 
 #include "CLI/Commands/Validation.h"
+#include "Platform/Paths/HomeFolder.h"
 
 namespace fs = std::filesystem;
 
 fs::path LocalFolders::homeFolder()
 {
-    const char* home = std::getenv("HOME");
-    if (home && home[0] == '/')
-        return home;
-    if (const passwd* account = ::getpwuid(::getuid()); account && account->pw_dir)
-        return account->pw_dir;
-    return {};
+    return HomeFolder::path();
 }
 
 Expected<std::string> LocalFolders::canonicalUnderHome(const std::string& path, const fs::path& home,

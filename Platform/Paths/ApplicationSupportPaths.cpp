@@ -4,11 +4,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <pwd.h>
 #include <string>
 #include <sys/stat.h>
 #include <system_error>
-#include <unistd.h>
+
+#include "Platform/Paths/HomeFolder.h"
 
 namespace {
 // The variable's value, normalised and without a trailing "/", when it is an absolute path.
@@ -36,12 +36,8 @@ std::optional<std::filesystem::path> ApplicationSupportPaths::path()
         return overridden;
     if (auto dataHome = absoluteEnvironmentPath("XDG_DATA_HOME"))
         return (*dataHome / kFolderName).lexically_normal();
-    if (auto home = absoluteEnvironmentPath("HOME"))
-        return (*home / ".local" / "share" / kFolderName).lexically_normal();
-    // No usable HOME in the environment (a bare service start): the account's home folder.
-    if (const passwd* entry = ::getpwuid(::getuid()); entry != nullptr && entry->pw_dir != nullptr &&
-                                                        entry->pw_dir[0] == '/')
-        return (std::filesystem::path(entry->pw_dir) / ".local" / "share" / kFolderName).lexically_normal();
+    if (auto home = HomeFolder::path(); !home.empty())
+        return (home / ".local" / "share" / kFolderName).lexically_normal();
     return std::nullopt;
 }
 

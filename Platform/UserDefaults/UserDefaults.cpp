@@ -7,7 +7,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pwd.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
@@ -15,6 +14,7 @@
 #include <unistd.h>
 
 #include "Platform/PropertyList/FileContents.h"
+#include "Platform/Paths/HomeFolder.h"
 
 namespace {
 
@@ -98,12 +98,8 @@ std::filesystem::path UserDefaults::defaultFolder()
     const char* configHome = std::getenv("XDG_CONFIG_HOME");
     if (configHome && configHome[0] == '/')
         return std::filesystem::path(configHome) / "Orvane";
-    const char* home = std::getenv("HOME");
-    if (!home || home[0] != '/') {
-        struct passwd* entry = ::getpwuid(::getuid());
-        home = entry ? entry->pw_dir : "/tmp";
-    }
-    return std::filesystem::path(home) / ".config" / "Orvane";
+    auto home = HomeFolder::path();
+    return (home.empty() ? std::filesystem::path("/tmp") : home) / ".config" / "Orvane";
 }
 
 Expected<std::shared_ptr<UserDefaults>> UserDefaults::create(std::string suiteName, std::filesystem::path folder)

@@ -1,21 +1,17 @@
 #include "Services/SyncStatusService/IgnoredSkippedPath.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+
+#include "Platform/Paths/HomeFolder.h"
 
 namespace {
 
 std::filesystem::path homeFolder()
 {
-    if (const char* home = std::getenv("HOME"); home && *home == '/')
-        return home;
-    if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir)
-        return entry->pw_dir;
-    return "/";
+    auto home = HomeFolder::path();
+    return home.empty() ? std::filesystem::path("/") : home;
 }
 
 std::optional<std::string> readUserDirs(const std::filesystem::path& home)

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 
 #include "Platform/Paths/ApplicationSupportPaths.h"
+#include "Platform/Paths/HomeFolder.h"
 #include "tests/support/TemporaryFolder.h"
 
 namespace fs = std::filesystem;
@@ -89,6 +90,21 @@ TEST(ApplicationSupportPaths, EnvironmentRule)
     ASSERT_TRUE(answered.has_value());
     EXPECT_TRUE(answered->is_absolute());
     EXPECT_EQ(answered->filename(), "Orvane");
+}
+
+TEST(HomeFolder, AnAbsoluteHomeWinsElseTheAccountsFolder)
+{
+    ScopedEnvironment environment;
+    environment.set("HOME", "/h/");
+    EXPECT_EQ(HomeFolder::path(), fs::path("/h/"));
+    // A relative or missing HOME (a service started bare) gives the account's folder, never a relative one.
+    for (std::optional<std::string> home : {std::optional<std::string>("relative"), std::optional<std::string>(""),
+                                            std::optional<std::string>()}) {
+        environment.set("HOME", home);
+        auto answered = HomeFolder::path();
+        EXPECT_TRUE(answered.is_absolute()) << answered;
+        EXPECT_NE(answered, fs::path("relative"));
+    }
 }
 
 TEST(ApplicationSupportPaths, SupportFolderKeepsTheOlderNameOnlyWhileItIsTheOnlyFolder)
