@@ -41,6 +41,9 @@
 #include "App/Alerts/AppAlertPresentation.h"
 #include "App/StatusBar/AppDrivesSource.h"
 #include "App/HeadlessAlertPresenter.h"
+#include "App/Updates/AppVersionChangeHandler.h"
+#include "App/Updates/OVAutoUpdater.h"
+#include "App/URLEvents/AddonURLSchemeHandler.h"
 #include "App/URLEvents/AppURLEventsAdapters.h"
 #include "App/URLEvents/URLEventsCallsDelegate.h"
 #include "App/URLEvents/URLEventsListener.h"
@@ -296,6 +299,7 @@ void AppDelegate::applicationDidFinishLaunching()
     setupURLEventsListener();
     migrateDrives();
     initPowerNotifications();
+    setupAutoUpdater();
     m_launched = true;
 }
 
@@ -448,11 +452,25 @@ void AppDelegate::initApplicationVersion()
     m_versionDeviceTrackingStr = m_clientRevisionStr.empty() ? shortVersion : shortVersion + "-" + m_clientRevisionStr;
 }
 
+namespace {
+
+// Release unless the build type says Staging (0) or QA (2).
+bool isReleaseBuild(const std::shared_ptr<OVLaunchContext>& context)
+{
+    return !context || (context->buildType() != 0 && context->buildType() != 2);
+}
+
+}  // namespace
+
 void AppDelegate::setupUserNotifications()
 {
     m_userNotificationCenter = UserNotificationCenter::sharedInstance();
+    // The notification of a newer version opens its page on the update feed's host.
+    auto allowedHosts = UserNotificationClickHandler::helpHostsForDomain(OrvaneDomain::shared().domain());
+    if (auto feedHost = AddonURLSchemeHandler::httpsHost(OVAutoUpdater::feedURL(isReleaseBuild(m_launchContext))))
+        allowedHosts.push_back(*feedHost);
     m_notificationClickHandler = std::make_shared<UserNotificationClickHandler>(
-        UserNotificationClickHandler::helpHostsForDomain(OrvaneDomain::shared().domain()),
+        std::move(allowedHosts),
         [weakSelf = weak_from_this()] {
             // The user interface: the main flow controller shows the skipped files.
             DispatchQueue::main()->async([weakSelf] {
@@ -465,6 +483,52 @@ void AppDelegate::setupUserNotifications()
         },
         &UserNotificationClickHandler::openWithDesktop);
     m_userNotificationCenter->setDelegate(m_notificationClickHandler);
+}
+
+void AppDelegate::setupAutoUpdater()
+{
+    std::shared_ptr<DKCloudConfigurationService> cloudConfiguration;
+    std::shared_ptr<DKDrivesService> drivesService;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_remoteManagement)
+            cloudConfiguration = m_remoteManagement->cloudConfigurationService();
+        drivesService = m_drivesService;
+    }
+    auto versionUpdater = m_userInterface ? m_userInterface->versionUpdater() : OVVersionUpdater::withMainBundle();
+    bool isRelease = isReleaseBuild(m_launchContext);
+    OVAutoUpdater::Dependencies dependencies;
+    dependencies.sources.isUpgradeNotificationsEnabled = [cloudConfiguration] {
+        return cloudConfiguration && cloudConfiguration->isUpgradeNotificationsEnabled();
+    };
+    dependencies.sources.loadedDrives = [drivesService] {
+        std::vector<Drive> drives;
+        if (drivesService)
+            for (const auto& [identifier, drive] : drivesService->loadedDrives())
+                if (drive)
+                    drives.push_back(*drive);
+        return drives;
+    };
+    dependencies.sources.isUpgradeNotificationsEnabledForDrive = [cloudConfiguration](const Drive& drive) {
+        return cloudConfiguration && cloudConfiguration->isUpgradeNotificationsEnabledForDrive(drive);
+    };
+    dependencies.versionUpdater = versionUpdater;
+    dependencies.logger = ZDLoggerFactory::sharedInstance().loggerWithLogFileName(OVAutoUpdater::kLogFileName);
+    if (m_launchContext)
+        dependencies.checkUpdateInterval = std::chrono::duration<double>(m_launchContext->checkUpdateInterval());
+    dependencies.makeChecker = [versionUpdater, isRelease] {
+        return UpdateFeedChecker::create({OVAutoUpdater::feedURL(isRelease), versionUpdater ? versionUpdater->currentVersion() : "",
+                                          DKBackendProvider::trustedCertificatesFromEnvironment(), DispatchQueue::main()});
+    };
+    dependencies.postNotification = [](const UserNotification& notification) {
+        UserNotificationCenter::sharedInstance()->scheduleNotification(notification);
+    };
+    dependencies.queue = DispatchQueue::main();
+    m_autoUpdater = OVAutoUpdater::create(std::move(dependencies));
+    auto moduleFile = m_pluginActivator ? m_pluginActivator->finderExtensionBinaryPath() : std::filesystem::path();
+    m_versionChangeHandler = std::make_shared<AppVersionChangeHandler>(m_shellCommandRunner, moduleFile);
+    m_autoUpdater->setDelegate(m_versionChangeHandler);
+    m_autoUpdater->detectVersionChange();
 }
 
 void AppDelegate::initApplicationReachability()

@@ -41,6 +41,8 @@ class ConnectionMonitor;
 class ConnectionObservationToken;
 class DKCommandLineService;
 class DKShellCommandRunner;
+class OVAutoUpdater;
+class AppVersionChangeHandler;
 class OVPluginActivator;
 class DKSystemPowerNotificationManager;
 class DKUserPreferences;
@@ -133,6 +135,8 @@ private:
     void initApplicationVersion();
     void setupUserNotifications();
     void initApplicationReachability();
+    // The last launch step: the automatic updater (its checker is set up 30 seconds later).
+    void setupAutoUpdater();
     void setupDesktopSyncManager();
     void setupDrivesService();
     // The backend provider the application's services share (made on first use).
@@ -181,6 +185,8 @@ private:
     std::shared_ptr<OVListenersDispatcher> m_listenersDispatcher;
     std::shared_ptr<UserNotificationCenter> m_userNotificationCenter;
     std::shared_ptr<UserNotificationClickHandler> m_notificationClickHandler;  // the centre's delegate
+    std::shared_ptr<OVAutoUpdater> m_autoUpdater;
+    std::shared_ptr<AppVersionChangeHandler> m_versionChangeHandler;  // the updater's delegate
     std::unique_ptr<InterfaceAvailabilityReporter> m_interfaceAvailabilityReporter;
     std::shared_ptr<ConnectionObservationToken> m_connectionObservationToken;
     std::unique_ptr<DKSystemPowerNotificationManager> m_powerNotificator;

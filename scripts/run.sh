@@ -130,6 +130,8 @@ done
 [ -n "$CLOUD_URL" ] || { echo "The fake cloud did not start:" >&2; cat "$RUN/cloud.out" >&2; exit 1; }
 CLOUD_DOMAIN=${CLOUD_URL#https://}
 echo "${CLOUD_DOMAIN##*:}" > "$RUN/cloud-port"
+# The update check asks the fake cloud's feed, never the real one.
+export ORVANE_UPDATE_FEED_URL="$CLOUD_URL/desktop/linux/appcast.xml"
 echo "Fake cloud: $CLOUD_URL (account $DEMO_USER, password in $RUN/demo-password; CA $RUN/tls/cloud.pem)"
 if [ "$appliance" = 1 ]; then
   APPLIANCE_URL=

@@ -14,6 +14,8 @@ cmake --build "$dir" -j "$ORVANE_JOBS"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # Leaks inside system libraries (GLib type registrations, JavaScriptCore, fontconfig) are not ours.
+# Programs the tests start check for updates only on this machine (nothing listens there).
+export ORVANE_UPDATE_FEED_URL=${ORVANE_UPDATE_FEED_URL:-https://127.0.0.1:9/appcast.xml}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$ORVANE_ROOT/scripts/lsan.supp:print_suppressions=0}
 ctest_cmd=(ctest --test-dir "$dir" --output-on-failure -j "$ORVANE_JOBS" --timeout 300 "$@")
 if command -v dbus-run-session >/dev/null 2>&1 && [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then

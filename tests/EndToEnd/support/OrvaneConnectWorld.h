@@ -53,6 +53,8 @@ public:
             "XDG_DATA_HOME=" + (root() / "share").string(),
             "XDG_RUNTIME_DIR=" + (root() / "run").string(),
             "PATH=/usr/local/bin:/usr/bin:/bin",
+            // The update check stays on this machine (nothing listens there: the check fails at once).
+            "ORVANE_UPDATE_FEED_URL=https://127.0.0.1:9/appcast.xml",
         };
         for (const char* inherited : {"DBUS_SESSION_BUS_ADDRESS", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
             if (const char* value = std::getenv(inherited))

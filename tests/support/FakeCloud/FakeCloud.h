@@ -172,6 +172,9 @@ public:
     std::vector<AnalyticsBatch> analyticsBatches() const;
     bool waitForAnalyticsBatches(std::size_t count, std::chrono::milliseconds timeout) const;
     void clearAnalyticsBatches();
+    // The update feed served at kUpdateFeedPath (FakeCloudRoutesUpdates.cpp); empty (the default): 404.
+    static constexpr const char* kUpdateFeedPath = "/desktop/linux/appcast.xml";
+    void setUpdateFeed(std::string document);
     // A configuration with the eight keys every reply carries and cloud events on.
     static nlohmann::json demoCloudConfiguration();
     // Re-reads the folder on disk into the index (after a test changed files directly).

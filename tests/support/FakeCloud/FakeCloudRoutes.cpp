@@ -119,6 +119,7 @@ void FakeCloud::State::installRoutes()
 {
     auto handler = [this](const httplib::Request& request, httplib::Response& response) { handle(request, response); };
     installAnalyticsRoutes();
+    installUpdateFeedRoutes();
     server->Get(".*", handler);
     server->Post(".*", handler);
     server->Put(".*", handler);

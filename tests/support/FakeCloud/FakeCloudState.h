@@ -135,6 +135,9 @@ struct FakeCloud::State {
     void installRoutes();
     // FakeCloudRoutesAnalytics.cpp: the two analytics endpoints, ahead of the general handler.
     void installAnalyticsRoutes();
+    // FakeCloudRoutesUpdates.cpp: the update feed, ahead of the general handler.
+    void installUpdateFeedRoutes();
+    std::string updateFeed;  // guarded by mutex
     // Records the request and applies its fault (both the cloud's own), then serves it.
     void handle(const httplib::Request& request, httplib::Response& response);
     // Applies the fault taken for the request, then answers it from the tree (path: decoded, without "/v5").
