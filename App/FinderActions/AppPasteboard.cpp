@@ -1,0 +1,21 @@
+#include "App/FinderActions/AppPasteboard.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QString>
+
+#include "Platform/Dispatch/DispatchQueue.h"
+
+AppPasteboard::AppPasteboard() : m_commandQueue(DispatchQueue::createSerial("com.orvane.app.pasteboard")) {}
+
+void AppPasteboard::setString(const std::string& text)
+{
+    if (QGuiApplication::instance()) {
+        DispatchQueue::main()->async([text] {
+            if (auto* clipboard = QGuiApplication::clipboard())
+                clipboard->setText(QString::fromStdString(text), QClipboard::Clipboard);
+        });
+        return;
+    }
+    m_commandQueue->async([text] { CommandPasteboard().setString(text); });
+}
