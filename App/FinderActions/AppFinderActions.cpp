@@ -1,6 +1,7 @@
 #include "App/FinderActions/AppFinderActions.h"
 
 #include "App/FinderActions/AppFinderActionsPresenter.h"
+#include "App/FinderActions/AppItemIdentifiers.h"
 #include "App/FinderActions/AppMountedDrivesSource.h"
 #include "App/FinderActions/AppPasteboard.h"
 #include "App/FinderActions/AppSearchInFolderStandIn.h"
@@ -25,6 +26,7 @@ std::shared_ptr<DKUIActionService> AppFinderActions::startUIActionService(Parts 
         std::make_shared<AppFinderActionsPresenter>(parts.notificationCenter, parts.alertPresentation);
     factoryParts.service.pasteboard = std::make_shared<AppPasteboard>();
     factoryParts.service.connectionMonitor = monitor;
+    factoryParts.service.itemIdentifiers = std::make_shared<AppItemIdentifiers>(parts.backendProvider);
     factoryParts.callsDispatcher = parts.callsDispatcher;
     factoryParts.searchPresenter = std::make_shared<AppSearchInFolderStandIn>();
     factoryParts.logLevel = std::move(parts.logLevel);

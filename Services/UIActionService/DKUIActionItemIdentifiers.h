@@ -12,5 +12,5 @@ class DKUIActionItemIdentifiers {
 public:
     virtual ~DKUIActionItemIdentifiers() = default;
     // None when no item is found for the path, or it has no id.
-    virtual std::optional<std::string> itemIdForPath(const Drive& drive, const std::string& path) = 0;
+    virtual std::optional<std::string> itemIdForPath(const Drive& drive, const std::string& path, bool isFolder) = 0;
 };

@@ -70,11 +70,11 @@ std::shared_ptr<Drive> DKUIActionService::mountedDriveForDriveId(const std::stri
     return nullptr;
 }
 
-std::optional<std::string> DKUIActionService::fileIdForPath(const std::string& path, const Drive& drive) const
+std::optional<std::string> DKUIActionService::fileIdForPath(const std::string& path, bool isFolder, const Drive& drive) const
 {
     if (!m_collaborators.itemIdentifiers)
         return std::nullopt;
-    auto identifier = m_collaborators.itemIdentifiers->itemIdForPath(drive, path);
+    auto identifier = m_collaborators.itemIdentifiers->itemIdForPath(drive, path, isFolder);
     if (identifier && identifier->empty())
         return std::nullopt;
     return identifier;

@@ -59,7 +59,7 @@ public:
     // The mounted drive with that id, or none.
     std::shared_ptr<Drive> mountedDriveForDriveId(const std::string& driveId) const;
     // The item's cloud id, or none (blocks while the identifiers source asks).
-    std::optional<std::string> fileIdForPath(const std::string& path, const Drive& drive) const;
+    std::optional<std::string> fileIdForPath(const std::string& path, bool isFolder, const Drive& drive) const;
 
     // OrvaneDriveServerDelegate: the chosen handler's result, or none (an empty reply).
     std::optional<nlohmann::json> didReceiveCall(const std::string& method, const nlohmann::json& params,

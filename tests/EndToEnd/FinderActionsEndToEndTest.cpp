@@ -169,6 +169,18 @@ TEST_F(FinderActionsEndToEnd, TheExtensionGetsItsTextsAndACallForAnotherDriveFai
     EXPECT_EQ(*search.result, kOk);
     EXPECT_TRUE(world.cloud().requestsTo("/api/v1/links").empty());
     EXPECT_TRUE(waitFor([&] { return logged("Search in folder asked"); }, kRealProcessTimeout, 100ms));
+
+    // The direct link names the item's cloud id on the drive's domain; no link is asked of the cloud.
+    auto direct = call([&](auto success, auto failure) {
+        DKFinderActionCalls::didClickCopyDirectLinkActionForPath(*m_client, "/Docs/plan.txt", false, m_driveId, success, failure);
+    });
+    ASSERT_TRUE(direct.result) << direct.failure;
+    std::string clipboard;
+    ASSERT_TRUE(waitFor([&] { return !(clipboard = readAll(clipboardFile())).empty(); }, kRealProcessTimeout, 100ms))
+        << applicationOutput();
+    EXPECT_TRUE(clipboard.starts_with("https://" + world.domain() + "/navigate/file/")) << clipboard;
+    EXPECT_GT(clipboard.size(), ("https://" + world.domain() + "/navigate/file/").size()) << clipboard;
+    EXPECT_TRUE(world.cloud().requestsTo("/api/v1/links").empty());
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ std::optional<nlohmann::json> DKUIActionServiceDidClickCopyDirectLinkActionHandl
     if (!drive || !path || !isFolder)
         return std::nullopt;
     // Waits for the item's metadata; the direct link itself needs no request.
-    auto itemId = service->fileIdForPath(*path, *drive);
+    auto itemId = service->fileIdForPath(*path, *isFolder, *drive);
     std::shared_ptr<Logger> logger = service->logger();
     nlohmann::json logParameters{{"path", *path}, {"eventName", name}, {"driveId", *driveId}};
     service->uiActionsRequester()->copyDirectLink(

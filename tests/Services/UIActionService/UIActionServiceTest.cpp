@@ -112,7 +112,7 @@ public:
 
 class Identifiers final : public DKUIActionItemIdentifiers {
 public:
-    std::optional<std::string> itemIdForPath(const Drive&, const std::string& path) override
+    std::optional<std::string> itemIdForPath(const Drive&, const std::string& path, bool) override
     {
         if (path == "/Docs/plan.txt")
             return std::string("4711");
