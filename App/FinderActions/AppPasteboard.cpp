@@ -1,6 +1,7 @@
 #include "App/FinderActions/AppPasteboard.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QString>
 
@@ -10,7 +11,8 @@ AppPasteboard::AppPasteboard() : m_commandQueue(DispatchQueue::createSerial("com
 
 void AppPasteboard::setString(const std::string& text)
 {
-    if (QGuiApplication::instance()) {
+    // Only a toolkit application with a display has a clipboard of its own (not a plain core application).
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         DispatchQueue::main()->async([text] {
             if (auto* clipboard = QGuiApplication::clipboard())
                 clipboard->setText(QString::fromStdString(text), QClipboard::Clipboard);
