@@ -122,6 +122,8 @@ TEST_F(FinderActionsEndToEnd, CopyLinkReachesTheClipboardAndViewInCloudOpensTheC
     ASSERT_EQ(world.cloud().requestsTo("/api/v1/links", "POST").size(), 1u);
     EXPECT_EQ(nlohmann::json::parse(world.cloud().requestsTo("/api/v1/links", "POST")[0].body)["path"], "/Docs/plan.txt");
     EXPECT_TRUE(waitFor([&] { return logged("Success calling UIAction."); }, kRealProcessTimeout, 100ms));
+    // The user is told the link was copied (the notification is logged as it is posted).
+    EXPECT_TRUE(waitFor([&] { return logged("Link copied to clipboard."); }, kRealProcessTimeout, 100ms));
 
     // A protected link: its password goes to the clipboard with the item's name, never to a log.
     world.cloud().addFault({.method = "POST", .path = "/api/v1/links", .status = 200, .times = 1,
