@@ -3,7 +3,7 @@
 #include <ctime>
 #include <vector>
 
-#include "Components/Strings/PositionalFormatter.h"
+#include "Services/UIActionService/Strings/FormattedText.h"
 #include "Platform/Localization/LocalizedStrings.h"
 
 namespace {
@@ -14,15 +14,10 @@ std::string lookUp(std::string_view key, std::string_view englishDefault)
                            englishDefault);
 }
 
-// A text with arguments: the table's text formatted with them; the English default (no table entry, or
-// an entry that does not fit the arguments) as it is.
 std::string formatted(std::string_view key, std::string_view englishDefault, const std::vector<FormatArgument>& arguments)
 {
-    std::string text = lookUp(key, englishDefault);
-    if (text == englishDefault)
-        return text;
-    auto filled = PositionalFormatter::format(text, arguments);
-    return filled ? *filled : std::string(englishDefault);
+    return formattedText(FinderExtensionStrings::kTable, std::string(FinderExtensionStrings::kKeyPrefix) + std::string(key),
+                         englishDefault, arguments);
 }
 
 }  // namespace
