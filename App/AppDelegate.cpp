@@ -23,6 +23,7 @@
 #include "App/Drives/AppSignInFactory.h"
 #include "App/Drives/CommandLineDrivesAdapter.h"
 #include "App/FileSystemInfo/DKFileSystemInfoService.h"
+#include "App/FinderActions/AppFinderActions.h"
 #include "App/OrvaneApplication.h"
 #include "App/RemoteManagement/AppRemoteActionsStatusDelegate.h"
 #include "App/RemoteManagement/AppRemoteManagement.h"
@@ -1190,6 +1191,20 @@ void AppDelegate::startServices()
     // Cloud configuration, crash reports and remote actions, in that order.
     if (remoteManagement)
         remoteManagement->start();
+    // UI actions: the file-manager extension's "uiaction_" calls (the calls dispatcher keeps the service).
+    {
+        AppFinderActions::Parts finderActions;
+        {
+            std::lock_guard lock(m_mutex);
+            finderActions.callsDispatcher = m_serverCallsDispatcher;
+            finderActions.drivesService = m_drivesService;
+            finderActions.alertPresentation = m_alertPresentation;
+        }
+        finderActions.backendProvider = backendProvider();
+        finderActions.notificationCenter = m_userNotificationCenter;
+        finderActions.logLevel = [preferences = m_userPreferences] { return preferences ? preferences->logLevel() : 400; };
+        AppFinderActions::startUIActionService(std::move(finderActions));
+    }
     if (commandLineService) {
         logger()->debug("Starting Command Line Service");
         auto started = commandLineService->start();

@@ -1,5 +1,7 @@
 #include "FinderExtension/Service/DKFinderSyncService.h"
 
+#include "FinderExtension/Service/DKFinderActionCalls.h"
+
 #include "Common/IPCNames/OVGeneralEvent.h"
 #include "Common/Logger/DKLogger.h"
 #include "Common/Logger/LogRedaction.h"
@@ -22,6 +24,16 @@ nlohmann::json pathList(const std::vector<std::string>& paths)
     for (const auto& path : paths)
         list.push_back(path);
     return list;
+}
+
+OrvaneDriveClient::Success loggedSuccess(std::string message)
+{
+    return [message = std::move(message)](const nlohmann::json& reply) { DKLogDebug(message, (nlohmann::json{{"success", reply}})); };
+}
+
+OrvaneDriveClient::Failure loggedFailure(std::string message)
+{
+    return [message = std::move(message)](const Error& error) { DKLogDebug(message, (nlohmann::json{{"error", error.description()}})); };
 }
 
 }  // namespace
@@ -196,16 +208,22 @@ void DKFinderSyncService::loadSyncPathStatusesForDriveID(const std::string& driv
 
 void DKFinderSyncService::loadLanguagePack()
 {
+    auto client = currentClient();
+    if (!client)
+        return;
     std::weak_ptr<DKFinderSyncService> weak = weak_from_this();
-    send("uiaction_load_language_pack", nlohmann::json::object(), "Success: Loaded language pack",
-         "Error: Loading language pack", [weak](const nlohmann::json& reply) {
-             auto pack = member(reply, "finderExtensionLanguagePack", nullptr);
-             if (pack.is_null())
-                 return;
-             if (auto self = weak.lock())
-                 if (auto delegate = self->delegate())
-                     delegate->finderSyncServiceDidReceiveLanguagePack(pack);
-         });
+    DKFinderActionCalls::loadLanguagePack(
+        *client,
+        [weak](const nlohmann::json& reply) {
+            DKLogDebug("Success: Loaded language pack", (nlohmann::json{{"success", reply}}));
+            auto pack = member(reply, "finderExtensionLanguagePack", nullptr);
+            if (pack.is_null())
+                return;
+            if (auto self = weak.lock())
+                if (auto delegate = self->delegate())
+                    delegate->finderSyncServiceDidReceiveLanguagePack(pack);
+        },
+        loggedFailure("Error: Loading language pack"));
 }
 
 void DKFinderSyncService::subscribePaths(const std::vector<std::string>& paths, const std::string& driveId)
@@ -247,43 +265,53 @@ void DKFinderSyncService::disconnectFolder(const std::string& localPath, const s
 
 void DKFinderSyncService::didClickCopyLinkActionForPath(const std::string& path, bool isFolder, const std::string& driveId)
 {
-    send("uiaction_copy_link_action", {{"driveId", driveId}, {"path", path}, {"type", isFolder}},
-         "uiaction_copy_link_action responseData", "uiaction_copy_link_action error");
+    if (auto client = currentClient())
+        DKFinderActionCalls::didClickCopyLinkActionForPath(*client, path, isFolder, driveId,
+                                                           loggedSuccess("uiaction_copy_link_action responseData"),
+                                                           loggedFailure("uiaction_copy_link_action error"));
 }
 
 void DKFinderSyncService::didClickCopyDirectLinkActionForPath(const std::string& path, bool isFolder,
                                                               const std::string& driveId)
 {
-    send("uiaction_copy_direct_link_action", {{"driveId", driveId}, {"path", path}, {"type", isFolder}},
-         "uiaction_copy_direct_link_action responseData", "uiaction_copy_direct_link_action error");
+    if (auto client = currentClient())
+        DKFinderActionCalls::didClickCopyDirectLinkActionForPath(*client, path, isFolder, driveId,
+                                                                 loggedSuccess("uiaction_copy_direct_link_action responseData"),
+                                                                 loggedFailure("uiaction_copy_direct_link_action error"));
 }
 
 void DKFinderSyncService::didClickShareActionForPaths(const std::vector<std::string>& paths, bool isFolder,
                                                       const std::string& driveId)
 {
-    send("uiaction_share_action", {{"driveId", driveId}, {"paths", pathList(paths)}, {"type", isFolder}},
-         "uiaction_share_action responseData", "uiaction_share_action error");
+    if (auto client = currentClient())
+        DKFinderActionCalls::didClickShareActionForPaths(*client, paths, isFolder, driveId,
+                                                         loggedSuccess("uiaction_share_action responseData"),
+                                                         loggedFailure("uiaction_share_action error"));
 }
 
 void DKFinderSyncService::didClickViewInCloudActionForPath(const std::string& path, bool isFolder,
                                                            const std::string& driveId)
 {
-    send("uiaction_view_in_cloud_action", {{"driveId", driveId}, {"path", path}, {"type", isFolder}},
-         "uiaction_view_in_cloud_action responseData", "uiaction_view_in_cloud_action error");
+    if (auto client = currentClient())
+        DKFinderActionCalls::didClickViewInCloudActionForPath(*client, path, isFolder, driveId,
+                                                              loggedSuccess("uiaction_view_in_cloud_action responseData"),
+                                                              loggedFailure("uiaction_view_in_cloud_action error"));
 }
 
 void DKFinderSyncService::didClickSearchInFolderActionForPath(const std::string& path, const std::string& driveId)
 {
-    send("uiaction_search_in_folder_action", {{"driveId", driveId}, {"path", path}},
-         "uiaction_search_action responseData", "uiaction_search_action error");
+    if (auto client = currentClient())
+        DKFinderActionCalls::didClickSearchActionForPath(*client, path, driveId,
+                                                         loggedSuccess("uiaction_search_action responseData"),
+                                                         loggedFailure("uiaction_search_action error"));
 }
 
 void DKFinderSyncService::didClickIntegrationAction(const nlohmann::json& action, const std::string& driveId)
 {
-    bool collaboration = member(action, "collaboration", false).is_boolean() && member(action, "collaboration", false).get<bool>();
-    send(collaboration ? "uiaction_collaboration_action" : "uiaction_integration_action",
-         {{"integrationAction", action}, {"driveId", driveId}}, "uiaction_integration_action responseData",
-         "uiaction_integration_action error");
+    if (auto client = currentClient())
+        DKFinderActionCalls::didClickIntegrationAction(*client, action, driveId,
+                                                       loggedSuccess("uiaction_integration_action responseData"),
+                                                       loggedFailure("uiaction_integration_action error"));
 }
 
 void DKFinderSyncService::openOfflineManagerForDriveID(const std::string& driveId)
@@ -306,10 +334,8 @@ void DKFinderSyncService::loadIntegrationActionsForSelectedItems(const nlohmann:
     auto client = currentClient();
     if (!client)
         return;
-    client->callMethod(
-        "uiaction_load_integration_actions",
-        nlohmann::json{{"driveId", driveId},
-                       {"selectedItems", selectedItems.is_null() ? nlohmann::json::array() : selectedItems}},
+    DKFinderActionCalls::loadIntegrationActionsForSelectedItems(
+        *client, selectedItems, driveId,
         [success = std::move(success)](const nlohmann::json& reply) {
             DKLogDebug("Success: Loaded integration actions", (nlohmann::json{{"success", reply}}));
             if (success)

@@ -81,6 +81,14 @@ public:
     std::filesystem::path homeFolder() const { return root() / "home"; }
     std::filesystem::path daemonFolder() const { return root() / "daemon"; }
     void addEnvironment(const std::string& entry) { m_environment.push_back(entry); }
+    // Puts the folder ahead of the others on the PATH of the processes started after this call (stand-ins
+    // of desktop programs).
+    void prependToPath(const std::filesystem::path& folder)
+    {
+        for (auto& entry : m_environment)
+            if (entry.starts_with("PATH="))
+                entry = "PATH=" + folder.string() + ":" + entry.substr(5);
+    }
     const std::vector<std::string>& environment() const { return m_environment; }
 
     // What an installation that was launched before holds: a client id and the English language.

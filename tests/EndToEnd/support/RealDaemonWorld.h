@@ -125,6 +125,7 @@ public:
 
     // One more "NAME=value" for the processes started after this call.
     void addEnvironment(const std::string& entry) { m_processes.addEnvironment(entry); }
+    void prependToPath(const std::filesystem::path& folder) { m_processes.prependToPath(folder); }
 
     // The domain as a user types it: host and port, signed in over https.
     std::string domain() const { return "127.0.0.1:" + std::to_string(m_cloud->port()); }

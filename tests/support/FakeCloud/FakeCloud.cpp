@@ -247,6 +247,7 @@ std::expected<std::unique_ptr<FakeCloud>, std::string> FakeCloud::start(Options 
         std::lock_guard lock(state->mutex);
         state->rescanLocked();
     }
+    state->installLinkRoutes();
     state->installRoutes();
     state->startEventSocket();
     if (!state->eventSocket)

@@ -138,6 +138,9 @@ struct FakeCloud::State {
     // FakeCloudRoutesUpdates.cpp: the update feed, ahead of the general handler.
     void installUpdateFeedRoutes();
     std::string updateFeed;  // guarded by mutex
+    // FakeCloudRoutesLinks.cpp: the links endpoint and the pages of view and share, ahead of the general
+    // handler.
+    void installLinkRoutes();
     // Records the request and applies its fault (both the cloud's own), then serves it.
     void handle(const httplib::Request& request, httplib::Response& response);
     // Applies the fault taken for the request, then answers it from the tree (path: decoded, without "/v5").

@@ -1,0 +1,22 @@
+// "uiaction_copy_link_action": starts the link request of one item and answers {"status": "ok"} at once; the completion logs the outcome.
+#pragma once
+
+#include <memory>
+
+#include "Common/IPC/NamedEvents/DKNamedEventsSyncHandlersProtocol.h"
+
+class DKUIActionService;
+
+// Owner: the service's dispatcher (the service is held weakly: it owns its handlers). Queue: the IPC
+// callbacks queue, one call at a time.
+class DKUIActionServiceDidClickCopyLinkActionHandler final : public DKNamedEventsSyncHandlersProtocol {
+public:
+    explicit DKUIActionServiceDidClickCopyLinkActionHandler(std::weak_ptr<DKUIActionService> uiActionService);
+    bool canHandleEventWithName(const std::string& name) override;
+    std::optional<nlohmann::json> handleEventWithName(const std::string& name, const nlohmann::json& params,
+                                                      std::optional<Error>* error) override;
+
+private:
+    // Set once in the constructor.
+    const std::weak_ptr<DKUIActionService> m_uiActionService;
+};
