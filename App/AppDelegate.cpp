@@ -43,6 +43,8 @@
 #include "App/StatusBar/AppDrivesSource.h"
 #include "App/HeadlessAlertPresenter.h"
 #include "App/Updates/AppVersionChangeHandler.h"
+#include "Components/AccountsProvider/DKAccountsProvider.h"
+#include "Components/UserPreferences/Migration/OVPreferencesMigrator.h"
 #include "App/Updates/OVAutoUpdater.h"
 #include "App/URLEvents/AddonURLSchemeHandler.h"
 #include "App/URLEvents/AppURLEventsAdapters.h"
@@ -262,7 +264,8 @@ void AppDelegate::applicationDidFinishLaunching()
     setupDriveOperations();
     setupRemoteManagement();
     setupLoginSessionsSupervisor();
-    // WIRING POINT (settings): the preferences migration runs here, after the drives service.
+    // The preferences migration runs after the drives service (it reads the accounts).
+    migrateUserPreferences();
     initApplicationAdminConfiguration();
     // User interface: the sync status on the tray icon (the sync-status service's notifier replaces the
     // empty stand-in), then the main user interface (in test mode over the test scenario).
@@ -838,6 +841,21 @@ void AppDelegate::setupLoginSessionsSupervisor()
     auto supervisor = AppSignInFactory::loginSessionsSupervisor(parts);
     std::lock_guard lock(m_mutex);
     m_loginSessionsSupervisor = std::move(supervisor);
+}
+
+void AppDelegate::migrateUserPreferences()
+{
+    std::shared_ptr<DKDrivesService> drivesService;
+    {
+        std::lock_guard lock(m_mutex);
+        drivesService = m_drivesService;
+    }
+    if (!drivesService || !m_userPreferences)
+        return;
+    OVPreferencesMigrations migrations(DKAccountsProvider(drivesService).uniqueAccounts());
+    OVPreferencesMigrator migrator(migrations, m_userPreferences);
+    if (auto migrated = migrator.migrateFrom(m_userPreferences->dictionaryRepresentation()); !migrated)
+        logger()->error("UserPreferences migration error.", {{"error", migrated.error().description()}});
 }
 
 void AppDelegate::initApplicationAdminConfiguration()

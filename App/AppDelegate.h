@@ -135,6 +135,8 @@ private:
     void initApplicationVersion();
     void setupUserNotifications();
     void initApplicationReachability();
+    // Brings the stored user preferences to the current format (once per start).
+    void migrateUserPreferences();
     // The last launch step: the automatic updater (its checker is set up 30 seconds later).
     void setupAutoUpdater();
     void setupDesktopSyncManager();

@@ -7,6 +7,8 @@
 #include <iostream>
 
 #include "App/AppDelegate.h"
+#include "Common/UserInfo/DKUserPreferences.h"
+#include "Common/UserInfo/DKUserPreferencesKeyArchiveStorage.h"
 #include "Components/Authentication/Keychain/KeychainBackend.h"
 #include "Components/SimpleDataCipher/OVSimpleDataCipher.h"
 #include "Services/DrivesService/DKDriveSettingsDB.h"
@@ -168,4 +170,39 @@ TEST(CommandLineSettingsEndToEnd, SyncSwitchAndDriveConfigurationWaitForTheAppli
     EXPECT_TRUE(renamed) << after << "\n" << world.applicationOutput();
     EXPECT_EQ(after.find("\"Work\""), std::string::npos) << after;
     terminate(world);
+}
+
+// Preferences of an older version keep one application-wide co-editing set; the start after the update
+// gives every account that set (switched on) and stamps the new version, before the tool is answered.
+TEST(CommandLineSettingsEndToEnd, OlderPreferencesAreMigratedToPerAccountCoEditingAtStart)
+{
+    OrvaneConnectWorld world;
+    world.seedLaunchedInstallation();
+    ASSERT_TRUE(seedDrive(world));
+    const nlohmann::json options = {{"word", "alwaysAsk"}, {"excel", "never"}};
+    auto preferencesFile = world.supportFolder() / "preferences.plist";
+    {
+        DKUserPreferences older(std::make_shared<DKUserPreferencesKeyArchiveStorage>(preferencesFile), nullptr, "");
+        older.read();
+        auto dictionary = older.preferences();
+        dictionary.erase("version");
+        dictionary["collaborationSettings"] = {{"collaborationEnabled", false}, {"collaborationOptions", options}};
+        older.write(dictionary);
+    }
+    world.addEnvironment(std::string("ORVANE_DRIVEFS_PROGRAM=") + FAKE_DRIVE_DAEMON_PATH);
+    world.addEnvironment("ORVANE_FAKE_DAEMON_MODE=normal");
+    world.addEnvironment("ORVANE_FAKE_DAEMON_DIR=" + world.daemonFolder().string());
+    ASSERT_TRUE(startAndWait(world)) << world.applicationOutput();
+    auto [connected, listing] = waitForListing(world, {"\"Work\""});
+    ASSERT_TRUE(connected) << listing << "\n" << world.applicationOutput();
+    terminate(world);
+
+    DKUserPreferences migrated(std::make_shared<DKUserPreferencesKeyArchiveStorage>(preferencesFile), nullptr, "");
+    migrated.read();
+    auto dictionary = migrated.preferences();
+    EXPECT_EQ(dictionary.value("version", -1), 2) << dictionary.dump();
+    ASSERT_TRUE(dictionary.contains("collaborationSettings")) << dictionary.dump();
+    EXPECT_EQ(dictionary["collaborationSettings"],
+              (nlohmann::json{{"7@acme.orvane.test", {{"collaborationEnabled", true}, {"collaborationOptions", options}}}}))
+        << world.applicationOutput();
 }
