@@ -98,7 +98,7 @@ TEST(AnalyticsProcess, FileMissingEventsOfTheDaemonSendOneWarehouseBatchAtTheLim
         else if (record["event"] == "requested_file_doesnt_exist")
             files.insert(properties.value("file_name", ""));
     }
-    EXPECT_EQ(startups, 1u);
+    EXPECT_EQ(startups, 1u) << "batches: " << world.cloud().analyticsBatches().size() << "\n" << analyticsLines(world.logs());
     EXPECT_EQ(files.size(), static_cast<std::size_t>(kMissingFiles));
     EXPECT_EQ(records.size(), static_cast<std::size_t>(kMissingFiles + 1));
     if (drive.is_object() && drive.contains("deviceID")) {
