@@ -46,6 +46,7 @@ CollaborationPreferencesViewModel::CollaborationPreferencesViewModel(std::shared
 {
     auto stored = CollaborationSettings::fromJson(m_preferencesUpdater->collaborationSettingsForDrive(m_drive));
     m_settings = stored ? *stored : CollaborationSettings::defaultSettings();
+    m_storedSettings = m_settings;
 }
 
 const std::vector<partnerkit::Integration>& CollaborationPreferencesViewModel::integrations()
@@ -157,6 +158,7 @@ void CollaborationPreferencesViewModel::save()
         if (const auto& standard = defaultIntegration())
             m_settings.preferredIntegration = partnerkit::uniqueIdentifier(*standard);
     m_preferencesUpdater->updateCollaborationSettings(m_settings.toJson(), m_drive);
+    m_storedSettings = m_settings;
     Logger::sharedLogger()->info("{drive}: co-editing settings saved", {{"drive", m_drive.userAtDomain()}});
     if (m_markTipDone)
         for (const char* tip : kCollaborationTips)

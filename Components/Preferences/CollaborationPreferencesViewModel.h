@@ -66,6 +66,8 @@ public:
     // preferred) and marks the co-editing tips done.
     void save();
 
+    // True when the working copy differs from the settings read at construction.
+    bool hasChanges() const { return !(m_settings == m_storedSettings); }
     const CollaborationSettings& settings() const { return m_settings; }
     const std::optional<CollaborationOptions>& unsavedCollaborationOptions() const { return m_unsavedCollaborationOptions; }
     const Drive& drive() const { return m_drive; }
@@ -79,6 +81,7 @@ private:
     // Main queue only.
     std::optional<CollaborationOptions> m_unsavedCollaborationOptions;
     CollaborationSettings m_settings;
+    CollaborationSettings m_storedSettings;
     std::optional<std::vector<partnerkit::Integration>> m_integrations;
     std::optional<std::optional<partnerkit::Integration>> m_defaultIntegration;
     std::optional<std::vector<IntegrationChoice>> m_availableIntegrations;

@@ -42,7 +42,8 @@ ContactSupportViewController::ContactSupportViewController(std::shared_ptr<Conta
 {
     AccessibilityIdentifier::set(*this, "ContactSupportViewController");
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet("ContactSupportViewController { background: #ffffff; }");
+    setStyleSheet("#ContactSupportViewController { background: #ffffff; }");  // it covers the Help page
+    setAutoFillBackground(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 12, 20, 16);
     auto* header = new QHBoxLayout;

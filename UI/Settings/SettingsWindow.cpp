@@ -71,6 +71,8 @@ void SettingsWindow::reloadPages()
     std::vector<SettingsPage> pages{m_drives};
     if (m_offlineFoldersAllowed)
         pages.push_back(m_offlineFolders);
+    else if (m_offlineFolders.widget->parentWidget() == m_tabBar)
+        m_offlineFolders.widget->hide();  // made but never listed yet: not drawn over the tab row
     pages.push_back({m_preferences, m_preferences});
     pages.push_back({m_help, m_help});
     m_tabBar->setPages(std::move(pages));
