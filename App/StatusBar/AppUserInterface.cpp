@@ -207,7 +207,8 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
             self->m_about->show();
         }
         if (const char* windows = std::getenv("ORVANE_UI_WINDOWS"))
-            self->m_settingsWindows = SettingsWindowHarness::makeWindows(windows, scenario->subScenario("helpScenario"));
+            self->m_settingsWindows = SettingsWindowHarness::makeWindows(windows, scenario->subScenario("helpScenario"),
+                                                                             scenario->subScenario("preferencesScenario"));
         if (scenario->generateAllAlerts())
             self->m_alertDisplay->present(lockedFileAlertForTesting(), {});
         auto folder = ScreenshotWalk::folderFromEnvironment();

@@ -1,6 +1,8 @@
 #include "UI/Settings/SettingsWindowHarness.h"
 
 #include "Common/UserInfo/DKUserPreferencesInMemoryStorage.h"
+#include "Common/UserInfo/OVBandwidthThrottling.h"
+#include "Common/UserInfo/OVProxySettings.h"
 #include "Components/Help/HelpScenarioSupportLogsProvider.h"
 #include "Components/Preferences/InMemoryLanguageSettings.h"
 #include "Components/UIKit/Main/OVURLOpener.h"
@@ -26,12 +28,20 @@ bool requested(const std::string& list, const std::string& name)
     return false;
 }
 
-std::unique_ptr<SettingsWindow> makeWindow(const nlohmann::json& helpScenario)
+std::unique_ptr<SettingsWindow> makeWindow(const nlohmann::json& helpScenario, const nlohmann::json& preferencesScenario)
 {
     auto preferences = DKUserPreferences::defaultPreferences();
     preferences["debuglogging"] = HelpScenarioSupportLogsProvider::logsEnabled(helpScenario);
     auto store = std::make_shared<DKUserPreferences>(std::make_shared<DKUserPreferencesInMemoryStorage>(preferences), nullptr);
     auto updater = std::make_shared<OVPreferencesUpdater>(nullptr, nullptr, store, nullptr);
+    if (preferencesScenario.is_object()) {
+        if (auto proxy = preferencesScenario.find("proxySettings"); proxy != preferencesScenario.end())
+            if (auto settings = OVProxySettings::fromJson(*proxy))
+                updater->updateProxySettings(*settings);
+        if (auto limits = preferencesScenario.find("bandwidthThrottling"); limits != preferencesScenario.end())
+            if (auto throttling = OVBandwidthThrottling::fromJson(*limits))
+                updater->updateBandwidthThrottling(*throttling);
+    }
     SettingsWindow::Dependencies dependencies{PreferencesDependencies(updater, std::make_shared<InMemoryLanguageSettings>()),
                                               nullptr,
                                               {},
@@ -46,7 +56,8 @@ std::unique_ptr<SettingsWindow> makeWindow(const nlohmann::json& helpScenario)
 
 }  // namespace
 
-std::vector<std::unique_ptr<SettingsWindow>> SettingsWindowHarness::makeWindows(const std::string& list, const nlohmann::json& helpScenario)
+std::vector<std::unique_ptr<SettingsWindow>> SettingsWindowHarness::makeWindows(const std::string& list, const nlohmann::json& helpScenario,
+                                                                                const nlohmann::json& preferencesScenario)
 {
     struct Wanted {
         const char* name;
@@ -62,7 +73,7 @@ std::vector<std::unique_ptr<SettingsWindow>> SettingsWindowHarness::makeWindows(
     for (const auto& entry : wanted) {
         if (!requested(list, entry.name))
             continue;
-        auto window = makeWindow(helpScenario);
+        auto window = makeWindow(helpScenario, preferencesScenario);
         AccessibilityIdentifier::set(*window, entry.identifier);
         window->setWindowTitle(entry.identifier);
         window->showPage(entry.page);

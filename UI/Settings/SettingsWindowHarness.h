@@ -16,6 +16,9 @@ class SettingsWindowHarness {
 public:
     SettingsWindowHarness() = delete;
     // requested: the harness's window list ("preferences", "help", "contactSupport" are looked for);
-    // helpScenario: the scenario's help part. The windows are shown; names "PreferencesWindow-<Page>".
-    static std::vector<std::unique_ptr<SettingsWindow>> makeWindows(const std::string& requested, const nlohmann::json& helpScenario);
+    // helpScenario: the scenario's help part; preferencesScenario: the stored values the Preferences page
+    // starts from ("proxySettings" and "bandwidthThrottling" in their JSON forms, each optional). The
+    // windows are shown; names "PreferencesWindow-<Page>".
+    static std::vector<std::unique_ptr<SettingsWindow>> makeWindows(const std::string& requested, const nlohmann::json& helpScenario,
+                                                                    const nlohmann::json& preferencesScenario = nlohmann::json::object());
 };
