@@ -7,6 +7,8 @@
 #include "Components/UserPreferences/OVPreferencesUpdater.h"
 #include "PartnerIntegrations/IntegrationIdentity.h"
 
+using namespace coediting;
+
 namespace {
 
 // The onboarding tips that point at the co-editing options; done once the user saved them.

@@ -1,5 +1,7 @@
 #include "Components/Preferences/CollaborationSettings.h"
 
+namespace coediting {
+
 namespace {
 
 constexpr const char* kErrorDomain = "com.orvane.collaboration-settings";
@@ -67,3 +69,5 @@ CollaborationOption optionOf(const CollaborationSettings& settings, Collaborativ
     auto found = settings.collaborationOptions.find(application);
     return found == settings.collaborationOptions.end() ? CollaborationOption::ask : found->second;
 }
+
+}  // namespace coediting

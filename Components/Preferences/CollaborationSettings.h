@@ -11,6 +11,10 @@
 
 #include "Platform/Error.h"
 
+// The settings window's copy of these types lives in its own namespace, so that it never collides with
+// the open-file side's types of the same names in one program.
+namespace coediting {
+
 enum class CollaborativeApplication : int { word = 0, excel = 1, powerPoint = 2 };
 enum class CollaborationOption : int { ask = 0, always = 1, never = 2 };
 
@@ -35,3 +39,5 @@ struct CollaborationSettings {
 
 // The application's option, ask when it has none.
 CollaborationOption optionOf(const CollaborationSettings& settings, CollaborativeApplication application);
+
+}  // namespace coediting

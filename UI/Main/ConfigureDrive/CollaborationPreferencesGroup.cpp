@@ -14,6 +14,8 @@
 #include "Platform/Localization/LocalizedStrings.h"
 #include "UI/Kit/AccessibilityIdentifier.h"
 
+using namespace coediting;
+
 namespace {
 
 constexpr CollaborationOption kOptions[] = {CollaborationOption::ask, CollaborationOption::always, CollaborationOption::never};

@@ -4,6 +4,8 @@
 #include "PartnerIntegrations/IntegrationIdentity.h"
 #include "tests/Components/Preferences/PreferencesTestSupport.h"
 
+using namespace coediting;
+
 namespace {
 
 partnerkit::Integration integration(const std::string& appId, std::int64_t priority, std::optional<std::string> name = std::nullopt,

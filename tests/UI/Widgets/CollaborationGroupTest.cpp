@@ -14,6 +14,8 @@
 #include "UI/Main/ConfigureDrive/ConfigureDriveView.h"
 #include "tests/Components/Preferences/PreferencesTestSupport.h"
 
+using namespace coediting;
+
 using namespace std::chrono_literals;
 
 namespace {
