@@ -24,7 +24,8 @@ class SettingsWindow final : public QWidget {
 public:
     static constexpr const char* kOwner = "PreferencesWindow";
 
-    // Makes a page under the given parent; empty makers give the placeholder page.
+    // Makes a page under the given parent (SettingsPageItem::wrap turns any widget into one); empty
+    // makers give the placeholder page.
     using PageMaker = std::function<SettingsPage(QWidget* parent)>;
 
     struct Dependencies {

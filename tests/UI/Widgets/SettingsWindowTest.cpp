@@ -23,6 +23,7 @@
 #include "UI/Settings/InWindowMessages.h"
 #include "UI/Settings/PreferencesTabBarViewController.h"
 #include "UI/Settings/PreferencesViewController.h"
+#include "UI/Settings/SettingsPageItem.h"
 #include "UI/Settings/SettingsWindow.h"
 #include "tests/Components/Preferences/PreferencesTestSupport.h"
 
@@ -244,4 +245,28 @@ TEST_F(SettingsWindowTest, OfflineFoldersPageComesSecondAndTheShownPageStaysSele
     window->setOfflineFoldersAllowed(true);
     window->showPage(SettingsWindow::Page::offlineFolders);
     EXPECT_EQ(shown()->objectName(), "OfflineFoldersViewController");
+}
+
+TEST(SettingsWindowPages, APluggedInDrivesPageIsShownFirstAndItsOwnAnswerDecidesLeaving)
+{
+    ensureApplication();
+    PreferencesWorld world;
+    std::function<void(bool)> pending;
+    auto drivesPage = [&](QWidget* parent) {
+        auto* page = new QWidget(parent);
+        page->setObjectName("PluggedDrives");
+        return SettingsPageItem::wrap(page, "Drives", [&](std::function<void(bool)> completion) { pending = std::move(completion); });
+    };
+    SettingsWindow window({PreferencesDependencies(world.updater, world.languageSettings), nullptr, {}, {},
+                           std::make_shared<OVURLOpener>([](const std::string&) { return true; }, DispatchQueue::global()),
+                           [] { return false; }, nullptr, {}, HelpAddresses{}},
+                          drivesPage);
+    ASSERT_EQ(window.tabBar().currentWidget()->objectName(), "PluggedDrives");
+    window.showPage(SettingsWindow::Page::help);
+    ASSERT_TRUE(pending);
+    pending(false);  // an open configure-drive sheet keeps the user
+    EXPECT_EQ(window.tabBar().currentWidget()->objectName(), "PluggedDrives");
+    window.showPage(SettingsWindow::Page::help);
+    pending(true);
+    EXPECT_EQ(window.tabBar().currentWidget(), &window.helpPage());
 }
