@@ -26,6 +26,8 @@
 #include "UI/Main/Onboarding/OnboardingPageController.h"
 #include "UI/Main/Alerts/DialogAlertDisplay.h"
 #include "UI/Main/QtRootUIContainerFactory.h"
+#include "UI/Settings/SettingsWindow.h"
+#include "UI/Settings/SettingsWindowHarness.h"
 #include "UI/StatusBar/OVStatusBarItem.h"
 #include "UI/TestHarness/ScreenshotWalk.h"
 
@@ -204,6 +206,9 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
             self->m_about = std::make_unique<AboutViewController>(AboutViewModel::create(versionUpdater), nullptr);
             self->m_about->show();
         }
+        if (const char* windows = std::getenv("ORVANE_UI_WINDOWS"))
+            self->m_settingsWindows = SettingsWindowHarness::makeWindows(windows, scenario->subScenario("helpScenario"),
+                                                                             scenario->subScenario("preferencesScenario"));
         if (scenario->generateAllAlerts())
             self->m_alertDisplay->present(lockedFileAlertForTesting(), {});
         auto folder = ScreenshotWalk::folderFromEnvironment();

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class MainFlowController;
 class OVLaunchContext;
@@ -21,6 +22,7 @@ class MainTabBarDrivesSource;
 class AboutViewController;
 class ConfigureDriveView;
 class OnboardingPageController;
+class SettingsWindow;
 
 // Owner: AppDelegate. Queue: main, except showManageOfflineFolders() and showSkippedFiles(), which may be
 // called from any queue (they go through the main flow controller, which moves to the main queue).
@@ -73,4 +75,5 @@ private:
     std::unique_ptr<AboutViewController> m_about;
     std::unique_ptr<ConfigureDriveView> m_configureDrive;
     std::unique_ptr<OnboardingPageController> m_onboarding;  // the screenshot walk's
+    std::vector<std::unique_ptr<SettingsWindow>> m_settingsWindows;  // the screenshot walk's
 };

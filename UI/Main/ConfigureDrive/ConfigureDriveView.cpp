@@ -8,9 +8,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "Components/Preferences/CollaborationPreferencesViewModel.h"
 #include "Components/Strings/GenericStrings.h"
 #include "Platform/Localization/LocalizedStrings.h"
 #include "UI/Kit/AccessibilityIdentifier.h"
+#include "UI/Main/ConfigureDrive/CollaborationPreferencesGroup.h"
 
 namespace {
 
@@ -29,7 +31,8 @@ ConfigureDriveView::ConfigureDriveView(std::shared_ptr<ConfigureDriveViewModel> 
       m_labelField(new QLineEdit(this)),
       m_pathField(new QLineEdit(this)),
       m_errorLabel(new QLabel(this)),
-      m_saveButton(new QPushButton(QString::fromStdString(GenericStrings::save()), this))
+      m_saveButton(new QPushButton(QString::fromStdString(GenericStrings::save()), this)),
+      m_layout(new QVBoxLayout(this))
 {
     AccessibilityIdentifier::set(*this, identifier("Window"));
     setWindowTitle(QString::fromStdString(ConfigureDriveViewModel::titleText()));
@@ -39,7 +42,7 @@ ConfigureDriveView::ConfigureDriveView(std::shared_ptr<ConfigureDriveViewModel> 
     setPalette(palette);
     setAutoFillBackground(true);
 
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = m_layout;
     layout->setContentsMargins(20, 16, 20, 16);
     auto* title = new QLabel(QString::fromStdString(ConfigureDriveViewModel::titleText()), this);
     title->setStyleSheet("font-size: 15px; font-weight: 700; color: #1f1f1f;");
@@ -78,6 +81,16 @@ ConfigureDriveView::ConfigureDriveView(std::shared_ptr<ConfigureDriveViewModel> 
     updateValidationState();
 }
 
+void ConfigureDriveView::addCollaborationGroup(std::shared_ptr<CollaborationPreferencesViewModel> collaboration)
+{
+    if (m_collaboration || !collaboration)
+        return;
+    m_collaboration = new CollaborationPreferencesGroup(std::move(collaboration), [this] { updateValidationState(); }, this);
+    // Above the error line and the buttons.
+    m_layout->insertWidget(m_layout->count() - 2, m_collaboration);
+    updateValidationState();
+}
+
 void ConfigureDriveView::updateValidationState()
 {
     m_viewModel->setLabel(m_labelField->text().toStdString());
@@ -90,15 +103,21 @@ void ConfigureDriveView::showState(ConfigureDriveValidationState state)
     auto text = errorText(state);
     m_errorLabel->setText(text ? QString::fromStdString(*text) : QString());
     m_errorLabel->setVisible(text.has_value());
-    m_saveButton->setEnabled(state == ConfigureDriveValidationState::valid && m_viewModel->canSave());
+    const bool collaborationChanged = m_collaboration && m_collaboration->viewModel()->hasChanges();
+    m_saveButton->setEnabled(state == ConfigureDriveValidationState::valid && !m_viewModel->isSaving() &&
+                             (m_viewModel->canSave() || collaborationChanged));
 }
 
 void ConfigureDriveView::save()
 {
     updateValidationState();
-    if (!m_viewModel->canSave())
+    const bool collaborationChanged = m_collaboration && m_collaboration->viewModel()->hasChanges();
+    if (!m_viewModel->canSave() && !(collaborationChanged && m_viewModel->validateLabel() == ConfigureDriveValidationState::valid))
         return;
     m_saveButton->setEnabled(false);
+    // The co-editing options are stored first, as the dialog's Save promises; the label and path follow.
+    if (collaborationChanged)
+        m_collaboration->viewModel()->save();
     QPointer<ConfigureDriveView> weakSelf(this);
     m_viewModel->save({[weakSelf](const std::string& notice) {
                            if (!weakSelf)

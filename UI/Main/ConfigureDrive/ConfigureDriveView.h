@@ -12,9 +12,12 @@
 #include "Components/Alerts/AlertDisplay.h"
 #include "Components/UIKit/ConfigureDrive/ConfigureDriveViewModel.h"
 
+class CollaborationPreferencesGroup;
+class CollaborationPreferencesViewModel;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 
 // Main queue only. A top-level window; owns its model. `alerts` must outlive the view.
 class ConfigureDriveView : public QWidget {
@@ -24,6 +27,11 @@ public:
     // saved: called with the notice once the configuration is stored (the view then closes).
     ConfigureDriveView(std::shared_ptr<ConfigureDriveViewModel> viewModel, AlertDisplay& alerts,
                        std::function<void(const std::string& notice)> saved, QWidget* parent = nullptr);
+
+    // Adds the co-editing group over the model (once); its changes alone enable Save, and Save stores them
+    // before the label and cloud start path.
+    void addCollaborationGroup(std::shared_ptr<CollaborationPreferencesViewModel> collaboration);
+    CollaborationPreferencesGroup* collaborationGroup() const { return m_collaboration; }
 
 private:
     void updateValidationState();
@@ -38,4 +46,6 @@ private:
     QLineEdit* m_pathField;
     QLabel* m_errorLabel;
     QPushButton* m_saveButton;
+    QVBoxLayout* m_layout;
+    CollaborationPreferencesGroup* m_collaboration = nullptr;  // a child, when added
 };

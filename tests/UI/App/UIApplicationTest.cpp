@@ -95,6 +95,8 @@ TEST_F(UIApplication, ScreenshotWalkWritesEveryScenariosWindows)
         {"about", {"MainTabBar-Window", "AboutView-Window", "StatusBarItem"}},
         {"configure-drive", {"MainTabBar-Window", "ConfigureDriveView-Window", "StatusBarItem"}},
         {"onboarding", {"MainTabBar-Window", "OnboardingPage-Window", "StatusBarItem"}},
+        {"preferences", {"MainTabBar-Window", "PreferencesWindow-Preferences", "StatusBarItem"}},
+        {"help", {"MainTabBar-Window", "PreferencesWindow-Help", "PreferencesWindow-ContactSupport", "StatusBarItem"}},
     };
     for (const auto& walk : expected) {
         SCOPED_TRACE(walk.scenario);
@@ -114,6 +116,10 @@ TEST_F(UIApplication, ScreenshotWalkWritesEveryScenariosWindows)
             world.addEnvironment("ORVANE_UI_WINDOWS=onboarding");
         if (walk.scenario == "configure-drive")
             world.addEnvironment("ORVANE_UI_WINDOWS=configureDrive");
+        if (walk.scenario == "preferences")
+            world.addEnvironment("ORVANE_UI_WINDOWS=preferences");
+        if (walk.scenario == "help")
+            world.addEnvironment("ORVANE_UI_WINDOWS=help,contactSupport");
         ASSERT_TRUE(world.startApplication());
         auto status = world.application.waitForExit(kProcessTimeout);
         ASSERT_TRUE(status) << "the walk did not end the application\n" << world.applicationOutput();

@@ -1,0 +1,49 @@
+// A language choice kept in memory: the test harness's stand-in for the application's language settings,
+// so that a screenshot walk never rewrites the user's defaults.
+#pragma once
+
+#include <mutex>
+
+#include "Components/LanguageSettings/DKLanguageSettings.h"
+
+// Thread-safe: all methods.
+class InMemoryLanguageSettings final : public OVLanguageSettingsProtocol {
+public:
+    explicit InMemoryLanguageSettings(Language language = Language::english()) : m_language(std::move(language)) {}
+
+    Language currentLanguage() const override
+    {
+        std::lock_guard lock(m_mutex);
+        return m_language;
+    }
+    void setLanguage(const Language& language) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_language = language;
+        m_set = true;
+    }
+    void setLanguageWithLocale(const std::string& locale) override
+    {
+        for (const auto& language : DKLanguageSettings::languages())
+            if (language.locale == locale)
+                return setLanguage(language);
+        setLanguage(Language::english());
+    }
+    void removeLanguage() override
+    {
+        std::lock_guard lock(m_mutex);
+        m_language = Language::english();
+        m_set = false;
+    }
+    bool isLanguageSet() const override
+    {
+        std::lock_guard lock(m_mutex);
+        return m_set;
+    }
+
+private:
+    // Guarded by m_mutex.
+    mutable std::mutex m_mutex;
+    Language m_language;
+    bool m_set = false;
+};

@@ -1,0 +1,21 @@
+// The notice on the Preferences page that the co-editing options moved to each drive's configure-drive
+// dialog, with a link that shows the Drives tab.
+#pragma once
+
+#include "UI/Settings/PreferencesGroup.h"
+
+class QLabel;
+
+// Main queue only.
+class CollaborationDeprecatedPreferencesGroup final : public PreferencesGroup {
+public:
+    CollaborationDeprecatedPreferencesGroup(std::shared_ptr<PreferencesViewModel> viewModel, PreferencesGroupsContainer& container,
+                                            QWidget* parent);
+    void update() override {}
+    std::vector<QWidget*> keyViews() const override;
+
+private:
+    // Set once in the constructor.
+    QLabel* m_title;
+    QLabel* m_description;
+};

@@ -1,0 +1,54 @@
+// The settings window's Help page: training, the help centre and contact support, each a link with a
+// one-line description, and the "Enable debug logging" switch, which follows the stored preference. The
+// contact-support form slides up over the page; leaving the page closes it (asking when text was typed).
+#pragma once
+
+#include <memory>
+
+#include <QPointer>
+#include <QWidget>
+
+#include "Components/Help/HelpFlowController.h"
+#include "Components/Preferences/TabBarItem.h"
+#include "Components/UIKit/Timing/Debouncer.h"
+#include "Components/UserPreferences/OVPreferencesUpdater.h"
+#include "UI/Settings/ContactSupportViewController.h"
+
+class QCheckBox;
+
+// Main queue only. `flow` outlives the page (the settings window owns both).
+class HelpViewController final : public QWidget, public PreferencesTabBarItem, public ContactSupportPresenter {
+public:
+    static constexpr auto kContactSupportDebounce = std::chrono::milliseconds(500);  // a burst of clicks opens one form
+
+    HelpViewController(std::shared_ptr<OVPreferencesUpdater> logLevelUpdater, HelpFlowController& flow,
+                       std::function<void()> closeRootUIContainer, QWidget* parent = nullptr);
+    ~HelpViewController() override;
+
+    std::string tabTitle() const override;
+    void confirmLeaving(std::function<void()> completion) override;
+
+    // ContactSupportPresenter
+    bool isContactSupportShown() const override { return !m_form.isNull(); }
+    void presentContactSupport(std::shared_ptr<ContactSupportViewModel> viewModel) override;
+    void closeRootUIContainer() override;
+
+    ContactSupportViewController* contactSupport() const { return m_form.data(); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void refreshSwitch();
+
+    // Set once in the constructor.
+    const std::shared_ptr<OVPreferencesUpdater> m_logLevelUpdater;
+    HelpFlowController& m_flow;
+    const std::function<void()> m_closeRootUIContainer;
+    QCheckBox* m_debugLogging;
+    Debouncer m_contactSupportDebouncer;
+    const std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // Main queue only.
+    OVPreferencesUpdater::ObserverToken m_refreshToken = 0;
+    QPointer<ContactSupportViewController> m_form;
+};

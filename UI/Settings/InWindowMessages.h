@@ -1,0 +1,42 @@
+// The settings window's alerts and dialogs inside the window: an alert line over the top of the host
+// that hides after the default time, and a question or progress panel over the whole host that answers
+// by callback (no nested event loop). Drawn on the host widget while it exists; after that, alerts are
+// only logged and questions are dropped unanswered.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <QPointer>
+#include <QWidget>
+
+#include "Components/Preferences/SettingsAlertCenter.h"
+#include "Components/Preferences/SettingsDialogCenter.h"
+
+class QLabel;
+
+// Queue: main. Shared by the models of one window; holds its host weakly.
+class InWindowMessages final : public SettingsAlertCenter, public SettingsDialogCenter {
+public:
+    static constexpr int kAlertTimeoutMs = 4000;  // the default time an alert stays
+
+    explicit InWindowMessages(QWidget* host);
+
+    void show(const SettingsAlert& alert) override;
+    void showConfirmation(SettingsConfirmation confirmation) override;
+    void showProgress(const std::string& message) override;
+    void dismissProgress() override;
+    bool isAnyDialogShown() const override;
+
+    // The alert shown last (tests and the screenshot walk), empty when none.
+    std::string currentAlert() const;
+
+private:
+    QWidget* makePanel();
+
+    // Main queue only.
+    QPointer<QWidget> m_host;
+    QPointer<QLabel> m_alertLabel;
+    QPointer<QWidget> m_question;
+    QPointer<QWidget> m_progress;
+};

@@ -1,0 +1,25 @@
+// The language row of the Preferences page: a title and a dropdown of the six interface languages by
+// their own names. Choosing only marks the page changed; Save applies it and offers the restart. The row
+// shows only while the cloud configuration allows choosing the language.
+#pragma once
+
+#include "UI/Settings/PreferencesGroup.h"
+
+class QComboBox;
+
+// Main queue only.
+class LanguagePreferencesGroup final : public PreferencesGroup {
+public:
+    LanguagePreferencesGroup(std::shared_ptr<PreferencesViewModel> viewModel, PreferencesGroupsContainer& container, QWidget* parent);
+    // Shows or hides the row; a hidden row drops an unsaved choice; the dropdown shows the language in force.
+    void update() override;
+    // The dropdown takes no part in the page's key-view loop.
+    std::vector<QWidget*> keyViews() const override { return {}; }
+
+private:
+    void languageChosen(int row);
+
+    // Set once in the constructor.
+    const std::vector<Language> m_languages;
+    QComboBox* m_dropdown;
+};

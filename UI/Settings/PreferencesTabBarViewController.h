@@ -1,0 +1,53 @@
+// The settings window's tab bar: one row of tab buttons over the selected page. Before another page is
+// shown the shown one is asked whether it may be left (the Preferences page with unsaved edits, the Help
+// page with a filled contact-support form may keep the user). The rules live in PreferencesTabBarModel.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QWidget>
+
+#include "Components/Preferences/PreferencesTabBarModel.h"
+#include "UI/Settings/SettingsPage.h"
+
+class QHBoxLayout;
+class QStackedWidget;
+class QToolButton;
+
+// Main queue only. Owns the pages' widgets (Qt children, listed or not: a page taken out of the list is
+// kept hidden, so that it can come back).
+class PreferencesTabBarViewController final : public QWidget, public TabBarItem {
+public:
+    static constexpr const char* kOwner = "PreferencesTabBar";
+
+    explicit PreferencesTabBarViewController(QWidget* parent = nullptr);
+    ~PreferencesTabBarViewController() override;
+
+    // Replaces the pages and reloads the tabs: the shown
+    // page stays selected when it is still listed, after its own leave confirmation.
+    void setPages(std::vector<SettingsPage> pages);
+    // A click on the tab's button.
+    void didTapOnPage(std::size_t index);
+    std::optional<std::size_t> selectedIndex() const { return m_model.currentIndex(); }
+    QWidget* currentWidget() const;
+
+    // "settings_ic" and "Settings" as the main window's tab.
+    static std::string tabTooltip();
+    bool hasUnsavedChanges() const override { return m_model.hasUnsavedChanges(); }
+    void confirmLeaving(std::function<void()> completion) override { m_model.confirmLeaving(std::move(completion)); }
+
+private:
+    void show(std::size_t index);
+    // Takes an unlisted page out of the page area, hidden.
+    void park(QWidget* page);
+
+    // Set once in the constructor.
+    QHBoxLayout* m_tabsStack;
+    QStackedWidget* m_container;
+    // Main queue only.
+    std::vector<SettingsPage> m_pages;
+    std::vector<QToolButton*> m_buttons;
+    PreferencesTabBarModel m_model;
+};

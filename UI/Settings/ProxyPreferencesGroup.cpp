@@ -1,0 +1,133 @@
+#include "UI/Settings/ProxyPreferencesGroup.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+#include "Components/Preferences/PreferencesStrings.h"
+#include "UI/Kit/AccessibilityIdentifier.h"
+#include "UI/Settings/ClickableLabel.h"
+#include "UI/Settings/SettingsStyle.h"
+
+namespace {
+
+QLabel* makeLabel(const std::string& text, const char* identifier, QWidget* parent)
+{
+    auto* label = new QLabel(QString::fromStdString(text), parent);
+    AccessibilityIdentifier::set(*label, identifier);
+    label->setStyleSheet(SettingsStyle::kLabel);
+    return label;
+}
+
+QLineEdit* makeField(const char* identifier, QWidget* parent)
+{
+    auto* field = new QLineEdit(parent);
+    AccessibilityIdentifier::set(*field, identifier);
+    field->setStyleSheet(SettingsStyle::kField);
+    return field;
+}
+
+// A switch with its clickable text: a click on the text is a click on the switch.
+QWidget* switchRow(QCheckBox* box, const std::string& text, const char* labelId, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    auto* label = new ClickableLabel(QString::fromStdString(text), row);
+    AccessibilityIdentifier::set(*label, labelId);
+    label->setStyleSheet(SettingsStyle::kLabel);
+    label->setOnClick([box] { box->click(); });
+    layout->addWidget(box);
+    layout->addWidget(label);
+    layout->addStretch(1);
+    return row;
+}
+
+}  // namespace
+
+ProxyPreferencesGroup::ProxyPreferencesGroup(std::shared_ptr<PreferencesViewModel> model, PreferencesGroupsContainer& container, QWidget* parent)
+    : PreferencesGroup(std::move(model), container, parent),
+      m_setupProxy(new QCheckBox(this)),
+      m_form(new QWidget(this)),
+      m_address(makeField("PreferencesView-IpTextField", m_form)),
+      m_port(makeField("PreferencesView-PortTextField", m_form)),
+      m_useAuthentication(new QCheckBox(m_form)),
+      m_usernameLabel(makeLabel(PreferencesStrings::username(), "PreferencesView-UsernameLabel", m_form)),
+      m_passwordLabel(makeLabel(PreferencesStrings::password(), "PreferencesView-PasswordLabel", m_form)),
+      m_username(makeField("PreferencesView-UsernameTextField", m_form)),
+      m_password(makeField("PreferencesView-PasswordTextField", m_form))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* title = makeLabel(PreferencesStrings::proxy(), "PreferencesView-ProxySettings", this);
+    title->setStyleSheet(SettingsStyle::kSubtitle);
+    layout->addWidget(title);
+    AccessibilityIdentifier::set(*m_setupProxy, "PreferencesView-SetUpProxyButton");
+    layout->addWidget(switchRow(m_setupProxy, PreferencesStrings::setupManually(), "PreferencesView-SetUpProxyLabel", this));
+
+    auto* form = new QGridLayout(m_form);
+    form->setContentsMargins(20, 0, 0, 0);
+    form->setHorizontalSpacing(6);
+    form->addWidget(makeLabel(PreferencesStrings::webProxy(), "PreferencesView-IpLabel", m_form), 0, 0);
+    auto* addressRow = new QHBoxLayout;
+    addressRow->addWidget(m_address, 1);
+    addressRow->addWidget(makeLabel(":", "PreferencesView-ColonLabel", m_form));
+    m_port->setFixedWidth(64);
+    m_port->setValidator(new QRegularExpressionValidator(QRegularExpression("-?[0-9]{0,12}"), m_port));
+    addressRow->addWidget(m_port);
+    form->addLayout(addressRow, 0, 1);
+    AccessibilityIdentifier::set(*m_useAuthentication, "PreferencesView-UseAuthButton");
+    form->addWidget(switchRow(m_useAuthentication, PreferencesStrings::useAuth(), "PreferencesView-UseAuthLabel", m_form), 1, 0, 1, 2);
+    form->addWidget(m_usernameLabel, 2, 0);
+    form->addWidget(m_username, 2, 1);
+    form->addWidget(m_passwordLabel, 3, 0);
+    m_password->setEchoMode(QLineEdit::Password);
+    form->addWidget(m_password, 3, 1);
+    layout->addWidget(m_form);
+
+    connect(m_setupProxy, &QCheckBox::clicked, this, [this] { switchChanged(); });
+    connect(m_useAuthentication, &QCheckBox::clicked, this, [this] { switchChanged(); });
+    for (auto* field : {m_address, m_port, m_username, m_password})
+        connect(field, &QLineEdit::textEdited, this, [this] { updateViewModel(); });
+}
+
+void ProxyPreferencesGroup::update()
+{
+    const auto& model = viewModel();
+    m_address->setText(QString::fromStdString(model.address));
+    m_port->setText(QString::fromStdString(model.port));
+    m_username->setText(QString::fromStdString(model.username));
+    m_password->setText(QString::fromStdString(model.password));
+    m_setupProxy->setChecked(model.proxyEnabled);
+    m_useAuthentication->setChecked(model.requiresAuthentication);
+    m_form->setVisible(m_setupProxy->isChecked());
+    for (QWidget* credential : std::initializer_list<QWidget*>{m_usernameLabel, m_passwordLabel, m_username, m_password})
+        credential->setEnabled(m_useAuthentication->isChecked());
+}
+
+std::vector<QWidget*> ProxyPreferencesGroup::keyViews() const
+{
+    return {m_setupProxy, m_address, m_port, m_useAuthentication, m_username, m_password};
+}
+
+void ProxyPreferencesGroup::switchChanged()
+{
+    viewModel().proxyEnabled = m_setupProxy->isChecked();
+    viewModel().requiresAuthentication = m_useAuthentication->isChecked();
+    update();
+    didEdit();
+}
+
+void ProxyPreferencesGroup::updateViewModel()
+{
+    auto& model = viewModel();
+    model.address = m_address->text().toStdString();
+    model.port = m_port->text().toStdString();
+    model.username = m_username->text().toStdString();
+    model.password = m_password->text().toStdString();
+    didEdit();
+}

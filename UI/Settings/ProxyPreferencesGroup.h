@@ -1,0 +1,33 @@
+// The proxy settings of the Preferences page: "Set up proxy manually" with the web proxy's address and
+// port, and "Proxy server requires password" with user name and password. Turning a switch off keeps the
+// typed values (they are saved with it); the page's Save validates them.
+#pragma once
+
+#include "UI/Settings/PreferencesGroup.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+
+// Main queue only.
+class ProxyPreferencesGroup final : public PreferencesGroup {
+public:
+    ProxyPreferencesGroup(std::shared_ptr<PreferencesViewModel> viewModel, PreferencesGroupsContainer& container, QWidget* parent);
+    void update() override;
+    std::vector<QWidget*> keyViews() const override;
+
+private:
+    void switchChanged();
+    void updateViewModel();
+
+    // Set once in the constructor.
+    QCheckBox* m_setupProxy;
+    QWidget* m_form;
+    QLineEdit* m_address;
+    QLineEdit* m_port;
+    QCheckBox* m_useAuthentication;
+    QLabel* m_usernameLabel;
+    QLabel* m_passwordLabel;
+    QLineEdit* m_username;
+    QLineEdit* m_password;
+};

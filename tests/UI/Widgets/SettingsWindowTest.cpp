@@ -1,0 +1,272 @@
+// The settings window offscreen, driven by name over real preferences: the tab bar's leave confirmation,
+// Save's validation and storage, the language choice, the debug-logging switch and the contact-support
+// form's presentation and close request.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "Common/Logger/DKLogger.h"
+#include "Common/Logger/Logger.h"
+#include "Components/SupportLogs/Pipeline/OVSupportLogsProviderProtocol.h"
+#include "Components/UIKit/Main/OVURLOpener.h"
+#include "Platform/Dispatch/MainQueue.h"
+#include "UI/Settings/ContactSupportViewController.h"
+#include "UI/Settings/HelpViewController.h"
+#include "UI/Settings/InWindowMessages.h"
+#include "UI/Settings/PreferencesTabBarViewController.h"
+#include "UI/Settings/PreferencesViewController.h"
+#include "UI/Settings/SettingsPageItem.h"
+#include "UI/Settings/SettingsWindow.h"
+#include "tests/Components/Preferences/PreferencesTestSupport.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class RecordingSupport final : public OVSupportLogsProviderProtocol {
+public:
+    void sendWithMessage(const std::string& message, const std::string& contact, Completion completion) override
+    {
+        sent.emplace_back(message, contact);
+        completion(std::nullopt);
+    }
+    std::vector<std::pair<std::string, std::string>> sent;
+};
+
+void ensureApplication()
+{
+    static int argc = 1;
+    static char name[] = "OrvaneUISettingsTests";
+    static char* argv[] = {name, nullptr};
+    if (!qApp) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        new QApplication(argc, argv);
+    }
+}
+
+class SettingsWindowTest : public ::testing::Test {
+protected:
+    SettingsWindowTest()
+    {
+        ensureApplication();
+        m_level = DKLogger::globalLogLevel();
+        window = std::make_unique<SettingsWindow>(SettingsWindow::Dependencies{
+            PreferencesDependencies(world.updater, world.languageSettings),
+            std::make_shared<FixedLocalizationAvailability>(true),
+            [this] { ++restarts; },
+            [this] { ++closes; },
+            std::make_shared<OVURLOpener>([](const std::string&) { return true; }, DispatchQueue::createSerial("com.orvane.tests.opener")),
+            [this] { return hasAccounts; },
+            support,
+            [] { return true; },
+            HelpAddresses{}});
+        window->show();
+    }
+    ~SettingsWindowTest() override
+    {
+        window.reset();
+        MainQueue::drain();
+        DKLogger::setGlobalLogLevel(m_level);
+        Logging::updateLevel(m_level);
+    }
+
+    template <typename T>
+    T* find(const char* name) const
+    {
+        auto* found = window->findChild<T*>(name);
+        EXPECT_TRUE(found) << name;
+        return found;
+    }
+    void tapTab(int index) { find<QToolButton>(("PreferencesTabBar-Tab-" + std::to_string(index)).c_str())->click(); }
+    QWidget* shown() const { return window->tabBar().currentWidget(); }
+    void answer(bool confirm)
+    {
+        auto* button = find<QPushButton>(confirm ? "SettingsWindow-ConfirmationConfirm" : "SettingsWindow-ConfirmationCancel");
+        ASSERT_TRUE(button);
+        button->click();
+    }
+    bool questionShown() const { return window->messages()->isAnyDialogShown(); }
+
+    PreferencesWorld world;
+    std::shared_ptr<RecordingSupport> support = std::make_shared<RecordingSupport>();
+    bool hasAccounts = true;
+    int restarts = 0;
+    int closes = 0;
+    int m_level = 0;
+    std::unique_ptr<SettingsWindow> window;
+};
+
+}  // namespace
+
+TEST_F(SettingsWindowTest, UnsavedEditsHoldTheUserUntilContinueRestoresTheStoredValues)
+{
+    EXPECT_EQ(shown()->objectName(), "DrivesViewController") << "the first load shows Drives";
+    EXPECT_FALSE(window->findChild<QToolButton*>("PreferencesTabBar-Tab-3")) << "no offline-folders page unless allowed";
+    tapTab(1);
+    ASSERT_EQ(shown(), &window->preferencesPage());
+    auto* save = find<QPushButton>("PreferencesView-ActionButton");
+    EXPECT_FALSE(save->isEnabled());
+    tapTab(2);
+    EXPECT_EQ(shown(), &window->helpPage()) << "without edits leaving asks nothing";
+    EXPECT_FALSE(questionShown());
+
+    tapTab(1);
+    find<QCheckBox>("PreferencesView-SetUpProxyButton")->click();
+    auto* address = find<QLineEdit>("PreferencesView-IpTextField");
+    QTest::keyClicks(address, "proxy.example");
+    EXPECT_TRUE(save->isEnabled());
+    tapTab(2);
+    ASSERT_TRUE(questionShown());
+    EXPECT_EQ(find<QLabel>("SettingsWindow-ConfirmationTitle")->text(), "Continue without saving?");
+    answer(false);
+    EXPECT_EQ(shown(), &window->preferencesPage());
+    EXPECT_EQ(address->text(), "proxy.example");
+
+    tapTab(2);
+    answer(true);
+    EXPECT_EQ(shown(), &window->helpPage());
+    EXPECT_EQ(address->text(), "");
+    EXPECT_FALSE(save->isEnabled());
+    EXPECT_FALSE(world.updater->proxySettings().proxyEnabled());
+}
+
+TEST_F(SettingsWindowTest, SaveReportsInvalidLimitsThenStoresValidOnesAndTheLanguageWithARestartOffer)
+{
+    tapTab(1);
+    auto* upload = find<QLineEdit>("PreferencesView-MaxUploadSpeedTextField");
+    auto* save = find<QPushButton>("PreferencesView-ActionButton");
+    QTest::keyClicks(upload, "1a0");
+    EXPECT_EQ(upload->text(), "10") << "letters cannot be typed";
+    save->click();
+    EXPECT_EQ(window->messages()->currentAlert(), "Speed should be at least 25 KB/s and be a numeric value.");
+    EXPECT_TRUE(save->isEnabled()) << "a failed save keeps the edits";
+
+    QTest::keyClick(upload, Qt::Key_Backspace);
+    QTest::keyClick(upload, Qt::Key_Backspace);
+    QTest::keyClicks(upload, "25");
+    auto* dropdown = find<QComboBox>("LanguageDropdown-Face");
+    ASSERT_EQ(dropdown->count(), 6);
+    EXPECT_EQ(dropdown->itemText(0), "Deutsch");
+    dropdown->setCurrentIndex(0);
+    emit dropdown->activated(0);
+    save->click();
+    EXPECT_EQ(window->messages()->currentAlert(), "Your preferences have been saved.");
+    EXPECT_EQ(world.restartedUpdater()->bandwidthThrottling(), OVBandwidthThrottling(25, 0));
+    EXPECT_EQ(world.languageSettings->currentLanguage().code, "de");
+    ASSERT_TRUE(questionShown());
+    EXPECT_EQ(find<QPushButton>("SettingsWindow-ConfirmationConfirm")->text(), "Restart Now");
+    answer(true);
+    EXPECT_EQ(restarts, 1);
+    EXPECT_FALSE(save->isEnabled());
+    ASSERT_TRUE(MainQueue::runUntil([&] { return !world.processes->engineSettings.empty(); }, 5s));
+    MainQueue::drain();  // the refresh notifier's reload
+    EXPECT_FALSE(save->isEnabled()) << "still disabled after the reload";
+}
+
+TEST_F(SettingsWindowTest, DebugLoggingSwitchAndItsLabelStoreAndAnnounceTheLevel)
+{
+    tapTab(2);
+    auto* box = find<QCheckBox>("HelpView-EnableDebugLogsButton");
+    EXPECT_FALSE(box->isChecked());
+    box->click();
+    EXPECT_TRUE(world.userPreferences->isDebugLoggingEnabled());
+    ASSERT_FALSE(world.processes->notifications.empty());
+    bool announced = false;
+    for (const auto& [name, params] : world.processes->notifications)
+        announced = announced || (name == "loglevel_changed" && params == nlohmann::json{{"level", 500}});
+    EXPECT_TRUE(announced);
+
+    auto* label = find<QLabel>("HelpView-EnableDebugLogsLabel");
+    QTest::mouseClick(label, Qt::LeftButton);
+    EXPECT_FALSE(world.userPreferences->isDebugLoggingEnabled());
+    world.updater->updateDebugLogLevel(true);  // changed elsewhere
+    ASSERT_TRUE(MainQueue::runUntil([&] { return box->isChecked(); }, 5s));
+}
+
+TEST_F(SettingsWindowTest, ContactSupportOpensOnceAfterABurstAndLeavingWithTextAsksFirst)
+{
+    tapTab(2);
+    auto* contact = find<QPushButton>("HelpView-ContactSupportButton");
+    for (int click = 0; click < 3; ++click)
+        contact->click();
+    EXPECT_FALSE(window->helpPage().contactSupport()) << "the form waits for the end of the burst";
+    ASSERT_TRUE(MainQueue::runUntil([&] { return window->helpPage().contactSupport() != nullptr; }, 5s));
+    auto* form = window->helpPage().contactSupport();
+    MainQueue::drain();
+    contact->click();
+    QTest::qWait(600);
+    MainQueue::drain();
+    EXPECT_EQ(window->helpPage().contactSupport(), form) << "one form at a time";
+
+    QTest::keyClicks(form->findChild<QLineEdit*>("ContactSupportView-PhoneTextField"), "+1 555");
+    tapTab(0);
+    ASSERT_TRUE(questionShown());
+    answer(false);
+    EXPECT_EQ(shown(), &window->helpPage());
+    EXPECT_TRUE(window->helpPage().contactSupport());
+    tapTab(0);
+    answer(true);
+    EXPECT_EQ(shown()->objectName(), "DrivesViewController");
+    EXPECT_FALSE(window->helpPage().contactSupport());
+}
+
+TEST_F(SettingsWindowTest, ContactSupportSendsTheMessageAndClosesTheForm)
+{
+    tapTab(2);
+    find<QPushButton>("HelpView-ContactSupportButton")->click();
+    ASSERT_TRUE(MainQueue::runUntil([&] { return window->helpPage().contactSupport() != nullptr; }, 5s));
+    auto* form = window->helpPage().contactSupport();
+    form->findChild<QPlainTextEdit*>("ContactSupportView-DescriptionTextField")->setPlainText("The drive does not mount");
+    form->findChild<QPushButton*>("ContactSupportView-SendButton")->click();
+    ASSERT_TRUE(MainQueue::runUntil([&] { return window->helpPage().contactSupport() == nullptr; }, 5s));
+    ASSERT_EQ(support->sent.size(), 1u);
+    EXPECT_EQ(support->sent[0].first, "The drive does not mount");
+    EXPECT_EQ(window->messages()->currentAlert(), "Your message has been sent to Orvane Support.");
+    EXPECT_EQ(world.processes->prepareLogsCalls, 1);
+}
+
+TEST_F(SettingsWindowTest, OfflineFoldersPageComesSecondAndTheShownPageStaysSelected)
+{
+    window->showPage(SettingsWindow::Page::preferences);
+    window->setOfflineFoldersAllowed(true);
+    EXPECT_EQ(window->tabBar().selectedIndex(), 2u);
+    EXPECT_EQ(find<QToolButton>("PreferencesTabBar-Tab-1")->text(), "Manage offline folders");
+    window->setOfflineFoldersAllowed(false);
+    EXPECT_EQ(window->tabBar().selectedIndex(), 1u);
+    EXPECT_EQ(shown(), &window->preferencesPage());
+    window->setOfflineFoldersAllowed(true);
+    window->showPage(SettingsWindow::Page::offlineFolders);
+    EXPECT_EQ(shown()->objectName(), "OfflineFoldersViewController");
+}
+
+TEST(SettingsWindowPages, APluggedInDrivesPageIsShownFirstAndItsOwnAnswerDecidesLeaving)
+{
+    ensureApplication();
+    PreferencesWorld world;
+    std::function<void(bool)> pending;
+    auto drivesPage = [&](QWidget* parent) {
+        auto* page = new QWidget(parent);
+        page->setObjectName("PluggedDrives");
+        return SettingsPageItem::wrap(page, "Drives", [&](std::function<void(bool)> completion) { pending = std::move(completion); });
+    };
+    SettingsWindow window({PreferencesDependencies(world.updater, world.languageSettings), nullptr, {}, {},
+                           std::make_shared<OVURLOpener>([](const std::string&) { return true; }, DispatchQueue::global()),
+                           [] { return false; }, nullptr, {}, HelpAddresses{}},
+                          drivesPage);
+    ASSERT_EQ(window.tabBar().currentWidget()->objectName(), "PluggedDrives");
+    window.showPage(SettingsWindow::Page::help);
+    ASSERT_TRUE(pending);
+    pending(false);  // an open configure-drive sheet keeps the user
+    EXPECT_EQ(window.tabBar().currentWidget()->objectName(), "PluggedDrives");
+    window.showPage(SettingsWindow::Page::help);
+    pending(true);
+    EXPECT_EQ(window.tabBar().currentWidget(), &window.helpPage());
+}
