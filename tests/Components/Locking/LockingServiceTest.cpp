@@ -10,6 +10,7 @@
 #include "Components/Locking/IPCRequests.h"
 #include "Components/Locking/Service/LockingService.h"
 #include "FileSystem/Transfers/Locking/FileLocksForwarder.h"
+#include "FileSystem/Transfers/Locking/OVLockingGatewayBuilder.h"
 #include "Modules/Networking/APIClient/BackendService/BackendFactory.h"
 #include "Services/DrivesService/DrivesServiceEvents.h"
 #include "tests/Services/DrivesService/DrivesIPCTestSupport.h"
@@ -250,4 +251,115 @@ TEST_F(LockingServiceTest, DriveEventsMakeReplaceAndDropTheGateway)
     fire(std::make_shared<DrivesServiceUnmountedDriveEvent>(m_drive, nullptr));
     ASSERT_TRUE(waitFor([&] { return fetch("/Shared/Plan.docx").error.has_value(); }));
     EXPECT_TRUE(fetch("/Shared/Plan.docx").afterReturn);
+}
+
+// Two users on one cloud: A's daemon gateway locks a document while a program holds it for writing and
+// reports the lock to A's application; B's application, which has no report of it, asks the cloud.
+TEST(LockingServiceTwoUsers, BsApplicationAnswersThatAHoldsTheDocumentAndAsOwnAnswersNobody)
+{
+    TemporaryFolder folder{"lock-two-users"};
+    std::filesystem::create_directories(folder / "root" / "Shared");
+    std::ofstream(folder / "root" / "Shared" / "Plan.docx") << "plan";
+    fakecloud::Options options{folder / "root"};
+    options.requireAuthorization = true;
+    options.keepAliveTimeout = std::chrono::seconds(1);
+    auto started = fakecloud::FakeCloud::start(options);
+    ASSERT_TRUE(started) << started.error();
+    auto cloud = std::move(*started);
+    cloud->addUser("a", "pw", 11);
+    cloud->setUserProfile("a", {"Alice", "Archer", std::string("alice@x.test")});
+    cloud->addUser("b", "pw", 12);
+
+    // A backend per user, signed in with that user's token.
+    class UserBackends final : public OVBackendProvider {
+    public:
+        UserBackends(std::string baseURL, std::string token) : m_baseURL(std::move(baseURL)), m_token(std::move(token)) {}
+        std::shared_ptr<OVBackendService> backendForDrive(const Drive&) override
+        {
+            auto configuration = std::make_shared<BackendConfiguration>(
+                m_baseURL, HeaderMap{{"User-Agent", "test"}, {"Authorization", "OAUTH oauth_token=" + m_token + ",oauth_version=2.0"}},
+                BackendType::cloud);
+            return BackendFactory::backend(configuration, {}, std::make_shared<Logger>(Logger::Backends{}));
+        }
+        std::shared_ptr<OVBackendService> supportBackendForDrive(const Drive&, const SupportToken&) override { return nullptr; }
+
+    private:
+        const std::string m_baseURL;
+        const std::string m_token;
+    };
+    auto backendsA = std::make_shared<UserBackends>(cloud->baseURL(), cloud->issueAccessToken("a"));
+    auto backendsB = std::make_shared<UserBackends>(cloud->baseURL(), cloud->issueAccessToken("b"));
+    auto driveA = Drive::make("A", "DA", "/tmp/none-a", "", "a", "x.test", "x.test", "dev-a", "/", 11);
+    auto driveB = Drive::make("B", "DB", "/tmp/none-b", "", "b", "x.test", "x.test", "dev-b", "/", 12);
+
+    // A's application behind its IPC server; A's daemon reports to it through its forwarder.
+    TestIPCServer ipc{folder.path()};
+    auto listenersA = OVListenersDispatcher::create();
+    auto applicationA = LockingService::create(backendsA, listenersA);
+    ipc.dispatcher->setDelegate(applicationA, LockingService::kPrefix);
+    ASSERT_TRUE(ipc.start());
+    auto clientA = ipc.connectClient();
+    ASSERT_TRUE(clientA);
+    auto reports = std::make_shared<std::atomic<int>>(0);
+    auto sent = std::make_shared<std::string>();  // written on the forwarder's serial queue only
+    auto forwarder = std::make_shared<FileLocksForwarder>(
+        DispatchQueue::createSerial("com.orvane.test.forwarder"),
+        [clientA, reports, sent](const std::string& method, const json& params) {
+            *sent += params.dump();
+            clientA->callMethod(method, params, [reports](const json&) { ++*reports; }, [](const Error&) {});
+        },
+        "DA");
+    locking::FileLockingEnvironment environment;
+    environment.renewalTimerQueue = DispatchQueue::createSerial("com.orvane.test.renewal");
+    auto daemonA = OVLockingGatewayBuilder::lockingGateway(
+        "11", backendsA->backendForDrive(*driveA), [](const std::string&) { return std::vector<std::string>{"LibreOffice"}; },
+        forwarder, nullptr, true, environment, locking::Seconds(0));
+
+    auto listenersB = OVListenersDispatcher::create();
+    auto applicationB = LockingService::create(backendsB, listenersB);
+    listenersA->fireEvent(std::make_shared<DrivesServiceMountedDriveEvent>(driveA, nullptr));
+    listenersB->fireEvent(std::make_shared<DrivesServiceMountedDriveEvent>(driveB, nullptr));
+
+    auto fetch = [](LockingService& service, const Drive& drive, const std::string& path = "/Shared/Plan.docx") {
+        auto done = std::make_shared<std::promise<FetchOutcome>>();
+        auto future = done->get_future();
+        service.fetchFileLockFor(drive, path, [done](std::optional<OVRemoteFileLock> lock, std::optional<Error> error) {
+            done->set_value({std::move(lock), std::move(error), true});
+        });
+        if (future.wait_for(std::chrono::seconds(20)) != std::future_status::ready)
+            return FetchOutcome{std::nullopt, Error::make("test", 0, "no answer"), false};
+        return future.get();
+    };
+    ASSERT_TRUE(waitFor([&] {
+        return !fetch(*applicationA, *driveA, "/Shared/none.docx").error && !fetch(*applicationB, *driveB, "/Shared/none.docx").error;
+    }));
+
+    // The program opens the document for writing: A's daemon locks it.
+    auto locked = std::make_shared<std::promise<bool>>();
+    daemonA->lockFile("/Shared/Plan.docx", nullptr,
+                      [locked](bool success, std::optional<OVFileLockOwner>, std::optional<Error>) { locked->set_value(success); });
+    auto lockedFuture = locked->get_future();
+    ASSERT_EQ(lockedFuture.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    ASSERT_TRUE(lockedFuture.get());
+    auto held = cloud->lockOf("/Shared/Plan.docx");
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->owner, "a");
+    EXPECT_EQ(held->applications, "LibreOffice");
+
+    // B's application asks the cloud: Alice Archer holds it.
+    auto seenByB = fetch(*applicationB, *driveB).lock;
+    ASSERT_TRUE(seenByB);
+    ASSERT_TRUE(seenByB->owner());
+    EXPECT_EQ(seenByB->owner()->id, "11");
+    EXPECT_EQ(seenByB->owner()->firstName, "Alice");
+    EXPECT_EQ(seenByB->owner()->lastName, "Archer");
+    EXPECT_FALSE(seenByB->collaboration());
+
+    // A's application mirrors its daemon's own lock: nobody else holds it; and the token never crossed.
+    ASSERT_TRUE(waitFor([&] { return *reports > 0; }));
+    auto seenByA = fetch(*applicationA, *driveA);
+    EXPECT_FALSE(seenByA.error);
+    EXPECT_FALSE(seenByA.lock);
+    EXPECT_EQ(sent->find(held->token), std::string::npos) << "the lock token stays in the daemon";
+    daemonA.reset();
 }
