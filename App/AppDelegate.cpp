@@ -9,6 +9,7 @@
 #include "App/QuitDriveUnmount.h"
 #include "App/StatusBar/AppUserInterface.h"
 #include "App/StatusBar/UnmountedDriveConnectionQuality.h"
+#include "Components/Locking/Service/LockingService.h"
 #include "Components/UIKit/StatusBar/OVSyncStatusNotifierProtocol.h"
 #include "App/ServerSocketFiles.h"
 #include "App/CommandLine/CommandLineDriveConfigurationAdapter.h"
@@ -261,6 +262,7 @@ void AppDelegate::applicationDidFinishLaunching()
     // WIRING POINT (drives): locking, cloud configuration, offline and upload services, sync status, login
     // requesters and sessions, drives provider, lifecycle handler and the windows' providers join
     // setupDriveOperations in that order.
+    setupLockingService();
     setupDriveOperations();
     setupRemoteManagement();
     setupLoginSessionsSupervisor();
@@ -667,6 +669,20 @@ void AppDelegate::setupDrivesService()
     m_drivesService = std::move(service);
     m_driveHosts = std::move(hosts);
     m_driveTokenProvider = std::move(tokens);
+}
+
+void AppDelegate::setupLockingService()
+{
+    std::shared_ptr<OrvaneDriveServerIncomingCallsDispatcher> dispatcher;
+    {
+        std::lock_guard lock(m_mutex);
+        dispatcher = m_serverCallsDispatcher;
+    }
+    auto service = LockingService::create(backendProvider(), m_listenersDispatcher);
+    if (dispatcher)
+        dispatcher->setDelegate(service, LockingService::kPrefix);
+    std::lock_guard lock(m_mutex);
+    m_lockingService = std::move(service);
 }
 
 std::shared_ptr<DKBackendProvider> AppDelegate::backendProvider()

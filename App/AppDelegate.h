@@ -48,6 +48,7 @@ class DKSystemPowerNotificationManager;
 class DKUserPreferences;
 class InterfaceAvailabilityReporter;
 class LoginSessionsSupervisor;
+class LockingService;
 class OrvaneApplication;
 class OrvaneDriveIPCConfiguration;
 class OrvaneDriveServer;
@@ -144,6 +145,8 @@ private:
     // The backend provider the application's services share (made on first use).
     std::shared_ptr<DKBackendProvider> backendProvider();
     void setupDriveOperations();
+    // The lock-status service: mirrors the daemons' lock statuses per drive ("locking" calls).
+    void setupLockingService();
     // Cloud configuration, its updates notifier, the crash-report configurator and the remote actions.
     void setupRemoteManagement();
     void setupLoginSessionsSupervisor();
@@ -219,5 +222,7 @@ private:
     std::shared_ptr<URLEventsListener> m_urlEventsListener;
     std::shared_ptr<URLEventsCallsDelegate> m_urlEventsCallsDelegate;
     std::shared_ptr<DKOfflineService> m_offlineService;  // built with the command-line service, started with the engine
+    // The lock-status service; the open-file manager and the integration actions take it as their fetcher.
+    std::shared_ptr<LockingService> m_lockingService;
     bool m_terminating = false;  // set when the application ends: background steps start nothing more
 };

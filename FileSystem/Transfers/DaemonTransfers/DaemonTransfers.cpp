@@ -13,6 +13,7 @@
 #include "Common/Logger/DKLoggerRotatedFileBackend.h"
 #include "Common/Logger/ZDLoggerFactory.h"
 #include "Common/UserInfo/OrvaneUserInfo.h"
+#include "Components/Locking/LockingLogger.h"
 #include "FileSystem/ReadPath/Cache/CachePaths.h"
 #include "FileSystem/ReadPath/Cache/InMemoryDownloadedFilesDataProvider.h"
 #include "FileSystem/Transfers/DaemonTransfers/DaemonTransfersAdapters.h"
@@ -161,7 +162,7 @@ Status RealDaemonTransfers::assemble(DaemonTransfersConfiguration c)
     const bool available = !c.connectionMonitor || c.connectionMonitor->connectionStatus().isCloudAvailable();
     m_lockingGateway = OVLockingGatewayBuilder::lockingGateway(
         c.userId, c.backendDispatcher, c.lockingProcesses ? LockingRequestExecutor::ProcessesProvider(c.lockingProcesses) : nullptr,
-        forwarder, std::make_shared<DaemonLockingLogger>(lockingLog.logger), available, lockingEnvironment(),
+        forwarder, std::make_shared<LockingLogger>(lockingLog.logger), available, lockingEnvironment(),
         std::chrono::duration_cast<locking::Seconds>(c.lockingDebounceTime), c.lockingMetricsAggregator);
     c.backendDispatcher->use(std::make_shared<LockTokenBackendDispatcherMiddleware>(m_lockingGateway));
     if (c.connectionMonitor) {

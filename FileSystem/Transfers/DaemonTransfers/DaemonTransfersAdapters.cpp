@@ -99,39 +99,6 @@ nlohmann::json DaemonCloudConfigurationProvider::cloudConfiguration()
     return configuration && configuration->is_object() ? *configuration : nlohmann::json::object();
 }
 
-// Locking logger.
-
-void DaemonLockingLogger::write(LoggingLevel level, const std::string& message, const nlohmann::json& parameters,
-                                const Location& location)
-{
-    m_logger->log(message, level, parameters, location.file_name(), location.function_name(), static_cast<int>(location.line()));
-}
-
-void DaemonLockingLogger::info(const std::string& message, const nlohmann::json& parameters, Location location)
-{
-    write(LoggingLevel::info, message, parameters, location);
-}
-
-void DaemonLockingLogger::warning(const std::string& message, const nlohmann::json& parameters, Location location)
-{
-    write(LoggingLevel::warning, message, parameters, location);
-}
-
-void DaemonLockingLogger::error(const std::string& message, const nlohmann::json& parameters, Location location)
-{
-    write(LoggingLevel::error, message, parameters, location);
-}
-
-void DaemonLockingLogger::debug(const std::string& message, const nlohmann::json& parameters, Location location)
-{
-    write(LoggingLevel::debug, message, parameters, location);
-}
-
-void DaemonLockingLogger::verbose(const std::string& message, const nlohmann::json& parameters, Location location)
-{
-    write(LoggingLevel::verbose, message, parameters, location);
-}
-
 // Uploads of the cloud file system.
 
 DaemonFuseUploading::DaemonFuseUploading(upload::UploadGateway& gateway, std::shared_ptr<DKUploadDataProvider> dataProvider,

@@ -42,27 +42,6 @@ private:
     const std::shared_ptr<OrvaneUserInfo> m_userInfo;
 };
 
-// The locking engine's lines, into the daemon's "locking.log" logger.
-class DaemonLockingLogger final : public locking::FileLockingLogger {
-public:
-    explicit DaemonLockingLogger(std::shared_ptr<Logger> logger) : m_logger(std::move(logger)) {}
-    using FileLockingLogger::debug;
-    using FileLockingLogger::error;
-    using FileLockingLogger::info;
-    using FileLockingLogger::verbose;
-    using FileLockingLogger::warning;
-    void info(const std::string& message, const nlohmann::json& parameters, Location location) override;
-    void warning(const std::string& message, const nlohmann::json& parameters, Location location) override;
-    void error(const std::string& message, const nlohmann::json& parameters, Location location) override;
-    void debug(const std::string& message, const nlohmann::json& parameters, Location location) override;
-    void verbose(const std::string& message, const nlohmann::json& parameters, Location location) override;
-
-private:
-    void write(LoggingLevel level, const std::string& message, const nlohmann::json& parameters, const Location& location);
-    // Set once in the constructor.
-    const std::shared_ptr<Logger> m_logger;
-};
-
 // What the cloud file system's uploads reach: the engine's commander, the upload data provider and the
 // hand-off journal (written files whose open is not released yet). Thread-safe: the commander, the
 // provider and the journal are. The gateway must outlive the adapter's use; after stop() every call does

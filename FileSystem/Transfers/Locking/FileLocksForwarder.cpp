@@ -1,5 +1,8 @@
 #include "FileSystem/Transfers/Locking/FileLocksForwarder.h"
 
+#include "Components/Locking/IPCRequests.h"
+#include "Locking/LockPath.h"
+
 FileLocksForwarder::FileLocksForwarder(DispatchQueuePtr dispatchQueue, Call call, std::string driveId)
     : m_dispatchQueue(std::move(dispatchQueue)), m_call(std::move(call)), m_driveId(std::move(driveId))
 {
@@ -15,32 +18,29 @@ void FileLocksForwarder::send(std::string method, nlohmann::json params)
 void FileLocksForwarder::didStoreLockStatus(const locking::FileLockStatus& status, const std::string& path,
                                             const locking::FileLocksStoragePolicy& policy, locking::TimePoint timestamp)
 {
-    send("locking_did_store_lock_status", {{"driveId", m_driveId},
-                                           {"status", status.toJson(locking::TokenForm::withheld)},
-                                           {"path", path},
-                                           {"policy", policy.toJson()},
-                                           {"timestamp", locking::secondsSinceReferenceDate(timestamp)}});
+    IPCRequests::DidStoreLockStatus payload{m_driveId, status, path, policy, timestamp};
+    send(payload.kMethod, payload.toJson());
 }
 
 void FileLocksForwarder::didStoreLockStatuses(const locking::FileLockStatusesByName& statuses, const std::string& directory,
                                               const locking::FileLocksStoragePolicy& policy, locking::TimePoint timestamp)
 {
-    nlohmann::json list = nlohmann::json::array();
+    // The engine keys a directory's statuses by item name; the report keys them by item path, so that an
+    // unlocked item keeps its name too.
+    IPCRequests::DidStoreLockStatuses payload{m_driveId, {}, directory, policy, timestamp};
     for (const auto& [name, status] : statuses)
-        list.push_back(status.toJson(locking::TokenForm::withheld));
-    send("locking_did_store_lock_statuses", {{"driveId", m_driveId},
-                                             {"statuses", std::move(list)},
-                                             {"directory", directory},
-                                             {"policy", policy.toJson()},
-                                             {"timestamp", locking::secondsSinceReferenceDate(timestamp)}});
+        payload.statuses.insert_or_assign(locking::LockPath::join(directory, name), status);
+    send(payload.kMethod, payload.toJson());
 }
 
 void FileLocksForwarder::didClearLockStatus(const std::string& path)
 {
-    send("locking_did_clear_lock_status", {{"driveId", m_driveId}, {"path", path}});
+    IPCRequests::DidClearLockStatus payload{m_driveId, path};
+    send(payload.kMethod, payload.toJson());
 }
 
 void FileLocksForwarder::didClearRemoteLockStatuses()
 {
-    send("locking_did_clear_remote_lock_statuses", {{"driveId", m_driveId}});
+    IPCRequests::DidClearRemoteLockStatuses payload{m_driveId};
+    send(payload.kMethod, payload.toJson());
 }

@@ -8,7 +8,7 @@ constexpr auto kQueryTimeout = std::chrono::minutes(5);
 
 OVFileLockOwner ownerOf(const locking::FileLockOwner& owner)
 {
-    return {owner.id, owner.firstName, owner.lastName, owner.email.value_or("")};
+    return FileLockOwnerBridge::fromEngine(owner);
 }
 }  // namespace
 
@@ -89,11 +89,12 @@ void OVLockingGateway::unlockFile(const std::string& path, UnlockCompletion comp
 void OVLockingGateway::markLocked(const std::string& path, const OVFileLockOwner& owner,
                                   const std::optional<OVCollaboration>& collaboration)
 {
-    locking::FileLockOwner engineOwner{owner.id, owner.firstName, owner.lastName,
-                                       owner.email.empty() ? std::nullopt : std::optional<std::string>(owner.email)};
+    // The listing gives an empty e-mail for an owner without one.
+    std::optional<std::string> email = owner.email && !owner.email->empty() ? owner.email : std::nullopt;
+    locking::FileLockOwner engineOwner{owner.id, owner.firstName, owner.lastName, email};
     std::optional<locking::Collaboration> engineCollaboration;
     if (collaboration)
-        engineCollaboration = locking::Collaboration{collaboration->appId, collaboration->integrationIds};
+        engineCollaboration = collaboration->toEngine();
     m_gateway->markLocked(path, engineOwner, engineCollaboration);
 }
 

@@ -10,23 +10,11 @@
 #include <optional>
 #include <string>
 
+#include "Components/Locking/CollaborationBridge.h"
+#include "Components/Locking/FileLockOwnerBridge.h"
 #include "FileSystem/Transfers/Locking/MissingLockFallback.h"
 #include "Locking/FileLockingGateway.h"
 #include "Platform/Dispatch/Mutex.h"
-
-// A lock owner as callers see it.
-struct OVFileLockOwner {
-    std::string id;
-    std::string firstName;
-    std::string lastName;
-    std::string email;
-    bool operator==(const OVFileLockOwner&) const = default;
-};
-
-struct OVCollaboration {
-    std::string appId;
-    std::vector<std::string> integrationIds;
-};
 
 // Thread-safe: all methods. Queries block the calling thread until the engine answers: never call them
 // on a queue the engine needs (its debounce queue or the backend's callback queue). Command completions

@@ -10,7 +10,7 @@ std::shared_ptr<OVLockingGateway> OVLockingGatewayBuilder::lockingGateway(
     locking::FileLockingGatewayConfiguration configuration(5, locking::Seconds(10), locking::Seconds(90), debounceTime,
                                                            locking::Seconds(0), locking::Seconds(10));
     auto executor = std::make_shared<LockingRequestExecutor>(userId, std::move(backend),
-                                                             LockingRequestExecutor::kDefaultLockTimeout,
+                                                             LockingRequestExecutor::kDaemonLockTimeout,
                                                              std::move(processesProvider), nullptr);
     auto engine = locking::FileLockingGateway::create(std::move(executor), configuration, std::move(storageListener),
                                                       std::move(logger), std::move(metricsAggregator), std::move(environment));

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "FileSystem/Transfers/Locking/LockingRequestExecutor.h"
+#include "Components/Locking/LockingRequestExecutor.h"
 #include "FileSystem/Transfers/Locking/OVLockingGateway.h"
 
 class OVLockingGatewayBuilder {

@@ -51,14 +51,17 @@ TEST_F(MountTransfersProcessTest, AFileOpenedForWritingIsLockedItsUploadCarriesT
     int fd = ::open((mountPath() / "Docs/a.txt").c_str(), O_WRONLY | O_TRUNC);
     ASSERT_GE(fd, 0) << errno;
     // The lock is sent while the file is open (after the locking engine's gathering time).
-    bool locked = eventually([&] { return !lockActions(cloudPath).empty(); });
+    bool locked = eventually([&] { return !lockActions(cloudPath).empty() && m_cloud->lockOf(cloudPath); });
+    // The token is the one the cloud granted; the lock request itself asks with none.
+    auto held = m_cloud->lockOf(cloudPath);
+    const std::string lockToken = held ? held->token : std::string();
     const std::string contents = "changed while locked";
     EXPECT_EQ(::write(fd, contents.data(), contents.size()), static_cast<ssize_t>(contents.size()));
     EXPECT_EQ(::close(fd), 0);
     ASSERT_TRUE(locked) << readFile(m_base / "daemon.out");
     auto first = lockActions(cloudPath).front();
     EXPECT_EQ(first.first, "lock");
-    const std::string lockToken = first.second;
+    EXPECT_EQ(first.second, "");
     ASSERT_FALSE(lockToken.empty());
 
     EXPECT_TRUE(eventually([&] { return readFile(m_base / "cloud/Docs/a.txt") == contents; }))

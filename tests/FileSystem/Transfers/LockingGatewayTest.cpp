@@ -78,14 +78,16 @@ protected:
         EXPECT_EQ(recorded.size(), 1u);
         return recorded.empty() ? std::nullopt : recorded[0].header("X-Orvane-Lock-Token");
     }
-    std::string lockTokenSentFor(const std::string& cloudPath)
+    // The token the cloud granted for the file's lock (the lock request itself asks with an empty one).
+    std::string lockTokenGrantedFor(const std::string& cloudPath)
     {
         for (const auto& request : requestsTo("/api/v1/fs" + cloudPath)) {
             auto body = nlohmann::json::parse(request.body, nullptr, false);
-            if (body.is_object() && body.value("action", "") == "lock")
-                return body.value("lock_token", "");
+            if (body.is_object() && body.value("action", "") == "lock" && !body.value("lock_token", "").empty())
+                return {};
         }
-        return {};
+        auto held = m_cloud->lockOf(cloudPath);
+        return held ? held->token : std::string();
     }
 
     std::vector<std::pair<std::string, nlohmann::json>> forwarded()
@@ -104,7 +106,7 @@ protected:
 TEST_F(LockingGatewayTest, ALockedFileCarriesItsTokenOnUploadsUntilUnlocked)
 {
     ASSERT_TRUE(lock("/Docs/a.txt").success);
-    std::string token = lockTokenSentFor("/Docs/a.txt");
+    std::string token = lockTokenGrantedFor("/Docs/a.txt");
     ASSERT_FALSE(token.empty());
     auto lockRequest = requestsTo("/api/v1/fs/Docs/a.txt");
     ASSERT_FALSE(lockRequest.empty());
@@ -150,19 +152,19 @@ TEST_F(LockingGatewayTest, ALockedFileCarriesItsTokenOnUploadsUntilUnlocked)
 
 TEST_F(LockingGatewayTest, AFileLockedByAnotherUserNamesTheOwnerAndGivesNoToken)
 {
-    // Another client holds the file.
-    auto done = std::make_shared<std::promise<void>>();
-    m_backend->jsonMetadata(std::make_shared<LockFileRequest>("/Docs/b.txt", std::vector<std::string>{}, "their-token", 360),
-                            [done](nlohmann::json, ResponsePtr) { done->set_value(); },
-                            [done](BackendError, ResponsePtr) { done->set_value(); });
-    ASSERT_EQ(done->get_future().wait_for(kWait), std::future_status::ready);
+    // Another user holds the file.
+    m_cloud->addUser("other", "pw", 2);
+    m_cloud->setUserProfile("other", {"Olga", "Ott", std::nullopt});
+    ASSERT_TRUE(m_cloud->setLock("/Docs/b.txt", "other", "Word"));
 
     auto outcome = lock("/Docs/b.txt");
     EXPECT_FALSE(outcome.success);
     ASSERT_TRUE(outcome.owner);
-    EXPECT_EQ(outcome.owner->id, "user");
+    EXPECT_EQ(outcome.owner->id, "2");
+    EXPECT_EQ(outcome.owner->firstName, "Olga");
+    EXPECT_EQ(outcome.owner->lastName, "Ott");
     EXPECT_TRUE(m_gateway->isFileLockedByOtherUser("/Docs/b.txt", MissingLockFallback::refreshAndFetch));
-    EXPECT_EQ(m_gateway->remoteFileLockOwner("/Docs/b.txt", MissingLockFallback::refreshAndFetch)->id, "user");
+    EXPECT_EQ(m_gateway->remoteFileLockOwner("/Docs/b.txt", MissingLockFallback::refreshAndFetch)->id, "2");
     EXPECT_FALSE(m_gateway->isFileLockedByCurrentUser("/Docs/b.txt", MissingLockFallback::refreshAndFetch));
     EXPECT_EQ(m_gateway->lockToken("/Docs/b.txt", MissingLockFallback::assumeUnlocked, CacheValidation::skip), std::nullopt);
 }

@@ -250,6 +250,33 @@ public:
     std::vector<RecordedRequest> applianceRequestsTo(const std::string& path, const std::string& method = {}) const;
     void clearApplianceRequests();
 
+    // Locks (FakeCloudRoutesLocking.cpp). A lock request with an empty "lock_token" on an unlocked file
+    // grants a new token: {"lock_token", "timeout"} (the requested seconds); the holder's token renews it.
+    // Any other lock request on a locked file is answered 423 {"lock_owner": owner record}. Unlock needs the
+    // holder's token in "X-Orvane-Lock-Token", or no token from the holder's own user (else 423). The
+    // lock information (POST /rest/public/1.0/fsi) carries {"lock": {"isLocked", "owner", "collaboration"}}
+    // and the folder's locks {"locks": [{"fileName", "lockOwner", "collaboration"}]}; an owner record is
+    // {"firstName", "lastName", "email" (when known), "id" (number)}, a collaboration base64 of its JSON.
+    struct UserProfile {
+        std::string firstName;
+        std::string lastName;
+        std::optional<std::string> email;
+    };
+    // The names the lock answers give the user; without a profile: first name = user name, last name "".
+    void setUserProfile(const std::string& username, UserProfile profile);
+    struct LockInfo {
+        std::string owner;         // the holder's user name ("user" without sign-in)
+        std::string applications;  // "X-Orvane-Client-App-Name" of the lock request
+        std::string token;
+        std::optional<nlohmann::json> collaboration;
+    };
+    // Locks the file for the user, as if another client had (collaboration: its JSON form, served as base64);
+    // false when there is no such item.
+    bool setLock(const std::string& path, const std::string& username, std::string applications = {},
+                 std::optional<nlohmann::json> collaboration = std::nullopt);
+    void clearLock(const std::string& path);
+    std::optional<LockInfo> lockOf(const std::string& path) const;
+
     struct State;
 
 private:

@@ -428,21 +428,8 @@ void FakeCloud::State::serve(const std::string& path, const httplib::Request& re
                 sendJSON(response, 200, itemJSON(destination, index[destination]));
                 return;
             }
-            if (action == "lock") {
-                std::string token = body->value("lock_token", "");
-                if (item.lock && item.lock->token != token) {
-                    sendJSON(response, 423, {{"error", "locked"}, {"lockedBy", item.lock->owner}});
-                    return;
-                }
-                item.lock = Lock{token, user.empty() ? "user" : user, request.get_header_value("X-Orvane-Client-App-Name")};
-                sendJSON(response, 200, itemJSON(cloudPath, item));
+            if (handleLockActionLocked(action, *body, cloudPath, item, user, request, response))
                 return;
-            }
-            if (action == "unlock") {
-                item.lock.reset();
-                sendJSON(response, 200, itemJSON(cloudPath, item));
-                return;
-            }
             sendJSON(response, 400, {{"error", "unknown action"}});
             return;
         }
@@ -460,8 +447,7 @@ void FakeCloud::State::serve(const std::string& path, const httplib::Request& re
             return;
         }
         nlohmann::json json = itemJSON(cloudPath, found->second);
-        if (body->value("additionalFields", "") == "COLLABORATION")
-            json["collaboration"] = nlohmann::json::array();
+        json["lock"] = lockForFileLocked(found->second);
         sendJSON(response, 200, json);
         return;
     }
@@ -519,14 +505,9 @@ void FakeCloud::State::serve(const std::string& path, const httplib::Request& re
     }
     if (method == "GET" && path == "/rest/public/v1/fsc/locks") {
         std::string folder = normalised(request.get_param_value("path"));
-        nlohmann::json locks = nlohmann::json::array();
         std::lock_guard lock(mutex);
         folder = resolvedLocked(folder);
-        std::string prefix = folder == "/" ? "/" : folder + "/";
-        for (const auto& [itemPath, item] : index)
-            if (item.lock && itemPath.starts_with(prefix))
-                locks.push_back({{"path", itemPath}, {"lockedBy", item.lock->owner}});
-        sendJSON(response, 200, {{"locks", locks}});
+        sendJSON(response, 200, locksInFolderLocked(folder));
         return;
     }
     if (method == "GET" && path.starts_with("/rest/public/1.0/links/settings")) {

@@ -18,8 +18,9 @@ inline constexpr const char* kPingPath = "/downloads/test/ov-client-check.txt";
 
 struct Lock {
     std::string token;
-    std::string owner;
+    std::string owner;  // the user name of the holder ("user" without sign-in)
     std::string applications;
+    std::optional<nlohmann::json> collaboration;  // the co-editing session's JSON form (FakeCloud::setLock)
 };
 
 struct Item {
@@ -122,6 +123,20 @@ struct FakeCloud::State {
     std::filesystem::path diskPath(const std::string& cloudPath) const;
 
     std::vector<FakeCloud::AnalyticsBatch> analyticsBatches;  // guarded by mutex
+
+    // Locks; FakeCloudRoutesLocking.cpp. The names the lock answers give each user (setUserProfile).
+    std::map<std::string, FakeCloud::UserProfile> userProfiles;  // guarded by mutex
+    std::uint64_t nextLockToken = 1;                             // guarded by mutex
+    // The owner record of the lock answers: {"firstName", "lastName", "email" (when known), "id"}.
+    nlohmann::json lockOwnerLocked(const std::string& username) const;
+    // {"isLocked": false}, or {"isLocked": true, "owner": record, "collaboration": base64 when co-edited}.
+    nlohmann::json lockForFileLocked(const Item& item) const;
+    // {"locks": [{"fileName", "lockOwner", "collaboration"}]} of the locked files directly in the folder.
+    nlohmann::json locksInFolderLocked(const std::string& folder) const;
+    // The "lock" and "unlock" actions of POST /api/v1/fs{path} on an existing item; false for another action.
+    bool handleLockActionLocked(const std::string& action, const nlohmann::json& body, const std::string& cloudPath,
+                                Item& item, const std::string& user, const httplib::Request& request,
+                                httplib::Response& response);
 
     // The on-premises appliance over this cloud's tree and tokens; FakeCloudAppliance.cpp.
     struct Appliance;

@@ -301,13 +301,11 @@ TEST_F(DaemonTransfersTest, ALockTakenByTheFileSystemReachesTheCloudAndRidesOnUp
     EXPECT_TRUE(locking->isLockingEnabledForPath("/Docs/a.txt"));
     EXPECT_FALSE(locking->isFileLockedByOtherUserWithPath("/Docs/a.txt"));
     locking->lockFileWithPath("/Docs/a.txt");
+    // The token is the one the cloud granted.
     std::string token;
     (void)waitFor([&] {
-        for (const auto& request : requestsTo("/api/v1/fs/Docs/a.txt")) {
-            auto body = nlohmann::json::parse(request.body, nullptr, false);
-            if (body.is_object() && body.value("action", "") == "lock")
-                token = body.value("lock_token", "");
-        }
+        if (auto held = m_cloud->lockOf("/Docs/a.txt"))
+            token = held->token;
         return !token.empty();
     }, kWait);
     ASSERT_FALSE(token.empty());
