@@ -27,6 +27,27 @@ std::string number(double value)
 
 }  // namespace
 
+std::string HomeFileCellViewModel::imageNameForFile(const std::string& fileName)
+{
+    static const std::pair<const char*, const char*> kKinds[] = {
+        {"pdf", "mime_pdf"},        {"doc", "mime_word"},         {"docx", "mime_word"},  {"xls", "mime_excel"},
+        {"xlsx", "mime_excel"},     {"ppt", "mime_powerpoint"},   {"pptx", "mime_powerpoint"}, {"png", "mime_img"},
+        {"jpg", "mime_img"},        {"jpeg", "mime_img"},         {"gif", "mime_img"},    {"txt", "mime_text"},
+        {"md", "mime_text"},        {"zip", "mime_zip"},          {"mp3", "mime_mp3"},    {"mp4", "mime_video"},
+        {"mov", "mime_video"},      {"csv", "mime_csv"},          {"htm", "mime_htm"},    {"html", "mime_htm"},
+        {"psd", "mime_psd"},        {"dwg", "mime_dwg"},          {"key", "mime_presentation"}};
+    auto dot = fileName.find_last_of('.');
+    if (dot == std::string::npos || dot + 1 == fileName.size())
+        return "mime_unknown";
+    std::string extension = fileName.substr(dot + 1);
+    for (auto& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const auto& [known, image] : kKinds)
+        if (extension == known)
+            return image;
+    return "mime_unknown";
+}
+
 const std::string& HomeFileCellViewModel::waitingText()
 {
     static const std::string text = localizedString("Widget", "com.orvane.widget.status.waiting", "Waiting...");
@@ -52,6 +73,7 @@ HomeFileCellViewModel HomeFileCellViewModel::make(const RecentsEntry& entry, std
     auto slash = relative.find_last_of('/');
     model.name = slash == std::string::npos ? relative : relative.substr(slash + 1);
     model.pathText = slash == std::string::npos ? std::string() : relative.substr(0, slash);
+    model.imageName = imageNameForFile(model.name);
     const auto state = entry.isCloud() ? RecentsEntryState{RecentsEntryState::Base::transfered, 0, 0}
                                        : entry.source().state;
     switch (state.base) {

@@ -19,10 +19,13 @@ struct HomeFileCellViewModel {
     double progress = 0;        // determinate only: transferred / total (0 for a total of 0)
     std::string progressText;   // "<total>" or "<transferred> / <total>"
     bool sharingEnabled = false;
+    std::string imageName;      // the kind icon of the file's extension ("mime_pdf", ..., "mime_unknown")
 
     static HomeFileCellViewModel make(const RecentsEntry& entry, std::chrono::system_clock::time_point now);
     // A size in decimal units: GB and MB with one decimal, KB whole, at least "1.0 KB".
     static std::string sizeText(std::int64_t bytes);
     // "com.orvane.widget.status.waiting" of the "Widget" table.
     static const std::string& waitingText();
+    // The kind icon's image name for a file name, by its extension in any letter case.
+    static std::string imageNameForFile(const std::string& fileName);
 };

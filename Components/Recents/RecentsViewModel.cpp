@@ -182,3 +182,9 @@ void RecentsViewModel::connectDrive()
     if (flow.showDrivesList)
         flow.showDrivesList();
 }
+
+void RecentsViewModel::startConnectingDrive()
+{
+    if (m_collaborators.flow.startConnectingDrive)
+        m_collaborators.flow.startConnectingDrive();
+}

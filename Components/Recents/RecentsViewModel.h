@@ -33,6 +33,7 @@ public:
     void showInFinder(const RecentsEntry& entry, int rank);
     void share(const RecentsEntry& entry, int rank);
     void connectDrive();
+    void startConnectingDrive();
 
     // Set by the list: the row under the pointer and whether the last load succeeded.
     std::optional<IndexPath> highlighted;

@@ -95,6 +95,8 @@ TEST_F(UIApplication, ScreenshotWalkWritesEveryScenariosWindows)
         {"about", {"MainTabBar-Window", "AboutView-Window", "StatusBarItem"}},
         {"configure-drive", {"MainTabBar-Window", "ConfigureDriveView-Window", "StatusBarItem"}},
         {"onboarding", {"MainTabBar-Window", "OnboardingPage-Window", "StatusBarItem"}},
+        {"recents", {"MainTabBar-Window", "StatusBarItem"}},
+        {"recents-no-drives", {"MainTabBar-Window", "StatusBarItem"}},
     };
     for (const auto& walk : expected) {
         SCOPED_TRACE(walk.scenario);
