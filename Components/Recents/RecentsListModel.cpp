@@ -40,10 +40,10 @@ void RecentsListModel::apply(std::uint64_t generation, std::vector<std::vector<R
     if (!error) {
         m_sections = std::move(sections);
         m_state = rowCount() > 0 ? State::entries : State::noFiles;
-    } else {
-        // A failed load empties the list; its code picks the placeholder, any other error keeps the view.
+    } else if (auto code = recentsOperationErrorCode(*error)) {
+        // The three load errors each have their placeholder; any other failure keeps what is shown.
         m_sections = std::move(sections);
-        switch (recentsOperationErrorCode(*error).value_or(static_cast<RecentsOperationErrorCode>(0))) {
+        switch (*code) {
         case RecentsOperationErrorCode::applicationNotInitialized:
             m_state = State::loading;
             break;

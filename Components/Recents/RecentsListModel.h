@@ -1,7 +1,8 @@
 // The recents list's state without any widget: it loads the provider's two sections (every load asks for
 // the first page; the provider answers everything), keeps the newest load it has shown (loads may end in
 // any order: one older than the shown one is dropped), picks the placeholder for a failed load, and maps
-// table rows (transfers first, then recent files) to entries and row models.
+// table rows (transfers first, then recent files) to entries and row models. A failure other than the
+// provider's three load errors leaves the rows and the state as they were.
 #pragma once
 
 #include <cstdint>

@@ -151,3 +151,22 @@ TEST(HomeFileCellViewModel, TransferProgressAndSizes)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RecentsListModel, AnotherFailureKeepsTheShownRows)
+{
+    Fixture f;
+    auto drive = recentsTestDrive("d", "https://a.example.com");
+    f.reload();
+    f.provider->answer(0, {{}, {RecentsEntry::cloudFile("/kept", "1", kNow, drive)}});
+    f.waitChanges(1);
+    f.reload();
+    f.provider->answer(1, {{}}, Error::make("com.orvane.other", 5, "lost"));
+    f.waitChanges(2);
+    EXPECT_EQ(f.onMain<int>([&] { return f.model->rowCount(); }), 1);
+    EXPECT_EQ(f.onMain<int>([&] { return static_cast<int>(f.model->state()); }), static_cast<int>(RecentsListModel::State::entries));
+    EXPECT_FALSE(f.onMain<bool>([&] { return f.model->isDataLoaded(); }));
+}
+
+}  // namespace
