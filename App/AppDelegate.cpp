@@ -126,6 +126,10 @@
 #include "Services/OfflineFoldersService/DKCommandLineParamPathProvider.h"
 #include "Services/OfflineFoldersService/DKOfflineFoldersProvider.h"
 #include "Services/OfflineFoldersService/DKOfflineServiceFactory.h"
+#include "App/Recents/AppRecentsSources.h"
+#include "App/Recents/RecentsCommandLineTransfers.h"
+#include "Components/Recents/RecentsFilesProvider.h"
+#include "Services/UploadService/DKUploadServiceEvents.h"
 
 namespace {
 
@@ -1016,6 +1020,28 @@ void AppDelegate::setupCommandLineService()
     }
     // WIRING POINT (sync status): the skipped files, recents and scheduled uploads replace this stand-in.
     collaborators.transfers = std::make_shared<CommandLineUnavailableTransfers>();
+    // (recents) The recents files provider over the drives and the upload service, once that exists: the
+    // home tab's list and the tool's recent files. Built once; the event bus and the tool keep it.
+    auto wireRecents = [this](const std::shared_ptr<DKUploadService>& uploads,
+                              std::shared_ptr<CommandLineTransfers> transfers) -> std::shared_ptr<CommandLineTransfers> {
+        std::shared_ptr<DKDrivesService> drives;
+        std::shared_ptr<OVListenersDispatcher> bus;
+        {
+            std::lock_guard lock(m_mutex);
+            drives = m_drivesService;
+            bus = m_listenersDispatcher;
+        }
+        auto sources = std::make_shared<AppRecentsSources>(drives, uploads);
+        auto recents = RecentsFilesProvider::create(
+            {sources, std::make_shared<RecentlyUploadedFilesProvider>(sources, std::chrono::seconds(604800)), sources,
+             RecentlyAccessedFilesProvider::create(backendProvider(), std::chrono::seconds(30), ConnectionMonitor::sharedInstance()),
+             bus, 20, std::nullopt,
+             {OVEventType::of<DKUploadServiceDidUpdateRecentlyUploadedEvent>(),
+              OVEventType::of<DKUploadServiceDidUpdateScheduledUploadsEvent>()}});
+        if (m_userInterface)
+            m_userInterface->setRecentsProvider(recents);
+        return std::make_shared<RecentsCommandLineTransfers>(std::move(transfers), recents);
+    };
     {
         // The tool's sync switch reaches the sync engine as well.
         std::shared_ptr<DKDesktopSyncManager> syncEngine;
@@ -1042,6 +1068,7 @@ void AppDelegate::setupCommandLineService()
             dispatcher->setDelegate(uploadService, DKUploadService::kPrefix);
             collaborators.transfers = std::make_shared<SyncStatusCommandLineTransfers>(SyncStatusCommandLineTransfers::Collaborators{
                 uploadService, syncEngine, drivesForUploads, IgnoredSkippedPath::path()});
+            collaborators.transfers = wireRecents(uploadService, collaborators.transfers);
         }
     }
     // WIRING POINT (hot keys): the hot-key manager replaces this stand-in.

@@ -25,6 +25,10 @@
 #include "UI/Main/ConfigureDrive/ConfigureDriveView.h"
 #include "UI/Main/Onboarding/OnboardingPageController.h"
 #include "UI/Main/Alerts/DialogAlertDisplay.h"
+#include "App/Recents/MountRecentsFileSystemInteractor.h"
+#include "Components/Recents/DeferredRecentsProvider.h"
+#include "Components/Recents/HomeDependencies.h"
+#include "Components/Recents/RecentsScenarioProvider.h"
 #include "UI/Main/QtRootUIContainerFactory.h"
 #include "UI/Settings/SettingsWindow.h"
 #include "UI/Settings/SettingsWindowHarness.h"
@@ -85,7 +89,8 @@ std::shared_ptr<AppUserInterface> AppUserInterface::createIfAvailable(std::funct
 AppUserInterface::AppUserInterface(std::function<void()> terminate)
     : m_terminate(std::move(terminate)),
       m_versionUpdater(OVVersionUpdater::withMainBundle()),
-      m_alertDisplay(std::make_shared<DialogAlertDisplay>())
+      m_alertDisplay(std::make_shared<DialogAlertDisplay>()),
+      m_recentsProvider(std::make_shared<DeferredRecentsProvider>())
 {
 }
 
@@ -146,6 +151,7 @@ void AppUserInterface::setupMainUI(std::shared_ptr<OVLaunchContext> launchContex
         ConnectionMonitor::sharedInstance());
     auto tabBarModel = std::make_shared<MainTabBarViewModel>(m_drivesSource, dependencies->syncStatusNotifier());
     tabBarModel->setVersionUpdater(m_versionUpdater);
+    tabBarModel->setHomeDependencies(m_homeDependencies ? m_homeDependencies : applicationHomeDependencies());
     m_mainFlowController = std::make_shared<MainFlowController>(trayHost ? MainUIMode::popover : MainUIMode::window,
                                                                 m_versionUpdater, dependencies,
                                                                 QtRootUIContainerFactory::make(tabBarModel));
@@ -182,10 +188,14 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
         auto dependencies = std::make_shared<ApplicationDependencies>(
             launchContext, OVURLOpener::defaultOpener(), std::make_shared<OVNullSyncStatusNotifier>(),
             ConnectionMonitor::sharedInstance());
+        auto tabBarModel = std::make_shared<MainTabBarViewModel>(self->m_drivesSource, dependencies->syncStatusNotifier());
+        // The recents list shows the scenario's entries.
+        auto home = std::make_shared<HomeDependencies>();
+        home->recentsProvider = std::make_shared<RecentsScenarioProvider>(scenario->subScenario("recentsScenario"));
+        home->viewModel.connectionMonitor = dependencies->connectionMonitor();
+        tabBarModel->setHomeDependencies(home);
         self->m_mainFlowController = std::make_shared<MainFlowController>(
-            MainUIMode::window, versionUpdater, dependencies,
-            QtRootUIContainerFactory::make(
-                std::make_shared<MainTabBarViewModel>(self->m_drivesSource, dependencies->syncStatusNotifier())));
+            MainUIMode::window, versionUpdater, dependencies, QtRootUIContainerFactory::make(tabBarModel));
         self->m_mainFlowController->showUI(nullptr, false);
         if (const char* gallery = std::getenv("ORVANE_UI_GALLERY"); gallery && std::string(gallery) == "1") {
             self->m_gallery = std::make_unique<GalleryWindow>();
@@ -222,6 +232,42 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
                 self->m_terminate();
         });
     });
+}
+
+void AppUserInterface::setRecentsProvider(std::shared_ptr<Provider<RecentsEntry>> provider)
+{
+    m_recentsProvider->setTarget(std::move(provider));
+}
+
+std::shared_ptr<const HomeDependencies> AppUserInterface::applicationHomeDependencies()
+{
+    auto home = std::make_shared<HomeDependencies>();
+    home->recentsProvider = m_recentsProvider;
+    home->viewModel.fileSystemInteractor = std::make_shared<MountRecentsFileSystemInteractor>();
+    home->viewModel.connectionMonitor = ConnectionMonitor::sharedInstance();
+    std::weak_ptr<AppUserInterface> weakSelf = weak_from_this();
+    auto& flow = home->viewModel.flow;
+    flow.showErrorAlert = [weakSelf](const std::string& text) {
+        auto self = weakSelf.lock();
+        if (!self)
+            return;
+        MessageProvider message;
+        message.messageText = text;
+        message.alertStyle = MessageProvider::AlertStyle::critical;
+        message.addButtonWithTitle(GenericStrings::ok());
+        self->m_alertDisplay->present(message, {});
+    };
+    flow.openURL = [](const std::string& url) { OVURLOpener::defaultOpener()->open(url, nullptr, nullptr); };
+    flow.finish = [weakSelf] {
+        if (auto self = weakSelf.lock(); self && self->m_mainFlowController)
+            self->m_mainFlowController->hideUI();
+    };
+    return home;
+}
+
+void AppUserInterface::setHomeDependencies(std::shared_ptr<const HomeDependencies> dependencies)
+{
+    m_homeDependencies = std::move(dependencies);
 }
 
 void AppUserInterface::setDrivesSource(std::shared_ptr<MainTabBarDrivesSource> drivesSource)

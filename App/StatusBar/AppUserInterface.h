@@ -23,6 +23,11 @@ class AboutViewController;
 class ConfigureDriveView;
 class OnboardingPageController;
 class SettingsWindow;
+struct HomeDependencies;
+class DeferredRecentsProvider;
+class RecentsEntry;
+template <typename Model>
+class Provider;
 
 // Owner: AppDelegate. Queue: main, except showManageOfflineFolders() and showSkippedFiles(), which may be
 // called from any queue (they go through the main flow controller, which moves to the main queue).
@@ -47,6 +52,11 @@ public:
     void setupMainUIForTesting(std::shared_ptr<OVLaunchContext> launchContext);
     // The drives the main tab bar shows; set before setupMainUI (none: no drives).
     void setDrivesSource(std::shared_ptr<MainTabBarDrivesSource> drivesSource);
+    // What the home tab's recents list shows; set before setupMainUI (none: the list over the
+    // recents provider, which shows its loading placeholder until setRecentsProvider).
+    void setHomeDependencies(std::shared_ptr<const HomeDependencies> dependencies);
+    // The application's recents files provider, once it is built; any queue.
+    void setRecentsProvider(std::shared_ptr<Provider<RecentsEntry>> provider);
     void showManageOfflineFolders();
     void showSkippedFiles();
 
@@ -60,16 +70,20 @@ public:
 private:
     explicit AppUserInterface(std::function<void()> terminate);
     void applySyncStatus(int status, int newSkippedFiles, const std::string& description);
+    // The recents list over the application's provider, the mount and the main window.
+    std::shared_ptr<const HomeDependencies> applicationHomeDependencies();
 
     // Set once in the constructor.
     const std::function<void()> m_terminate;
     const std::shared_ptr<OVVersionUpdater> m_versionUpdater;
     const std::shared_ptr<DialogAlertDisplay> m_alertDisplay;
+    const std::shared_ptr<DeferredRecentsProvider> m_recentsProvider;
     // Main queue only.
     std::shared_ptr<OVStatusBarItem> m_statusBarItem;
     std::shared_ptr<OVSyncStatusToken> m_syncStatusToken;
     std::shared_ptr<MainFlowController> m_mainFlowController;
     std::shared_ptr<MainTabBarDrivesSource> m_drivesSource;
+    std::shared_ptr<const HomeDependencies> m_homeDependencies;
     std::shared_ptr<const OVTestScenario> m_scenario;
     std::unique_ptr<GalleryWindow> m_gallery;
     std::unique_ptr<AboutViewController> m_about;

@@ -6,6 +6,7 @@
 #include "Common/IPC/Transport/JSONRPC/DKIPCTransportGenericNotification.h"
 #include "Common/Unicode/Unicode.h"
 #include "Services/DrivesService/DrivesServiceEvents.h"
+#include "Services/UploadService/DKUploadServiceEvents.h"
 #include "Services/UploadService/DKUploadReasonCodes.h"
 #include "Services/UploadService/Handlers/DKUploadServiceUploadingProgressReportHandler.h"
 
@@ -126,6 +127,7 @@ void DKUploadService::handleInitialProgress(const nlohmann::json& params)
         recent.push_back(successFrom(entry));
     for (const auto& entry : listOf(params, "skippedFiles"))
         failures.push_back(failureFrom(entry));
+    auto recentCopy = recent;
     {
         std::lock_guard lock(m_recentMutex);
         m_recentlyUploaded[driveId] = std::move(recent);
@@ -134,6 +136,9 @@ void DKUploadService::handleInitialProgress(const nlohmann::json& params)
         std::lock_guard lock(m_failureMutex);
         m_uploadFailures[driveId] = std::move(failures);
     }
+    if (m_collaborators.listenersDispatcher)
+        m_collaborators.listenersDispatcher->fireEvent(
+            std::make_shared<DKUploadServiceDidUpdateRecentlyUploadedEvent>(std::move(recentCopy), driveId));
     notifyFinderSyncOfSkips(driveId);
     // The daemon reports once it runs for the mounted drive: the migrated files go to it once more and
     // are cleared only now (sent at the mount as well, they could have reached no daemon yet).
@@ -223,6 +228,8 @@ void DKUploadService::handleProgress(const nlohmann::json& params)
         }
     }
     publish("upload_status", {{"created", created}, {"finished", finished}});
+    auto recentCopy = recent;
+    auto scheduledCopy = scheduled;
     {
         std::lock_guard lock(m_recentMutex);
         m_recentlyUploaded[driveId] = std::move(recent);
@@ -231,8 +238,17 @@ void DKUploadService::handleProgress(const nlohmann::json& params)
         std::lock_guard lock(m_failureMutex);
         m_uploadFailures[driveId] = std::move(failures);
     }
-    std::lock_guard lock(m_scheduledMutex);
-    m_scheduledUploads[driveId] = std::move(scheduled);
+    {
+        std::lock_guard lock(m_scheduledMutex);
+        m_scheduledUploads[driveId] = std::move(scheduled);
+    }
+    // Told outside the locks: the recents list reads the tables again on these.
+    if (m_collaborators.listenersDispatcher) {
+        m_collaborators.listenersDispatcher->fireEvent(
+            std::make_shared<DKUploadServiceDidUpdateRecentlyUploadedEvent>(std::move(recentCopy), driveId));
+        m_collaborators.listenersDispatcher->fireEvent(
+            std::make_shared<DKUploadServiceDidUpdateScheduledUploadsEvent>(std::move(scheduledCopy), driveId));
+    }
 }
 
 std::vector<DKUploadResult> DKUploadService::recentlyUploadedForDriveId(const std::string& driveId) const

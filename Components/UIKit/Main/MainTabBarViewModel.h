@@ -22,6 +22,8 @@ struct MainTabBarTab {
     std::string title;  // the tab button's tooltip
 };
 
+struct HomeDependencies;
+
 // Queue: main (its observers move there). Owner: the main tab bar view.
 class MainTabBarViewModel : public std::enable_shared_from_this<MainTabBarViewModel> {
 public:
@@ -53,6 +55,9 @@ public:
     // The updater the about window reads (none: the about window shows no version).
     void setVersionUpdater(std::shared_ptr<OVVersionUpdater> versionUpdater) { m_versionUpdater = std::move(versionUpdater); }
     const std::shared_ptr<OVVersionUpdater>& versionUpdater() const { return m_versionUpdater; }
+    // What the home tab's recents list shows (none: the home tab's plain list).
+    void setHomeDependencies(std::shared_ptr<const HomeDependencies> dependencies) { m_homeDependencies = std::move(dependencies); }
+    const std::shared_ptr<const HomeDependencies>& homeDependencies() const { return m_homeDependencies; }
 
     // For tests and the observers: the last sync status reported.
     void setSyncStatus(const SyncStatusInfo& info);
@@ -66,4 +71,5 @@ private:
     std::optional<SyncStatusInfo> m_syncStatus;
     std::shared_ptr<OVSyncStatusToken> m_syncStatusToken;
     std::shared_ptr<OVVersionUpdater> m_versionUpdater;
+    std::shared_ptr<const HomeDependencies> m_homeDependencies;
 };

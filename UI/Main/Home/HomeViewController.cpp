@@ -7,16 +7,19 @@
 
 #include "Platform/Localization/LocalizedStrings.h"
 #include "UI/Kit/AccessibilityIdentifier.h"
+#include "UI/Main/Home/RecentsViewController.h"
 
 HomeViewController::HomeViewController(QWidget* parent)
-    : QWidget(parent), m_list(new QListWidget(this)), m_emptyLabel(new QLabel(this))
+    : QWidget(parent), m_list(new QListWidget(this)), m_emptyLabel(new QLabel(this)), m_heading(nullptr), m_layout(nullptr)
 {
     AccessibilityIdentifier::set(*this, kAccessibilityIdentifier);
     AccessibilityIdentifier::set(*m_list, AccessibilityIdentifier::make(kAccessibilityIdentifier, "RecentsList"));
     AccessibilityIdentifier::set(*m_emptyLabel, AccessibilityIdentifier::make(kAccessibilityIdentifier, "EmptyLabel"));
     auto* layout = new QVBoxLayout(this);
+    m_layout = layout;
     layout->setContentsMargins(16, 8, 16, 8);
-    auto* heading = new QLabel(QString::fromStdString(localizedString("Recents", "com.orvane.recents.labels.title", "Recent files")), this);
+    auto* heading = new QLabel(QString::fromStdString(localizedString("Recents", "com.orvane.recents.labels.title", "Recents")), this);
+    m_heading = heading;
     heading->setStyleSheet("font-weight: 600; color: #1f1f1f;");
     layout->addWidget(heading);
     m_list->setFrameShape(QFrame::NoFrame);
@@ -33,6 +36,8 @@ HomeViewController::HomeViewController(QWidget* parent)
 
 void HomeViewController::setRows(const std::vector<HomeFileRow>& rows)
 {
+    if (m_recents)
+        return;  // the recents list shows the rows
     m_list->clear();
     for (const auto& row : rows) {
         auto* item = new QListWidgetItem(QIcon(QString(":/images/%1.svg").arg(QString::fromStdString(row.imageName))),
@@ -41,4 +46,16 @@ void HomeViewController::setRows(const std::vector<HomeFileRow>& rows)
     }
     m_list->setVisible(!rows.empty());
     m_emptyLabel->setVisible(rows.empty());
+}
+
+void HomeViewController::configure(const HomeDependencies& dependencies)
+{
+    if (m_recents || !dependencies.recentsProvider)
+        return;
+    m_recents = new RecentsViewController(dependencies, this);
+    m_heading->hide();
+    m_list->hide();
+    m_emptyLabel->hide();
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->addWidget(m_recents, 1);
 }

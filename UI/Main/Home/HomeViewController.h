@@ -1,5 +1,6 @@
 // The home tab: the recent files of the drives with their kind icons, or a line saying there are none.
-// Until the recent-files service reports, the list is empty.
+// Until it is configured with the recents provider, the list is empty; configured, the recents list
+// (RecentsViewController) takes the list's place.
 #pragma once
 
 #include <string>
@@ -7,8 +8,12 @@
 
 #include <QWidget>
 
+#include "Components/Recents/HomeDependencies.h"
+
 class QLabel;
 class QListWidget;
+class QVBoxLayout;
+class RecentsViewController;
 
 // One row of the list: the file's name, its drive-relative folder and the kind icon's image name.
 struct HomeFileRow {
@@ -24,8 +29,14 @@ public:
 
     explicit HomeViewController(QWidget* parent = nullptr);
     void setRows(const std::vector<HomeFileRow>& rows);
+    // Shows the recents list over the provider; once (later calls do nothing).
+    void configure(const HomeDependencies& dependencies);
+    RecentsViewController* recents() const { return m_recents; }
 
 private:
     QListWidget* m_list;
     QLabel* m_emptyLabel;
+    QLabel* m_heading;
+    QVBoxLayout* m_layout;
+    RecentsViewController* m_recents = nullptr;
 };

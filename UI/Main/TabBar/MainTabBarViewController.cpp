@@ -81,6 +81,8 @@ MainTabBarViewController::MainTabBarViewController(std::shared_ptr<MainTabBarVie
     header->addWidget(more);
     layout->addLayout(header);
 
+    if (m_viewModel->homeDependencies())
+        m_home->configure(*m_viewModel->homeDependencies());
     m_container->addWidget(m_home);
     m_container->addWidget(settingsPlaceholder(m_container, tabs[1].title));
     layout->addWidget(m_container, 1);

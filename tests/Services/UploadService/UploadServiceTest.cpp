@@ -12,6 +12,7 @@
 #include "Services/DrivesService/DrivesServiceEvents.h"
 #include "Services/UploadService/DKUploadReasonCodes.h"
 #include "Services/UploadService/DKUploadService.h"
+#include "Services/UploadService/DKUploadServiceEvents.h"
 #include "tests/Services/DrivesService/DrivesIPCTestSupport.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/support/WaitFor.h"
@@ -239,4 +240,54 @@ TEST(UploadStrings, DefaultsAndTheirArgument)
     EXPECT_EQ(UploadStrings::itemUploadFailedForFilename("X.txt"), "Unable to upload 'X.txt'.");
     EXPECT_EQ(UploadStrings::formatted("Datei über %@ MB", "5"), "Datei über 5 MB");
     EXPECT_EQ(UploadStrings::formatted("max %d MB (X)", "5"), "max 5 MB (X)");
+}
+
+namespace {
+
+// Counts the upload service's bus events, with the scheduled uploads of the last one.
+class UploadEventsListener final : public OVEventListener {
+public:
+    void listenersDispatcherDidFireEvent(const std::shared_ptr<const OVEvent>& event) override
+    {
+        std::lock_guard lock(m_mutex);
+        if (std::dynamic_pointer_cast<const DKUploadServiceDidUpdateRecentlyUploadedEvent>(event))
+            ++m_recent;
+        if (auto scheduled = std::dynamic_pointer_cast<const DKUploadServiceDidUpdateScheduledUploadsEvent>(event)) {
+            ++m_scheduled;
+            m_lastDrive = scheduled->driveId;
+            m_lastUploads = scheduled->uploads.size();
+        }
+    }
+    std::tuple<int, int, std::string, std::size_t> counts() const
+    {
+        std::lock_guard lock(m_mutex);
+        return {m_recent, m_scheduled, m_lastDrive, m_lastUploads};
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    int m_recent = 0;
+    int m_scheduled = 0;
+    std::string m_lastDrive;
+    std::size_t m_lastUploads = 0;
+};
+
+}  // namespace
+
+TEST(UploadService, ReportsAnnounceTheStoredRecentAndScheduledUploadsOnTheBus)
+{
+    UploadWorld world;
+    auto listener = std::make_shared<UploadEventsListener>();
+    world.listeners->addListener(listener, OVEventType::of<DKUploadServiceDidUpdateRecentlyUploadedEvent>());
+    world.listeners->addListener(listener, OVEventType::of<DKUploadServiceDidUpdateScheduledUploadsEvent>());
+    ASSERT_TRUE(world.start());
+    EXPECT_EQ(world.call("upload_didReceiveInitialProgress", {{"recentlyUploaded", {uploaded("/a")}}}), kOk);
+    ASSERT_TRUE(waitFor([&] { return std::get<0>(listener->counts()) == 1; }));
+    EXPECT_EQ(world.call("upload_didReceiveProgress",
+                         {{"uploadingFiles", {{"updated", {{{"path", "/up"}, {"status", "started"}, {"bytesSent", 4}, {"bytesToSend", 10}}}}}}}),
+              kOk);
+    ASSERT_TRUE(waitFor([&] { return std::get<0>(listener->counts()) == 2 && std::get<1>(listener->counts()) == 1; }));
+    auto [recent, scheduled, drive, uploads] = listener->counts();
+    EXPECT_EQ(drive, "D1");
+    EXPECT_EQ(uploads, 1u);
 }

@@ -97,6 +97,8 @@ TEST_F(UIApplication, ScreenshotWalkWritesEveryScenariosWindows)
         {"onboarding", {"MainTabBar-Window", "OnboardingPage-Window", "StatusBarItem"}},
         {"preferences", {"MainTabBar-Window", "PreferencesWindow-Preferences", "StatusBarItem"}},
         {"help", {"MainTabBar-Window", "PreferencesWindow-Help", "PreferencesWindow-ContactSupport", "StatusBarItem"}},
+        {"recents", {"MainTabBar-Window", "StatusBarItem"}},
+        {"recents-no-drives", {"MainTabBar-Window", "StatusBarItem"}},
     };
     for (const auto& walk : expected) {
         SCOPED_TRACE(walk.scenario);

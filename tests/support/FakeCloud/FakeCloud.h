@@ -19,6 +19,7 @@
 //                                            "permission"} of each folder directly in it]} (404 unknown);
 //                                            every folder is "RWD" unless set otherwise
 //   GET    /rest/public/v1/fsc/locks?path=  locks
+//   GET    /rest/public/1.0/userinsights/files  the files read or written here, newest first ("folder_path")
 //   GET    /rest/public/1.0/links/settings{path};  POST /rest/public/navigate/services/{share,folder,preview}
 //   POST   /orvaneoauth/1.0/authenticate    Basic user:password -> {"auth_code"}
 //   POST   /orvaneoauth/1.0/token           form auth_code -> {"access_token", "refresh_token", ...}

@@ -200,6 +200,8 @@ void FakeCloud::State::serve(const std::string& path, const httplib::Request& re
     const std::string& method = request.method;
     if (handleManagement(method, path, request, response))
         return;
+    if (handleInsightsRoutes(method, path, request, response))
+        return;
     static const std::string kFs = "/api/v1/fs";
     static const std::string kContent = "/api/v1/fs-content";
 
@@ -222,6 +224,7 @@ void FakeCloud::State::serve(const std::string& path, const httplib::Request& re
                     return;
                 }
                 item = found->second;
+                recordAccessLocked(cloudPath);
             }
             if (item.isFolder) {
                 sendJSON(response, 400, {{"error", "is a folder"}});
@@ -323,6 +326,7 @@ void FakeCloud::State::serve(const std::string& path, const httplib::Request& re
                                 std::chrono::system_clock::now().time_since_epoch())
                                 .count();
             index[cloudPath] = item;
+            recordAccessLocked(cloudPath);
             bool created = existing == index.end();
             sendJSON(response, created ? 201 : 200, uploadReplyJSON(cloudPath, item));
             return;
@@ -822,6 +826,7 @@ bool FakeCloud::State::handleChunkedUpload(const std::string& path, const httpli
     item.modified =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     index[cloudPath] = item;
+    recordAccessLocked(cloudPath);
     sendJSON(response, created ? 201 : 200, uploadReplyJSON(cloudPath, item));
     return true;
 }

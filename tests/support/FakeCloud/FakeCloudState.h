@@ -137,6 +137,18 @@ struct FakeCloud::State {
     bool handleLockActionLocked(const std::string& action, const nlohmann::json& body, const std::string& cloudPath,
                                 Item& item, const std::string& user, const httplib::Request& request,
                                 httplib::Response& response);
+    // The files read or written through this cloud, for the recently-accessed-files endpoint;
+    // FakeCloudRoutesInsights.cpp. Guarded by mutex.
+    struct Access {
+        std::string entryId;
+        std::int64_t milliseconds = 0;  // since 1970
+    };
+    std::map<std::string, Access> accesses;  // cloud path -> last access
+    std::int64_t lastAccessMilliseconds = 0;
+    void recordAccessLocked(const std::string& cloudPath);
+    // GET /rest/public/1.0/userinsights/files; false when the path is not that endpoint's.
+    bool handleInsightsRoutes(const std::string& method, const std::string& path, const httplib::Request& request,
+                              httplib::Response& response);
 
     // The on-premises appliance over this cloud's tree and tokens; FakeCloudAppliance.cpp.
     struct Appliance;

@@ -1,0 +1,65 @@
+// The recents list of the home tab: the header (title), the rows of the list model (transfers first,
+// then recent files) and the placeholders for an empty list, no drive added, no drive mounted and the
+// first load. Clicking a row opens its file, its folder button reveals it, its share button shares it.
+// The list reloads when the provider's refresh notifier fires.
+#pragma once
+
+#include <memory>
+
+#include <QWidget>
+
+#include "Components/Recents/HomeDependencies.h"
+#include "Components/Recents/RecentsListModel.h"
+#include "Components/Recents/RecentsViewModel.h"
+#include "Components/UIKit/DataSource/RefreshNotifier.h"
+
+class QLabel;
+class QListWidget;
+class QStackedWidget;
+class QTimer;
+class SpinnerView;
+
+// Main queue only. Owns its list model and view model.
+class RecentsViewController : public QWidget {
+public:
+    static constexpr const char* kOwner = "Recents";
+
+    RecentsViewController(const HomeDependencies& dependencies, QWidget* parent = nullptr);
+    ~RecentsViewController() override;
+
+    void reload();
+    const std::shared_ptr<RecentsListModel>& listModel() const { return m_listModel; }
+    const std::shared_ptr<RecentsViewModel>& viewModel() const { return m_viewModel; }
+
+    // The row actions (the click, the two buttons); a row of -1 or beyond the last does nothing.
+    void didClickRow(int row);
+    void pathButtonClicked(int row);
+    void shareClicked(int row);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void applyModel();
+    void highlightRow(int row);
+
+    // Set once in the constructor.
+    std::shared_ptr<RecentsListModel> m_listModel;
+    std::shared_ptr<RecentsViewModel> m_viewModel;
+    std::shared_ptr<RefreshNotifier> m_notifier;
+    QWidget* m_header;
+    QLabel* m_titleLabel;
+    QStackedWidget* m_pages;
+    QListWidget* m_list;
+    QWidget* m_noFilesPlaceholder;
+    QWidget* m_noDrivesPlaceholder;
+    QWidget* m_connectDrivePlaceholder;
+    QWidget* m_progressPlaceholder;
+    SpinnerView* m_spinner;
+    QTimer* m_transferTimer;
+    // Main queue only.
+    std::unique_ptr<RefreshToken> m_refreshToken;
+    int m_highlighted = -1;
+};

@@ -1,0 +1,135 @@
+// The recents list offscreen, found by name: rows for the provider's two sections with their texts, the
+// placeholder of each failed load, and row actions that ignore rows outside the list.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStackedWidget>
+
+#include "Components/Recents/RecentsOperationErrorCode.h"
+#include "Platform/Dispatch/MainQueue.h"
+#include "UI/Main/Home/RecentsViewController.h"
+
+namespace {
+
+QApplication& application()
+{
+    static int argc = 1;
+    static char name[] = "OrvaneRecentsWidgetsTests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = [] {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        return new QApplication(argc, argv);
+    }();
+    return *app;
+}
+
+struct AnsweringProvider : Provider<RecentsEntry> {
+    Sections sections;
+    std::optional<Error> error;
+    std::shared_ptr<RefreshNotifier> notifier = RefreshNotifier::create();
+    const std::shared_ptr<RefreshNotifier>& refreshNotifier() const override { return notifier; }
+    void load(const ResultsPage&, Completion completion) override { completion(sections, error); }
+};
+
+struct CountingFileSystem : RecentsFileSystemInteractor {
+    std::atomic<int> calls = 0;
+    bool fileExists(const std::string&, const Drive&) override { return ++calls, true; }
+    bool openFile(const std::string&, const Drive&) override { return ++calls, true; }
+    bool showInFileManager(const std::string&, const Drive&) override { return ++calls, true; }
+};
+
+HomeDependencies dependencies(std::shared_ptr<AnsweringProvider> provider, std::shared_ptr<CountingFileSystem> fileSystem = nullptr)
+{
+    HomeDependencies home;
+    home.recentsProvider = std::move(provider);
+    home.viewModel.fileSystemInteractor = std::move(fileSystem);
+    return home;
+}
+
+std::shared_ptr<const Drive> drive()
+{
+    auto made = Drive::make("Demo", "d1", "/tmp/none", "", "ann", "demo.example.com", "https://demo.example.com", "dev", "/Team",
+                            std::nullopt);
+    made->mountStatus = true;
+    return made;
+}
+
+TEST(RecentsView, RowsShowTransfersThenRecentFiles)
+{
+    application();
+    auto provider = std::make_shared<AnsweringProvider>();
+    auto now = std::chrono::system_clock::now();
+    provider->sections = {
+        {RecentsEntry::transferingFile("/Team/a/Upload.pdf", std::nullopt, now, TransferOrigin::online(), 1'500'000, 3'000'000, drive())},
+        {RecentsEntry::cloudFile("/Team/b/Read.docx", "e1", now - std::chrono::hours(3), drive())}};
+    RecentsViewController view(dependencies(provider));
+    MainQueue::drain();
+    auto* list = view.findChild<QListWidget*>("Recents-List");
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->count(), 2);
+    auto titles = view.findChildren<QLabel*>("HomeCell-Title");
+    ASSERT_EQ(titles.size(), 2);
+    EXPECT_EQ(titles[0]->text(), "Upload.pdf");
+    EXPECT_EQ(titles[1]->text(), "Read.docx");
+    auto progress = view.findChildren<QLabel*>("HomeCell-Progress");
+    ASSERT_EQ(progress.size(), 2);
+    EXPECT_EQ(progress[0]->text(), "1.5 MB / 3.0 MB");
+    auto paths = view.findChildren<QPushButton*>("HomeCell-Path");
+    ASSERT_EQ(paths.size(), 2);
+    EXPECT_EQ(paths[1]->text(), "/b");
+    EXPECT_TRUE(view.findChild<QLabel*>("Recents-Title")->isVisibleTo(&view));
+}
+
+TEST(RecentsView, FailedLoadsPickTheirPlaceholders)
+{
+    application();
+    struct Case {
+        std::optional<RecentsOperationErrorCode> code;
+        const char* page;
+        bool header;
+    } cases[] = {
+        {std::nullopt, "Recents-EmptyView", true},
+        {RecentsOperationErrorCode::noDrivesAdded, "Recents-NoDrivesView", false},
+        {RecentsOperationErrorCode::noDriveMounted, "Recents-ConnectDriveView", false},
+        {RecentsOperationErrorCode::applicationNotInitialized, "Recents-ProgressView", true},
+    };
+    for (const auto& c : cases) {
+        auto provider = std::make_shared<AnsweringProvider>();
+        provider->sections = {{}, {}};
+        if (c.code)
+            provider->error = makeRecentsError(*c.code);
+        RecentsViewController view(dependencies(provider));
+        MainQueue::drain();
+        auto* pages = view.findChild<QStackedWidget*>();
+        ASSERT_TRUE(pages);
+        EXPECT_EQ(pages->currentWidget()->objectName().toStdString(), c.page);
+        EXPECT_EQ(view.findChild<QLabel*>("Recents-Title")->parentWidget()->isVisibleTo(&view), c.header) << c.page;
+    }
+}
+
+TEST(RecentsView, RowsOutsideTheListDoNothing)
+{
+    application();
+    auto provider = std::make_shared<AnsweringProvider>();
+    provider->sections = {{}, {RecentsEntry::cloudFile("/Team/x.txt", "e1", std::chrono::system_clock::now(), drive())}};
+    auto fileSystem = std::make_shared<CountingFileSystem>();
+    RecentsViewController view(dependencies(provider, fileSystem));
+    MainQueue::drain();
+    for (int row : {-1, 1, 99}) {
+        view.didClickRow(row);
+        view.pathButtonClicked(row);
+        view.shareClicked(row);
+    }
+    view.didClickRow(0);
+    // Only row 0 reaches the mount: its existence check, off the main queue (no connection then stops it).
+    EXPECT_TRUE(MainQueue::runUntil([&] { return fileSystem->calls.load() >= 1; }, std::chrono::seconds(10)));
+    MainQueue::drain();
+    EXPECT_EQ(fileSystem->calls.load(), 1);
+}
+
+}  // namespace
