@@ -12,7 +12,8 @@ std::shared_ptr<SearchResultsViewModel> SearchResultsViewModel::create(Dependenc
 }
 
 SearchResultsViewModel::SearchResultsViewModel(Dependencies dependencies, int minimalQueryLength)
-    : m_dependencies(std::move(dependencies)), m_minimalQueryLength(minimalQueryLength)
+    : m_dependencies(std::move(dependencies)), m_minimalQueryLength(minimalQueryLength),
+      m_alertHandler(m_dependencies.showAlert)
 {
 }
 
@@ -123,8 +124,8 @@ std::vector<SearchLocation> SearchResultsViewModel::locations() const
 
 void SearchResultsViewModel::alert(const std::string& message, AlertKind kind) const
 {
-    if (m_dependencies.showAlert)
-        m_dependencies.showAlert(message, kind);
+    if (m_alertHandler)
+        m_alertHandler(message, kind);
 }
 
 bool SearchResultsViewModel::online() const

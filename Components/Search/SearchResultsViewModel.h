@@ -62,6 +62,8 @@ public:
     void cancelLongResponseTimer();
     // Leaves search: cancels the updater's search and the timer; the next search is the session's first.
     void cancelSearch();
+    // Replaces the dependencies' alert handler (the window that shows this model's alerts).
+    void setAlertHandler(std::function<void(const std::string& message, AlertKind kind)> handler) { m_alertHandler = std::move(handler); }
     // One location per configured drive, at its start path.
     std::vector<SearchLocation> locations() const;
 
@@ -81,4 +83,5 @@ private:
     std::optional<SearchQueryBuilder> m_queryBuilder;
     bool m_isFirstSearchInSession = true;
     std::shared_ptr<DispatchWorkItem> m_longResponseWorkItem;
+    std::function<void(const std::string& message, AlertKind kind)> m_alertHandler;
 };
