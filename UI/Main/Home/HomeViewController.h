@@ -2,12 +2,14 @@
 // Until the recent-files service reports, the list is empty.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <QWidget>
 
 class QLabel;
+class QLineEdit;
 class QListWidget;
 
 // One row of the list: the file's name, its drive-relative folder and the kind icon's image name.
@@ -24,8 +26,13 @@ public:
 
     explicit HomeViewController(QWidget* parent = nullptr);
     void setRows(const std::vector<HomeFileRow>& rows);
+    // The search field: called with its text when the user submits it (the search window's hook).
+    void setOnSearch(std::function<void(const std::string& text)> onSearch) { m_onSearch = std::move(onSearch); }
+    QLineEdit& searchField() const { return *m_searchField; }
 
 private:
     QListWidget* m_list;
     QLabel* m_emptyLabel;
+    QLineEdit* m_searchField;
+    std::function<void(const std::string& text)> m_onSearch;
 };

@@ -17,12 +17,15 @@
 
 #include <gtest/gtest.h>
 
+#include "Components/Search/FixedSearchResultsProvider.h"
 #include "Components/Search/MountedSearchFileSystemInteractor.h"
 #include "Components/Search/SearchResultsProvider.h"
 #include "Modules/Networking/APIClient/BackendProvider/DKBackendProvider.h"
 #include "Platform/Dispatch/MainQueue.h"
 #include "UI/Search/SearchFiltersViewController.h"
+#include "UI/Main/Home/HomeViewController.h"
 #include "UI/Search/SearchResultsViewController.h"
+#include "UI/Search/SearchWindowPresenter.h"
 #include "tests/support/FakeCloud/FakeCloud.h"
 
 using namespace std::chrono_literals;
@@ -259,4 +262,37 @@ TEST_F(SearchWindow, ClickingAHitOpensTheFileThroughTheMountAndStrayRowsAreIgnor
     ASSERT_EQ(m_opened.size(), 1u);
     EXPECT_EQ(m_opened[0].first, m_dir / "cloud/Team/Plans/plan-105.txt");
     EXPECT_EQ(m_opened[0].second, "contents of plan-105.txt");
+}
+
+TEST(SearchWindowFromHome, TheHomeSearchFieldOpensTheWindowWithItsText)
+{
+    application();
+    auto drive = Drive::make("Team", "drive-2", "/tmp/none", "", "ann", "team.example.com", "", "dev", "/Team", 7);
+    drive->mountStatus = true;
+    std::vector<SearchResult> results = {{"/Team/Plans/Launch plan.docx", std::chrono::system_clock::now(), "e1",
+                                          SearchResult::Kind::file, std::nullopt},
+                                         {"/Team/Notes.txt", std::chrono::system_clock::now(), "e2", SearchResult::Kind::file,
+                                          std::nullopt}};
+    int made = 0;
+    SearchWindowPresenter presenter([&] {
+        ++made;
+        auto provider = std::make_shared<FixedSearchResultsProvider>(results);
+        SearchResultsViewModel::Dependencies dependencies;
+        dependencies.updater = provider;
+        dependencies.drives = [drive] { return std::vector<std::shared_ptr<Drive>>{drive}; };
+        return std::make_unique<SearchResultsViewController>(SearchResultsViewModel::create(dependencies), provider);
+    });
+    HomeViewController home;
+    presenter.attach(home);
+    home.searchField().setText("PLAN");
+    QMetaObject::invokeMethod(&home.searchField(), "returnPressed");
+    ASSERT_NE(presenter.window(), nullptr);
+    ASSERT_TRUE(pump([&] { return presenter.window()->displayState() == SearchResultsViewController::DisplayState::results; }));
+    EXPECT_TRUE(presenter.window()->isVisible());
+    EXPECT_EQ(presenter.window()->table().model()->rowCount(), 1);
+    home.searchField().setText("notes");
+    QMetaObject::invokeMethod(&home.searchField(), "returnPressed");
+    ASSERT_TRUE(pump([&] { return presenter.window()->table().model()->rowCount() == 1 &&
+                                  presenter.window()->entryAt(0)->path() == "/Team/Notes.txt"; }));
+    EXPECT_EQ(made, 1) << "one window, kept between searches";
 }
