@@ -1,7 +1,8 @@
 // Paging through 1,000 results of the fake cloud on 127.0.0.1 (50 pages of 20): through the results
 // provider (requests, decoding off the main queue, merging, rows) and the table's generic data source
 // reloading after every page, as the search window does; against bare requests of the same 50 pages
-// on the same backend, each body only received. One iteration is the whole walk.
+// on the same backend, each body only received. One iteration is the whole walk; times are wall-clock
+// times, what the user waits for.
 #include <unistd.h>
 
 #include <filesystem>
@@ -142,8 +143,8 @@ void bareRequests(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(providerAndDataSource)->Unit(benchmark::kMillisecond);
-BENCHMARK(bareRequests)->Unit(benchmark::kMillisecond);
+BENCHMARK(providerAndDataSource)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(bareRequests)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
