@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -70,7 +71,10 @@ SearchResultsViewController::SearchResultsViewController(std::shared_ptr<SearchR
     AccessibilityIdentifier::set(*this, kAccessibilityIdentifier);
     setWindowTitle(QString::fromStdString(SearchStrings::search()));
     resize(640, 520);
-    setStyleSheet("QWidget#Search-Window { background: #ffffff; }");
+    setAutoFillBackground(true);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, Qt::white);
+    setPalette(background);
 
     auto& columns = m_dataSource->columnRegistry();
     columns.registerMarginColumn("leftMarginColumn");
@@ -370,6 +374,8 @@ void SearchResultsViewController::updateResultsState(const std::optional<Error>&
 void SearchResultsViewController::showPlaceholder(const std::string& text, bool showsButton, DisplayState state)
 {
     m_state = state;
+    bool error = state == DisplayState::driveDisconnected || state == DisplayState::searchFailed;
+    AccessibilityIdentifier::set(*m_placeholderLabel, error ? "Search-SearchErrorLabel" : "Search-NoResultsLabel");
     m_placeholderLabel->setText(QString::fromStdString(text));
     m_placeholderButton->setVisible(showsButton);
     m_stack->setCurrentIndex(0);

@@ -296,3 +296,21 @@ TEST(SearchWindowFromHome, TheHomeSearchFieldOpensTheWindowWithItsText)
                                   presenter.window()->entryAt(0)->path() == "/Team/Notes.txt"; }));
     EXPECT_EQ(made, 1) << "one window, kept between searches";
 }
+
+TEST_F(SearchWindow, AnUnmountedDriveShowsDisconnectedAndAFailedSearchTheGenericText)
+{
+    m_drive->mountStatus = false;
+    search("plan");
+    ASSERT_TRUE(pump([&] { return m_window->displayState() == SearchResultsViewController::DisplayState::driveDisconnected; }));
+    EXPECT_EQ(find<QLabel>(*m_window, "Search-SearchErrorLabel").text(), "Drive has been disconnected");
+    EXPECT_TRUE(find<QPushButton>(*m_window, "Search-SearchErrorButton").isVisibleTo(m_window.get()));
+    EXPECT_EQ(searchRequests(), 0u);
+
+    m_drive->mountStatus = true;
+    m_cloud->addFault({.path = "/rest/public/1.0/search", .status = 404, .times = 1});
+    search("plans");
+    ASSERT_TRUE(pump([&] { return m_window->displayState() == SearchResultsViewController::DisplayState::searchFailed; }));
+    EXPECT_EQ(find<QLabel>(*m_window, "Search-SearchErrorLabel").text(),
+              "This search can\u2019t be performed now. Please try again later");
+    EXPECT_FALSE(find<QPushButton>(*m_window, "Search-SearchErrorButton").isVisibleTo(m_window.get()));
+}
