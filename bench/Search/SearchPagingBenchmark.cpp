@@ -148,5 +148,5 @@ BENCHMARK(bareRequests)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    return runWithRatios(argc, argv, {{"providerAndDataSource", "bareRequests"}});
+    return runWithRatios(argc, argv, {{"providerAndDataSource/real_time", "bareRequests/real_time"}});
 }
