@@ -32,6 +32,7 @@
 #include "UI/Main/QtRootUIContainerFactory.h"
 #include "UI/Settings/SettingsWindow.h"
 #include "UI/Settings/SettingsWindowHarness.h"
+#include "UI/Search/SearchWindowsForTesting.h"
 #include "UI/StatusBar/OVStatusBarItem.h"
 #include "UI/TestHarness/ScreenshotWalk.h"
 
@@ -219,6 +220,8 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
         if (const char* windows = std::getenv("ORVANE_UI_WINDOWS"))
             self->m_settingsWindows = SettingsWindowHarness::makeWindows(windows, scenario->subScenario("helpScenario"),
                                                                              scenario->subScenario("preferencesScenario"));
+        if (harnessWindowRequested("search"))
+            self->m_searchWindows = std::make_unique<SearchWindowsForTesting>();
         if (scenario->generateAllAlerts())
             self->m_alertDisplay->present(lockedFileAlertForTesting(), {});
         auto folder = ScreenshotWalk::folderFromEnvironment();

@@ -28,6 +28,7 @@ class DeferredRecentsProvider;
 class RecentsEntry;
 template <typename Model>
 class Provider;
+class SearchWindowsForTesting;
 
 // Owner: AppDelegate. Queue: main, except showManageOfflineFolders() and showSkippedFiles(), which may be
 // called from any queue (they go through the main flow controller, which moves to the main queue).
@@ -90,4 +91,5 @@ private:
     std::unique_ptr<ConfigureDriveView> m_configureDrive;
     std::unique_ptr<OnboardingPageController> m_onboarding;  // the screenshot walk's
     std::vector<std::unique_ptr<SettingsWindow>> m_settingsWindows;  // the screenshot walk's
+    std::unique_ptr<SearchWindowsForTesting> m_searchWindows;  // the screenshot walk's
 };

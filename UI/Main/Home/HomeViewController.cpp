@@ -2,6 +2,7 @@
 
 #include <QIcon>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QVBoxLayout>
 
@@ -10,7 +11,8 @@
 #include "UI/Main/Home/RecentsViewController.h"
 
 HomeViewController::HomeViewController(QWidget* parent)
-    : QWidget(parent), m_list(new QListWidget(this)), m_emptyLabel(new QLabel(this)), m_heading(nullptr), m_layout(nullptr)
+    : QWidget(parent), m_list(new QListWidget(this)), m_emptyLabel(new QLabel(this)), m_heading(nullptr), m_layout(nullptr),
+      m_searchField(new QLineEdit(this))
 {
     AccessibilityIdentifier::set(*this, kAccessibilityIdentifier);
     AccessibilityIdentifier::set(*m_list, AccessibilityIdentifier::make(kAccessibilityIdentifier, "RecentsList"));
@@ -18,6 +20,14 @@ HomeViewController::HomeViewController(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     m_layout = layout;
     layout->setContentsMargins(16, 8, 16, 8);
+    AccessibilityIdentifier::set(*m_searchField, AccessibilityIdentifier::make(kAccessibilityIdentifier, "SearchField"));
+    m_searchField->setPlaceholderText(
+        QString::fromStdString(localizedString("Search", "com.orvane.search.labels.placeholder", "Search for files and folders...")));
+    QObject::connect(m_searchField, &QLineEdit::returnPressed, this, [this] {
+        if (m_onSearch)
+            m_onSearch(m_searchField->text().toStdString());
+    });
+    layout->addWidget(m_searchField);
     auto* heading = new QLabel(QString::fromStdString(localizedString("Recents", "com.orvane.recents.labels.title", "Recents")), this);
     m_heading = heading;
     heading->setStyleSheet("font-weight: 600; color: #1f1f1f;");

@@ -3,6 +3,7 @@
 // (RecentsViewController) takes the list's place.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "Components/Recents/HomeDependencies.h"
 
 class QLabel;
+class QLineEdit;
 class QListWidget;
 class QVBoxLayout;
 class RecentsViewController;
@@ -32,6 +34,9 @@ public:
     // Shows the recents list over the provider; once (later calls do nothing).
     void configure(const HomeDependencies& dependencies);
     RecentsViewController* recents() const { return m_recents; }
+    // The search field: called with its text when the user submits it (the search window's hook).
+    void setOnSearch(std::function<void(const std::string& text)> onSearch) { m_onSearch = std::move(onSearch); }
+    QLineEdit& searchField() const { return *m_searchField; }
 
 private:
     QListWidget* m_list;
@@ -39,4 +44,6 @@ private:
     QLabel* m_heading;
     QVBoxLayout* m_layout;
     RecentsViewController* m_recents = nullptr;
+    QLineEdit* m_searchField;
+    std::function<void(const std::string& text)> m_onSearch;
 };

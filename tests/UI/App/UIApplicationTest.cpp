@@ -99,6 +99,7 @@ TEST_F(UIApplication, ScreenshotWalkWritesEveryScenariosWindows)
         {"help", {"MainTabBar-Window", "PreferencesWindow-Help", "PreferencesWindow-ContactSupport", "StatusBarItem"}},
         {"recents", {"MainTabBar-Window", "StatusBarItem"}},
         {"recents-no-drives", {"MainTabBar-Window", "StatusBarItem"}},
+        {"search", {"MainTabBar-Window", "Search-Window", "Search-FiltersWindow", "StatusBarItem"}},
     };
     for (const auto& walk : expected) {
         SCOPED_TRACE(walk.scenario);
@@ -116,6 +117,8 @@ TEST_F(UIApplication, ScreenshotWalkWritesEveryScenariosWindows)
             world.addEnvironment("ORVANE_UI_WINDOWS=about");
         if (walk.scenario == "onboarding")
             world.addEnvironment("ORVANE_UI_WINDOWS=onboarding");
+        if (walk.scenario == "search")
+            world.addEnvironment("ORVANE_UI_WINDOWS=search");
         if (walk.scenario == "configure-drive")
             world.addEnvironment("ORVANE_UI_WINDOWS=configureDrive");
         if (walk.scenario == "preferences")

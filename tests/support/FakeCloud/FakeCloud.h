@@ -183,6 +183,10 @@ public:
     // The permission text the service answers for the folder at the cloud path (and lists for it in its
     // parent's answer) from now on.
     void setFolderPermission(const std::string& path, const std::string& permission);
+    // Search (FakeCloudRoutesSearch.cpp): the user who uploaded the item at the path (default "owner"),
+    // and how many results one page holds (default 20).
+    void setUploader(const std::string& path, const std::string& username);
+    void setSearchPageSize(std::size_t size);
 
     // Cloud events. A change as the event service reports it; the members left empty are left out.
     struct CloudEvent {

@@ -179,6 +179,10 @@ struct FakeCloud::State {
     // path is none of those.
     bool handleManagement(const std::string& method, const std::string& path, const httplib::Request& request,
                           httplib::Response& response);
+    // FakeCloudRoutesSearch.cpp: GET /rest/public/1.0/search; false when the path is not that endpoint.
+    bool handleSearch(const std::string& path, const httplib::Request& request, httplib::Response& response);
+    std::map<std::string, std::string> uploaders;  // guarded by mutex: case-folded cloud path -> user name
+    std::size_t searchPageSize = 20;               // guarded by mutex
 };
 
 }  // namespace fakecloud

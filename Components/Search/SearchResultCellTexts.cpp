@@ -1,0 +1,53 @@
+#include "Components/Search/SearchResultCellTexts.h"
+
+#include <ctime>
+
+namespace {
+
+std::string formatted(std::chrono::system_clock::time_point time, const char* format)
+{
+    std::time_t seconds = std::chrono::system_clock::to_time_t(time);
+    std::tm local{};
+    if (!localtime_r(&seconds, &local))
+        return {};
+    char buffer[64];
+    std::size_t length = std::strftime(buffer, sizeof buffer, format, &local);
+    std::string text(buffer, length);
+    // "%e" and "%l" pad with a space; the date lines carry no padding.
+    std::string collapsed;
+    for (char c : text)
+        if (!(c == ' ' && (collapsed.empty() || collapsed.back() == ' ')))
+            collapsed.push_back(c);
+    return collapsed;
+}
+
+}  // namespace
+
+std::string SearchResultCellTexts::relativeFolder(const std::string& path, const std::string& cloudStartPath)
+{
+    std::string relative = path.starts_with(cloudStartPath) ? path.substr(cloudStartPath.size()) : path;
+    while (relative.size() > 1 && relative.back() == '/')
+        relative.pop_back();
+    auto slash = relative.rfind('/');
+    if (slash == std::string::npos)
+        return {};
+    if (slash == 0)
+        return "/";
+    return relative.substr(0, slash);
+}
+
+SearchResultCellTexts SearchResultCellTexts::make(const SearchResultEntry& entry)
+{
+    SearchResultCellTexts texts;
+    texts.name = entry.result().name();
+    texts.folder = relativeFolder(entry.path(), entry.drive() ? entry.drive()->cloudStartPath : std::string());
+    texts.datePrimary = formatted(entry.result().lastModified, "%b %e, %Y");
+    texts.dateSecondary = formatted(entry.result().lastModified, "%l:%M %p");
+    if (entry.result().owner) {
+        texts.ownerFirstName = entry.result().owner->firstName;
+        texts.ownerLastName = entry.result().owner->lastName;
+    } else {
+        texts.showsOwnerPlaceholder = true;
+    }
+    return texts;
+}

@@ -1,0 +1,407 @@
+#include "UI/Search/SearchResultsViewController.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "Components/Search/SearchError.h"
+#include "Components/Search/SearchResultCellTexts.h"
+#include "Components/Search/SearchStrings.h"
+#include "Platform/Localization/LocalizedStrings.h"
+#include "UI/Kit/AccessibilityIdentifier.h"
+#include "UI/Kit/GenericDataSourceModel.h"
+#include "UI/Search/SearchFiltersViewController.h"
+
+namespace {
+
+constexpr double kRowHeight = 55;
+
+// The results table's model: the generic one with the localized, upper-cased column titles.
+class SearchResultsTableModel final : public GenericDataSourceModel<SearchResultEntry> {
+public:
+    using GenericDataSourceModel::GenericDataSourceModel;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+            return GenericDataSourceModel::headerData(section, orientation, role);
+        switch (section) {
+        case 1:
+            return QString::fromStdString(SearchStrings::columnFile()).toUpper();
+        case 2:
+            return QString::fromStdString(SearchStrings::columnDate()).toUpper();
+        case 3:
+            return QString::fromStdString(SearchStrings::columnOwner()).toUpper();
+        default:
+            return QString();
+        }
+    }
+};
+
+}  // namespace
+
+SearchResultsViewController::SearchResultsViewController(std::shared_ptr<SearchResultsViewModel> viewModel,
+                                                         std::shared_ptr<Provider<SearchResultEntry>> provider, QWidget* parent)
+    : QWidget(parent),
+      m_viewModel(std::move(viewModel)),
+      m_dataSource(std::make_shared<GenericDataSource<SearchResultEntry>>(std::move(provider), ResultsPage{10, 0})),
+      m_title(new QLabel(this)),
+      m_location(new QComboBox(this)),
+      m_field(new QLineEdit(this)),
+      m_filtersButton(new QPushButton(this)),
+      m_filtersContainer(new QWidget(this)),
+      m_stack(new QStackedWidget(this)),
+      m_table(new QTableView(m_stack)),
+      m_model(nullptr),
+      m_placeholderLabel(new QLabel(m_stack)),
+      m_placeholderButton(new QPushButton(m_stack)),
+      m_progressLabel(new QLabel(m_stack)),
+      m_pagingIndicator(new QWidget(this)),
+      m_pagingLabel(new QLabel(m_pagingIndicator)),
+      m_pagingButton(new QPushButton(m_pagingIndicator)),
+      m_alertLabel(new QLabel(this))
+{
+    AccessibilityIdentifier::set(*this, kAccessibilityIdentifier);
+    setWindowTitle(QString::fromStdString(SearchStrings::search()));
+    resize(640, 520);
+    setAutoFillBackground(true);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, Qt::white);
+    setPalette(background);
+
+    auto& columns = m_dataSource->columnRegistry();
+    columns.registerMarginColumn("leftMarginColumn");
+    columns.registerColumn("pathColumn", [](const SearchResultEntry& entry, const IndexPath&) {
+        auto texts = SearchResultCellTexts::make(entry);
+        return CellContents{texts.name + "\n" + texts.folder, entry.path(), "SearchFileCell-Title"};
+    });
+    columns.registerColumn("dateColumn", [](const SearchResultEntry& entry, const IndexPath&) {
+        auto texts = SearchResultCellTexts::make(entry);
+        return CellContents{texts.datePrimary + "\n" + texts.dateSecondary, std::nullopt, "SearchDetailsCell-Primary"};
+    });
+    columns.registerColumn("ownerColumn", [](const SearchResultEntry& entry, const IndexPath&) {
+        auto texts = SearchResultCellTexts::make(entry);
+        return CellContents{texts.showsOwnerPlaceholder ? std::string("—") : texts.ownerFirstName + "\n" + texts.ownerLastName,
+                            std::nullopt, "SearchDetailsCell-Secondary"};
+    });
+    m_model = new SearchResultsTableModel(m_dataSource, kRowHeight, this);
+
+    // Title line: "Search in" and the location.
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 12, 16, 12);
+    auto* titleLine = new QHBoxLayout();
+    m_title->setText(QString::fromStdString(SearchStrings::title()));
+    m_title->setStyleSheet("font-weight: 600; color: #1f1f1f;");
+    AccessibilityIdentifier::set(*m_title, "Search-Title");
+    AccessibilityIdentifier::set(*m_location, "DrivesDropdown-FaceName");
+    titleLine->addWidget(m_title);
+    titleLine->addWidget(m_location, 1);
+    m_filtersButton->setText(QString::fromStdString(SearchStrings::showFilters(0)));
+    AccessibilityIdentifier::set(*m_filtersButton, "Search-FiltersButton");
+    titleLine->addWidget(m_filtersButton);
+    layout->addLayout(titleLine);
+
+    m_field->setPlaceholderText(QString::fromStdString(SearchStrings::placeholder()));
+    AccessibilityIdentifier::set(*m_field, "Search-Field");
+    layout->addWidget(m_field);
+    m_alertLabel->setStyleSheet("color: #9a5b00;");
+    m_alertLabel->setTextFormat(Qt::PlainText);
+    AccessibilityIdentifier::set(*m_alertLabel, "Search-AlertLabel");
+    m_alertLabel->hide();
+    layout->addWidget(m_alertLabel);
+    auto* filtersLayout = new QVBoxLayout(m_filtersContainer);
+    filtersLayout->setContentsMargins(0, 0, 0, 0);
+    m_filtersContainer->hide();
+    layout->addWidget(m_filtersContainer);
+
+    // The table and its placeholders.
+    m_table->setModel(m_model);
+    AccessibilityIdentifier::set(*m_table, "Search-ResultsTable");
+    m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setDefaultSectionSize(static_cast<int>(kRowHeight));
+    m_table->horizontalHeader()->setFixedHeight(27);
+    m_table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setShowGrid(false);
+    m_table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_table->setColumnWidth(0, 9);
+    m_table->setColumnWidth(2, 102);
+    m_table->setColumnWidth(3, 123);
+    m_table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    auto* placeholderPage = new QWidget(m_stack);
+    auto* placeholderLayout = new QVBoxLayout(placeholderPage);
+    m_placeholderLabel->setParent(placeholderPage);
+    m_placeholderButton->setParent(placeholderPage);
+    m_placeholderLabel->setAlignment(Qt::AlignCenter);
+    m_placeholderLabel->setWordWrap(true);
+    m_placeholderLabel->setStyleSheet("color: #5f5f5f;");
+    AccessibilityIdentifier::set(*m_placeholderLabel, "Search-NoResultsLabel");
+    m_placeholderButton->setText(QString::fromStdString(localizedString("Drives", "com.orvane.drives.contextMenu.connect", "Connect")));
+    AccessibilityIdentifier::set(*m_placeholderButton, "Search-SearchErrorButton");
+    placeholderLayout->addStretch();
+    placeholderLayout->addWidget(m_placeholderLabel);
+    placeholderLayout->addWidget(m_placeholderButton, 0, Qt::AlignHCenter);
+    placeholderLayout->addStretch();
+    m_progressLabel->setAlignment(Qt::AlignCenter);
+    m_progressLabel->setStyleSheet("color: #5f5f5f;");
+    m_progressLabel->setText("…");
+    AccessibilityIdentifier::set(*m_progressLabel, "Search-SearchProgress");
+    m_stack->addWidget(placeholderPage);
+    m_stack->addWidget(m_progressLabel);
+    m_stack->addWidget(m_table);
+    layout->addWidget(m_stack, 1);
+
+    // The paging indicator under the table.
+    AccessibilityIdentifier::set(*m_pagingIndicator, "SearchScrollRefreshIndicator");
+    auto* pagingLayout = new QHBoxLayout(m_pagingIndicator);
+    pagingLayout->setContentsMargins(0, 0, 0, 0);
+    m_pagingLabel->setText(QString::fromStdString(SearchStrings::failedToLoad()));
+    AccessibilityIdentifier::set(*m_pagingLabel, "SearchScrollRefreshIndicator-Label");
+    m_pagingButton->setText(QString::fromStdString(SearchStrings::tryAgain()));
+    AccessibilityIdentifier::set(*m_pagingButton, "SearchScrollRefreshIndicator-Button");
+    pagingLayout->addStretch();
+    pagingLayout->addWidget(m_pagingLabel);
+    pagingLayout->addWidget(m_pagingButton);
+    pagingLayout->addStretch();
+    m_pagingIndicator->hide();
+    layout->addWidget(m_pagingIndicator);
+
+    // Wiring. Callbacks from the model hold a flag that dies with this window.
+    std::weak_ptr<bool> alive = m_alive;
+    m_viewModel->setAlertHandler([this, alive](const std::string& message, SearchResultsViewModel::AlertKind) {
+        if (alive.lock())
+            showAlert(message);
+    });
+    QObject::connect(m_field, &QLineEdit::returnPressed, this, [this] {
+        updateQuery(m_field->text().toStdString());
+        submitQuery();
+    });
+    QObject::connect(m_filtersButton, &QPushButton::clicked, this, [this] {
+        if (filtersShown())
+            hideFilters();
+        else
+            showFilters();
+    });
+    QObject::connect(m_placeholderButton, &QPushButton::clicked, this, [this] { reloadLocations(); });
+    QObject::connect(m_pagingButton, &QPushButton::clicked, this, [this] { loadNextPage(); });
+    QObject::connect(m_table, &QTableView::clicked, this, [this](const QModelIndex& index) { openRow(index.row()); });
+    QObject::connect(m_table->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (value > 0 && value == m_table->verticalScrollBar()->maximum())
+            loadNextPage();
+    });
+    QObject::connect(m_location, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index < 0 || index >= static_cast<int>(m_locations.size()))
+            return;
+        const auto& location = m_locations[static_cast<std::size_t>(index)];
+        if (location.drive && location.drive->status() == DriveStatus::hybridOffline) {
+            showAlert(SearchStrings::noInternetConnection());
+            return;
+        }
+        if (m_viewModel->queryBuilder().location && *m_viewModel->queryBuilder().location == location)
+            return;
+        m_table->scrollToTop();
+        m_viewModel->changeLocation(location);
+        updateResultsState(std::nullopt);
+    });
+    m_refreshToken = m_dataSource->provider()->refreshNotifier()->registerBlock([this, alive] {
+        // The notifier may run on another queue; the window is touched on the main queue only.
+        DispatchQueue::main()->async([this, alive] {
+            if (alive.lock())
+                reloadFromFirstPage();
+        });
+    });
+    reloadLocations();
+    updateResultsState(std::nullopt);
+}
+
+SearchResultsViewController::~SearchResultsViewController()
+{
+    m_refreshToken.reset();
+    m_viewModel->setAlertHandler({});
+}
+
+void SearchResultsViewController::reloadLocations()
+{
+    m_locations = m_viewModel->locations();
+    QSignalBlocker blocker(m_location);
+    m_location->clear();
+    int current = -1;
+    for (std::size_t i = 0; i < m_locations.size(); ++i) {
+        const auto& location = m_locations[i];
+        m_location->addItem(QString::fromStdString(location.drive->driveName));
+        if (m_viewModel->queryBuilder().location && *m_viewModel->queryBuilder().location == location)
+            current = static_cast<int>(i);
+    }
+    m_location->setCurrentIndex(current);
+    updateResultsState(std::nullopt);
+}
+
+void SearchResultsViewController::updateQuery(const std::string& text)
+{
+    m_viewModel->queryBuilder().text = text;
+    if (m_field->text().toStdString() != text)
+        m_field->setText(QString::fromStdString(text));
+}
+
+void SearchResultsViewController::submitQuery()
+{
+    if (!m_viewModel->isQueryLongEnough())
+        return;
+    m_pagingIndicator->hide();
+    m_alertLabel->hide();
+    hideFilters();
+    m_table->scrollToTop();
+    m_viewModel->performSearch();
+}
+
+void SearchResultsViewController::showFilters()
+{
+    if (m_filters)
+        return;
+    m_filters = new SearchFiltersViewController(m_viewModel->queryBuilder().filters, m_filtersContainer);
+    std::weak_ptr<bool> alive = m_alive;
+    m_filters->onFiltersChanged = [this, alive](const SearchFilters& filters) {
+        if (alive.lock())
+            m_viewModel->queryBuilder().filters = filters;
+    };
+    m_filters->onSearchClicked = [this, alive] {
+        if (!alive.lock())
+            return;
+        // The panel is deleted by hideFilters: leave its callback first.
+        DispatchQueue::main()->async([this, alive] {
+            if (!alive.lock())
+                return;
+            m_pagingIndicator->hide();
+            hideFilters();
+            m_viewModel->performSearch();
+        });
+    };
+    m_filtersContainer->layout()->addWidget(m_filters);
+    m_filtersContainer->show();
+    m_filtersButton->setText(QString::fromStdString(SearchStrings::hideFilters()));
+}
+
+void SearchResultsViewController::hideFilters()
+{
+    if (!m_filters)
+        return;
+    delete m_filters;
+    m_filters = nullptr;
+    m_filtersContainer->hide();
+    m_filtersButton->setText(QString::fromStdString(SearchStrings::showFilters(activeSearchFilterCount(m_viewModel->queryBuilder().filters))));
+}
+
+void SearchResultsViewController::loadNextPage()
+{
+    if (m_pageOnItsWay || !m_viewModel->updater()->hasMore())
+        return;
+    m_pageOnItsWay = true;
+    m_pagingIndicator->show();
+    m_pagingLabel->hide();
+    m_pagingButton->hide();
+    m_keptScrollPosition = m_table->verticalScrollBar()->value();
+    std::weak_ptr<bool> alive = m_alive;
+    m_viewModel->loadNextPage([this, alive](const SearchResultsUpdateStatus& status) {
+        if (!alive.lock())
+            return;
+        m_pageOnItsWay = false;
+        if (status.kind == SearchResultsUpdateStatus::Kind::failed) {
+            m_pagingLabel->show();
+            m_pagingButton->show();
+            return;
+        }
+        m_pagingIndicator->hide();
+    });
+}
+
+void SearchResultsViewController::reloadFromFirstPage()
+{
+    // A further page reloads the whole list; the position the user scrolled to stays.
+    int position = m_keptScrollPosition.value_or(m_table->verticalScrollBar()->value());
+    m_keptScrollPosition.reset();
+    std::weak_ptr<bool> alive = m_alive;
+    m_dataSource->reload([this, alive, position](std::optional<Error> error) {
+        if (!alive.lock())
+            return;
+        m_table->doItemsLayout();
+        m_table->verticalScrollBar()->setValue(position);
+        updateResultsState(error);
+    });
+}
+
+void SearchResultsViewController::updateResultsState(const std::optional<Error>& error)
+{
+    if (error) {
+        auto code = SearchError::codeOf(*error);
+        if (code == SearchError::Code::alreadyInProgress) {
+            m_state = DisplayState::searching;
+            m_stack->setCurrentWidget(m_progressLabel);
+            m_viewModel->startLongResponseTimer();
+            return;
+        }
+        if (code == SearchError::Code::driveIsNotConnected)
+            showPlaceholder(SearchStrings::disconnected(), true, DisplayState::driveDisconnected);
+        else if (code == SearchError::Code::noDriveSelected && m_viewModel->isFirstSearchInSession())
+            showPlaceholder(SearchStrings::enterCharacters(), false, DisplayState::initialHint);
+        else
+            showPlaceholder(SearchStrings::genericError(), false, DisplayState::searchFailed);
+        m_viewModel->cancelLongResponseTimer();
+        return;
+    }
+    const auto& location = m_viewModel->queryBuilder().location;
+    if (!location || !location->drive || !location->drive->mountStatus) {
+        showPlaceholder(SearchStrings::disconnected(), true, DisplayState::driveDisconnected);
+    } else if (m_viewModel->isFirstSearchInSession()) {
+        showPlaceholder(SearchStrings::enterCharacters(), false, DisplayState::initialHint);
+        return;
+    } else if (m_dataSource->numberOfSections() > 0 && m_dataSource->numberOfRows() > 0) {
+        m_state = DisplayState::results;
+        m_stack->setCurrentWidget(m_table);
+    } else {
+        showPlaceholder(SearchStrings::noResults(), false, DisplayState::noResults);
+    }
+    m_viewModel->cancelLongResponseTimer();
+}
+
+void SearchResultsViewController::showPlaceholder(const std::string& text, bool showsButton, DisplayState state)
+{
+    m_state = state;
+    bool error = state == DisplayState::driveDisconnected || state == DisplayState::searchFailed;
+    AccessibilityIdentifier::set(*m_placeholderLabel, error ? "Search-SearchErrorLabel" : "Search-NoResultsLabel");
+    m_placeholderLabel->setText(QString::fromStdString(text));
+    m_placeholderButton->setVisible(showsButton);
+    m_stack->setCurrentIndex(0);
+}
+
+void SearchResultsViewController::showAlert(const std::string& message)
+{
+    m_alertLabel->setText(QString::fromStdString(message));
+    m_alertLabel->show();
+}
+
+std::optional<SearchResultEntry> SearchResultsViewController::entryAt(int row) const
+{
+    auto path = m_dataSource->indexPathForRow(row);
+    if (!path || path->kind != IndexPath::Kind::item || path->section >= m_dataSource->numberOfSections())
+        return std::nullopt;
+    const auto& items = m_dataSource->items(path->section);
+    if (path->row < 0 || path->row >= static_cast<int>(items.size()))
+        return std::nullopt;
+    return items[static_cast<std::size_t>(path->row)];
+}
+
+void SearchResultsViewController::openRow(int row)
+{
+    auto entry = entryAt(row);
+    if (!entry)
+        return;
+    m_viewModel->openResult(*entry, row);
+}

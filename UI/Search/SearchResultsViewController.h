@@ -1,0 +1,88 @@
+// The search results window: "Search in" with the location, the search field, the filters button and
+// its panel, and the results table with paging at its bottom. When there is nothing to list, a
+// placeholder stands in for the table: the hint before the first search, the searching state, "No
+// results found", a disconnected drive (with "Connect") or a failed search. A new page keeps the
+// table's scroll position; a row click opens the hit through the mount.
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QWidget>
+
+#include "Components/Search/SearchResultEntry.h"
+#include "Components/Search/SearchResultsViewModel.h"
+#include "Components/UIKit/DataSource/GenericDataSource.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QTableView;
+class SearchFiltersViewController;
+template <typename Entry>
+class GenericDataSourceModel;
+
+// Main queue only. Owns nothing of the model's; the provider is the view model's updater too.
+class SearchResultsViewController : public QWidget {
+public:
+    static constexpr const char* kAccessibilityIdentifier = "Search-Window";
+    enum class DisplayState { initialHint, searching, results, noResults, driveDisconnected, searchFailed };
+
+    SearchResultsViewController(std::shared_ptr<SearchResultsViewModel> viewModel,
+                                std::shared_ptr<Provider<SearchResultEntry>> provider, QWidget* parent = nullptr);
+    ~SearchResultsViewController() override;
+
+    // The text from the home tab's search field; searches when it is submitted.
+    void updateQuery(const std::string& text);
+    void submitQuery();
+    void showFilters();
+    void hideFilters();
+    bool filtersShown() const { return m_filters != nullptr; }
+    SearchFiltersViewController* filtersPanel() const { return m_filters; }
+    // Loads the next page when the updater has more and none is on its way.
+    void loadNextPage();
+
+    DisplayState displayState() const { return m_state; }
+    // The entry of a table row; none for -1 and for rows outside the list.
+    std::optional<SearchResultEntry> entryAt(int row) const;
+    // Opens the entry of the row (ignored outside the list).
+    void openRow(int row);
+    QTableView& table() const { return *m_table; }
+    const std::shared_ptr<SearchResultsViewModel>& viewModel() const { return m_viewModel; }
+
+private:
+    void reloadFromFirstPage();
+    void updateResultsState(const std::optional<Error>& error);
+    void showPlaceholder(const std::string& text, bool showsButton, DisplayState state);
+    void showAlert(const std::string& message);
+    void reloadLocations();
+
+    // Set once in the constructor.
+    const std::shared_ptr<SearchResultsViewModel> m_viewModel;
+    const std::shared_ptr<GenericDataSource<SearchResultEntry>> m_dataSource;
+    QLabel* m_title;
+    QComboBox* m_location;
+    QLineEdit* m_field;
+    QPushButton* m_filtersButton;
+    QWidget* m_filtersContainer;
+    QStackedWidget* m_stack;
+    QTableView* m_table;
+    GenericDataSourceModel<SearchResultEntry>* m_model;
+    QLabel* m_placeholderLabel;
+    QPushButton* m_placeholderButton;
+    QLabel* m_progressLabel;
+    QWidget* m_pagingIndicator;
+    QLabel* m_pagingLabel;
+    QPushButton* m_pagingButton;
+    QLabel* m_alertLabel;
+    // Main queue only.
+    std::unique_ptr<RefreshToken> m_refreshToken;
+    SearchFiltersViewController* m_filters = nullptr;
+    DisplayState m_state = DisplayState::initialHint;
+    bool m_pageOnItsWay = false;
+    std::optional<int> m_keptScrollPosition;
+    std::vector<SearchLocation> m_locations;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};

@@ -1,0 +1,316 @@
+// The search results window offscreen over the real results provider and the fake cloud on 127.0.0.1,
+// the drive's mount point being the folder the cloud serves: a search finds the drive's files, a short
+// text is refused, "Folders" sends type=FOLDER and disables the other two filters, "Last week" and
+// "Me" narrow the list, scrolling pages until "hasMore" is false while keeping the position, and a
+// click opens the hit through the mount.
+#include <unistd.h>
+
+#include <fstream>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+
+#include <gtest/gtest.h>
+
+#include "Components/Search/FixedSearchResultsProvider.h"
+#include "Components/Search/MountedSearchFileSystemInteractor.h"
+#include "Components/Search/SearchResultsProvider.h"
+#include "Modules/Networking/APIClient/BackendProvider/DKBackendProvider.h"
+#include "Platform/Dispatch/MainQueue.h"
+#include "UI/Search/SearchFiltersViewController.h"
+#include "UI/Main/Home/HomeViewController.h"
+#include "UI/Search/SearchResultsViewController.h"
+#include "UI/Search/SearchWindowPresenter.h"
+#include "tests/support/FakeCloud/FakeCloud.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto kWait = 20s;
+
+QApplication& application()
+{
+    static int argc = 1;
+    static char name[] = "OrvaneUISearchTests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = [] {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        return new QApplication(argc, argv);
+    }();
+    return *app;
+}
+
+// Runs the main queue and Qt's events until the condition holds or the time is up.
+bool pump(const std::function<bool()>& condition, std::chrono::milliseconds timeout = kWait)
+{
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        QApplication::processEvents();
+        if (MainQueue::runUntil(condition, 10ms))
+            return true;
+    }
+    QApplication::processEvents();
+    return condition();
+}
+
+class NoProxy : public OVProxyProvider {
+public:
+    std::optional<NetworkingProxy> proxy() const override { return std::nullopt; }
+};
+
+class CloudBackends final : public OVBackendProvider {
+public:
+    explicit CloudBackends(const std::string& baseURL)
+        : m_provider(HeaderMap{}, std::make_shared<NoProxy>(), [] {}),
+          m_backend(m_provider.backendWithBaseURLString(baseURL, {}, DKBackendProvider::AuthMiddleware::off))
+    {
+    }
+    std::shared_ptr<OVBackendService> backendForDrive(const Drive&) override { return m_backend; }
+    std::shared_ptr<OVBackendService> supportBackendForDrive(const Drive&, const SupportToken&) override { return nullptr; }
+
+private:
+    DKBackendProvider m_provider;
+    BackendPtr m_backend;
+};
+
+template <typename Widget>
+Widget& find(QWidget& root, const char* name)
+{
+    auto* widget = root.findChild<Widget*>(name);
+    if (!widget)
+        throw std::runtime_error(std::string("no widget ") + name);
+    return *widget;
+}
+
+class SearchWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        application();
+        m_dir = std::filesystem::temp_directory_path() /
+                ("orvane-search-window-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(m_dir);
+        auto root = m_dir / "cloud";
+        for (int i = 0; i < 70; ++i)
+            write(root / "Team/Plans" / ("plan-" + std::to_string(100 + i) + ".txt"));
+        std::filesystem::create_directories(root / "Team/Plans Archive");
+        write(root / "Team/old plan.pdf");
+        std::filesystem::last_write_time(root / "Team/old plan.pdf",
+                                         std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 60));
+        fakecloud::Options options;
+        options.root = root;
+        auto cloud = fakecloud::FakeCloud::start(options);
+        ASSERT_TRUE(cloud) << cloud.error();
+        m_cloud = std::move(*cloud);
+        m_cloud->setUploader("/Team/old plan.pdf", "ann");
+        m_drive = Drive::make("Team", "drive-1", (root / "Team").string(), "", "ann", "team.example.com", "", "dev", "/Team", 7);
+        m_drive->mountStatus = true;
+        auto provider = SearchResultsProvider::create(std::make_shared<CloudBackends>(m_cloud->baseURL()));
+        SearchResultsViewModel::Dependencies dependencies;
+        dependencies.updater = provider;
+        dependencies.drives = [this] { return std::vector<std::shared_ptr<Drive>>{m_drive}; };
+        dependencies.interactor = std::make_shared<MountedSearchFileSystemInteractor>([this](const std::filesystem::path& path) {
+            std::ifstream file(path);
+            std::string contents((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            m_opened.emplace_back(path, contents);
+            return file.good() || !contents.empty();
+        });
+        m_window = std::make_unique<SearchResultsViewController>(SearchResultsViewModel::create(dependencies), provider);
+        m_window->resize(640, 480);
+        m_window->show();
+        m_provider = provider;
+    }
+    void TearDown() override
+    {
+        m_window.reset();
+        m_provider.reset();
+        m_cloud.reset();
+        std::filesystem::remove_all(m_dir);
+    }
+    static void write(const std::filesystem::path& path)
+    {
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path) << "contents of " << path.filename().string();
+    }
+    void search(const std::string& text)
+    {
+        auto& field = find<QLineEdit>(*m_window, "Search-Field");
+        field.setText(QString::fromStdString(text));
+        QMetaObject::invokeMethod(&field, "returnPressed");
+    }
+    std::size_t searchRequests() const { return m_cloud->requestsTo("/rest/public/1.0/search").size(); }
+    std::multimap<std::string, std::string> lastParameters() const { return m_cloud->requestsTo("/rest/public/1.0/search").back().query; }
+    int rows() const { return m_window->table().model()->rowCount(); }
+
+    std::filesystem::path m_dir;
+    std::unique_ptr<fakecloud::FakeCloud> m_cloud;
+    std::shared_ptr<Drive> m_drive;
+    std::shared_ptr<SearchResultsProvider> m_provider;
+    std::unique_ptr<SearchResultsViewController> m_window;
+    std::vector<std::pair<std::filesystem::path, std::string>> m_opened;
+};
+
+}  // namespace
+
+TEST_F(SearchWindow, AShortTextIsRefusedAndAFullOneFindsTheDrivesFiles)
+{
+    EXPECT_EQ(m_window->displayState(), SearchResultsViewController::DisplayState::initialHint);
+    EXPECT_EQ(find<QLabel>(*m_window, "Search-NoResultsLabel").text(), "Please enter at least 3 characters to search");
+    search("ab");
+    pump([] { return false; }, 100ms);
+    auto& alert = find<QLabel>(*m_window, "Search-AlertLabel");
+    EXPECT_TRUE(alert.isVisibleTo(m_window.get()));
+    EXPECT_EQ(alert.text(), "Please enter at least 3 characters");
+    EXPECT_EQ(searchRequests(), 0u);
+
+    search("OLD PLAN");
+    ASSERT_TRUE(pump([&] { return m_window->displayState() == SearchResultsViewController::DisplayState::results; }));
+    EXPECT_EQ(rows(), 1);
+    auto cell = m_window->table().model()->index(0, 1).data().toString();
+    EXPECT_TRUE(cell.startsWith("old plan.pdf\n/")) << cell.toStdString();
+    EXPECT_EQ(lastParameters().find("location")->second, "/Team");
+
+    search("nothing-like-this");
+    ASSERT_TRUE(pump([&] { return m_window->displayState() == SearchResultsViewController::DisplayState::noResults; }));
+    EXPECT_EQ(find<QLabel>(*m_window, "Search-NoResultsLabel").text(), "No results found");
+}
+
+TEST_F(SearchWindow, FoldersSendsTypeFolderAndDisablesTheOtherTwoFilters)
+{
+    QMetaObject::invokeMethod(&find<QPushButton>(*m_window, "Search-FiltersButton"), "click");
+    ASSERT_TRUE(m_window->filtersShown());
+    auto& panel = *m_window->filtersPanel();
+    panel.choose(SearchFilterCategory::uploadDate, 2);  // Last week
+    panel.choose(SearchFilterCategory::type, 2);        // Folders
+    EXPECT_FALSE(panel.dropdown(SearchFilterCategory::uploadDate).isEnabled());
+    EXPECT_FALSE(panel.dropdown(SearchFilterCategory::updatedBy).isEnabled());
+    EXPECT_EQ(panel.dropdown(SearchFilterCategory::uploadDate).toolTip(), "Not applicable for folders");
+    EXPECT_EQ(panel.dropdown(SearchFilterCategory::uploadDate).currentText(), "Any time");
+    EXPECT_TRUE(panel.dropdown(SearchFilterCategory::type).isEnabled());
+    m_window->updateQuery("plans");
+    QMetaObject::invokeMethod(&find<QPushButton>(panel, "SearchFilters-SearchButton"), "click");
+    ASSERT_TRUE(pump([&] { return m_window->displayState() == SearchResultsViewController::DisplayState::results; }));
+    EXPECT_FALSE(m_window->filtersShown());
+    auto parameters = lastParameters();
+    EXPECT_EQ(parameters.find("type")->second, "FOLDER");
+    EXPECT_FALSE(parameters.contains("createdAfter"));
+    EXPECT_EQ(rows(), 2);
+    EXPECT_EQ(find<QPushButton>(*m_window, "Search-FiltersButton").text(), "Filters");
+}
+
+TEST_F(SearchWindow, LastWeekAndMeNarrowTheResults)
+{
+    search("plan");
+    ASSERT_TRUE(pump([&] { return m_window->displayState() == SearchResultsViewController::DisplayState::results; }));
+    EXPECT_TRUE(m_provider->hasMore());
+    QMetaObject::invokeMethod(&find<QPushButton>(*m_window, "Search-FiltersButton"), "click");
+    m_window->filtersPanel()->choose(SearchFilterCategory::updatedBy, 1);  // Me
+    QMetaObject::invokeMethod(&find<QPushButton>(*m_window->filtersPanel(), "SearchFilters-SearchButton"), "click");
+    ASSERT_TRUE(pump([&] { return searchRequests() == 2 && !m_provider->searchInProgress() && rows() == 1; }));
+    EXPECT_EQ(lastParameters().find("username")->second, "ann");
+
+    QMetaObject::invokeMethod(&find<QPushButton>(*m_window, "Search-FiltersButton"), "click");
+    m_window->filtersPanel()->choose(SearchFilterCategory::updatedBy, 0);  // Anyone
+    m_window->filtersPanel()->choose(SearchFilterCategory::uploadDate, 2);  // Last week
+    QMetaObject::invokeMethod(&find<QPushButton>(*m_window->filtersPanel(), "SearchFilters-SearchButton"), "click");
+    ASSERT_TRUE(pump([&] { return searchRequests() == 3 && !m_provider->searchInProgress(); }));
+    ASSERT_TRUE(pump([&] { return rows() == 20; }));
+    EXPECT_TRUE(lastParameters().contains("createdAfter"));
+    for (int row = 0; row < rows(); ++row)
+        EXPECT_FALSE(m_window->table().model()->index(row, 1).data().toString().startsWith("old plan")) << row;
+}
+
+TEST_F(SearchWindow, ScrollingLoadsPagesUntilHasMoreIsFalseAndKeepsThePosition)
+{
+    search("plan-");
+    ASSERT_TRUE(pump([&] { return rows() == 20; }));
+    auto& bar = *m_window->table().verticalScrollBar();
+    for (int page = 0; page < 10 && m_provider->hasMore(); ++page) {
+        int before = rows();
+        ASSERT_TRUE(pump([&] { return bar.maximum() > 0; }));
+        bar.setValue(bar.maximum());
+        int kept = bar.value();
+        ASSERT_TRUE(pump([&] { return rows() > before; })) << "page " << page;
+        pump([] { return false; }, 50ms);
+        EXPECT_EQ(bar.value(), kept) << "the new page moved the list";
+    }
+    EXPECT_EQ(rows(), 70);
+    EXPECT_FALSE(m_provider->hasMore());
+    auto requests = searchRequests();
+    bar.setValue(bar.maximum());
+    pump([] { return false; }, 200ms);
+    EXPECT_EQ(searchRequests(), requests) << "nothing is asked past the last page";
+}
+
+TEST_F(SearchWindow, ClickingAHitOpensTheFileThroughTheMountAndStrayRowsAreIgnored)
+{
+    search("plan-105");
+    ASSERT_TRUE(pump([&] { return rows() == 1; }));
+    EXPECT_FALSE(m_window->entryAt(-1));
+    EXPECT_FALSE(m_window->entryAt(1));
+    m_window->openRow(-1);
+    m_window->openRow(7);
+    auto index = m_window->table().model()->index(0, 1);
+    emit m_window->table().clicked(index);
+    ASSERT_TRUE(pump([&] { return !m_opened.empty(); }));
+    ASSERT_EQ(m_opened.size(), 1u);
+    EXPECT_EQ(m_opened[0].first, m_dir / "cloud/Team/Plans/plan-105.txt");
+    EXPECT_EQ(m_opened[0].second, "contents of plan-105.txt");
+}
+
+TEST(SearchWindowFromHome, TheHomeSearchFieldOpensTheWindowWithItsText)
+{
+    application();
+    auto drive = Drive::make("Team", "drive-2", "/tmp/none", "", "ann", "team.example.com", "", "dev", "/Team", 7);
+    drive->mountStatus = true;
+    std::vector<SearchResult> results = {{"/Team/Plans/Launch plan.docx", std::chrono::system_clock::now(), "e1",
+                                          SearchResult::Kind::file, std::nullopt},
+                                         {"/Team/Notes.txt", std::chrono::system_clock::now(), "e2", SearchResult::Kind::file,
+                                          std::nullopt}};
+    int made = 0;
+    SearchWindowPresenter presenter([&] {
+        ++made;
+        auto provider = std::make_shared<FixedSearchResultsProvider>(results);
+        SearchResultsViewModel::Dependencies dependencies;
+        dependencies.updater = provider;
+        dependencies.drives = [drive] { return std::vector<std::shared_ptr<Drive>>{drive}; };
+        return std::make_unique<SearchResultsViewController>(SearchResultsViewModel::create(dependencies), provider);
+    });
+    HomeViewController home;
+    presenter.attach(home);
+    home.searchField().setText("PLAN");
+    QMetaObject::invokeMethod(&home.searchField(), "returnPressed");
+    ASSERT_NE(presenter.window(), nullptr);
+    ASSERT_TRUE(pump([&] { return presenter.window()->displayState() == SearchResultsViewController::DisplayState::results; }));
+    EXPECT_TRUE(presenter.window()->isVisible());
+    EXPECT_EQ(presenter.window()->table().model()->rowCount(), 1);
+    home.searchField().setText("notes");
+    QMetaObject::invokeMethod(&home.searchField(), "returnPressed");
+    ASSERT_TRUE(pump([&] { return presenter.window()->table().model()->rowCount() == 1 &&
+                                  presenter.window()->entryAt(0)->path() == "/Team/Notes.txt"; }));
+    EXPECT_EQ(made, 1) << "one window, kept between searches";
+}
+
+TEST_F(SearchWindow, AnUnmountedDriveShowsDisconnectedAndAFailedSearchTheGenericText)
+{
+    m_drive->mountStatus = false;
+    search("plan");
+    ASSERT_TRUE(pump([&] { return m_window->displayState() == SearchResultsViewController::DisplayState::driveDisconnected; }));
+    EXPECT_EQ(find<QLabel>(*m_window, "Search-SearchErrorLabel").text(), "Drive has been disconnected");
+    EXPECT_TRUE(find<QPushButton>(*m_window, "Search-SearchErrorButton").isVisibleTo(m_window.get()));
+    EXPECT_EQ(searchRequests(), 0u);
+
+    m_drive->mountStatus = true;
+    m_cloud->addFault({.path = "/rest/public/1.0/search", .status = 404, .times = 1});
+    search("plans");
+    ASSERT_TRUE(pump([&] { return m_window->displayState() == SearchResultsViewController::DisplayState::searchFailed; }));
+    EXPECT_EQ(find<QLabel>(*m_window, "Search-SearchErrorLabel").text(),
+              "This search can\u2019t be performed now. Please try again later");
+    EXPECT_FALSE(find<QPushButton>(*m_window, "Search-SearchErrorButton").isVisibleTo(m_window.get()));
+}
