@@ -185,3 +185,9 @@ const std::string& DrivesStrings::addDriveSyncDisabledError()
     static const std::string text = localizedString("Login", "com.orvane.login.errors.syncDisabled", "Enable sync to add a drive");
     return text;
 }
+
+const std::string& DrivesStrings::noDrivesAdded()
+{
+    static const std::string text = localizedString("Widget", "com.orvane.widget.status.noDrivesAdded", "No drives added");
+    return text;
+}

@@ -46,4 +46,5 @@ public:
 
     static const std::string& syncDisabledError();       // "Enable sync to remove a drive"
     static const std::string& addDriveSyncDisabledError();  // table "Login": "Enable sync to add a drive"
+    static const std::string& noDrivesAdded();              // table "Widget": the empty list's line
 };
