@@ -24,6 +24,7 @@
 #include "UI/Main/About/AboutViewController.h"
 #include "UI/Main/ConfigureDrive/ConfigureDriveView.h"
 #include "UI/Main/Onboarding/OnboardingPageController.h"
+#include "UI/Settings/Drives/DrivesSettingsTestWindows.h"
 #include "UI/Main/Alerts/DialogAlertDisplay.h"
 #include "UI/Main/QtRootUIContainerFactory.h"
 #include "UI/StatusBar/OVStatusBarItem.h"
@@ -203,6 +204,15 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
         if (harnessWindowRequested("about")) {
             self->m_about = std::make_unique<AboutViewController>(AboutViewModel::create(versionUpdater), nullptr);
             self->m_about->show();
+        }
+        if (harnessWindowRequested("drives") || harnessWindowRequested("offlineFolders")) {
+            self->m_drivesSettings = std::make_unique<DrivesSettingsTestWindows>(
+                scenario->subScenario("drivesScenario"), scenario->subScenario("offlineFoldersScenario"), self->m_alertDisplay,
+                launchContext && launchContext->testModeEnabled());
+            if (harnessWindowRequested("drives"))
+                self->m_drivesSettings->show(DrivesSettingsTestWindows::Page::drives);
+            if (harnessWindowRequested("offlineFolders"))
+                self->m_drivesSettings->show(DrivesSettingsTestWindows::Page::offlineFolders);
         }
         if (scenario->generateAllAlerts())
             self->m_alertDisplay->present(lockedFileAlertForTesting(), {});

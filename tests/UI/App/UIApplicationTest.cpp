@@ -95,6 +95,7 @@ TEST_F(UIApplication, ScreenshotWalkWritesEveryScenariosWindows)
         {"about", {"MainTabBar-Window", "AboutView-Window", "StatusBarItem"}},
         {"configure-drive", {"MainTabBar-Window", "ConfigureDriveView-Window", "StatusBarItem"}},
         {"onboarding", {"MainTabBar-Window", "OnboardingPage-Window", "StatusBarItem"}},
+        {"drives", {"MainTabBar-Window", "DrivesView-Window", "OfflineFoldersView-Window", "StatusBarItem"}},
     };
     for (const auto& walk : expected) {
         SCOPED_TRACE(walk.scenario);
@@ -114,6 +115,8 @@ TEST_F(UIApplication, ScreenshotWalkWritesEveryScenariosWindows)
             world.addEnvironment("ORVANE_UI_WINDOWS=onboarding");
         if (walk.scenario == "configure-drive")
             world.addEnvironment("ORVANE_UI_WINDOWS=configureDrive");
+        if (walk.scenario == "drives")
+            world.addEnvironment("ORVANE_UI_WINDOWS=drives,offlineFolders");
         ASSERT_TRUE(world.startApplication());
         auto status = world.application.waitForExit(kProcessTimeout);
         ASSERT_TRUE(status) << "the walk did not end the application\n" << world.applicationOutput();
