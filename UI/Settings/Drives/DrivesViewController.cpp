@@ -80,7 +80,7 @@ DrivesViewController::DrivesViewController(std::shared_ptr<Provider<DrivesListIt
     });
 
     m_table->setColumnCount(3);
-    m_table->setColumnWidth(0, 0);
+    m_table->setColumnHidden(0, true);  // the left margin: no width on this page
     m_table->setColumnWidth(kStatusColumn, kStatusColumnWidth);
     m_table->horizontalHeader()->hide();
     m_table->horizontalHeader()->setSectionResizeMode(kDriveColumn, QHeaderView::Stretch);
@@ -185,6 +185,10 @@ void DrivesViewController::reloadTable()
             continue;
         auto* cell = new DriveStatusCell;
         cell->configure({status->statusLabel, status->tooltip});
+        if (cell->layout()) {
+            cell->layout()->setContentsMargins(4, 0, 0, 0);  // the longest status fits the column with the button
+            cell->layout()->setSpacing(2);
+        }
         QObject::connect(cell->moreButton(), &QToolButton::clicked, this, [this, row, button = cell->moreButton()] {
             if (auto* menu = contextMenu(row))
                 menu->popup(button->mapToGlobal(QPoint(0, 0)));

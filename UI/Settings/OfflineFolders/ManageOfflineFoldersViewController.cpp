@@ -150,18 +150,25 @@ ManageOfflineFoldersViewController::ManageOfflineFoldersViewController(
     auto* titleRow = new QHBoxLayout;
     titleRow->addWidget(m_titleLabel, 1);
     titleRow->addWidget(m_actionButton);
-    auto* checkRow = new QHBoxLayout;
-    checkRow->setContentsMargins(2, 0, 0, 0);
-    checkRow->addWidget(m_columnCheckBox);
-    checkRow->addStretch();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 16, 20, 16);
     layout->addLayout(titleRow);
     layout->addWidget(m_banner);
-    layout->addLayout(checkRow);
     layout->addWidget(m_headerSeparator);
     layout->addWidget(m_table, 1);
     layout->addWidget(m_placeholder, 1);
+
+    // The header check box sits over the check column's header.
+    m_columnCheckBox->setParent(m_table->horizontalHeader());
+    auto placeCheckBox = [this] {
+        auto* header = m_table->horizontalHeader();
+        auto size = m_columnCheckBox->sizeHint();
+        m_columnCheckBox->setGeometry(header->sectionViewportPosition(checkColumn) + (header->sectionSize(checkColumn) - size.width()) / 2,
+                                      (header->height() - size.height()) / 2, size.width(), size.height());
+    };
+    QObject::connect(m_table->horizontalHeader(), &QHeaderView::geometriesChanged, this, placeCheckBox);
+    QObject::connect(m_table->horizontalHeader(), &QHeaderView::sectionResized, this, placeCheckBox);
+    placeCheckBox();
 
     QPointer<ManageOfflineFoldersViewController> weakSelf(this);
     m_refreshToken = m_provider->refreshNotifier()->registerBlock([weakSelf] {
