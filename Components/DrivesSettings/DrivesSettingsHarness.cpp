@@ -119,6 +119,13 @@ private:
     const std::shared_ptr<World> m_world;
 };
 
+class WorldConfigurer final : public DriveConfiguring {
+public:
+    int validateLabel(const std::string& label) const override { return label == "Taken" ? 1 : 0; }
+    std::optional<std::string> validateCloudStartPath(const std::string& path) const override { return path; }
+    void save(const std::string&, const std::string&, std::function<void(Status)> completion) override { completion({}); }
+};
+
 }  // namespace
 
 std::shared_ptr<DrivesSettingsHarness> DrivesSettingsHarness::make(const nlohmann::json& drivesScenario,
@@ -176,3 +183,4 @@ std::shared_ptr<UnsyncedFilesCounting> DrivesSettingsHarness::unsyncedFilesCount
 std::shared_ptr<UploadingFilesMigrating> DrivesSettingsHarness::migrator() const { return std::make_shared<WorldServices>(m_world); }
 std::shared_ptr<DriveFolderOpening> DrivesSettingsHarness::folderOpener() const { return std::make_shared<WorldServices>(m_world); }
 std::shared_ptr<OfflineFoldersManaging> DrivesSettingsHarness::offlineFoldersManager() const { return std::make_shared<WorldServices>(m_world); }
+std::shared_ptr<DriveConfiguring> DrivesSettingsHarness::configurer() const { return std::make_shared<WorldConfigurer>(); }

@@ -19,6 +19,7 @@
 #include "Components/DrivesSettings/OfflineFoldersManaging.h"
 #include "Components/DrivesSettings/UnsyncedFilesCounting.h"
 #include "Components/DrivesSettings/UploadingFilesMigrating.h"
+#include "Components/UIKit/ConfigureDrive/DriveConfiguring.h"
 #include "Components/UIKit/DataSource/Provider.h"
 
 // Main queue only.
@@ -37,6 +38,8 @@ public:
     std::shared_ptr<UploadingFilesMigrating> migrator() const;
     std::shared_ptr<DriveFolderOpening> folderOpener() const;
     std::shared_ptr<OfflineFoldersManaging> offlineFoldersManager() const;
+    // Every label but "Taken" is free; saves succeed.
+    std::shared_ptr<DriveConfiguring> configurer() const;
 
 private:
     explicit DrivesSettingsHarness(std::shared_ptr<World> world);

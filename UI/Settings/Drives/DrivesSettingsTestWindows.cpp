@@ -10,6 +10,7 @@
 #include "Components/DrivesSettings/ManageOfflineFoldersViewModel.h"
 #include "UI/Kit/AccessibilityIdentifier.h"
 #include "UI/Settings/Drives/BannerAlertCenter.h"
+#include "UI/Settings/Drives/ConfigureDrivePresenter.h"
 #include "UI/Settings/Drives/DrivesViewController.h"
 #include "UI/Settings/Drives/WindowDialogCenter.h"
 #include "UI/Settings/OfflineFolders/ManageOfflineFoldersViewController.h"
@@ -40,8 +41,12 @@ DrivesSettingsTestWindows::DrivesSettingsTestWindows(const nlohmann::json& drive
     auto drivesAlerts = std::make_shared<BannerAlertCenter>();
     DrivesFlowController::Callbacks callbacks;
     callbacks.startNewDriveLoginSession = [] { Logger::sharedLogger()->info("Test harness: new drive sign-in"); };
-    callbacks.presentConfigureDrive = [](const std::shared_ptr<Drive>& drive, bool previouslyConnected) {
-        Logger::sharedLogger()->info("Test harness: configure drive", {{"drive", drive->driveName}, {"previouslyConnected", previouslyConnected}});
+    m_configureDrive = std::make_shared<ConfigureDrivePresenter>(
+        [harness = m_harness](const std::shared_ptr<Drive>&) { return harness->configurer(); }, systemAlerts);
+    callbacks.presentConfigureDrive = [presenter = std::weak_ptr<ConfigureDrivePresenter>(m_configureDrive)](
+                                          const std::shared_ptr<Drive>& drive, bool previouslyConnected) {
+        if (auto shown = presenter.lock())
+            shown->present(drive, previouslyConnected);
     };
     m_flow = std::make_shared<DrivesFlowController>(std::move(callbacks), nullptr, drivesAlerts);
     m_drivesWindow = hostWindow("DrivesView-Window");
@@ -52,6 +57,13 @@ DrivesSettingsTestWindows::DrivesSettingsTestWindows(const nlohmann::json& drive
                                                m_flow);
     auto* drivesPage = new DrivesViewController(m_harness->drivesProvider(), drivesModel);
     drivesAlerts->attach(drivesPage->alertBanner());
+    drivesPage->setConfirmOpenConfigureDrive([presenter = std::weak_ptr<ConfigureDrivePresenter>(m_configureDrive)](
+                                                 std::function<void(bool)> completion) {
+        if (auto shown = presenter.lock())
+            shown->confirmClose(std::move(completion));
+        else
+            completion(true);
+    });
     m_drivesWindow->layout()->addWidget(drivesPage);
 
     auto foldersAlerts = std::make_shared<BannerAlertCenter>();

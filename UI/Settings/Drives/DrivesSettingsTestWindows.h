@@ -10,6 +10,7 @@
 class AlertDisplay;
 class DrivesSettingsHarness;
 class DrivesFlowController;
+class ConfigureDrivePresenter;
 class QWidget;
 
 // Main queue only. Owner: the application's user interface in test mode; the windows live as long as it.
@@ -27,6 +28,7 @@ public:
 private:
     // Set once in the constructor.
     const std::shared_ptr<DrivesSettingsHarness> m_harness;
+    std::shared_ptr<ConfigureDrivePresenter> m_configureDrive;
     std::shared_ptr<DrivesFlowController> m_flow;
     std::unique_ptr<QWidget> m_drivesWindow;
     std::unique_ptr<QWidget> m_offlineFoldersWindow;

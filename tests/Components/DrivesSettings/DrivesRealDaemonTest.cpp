@@ -140,7 +140,8 @@ protected:
         if (m_heldFile >= 0)
             ::close(m_heldFile);
         m_model.reset();
-        m_connector.reset();  // stops every daemon it started
+        m_remover.reset();
+        m_connector.reset();  // the last owner: stops every daemon it started
         for (const auto& point : orvane_test::mountPointsBelow(m_folder.path())) {
             ChildProcess unmount;
             if (unmount.start("/bin/fusermount3", {"-u", "-z", point.string()}, {}, m_folder.path() / "unmount.txt"))

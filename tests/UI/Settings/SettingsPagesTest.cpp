@@ -14,6 +14,10 @@
 #include "Platform/Dispatch/MainQueue.h"
 #include "UI/Kit/DriveStatusCell.h"
 #include "UI/Settings/Drives/BannerAlertCenter.h"
+#include "UI/Settings/Drives/ConfigureDrivePresenter.h"
+#include "Components/DrivesSettings/DrivesSettingsHarness.h"
+#include "UI/Main/ConfigureDrive/ConfigureDriveView.h"
+#include <QLineEdit>
 #include "UI/Settings/Drives/DrivesViewController.h"
 #include "UI/Settings/OfflineFolders/ManageOfflineFoldersViewController.h"
 #include "tests/Components/DrivesSettings/DrivesSettingsFakes.h"
@@ -261,4 +265,35 @@ TEST_F(OfflinePage, SelectsRevealsAndRemovesFolders)
     menuAction(menu, "Remove Folder")->trigger();
     EXPECT_EQ(manager->calls.back(), "unsubscribe Work: /D");
     EXPECT_FALSE(page->contextMenu(7));
+}
+
+TEST(ConfigureDrivePresenter, OpensOneDialogPerRequestAndKeepsUnsavedChanges)
+{
+    ensureApplication();
+    auto harness = DrivesSettingsHarness::make(nlohmann::json::object(), nlohmann::json::object());
+    int made = 0;
+    ConfigureDrivePresenter presenter(
+        [&](const std::shared_ptr<Drive>&) {
+            ++made;
+            return harness->configurer();
+        },
+        std::make_shared<RecordingAlertDisplay>());
+    auto drive = makeDrive("Work", false);
+    presenter.present(drive, false);
+    presenter.present(drive, false);
+    EXPECT_EQ(made, 1);
+    ASSERT_TRUE(presenter.isOpen());
+    auto* label = presenter.currentDialog()->findChild<QLineEdit*>("ConfigureDriveView-LabelField");
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text().toStdString(), "Work");
+
+    std::optional<bool> leave;
+    label->setText("Work renamed");
+    presenter.confirmClose([&](bool answer) { leave = answer; });
+    EXPECT_EQ(leave, false);  // unsaved changes: the dialog stays
+    EXPECT_TRUE(presenter.isOpen());
+    label->setText("Work");
+    presenter.confirmClose([&](bool answer) { leave = answer; });
+    EXPECT_EQ(leave, true);
+    EXPECT_FALSE(presenter.isOpen());
 }
