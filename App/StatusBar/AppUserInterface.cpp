@@ -24,6 +24,7 @@
 #include "UI/Main/About/AboutViewController.h"
 #include "UI/Main/ConfigureDrive/ConfigureDriveView.h"
 #include "UI/Main/Onboarding/OnboardingPageController.h"
+#include "UI/Settings/Drives/DrivesSettingsTestWindows.h"
 #include "UI/Main/Alerts/DialogAlertDisplay.h"
 #include "App/Recents/MountRecentsFileSystemInteractor.h"
 #include "Components/Recents/DeferredRecentsProvider.h"
@@ -222,6 +223,15 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
                                                                              scenario->subScenario("preferencesScenario"));
         if (harnessWindowRequested("search"))
             self->m_searchWindows = std::make_unique<SearchWindowsForTesting>();
+        if (harnessWindowRequested("drives") || harnessWindowRequested("offlineFolders")) {
+            self->m_drivesSettings = std::make_unique<DrivesSettingsTestWindows>(
+                scenario->subScenario("drivesScenario"), scenario->subScenario("offlineFoldersScenario"), self->m_alertDisplay,
+                launchContext && launchContext->testModeEnabled());
+            if (harnessWindowRequested("drives"))
+                self->m_drivesSettings->show(DrivesSettingsTestWindows::Page::drives);
+            if (harnessWindowRequested("offlineFolders"))
+                self->m_drivesSettings->show(DrivesSettingsTestWindows::Page::offlineFolders);
+        }
         if (scenario->generateAllAlerts())
             self->m_alertDisplay->present(lockedFileAlertForTesting(), {});
         auto folder = ScreenshotWalk::folderFromEnvironment();

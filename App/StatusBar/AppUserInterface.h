@@ -29,6 +29,7 @@ class RecentsEntry;
 template <typename Model>
 class Provider;
 class SearchWindowsForTesting;
+class DrivesSettingsTestWindows;
 
 // Owner: AppDelegate. Queue: main, except showManageOfflineFolders() and showSkippedFiles(), which may be
 // called from any queue (they go through the main flow controller, which moves to the main queue).
@@ -92,4 +93,5 @@ private:
     std::unique_ptr<OnboardingPageController> m_onboarding;  // the screenshot walk's
     std::vector<std::unique_ptr<SettingsWindow>> m_settingsWindows;  // the screenshot walk's
     std::unique_ptr<SearchWindowsForTesting> m_searchWindows;  // the screenshot walk's
+    std::unique_ptr<DrivesSettingsTestWindows> m_drivesSettings;  // the screenshot walk's
 };

@@ -100,6 +100,7 @@ TEST_F(UIApplication, ScreenshotWalkWritesEveryScenariosWindows)
         {"recents", {"MainTabBar-Window", "StatusBarItem"}},
         {"recents-no-drives", {"MainTabBar-Window", "StatusBarItem"}},
         {"search", {"MainTabBar-Window", "Search-Window", "Search-FiltersWindow", "StatusBarItem"}},
+        {"drives", {"MainTabBar-Window", "DrivesView-Window", "OfflineFoldersView-Window", "StatusBarItem"}},
     };
     for (const auto& walk : expected) {
         SCOPED_TRACE(walk.scenario);
@@ -125,6 +126,8 @@ TEST_F(UIApplication, ScreenshotWalkWritesEveryScenariosWindows)
             world.addEnvironment("ORVANE_UI_WINDOWS=preferences");
         if (walk.scenario == "help")
             world.addEnvironment("ORVANE_UI_WINDOWS=help,contactSupport");
+        if (walk.scenario == "drives")
+            world.addEnvironment("ORVANE_UI_WINDOWS=drives,offlineFolders");
         ASSERT_TRUE(world.startApplication());
         auto status = world.application.waitForExit(kProcessTimeout);
         ASSERT_TRUE(status) << "the walk did not end the application\n" << world.applicationOutput();

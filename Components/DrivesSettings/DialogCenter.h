@@ -1,0 +1,23 @@
+// The in-window confirmations of a window: a title, a message, a confirm and a cancel button. The window
+// implements it with a dialog that opens without blocking; tests record the requests and answer them.
+#pragma once
+
+#include <functional>
+#include <string>
+
+struct Confirmation {
+    std::string title;
+    std::string message;
+    std::string confirmTitle;
+    std::string cancelTitle;
+};
+
+// Main queue only. At most one of the two actions runs, once, on the main queue; either may be empty.
+class DialogCenter {
+public:
+    virtual ~DialogCenter() = default;
+    virtual void showConfirmation(const Confirmation& confirmation, std::function<void()> confirmAction,
+                                  std::function<void()> cancelAction) = 0;
+    // Whether a confirmation is open now.
+    virtual bool isShowingConfirmation() const = 0;
+};

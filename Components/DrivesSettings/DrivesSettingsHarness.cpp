@@ -1,0 +1,186 @@
+#include "Components/DrivesSettings/DrivesSettingsHarness.h"
+
+#include <algorithm>
+
+#include "Common/Logger/Logger.h"
+#include "Platform/Dispatch/DispatchQueue.h"
+
+struct DrivesSettingsHarness::World {
+    std::vector<DrivesListItem> drives;
+    std::vector<OfflineFoldersEntry> offlineFolders;
+    std::int64_t unsyncedFiles = 0;
+    bool shouldForceEject = false;
+    std::shared_ptr<RefreshNotifier> drivesNotifier = RefreshNotifier::create();
+    std::shared_ptr<RefreshNotifier> foldersNotifier = RefreshNotifier::create();
+
+    void setMounted(const Drive& drive, bool mounted)
+    {
+        for (auto& item : drives)
+            if (item.drive && item.drive->driveUUID == drive.driveUUID) {
+                item.drive->mountStatus = mounted;
+                item.mounted = mounted;
+            }
+        drivesNotifier->notify();
+    }
+};
+
+namespace {
+
+using World = DrivesSettingsHarness::World;
+
+template <typename Entry>
+class WorldProvider final : public Provider<Entry> {
+public:
+    WorldProvider(std::shared_ptr<World> world, std::shared_ptr<RefreshNotifier> notifier, std::vector<Entry> World::*list)
+        : m_world(std::move(world)), m_notifier(std::move(notifier)), m_list(list)
+    {
+    }
+    const std::shared_ptr<RefreshNotifier>& refreshNotifier() const override { return m_notifier; }
+    void load(const ResultsPage&, typename Provider<Entry>::Completion completion) override { completion({(*m_world).*m_list}, std::nullopt); }
+
+private:
+    const std::shared_ptr<World> m_world;
+    const std::shared_ptr<RefreshNotifier> m_notifier;
+    std::vector<Entry> World::*m_list;
+};
+
+class WorldConnector final : public DriveConnecting {
+public:
+    explicit WorldConnector(std::shared_ptr<World> world) : m_world(std::move(world)) {}
+    void connect(const std::shared_ptr<Drive>& drive, Completion completion) override { answer(drive, true, true, std::move(completion)); }
+    void disconnect(const std::shared_ptr<Drive>& drive, bool, bool, Completion completion) override
+    {
+        answer(drive, !m_world->shouldForceEject, false, std::move(completion));
+    }
+    void forceDisconnect(const std::shared_ptr<Drive>& drive, Completion completion) override { answer(drive, true, false, std::move(completion)); }
+
+private:
+    void answer(const std::shared_ptr<Drive>& drive, bool success, bool mounted, Completion completion)
+    {
+        DispatchQueue::main()->async([world = m_world, drive, success, mounted, completion = std::move(completion)] {
+            if (success)
+                world->setMounted(*drive, mounted);
+            if (completion)
+                completion(success, success ? std::nullopt : std::optional(Error::make("com.tests.orvane", -1, "busy")));
+        });
+    }
+    const std::shared_ptr<World> m_world;
+};
+
+class WorldRemover final : public DriveRemoving {
+public:
+    explicit WorldRemover(std::shared_ptr<World> world) : m_world(std::move(world)) {}
+    void remove(const std::shared_ptr<Drive>& drive, bool, Completion completion) override { drop(drive->driveID(), std::move(completion)); }
+    void removePendingDrive(const std::string& id, Completion completion) override { drop(id, std::move(completion)); }
+
+private:
+    void drop(const std::string& id, Completion completion)
+    {
+        DispatchQueue::main()->async([world = m_world, id, completion = std::move(completion)] {
+            std::erase_if(world->drives, [&](const DrivesListItem& item) { return item.driveID() == id; });
+            world->drivesNotifier->notify();
+            if (completion)
+                completion(true, std::nullopt);
+        });
+    }
+    const std::shared_ptr<World> m_world;
+};
+
+class WorldServices final : public UnsyncedFilesCounting, public UploadingFilesMigrating, public DriveFolderOpening, public OfflineFoldersManaging {
+public:
+    explicit WorldServices(std::shared_ptr<World> world) : m_world(std::move(world)) {}
+    std::int64_t numberOfUnsyncedFiles(const Drive&) override { return m_world->unsyncedFiles; }
+    void migrateUploadingFiles(const std::shared_ptr<Drive>&, UploadingFilesMigrating::Completion completion) override
+    {
+        DispatchQueue::main()->async([completion = std::move(completion)] { completion(std::nullopt); });
+    }
+    void openDrive(const Drive& drive, DriveFolderOpening::Completion completion) override
+    {
+        Logger::sharedLogger()->info("Test harness: open drive", {{"drive", drive.driveName}});
+        if (completion)
+            completion(false);  // the harness opens no file manager: the window stays
+    }
+    void showInFinder(const std::string& path, const Drive& drive, DriveFolderOpening::Completion completion) override
+    {
+        Logger::sharedLogger()->info("Test harness: reveal folder", {{"drive", drive.driveName}, {"path", path}});
+        if (completion)
+            completion(false);
+    }
+    void unsubscribe(const std::vector<std::string>& paths, const Drive& drive) override
+    {
+        for (auto& entry : m_world->offlineFolders)
+            if (entry.drive().driveUUID == drive.driveUUID &&
+                std::find(paths.begin(), paths.end(), entry.subscribedPath().path()) != paths.end())
+                entry = OfflineFoldersEntry(entry.sharedDrive(), entry.subscribedPath(), entry.size(), OfflineFolderState::unsubscribing);
+        m_world->foldersNotifier->notify();
+    }
+
+private:
+    const std::shared_ptr<World> m_world;
+};
+
+class WorldConfigurer final : public DriveConfiguring {
+public:
+    int validateLabel(const std::string& label) const override { return label == "Taken" ? 1 : 0; }
+    std::optional<std::string> validateCloudStartPath(const std::string& path) const override { return path; }
+    void save(const std::string&, const std::string&, std::function<void(Status)> completion) override { completion({}); }
+};
+
+}  // namespace
+
+std::shared_ptr<DrivesSettingsHarness> DrivesSettingsHarness::make(const nlohmann::json& drivesScenario,
+                                                                   const nlohmann::json& offlineFoldersScenario)
+{
+    auto world = std::make_shared<World>();
+    auto array = [](const nlohmann::json& scenario, const char* key) {
+        return scenario.is_object() && scenario.contains(key) && scenario.at(key).is_array() ? scenario.at(key) : nlohmann::json::array();
+    };
+    for (const auto& json : array(drivesScenario, "drives")) {
+        auto drive = Drive::decodeFrom(json);
+        if (!drive) {
+            Logger::sharedLogger()->error("Test harness: drive left out", {{"error", drive.error().message}});
+            continue;
+        }
+        world->drives.push_back(DrivesListItem::ofDrive(*drive, (*drive)->mountStatus));
+    }
+    for (const auto& json : array(drivesScenario, "pendingDrives"))
+        if (json.is_object())
+            world->drives.push_back(DrivesListItem::ofPendingDrive(
+                {json.value("driveID", ""), json.value("driveName", ""), json.value("domain", "")}));
+    if (drivesScenario.is_object()) {
+        world->unsyncedFiles = drivesScenario.value("unsyncedFiles", 0);
+        world->shouldForceEject = drivesScenario.value("shouldForceEject", false);
+    }
+    for (const auto& json : array(offlineFoldersScenario, "offlineFolders")) {
+        if (!json.is_object())
+            continue;
+        auto name = json.value("driveName", "");
+        auto found = std::find_if(world->drives.begin(), world->drives.end(),
+                                  [&](const DrivesListItem& item) { return item.drive && item.drive->driveName == name; });
+        auto state = offlineFolderStateFromInteger(json.value("state", 2));
+        if (found == world->drives.end() || !state)
+            continue;
+        world->offlineFolders.emplace_back(found->drive, SubscribedPath(json.value("path", "/")), json.value("size", std::int64_t(0)), *state);
+    }
+    return std::shared_ptr<DrivesSettingsHarness>(new DrivesSettingsHarness(std::move(world)));
+}
+
+DrivesSettingsHarness::DrivesSettingsHarness(std::shared_ptr<World> world) : m_world(std::move(world)) {}
+
+std::shared_ptr<Provider<DrivesListItem>> DrivesSettingsHarness::drivesProvider() const
+{
+    return std::make_shared<WorldProvider<DrivesListItem>>(m_world, m_world->drivesNotifier, &World::drives);
+}
+
+std::shared_ptr<Provider<OfflineFoldersEntry>> DrivesSettingsHarness::offlineFoldersProvider() const
+{
+    return std::make_shared<WorldProvider<OfflineFoldersEntry>>(m_world, m_world->foldersNotifier, &World::offlineFolders);
+}
+
+std::shared_ptr<DriveConnecting> DrivesSettingsHarness::connector() const { return std::make_shared<WorldConnector>(m_world); }
+std::shared_ptr<DriveRemoving> DrivesSettingsHarness::remover() const { return std::make_shared<WorldRemover>(m_world); }
+std::shared_ptr<UnsyncedFilesCounting> DrivesSettingsHarness::unsyncedFilesCounter() const { return std::make_shared<WorldServices>(m_world); }
+std::shared_ptr<UploadingFilesMigrating> DrivesSettingsHarness::migrator() const { return std::make_shared<WorldServices>(m_world); }
+std::shared_ptr<DriveFolderOpening> DrivesSettingsHarness::folderOpener() const { return std::make_shared<WorldServices>(m_world); }
+std::shared_ptr<OfflineFoldersManaging> DrivesSettingsHarness::offlineFoldersManager() const { return std::make_shared<WorldServices>(m_world); }
+std::shared_ptr<DriveConfiguring> DrivesSettingsHarness::configurer() const { return std::make_shared<WorldConfigurer>(); }

@@ -1,0 +1,48 @@
+// The test harness's world for the Drives and Offline folders pages, read from the scenario's
+// "drivesScenario" ("drives": drive objects in their JSON form; "pendingDrives": {"driveID", "driveName",
+// "domain"}; "unsyncedFiles": a count for every drive; "shouldForceEject": unmounts fail so the forced
+// eject is offered) and "offlineFoldersScenario" ("offlineFolders": {"driveName", "path", "size",
+// "state"}). Its connector mounts and unmounts at once, its remover removes from the list, and every
+// change notifies the providers, so the pages behave as over the real services.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "Common/Models/OfflineFoldersEntry.h"
+#include "Components/DrivesSettings/DriveConnecting.h"
+#include "Components/DrivesSettings/DriveFolderOpening.h"
+#include "Components/DrivesSettings/DriveRemoving.h"
+#include "Components/DrivesSettings/DrivesListItem.h"
+#include "Components/DrivesSettings/OfflineFoldersManaging.h"
+#include "Components/DrivesSettings/UnsyncedFilesCounting.h"
+#include "Components/DrivesSettings/UploadingFilesMigrating.h"
+#include "Components/UIKit/ConfigureDrive/DriveConfiguring.h"
+#include "Components/UIKit/DataSource/Provider.h"
+
+// Main queue only.
+class DrivesSettingsHarness {
+public:
+    struct World;
+
+    // Entries that do not decode are left out (and logged).
+    static std::shared_ptr<DrivesSettingsHarness> make(const nlohmann::json& drivesScenario, const nlohmann::json& offlineFoldersScenario);
+
+    std::shared_ptr<Provider<DrivesListItem>> drivesProvider() const;
+    std::shared_ptr<Provider<OfflineFoldersEntry>> offlineFoldersProvider() const;
+    std::shared_ptr<DriveConnecting> connector() const;
+    std::shared_ptr<DriveRemoving> remover() const;
+    std::shared_ptr<UnsyncedFilesCounting> unsyncedFilesCounter() const;
+    std::shared_ptr<UploadingFilesMigrating> migrator() const;
+    std::shared_ptr<DriveFolderOpening> folderOpener() const;
+    std::shared_ptr<OfflineFoldersManaging> offlineFoldersManager() const;
+    // Every label but "Taken" is free; saves succeed.
+    std::shared_ptr<DriveConfiguring> configurer() const;
+
+private:
+    explicit DrivesSettingsHarness(std::shared_ptr<World> world);
+    // Set once in the constructor.
+    const std::shared_ptr<World> m_world;
+};

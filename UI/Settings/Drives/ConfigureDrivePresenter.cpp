@@ -1,0 +1,54 @@
+#include "UI/Settings/Drives/ConfigureDrivePresenter.h"
+
+#include "Components/UIKit/ConfigureDrive/ConfigureDriveViewModel.h"
+#include "UI/Main/ConfigureDrive/ConfigureDriveView.h"
+
+ConfigureDrivePresenter::ConfigureDrivePresenter(ConfigurerFactory configurers, std::shared_ptr<AlertDisplay> alerts)
+    : m_configurers(std::move(configurers)), m_alerts(std::move(alerts))
+{
+}
+
+ConfigureDrivePresenter::~ConfigureDrivePresenter()
+{
+    if (m_current)
+        m_current->deleteLater();
+}
+
+void ConfigureDrivePresenter::present(const std::shared_ptr<Drive>& drive, bool)
+{
+    if (m_current) {
+        m_current->show();
+        m_current->raise();
+        m_current->activateWindow();
+        return;
+    }
+    if (!drive || !m_configurers || !m_alerts)
+        return;
+    auto configurer = m_configurers(drive);
+    if (!configurer)
+        return;
+    m_model = ConfigureDriveViewModel::create(drive->driveName, drive->username, drive->cloudStartPath, std::move(configurer));
+    auto* view = new ConfigureDriveView(m_model, *m_alerts, nullptr);
+    view->setAttribute(Qt::WA_DeleteOnClose);
+    m_current = view;
+    view->show();
+}
+
+bool ConfigureDrivePresenter::isOpen() const { return m_current && m_current->isVisible(); }
+
+ConfigureDriveView* ConfigureDrivePresenter::currentDialog() const { return m_current; }
+
+void ConfigureDrivePresenter::confirmClose(std::function<void(bool leave)> completion)
+{
+    if (!isOpen() || !m_model || !m_model->hasUnsavedChanges()) {
+        if (m_current)
+            m_current->close();
+        completion(true);
+        return;
+    }
+    // Unsaved changes are never dropped by a tab switch: the dialog comes to the front for the user to
+    // save or cancel it.
+    m_current->raise();
+    m_current->activateWindow();
+    completion(false);
+}

@@ -1,0 +1,41 @@
+// Opens the configure-drive dialog for a drive from the drives page's flow: one dialog at a time, shown
+// without blocking; while it is open with unsaved changes, leaving the page asks first.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QPointer>
+
+#include "Common/Models/Drive.h"
+#include "Components/UIKit/ConfigureDrive/DriveConfiguring.h"
+
+class AlertDisplay;
+class ConfigureDriveView;
+class ConfigureDriveViewModel;
+
+// Main queue only. Owner: the settings window's flow.
+class ConfigureDrivePresenter {
+public:
+    // The configurer of one drive (the application's adapter of the drive configurer).
+    using ConfigurerFactory = std::function<std::shared_ptr<DriveConfiguring>(const std::shared_ptr<Drive>& drive)>;
+
+    ConfigureDrivePresenter(ConfigurerFactory configurers, std::shared_ptr<AlertDisplay> alerts);
+    ~ConfigureDrivePresenter();
+
+    // The flow's presentConfigureDrive: a dialog already open is brought to the front instead.
+    void present(const std::shared_ptr<Drive>& drive, bool previouslyConnected);
+    bool isOpen() const;
+    // The drives page's confirmLeaving: leaves at once (closing the dialog) without unsaved changes;
+    // otherwise stays, with the dialog in front.
+    void confirmClose(std::function<void(bool leave)> completion);
+    ConfigureDriveView* currentDialog() const;
+
+private:
+    // Set once in the constructor.
+    const ConfigurerFactory m_configurers;
+    const std::shared_ptr<AlertDisplay> m_alerts;
+    // Main queue only.
+    QPointer<ConfigureDriveView> m_current;
+    std::shared_ptr<ConfigureDriveViewModel> m_model;
+};

@@ -1,0 +1,75 @@
+// The settings window's Offline folders page: every folder made available offline on a mounted drive,
+// each row with a check box, the folder (name, parent folder and a picture of its sync state) and its
+// size on disk or a status in its place. The header check box selects all or none; "Remove Selected"
+// takes the selected folders out of offline use; a click on a row (outside the check box and the left
+// margin) or on its path shows the folder in the file manager; the row menu opens or removes one folder.
+// With no offline folder the page shows the folders placeholder.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QWidget>
+
+#include "Common/Models/OfflineFoldersEntry.h"
+#include "Components/DrivesSettings/ManageOfflineFoldersViewModel.h"
+#include "Components/UIKit/DataSource/GenericDataSource.h"
+
+class QCheckBox;
+class QLabel;
+class QMenu;
+class QTableWidget;
+class GenericActionButton;
+class RefreshToken;
+
+// Main queue only. Constructible alone with its provider and view model (the window's tab bar adds it as
+// a page); holds both for its life.
+class ManageOfflineFoldersViewController : public QWidget {
+public:
+    static constexpr const char* kOwner = "OfflineFoldersView";
+    static constexpr int kRowHeight = 49;
+    enum Column : int { leftMarginColumn = 0, checkColumn, pathColumn, sizeColumn, rightMarginColumn, columnCount };
+
+    ManageOfflineFoldersViewController(std::shared_ptr<Provider<OfflineFoldersEntry>> offlineFoldersProvider,
+                                       std::shared_ptr<ManageOfflineFoldersViewModel> viewModel, QWidget* parent = nullptr);
+    ~ManageOfflineFoldersViewController() override;
+
+    static std::string tabTitle();
+    bool hasUnsavedChanges() const { return false; }
+    void confirmLeaving(std::function<void(bool leave)> completion) { completion(true); }
+
+    void refresh();
+    // The line the page's in-window alerts show in (BannerAlertCenter::attach).
+    QLabel* alertBanner() const { return m_banner; }
+    // The row's menu; null for a row that holds no entry.
+    QMenu* contextMenu(int row);
+    // A click on a cell (the table's action).
+    void didClickRow(int row, int column);
+    const std::vector<OfflineFoldersEntry>& entries() const { return m_entries; }
+
+private:
+    void applyChanges();
+    void reloadTable();
+    void updateSelectionControls();
+    void toggleRow(int row);
+    void removeSelected();
+    std::optional<OfflineFoldersEntry> entryAt(int row) const;
+
+    // Set once in the constructor.
+    const std::shared_ptr<Provider<OfflineFoldersEntry>> m_provider;
+    const std::shared_ptr<ManageOfflineFoldersViewModel> m_viewModel;
+    const std::shared_ptr<GenericDataSource<OfflineFoldersEntry>> m_dataSource;
+    QLabel* m_titleLabel;
+    GenericActionButton* m_actionButton;
+    QCheckBox* m_columnCheckBox;
+    QLabel* m_banner;
+    QTableWidget* m_table;
+    QWidget* m_placeholder;
+    QWidget* m_headerSeparator;
+    // Main queue only.
+    std::unique_ptr<RefreshToken> m_refreshToken;
+    std::vector<OfflineFoldersEntry> m_entries;
+    QMenu* m_menu = nullptr;
+};

@@ -1,0 +1,299 @@
+// The Drives and Offline folders pages offscreen over recording collaborators, driven by object name: the
+// rows and their status, the row menus and what their items start, the progress shown while an unmount
+// runs, the placeholders, and the offline page's selection, reveal and removal.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "Components/UIKit/DataSource/Provider.h"
+#include "Platform/Dispatch/MainQueue.h"
+#include "UI/Kit/DriveStatusCell.h"
+#include "UI/Settings/Drives/BannerAlertCenter.h"
+#include "UI/Settings/Drives/ConfigureDrivePresenter.h"
+#include "Components/DrivesSettings/DrivesSettingsHarness.h"
+#include "UI/Main/ConfigureDrive/ConfigureDriveView.h"
+#include <QLineEdit>
+#include "UI/Settings/Drives/DrivesViewController.h"
+#include "UI/Settings/OfflineFolders/ManageOfflineFoldersViewController.h"
+#include "tests/Components/DrivesSettings/DrivesSettingsFakes.h"
+
+using namespace drivessettings_test;
+
+namespace {
+
+void ensureApplication()
+{
+    static int argc = 1;
+    static char name[] = "OrvaneUISettingsPagesTests";
+    static char* argv[] = {name, nullptr};
+    if (!qApp) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        new QApplication(argc, argv);
+    }
+}
+
+// A provider whose list the test sets; notify() announces a change.
+template <typename Entry>
+class ListProvider final : public Provider<Entry> {
+public:
+    std::vector<Entry> entries;
+    const std::shared_ptr<RefreshNotifier>& refreshNotifier() const override { return m_notifier; }
+    void load(const ResultsPage&, typename Provider<Entry>::Completion completion) override { completion({entries}, std::nullopt); }
+
+private:
+    std::shared_ptr<RefreshNotifier> m_notifier = RefreshNotifier::create();
+};
+
+std::vector<std::string> menuTitles(QMenu* menu)
+{
+    std::vector<std::string> titles;
+    for (auto* action : menu->actions())
+        titles.push_back(action->isSeparator() ? "-" : action->text().toStdString());
+    return titles;
+}
+
+QAction* menuAction(QMenu* menu, const std::string& title)
+{
+    for (auto* action : menu->actions())
+        if (action->text().toStdString() == title)
+            return action;
+    return nullptr;
+}
+
+std::string statusText(QTableWidget* table, int row)
+{
+    auto* cell = dynamic_cast<DriveStatusCell*>(table->cellWidget(row, 2));
+    return cell ? cell->statusTextField()->text().toStdString() : "";
+}
+
+class DrivesPage : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ensureApplication();
+        model = DrivesViewModel::create({connector, remover, unsynced, migrator, opener, monitor, dialogs, alerts, systemAlerts, false, nullptr},
+                                        flow);
+    }
+    std::unique_ptr<DrivesViewController> makePage()
+    {
+        auto page = std::make_unique<DrivesViewController>(provider, model);
+        page->resize(455, 500);
+        MainQueue::drain();
+        return page;
+    }
+
+    std::shared_ptr<ListProvider<DrivesListItem>> provider = std::make_shared<ListProvider<DrivesListItem>>();
+    std::shared_ptr<RecordingConnector> connector = std::make_shared<RecordingConnector>();
+    std::shared_ptr<RecordingRemover> remover = std::make_shared<RecordingRemover>();
+    std::shared_ptr<FixedUnsyncedCount> unsynced = std::make_shared<FixedUnsyncedCount>();
+    std::shared_ptr<RecordingMigrator> migrator = std::make_shared<RecordingMigrator>();
+    std::shared_ptr<RecordingFolderOpener> opener = std::make_shared<RecordingFolderOpener>();
+    std::shared_ptr<SettableConnectionMonitor> monitor = std::make_shared<SettableConnectionMonitor>();
+    std::shared_ptr<RecordingDialogCenter> dialogs = std::make_shared<RecordingDialogCenter>();
+    std::shared_ptr<BannerAlertCenter> alerts = std::make_shared<BannerAlertCenter>();
+    std::shared_ptr<RecordingAlertDisplay> systemAlerts = std::make_shared<RecordingAlertDisplay>();
+    std::shared_ptr<RecordingFlow> flow = std::make_shared<RecordingFlow>();
+    std::shared_ptr<DrivesViewModel> model;
+};
+
+}  // namespace
+
+TEST_F(DrivesPage, ListsDrivesWithStatusAndMenusAndShowsTheUnmountInProgress)
+{
+    auto work = makeDrive("Work", true);
+    provider->entries = {DrivesListItem::ofDrive(work, true), DrivesListItem::ofDrive(makeDrive("Archive", false), false),
+                         DrivesListItem::ofPendingDrive({"PENDING-1", "New", "acme"})};
+    auto page = makePage();
+    auto* table = page->findChild<QTableWidget*>("DrivesView-Table");
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->rowCount(), 3);
+    EXPECT_EQ(page->findChild<QLabel*>("GenericView-Title")->text().toStdString(), "Manage Drives");
+    EXPECT_EQ(page->findChild<QPushButton*>("GenericView-ActionButton")->text().toStdString(), "Add Drive");
+    EXPECT_EQ(statusText(table, 0), "Connected");
+    EXPECT_EQ(statusText(table, 1), "Disconnected");
+    EXPECT_EQ(menuTitles(page->contextMenu(0)),
+              (std::vector<std::string>{"Open Folder", "-", "Configure", "Disconnect", "Remove", "-", "Advanced..."}));
+    EXPECT_EQ(menuTitles(page->contextMenu(1)), (std::vector<std::string>{"Configure", "Connect", "Remove"}));
+    EXPECT_EQ(menuTitles(page->contextMenu(2)), (std::vector<std::string>{"Connect", "Remove"}));
+    EXPECT_FALSE(page->contextMenu(-1));
+    EXPECT_FALSE(page->contextMenu(3));
+
+    menuAction(page->contextMenu(0), "Disconnect")->trigger();
+    EXPECT_EQ(connector->calls, std::vector<std::string>{"disconnect Work"});
+    EXPECT_EQ(statusText(table, 0), "Disconnecting...");
+    connector->answer(true);
+    MainQueue::drain();
+    EXPECT_EQ(statusText(table, 0), "Connected");  // the list shows the unmount once the provider says so
+
+    menuAction(page->contextMenu(2), "Remove")->trigger();
+    EXPECT_EQ(remover->calls, std::vector<std::string>{"removePending PENDING-1"});  // no confirmation
+    menuAction(page->contextMenu(2), "Connect")->trigger();
+    menuAction(page->contextMenu(0), "Advanced...")->trigger();
+    EXPECT_EQ(flow->calls, (std::vector<std::string>{"startPending PENDING-1", "closeRoot", "showAdvanced Work"}));
+}
+
+TEST_F(DrivesPage, ClickOpensOnlyAMountedDrivesFolderAndTheButtonAddsADrive)
+{
+    provider->entries = {DrivesListItem::ofDrive(makeDrive("Work", true), true), DrivesListItem::ofDrive(makeDrive("Off", false), false)};
+    auto page = makePage();
+    auto* table = page->findChild<QTableWidget*>("DrivesView-Table");
+    emit table->cellClicked(1, 1);
+    EXPECT_TRUE(opener->calls.empty());
+    emit table->cellClicked(0, 1);
+    EXPECT_EQ(opener->calls, std::vector<std::string>{"open Work"});
+    EXPECT_EQ(flow->calls, std::vector<std::string>{"closeRoot"});  // the folder opened
+    page->findChild<QPushButton*>("GenericView-ActionButton")->click();
+    EXPECT_EQ(flow->calls.back(), "addDrive");
+}
+
+TEST_F(DrivesPage, AnEmptyListShowsThePlaceholderAndARefreshFillsIt)
+{
+    auto page = makePage();
+    page->show();
+    EXPECT_FALSE(page->findChild<QTableWidget*>("DrivesView-Table")->isVisible());
+    EXPECT_TRUE(page->findChild<QWidget*>("DrivesEmptyView")->isVisible());
+    auto gone = makeDrive("Gone", false);
+    flow->advancedWindows = {gone->driveUUID};
+    provider->entries = {DrivesListItem::ofDrive(gone, false)};
+    provider->refreshNotifier()->notify();
+    MainQueue::drain();
+    MainQueue::drain();
+    EXPECT_TRUE(page->findChild<QTableWidget*>("DrivesView-Table")->isVisible());
+    EXPECT_FALSE(page->findChild<QWidget*>("DrivesEmptyView")->isVisible());
+    EXPECT_EQ(flow->calls, std::vector<std::string>{"closeAdvanced Gone"});  // an unmounted drive loses its window
+}
+
+TEST_F(DrivesPage, RemovingWithSyncDisabledShowsTheWarningInThePage)
+{
+    provider->entries = {DrivesListItem::ofDrive(makeDrive("Work", true), true)};
+    auto page = makePage();
+    alerts->attach(page->alertBanner());
+    page->show();
+    monitor->syncEnabled = false;
+    menuAction(page->contextMenu(0), "Remove")->trigger();
+    auto* banner = page->findChild<QLabel*>("DrivesView-Alert");
+    EXPECT_TRUE(banner->isVisible());
+    EXPECT_EQ(banner->text().toStdString(), "Enable sync to remove a drive");
+}
+
+namespace {
+
+class OfflinePage : public testing::Test {
+protected:
+    void SetUp() override { ensureApplication(); }
+    std::unique_ptr<ManageOfflineFoldersViewController> makePage()
+    {
+        auto page = std::make_unique<ManageOfflineFoldersViewController>(provider, model);
+        page->resize(455, 500);
+        page->show();
+        MainQueue::drain();
+        return page;
+    }
+    OfflineFoldersEntry entry(const std::string& path, OfflineFolderState state)
+    {
+        return OfflineFoldersEntry(work, SubscribedPath(path), 2048000, state);
+    }
+
+    std::shared_ptr<Drive> work = makeDrive("Work", true);
+    std::shared_ptr<ListProvider<OfflineFoldersEntry>> provider = std::make_shared<ListProvider<OfflineFoldersEntry>>();
+    std::shared_ptr<RecordingOfflineManager> manager = std::make_shared<RecordingOfflineManager>();
+    std::shared_ptr<RecordingFolderOpener> opener = std::make_shared<RecordingFolderOpener>();
+    std::shared_ptr<RecordingAlertCenter> alerts = std::make_shared<RecordingAlertCenter>();
+    std::shared_ptr<SettableConnectionMonitor> monitor = std::make_shared<SettableConnectionMonitor>();
+    std::shared_ptr<ManageOfflineFoldersViewModel> model =
+        std::make_shared<ManageOfflineFoldersViewModel>(ManageOfflineFoldersViewModel::Collaborators{manager, opener, alerts, monitor, false, nullptr});
+};
+
+}  // namespace
+
+TEST_F(OfflinePage, NoFoldersShowsThePlaceholderAndDisablesRemoval)
+{
+    auto page = makePage();
+    EXPECT_TRUE(page->findChild<QWidget*>("FoldersEmptyView")->isVisible());
+    EXPECT_EQ(page->findChild<QLabel*>("OfflineFoldersPlaceholder-Message")->text().toStdString(), "No folders synced for offline access");
+    EXPECT_FALSE(page->findChild<QCheckBox*>("OfflineFoldersView-Checkbox")->isVisible());
+    EXPECT_TRUE(page->findChild<QWidget*>("OfflineFoldersView-HeaderSeparator")->isVisible());
+    EXPECT_FALSE(page->findChild<QPushButton*>("GenericView-ActionButton")->isEnabled());
+}
+
+TEST_F(OfflinePage, SelectsRevealsAndRemovesFolders)
+{
+    provider->entries = {entry("/A", OfflineFolderState::syncInProgress), entry("/B", OfflineFolderState::synced),
+                         entry("/C", OfflineFolderState::partiallySynced)};
+    auto page = makePage();
+    auto* table = page->findChild<QTableWidget*>("OfflineFoldersView-Table");
+    ASSERT_EQ(table->rowCount(), 3);
+    EXPECT_EQ(table->item(0, ManageOfflineFoldersViewController::sizeColumn)->text().toStdString(), "Calculating...");
+    EXPECT_EQ(table->horizontalHeaderItem(ManageOfflineFoldersViewController::sizeColumn)->text().toStdString(), "SIZE ON DISK");
+    auto* header = page->findChild<QCheckBox*>("OfflineFoldersView-Checkbox");
+    auto* removeSelected = page->findChild<QPushButton*>("GenericView-ActionButton");
+
+    // One row's box: the header stays off, "Remove Selected" turns on.
+    table->cellWidget(1, ManageOfflineFoldersViewController::checkColumn)->findChild<QCheckBox*>()->click();
+    EXPECT_FALSE(header->isChecked());
+    EXPECT_TRUE(removeSelected->isEnabled());
+    header->click();
+    EXPECT_TRUE(header->isChecked());
+    EXPECT_EQ(model->selected().size(), 3u);
+
+    // Clicks in the check column and the left margin reveal nothing; the size column does.
+    page->didClickRow(0, ManageOfflineFoldersViewController::checkColumn);
+    page->didClickRow(0, ManageOfflineFoldersViewController::leftMarginColumn);
+    EXPECT_TRUE(opener->calls.empty());
+    page->didClickRow(2, ManageOfflineFoldersViewController::sizeColumn);
+    EXPECT_EQ(opener->calls, std::vector<std::string>{"reveal Work:/C"});
+
+    removeSelected->click();
+    EXPECT_EQ(manager->calls, std::vector<std::string>{"unsubscribe Work: /A /B /C"});
+    // The provider drops one folder: it leaves the selection, the header box goes off with a new folder.
+    provider->entries = {entry("/A", OfflineFolderState::synced), entry("/B", OfflineFolderState::synced),
+                         entry("/D", OfflineFolderState::synced)};
+    provider->refreshNotifier()->notify();
+    MainQueue::drain();
+    MainQueue::drain();
+    EXPECT_EQ(model->selected().size(), 2u);
+    EXPECT_FALSE(header->isChecked());
+
+    QMenu* menu = page->contextMenu(2);
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menuTitles(menu), (std::vector<std::string>{"Open Folder", "Remove Folder"}));
+    menuAction(menu, "Remove Folder")->trigger();
+    EXPECT_EQ(manager->calls.back(), "unsubscribe Work: /D");
+    EXPECT_FALSE(page->contextMenu(7));
+}
+
+TEST(ConfigureDrivePresenter, OpensOneDialogPerRequestAndKeepsUnsavedChanges)
+{
+    ensureApplication();
+    auto harness = DrivesSettingsHarness::make(nlohmann::json::object(), nlohmann::json::object());
+    int made = 0;
+    ConfigureDrivePresenter presenter(
+        [&](const std::shared_ptr<Drive>&) {
+            ++made;
+            return harness->configurer();
+        },
+        std::make_shared<RecordingAlertDisplay>());
+    auto drive = makeDrive("Work", false);
+    presenter.present(drive, false);
+    presenter.present(drive, false);
+    EXPECT_EQ(made, 1);
+    ASSERT_TRUE(presenter.isOpen());
+    auto* label = presenter.currentDialog()->findChild<QLineEdit*>("ConfigureDriveView-LabelField");
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text().toStdString(), "Work");
+
+    std::optional<bool> leave;
+    label->setText("Work renamed");
+    presenter.confirmClose([&](bool answer) { leave = answer; });
+    EXPECT_EQ(leave, false);  // unsaved changes: the dialog stays
+    EXPECT_TRUE(presenter.isOpen());
+    label->setText("Work");
+    presenter.confirmClose([&](bool answer) { leave = answer; });
+    EXPECT_EQ(leave, true);
+    EXPECT_FALSE(presenter.isOpen());
+}
