@@ -25,6 +25,7 @@
 #include "UI/Main/ConfigureDrive/ConfigureDriveView.h"
 #include "UI/Main/Onboarding/OnboardingPageController.h"
 #include "UI/Main/Alerts/DialogAlertDisplay.h"
+#include "UI/Login/LoginScenarioWalk.h"
 #include "UI/Main/QtRootUIContainerFactory.h"
 #include "UI/StatusBar/OVStatusBarItem.h"
 #include "UI/TestHarness/ScreenshotWalk.h"
@@ -204,6 +205,8 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
             self->m_about = std::make_unique<AboutViewController>(AboutViewModel::create(versionUpdater), nullptr);
             self->m_about->show();
         }
+        if (harnessWindowRequested("login"))
+            self->m_loginWalk = std::make_unique<LoginScenarioWalk>(scenario->subScenario("loginScenario"));
         if (scenario->generateAllAlerts())
             self->m_alertDisplay->present(lockedFileAlertForTesting(), {});
         auto folder = ScreenshotWalk::folderFromEnvironment();

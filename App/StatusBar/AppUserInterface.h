@@ -21,6 +21,7 @@ class MainTabBarDrivesSource;
 class AboutViewController;
 class ConfigureDriveView;
 class OnboardingPageController;
+class LoginScenarioWalk;
 
 // Owner: AppDelegate. Queue: main, except showManageOfflineFolders() and showSkippedFiles(), which may be
 // called from any queue (they go through the main flow controller, which moves to the main queue).
@@ -73,4 +74,5 @@ private:
     std::unique_ptr<AboutViewController> m_about;
     std::unique_ptr<ConfigureDriveView> m_configureDrive;
     std::unique_ptr<OnboardingPageController> m_onboarding;  // the screenshot walk's
+    std::unique_ptr<LoginScenarioWalk> m_loginWalk;          // the screenshot walk's
 };

@@ -95,6 +95,10 @@ TEST_F(UIApplication, ScreenshotWalkWritesEveryScenariosWindows)
         {"about", {"MainTabBar-Window", "AboutView-Window", "StatusBarItem"}},
         {"configure-drive", {"MainTabBar-Window", "ConfigureDriveView-Window", "StatusBarItem"}},
         {"onboarding", {"MainTabBar-Window", "OnboardingPage-Window", "StatusBarItem"}},
+        {"login", {"MainTabBar-Window", "LoginWindow-username", "LoginWindow-usernameError", "LoginWindow-domain",
+                   "LoginWindow-chooseDomain", "LoginWindow-password", "LoginWindow-wrongPassword",
+                   "LoginWindow-forgotPassword", "LoginWindow-sso", "LoginWindow-tfa", "LoginWindow-driveConnected",
+                   "LoginWindow-driveSetupFailed", "StatusBarItem"}},
     };
     for (const auto& walk : expected) {
         SCOPED_TRACE(walk.scenario);
@@ -114,6 +118,11 @@ TEST_F(UIApplication, ScreenshotWalkWritesEveryScenariosWindows)
             world.addEnvironment("ORVANE_UI_WINDOWS=onboarding");
         if (walk.scenario == "configure-drive")
             world.addEnvironment("ORVANE_UI_WINDOWS=configureDrive");
+        if (walk.scenario == "login") {
+            world.addEnvironment("ORVANE_UI_WINDOWS=login");
+            // The two-factor page's web engine; its sandbox refuses to run as root.
+            world.addEnvironment("QTWEBENGINE_DISABLE_SANDBOX=1");
+        }
         ASSERT_TRUE(world.startApplication());
         auto status = world.application.waitForExit(kProcessTimeout);
         ASSERT_TRUE(status) << "the walk did not end the application\n" << world.applicationOutput();
