@@ -64,6 +64,7 @@ void LoginContainerViewController::resizeEvent(QResizeEvent*)
 
 void LoginContainerViewController::replaceContent(LoginBaseViewController* page)
 {
+    settleTransition();
     if (m_content && m_content != page)
         m_content->deleteLater();
     m_content = page;
@@ -74,8 +75,31 @@ void LoginContainerViewController::replaceContent(LoginBaseViewController* page)
     page->didAppear();
 }
 
+void LoginContainerViewController::settleTransition()
+{
+    // Stopping does not emit finished: a transition settled early is settled here only once.
+    if (auto running = m_runningTransition) {
+        m_runningTransition = nullptr;
+        running->stop();
+    }
+    if (m_outgoing) {
+        m_outgoing->hide();
+        m_outgoing->deleteLater();
+        m_outgoing = nullptr;
+    }
+    if (m_content && m_settling) {
+        m_settling = false;
+        m_content->setGraphicsEffect(nullptr);
+        m_content->setGeometry(m_containerView->rect());
+        m_content->show();
+        m_content->didAppear();
+    }
+}
+
 void LoginContainerViewController::transition(LoginBaseViewController* page, LoginTransitionStyle style)
 {
+    // A page shown while another transition runs: that one ends at once, its page shown for good.
+    settleTransition();
     QPointer<LoginBaseViewController> old = m_content;
     if (!old) {
         replaceContent(page);
@@ -89,14 +113,6 @@ void LoginContainerViewController::transition(LoginBaseViewController* page, Log
     page->move(newStart, 0);
     page->show();
     auto* group = new QParallelAnimationGroup(this);
-    auto slide = [&](QWidget* widget, int from, int to) {
-        auto* animation = new QPropertyAnimation(widget, "pos", group);
-        animation->setDuration(kTransitionMilliseconds);
-        animation->setEasingCurve(QEasingCurve::InOutQuad);
-        animation->setStartValue(QPoint(from, 0));
-        animation->setEndValue(QPoint(to, 0));
-        group->addAnimation(animation);
-    };
     if (style == LoginTransitionStyle::crossFade) {
         auto fade = [&](QWidget* widget, double from, double to) {
             auto* effect = new QGraphicsOpacityEffect(widget);
@@ -112,20 +128,26 @@ void LoginContainerViewController::transition(LoginBaseViewController* page, Log
         fade(page, 0, 1);
         fade(old, 1, 0);
     } else {
+        auto slide = [&](QWidget* widget, int from, int to) {
+            auto* animation = new QPropertyAnimation(widget, "pos", group);
+            animation->setDuration(kTransitionMilliseconds);
+            animation->setEasingCurve(QEasingCurve::InOutQuad);
+            animation->setStartValue(QPoint(from, 0));
+            animation->setEndValue(QPoint(to, 0));
+            group->addAnimation(animation);
+        };
         slide(page, newStart, 0);
         slide(old, 0, oldEnd);
     }
-    QPointer<LoginBaseViewController> incoming = page;
-    QObject::connect(group, &QAbstractAnimation::finished, this, [this, incoming] {
-        // The page shown for good when this transition ends goes; the incoming one stays.
-        if (incoming)
-            replaceContent(incoming);
-    });
     m_content = page;
-    if (old)
-        QObject::connect(group, &QAbstractAnimation::finished, old, [old] {
-            if (old)
-                old->deleteLater();
-        });
+    m_outgoing = old;
+    m_settling = true;
+    m_runningTransition = group;
+    QObject::connect(group, &QAbstractAnimation::finished, this, [this, group] {
+        if (m_runningTransition == group) {
+            m_runningTransition = nullptr;
+            settleTransition();
+        }
+    });
     group->start(QAbstractAnimation::DeleteWhenStopped);
 }

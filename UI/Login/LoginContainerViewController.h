@@ -3,6 +3,7 @@
 // when a transition ends the old page goes.
 #pragma once
 
+#include <QAbstractAnimation>
 #include <QPointer>
 #include <QWidget>
 
@@ -30,5 +31,12 @@ private:
     QLabel* m_titleLabel;
     QLabel* m_iconImageView;
     QWidget* m_containerView;
+    // Ends the running transition at once: the outgoing page goes, the incoming one is shown for good.
+    void settleTransition();
+
     QPointer<LoginBaseViewController> m_content;
+    // While a transition runs: the page it removes at its end, and the animation.
+    QPointer<LoginBaseViewController> m_outgoing;
+    QPointer<QAbstractAnimation> m_runningTransition;
+    bool m_settling = false;
 };

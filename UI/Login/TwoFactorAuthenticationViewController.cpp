@@ -5,11 +5,13 @@
 #include <QWebEngineCertificateError>
 #include <QVBoxLayout>
 #include <QWebEngineHttpRequest>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 
+#include "Common/Logger/Logger.h"
 #include "Modules/Networking/APIClient/BackendProvider/DKBackendProvider.h"
 #include "UI/Kit/AccessibilityIdentifier.h"
 #include "UI/Kit/ProgressIndicators.h"
@@ -36,12 +38,22 @@ void TwoFactorAuthenticationViewController::didLoad()
         if (weak)
             weak->showLoadInProgress(inProgress);
     });
-    connect(m_webview, &QWebEngineView::loadStarted, this, [this] { m_viewModel->didStartProvisionalNavigation(); });
-    connect(m_webview, &QWebEngineView::loadFinished, this, [this](bool ok) {
-        if (ok)
-            return m_viewModel->didFinishNavigation(m_webview->url().toString().toStdString());
-        std::string text = "The page at " + m_webview->url().toString().toStdString() + " did not load";
-        m_viewModel->didFailNavigation(Error::make("TwoFactorAuthenticationView", 0, text, {{Error::kLocalizedDescriptionKey, text}}));
+    connect(m_webview->page(), &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+        switch (info.status()) {
+        case QWebEngineLoadingInfo::LoadStartedStatus:
+            return m_viewModel->didStartProvisionalNavigation();
+        case QWebEngineLoadingInfo::LoadSucceededStatus:
+            return m_viewModel->didFinishNavigation(info.url().toString().toStdString());
+        case QWebEngineLoadingInfo::LoadFailedStatus: {
+            std::string text = info.errorString().toStdString();
+            Logger::sharedLogger()->error("Two-factor page did not load",
+                                          {{"error", text}, {"code", info.errorCode()}, {"host", info.url().host().toStdString()}});
+            return m_viewModel->didFailNavigation(
+                Error::make("TwoFactorAuthenticationView", info.errorCode(), text, {{Error::kLocalizedDescriptionKey, text}}));
+        }
+        case QWebEngineLoadingInfo::LoadStoppedStatus:
+            return;
+        }
     });
     // The page is trusted as the service's requests are: the system's authorities, plus the certificates
     // of the additional trust file when one is set. Any other certificate error fails the load.

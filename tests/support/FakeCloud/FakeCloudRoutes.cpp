@@ -199,6 +199,8 @@ void FakeCloud::State::serve(const std::string& path, const httplib::Request& re
     const std::string& method = request.method;
     if (handleManagement(method, path, request, response))
         return;
+    if (handleLoginRoutes(method, path, request, response))
+        return;
     static const std::string kFs = "/api/v1/fs";
     static const std::string kContent = "/api/v1/fs-content";
 
