@@ -61,6 +61,9 @@ void LoginButtonView::setButtonEnabled(bool enabled)
 
 void LoginButtonView::resizeEvent(QResizeEvent*)
 {
+    // The title and spinner move at once, not at the layout's next deferred pass.
+    m_titleLayout->invalidate();
+    m_titleLayout->activate();
     m_actionButton->setGeometry(rect());
     QSize wanted = m_titleContainer->sizeHint();
     m_titleContainer->setGeometry((width() - wanted.width()) / 2, (height() - wanted.height()) / 2, wanted.width(),
