@@ -23,6 +23,7 @@
 #include "Modules/Networking/APIClient/BackendService/Middleware/RequestIdentificationBackendMiddleware.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Services/DrivesService/DKDrivesService.h"
+#include "UI/Login/QtLoginWindowRendererFactory.h"
 
 namespace {
 
@@ -97,7 +98,9 @@ std::shared_ptr<LoginSessionsSupervisor> AppSignInFactory::loginSessionsSupervis
     auto creator = DKDriveCreator::create(std::move(creatorParts));
     auto reauthenticator = DKDriveReauthenticator::create(drivesService, parts.driveConnector);
 
-    return LoginSessionsSupervisor::create(nullptr, std::make_shared<LoginDriveCreator>(creator),
+    // Window logins get a login window each; without a display they do nothing.
+    return LoginSessionsSupervisor::create(QtLoginWindowRendererFactory::createIfAvailable(),
+                                           std::make_shared<LoginDriveCreator>(creator),
                                            std::make_shared<LoginDriveReauthenticator>(reauthenticator), requesters,
                                            std::move(*singleSignOn));
 }

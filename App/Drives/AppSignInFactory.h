@@ -1,7 +1,7 @@
 // Builds the application's sign-in: the login requesters over the product headers and the standard
 // middleware chain, the drive creator and re-authenticator over the drives service and the connector, and
-// the sessions supervisor that runs every login. No login window exists yet: logins that need one do
-// nothing, command-line logins run in full.
+// the sessions supervisor that runs every login, with a login window per window login when a display is
+// there (without one, logins that need a window do nothing; command-line logins run in full).
 #pragma once
 
 #include <filesystem>

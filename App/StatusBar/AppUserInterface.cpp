@@ -30,6 +30,7 @@
 #include "Components/Recents/DeferredRecentsProvider.h"
 #include "Components/Recents/HomeDependencies.h"
 #include "Components/Recents/RecentsScenarioProvider.h"
+#include "UI/Login/LoginScenarioWalk.h"
 #include "UI/Main/QtRootUIContainerFactory.h"
 #include "UI/Settings/SettingsWindow.h"
 #include "UI/Settings/SettingsWindowHarness.h"
@@ -232,6 +233,8 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
             if (harnessWindowRequested("offlineFolders"))
                 self->m_drivesSettings->show(DrivesSettingsTestWindows::Page::offlineFolders);
         }
+        if (harnessWindowRequested("login"))
+            self->m_loginWalk = std::make_unique<LoginScenarioWalk>(scenario->subScenario("loginScenario"));
         if (scenario->generateAllAlerts())
             self->m_alertDisplay->present(lockedFileAlertForTesting(), {});
         auto folder = ScreenshotWalk::folderFromEnvironment();

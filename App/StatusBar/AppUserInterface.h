@@ -30,6 +30,7 @@ template <typename Model>
 class Provider;
 class SearchWindowsForTesting;
 class DrivesSettingsTestWindows;
+class LoginScenarioWalk;
 
 // Owner: AppDelegate. Queue: main, except showManageOfflineFolders() and showSkippedFiles(), which may be
 // called from any queue (they go through the main flow controller, which moves to the main queue).
@@ -94,4 +95,5 @@ private:
     std::vector<std::unique_ptr<SettingsWindow>> m_settingsWindows;  // the screenshot walk's
     std::unique_ptr<SearchWindowsForTesting> m_searchWindows;  // the screenshot walk's
     std::unique_ptr<DrivesSettingsTestWindows> m_drivesSettings;  // the screenshot walk's
+    std::unique_ptr<LoginScenarioWalk> m_loginWalk;          // the screenshot walk's
 };

@@ -140,3 +140,9 @@ void LoginSession::rendererDidClose()
     if (auto delegate = m_delegate.lock())
         delegate->loginSessionDidFinish(*this);
 }
+
+void LoginSession::requestRestart()
+{
+    if (auto delegate = m_delegate.lock())
+        delegate->loginSessionDidRequestRestart(*this);
+}

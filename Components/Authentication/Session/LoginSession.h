@@ -40,6 +40,7 @@ public:
     void startOver() override;
     void didReachCompletedStep(LoginCompletionAnswer answer) override;
     void rendererDidClose() override;
+    void requestRestart() override;
 
     LoginSession(LoginContextPtr context, std::shared_ptr<LoginSessionRenderer> renderer,
                  std::shared_ptr<LoginSessionStepsCoordinator> stepsCoordinator,

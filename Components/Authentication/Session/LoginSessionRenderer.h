@@ -32,6 +32,9 @@ public:
     virtual void didReachCompletedStep(LoginCompletionAnswer answer) = 0;
     // The interface is gone: the supervisor forgets the session.
     virtual void rendererDidClose() = 0;
+    // Another login in the same interface ("Add another drive"): the supervisor gives the session a new
+    // context and starts it again.
+    virtual void requestRestart() {}
 };
 
 // Shows a login. Queue: main.

@@ -101,6 +101,10 @@ TEST_F(UIApplication, ScreenshotWalkWritesEveryScenariosWindows)
         {"recents-no-drives", {"MainTabBar-Window", "StatusBarItem"}},
         {"search", {"MainTabBar-Window", "Search-Window", "Search-FiltersWindow", "StatusBarItem"}},
         {"drives", {"MainTabBar-Window", "DrivesView-Window", "OfflineFoldersView-Window", "StatusBarItem"}},
+        {"login", {"MainTabBar-Window", "LoginWindow-username", "LoginWindow-usernameError", "LoginWindow-domain",
+                   "LoginWindow-chooseDomain", "LoginWindow-password", "LoginWindow-wrongPassword",
+                   "LoginWindow-forgotPassword", "LoginWindow-sso", "LoginWindow-tfa", "LoginWindow-driveConnected",
+                   "LoginWindow-driveSetupFailed", "StatusBarItem"}},
     };
     for (const auto& walk : expected) {
         SCOPED_TRACE(walk.scenario);
@@ -128,6 +132,11 @@ TEST_F(UIApplication, ScreenshotWalkWritesEveryScenariosWindows)
             world.addEnvironment("ORVANE_UI_WINDOWS=help,contactSupport");
         if (walk.scenario == "drives")
             world.addEnvironment("ORVANE_UI_WINDOWS=drives,offlineFolders");
+        if (walk.scenario == "login") {
+            world.addEnvironment("ORVANE_UI_WINDOWS=login");
+            // The two-factor page's web engine; its sandbox refuses to run as root.
+            world.addEnvironment("QTWEBENGINE_DISABLE_SANDBOX=1");
+        }
         ASSERT_TRUE(world.startApplication());
         auto status = world.application.waitForExit(kProcessTimeout);
         ASSERT_TRUE(status) << "the walk did not end the application\n" << world.applicationOutput();

@@ -156,6 +156,14 @@ public:
     void addUser(const std::string& username, const std::string& password, long userId = 1);
     // Issues a token directly (as if a sign-in had happened) and returns it.
     std::string issueAccessToken(const std::string& username);
+    // Sign-in with two factors (FakeCloudRoutesLogin.cpp): the token endpoint answers "TFA_REQUIRED" for
+    // the user's authorization code until the "/tslv" page's form was sent with kTwoFactorCode.
+    static constexpr const char* kTwoFactorCode = "246810";
+    void addTwoFactorUser(const std::string& username, const std::string& password, long userId = 1);
+    // Sign-in by single sign-on: the user's domain has a sign-on page, and the start page
+    // ("/samlrequest/outlook") redirects to "orvane://sso/oauth/success" with a new authorization code of
+    // the last user added this way and the request's transaction.
+    void addSingleSignOnUser(const std::string& username, long userId = 1);
     bool isAccessTokenValid(const std::string& token) const;
     // The body of /settings-zd.
     void setCloudConfiguration(nlohmann::json configuration);

@@ -204,6 +204,8 @@ void FakeCloud::State::serve(const std::string& path, const httplib::Request& re
         return;
     if (handleSearch(path, request, response))
         return;
+    if (handleLoginRoutes(method, path, request, response))
+        return;
     static const std::string kFs = "/api/v1/fs";
     static const std::string kContent = "/api/v1/fs-content";
 

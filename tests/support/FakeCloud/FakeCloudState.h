@@ -158,6 +158,14 @@ struct FakeCloud::State {
     bool handleApplianceRoutes(const std::string& path, const httplib::Request& request, httplib::Response& response);
     void stopAppliance();
 
+    // FakeCloudRoutesLogin.cpp: two-factor and single-sign-on sign-in ahead of the password sign-in; false
+    // when the request is none of theirs. Guarded by mutex: the users and the codes that passed the form.
+    bool handleLoginRoutes(const std::string& method, const std::string& path, const httplib::Request& request,
+                           httplib::Response& response);
+    std::set<std::string> twoFactorUsers;
+    std::set<std::string> verifiedAuthCodes;
+    std::string singleSignOnUser;
+
     // FakeCloudRoutes.cpp
     void installRoutes();
     // FakeCloudRoutesAnalytics.cpp: the two analytics endpoints, ahead of the general handler.

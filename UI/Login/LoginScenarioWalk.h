@@ -1,0 +1,27 @@
+// The test harness's login windows: for every step the scenario's "loginScenario" names ("steps"), one
+// login window whose renderer is handed that step, named "LoginWindow-<step>" for the screenshot walk.
+// A harness session stands in for the login: it records nothing, and answers the completed step at once
+// (successfully, or not for "driveSetupFailed").
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+class LoginSessionRenderer;
+class LoginSessionRendererDelegate;
+
+class LoginScenarioWalk {
+public:
+    // The steps shown when the scenario names none: every page of the login window.
+    static const std::vector<std::string>& allSteps();
+
+    explicit LoginScenarioWalk(const nlohmann::json& loginScenario);
+    ~LoginScenarioWalk();
+    int windowCount() const { return static_cast<int>(m_renderers.size()); }
+
+private:
+    std::vector<std::shared_ptr<LoginSessionRendererDelegate>> m_sessions;
+    std::vector<std::shared_ptr<LoginSessionRenderer>> m_renderers;
+};

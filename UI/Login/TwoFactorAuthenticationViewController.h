@@ -1,0 +1,27 @@
+// The two-factor page: the service's verification page in an embedded web view, a spinner while it
+// loads. The only file that knows the web engine; everything the page decides is the view model's.
+#pragma once
+
+#include <memory>
+
+#include "Components/Authentication/LoginScreens/TwoFactorAuthenticationViewModel.h"
+#include "UI/Login/LoginBaseViewController.h"
+
+class QWebEngineView;
+class SpinnerView;
+
+class TwoFactorAuthenticationViewController : public LoginBaseViewController, public TwoFactorAuthenticationPage {
+public:
+    TwoFactorAuthenticationViewController(std::shared_ptr<TwoFactorAuthenticationViewModel> viewModel, QWidget* parent = nullptr);
+
+    // TwoFactorAuthenticationPage
+    void load(const URLRequest& request, const std::optional<std::string>& documentEndScript) override;
+
+private:
+    void didLoad() override;
+    void showLoadInProgress(bool inProgress);
+
+    std::shared_ptr<TwoFactorAuthenticationViewModel> m_viewModel;
+    SpinnerView* m_progressIndicatorView;
+    QWebEngineView* m_webview;
+};
