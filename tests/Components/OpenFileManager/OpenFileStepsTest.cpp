@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Common/Unicode/Unicode.h"
+#include "Components/OpenFileManager/CollaborationPreferencesUpdater.h"
 #include "Components/OpenFileManager/FileValidationFailureReason.h"
 #include "Components/OpenFileManager/Steps/CloudConnectionStep.h"
 #include "Components/OpenFileManager/Steps/CollaborationSettingsStep.h"
@@ -299,4 +300,37 @@ TEST(CombineSteps, TheFirstFailureStopsTheChainBeforeLaterSteps)
                     [&](std::optional<OpenFileRecordE>, std::optional<Error> e) { error = e; });
     EXPECT_EQ(reasonOf(error), Reason{Reason::Plain::unsupportedFileLocation});
     EXPECT_TRUE(locks->asked.empty());
+}
+
+TEST(CollaborationPreferencesUpdater, FillsTheClearDefaultAndTurnsAlwaysBackIntoAskWhenThePreferredIsGone)
+{
+    auto store = std::make_shared<MemorySettings>();
+    CollaborationPreferencesUpdater updater(store);
+    auto drive = makeDrive("d1", "/m");
+    auto high = makeIntegration("mswopi", "m", 10);
+    auto low = makeIntegration("gdocs", "g", 1);
+    auto tied = makeIntegration("zoho", "z", 10);
+    auto shared = makeIntegration("share", "s", 50, {{"actionType", "share"}});
+
+    EXPECT_EQ(CollaborationPreferencesUpdater::defaultIntegration({low, high})->appId(), "mswopi");
+    EXPECT_FALSE(CollaborationPreferencesUpdater::defaultIntegration({high, tied}));
+    EXPECT_EQ(CollaborationPreferencesUpdater::defaultIntegration({shared, low})->appId(), "gdocs");
+
+    updater.integrationsDidUpdate({low, high}, *drive);
+    EXPECT_EQ(store->settings.preferredIntegration(), "mswopi");
+    store->settings = CollaborationSettings(true, "gdocs", {});
+    updater.integrationsDidUpdate({low, high}, *drive);
+    EXPECT_EQ(store->settings.preferredIntegration(), "gdocs");  // never overwritten
+
+    // No default, the preferred one still offered: nothing is written.
+    store->stored = 0;
+    updater.integrationsDidUpdate({high, tied, low}, *drive);
+    EXPECT_EQ(store->stored, 0);
+    // The preferred one gone: always becomes ask, never stays.
+    store->settings = CollaborationSettings(true, "gone", {{CollaborativeApplication::word, CollaborationOption::always},
+                                                           {CollaborativeApplication::excel, CollaborationOption::never}});
+    updater.integrationsDidUpdate({}, *drive);
+    EXPECT_EQ(store->settings.option(CollaborativeApplication::word), CollaborationOption::ask);
+    EXPECT_EQ(store->settings.option(CollaborativeApplication::excel), CollaborationOption::never);
+    EXPECT_EQ(store->settings.preferredIntegration(), "gone");
 }
