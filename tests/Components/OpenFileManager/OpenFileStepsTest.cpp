@@ -5,6 +5,7 @@
 
 #include "Common/Unicode/Unicode.h"
 #include "Components/OpenFileManager/CollaborationPreferencesUpdater.h"
+#include "Components/OpenFileManager/FileSystemInteractor.h"
 #include "Components/OpenFileManager/FileValidationFailureReason.h"
 #include "Components/OpenFileManager/Steps/CloudConnectionStep.h"
 #include "Components/OpenFileManager/Steps/CollaborationSettingsStep.h"
@@ -333,4 +334,28 @@ TEST(CollaborationPreferencesUpdater, FillsTheClearDefaultAndTurnsAlwaysBackInto
     EXPECT_EQ(store->settings.option(CollaborativeApplication::word), CollaborationOption::ask);
     EXPECT_EQ(store->settings.option(CollaborativeApplication::excel), CollaborationOption::never);
     EXPECT_EQ(store->settings.preferredIntegration(), "gone");
+}
+
+TEST(FileSystemInteractor, ALocalPathExistsOnlyForPathsInsideTheStartFolderAndStaysUnderTheMountPoint)
+{
+    auto team = makeDrive("d1", "/home/ann/Orvane/Team", "/Shared/Team");
+    auto root = makeDrive("d2", "/home/ann/Orvane/All", "/");
+    struct Row {
+        std::shared_ptr<Drive> drive;
+        std::string cloudPath;
+        std::optional<std::string> local;
+    } rows[] = {
+        {team, "/Shared/Team/Plan.docx", "/home/ann/Orvane/Team/Plan.docx"},
+        {team, "/Shared/Team", "/home/ann/Orvane/Team"},
+        {team, "/shared/team/Q1/Plan.docx", "/home/ann/Orvane/Team/Q1/Plan.docx"},
+        {team, "/Shared/Teamwork/Plan.docx", std::nullopt},  // begins with the same letters, another folder
+        {team, "/Shared/Other/Plan.docx", std::nullopt},
+        {team, "/Shared/Team/../../etc/passwd", std::nullopt},
+        {team, "/Shared/Team/./Plan.docx", std::nullopt},
+        {root, "/Shared/Plan.docx", "/home/ann/Orvane/All/Shared/Plan.docx"},
+    };
+    for (const auto& row : rows) {
+        auto local = FileSystemInteractor::localPath(row.cloudPath, *row.drive);
+        EXPECT_EQ(local ? std::optional(local->string()) : std::nullopt, row.local) << row.cloudPath;
+    }
 }
