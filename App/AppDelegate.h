@@ -55,6 +55,7 @@ class OVListenersDispatcher;
 class DKOfflineService;
 class UserDefaults;
 class UserNotificationCenter;
+class OpenFileManager;
 class AppRemoteManagement;
 class URLEventsCallsDelegate;
 class URLEventsListener;
@@ -210,6 +211,7 @@ private:
     std::shared_ptr<LoginSessionsSupervisor> m_loginSessionsSupervisor;
     std::shared_ptr<URLEventsListener> m_urlEventsListener;
     std::shared_ptr<URLEventsCallsDelegate> m_urlEventsCallsDelegate;
+    std::shared_ptr<OpenFileManager> m_openFileManager;  // built with the command-line service; main queue
     std::shared_ptr<DKOfflineService> m_offlineService;  // built with the command-line service, started with the engine
     bool m_terminating = false;  // set when the application ends: background steps start nothing more
 };

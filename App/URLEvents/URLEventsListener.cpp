@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "App/URLEvents/FileURLSchemeHandler.h"
 #include "App/URLEvents/SingleSignOnSchemeHandler.h"
 
 namespace {
@@ -15,6 +16,8 @@ std::map<std::string, std::shared_ptr<URLSchemeHandler>> makeHandlers(const URLE
     handlers[URLEventsListener::kSingleSignOnScheme] = std::make_shared<SingleSignOnSchemeHandler>(
         parts.singleSignOnIPC ? std::make_shared<SingleSignOnURLSchemeHandler>(parts.singleSignOnIPC) : nullptr);
     handlers[URLEventsListener::kAddonScheme] = std::make_shared<AddonURLSchemeHandler>(parts.addon);
+    if (parts.openFile)
+        handlers[FileURLSchemeHandler::kScheme] = std::make_shared<FileURLSchemeHandler>(parts.openFile);
     return handlers;
 }
 
