@@ -58,6 +58,22 @@ bool URLEventsListener::looksLikeURL(const std::string& argument)
     return true;
 }
 
+std::string URLEventsListener::fileURL(const std::string& path)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string url = "file://";
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
+            url.push_back(static_cast<char>(c));
+        } else {
+            url.push_back('%');
+            url.push_back(kHex[c >> 4]);
+            url.push_back(kHex[c & 0xF]);
+        }
+    }
+    return url;
+}
+
 void URLEventsListener::handle(const std::optional<std::string>& urlText)
 {
     if (!urlText || !isParsableURL(*urlText))

@@ -45,6 +45,8 @@ public:
     // Whether a program argument is meant as a URL: a scheme ("letter, then letters, digits, '+', '-',
     // '.'") followed by ":".
     static bool looksLikeURL(const std::string& argument);
+    // The "file" URL of an absolute local path: every byte but letters, digits, "-._~/" percent-encoded.
+    static std::string fileURL(const std::string& path);
 
     const URLSchemeHandlerGroup& handler() const { return *m_handler; }
 
