@@ -2,7 +2,7 @@
 // file it is given for writing (as an editor holding a document does) and keeps it open until the control
 // folder holds "release"; as the browser ("--browser") it records the address it was given. What it did
 // goes to the control folder ($ORVANE_STANDIN_CONTROL): "holding" lists the files it holds, "browser"
-// the addresses, one a line; "released" once it let go.
+// the addresses, one a line; "released" once it let go (also when the folder is removed).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -38,6 +38,13 @@ int main(int argc, char** argv)
             appendLine(folder / "browser", arguments[index]);
         return 0;
     }
+    // Never keeps the launching test's output pipes open while it holds a document.
+    int null = ::open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+        ::dup2(null, STDOUT_FILENO);
+        ::dup2(null, STDERR_FILENO);
+        ::close(null);
+    }
     std::vector<int> descriptors;
     for (const auto& argument : arguments) {
         std::string path = argument.starts_with("file://") ? argument.substr(7) : argument;
@@ -50,7 +57,8 @@ int main(int argc, char** argv)
         appendLine(folder / "holding", path);
     }
     auto deadline = std::chrono::steady_clock::now() + kLongestHold;
-    while (!std::filesystem::exists(folder / "release") && std::chrono::steady_clock::now() < deadline)
+    // Also ends when the test removed its control folder.
+    while (!std::filesystem::exists(folder / "release") && std::filesystem::exists(folder) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(kPollInterval);
     for (int descriptor : descriptors)
         ::close(descriptor);
