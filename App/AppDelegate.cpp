@@ -51,6 +51,7 @@
 #include "App/URLEvents/AppURLEventsAdapters.h"
 #include "App/URLEvents/URLEventsCallsDelegate.h"
 #include "App/URLEvents/URLEventsListener.h"
+#include "App/OpenFile/OpenFileManagerSetup.h"
 #include "Components/Authentication/Domains/OrvaneDomain.h"
 #include "Common/BuildInfo/BuildInfo.h"
 #include "Common/EventBus/OVListenersDispatcher.h"
@@ -978,8 +979,24 @@ void AppDelegate::setupCommandLineService()
         auto updater = std::make_shared<OVPreferencesUpdater>(
             std::make_shared<AppServerNotificationPublisher>(m_orvaneDriveServer), syncEngineSettings, m_userPreferences,
             loginItem);
+        // The open-file manager takes the Office types over while double-click co-editing is on.
+        OpenFileManagerSetup openFileSetup;
+        openFileSetup.preferencesUpdater = updater;
+        if (m_drivesService)
+            openFileSetup.drivesProvider = DKDrivesProvider::create(m_drivesService, m_listenersDispatcher, DispatchQueue::main());
+        openFileSetup.userNotificationCenter = m_userNotificationCenter;
+        m_openFileManager = openFileSetup.make();
         collaborators.preferences =
-            std::make_shared<CommandLinePreferencesAdapter>(updater, m_launchContext, loginItem, nullptr);
+            std::make_shared<CommandLinePreferencesAdapter>(updater, m_launchContext, loginItem, m_openFileManager);
+    }
+    {
+        std::shared_ptr<OpenFileManager> openFileManager;
+        {
+            std::lock_guard lock(m_mutex);
+            openFileManager = m_openFileManager;
+        }
+        if (openFileManager)
+            openFileManager->registerApplicationsIfEnabled();
     }
     // WIRING POINT (offline): collaborators.offline = an adapter of CommandLineOfflineOperations over the
     // offline service and the path parameters, and collaborators.folderListings over its providers.
@@ -1105,6 +1122,15 @@ void AppDelegate::setupURLEventsListener()
     else
         logger()->error("Cannot open the single sign-on channel", {{"error", singleSignOnIPC.error().message}});
     parts.logger = ZDLoggerFactory::sharedInstance().loggerWithLogFileName(URLEventsListener::kLogFileName);
+    {
+        // Documents the desktop hands over ("file" URLs, also from a second start) go to the open-file manager.
+        std::lock_guard lock(m_mutex);
+        std::weak_ptr<OpenFileManager> openFileManager = m_openFileManager;
+        parts.openFile = [openFileManager](const std::string& path) {
+            if (auto manager = openFileManager.lock())
+                manager->handle(path);
+        };
+    }
     auto listener = std::make_shared<URLEventsListener>(std::move(parts));
     auto callsDelegate = std::make_shared<URLEventsCallsDelegate>(listener, DispatchQueue::main());
     if (dispatcher)
@@ -1402,6 +1428,14 @@ void AppDelegate::systemWillPowerOff()
 void AppDelegate::applicationWillTerminate()
 {
     logger()->info("Application will terminate.");
+    // Office documents open in the office program while the application is not running.
+    std::shared_ptr<OpenFileManager> openFileManager;
+    {
+        std::lock_guard lock(m_mutex);
+        openFileManager = m_openFileManager;
+    }
+    if (openFileManager)
+        openFileManager->unregisterApplicationsIfEnabled();
     m_userInterface.reset();  // the windows go before the Qt application
     // Until the lifecycle handler's analytics collaborator stops it after the unmount: what can be sent
     // is sent, the rest stored for the next start.

@@ -58,6 +58,7 @@ class OVListenersDispatcher;
 class DKOfflineService;
 class UserDefaults;
 class UserNotificationCenter;
+class OpenFileManager;
 class AppRemoteManagement;
 class URLEventsCallsDelegate;
 class URLEventsListener;
@@ -221,6 +222,7 @@ private:
     std::shared_ptr<LoginSessionsSupervisor> m_loginSessionsSupervisor;
     std::shared_ptr<URLEventsListener> m_urlEventsListener;
     std::shared_ptr<URLEventsCallsDelegate> m_urlEventsCallsDelegate;
+    std::shared_ptr<OpenFileManager> m_openFileManager;  // built with the command-line service; main queue
     std::shared_ptr<DKOfflineService> m_offlineService;  // built with the command-line service, started with the engine
     // The lock-status service; the open-file manager and the integration actions take it as their fetcher.
     std::shared_ptr<LockingService> m_lockingService;

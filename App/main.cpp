@@ -19,7 +19,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: OrvaneConnect [--help] [--version] [URL...]\n"
+    "Usage: OrvaneConnect [--help] [--version] [URL or document path...]\n"
     "Starts the Orvane application: the IPC server, the services and the drives.\n"
     "With URLs (\"orvane:\", \"orvanecollab:\"), hands them to the running application, or handles them\n"
     "once started when none runs.\n";
@@ -44,6 +44,11 @@ int main(int argc, char** argv)
         }
         if (URLEventsListener::looksLikeURL(argument)) {
             options.openURLs.push_back(argument);
+            continue;
+        }
+        // A document the desktop hands over as a local path travels on as a "file" URL.
+        if (argument.starts_with('/')) {
+            options.openURLs.push_back(URLEventsListener::fileURL(argument));
             continue;
         }
         std::fprintf(stderr, "OrvaneConnect: unknown argument: %s\n%s", argument.c_str(), kUsage);

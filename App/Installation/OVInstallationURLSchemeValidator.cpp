@@ -79,11 +79,13 @@ std::optional<std::string> OVInstallationURLSchemeValidator::desktopEntry(const 
     std::string mimeTypes;
     for (const char* scheme : kSchemes)
         mimeTypes += std::string("x-scheme-handler/") + scheme + ";";
+    for (const char* type : kOfficeDocumentTypes)
+        mimeTypes += std::string(type) + ";";
     return "[Desktop Entry]\n"
            "Type=Application\n"
            "Name=OrvaneConnect\n"
            "Comment=Opens the links of the Orvane service\n"
-           "Exec=" + *exec + " %u\n"
+           "Exec=" + *exec + " %U\n"
            "Terminal=false\n"
            "NoDisplay=true\n"
            "MimeType=" + mimeTypes + "\n";

@@ -1,6 +1,6 @@
 // Makes the desktop hand the application's URL schemes ("orvane", "orvanecollab") to this installation:
 // the desktop entry "com.orvane.OrvaneConnect.desktop" in the user's applications folder starts the
-// program beside it with the URL (Exec ... %u), and the user's mimeapps.list names that entry as the
+// program beside it with the URLs (Exec ... %U; it also declares the Office document types), and the user's mimeapps.list names that entry as the
 // default for both x-scheme-handler types. Files are written only when their content differs; other
 // entries of mimeapps.list are kept as they are. It never stops the start: failures are logged.
 #pragma once
@@ -16,6 +16,12 @@ public:
     static constexpr const char* kDesktopEntryName = "com.orvane.OrvaneConnect.desktop";
     static constexpr const char* kProgramName = "OrvaneConnect";
     static constexpr const char* kSchemes[] = {"orvane", "orvanecollab"};
+    // The Office documents the open-file manager takes over while double-click co-editing is on; the
+    // entry declares them so that the desktop can hand them over (as "file" URLs: Exec ... %U).
+    static constexpr const char* kOfficeDocumentTypes[] = {
+        "application/vnd.openxmlformats-officedocument.wordprocessingml.document",
+        "application/vnd.openxmlformats-officedocument.presentationml.presentation",
+        "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet", "application/vnd.ms-excel.sheet.macroEnabled.12"};
 
     // The user's desktop entries folder ($XDG_DATA_HOME/applications, default ~/.local/share/applications)
     // and default-application list ($XDG_CONFIG_HOME/mimeapps.list, default ~/.config/mimeapps.list)

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "App/URLEvents/FileURLSchemeHandler.h"
 #include "App/URLEvents/SingleSignOnSchemeHandler.h"
 
 namespace {
@@ -15,6 +16,8 @@ std::map<std::string, std::shared_ptr<URLSchemeHandler>> makeHandlers(const URLE
     handlers[URLEventsListener::kSingleSignOnScheme] = std::make_shared<SingleSignOnSchemeHandler>(
         parts.singleSignOnIPC ? std::make_shared<SingleSignOnURLSchemeHandler>(parts.singleSignOnIPC) : nullptr);
     handlers[URLEventsListener::kAddonScheme] = std::make_shared<AddonURLSchemeHandler>(parts.addon);
+    if (parts.openFile)
+        handlers[FileURLSchemeHandler::kScheme] = std::make_shared<FileURLSchemeHandler>(parts.openFile);
     return handlers;
 }
 
@@ -53,6 +56,22 @@ bool URLEventsListener::looksLikeURL(const std::string& argument)
             return false;
     }
     return true;
+}
+
+std::string URLEventsListener::fileURL(const std::string& path)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string url = "file://";
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
+            url.push_back(static_cast<char>(c));
+        } else {
+            url.push_back('%');
+            url.push_back(kHex[c >> 4]);
+            url.push_back(kHex[c & 0xF]);
+        }
+    }
+    return url;
 }
 
 void URLEventsListener::handle(const std::optional<std::string>& urlText)

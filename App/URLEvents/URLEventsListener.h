@@ -6,6 +6,7 @@
 // which may carry a single-sign-on code.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,9 +26,11 @@ public:
         std::shared_ptr<SingleSignOnIPC> singleSignOnIPC;
         AddonURLSchemeHandler::Collaborators addon;
         std::shared_ptr<Logger> logger;  // the "url_events.log" logger
+        // The documents of "file" URLs (the open-file manager); without it "file" URLs are refused.
+        std::function<void(const std::string& path)> openFile;
     };
 
-    // Fills the handler group with exactly the two schemes.
+    // Fills the handler group with the two schemes, and "file" when openFile is given.
     explicit URLEventsListener(Collaborators collaborators);
 
     // One URL event: the URL's text, or none when the event carried none. A text that is not a URL is
@@ -42,6 +45,8 @@ public:
     // Whether a program argument is meant as a URL: a scheme ("letter, then letters, digits, '+', '-',
     // '.'") followed by ":".
     static bool looksLikeURL(const std::string& argument);
+    // The "file" URL of an absolute local path: every byte but letters, digits, "-._~/" percent-encoded.
+    static std::string fileURL(const std::string& path);
 
     const URLSchemeHandlerGroup& handler() const { return *m_handler; }
 

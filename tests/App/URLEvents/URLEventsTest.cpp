@@ -342,3 +342,22 @@ TEST(URIParser, DecodesEncodedTextAndEncodesTextThatIsNotAURL)
         EXPECT_EQ(URIParser::parse(testCase.text), testCase.url);
     }
 }
+
+TEST(FileURLs, ADocumentPathTravelsAsAFileURLAndComesBackWholeToTheOpenFileHandler)
+{
+    std::vector<std::string> opened;
+    URLEventsListener::Collaborators parts;
+    parts.logger = std::make_shared<Logger>(Logger::Backends{std::make_shared<RecordingLogBackend>()});
+    parts.openFile = [&](const std::string& path) { opened.push_back(path); };
+    URLEventsListener listener(std::move(parts));
+    const std::string odd = std::string("/home/ann/Orvane/Drive/Q1 100% #1 ?\xff/Plan.docx");
+    auto url = URLEventsListener::fileURL(odd);
+    EXPECT_TRUE(URLEventsListener::looksLikeURL(url));
+    EXPECT_TRUE(URLEventsListener::isParsableURL(url));
+    listener.handle(url);
+    // Refused: another machine's file, relative and dotted paths.
+    listener.handle(std::string("file://elsewhere/home/ann/Plan.docx"));
+    listener.handle(URLEventsListener::fileURL("/home/ann/../root/Plan.docx"));
+    listener.handle(std::string("file:Plan.docx"));
+    EXPECT_EQ(opened, std::vector<std::string>{odd});
+}

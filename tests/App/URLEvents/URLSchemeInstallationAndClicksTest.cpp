@@ -36,9 +36,15 @@ TEST(URLSchemeInstallation, WritesTheDesktopEntryAndBothDefaultsKeepingOtherEntr
 
     auto entry = readWholeFile(applications / "com.orvane.OrvaneConnect.desktop");
     ASSERT_TRUE(entry);
-    EXPECT_NE(entry->find("MimeType=x-scheme-handler/orvane;x-scheme-handler/orvanecollab;\n"), std::string::npos) << *entry;
+    EXPECT_NE(entry->find("MimeType=x-scheme-handler/orvane;x-scheme-handler/orvanecollab;"
+                          "application/vnd.openxmlformats-officedocument.wordprocessingml.document;"
+                          "application/vnd.openxmlformats-officedocument.presentationml.presentation;"
+                          "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet;"
+                          "application/vnd.ms-excel.sheet.macroEnabled.12;\n"),
+              std::string::npos)
+        << *entry;
     // The quoting rule's backslashes are themselves escaped in a desktop entry.
-    EXPECT_NE(entry->find("Exec=\"" + folder.path().string() + "/my \\\\$app \\\\\"dir\\\\\"/OrvaneConnect\" %u\n"), std::string::npos)
+    EXPECT_NE(entry->find("Exec=\"" + folder.path().string() + "/my \\\\$app \\\\\"dir\\\\\"/OrvaneConnect\" %U\n"), std::string::npos)
         << *entry;
     auto list = readWholeFile(mimeAppsList);
     ASSERT_TRUE(list);

@@ -1,0 +1,81 @@
+#include "App/OpenFile/OpenFileManagerSetup.h"
+
+#include "App/HeadlessAlertPresenter.h"
+#include "App/Installation/OVInstallationURLSchemeValidator.h"
+#include "App/Notifications/UserNotificationCenter.h"
+#include "Common/Logger/ZDLoggerFactory.h"
+#include "Components/AccountsProvider/DKDrivesProvider.h"
+#include "Components/OpenFileManager/Handlers/GSuiteFileHandler.h"
+#include "Components/OpenFileManager/Handlers/OfficeFileHandler.h"
+#include "Modules/Networking/APIClient/ConnectionMonitor/ConnectionMonitor.h"
+#include "UI/Collaboration/CollaborationNotificationCenter.h"
+
+namespace {
+
+class MountedDrives final : public OpenFileDrivesProvider {
+public:
+    explicit MountedDrives(std::shared_ptr<DKDrivesProvider> provider) : m_provider(std::move(provider)) {}
+    std::vector<std::shared_ptr<Drive>> mountedDrives() const override
+    {
+        return m_provider ? m_provider->mountedDrives() : std::vector<std::shared_ptr<Drive>>{};
+    }
+
+private:
+    const std::shared_ptr<DKDrivesProvider> m_provider;
+};
+
+class UnknownDriveLocks final : public OVLockStatusFetcher {
+public:
+    void fetchFileLockFor(const Drive&, const std::string&, Completion completion) override
+    {
+        completion(std::nullopt, Error::make("com.orvane.locking.LockingService", 0, "Unknown drive"));
+    }
+};
+
+class NoIntegrations final : public CollaborationIntegrationsProvider {
+public:
+    std::vector<partnerkit::Integration> integrationsForDrive(const Drive&, const std::vector<std::string>&) override { return {}; }
+    std::optional<std::string> fileIdForPath(const std::string&, const Drive&) override { return std::nullopt; }
+};
+
+}  // namespace
+
+std::shared_ptr<OpenFileManager> OpenFileManagerSetup::make() const
+{
+    auto logger = ZDLoggerFactory::sharedInstance().loggerWithLogFileName(OpenFileManager::kLogFileName);
+    auto applications = std::make_shared<ApplicationsProvider>(OVInstallationURLSchemeValidator::kDesktopEntryName);
+    auto settings = std::make_shared<PreferencesCollaborationSettingsStore>(preferencesUpdater);
+    auto interactor = std::make_shared<FileSystemInteractor>(applications, DispatchQueue::global(), DispatchQueue::main());
+    auto integrations = integrationsProvider ? integrationsProvider : std::make_shared<NoIntegrations>();
+    std::shared_ptr<OVConnectionMonitorProtocol> connection = ConnectionMonitor::sharedInstance();
+
+    CollaborationNotificationCenter::Collaborators centerParts;
+    std::weak_ptr<UserNotificationCenter> notifications = userNotificationCenter;
+    centerParts.postNotification = [notifications](const std::string& title, const std::string& body) {
+        if (auto center = notifications.lock())
+            center->scheduleNotification(UserNotification{title, body, nlohmann::json::object()});
+    };
+    centerParts.logger = logger;
+    centerParts.fileSystemInteractor = interactor;
+    centerParts.integrationsProvider = integrations;
+    centerParts.uiActionsRequester = uiActionsRequester;
+    centerParts.connectionMonitor = connection;
+    auto center = CollaborationNotificationCenter::create(std::move(centerParts));
+
+    auto manager = std::make_shared<OpenFileManager>(settings, applications, logger);
+    manager->appendHandler(std::make_shared<GSuiteFileHandler>(interactor, logger, [](const std::string& message) {
+        HeadlessAlertPresenter::runModal(message, "", {});
+    }));
+    OfficeFileHandler::Collaborators parts;
+    parts.integrationsProvider = integrations;
+    parts.drivesProvider = std::make_shared<MountedDrives>(drivesProvider);
+    parts.lockStatusFetcher = lockStatusFetcher ? lockStatusFetcher : std::make_shared<UnknownDriveLocks>();
+    parts.fileSystemInteractor = interactor;
+    parts.applicationsProvider = applications;
+    parts.preferencesUpdater = settings;
+    parts.notificationCenter = center;
+    parts.connectionMonitor = connection;
+    parts.logger = logger;
+    manager->appendHandler(OfficeFileHandler::create(std::move(parts)));
+    return manager;
+}

@@ -1,0 +1,26 @@
+// Builds the application's open-file manager with its two handlers from the services of the application
+// delegate: drives, lock statuses, integrations, preferences, notifications and the connection monitor.
+#pragma once
+
+#include <memory>
+
+#include "Components/Locking/OVLockStatusFetcher.h"
+#include "Components/OpenFileManager/CollaborationIntegrationsProvider.h"
+#include "Components/OpenFileManager/OpenFileManager.h"
+
+class DKDrivesProvider;
+class UserNotificationCenter;
+
+struct OpenFileManagerSetup {
+    std::shared_ptr<OVPreferencesUpdater> preferencesUpdater;
+    std::shared_ptr<DKDrivesProvider> drivesProvider;
+    std::shared_ptr<UserNotificationCenter> userNotificationCenter;
+    // Until the lock-status service and the UI-action service are wired, null: every lock query answers
+    // "Unknown drive" and no integration is offered, so documents open in their office program.
+    std::shared_ptr<OVLockStatusFetcher> lockStatusFetcher;
+    std::shared_ptr<CollaborationIntegrationsProvider> integrationsProvider;
+    std::shared_ptr<PartnerIntegrationInvoker> uiActionsRequester;
+
+    // The manager with the Google Workspace and Office handlers, logging to "double_click.log".
+    std::shared_ptr<OpenFileManager> make() const;
+};
