@@ -985,6 +985,8 @@ void AppDelegate::setupCommandLineService()
         if (m_drivesService)
             openFileSetup.drivesProvider = DKDrivesProvider::create(m_drivesService, m_listenersDispatcher, DispatchQueue::main());
         openFileSetup.userNotificationCenter = m_userNotificationCenter;
+        // Other users' locks come from the lock-status service (the daemons' reports and the cloud).
+        openFileSetup.lockStatusFetcher = m_lockingService;
         m_openFileManager = openFileSetup.make();
         collaborators.preferences =
             std::make_shared<CommandLinePreferencesAdapter>(updater, m_launchContext, loginItem, m_openFileManager);
