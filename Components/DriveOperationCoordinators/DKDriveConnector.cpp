@@ -516,6 +516,24 @@ void DKDriveConnector::driveDidTerminate(const std::shared_ptr<Drive>& drive, co
                 logger()->error("Ejecting drive after termination failed", {{"error", "the unmount tool failed"}});
         }
     }
-    // No report can come from a daemon that is gone: a pending disconnect fails now.
-    answer(m_disconnectCompletions, drive, false, connectorError(daemonEnded, "the daemon ended before it unmounted"));
+    // A pending disconnect fails: a killed daemon reports nothing, so at once; one that exited by itself
+    // sent its unmount report just before, over the local socket, and the report may be read after the
+    // end is seen: it gets a moment to arrive.
+    std::optional<std::uint64_t> disconnectGeneration;
+    {
+        std::lock_guard lock(m_lock);
+        auto pending = m_disconnectCompletions.find(drive->driveID());
+        if (pending != m_disconnectCompletions.end())
+            disconnectGeneration = pending->second.generation;
+    }
+    if (!disconnectGeneration)
+        return;
+    auto fail = [drive, generation = *disconnectGeneration](DKDriveConnector& self) {
+        self.answer(self.m_disconnectCompletions, drive, false, connectorError(daemonEnded, "the daemon ended before it unmounted"),
+                    generation);
+    };
+    if (termination.endedBySignal())
+        fail(*this);
+    else
+        armTimer(kLateUnmountReportGrace, fail);
 }

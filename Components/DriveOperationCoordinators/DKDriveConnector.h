@@ -63,6 +63,9 @@ public:
     };
     using Completion = std::function<void(bool success, std::shared_ptr<Drive> drive, std::optional<Error> error)>;
 
+    // How long a pending disconnect waits for the unmount report of a daemon that exited by itself.
+    static constexpr std::chrono::milliseconds kLateUnmountReportGrace{2000};
+
     struct Limits {
         std::chrono::milliseconds connect = std::chrono::seconds(90);     // daemon start to status 0
         std::chrono::milliseconds disconnect = std::chrono::seconds(60);  // unmount request to status 2
