@@ -1,7 +1,7 @@
 // The offline service's notices and questions for the user.
 #include "App/Notifications/UserNotificationOfflinePresenter.h"
 
-#include "App/Notifications/HeadlessAlertsFactory.h"
+#include "App/Notifications/HeadlessAlertAnswers.h"
 #include "App/Notifications/UserNotificationCenter.h"
 #include "Common/Logger/Logger.h"
 
@@ -38,7 +38,7 @@ void UserNotificationOfflinePresenter::showUnsubscribedPathNotification(std::siz
 void UserNotificationOfflinePresenter::showCanNotUnsubscribeAlert()
 {
     auto alert = UserNotification::offlineUnableToUnsubscribe();
-    HeadlessAlertsFactory::answer(alert.title, alert.body, {"OK"});
+    HeadlessAlertAnswers::answer(alert.title, alert.body, {"OK"});
 }
 
 void UserNotificationOfflinePresenter::showConnectFolderIssueNotificationWithMessage(const std::string& message)
@@ -106,7 +106,7 @@ void UserNotificationOfflinePresenter::showConnectedFolderUnregistered(bool clou
 void UserNotificationOfflinePresenter::askAllowSyncingForPath(const std::string& path, std::int64_t,
                                                               std::function<void(bool sync)> answer)
 {
-    auto choice = HeadlessAlertsFactory::answer("Folder " + path + " is a large size folder",
+    auto choice = HeadlessAlertAnswers::answer("Folder " + path + " is a large size folder",
                                                 "Would you still like to sync this folder?", {"Sync", "Cancel"});
     answer(choice == 0);
 }
@@ -114,7 +114,7 @@ void UserNotificationOfflinePresenter::askAllowSyncingForPath(const std::string&
 void UserNotificationOfflinePresenter::askRemoveCloudFolder(const std::string& folderName,
                                                             std::function<void(RemoveCloudFolderChoice)> answer)
 {
-    auto choice = HeadlessAlertsFactory::answer(
+    auto choice = HeadlessAlertAnswers::answer(
         "Remove cloud folder?",
         "Would you like to remove " + folderName + " folder from Orvane cloud? All the content in the local folder will remain unchanged.",
         {"Keep in Cloud", "Remove", "Cancel"});
@@ -130,7 +130,7 @@ void UserNotificationOfflinePresenter::askFolderNameClash(const std::string& fol
                                  + " folder that is connected to Orvane. You still can only keep both folders separately."
                            : "This destination already contains " + folderName
                                  + " folder. Do you want to merge the content in one folder or keep both folders?";
-    auto choice = HeadlessAlertsFactory::answer("Folder already exists in Orvane", information, {"Keep Both", "Merge", "Cancel"});
+    auto choice = HeadlessAlertAnswers::answer("Folder already exists in Orvane", information, {"Keep Both", "Merge", "Cancel"});
     answer(choice == 1 ? FolderNameClashChoice::merge : choice == 2 ? FolderNameClashChoice::cancel : FolderNameClashChoice::keepBoth);
 }
 

@@ -4,7 +4,7 @@
 #include "Components/Authentication/LoginScreens/FileSystemInteractor.h"
 
 // Thread-safe: all methods (the opening runs on the main queue).
-class DesktopFileSystemInteractor final : public FileSystemInteractor {
+class DesktopFileSystemInteractor final : public login::FileSystemInteractor {
 public:
     void openFile(const std::string& path, std::function<void(bool opened)> completion) override;
 };

@@ -6,7 +6,7 @@
 #include <vector>
 
 // Stateless; thread-safe.
-class HeadlessAlertsFactory {
+class HeadlessAlertAnswers {
 public:
     // The index of the button chosen (always 0, the default), after logging the alert.
     static std::size_t answer(const std::string& title, const std::string& information,

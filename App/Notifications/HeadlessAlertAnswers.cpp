@@ -1,9 +1,9 @@
 // Default answers of alerts without windows.
-#include "App/Notifications/HeadlessAlertsFactory.h"
+#include "App/Notifications/HeadlessAlertAnswers.h"
 
 #include "App/HeadlessAlertPresenter.h"
 
-std::size_t HeadlessAlertsFactory::answer(const std::string& title, const std::string& information,
+std::size_t HeadlessAlertAnswers::answer(const std::string& title, const std::string& information,
                                           const std::vector<std::string>& buttons)
 {
     auto code = HeadlessAlertPresenter::runModal(title, information, buttons);
