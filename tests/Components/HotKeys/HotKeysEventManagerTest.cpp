@@ -5,6 +5,7 @@
 
 #include <atomic>
 
+#include "Components/HotKeys/HotKeysDescriptionProvider.h"
 #include "Components/HotKeys/HotKeysEventManager.h"
 #include "Components/HotKeys/HotKeysFactory.h"
 #include "tests/Components/HotKeys/FakeHotKeyRegistrar.h"
@@ -144,7 +145,7 @@ TEST_F(HotKeysEventManagerTest, EnableAndDisableByName)
     EXPECT_EQ(message(manager->disable("openSearch")), "ok");
     EXPECT_EQ(message(manager->disable("openSearch")), "Shortcut already disabled.");
     EXPECT_EQ(status(), "Command+Shift+Space disabled");
-    EXPECT_EQ(manager->activeOpenSearchHotKeyIfEnabled(), nullptr);
+    EXPECT_EQ(HotKeysDescriptionProvider(manager).openSearchShortcutDescription(), std::nullopt);
     EXPECT_FALSE(registrar->press(kSuperShift, kSpace));
 
     start();  // restored disabled: listed, not registered
@@ -153,6 +154,7 @@ TEST_F(HotKeysEventManagerTest, EnableAndDisableByName)
     EXPECT_EQ(status(), "Command+Shift+Space disabled");
     EXPECT_EQ(message(manager->enable("openSearch")), "ok");
     EXPECT_EQ(status(), "Command+Shift+Space enabled");
+    EXPECT_EQ(HotKeysDescriptionProvider(manager).openSearchShortcutDescription(), "Command+Shift(⇧)+Space");
     EXPECT_TRUE(registrar->press(kSuperShift, kSpace));
     EXPECT_EQ(presses, 1);
     EXPECT_TRUE(defaults->objectForKey(HotKeysSettings::kDisabledShortcutsKey).empty());
