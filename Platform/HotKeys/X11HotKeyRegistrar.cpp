@@ -138,7 +138,8 @@ Expected<HotKeyRegistrar::Registration> X11HotKeyRegistrar::registerHotKey(HotKe
     if (grabbed.keyCodes.empty())
         return makeUnexpected(registrarError(kUnknownKey, "no key code for keysym " + std::to_string(grab.keysym)));
 
-    MutexLock lock(m_mutex);  // one grab at a time, so a refusal's clean-up meets no other grab
+    // The X round trips run without the lock, so presses keep flowing; the manager registers one hot
+    // key at a time.
     std::vector<xcb_void_cookie_t> cookies;
     for (auto keyCode : grabbed.keyCodes)
         for (auto modifiers : lockVariants(grabbed.modifiers))
@@ -158,6 +159,7 @@ Expected<HotKeyRegistrar::Registration> X11HotKeyRegistrar::registerHotKey(HotKe
             return makeUnexpected(registrarError(kRefused, "the combination is grabbed by another client"));
         return makeUnexpected(registrarError(kRefused, "the X server refused the grab: error " + std::to_string(*errorCode)));
     }
+    MutexLock lock(m_mutex);
     Registration registration = m_nextRegistration++;
     m_grabbed.emplace(registration, std::move(grabbed));
     return registration;
@@ -165,12 +167,16 @@ Expected<HotKeyRegistrar::Registration> X11HotKeyRegistrar::registerHotKey(HotKe
 
 Status X11HotKeyRegistrar::unregisterHotKey(Registration registration)
 {
-    MutexLock lock(m_mutex);
-    auto found = m_grabbed.find(registration);
-    if (found == m_grabbed.end())
-        return makeUnexpected(registrarError(kNotRegistered, "not registered"));
-    ungrab(found->second);
-    m_grabbed.erase(found);
+    Grabbed released;
+    {
+        MutexLock lock(m_mutex);
+        auto found = m_grabbed.find(registration);
+        if (found == m_grabbed.end())
+            return makeUnexpected(registrarError(kNotRegistered, "not registered"));
+        released = std::move(found->second);
+        m_grabbed.erase(found);
+    }
+    ungrab(released);
     return {};
 }
 

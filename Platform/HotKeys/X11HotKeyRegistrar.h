@@ -17,7 +17,8 @@
 struct xcb_connection_t;
 struct _XCBKeySymbols;
 
-// Thread-safe: all methods. Presses are posted to the press queue given at creation; the reader thread
+// Thread-safe: all methods; registrations of one combination must not overlap (the manager registers
+// one at a time). Presses are posted to the press queue given at creation; the reader thread
 // runs until destruction.
 class X11HotKeyRegistrar final : public HotKeyRegistrar {
 public:
