@@ -123,6 +123,9 @@
 #include "Modules/Networking/APIClient/BackendProvider/LaunchContextAdapter.h"
 #include "App/Notifications/UserNotificationOfflinePresenter.h"
 #include "Services/CommandLineService/CommandLineFolderListingsAdapter.h"
+#include "App/CommandLine/CommandLineKeyboardShortcutsAdapter.h"
+#include "Components/HotKeys/HotKeysFactory.h"
+#include "Platform/HotKeys/HotKeyRegistrarFactory.h"
 #include "Services/CommandLineService/CommandLineOfflineOperationsAdapter.h"
 #include "Services/OfflineFoldersService/DKCommandLineParamPathProvider.h"
 #include "Services/OfflineFoldersService/DKOfflineFoldersProvider.h"
@@ -249,6 +252,7 @@ void AppDelegate::applicationDidFinishLaunching()
     });
     if (m_userInterface)
         m_userInterface->setupStatusBarItem();
+    setupHotKeys(freshStart);
     m_alertPresentation = std::make_shared<AppAlertPresentation>(m_userInterface ? m_userInterface->alertDisplay() : nullptr);
     initApplicationReachability();
     m_listenersDispatcher = OVListenersDispatcher::create();
@@ -1090,8 +1094,13 @@ void AppDelegate::setupCommandLineService()
             collaborators.transfers = wireRecents(uploadService, collaborators.transfers);
         }
     }
-    // WIRING POINT (hot keys): the hot-key manager replaces this stand-in.
-    collaborators.keyboardShortcuts = std::make_shared<CommandLineUnavailableKeyboardShortcuts>();
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_hotKeysEventManager)
+            collaborators.keyboardShortcuts = std::make_shared<CommandLineKeyboardShortcutsAdapter>(m_hotKeysEventManager);
+        else
+            collaborators.keyboardShortcuts = std::make_shared<CommandLineUnavailableKeyboardShortcuts>();
+    }
     {
         std::lock_guard lock(m_mutex);
         collaborators.hosts = std::make_shared<CommandLineHostsAdapter>(m_driveHosts);
@@ -1102,6 +1111,24 @@ void AppDelegate::setupCommandLineService()
     auto service = DKCommandLineServiceFactory::commandLineServiceWithServerCallbacksDispatcher(dispatcher, collaborators);
     std::lock_guard lock(m_mutex);
     m_commandLineService = std::move(service);
+}
+
+void AppDelegate::setupHotKeys(bool freshStart)
+{
+    if (!m_standardDefaults)
+        return;  // the command-line tool then answers that shortcuts are not available
+    // Presses arrive on the main queue; X11 grabs are read on the registrar's own thread.
+    auto manager = HotKeysEventManager::create(m_standardDefaults,
+                                               HotKeyRegistrarFactory::registrarForCurrentSession(DispatchQueue::main()));
+    if (freshStart)
+        manager->reset();
+    // WIRING POINT (search): the search window's show-or-hide replaces this stand-in.
+    std::function<void()> openSearch = [] { logger()->info("Open search shortcut pressed: no search window in this build"); };
+    manager->setup(ZDLoggerFactory::sharedInstance().loggerWithLogFileName("hotkeys.log"),
+                   {HotKeysFactory::makeOpenSearchHotKeyConfiguration(std::move(openSearch))});
+    manager->registerDefaultHotKeys();
+    std::lock_guard lock(m_mutex);
+    m_hotKeysEventManager = std::move(manager);
 }
 
 void AppDelegate::setupURLEventsListener()

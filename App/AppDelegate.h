@@ -40,6 +40,7 @@ class OVSimpleDataCipher;
 class ConnectionMonitor;
 class ConnectionObservationToken;
 class DKCommandLineService;
+class HotKeysEventManager;
 class DKShellCommandRunner;
 class OVAutoUpdater;
 class AppVersionChangeHandler;
@@ -152,6 +153,8 @@ private:
     void setupRemoteManagement();
     void setupLoginSessionsSupervisor();
     void setupCommandLineService();
+    // The global shortcut that opens the search; a fresh start forgets the stored shortcuts first.
+    void setupHotKeys(bool freshStart);
     void initApplicationAdminConfiguration();
     void setupURLEventsListener();
     void migrateDrives();
@@ -210,6 +213,7 @@ private:
     // An unmounted drive's connection quality goes back to 0.
     std::shared_ptr<UnmountedDriveConnectionQuality> m_unmountedDriveConnectionQuality;
     std::shared_ptr<DKCommandLineService> m_commandLineService;
+    std::shared_ptr<HotKeysEventManager> m_hotKeysEventManager;
     std::shared_ptr<DKDrivesService> m_drivesService;
     std::shared_ptr<DKDesktopSyncManager> m_desktopSyncManager;
     std::shared_ptr<DKDriveHosts> m_driveHosts;  // the handlers hold it weakly

@@ -160,7 +160,8 @@ TEST(CommandLineSettingsEndToEnd, SyncSwitchAndDriveConfigurationWaitForTheAppli
         {{"settings", "sync", "disable"}, 0, "Successfully disabled sync"},
         {{"settings", "sync", "show"}, 0, "disabled"},
         {{"settings", "sync", "enable"}, 0, "Successfully enabled sync"},
-        {{"settings", "shortcuts", "list"}, 1, "Keyboard shortcuts are not available"},
+        // No display in this world: the session has no global shortcuts.
+        {{"settings", "shortcuts", "enable", "openSearch"}, 1, "Global keyboard shortcuts are not available in this desktop session."},
         // The new start path is asked of the drive's service, which no server answers here.
         {{"drives", "configure", "Work", "--cloudStartPath", "/Projects"}, 1, "Cloud start path does not exist."},
         // The tool prints the result it takes from "cli_drive_configuration_status".
