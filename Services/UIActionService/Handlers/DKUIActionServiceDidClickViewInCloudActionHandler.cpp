@@ -1,8 +1,7 @@
 #include "Services/UIActionService/Handlers/DKUIActionServiceDidClickViewInCloudActionHandler.h"
 
 #include "Common/IPCNames/OVUiActionEvent.h"
-#include "Services/UIActionService/DKUIActionService.h"
-#include "Services/UIActionService/Handlers/DKUIActionCallParameters.h"
+#include "Services/UIActionService/Handlers/DKUIActionSingleItemCall.h"
 
 DKUIActionServiceDidClickViewInCloudActionHandler::DKUIActionServiceDidClickViewInCloudActionHandler(
     std::weak_ptr<DKUIActionService> uiActionService)
@@ -18,21 +17,9 @@ bool DKUIActionServiceDidClickViewInCloudActionHandler::canHandleEventWithName(c
 std::optional<nlohmann::json> DKUIActionServiceDidClickViewInCloudActionHandler::handleEventWithName(
     const std::string& name, const nlohmann::json& params, std::optional<Error>*)
 {
-    auto service = m_uiActionService.lock();
-    if (!service)
-        return std::nullopt;
-    auto driveId = DKUIActionCallParameters::text(params, "driveId");
-    auto drive = service->mountedDriveForDriveId(driveId.value_or(""));
-    auto path = DKUIActionCallParameters::text(params, "path");
-    auto isFolder = DKUIActionCallParameters::flag(params, "type");
-    if (!drive || !path || !isFolder)
-        return std::nullopt;
-    std::shared_ptr<Logger> logger = service->logger();
-    nlohmann::json logParameters{{"path", *path}, {"eventName", name}, {"driveId", *driveId}};
-    service->uiActionsRequester()->viewInCloud(
-        ViewInCloudActionItem{*path, *isFolder, drive},
-        [logger, logParameters](std::optional<DKUIActionInfo>, std::optional<Error> error) {
-            DKUIActionCallParameters::logOutcome(*logger, logParameters, error);
-        });
-    return DKUIActionCallParameters::okReply();
+    return startSingleItemAction<ViewInCloudActionItem>(m_uiActionService, name, params,
+                                                   [](DKUIActionsRequester& requester, const ViewInCloudActionItem& item,
+                                                      DKUIActionsRequester::Completion completion) {
+                                                       requester.viewInCloud(item, std::move(completion));
+                                                   });
 }
