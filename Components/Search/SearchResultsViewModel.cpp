@@ -133,63 +133,53 @@ bool SearchResultsViewModel::online() const
     return !m_dependencies.hasInternetConnection || m_dependencies.hasInternetConnection();
 }
 
-void SearchResultsViewModel::openResult(const SearchResultEntry& entry, int)
+void SearchResultsViewModel::actOnExistingItem(const std::shared_ptr<Drive>& drive, const std::string& checkedPath,
+                                               const std::string& missingText, ItemAction action)
 {
     std::weak_ptr<SearchResultsViewModel> weakSelf = weak_from_this();
-    auto drive = entry.drive();
-    std::string path = entry.path();
-    m_dependencies.interactor->fileExists(path, *drive, [weakSelf, drive, path](bool exists) {
+    m_dependencies.interactor->fileExists(checkedPath, *drive, [weakSelf, missingText, action = std::move(action)](bool exists) {
         auto self = weakSelf.lock();
         if (!self)
             return;
         if (!exists) {
-            self->alert(GenericStrings::noSuchFile(), AlertKind::error);
+            self->alert(missingText, AlertKind::error);
             return;
         }
         if (!self->online()) {
             self->alert(GenericStrings::noConnection(), AlertKind::error);
             return;
         }
-        self->m_dependencies.interactor->openFile(path, *drive, [weakSelf](bool opened) {
+        action(*self->m_dependencies.interactor, [weakSelf, missingText](bool done) {
             auto self = weakSelf.lock();
             if (!self)
                 return;
-            if (!opened)
-                self->alert(GenericStrings::noSuchFile(), AlertKind::error);
+            if (!done)
+                self->alert(missingText, AlertKind::error);
             else if (self->m_dependencies.finish)
                 self->m_dependencies.finish();
         });
     });
 }
 
+void SearchResultsViewModel::openResult(const SearchResultEntry& entry, int)
+{
+    auto drive = entry.drive();
+    std::string path = entry.path();
+    actOnExistingItem(drive, path, GenericStrings::noSuchFile(),
+                      [drive, path](SearchFileSystemInteractor& interactor, std::function<void(bool)> done) {
+                          interactor.openFile(path, *drive, std::move(done));
+                      });
+}
+
 void SearchResultsViewModel::showResultInFolder(const SearchResultEntry& entry, int)
 {
-    std::weak_ptr<SearchResultsViewModel> weakSelf = weak_from_this();
     auto drive = entry.drive();
     std::string path = entry.path();
     std::string parent = path.substr(0, path.rfind('/') == std::string::npos ? 0 : std::max<std::size_t>(path.rfind('/'), 1));
-    m_dependencies.interactor->fileExists(parent, *drive, [weakSelf, drive, path](bool exists) {
-        auto self = weakSelf.lock();
-        if (!self)
-            return;
-        if (!exists) {
-            self->alert(GenericStrings::noSuchFolder(), AlertKind::error);
-            return;
-        }
-        if (!self->online()) {
-            self->alert(GenericStrings::noConnection(), AlertKind::error);
-            return;
-        }
-        self->m_dependencies.interactor->showInFolder(path, *drive, [weakSelf](bool shown) {
-            auto self = weakSelf.lock();
-            if (!self)
-                return;
-            if (!shown)
-                self->alert(GenericStrings::noSuchFolder(), AlertKind::error);
-            else if (self->m_dependencies.finish)
-                self->m_dependencies.finish();
-        });
-    });
+    actOnExistingItem(drive, parent, GenericStrings::noSuchFolder(),
+                      [drive, path](SearchFileSystemInteractor& interactor, std::function<void(bool)> done) {
+                          interactor.showInFolder(path, *drive, std::move(done));
+                      });
 }
 
 void SearchResultsViewModel::shareResult(const SearchResultEntry& entry, int)

@@ -72,6 +72,11 @@ public:
     void shareResult(const SearchResultEntry& entry, int row);
 
 private:
+    // Checks that the item at checkedPath exists (off the main queue) and that the service is reachable,
+    // then runs the action; a missing item or a failed action shows missingText, a success finishes.
+    using ItemAction = std::function<void(SearchFileSystemInteractor& interactor, std::function<void(bool done)> completion)>;
+    void actOnExistingItem(const std::shared_ptr<Drive>& drive, const std::string& checkedPath, const std::string& missingText,
+                           ItemAction action);
     SearchResultsViewModel(Dependencies dependencies, int minimalQueryLength);
     void alert(const std::string& message, AlertKind kind) const;
     bool online() const;
