@@ -73,62 +73,51 @@ void finishFlow(const RecentsFlow& flow)
 
 }  // namespace
 
-void RecentsViewModel::open(const RecentsEntry& entry, int rank)
+void RecentsViewModel::actOnExistingItem(const RecentsEntry& entry, std::string checkedPath, std::string missingText, ItemAction action)
 {
-    track(ActionSource::item, entry, rank);
     auto interactor = m_collaborators.fileSystemInteractor;
     if (!interactor || !entry.drive())
         return;
     std::weak_ptr<RecentsViewModel> weakSelf = weak_from_this();
-    m_collaborators.workQueue->async([weakSelf, interactor, entry] {
+    m_collaborators.workQueue->async([weakSelf, interactor, entry, checkedPath = std::move(checkedPath),
+                                      missingText = std::move(missingText), action = std::move(action)] {
         auto self = weakSelf.lock();
         if (!self)
             return;
-        if (!interactor->fileExists(entry.path(), *entry.drive())) {
-            self->onMain([](RecentsViewModel& model) { alert(model.m_collaborators.flow, GenericStrings::noSuchFile()); });
+        if (!interactor->fileExists(checkedPath, *entry.drive())) {
+            self->onMain([missingText](RecentsViewModel& model) { alert(model.m_collaborators.flow, missingText); });
             return;
         }
         if (!self->hasInternet()) {
             self->onMain([](RecentsViewModel& model) { alert(model.m_collaborators.flow, GenericStrings::noConnection()); });
             return;
         }
-        bool opened = interactor->openFile(entry.path(), *entry.drive());
-        self->onMain([opened](RecentsViewModel& model) {
-            if (opened)
+        bool done = action(*interactor, entry);
+        self->onMain([done, missingText](RecentsViewModel& model) {
+            if (done)
                 finishFlow(model.m_collaborators.flow);
             else
-                alert(model.m_collaborators.flow, GenericStrings::noSuchFile());
+                alert(model.m_collaborators.flow, missingText);
         });
     });
+}
+
+void RecentsViewModel::open(const RecentsEntry& entry, int rank)
+{
+    track(ActionSource::item, entry, rank);
+    actOnExistingItem(entry, entry.path(), GenericStrings::noSuchFile(),
+                      [](RecentsFileSystemInteractor& interactor, const RecentsEntry& item) {
+                          return interactor.openFile(item.path(), *item.drive());
+                      });
 }
 
 void RecentsViewModel::showInFinder(const RecentsEntry& entry, int rank)
 {
     track(ActionSource::folder, entry, rank);
-    auto interactor = m_collaborators.fileSystemInteractor;
-    if (!interactor || !entry.drive())
-        return;
-    std::weak_ptr<RecentsViewModel> weakSelf = weak_from_this();
-    m_collaborators.workQueue->async([weakSelf, interactor, entry] {
-        auto self = weakSelf.lock();
-        if (!self)
-            return;
-        if (!interactor->fileExists(parentPath(entry.path()), *entry.drive())) {
-            self->onMain([](RecentsViewModel& model) { alert(model.m_collaborators.flow, GenericStrings::noSuchFolder()); });
-            return;
-        }
-        if (!self->hasInternet()) {
-            self->onMain([](RecentsViewModel& model) { alert(model.m_collaborators.flow, GenericStrings::noConnection()); });
-            return;
-        }
-        bool shown = interactor->showInFileManager(entry.path(), *entry.drive());
-        self->onMain([shown](RecentsViewModel& model) {
-            if (shown)
-                finishFlow(model.m_collaborators.flow);
-            else
-                alert(model.m_collaborators.flow, GenericStrings::noSuchFolder());
-        });
-    });
+    actOnExistingItem(entry, parentPath(entry.path()), GenericStrings::noSuchFolder(),
+                      [](RecentsFileSystemInteractor& interactor, const RecentsEntry& item) {
+                          return interactor.showInFileManager(item.path(), *item.drive());
+                      });
 }
 
 void RecentsViewModel::share(const RecentsEntry& entry, int rank)

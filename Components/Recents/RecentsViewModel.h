@@ -43,6 +43,10 @@ public:
     static bool isOpenableShareAddress(const std::string& url);
 
 private:
+    // On the work queue: checks that the item at checkedPath exists and that the service is reachable,
+    // then runs the action; a missing item or a failed action shows missingText, a success finishes.
+    using ItemAction = std::function<bool(RecentsFileSystemInteractor& interactor, const RecentsEntry& entry)>;
+    void actOnExistingItem(const RecentsEntry& entry, std::string checkedPath, std::string missingText, ItemAction action);
     explicit RecentsViewModel(Collaborators collaborators);
     void track(ActionSource source, const RecentsEntry& entry, int rank) const;
     bool hasInternet() const;
