@@ -6,8 +6,8 @@
 #include <string>
 
 // Thread-safe: all methods; the completion may run on any thread.
-class FileSystemInteractor {
+class LoginFileSystemInteractor {
 public:
-    virtual ~FileSystemInteractor() = default;
+    virtual ~LoginFileSystemInteractor() = default;
     virtual void openFile(const std::string& path, std::function<void(bool opened)> completion) = 0;
 };
