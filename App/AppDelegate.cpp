@@ -1151,7 +1151,15 @@ void AppDelegate::setupCommandLineService()
                 ui->mainFlowController()->hideUI();
         };
         settingsParts.uiTestsMode = m_launchContext && m_launchContext->testModeEnabled();
-        m_userInterface->setSettingsPages(AppSettingsPages::create(std::move(settingsParts)));
+        auto settingsPages = AppSettingsPages::create(std::move(settingsParts));
+        std::shared_ptr<DKCloudConfigurationUpdatesNotifierProtocol> configurations;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_remoteManagement)
+                configurations = m_remoteManagement->notifier();
+        }
+        settingsPages->observeCloudConfiguration(configurations);
+        m_userInterface->setSettingsPages(std::move(settingsPages));
         searchParts.backendProvider = backends;
         searchParts.connectionMonitor = ConnectionMonitor::sharedInstance();
         m_userInterface->setSearchWindowFactory(AppSearchWindowFactory::make(std::move(searchParts)));

@@ -14,6 +14,9 @@
 #include "Components/UIKit/ConfigureDrive/DriveConfiguring.h"
 #include "Components/UIKit/Main/OVURLOpener.h"
 #include "Modules/Networking/APIClient/ConnectionMonitor/OVConnectionMonitorProtocol.h"
+#include "Platform/Dispatch/DispatchQueue.h"
+#include "Services/CloudConfigurationService/DKCloudConfigurationUpdatesNotifierProtocol.h"
+#include "Services/CloudConfigurationService/DKCloudConfigurationUpdatesObserver.h"
 #include "Services/DrivesService/DKDrivesService.h"
 #include "Services/OfflineFoldersService/DKOfflineFoldersProvider.h"
 #include "Services/OfflineFoldersService/DKOfflineService.h"
@@ -40,6 +43,23 @@ public:
         if (completion)
             completion(std::unexpected(Error::make(kErrorDomain, 1, "Changing a drive's settings is not available in this version.")));
     }
+};
+
+// Hands each cloud configuration's answer on offline folders to the pages on the main queue.
+class OfflineFoldersConfigurationObserver final : public DKCloudConfigurationUpdatesObserver {
+public:
+    explicit OfflineFoldersConfigurationObserver(std::weak_ptr<AppSettingsPages> pages) : m_pages(std::move(pages)) {}
+    void cloudConfigurationUpdated(const std::shared_ptr<DKCloudConfigurationUpdatesNotifierProtocol>& notifier) override
+    {
+        const bool allowed = notifier && notifier->canMarkFoldersForOfflineAccess();
+        DispatchQueue::main()->async([pages = m_pages, allowed] {
+            if (auto shown = pages.lock())
+                shown->setOfflineFoldersAllowed(allowed);
+        });
+    }
+
+private:
+    const std::weak_ptr<AppSettingsPages> m_pages;
 };
 
 }  // namespace
@@ -156,4 +176,13 @@ void AppSettingsPages::setOfflineFoldersAllowed(bool allowed)
     for (auto& window : m_windows)
         if (auto* settings = dynamic_cast<SettingsWindow*>(window.data()))
             settings->setOfflineFoldersAllowed(allowed);
+}
+
+void AppSettingsPages::observeCloudConfiguration(const std::shared_ptr<DKCloudConfigurationUpdatesNotifierProtocol>& notifier)
+{
+    if (!notifier)
+        return;
+    auto observer = std::make_shared<OfflineFoldersConfigurationObserver>(weak_from_this());
+    m_configurationObserver = observer;
+    notifier->registerObserver(observer);
 }

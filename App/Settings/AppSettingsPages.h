@@ -13,6 +13,8 @@
 
 class AlertDisplay;
 class BannerAlertCenter;
+class DKCloudConfigurationUpdatesNotifierProtocol;
+class DKCloudConfigurationUpdatesObserver;
 class ConfigureDrivePresenter;
 class DKDriveConfigurer;
 class DKDriveConnector;
@@ -62,6 +64,9 @@ public:
     SettingsWindow* makeSettingsWindow(QWidget* parent);
     // Whether the cloud configuration allows offline folders; every window made before and after follows.
     void setOfflineFoldersAllowed(bool allowed);
+    // Follows the accounts' cloud configurations: the offline-folders page shows while one of them lets
+    // users mark folders for offline access. Any queue.
+    void observeCloudConfiguration(const std::shared_ptr<DKCloudConfigurationUpdatesNotifierProtocol>& notifier);
 
     bool offlineFoldersAllowed() const { return m_offlineFoldersAllowed; }
     const std::shared_ptr<DrivesServiceDrivesProvider>& drivesProvider() const { return m_drivesProvider; }
@@ -77,6 +82,7 @@ private:
     std::shared_ptr<OfflineFoldersListProvider> m_offlineFoldersProvider;
     std::shared_ptr<ConfigureDrivePresenter> m_configureDrive;
     std::shared_ptr<DrivesFlowController> m_flow;
+    std::shared_ptr<DKCloudConfigurationUpdatesObserver> m_configurationObserver;  // the notifier holds it weakly
     std::shared_ptr<BannerAlertCenter> m_flowAlerts;  // the flow's alerts, in the latest drives page
     // Main queue only.
     bool m_offlineFoldersAllowed = false;

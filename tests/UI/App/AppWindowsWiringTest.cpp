@@ -1,6 +1,7 @@
 // The application's own windows, reached as a user reaches them, in OrvaneConnect under Xvfb with a drive
 // saved in its drive database: the main window's settings tab holds the settings window over the real
-// services (the Drives page lists the saved drive; the Preferences page opens from its tab bar), and text
+// services (the Drives page lists the saved drive; no offline-folders page without a cloud configuration
+// allowing it; the Preferences page opens from its tab bar), and text
 // submitted in the home tab's search field opens the search window. The test mode's screenshot walk
 // writes the windows' images and, for these steps, the texts the windows show (window-texts.txt).
 #include <gtest/gtest.h>
@@ -124,6 +125,9 @@ TEST_F(AppWindows, SettingsTabHoldsTheDrivesPageListingTheSavedDriveAndThePrefer
     EXPECT_NE(mainWindow.find(driveRow), std::string::npos) << "the saved drive is not listed\n" << drives.texts;
     // The home tab is not what shows.
     EXPECT_EQ(mainWindow.find("HomeView-SearchField"), std::string::npos) << drives.texts;
+    // No cloud configuration lets this drive's users mark folders for offline access: no such page.
+    EXPECT_NE(mainWindow.find("PreferencesTabBar-Tab-1: Preferences"), std::string::npos) << drives.texts;
+    EXPECT_EQ(mainWindow.find("Offline Folders"), std::string::npos) << drives.texts;
 
     auto preferences = runWalk("app-settings-tab-preferences", "settingsTabPreferences");
     ASSERT_TRUE(imageWritten(preferences, "MainTabBar-Window")) << preferences.output;
