@@ -49,6 +49,10 @@
 #include "App/Updates/OVAutoUpdater.h"
 #include "App/URLEvents/AddonURLSchemeHandler.h"
 #include "App/URLEvents/AppURLEventsAdapters.h"
+#include "App/Search/AppSearchWindowFactory.h"
+#include "App/Settings/AppSettingsPages.h"
+#include "Components/SupportLogs/Pipeline/OVSupportLogsProviderBuilder.h"
+#include "Components/UIKit/Main/MainFlowController.h"
 #include "App/URLEvents/URLEventsCallsDelegate.h"
 #include "App/URLEvents/URLEventsListener.h"
 #include "App/OpenFile/OpenFileManagerSetup.h"
@@ -129,6 +133,8 @@
 #include "Services/CommandLineService/CommandLineOfflineOperationsAdapter.h"
 #include "Services/OfflineFoldersService/DKCommandLineParamPathProvider.h"
 #include "Services/OfflineFoldersService/DKOfflineFoldersProvider.h"
+#include "Services/OfflineFoldersService/DKFolderSizeProvider.h"
+#include "Components/UIKit/Main/OVURLOpener.h"
 #include "Services/OfflineFoldersService/DKOfflineServiceFactory.h"
 #include "App/Recents/AppRecentsSources.h"
 #include "App/Recents/RecentsCommandLineTransfers.h"
@@ -944,6 +950,7 @@ void AppDelegate::setupCommandLineService()
     }
     DKCommandLineServiceCollaborators collaborators;
     collaborators.connectionMonitor = ConnectionMonitor::sharedInstance();
+    std::shared_ptr<OVPreferencesUpdater> settingsPreferencesUpdater;  // (settings tab) the updater below
     // The login item follows the stored launch-at-login choice from the start on.
     auto loginItem = OVLaunchHelperSwitcher::laucherHelperWithUserPreferences(m_userPreferences);
     loginItem->setupLoginLauncher();
@@ -994,6 +1001,7 @@ void AppDelegate::setupCommandLineService()
         m_openFileManager = openFileSetup.make();
         collaborators.preferences =
             std::make_shared<CommandLinePreferencesAdapter>(updater, m_launchContext, loginItem, m_openFileManager);
+        settingsPreferencesUpdater = updater;
     }
     {
         std::shared_ptr<OpenFileManager> openFileManager;
@@ -1108,6 +1116,63 @@ void AppDelegate::setupCommandLineService()
     collaborators.currentVersion = [version = m_versionStr] { return version; };
     if (auto storage = m_workingDirectory->privateSettingsFolderDirectory("Storage"))
         collaborators.pendingCommandsFile = std::filesystem::path(*storage) / DKCommandLineService::kPendingCommandsFileName;
+    // (settings tab, search) The main window's settings tab and search window over the services built so far.
+    if (m_userInterface) {
+        AppSettingsPages::Parts settingsParts;
+        AppSearchWindowFactory::Parts searchParts;
+        {
+            std::lock_guard lock(m_mutex);
+            settingsParts.drivesService = m_drivesService;
+            settingsParts.driveConnector = m_driveConnector;
+            settingsParts.driveRemover = m_driveRemover;
+            if (m_drivesService && m_driveConnector) {
+                DKDriveConfigurer::Collaborators configurerParts;
+                configurerParts.drivesService = m_drivesService;
+                configurerParts.driveConnector = m_driveConnector;
+                configurerParts.mountPoint = std::make_shared<OVMountPoint>();
+                configurerParts.cloudPathValidator = cloudPathValidator;
+                settingsParts.driveConfigurer = DKDriveConfigurer::create(std::move(configurerParts));
+            }
+            settingsParts.offlineService = m_offlineService;
+            if (m_offlineService && m_drivesService)
+                settingsParts.offlineFolders = std::make_shared<DKOfflineFoldersProvider>(
+                    m_drivesService, m_offlineService, std::make_shared<DKFolderSizeProvider>(m_workingDirectory->supportFolderDirectory()));
+            settingsParts.listenersDispatcher = m_listenersDispatcher;
+            settingsParts.systemAlerts = m_userInterface->alertDisplay();
+            std::weak_ptr<LoginSessionsSupervisor> supervisor = m_loginSessionsSupervisor;
+            settingsParts.startNewDriveLogin = [supervisor] {
+                if (auto sessions = supervisor.lock())
+                    sessions->startNewDriveLoginSession();
+            };
+            searchParts.drivesService = m_drivesService;
+            searchParts.listenersDispatcher = m_listenersDispatcher;
+        }
+        settingsParts.preferencesUpdater = settingsPreferencesUpdater;
+        settingsParts.languageSettings = m_languageSettings;
+        settingsParts.supportLogProvider = std::make_shared<OVSupportLogsProviderBuilder>(
+            backends, std::make_shared<AppURLEventsDrivesProvider>(settingsParts.drivesService), m_versionStr, BuildInfo::osVersion())
+                                               ->buildForContactSupport();
+        settingsParts.connectionMonitor = ConnectionMonitor::sharedInstance();
+        settingsParts.urlOpener = OVURLOpener::defaultOpener();
+        std::weak_ptr<AppUserInterface> weakInterface = m_userInterface;
+        settingsParts.closeRootUIContainer = [weakInterface] {
+            if (auto ui = weakInterface.lock(); ui && ui->mainFlowController())
+                ui->mainFlowController()->hideUI();
+        };
+        settingsParts.uiTestsMode = m_launchContext && m_launchContext->testModeEnabled();
+        auto settingsPages = AppSettingsPages::create(std::move(settingsParts));
+        std::shared_ptr<DKCloudConfigurationUpdatesNotifierProtocol> configurations;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_remoteManagement)
+                configurations = m_remoteManagement->notifier();
+        }
+        settingsPages->observeCloudConfiguration(configurations);
+        m_userInterface->setSettingsPages(std::move(settingsPages));
+        searchParts.backendProvider = backends;
+        searchParts.connectionMonitor = ConnectionMonitor::sharedInstance();
+        m_userInterface->setSearchWindowFactory(AppSearchWindowFactory::make(std::move(searchParts)));
+    }
     auto service = DKCommandLineServiceFactory::commandLineServiceWithServerCallbacksDispatcher(dispatcher, collaborators);
     std::lock_guard lock(m_mutex);
     m_commandLineService = std::move(service);
@@ -1319,6 +1384,11 @@ void AppDelegate::startServices()
         finderActions.backendProvider = backendProvider();
         finderActions.notificationCenter = m_userNotificationCenter;
         finderActions.logLevel = [preferences = m_userPreferences] { return preferences ? preferences->logLevel() : 400; };
+        if (std::weak_ptr<AppUserInterface> weakInterface = m_userInterface; m_userInterface)
+            finderActions.showSearch = [weakInterface](const OVSearchLocation& location) {
+                if (auto ui = weakInterface.lock())
+                    ui->showSearch(location);
+            };
         AppFinderActions::startUIActionService(std::move(finderActions));
     }
     if (commandLineService) {

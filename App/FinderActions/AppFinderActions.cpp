@@ -28,7 +28,7 @@ std::shared_ptr<DKUIActionService> AppFinderActions::startUIActionService(Parts 
     factoryParts.service.connectionMonitor = monitor;
     factoryParts.service.itemIdentifiers = std::make_shared<AppItemIdentifiers>(parts.backendProvider);
     factoryParts.callsDispatcher = parts.callsDispatcher;
-    factoryParts.searchPresenter = std::make_shared<AppSearchInFolderStandIn>();
+    factoryParts.searchPresenter = std::make_shared<AppSearchInFolderStandIn>(std::move(parts.showSearch));
     factoryParts.logLevel = std::move(parts.logLevel);
     auto service = DKUIActionServiceFactory::uiActionService(std::move(factoryParts));
     logger->debug("Starting UI Action Service");

@@ -1,11 +1,12 @@
 // Builds and starts the application's UI-action service over the application's own parts: the backend
 // provider and connection monitor for its requests, the mounted drives, the clipboard, notifications,
-// the desktop's opener, the alert presentation and, until the search window exists, a logged stand-in
-// for search in folder.
+// the desktop's opener, the alert presentation and the search window's opener for search in folder.
 #pragma once
 
 #include <functional>
 #include <memory>
+
+#include "Services/UIActionService/OVSearchLocation.h"
 
 class AppAlertPresentation;
 class DKBackendProvider;
@@ -23,6 +24,8 @@ public:
         std::shared_ptr<UserNotificationCenter> notificationCenter;
         std::shared_ptr<AppAlertPresentation> alertPresentation;
         std::function<int()> logLevel;
+        // Opens the search window in a folder (the search-in-folder action); none: logged only.
+        std::function<void(const OVSearchLocation& location)> showSearch;
     };
     // The started service, registered for "uiaction"; none when a required part is missing (logged).
     static std::shared_ptr<DKUIActionService> startUIActionService(Parts parts);

@@ -2,9 +2,16 @@
 
 #include "Common/Logger/Logger.h"
 
+AppSearchInFolderStandIn::AppSearchInFolderStandIn(ShowSearch showSearch) : m_showSearch(std::move(showSearch)) {}
+
 void AppSearchInFolderStandIn::searchIn(const OVSearchLocation& location)
 {
-    Logger::sharedLogger()->info("Search in folder asked; the search window is not available",
-                                 {{"driveId", location.drive ? location.drive->driveID() : std::string()},
-                                  {"path", location.path}});
+    const std::string driveId = location.drive ? location.drive->driveID() : std::string();
+    if (!m_showSearch) {
+        Logger::sharedLogger()->info("Search in folder asked; the application has no windows",
+                                     {{"driveId", driveId}, {"path", location.path}});
+        return;
+    }
+    Logger::sharedLogger()->info("Search in folder", {{"driveId", driveId}, {"path", location.path}});
+    m_showSearch(location);
 }

@@ -1,6 +1,13 @@
 #include "App/StatusBar/AppUserInterface.h"
 
 #include <cstdlib>
+#include <fstream>
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
 
 #include <QSystemTrayIcon>
 
@@ -36,6 +43,14 @@
 #include "UI/Settings/SettingsWindowHarness.h"
 #include "UI/Search/SearchWindowsForTesting.h"
 #include "UI/StatusBar/OVStatusBarItem.h"
+#include "App/Settings/AppSettingsPages.h"
+#include "Components/Search/SearchLocation.h"
+#include "UI/Main/Home/HomeViewController.h"
+#include "UI/Kit/AccessibilityIdentifier.h"
+#include "UI/Main/TabBar/MainTabBarViewController.h"
+#include "UI/Search/SearchResultsViewController.h"
+#include "UI/Search/SearchWindowPresenter.h"
+#include "UI/Settings/PreferencesTabBarViewController.h"
 #include "UI/TestHarness/ScreenshotWalk.h"
 
 namespace {
@@ -78,6 +93,50 @@ MessageProvider lockedFileAlertForTesting()
     message.alertStyle = MessageProvider::AlertStyle::warning;
     message.addButtonWithTitle(GenericStrings::ok());
     return message;
+}
+
+// The screenshot walk's text of what the windows show: each visible window with an identifier, then each
+// of its visible widgets with an identifier and its text (labels, buttons, fields, list rows), one a line.
+void writeWidgetTexts(std::ostream& out, const QWidget& widget, int depth)
+{
+    if (!widget.isVisible())
+        return;
+    std::string text;
+    if (auto* label = qobject_cast<const QLabel*>(&widget))
+        text = label->text().toStdString();
+    else if (auto* button = qobject_cast<const QAbstractButton*>(&widget))
+        text = button->text().toStdString();
+    else if (auto* field = qobject_cast<const QLineEdit*>(&widget))
+        text = field->text().toStdString();
+    if (!widget.objectName().isEmpty() || !text.empty())
+        out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << widget.objectName().toStdString() << ": " << text << "\n";
+    if (auto* view = qobject_cast<const QAbstractItemView*>(&widget); view && view->model()) {
+        auto* model = view->model();
+        for (int row = 0; row < model->rowCount() && row < 50; ++row)
+            for (int column = 0; column < model->columnCount(); ++column)
+                if (auto value = model->index(row, column).data().toString(); !value.isEmpty())
+                    out << std::string(static_cast<std::size_t>(depth) * 2 + 2, ' ') << "row " << row << ": " << value.toStdString() << "\n";
+    }
+    for (auto* child : widget.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        writeWidgetTexts(out, *child, depth + 1);
+}
+
+void writeWindowTexts(const std::filesystem::path& file)
+{
+    std::ofstream out(file);
+    for (auto* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && !window->objectName().isEmpty())
+            writeWidgetTexts(out, *window, 0);
+}
+
+std::vector<MainTabBarViewController*> shownTabBars()
+{
+    std::vector<MainTabBarViewController*> found;
+    for (auto* window : QApplication::topLevelWidgets())
+        for (auto* widget : window->findChildren<QWidget*>(QString::fromStdString(AccessibilityIdentifier::make(MainTabBarViewController::kOwner, "View"))))
+            if (auto* tabBar = dynamic_cast<MainTabBarViewController*>(widget))
+                found.push_back(tabBar);
+    return found;
 }
 
 }  // namespace
@@ -157,7 +216,7 @@ void AppUserInterface::setupMainUI(std::shared_ptr<OVLaunchContext> launchContex
     tabBarModel->setHomeDependencies(m_homeDependencies ? m_homeDependencies : applicationHomeDependencies());
     m_mainFlowController = std::make_shared<MainFlowController>(trayHost ? MainUIMode::popover : MainUIMode::window,
                                                                 m_versionUpdater, dependencies,
-                                                                QtRootUIContainerFactory::make(tabBarModel));
+                                                                attachingContainerFactory(tabBarModel));
     if (!m_statusBarItem)
         return;
     m_mainFlowController->updateAnchorViewWithView(m_statusBarItem->statusItemView());
@@ -198,7 +257,7 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
         home->viewModel.connectionMonitor = dependencies->connectionMonitor();
         tabBarModel->setHomeDependencies(home);
         self->m_mainFlowController = std::make_shared<MainFlowController>(
-            MainUIMode::window, versionUpdater, dependencies, QtRootUIContainerFactory::make(tabBarModel));
+            MainUIMode::window, versionUpdater, dependencies, self->attachingContainerFactory(tabBarModel));
         self->m_mainFlowController->showUI(nullptr, false);
         if (const char* gallery = std::getenv("ORVANE_UI_GALLERY"); gallery && std::string(gallery) == "1") {
             self->m_gallery = std::make_unique<GalleryWindow>();
@@ -243,10 +302,17 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
         std::optional<QIcon> statusImage;
         if (self->m_statusBarItem)
             statusImage = self->m_statusBarItem->trayIcon().icon();
-        ScreenshotWalk::start(*folder, statusImage, [weakSelf](int written) {
-            if (auto self = weakSelf.lock(); self && self->m_terminate)
-                self->m_terminate();
-        });
+        // The real settings tab and search field wait for the services (set after the main window).
+        const bool realWindows = harnessWindowRequested("settingsTab") || harnessWindowRequested("homeSearch");
+        ScreenshotWalk::start(
+            *folder, statusImage,
+            [weakSelf, folder = *folder, realWindows](int written) {
+                if (realWindows)
+                    writeWindowTexts(folder / "window-texts.txt");
+                if (auto self = weakSelf.lock(); self && self->m_terminate)
+                    self->m_terminate();
+            },
+            std::chrono::milliseconds(realWindows ? 4000 : 1000));
     });
 }
 
@@ -320,3 +386,93 @@ const std::shared_ptr<OVVersionUpdater>& AppUserInterface::versionUpdater() cons
 const std::shared_ptr<OVStatusBarItem>& AppUserInterface::statusBarItem() const { return m_statusBarItem; }
 
 const std::shared_ptr<MainFlowController>& AppUserInterface::mainFlowController() const { return m_mainFlowController; }
+
+MainFlowController::ContainerFactory AppUserInterface::attachingContainerFactory(std::shared_ptr<MainTabBarViewModel> tabBarModel)
+{
+    std::weak_ptr<AppUserInterface> weakSelf = weak_from_this();
+    return [weakSelf, make = QtRootUIContainerFactory::make(std::move(tabBarModel))](MainUIMode mode, RootUIContainerDelegate& delegate) {
+        auto container = make(mode, delegate);
+        if (auto self = weakSelf.lock())
+            self->attachToTabBars();
+        return container;
+    };
+}
+
+void AppUserInterface::attachToTabBars()
+{
+    for (auto* tabBar : shownTabBars()) {
+        if (m_settingsPages && !tabBar->hasSettingsPage())
+            tabBar->setSettingsPage([pages = m_settingsPages](QWidget* parent) -> QWidget* { return pages->makeSettingsWindow(parent); });
+        if (m_searchPresenter)
+            m_searchPresenter->attach(tabBar->home());
+    }
+}
+
+void AppUserInterface::setSettingsPages(std::shared_ptr<AppSettingsPages> pages)
+{
+    std::weak_ptr<AppUserInterface> weakSelf = weak_from_this();
+    DispatchQueue::main()->async([weakSelf, pages = std::move(pages)] {
+        auto self = weakSelf.lock();
+        if (!self || !pages)
+            return;
+        self->m_settingsPages = pages;
+        self->attachToTabBars();
+        self->runHarnessSteps();
+    });
+}
+
+void AppUserInterface::setSearchWindowFactory(std::function<std::unique_ptr<SearchResultsViewController>()> factory)
+{
+    std::weak_ptr<AppUserInterface> weakSelf = weak_from_this();
+    DispatchQueue::main()->async([weakSelf, factory = std::move(factory)] {
+        auto self = weakSelf.lock();
+        if (!self || !factory)
+            return;
+        self->m_searchPresenter = std::make_unique<SearchWindowPresenter>(factory);
+        self->attachToTabBars();
+        self->runHarnessSteps();
+    });
+}
+
+void AppUserInterface::showSearch(std::optional<OVSearchLocation> location, std::string text)
+{
+    std::weak_ptr<AppUserInterface> weakSelf = weak_from_this();
+    DispatchQueue::main()->async([weakSelf, location = std::move(location), text = std::move(text)] {
+        auto self = weakSelf.lock();
+        if (!self)
+            return;
+        if (!self->m_searchPresenter) {
+            Logger::sharedLogger()->info("Search asked for before the search window can be made; nothing opens");
+            return;
+        }
+        if (location && location->drive) {
+            if (!self->m_searchPresenter->window())
+                self->m_searchPresenter->present({});  // makes the window, searches nothing yet
+            if (auto* window = self->m_searchPresenter->window())
+                window->viewModel()->queryBuilder().location =
+                    SearchLocation(location->drive, location->path.empty() ? location->drive->cloudStartPath : location->path);
+        }
+        self->m_searchPresenter->present(text);
+    });
+}
+
+void AppUserInterface::runHarnessSteps()
+{
+    if (!m_scenario)
+        return;  // the real application runs no harness steps
+    if (m_settingsPages && (harnessWindowRequested("settingsTab") || harnessWindowRequested("settingsTabPreferences"))) {
+        for (auto* tabBar : shownTabBars()) {
+            tabBar->selectTab(MainTabBarViewController::kSettingsTab);
+            if (auto* settings = dynamic_cast<SettingsWindow*>(tabBar->settingsPage());
+                settings && harnessWindowRequested("settingsTabPreferences"))
+                settings->showPage(SettingsWindow::Page::preferences);
+        }
+    }
+    if (m_searchPresenter && harnessWindowRequested("homeSearch")) {
+        // As a user would: the text typed in the home tab's field, then Return.
+        for (auto* tabBar : shownTabBars()) {
+            tabBar->home().searchField().setText("report");
+            QMetaObject::invokeMethod(&tabBar->home().searchField(), "returnPressed");
+        }
+    }
+}

@@ -6,9 +6,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
-class MainFlowController;
+#include "Components/UIKit/Main/MainFlowController.h"
+#include "Services/UIActionService/OVSearchLocation.h"
+
 class OVLaunchContext;
 class OVStatusBarItem;
 class OVSyncStatusNotifierProtocol;
@@ -29,8 +33,12 @@ class RecentsEntry;
 template <typename Model>
 class Provider;
 class SearchWindowsForTesting;
+class MainTabBarViewModel;
 class DrivesSettingsTestWindows;
 class LoginScenarioWalk;
+class AppSettingsPages;
+class SearchWindowPresenter;
+class SearchResultsViewController;
 
 // Owner: AppDelegate. Queue: main, except showManageOfflineFolders() and showSkippedFiles(), which may be
 // called from any queue (they go through the main flow controller, which moves to the main queue).
@@ -61,6 +69,15 @@ public:
     // The application's recents files provider, once it is built; any queue.
     void setRecentsProvider(std::shared_ptr<Provider<RecentsEntry>> provider);
     void showManageOfflineFolders();
+    // The settings tab's pages over the application's services, once they exist (the main user interface
+    // shows a placeholder until then); any queue.
+    void setSettingsPages(std::shared_ptr<AppSettingsPages> pages);
+    // What makes the search window (the home tab's search field, the file manager's search in a folder,
+    // the hot key); any queue. Until it is set a search opens nothing.
+    void setSearchWindowFactory(std::function<std::unique_ptr<SearchResultsViewController>()> factory);
+    // Opens the search window (made on first use, then raised) in the location when one is given, with
+    // the text searched when it is long enough; any queue.
+    void showSearch(std::optional<OVSearchLocation> location = std::nullopt, std::string text = {});
     void showSkippedFiles();
 
     // The system alerts' dialogs (one at a time, opened without blocking).
@@ -75,6 +92,14 @@ private:
     void applySyncStatus(int status, int newSkippedFiles, const std::string& description);
     // The recents list over the application's provider, the mount and the main window.
     std::shared_ptr<const HomeDependencies> applicationHomeDependencies();
+    // The main container's factory, which hands every main tab bar it makes the settings pages and the
+    // search field's hook.
+    MainFlowController::ContainerFactory attachingContainerFactory(std::shared_ptr<MainTabBarViewModel> tabBarModel);
+    // Gives every main tab bar shown the settings pages (once) and the search presenter; main queue.
+    void attachToTabBars();
+    // Test mode: the harness's steps over the real settings tab and search field ("ORVANE_UI_WINDOWS"
+    // names "settingsTab", "settingsTabPreferences", "homeSearch"); main queue.
+    void runHarnessSteps();
 
     // Set once in the constructor.
     const std::function<void()> m_terminate;
@@ -96,4 +121,6 @@ private:
     std::unique_ptr<SearchWindowsForTesting> m_searchWindows;  // the screenshot walk's
     std::unique_ptr<DrivesSettingsTestWindows> m_drivesSettings;  // the screenshot walk's
     std::unique_ptr<LoginScenarioWalk> m_loginWalk;          // the screenshot walk's
+    std::shared_ptr<AppSettingsPages> m_settingsPages;
+    std::unique_ptr<SearchWindowPresenter> m_searchPresenter;
 };

@@ -2,7 +2,7 @@
 
 DriveConnectedViewModel::DriveConnectedViewModel(std::optional<Username> username, std::string domainName,
                                                  std::string mountPoint,
-                                                 std::shared_ptr<login::FileSystemInteractor> fileSystemInteractor,
+                                                 std::shared_ptr<LoginFileSystemInteractor> fileSystemInteractor,
                                                  std::weak_ptr<DriveConnectedFlowDelegate> flowDelegate, MainQueue mainQueue)
     : m_username(std::move(username)), m_domainName(std::move(domainName)), m_mountPoint(std::move(mountPoint)),
       m_fileSystemInteractor(std::move(fileSystemInteractor)), m_flowDelegate(std::move(flowDelegate)),

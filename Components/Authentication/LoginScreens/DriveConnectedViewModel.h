@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "Components/Authentication/LoginScreens/FileSystemInteractor.h"
+#include "Components/Authentication/LoginScreens/LoginFileSystemInteractor.h"
 #include "Components/Authentication/LoginScreens/LoginFormViewModel.h"
 
 // Implemented by the login window's renderer. Queue: main.
@@ -22,7 +22,7 @@ public:
     using MainQueue = std::function<void(std::function<void()>)>;
 
     DriveConnectedViewModel(std::optional<Username> username, std::string domainName, std::string mountPoint,
-                            std::shared_ptr<login::FileSystemInteractor> fileSystemInteractor,
+                            std::shared_ptr<LoginFileSystemInteractor> fileSystemInteractor,
                             std::weak_ptr<DriveConnectedFlowDelegate> flowDelegate, MainQueue mainQueue);
 
     void openMountPoint();
@@ -36,7 +36,7 @@ private:
     const std::optional<Username> m_username;
     const std::string m_domainName;
     const std::string m_mountPoint;
-    const std::shared_ptr<login::FileSystemInteractor> m_fileSystemInteractor;
+    const std::shared_ptr<LoginFileSystemInteractor> m_fileSystemInteractor;
     std::weak_ptr<DriveConnectedFlowDelegate> m_flowDelegate;
     const MainQueue m_mainQueue;
 };

@@ -32,7 +32,7 @@ public:
     // Value type: what every renderer of the application shares.
     struct Dependencies {
         SingleSignOnViewModel::URLOpening urlOpener;
-        std::shared_ptr<login::FileSystemInteractor> fileSystemInteractor;
+        std::shared_ptr<LoginFileSystemInteractor> fileSystemInteractor;
         bool underUITests = false;                 // "ui_tests" = "enabled": no browser opens
         MainQueue mainQueue;                       // empty: the application's main queue
         const OrvaneDomain* orvaneDomain = nullptr;  // empty: the shared one; must outlive the renderer

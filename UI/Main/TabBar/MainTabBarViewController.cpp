@@ -84,7 +84,8 @@ MainTabBarViewController::MainTabBarViewController(std::shared_ptr<MainTabBarVie
     if (m_viewModel->homeDependencies())
         m_home->configure(*m_viewModel->homeDependencies());
     m_container->addWidget(m_home);
-    m_container->addWidget(settingsPlaceholder(m_container, tabs[1].title));
+    m_settingsPage = settingsPlaceholder(m_container, tabs[kSettingsTab].title);
+    m_container->addWidget(m_settingsPage);
     layout->addWidget(m_container, 1);
 
     auto* footer = new QVBoxLayout;
@@ -115,6 +116,25 @@ AboutViewController& MainTabBarViewController::showAbout()
     m_about->raise();
     m_about->activateWindow();
     return *m_about;
+}
+
+void MainTabBarViewController::setSettingsPage(const SettingsPageMaker& maker)
+{
+    if (!maker)
+        return;
+    QWidget* page = maker(m_container);
+    if (!page)
+        return;
+    const int selected = m_container->currentIndex();
+    QWidget* old = m_settingsPage;
+    m_container->insertWidget(kSettingsTab, page);
+    m_settingsPage = page;
+    m_hasSettingsPage = true;
+    if (old) {
+        m_container->removeWidget(old);
+        old->deleteLater();
+    }
+    m_container->setCurrentIndex(selected);
 }
 
 void MainTabBarViewController::selectTab(int index)

@@ -3,6 +3,7 @@
 // (MainTabBarViewModel); the status line refreshes on every change the model observes.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QWidget>
@@ -19,6 +20,9 @@ class AboutViewController;
 class MainTabBarViewController : public QWidget {
 public:
     static constexpr const char* kOwner = "MainTabBar";
+    static constexpr int kSettingsTab = 1;
+    // Makes the settings tab's page under the given parent (the tab's page area owns it).
+    using SettingsPageMaker = std::function<QWidget*(QWidget* parent)>;
 
     explicit MainTabBarViewController(std::shared_ptr<MainTabBarViewModel> viewModel, QWidget* parent = nullptr);
 
@@ -27,6 +31,13 @@ public:
     // Re-reads the model's status (the model's observers call it).
     void refreshStatus();
     HomeViewController& home() const { return *m_home; }
+    // Puts the maker's page in the settings tab in place of the one shown (a placeholder until the
+    // application's services exist); the selected tab stays selected. An empty maker, or one that makes
+    // nothing, changes nothing.
+    void setSettingsPage(const SettingsPageMaker& maker);
+    // The settings tab's page: the placeholder until setSettingsPage.
+    QWidget* settingsPage() const { return m_settingsPage; }
+    bool hasSettingsPage() const { return m_hasSettingsPage; }
     // The about window, built on first use and kept; shown and raised.
     AboutViewController& showAbout();
 
@@ -39,4 +50,6 @@ private:
     QLabel* m_drivesLabel;
     QLabel* m_statusLabel;
     AboutViewController* m_about = nullptr;  // owned: a child window deleted with this view
+    QWidget* m_settingsPage = nullptr;       // owned by m_container
+    bool m_hasSettingsPage = false;
 };

@@ -66,7 +66,7 @@ private:
     std::weak_ptr<ViewBasedLoginSessionRenderer> m_renderer;
 };
 
-class RecordingInteractor : public login::FileSystemInteractor {
+class RecordingInteractor : public LoginFileSystemInteractor {
 public:
     void openFile(const std::string& path, std::function<void(bool)> completion) override
     {

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QStackedWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -99,3 +100,41 @@ TEST(MainTabBar, MoreOptionsOpensOneAboutWindow)
 }
 
 }  // namespace
+
+// The application's settings page comes after the window opened: it takes the placeholder's place in the
+// tab, the selected tab stays selected, and a maker that makes nothing leaves the tab as it was.
+TEST(MainTabBar, SettingsPageArrivingLaterTakesThePlaceholdersPlaceAndKeepsTheSelection)
+{
+    application();
+    auto model = std::make_shared<MainTabBarViewModel>(std::make_shared<StaticDrives>(std::vector<MainTabBarDrive>{}), nullptr);
+    MainTabBarViewController view(model);
+    MainQueue::drain();
+    auto* stack = qobject_cast<QStackedWidget*>(view.findChild<HomeViewController*>("HomeView")->parentWidget());
+    ASSERT_TRUE(stack);
+    QPointer<QWidget> placeholder = view.settingsPage();
+    ASSERT_TRUE(placeholder);
+    EXPECT_FALSE(view.hasSettingsPage());
+
+    view.setSettingsPage({});
+    view.setSettingsPage([](QWidget*) -> QWidget* { return nullptr; });
+    EXPECT_EQ(view.settingsPage(), placeholder.data());
+    EXPECT_FALSE(view.hasSettingsPage());
+
+    view.selectTab(MainTabBarViewController::kSettingsTab);
+    view.setSettingsPage([](QWidget* parent) {
+        auto* page = new QWidget(parent);
+        page->setObjectName("SettingsPage");
+        return page;
+    });
+    EXPECT_TRUE(view.hasSettingsPage());
+    EXPECT_EQ(view.selectedTab(), MainTabBarViewController::kSettingsTab);
+    EXPECT_EQ(stack->count(), 2);
+    EXPECT_EQ(stack->currentWidget()->objectName(), "SettingsPage");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(placeholder) << "the placeholder page is left behind";
+
+    // From the home tab the new page shows when the settings tab is chosen.
+    view.selectTab(0);
+    view.findChild<QToolButton*>("MainTabBar-Tab-1")->click();
+    EXPECT_EQ(stack->currentWidget()->objectName(), "SettingsPage");
+}

@@ -5,14 +5,9 @@
 #include <functional>
 #include <string>
 
-namespace login {
-
-// Thread-safe: all methods; the completion may run on any thread. (A namespace of its own: the open-file
-// pipeline's interactor of the same name is another class.)
-class FileSystemInteractor {
+// Thread-safe: all methods; the completion may run on any thread.
+class LoginFileSystemInteractor {
 public:
-    virtual ~FileSystemInteractor() = default;
+    virtual ~LoginFileSystemInteractor() = default;
     virtual void openFile(const std::string& path, std::function<void(bool opened)> completion) = 0;
 };
-
-}  // namespace login

@@ -1,0 +1,38 @@
+#include "App/Search/AppSearchWindowFactory.h"
+
+#include "Components/DrivesSettings/Adapters/DrivesServiceAdapters.h"
+#include "Components/Search/MountedSearchFileSystemInteractor.h"
+#include "Components/Search/SearchResultsProvider.h"
+#include "Components/Search/SearchResultsViewModel.h"
+#include "Components/UIKit/Main/OVURLOpener.h"
+#include "Modules/Networking/APIClient/BackendProvider/OVBackendProvider.h"
+#include "Modules/Networking/APIClient/ConnectionMonitor/OVConnectionMonitorProtocol.h"
+#include "UI/Search/SearchResultsViewController.h"
+
+std::function<std::unique_ptr<SearchResultsViewController>()> AppSearchWindowFactory::make(Parts parts)
+{
+    if (!parts.backendProvider || !parts.drivesService)
+        return {};
+    auto drives = DrivesServiceDrivesProvider::create(parts.drivesService, parts.listenersDispatcher);
+    return [parts = std::move(parts), drives]() -> std::unique_ptr<SearchResultsViewController> {
+        auto provider = SearchResultsProvider::create(parts.backendProvider);
+        SearchResultsViewModel::Dependencies dependencies;
+        dependencies.updater = provider;
+        dependencies.drives = [drives] {
+            std::vector<std::shared_ptr<Drive>> configured;
+            for (const auto& item : drives->items())
+                if (item.isDrive())
+                    configured.push_back(item.drive);
+            return configured;
+        };
+        dependencies.interactor = std::make_shared<MountedSearchFileSystemInteractor>();
+        if (parts.showError)
+            dependencies.showAlert = [showError = parts.showError](const std::string& message, SearchResultsViewModel::AlertKind) {
+                showError(message);
+            };
+        dependencies.openAddress = [](const std::string& address) { OVURLOpener::defaultOpener()->open(address, nullptr, nullptr); };
+        if (auto monitor = parts.connectionMonitor)
+            dependencies.hasInternetConnection = [monitor] { return monitor->hasInternetConnection(); };
+        return std::make_unique<SearchResultsViewController>(SearchResultsViewModel::create(dependencies), provider);
+    };
+}

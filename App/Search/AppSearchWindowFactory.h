@@ -1,0 +1,27 @@
+// Makes the application's search window: the cloud search of the backend provider over the drives
+// service's drives, opening hits through the mount.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class DKDrivesService;
+class OVBackendProvider;
+class OVConnectionMonitorProtocol;
+class OVListenersDispatcher;
+class SearchResultsViewController;
+
+class AppSearchWindowFactory {
+public:
+    struct Parts {
+        std::shared_ptr<OVBackendProvider> backendProvider;
+        std::shared_ptr<DKDrivesService> drivesService;
+        std::shared_ptr<OVListenersDispatcher> listenersDispatcher;  // may be null: the drives list is read at each search
+        std::shared_ptr<OVConnectionMonitorProtocol> connectionMonitor;  // none: always online
+        std::function<void(const std::string& message)> showError;      // the search's alerts
+    };
+
+    // Main queue: the window it makes lives on it. None without a backend provider or drives service.
+    static std::function<std::unique_ptr<SearchResultsViewController>()> make(Parts parts);
+};

@@ -1,0 +1,188 @@
+#include "App/Settings/AppSettingsPages.h"
+
+#include "App/Settings/AppDriveConfiguring.h"
+#include "App/Settings/AppDriveFolderOpener.h"
+#include "Components/DriveOperationCoordinators/DKDriveConfigurer.h"
+#include "Common/Logger/Logger.h"
+#include "Components/DrivesSettings/Adapters/DrivesServiceAdapters.h"
+#include "Components/DrivesSettings/Adapters/OfflineFoldersAdapters.h"
+#include "Components/DrivesSettings/DrivesFlowController.h"
+#include "Components/DrivesSettings/DrivesStrings.h"
+#include "Components/DrivesSettings/DrivesViewModel.h"
+#include "Components/DrivesSettings/ManageOfflineFoldersViewModel.h"
+#include "Components/DrivesSettings/OfflineFoldersStrings.h"
+#include "Components/UIKit/ConfigureDrive/DriveConfiguring.h"
+#include "Components/UIKit/Main/OVURLOpener.h"
+#include "Modules/Networking/APIClient/ConnectionMonitor/OVConnectionMonitorProtocol.h"
+#include "Platform/Dispatch/DispatchQueue.h"
+#include "Services/CloudConfigurationService/DKCloudConfigurationUpdatesNotifierProtocol.h"
+#include "Services/CloudConfigurationService/DKCloudConfigurationUpdatesObserver.h"
+#include "Services/DrivesService/DKDrivesService.h"
+#include "Services/OfflineFoldersService/DKOfflineFoldersProvider.h"
+#include "Services/OfflineFoldersService/DKOfflineService.h"
+#include "UI/Settings/Drives/BannerAlertCenter.h"
+#include "UI/Settings/Drives/ConfigureDrivePresenter.h"
+#include "UI/Settings/Drives/DrivesViewController.h"
+#include "UI/Settings/Drives/WindowDialogCenter.h"
+#include "UI/Settings/OfflineFolders/ManageOfflineFoldersViewController.h"
+#include "UI/Settings/SettingsPageItem.h"
+#include "UI/Settings/SettingsWindow.h"
+
+namespace {
+
+constexpr const char* kErrorDomain = "com.orvane.settings.error";
+
+// The configure-drive form without a drive configurer: the checks pass, and a save answers an error
+// saying so instead of pretending it saved.
+class UnavailableDriveConfiguring final : public DriveConfiguring {
+public:
+    int validateLabel(const std::string&) const override { return 0; }
+    std::optional<std::string> validateCloudStartPath(const std::string& path) const override { return path; }
+    void save(const std::string&, const std::string&, std::function<void(Status)> completion) override
+    {
+        if (completion)
+            completion(std::unexpected(Error::make(kErrorDomain, 1, "Changing a drive's settings is not available in this version.")));
+    }
+};
+
+// Hands each cloud configuration's answer on offline folders to the pages on the main queue.
+class OfflineFoldersConfigurationObserver final : public DKCloudConfigurationUpdatesObserver {
+public:
+    explicit OfflineFoldersConfigurationObserver(std::weak_ptr<AppSettingsPages> pages) : m_pages(std::move(pages)) {}
+    void cloudConfigurationUpdated(const std::shared_ptr<DKCloudConfigurationUpdatesNotifierProtocol>& notifier) override
+    {
+        const bool allowed = notifier && notifier->canMarkFoldersForOfflineAccess();
+        DispatchQueue::main()->async([pages = m_pages, allowed] {
+            if (auto shown = pages.lock())
+                shown->setOfflineFoldersAllowed(allowed);
+        });
+    }
+
+private:
+    const std::weak_ptr<AppSettingsPages> m_pages;
+};
+
+}  // namespace
+
+std::shared_ptr<AppSettingsPages> AppSettingsPages::create(Parts parts)
+{
+    auto pages = std::shared_ptr<AppSettingsPages>(new AppSettingsPages(std::move(parts)));
+    auto& made = pages->m_parts;
+    if (made.drivesService)
+        pages->m_drivesProvider = DrivesServiceDrivesProvider::create(made.drivesService, made.listenersDispatcher);
+    if (made.offlineService && made.offlineFolders) {
+        pages->m_offlineFoldersProvider = OfflineFoldersListProvider::create(made.offlineFolders, made.listenersDispatcher);
+        pages->m_offlineFoldersAllowed = true;
+    }
+    pages->m_configureDrive = std::make_shared<ConfigureDrivePresenter>(
+        [configurer = made.driveConfigurer](const std::shared_ptr<Drive>& drive) -> std::shared_ptr<DriveConfiguring> {
+            if (!configurer)
+                return std::make_shared<UnavailableDriveConfiguring>();
+            return std::make_shared<AppDriveConfiguring>(configurer, drive);
+        },
+        made.systemAlerts);
+    DrivesFlowController::Callbacks callbacks;
+    callbacks.startNewDriveLoginSession = made.startNewDriveLogin;
+    callbacks.startPendingDriveLoginSession = [](const PendingDriveItem&) {
+        Logger::sharedLogger()->info("[Settings] a pending drive's sign-in starts from the tray menu");
+    };
+    callbacks.presentConfigureDrive = [presenter = std::weak_ptr<ConfigureDrivePresenter>(pages->m_configureDrive),
+                                       configurer = made.driveConfigurer](const std::shared_ptr<Drive>& drive, bool previouslyConnected) {
+        // A drive connected when the form opened is connected again after the save.
+        if (configurer && drive)
+            configurer->beginConfigurationWithDrive(*drive, previouslyConnected);
+        if (auto shown = presenter.lock())
+            shown->present(drive, previouslyConnected);
+    };
+    callbacks.closeRootUIContainer = made.closeRootUIContainer;
+    pages->m_flowAlerts = std::make_shared<BannerAlertCenter>();
+    pages->m_flow = std::make_shared<DrivesFlowController>(std::move(callbacks), made.connectionMonitor, pages->m_flowAlerts);
+    return pages;
+}
+
+AppSettingsPages::AppSettingsPages(Parts parts) : m_parts(std::move(parts)) {}
+
+AppSettingsPages::~AppSettingsPages() = default;
+
+QWidget* AppSettingsPages::makeDrivesPage(QWidget* parent)
+{
+    auto alerts = std::make_shared<BannerAlertCenter>();
+    auto dialogs = std::make_shared<WindowDialogCenter>(parent);
+    auto model = DrivesViewModel::create({std::make_shared<DriveConnectorAdapter>(m_parts.driveConnector),
+                                          std::make_shared<DriveRemoverAdapter>(m_parts.driveRemover), nullptr, nullptr,
+                                          std::make_shared<AppDriveFolderOpener>(), m_parts.connectionMonitor, dialogs, alerts,
+                                          m_parts.systemAlerts, m_parts.uiTestsMode, nullptr},
+                                         m_flow);
+    auto* page = new DrivesViewController(m_drivesProvider, model, parent);
+    alerts->attach(page->alertBanner());
+    m_flowAlerts->attach(page->alertBanner());
+    page->setConfirmOpenConfigureDrive([presenter = std::weak_ptr<ConfigureDrivePresenter>(m_configureDrive)](
+                                           std::function<void(bool)> completion) {
+        if (auto shown = presenter.lock())
+            shown->confirmClose(std::move(completion));
+        else
+            completion(true);
+    });
+    return page;
+}
+
+QWidget* AppSettingsPages::makeOfflineFoldersPage(QWidget* parent)
+{
+    auto alerts = std::make_shared<BannerAlertCenter>();
+    auto model = std::make_shared<ManageOfflineFoldersViewModel>(ManageOfflineFoldersViewModel::Collaborators{
+        std::make_shared<OfflineServiceFoldersManager>(m_parts.offlineService), std::make_shared<AppDriveFolderOpener>(), alerts,
+        m_parts.connectionMonitor, m_parts.uiTestsMode, m_parts.closeRootUIContainer});
+    auto* page = new ManageOfflineFoldersViewController(m_offlineFoldersProvider, model, parent);
+    alerts->attach(page->alertBanner());
+    return page;
+}
+
+SettingsWindow* AppSettingsPages::makeSettingsWindow(QWidget* parent)
+{
+    auto self = shared_from_this();
+    SettingsWindow::Dependencies dependencies{
+        PreferencesDependencies(m_parts.preferencesUpdater, m_parts.languageSettings),
+        nullptr,
+        m_parts.restartApplication,
+        m_parts.closeRootUIContainer,
+        m_parts.urlOpener ? m_parts.urlOpener : OVURLOpener::defaultOpener(),
+        [provider = m_drivesProvider] { return provider && !provider->items().empty(); },
+        m_parts.supportLogProvider,
+        [] { return true; },
+        HelpAddresses{}};
+    // Without its services a page stays the window's placeholder (an empty maker).
+    SettingsWindow::PageMaker drivesPage;
+    if (m_drivesProvider)
+        drivesPage = [self](QWidget* pageParent) {
+            return SettingsPageItem::wrap(self->makeDrivesPage(pageParent), DrivesStrings::navigationTitle());
+        };
+    SettingsWindow::PageMaker offlinePage;
+    if (m_offlineFoldersProvider)
+        offlinePage = [self](QWidget* pageParent) {
+            return SettingsPageItem::wrap(self->makeOfflineFoldersPage(pageParent), OfflineFoldersStrings::navigationTitle());
+        };
+    auto* window = new SettingsWindow(std::move(dependencies), std::move(drivesPage), std::move(offlinePage), parent);
+    window->setOfflineFoldersAllowed(m_offlineFoldersAllowed);
+    m_windows.emplace_back(window);
+    return window;
+}
+
+void AppSettingsPages::setOfflineFoldersAllowed(bool allowed)
+{
+    allowed = allowed && m_offlineFoldersProvider;
+    if (allowed == m_offlineFoldersAllowed)
+        return;
+    m_offlineFoldersAllowed = allowed;
+    for (auto& window : m_windows)
+        if (auto* settings = dynamic_cast<SettingsWindow*>(window.data()))
+            settings->setOfflineFoldersAllowed(allowed);
+}
+
+void AppSettingsPages::observeCloudConfiguration(const std::shared_ptr<DKCloudConfigurationUpdatesNotifierProtocol>& notifier)
+{
+    if (!notifier)
+        return;
+    auto observer = std::make_shared<OfflineFoldersConfigurationObserver>(weak_from_this());
+    m_configurationObserver = observer;
+    notifier->registerObserver(observer);
+}

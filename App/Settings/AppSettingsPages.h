@@ -1,0 +1,90 @@
+// Assembles the settings tab of the main window from the application's services: the settings window as
+// a page (Preferences over the preferences updater and the language settings, Help with contact support
+// over the support-log pipeline) with the Drives page over the drive connector, remover and drives
+// service, and the Offline folders page over the offline service.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QPointer>
+#include <QWidget>
+
+class AlertDisplay;
+class BannerAlertCenter;
+class DKCloudConfigurationUpdatesNotifierProtocol;
+class DKCloudConfigurationUpdatesObserver;
+class ConfigureDrivePresenter;
+class DKDriveConfigurer;
+class DKDriveConnector;
+class DKDriveRemover;
+class DKDrivesService;
+class DKOfflineFoldersProvider;
+class DKOfflineService;
+class DrivesFlowController;
+class DrivesServiceDrivesProvider;
+class OfflineFoldersListProvider;
+class OVConnectionMonitorProtocol;
+class OVLanguageSettingsProtocol;
+class OVListenersDispatcher;
+class OVPreferencesUpdater;
+class OVSupportLogsProviderProtocol;
+class OVURLOpener;
+class SettingsWindow;
+
+// Main queue only. Owner: the application's user interface; every settings window it makes holds it.
+class AppSettingsPages : public std::enable_shared_from_this<AppSettingsPages> {
+public:
+    struct Parts {
+        std::shared_ptr<OVPreferencesUpdater> preferencesUpdater;
+        std::shared_ptr<OVLanguageSettingsProtocol> languageSettings;
+        std::shared_ptr<DKDrivesService> drivesService;
+        std::shared_ptr<DKDriveConnector> driveConnector;
+        std::shared_ptr<DKDriveRemover> driveRemover;
+        std::shared_ptr<DKDriveConfigurer> driveConfigurer;        // none: a save answers an error
+        std::shared_ptr<DKOfflineService> offlineService;          // none: no offline-folders page
+        std::shared_ptr<DKOfflineFoldersProvider> offlineFolders;  // none: no offline-folders page
+        std::shared_ptr<OVSupportLogsProviderProtocol> supportLogProvider;
+        std::shared_ptr<OVConnectionMonitorProtocol> connectionMonitor;
+        std::shared_ptr<OVURLOpener> urlOpener;
+        std::shared_ptr<OVListenersDispatcher> listenersDispatcher;
+        std::shared_ptr<AlertDisplay> systemAlerts;  // the forced eject and the configure-drive dialog
+        std::function<void()> startNewDriveLogin;
+        std::function<void()> restartApplication;
+        std::function<void()> closeRootUIContainer;
+        bool uiTestsMode = false;
+    };
+
+    static std::shared_ptr<AppSettingsPages> create(Parts parts);
+    ~AppSettingsPages();
+
+    // A settings window as a page of the parent, with the Drives page (and the offline-folders page
+    // while the offline service exists).
+    SettingsWindow* makeSettingsWindow(QWidget* parent);
+    // Whether the cloud configuration allows offline folders; every window made before and after follows.
+    void setOfflineFoldersAllowed(bool allowed);
+    // Follows the accounts' cloud configurations: the offline-folders page shows while one of them lets
+    // users mark folders for offline access. Any queue.
+    void observeCloudConfiguration(const std::shared_ptr<DKCloudConfigurationUpdatesNotifierProtocol>& notifier);
+
+    bool offlineFoldersAllowed() const { return m_offlineFoldersAllowed; }
+    const std::shared_ptr<DrivesServiceDrivesProvider>& drivesProvider() const { return m_drivesProvider; }
+
+private:
+    explicit AppSettingsPages(Parts parts);
+    QWidget* makeDrivesPage(QWidget* parent);
+    QWidget* makeOfflineFoldersPage(QWidget* parent);
+
+    // Set once in create().
+    Parts m_parts;
+    std::shared_ptr<DrivesServiceDrivesProvider> m_drivesProvider;
+    std::shared_ptr<OfflineFoldersListProvider> m_offlineFoldersProvider;
+    std::shared_ptr<ConfigureDrivePresenter> m_configureDrive;
+    std::shared_ptr<DrivesFlowController> m_flow;
+    std::shared_ptr<DKCloudConfigurationUpdatesObserver> m_configurationObserver;  // the notifier holds it weakly
+    std::shared_ptr<BannerAlertCenter> m_flowAlerts;  // the flow's alerts, in the latest drives page
+    // Main queue only.
+    bool m_offlineFoldersAllowed = false;
+    std::vector<QPointer<QWidget>> m_windows;  // the windows made; gone ones are null
+};

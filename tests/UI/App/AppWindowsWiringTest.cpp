@@ -1,0 +1,148 @@
+// The application's own windows, reached as a user reaches them, in OrvaneConnect under Xvfb with a drive
+// saved in its drive database: the main window's settings tab holds the settings window over the real
+// services (the Drives page lists the saved drive; no offline-folders page without a cloud configuration
+// allowing it; the Preferences page opens from its tab bar), and text
+// submitted in the home tab's search field opens the search window. The test mode's screenshot walk
+// writes the windows' images and, for these steps, the texts the windows show (window-texts.txt).
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include <QImage>
+
+#include "App/AppDelegate.h"
+#include "Components/Authentication/Keychain/KeychainBackend.h"
+#include "Components/SimpleDataCipher/OVSimpleDataCipher.h"
+#include "Services/DrivesService/DKDriveSettingsDB.h"
+#include "tests/EndToEnd/support/OrvaneConnectWorld.h"
+
+using namespace orvane_test;
+
+namespace {
+
+constexpr const char* kDriveName = "Quarterly Work";
+
+void addDisplay(OrvaneConnectWorld& world)
+{
+    for (const char* name : {"DISPLAY", "XAUTHORITY"})
+        if (const char* value = std::getenv(name))
+            world.addEnvironment(std::string(name) + "=" + value);
+}
+
+// The drive store as the application finds it: one drive with its token sealed by this installation's
+// cipher.
+bool seedDrive(OrvaneConnectWorld& world)
+{
+    auto privateFolder = world.supportFolder() / "Private";
+    std::filesystem::create_directories(privateFolder / "Storage");
+    auto keychain = KeychainBackend::makeDefault(privateFolder / "Keychain");
+    auto cipher = std::make_shared<OVSimpleDataCipher>(keychain, privateFolder);
+    DKDriveSettingsDB database(privateFolder / "Storage", "Drives.db", cipher, AppDelegate::kDataCipherKeyText);
+    if (!database.openDatabase())
+        return false;
+    auto mountPoint = world.homeFolder() / "Orvane" / "Work";
+    auto drive = Drive::make(kDriveName, "UUID-WIRING-1", mountPoint.string(), "", "jo", "acme.orvane.test", "acme.orvane.test",
+                             "device-1", "", 7);
+    Token token{"UUID-WIRING-1", "access-wiring-1", "acme.orvane.test", "refresh-wiring-1", 7, "wg"};
+    return database.saveDrive(*drive).has_value() && database.saveToken(token).has_value();
+}
+
+struct Walk {
+    std::filesystem::path folder;
+    std::string texts;
+    std::string output;
+};
+
+// Runs the application's walk with the harness steps named; the walk ends the application.
+Walk runWalk(const std::string& name, const std::string& steps)
+{
+    Walk walk;
+    walk.folder = std::filesystem::path(ORVANE_UI_SCREENSHOTS_ROOT) / name;
+    std::filesystem::remove_all(walk.folder);
+    OrvaneConnectWorld world;
+    world.seedLaunchedInstallation();
+    EXPECT_TRUE(seedDrive(world));
+    addDisplay(world);
+    world.addEnvironment(std::string("ORVANE_DRIVEFS_PROGRAM=") + FAKE_DRIVE_DAEMON_PATH);
+    world.addEnvironment("ORVANE_FAKE_DAEMON_MODE=normal");
+    world.addEnvironment("ORVANE_FAKE_DAEMON_DIR=" + world.daemonFolder().string());
+    world.addEnvironment("ui_tests=enabled");
+    world.addEnvironment("scenario=" + readAll(std::filesystem::path(ORVANE_UI_SCENARIOS_DIR) / "app-windows.json"));
+    world.addEnvironment("ORVANE_UI_SCREENSHOTS=" + walk.folder.string());
+    world.addEnvironment("ORVANE_UI_WINDOWS=" + steps);
+    EXPECT_TRUE(world.startApplication());
+    auto status = world.application.waitForExit(kProcessTimeout);
+    walk.output = world.applicationOutput();
+    EXPECT_TRUE(status) << "the walk did not end the application\n" << walk.output;
+    if (status) {
+        EXPECT_EQ(*status, 0) << walk.output;
+    }
+    walk.texts = readAll(walk.folder / "window-texts.txt");
+    return walk;
+}
+
+// One window's part of the texts: its line (not indented) and the indented lines under it.
+std::string windowTexts(const std::string& texts, const std::string& identifier)
+{
+    std::istringstream stream(texts);
+    std::string part;
+    bool inside = false;
+    for (std::string line; std::getline(stream, line);) {
+        if (!line.empty() && line.front() != ' ')
+            inside = line.starts_with(identifier + ":");
+        if (inside)
+            part += line + "\n";
+    }
+    return part;
+}
+
+bool imageWritten(const Walk& walk, const std::string& name)
+{
+    QImage image(QString::fromStdString((walk.folder / (name + ".png")).string()));
+    return !image.isNull() && image.width() > 100 && image.height() > 100;
+}
+
+class AppWindows : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "no display: run under xvfb-run (ctest -L ui does)";
+    }
+};
+
+}  // namespace
+
+TEST_F(AppWindows, SettingsTabHoldsTheDrivesPageListingTheSavedDriveAndThePreferencesPage)
+{
+    auto drives = runWalk("app-settings-tab", "settingsTab");
+    ASSERT_TRUE(imageWritten(drives, "MainTabBar-Window")) << drives.output;
+    // The settings window is a page of the main window (not the placeholder) and shows the drives page.
+    auto mainWindow = windowTexts(drives.texts, "MainTabBar-Window");
+    EXPECT_NE(mainWindow.find("PreferencesWindow-Window"), std::string::npos) << drives.texts;
+    // The drives page's row (the status line at the bottom names the drives too).
+    const std::string driveRow = std::string("DriveCell-Name: ") + kDriveName;
+    EXPECT_NE(mainWindow.find(driveRow), std::string::npos) << "the saved drive is not listed\n" << drives.texts;
+    // The home tab is not what shows.
+    EXPECT_EQ(mainWindow.find("HomeView-SearchField"), std::string::npos) << drives.texts;
+    // No cloud configuration lets this drive's users mark folders for offline access: no such page.
+    EXPECT_NE(mainWindow.find("PreferencesTabBar-Tab-1: Preferences"), std::string::npos) << drives.texts;
+    EXPECT_EQ(mainWindow.find("Offline Folders"), std::string::npos) << drives.texts;
+
+    auto preferences = runWalk("app-settings-tab-preferences", "settingsTabPreferences");
+    ASSERT_TRUE(imageWritten(preferences, "MainTabBar-Window")) << preferences.output;
+    auto preferencesWindow = windowTexts(preferences.texts, "MainTabBar-Window");
+    EXPECT_NE(preferencesWindow.find("PreferencesWindow-Window"), std::string::npos) << preferences.texts;
+    EXPECT_NE(preferencesWindow.find("PreferencesView"), std::string::npos) << "no Preferences page\n" << preferences.texts;
+    EXPECT_EQ(preferencesWindow.find(driveRow), std::string::npos) << "the drives page still shows\n" << preferences.texts;
+}
+
+TEST_F(AppWindows, TextSubmittedInTheHomeSearchFieldOpensTheSearchWindow)
+{
+    auto walk = runWalk("app-home-search", "homeSearch");
+    ASSERT_TRUE(imageWritten(walk, "Search-Window")) << "no search window\n" << walk.output;
+    auto search = windowTexts(walk.texts, "Search-Window");
+    ASSERT_FALSE(search.empty()) << walk.texts;
+    // The window took the field's text.
+    EXPECT_NE(search.find("report"), std::string::npos) << walk.texts;
+}
