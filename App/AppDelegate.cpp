@@ -1187,8 +1187,14 @@ void AppDelegate::setupHotKeys(bool freshStart)
                                                HotKeyRegistrarFactory::registrarForCurrentSession(DispatchQueue::main()));
     if (freshStart)
         manager->reset();
-    // WIRING POINT (search): the search window's show-or-hide replaces this stand-in.
-    std::function<void()> openSearch = [] { logger()->info("Open search shortcut pressed: no search window in this build"); };
+    // The shortcut opens the search window (none without windows: the press is only logged).
+    std::function<void()> openSearch = [weakSelf = weak_from_this()] {
+        auto self = weakSelf.lock();
+        if (self && self->m_userInterface)
+            self->m_userInterface->showSearch();
+        else
+            logger()->info("Open search shortcut pressed: no windows in this run");
+    };
     manager->setup(ZDLoggerFactory::sharedInstance().loggerWithLogFileName("hotkeys.log"),
                    {HotKeysFactory::makeOpenSearchHotKeyConfiguration(std::move(openSearch))});
     manager->registerDefaultHotKeys();
