@@ -35,16 +35,24 @@ std::string TimestampFormatter::string(Clock::time_point date, Clock::time_point
         Clock::duration length;
         const char* key;
         const char* text;
+        const char* singular;
+        const char* plural;
     };
     const Unit units[] = {
-        {hours(24), "com.orvane.widget.timestamp.days", "X day / days ago"},
-        {hours(1), "com.orvane.widget.timestamp.hours", "X hour / hours ago"},
-        {minutes(1), "com.orvane.widget.timestamp.minutes", "X minute / minutes ago"},
+        {hours(24), "com.orvane.widget.timestamp.days", "X day / days ago", "day", "days"},
+        {hours(1), "com.orvane.widget.timestamp.hours", "X hour / hours ago", "hour", "hours"},
+        {minutes(1), "com.orvane.widget.timestamp.minutes", "X minute / minutes ago", "minute", "minutes"},
     };
     for (const auto& unit : units) {
         long count = static_cast<long>(elapsed / unit.length);
-        if (count >= 1)
-            return filled(localizedString("Widget", unit.key, unit.text), count);
+        if (count < 1)
+            continue;
+        std::string text = localizedString("Widget", unit.key, unit.text);
+        // The built-in text names the forms for the translators; shown as it is it would read
+        // "X hour / hours ago": without a translation the English form is written with the count.
+        if (text == unit.text)
+            return std::to_string(count) + " " + (count == 1 ? unit.singular : unit.plural) + " ago";
+        return filled(text, count);
     }
     static const std::string seconds =
         localizedString("Widget", "com.orvane.widget.timestamp.seconds", "A few seconds ago");

@@ -196,7 +196,8 @@ TEST(TimestampFormatter, TheFirstWholeUnitOrTheSecondsText)
     auto now = system_clock::now();
     EXPECT_EQ(TimestampFormatter::string(now - hours(29), now), "1 days ago");
     EXPECT_EQ(TimestampFormatter::string(now - minutes(59), now), "59 min ago");
-    EXPECT_EQ(TimestampFormatter::string(now - hours(3), now), "X hour / hours ago") << "the built-in text has no number";
+    EXPECT_EQ(TimestampFormatter::string(now - hours(3), now), "3 hours ago") << "no translation: the English form with the count";
+    EXPECT_EQ(TimestampFormatter::string(now - minutes(61), now), "1 hour ago");
     EXPECT_EQ(TimestampFormatter::string(now - seconds(30), now), "A few seconds ago");
     EXPECT_EQ(TimestampFormatter::string(now + hours(2), now), "A few seconds ago");
     LocalizedStrings::main().removeTable("Widget");
