@@ -81,6 +81,12 @@ public:
     std::filesystem::path homeFolder() const { return root() / "home"; }
     std::filesystem::path daemonFolder() const { return root() / "daemon"; }
     void addEnvironment(const std::string& entry) { m_environment.push_back(entry); }
+    // Sets the variable for the processes started after this call, replacing an earlier value.
+    void setEnvironment(const std::string& name, const std::string& value)
+    {
+        std::erase_if(m_environment, [&](const std::string& entry) { return entry.starts_with(name + "="); });
+        m_environment.push_back(name + "=" + value);
+    }
     // Puts the folder ahead of the others on the PATH of the processes started after this call (stand-ins
     // of desktop programs).
     void prependToPath(const std::filesystem::path& folder)

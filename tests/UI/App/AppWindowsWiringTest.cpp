@@ -63,6 +63,8 @@ Walk runWalk(const std::string& name, const std::string& steps)
     world.seedLaunchedInstallation();
     EXPECT_TRUE(seedDrive(world));
     addDisplay(world);
+    // Windows drawn without OpenGL: Mesa's GLX keeps allocations that the leak check cannot tell from ours.
+    world.setEnvironment("QT_XCB_GL_INTEGRATION", "none");
     world.addEnvironment(std::string("ORVANE_DRIVEFS_PROGRAM=") + FAKE_DRIVE_DAEMON_PATH);
     world.addEnvironment("ORVANE_FAKE_DAEMON_MODE=normal");
     world.addEnvironment("ORVANE_FAKE_DAEMON_DIR=" + world.daemonFolder().string());
