@@ -98,14 +98,14 @@ std::string CollaborationStrings::joinCollaboration(const std::string& name, con
 std::string CollaborationStrings::fileTooBig(const std::optional<std::string>& providerName, std::int64_t maxSize)
 {
     return formatted("labels.description.fileTooBig",
-                     "Co-editing options are either limited or unavailable because the file exceeds %1$@'s maximum size specification of %2$@.",
+                     "Co-editing options are either limited or unavailable because the file exceeds %1$@'s maximum file size of %2$@.",
                      {providerName.value_or(kDefaultProvider), sizeText(maxSize)});
 }
 
 std::string CollaborationStrings::fileTooBigLockOwner(const std::optional<std::string>& providerName, std::int64_t maxSize)
 {
     return formatted("labels.description.fileTooBigLockOwner",
-                     "You have already started co-editing this file, however co-editing options are either limited or unavailable because the file exceeds %1$@'s maximum size specification of %2$@.",
+                     "You have already started co-editing this file, however co-editing options are either limited or unavailable because the file exceeds %1$@'s maximum file size of %2$@.",
                      {providerName.value_or(kDefaultProvider), sizeText(maxSize)});
 }
 
@@ -113,7 +113,7 @@ std::string CollaborationStrings::fileTooBigCollaborationLock(const std::optiona
                                                               const std::optional<std::string>& email, std::int64_t maxSize)
 {
     return formatted("labels.description.fileTooBigCollaborationLock",
-                     "%1$@ has already started co-editing this file, however co-editing options are either limited or unavailable because the file exceeds %2$@'s maximum size specification of %3$@.",
+                     "%1$@ has already started co-editing this file, however co-editing options are either limited or unavailable because the file exceeds %2$@'s maximum file size of %3$@.",
                      {person(name, email), providerName.value_or(kDefaultProvider), sizeText(maxSize)});
 }
 
