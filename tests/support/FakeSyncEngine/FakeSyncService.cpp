@@ -13,7 +13,8 @@
 // Each started drive ("start_sync") is kept in step with the cloud (FakeSyncCloudMirror, the drive's
 // "domain" and token): at every request that changes what it syncs, and every second; nothing moves while
 // sync is disabled. $ORVANE_TRUSTED_CERTIFICATES, when set, names a certificate the cloud client trusts.
-// It ends (status 0) after answering "terminate" and on SIGTERM or SIGINT, removing its socket files.
+// It ends (status 0) after answering "terminate" and on SIGTERM or SIGINT (also one that comes while it
+// binds), removing its socket files.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -157,6 +158,12 @@ int main(int argc, char** argv)
     };
     auto engine = FakeSyncEngine::start(options);
     if (!engine) {
+        // A SIGTERM that arrives while the sockets are being bound interrupts the bind (EINTR): that is
+        // the ordinary stop, and like every stop it leaves no socket file behind.
+        removeSocket(arguments->apiEndpoint);
+        removeSocket(arguments->notifyEndpoint);
+        if (g_stop)
+            return 0;
         std::fprintf(stderr, "FakeSyncService: cannot bind the endpoints\n");
         return 1;
     }
