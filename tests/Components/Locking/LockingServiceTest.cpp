@@ -300,13 +300,18 @@ TEST(LockingServiceTwoUsers, BsApplicationAnswersThatAHoldsTheDocumentAndAsOwnAn
     ASSERT_TRUE(ipc.start());
     auto clientA = ipc.connectClient();
     ASSERT_TRUE(clientA);
+    // Answered reports that stored a status of the document: the lock is applied once one came back.
     auto reports = std::make_shared<std::atomic<int>>(0);
     auto sent = std::make_shared<std::string>();  // written on the forwarder's serial queue only
     auto forwarder = std::make_shared<FileLocksForwarder>(
         DispatchQueue::createSerial("com.orvane.test.forwarder"),
         [clientA, reports, sent](const std::string& method, const json& params) {
             *sent += params.dump();
-            clientA->callMethod(method, params, [reports](const json&) { ++*reports; }, [](const Error&) {});
+            bool storesTheDocument = method == IPCRequests::DidStoreLockStatus::kMethod &&
+                                     params.dump().find("Plan.docx") != std::string::npos;
+            clientA->callMethod(
+                method, params, [reports, storesTheDocument](const json&) { *reports += storesTheDocument; },
+                [](const Error&) {});
         },
         "DA");
     locking::FileLockingEnvironment environment;
