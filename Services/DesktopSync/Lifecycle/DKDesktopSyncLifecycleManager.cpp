@@ -277,7 +277,7 @@ void DKDesktopSyncLifecycleManager::engineEnded(unsigned long generation)
         delay = m_nextRelaunchDelay;
         m_nextRelaunchDelay = std::min(delays.maximum, m_nextRelaunchDelay * 2);
     }
-    logger()->warning(kRelaunchMessage);
+    logger()->warning(kRelaunchMessage, {{"relaunchDelayMilliseconds", delay.count()}});
     std::weak_ptr<DKDesktopSyncLifecycleManager> weakSelf = weak_from_this();
     m_queue->after(delay, [weakSelf, generation] {
         if (auto self = weakSelf.lock())

@@ -58,6 +58,16 @@ protected:
     {
         return waitFor([&] { return launches(m_appData).size() >= count; }, limit);
     }
+    // The waits the manager chose before each relaunch, as its warnings say.
+    std::vector<std::chrono::milliseconds> relaunchDelays()
+    {
+        m_logger->flush();
+        std::vector<std::chrono::milliseconds> delays;
+        for (const auto& record : m_log->records())
+            if (record.message == DKDesktopSyncLifecycleManager::kRelaunchMessage && record.params.is_object())
+                delays.emplace_back(record.params.value("relaunchDelayMilliseconds", -1));
+        return delays;
+    }
     size_t relaunchWarnings()
     {
         m_logger->flush();
@@ -139,15 +149,15 @@ TEST_F(DesktopSyncLifecycleTest, AnEngineThatEndsAtStartIsRelaunchedWithDoubling
     std::vector<std::chrono::milliseconds> gaps;
     for (size_t index = 1; index < 5; ++index)
         gaps.push_back(all[index].monotonic - all[index - 1].monotonic);
-    // Waits of 200, 400, 800 and 800 ms (a start adds its own time to each).
-    EXPECT_GE(gaps[0], 190ms);
-    EXPECT_GE(gaps[1], 390ms);
-    EXPECT_GE(gaps[2], 790ms);
-    EXPECT_GE(gaps[3], 790ms);
-    // A wait doubled past its limit would be at least 1600 ms; a start's own time (up to half a second
-    // on a loaded machine under the sanitizers) stays below the difference.
-    EXPECT_LT(gaps[3], 1600ms) << "the wait went beyond its limit";
-    EXPECT_GE(relaunchWarnings(), 4u);
+    // Waits of 200, 400, 800 and 800 ms: the manager chose them, and each launch came no sooner (a start
+    // adds its own time to each, which on a loaded machine can be more than a second).
+    auto delays = relaunchDelays();
+    ASSERT_GE(delays.size(), 4u) << m_log->text();
+    const std::vector<std::chrono::milliseconds> expected = {200ms, 400ms, 800ms, 800ms};
+    EXPECT_EQ(std::vector<std::chrono::milliseconds>(delays.begin(), delays.begin() + 4), expected)
+        << "the waits double up to their limit";
+    for (size_t index = 0; index < 4; ++index)
+        EXPECT_GE(gaps[index], expected[index] - 10ms) << "launch " << index + 1 << " came before its wait ended";
 
     // Once the engine starts properly it stays up.
     ASSERT_TRUE(writeControl(m_appData, nlohmann::json::object()));

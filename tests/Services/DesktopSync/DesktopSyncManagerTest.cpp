@@ -113,6 +113,29 @@ protected:
         m_manager = DKDesktopSyncManagerFactory::managerWithTransportConfiguration(transport, lifecycle);
         m_manager->setDelegate(m_delegate);
     }
+    // The engine publishes its notifications; one published before the manager's subscription reached it
+    // is lost (on a loaded machine that can take a while after the start). A test that counts
+    // notifications first sees one request's notifications come through, on a drive of its own.
+    bool waitUntilNotificationsFlow()
+    {
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            auto before = m_delegate->notifications().size();
+            Outcomes outcomes;
+            m_manager->subscribePaths({"/Warm-up"}, "DRIVE-WARM-UP", false, outcomes.success(), outcomes.failure());
+            if (waitFor([&] { return m_delegate->notifications().size() > before; }, 1s))
+                return true;
+        }
+        return false;
+    }
+    // The notifications about one drive, in the order they came.
+    std::vector<std::shared_ptr<DKDesktopSyncNotification>> notificationsOf(const std::string& driveId)
+    {
+        std::vector<std::shared_ptr<DKDesktopSyncNotification>> found;
+        for (const auto& notification : m_delegate->notifications())
+            if (notification->params().is_object() && notification->params().value("drive_id", std::string()) == driveId)
+                found.push_back(notification);
+        return found;
+    }
     void TearDown() override
     {
         if (!m_manager)
@@ -152,10 +175,11 @@ TEST_F(DesktopSyncManagerTest, EveryNotificationOfTheEngineReachesTheDelegateInO
 {
     makeManager();
     ASSERT_TRUE(m_manager->run()) << m_log->text();
+    ASSERT_TRUE(waitUntilNotificationsFlow());
     Outcomes outcomes;
     m_manager->subscribePaths({"/Docs"}, "DRIVE-1", false, outcomes.success(), outcomes.failure());
-    ASSERT_TRUE(waitFor([&] { return m_delegate->notifications().size() >= 2; }));
-    auto notifications = m_delegate->notifications();
+    ASSERT_TRUE(waitFor([&] { return notificationsOf("DRIVE-1").size() >= 2; }));
+    auto notifications = notificationsOf("DRIVE-1");
     EXPECT_EQ(notifications[0]->method(), "subscription_changed");
     EXPECT_EQ(notifications[1]->method(), "sync_status_update");
     EXPECT_EQ(notifications[1]->params()["drive_id"], "DRIVE-1");
