@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <spawn.h>
 #include <string>
@@ -73,6 +74,15 @@ public:
             std::ifstream(entry.path()) >> pid;
             if (pid > 0 && ::kill(pid, 0) == 0)
                 ::kill(pid, SIGKILL);
+        }
+        // So does the sync engine it started; its pid file names it first ("<pid> <start time> ...").
+        pid_t engine = 0;
+        std::ifstream(supportFolder() / "SyncService.pid") >> engine;
+        if (engine > 0) {
+            std::ifstream commandLine("/proc/" + std::to_string(engine) + "/cmdline");
+            std::string arguments((std::istreambuf_iterator<char>(commandLine)), std::istreambuf_iterator<char>());
+            if (arguments.find(supportFolder().string()) != std::string::npos)  // ours, not a reused pid
+                ::kill(engine, SIGKILL);
         }
     }
 
