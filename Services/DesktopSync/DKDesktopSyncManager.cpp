@@ -131,11 +131,14 @@ Status DKDesktopSyncManager::connectTransport()
 
 Status DKDesktopSyncManager::run()
 {
-    if (m_lifecycleManager->isUpAndRunning())
+    // Running and answered: nothing to do. Running but its ping went unanswered (a slow start): the
+    // requests still wait, so ping it again rather than report success over a queue that never runs.
+    if (m_lifecycleManager->isUpAndRunning() && !m_actionsQueue.isSuspended())
         return {};
-    if (auto started = m_lifecycleManager->run(); !started)
-        return makeUnexpected(Error::wrapping(kErrorDomain, -1, "Cannot run Sync Service - lifecycle manager error.",
-                                              started.error()));
+    if (!m_lifecycleManager->isUpAndRunning())
+        if (auto started = m_lifecycleManager->run(); !started)
+            return makeUnexpected(Error::wrapping(kErrorDomain, -1, "Cannot run Sync Service - lifecycle manager error.",
+                                                  started.error()));
     if (auto connected = connectTransport(); !connected)
         return makeUnexpected(Error::wrapping(kErrorDomain, -1, "Cannot run Sync Service, transport error", connected.error()));
     if (!executePing())

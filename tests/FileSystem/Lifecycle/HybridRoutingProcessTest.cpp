@@ -60,14 +60,18 @@ TEST_F(HybridRoutingProcessTest, ReadsFollowTheApplianceAndTheCloud)
     if (HasFatalFailure())
         return;
     ASSERT_TRUE(eventually([&] { return lastSelectedIsVortiq() == 1; }, 60s)) << lastLines(allLogs(), 60);
-    auto reports = m_application->callsOf("drives_discovered_services");
-    ASSERT_FALSE(reports.empty());
-    std::set<std::string> hosts;
-    for (const auto& report : reports)
-        if (report.params["services"].size() == 2)
-            for (const auto& service : report.params["services"])
-                hosts.insert(service.value("url", ""));
-    EXPECT_EQ(hosts, (std::set<std::string>{m_cloud->baseURL(), "https://" + applianceHost()}));
+    // The discovery's report goes out on its own schedule, not necessarily before the selection's.
+    auto discoveredHosts = [&] {
+        std::set<std::string> hosts;
+        for (const auto& report : m_application->callsOf("drives_discovered_services"))
+            if (report.params["services"].size() == 2)
+                for (const auto& service : report.params["services"])
+                    hosts.insert(service.value("url", ""));
+        return hosts;
+    };
+    const std::set<std::string> bothHosts{m_cloud->baseURL(), "https://" + applianceHost()};
+    EXPECT_TRUE(eventually([&] { return discoveredHosts() == bothHosts; }, 60s)) << lastLines(allLogs(), 60);
+    EXPECT_EQ(discoveredHosts(), bothHosts);
 
     m_cloud->clearApplianceRequests();
     m_cloud->clearRequests();

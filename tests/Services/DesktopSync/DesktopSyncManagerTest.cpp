@@ -212,10 +212,30 @@ TEST_F(DesktopSyncManagerTest, RequestsMadeWhileTheEngineIsDownRunInOrderAfterIt
     EXPECT_NE(m_log->text().find(DKDesktopSyncLifecycleManager::kRelaunchMessage), std::string::npos);
 }
 
+TEST_F(DesktopSyncManagerTest, ARunWhosePingWentUnansweredPingsAgainAtTheNextRun)
+{
+    ASSERT_TRUE(writeControl(m_appData, {{"hold_replies", {"ping"}}}));
+    makeManager(1s);
+    auto first = m_manager->run();
+    ASSERT_FALSE(first);
+    EXPECT_EQ(first.error().message, DKDesktopSyncManager::kPingNotReceivedMessage);
+    EXPECT_TRUE(m_manager->isActionsQueueSuspended());
+
+    ASSERT_TRUE(writeControl(m_appData, nlohmann::json::object()));
+    ASSERT_TRUE(waitFor([&] { return m_manager->run().has_value(); }, 30s)) << m_log->text();
+    EXPECT_FALSE(m_manager->isActionsQueueSuspended());
+    EXPECT_EQ(launches(m_appData).size(), 1u) << "the running engine is pinged, not started again";
+    Outcomes outcomes;
+    m_manager->triggerSync("DRIVE-1", outcomes.success(), outcomes.failure());
+    ASSERT_TRUE(waitFor([&] { return outcomes.all().size() == 1; }, 10s));
+    EXPECT_EQ(outcomes.all()[0], "success {}");
+}
+
 TEST_F(DesktopSyncManagerTest, AHeldReplyTimesOutAndTheNextRequestIsAnswered)
 {
     makeManager(1s);
-    ASSERT_TRUE(m_manager->run()) << m_log->text();
+    // With a 1 s time-out the first ping can go unanswered while a loaded machine starts the engine.
+    ASSERT_TRUE(waitFor([&] { return m_manager->run().has_value(); }, 30s)) << m_log->text();
     ASSERT_TRUE(writeControl(m_appData, {{"hold_replies", {"prepare_logs"}}}));
     Outcomes held, next;
     m_manager->prepareLogs(held.success(), held.failure());
