@@ -63,9 +63,6 @@ public:
     Status removeFolder(const DriveLocalFolder& folder) const;
 
 private:
-    void cleanUp(const std::shared_ptr<Drive>& drive, Completion completion);
-    void finish(const Completion& completion, const std::shared_ptr<Drive>& drive, bool success, std::optional<Error> error) const;
-
     // Set once in the constructor.
     const Collaborators m_collaborators;
 };

@@ -138,3 +138,18 @@ TEST(DriveRemover, RefusedWhileARealMountIsLive)
     EXPECT_TRUE(std::filesystem::exists(mountPoint / "underneath.txt"));
     EXPECT_TRUE(world.service->loadedDrive("UUID-1"));
 }
+
+// The caller may let go of the remover as soon as the removal started: the removal still ends, and answers.
+TEST(DriveRemover, ARemovalEndsAndAnswersAfterItsRemoverIsGone)
+{
+    RemoverWorld world;
+    auto drive = world.addDrive("One", "UUID-1", 7);
+    std::promise<bool> done;
+    world.remover->remove(drive, false, [&](bool success, std::shared_ptr<Drive>, std::optional<Error>) { done.set_value(success); });
+    world.remover.reset();
+    auto answer = done.get_future();
+    ASSERT_EQ(answer.wait_for(10s), std::future_status::ready);
+    EXPECT_TRUE(answer.get());
+    EXPECT_FALSE(std::filesystem::exists(world.base / "Cache" / "UUID-1"));
+    EXPECT_FALSE(world.service->loadedDrive("UUID-1"));
+}
