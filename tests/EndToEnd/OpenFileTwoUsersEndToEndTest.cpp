@@ -73,11 +73,35 @@ struct UserHome {
         return testing::AssertionSuccess();
     }
 
+    fs::path mimeApps() const { return world.root() / "config" / "mimeapps.list"; }
+
+    // The application took the Office types over (it does so at start): its entry is the default of
+    // Word documents in the home's mimeapps.list.
+    bool ownsWordDocuments() const
+    {
+        auto list = readAll(mimeApps());
+        auto section = list.find("[Default Applications]");
+        return section != std::string::npos &&
+               list.find("\napplication/vnd.openxmlformats-officedocument.wordprocessingml.document=com.orvane.OrvaneConnect.desktop",
+                         section) != std::string::npos;
+    }
+
+    // What a failed wait of this home shows: the desktop's defaults, what gio and the stand-in did, the
+    // notifications and the logs.
+    std::string diagnostics() const
+    {
+        std::string text = "mimeapps.list:\n" + readAll(mimeApps()) + "holding:\n" + readAll(control / "holding") + "failed:\n" +
+                           readAll(control / "failed") + "notifications:\n" + postedText();
+        for (int index = 1; index <= opens; ++index)
+            text += "gio open " + std::to_string(index) + ":\n" + readAll(world.root() / ("gio-open-" + std::to_string(index) + ".txt"));
+        return text + world.logs();
+    }
+
     // `gio open` of the document on this home's mount, run to its end.
     testing::AssertionResult open(const fs::path& document)
     {
         ChildProcess gio;
-        auto output = world.root() / "gio-open.txt";
+        auto output = world.root() / ("gio-open-" + std::to_string(++opens) + ".txt");
         if (!gio.start("/usr/bin/gio", {"open", document.string()}, world.environment(), output))
             return testing::AssertionFailure() << "gio did not start";
         auto status = gio.waitForExit(60s);
@@ -110,11 +134,19 @@ struct UserHome {
     PrivateSessionBus bus;
     std::unique_ptr<FakeNotificationDaemon> notifications;
     fs::path control;
+    int opens = 0;
 };
 
-std::string driveId(RealDaemonWorld& world)
+// The application's log tells that it mirrored its daemon's report of the document as locked.
+bool mirroredLocked(RealDaemonWorld& world)
 {
-    return world.listedDrive(kLabel).value("driveId", std::string());
+    auto prefix = "Mirrored a daemon's lock status: drive = " + world.listedDrive(kLabel).value("driveId", std::string()) +
+                  " | path = /Shared/Plan.docx |";
+    std::istringstream lines(world.logs());
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(prefix) != std::string::npos && line.find("| state = locked |") != std::string::npos)
+            return true;
+    return false;
 }
 
 // Lets the time pass (bounded): lock answers that are cached may not tell of a later change until then.
@@ -157,6 +189,7 @@ TEST(OpenFileTwoUsersEndToEnd, TheHoldersLockIsNamedToTheOtherUserUntilHerProgra
         SCOPED_TRACE(home->world.user());
         ASSERT_TRUE(home->prepare(ORVANE_STANDIN_OFFICE));
         ASSERT_TRUE(home->world.startApplication());
+        ASSERT_TRUE(waitFor([&] { return home->ownsWordDocuments(); }, kRealProcessTimeout, 100ms)) << home->diagnostics();
         ASSERT_TRUE(home->world.addDrive(kLabel));
         ASSERT_TRUE(home->world.waitForMountedDaemon(kLabel)) << "no daemon mounted the drive\n" << home->world.logs();
         ASSERT_TRUE(waitFor([&] { return fs::exists(home->world.mountPoint(kLabel) / "Shared" / "Plan.docx"); }, kRealProcessTimeout, 100ms));
@@ -169,14 +202,11 @@ TEST(OpenFileTwoUsersEndToEnd, TheHoldersLockIsNamedToTheOtherUserUntilHerProgra
     ASSERT_TRUE(ann.open(annDocument));
     ASSERT_TRUE(waitFor([&] { return readAll(ann.control / "holding").find(annDocument.string()) != std::string::npos; }, kRealProcessTimeout,
                         100ms))
-        << readAll(ann.control / "failed") << ann.world.logs();
-    ASSERT_TRUE(waitFor([&] { return lockedBy(cloud, "ann"); }, kRealProcessTimeout, 100ms)) << ann.world.logs();
+        << ann.diagnostics();
+    ASSERT_TRUE(waitFor([&] { return lockedBy(cloud, "ann"); }, kRealProcessTimeout, 100ms)) << ann.diagnostics();
     auto annLocked = std::chrono::steady_clock::now();
     EXPECT_NE(cloud.lockOf(kCloudPath)->applications.find("StandInOffice"), std::string::npos) << cloud.lockOf(kCloudPath)->applications;
-    EXPECT_TRUE(waitFor([&] { return ann.world.logs().find("Mirrored a daemon's lock status: drive = " + driveId(ann.world) +
-                                                           " | path = /Shared/Plan.docx | state = locked") != std::string::npos; },
-                        kRealProcessTimeout, 200ms))
-        << ann.world.logs();
+    EXPECT_TRUE(waitFor([&] { return mirroredLocked(ann.world); }, kRealProcessTimeout, 200ms)) << ann.diagnostics();
 
     // Bob's open names Ann and still opens the document on Bob's side. Bob's daemon told his application
     // the document was unlocked when it listed the folder at mount: past the cache, that answer is asked
@@ -191,9 +221,9 @@ TEST(OpenFileTwoUsersEndToEnd, TheHoldersLockIsNamedToTheOtherUserUntilHerProgra
             return false;
         },
         kRealProcessTimeout, 100ms))
-        << bob.postedText() << bob.world.logs();
+        << bob.diagnostics();
     auto bobTold = std::chrono::steady_clock::now();
-    EXPECT_TRUE(waitFor([&] { return bob.timesGiven(bobDocument) == 1; }, kRealProcessTimeout, 100ms)) << bob.world.logs();
+    EXPECT_TRUE(waitFor([&] { return bob.timesGiven(bobDocument) == 1; }, kRealProcessTimeout, 100ms)) << bob.diagnostics();
     EXPECT_TRUE(lockedBy(cloud, "ann")) << "Bob's open left Ann's lock alone";
     for (const auto& posted : ann.notifications->posted())
         EXPECT_NE(posted.summary, kLockedTitle) << "Ann is never told about her own lock";
@@ -201,17 +231,18 @@ TEST(OpenFileTwoUsersEndToEnd, TheHoldersLockIsNamedToTheOtherUserUntilHerProgra
     // Ann's program and Bob's first one close the document: the lock goes.
     for (auto* home : {&ann, &bob})
         std::ofstream(home->control / "release") << "done";
-    ASSERT_TRUE(waitFor([&] { return !cloud.lockOf(kCloudPath); }, kRealProcessTimeout, 100ms)) << ann.world.logs();
+    ASSERT_TRUE(waitFor([&] { return !cloud.lockOf(kCloudPath); }, kRealProcessTimeout, 100ms)) << ann.diagnostics();
     ASSERT_TRUE(waitFor([&] { return fs::exists(bob.control / "released"); }, kRealProcessTimeout, 100ms));
     fs::remove(bob.control / "release");
     auto lockGone = std::chrono::steady_clock::now();
     // Past the lock cache of Bob's application and daemon (which learnt of Ann's lock with Bob's open).
-    waitUntil(std::max(bobTold, lockGone) + kLockCache + 5s);
+    // Bob's daemon may have been refused the lock a few seconds after his open: its answer is cached too.
+    waitUntil(std::max(bobTold, lockGone) + kLockCache + 10s);
 
     // Bob's next open tells nothing: the document goes to his stand-in, and his daemon now takes the lock.
     auto postedBefore = bob.notifications->posted().size();
     ASSERT_TRUE(bob.open(bobDocument));
-    EXPECT_TRUE(waitFor([&] { return bob.timesGiven(bobDocument) == 2; }, kRealProcessTimeout, 100ms)) << bob.world.logs();
-    EXPECT_TRUE(waitFor([&] { return lockedBy(cloud, "bob"); }, kRealProcessTimeout, 100ms)) << bob.world.logs();
+    EXPECT_TRUE(waitFor([&] { return bob.timesGiven(bobDocument) == 2; }, kRealProcessTimeout, 100ms)) << bob.diagnostics();
+    EXPECT_TRUE(waitFor([&] { return lockedBy(cloud, "bob"); }, kRealProcessTimeout, 100ms)) << bob.diagnostics();
     EXPECT_EQ(bob.notifications->posted().size(), postedBefore) << bob.postedText();
 }

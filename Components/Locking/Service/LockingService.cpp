@@ -118,7 +118,8 @@ std::optional<nlohmann::json> LockingService::didReceiveCall(const std::string& 
                 Logger::sharedLogger()->info("Mirrored a daemon's lock status",
                                              {{"drive", report.driveId},
                                               {"path", report.path},
-                                              {"state", report.status.isLocked() ? "locked" : "unlocked"}});
+                                              {"state", report.status.isLocked() ? "locked" : "unlocked"},
+                                              {"policy", report.policy.toJson()}});
             });
     if (method == IPCRequests::DidStoreLockStatuses::kMethod)
         return apply.operator()<IPCRequests::DidStoreLockStatuses>(
