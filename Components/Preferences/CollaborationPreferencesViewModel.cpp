@@ -7,8 +7,6 @@
 #include "Components/UserPreferences/OVPreferencesUpdater.h"
 #include "PartnerIntegrations/IntegrationIdentity.h"
 
-using namespace coediting;
-
 namespace {
 
 // The onboarding tips that point at the co-editing options; done once the user saved them.
@@ -17,6 +15,14 @@ constexpr const char* kCollaborationTips[] = {"openDrivesCollaborationTip", "ope
 bool sameIntegration(const partnerkit::Integration& a, const partnerkit::Integration& b)
 {
     return a.appId() == b.appId() && a.name() == b.name();
+}
+
+// The settings stored for the drive's user and domain; the default ones when none are stored or they do
+// not decode.
+CollaborationSettings storedSettings(OVPreferencesUpdater& preferencesUpdater, const Drive& drive)
+{
+    auto stored = CollaborationSettings::decode(preferencesUpdater.collaborationSettingsForDrive(drive));
+    return stored ? *stored : CollaborationSettings::defaultSettings();
 }
 
 }  // namespace
@@ -44,11 +50,10 @@ CollaborationPreferencesViewModel::CollaborationPreferencesViewModel(std::shared
     : m_preferencesUpdater(std::move(preferencesUpdater)),
       m_integrationsForDrive(std::move(integrationsForDrive)),
       m_drive(std::move(drive)),
-      m_markTipDone(std::move(markTipDone))
+      m_markTipDone(std::move(markTipDone)),
+      m_settings(storedSettings(*m_preferencesUpdater, m_drive)),
+      m_storedSettings(m_settings)
 {
-    auto stored = CollaborationSettings::fromJson(m_preferencesUpdater->collaborationSettingsForDrive(m_drive));
-    m_settings = stored ? *stored : CollaborationSettings::defaultSettings();
-    m_storedSettings = m_settings;
 }
 
 const std::vector<partnerkit::Integration>& CollaborationPreferencesViewModel::integrations()
@@ -101,11 +106,12 @@ const std::vector<IntegrationChoice>& CollaborationPreferencesViewModel::availab
 
 std::optional<partnerkit::Integration> CollaborationPreferencesViewModel::preferredIntegration()
 {
-    if (!m_settings.preferredIntegration)
+    const auto& preferred = m_settings.preferredIntegration();
+    if (!preferred)
         return std::nullopt;
     // The identifier is compared whole: one app id may be a part of another's ("mswopi" in "mswopibeta").
     for (const auto& integration : integrations())
-        if (partnerkit::uniqueIdentifier(integration) == *m_settings.preferredIntegration)
+        if (partnerkit::uniqueIdentifier(integration) == *preferred)
             return integration;
     return std::nullopt;
 }
@@ -124,42 +130,42 @@ bool CollaborationPreferencesViewModel::isDoubleClickCollaborationEnabled() cons
 
 bool CollaborationPreferencesViewModel::showsBanner()
 {
-    return isDoubleClickCollaborationEnabled() && m_settings.collaborationEnabled && integrations().size() > 1;
+    return isDoubleClickCollaborationEnabled() && m_settings.collaborationEnabled() && integrations().size() > 1;
 }
 
 void CollaborationPreferencesViewModel::setPreferredIntegration(const std::optional<partnerkit::Integration>& integration)
 {
     if (integration) {
-        if (!m_settings.preferredIntegration && m_unsavedCollaborationOptions)
-            m_settings.collaborationOptions = *m_unsavedCollaborationOptions;
-        m_settings.preferredIntegration = partnerkit::uniqueIdentifier(*integration);
+        if (!m_settings.preferredIntegration() && m_unsavedCollaborationOptions)
+            m_settings = m_settings.updatingOptions(*m_unsavedCollaborationOptions);
+        m_settings = m_settings.updatingPreferredIntegration(partnerkit::uniqueIdentifier(*integration));
         return;
     }
-    m_unsavedCollaborationOptions = m_settings.collaborationOptions;
-    for (auto& [application, option] : m_settings.collaborationOptions)
+    m_unsavedCollaborationOptions = m_settings.collaborationOptions();
+    auto options = m_settings.collaborationOptions();
+    for (auto& [application, option] : options)
         if (option == CollaborationOption::always)
             option = CollaborationOption::ask;
-    m_settings.preferredIntegration.reset();
+    m_settings = m_settings.updatingOptions(std::move(options)).updatingPreferredIntegration(std::nullopt);
 }
 
 void CollaborationPreferencesViewModel::setOption(CollaborativeApplication application, CollaborationOption option)
 {
-    m_settings.collaborationOptions[application] = option;
+    m_settings = m_settings.updatingOption(option, application);
 }
 
 void CollaborationPreferencesViewModel::resetOptions()
 {
-    m_settings.preferredIntegration.reset();
-    m_settings.collaborationOptions = CollaborationSettings::defaultSettings().collaborationOptions;
+    m_settings = m_settings.updatingOptions(CollaborationSettings::defaultSettings().collaborationOptions()).updatingPreferredIntegration(std::nullopt);
     m_unsavedCollaborationOptions.reset();
 }
 
 void CollaborationPreferencesViewModel::save()
 {
-    if (!m_settings.preferredIntegration)
+    if (!m_settings.preferredIntegration())
         if (const auto& standard = defaultIntegration())
-            m_settings.preferredIntegration = partnerkit::uniqueIdentifier(*standard);
-    m_preferencesUpdater->updateCollaborationSettings(m_settings.toJson(), m_drive);
+            m_settings = m_settings.updatingPreferredIntegration(partnerkit::uniqueIdentifier(*standard));
+    m_preferencesUpdater->updateCollaborationSettings(m_settings.encode(), m_drive);
     m_storedSettings = m_settings;
     Logger::sharedLogger()->info("{drive}: co-editing settings saved", {{"drive", m_drive.userAtDomain()}});
     if (m_markTipDone)

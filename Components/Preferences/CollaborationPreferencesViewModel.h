@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Common/Models/Drive.h"
-#include "Components/Preferences/CollaborationSettings.h"
+#include "Components/UserPreferences/CollaborationSettings.h"
 #include "PartnerIntegrations/Integration.h"
 
 class OVPreferencesUpdater;
@@ -58,7 +58,7 @@ public:
     // Picking an integration brings back options parked by an earlier Not set; picking Not set (none)
     // parks the options and turns every always into ask.
     void setPreferredIntegration(const std::optional<partnerkit::Integration>& integration);
-    void setOption(coediting::CollaborativeApplication application, coediting::CollaborationOption option);
+    void setOption(CollaborativeApplication application, CollaborationOption option);
     // Every application back to ask and no preferred integration (co-editing on or off as before); the
     // parked options are dropped too, so a later pick cannot bring back what was reset.
     void resetOptions();
@@ -68,8 +68,8 @@ public:
 
     // True when the working copy differs from the settings read at construction.
     bool hasChanges() const { return !(m_settings == m_storedSettings); }
-    const coediting::CollaborationSettings& settings() const { return m_settings; }
-    const std::optional<coediting::CollaborationOptions>& unsavedCollaborationOptions() const { return m_unsavedCollaborationOptions; }
+    const CollaborationSettings& settings() const { return m_settings; }
+    const std::optional<CollaborationOptions>& unsavedCollaborationOptions() const { return m_unsavedCollaborationOptions; }
     const Drive& drive() const { return m_drive; }
 
 private:
@@ -79,9 +79,9 @@ private:
     const Drive m_drive;
     const MarkTipDone m_markTipDone;
     // Main queue only.
-    std::optional<coediting::CollaborationOptions> m_unsavedCollaborationOptions;
-    coediting::CollaborationSettings m_settings;
-    coediting::CollaborationSettings m_storedSettings;
+    std::optional<CollaborationOptions> m_unsavedCollaborationOptions;
+    CollaborationSettings m_settings;
+    CollaborationSettings m_storedSettings;
     std::optional<std::vector<partnerkit::Integration>> m_integrations;
     std::optional<std::optional<partnerkit::Integration>> m_defaultIntegration;
     std::optional<std::vector<IntegrationChoice>> m_availableIntegrations;

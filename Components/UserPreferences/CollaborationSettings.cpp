@@ -72,6 +72,16 @@ CollaborationSettings CollaborationSettings::updatingOption(CollaborationOption 
     return CollaborationSettings(m_collaborationEnabled, m_preferredIntegration, std::move(options));
 }
 
+CollaborationSettings CollaborationSettings::updatingOptions(CollaborationOptions options) const
+{
+    return CollaborationSettings(m_collaborationEnabled, m_preferredIntegration, std::move(options));
+}
+
+CollaborationSettings CollaborationSettings::updatingPreferredIntegration(std::optional<std::string> preferredIntegration) const
+{
+    return CollaborationSettings(m_collaborationEnabled, std::move(preferredIntegration), m_collaborationOptions);
+}
+
 nlohmann::json CollaborationSettings::encode() const
 {
     nlohmann::json dictionary = nlohmann::json::object();
@@ -126,4 +136,9 @@ bool CollaborationSettings::operator==(const CollaborationSettings& other) const
         if (option(application) != other.option(application))
             return false;
     return true;
+}
+
+CollaborationOption optionOf(const CollaborationSettings& settings, CollaborativeApplication application)
+{
+    return settings.option(application).value_or(collaborationoption::defaultOption);
 }

@@ -26,6 +26,8 @@ std::optional<CollaborationOption> fromRawValue(std::int64_t value);
 constexpr CollaborationOption defaultOption = CollaborationOption::ask;
 }  // namespace collaborationoption
 
+using CollaborationOptions = std::map<CollaborativeApplication, CollaborationOption>;
+
 // Immutable value; a change makes a new object. Thread-safe.
 class CollaborationSettings {
 public:
@@ -45,6 +47,10 @@ public:
 
     // The same settings with one application's option set (added or replaced).
     CollaborationSettings updatingOption(CollaborationOption option, CollaborativeApplication application) const;
+    // The same settings with every option replaced by the given ones.
+    CollaborationSettings updatingOptions(CollaborationOptions options) const;
+    // The same settings with another preferred integration (none: not set).
+    CollaborationSettings updatingPreferredIntegration(std::optional<std::string> preferredIntegration) const;
 
     // The dictionary form {"collaborationEnabled", "preferredIntegration" (only when present),
     // "collaborationOptions": flat [application, option, ...] pairs}.
@@ -62,5 +68,8 @@ private:
     std::optional<std::string> m_preferredIntegration;
     std::map<CollaborativeApplication, CollaborationOption> m_collaborationOptions;
 };
+
+// The application's option, the default (ask) when the settings have none for it.
+CollaborationOption optionOf(const CollaborationSettings& settings, CollaborativeApplication application);
 
 using OVCollaborationSettings = CollaborationSettings;

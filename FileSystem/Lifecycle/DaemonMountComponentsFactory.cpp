@@ -445,6 +445,10 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
     transfers.isFileOpenedByLockingProcess = [openFiles = parts->openFilesLink](const std::string& path) {
         return openFiles->isFileOpenedByLockingProcess(path);
     };
+    // A lock request names the programs that hold the file open for writing, so other users see who edits it.
+    transfers.lockingProcesses = [handles = parts->fileHandleProvider](const std::string& path) {
+        return handles ? handles->lockingProcessesWithPath(path) : std::vector<std::string>{};
+    };
     transfers.uploadFinished = [link](const std::string& cloudPath, const std::string& entryId) {
         if (auto fuse = link->get())
             fuse->uploadFinished(cloudPath, entryId);

@@ -14,8 +14,6 @@
 #include "Platform/Localization/LocalizedStrings.h"
 #include "UI/Kit/AccessibilityIdentifier.h"
 
-using namespace coediting;
-
 namespace {
 
 constexpr CollaborationOption kOptions[] = {CollaborationOption::ask, CollaborationOption::always, CollaborationOption::never};
@@ -131,7 +129,7 @@ void CollaborationPreferencesGroup::updateView()
 {
     auto& model = *m_viewModel;
     const bool doubleClick = model.isDoubleClickCollaborationEnabled();
-    const bool usable = doubleClick && model.settings().collaborationEnabled && !model.integrations().empty();
+    const bool usable = doubleClick && model.settings().collaborationEnabled() && !model.integrations().empty();
     const bool hasDefault = model.defaultIntegration().has_value();
     m_apps->setVisible(usable);
     m_reset->setVisible(usable);

@@ -28,7 +28,7 @@ public:
     const std::shared_ptr<CollaborationPreferencesViewModel>& viewModel() const { return m_viewModel; }
 
 private:
-    void optionChosen(coediting::CollaborativeApplication application, int row);
+    void optionChosen(CollaborativeApplication application, int row);
     void integrationChosen(int row);
     void resetOptions();
 
@@ -40,7 +40,7 @@ private:
     QWidget* m_preferredRow;
     QComboBox* m_preferredIntegration;
     QWidget* m_apps;
-    std::map<coediting::CollaborativeApplication, QComboBox*> m_dropdowns;
+    std::map<CollaborativeApplication, QComboBox*> m_dropdowns;
     QPushButton* m_reset;
     QLabel* m_noApps;
 };

@@ -24,12 +24,18 @@ public:
     static std::unique_ptr<FakeNotificationDaemon> start()
     {
         auto daemon = std::unique_ptr<FakeNotificationDaemon>(new FakeNotificationDaemon());
-        if (sd_bus_open_user(&daemon->m_bus) < 0 ||
-            sd_bus_request_name(daemon->m_bus, "org.freedesktop.Notifications", 0) < 0 ||
-            sd_bus_add_filter(daemon->m_bus, nullptr, &FakeNotificationDaemon::onMessage, daemon.get()) < 0)
+        if (sd_bus_open_user(&daemon->m_bus) < 0)
             return nullptr;
-        daemon->m_thread = std::thread([raw = daemon.get()] { raw->run(); });
-        return daemon;
+        return serve(std::move(daemon));
+    }
+    // The same on the bus at the address (a private session bus of a test), not the process's own.
+    static std::unique_ptr<FakeNotificationDaemon> start(const std::string& busAddress)
+    {
+        auto daemon = std::unique_ptr<FakeNotificationDaemon>(new FakeNotificationDaemon());
+        if (sd_bus_new(&daemon->m_bus) < 0 || sd_bus_set_address(daemon->m_bus, busAddress.c_str()) < 0 ||
+            sd_bus_set_bus_client(daemon->m_bus, 1) < 0 || sd_bus_start(daemon->m_bus) < 0)
+            return nullptr;
+        return serve(std::move(daemon));
     }
     ~FakeNotificationDaemon()
     {
@@ -49,6 +55,15 @@ public:
 
 private:
     FakeNotificationDaemon() = default;
+
+    static std::unique_ptr<FakeNotificationDaemon> serve(std::unique_ptr<FakeNotificationDaemon> daemon)
+    {
+        if (sd_bus_request_name(daemon->m_bus, "org.freedesktop.Notifications", 0) < 0 ||
+            sd_bus_add_filter(daemon->m_bus, nullptr, &FakeNotificationDaemon::onMessage, daemon.get()) < 0)
+            return nullptr;
+        daemon->m_thread = std::thread([raw = daemon.get()] { raw->run(); });
+        return daemon;
+    }
 
     static int onMessage(sd_bus_message* message, void* userData, sd_bus_error*)
     {

@@ -4,8 +4,6 @@
 #include "PartnerIntegrations/IntegrationIdentity.h"
 #include "tests/Components/Preferences/PreferencesTestSupport.h"
 
-using namespace coediting;
-
 namespace {
 
 partnerkit::Integration integration(const std::string& appId, std::int64_t priority, std::optional<std::string> name = std::nullopt,
@@ -48,21 +46,22 @@ std::vector<std::string> titles(const std::vector<IntegrationChoice>& choices)
 
 TEST(CollaborationSettings, EncodesFlatPairsAndRefusesMalformedDictionaries)
 {
-    auto settings = CollaborationSettings::defaultSettings();
-    settings.preferredIntegration = "gdocs";
-    settings.collaborationOptions[CollaborativeApplication::excel] = CollaborationOption::never;
-    auto json = settings.toJson();
+    auto settings = CollaborationSettings::defaultSettings()
+                        .updatingPreferredIntegration("gdocs")
+                        .updatingOption(CollaborationOption::never, CollaborativeApplication::excel);
+    auto json = settings.encode();
     EXPECT_EQ(json["collaborationOptions"].size(), 6u);
-    EXPECT_EQ(CollaborationSettings::fromJson(json), settings);
-    EXPECT_FALSE(CollaborationSettings::defaultSettings().toJson().contains("preferredIntegration"));
+    EXPECT_EQ(CollaborationSettings::decode(json), settings);
+    EXPECT_FALSE(CollaborationSettings::defaultSettings().encode().contains("preferredIntegration"));
 
-    auto laterWins = CollaborationSettings::fromJson({{"collaborationEnabled", true}, {"collaborationOptions", {0, 1, 0, 2}}});
+    auto laterWins = CollaborationSettings::decode({{"collaborationEnabled", true}, {"collaborationOptions", {0, 1, 0, 2}}});
     ASSERT_TRUE(laterWins);
-    EXPECT_EQ(laterWins->collaborationOptions.at(CollaborativeApplication::word), CollaborationOption::never);
+    EXPECT_EQ(laterWins->collaborationOptions().at(CollaborativeApplication::word), CollaborationOption::never);
+    EXPECT_EQ(optionOf(*laterWins, CollaborativeApplication::excel), CollaborationOption::ask) << "an application without an option asks";
     for (const auto& bad : {nlohmann::json::object(), nlohmann::json{{"collaborationEnabled", true}, {"collaborationOptions", {0}}},
                             nlohmann::json{{"collaborationEnabled", true}, {"collaborationOptions", {0, 3}}},
                             nlohmann::json{{"collaborationEnabled", "yes"}, {"collaborationOptions", nlohmann::json::array()}}})
-        EXPECT_FALSE(CollaborationSettings::fromJson(bad)) << bad.dump();
+        EXPECT_FALSE(CollaborationSettings::decode(bad)) << bad.dump();
 }
 
 TEST_F(CollaborationPreferencesViewModelTest, IntegrationsDefaultAndDropdownEntriesFollowPriorities)
@@ -112,7 +111,7 @@ TEST_F(CollaborationPreferencesViewModelTest, NotSetParksOptionsAndAPickBringsTh
     EXPECT_TRUE(model.isAlwaysBlocked());
     model.setPreferredIntegration(model.integrations()[1]);
     EXPECT_EQ(optionOf(model.settings(), CollaborativeApplication::word), CollaborationOption::always);
-    EXPECT_EQ(model.settings().preferredIntegration, "b");
+    EXPECT_EQ(model.settings().preferredIntegration(), "b");
 
     model.setPreferredIntegration(std::nullopt);
     model.resetOptions();
@@ -127,17 +126,16 @@ TEST_F(CollaborationPreferencesViewModelTest, PreferredIntegrationMatchesItsWhol
     // "mswopi" is a part of the beta's identifier; only the beta may match it.
     auto plain = integration("mswopi", 10, "Microsoft Office Online");
     auto beta = integration("mswopibeta", 10);
-    auto stored = CollaborationSettings::defaultSettings();
-    stored.preferredIntegration = partnerkit::uniqueIdentifier(beta);
-    world.updater->updateCollaborationSettings(stored.toJson(), *drive);
+    auto stored = CollaborationSettings::defaultSettings().updatingPreferredIntegration(partnerkit::uniqueIdentifier(beta));
+    world.updater->updateCollaborationSettings(stored.encode(), *drive);
 
     auto model = makeModel({plain, beta}, *drive);
     auto preferred = model.preferredIntegration();
     ASSERT_TRUE(preferred);
     EXPECT_EQ(preferred->appId(), "mswopibeta");
 
-    stored.preferredIntegration = "gdocs2";  // holds "gdocs", but names another integration
-    world.updater->updateCollaborationSettings(stored.toJson(), *drive);
+    stored = stored.updatingPreferredIntegration("gdocs2");  // holds "gdocs", but names another integration
+    world.updater->updateCollaborationSettings(stored.encode(), *drive);
     EXPECT_FALSE(makeModel({integration("gdocs", 3, "Google"), integration("box", 3, "Box")}, *drive).preferredIntegration());
 }
 
@@ -150,9 +148,9 @@ TEST_F(CollaborationPreferencesViewModelTest, SaveStoresForUserAndDomainWithTheD
     EXPECT_EQ(tips, (std::vector<std::string>{"openDrivesCollaborationTip", "openDriveConfigurationCollaborationTip"}));
 
     auto restarted = world.restartedUpdater();
-    auto read = CollaborationSettings::fromJson(restarted->collaborationSettingsForDrive(*drive));
+    auto read = CollaborationSettings::decode(restarted->collaborationSettingsForDrive(*drive));
     ASSERT_TRUE(read);
-    EXPECT_EQ(read->preferredIntegration, "gdocs");
+    EXPECT_EQ(read->preferredIntegration(), "gdocs");
     EXPECT_EQ(optionOf(*read, CollaborativeApplication::powerPoint), CollaborationOption::never);
 
     auto sameUserOtherDrive = testDrive();

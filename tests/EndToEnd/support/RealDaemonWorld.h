@@ -92,6 +92,8 @@ public:
     static constexpr const char* kPassword = "pw-Real-Daemon-77";
 
     RealDaemonWorld() = default;
+    // The world of another account (several worlds may share one cloud: joinCloud).
+    RealDaemonWorld(std::string user, std::string password) : m_user(std::move(user)), m_password(std::move(password)) {}
     RealDaemonWorld(const RealDaemonWorld&) = delete;
     RealDaemonWorld& operator=(const RealDaemonWorld&) = delete;
     ~RealDaemonWorld() { stopEverything(); }
@@ -100,7 +102,8 @@ public:
     std::filesystem::path supportFolder() const { return m_processes.supportFolder(); }
     std::filesystem::path cloudFolder() const { return m_processes.root() / "cloud"; }
     std::filesystem::path mountPoint(const std::string& label) const { return m_processes.homeFolder() / "Orvane" / label; }
-    fakecloud::FakeCloud& cloud() { return *m_cloud; }
+    fakecloud::FakeCloud& cloud() { return m_cloud ? *m_cloud : *m_sharedCloud; }
+    const std::string& user() const { return m_user; }
 
     // The fake cloud over TLS with the demo account, serving cloudFolder() as it is now.
     testing::AssertionResult startCloud()
@@ -116,19 +119,35 @@ public:
         if (!cloud)
             return testing::AssertionFailure() << cloud.error();
         m_cloud = std::move(*cloud);
-        m_cloud->addUser(kUser, kPassword, 7);
-        m_processes.seedLaunchedInstallation();
-        m_processes.addEnvironment(std::string("ORVANE_DRIVEFS_PROGRAM=") + ORVANE_DRIVEFS_PATH);
-        m_processes.addEnvironment("ORVANE_TRUSTED_CERTIFICATES=" + certificate->certificateFile.string());
+        m_certificateFile = certificate->certificateFile;
+        m_cloud->addUser(m_user, m_password, m_userId);
+        prepareProcesses();
+        return testing::AssertionSuccess();
+    }
+
+    // This world's account on the cloud another world started (which must outlive this one: declare it
+    // first): the two homes then see one file tree.
+    testing::AssertionResult joinCloud(RealDaemonWorld& host, long userId)
+    {
+        if (!host.m_cloud)
+            return testing::AssertionFailure() << "the host world has no cloud";
+        m_sharedCloud = host.m_cloud.get();
+        m_certificateFile = host.m_certificateFile;
+        m_userId = userId;
+        m_sharedCloud->addUser(m_user, m_password, m_userId);
+        prepareProcesses();
         return testing::AssertionSuccess();
     }
 
     // One more "NAME=value" for the processes started after this call.
     void addEnvironment(const std::string& entry) { m_processes.addEnvironment(entry); }
+    // Sets the variable for the processes started after this call, replacing an earlier (inherited) value.
+    void setEnvironment(const std::string& name, const std::string& value) { m_processes.setEnvironment(name, value); }
+    const std::vector<std::string>& environment() const { return m_processes.environment(); }
     void prependToPath(const std::filesystem::path& folder) { m_processes.prependToPath(folder); }
 
     // The domain as a user types it: host and port, signed in over https.
-    std::string domain() const { return "127.0.0.1:" + std::to_string(m_cloud->port()); }
+    std::string domain() const { return "127.0.0.1:" + std::to_string((m_cloud ? m_cloud.get() : m_sharedCloud)->port()); }
 
     // OrvaneConnect started and answering the tool.
     testing::AssertionResult startApplication()
@@ -154,8 +173,8 @@ public:
     // The tool's silent sign-in adds the drive; it ends once the drive is connected.
     testing::AssertionResult addDrive(const std::string& label)
     {
-        auto run = m_processes.runTool({"drives", "add", "--silent", "--username", kUser, "--domain", domain(), "--password-stdin", label},
-                                 std::string(kPassword) + "\n");
+        auto run = m_processes.runTool({"drives", "add", "--silent", "--username", m_user, "--domain", domain(), "--password-stdin", label},
+                                       m_password + "\n");
         if (run.status != 0)
             return testing::AssertionFailure() << "drives add: " << run.output << "\n" << m_processes.applicationOutput();
         return testing::AssertionSuccess();
@@ -292,9 +311,21 @@ public:
     }
 
 private:
+    void prepareProcesses()
+    {
+        m_processes.seedLaunchedInstallation();
+        m_processes.addEnvironment(std::string("ORVANE_DRIVEFS_PROGRAM=") + ORVANE_DRIVEFS_PATH);
+        m_processes.addEnvironment("ORVANE_TRUSTED_CERTIFICATES=" + m_certificateFile.string());
+    }
+
+    std::string m_user = kUser;
+    std::string m_password = kPassword;
+    long m_userId = 7;
     // Declared first, so the cloud goes before the folder does.
     OrvaneConnectWorld m_processes;
     std::unique_ptr<fakecloud::FakeCloud> m_cloud;
+    fakecloud::FakeCloud* m_sharedCloud = nullptr;  // another world's, after joinCloud
+    std::filesystem::path m_certificateFile;
     std::vector<SeenProcess> m_daemons;
 };
 

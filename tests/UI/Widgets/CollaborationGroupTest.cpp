@@ -14,8 +14,6 @@
 #include "UI/Main/ConfigureDrive/ConfigureDriveView.h"
 #include "tests/Components/Preferences/PreferencesTestSupport.h"
 
-using namespace coediting;
-
 using namespace std::chrono_literals;
 
 namespace {
@@ -101,9 +99,9 @@ TEST(CollaborationPreferencesGroup, SharedTopPriorityNeedsAPickBeforeAlwaysAndSa
 
     save->click();
     ASSERT_TRUE(MainQueue::runUntil([&] { return configurer->saves == 1; }, 5s));
-    auto stored = CollaborationSettings::fromJson(world.restartedUpdater()->collaborationSettingsForDrive(*drive));
+    auto stored = CollaborationSettings::decode(world.restartedUpdater()->collaborationSettingsForDrive(*drive));
     ASSERT_TRUE(stored);
-    EXPECT_EQ(stored->preferredIntegration, "a");
+    EXPECT_EQ(stored->preferredIntegration(), "a");
     EXPECT_EQ(optionOf(*stored, CollaborativeApplication::word), CollaborationOption::always);
 }
 
