@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
 
 #include <QSystemTrayIcon>
 
@@ -52,6 +54,10 @@
 #include "UI/Search/SearchWindowPresenter.h"
 #include "UI/Settings/PreferencesTabBarViewController.h"
 #include "UI/TestHarness/ScreenshotWalk.h"
+#include "Components/Help/HelpAddresses.h"
+#include "Components/UIKit/SkippedFiles/SkippedFilesDependencies.h"
+#include "Components/UIKit/SkippedFiles/SkippedFilesProviderMock.h"
+#include "UI/SkippedFiles/SkippedFilesViewController.h"
 
 namespace {
 
@@ -292,6 +298,30 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
             if (harnessWindowRequested("offlineFolders"))
                 self->m_drivesSettings->show(DrivesSettingsTestWindows::Page::offlineFolders);
         }
+        if (harnessWindowRequested("skippedFiles")) {
+            auto mock = std::make_shared<SkippedFilesProviderMock>(scenario->subScenario("statusScenario"),
+                                                                   scenario->subScenario("skippedScenario"));
+            auto skipped = std::make_shared<SkippedFilesDependencies>();
+            skipped->skippedFilesProvider = mock;
+            skipped->skippedFilesManager = mock;
+            skipped->uploadingFilesMigrator = mock;
+            self->m_skippedFilesDependencies = skipped;
+            self->attachToTabBars();
+            for (auto* tabBar : shownTabBars())
+                if (auto* screen = dynamic_cast<SkippedFilesViewController*>(tabBar->showSkippedFiles());
+                    screen && harnessWindowRequested("skippedFilesConfirmation"))
+                    DispatchQueue::main()->async([screen = QPointer<SkippedFilesViewController>(screen)] {
+                        // As a user would: the first row's cancel-upload item, once the list is there.
+                        if (!screen)
+                            return;
+                        for (int row = 0; row < screen->dataSource()->numberOfRows(); ++row)
+                            if (auto menu = screen->contextMenu(row)) {
+                                if (auto* ignore = menu->findChild<QAction*>("SkippedFilesView-Menu-Ignore"))
+                                    ignore->trigger();
+                                break;
+                            }
+                    });
+        }
         if (harnessWindowRequested("login"))
             self->m_loginWalk = std::make_unique<LoginScenarioWalk>(scenario->subScenario("loginScenario"));
         if (scenario->generateAllAlerts())
@@ -373,10 +403,74 @@ void AppUserInterface::showSkippedFiles()
     std::weak_ptr<AppUserInterface> weakSelf = weak_from_this();
     DispatchQueue::main()->async([weakSelf] {
         auto self = weakSelf.lock();
-        if (self && self->m_mainFlowController)
-            self->m_mainFlowController->showsSkippedInUIFrom(
-                self->m_statusBarItem ? self->m_statusBarItem->statusItemView() : nullptr);
+        if (!self || !self->m_mainFlowController)
+            return;
+        self->m_mainFlowController->showsSkippedInUIFrom(self->m_statusBarItem ? self->m_statusBarItem->statusItemView() : nullptr);
+        // The user interface opens on the flow's next turn; the screen goes over its tab bar after that.
+        DispatchQueue::main()->async([weakSelf] {
+            if (auto self = weakSelf.lock()) {
+                self->attachToTabBars();
+                for (auto* tabBar : shownTabBars())
+                    tabBar->showSkippedFiles();
+            }
+        });
     });
+}
+
+void AppUserInterface::setSkippedFilesDependencies(std::shared_ptr<const SkippedFilesDependencies> dependencies)
+{
+    std::weak_ptr<AppUserInterface> weakSelf = weak_from_this();
+    DispatchQueue::main()->async([weakSelf, dependencies = std::move(dependencies)] {
+        auto self = weakSelf.lock();
+        if (!self || !dependencies || self->m_scenario)
+            return;  // the test harness keeps its scenario's skips
+        self->m_skippedFilesDependencies = dependencies;
+        self->attachToTabBars();
+    });
+}
+
+SkippedFilesViewController* AppUserInterface::makeSkippedFiles(QWidget* parent)
+{
+    auto dependencies = m_skippedFilesDependencies;
+    if (!dependencies || !dependencies->skippedFilesProvider)
+        return nullptr;
+    SkippedFilesViewModel::Collaborators collaborators;
+    collaborators.skippedFilesManager = dependencies->skippedFilesManager;
+    collaborators.uploadingFilesMigrator = dependencies->uploadingFilesMigrator;
+    collaborators.fileSystemInteractor = dependencies->fileSystemInteractor;
+    if (!m_scenario) {
+        collaborators.hasInternetConnection = [] { return ConnectionMonitor::sharedInstance()->hasInternetConnection(); };
+        collaborators.isInterfaceEnabled = [] { return ConnectionMonitor::sharedInstance()->isInterfaceEnabled(); };
+        collaborators.isSyncEnabled = [] { return ConnectionMonitor::sharedInstance()->isSyncEnabled(); };
+    }
+    collaborators.helpCentreBase = HelpAddresses().helpCentreBase;
+    const char* uiTests = std::getenv("ui_tests");
+    collaborators.isRunningUITests = uiTests && std::string(uiTests) == "enabled";
+    SkippedFilesViewModel::Flow flow;
+    std::weak_ptr<AppUserInterface> weakSelf = weak_from_this();
+    flow.showAlert = [weakSelf](const std::string& text, SkippedFilesViewModel::AlertKind kind) {
+        auto self = weakSelf.lock();
+        if (!self)
+            return;
+        MessageProvider message;
+        message.messageText = text;
+        message.alertStyle = kind == SkippedFilesViewModel::AlertKind::error     ? MessageProvider::AlertStyle::critical
+                             : kind == SkippedFilesViewModel::AlertKind::warning ? MessageProvider::AlertStyle::warning
+                                                                                  : MessageProvider::AlertStyle::informational;
+        message.addButtonWithTitle(GenericStrings::ok());
+        self->m_alertDisplay->present(message, {});
+    };
+    flow.openURL = [](const std::string& url, std::function<void()> completion) {
+        OVURLOpener::defaultOpener()->open(url, DispatchQueue::main(), [completion = std::move(completion)](bool) {
+            if (completion)
+                completion();
+        });
+    };
+    flow.close = [weakSelf] {
+        if (auto self = weakSelf.lock(); self && self->m_mainFlowController)
+            self->m_mainFlowController->hideUI();
+    };
+    return new SkippedFilesViewController(dependencies->skippedFilesProvider, std::move(collaborators), std::move(flow), parent);
 }
 
 std::shared_ptr<AlertDisplay> AppUserInterface::alertDisplay() const { return m_alertDisplay; }
@@ -405,6 +499,13 @@ void AppUserInterface::attachToTabBars()
             tabBar->setSettingsPage([pages = m_settingsPages](QWidget* parent) -> QWidget* { return pages->makeSettingsWindow(parent); });
         if (m_searchPresenter)
             m_searchPresenter->attach(tabBar->home());
+        if (m_skippedFilesDependencies && !tabBar->hasSkippedFilesMaker()) {
+            std::weak_ptr<AppUserInterface> weakSelf = weak_from_this();
+            tabBar->setSkippedFilesMaker([weakSelf](QWidget* parent) -> QWidget* {
+                auto self = weakSelf.lock();
+                return self ? self->makeSkippedFiles(parent) : nullptr;
+            });
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include <QPointer>
 #include <QWidget>
 
 #include "Components/UIKit/Main/MainTabBarViewModel.h"
@@ -40,6 +41,18 @@ public:
     bool hasSettingsPage() const { return m_hasSettingsPage; }
     // The about window, built on first use and kept; shown and raised.
     AboutViewController& showAbout();
+    // What makes the skipped-files screen over the tab bar (the tab bar owns what it makes); until it is
+    // set the more menu offers no skipped files.
+    void setSkippedFilesMaker(SettingsPageMaker maker);
+    bool hasSkippedFilesMaker() const { return static_cast<bool>(m_skippedFilesMaker); }
+    // Presents a new skipped-files screen over the tab bar, sliding up from the bottom; while one is
+    // presented it stays and nothing else happens. Null without a maker.
+    QWidget* showSkippedFiles();
+    // The skipped-files screen presented, or null.
+    QWidget* skippedFiles() const { return m_skippedFiles.data(); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // Set once in the constructor.
@@ -52,4 +65,8 @@ private:
     AboutViewController* m_about = nullptr;  // owned: a child window deleted with this view
     QWidget* m_settingsPage = nullptr;       // owned by m_container
     bool m_hasSettingsPage = false;
+    QAction* m_skippedFilesAction = nullptr;  // owned by the more menu
+    // Main queue only.
+    SettingsPageMaker m_skippedFilesMaker;
+    QPointer<QWidget> m_skippedFiles;  // a child, deleted when it is dismissed
 };
