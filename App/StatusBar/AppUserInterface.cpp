@@ -58,6 +58,7 @@
 #include "Components/UIKit/SkippedFiles/SkippedFilesDependencies.h"
 #include "Components/UIKit/SkippedFiles/SkippedFilesProviderMock.h"
 #include "UI/SkippedFiles/SkippedFilesViewController.h"
+#include "UI/Kit/GenericActionButton.h"
 
 namespace {
 
@@ -265,6 +266,7 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
         self->m_mainFlowController = std::make_shared<MainFlowController>(
             MainUIMode::window, versionUpdater, dependencies, self->attachingContainerFactory(tabBarModel));
         self->m_mainFlowController->showUI(nullptr, false);
+        self->runHarnessSteps();  // the steps whose services came before the main window
         if (const char* gallery = std::getenv("ORVANE_UI_GALLERY"); gallery && std::string(gallery) == "1") {
             self->m_gallery = std::make_unique<GalleryWindow>();
             self->m_gallery->show();
@@ -333,7 +335,8 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
         if (self->m_statusBarItem)
             statusImage = self->m_statusBarItem->trayIcon().icon();
         // The real settings tab and search field wait for the services (set after the main window).
-        const bool realWindows = harnessWindowRequested("settingsTab") || harnessWindowRequested("homeSearch");
+        const bool realWindows = harnessWindowRequested("settingsTab") || harnessWindowRequested("homeSearch") ||
+                                 harnessWindowRequested("realSkippedFiles");
         ScreenshotWalk::start(
             *folder, statusImage,
             [weakSelf, folder = *folder, realWindows](int written) {
@@ -342,7 +345,8 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
                 if (auto self = weakSelf.lock(); self && self->m_terminate)
                     self->m_terminate();
             },
-            std::chrono::milliseconds(realWindows ? 4000 : 1000));
+            // The skipped-files step waits for a daemon's report as well.
+            std::chrono::milliseconds(harnessWindowRequested("realSkippedFiles") ? 6000 : realWindows ? 4000 : 1000));
     });
 }
 
@@ -422,10 +426,11 @@ void AppUserInterface::setSkippedFilesDependencies(std::shared_ptr<const Skipped
     std::weak_ptr<AppUserInterface> weakSelf = weak_from_this();
     DispatchQueue::main()->async([weakSelf, dependencies = std::move(dependencies)] {
         auto self = weakSelf.lock();
-        if (!self || !dependencies || self->m_scenario)
+        if (!self || !dependencies || (self->m_scenario && harnessWindowRequested("skippedFiles")))
             return;  // the test harness keeps its scenario's skips
         self->m_skippedFilesDependencies = dependencies;
         self->attachToTabBars();
+        self->runHarnessSteps();
     });
 }
 
@@ -569,6 +574,14 @@ void AppUserInterface::runHarnessSteps()
                 settings->showPage(SettingsWindow::Page::preferences);
         }
     }
+    if (m_skippedFilesDependencies && m_mainFlowController && !m_harnessOpenedSkippedFiles && harnessWindowRequested("realSkippedFiles")) {
+        m_harnessOpenedSkippedFiles = true;
+        // As a user would: the screen opened (the tray's skipped-files entry), then, with
+        // "realSkippedFilesRetry", "Retry All" once the drive's skips are listed.
+        showSkippedFiles();
+        if (harnessWindowRequested("realSkippedFilesRetry"))
+            retryListedSkipsForTesting(50);
+    }
     if (m_searchPresenter && harnessWindowRequested("homeSearch")) {
         // As a user would: the text typed in the home tab's field, then Return.
         for (auto* tabBar : shownTabBars()) {
@@ -576,4 +589,21 @@ void AppUserInterface::runHarnessSteps()
             QMetaObject::invokeMethod(&tabBar->home().searchField(), "returnPressed");
         }
     }
+}
+
+void AppUserInterface::retryListedSkipsForTesting(int attemptsLeft)
+{
+    for (auto* tabBar : shownTabBars())
+        if (auto* screen = dynamic_cast<SkippedFilesViewController*>(tabBar->skippedFiles());
+            screen && screen->actionButton().isEnabled()) {
+            screen->retryAllClicked();
+            return;
+        }
+    if (attemptsLeft <= 0)
+        return;
+    std::weak_ptr<AppUserInterface> weakSelf = weak_from_this();
+    DispatchQueue::main()->after(std::chrono::milliseconds(100), [weakSelf, attemptsLeft] {
+        if (auto self = weakSelf.lock())
+            self->retryListedSkipsForTesting(attemptsLeft - 1);
+    });
 }

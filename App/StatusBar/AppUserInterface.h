@@ -108,6 +108,8 @@ private:
     // Test mode: the harness's steps over the real settings tab and search field ("ORVANE_UI_WINDOWS"
     // names "settingsTab", "settingsTabPreferences", "homeSearch"); main queue.
     void runHarnessSteps();
+    // Test mode: "Retry All" on the skipped-files screen once it lists skips (checked every 100 ms).
+    void retryListedSkipsForTesting(int attemptsLeft);
 
     // Set once in the constructor.
     const std::function<void()> m_terminate;
@@ -132,6 +134,7 @@ private:
     std::shared_ptr<AppSettingsPages> m_settingsPages;
     std::unique_ptr<SearchWindowPresenter> m_searchPresenter;
     std::shared_ptr<const SkippedFilesDependencies> m_skippedFilesDependencies;
+    bool m_harnessOpenedSkippedFiles = false;  // the screenshot walk's skipped-files step ran
     // The skipped-files screen over the services (or the scenario's mock); main queue.
     SkippedFilesViewController* makeSkippedFiles(QWidget* parent);
 };
