@@ -336,7 +336,7 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
             statusImage = self->m_statusBarItem->trayIcon().icon();
         // The real settings tab and search field wait for the services (set after the main window).
         const bool realWindows = harnessWindowRequested("settingsTab") || harnessWindowRequested("homeSearch") ||
-                                 harnessWindowRequested("realSkippedFiles");
+                                 harnessWindowRequested("realSkippedFiles") || harnessWindowRequested("daemonAlert");
         ScreenshotWalk::start(
             *folder, statusImage,
             [weakSelf, folder = *folder, realWindows](int written) {

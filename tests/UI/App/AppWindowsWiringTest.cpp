@@ -170,8 +170,8 @@ public:
         std::lock_guard lock(mutex);
         retried.push_back(notification->params());
     }
-    // Connects to the application's server and reports the skip; false when that failed.
-    bool report(OrvaneConnectWorld& world, const std::string& path, const std::shared_ptr<SkipReportingDaemon>& self)
+    // Connects to the application's server; false when that failed.
+    bool connect(OrvaneConnectWorld& world, const std::shared_ptr<SkipReportingDaemon>& self)
     {
         auto ports = world.waitForPorts();
         if (!ports)
@@ -179,16 +179,26 @@ public:
         client = OrvaneDriveClientFactory::clientWithTransportConfiguration(DKIPCTransportConfiguration::configuration(
             ports->value("api", ""), ports->value("notifications", ""), DKIPCTransportConfiguration::client));
         client->setDelegate(self);
-        if (!client->connect())
-            return false;
+        return client->connect().has_value();
+    }
+    // One call as the daemon makes it; true when the application answered.
+    bool call(const std::string& method, nlohmann::json params)
+    {
         auto answered = std::make_shared<std::atomic<int>>(0);  // 1 answered, -1 failed
-        auto now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-        client->callMethod("upload_didReceiveInitialProgress",
-                           nlohmann::json{{"driveId", "UUID-WIRING-1"},
-                                          {"recentlyUploaded", nlohmann::json::array()},
-                                          {"skippedFiles", {{{"path", path}, {"skip_reason", "fileIsTooLarge"}, {"timestamp", now}}}}},
-                           [answered](const nlohmann::json&) { *answered = 1; }, [answered](const Error&) { *answered = -1; });
+        client->callMethod(method, std::move(params), [answered](const nlohmann::json&) { *answered = 1; },
+                           [answered](const Error&) { *answered = -1; });
         return waitFor([&] { return *answered != 0; }, kProcessTimeout) && *answered == 1;
+    }
+    // Connects and reports the drive's upload state with the one skip.
+    bool report(OrvaneConnectWorld& world, const std::string& path, const std::shared_ptr<SkipReportingDaemon>& self)
+    {
+        if (!connect(world, self))
+            return false;
+        auto now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+        return call("upload_didReceiveInitialProgress",
+                    {{"driveId", "UUID-WIRING-1"},
+                     {"recentlyUploaded", nlohmann::json::array()},
+                     {"skippedFiles", {{{"path", path}, {"skip_reason", "fileIsTooLarge"}, {"timestamp", now}}}}});
     }
     std::vector<nlohmann::json> retriedParams()
     {
@@ -231,4 +241,23 @@ TEST_F(AppWindows, SkippedFilesScreenListsTheDaemonsSkipAndRetryAllHandsItBackTo
     EXPECT_EQ(params[0], (nlohmann::json{{"driveId", "UUID-WIRING-1"}, {"paths", {skip}}}));
     // "Retry All" took the screen away.
     EXPECT_EQ(retried.texts.find("GenericView-Title"), std::string::npos) << retried.texts;
+}
+
+TEST_F(AppWindows, ADaemonsAlertIsShownAsADialog)
+{
+    auto daemon = std::make_shared<SkipReportingDaemon>();
+    // What a drive's daemon sends when a rename is refused because another user holds the file's lock.
+    auto walk = runWalk("app-daemon-alert", "daemonAlert", [&](OrvaneConnectWorld& world) {
+        ASSERT_TRUE(daemon->connect(world, daemon));
+        EXPECT_TRUE(daemon->call("filesystem_alert", {{"DKAlert",
+                                                       {{"msgText", "Cannot rename file 'Budget 2026.xlsx'."},
+                                                        {"informText", "File is locked by Ann Lee."}}}}));
+    });
+    daemon->client.reset();
+    QImage image(QString::fromStdString((walk.folder / "AlertView.png").string()));
+    ASSERT_FALSE(image.isNull()) << walk.texts << walk.output;  // the dialog was on screen
+    auto dialog = windowTexts(walk.texts, "AlertView");
+    EXPECT_NE(dialog.find("Cannot rename file 'Budget 2026.xlsx'."), std::string::npos) << walk.texts;
+    EXPECT_NE(dialog.find("File is locked by Ann Lee."), std::string::npos) << walk.texts;
+    EXPECT_NE(dialog.find("AlertView-Button-0: OK"), std::string::npos) << walk.texts;
 }
