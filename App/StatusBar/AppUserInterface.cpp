@@ -58,9 +58,12 @@
 #include "Components/UIKit/SkippedFiles/SkippedFilesDependencies.h"
 #include "Components/UIKit/SkippedFiles/SkippedFilesProviderMock.h"
 #include "UI/SkippedFiles/SkippedFilesViewController.h"
+#include "UI/Main/Alerts/QueueAlertCenter.h"
 #include "UI/Kit/GenericActionButton.h"
 
 namespace {
+
+constexpr auto kInAppAlertDuration = std::chrono::seconds(2);  // the in-window alerts' default stay
 
 // The test harness's update engine: checks answer nothing; the scenario says whether an update exists.
 class VersionUpdaterEngineMock : public OVVersionUpdaterEngine {
@@ -311,9 +314,10 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
             self->attachToTabBars();
             for (auto* tabBar : shownTabBars())
                 if (auto* screen = dynamic_cast<SkippedFilesViewController*>(tabBar->showSkippedFiles());
-                    screen && harnessWindowRequested("skippedFilesConfirmation"))
+                    screen && (harnessWindowRequested("skippedFilesConfirmation") || harnessWindowRequested("skippedFilesMove")))
                     DispatchQueue::main()->async([screen = QPointer<SkippedFilesViewController>(screen)] {
-                        // As a user would: the first row's cancel-upload item, once the list is there.
+                        // As a user would: the first row's cancel-upload item, once the list is there, and
+                        // with "skippedFilesMove" the confirmation's Continue.
                         if (!screen)
                             return;
                         for (int row = 0; row < screen->dataSource()->numberOfRows(); ++row)
@@ -322,6 +326,9 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
                                     ignore->trigger();
                                 break;
                             }
+                        if (auto* box = screen->confirmation(); box && harnessWindowRequested("skippedFilesMove"))
+                            if (auto* confirm = box->findChild<QAbstractButton*>("SkippedFilesView-ConfirmationContinue"))
+                                confirm->click();
                     });
         }
         if (harnessWindowRequested("login"))
@@ -453,7 +460,17 @@ SkippedFilesViewController* AppUserInterface::makeSkippedFiles(QWidget* parent)
     collaborators.isRunningUITests = uiTests && std::string(uiTests) == "enabled";
     SkippedFilesViewModel::Flow flow;
     std::weak_ptr<AppUserInterface> weakSelf = weak_from_this();
-    flow.showAlert = [weakSelf](const std::string& text, SkippedFilesViewModel::AlertKind kind) {
+    // Its notices are the main window's in-window alerts; a dialog where the screen has no such window.
+    flow.showAlert = [weakSelf, tabBar = QPointer<MainTabBarViewController>(dynamic_cast<MainTabBarViewController*>(parent))](
+                         const std::string& text, SkippedFilesViewModel::AlertKind kind) {
+        if (tabBar) {
+            tabBar->alertCenter().show({text,
+                                        kind == SkippedFilesViewModel::AlertKind::error     ? Alert::Kind::error
+                                        : kind == SkippedFilesViewModel::AlertKind::warning ? Alert::Kind::warning
+                                                                                             : Alert::Kind::info,
+                                        kInAppAlertDuration});
+            return;
+        }
         auto self = weakSelf.lock();
         if (!self)
             return;

@@ -14,6 +14,7 @@
 #include "Platform/Localization/LocalizedStrings.h"
 #include "UI/Kit/AccessibilityIdentifier.h"
 #include "UI/Main/About/AboutViewController.h"
+#include "UI/Main/Alerts/QueueAlertCenter.h"
 #include "UI/Main/Home/HomeViewController.h"
 
 namespace {
@@ -106,6 +107,7 @@ MainTabBarViewController::MainTabBarViewController(std::shared_ptr<MainTabBarVie
     footer->addWidget(m_statusLabel);
     layout->addLayout(footer);
 
+    m_alertCenter = new QueueAlertCenter(this);
     selectTab(0);
     QPointer<MainTabBarViewController> weakSelf(this);
     m_viewModel->startObserving([weakSelf] {

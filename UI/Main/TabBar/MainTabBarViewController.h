@@ -16,6 +16,7 @@ class QStackedWidget;
 class QToolButton;
 class HomeViewController;
 class AboutViewController;
+class QueueAlertCenter;
 
 // Main queue only. Owns its model.
 class MainTabBarViewController : public QWidget {
@@ -48,6 +49,8 @@ public:
     // Presents a new skipped-files screen over the tab bar, sliding up from the bottom; while one is
     // presented it stays and nothing else happens. Null without a maker.
     QWidget* showSkippedFiles();
+    // The window's in-window alerts (toasts over the tabs and the screens presented over them).
+    QueueAlertCenter& alertCenter() const { return *m_alertCenter; }
     // The skipped-files screen presented, or null.
     QWidget* skippedFiles() const { return m_skippedFiles.data(); }
 
@@ -66,6 +69,7 @@ private:
     QWidget* m_settingsPage = nullptr;       // owned by m_container
     bool m_hasSettingsPage = false;
     QAction* m_skippedFilesAction = nullptr;  // owned by the more menu
+    QueueAlertCenter* m_alertCenter = nullptr;  // a child object
     // Main queue only.
     SettingsPageMaker m_skippedFilesMaker;
     QPointer<QWidget> m_skippedFiles;  // a child, deleted when it is dismissed
