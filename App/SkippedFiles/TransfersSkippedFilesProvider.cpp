@@ -105,4 +105,15 @@ void TransfersSkippedFilesProvider::migrateSkippedFiles(const std::vector<Skippe
     });
 }
 
-void TransfersSkippedFilesProvider::listenersDispatcherDidFireEvent(const std::shared_ptr<const OVEvent>&) { m_notifier->notify(); }
+void TransfersSkippedFilesProvider::listenersDispatcherDidFireEvent(const std::shared_ptr<const OVEvent>&)
+{
+    if (m_announcementPending.exchange(true))
+        return;  // one announcement already waits behind the loads it would cause
+    std::weak_ptr<TransfersSkippedFilesProvider> weakSelf = weak_from_this();
+    m_workQueue->async([weakSelf] {
+        if (auto self = weakSelf.lock()) {
+            self->m_announcementPending = false;
+            self->m_notifier->notify();
+        }
+    });
+}

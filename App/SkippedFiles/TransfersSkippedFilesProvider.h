@@ -5,6 +5,7 @@
 // after each retry or move and whenever the upload service reports new upload state.
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 #include "Common/EventBus/OVEventListener.h"
@@ -49,4 +50,7 @@ private:
     const DispatchQueuePtr m_workQueue;
     const std::shared_ptr<RefreshNotifier> m_notifier;
     SkippedFilesSeenRegister m_seen;  // thread-safe itself
+    // A burst of upload reports (progress arrives many times a second) announces one change: set while an
+    // announcement waits on the work queue.
+    std::atomic<bool> m_announcementPending{false};
 };

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "App/SkippedFiles/TransfersSkippedFilesProvider.h"
+#include "tests/support/WaitFor.h"
 
 using namespace std::chrono_literals;
 
@@ -116,4 +117,24 @@ TEST(TransfersSkippedFilesProvider, AFailedListingAnswersTheErrorWithTwoEmptySec
     auto [sections, error] = load(*provider);
     ASSERT_TRUE(error);
     EXPECT_EQ(sections, (Provider<SkippedFilesEntry>::Sections{{}, {}}));
+}
+
+TEST(TransfersSkippedFilesProvider, ABurstOfUploadReportsAnnouncesTheChangeWithoutOneAnnouncementEach)
+{
+    auto transfers = std::make_shared<FakeTransfers>();
+    auto gate = DispatchQueue::createSerial("com.orvane.tests.skippedFiles");
+    std::promise<void> release;
+    auto released = release.get_future().share();
+    gate->async([released] { released.wait(); });  // the work queue is busy while the reports arrive
+    auto provider = TransfersSkippedFilesProvider::create(transfers, nullptr, gate);
+    std::atomic<int> announced{0};
+    auto token = provider->refreshNotifier()->registerBlock([&] { ++announced; });
+    for (int report = 0; report < 100; ++report)
+        provider->listenersDispatcherDidFireEvent(nullptr);
+    release.set_value();
+    ASSERT_TRUE(waitFor([&] { return announced.load() == 1; }, 10s));
+    provider->listenersDispatcherDidFireEvent(nullptr);  // a later report announces again
+    ASSERT_TRUE(waitFor([&] { return announced.load() == 2; }, 10s));
+    gate->sync([] {});
+    EXPECT_EQ(announced.load(), 2);
 }
