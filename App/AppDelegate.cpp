@@ -138,6 +138,9 @@
 #include "Services/OfflineFoldersService/DKOfflineServiceFactory.h"
 #include "App/Recents/AppRecentsSources.h"
 #include "App/Recents/RecentsCommandLineTransfers.h"
+#include "App/SkippedFiles/MountSkippedFilesFileSystemInteractor.h"
+#include "App/SkippedFiles/TransfersSkippedFilesProvider.h"
+#include "Components/UIKit/SkippedFiles/SkippedFilesDependencies.h"
 #include "Components/Recents/RecentsFilesProvider.h"
 #include "Services/UploadService/DKUploadServiceEvents.h"
 
@@ -1099,6 +1102,21 @@ void AppDelegate::setupCommandLineService()
             dispatcher->setDelegate(uploadService, DKUploadService::kPrefix);
             collaborators.transfers = std::make_shared<SyncStatusCommandLineTransfers>(SyncStatusCommandLineTransfers::Collaborators{
                 uploadService, syncEngine, drivesForUploads, IgnoredSkippedPath::path()});
+            // (skipped files) The main window's skipped-files screen over the same transfers.
+            if (m_userInterface) {
+                std::shared_ptr<OVListenersDispatcher> skippedBus;
+                {
+                    std::lock_guard lock(m_mutex);
+                    skippedBus = m_listenersDispatcher;
+                }
+                auto skipped = std::make_shared<SkippedFilesDependencies>();
+                auto provider = TransfersSkippedFilesProvider::create(collaborators.transfers, skippedBus);
+                skipped->skippedFilesProvider = provider;
+                skipped->skippedFilesManager = provider;
+                skipped->uploadingFilesMigrator = provider;
+                skipped->fileSystemInteractor = std::make_shared<MountSkippedFilesFileSystemInteractor>(drivesForUploads);
+                m_userInterface->setSkippedFilesDependencies(std::move(skipped));
+            }
             collaborators.transfers = wireRecents(uploadService, collaborators.transfers);
         }
     }

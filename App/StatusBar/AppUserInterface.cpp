@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
 
 #include <QSystemTrayIcon>
 
@@ -52,8 +54,16 @@
 #include "UI/Search/SearchWindowPresenter.h"
 #include "UI/Settings/PreferencesTabBarViewController.h"
 #include "UI/TestHarness/ScreenshotWalk.h"
+#include "Components/Help/HelpAddresses.h"
+#include "Components/UIKit/SkippedFiles/SkippedFilesDependencies.h"
+#include "Components/UIKit/SkippedFiles/SkippedFilesProviderMock.h"
+#include "UI/SkippedFiles/SkippedFilesViewController.h"
+#include "UI/Main/Alerts/QueueAlertCenter.h"
+#include "UI/Kit/GenericActionButton.h"
 
 namespace {
+
+constexpr auto kInAppAlertDuration = std::chrono::seconds(2);  // the in-window alerts' default stay
 
 // The test harness's update engine: checks answer nothing; the scenario says whether an update exists.
 class VersionUpdaterEngineMock : public OVVersionUpdaterEngine {
@@ -259,6 +269,7 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
         self->m_mainFlowController = std::make_shared<MainFlowController>(
             MainUIMode::window, versionUpdater, dependencies, self->attachingContainerFactory(tabBarModel));
         self->m_mainFlowController->showUI(nullptr, false);
+        self->runHarnessSteps();  // the steps whose services came before the main window
         if (const char* gallery = std::getenv("ORVANE_UI_GALLERY"); gallery && std::string(gallery) == "1") {
             self->m_gallery = std::make_unique<GalleryWindow>();
             self->m_gallery->show();
@@ -292,6 +303,34 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
             if (harnessWindowRequested("offlineFolders"))
                 self->m_drivesSettings->show(DrivesSettingsTestWindows::Page::offlineFolders);
         }
+        if (harnessWindowRequested("skippedFiles")) {
+            auto mock = std::make_shared<SkippedFilesProviderMock>(scenario->subScenario("statusScenario"),
+                                                                   scenario->subScenario("skippedScenario"));
+            auto skipped = std::make_shared<SkippedFilesDependencies>();
+            skipped->skippedFilesProvider = mock;
+            skipped->skippedFilesManager = mock;
+            skipped->uploadingFilesMigrator = mock;
+            self->m_skippedFilesDependencies = skipped;
+            self->attachToTabBars();
+            for (auto* tabBar : shownTabBars())
+                if (auto* screen = dynamic_cast<SkippedFilesViewController*>(tabBar->showSkippedFiles());
+                    screen && (harnessWindowRequested("skippedFilesConfirmation") || harnessWindowRequested("skippedFilesMove")))
+                    DispatchQueue::main()->async([screen = QPointer<SkippedFilesViewController>(screen)] {
+                        // As a user would: the first row's cancel-upload item, once the list is there, and
+                        // with "skippedFilesMove" the confirmation's Continue.
+                        if (!screen)
+                            return;
+                        for (int row = 0; row < screen->dataSource()->numberOfRows(); ++row)
+                            if (auto menu = screen->contextMenu(row)) {
+                                if (auto* ignore = menu->findChild<QAction*>("SkippedFilesView-Menu-Ignore"))
+                                    ignore->trigger();
+                                break;
+                            }
+                        if (auto* box = screen->confirmation(); box && harnessWindowRequested("skippedFilesMove"))
+                            if (auto* confirm = box->findChild<QAbstractButton*>("SkippedFilesView-ConfirmationContinue"))
+                                confirm->click();
+                    });
+        }
         if (harnessWindowRequested("login"))
             self->m_loginWalk = std::make_unique<LoginScenarioWalk>(scenario->subScenario("loginScenario"));
         if (scenario->generateAllAlerts())
@@ -303,7 +342,8 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
         if (self->m_statusBarItem)
             statusImage = self->m_statusBarItem->trayIcon().icon();
         // The real settings tab and search field wait for the services (set after the main window).
-        const bool realWindows = harnessWindowRequested("settingsTab") || harnessWindowRequested("homeSearch");
+        const bool realWindows = harnessWindowRequested("settingsTab") || harnessWindowRequested("homeSearch") ||
+                                 harnessWindowRequested("realSkippedFiles") || harnessWindowRequested("daemonAlert");
         ScreenshotWalk::start(
             *folder, statusImage,
             [weakSelf, folder = *folder, realWindows](int written) {
@@ -312,7 +352,8 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
                 if (auto self = weakSelf.lock(); self && self->m_terminate)
                     self->m_terminate();
             },
-            std::chrono::milliseconds(realWindows ? 4000 : 1000));
+            // The skipped-files step waits for a daemon's report as well.
+            std::chrono::milliseconds(harnessWindowRequested("realSkippedFiles") ? 6000 : realWindows ? 4000 : 1000));
     });
 }
 
@@ -373,10 +414,85 @@ void AppUserInterface::showSkippedFiles()
     std::weak_ptr<AppUserInterface> weakSelf = weak_from_this();
     DispatchQueue::main()->async([weakSelf] {
         auto self = weakSelf.lock();
-        if (self && self->m_mainFlowController)
-            self->m_mainFlowController->showsSkippedInUIFrom(
-                self->m_statusBarItem ? self->m_statusBarItem->statusItemView() : nullptr);
+        if (!self || !self->m_mainFlowController)
+            return;
+        self->m_mainFlowController->showsSkippedInUIFrom(self->m_statusBarItem ? self->m_statusBarItem->statusItemView() : nullptr);
+        // The user interface opens on the flow's next turn; the screen goes over its tab bar after that.
+        DispatchQueue::main()->async([weakSelf] {
+            if (auto self = weakSelf.lock()) {
+                self->attachToTabBars();
+                for (auto* tabBar : shownTabBars())
+                    tabBar->showSkippedFiles();
+            }
+        });
     });
+}
+
+void AppUserInterface::setSkippedFilesDependencies(std::shared_ptr<const SkippedFilesDependencies> dependencies)
+{
+    std::weak_ptr<AppUserInterface> weakSelf = weak_from_this();
+    DispatchQueue::main()->async([weakSelf, dependencies = std::move(dependencies)] {
+        auto self = weakSelf.lock();
+        if (!self || !dependencies || (self->m_scenario && harnessWindowRequested("skippedFiles")))
+            return;  // the test harness keeps its scenario's skips
+        self->m_skippedFilesDependencies = dependencies;
+        self->attachToTabBars();
+        self->runHarnessSteps();
+    });
+}
+
+SkippedFilesViewController* AppUserInterface::makeSkippedFiles(QWidget* parent)
+{
+    auto dependencies = m_skippedFilesDependencies;
+    if (!dependencies || !dependencies->skippedFilesProvider)
+        return nullptr;
+    SkippedFilesViewModel::Collaborators collaborators;
+    collaborators.skippedFilesManager = dependencies->skippedFilesManager;
+    collaborators.uploadingFilesMigrator = dependencies->uploadingFilesMigrator;
+    collaborators.fileSystemInteractor = dependencies->fileSystemInteractor;
+    if (!m_scenario) {
+        collaborators.hasInternetConnection = [] { return ConnectionMonitor::sharedInstance()->hasInternetConnection(); };
+        collaborators.isInterfaceEnabled = [] { return ConnectionMonitor::sharedInstance()->isInterfaceEnabled(); };
+        collaborators.isSyncEnabled = [] { return ConnectionMonitor::sharedInstance()->isSyncEnabled(); };
+    }
+    collaborators.helpCentreBase = HelpAddresses().helpCentreBase;
+    const char* uiTests = std::getenv("ui_tests");
+    collaborators.isRunningUITests = uiTests && std::string(uiTests) == "enabled";
+    SkippedFilesViewModel::Flow flow;
+    std::weak_ptr<AppUserInterface> weakSelf = weak_from_this();
+    // Its notices are the main window's in-window alerts; a dialog where the screen has no such window.
+    flow.showAlert = [weakSelf, tabBar = QPointer<MainTabBarViewController>(dynamic_cast<MainTabBarViewController*>(parent))](
+                         const std::string& text, SkippedFilesViewModel::AlertKind kind) {
+        if (tabBar) {
+            tabBar->alertCenter().show({text,
+                                        kind == SkippedFilesViewModel::AlertKind::error     ? Alert::Kind::error
+                                        : kind == SkippedFilesViewModel::AlertKind::warning ? Alert::Kind::warning
+                                                                                             : Alert::Kind::info,
+                                        kInAppAlertDuration});
+            return;
+        }
+        auto self = weakSelf.lock();
+        if (!self)
+            return;
+        MessageProvider message;
+        message.messageText = text;
+        message.alertStyle = kind == SkippedFilesViewModel::AlertKind::error     ? MessageProvider::AlertStyle::critical
+                             : kind == SkippedFilesViewModel::AlertKind::warning ? MessageProvider::AlertStyle::warning
+                                                                                  : MessageProvider::AlertStyle::informational;
+        message.addButtonWithTitle(GenericStrings::ok());
+        self->m_alertDisplay->present(message, {});
+    };
+    flow.openURL = [](const std::string& url, std::function<void()> completion) {
+        OVURLOpener::defaultOpener()->open(url, DispatchQueue::main(), [completion = std::move(completion)](bool) {
+            if (completion)
+                completion();
+        });
+    };
+    flow.close = [weakSelf] {
+        if (auto self = weakSelf.lock(); self && self->m_mainFlowController)
+            self->m_mainFlowController->hideUI();
+    };
+    return new SkippedFilesViewController(dependencies->skippedFilesProvider, std::move(collaborators), std::move(flow), parent);
 }
 
 std::shared_ptr<AlertDisplay> AppUserInterface::alertDisplay() const { return m_alertDisplay; }
@@ -405,6 +521,13 @@ void AppUserInterface::attachToTabBars()
             tabBar->setSettingsPage([pages = m_settingsPages](QWidget* parent) -> QWidget* { return pages->makeSettingsWindow(parent); });
         if (m_searchPresenter)
             m_searchPresenter->attach(tabBar->home());
+        if (m_skippedFilesDependencies && !tabBar->hasSkippedFilesMaker()) {
+            std::weak_ptr<AppUserInterface> weakSelf = weak_from_this();
+            tabBar->setSkippedFilesMaker([weakSelf](QWidget* parent) -> QWidget* {
+                auto self = weakSelf.lock();
+                return self ? self->makeSkippedFiles(parent) : nullptr;
+            });
+        }
     }
 }
 
@@ -468,6 +591,14 @@ void AppUserInterface::runHarnessSteps()
                 settings->showPage(SettingsWindow::Page::preferences);
         }
     }
+    if (m_skippedFilesDependencies && m_mainFlowController && !m_harnessOpenedSkippedFiles && harnessWindowRequested("realSkippedFiles")) {
+        m_harnessOpenedSkippedFiles = true;
+        // As a user would: the screen opened (the tray's skipped-files entry), then, with
+        // "realSkippedFilesRetry", "Retry All" once the drive's skips are listed.
+        showSkippedFiles();
+        if (harnessWindowRequested("realSkippedFilesRetry"))
+            retryListedSkipsForTesting(50);
+    }
     if (m_searchPresenter && harnessWindowRequested("homeSearch")) {
         // As a user would: the text typed in the home tab's field, then Return.
         for (auto* tabBar : shownTabBars()) {
@@ -475,4 +606,21 @@ void AppUserInterface::runHarnessSteps()
             QMetaObject::invokeMethod(&tabBar->home().searchField(), "returnPressed");
         }
     }
+}
+
+void AppUserInterface::retryListedSkipsForTesting(int attemptsLeft)
+{
+    for (auto* tabBar : shownTabBars())
+        if (auto* screen = dynamic_cast<SkippedFilesViewController*>(tabBar->skippedFiles());
+            screen && screen->actionButton().isEnabled()) {
+            screen->retryAllClicked();
+            return;
+        }
+    if (attemptsLeft <= 0)
+        return;
+    std::weak_ptr<AppUserInterface> weakSelf = weak_from_this();
+    DispatchQueue::main()->after(std::chrono::milliseconds(100), [weakSelf, attemptsLeft] {
+        if (auto self = weakSelf.lock())
+            self->retryListedSkipsForTesting(attemptsLeft - 1);
+    });
 }

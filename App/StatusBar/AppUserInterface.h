@@ -13,6 +13,8 @@
 #include "Components/UIKit/Main/MainFlowController.h"
 #include "Services/UIActionService/OVSearchLocation.h"
 
+class QWidget;
+
 class OVLaunchContext;
 class OVStatusBarItem;
 class OVSyncStatusNotifierProtocol;
@@ -39,6 +41,8 @@ class LoginScenarioWalk;
 class AppSettingsPages;
 class SearchWindowPresenter;
 class SearchResultsViewController;
+struct SkippedFilesDependencies;
+class SkippedFilesViewController;
 
 // Owner: AppDelegate. Queue: main, except showManageOfflineFolders() and showSkippedFiles(), which may be
 // called from any queue (they go through the main flow controller, which moves to the main queue).
@@ -78,7 +82,11 @@ public:
     // Opens the search window (made on first use, then raised) in the location when one is given, with
     // the text searched when it is long enough; any queue.
     void showSearch(std::optional<OVSearchLocation> location = std::nullopt, std::string text = {});
+    // Opens the main user interface with the skipped-files screen over its tab bar; any queue.
     void showSkippedFiles();
+    // What the skipped-files screen lists and acts on, once the services exist (until then the screen
+    // cannot be opened); any queue.
+    void setSkippedFilesDependencies(std::shared_ptr<const SkippedFilesDependencies> dependencies);
 
     // The system alerts' dialogs (one at a time, opened without blocking).
     std::shared_ptr<AlertDisplay> alertDisplay() const;
@@ -100,6 +108,8 @@ private:
     // Test mode: the harness's steps over the real settings tab and search field ("ORVANE_UI_WINDOWS"
     // names "settingsTab", "settingsTabPreferences", "homeSearch"); main queue.
     void runHarnessSteps();
+    // Test mode: "Retry All" on the skipped-files screen once it lists skips (checked every 100 ms).
+    void retryListedSkipsForTesting(int attemptsLeft);
 
     // Set once in the constructor.
     const std::function<void()> m_terminate;
@@ -123,4 +133,8 @@ private:
     std::unique_ptr<LoginScenarioWalk> m_loginWalk;          // the screenshot walk's
     std::shared_ptr<AppSettingsPages> m_settingsPages;
     std::unique_ptr<SearchWindowPresenter> m_searchPresenter;
+    std::shared_ptr<const SkippedFilesDependencies> m_skippedFilesDependencies;
+    bool m_harnessOpenedSkippedFiles = false;  // the screenshot walk's skipped-files step ran
+    // The skipped-files screen over the services (or the scenario's mock); main queue.
+    SkippedFilesViewController* makeSkippedFiles(QWidget* parent);
 };

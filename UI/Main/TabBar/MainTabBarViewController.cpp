@@ -4,13 +4,17 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
+#include <QPropertyAnimation>
+#include <QResizeEvent>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "Components/UIKit/SkippedFiles/SkippedFilesStrings.h"
 #include "Platform/Localization/LocalizedStrings.h"
 #include "UI/Kit/AccessibilityIdentifier.h"
 #include "UI/Main/About/AboutViewController.h"
+#include "UI/Main/Alerts/QueueAlertCenter.h"
 #include "UI/Main/Home/HomeViewController.h"
 
 namespace {
@@ -77,6 +81,10 @@ MainTabBarViewController::MainTabBarViewController(std::shared_ptr<MainTabBarVie
     auto* about = menu->addAction(QString::fromStdString(localizedString(MainTabBarViewModel::kWidgetTable, "com.orvane.widget.menu.about", "About")));
     about->setObjectName("MainTabBar-MoreMenu-About");
     connect(about, &QAction::triggered, this, [this] { showAbout(); });
+    m_skippedFilesAction = menu->addAction(QString::fromStdString(SkippedFilesStrings::title()));
+    m_skippedFilesAction->setObjectName("MainTabBar-MoreMenu-SkippedFiles");
+    m_skippedFilesAction->setVisible(false);
+    connect(m_skippedFilesAction, &QAction::triggered, this, [this] { showSkippedFiles(); });
     more->setMenu(menu);
     header->addWidget(more);
     layout->addLayout(header);
@@ -99,6 +107,7 @@ MainTabBarViewController::MainTabBarViewController(std::shared_ptr<MainTabBarVie
     footer->addWidget(m_statusLabel);
     layout->addLayout(footer);
 
+    m_alertCenter = new QueueAlertCenter(this);
     selectTab(0);
     QPointer<MainTabBarViewController> weakSelf(this);
     m_viewModel->startObserving([weakSelf] {
@@ -116,6 +125,42 @@ AboutViewController& MainTabBarViewController::showAbout()
     m_about->raise();
     m_about->activateWindow();
     return *m_about;
+}
+
+void MainTabBarViewController::setSkippedFilesMaker(SettingsPageMaker maker)
+{
+    m_skippedFilesMaker = std::move(maker);
+    m_skippedFilesAction->setVisible(static_cast<bool>(m_skippedFilesMaker));
+}
+
+QWidget* MainTabBarViewController::showSkippedFiles()
+{
+    if (m_skippedFiles)
+        return m_skippedFiles.data();
+    if (!m_skippedFilesMaker)
+        return nullptr;
+    QWidget* screen = m_skippedFilesMaker(this);
+    if (!screen)
+        return nullptr;
+    m_skippedFiles = screen;
+    screen->setGeometry(rect());
+    screen->raise();
+    screen->show();
+    // Slides up from the bottom edge over the tab bar.
+    auto* slide = new QPropertyAnimation(screen, "pos", screen);
+    slide->setDuration(250);
+    slide->setStartValue(QPoint(0, height()));
+    slide->setEndValue(QPoint(0, 0));
+    slide->setEasingCurve(QEasingCurve::OutCubic);
+    slide->start(QAbstractAnimation::DeleteWhenStopped);
+    return screen;
+}
+
+void MainTabBarViewController::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_skippedFiles)
+        m_skippedFiles->resize(event->size());
 }
 
 void MainTabBarViewController::setSettingsPage(const SettingsPageMaker& maker)

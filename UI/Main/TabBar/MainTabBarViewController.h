@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include <QPointer>
 #include <QWidget>
 
 #include "Components/UIKit/Main/MainTabBarViewModel.h"
@@ -15,6 +16,7 @@ class QStackedWidget;
 class QToolButton;
 class HomeViewController;
 class AboutViewController;
+class QueueAlertCenter;
 
 // Main queue only. Owns its model.
 class MainTabBarViewController : public QWidget {
@@ -40,6 +42,20 @@ public:
     bool hasSettingsPage() const { return m_hasSettingsPage; }
     // The about window, built on first use and kept; shown and raised.
     AboutViewController& showAbout();
+    // What makes the skipped-files screen over the tab bar (the tab bar owns what it makes); until it is
+    // set the more menu offers no skipped files.
+    void setSkippedFilesMaker(SettingsPageMaker maker);
+    bool hasSkippedFilesMaker() const { return static_cast<bool>(m_skippedFilesMaker); }
+    // Presents a new skipped-files screen over the tab bar, sliding up from the bottom; while one is
+    // presented it stays and nothing else happens. Null without a maker.
+    QWidget* showSkippedFiles();
+    // The window's in-window alerts (toasts over the tabs and the screens presented over them).
+    QueueAlertCenter& alertCenter() const { return *m_alertCenter; }
+    // The skipped-files screen presented, or null.
+    QWidget* skippedFiles() const { return m_skippedFiles.data(); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // Set once in the constructor.
@@ -52,4 +68,9 @@ private:
     AboutViewController* m_about = nullptr;  // owned: a child window deleted with this view
     QWidget* m_settingsPage = nullptr;       // owned by m_container
     bool m_hasSettingsPage = false;
+    QAction* m_skippedFilesAction = nullptr;  // owned by the more menu
+    QueueAlertCenter* m_alertCenter = nullptr;  // a child object
+    // Main queue only.
+    SettingsPageMaker m_skippedFilesMaker;
+    QPointer<QWidget> m_skippedFiles;  // a child, deleted when it is dismissed
 };

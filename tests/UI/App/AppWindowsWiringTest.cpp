@@ -10,7 +10,13 @@
 
 #include <QImage>
 
+#include <atomic>
+#include <functional>
+#include <mutex>
+
 #include "App/AppDelegate.h"
+#include "Common/IPC/OrvaneDriveClient/OrvaneDriveClientFactory.h"
+#include "tests/support/WaitFor.h"
 #include "Components/Authentication/Keychain/KeychainBackend.h"
 #include "Components/SimpleDataCipher/OVSimpleDataCipher.h"
 #include "Services/DrivesService/DKDriveSettingsDB.h"
@@ -54,7 +60,8 @@ struct Walk {
 };
 
 // Runs the application's walk with the harness steps named; the walk ends the application.
-Walk runWalk(const std::string& name, const std::string& steps)
+// `whileRunning` (may be empty) runs once the application started, before the walk's end is awaited.
+Walk runWalk(const std::string& name, const std::string& steps, const std::function<void(OrvaneConnectWorld&)>& whileRunning = {})
 {
     Walk walk;
     walk.folder = std::filesystem::path(ORVANE_UI_SCREENSHOTS_ROOT) / name;
@@ -73,6 +80,8 @@ Walk runWalk(const std::string& name, const std::string& steps)
     world.addEnvironment("ORVANE_UI_SCREENSHOTS=" + walk.folder.string());
     world.addEnvironment("ORVANE_UI_WINDOWS=" + steps);
     EXPECT_TRUE(world.startApplication());
+    if (whileRunning)
+        whileRunning(world);
     auto status = world.application.waitForExit(kProcessTimeout);
     walk.output = world.applicationOutput();
     EXPECT_TRUE(status) << "the walk did not end the application\n" << walk.output;
@@ -147,4 +156,108 @@ TEST_F(AppWindows, TextSubmittedInTheHomeSearchFieldOpensTheSearchWindow)
     ASSERT_FALSE(search.empty()) << walk.texts;
     // The window took the field's text.
     EXPECT_NE(search.find("report"), std::string::npos) << walk.texts;
+}
+
+// The drive's daemon as the upload service hears it: reports its upload state with one skip and records
+// the retries the application asks of it.
+class SkipReportingDaemon final : public OrvaneDriveClientDelegate {
+public:
+    void orvaneDriveClientDidReceiveNotification(OrvaneDriveClient&,
+                                                 const std::shared_ptr<DKIPCTransportNotificationProtocol>& notification) override
+    {
+        if (notification->name().value_or("") != "upload_retryUpload")
+            return;
+        std::lock_guard lock(mutex);
+        retried.push_back(notification->params());
+    }
+    // Connects to the application's server; false when that failed.
+    bool connect(OrvaneConnectWorld& world, const std::shared_ptr<SkipReportingDaemon>& self)
+    {
+        auto ports = world.waitForPorts();
+        if (!ports)
+            return false;
+        client = OrvaneDriveClientFactory::clientWithTransportConfiguration(DKIPCTransportConfiguration::configuration(
+            ports->value("api", ""), ports->value("notifications", ""), DKIPCTransportConfiguration::client));
+        client->setDelegate(self);
+        return client->connect().has_value();
+    }
+    // One call as the daemon makes it; true when the application answered.
+    bool call(const std::string& method, nlohmann::json params)
+    {
+        auto answered = std::make_shared<std::atomic<int>>(0);  // 1 answered, -1 failed
+        client->callMethod(method, std::move(params), [answered](const nlohmann::json&) { *answered = 1; },
+                           [answered](const Error&) { *answered = -1; });
+        return waitFor([&] { return *answered != 0; }, kProcessTimeout) && *answered == 1;
+    }
+    // Connects and reports the drive's upload state with the one skip.
+    bool report(OrvaneConnectWorld& world, const std::string& path, const std::shared_ptr<SkipReportingDaemon>& self)
+    {
+        if (!connect(world, self))
+            return false;
+        auto now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+        return call("upload_didReceiveInitialProgress",
+                    {{"driveId", "UUID-WIRING-1"},
+                     {"recentlyUploaded", nlohmann::json::array()},
+                     {"skippedFiles", {{{"path", path}, {"skip_reason", "fileIsTooLarge"}, {"timestamp", now}}}}});
+    }
+    std::vector<nlohmann::json> retriedParams()
+    {
+        std::lock_guard lock(mutex);
+        return retried;
+    }
+
+    std::shared_ptr<OrvaneDriveClient> client;
+
+private:
+    std::mutex mutex;
+    std::vector<nlohmann::json> retried;
+};
+
+TEST_F(AppWindows, SkippedFilesScreenListsTheDaemonsSkipAndRetryAllHandsItBackToTheDaemon)
+{
+    const std::string skip = "Reports/Budget 2026.mov";
+    auto daemon = std::make_shared<SkipReportingDaemon>();
+    auto listed = runWalk("app-skipped-files", "realSkippedFiles",
+                          [&](OrvaneConnectWorld& world) { EXPECT_TRUE(daemon->report(world, skip, daemon)); });
+    daemon->client.reset();
+    ASSERT_TRUE(imageWritten(listed, "MainTabBar-Window")) << listed.output;
+    // A row's two lines (name and folder, reason and time) run over two lines of the texts: the texts are
+    // read whole (the main window is the one window).
+    const auto& mainWindow = listed.texts;
+    EXPECT_NE(mainWindow.find("GenericView-Title: Skipped Files"), std::string::npos) << listed.texts;
+    // The daemon's skip, with its drive and reason, in the new section.
+    EXPECT_NE(mainWindow.find("Budget 2026.mov\nQuarterly Work/Reports"), std::string::npos) << listed.texts << listed.output;
+    EXPECT_NE(mainWindow.find("File too large"), std::string::npos) << listed.texts;
+    EXPECT_NE(mainWindow.find(": New"), std::string::npos) << listed.texts;
+
+    auto retrying = std::make_shared<SkipReportingDaemon>();
+    auto retried = runWalk("app-skipped-files-retry", "realSkippedFiles,realSkippedFilesRetry", [&](OrvaneConnectWorld& world) {
+        ASSERT_TRUE(retrying->report(world, skip, retrying));
+        EXPECT_TRUE(waitFor([&] { return !retrying->retriedParams().empty(); }, kProcessTimeout)) << world.applicationOutput();
+    });
+    retrying->client.reset();
+    auto params = retrying->retriedParams();
+    ASSERT_EQ(params.size(), 1u) << retried.output;
+    EXPECT_EQ(params[0], (nlohmann::json{{"driveId", "UUID-WIRING-1"}, {"paths", {skip}}}));
+    // "Retry All" took the screen away.
+    EXPECT_EQ(retried.texts.find("GenericView-Title"), std::string::npos) << retried.texts;
+}
+
+TEST_F(AppWindows, ADaemonsAlertIsShownAsADialog)
+{
+    auto daemon = std::make_shared<SkipReportingDaemon>();
+    // What a drive's daemon sends when a rename is refused because another user holds the file's lock.
+    auto walk = runWalk("app-daemon-alert", "daemonAlert", [&](OrvaneConnectWorld& world) {
+        ASSERT_TRUE(daemon->connect(world, daemon));
+        EXPECT_TRUE(daemon->call("filesystem_alert", {{"DKAlert",
+                                                       {{"msgText", "Cannot rename file 'Budget 2026.xlsx'."},
+                                                        {"informText", "File is locked by Ann Lee."}}}}));
+    });
+    daemon->client.reset();
+    QImage image(QString::fromStdString((walk.folder / "AlertView.png").string()));
+    ASSERT_FALSE(image.isNull()) << walk.texts << walk.output;  // the dialog was on screen
+    auto dialog = windowTexts(walk.texts, "AlertView");
+    EXPECT_NE(dialog.find("Cannot rename file 'Budget 2026.xlsx'."), std::string::npos) << walk.texts;
+    EXPECT_NE(dialog.find("File is locked by Ann Lee."), std::string::npos) << walk.texts;
+    EXPECT_NE(dialog.find("AlertView-Button-0: OK"), std::string::npos) << walk.texts;
 }

@@ -108,6 +108,8 @@ TEST_F(UIApplication, ScreenshotWalkWritesEveryScenariosWindows)
         {"recents-no-drives", {"MainTabBar-Window", "StatusBarItem"}},
         {"search", {"MainTabBar-Window", "Search-Window", "Search-FiltersWindow", "StatusBarItem"}},
         {"drives", {"MainTabBar-Window", "DrivesView-Window", "OfflineFoldersView-Window", "StatusBarItem"}},
+        {"skipped-files", {"MainTabBar-Window", "SkippedFilesView-Confirmation", "StatusBarItem"}},
+        {"skipped-files-moved", {"MainTabBar-Window", "StatusBarItem"}},
         {"login", {"MainTabBar-Window", "LoginWindow-username", "LoginWindow-usernameError", "LoginWindow-domain",
                    "LoginWindow-chooseDomain", "LoginWindow-password", "LoginWindow-wrongPassword",
                    "LoginWindow-forgotPassword", "LoginWindow-sso", "LoginWindow-tfa", "LoginWindow-driveConnected",
@@ -139,6 +141,10 @@ TEST_F(UIApplication, ScreenshotWalkWritesEveryScenariosWindows)
             world.addEnvironment("ORVANE_UI_WINDOWS=help,contactSupport");
         if (walk.scenario == "drives")
             world.addEnvironment("ORVANE_UI_WINDOWS=drives,offlineFolders");
+        if (walk.scenario == "skipped-files")
+            world.addEnvironment("ORVANE_UI_WINDOWS=skippedFiles,skippedFilesConfirmation");
+        if (walk.scenario == "skipped-files-moved")
+            world.addEnvironment("ORVANE_UI_WINDOWS=skippedFiles,skippedFilesMove");
         if (walk.scenario != "login") {
             withoutOpenGL(world);
         } else {

@@ -1,0 +1,231 @@
+// The skipped-files screen offscreen, found by name: the "New" and "Earlier" sections and "Retry All"
+// following the list, skips seen once listed as earlier (without a header) when the screen opens again,
+// the confirmed move of one or all entries reloading the list, and the screen over the main tab bar
+// (one at a time, closed by its close button, reached from the more menu).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTableView>
+#include <QToolButton>
+
+#include "Components/UIKit/SkippedFiles/SkippedFilesSeenRegister.h"
+#include "Platform/Dispatch/MainQueue.h"
+#include "UI/Kit/GenericActionButton.h"
+#include "UI/Kit/GenericDataSourceModel.h"
+#include "UI/Main/TabBar/MainTabBarViewController.h"
+#include "UI/SkippedFiles/SkippedFilesViewController.h"
+
+using namespace std::chrono_literals;
+using Entries = std::vector<SkippedFilesEntry>;
+
+namespace {
+
+QApplication& skippedFilesApplication()
+{
+    static int argc = 1;
+    static char name[] = "OrvaneUIMainWindowTests";
+    static char* argv[] = {name, nullptr};
+    if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return *existing;
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+bool processUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s)
+{
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        MainQueue::drain();
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // as the event loop does
+    }
+    return true;
+}
+
+SkippedFilesEntry entry(std::string path, int reason = 3)
+{
+    SkippedFilesEntry made;
+    made.reason = reason;
+    made.path = std::move(path);
+    made.timestamp = std::chrono::system_clock::now() - 2h;
+    made.driveId = "drive-1";
+    made.driveName = "Demo";
+    return made;
+}
+
+// The skips of a drive as the application keeps them: seen ones split off by the register; a move
+// takes the entries out of the list and announces it.
+class SkipsWorld final : public Provider<SkippedFilesEntry>, public SkippedFilesManager, public UploadingFilesMigrator {
+public:
+    explicit SkipsWorld(Entries skips) : m_skips(std::move(skips)) {}
+    const std::shared_ptr<RefreshNotifier>& refreshNotifier() const override { return m_notifier; }
+    void load(const ResultsPage&, Completion completion) override
+    {
+        Entries skips;
+        {
+            std::lock_guard lock(m_mutex);
+            skips = m_skips;
+        }
+        std::thread([this, completion, skips] { completion(m_seen.split(skips), std::nullopt); }).join();
+    }
+    void markOpened(const Entries&) override {}
+    void markViewed(const Entries& entries) override { m_seen.markViewed(entries); }
+    void retryUploads(const Entries& entries) override
+    {
+        std::lock_guard lock(m_mutex);
+        retried.push_back(entries);
+    }
+    void migrateSkippedFiles(const Entries& entries, std::function<void(std::optional<Failures>)> completion) override
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            migrated.push_back(entries);
+            std::erase_if(m_skips, [&](const SkippedFilesEntry& skip) { return std::find(entries.begin(), entries.end(), skip) != entries.end(); });
+        }
+        m_notifier->notify();
+        completion(std::nullopt);
+    }
+
+    std::vector<Entries> retried, migrated;
+
+private:
+    std::mutex m_mutex;
+    Entries m_skips;
+    SkippedFilesSeenRegister m_seen;
+    const std::shared_ptr<RefreshNotifier> m_notifier = RefreshNotifier::create();
+};
+
+struct Screen {
+    std::shared_ptr<SkipsWorld> world;
+    std::vector<std::string> alerts;
+
+    SkippedFilesViewController* make(QWidget* parent = nullptr)
+    {
+        SkippedFilesViewModel::Collaborators collaborators;
+        collaborators.skippedFilesManager = world;
+        collaborators.uploadingFilesMigrator = world;
+        SkippedFilesViewModel::Flow flow;
+        flow.showAlert = [this](const std::string& text, SkippedFilesViewModel::AlertKind) { alerts.push_back(text); };
+        return new SkippedFilesViewController(world, std::move(collaborators), std::move(flow), parent);
+    }
+};
+
+// Each table row as text: "[header] New" or the row's first text column.
+std::vector<std::string> rows(const SkippedFilesViewController& view)
+{
+    std::vector<std::string> texts;
+    auto* model = view.tableView().model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        bool header = model->index(row, 0).data(GenericDataSourceModel<SkippedFilesEntry>::kHeaderRole).toBool();
+        auto text = model->index(row, header ? 0 : 1).data().toString().section('\n', 0, 0).toStdString();
+        texts.push_back(header ? "[header] " + text : text);
+    }
+    return texts;
+}
+
+}  // namespace
+
+TEST(SkippedFilesView, ListsNewSkipsUnderHeadersAndTheSeenOnesWithoutAHeaderOnTheNextOpening)
+{
+    skippedFilesApplication();
+    Screen screen{std::make_shared<SkipsWorld>(Entries{entry("Docs/a.txt"), entry("Docs/b.txt")}), {}};
+    std::unique_ptr<SkippedFilesViewController> view(screen.make());
+    EXPECT_EQ(view->findChild<QWidget*>("GenericView-Title")->property("text").toString(), "Skipped Files");
+    EXPECT_EQ(view->tableView().model()->headerData(1, Qt::Horizontal).toString(), "FILE");
+    EXPECT_EQ(view->tableView().model()->headerData(2, Qt::Horizontal).toString(), "REASON");
+    view->show();
+    ASSERT_TRUE(processUntil([&] { return view->loadCount() >= 1; }));
+    EXPECT_EQ(rows(*view), (std::vector<std::string>{"[header] New", "a.txt", "b.txt"}));
+    EXPECT_TRUE(view->actionButton().isEnabled());
+    EXPECT_EQ(view->tableView().model()->index(1, 2).data().toString().section('\n', 0, 0), "File too large");
+
+    view->hide();  // leaving marks everything listed as seen
+    view->show();
+    ASSERT_TRUE(processUntil([&] { return view->loadCount() >= 2; }));
+    EXPECT_EQ(rows(*view), (std::vector<std::string>{"a.txt", "b.txt"}));
+
+    view->retryAllClicked();
+    ASSERT_EQ(screen.world->retried.size(), 1u);
+    EXPECT_EQ(screen.world->retried[0].size(), 2u);
+}
+
+TEST(SkippedFilesView, WithoutSkipsTheTableIsEmptyAndRetryAllIsDisabled)
+{
+    skippedFilesApplication();
+    Screen screen{std::make_shared<SkipsWorld>(Entries{}), {}};
+    std::unique_ptr<SkippedFilesViewController> view(screen.make());
+    view->show();
+    ASSERT_TRUE(processUntil([&] { return view->loadCount() >= 1; }));
+    EXPECT_TRUE(rows(*view).empty());
+    EXPECT_FALSE(view->actionButton().isEnabled());
+    EXPECT_FALSE(view->contextMenu(0));
+}
+
+TEST(SkippedFilesView, TheConfirmedMoveTakesTheChosenEntryOrAllListedAndTheListReloads)
+{
+    skippedFilesApplication();
+    for (bool all : {false, true}) {
+        SCOPED_TRACE(all ? "box ticked" : "box not ticked");
+        Screen screen{std::make_shared<SkipsWorld>(Entries{entry("a.txt"), entry("Photos/"), entry("c.txt")}), {}};
+        std::unique_ptr<SkippedFilesViewController> view(screen.make());
+        view->show();
+        ASSERT_TRUE(processUntil([&] { return view->loadCount() >= 1; }));
+        auto folderMenu = view->contextMenu(2);  // header, a.txt, Photos/
+        ASSERT_TRUE(folderMenu);
+        EXPECT_FALSE(folderMenu->findChild<QAction*>("SkippedFilesView-Menu-OpenFile"));
+        auto* ignore = folderMenu->findChild<QAction*>("SkippedFilesView-Menu-Ignore");
+        ASSERT_TRUE(ignore);
+        ignore->trigger();
+        ASSERT_TRUE(processUntil([&] { return view->confirmation() && view->confirmation()->isVisible(); }));
+        auto* box = view->confirmation();
+        box->findChild<QCheckBox*>("SkippedFilesView-ConfirmationCheckbox")->setChecked(all);
+        box->findChild<QAbstractButton*>("SkippedFilesView-ConfirmationContinue")->click();
+        ASSERT_TRUE(processUntil([&] { return !screen.alerts.empty() && view->loadCount() >= 2; }));
+        ASSERT_EQ(screen.world->migrated.size(), 1u);
+        EXPECT_EQ(screen.world->migrated[0].size(), all ? 3u : 1u);
+        EXPECT_EQ(screen.alerts[0], all ? "3 file / files have been moved to desktop." : "1 file / files have been moved to desktop.");
+        EXPECT_EQ(rows(*view), all ? std::vector<std::string>{} : (std::vector<std::string>{"[header] New", "a.txt", "c.txt"}));
+    }
+}
+
+TEST(SkippedFilesView, TheMainTabBarPresentsOneScreenFromItsMoreMenuAndTheCloseButtonTakesItAway)
+{
+    skippedFilesApplication();
+    auto model = std::make_shared<MainTabBarViewModel>(nullptr, nullptr);
+    MainTabBarViewController tabBar(model);
+    tabBar.resize(455, 576);
+    tabBar.show();
+    auto* menuItem = tabBar.findChild<QAction*>("MainTabBar-MoreMenu-SkippedFiles");
+    ASSERT_TRUE(menuItem);
+    EXPECT_FALSE(menuItem->isVisible());
+    EXPECT_EQ(tabBar.showSkippedFiles(), nullptr);  // nothing to show it over yet
+
+    Screen screen{std::make_shared<SkipsWorld>(Entries{entry("a.txt")}), {}};
+    int made = 0;
+    tabBar.setSkippedFilesMaker([&](QWidget* parent) -> QWidget* { return ++made, screen.make(parent); });
+    EXPECT_TRUE(menuItem->isVisible());
+    menuItem->trigger();
+    QPointer<QWidget> shown = tabBar.skippedFiles();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(tabBar.showSkippedFiles(), shown.data());  // shown once
+    EXPECT_EQ(made, 1);
+    ASSERT_TRUE(processUntil([&] { return shown->geometry() == tabBar.rect(); }));
+
+    shown->findChild<QToolButton*>("SkippedFilesView-CloseButton")->click();
+    ASSERT_TRUE(processUntil([&] { return !shown; }));
+    EXPECT_EQ(tabBar.skippedFiles(), nullptr);
+    ASSERT_TRUE(tabBar.showSkippedFiles());
+    EXPECT_EQ(made, 2);  // a new screen each time
+}
