@@ -950,6 +950,7 @@ void AppDelegate::setupCommandLineService()
     }
     DKCommandLineServiceCollaborators collaborators;
     collaborators.connectionMonitor = ConnectionMonitor::sharedInstance();
+    collaborators.listenersDispatcher = m_listenersDispatcher;
     std::shared_ptr<OVPreferencesUpdater> settingsPreferencesUpdater;  // (settings tab) the updater below
     // The login item follows the stored launch-at-login choice from the start on.
     auto loginItem = OVLaunchHelperSwitcher::laucherHelperWithUserPreferences(m_userPreferences);
