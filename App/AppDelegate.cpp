@@ -1027,6 +1027,7 @@ void AppDelegate::setupCommandLineService()
                 parts.service.listenersDispatcher = m_listenersDispatcher;
                 parts.service.drivesService = m_drivesService;
                 parts.service.notifications = std::make_shared<UserNotificationOfflinePresenter>(m_userNotificationCenter);
+                parts.service.fireAnalyticsEvent = [](std::shared_ptr<AnalyticsEvent> event) { Analytics::sharedInstance().fire(event); };
                 parts.callsDispatcher = dispatcher;
                 parts.connectionMonitor = ConnectionMonitor::sharedInstance();
                 parts.backendProvider = backends;
