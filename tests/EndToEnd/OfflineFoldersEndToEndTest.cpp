@@ -113,6 +113,15 @@ protected:
         return count;
     }
 
+    // The cloud reads its folder on disk again (a file a test wrote there directly), then the condition is
+    // asked. Read again at every poll: an upload the cloud was still recording may have put back the index
+    // it had before an earlier look.
+    bool cloudLooksAgainAnd(const std::function<bool()>& condition)
+    {
+        world.cloud().rescan();
+        return condition();
+    }
+
     // The size "connected-folders list" gives the local folder; -1 when it is not listed.
     std::int64_t listedConnectedFolderSize(const fs::path& local)
     {
@@ -172,8 +181,9 @@ TEST_F(OfflineFoldersEndToEnd, OfflineFolderSyncsIsReadLocallyExcludesIncludesAn
         << "the file written through the mount did not reach the cloud";
     // Changed in the cloud: the engine brings it to the sync folder, and the mount serves the new bytes.
     ASSERT_TRUE(writeFile(world.cloudFolder() / "Documents" / "Plan.txt", "Revised plan, second quarter\n"));
-    world.cloud().rescan();
-    EXPECT_TRUE(eventually([&] { return readFile(m_syncFolder / "Documents" / "Plan.txt") == "Revised plan, second quarter\n"; }))
+    EXPECT_TRUE(eventually([&] {
+        return cloudLooksAgainAnd([&] { return readFile(m_syncFolder / "Documents" / "Plan.txt") == "Revised plan, second quarter\n"; });
+    }))
         << "the cloud's change did not reach the sync folder";
     EXPECT_TRUE(eventually([&] {
         return readFile(world.mountPoint(kLabel) / "Documents" / "Plan.txt") == "Revised plan, second quarter\n";
@@ -227,8 +237,8 @@ TEST_F(OfflineFoldersEndToEnd, ConnectedFolderKeepsBothSidesInStepAndRemovalKeep
     ASSERT_TRUE(eventually([&] { return readFile(cloudFolder / "local.txt") == "made locally"; })) << "the local file did not reach the cloud";
     // Made in the cloud (as through its web site): the fake cloud lists it from its next look at the folder.
     ASSERT_TRUE(writeFile(cloudFolder / "cloud.txt", "made in the cloud"));
-    world.cloud().rescan();
-    ASSERT_TRUE(eventually([&] { return readFile(local / "cloud.txt") == "made in the cloud"; })) << "the cloud file did not arrive";
+    ASSERT_TRUE(eventually([&] { return cloudLooksAgainAnd([&] { return readFile(local / "cloud.txt") == "made in the cloud"; }); }))
+        << "the cloud file did not arrive";
     ASSERT_TRUE(eventually([&] { return tool({"connected-folders", "list"}).output.find(local.string()) != std::string::npos; }))
         << tool({"connected-folders", "list"}).output;
     // Listed with the size of the local folder: both files.
