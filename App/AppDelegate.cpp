@@ -953,6 +953,7 @@ void AppDelegate::setupCommandLineService()
     }
     DKCommandLineServiceCollaborators collaborators;
     collaborators.connectionMonitor = ConnectionMonitor::sharedInstance();
+    collaborators.listenersDispatcher = m_listenersDispatcher;
     std::shared_ptr<OVPreferencesUpdater> settingsPreferencesUpdater;  // (settings tab) the updater below
     // The login item follows the stored launch-at-login choice from the start on.
     auto loginItem = OVLaunchHelperSwitcher::laucherHelperWithUserPreferences(m_userPreferences);
@@ -1029,6 +1030,7 @@ void AppDelegate::setupCommandLineService()
                 parts.service.listenersDispatcher = m_listenersDispatcher;
                 parts.service.drivesService = m_drivesService;
                 parts.service.notifications = std::make_shared<UserNotificationOfflinePresenter>(m_userNotificationCenter);
+                parts.service.fireAnalyticsEvent = [](std::shared_ptr<AnalyticsEvent> event) { Analytics::sharedInstance().fire(event); };
                 parts.callsDispatcher = dispatcher;
                 parts.connectionMonitor = ConnectionMonitor::sharedInstance();
                 parts.backendProvider = backends;

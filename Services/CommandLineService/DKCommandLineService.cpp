@@ -1,8 +1,10 @@
 #include "Services/CommandLineService/DKCommandLineService.h"
 
+#include "Common/EventBus/OVListenersDispatcher.h"
 #include "Common/IPC/Transport/JSONRPC/DKIPCTransportGenericNotification.h"
 #include "Common/Logger/Logger.h"
 #include "Services/CommandLineService/CommandLineCallParameters.h"
+#include "Services/DrivesService/DrivesServiceEvents.h"
 
 namespace {
 
@@ -113,6 +115,11 @@ void DKCommandLineService::observeConnection()
     });
 }
 
+void DKCommandLineService::setListenersDispatcher(std::shared_ptr<OVListenersDispatcher> dispatcher)
+{
+    m_listenersDispatcher = std::move(dispatcher);
+}
+
 Status DKCommandLineService::start()
 {
     auto connected = load(kConnectedFoldersKey, "Unable to load pending connected folders");
@@ -125,7 +132,26 @@ Status DKCommandLineService::start()
         std::lock_guard lock(m_syncFoldersMutex);
         m_pendingSyncFoldersCommands = std::move(sync);
     }
+    if (m_listenersDispatcher) {
+        auto self = shared_from_this();
+        for (const auto& type : {OVEventType::of<DrivesServiceMountedDriveEvent>(), OVEventType::of<DrivesServiceUnmountedDriveEvent>(),
+                                 OVEventType::of<DrivesServiceRemovedDriveEvent>()})
+            m_listenersDispatcher->addListener(self, type, m_driveEventsQueue);
+    }
     return {};
+}
+
+void DKCommandLineService::listenersDispatcherDidFireEvent(const std::shared_ptr<const OVEvent>& event)
+{
+    auto driveEvent = std::dynamic_pointer_cast<const DrivesServiceEvent>(event);
+    if (!driveEvent || !driveEvent->drive)
+        return;
+    if (std::dynamic_pointer_cast<const DrivesServiceMountedDriveEvent>(event))
+        driveMounted(*driveEvent->drive);
+    else if (std::dynamic_pointer_cast<const DrivesServiceUnmountedDriveEvent>(event))
+        driveUnmounted(driveEvent->drive->driveID());
+    else if (std::dynamic_pointer_cast<const DrivesServiceRemovedDriveEvent>(event))
+        driveRemoved(driveEvent->drive->driveID());
 }
 
 DKCommandLineService::PendingCommands DKCommandLineService::load(const char* key, const char* failureMessage)

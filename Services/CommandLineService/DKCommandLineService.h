@@ -14,14 +14,18 @@
 #include <vector>
 
 #include "Common/DataStorage/DKDataStorage.h"
+#include "Common/EventBus/OVEventListener.h"
 #include "Common/IPC/NamedEvents/DKNamedEventsSyncHandlersDispatcher.h"
 #include "Common/IPC/OrvaneDriveServer/OrvaneDriveServer.h"
 #include "Common/IPC/OrvaneDriveServer/OrvaneDriveServerDelegate.h"
 #include "Common/Models/Drive.h"
 #include "Modules/Networking/APIClient/ConnectionMonitor/OVConnectionMonitorProtocol.h"
+#include "Platform/Dispatch/DispatchQueue.h"
 #include "Services/CommandLineService/CommandLineOfflineOperations.h"
 
 // Value type: one stored folder command ({"type", and the path keys of its kind}).
+class OVListenersDispatcher;
+
 struct CommandLinePendingCommand {
     std::string type;  // "connect", "disconnect", "sync", "unsync", "unsync-all", "include", "exclude"
     std::string cloudPath;
@@ -33,7 +37,9 @@ struct CommandLinePendingCommand {
 // m_connectedFoldersMutex guards m_pendingConnectedFoldersCommands, m_syncFoldersMutex guards
 // m_pendingSyncFoldersCommands (each for the whole read-modify-save), m_mountedDrivesMutex guards
 // m_mountedDrives.
-class DKCommandLineService : public OrvaneDriveServerDelegate, public std::enable_shared_from_this<DKCommandLineService> {
+class DKCommandLineService : public OrvaneDriveServerDelegate,
+                             public OVEventListener,
+                             public std::enable_shared_from_this<DKCommandLineService> {
 public:
     static constexpr const char* kPendingCommandsFileName = "PendingConnectedFolders.plist";
     static constexpr const char* kConnectedFoldersKey = "pending-connected-folders-commands";
@@ -47,7 +53,10 @@ public:
         std::shared_ptr<DKDataStorage> dataStorage, std::shared_ptr<OVConnectionMonitorProtocol> connectionMonitor,
         std::shared_ptr<CommandLineOfflineOperations> offlineOperations);
 
-    // Loads the pending commands (an empty list, logged, when nothing can be read). Always succeeds.
+    // The event bus whose drive events start() follows (mounted, unmounted, removed); set before start.
+    void setListenersDispatcher(std::shared_ptr<OVListenersDispatcher> dispatcher);
+    // Loads the pending commands (an empty list, logged, when nothing can be read), then follows the drive
+    // events of the event bus, when one was set. Always succeeds.
     Status start();
     // The service runs until the application ends: stop does nothing and reports false.
     bool stop() { return false; }
@@ -81,6 +90,8 @@ public:
     void driveRemoved(const std::string& driveId);
     // A connection change: runs the pending commands of every mounted drive that has a connection.
     void connectionChanged();
+    // The drives service's events, one at a time in their order.
+    void listenersDispatcherDidFireEvent(const std::shared_ptr<const OVEvent>& event) override;
 
     PendingCommands pendingConnectedFoldersCommands() const;
     PendingCommands pendingSyncFoldersCommands() const;
@@ -112,6 +123,8 @@ private:
     const std::shared_ptr<OVConnectionMonitorProtocol> m_connectionMonitor;
     const std::shared_ptr<CommandLineOfflineOperations> m_offlineOperations;
     ConnectionObservationTokenPtr m_connectionObservationToken;  // set by create, before any other use
+    std::shared_ptr<OVListenersDispatcher> m_listenersDispatcher;  // set before start, then read only
+    const DispatchQueuePtr m_driveEventsQueue = DispatchQueue::createSerial("com.orvane.services.commandline.drive-events");
     // Guarded by m_connectedFoldersMutex.
     mutable std::mutex m_connectedFoldersMutex;
     PendingCommands m_pendingConnectedFoldersCommands;

@@ -39,6 +39,7 @@ std::shared_ptr<DKCommandLineService> DKCommandLineServiceFactory::commandLineSe
     auto service = DKCommandLineService::serviceWithOrvaneDriveServer(
         serverCallbacksDispatcher ? serverCallbacksDispatcher->server() : nullptr, dispatcher, storage,
         collaborators.connectionMonitor, collaborators.offline);
+    service->setListenersDispatcher(collaborators.listenersDispatcher);
     const auto& drives = collaborators.drives;
     const auto& offline = collaborators.offline;
 

@@ -45,6 +45,8 @@ struct DKCommandLineServiceCollaborators {
     std::shared_ptr<CommandLineHosts> hosts;
     // The connection monitor's sync switch and whether any drive is mounted.
     std::shared_ptr<CommandLineSyncAvailability> syncAvailability;
+    // The event bus: its drive events run a mounted drive's pending commands and clear a removed one's.
+    std::shared_ptr<OVListenersDispatcher> listenersDispatcher;
 };
 
 // Stateless.

@@ -47,6 +47,7 @@ DKOfflineService::DKOfflineService(Collaborators collaborators)
     , m_drivesService(std::move(collaborators.drivesService))
     , m_notifications(std::move(collaborators.notifications))
     , m_logger(std::move(collaborators.logger))
+    , m_fireAnalyticsEvent(std::move(collaborators.fireAnalyticsEvent))
     , m_queue(DispatchQueue::createSerial(kQueueLabel))
     , m_eventsQueue(DispatchQueue::createSerial(std::string(kQueueLabel) + ".events"))
 {

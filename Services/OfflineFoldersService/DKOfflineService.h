@@ -30,6 +30,7 @@
 #include "Services/OfflineFoldersService/DKOfflinePathsContainer.h"
 #include "Services/OfflineFoldersService/DKOfflineServiceNotifications.h"
 
+class AnalyticsEvent;
 class DKDesktopSyncManager;
 class DKDrivesService;
 class Logger;
@@ -68,6 +69,9 @@ public:
         std::shared_ptr<DKDrivesService> drivesService;
         std::shared_ptr<DKOfflineServiceNotifications> notifications;  // required
         std::shared_ptr<Logger> logger;                                 // none: the shared logger
+        // Hands an analytics event (a folder connected or disconnected) to the application's analytics;
+        // none: nothing is reported.
+        std::function<void(std::shared_ptr<AnalyticsEvent>)> fireAnalyticsEvent;
     };
     static std::shared_ptr<DKOfflineService> create(Collaborators collaborators);
     ~DKOfflineService() override;
@@ -171,6 +175,7 @@ private:
     const std::shared_ptr<DKDrivesService> m_drivesService;
     const std::shared_ptr<DKOfflineServiceNotifications> m_notifications;
     const std::shared_ptr<Logger> m_logger;
+    const std::function<void(std::shared_ptr<AnalyticsEvent>)> m_fireAnalyticsEvent;
     const std::shared_ptr<DKOfflinePathsContainer> m_container = std::make_shared<DKOfflinePathsContainer>();
     const DispatchQueuePtr m_queue;        // engine notifications, publications, connected-folder updates
     const DispatchQueuePtr m_eventsQueue;  // drive events, one at a time

@@ -5,6 +5,7 @@
 #include "Common/CloudPath/CloudPath.h"
 #include "Common/EventBus/OVListenersDispatcher.h"
 #include "Common/Logger/Logger.h"
+#include "Components/AnalyticsEvents/ApplicationAnalyticsEvents.h"
 #include "Services/DesktopSync/DKDesktopSyncManager.h"
 #include "Services/OfflineFoldersService/DKOfflineService.h"
 #include "Services/OfflineFoldersService/DKOfflineServiceEvents.h"
@@ -25,6 +26,12 @@ std::optional<Error> answerError(const std::optional<nlohmann::json>& answer)
 Error commandError(const std::optional<Error>& error)
 {
     return error ? *error : Error::make(DKDesktopSyncManager::kErrorDomain, -1, DKOfflineService::kUnknownError);
+}
+
+// The action source of an analytics event; an unknown number counts as the command line.
+ActionSource actionSource(int source)
+{
+    return actionSourceFromRaw(source).value_or(ActionSource::cli);
 }
 
 nlohmann::json dictionaries(const std::vector<ConnectedFolder>& folders)
@@ -56,6 +63,14 @@ bool DKOfflineService::connectFolder(const std::string& localPath, const std::st
             auto plain = SubscribedPath::normalizedPath(cloudPath);
             self->logger()->debug("Connected folder added for drive",
                                   {{"driveID", driveId}, {"localPath", localPath}, {"cloudPath", plain}, {"source", source}});
+            if (self->m_fireAnalyticsEvent) {
+                auto event = std::make_shared<ConnectFolderAnalyticsEvent>();
+                event->localPath = localPath;
+                event->cloudPath = plain;
+                event->driveID = driveId;
+                event->actionSource = actionSource(source);
+                self->m_fireAnalyticsEvent(std::move(event));
+            }
             self->complete(completion, {});
         },
         [weak, localPath, cloudPath, driveId, completion](const std::optional<Error>& error, const auto&) {
@@ -102,6 +117,13 @@ bool DKOfflineService::disconnectFolder(const std::string& localPath, const std:
             }
             self->logger()->debug("Connected folder removed for drive",
                                   {{"driveID", driveId}, {"localPath", localPath}, {"source", source}});
+            if (self->m_fireAnalyticsEvent) {
+                auto event = std::make_shared<DisconnectFolderAnalyticsEvent>();
+                event->localPath = localPath;
+                event->driveID = driveId;
+                event->actionSource = actionSource(source);
+                self->m_fireAnalyticsEvent(std::move(event));
+            }
             self->complete(completion, {});
         },
         [weak, localPath, driveId, completion](const std::optional<Error>& error, const auto&) {

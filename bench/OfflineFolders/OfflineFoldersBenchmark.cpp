@@ -104,8 +104,9 @@ void HandleFrameInTheService(benchmark::State& state)
 BENCHMARK(DecodeFrameAlone)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(HandleFrameInTheService)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// Seconds for one sequential read of the whole file in 1 MiB steps; negative when it failed.
-double readSeconds(const fs::path& path)
+// Seconds for one sequential read of the whole file in 1 MiB steps; negative when it failed or the file
+// did not give exactly `bytes` bytes.
+double readSeconds(const fs::path& path, std::int64_t bytes)
 {
     int fd = ::open(path.c_str(), O_RDONLY);
     if (fd < 0)
@@ -113,11 +114,23 @@ double readSeconds(const fs::path& path)
     std::vector<char> buffer(1 << 20);
     auto start = std::chrono::steady_clock::now();
     ssize_t got = 0;
-    while ((got = ::read(fd, buffer.data(), buffer.size())) > 0) {
-    }
+    std::int64_t total = 0;
+    while ((got = ::read(fd, buffer.data(), buffer.size())) > 0)
+        total += got;
     auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ::close(fd);
-    return got < 0 ? -1 : seconds;
+    return got < 0 || total != bytes ? -1 : seconds;
+}
+
+// Content downloads the cloud served to anyone but the sync engine (the daemon's reads).
+std::size_t daemonContentRequests(fakecloud::FakeCloud& cloud)
+{
+    std::size_t count = 0;
+    for (const auto& request : cloud.requests())
+        if (request.method == "GET" && request.path.starts_with("/api/v1/fs-content")
+            && request.header("User-Agent").value_or("") != "OrvaneSyncService")
+            ++count;
+    return count;
 }
 
 int mountReadRatio(std::int64_t bytes)
@@ -154,9 +167,17 @@ int mountReadRatio(std::int64_t bytes)
         return 1;
     }
     auto mounted = world.mountPoint("Bench") / "Offline" / "Large.bin";
-    (void)readSeconds(mounted);  // first open settles the daemon's metadata
-    double throughMount = readSeconds(mounted);
-    double direct = readSeconds(local);
+    auto downloadsBefore = daemonContentRequests(world.cloud());
+    (void)readSeconds(mounted, bytes);  // the first open settles the daemon's metadata; both sides are then warm
+    double throughMount = readSeconds(mounted, bytes);
+    double direct = readSeconds(local, bytes);
+    auto downloads = daemonContentRequests(world.cloud()) - downloadsBefore;
+    if (throughMount <= 0 || direct <= 0 || downloads != 0) {
+        std::cerr << "the reads did not measure the offline copy: mount " << throughMount << " s, sync folder " << direct
+                  << " s, content downloads during the reads " << downloads << "\n";
+        (void)world.quitApplication();
+        return 1;
+    }
     std::printf("\nSequential read of %.0f MiB offline file: through the mount %.3f s (%.0f MiB/s), sync folder %.3f s (%.0f MiB/s), "
                 "ratio mount/sync-folder time %.2f\n",
                 bytes / 1048576.0, throughMount, bytes / 1048576.0 / throughMount, direct, bytes / 1048576.0 / direct,

@@ -113,6 +113,32 @@ protected:
         return count;
     }
 
+    // The cloud reads its folder on disk again (a file a test wrote there directly), then the condition is
+    // asked. Read again at every poll: an upload the cloud was still recording may have put back the index
+    // it had before an earlier look.
+    bool cloudLooksAgainAnd(const std::function<bool()>& condition)
+    {
+        world.cloud().rescan();
+        return condition();
+    }
+
+    // The size "connected-folders list" gives the local folder; -1 when it is not listed.
+    std::int64_t listedConnectedFolderSize(const fs::path& local)
+    {
+        auto listing = nlohmann::json::parse(tool({"connected-folders", "list"}).output, nullptr, false);
+        std::int64_t size = -1;
+        std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& node) {
+            if (node.is_object() && node.value("localPath", "") == local.string() && node.contains("size")
+                && node.at("size").is_number_integer())
+                size = node.at("size").get<std::int64_t>();
+            if (node.is_structured())
+                for (const auto& child : node)
+                    walk(child);
+        };
+        walk(listing);
+        return size;
+    }
+
     // The pids of the stand-in engine's starts, oldest first.
     std::vector<pid_t> engineLaunches()
     {
@@ -147,6 +173,22 @@ TEST_F(OfflineFoldersEndToEnd, OfflineFolderSyncsIsReadLocallyExcludesIncludesAn
     EXPECT_EQ(readFile(world.mountPoint(kLabel) / "Documents" / "Plan.txt"), "Quarterly plan\n");
     EXPECT_EQ(daemonContentRequests(), before);
 
+    // Written through the mount: it lands in the sync folder and the engine takes it to the cloud.
+    ASSERT_TRUE(writeFile(world.mountPoint(kLabel) / "Documents" / "Written.txt", "written through the mount"));
+    EXPECT_TRUE(eventually([&] { return readFile(m_syncFolder / "Documents" / "Written.txt") == "written through the mount"; }))
+        << "the file written through the mount is not in the sync folder";
+    EXPECT_TRUE(eventually([&] { return readFile(world.cloudFolder() / "Documents" / "Written.txt") == "written through the mount"; }))
+        << "the file written through the mount did not reach the cloud";
+    // Changed in the cloud: the engine brings it to the sync folder, and the mount serves the new bytes.
+    ASSERT_TRUE(writeFile(world.cloudFolder() / "Documents" / "Plan.txt", "Revised plan, second quarter\n"));
+    EXPECT_TRUE(eventually([&] {
+        return cloudLooksAgainAnd([&] { return readFile(m_syncFolder / "Documents" / "Plan.txt") == "Revised plan, second quarter\n"; });
+    }))
+        << "the cloud's change did not reach the sync folder";
+    EXPECT_TRUE(eventually([&] {
+        return readFile(world.mountPoint(kLabel) / "Documents" / "Plan.txt") == "Revised plan, second quarter\n";
+    })) << "the mount does not serve the cloud's change";
+
     // Refusals, with their texts.
     struct Refusal {
         std::vector<std::string> arguments;
@@ -180,7 +222,8 @@ TEST_F(OfflineFoldersEndToEnd, OfflineFolderSyncsIsReadLocallyExcludesIncludesAn
     ASSERT_TRUE(eventually([&] { return !fs::exists(m_syncFolder / "Documents" / "Plan.txt"); })) << "the local copy stayed";
     ASSERT_TRUE(eventually([&] { return offlineList().find("/Documents") == std::string::npos; })) << offlineList();
     // The cloud keeps its folder.
-    EXPECT_EQ(readFile(world.cloudFolder() / "Documents" / "Plan.txt"), "Quarterly plan\n");
+    EXPECT_EQ(readFile(world.cloudFolder() / "Documents" / "Plan.txt"), "Revised plan, second quarter\n");
+    EXPECT_EQ(readFile(world.cloudFolder() / "Documents" / "Written.txt"), "written through the mount");
 }
 
 TEST_F(OfflineFoldersEndToEnd, ConnectedFolderKeepsBothSidesInStepAndRemovalKeepsBothCopies)
@@ -194,9 +237,13 @@ TEST_F(OfflineFoldersEndToEnd, ConnectedFolderKeepsBothSidesInStepAndRemovalKeep
     ASSERT_TRUE(eventually([&] { return readFile(cloudFolder / "local.txt") == "made locally"; })) << "the local file did not reach the cloud";
     // Made in the cloud (as through its web site): the fake cloud lists it from its next look at the folder.
     ASSERT_TRUE(writeFile(cloudFolder / "cloud.txt", "made in the cloud"));
-    world.cloud().rescan();
-    ASSERT_TRUE(eventually([&] { return readFile(local / "cloud.txt") == "made in the cloud"; })) << "the cloud file did not arrive";
+    ASSERT_TRUE(eventually([&] { return cloudLooksAgainAnd([&] { return readFile(local / "cloud.txt") == "made in the cloud"; }); }))
+        << "the cloud file did not arrive";
     ASSERT_TRUE(eventually([&] { return tool({"connected-folders", "list"}).output.find(local.string()) != std::string::npos; }))
+        << tool({"connected-folders", "list"}).output;
+    // Listed with the size of the local folder: both files.
+    const auto bytes = static_cast<std::int64_t>(std::string("made locally").size() + std::string("made in the cloud").size());
+    EXPECT_TRUE(eventually([&] { return listedConnectedFolderSize(local) == bytes; }))
         << tool({"connected-folders", "list"}).output;
 
     auto removed = tool({"connected-folders", "remove", kLabel, local.string()});
@@ -234,4 +281,47 @@ TEST_F(OfflineFoldersEndToEnd, SubscriptionsSurviveRestartsOfTheApplicationAndOf
     ASSERT_TRUE(eventually([&] { return readFile(m_syncFolder / "Documents" / "After crash.txt") == "two"; }))
         << "nothing synced after the engine's restart";
     EXPECT_NE(offlineList().find("/Documents"), std::string::npos) << offlineList();
+}
+
+// Offline and connected-folder commands given while the drive is disconnected are kept and carried out
+// once the drive is mounted again.
+TEST_F(OfflineFoldersEndToEnd, CommandsGivenWhileTheDriveIsUnmountedRunWhenItMounts)
+{
+    auto disconnected = tool({"drives", "disconnect", kLabel});
+    ASSERT_EQ(disconnected.status, 0) << disconnected.output;
+    ASSERT_TRUE(eventually([&] { return world.listedDrive(kLabel).value("status", "") == "Disconnected"; }));
+    ASSERT_TRUE(eventually([&] { return !world.isMounted(kLabel); })) << "the drive stayed mounted";
+    ASSERT_TRUE(world.everyDaemonEnded(kRealProcessTimeout));
+
+    auto local = world.root() / "home" / "Later";
+    fs::create_directories(local);
+    ASSERT_TRUE(writeFile(local / "queued.txt", "made while unmounted"));
+    auto synced = tool({"offline", "sync", kLabel, "/Documents"});
+    EXPECT_NE(synced.output.find("Command queued to run when drive is connected"), std::string::npos) << synced.output;
+    auto added = tool({"connected-folders", "add", kLabel, local.string(), "/Projects/Work"});
+    EXPECT_NE(added.output.find("Command queued to run when drive is connected"), std::string::npos) << added.output;
+    // Nothing ran yet.
+    EXPECT_FALSE(fs::exists(m_syncFolder / "Documents" / "Plan.txt"));
+    EXPECT_FALSE(fs::exists(world.cloudFolder() / "Projects" / "Work" / "queued.txt"));
+
+    auto connected = tool({"drives", "connect", kLabel});
+    ASSERT_EQ(connected.status, 0) << connected.output;
+    ASSERT_TRUE(world.waitForMountedDaemon(kLabel)) << "no daemon mounted the drive again";
+    ASSERT_TRUE(eventually([&] { return readFile(m_syncFolder / "Documents" / "Plan.txt") == "Quarterly plan\n"; }))
+        << "the queued sync did not run";
+    ASSERT_TRUE(eventually([&] { return offlineList().find("/Documents") != std::string::npos; })) << offlineList();
+    ASSERT_TRUE(eventually([&] { return readFile(world.cloudFolder() / "Projects" / "Work" / "queued.txt") == "made while unmounted"; }))
+        << "the queued connected folder was not added";
+    ASSERT_TRUE(eventually([&] { return tool({"connected-folders", "list"}).output.find(local.string()) != std::string::npos; }))
+        << tool({"connected-folders", "list"}).output;
+
+    // The queued sync reached the engine once.
+    auto requests = readFile(world.supportFolder() / "SyncService" / "requests.jsonl");
+    std::size_t subscriptions = 0;
+    std::istringstream lines(requests);
+    for (std::string line; std::getline(lines, line);) {
+        auto request = nlohmann::json::parse(line, nullptr, false);
+        subscriptions += request.is_object() && request.value("method", "") == "subscribe_path";
+    }
+    EXPECT_EQ(subscriptions, 1u) << requests;
 }

@@ -11,6 +11,7 @@
 #include "Common/EventBus/OVListenersDispatcher.h"
 #include "Common/Logger/Logger.h"
 #include "Common/Unicode/Unicode.h"
+#include "Components/AnalyticsEvents/ApplicationAnalyticsEvents.h"
 #include "Components/DriveOperationCoordinators/DKCloudPathValidator.h"
 #include "Modules/Networking/APIClient/ConnectionMonitor/OVConnectionMonitorProtocol.h"
 #include "Services/CommandLineService/CommandLineOfflineOperationsAdapter.h"
@@ -133,6 +134,14 @@ protected:
     std::shared_ptr<DKOfflineService> m_service;
     std::shared_ptr<CommandLineOfflineOperationsAdapter> m_commandLine;
     std::shared_ptr<Drive> m_drive = demoDrive();
+    std::mutex m_analyticsMutex;
+    std::vector<std::shared_ptr<AnalyticsEvent>> m_analytics;  // in the order fired
+
+    std::vector<std::shared_ptr<AnalyticsEvent>> analytics()
+    {
+        std::lock_guard lock(m_analyticsMutex);
+        return m_analytics;
+    }
 
     void SetUp() override
     {
@@ -149,6 +158,10 @@ protected:
         parts.service.listenersDispatcher = m_events;
         parts.service.notifications = m_notices;
         parts.service.logger = m_logger;
+        parts.service.fireAnalyticsEvent = [this](std::shared_ptr<AnalyticsEvent> event) {
+            std::lock_guard lock(m_analyticsMutex);
+            m_analytics.push_back(std::move(event));
+        };
         parts.connectionMonitor = m_monitor;
         m_service = DKOfflineServiceFactory::offlineService(std::move(parts));
         ASSERT_TRUE(m_service->start());
@@ -254,15 +267,33 @@ TEST_F(OfflineServiceEngineTest, ConnectedFolderIsRegisteredListedAndRemovedKeep
     auto sent = requestsNamed("register_connected_folder");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_NE(sent[0].find("\"cloud_path\":\"/Projects/Work/\""), std::string::npos) << sent[0];
+    // Reported to analytics as a command-line action, with the cloud path as the user sees it.
+    auto reported = analytics();
+    ASSERT_EQ(reported.size(), 1u);
+    auto connectEvent = std::dynamic_pointer_cast<ConnectFolderAnalyticsEvent>(reported[0]);
+    ASSERT_TRUE(connectEvent) << reported[0]->kind();
+    EXPECT_EQ(connectEvent->cloudPath, "/Projects/Work");
+    EXPECT_EQ(connectEvent->localPath, canonical);
+    EXPECT_EQ(connectEvent->driveID, "DRIVE-1");
+    EXPECT_EQ(connectEvent->actionSource, ActionSource::cli);
 
-    // A second registration of the same local folder is refused by the engine, with its message.
+    // A second registration of the same local folder is refused by the engine, with its message, and is
+    // not reported.
     auto again = perform(Op::connect, canonical, "/Projects/Other");
     ASSERT_FALSE(again);
     EXPECT_EQ(again.error().domain, DKOfflineService::kConnectedFoldersErrorDomain);
+    EXPECT_EQ(analytics().size(), 1u);
 
     ASSERT_TRUE(perform(Op::disconnect, canonical));
     ASSERT_TRUE(waitFor([&] { return m_service->connectedFoldersForDriveID("DRIVE-1").empty(); }));
     EXPECT_TRUE(std::filesystem::is_directory(local));
+    reported = analytics();
+    ASSERT_EQ(reported.size(), 2u);
+    auto disconnectEvent = std::dynamic_pointer_cast<DisconnectFolderAnalyticsEvent>(reported[1]);
+    ASSERT_TRUE(disconnectEvent) << reported[1]->kind();
+    EXPECT_EQ(disconnectEvent->localPath, canonical);
+    EXPECT_EQ(disconnectEvent->driveID, "DRIVE-1");
+    EXPECT_EQ(disconnectEvent->actionSource, ActionSource::cli);
 
     // Unmounting the drive publishes its folders as removed and forgets them.
     ASSERT_TRUE(perform(Op::connect, canonical, "/Projects/Work"));
