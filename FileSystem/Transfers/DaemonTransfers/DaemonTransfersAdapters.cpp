@@ -280,6 +280,20 @@ bool DaemonFuseLocking::isFileLockedByOtherUserWithPath(const std::string& path)
     return gateway && gateway->isFileLockedByOtherUser(path, MissingLockFallback::refreshAndFetch);
 }
 
+std::optional<OVFileLockOwner> DaemonFuseLocking::remoteFileLockOwnerWithPath(const std::string& path)
+{
+    auto gateway = this->gateway();
+    if (!gateway)
+        return std::nullopt;
+    return gateway->remoteFileLockOwner(path, MissingLockFallback::refreshAndFetch);
+}
+
+bool DaemonFuseLocking::isFileCollaborationActiveWithPath(const std::string& path)
+{
+    auto gateway = this->gateway();
+    return gateway && gateway->isFileCollaborationActive(path, MissingLockFallback::assumeUnlocked);
+}
+
 void DaemonFuseLocking::lockFileWithPath(const std::string& path)
 {
     std::shared_ptr<OVLockingGateway> gateway;

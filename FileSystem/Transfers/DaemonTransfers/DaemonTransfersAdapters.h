@@ -108,6 +108,8 @@ public:
     bool isFileLockedByOtherUserWithPath(const std::string& path) override;
     void lockFileWithPath(const std::string& path) override;
     void unlockFileWithPath(const std::string& path) override;
+    std::optional<OVFileLockOwner> remoteFileLockOwnerWithPath(const std::string& path) override;
+    bool isFileCollaborationActiveWithPath(const std::string& path) override;
 
     // Records a lock asked for elsewhere (a file locked again after its upload), to be released at stop.
     void track(const std::string& path);
