@@ -558,7 +558,7 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
         [deletes = parts->deleteManager.get()](const FileSystemItem& item) { deletes->scheduleDeleteFileSystemItem(item); },
         c.unwantedFolder, parts->applicationProvider, c.applicationPolicies, {},
         parts->fileHandleProvider, parts->fileSynchronizationTimeProvider, parts->metadataRefresher,
-        parts->lockingAlertsManager, openFileStrategies});
+        parts->lockingAlertsManager, openFileStrategies, thumbnailsLoader});
     parts->fuseLink->set(parts->orvaneFuse);
 
     return std::unique_ptr<DaemonMountComponentsFactory>(new DaemonMountComponentsFactory(std::move(parts)));

@@ -112,6 +112,9 @@ public:
         // The strategies that serve some read-only opens themselves (thumbnail makers get the service's
         // rendition of a large image instead of the image); optional: every open goes the usual way.
         std::shared_ptr<DKOpenFileStrategyDispatcher> openFileStrategyDispatcher;
+        // A listing by the file manager fetches the renditions of its large images ahead of the thumbnail
+        // maker's opens (into the loader's disk cache); optional.
+        std::shared_ptr<DKThumbnailsLoader> thumbnailsLoader;
     };
 
     explicit OrvaneFuse(Collaborators collaborators);
@@ -168,6 +171,8 @@ private:
     // A read by a program that locks: when another user holds the file's lock or the file is edited
     // together, the locked-file alert (read-only warning programs) instead of a lock; else the open's lock.
     void lockOnRead(DKVFSUserData& record, const std::optional<DKApplicationInformation>& caller);
+    // The file manager listed the folder: the renditions of its large images are fetched ahead.
+    void prefetchThumbnails(const MetadataItemSet& items);
     // An open strategy that serves this read-only open, or none.
     std::shared_ptr<DKOpenFileStrategyProtocol> openStrategyFor(const std::string& path, int mode,
                                                                 const std::optional<DKApplicationInformation>& caller);

@@ -109,3 +109,12 @@ std::shared_ptr<DKOpenFileStrategyProtocol> OrvaneFuse::openStrategyFor(const st
     pid_t pid = m_c.currentProcess ? m_c.currentProcess() : GMUserFileSystem::currentContext().processID;
     return m_c.openFileStrategyDispatcher->openStrategyForFileAtPath(path, caller, mode, pid);
 }
+
+void OrvaneFuse::prefetchThumbnails(const MetadataItemSet& items)
+{
+    if (!m_c.thumbnailsLoader || !ApplicationChecker().isApplication(callerInformation(), ApplicationType::finder))
+        return;
+    for (const auto& item : items)
+        if (item.type() == FileSystemItemType::file)
+            m_c.thumbnailsLoader->scheduleThumbnailDownload(item, nullptr);
+}

@@ -89,11 +89,12 @@ public:
                                              {12, "/usr/libexec/quicklookd"}, {13, "/usr/bin/Vim"},
                                              {20, "/opt/autodesk/AutoCAD"}, {21, "/opt/office/Microsoft Excel"},
                                              {22, "/opt/office/Microsoft Word"}, {23, "/usr/lib/libreoffice/program/soffice.bin"},
-                                             {30, "/usr/bin/gdk-pixbuf-thumbnailer"}};
+                                             {30, "/usr/bin/gdk-pixbuf-thumbnailer"}, {31, "/usr/bin/nautilus"}};
     std::map<pid_t, std::string> bundles = {{20, "com.autodesk.AutoCAD.2024"}, {21, "com.microsoft.Excel"}, {22, "com.microsoft.Word"}};
 };
 
-constexpr pid_t kEditor = 10, kBrowser = 11, kAutoCAD = 20, kExcel = 21, kWord = 22, kLibreOffice = 23, kThumbnailer = 30;
+constexpr pid_t kEditor = 10, kBrowser = 11, kAutoCAD = 20, kExcel = 21, kWord = 22, kLibreOffice = 23, kThumbnailer = 30,
+                kFileManager = 31;
 
 class CloudFSApplicationPolicies : public CloudFSFixture {
 protected:
@@ -110,6 +111,7 @@ protected:
         std::shared_ptr<OrvaneFuseValidation> validation;
         std::shared_ptr<DKLockingAlertsManager> lockingAlertsManager;
         std::shared_ptr<DKOpenFileStrategyDispatcher> openFileStrategyDispatcher;
+        std::shared_ptr<DKThumbnailsLoader> thumbnailsLoader;
     };
     std::shared_ptr<OrvaneFuse> policed(Extra extra)
     {
@@ -119,7 +121,7 @@ protected:
             std::make_shared<Programs>(),
             DKApplicationPoliciesFactory::applicationsPoliciesWithExternalProcessesRestrictedToOpen({"VIM"}),
             [this] { return m_pid.load(); }, m_handles, m_syncTimes, nullptr, extra.lockingAlertsManager,
-            extra.openFileStrategyDispatcher});
+            extra.openFileStrategyDispatcher, extra.thumbnailsLoader});
     }
     Expected<DKFuseDelegateProtocol::UserData> openAs(pid_t pid, const std::string& path, int mode = O_RDONLY)
     {
@@ -327,7 +329,16 @@ TEST_F(CloudFSApplicationPolicies, ThumbnailMakersGetTheRenditionOfALargeImage)
                                  auto item = storage->itemAtPath(path, MetadataUsageContext::generatingThumbnails);
                                  return item ? std::optional<FileSystemItem>(*item) : std::nullopt;
                              },
-                             nullptr)});
+                             nullptr),
+                         .thumbnailsLoader = loader});
+
+    // Listings by other programs fetch nothing; the file manager's fetch the large images' renditions.
+    m_pid = kEditor;
+    ASSERT_TRUE(fuse->contentsOfDirectoryAtPath("/Docs"));
+    EXPECT_EQ(fetches.load(), 0);
+    m_pid = kFileManager;
+    ASSERT_TRUE(fuse->contentsOfDirectoryAtPath("/Docs"));
+    EXPECT_EQ(fetches.load(), 1) << "one large image in the folder";
 
     m_pid = kThumbnailer;
     auto open = fuse->openFileAtPath("/Docs/big.png", O_RDONLY);
@@ -342,7 +353,7 @@ TEST_F(CloudFSApplicationPolicies, ThumbnailMakersGetTheRenditionOfALargeImage)
     EXPECT_EQ(std::string(buffer, *count), "RENDITION");
     EXPECT_FALSE(fuse->writeFileAtPath("/Docs/big.png", *open, "x", 1, 0));
     fuse->releaseFileAtPath("/Docs/big.png", *open);
-    EXPECT_EQ(fetches.load(), 1) << "the rendition is fetched once and then read from the disk cache";
+    EXPECT_EQ(fetches.load(), 1) << "the rendition fetched with the listing is read from the disk cache";
     EXPECT_NE(requested.find("https://drive.example.test/opendocument.do?entryId="), std::string::npos) << requested;
     auto cached = m_cachePath / DKThumbnailImageLoader::kCacheNamespace;
     ASSERT_TRUE(std::filesystem::is_directory(cached));
