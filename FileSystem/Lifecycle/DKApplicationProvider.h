@@ -2,6 +2,8 @@
 // kernel gives for /proc/<pid>/exe, and for an interpreter (python3, java, sh...) the program it runs, from
 // the process's command line and name. Paths are cached briefly (process ids are reused), the information
 // by program name for an hour. A process that has gone, or that the daemon may not inspect, is unknown.
+// The application's name is its desktop entry's (read when the provider is made), else the program's file
+// name; the policies go by the file name alone.
 #pragma once
 
 #include <filesystem>

@@ -186,6 +186,12 @@ void DaemonFuseUploading::keepWrittenFileAtPath(const std::string& path, const s
         m_logger->error("Unable to record the upload hand-off", {{"path", path}, {"error", noted.error().message}});
 }
 
+void DaemonFuseUploading::forgetWrittenFileAtPath(const std::string& path)
+{
+    if (m_handOffs)
+        m_handOffs->forget(UploadHandOffJournal::writtenFileId(upload::precomposedPath(path)));
+}
+
 bool DaemonFuseUploading::isUploadInProgressAtPath(const std::string& path)
 {
     {

@@ -62,6 +62,7 @@ public:
     void uploadFileAtPath(const std::string& path, const std::filesystem::path& localPath,
                           const std::optional<std::string>& replacedEntryId) override;
     void keepWrittenFileAtPath(const std::string& path, const std::optional<std::string>& replacedEntryId) override;
+    void forgetWrittenFileAtPath(const std::string& path) override;
     bool isUploadInProgressAtPath(const std::string& path) override;
     bool isUploadInProgressAtOrBelowPath(const std::string& path) override;
     void cancelUploadWithPath(const std::string& path) override;

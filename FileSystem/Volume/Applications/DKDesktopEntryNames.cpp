@@ -177,9 +177,9 @@ std::vector<std::filesystem::path> DKDesktopEntryNames::standardFolders()
     return folders;
 }
 
-DKDesktopEntryNames::DKDesktopEntryNames(std::vector<std::filesystem::path> folders) : m_folders(std::move(folders)) {}
+DKDesktopEntryNames::DKDesktopEntryNames(std::vector<std::filesystem::path> folders) : m_index(read(folders)) {}
 
-DKDesktopEntryNames::Index DKDesktopEntryNames::read() const
+DKDesktopEntryNames::Index DKDesktopEntryNames::read(const std::vector<std::filesystem::path>& folders)
 {
     Index index;
     auto add = [&](const std::string& key, const Entry& entry) {
@@ -194,7 +194,7 @@ DKDesktopEntryNames::Index DKDesktopEntryNames::read() const
             found->second = entry;
     };
     int rank = 0;
-    for (const auto& folder : m_folders) {
+    for (const auto& folder : folders) {
         ++rank;
         std::error_code code;
         std::vector<std::filesystem::path> files;
@@ -230,22 +230,16 @@ DKDesktopEntryNames::Index DKDesktopEntryNames::read() const
     return index;
 }
 
-std::optional<std::string> DKDesktopEntryNames::nameForProgram(const std::string& programPath)
+std::optional<std::string> DKDesktopEntryNames::nameForProgram(const std::string& programPath) const
 {
     const std::string name = std::filesystem::path(programPath).filename().string();
     if (name.empty())
         return std::nullopt;
-    MutexLock lock(m_mutex);
-    auto now = std::chrono::steady_clock::now();
-    if (!m_index || now - m_readAt > kRereadInterval) {
-        m_index = read();
-        m_readAt = now;
-    }
-    if (auto found = m_index->find(name); found != m_index->end())
+    if (auto found = m_index.find(name); found != m_index.end())
         return found->second.name;
     constexpr std::string_view kBinary = ".bin";
     if (name.size() > kBinary.size() && name.ends_with(kBinary))
-        if (auto found = m_index->find(name.substr(0, name.size() - kBinary.size())); found != m_index->end())
+        if (auto found = m_index.find(name.substr(0, name.size() - kBinary.size())); found != m_index.end())
             return found->second.name;
     return std::nullopt;
 }

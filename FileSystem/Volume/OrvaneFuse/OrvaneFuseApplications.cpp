@@ -80,6 +80,9 @@ void OrvaneFuse::lockOnRead(DKVFSUserData& record, const std::optional<DKApplica
     const std::string filePath = record.filePath();
     if (!record.entryId() || record.entryId()->empty() || isUnwantedItem(filePath) || isRejectedToLock(caller))
         return;
+    // This open holds the lock and nothing is left to tell: the reads of a locked file ask nothing more.
+    if (record.lockFileName() && (!m_c.lockingAlertsManager || !m_c.lockingAlertsManager->isAlertEnabled(filePath)))
+        return;
     auto owner = m_locking->remoteFileLockOwnerWithPath(filePath);
     const bool collaborationActive = m_locking->isFileCollaborationActiveWithPath(filePath);
     if ((owner && m_locking->isLockingEnabledForPath(filePath)) || collaborationActive) {

@@ -352,8 +352,12 @@ void OrvaneFuse::releaseFileAtPath(const std::string& path, const UserData& user
     record->setFileHandle(nullptr);
     auto writerPath = removeWriterHandle(record->handleId());
     const bool wanted = !isUnwantedItem(filePath);
-    if (written && wanted && shouldUploadReleasedFile(filePath, releasingCaller(*record)))
-        handOverToUpload(filePath, record->fileCreated() ? std::nullopt : record->entryId());
+    if (written && wanted) {
+        if (shouldUploadReleasedFile(filePath, releasingCaller(*record)))
+            handOverToUpload(filePath, record->fileCreated() ? std::nullopt : record->entryId());
+        else
+            m_uploading->forgetWrittenFileAtPath(filePath);  // what the close noted for a restart goes too
+    }
     // After the hand-over: from the release on the file counts as waiting for upload, never as unused.
     unregisterOpen(*record, filePath, wanted);
     if (releaseLockOfOpen(*record))
@@ -372,7 +376,8 @@ Status OrvaneFuse::flushFileAtPath(const std::string& path, const UserData& user
         filePath = path;
     // What the release would hand over, noted before close() returns: a daemon killed before the release
     // arrives uploads it at its next start.
-    if (isUnwantedItem(filePath) || !localCacheFolderPathFor(filePath))
+    if (isUnwantedItem(filePath) || !localCacheFolderPathFor(filePath) ||
+        !shouldUploadReleasedFile(filePath, releasingCaller(*record)))
         return {};
     m_uploading->keepWrittenFileAtPath(filePath, record->fileCreated() ? std::nullopt : record->entryId());
     return {};

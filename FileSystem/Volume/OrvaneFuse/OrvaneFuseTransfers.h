@@ -28,6 +28,9 @@ public:
     {
         (void)path, (void)replacedEntryId;
     }
+    // The written file of the path is not to be uploaded after all (its release decided so): the note
+    // keepWrittenFileAtPath made for it goes. The default keeps nothing.
+    virtual void forgetWrittenFileAtPath(const std::string& path) { (void)path; }
     // The path (a folder: everything below it) was renamed locally: the durable notes kept for it follow,
     // so that a file renamed while open is handed over under its new name after a restart. The default
     // keeps nothing.

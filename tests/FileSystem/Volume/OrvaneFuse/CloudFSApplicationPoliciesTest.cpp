@@ -236,11 +236,15 @@ TEST_F(CloudFSApplicationPolicies, TheProgramsOwnBackupAndSaveFilesAreNotUploade
             ASSERT_TRUE(local);
             ASSERT_EQ(::utimensat(AT_FDCWD, local->c_str(), times, 0), 0) << c.path;
         }
+        ASSERT_TRUE(fuse->flushFileAtPath(c.path, *open)) << c.path;  // the close, by the program
         m_pid = 0;  // the release comes from no process: the opener decides
         fuse->releaseFileAtPath(c.path, *open);
         auto uploads = m_uploading->uploads();
         bool uploaded = std::any_of(uploads.begin(), uploads.end(), [&](const auto& upload) { return upload.path == c.path; });
         EXPECT_EQ(uploaded, c.uploaded) << c.path << " by " << c.pid;
+        if (!c.uploaded) {
+            EXPECT_FALSE(m_uploading->notes().contains(c.path)) << c.path << ": a restart would upload it";
+        }
     }
 }
 
