@@ -110,8 +110,9 @@ std::optional<std::string> programArgument(const std::vector<std::string>& argum
 
 }  // namespace
 
-DKApplicationProvider::DKApplicationProvider(std::filesystem::path procRoot, std::function<Clock::time_point()> now)
-    : m_procRoot(std::move(procRoot))
+DKApplicationProvider::DKApplicationProvider(std::filesystem::path procRoot, std::function<Clock::time_point()> now,
+                                             std::vector<std::filesystem::path> desktopEntryFolders)
+    : m_procRoot(std::move(procRoot)), m_desktopEntryNames(std::move(desktopEntryFolders))
 {
     using Policy = DKCacheTimeBasedExpirationPolicy<std::string>;
     using InformationPolicy = DKCacheTimeBasedExpirationPolicy<DKApplicationInformation>;
@@ -173,13 +174,15 @@ std::optional<DKApplicationInformation> DKApplicationProvider::applicationInform
     auto path = processPathForPID(pid);
     if (!path)
         return std::nullopt;
-    // Linux has no application bundles: the program is the application, named by its file name, with no
-    // identifier or versions of a bundle (the daemon itself, "orvanedrivefs", is one such name-only case).
+    // Linux has no application bundles: the program is the application, named as its desktop entry
+    // names it, else by its file name, with no identifier or versions of a bundle (the daemon itself,
+    // "orvanedrivefs", is one such name-only case).
     auto name = std::filesystem::path(*path).filename().string();
     if (auto cached = m_applicationInformationCache.objectForKey(name))
         return *cached;
+    auto displayName = m_desktopEntryNames.nameForProgram(*path).value_or(name);
     auto information = std::make_shared<DKApplicationInformation>(
-        DKApplicationInformation::applicationInformationWithName(name, std::nullopt, std::nullopt, std::nullopt, *path));
+        DKApplicationInformation::applicationInformationWithName(displayName, std::nullopt, std::nullopt, std::nullopt, *path));
     m_applicationInformationCache.setObject(information, name);
     return *information;
 }

@@ -2,6 +2,8 @@
 // kernel gives for /proc/<pid>/exe, and for an interpreter (python3, java, sh...) the program it runs, from
 // the process's command line and name. Paths are cached briefly (process ids are reused), the information
 // by program name for an hour. A process that has gone, or that the daemon may not inspect, is unknown.
+// The application's name is its desktop entry's (read when the provider is made), else the program's file
+// name; the policies go by the file name alone.
 #pragma once
 
 #include <filesystem>
@@ -10,9 +12,11 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Common/Cache/DKCacheTimeBasedExpirationPolicy.h"
 #include "Common/Cache/DKSimpleCache.h"
+#include "FileSystem/Volume/Applications/DKDesktopEntryNames.h"
 #include "FileSystem/Volume/VFS/DKApplicationProviderProtocol.h"
 #include "Platform/Dispatch/Mutex.h"
 
@@ -25,8 +29,10 @@ public:
     static constexpr auto kInformationCacheExpiration = std::chrono::seconds(3600);  // fixed
 
     // `procRoot`: the proc file system ("/proc"); tests give a folder of their own. `now`: the caches' clock.
+    // `desktopEntryFolders`: where the desktop entries that name applications are.
     explicit DKApplicationProvider(std::filesystem::path procRoot = "/proc",
-                                   std::function<Clock::time_point()> now = {});
+                                   std::function<Clock::time_point()> now = {},
+                                   std::vector<std::filesystem::path> desktopEntryFolders = DKDesktopEntryNames::standardFolders());
 
     std::optional<DKApplicationInformation> applicationInformationForPID(pid_t pid) override;
     // The executable path of the process, or none (logged) when the kernel does not give it.
@@ -40,5 +46,6 @@ private:
     const std::filesystem::path m_procRoot;
     DKSimpleCache<std::string> m_pathCache;
     DKSimpleCache<DKApplicationInformation> m_applicationInformationCache;
+    DKDesktopEntryNames m_desktopEntryNames;
     Mutex m_mutex;
 };

@@ -45,6 +45,9 @@
 #include "FileSystem/Metadata/Providers/DKListingDataProviderFactory.h"
 #include "FileSystem/Metadata/Providers/ListingLockState.h"
 #include "FileSystem/Transfers/DaemonConnectionMonitor.h"
+#include "FileSystem/Transfers/DKOpenFileStrategyDispatcherFactory.h"
+#include "FileSystem/Transfers/DKThumbnailsLoaderFactory.h"
+#include "Platform/Network/URLParts.h"
 #include "FileSystem/Transfers/Upload/DKUploadDataProvider.h"
 #include "Modules/Networking/APIClient/BackendProvider/DKBackendProvider.h"
 #include "Modules/Networking/APIClient/BackendService/Dispatcher/BackendDispatcher.h"
@@ -213,6 +216,18 @@ private:
 std::string parentOf(const std::string& path)
 {
     return CloudPath::parent(path);
+}
+
+// The host (and port) of the drive's domain, where the service makes thumbnails.
+std::string thumbnailsDomain()
+{
+    auto account = OrvaneUserInfo::getCurrentUser()->account();
+    if (!account || !account->drive)
+        return {};
+    auto parts = URLParts::parse(account->drive->domainUrl(), URLParts::MissingScheme::assumeHTTPS);
+    if (!parts)
+        return {};
+    return parts->port ? parts->host + ":" + std::to_string(*parts->port) : parts->host;
 }
 
 }  // namespace
@@ -501,6 +516,32 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
             }});
     }
     auto posixPermissions = OrvaneFusePermissionQueries::posixPermissionsProvider(std::move(permissionQueries));
+    parts->lockingAlertsManager = std::make_shared<DKLockingAlertsManager>(
+        [handler = parts->presentationHandler](const std::string& path, const std::optional<OVFileLockOwner>& owner,
+                                               bool collaborationActive) {
+            Logger::sharedLogger()->warning("[desktop-sync] Locked file opened",
+                                            {{"path", path}, {"collaborationActive", collaborationActive}});
+            handler->runWithMessageProvider(
+                daemonalerts::OVAlertsFactory().openFileAlertForLockedFileAtPath(path, owner, collaborationActive));
+        });
+    // Thumbnail makers that open a large image get the service's rendition of it.
+    MetadataStorage* metadata = parts->metadataDb.get();
+    auto thumbnailsLoader = DKThumbnailsLoaderFactory::thumbnailsLoaderWithAccount(
+        DKThumbnailsLoaderFactory::Account{
+            thumbnailsDomain(),
+            [] {
+                auto account = OrvaneUserInfo::getCurrentUser()->account();
+                return account && account->token ? account->token->accessToken : std::string();
+            },
+            DKBackendProvider::trustedCertificatesFromEnvironment()},
+        c.cacheFolder);
+    auto openFileStrategies = DKOpenFileStrategyDispatcherFactory::openFileStrategyDispatcherWithThumbnailsDownloader(
+        thumbnailsLoader,
+        [metadata](const std::string& path) -> std::optional<FileSystemItem> {
+            auto item = metadata->itemAtPath(path, MetadataUsageContext::generatingThumbnails);
+            return item ? std::optional<FileSystemItem>(*item) : std::nullopt;
+        },
+        c.connectionMonitor, Logger::sharedLogger());
     parts->orvaneFuse = std::make_shared<OrvaneFuse>(OrvaneFuse::Collaborators{
         *parts->listing, *parts->attributes, *parts->metadataDb, *parts->fileSystemManager, *parts->downloadedFiles,
         c.cacheFolder, c.userName, c.cloudStartPath, parts->pathDeleteContainer.get(), parts->permissionDataProvider.get(),
@@ -520,17 +561,10 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
         // Declared before the cloud file system, the delete manager outlives it.
         [deletes = parts->deleteManager.get()](const FileSystemItem& item) { deletes->scheduleDeleteFileSystemItem(item); },
         c.unwantedFolder, parts->applicationProvider, c.applicationPolicies, {},
-        parts->fileHandleProvider, parts->fileSynchronizationTimeProvider, parts->metadataRefresher});
+        parts->fileHandleProvider, parts->fileSynchronizationTimeProvider, parts->metadataRefresher,
+        parts->lockingAlertsManager, openFileStrategies, thumbnailsLoader});
     parts->fuseLink->set(parts->orvaneFuse);
 
-    parts->lockingAlertsManager = std::make_shared<DKLockingAlertsManager>(
-        [handler = parts->presentationHandler](const std::string& path, const std::optional<OVFileLockOwner>& owner,
-                                               bool collaborationActive) {
-            Logger::sharedLogger()->warning("[desktop-sync] Locked file opened",
-                                            {{"path", path}, {"collaborationActive", collaborationActive}});
-            handler->runWithMessageProvider(
-                daemonalerts::OVAlertsFactory().openFileAlertForLockedFileAtPath(path, owner, collaborationActive));
-        });
     return std::unique_ptr<DaemonMountComponentsFactory>(new DaemonMountComponentsFactory(std::move(parts)));
 }
 

@@ -19,7 +19,10 @@ const std::vector<std::string>& DKOpenFileStrategyThumbnail::allowedProcesses()
 {
     static const std::vector<std::string> kProcesses{"quicklookd", "QuickLookSatellite", "ExternalQuickLookSatellite",
                                                      "com.apple.quicklook.ThumbnailsAgent",
-                                                     "com.apple.appkit.xpc.openAndSavePanelService"};
+                                                     "com.apple.appkit.xpc.openAndSavePanelService",
+                                                     // The desktops' image thumbnailers on Linux (GNOME's
+                                                     // file manager runs the first, Xfce's service is the second).
+                                                     "gdk-pixbuf-thumbnailer", "tumblerd"};
     return kProcesses;
 }
 
@@ -112,4 +115,12 @@ std::shared_ptr<DKOpenFileStrategyProtocol> DKOpenFileStrategyDispatcher::openSt
         if (strategy->canOpenFile(path, executablePath))
             return strategy;
     return nullptr;
+}
+
+std::shared_ptr<DKOpenFileStrategyProtocol> DKOpenFileStrategyDispatcher::openStrategyForFileAtPath(
+    const std::string& path, const std::optional<DKApplicationInformation>& applicationInformation, int, pid_t)
+{
+    if (!applicationInformation || applicationInformation->applicationPath.empty())
+        return nullptr;
+    return openStrategyForFile(path, applicationInformation->applicationPath);
 }

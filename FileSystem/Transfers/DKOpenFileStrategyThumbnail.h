@@ -16,6 +16,7 @@
 #include "Common/Logger/Logger.h"
 #include "FileSystem/Transfers/DaemonConnectionMonitor.h"
 #include "FileSystem/Transfers/DKThumbnailsLoader.h"
+#include "FileSystem/Volume/VFS/DKApplicationProviderProtocol.h"
 #include "Platform/Dispatch/Mutex.h"
 
 class DKOpenFileStrategyProtocol {
@@ -62,6 +63,10 @@ class DKOpenFileStrategyDispatcher {
 public:
     void registerOpenStrategy(std::shared_ptr<DKOpenFileStrategyProtocol> strategy);
     std::shared_ptr<DKOpenFileStrategyProtocol> openStrategyForFile(const std::string& path, const std::string& executablePath);
+    // The first registered strategy that serves the open of the path by the application (its program's
+    // path), or none; none for an unknown application. The mode and the process id play no part.
+    std::shared_ptr<DKOpenFileStrategyProtocol> openStrategyForFileAtPath(
+        const std::string& path, const std::optional<DKApplicationInformation>& applicationInformation, int mode, pid_t pid);
 
 private:
     // Guarded by m_mutex.

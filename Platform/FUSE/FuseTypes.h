@@ -108,4 +108,7 @@ public:
     // Whether the kernel may keep the pages it cached of this file from earlier opens (the contents did
     // not change behind the kernel's back).
     virtual bool keepsKernelCache() const { return true; }
+    // Whether the open's reads bypass the kernel's page cache (direct I/O): an open whose bytes are not
+    // the file's contents must leave nothing in the cache that later opens would read.
+    virtual bool bypassesKernelCache() const { return false; }
 };

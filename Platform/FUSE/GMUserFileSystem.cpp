@@ -311,6 +311,10 @@ int onUtimens(const char* path, const timespec tv[2], fuse_file_info* fi)
 int finishOpen(const char* path, DKFuseDelegateProtocol::UserData userData, fuse_file_info* fi)
 {
     fi->keep_cache = userData && userData->keepsKernelCache() ? 1 : 0;
+    if (userData && userData->bypassesKernelCache()) {
+        fi->keep_cache = 0;
+        fi->direct_io = 1;
+    }
     fi->fh = host().registerHandle(path, std::move(userData));
     return 0;
 }

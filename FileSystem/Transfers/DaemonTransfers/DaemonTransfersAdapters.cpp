@@ -186,6 +186,12 @@ void DaemonFuseUploading::keepWrittenFileAtPath(const std::string& path, const s
         m_logger->error("Unable to record the upload hand-off", {{"path", path}, {"error", noted.error().message}});
 }
 
+void DaemonFuseUploading::forgetWrittenFileAtPath(const std::string& path)
+{
+    if (m_handOffs)
+        m_handOffs->forget(UploadHandOffJournal::writtenFileId(upload::precomposedPath(path)));
+}
+
 bool DaemonFuseUploading::isUploadInProgressAtPath(const std::string& path)
 {
     {
@@ -278,6 +284,20 @@ bool DaemonFuseLocking::isFileLockedByOtherUserWithPath(const std::string& path)
 {
     auto gateway = this->gateway();
     return gateway && gateway->isFileLockedByOtherUser(path, MissingLockFallback::refreshAndFetch);
+}
+
+std::optional<OVFileLockOwner> DaemonFuseLocking::remoteFileLockOwnerWithPath(const std::string& path)
+{
+    auto gateway = this->gateway();
+    if (!gateway)
+        return std::nullopt;
+    return gateway->remoteFileLockOwner(path, MissingLockFallback::refreshAndFetch);
+}
+
+bool DaemonFuseLocking::isFileCollaborationActiveWithPath(const std::string& path)
+{
+    auto gateway = this->gateway();
+    return gateway && gateway->isFileCollaborationActive(path, MissingLockFallback::assumeUnlocked);
 }
 
 void DaemonFuseLocking::lockFileWithPath(const std::string& path)

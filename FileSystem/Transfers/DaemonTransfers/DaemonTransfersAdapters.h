@@ -62,6 +62,7 @@ public:
     void uploadFileAtPath(const std::string& path, const std::filesystem::path& localPath,
                           const std::optional<std::string>& replacedEntryId) override;
     void keepWrittenFileAtPath(const std::string& path, const std::optional<std::string>& replacedEntryId) override;
+    void forgetWrittenFileAtPath(const std::string& path) override;
     bool isUploadInProgressAtPath(const std::string& path) override;
     bool isUploadInProgressAtOrBelowPath(const std::string& path) override;
     void cancelUploadWithPath(const std::string& path) override;
@@ -108,6 +109,8 @@ public:
     bool isFileLockedByOtherUserWithPath(const std::string& path) override;
     void lockFileWithPath(const std::string& path) override;
     void unlockFileWithPath(const std::string& path) override;
+    std::optional<OVFileLockOwner> remoteFileLockOwnerWithPath(const std::string& path) override;
+    bool isFileCollaborationActiveWithPath(const std::string& path) override;
 
     // Records a lock asked for elsewhere (a file locked again after its upload), to be released at stop.
     void track(const std::string& path);

@@ -293,6 +293,7 @@ Expected<std::vector<std::string>> OrvaneFuse::contentsOfDirectoryAtPath(const s
             return makeUnexpected(*error);
         return fail(ENOENT, "No folder at " + path);
     }
+    prefetchThumbnails(listing->items());
     for (const auto& item : listing->items()) {
         std::optional<double> date;
         if (item.uploadedBy() != m_c.userName)

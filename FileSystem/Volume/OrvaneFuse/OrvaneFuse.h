@@ -33,6 +33,8 @@
 #include "FileSystem/Metadata/Providers/DKAttributesDataProvider.h"
 #include "FileSystem/Metadata/Providers/DKListingDataProvider.h"
 #include "FileSystem/Metadata/Providers/DKPermissionDataProvider.h"
+#include "FileSystem/Transfers/DKOpenFileStrategyThumbnail.h"
+#include "FileSystem/Transfers/Locking/DKLockingAlertsManager.h"
 #include "FileSystem/Volume/Applications/DKApplicationPolicies.h"
 #include "FileSystem/Volume/VFS/DKApplicationProviderProtocol.h"
 #include "FileSystem/Volume/VFS/DKPosixPermissionsProvider.h"
@@ -103,6 +105,16 @@ public:
         std::shared_ptr<DKFileSynchronizationTimeProvider> fileSynchronizationTimeProvider;
         // Retries the refreshes it kept for a folder after each listing of the folder; optional.
         std::shared_ptr<DKMetadataRefresher> metadataRefresher;
+        // Tells a program that wants to know (policies: the read-only warning) that the file it reads is
+        // locked by another user or edited together in the cloud, once per open of a file that was closed
+        // for a while; optional: nothing is shown.
+        std::shared_ptr<DKLockingAlertsManager> lockingAlertsManager;
+        // The strategies that serve some read-only opens themselves (thumbnail makers get the service's
+        // rendition of a large image instead of the image); optional: every open goes the usual way.
+        std::shared_ptr<DKOpenFileStrategyDispatcher> openFileStrategyDispatcher;
+        // A listing by the file manager fetches the renditions of its large images ahead of the thumbnail
+        // maker's opens (into the loader's disk cache); optional.
+        std::shared_ptr<DKThumbnailsLoader> thumbnailsLoader;
     };
 
     explicit OrvaneFuse(Collaborators collaborators);
@@ -150,6 +162,20 @@ private:
     // The program behind the current request; none when unknown (gone, not ours to inspect).
     std::optional<DKApplicationInformation> callerInformation();
     bool isRejectedToLock(const std::optional<DKApplicationInformation>& caller);
+    // The caller of a release: the program behind the request, or the program that opened the file when
+    // the kernel names none (a release after the last close may come from no process).
+    std::optional<DKApplicationInformation> releasingCaller(const DKVFSUserData& record);
+    // Whether a created or written file is handed to upload at its release: the office programs' and
+    // AutoCAD's own backup and save files are not, nor a spreadsheet whose copy did not change.
+    bool shouldUploadReleasedFile(const std::string& path, const std::optional<DKApplicationInformation>& caller);
+    // A read by a program that locks: when another user holds the file's lock or the file is edited
+    // together, the locked-file alert (read-only warning programs) instead of a lock; else the open's lock.
+    void lockOnRead(DKVFSUserData& record, const std::optional<DKApplicationInformation>& caller);
+    // The file manager listed the folder: the renditions of its large images are fetched ahead.
+    void prefetchThumbnails(const MetadataItemSet& items);
+    // An open strategy that serves this read-only open, or none.
+    std::shared_ptr<DKOpenFileStrategyProtocol> openStrategyFor(const std::string& path, int mode,
+                                                                const std::optional<DKApplicationInformation>& caller);
     // Locks the file of an open (once per open, counted per path) when the caller locks, the file is in
     // the cloud, locking applies to it and no other user holds its lock.
     void lockForOpen(DKVFSUserData& record, const std::optional<DKApplicationInformation>& caller);

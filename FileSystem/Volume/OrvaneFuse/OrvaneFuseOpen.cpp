@@ -13,6 +13,7 @@
 #include "Common/Logger/DKLogger.h"
 #include "Common/Unicode/Unicode.h"
 #include "FileSystem/ReadPath/Cache/CachePaths.h"
+#include "FileSystem/Volume/OrvaneFuse/DKOpenFileStrategyUserData.h"
 #include "FileSystem/Volume/OrvaneFuse/OrvaneFuse.h"
 #include "FileSystem/Volume/OrvaneFuse/OrvaneFusePaths.h"
 #include "Platform/FUSE/GMUserFileSystem.h"
@@ -33,6 +34,11 @@ bool equalsIgnoringCase(const std::string& a, const std::string& b)
 std::shared_ptr<DKVFSUserData> recordOf(const DKFuseDelegateProtocol::UserData& userData)
 {
     return std::dynamic_pointer_cast<DKVFSUserData>(userData);
+}
+
+DKOpenFileStrategyUserData* strategyOf(const DKFuseDelegateProtocol::UserData& userData)
+{
+    return dynamic_cast<DKOpenFileStrategyUserData*>(userData.get());
 }
 
 nlohmann::json describe(const std::optional<DKApplicationInformation>& application)
@@ -236,6 +242,13 @@ Expected<DKFuseDelegateProtocol::UserData> OrvaneFuse::openFileAtPath(const std:
     const std::string path = knownSpelling(givenPath);
     const int access = mode & O_ACCMODE;
     const auto caller = callerInformation();
+    if (auto strategy = openStrategyFor(path, mode, caller)) {
+        DKLogDebug("Opening file - opening via strategy",
+                   (nlohmann::json{{"path", path}, {"mode", mode}, {"application", describe(caller)}}));
+        if (!strategy->openFile(path))
+            return fail(EIO, "The open strategy could not open " + path);
+        return std::static_pointer_cast<FuseUserData>(std::make_shared<DKOpenFileStrategyUserData>(std::move(strategy)));
+    }
     if (m_c.applicationPolicies && m_c.applicationPolicies->isApplicationRejectedToOpen(caller)) {
         DKLogDebug("Opening file - application is rejected to open",
                    (nlohmann::json{{"path", path}, {"mode", mode}, {"application", describe(caller)}}));
@@ -255,6 +268,7 @@ Expected<DKFuseDelegateProtocol::UserData> OrvaneFuse::openFileAtPath(const std:
     auto record = std::make_shared<DKVFSUserData>();
     record->setFilePath(filePath);
     record->setVfsType(DKVFSType::cloud);
+    record->setApplicationInformation(caller);
     if (item) {
         if (item->groupID() && !item->groupID()->empty())
             record->setGroupId(item->groupID());
@@ -267,6 +281,11 @@ Expected<DKFuseDelegateProtocol::UserData> OrvaneFuse::openFileAtPath(const std:
     const bool localExists = std::filesystem::is_regular_file(*local, code);
     if (!item && !localExists)
         return fail(ENOENT, "No file at " + path);
+    // The first open of a file that was closed for a while may tell again that the file is locked.
+    if (!unwanted && m_c.lockingAlertsManager &&
+        !(m_c.fileHandleProvider && m_c.fileHandleProvider->isFileOpenedWithPath(filePath)) &&
+        (!m_c.fileSynchronizationTimeProvider || m_c.fileSynchronizationTimeProvider->isFileClosedAtPath(filePath)))
+        m_c.lockingAlertsManager->enableAlert(filePath);
 
     if (access == O_RDONLY) {
         // A local-only file, and a cloud file whose local copy is the current version, are read from the
@@ -317,6 +336,10 @@ Expected<DKFuseDelegateProtocol::UserData> OrvaneFuse::openFileAtPath(const std:
 
 void OrvaneFuse::releaseFileAtPath(const std::string& path, const UserData& userData)
 {
+    if (auto* strategy = strategyOf(userData)) {
+        strategy->strategy().releaseFile(path);
+        return;
+    }
     auto record = recordOf(userData);
     if (!record)
         return;
@@ -329,8 +352,12 @@ void OrvaneFuse::releaseFileAtPath(const std::string& path, const UserData& user
     record->setFileHandle(nullptr);
     auto writerPath = removeWriterHandle(record->handleId());
     const bool wanted = !isUnwantedItem(filePath);
-    if (written && wanted)
-        handOverToUpload(filePath, record->fileCreated() ? std::nullopt : record->entryId());
+    if (written && wanted) {
+        if (shouldUploadReleasedFile(filePath, releasingCaller(*record)))
+            handOverToUpload(filePath, record->fileCreated() ? std::nullopt : record->entryId());
+        else
+            m_uploading->forgetWrittenFileAtPath(filePath);  // what the close noted for a restart goes too
+    }
     // After the hand-over: from the release on the file counts as waiting for upload, never as unused.
     unregisterOpen(*record, filePath, wanted);
     if (releaseLockOfOpen(*record))
@@ -349,7 +376,8 @@ Status OrvaneFuse::flushFileAtPath(const std::string& path, const UserData& user
         filePath = path;
     // What the release would hand over, noted before close() returns: a daemon killed before the release
     // arrives uploads it at its next start.
-    if (isUnwantedItem(filePath) || !localCacheFolderPathFor(filePath))
+    if (isUnwantedItem(filePath) || !localCacheFolderPathFor(filePath) ||
+        !shouldUploadReleasedFile(filePath, releasingCaller(*record)))
         return {};
     m_uploading->keepWrittenFileAtPath(filePath, record->fileCreated() ? std::nullopt : record->entryId());
     return {};
@@ -358,12 +386,13 @@ Status OrvaneFuse::flushFileAtPath(const std::string& path, const UserData& user
 Expected<std::size_t> OrvaneFuse::readFileAtPath(const std::string& path, const UserData& userData, char* buffer,
                                                  std::size_t size, off_t offset)
 {
+    if (auto* strategy = strategyOf(userData))
+        return strategy->strategy().readFile(path, buffer, size, offset);
     auto record = recordOf(userData);
-    // A read by a locking program of a file no lock was taken for at its open (the opener does not lock,
-    // or another user held the lock then) takes it now.
-    if (record && !record->lockFileName() && record->entryId() && m_c.applicationProvider &&
-        m_locking->isLockingEnabledForPath(record->filePath()))
-        lockForOpen(*record, callerInformation());
+    // A read by a locking program tells when another user has the file, or takes the lock that was not
+    // taken at its open (the opener does not lock, or another user held the lock then).
+    if (record && record->entryId() && m_c.applicationProvider)
+        lockOnRead(*record, callerInformation());
     if (record) {
         if (auto handle = record->fileHandle()) {
             auto count = handle->atomicReadDataOfLength(size, offset, buffer);
@@ -397,6 +426,8 @@ Expected<std::size_t> OrvaneFuse::readFileAtPath(const std::string& path, const 
 Expected<std::size_t> OrvaneFuse::writeFileAtPath(const std::string& path, const UserData& userData, const char* buffer,
                                                   std::size_t size, off_t offset)
 {
+    if (strategyOf(userData))
+        return fail(EBADF, "The open was made for reading");
     auto record = recordOf(userData);
     auto handle = record ? record->fileHandle() : nullptr;
     if (!handle) {
@@ -485,6 +516,7 @@ Expected<DKFuseDelegateProtocol::UserData> OrvaneFuse::createFileAtPath(const st
         return fail(error, "Cannot create the local file");
     }
     auto record = std::make_shared<DKVFSUserData>(std::make_shared<FileHandle>(fd), filePath, DKVFSType::cloud);
+    record->setApplicationInformation(callerInformation());
     record->setFileDescriptor(fd);
     record->setFileCreated(true);
     record->setReadWrite(true);

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "Components/Locking/FileLockOwnerBridge.h"
+
 // Thread-safe: all methods; called from the volume's request threads and never with a lock held.
 class OrvaneFuseUploading {
 public:
@@ -26,6 +28,9 @@ public:
     {
         (void)path, (void)replacedEntryId;
     }
+    // The written file of the path is not to be uploaded after all (its release decided so): the note
+    // keepWrittenFileAtPath made for it goes. The default keeps nothing.
+    virtual void forgetWrittenFileAtPath(const std::string& path) { (void)path; }
     // The path (a folder: everything below it) was renamed locally: the durable notes kept for it follow,
     // so that a file renamed while open is handed over under its new name after a restart. The default
     // keeps nothing.
@@ -59,6 +64,20 @@ public:
     // Asks for (or gives up) the lock of the file; the engine schedules, debounces and renews.
     virtual void lockFileWithPath(const std::string& path) = 0;
     virtual void unlockFileWithPath(const std::string& path) = 0;
+    // The other user who holds the lock of the file: none when it is unlocked, locked by this user or its
+    // state cannot be had. Asks the service when the state of the file is not known yet. The default
+    // knows of no other user.
+    virtual std::optional<OVFileLockOwner> remoteFileLockOwnerWithPath(const std::string& path)
+    {
+        (void)path;
+        return std::nullopt;
+    }
+    // Whether the file is being edited together in the cloud (false when not known; nothing is asked).
+    virtual bool isFileCollaborationActiveWithPath(const std::string& path)
+    {
+        (void)path;
+        return false;
+    }
 };
 
 // Uploads that are never made and locks that are never taken (tests, drives without transfers).

@@ -44,6 +44,7 @@ std::shared_ptr<DKVFSUserData> DKVFSUserData::copy() const
     result->m_keepKernelCache = m_keepKernelCache.load();
     result->m_groupId = m_groupId;
     result->m_entryId = m_entryId;
+    result->m_applicationInformation = m_applicationInformation;
     result->m_handleId = m_handleId;
     result->m_filePath = m_filePath;
     result->m_openedFilePath = m_openedFilePath;
@@ -117,4 +118,16 @@ std::string DKVFSUserData::handleId() const
 {
     MutexLock lock(m_mutex);
     return m_handleId;
+}
+
+std::optional<DKApplicationInformation> DKVFSUserData::applicationInformation() const
+{
+    MutexLock lock(m_mutex);
+    return m_applicationInformation;
+}
+
+void DKVFSUserData::setApplicationInformation(std::optional<DKApplicationInformation> value)
+{
+    MutexLock lock(m_mutex);
+    m_applicationInformation = std::move(value);
 }

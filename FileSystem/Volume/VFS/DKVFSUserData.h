@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "FileSystem/Volume/VFS/DKApplicationProviderProtocol.h"
 #include "FileSystem/Volume/VFS/FileHandle.h"
 #include "Platform/Dispatch/Mutex.h"
 #include "Platform/FUSE/FuseTypes.h"
@@ -67,6 +68,9 @@ public:
     std::optional<std::string> lockFileName() const;
     void setLockFileName(std::optional<std::string> value);
     std::string handleId() const;
+    // The program that opened or created the file; none when unknown.
+    std::optional<DKApplicationInformation> applicationInformation() const;
+    void setApplicationInformation(std::optional<DKApplicationInformation> value);
 
 private:
     std::atomic<bool> m_fileCreated{false};
@@ -87,4 +91,5 @@ private:
     std::optional<int> m_fileDescriptor GUARDED_BY(m_mutex);
     std::optional<std::string> m_lockFileName GUARDED_BY(m_mutex);
     std::string m_handleId GUARDED_BY(m_mutex);
+    std::optional<DKApplicationInformation> m_applicationInformation GUARDED_BY(m_mutex);
 };

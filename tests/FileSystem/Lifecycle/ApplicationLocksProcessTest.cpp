@@ -1,6 +1,8 @@
 // The program behind an open decides its lock, seen through a real mount of the real daemon over the
 // fake cloud: a shell copied under an editor's name that opens a file for reading locks it in the cloud
-// until it closes it, the same shell under a browser's name (a program that never locks) does not.
+// until it closes it, the same shell under a browser's name (a program that never locks) does not. Under
+// an image thumbnailer's name it reads the service's rendition of a large image, and an editor that
+// reads the image afterwards gets the image itself.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/FileSystem/Lifecycle/DaemonProcessFixture.h"
+#include "tests/support/ChildProcesses.h"
 
 namespace {
 
@@ -115,6 +118,46 @@ TEST_F(ApplicationLocksProcessTest, AReadOpenLocksForAnEditorAndNotForABrowser)
         return !actions.empty() && actions.back() == "unlock";
     })) << testing::PrintToString(lockActions("/Docs/a.txt"));
     EXPECT_TRUE(lockActions("/Docs/b.txt").empty());
+}
+
+// Over TLS, as the service's thumbnail addresses are.
+class ThumbnailsProcessTest : public ApplicationLocksProcessTest {
+protected:
+    ThumbnailsProcessTest() { m_cloudOverTLS = true; }
+
+    // The first line of the file (up to its end when it has no line break) as a program of that name
+    // reads it (the shell's own read).
+    std::optional<std::string> firstLineAs(const std::string& name, const fs::path& file)
+    {
+        ChildProcess reader(programNamed(name).string(),
+                            {"-c", "IFS= read -r line < \"$1\"; printf 'line:%s\\n' \"$line\"", name, file.string()});
+        if (!reader.started())
+            return std::nullopt;
+        auto line = reader.waitForLineStartingWith("line:", std::chrono::seconds(60));
+        reader.waitForExit(std::chrono::seconds(30));
+        if (!line)
+            return std::nullopt;
+        return line->substr(5);
+    }
+};
+
+TEST_F(ThumbnailsProcessTest, AThumbnailerReadsTheRenditionAndAnEditorTheImage)
+{
+    std::string image = "PNGDATA\n" + std::string(2 * 1024 * 1024, 'p');
+    writeCloudFile("Docs/big.png", image);
+    m_cloud->rescan();
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    auto rendition = firstLineAs("gdk-pixbuf-thumbnailer", mountPath() / "Docs/big.png");
+    ASSERT_TRUE(rendition) << readFile(m_base / "daemon.out");
+    EXPECT_TRUE(rendition->starts_with("RENDITION ")) << *rendition;
+    EXPECT_TRUE(rendition->ends_with(" 480x480")) << *rendition;
+    EXPECT_TRUE(requestsTo("GET", "/api/v1/fs-content/Docs/big.png").empty()) << "the image was downloaded";
+    ASSERT_FALSE(requestsTo("GET", "/opendocument.do").empty());
+
+    EXPECT_EQ(firstLineAs("gedit", mountPath() / "Docs/big.png"), "PNGDATA") << "the rendition stayed in the page cache";
+    // A small file is read as it is, also by the thumbnailer.
+    EXPECT_EQ(firstLineAs("gdk-pixbuf-thumbnailer", mountPath() / "Docs/a.txt"), "hello world");
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "FileSystem/Transfers/DKOpenFileStrategyThumbnail.h"
+#include "FileSystem/Transfers/DKThumbnailImageLoader.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 
@@ -86,4 +88,63 @@ TEST(DKOpenFileStrategyDispatcher, ChoosesTheThumbnailStrategyOnlyForPreviewProc
     EXPECT_FALSE(dispatcher.openStrategyForFile("/big.png", "/usr/bin/Finder"));
     monitor->setConnectionState(ConnectionState::vortiqConnected);
     EXPECT_FALSE(dispatcher.openStrategyForFile("/big.png", "/usr/libexec/quicklookd"));
+}
+
+// The image loader behind the daemon's thumbnails: at most five downloads at once, the rest queued in
+// order; a fetched rendition lands in the disk cache (0600) and is answered from there, a failed one is
+// not kept.
+TEST(DKThumbnailImageLoader, RunsFiveDownloadsAtOnceAndAnswersFetchedRenditionsFromTheDisk)
+{
+    TemporaryFolder cache;
+    std::mutex mutex;
+    std::vector<std::pair<std::string, DKThumbnailsLoader::Completion>> started;
+    auto images = std::make_shared<DKThumbnailImageLoader>(
+        cache.path(), [&](const std::string& url, const std::map<std::string, std::string>& headers, DKThumbnailsLoader::Completion completion) {
+            EXPECT_EQ(headers.at("Authorization"), "OAUTH oauth_token=t,oauth_version=2.0");
+            std::lock_guard lock(mutex);
+            started.emplace_back(url, std::move(completion));
+        });
+    std::vector<std::optional<std::string>> answers(8);
+    std::atomic<int> answered{0};
+    auto fetch = images->fetch();
+    for (int i = 0; i < 7; ++i)
+        fetch("https://d.test/r" + std::to_string(i), {{"Authorization", "OAUTH oauth_token=t,oauth_version=2.0"}},
+              [&, i](std::optional<std::string> data, std::optional<Error>) {
+                  answers[static_cast<std::size_t>(i)] = data;
+                  ++answered;
+              });
+    auto take = [&](std::size_t index) {
+        std::lock_guard lock(mutex);
+        return std::move(started.at(index).second);
+    };
+    auto startedCount = [&] {
+        std::lock_guard lock(mutex);
+        return started.size();
+    };
+    EXPECT_EQ(startedCount(), DKThumbnailImageLoader::kMaximumConcurrentDownloads);
+    take(0)(std::string("zero"), std::nullopt);
+    EXPECT_EQ(startedCount(), 6u) << "the first waiting download starts when one ends";
+    take(1)(std::nullopt, Error::make(DKThumbnailsLoader::kErrorDomain, 500, "failed"));
+    ASSERT_EQ(startedCount(), 7u);
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(started[5].first, "https://d.test/r5");
+        EXPECT_EQ(started[6].first, "https://d.test/r6");
+    }
+    for (std::size_t i = 2; i < 7; ++i)
+        take(i)(std::string("rendition ") + std::to_string(i), std::nullopt);
+    EXPECT_EQ(answered.load(), 7);
+    EXPECT_EQ(answers[0], "zero");
+    EXPECT_FALSE(answers[1]);
+
+    auto file = images->cacheFileFor("https://d.test/r0");
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(file.parent_path(), cache.path() / "ovd_thumbnails");
+    EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_FALSE(std::filesystem::exists(images->cacheFileFor("https://d.test/r1"))) << "a failure was cached";
+    std::optional<std::string> again;
+    fetch("https://d.test/r0", {{"Authorization", "OAUTH oauth_token=t,oauth_version=2.0"}},
+          [&](std::optional<std::string> data, std::optional<Error>) { again = data; });
+    EXPECT_EQ(again, "zero");
+    EXPECT_EQ(startedCount(), 7u) << "a cached rendition was downloaded again";
 }

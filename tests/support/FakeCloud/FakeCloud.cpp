@@ -248,6 +248,7 @@ std::expected<std::unique_ptr<FakeCloud>, std::string> FakeCloud::start(Options 
         state->rescanLocked();
     }
     state->installLinkRoutes();
+    state->installThumbnailRoutes();
     state->installRoutes();
     state->startEventSocket();
     if (!state->eventSocket)

@@ -176,6 +176,8 @@ struct FakeCloud::State {
     // FakeCloudRoutesLinks.cpp: the links endpoint and the pages of view and share, ahead of the general
     // handler.
     void installLinkRoutes();
+    // FakeCloudRoutesThumbnails.cpp: the thumbnail renditions, ahead of the general handler.
+    void installThumbnailRoutes();
     // Records the request and applies its fault (both the cloud's own), then serves it.
     void handle(const httplib::Request& request, httplib::Response& response);
     // Applies the fault taken for the request, then answers it from the tree (path: decoded, without "/v5").

@@ -13,6 +13,7 @@
 #include "FileSystem/Lifecycle/DKApplicationProvider.h"
 #include "FileSystem/Volume/Applications/ApplicationChecker.h"
 #include "FileSystem/Volume/Applications/DKApplicationPoliciesFactory.h"
+#include "FileSystem/Volume/Applications/DKDesktopEntryNames.h"
 #include "tests/support/TemporaryFolder.h"
 
 namespace {
@@ -82,7 +83,7 @@ TEST_F(ApplicationPoliciesTable, EachProgramGetsThePoliciesOfItsName)
         {"an interpreter with nothing to run", "/usr/bin/bash", "", {"bash"}, "/", "bash"},
     };
     auto policies = DKApplicationPoliciesFactory::applicationsPoliciesWithExternalProcessesRestrictedToOpen({"MDWorker", "Tool.py"});
-    DKApplicationProvider provider(m_proc.path());
+    DKApplicationProvider provider(m_proc.path(), {}, {});  // no desktop entries: programs go by their file names
     const ApplicationChecker checker;
     int pid = 100;
     for (const auto& program : programs) {
@@ -157,6 +158,69 @@ TEST(ApplicationChecker, MatchesBundleIdentifiersAndExtensionsExactly)
     EXPECT_TRUE(checker.isApplication(excel, ApplicationType::excel));
     EXPECT_TRUE(checker.isApplication(excel, "xls", ApplicationType::excel));
     EXPECT_FALSE(checker.isApplication(excel, "xlsx", ApplicationType::excel));
+}
+
+// Desktop entries give the applications their names: by the program an entry starts (through a link to
+// its real place, behind "env" and its settings, or its TryExec), the application itself before one of its
+// modes, a user's entry before the system's, and "<name>.bin" under the entry of "<name>". Hidden entries
+// and other kinds of entries name nothing; the policies still go by the program's file name.
+TEST_F(ApplicationPoliciesTable, DesktopEntriesNameTheApplications)
+{
+    TemporaryFolder entries;
+    auto user = entries.path() / "user/applications";
+    auto system = entries.path() / "system/applications";
+    std::filesystem::create_directories(user);
+    std::filesystem::create_directories(system / "vendor");
+    // An office suite whose command is a link to its launcher script, which runs "soffice.bin".
+    auto suite = entries.path() / "suite/program";
+    std::filesystem::create_directories(suite);
+    std::ofstream(suite / "soffice") << "#!/bin/sh\n";
+    std::filesystem::permissions(suite / "soffice", std::filesystem::perms::owner_all);
+    std::filesystem::create_directories(entries.path() / "bin");
+    std::filesystem::create_symlink(suite / "soffice", entries.path() / "bin/officesuite");
+    const std::string launcher = (entries.path() / "bin/officesuite").string();
+    auto write = [](const std::filesystem::path& file, const std::string& text) { std::ofstream(file) << text; };
+    write(system / "suite-writer.desktop",
+          "[Desktop Entry]\nType=Application\nName=Suite Writer\nExec=" + launcher + " --writer %U\n");
+    write(system / "suite-startcenter.desktop",
+          "[Desktop Entry]\nType=Application\nName=Suite\nExec=" + launcher + " %U\n");
+    write(system / "vendor/editor.desktop", "# an editor\n[Desktop Entry]\nType=Application\nName=Text Editor\n"
+                                            "Name[de]=Texteditor\nExec=gedit %U\n[Desktop Action new]\nName=New Window\n");
+    write(user / "my-editor.desktop", "[Desktop Entry]\nType=Application\nName=My\\sEditor\nExec=gedit --new-window\n");
+    write(system / "tool.desktop",
+          "[Desktop Entry]\nType=Application\nName=Tool\nExec=env LANG=C \"/opt/my tools/tool\" --x\nTryExec=tool-launcher\n");
+    write(system / "hidden.desktop", "[Desktop Entry]\nType=Application\nName=Hidden\nExec=vim\nHidden=true\n");
+    write(system / "link.desktop", "[Desktop Entry]\nType=Link\nName=Web Page\nURL=https://example.test\nExec=bash\n");
+    write(system / "notes.txt", "[Desktop Entry]\nType=Application\nName=Not an entry\nExec=gedit\n");
+
+    DKDesktopEntryNames names({user, system, entries.path() / "missing/applications"});
+    struct Case {
+        const char* program;
+        std::optional<std::string> name;
+    };
+    const Case cases[] = {
+        {"/opt/suite/program/soffice.bin", "Suite"},
+        {"/usr/bin/officesuite", "Suite"},
+        {"/usr/bin/gedit", "My Editor"},
+        {"/opt/my tools/tool", "Tool"},
+        {"/usr/bin/tool-launcher", "Tool"},
+        {"/usr/bin/vim", std::nullopt},
+        {"/usr/bin/bash", std::nullopt},
+        {"/usr/bin/unknown", std::nullopt},
+        {"/usr/bin/.bin", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(names.nameForProgram(c.program), c.name) << c.program;
+
+    // The provider names the program so; its policies stay those of its file name.
+    addProcess(300, {"office", "/opt/suite/program/soffice.bin", "", {"soffice.bin"}, "/", "soffice.bin"});
+    DKApplicationProvider provider(m_proc.path(), {}, {user, system});
+    auto application = provider.applicationInformationForPID(300);
+    ASSERT_TRUE(application);
+    EXPECT_EQ(application->name, "Suite");
+    EXPECT_EQ(DKApplicationPolicies::policyName(application), "soffice.bin");
+    EXPECT_TRUE(DKApplicationPoliciesFactory::applicationsPoliciesWithExternalProcessesRestrictedToOpen({})
+                    ->shouldApplicationShowReadOnlyWindow(application));
 }
 
 }  // namespace

@@ -1,11 +1,18 @@
 // The calling program's policies in the cloud file system over the fake cloud: a refused program cannot
 // open, a locking program's opens and reads lock the file until its last locking open is released, a
-// program that never locks takes no lock, and an unknown caller gets the defaults.
+// program that never locks takes no lock, and an unknown caller gets the defaults. The programs' own
+// backup and save files are not uploaded, a read of a file another user holds tells the programs that
+// want to know, and thumbnail makers are served the service's rendition of a large image.
 #include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cmath>
 
 #include <map>
 #include <mutex>
 
+#include "FileSystem/Transfers/DKOpenFileStrategyDispatcherFactory.h"
+#include "FileSystem/Transfers/DKThumbnailsLoaderFactory.h"
 #include "FileSystem/Volume/Applications/DKApplicationPoliciesFactory.h"
 #include "tests/FileSystem/Volume/OrvaneFuse/CloudFSFixture.h"
 
@@ -14,7 +21,31 @@ namespace {
 class RecordingLocking final : public OrvaneFuseLocking {
 public:
     bool isLockingEnabledForPath(const std::string&) override { return true; }
-    bool isFileLockedByOtherUserWithPath(const std::string&) override { return false; }
+    bool isFileLockedByOtherUserWithPath(const std::string& path) override { return remoteFileLockOwnerWithPath(path).has_value(); }
+    std::optional<OVFileLockOwner> remoteFileLockOwnerWithPath(const std::string& path) override
+    {
+        std::lock_guard lock(m_mutex);
+        auto found = owners.find(path);
+        return found == owners.end() ? std::nullopt : std::optional(found->second);
+    }
+    bool isFileCollaborationActiveWithPath(const std::string& path) override
+    {
+        std::lock_guard lock(m_mutex);
+        return coEdited.contains(path);
+    }
+    void setOwner(const std::string& path, std::optional<OVFileLockOwner> owner)
+    {
+        std::lock_guard lock(m_mutex);
+        if (owner)
+            owners[path] = *owner;
+        else
+            owners.erase(path);
+    }
+    void setCoEdited(const std::string& path)
+    {
+        std::lock_guard lock(m_mutex);
+        coEdited.insert(path);
+    }
     void lockFileWithPath(const std::string& path) override { record("lock " + path); }
     void unlockFileWithPath(const std::string& path) override { record("unlock " + path); }
     std::vector<std::string> calls()
@@ -31,6 +62,14 @@ private:
     }
     std::mutex m_mutex;
     std::vector<std::string> m_calls;
+    std::map<std::string, OVFileLockOwner> owners;
+    std::set<std::string> coEdited;
+};
+
+// Every item is wanted: the office programs' temporary files reach the upload decision.
+class NothingUnwanted final : public OrvaneFuseValidation {
+public:
+    bool isUnwantedItem(const std::string&) const override { return false; }
 };
 
 // Process ids to programs; an id it does not know is a process that has gone.
@@ -41,12 +80,21 @@ public:
         auto found = programs.find(pid);
         if (found == programs.end())
             return std::nullopt;
-        return DKApplicationInformation::applicationInformationWithName(std::filesystem::path(found->second).filename().string(),
-                                                                       std::nullopt, std::nullopt, std::nullopt, found->second);
+        auto bundle = bundles.find(pid);
+        return DKApplicationInformation::applicationInformationWithName(
+            std::filesystem::path(found->second).filename().string(),
+            bundle == bundles.end() ? std::nullopt : std::optional(bundle->second), std::nullopt, std::nullopt, found->second);
     }
     std::map<pid_t, std::string> programs = {{10, "/usr/bin/gedit"}, {11, "/usr/lib/firefox-esr/firefox-esr"},
-                                             {12, "/usr/libexec/quicklookd"}, {13, "/usr/bin/Vim"}};
+                                             {12, "/usr/libexec/quicklookd"}, {13, "/usr/bin/Vim"},
+                                             {20, "/opt/autodesk/AutoCAD"}, {21, "/opt/office/Microsoft Excel"},
+                                             {22, "/opt/office/Microsoft Word"}, {23, "/usr/lib/libreoffice/program/soffice.bin"},
+                                             {30, "/usr/bin/gdk-pixbuf-thumbnailer"}, {31, "/usr/bin/nautilus"}};
+    std::map<pid_t, std::string> bundles = {{20, "com.autodesk.AutoCAD.2024"}, {21, "com.microsoft.Excel"}, {22, "com.microsoft.Word"}};
 };
+
+constexpr pid_t kEditor = 10, kBrowser = 11, kAutoCAD = 20, kExcel = 21, kWord = 22, kLibreOffice = 23, kThumbnailer = 30,
+                kFileManager = 31;
 
 class CloudFSApplicationPolicies : public CloudFSFixture {
 protected:
@@ -56,12 +104,24 @@ protected:
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(m_fuse->contentsOfDirectoryAtPath("/Docs"));
-        m_policed = std::make_shared<OrvaneFuse>(OrvaneFuse::Collaborators{
+        m_policed = policed({});
+    }
+    // What a test adds to the policed cloud file system.
+    struct Extra {
+        std::shared_ptr<OrvaneFuseValidation> validation;
+        std::shared_ptr<DKLockingAlertsManager> lockingAlertsManager;
+        std::shared_ptr<DKOpenFileStrategyDispatcher> openFileStrategyDispatcher;
+        std::shared_ptr<DKThumbnailsLoader> thumbnailsLoader;
+    };
+    std::shared_ptr<OrvaneFuse> policed(Extra extra)
+    {
+        return std::make_shared<OrvaneFuse>(OrvaneFuse::Collaborators{
             *m_listing, *m_attributes, *m_storage, *m_manager, m_downloaded, m_cachePath, "owner", "/", &m_container,
-            nullptr, m_uploading, m_locking, nullptr, {}, {}, nullptr, {}, {},
+            nullptr, m_uploading, m_locking, extra.validation, {}, {}, nullptr, {}, {},
             std::make_shared<Programs>(),
             DKApplicationPoliciesFactory::applicationsPoliciesWithExternalProcessesRestrictedToOpen({"VIM"}),
-            [this] { return m_pid.load(); }});
+            [this] { return m_pid.load(); }, m_handles, m_syncTimes, nullptr, extra.lockingAlertsManager,
+            extra.openFileStrategyDispatcher, extra.thumbnailsLoader});
     }
     Expected<DKFuseDelegateProtocol::UserData> openAs(pid_t pid, const std::string& path, int mode = O_RDONLY)
     {
@@ -125,6 +185,203 @@ TEST_F(CloudFSApplicationPolicies, AReadByALockingProgramLocksWhatTheOpenerDidNo
     EXPECT_EQ(m_locking->calls(), (std::vector<std::string>{"lock /Docs/b.txt"})) << "one lock per open";
     m_policed->releaseFileAtPath("/Docs/b.txt", *open);
     EXPECT_EQ(m_locking->calls().back(), "unlock /Docs/b.txt");
+}
+
+// Created or written files of the office programs and AutoCAD that are their own backup, temporary or
+// save files stay local; everything else goes to upload at its release.
+TEST_F(CloudFSApplicationPolicies, TheProgramsOwnBackupAndSaveFilesAreNotUploaded)
+{
+    writeCloudFile("Docs/Book.xls", "v1");
+    writeCloudFile("Docs/Other.xls", "v1");
+    writeCloudFile("Docs/Caps.XLS", "v1");
+    m_cloud->rescan();
+    m_listing->clearCacheForPath("/Docs");  // listed before the files were added
+    ASSERT_TRUE(m_fuse->contentsOfDirectoryAtPath("/Docs"));
+    auto fuse = policed({.validation = std::make_shared<NothingUnwanted>()});
+    struct Case {
+        pid_t pid;
+        const char* path;
+        bool create;             // a new file; otherwise a cloud file opened for writing
+        bool keepCloudDate;      // the local copy keeps the stored item's modification time
+        bool uploaded;
+    };
+    const Case cases[] = {
+        {kAutoCAD, "/Docs/plan.bak", true, false, false},
+        {kAutoCAD, "/Docs/plan.dwg", true, false, true},
+        {kEditor, "/Docs/notes.bak", true, false, true},
+        {kExcel, "/Docs/0A1B2C3D", true, false, false},
+        {kExcel, "/Docs/9f8e7d6c", true, false, true},
+        {kEditor, "/Docs/1A2B3C4D", true, false, true},
+        {kExcel, "/Docs/Book.xls", false, true, false},
+        {kExcel, "/Docs/Other.xls", false, false, true},
+        {kExcel, "/Docs/Caps.XLS", false, true, true},
+        {kWord, "/Docs/~WRL0001.tmp", true, false, false},
+        {kLibreOffice, "/Docs/lu1234.tmp", true, false, false},
+        {kExcel, "/Docs/sheet.tmp", true, false, true},
+        {kEditor, "/Docs/draft.tmp", true, false, true},
+    };
+    for (const auto& c : cases) {
+        m_pid = c.pid;
+        auto open = c.create ? fuse->createFileAtPath(c.path, {}, O_CREAT | O_RDWR) : fuse->openFileAtPath(c.path, O_RDWR);
+        ASSERT_TRUE(open) << c.path << ": " << open.error().message;
+        ASSERT_TRUE(fuse->writeFileAtPath(c.path, *open, "changed", 7, 0)) << c.path;
+        if (c.keepCloudDate) {
+            auto item = m_storage->itemAtPath(c.path, MetadataUsageContext::other);
+            ASSERT_TRUE(item && item->modificationDate()) << c.path;
+            const long long milliseconds = std::llround(*item->modificationDate() * 1000);
+            struct timespec times[2];
+            times[0].tv_sec = times[1].tv_sec = static_cast<time_t>(milliseconds / 1000);
+            times[0].tv_nsec = times[1].tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000;
+            auto local = fuse->localCacheFolderPathFor(c.path);
+            ASSERT_TRUE(local);
+            ASSERT_EQ(::utimensat(AT_FDCWD, local->c_str(), times, 0), 0) << c.path;
+        }
+        ASSERT_TRUE(fuse->flushFileAtPath(c.path, *open)) << c.path;  // the close, by the program
+        m_pid = 0;  // the release comes from no process: the opener decides
+        fuse->releaseFileAtPath(c.path, *open);
+        auto uploads = m_uploading->uploads();
+        bool uploaded = std::any_of(uploads.begin(), uploads.end(), [&](const auto& upload) { return upload.path == c.path; });
+        EXPECT_EQ(uploaded, c.uploaded) << c.path << " by " << c.pid;
+        if (!c.uploaded) {
+            EXPECT_FALSE(m_uploading->notes().contains(c.path)) << c.path << ": a restart would upload it";
+        }
+    }
+}
+
+// A read of a file another user holds, or that is edited together, by a program that locks: no lock; the
+// locked-file alert for a program that wants the read-only warning, once per open after the file was
+// closed for a while; nothing for a program that never locks.
+TEST_F(CloudFSApplicationPolicies, AReadOfAFileInOtherHandsTellsTheProgramsThatWantToKnow)
+{
+    std::vector<std::string> shown;
+    std::mutex shownMutex;
+    auto alerts = std::make_shared<DKLockingAlertsManager>(
+        [&](const std::string& path, const std::optional<OVFileLockOwner>& owner, bool collaborationActive) {
+            std::lock_guard lock(shownMutex);
+            shown.push_back(path + (owner ? " by " + owner->firstName : "") + (collaborationActive ? " co-edited" : ""));
+        });
+    auto fuse = policed({.lockingAlertsManager = alerts});
+    auto shownSoFar = [&] {
+        std::lock_guard lock(shownMutex);
+        return shown;
+    };
+    m_locking->setOwner("/Docs/a.txt", OVFileLockOwner{"7", "Ann", "Other", std::nullopt});
+    m_locking->setCoEdited("/Docs/b.txt");
+    auto readAs = [&](pid_t pid, const std::string& path, int reads) {
+        m_pid = pid;
+        auto open = fuse->openFileAtPath(path, O_RDONLY);
+        ASSERT_TRUE(open) << path;
+        char buffer[16];
+        for (int i = 0; i < reads; ++i)
+            ASSERT_TRUE(fuse->readFileAtPath(path, *open, buffer, sizeof buffer, 0)) << path;
+        fuse->releaseFileAtPath(path, *open);
+    };
+
+    readAs(kLibreOffice, "/Docs/a.txt", 3);
+    EXPECT_EQ(shownSoFar(), (std::vector<std::string>{"/Docs/a.txt by Ann"})) << "once per open";
+    readAs(kLibreOffice, "/Docs/a.txt", 1);
+    EXPECT_EQ(shownSoFar().size(), 1u) << "shown again for a file closed a moment ago";
+    m_syncClockSkewSeconds = 11;  // closed longer than the synchronization period
+    readAs(kLibreOffice, "/Docs/a.txt", 1);
+    EXPECT_EQ(shownSoFar().size(), 2u);
+    m_syncClockSkewSeconds = 22;
+    readAs(kEditor, "/Docs/a.txt", 1);       // no read-only warning: the alert is put out
+    readAs(kLibreOffice, "/Docs/a.txt", 1);  // within the same period: stays out
+    EXPECT_EQ(shownSoFar().size(), 2u);
+    m_syncClockSkewSeconds = 44;
+    readAs(kBrowser, "/Docs/b.txt", 1);
+    readAs(kLibreOffice, "/Docs/b.txt", 1);
+    EXPECT_EQ(shownSoFar().back(), "/Docs/b.txt co-edited");
+    auto locksOf = [&](const std::string& path) {
+        std::vector<std::string> calls;
+        for (const auto& call : m_locking->calls())
+            if (call.ends_with(" " + path))
+                calls.push_back(call);
+        return calls;
+    };
+    EXPECT_TRUE(locksOf("/Docs/a.txt").empty()) << "a file another user holds was locked";
+
+    // Once the other user let go, the open locks.
+    m_locking->setOwner("/Docs/a.txt", std::nullopt);
+    readAs(kEditor, "/Docs/a.txt", 1);
+    EXPECT_EQ(locksOf("/Docs/a.txt"), (std::vector<std::string>{"lock /Docs/a.txt", "unlock /Docs/a.txt"}));
+}
+
+// A thumbnail maker's read-only open of a large image is served from the service's rendition (fetched
+// once, then from the disk cache): not downloaded, registered or locked. Other programs, and the
+// thumbnail maker's write opens, get the file itself.
+TEST_F(CloudFSApplicationPolicies, ThumbnailMakersGetTheRenditionOfALargeImage)
+{
+    const std::string image(2 * 1024 * 1024, 'I');
+    writeCloudFile("Docs/big.png", image);
+    m_cloud->rescan();
+    m_listing->clearCacheForPath("/Docs");  // listed before the files were added
+    ASSERT_TRUE(m_fuse->contentsOfDirectoryAtPath("/Docs"));
+    std::atomic<int> fetches{0};
+    std::string requested;
+    auto loader = DKThumbnailsLoaderFactory::thumbnailsLoaderWithAccount(
+        {"drive.example.test", [] { return std::string("token"); }, {}}, m_cachePath,
+        [&](const std::string& url, const std::map<std::string, std::string>&, DKThumbnailsLoader::Completion completion) {
+            ++fetches;
+            requested = url;
+            completion(std::string("RENDITION"), std::nullopt);
+        });
+    MetadataStorage* storage = m_storage.get();
+    auto fuse = policed({.openFileStrategyDispatcher = DKOpenFileStrategyDispatcherFactory::openFileStrategyDispatcherWithThumbnailsDownloader(
+                             loader,
+                             [storage](const std::string& path) -> std::optional<FileSystemItem> {
+                                 auto item = storage->itemAtPath(path, MetadataUsageContext::generatingThumbnails);
+                                 return item ? std::optional<FileSystemItem>(*item) : std::nullopt;
+                             },
+                             nullptr),
+                         .thumbnailsLoader = loader});
+
+    // Listings by other programs fetch nothing; the file manager's fetch the large images' renditions.
+    m_pid = kEditor;
+    ASSERT_TRUE(fuse->contentsOfDirectoryAtPath("/Docs"));
+    EXPECT_EQ(fetches.load(), 0);
+    m_pid = kFileManager;
+    ASSERT_TRUE(fuse->contentsOfDirectoryAtPath("/Docs"));
+    EXPECT_EQ(fetches.load(), 1) << "one large image in the folder";
+
+    m_pid = kThumbnailer;
+    auto open = fuse->openFileAtPath("/Docs/big.png", O_RDONLY);
+    ASSERT_TRUE(open) << open.error().message;
+    EXPECT_FALSE(std::dynamic_pointer_cast<DKVFSUserData>(*open)) << "served the usual way";
+    EXPECT_FALSE((*open)->keepsKernelCache());
+    EXPECT_TRUE((*open)->bypassesKernelCache()) << "the rendition would stay in the page cache";
+    EXPECT_FALSE(m_handles->isFileOpenedWithPath("/Docs/big.png"));
+    char buffer[64] = {};
+    auto count = fuse->readFileAtPath("/Docs/big.png", *open, buffer, sizeof buffer, 0);
+    ASSERT_TRUE(count);
+    EXPECT_EQ(std::string(buffer, *count), "RENDITION");
+    EXPECT_FALSE(fuse->writeFileAtPath("/Docs/big.png", *open, "x", 1, 0));
+    fuse->releaseFileAtPath("/Docs/big.png", *open);
+    EXPECT_EQ(fetches.load(), 1) << "the rendition fetched with the listing is read from the disk cache";
+    EXPECT_NE(requested.find("https://drive.example.test/opendocument.do?entryId="), std::string::npos) << requested;
+    auto cached = m_cachePath / DKThumbnailImageLoader::kCacheNamespace;
+    ASSERT_TRUE(std::filesystem::is_directory(cached));
+    for (const auto& file : std::filesystem::directory_iterator(cached))
+        EXPECT_EQ(modeOf(file.path()), 0600u) << file.path();
+    EXPECT_TRUE(m_locking->calls().empty());
+    EXPECT_TRUE(m_cloud->requestsTo("/api/v1/fs-content/Docs/big.png", "GET").empty()) << "the image was downloaded";
+
+    // The image itself for an editor, and for the thumbnail maker's write open, and small images.
+    for (auto [pid, mode] : {std::pair{kEditor, O_RDONLY}, std::pair{kThumbnailer, O_RDWR}}) {
+        m_pid = pid;
+        auto usual = fuse->openFileAtPath("/Docs/big.png", mode);
+        ASSERT_TRUE(usual);
+        ASSERT_TRUE(std::dynamic_pointer_cast<DKVFSUserData>(*usual)) << pid;
+        auto bytes = fuse->readFileAtPath("/Docs/big.png", *usual, buffer, 4, 0);
+        ASSERT_TRUE(bytes);
+        EXPECT_EQ(std::string(buffer, *bytes), "IIII");
+        fuse->releaseFileAtPath("/Docs/big.png", *usual);
+    }
+    m_pid = kThumbnailer;
+    auto small = fuse->openFileAtPath("/Docs/a.txt", O_RDONLY);
+    ASSERT_TRUE(small);
+    EXPECT_TRUE(std::dynamic_pointer_cast<DKVFSUserData>(*small));
+    fuse->releaseFileAtPath("/Docs/a.txt", *small);
 }
 
 }  // namespace

@@ -38,6 +38,22 @@ public:
         std::lock_guard lock(m_mutex);
         return m_inProgress.contains(Unicode::lowercased(path));
     }
+    // The notes a restart would hand over (written files whose release has not come).
+    void keepWrittenFileAtPath(const std::string& path, const std::optional<std::string>&) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_notes.insert(path);
+    }
+    void forgetWrittenFileAtPath(const std::string& path) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_notes.erase(path);
+    }
+    std::set<std::string> notes()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_notes;
+    }
     bool isUploadInProgressAtOrBelowPath(const std::string& path) override
     {
         auto folder = Unicode::lowercased(path) + "/";
@@ -85,6 +101,7 @@ private:
     std::mutex m_mutex;
     std::vector<Upload> m_uploads;
     std::set<std::string> m_inProgress;
+    std::set<std::string> m_notes;
     std::vector<std::string> m_cancelled;
     std::vector<std::pair<std::string, std::string>> m_moved;
 };
