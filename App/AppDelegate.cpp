@@ -120,7 +120,11 @@
 #include "Services/DrivesService/Migration/DKDriveMigratorFactory.h"
 #include "Services/SyncStatusService/IgnoredSkippedPath.h"
 #include "Services/SyncStatusService/IgnoredSkippedPathMigrator.h"
+#include "Services/SyncStatusService/DKDesktopSyncLogFetcher.h"
+#include "Services/SyncStatusService/DKSyncStatusService.h"
 #include "Services/SyncStatusService/SyncStatusCommandLineTransfers.h"
+#include "Services/SyncStatusService/SyncStatusNotifier.h"
+#include "Services/SyncStatusService/SyncStatusNotifierStatusItemAdapter.h"
 #include "Services/UploadService/DKUploadService.h"
 #include "Modules/Networking/APIClient/BackendProvider/DKBackendProvider.h"
 #include "Modules/Networking/APIClient/BackendProvider/DriveTokenProvider.h"
@@ -287,10 +291,15 @@ void AppDelegate::applicationDidFinishLaunching()
     // The preferences migration runs after the drives service (it reads the accounts).
     migrateUserPreferences();
     initApplicationAdminConfiguration();
-    // User interface: the sync status on the tray icon (the sync-status service's notifier replaces the
-    // empty stand-in), then the main user interface (in test mode over the test scenario).
+    // User interface: the sync status on the tray icon (from the sync-status service's notifier), then the
+    // main user interface (in test mode over the test scenario).
+    {
+        // (sync status) The notifier comes before the sync-status service that feeds it.
+        std::lock_guard lock(m_mutex);
+        m_syncStatusNotifier = SyncStatusNotifier::create();
+    }
     if (m_userInterface) {
-        m_userInterface->setupSyncStatusUpdates(std::make_shared<OVNullSyncStatusNotifier>());
+        m_userInterface->setupSyncStatusUpdates(std::make_shared<SyncStatusNotifierStatusItemAdapter>(m_syncStatusNotifier));
         std::shared_ptr<DKDrivesService> drivesService;
         {
             std::lock_guard lock(m_mutex);
@@ -1102,6 +1111,26 @@ void AppDelegate::setupCommandLineService()
             auto uploadService = DKUploadService::create(std::move(uploadParts));
             (void)uploadService->start();
             dispatcher->setDelegate(uploadService, DKUploadService::kPrefix);
+            // (sync status) The summary of what has not reached the cloud, over the upload service and the
+            // sync engine's lists; its notifier is made first and lives as long as the application.
+            {
+                DKSyncStatusService::Collaborators statusParts;
+                statusParts.desktopSyncManager = syncEngine;
+                statusParts.desktopSyncLogFetcher = syncEngine ? DKDesktopSyncLogFetcher::create(syncEngine) : nullptr;
+                statusParts.dataStorage = DKDataStorage::storageWithStoragePath(
+                    std::filesystem::path(*storage) / DKSyncStatusService::kStoreFileName, KeyedArchiveClasses{});
+                statusParts.uploadService = uploadService;
+                statusParts.connectionMonitor = ConnectionMonitor::sharedInstance();
+                {
+                    std::lock_guard lock(m_mutex);
+                    statusParts.server = m_orvaneDriveServer;
+                    statusParts.listenersDispatcher = m_listenersDispatcher;
+                    statusParts.syncStatusNotifier = m_syncStatusNotifier;
+                }
+                auto statusService = DKSyncStatusService::create(std::move(statusParts));
+                std::lock_guard lock(m_mutex);
+                m_syncStatusService = std::move(statusService);
+            }
             collaborators.transfers = std::make_shared<SyncStatusCommandLineTransfers>(SyncStatusCommandLineTransfers::Collaborators{
                 uploadService, syncEngine, drivesForUploads, IgnoredSkippedPath::path()});
             // (skipped files) The main window's skipped-files screen over the same transfers.

@@ -26,6 +26,8 @@ class AppAlertPresentation;
 class UnmountedDriveConnectionQuality;
 class ApplicationDefaultCallsDelegate;
 class DKDesktopSyncManager;
+class DKSyncStatusService;
+class SyncStatusNotifier;
 class DKDriveConnector;
 class DKDriveRemover;
 class DKBackendProvider;
@@ -216,6 +218,9 @@ private:
     std::shared_ptr<HotKeysEventManager> m_hotKeysEventManager;
     std::shared_ptr<DKDrivesService> m_drivesService;
     std::shared_ptr<DKDesktopSyncManager> m_desktopSyncManager;
+    // What has not reached the cloud: the summary's notifier and the service that feeds it.
+    std::shared_ptr<SyncStatusNotifier> m_syncStatusNotifier;
+    std::shared_ptr<DKSyncStatusService> m_syncStatusService;
     std::shared_ptr<DKDriveHosts> m_driveHosts;  // the handlers hold it weakly
     std::shared_ptr<DKBackendProvider> m_backendProvider;  // made on first use
     std::shared_ptr<DriveTokenProvider> m_driveTokenProvider;  // the backend provider holds it weakly

@@ -1,6 +1,7 @@
 #include "Services/UploadService/DKFileTransferProgress.h"
 
 #include "Common/FileManager/PathPredicates.h"
+#include "Common/Unicode/Unicode.h"
 
 DKFileTransferProgress::DKFileTransferProgress(std::string path, int64_t bytesTransfered, int64_t bytesToTransfer,
                                                std::chrono::system_clock::time_point timestamp,
@@ -32,4 +33,24 @@ double DKFileTransferProgress::progress() const
 bool DKFileTransferProgress::operator==(const DKFileTransferProgress& other) const
 {
     return compareWithPath(m_path, other.m_path) == 0;
+}
+
+DKFileTransferProgress DKFileTransferProgress::markingStarted() const
+{
+    DKFileTransferProgress copy = *this;
+    copy.m_started = true;
+    return copy;
+}
+
+DKFileTransferProgress DKFileTransferProgress::changingPath(std::string path) const
+{
+    DKFileTransferProgress copy = *this;
+    copy.m_path = std::move(path);
+    return copy;
+}
+
+size_t DKFileTransferProgress::hash() const
+{
+    // The fold equality compares with: paths that compare equal hash alike.
+    return std::hash<std::string>()(Unicode::caseFolded(m_path));
 }

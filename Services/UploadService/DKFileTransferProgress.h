@@ -18,6 +18,10 @@ public:
 
     // The same transfer with new byte counts; its timestamp, location id and direction stay.
     DKFileTransferProgress changingProgress(int64_t bytesTransfered, int64_t bytesToTransfer, bool started) const;
+    // The same transfer with its bytes moving.
+    DKFileTransferProgress markingStarted() const;
+    // The same transfer under another path (a move of the file while it waits).
+    DKFileTransferProgress changingPath(std::string path) const;
 
     const std::string& path() const { return m_path; }
     int64_t bytesTransfered() const { return m_bytesTransfered; }
@@ -30,6 +34,8 @@ public:
     double progress() const;
 
     bool operator==(const DKFileTransferProgress& other) const;
+    // Alike for paths equal without regard to case, as equality is.
+    size_t hash() const;
 
 private:
     std::string m_path;

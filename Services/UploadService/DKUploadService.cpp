@@ -128,6 +128,7 @@ void DKUploadService::handleInitialProgress(const nlohmann::json& params)
     for (const auto& entry : listOf(params, "skippedFiles"))
         failures.push_back(failureFrom(entry));
     auto recentCopy = recent;
+    auto failuresCopy = failures;
     {
         std::lock_guard lock(m_recentMutex);
         m_recentlyUploaded[driveId] = std::move(recent);
@@ -136,9 +137,12 @@ void DKUploadService::handleInitialProgress(const nlohmann::json& params)
         std::lock_guard lock(m_failureMutex);
         m_uploadFailures[driveId] = std::move(failures);
     }
-    if (m_collaborators.listenersDispatcher)
+    if (m_collaborators.listenersDispatcher) {
         m_collaborators.listenersDispatcher->fireEvent(
             std::make_shared<DKUploadServiceDidUpdateRecentlyUploadedEvent>(std::move(recentCopy), driveId));
+        m_collaborators.listenersDispatcher->fireEvent(
+            std::make_shared<DKUploadServiceDidUpdateFailedUploadsEvent>(std::move(failuresCopy), driveId));
+    }
     notifyFinderSyncOfSkips(driveId);
     // The daemon reports once it runs for the mounted drive: the migrated files go to it once more and
     // are cleared only now (sent at the mount as well, they could have reached no daemon yet).
@@ -230,6 +234,7 @@ void DKUploadService::handleProgress(const nlohmann::json& params)
     publish("upload_status", {{"created", created}, {"finished", finished}});
     auto recentCopy = recent;
     auto scheduledCopy = scheduled;
+    auto failuresCopy = failures;
     {
         std::lock_guard lock(m_recentMutex);
         m_recentlyUploaded[driveId] = std::move(recent);
@@ -248,6 +253,8 @@ void DKUploadService::handleProgress(const nlohmann::json& params)
             std::make_shared<DKUploadServiceDidUpdateRecentlyUploadedEvent>(std::move(recentCopy), driveId));
         m_collaborators.listenersDispatcher->fireEvent(
             std::make_shared<DKUploadServiceDidUpdateScheduledUploadsEvent>(std::move(scheduledCopy), driveId));
+        m_collaborators.listenersDispatcher->fireEvent(
+            std::make_shared<DKUploadServiceDidUpdateFailedUploadsEvent>(std::move(failuresCopy), driveId));
     }
 }
 

@@ -21,6 +21,18 @@ public:
     const std::string driveId;
 };
 
+// A drive's failed and skipped uploads were stored anew (the whole list); the sync-status service counts
+// and retries from them. Immutable after construction.
+class DKUploadServiceDidUpdateFailedUploadsEvent : public OVEvent {
+public:
+    DKUploadServiceDidUpdateFailedUploadsEvent(std::vector<DKUploadResult> uploadFailures, std::string driveId)
+        : uploadFailures(std::move(uploadFailures)), driveId(std::move(driveId))
+    {
+    }
+    const std::vector<DKUploadResult> uploadFailures;
+    const std::string driveId;
+};
+
 // Immutable after construction.
 class DKUploadServiceDidUpdateScheduledUploadsEvent : public OVEvent {
 public:

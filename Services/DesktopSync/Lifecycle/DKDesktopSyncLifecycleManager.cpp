@@ -114,7 +114,17 @@ DKDesktopSyncLifecycleManager::DKDesktopSyncLifecycleManager(DKDesktopSyncLifecy
 
 DKDesktopSyncLifecycleManager::~DKDesktopSyncLifecycleManager()
 {
-    (void)terminate();
+    // The engine it started (also one started again after a crash) ends with it: SIGTERM, the stop
+    // grace, then SIGKILL, and it is waited for, so no engine outlives its manager.
+    std::shared_ptr<DaemonProcess> process;
+    {
+        MutexLock lock(m_mutex);
+        ++m_generation;
+        m_isTerminating = true;
+        process = m_dsTask;
+    }
+    if (process && process->isRunning())
+        process->stop(m_configuration.stopGrace);
 }
 
 std::shared_ptr<Logger> DKDesktopSyncLifecycleManager::logger() const
@@ -254,11 +264,18 @@ Status DKDesktopSyncLifecycleManager::launch()
     if (!launched)
         return makeUnexpected(runFailed("Cannot start the sync engine", launched.error().description()));
     auto process = *launched;
+    bool stopped;
     {
         MutexLock lock(m_mutex);
         m_dsTask = process;
+        // A stop that came while it started (a relaunch racing the application's quit): it ends at once.
+        stopped = generation != m_generation || m_isTerminating;
     }
     writePidFile(process->pid());
+    if (stopped) {
+        process->stop(m_configuration.stopGrace);
+        return makeUnexpected(runFailed("Sync engine stopped", "The sync engine was stopped while it started"));
+    }
     if (!process->isRunning())
         return makeUnexpected(runFailed("Sync engine ended", "The sync engine ended right after its start"));
     return {};
@@ -312,10 +329,12 @@ Status DKDesktopSyncLifecycleManager::terminate()
     std::shared_ptr<DaemonProcess> process;
     {
         MutexLock lock(m_mutex);
+        // Its end is not followed by a relaunch, and a relaunch already waiting (the engine ended by
+        // itself) does not come either.
+        ++m_generation;
         process = m_dsTask;
         if (!process || !process->isRunning())
             return makeUnexpected(Error::make(kErrorDomain, -1, kNotRunningMessage));
-        ++m_generation;  // its end is not followed by a relaunch
     }
     process->signal(SIGTERM);
     return {};

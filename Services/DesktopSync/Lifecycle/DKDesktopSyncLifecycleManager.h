@@ -47,7 +47,8 @@ public:
 
     static std::shared_ptr<DKDesktopSyncLifecycleManager> managerWithConfiguration(
         DKDesktopSyncLifecycleManagerConfiguration configuration);
-    // Stops the engine it started (SIGTERM), without a relaunch.
+    // Stops the engine it started (SIGTERM, the stop grace, then SIGKILL) and waits for its end, without
+    // a relaunch.
     ~DKDesktopSyncLifecycleManager();
 
     // Ends the stale instance, clears the terminating flag and starts a new engine. Fails with
@@ -55,7 +56,8 @@ public:
     // is missing, an endpoint is absent or the program cannot be started; the engine ended at once is a
     // failure too.
     Status run();
-    // SIGTERM to the running engine, without a relaunch and without waiting; fails when none runs.
+    // SIGTERM to the running engine, without a relaunch and without waiting; a relaunch that waits for
+    // its delay does not come. Fails when no engine runs.
     Status terminate();
     // terminate() and, only when it succeeded, run().
     Status restart();

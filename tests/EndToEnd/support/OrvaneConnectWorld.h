@@ -13,6 +13,7 @@
 #include <iterator>
 #include <optional>
 #include <spawn.h>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -66,6 +67,7 @@ public:
     ~OrvaneConnectWorld()
     {
         application.killGroup();
+        endSyncEngine();
         // A daemon started by the application runs in a group of its own.
         for (const auto& entry : std::filesystem::directory_iterator(root() / "daemon")) {
             if (entry.path().extension() != ".pid")
@@ -84,6 +86,63 @@ public:
             if (arguments.find(supportFolder().string()) != std::string::npos)  // ours, not a reused pid
                 ::kill(engine, SIGKILL);
         }
+    }
+
+    // The sync engines the application started, ended when they still run: the one its pid file names
+    // (pid and start time), and every one the stand-in engine recorded in its launches file whose command
+    // line holds this world's engine folder (a pid file not yet written names an earlier one). An engine
+    // runs in a process group of its own: the end of the application's group does not reach it, and after
+    // the application was killed nothing else ends it.
+    void endSyncEngine()
+    {
+        auto appData = (supportFolder() / "SyncService").string();
+        std::vector<pid_t> engines;
+        std::ifstream pidFile(supportFolder() / "SyncService.pid");
+        long long recorded = 0;
+        std::string startTime;
+        if (pidFile >> recorded >> startTime && recorded > 0 && startTimeOf(static_cast<pid_t>(recorded)) == startTime)
+            engines.push_back(static_cast<pid_t>(recorded));
+        std::ifstream launchesFile(appData + "/launches.jsonl");
+        for (std::string line; std::getline(launchesFile, line);) {
+            auto launch = nlohmann::json::parse(line, nullptr, false);
+            auto pid = launch.is_object() ? launch.value("pid", 0) : 0;
+            if (pid <= 0 || startTimeOf(pid).empty())
+                continue;
+            std::ifstream commandLine("/proc/" + std::to_string(pid) + "/cmdline");
+            std::string arguments((std::istreambuf_iterator<char>(commandLine)), std::istreambuf_iterator<char>());
+            if (arguments.find(std::string("--appdata_path") + '\0' + appData + '\0') != std::string::npos)
+                engines.push_back(pid);
+        }
+        for (auto pid : engines) {
+            auto started = startTimeOf(pid);
+            if (started.empty())
+                continue;
+            ::kill(pid, SIGKILL);
+            (void)waitFor([&] { return startTimeOf(pid) != started; }, std::chrono::seconds(10));
+        }
+    }
+    // Field 22 of /proc/<pid>/stat (the start time), or empty when the process is gone or a zombie.
+    static std::string startTimeOf(pid_t pid)
+    {
+        std::string text;
+        try {
+            std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+            text.assign(std::istreambuf_iterator<char>(stat), std::istreambuf_iterator<char>());
+        } catch (const std::exception&) {
+            return {};
+        }
+        auto close = text.rfind(')');
+        if (close == std::string::npos || close + 2 >= text.size())
+            return {};
+        std::istringstream fields(text.substr(close + 2));
+        std::string value;
+        std::string state;
+        fields >> state;
+        if (state == "Z" || state == "X")
+            return {};
+        for (int field = 4; field <= 22 && fields >> value; ++field) {
+        }
+        return value;
     }
 
     const std::filesystem::path& root() const { return m_folder.path(); }

@@ -289,12 +289,13 @@ public:
         return text + m_processes.applicationOutput();
     }
 
-    // Kills what is left (the application's group, then each daemon it started), then detaches every
-    // mount below the world's folder. Safe to call more than once.
+    // Kills what is left (the application's group, its sync engine, then each daemon it started), then
+    // detaches every mount below the world's folder. Safe to call more than once.
     void stopEverything()
     {
         (void)runningDaemons();
         m_processes.application.killGroup();
+        m_processes.endSyncEngine();
         for (const auto& daemon : m_daemons)
             if (daemon.isAlive())
                 ::kill(daemon.pid, SIGKILL);

@@ -263,3 +263,60 @@ TEST_F(DesktopSyncLifecycleTest, ALaunchEndsOnlyTheStaleInstanceThatThePidFileNa
         EXPECT_TRUE(manager->waitUntilEnded(10s));
     }
 }
+
+// No engine outlives its manager: the one of the first launch, and the one started again after a crash,
+// have ended (and been reaped) by the time the manager is gone.
+TEST_F(DesktopSyncLifecycleTest, ReleasingTheManagerEndsItsEngineAlsoOneStartedAgain)
+{
+    struct Case {
+        const char* name;
+        bool crashFirst;
+    };
+    for (const Case& testCase : {Case{"first launch", false}, Case{"relaunched after a crash", true}}) {
+        SCOPED_TRACE(testCase.name);
+        TemporaryFolder folder{"sync-release"};
+        auto configuration = standInConfiguration(folder.path());
+        configuration.relaunchDelays = {100ms, 1s, 60s};
+        auto appData = folder.path() / "SyncService";
+        auto manager = makeManager(configuration);
+        ASSERT_TRUE(manager->run());
+        ASSERT_TRUE(waitFor([&] { return launches(appData).size() == 1; }, kStartLimit));
+        if (testCase.crashFirst) {
+            ASSERT_EQ(::kill(launches(appData)[0].pid, SIGKILL), 0);
+            ASSERT_TRUE(waitFor([&] { return launches(appData).size() == 2 && manager->isUpAndRunning(); }, kStartLimit));
+        }
+        auto pid = launches(appData).back().pid;
+        ASSERT_EQ(::kill(pid, 0), 0);
+        manager.reset();
+        if (testCase.crashFirst) {
+            // The relaunch holds the manager until it has returned: the last release may come from there.
+            EXPECT_TRUE(waitFor([&] { return ::kill(pid, 0) == -1; }, kStartLimit)) << "the engine outlived its manager";
+        } else {
+            EXPECT_EQ(::kill(pid, 0), -1) << "the engine outlived its manager";
+        }
+        for (const auto& launch : launches(appData))
+            if (::kill(launch.pid, 0) == 0)
+                ::kill(launch.pid, SIGKILL);
+    }
+}
+
+// An engine that ended by itself waits for its relaunch delay; a stop meanwhile means no relaunch.
+TEST_F(DesktopSyncLifecycleTest, ATerminateDuringTheRelaunchDelayCancelsTheRelaunch)
+{
+    auto configuration = standInConfiguration(m_folder.path());
+    configuration.relaunchDelays = {1s, 1s, 60s};
+    auto manager = makeManager(configuration);
+    ASSERT_TRUE(manager->run());
+    ASSERT_TRUE(waitForLaunches(1));
+    auto pid = manager->enginePid();
+    ASSERT_TRUE(pid);
+    ASSERT_EQ(::kill(*pid, SIGKILL), 0);
+    ASSERT_TRUE(waitFor([&] { return !manager->isUpAndRunning(); }, kStartLimit));
+    EXPECT_FALSE(manager->terminate()) << "no engine runs";
+    // Three times the delay: a relaunch that was still due would have come.
+    EXPECT_FALSE(waitFor([&] { return launches(m_appData).size() >= 2; }, 3s)) << m_log->text();
+    EXPECT_FALSE(manager->isUpAndRunning());
+    // A launch on request works as before.
+    ASSERT_TRUE(manager->run());
+    EXPECT_TRUE(waitForLaunches(2));
+}

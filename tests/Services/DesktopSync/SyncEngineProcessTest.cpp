@@ -246,3 +246,39 @@ TEST(SyncEngineProcess, AStoredDriveIsAddedAndStartedAndTheToolsSyncSwitchReache
     EXPECT_EQ(*status, 0) << world.applicationOutput();
     EXPECT_EQ(methods(appData).back(), "terminate");
 }
+
+// An application that is killed (as a crash) leaves its engine running, in a group of its own; its next
+// start ends that engine (named by its pid file) before it starts one, and the world's end ends the last.
+TEST(SyncEngineProcess, TheNextStartEndsTheEngineAKilledApplicationLeftAndTheWorldEndsTheLast)
+{
+    std::filesystem::path appData;
+    int second = 0;
+    {
+        OrvaneConnectWorld world;
+        world.seedLaunchedInstallation();
+        world.addEnvironment(std::string("ORVANE_SYNC_ENGINE_PROGRAM=") + FAKE_SYNC_SERVICE_PATH);
+        appData = world.supportFolder() / "SyncService";
+        ASSERT_TRUE(world.startApplication());
+        ASSERT_TRUE(waitFor([&] { return !methods(appData).empty(); }, kProcessTimeout)) << world.applicationOutput();
+        auto first = launches(appData);
+        ASSERT_EQ(first.size(), 1u);
+
+        world.application.killGroup();
+        EXPECT_EQ(::kill(first[0].pid, 0), 0) << "the engine ended with the killed application's group";
+        ASSERT_TRUE(world.startApplication());
+        ASSERT_TRUE(waitFor([&] { return launches(appData).size() == 2; }, kProcessTimeout)) << world.applicationOutput();
+        EXPECT_TRUE(waitFor([&] { return OrvaneConnectWorld::startTimeOf(first[0].pid).empty(); }, kProcessTimeout))
+            << "the stray engine still runs";
+        second = launches(appData)[1].pid;
+        ASSERT_TRUE(waitFor([&] {
+            auto pidFile = readAll(world.supportFolder() / "SyncService.pid");
+            return pidFile.starts_with(std::to_string(second) + " ");
+        }, kProcessTimeout)) << "the pid file names the second engine";
+        EXPECT_EQ(::kill(second, 0), 0);
+        // The world goes as a failed test leaves it: the application killed, nothing quit.
+    }
+    // Gone when the world's end returns (a zombie waiting for init to reap it counts as gone).
+    EXPECT_TRUE(OrvaneConnectWorld::startTimeOf(second).empty()) << "the engine outlived the world";
+    if (second > 0 && !OrvaneConnectWorld::startTimeOf(second).empty())
+        ::kill(second, SIGKILL);
+}

@@ -257,6 +257,13 @@ public:
             m_lastDrive = scheduled->driveId;
             m_lastUploads = scheduled->uploads.size();
         }
+        if (auto failed = std::dynamic_pointer_cast<const DKUploadServiceDidUpdateFailedUploadsEvent>(event))
+            m_failedLists.push_back(failed->uploadFailures.size());
+    }
+    std::vector<std::size_t> failedLists() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_failedLists;
     }
     std::tuple<int, int, std::string, std::size_t> counts() const
     {
@@ -270,6 +277,7 @@ private:
     int m_scheduled = 0;
     std::string m_lastDrive;
     std::size_t m_lastUploads = 0;
+    std::vector<std::size_t> m_failedLists;  // the size of each failures event's list
 };
 
 }  // namespace
@@ -280,6 +288,7 @@ TEST(UploadService, ReportsAnnounceTheStoredRecentAndScheduledUploadsOnTheBus)
     auto listener = std::make_shared<UploadEventsListener>();
     world.listeners->addListener(listener, OVEventType::of<DKUploadServiceDidUpdateRecentlyUploadedEvent>());
     world.listeners->addListener(listener, OVEventType::of<DKUploadServiceDidUpdateScheduledUploadsEvent>());
+    world.listeners->addListener(listener, OVEventType::of<DKUploadServiceDidUpdateFailedUploadsEvent>());
     ASSERT_TRUE(world.start());
     EXPECT_EQ(world.call("upload_didReceiveInitialProgress", {{"recentlyUploaded", {uploaded("/a")}}}), kOk);
     ASSERT_TRUE(waitFor([&] { return std::get<0>(listener->counts()) == 1; }));
@@ -290,4 +299,28 @@ TEST(UploadService, ReportsAnnounceTheStoredRecentAndScheduledUploadsOnTheBus)
     auto [recent, scheduled, drive, uploads] = listener->counts();
     EXPECT_EQ(drive, "D1");
     EXPECT_EQ(uploads, 1u);
+    // Each report announces the drive's whole failures list too (the sync-status service counts them).
+    EXPECT_TRUE(waitFor([&] { return listener->failedLists().size() == 2; })) << listener->failedLists().size();
+}
+
+TEST(FileTransferProgress, OneTransferAPathWhateverItsCaseOrDirectionAndCopiesKeepTheRest)
+{
+    auto when = std::chrono::system_clock::time_point(std::chrono::seconds(1'700'000'000));
+    DKFileTransferProgress upload("/Docs/Ärger.txt", 512, 2048, when, 42, 1, false);
+    DKFileTransferProgress download("/docs/äRGER.TXT", 0, 0, when, std::nullopt, 0, true);
+    EXPECT_DOUBLE_EQ(upload.progress(), 0.25);
+    EXPECT_EQ(download.progress(), 0);
+    EXPECT_TRUE(upload == download);
+    EXPECT_EQ(upload.hash(), download.hash());
+    EXPECT_FALSE(upload == upload.changingPath("/Docs/Other.txt"));
+
+    auto started = upload.markingStarted();
+    EXPECT_TRUE(started.started());
+    EXPECT_EQ(started.bytesTransfered(), 512);
+    auto moved = started.changingPath("/Moved/Ärger.txt");
+    EXPECT_EQ(moved.path(), "/Moved/Ärger.txt");
+    EXPECT_EQ(moved.locationId(), 42);
+    EXPECT_EQ(moved.timestamp(), when);
+    EXPECT_EQ(moved.direction(), 1);
+    EXPECT_TRUE(moved.started());
 }
