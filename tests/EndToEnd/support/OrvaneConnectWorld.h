@@ -77,15 +77,6 @@ public:
             if (pid > 0 && ::kill(pid, 0) == 0)
                 ::kill(pid, SIGKILL);
         }
-        // So does the sync engine it started; its pid file names it first ("<pid> <start time> ...").
-        pid_t engine = 0;
-        std::ifstream(supportFolder() / "SyncService.pid") >> engine;
-        if (engine > 0) {
-            std::ifstream commandLine("/proc/" + std::to_string(engine) + "/cmdline");
-            std::string arguments((std::istreambuf_iterator<char>(commandLine)), std::istreambuf_iterator<char>());
-            if (arguments.find(supportFolder().string()) != std::string::npos)  // ours, not a reused pid
-                ::kill(engine, SIGKILL);
-        }
     }
 
     // The sync engines the application started, ended when they still run: the one its pid file names
