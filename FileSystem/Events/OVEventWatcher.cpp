@@ -225,8 +225,17 @@ void OVEventWatcher::websocketDidConnect(WebSocket& socket)
     DKLogInfo("Orvane successfully connected to web sockets.", nlohmann::json::object());
     std::weak_ptr<OVEventWatcher> weakSelf = weak_from_this();
     m_serialQueue->async([weakSelf] {
-        if (auto self = weakSelf.lock())
-            self->subscribeToSocketEvents();
+        auto self = weakSelf.lock();
+        if (!self)
+            return;
+        // The events were switched off, or the connection went away, while this connection was being
+        // made: updateSocket found nothing connected to close then, so it closes now.
+        if (!self->m_redEnabled || !self->m_isConnected) {
+            if (auto current = self->socket(); current && current->isConnected())
+                current->disconnect();
+            return;
+        }
+        self->subscribeToSocketEvents();
     });
 }
 

@@ -2,8 +2,12 @@
 // with the real OrvaneDriveFS and a real mount, and the command-line tool. The application polls device
 // actions every second. The configuration is fetched from the sync endpoint and answered to the other
 // processes; a remote wipe meant for this device runs its whole recipe against those processes; a log
-// pull uploads the logs and confirms on the sync endpoint.
+// pull uploads the logs and confirms on the sync endpoint. The configuration's event switch opens and
+// closes the daemon's event socket, and the stored configuration outlives a restart.
+#include <sys/stat.h>
+
 #include <fstream>
+#include <regex>
 
 #include <gtest/gtest.h>
 
@@ -72,16 +76,85 @@ protected:
         ASSERT_TRUE(m_world.startApplication());
         ASSERT_TRUE(m_world.addDrive(kLabel));
         ASSERT_TRUE(m_world.waitForMountedDaemon(kLabel)) << m_world.logs();
-        // The device id the application polls the actions of: the segment of its list request.
-        ASSERT_TRUE(eventually([&] {
-            static const std::string kPrefix = "/rest/public/1.0/devicetracking/";
-            for (const auto& request : m_world.cloud().requests())
-                if (request.method == "GET" && request.path.starts_with(kPrefix) && request.path.ends_with("/action")) {
-                    m_deviceId = request.path.substr(kPrefix.size(), request.path.size() - kPrefix.size() - 7);
-                    return true;
-                }
-            return false;
-        })) << m_world.logs();
+        ASSERT_TRUE(eventually([&] { return !(m_deviceId = polledDevice(0)).empty(); })) << m_world.logs();
+    }
+
+    // The application quits cleanly, which ends its daemons and its sync engine; an engine it left behind
+    // is ended here.
+    void TearDown() override
+    {
+        (void)m_world.quitApplication();
+        (void)m_world.everyDaemonEnded(kRealProcessTimeout);
+        std::ifstream launches(m_engineData / "launches.jsonl");
+        std::error_code error;
+        const auto program = fs::canonical(FAKE_SYNC_SERVICE_PATH, error);
+        for (std::string line; std::getline(launches, line);) {
+            auto launch = nlohmann::json::parse(line, nullptr, false);
+            pid_t pid = launch.is_object() ? launch.value("pid", pid_t(0)) : 0;
+            if (pid > 0 && fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", error) == program && !error) {
+                ::kill(pid, SIGKILL);
+                (void)waitUntilGone(pid, std::chrono::seconds(10));
+            }
+        }
+    }
+
+    // The device id the application polls the actions of: the segment of its first list request from
+    // the cloud's request number `from` on ("" before there is one).
+    std::string polledDevice(std::size_t from)
+    {
+        static const std::string kPrefix = "/rest/public/1.0/devicetracking/";
+        auto requests = m_world.cloud().requests();
+        for (std::size_t i = from; i < requests.size(); ++i) {
+            const auto& request = requests[i];
+            if (request.method == "GET" && request.path.starts_with(kPrefix) && request.path.ends_with("/action"))
+                return request.path.substr(kPrefix.size(), request.path.size() - kPrefix.size() - 7);
+        }
+        return "";
+    }
+
+    // The application's answer to the other processes' configuration call (none when it fails).
+    std::optional<nlohmann::json> loadedConfigurations()
+    {
+        std::ifstream stream(m_world.supportFolder() / "ipcPorts.json");
+        auto ports = nlohmann::json::parse(stream, nullptr, false);
+        if (!ports.is_object())
+            return std::nullopt;
+        auto client = SyncIPCClient::connect(ports.value("api", ""), ports.value("notifications", ""));
+        auto answer = client ? client->call("cloud_configurations_load_configurations") : std::nullopt;
+        if (!answer || !answer->succeeded)
+            return std::nullopt;
+        return answer->document;
+    }
+
+    // The daemons' log lines that applied a configuration update with the event switch so.
+    std::size_t appliedUpdates(bool redEnabled)
+    {
+        // The configuration is a JSON object within the line, its quotes perhaps escaped.
+        static const std::regex kOn(R"(redEnabled\\?"\s*:\s*true)"), kOff(R"(redEnabled\\?"\s*:\s*false)");
+        std::istringstream lines(m_world.logs());
+        std::size_t count = 0;
+        for (std::string line; std::getline(lines, line);)
+            if (line.find("Cloud configuration update") != std::string::npos &&
+                std::regex_search(line, redEnabled ? kOn : kOff))
+                ++count;
+        return count;
+    }
+
+    std::size_t foldersEntered()
+    {
+        auto logs = m_world.logs();
+        std::size_t count = 0;
+        for (auto at = logs.find("User entered folder."); at != std::string::npos; at = logs.find("User entered folder.", at + 1))
+            ++count;
+        return count;
+    }
+
+    // The look-up the file manager makes when it shows a folder of the drive: the daemon follows the
+    // folder's cloud events from then on.
+    void showFolder(const std::string& name)
+    {
+        struct stat status {};
+        (void)::stat((m_world.mountPoint(kLabel) / ("#start-observing-" + name)).c_str(), &status);
     }
 
     std::vector<fakecloud::RecordedRequest> wipeConfirmations(const std::string& actionId)
@@ -144,6 +217,23 @@ TEST_F(RemoteManagementEndToEnd, RemoteWipeStopsUnmountsRemovesAndConfirms)
     ASSERT_TRUE(stored) << stored.error().message;
     ASSERT_TRUE(stored->arrayValue());
     EXPECT_TRUE(stored->arrayValue()->empty());
+
+    // The drive is added again: the copy of the wipe that the service still lists does nothing more.
+    const auto requestsBefore = m_world.cloud().requests().size();
+    ASSERT_TRUE(m_world.addDrive(kLabel));
+    ASSERT_TRUE(m_world.waitForMountedDaemon(kLabel)) << m_world.logs();
+    std::string deviceId;
+    ASSERT_TRUE(eventually([&] { return !(deviceId = polledDevice(requestsBefore)).empty(); })) << m_world.logs();
+    m_world.cloud().setRemoteActions(deviceId, nlohmann::json::array({entry("w-1", "remotewipe", deviceId, 7)}));
+    const auto lists = [&] {
+        return m_world.cloud().requestsTo("/rest/public/1.0/devicetracking/" + deviceId + "/action", "GET").size();
+    };
+    const auto listedBefore = lists();
+    ASSERT_TRUE(eventually([&] { return lists() >= listedBefore + 2; })) << m_world.logs();
+    EXPECT_TRUE(m_world.cloud().requestsTo("/rest/public/1.0/devicetracking/" + deviceId + "/action/remotewipe/w-1", "POST").size() ==
+                (deviceId == m_deviceId ? 2u : 0u));
+    EXPECT_TRUE(m_world.isMounted(kLabel));
+    EXPECT_FALSE(m_world.listedDrive(kLabel).empty());
 }
 
 TEST_F(RemoteManagementEndToEnd, LogPullPreparesUploadsAndConfirms)
@@ -152,12 +242,72 @@ TEST_F(RemoteManagementEndToEnd, LogPullPreparesUploadsAndConfirms)
     ASSERT_TRUE(eventually([&] { return !m_world.cloud().requestsTo("/v5/email_to_support", "POST").empty(); })) << m_world.logs();
     auto methods = engineMethods(m_engineData);
     EXPECT_NE(std::find(methods.begin(), methods.end(), "prepare_logs"), methods.end());
-    EXPECT_FALSE(m_world.cloud().requestsTo("/uploadClientLog", "POST").empty());
+    auto uploads = m_world.cloud().requestsTo("/uploadClientLog", "POST");
+    ASSERT_FALSE(uploads.empty());
+    EXPECT_NE(uploads.front().body.find("PK\x03\x04"), std::string::npos) << "the logs do not travel as a zip";
     auto form = m_world.cloud().requestsTo("/v5/email_to_support", "POST").front().body;
     EXPECT_NE(form.find("message=Remote_log_pull"), std::string::npos);
     EXPECT_NE(form.find("actionId=lp-1"), std::string::npos);
     // A log pull leaves the drive as it was.
     EXPECT_TRUE(m_world.isMounted(kLabel));
+}
+
+TEST_F(RemoteManagementEndToEnd, EventSwitchOpensAndClosesTheDaemonsEventSocketAndTheStoredConfigurationOutlivesARestart)
+{
+    ASSERT_EQ(m_world.runTool({"logs", "set", "debug"}).status, 0);
+    // Events on (the demo configuration): the folder shown is followed over the cloud's event socket.
+    ASSERT_TRUE(eventually([&] { return appliedUpdates(true) > 0; })) << m_world.logs();
+    showFolder("Docs");
+    ASSERT_TRUE(eventually([&] { return m_world.cloud().openEventConnections() == 1; })) << m_world.logs();
+
+    // The administrator switches events off; the user pauses and resumes syncing, which fetches the
+    // configuration again. Resuming reconnects the daemon, the new configuration then closes the socket.
+    auto configuration = fakecloud::FakeCloud::demoCloudConfiguration();
+    configuration["redEnabled"] = false;
+    m_world.cloud().setCloudConfiguration(configuration);
+    ASSERT_EQ(m_world.runTool({"settings", "sync", "disable"}).status, 0);
+    ASSERT_TRUE(eventually([&] { return m_world.cloud().openEventConnections() == 0; })) << m_world.logs();
+    const auto fetches = m_world.cloud().requestsTo("/v5/settings-zd", "GET").size();
+    ASSERT_EQ(m_world.runTool({"settings", "sync", "enable"}).status, 0);
+    ASSERT_TRUE(eventually([&] {
+        return m_world.cloud().requestsTo("/v5/settings-zd", "GET").size() > fetches && appliedUpdates(false) > 0;
+    })) << m_world.logs();
+    EXPECT_TRUE(eventually([&] { return m_world.cloud().openEventConnections() == 0; })) << "the socket stays open";
+    // Another folder shown while events are off opens nothing.
+    const auto handshakes = m_world.cloud().eventHandshakeCount();
+    const auto entered = foldersEntered();
+    showFolder("Other");
+    EXPECT_TRUE(eventually([&] { return foldersEntered() > entered; })) << m_world.logs();
+    EXPECT_EQ(m_world.cloud().openEventConnections(), 0u);
+    EXPECT_EQ(m_world.cloud().eventHandshakeCount(), handshakes);
+
+    // The configuration is kept on disk and read again at the next start, while the service does not
+    // answer: the application hands the stored one to the other processes, and the daemon keeps its
+    // socket closed.
+    ASSERT_TRUE(m_world.quitApplication()) << "OrvaneConnect did not end on SIGTERM";
+    ASSERT_TRUE(m_world.everyDaemonEnded(kRealProcessTimeout));
+    auto file = DKKeyedArchiving().unarchiveObjectWithFile(m_world.supportFolder() / "Private/Storage/Cloud configurations.plist",
+                                                           KeyedArchiveClasses{});
+    ASSERT_TRUE(file) << file.error().message;
+    auto stored = file->toJson();
+    ASSERT_TRUE(stored) << stored.error().message;
+    EXPECT_EQ((*stored)["cloudConfigurations_v2"][m_world.domain()]["7"], configuration) << stored->dump();
+    for (const char* path : {"/settings-zd", "/v5/settings-zd"})
+        m_world.cloud().addFault({.method = "GET", .path = path, .status = 503});
+    const auto appliedBefore = appliedUpdates(false);
+    ASSERT_TRUE(m_world.startApplication());
+    ASSERT_TRUE(m_world.waitForMountedDaemon(kLabel)) << m_world.logs();
+    nlohmann::json expected = {{m_world.domain(), {{"7", configuration}}}};
+    std::optional<nlohmann::json> answered;
+    EXPECT_TRUE(eventually([&] { return (answered = loadedConfigurations()) == expected; }))
+        << (answered ? answered->dump() : std::string("no answer")) << "\n" << m_world.logs();
+    ASSERT_TRUE(eventually([&] { return appliedUpdates(false) > appliedBefore; })) << m_world.logs();
+    const auto handshakesAfterRestart = m_world.cloud().eventHandshakeCount();
+    const auto enteredAfterRestart = foldersEntered();
+    showFolder("Docs");
+    EXPECT_TRUE(eventually([&] { return foldersEntered() > enteredAfterRestart; })) << m_world.logs();
+    EXPECT_EQ(m_world.cloud().openEventConnections(), 0u);
+    EXPECT_EQ(m_world.cloud().eventHandshakeCount(), handshakesAfterRestart);
 }
 
 }  // namespace

@@ -318,3 +318,47 @@ TEST_F(CloudEventsTest, ConnectivityClosesAndReopensTheSocketAndRedrawsOpenFolde
     ASSERT_TRUE(waitUntil([&] { return m_cloud->eventSubscriptions().back()["eventFolderList"] == ""; }));
     EXPECT_FALSE(watcher.pathsArray());
 }
+
+// A connection still being made when the events are switched off, or when the connectivity goes, is
+// closed once it completes instead of staying open against the switch.
+TEST_F(CloudEventsTest, AConnectionCompletedAfterTheEventsWentOffIsClosed)
+{
+    startEvents();
+    m_events->handleObservationCommand("/#start-observing-Docs");
+    ASSERT_TRUE(waitForSubscription("/Docs"));
+    auto& watcher = m_events->manager()->eventWatcher();
+    auto connections = [] {
+        DKLogger::sharedInstance()->flush();
+        auto messages = eventLogs().messages();
+        return std::count(messages.begin(), messages.end(), "Orvane successfully connected to web sockets.");
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> off;
+        std::function<void()> on;
+    };
+    const std::vector<Case> cases = {
+        {"events switched off", [&] { m_events->setRedEnabled(false); }, [&] { m_events->setRedEnabled(true); }},
+        {"connectivity gone", [&] { m_events->connectivityChanged(false); }, [&] { m_events->connectivityChanged(true); }},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        // The dropped connection is made again by itself; its handshake waits at the cloud.
+        m_cloud->setEventHandshakesHeld(true);
+        const auto connected = connections();
+        m_cloud->dropEventConnections();
+        ASSERT_TRUE(m_cloud->waitForHeldRequests(1, kWait));
+        test.off();
+        watcher.flush();
+        m_cloud->setEventHandshakesHeld(false);
+        m_cloud->releaseHeldRequests();
+        ASSERT_TRUE(waitUntil([&] { return connections() > connected; })) << flushedLogText();
+        EXPECT_TRUE(waitUntil([&] { return m_cloud->openEventConnections() == 0 && !watcher.socket()->isConnected(); }))
+            << "the connection stays open";
+
+        const auto subscriptions = m_cloud->eventSubscriptions().size();
+        test.on();
+        ASSERT_TRUE(waitUntil([&] { return m_cloud->eventSubscriptions().size() > subscriptions; })) << flushedLogText();
+        EXPECT_EQ(m_cloud->openEventConnections(), 1u);
+    }
+}

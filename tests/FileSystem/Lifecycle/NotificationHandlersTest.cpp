@@ -136,6 +136,33 @@ TEST(DaemonNotificationHandlers, ACloudConfigurationUpdateOfTheDriveIsPassedOn)
     EXPECT_FALSE(updated->values().syncSizeLimit);
 }
 
+// A drive without an actual domain is keyed by its domain, as the application keys its configuration.
+TEST(DaemonNotificationHandlers, ADriveWithoutAnActualDomainTakesTheEntryOfItsDomain)
+{
+    auto bus = OVListenersDispatcher::create();
+    auto listener = std::make_shared<RecordingListener>();
+    bus->addListener(listener);
+    auto user = OrvaneUserInfo::getCurrentUser();
+    user->updateWithDictionary({{"drive",
+                                 {{"driveId", kDrive},
+                                  {"driveName", "D"},
+                                  {"domainURL", "127.0.0.1:8443"},
+                                  {"actualDomainURL", ""},
+                                  {"userId", 7}}},
+                                {"token", {{"uuid", kDrive}, {"accessToken", "t"}}}});
+    user->setCloudConfiguration(std::nullopt);
+    const nlohmann::json mine = {{"redEnabled", false}};
+    EXPECT_FALSE(DaemonNotificationHandlers::cloudConfigurationUpdated({{"", {{"7", mine}}}}, bus));
+    EXPECT_TRUE(DaemonNotificationHandlers::cloudConfigurationUpdated({{"127.0.0.1:8443", {{"7", mine}}}}, bus));
+    EXPECT_EQ(user->cloudConfiguration(), mine);
+    ASSERT_TRUE(listener->waitForCount(1));
+    std::lock_guard lock(listener->mutex);
+    auto updated = std::dynamic_pointer_cast<const DKCloudConfigurationUpdatedEvent>(listener->events.at(0));
+    ASSERT_TRUE(updated);
+    EXPECT_EQ(updated->domain(), "127.0.0.1:8443");
+    EXPECT_FALSE(updated->redEnabled());
+}
+
 }  // namespace
 
 // The operations of the offline notifications run one at a time in arrival order: the last subscribed

@@ -7,6 +7,7 @@
 #include "Common/IPC/Transport/JSONRPC/DKIPCTransportGenericNotification.h"
 #include "Common/Logger/CrashReport/CrashReportIPC.h"
 #include "Common/Logger/CrashReport/UserDefaultsCrashReportDefaults.h"
+#include "Services/CloudConfigurationService/Action/DKCloudConfigurationAction.h"
 #include "Services/CloudConfigurationService/Adapters/DKCrashReportCloudConfigurationSource.h"
 #include "Services/CloudConfigurationService/CloudConfigurationUpdatedEvent.h"
 #include "Services/CloudConfigurationService/DKCloudConfigurationService.h"
@@ -349,6 +350,31 @@ TEST_F(CloudConfigurationServiceTest, EntitlementTable)
     m_cloud->setCloudConfiguration(requiredKeys());
     poll();
     EXPECT_EQ(m_realm->calls.size(), asked);
+}
+
+// A removal whose engine step fails still removes the drive and tells the user; the failure is logged.
+TEST_F(CloudConfigurationServiceTest, AFailingStepOfTheRemovalDoesNotStopTheOthers)
+{
+    addDrive("d1");
+    auto configuration = requiredKeys();
+    configuration["entitledDomains"] = {"corp.example"};
+    m_cloud->setCloudConfiguration(configuration);
+    m_realm->output = "lab.example\n";
+    m_engine->setFailing({"stop_sync"});
+    poll();
+    EXPECT_EQ(m_operations->calls(), std::vector<std::string>{"remove d1"});
+    EXPECT_EQ(m_engine->calls().back(), "remove_drive d1 wipe");
+    {
+        std::lock_guard lock(m_alertsMutex);
+        EXPECT_EQ(m_alerts, std::vector<std::string>{"Drive d1"});
+    }
+    EXPECT_TRUE(waitFor([&] { return m_log->text().find("Device entitlement - removing drive error") != std::string::npos; }));
+
+    auto empty = DKCloudConfigurationAction::actionWithSteps({});
+    auto result = empty->execute();
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().domain, "com.orvane.cloudConfiguration.action.execute");
+    EXPECT_EQ(result.error().code, -1);
 }
 
 TEST_F(CloudConfigurationServiceTest, RemovingTheLastDriveOfADomainDropsItsConfiguration)

@@ -357,6 +357,25 @@ TEST_F(RemoteActions, WipeWithTheEngineDownIsConfirmedFailureAndLeavesStorage)
     EXPECT_TRUE(m_operations->calls().empty());
 }
 
+// Every poll hands the stored wipes to the executor again; one still running is refused there and
+// keeps its stored entry until it ends.
+TEST_F(RemoteActions, PollsWhileAStoredWipeRunsKeepItsEntry)
+{
+    addDrive("d1");
+    m_cloud->addFault({.method = "POST", .path = "/rest/public/1.0/devicetracking/device-1/action/remotewipe/a-5", .times = 1, .hold = true});
+    checkWith(nlohmann::json::array({entry("a-5", "remotewipe")}));
+    ASSERT_TRUE(m_cloud->waitForHeldRequests(1, 20s));
+    m_service->checkRemoteActions();
+    ASSERT_TRUE(waitFor([&] { return m_log->text().find("Action is already started") != std::string::npos; }));
+    EXPECT_EQ(storedEntries().size(), 1u);
+    EXPECT_EQ(m_storage->storedActions().size(), 1u);
+    m_cloud->releaseHeldRequests();
+    ASSERT_TRUE(waitFor([&] { return confirmations() == 2; }, 20s));
+    ASSERT_TRUE(waitFor([&] { return m_storage->storedActions().empty(); }));
+    EXPECT_TRUE(storedEntries().empty());
+    EXPECT_EQ(m_operations->calls(), (std::vector<std::string>{"disconnect d1", "remove d1"}));
+}
+
 TEST_F(RemoteActions, StoredWipeRunsAgainAfterARestartForItsDriveOnly)
 {
     auto drive = addDrive("d1");

@@ -217,6 +217,10 @@ public:
     void dropEventConnections();
     // While true, event-socket handshakes are answered 503.
     void setEventSocketRefused(bool refused);
+    // While true, each event-socket handshake is recorded, then held (as heldRequests() shows) until
+    // releaseHeldRequests(), the server stops or 60 s pass, and answered after that: a connection that
+    // is being made while the test acts.
+    void setEventHandshakesHeld(bool held);
     // "refreshInterval" of the service discovery (none: left out).
     void setEventRefreshInterval(std::optional<double> seconds);
     int eventSocketPort() const;

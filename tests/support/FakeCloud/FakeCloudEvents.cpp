@@ -21,10 +21,17 @@ void FakeCloud::State::startEventSocket()
 {
     FakeCloudEventSocket::Callbacks callbacks;
     callbacks.handshake = [this](const RecordedRequest& request) {
+        bool held = false;
+        {
+            std::lock_guard lock(mutex);
+            requests.push_back(request);
+            ++eventHandshakes;
+            held = eventHandshakesHeld;
+            changed.notify_all();
+        }
+        if (held && !holdUntilReleased(request, std::chrono::seconds(60)))
+            return false;
         std::lock_guard lock(mutex);
-        requests.push_back(request);
-        ++eventHandshakes;
-        changed.notify_all();
         return !eventSocketRefused;
     };
     callbacks.message = [this](std::uint64_t connection, const std::string& text) {
@@ -136,6 +143,12 @@ void FakeCloud::setEventSocketRefused(bool refused)
 {
     std::lock_guard lock(m_state->mutex);
     m_state->eventSocketRefused = refused;
+}
+
+void FakeCloud::setEventHandshakesHeld(bool held)
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->eventHandshakesHeld = held;
 }
 
 void FakeCloud::setEventRefreshInterval(std::optional<double> seconds)

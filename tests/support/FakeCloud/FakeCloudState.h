@@ -74,6 +74,7 @@ struct FakeCloud::State {
     std::map<std::uint64_t, std::optional<std::set<std::string>>> subscribedConnections;
     std::size_t eventHandshakes = 0;
     bool eventSocketRefused = false;
+    bool eventHandshakesHeld = false;  // setEventHandshakesHeld
     std::optional<double> eventRefreshInterval;
     std::map<std::string, std::string> folderPermissions;  // cloud path -> permission text (setFolderPermission)
 
