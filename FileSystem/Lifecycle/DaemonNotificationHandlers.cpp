@@ -3,6 +3,7 @@
 #include "Common/Logger/Logger.h"
 #include "Common/UserInfo/OrvaneUserInfo.h"
 #include "FileSystem/Lifecycle/DKCloudConfigurationUpdatedEvent.h"
+#include "FileSystem/Lifecycle/DaemonSession.h"
 #include "FileSystem/Lifecycle/Notifications/DKCloudConfigurationUpdatedNotificationHandler.h"
 #include "FileSystem/Lifecycle/Notifications/DKDiscoveredServicesNotificationsHandler.h"
 #include "FileSystem/Lifecycle/Notifications/DKPreferencesChangedNotificationHandler.h"
@@ -55,9 +56,8 @@ bool DaemonNotificationHandlers::cloudConfigurationUpdated(const nlohmann::json&
     auto account = user->account();
     if (!account || !account->drive || !account->drive->userId)
         return false;
-    // The application keys a drive's configuration by its actual domain, or by its domain when it has none.
-    const auto& domain = account->drive->actualDomainURLString.empty() ? account->drive->domainURLString
-                                                                       : account->drive->actualDomainURLString;
+    const auto& domain =
+        daemonlifecycle::DaemonSession::configurationDomain(account->drive->actualDomainURLString, account->drive->domainURLString);
     const auto userID = std::to_string(*account->drive->userId);
     if (!params.is_object() || !params.contains(domain) || !params[domain].is_object())
         return false;

@@ -189,7 +189,9 @@ void DaemonSession::requestCloudConfiguration()
             auto account = user->account();
             if (!account || !account->drive)
                 return;
-            auto configuration = driveCloudConfiguration(reply, account->drive->domainURLString, account->drive->userId);
+            auto configuration = driveCloudConfiguration(
+                reply, configurationDomain(account->drive->actualDomainURLString, account->drive->domainURLString),
+                account->drive->userId);
             if (!configuration)
                 return;
             if (auto bridge = self->m_state->networkingBridge())

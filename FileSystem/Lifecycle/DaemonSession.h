@@ -49,6 +49,12 @@ public:
     static nlohmann::json redactedDriveDetails(const nlohmann::json& reply);
     // The drive's entry of a "cloud_configurations_load_configurations" reply: {domain URL: {user id as
     // text: configuration}}; none for any other shape.
+    // The domain the application keys a drive's cloud configuration by: its actual domain, or its domain
+    // when it has none.
+    static const std::string& configurationDomain(const std::string& actualDomainURL, const std::string& domainURL)
+    {
+        return actualDomainURL.empty() ? domainURL : actualDomainURL;
+    }
     static std::optional<nlohmann::json> driveCloudConfiguration(const nlohmann::json& reply,
                                                                  const std::string& domainURL,
                                                                  std::optional<std::uint64_t> userId);

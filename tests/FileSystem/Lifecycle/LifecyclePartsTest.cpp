@@ -110,6 +110,20 @@ TEST(DaemonSession, PicksTheDrivesCloudConfigurationByDomainAndUserId)
     EXPECT_FALSE(daemonlifecycle::DaemonSession::driveCloudConfiguration(nlohmann::json::array(), "https://acme.example.com", 7));
 }
 
+// The application keys the configurations by the drive's actual domain, by its domain only when it has none;
+// the daemon looks them up the same way at its start and at each update.
+TEST(DaemonSession, LooksUpTheConfigurationUnderTheActualDomainElseTheDomain)
+{
+    using daemonlifecycle::DaemonSession;
+    EXPECT_EQ(DaemonSession::configurationDomain("https://eu.acme.example.com", "https://acme.example.com"),
+              "https://eu.acme.example.com");
+    EXPECT_EQ(DaemonSession::configurationDomain("", "https://acme.example.com"), "https://acme.example.com");
+    nlohmann::json reply = {{"https://eu.acme.example.com", {{"7", {{"redEnabled", true}}}}}};
+    EXPECT_EQ(DaemonSession::driveCloudConfiguration(
+                  reply, DaemonSession::configurationDomain("https://eu.acme.example.com", "https://acme.example.com"), 7),
+              (nlohmann::json{{"redEnabled", true}}));
+}
+
 TEST(StaleMountRepair, FindsOnlyTheMountAtExactlyThePath)
 {
     const std::string mountInfo =
