@@ -55,7 +55,9 @@ bool DaemonNotificationHandlers::cloudConfigurationUpdated(const nlohmann::json&
     auto account = user->account();
     if (!account || !account->drive || !account->drive->userId)
         return false;
-    const auto& domain = account->drive->actualDomainURLString;
+    // Keyed as the application keys the configurations: the actual domain, else the domain the user gave.
+    const auto& domain = account->drive->actualDomainURLString.empty() ? account->drive->domainURLString
+                                                                       : account->drive->actualDomainURLString;
     const auto userID = std::to_string(*account->drive->userId);
     if (!params.is_object() || !params.contains(domain) || !params[domain].is_object())
         return false;

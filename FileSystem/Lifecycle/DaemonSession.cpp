@@ -189,7 +189,10 @@ void DaemonSession::requestCloudConfiguration()
             auto account = user->account();
             if (!account || !account->drive)
                 return;
-            auto configuration = driveCloudConfiguration(reply, account->drive->domainURLString, account->drive->userId);
+            // Keyed as the application keys the configurations: the actual domain, else the domain.
+            const auto& drive = *account->drive;
+            auto configuration = driveCloudConfiguration(
+                reply, drive.actualDomainURLString.empty() ? drive.domainURLString : drive.actualDomainURLString, drive.userId);
             if (!configuration)
                 return;
             if (auto bridge = self->m_state->networkingBridge())
