@@ -34,9 +34,8 @@ public:
     template <typename T>
     AnalyticsEventCoder& registerType()
     {
-        m_encoders[T::kKind] = [](const AnalyticsEvent& event) {
-            return encodeJSON(static_cast<const T&>(event).encoded());
-        };
+        // Called only with events of this kind; the stored form is the event's own.
+        m_encoders[T::kKind] = [](const AnalyticsEvent& event) { return encodeJSON(event.encoded()); };
         m_decoders[T::kKind] = [](const std::string& data) -> Expected<std::shared_ptr<AnalyticsEvent>> {
             auto json = parseJSON(data);
             if (!json)

@@ -7,7 +7,6 @@
 // the additional parameters of a warehouse-bound event once before it files it.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -18,52 +17,15 @@
 #include <nlohmann/json.hpp>
 
 #include "Components/AnalyticsEvents/AggregateKey.h"
+#include "Components/AnalyticsEvents/AnalyticsEvent.h"
 #include "Components/AnalyticsEvents/AnalyticsEventType.h"
+#include "Components/AnalyticsEvents/BigQueryAnalyticsEvent.h"
+#include "Components/AnalyticsEvents/CounterAggregatableAnalyticsEvent.h"
+#include "Components/AnalyticsEvents/SetAggregatableAnalyticsEvent.h"
 #include "Platform/Error.h"
 
-using AnalyticsDate = std::chrono::system_clock::time_point;
-// Text-to-text parameters the application replaces with its own; empty when the daemon sends an event.
-using AnalyticsAdditionalParams = std::map<std::string, std::string>;
 // One selected item's description from the file-manager extension ("type", "cloud_path", ...).
 using AnalyticsSelectedItems = std::vector<std::map<std::string, std::string>>;
-
-// Every event: its kind, its stored form (keys in declaration order), where it is filed, its own
-// properties and its log form.
-class AnalyticsEvent {
-public:
-    virtual ~AnalyticsEvent() = default;
-    virtual std::string kind() const = 0;
-    virtual nlohmann::ordered_json encoded() const = 0;
-    virtual AnalyticsEventType eventType() const = 0;
-    virtual nlohmann::json properties() const = 0;
-    // {"type", "module", "event", "event_datetime", "properties"} for warehouse-bound events (the
-    // properties completed with the additional parameters, own keys winning); {"type", "properties"} for
-    // the local-read event.
-    virtual nlohmann::json jsonRepresentation() const = 0;
-};
-
-// The events bound for the analytics warehouse: name, module, date and the additional parameters.
-class BigQueryAnalyticsEvent : public AnalyticsEvent {
-public:
-    virtual const std::string& eventName() const = 0;    // the raw text ("startup_time")
-    virtual const std::string& eventModule() const = 0;  // the raw text ("startup")
-    virtual AnalyticsDate eventDate() const = 0;
-    virtual const AnalyticsAdditionalParams& additionalParameters() const = 0;
-    virtual void setAdditionalParameters(AnalyticsAdditionalParams params) = 0;
-
-    nlohmann::json jsonRepresentation() const override;
-    // The own properties with every additional parameter whose key they lack.
-    nlohmann::json propertiesWithAdditionalParams() const;
-};
-
-// Events a sub-bucket merges by key instead of keeping each one.
-class AggregatableAnalyticsEvent {
-public:
-    virtual ~AggregatableAnalyticsEvent() = default;
-    virtual AggregateKey aggregateKey() const = 0;
-    // The merge of this (held) event with a newer one of the same key; null when `other` is of another type.
-    virtual std::shared_ptr<AnalyticsEvent> aggregate(const AnalyticsEvent& other) const = 0;
-};
 
 // The accessors every warehouse-bound struct answers from its fields of the same names.
 #define ORVANE_BIGQUERY_EVENT_ACCESSORS                                                                  \
@@ -74,7 +36,7 @@ public:
     void setAdditionalParameters(AnalyticsAdditionalParams params) override { additionalParams = std::move(params); }
 
 // A read of a file of the drive by an application.
-struct LocalReadAnalyticsEvent final : AnalyticsEvent, AggregatableAnalyticsEvent {
+struct LocalReadAnalyticsEvent final : CounterAggregatableAnalyticsEvent {
     static constexpr const char* kKind = "LocalReadAnalyticsEvent";
     std::string path;
     std::optional<std::string> groupId;
@@ -94,6 +56,7 @@ struct LocalReadAnalyticsEvent final : AnalyticsEvent, AggregatableAnalyticsEven
     AggregateKey aggregateKey() const override { return AggregateKey::localRead(path, entryId, appName); }
     // Same file fields; the earlier start, the later end, the sum of the counts.
     std::shared_ptr<AnalyticsEvent> aggregate(const AnalyticsEvent& other) const override;
+    std::int64_t eventCount() const override { return count; }
 };
 
 // One host found by the service discovery.
@@ -118,7 +81,7 @@ struct ServiceDiscoveryAnalyticsEvent final : BigQueryAnalyticsEvent {
 };
 
 // A file the cloud no longer has was asked for.
-struct FileMissingAnalyticsEvent final : BigQueryAnalyticsEvent, AggregatableAnalyticsEvent {
+struct FileMissingAnalyticsEvent final : BigQueryAnalyticsEvent, CounterAggregatableAnalyticsEvent {
     static constexpr const char* kKind = "FileMissingAnalyticsEvent";
     std::string name = "requested_file_doesnt_exist";
     std::string module = "DownloadFileTask";
@@ -141,16 +104,19 @@ struct FileMissingAnalyticsEvent final : BigQueryAnalyticsEvent, AggregatableAna
     AggregateKey aggregateKey() const override { return AggregateKey::fileMissing(fileName); }
     // The held event's file, entry id, drive and parameters, the sum of the counts, dated now.
     std::shared_ptr<AnalyticsEvent> aggregate(const AnalyticsEvent& other) const override;
+    std::int64_t eventCount() const override { return count; }
+};
+
+// One file the sync engine skipped (FileSkippedAnalyticsEvent::EventProperties).
+struct FileSkippedEventProperties {
+    std::string fileName;
+    std::int64_t skipReason = 0;
+    std::string source;  // "online" or "offline"
 };
 
 // Files the sync engine skipped.
-struct FileSkippedAnalyticsEvent final : BigQueryAnalyticsEvent, AggregatableAnalyticsEvent {
+struct FileSkippedAnalyticsEvent final : BigQueryAnalyticsEvent, SetAggregatableAnalyticsEvent<FileSkippedEventProperties> {
     static constexpr const char* kKind = "FileSkippedAnalyticsEvent";
-    struct EventProperties {
-        std::string fileName;
-        std::int64_t skipReason = 0;
-        std::string source;  // "online" or "offline"
-    };
     std::string name = "skipped_files_report";
     std::string module = "app";
     std::string driveID;
@@ -170,7 +136,7 @@ struct FileSkippedAnalyticsEvent final : BigQueryAnalyticsEvent, AggregatableAna
     ORVANE_BIGQUERY_EVENT_ACCESSORS
     AggregateKey aggregateKey() const override { return AggregateKey::fileSkipped(driveID); }
     // The held items, then the other's items whose file name (compared in NFC) is not listed yet, dated now.
-    std::shared_ptr<AnalyticsEvent> aggregate(const AnalyticsEvent& other) const override;
+    std::shared_ptr<AnalyticsEvent> aggregate(const AnalyticsEvent& other) const override;    const std::vector<EventProperties>& aggregatedItems() const override { return items; }
 };
 
 // How long the application took to start.

@@ -122,6 +122,11 @@ void DKOrvaneVFS::writeGeneralAction(const std::string& line)
 
 void DKOrvaneVFS::logItem(const std::string& path, DKItemLogActionType actionType, const UserData& userData)
 {
+    logItemOfOpen(path, actionType, dynamic_cast<const DKVFSUserData*>(userData.get()));
+}
+
+void DKOrvaneVFS::logItemOfOpen(const std::string& path, DKItemLogActionType actionType, const DKVFSUserData* open)
+{
     if (!m_localReadEventsEnabled || !m_logItemsManager || !m_logItemsManager->isLoggableWithPath(path))
         return;
     std::optional<DKApplicationInformation> application;
@@ -132,9 +137,9 @@ void DKOrvaneVFS::logItem(const std::string& path, DKItemLogActionType actionTyp
                        " action: " + std::to_string(static_cast<int>(actionType)));
     std::optional<std::string> groupId;
     std::optional<std::string> entryId;
-    if (auto data = std::dynamic_pointer_cast<DKVFSUserData>(userData)) {
-        groupId = data->groupId();
-        entryId = data->entryId();
+    if (open) {
+        groupId = open->groupId();
+        entryId = open->entryId();
     }
     m_logItemsManager->addWithPath(path, groupId, entryId, applicationName, actionType);
 }
@@ -306,6 +311,11 @@ Expected<DKFuseDelegateProtocol::UserData> DKOrvaneVFS::openFileAtPath(const std
         return result;
     logItem(cloudPath, DKItemLogActionType::open, *result);
     if (auto data = std::dynamic_pointer_cast<DKVFSUserData>(*result)) {
+        // Reads an open serves from its own copy of the file never reach readFileAtPath: the open tells
+        // its first one. The opens of the mount end before its file system does.
+        data->setFirstReadObserver([this, cloudPath](const DKVFSUserData& open) {
+            logItemOfOpen(cloudPath, DKItemLogActionType::read, &open);
+        });
         data->setFirstReadAfterOpen(true);
         writeGeneralAction("Open path " + cloudPath + " handle id " + data->handleId());
     }

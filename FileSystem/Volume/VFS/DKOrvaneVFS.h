@@ -19,6 +19,8 @@
 
 // Thread-safe: all methods, no lock held while routing (the path cache has its own lock; every per-call
 // state lives in the call). The manager and collaborators are held strongly.
+class DKVFSUserData;
+
 class DKOrvaneVFS : public DKFuseDelegateProtocol {
 public:
     // The drive's cloud start path, read when a volume path is first transformed.
@@ -76,6 +78,7 @@ public:
 
 private:
     void logItem(const std::string& path, DKItemLogActionType actionType, const UserData& userData = nullptr);
+    void logItemOfOpen(const std::string& path, DKItemLogActionType actionType, const DKVFSUserData* open);
     void writeGeneralAction(const std::string& line);
     // Runs `call` on the first file system that claims `path`; `fallback` when none takes it.
     template <typename Result, typename Call>

@@ -76,10 +76,25 @@ std::optional<FuseReadDescriptor> DKVFSUserData::readDescriptor() const
 {
     if (!m_servesReadsFromHandle)
         return std::nullopt;
+    std::optional<FuseReadDescriptor> descriptor;
+    FirstReadObserver observer;
+    {
+        MutexLock lock(m_mutex);
+        if (!m_fileHandle || m_fileHandle->fileDescriptor() < 0)
+            return std::nullopt;
+        descriptor = FuseReadDescriptor{m_fileHandle->fileDescriptor(), m_fileHandle};
+        if (m_firstReadObserver && m_firstReadAfterOpen.exchange(false))
+            observer = m_firstReadObserver;
+    }
+    if (observer)
+        observer(*this);
+    return descriptor;
+}
+
+void DKVFSUserData::setFirstReadObserver(FirstReadObserver observer)
+{
     MutexLock lock(m_mutex);
-    if (!m_fileHandle || m_fileHandle->fileDescriptor() < 0)
-        return std::nullopt;
-    return FuseReadDescriptor{m_fileHandle->fileDescriptor(), m_fileHandle};
+    m_firstReadObserver = std::move(observer);
 }
 
 std::shared_ptr<FileHandle> DKVFSUserData::fileHandle() const

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,8 +34,13 @@ public:
 
     bool keepsKernelCache() const override { return m_keepKernelCache.load(); }
     // The file handle's descriptor while the open serves its reads from it (set with
-    // setServesReadsFromHandle).
+    // setServesReadsFromHandle). The FUSE host asks for it at every read; the first such read after the
+    // open (firstReadAfterOpen) is told to the first-read observer, since it never reaches the file
+    // system's read.
     std::optional<FuseReadDescriptor> readDescriptor() const override;
+    // Called, outside the object's lock, with this open; set by the file system that logs first reads.
+    using FirstReadObserver = std::function<void(const DKVFSUserData&)>;
+    void setFirstReadObserver(FirstReadObserver observer);
     void setServesReadsFromHandle(bool value) { m_servesReadsFromHandle = value; }
     void setKeepsKernelCache(bool keep) { m_keepKernelCache = keep; }
 
@@ -76,7 +82,7 @@ private:
     std::atomic<bool> m_fileCreated{false};
     std::atomic<bool> m_fileWritten{false};
     std::atomic<bool> m_firstRead{false};
-    std::atomic<bool> m_firstReadAfterOpen{false};
+    mutable std::atomic<bool> m_firstReadAfterOpen{false};  // taken by readDescriptor too
     std::atomic<bool> m_readWrite{false};
     std::atomic<bool> m_keepKernelCache{true};
     std::atomic<bool> m_servesReadsFromHandle{false};
@@ -92,4 +98,5 @@ private:
     std::optional<std::string> m_lockFileName GUARDED_BY(m_mutex);
     std::string m_handleId GUARDED_BY(m_mutex);
     std::optional<DKApplicationInformation> m_applicationInformation GUARDED_BY(m_mutex);
+    FirstReadObserver m_firstReadObserver GUARDED_BY(m_mutex);
 };

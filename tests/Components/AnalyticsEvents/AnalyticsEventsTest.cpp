@@ -203,6 +203,28 @@ TEST(AggregatableEvents, MergeAsTheBucketsExpect)
     for (const auto& item : report->items)
         names.push_back(item.fileName);
     EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "\xC3\xA9", "c"}));
+
+    // As a sub-bucket holds them: plain events, merged through the aggregatable protocols.
+    std::vector<std::shared_ptr<AnalyticsEvent>> held = {std::make_shared<LocalReadAnalyticsEvent>(first),
+                                                         std::make_shared<FileMissingAnalyticsEvent>(missing),
+                                                         std::make_shared<FileSkippedAnalyticsEvent>(skipped)};
+    std::vector<std::shared_ptr<AnalyticsEvent>> newer = {std::make_shared<LocalReadAnalyticsEvent>(read("e", "cat", kDate, 4)),
+                                                          std::make_shared<FileMissingAnalyticsEvent>(FileMissingAnalyticsEvent::make("D", "/m", "e", 5)),
+                                                          std::make_shared<FileSkippedAnalyticsEvent>(other)};
+    for (std::size_t index = 0; index < held.size(); ++index) {
+        const auto* aggregatable = dynamic_cast<const AggregatableAnalyticsEvent*>(held[index].get());
+        ASSERT_NE(aggregatable, nullptr) << held[index]->kind();
+        EXPECT_TRUE(aggregatable->aggregateKey() == dynamic_cast<const AggregatableAnalyticsEvent&>(*newer[index]).aggregateKey());
+        auto result = aggregatable->aggregate(*newer[index]);
+        ASSERT_NE(result, nullptr) << held[index]->kind();
+        EXPECT_EQ(result->kind(), held[index]->kind());
+        if (const auto* counter = dynamic_cast<const CounterAggregatableAnalyticsEvent*>(result.get()))
+            EXPECT_EQ(counter->eventCount(), index == 0 ? 5 : 6);
+        else
+            EXPECT_EQ(dynamic_cast<const SetAggregatableAnalyticsEvent<FileSkippedEventProperties>&>(*result).aggregatedItems().size(), 4u);
+    }
+    EXPECT_EQ(dynamic_cast<const BigQueryAnalyticsEvent*>(held[0].get()), nullptr);  // local reads never go to the warehouse
+    EXPECT_EQ(dynamic_cast<const AggregatableAnalyticsEvent*>(std::make_shared<AppStartupAnalyticsEvent>().get()), nullptr);
 }
 
 TEST(AnalyticsEventLogForm, OwnPropertiesWinAndLocalReadsHaveTwoMembers)

@@ -134,6 +134,15 @@ TEST(DaemonNotificationHandlers, ACloudConfigurationUpdateOfTheDriveIsPassedOn)
     EXPECT_EQ(updated->netWarnings(), (nlohmann::json{{"a", 1}}));
     EXPECT_EQ(updated->values().maxFileSize, nlohmann::json(5));
     EXPECT_FALSE(updated->values().syncSizeLimit);
+
+    // A drive the service gave no actual domain: the application keys its configuration by the domain.
+    user->updateWithDictionary({{"drive",
+                                 {{"driveId", kDrive}, {"driveName", "D"}, {"domainURL", "127.0.0.1:4443"}, {"actualDomainURL", ""}, {"userId", 7}}},
+                                {"token", {{"uuid", kDrive}, {"accessToken", "t"}}}});
+    const nlohmann::json local = {{"redEnabled", true}, {"localReadEventsEnabled", true}};
+    EXPECT_FALSE(DaemonNotificationHandlers::cloudConfigurationUpdated({{"", {{"7", mine}}}}, bus));
+    EXPECT_TRUE(DaemonNotificationHandlers::cloudConfigurationUpdated({{"127.0.0.1:4443", {{"7", local}}}}, bus));
+    EXPECT_EQ(user->cloudConfiguration(), local);
 }
 
 // A drive without an actual domain is keyed by its domain, as the application keys its configuration.

@@ -244,6 +244,20 @@ TEST_F(DKOrvaneVFSTest, ItemLogRecordsOpensFirstReadsClosesAndFileMoves)
     delegate->releaseFileAtPath("/f", *again);
     EXPECT_EQ(itemLog->take().size(), 3u) << "a new open re-arms the first-read entry";
 
+    // An open that serves its reads from its own copy of the file: the host reads the descriptor and the
+    // file system's read is never called, yet the open's first read is logged, once.
+    auto served = delegate->openFileAtPath("/f", O_RDONLY);
+    ASSERT_TRUE(served);
+    auto open = std::dynamic_pointer_cast<DKVFSUserData>(*served);
+    ASSERT_TRUE(open);
+    open->setFileHandle(std::make_shared<FileHandle>(::open((cloudRoot.path() / "Start" / "f").c_str(), O_RDONLY | O_CLOEXEC)));
+    open->setServesReadsFromHandle(true);
+    ASSERT_TRUE(open->readDescriptor());
+    ASSERT_TRUE(open->readDescriptor());
+    delegate->releaseFileAtPath("/f", *served);
+    EXPECT_EQ(itemLog->take(), (std::vector<std::pair<std::string, A>>{
+                                   {"/Start/f", A::open}, {"/Start/f", A::read}, {"/Start/f", A::close}}));
+
     ASSERT_TRUE(delegate->moveItemAtPath("/dir", "/dir2", FuseMoveOptions::none));
     EXPECT_TRUE(itemLog->take().empty()) << "a folder move writes no entry";
     ASSERT_TRUE(delegate->moveItemAtPath("/f", "/g", FuseMoveOptions::none));

@@ -1,0 +1,25 @@
+// The protocol of the events bound for the analytics warehouse: name, module, date and the additional
+// parameters the application's facade replaces before it files the event.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "Components/AnalyticsEvents/AnalyticsEvent.h"
+
+// Text-to-text parameters the application replaces with its own; empty when the daemon sends an event.
+using AnalyticsAdditionalParams = std::map<std::string, std::string>;
+
+// Interface.
+class BigQueryAnalyticsEvent : public virtual AnalyticsEvent {
+public:
+    virtual const std::string& eventName() const = 0;    // the raw text ("startup_time")
+    virtual const std::string& eventModule() const = 0;  // the raw text ("startup")
+    virtual AnalyticsDate eventDate() const = 0;
+    virtual const AnalyticsAdditionalParams& additionalParameters() const = 0;
+    virtual void setAdditionalParameters(AnalyticsAdditionalParams params) = 0;
+
+    nlohmann::json jsonRepresentation() const override;
+    // The own properties with every additional parameter whose key they lack.
+    nlohmann::json propertiesWithAdditionalParams() const;
+};
