@@ -136,6 +136,10 @@ TEST(NetworkingGateway, EachPassLosesTheDevicesOfTheLastOneItDoesNotList)
     EXPECT_EQ(events->taken(), (std::vector<std::string>{"lost dev-a"}));
     EXPECT_TRUE(storedIds(*deviceStore(file)).empty());
     EXPECT_TRUE(gateway.recentlyDiscoveredServices().empty());
+    // The domain keeps no history of its events: a daemon's uptime does not grow it.
+    auto history = gateway.domainBuilder()->eventStore()->loadEvents("dev-a");
+    ASSERT_TRUE(history);
+    EXPECT_TRUE(history->toVector().empty());
 }
 
 class HybridNetworking : public ::testing::Test {
