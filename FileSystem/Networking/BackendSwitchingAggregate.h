@@ -36,8 +36,10 @@ public:
         std::shared_ptr<ConnectionsHelper> connectionsHelper;  // its configuration gives connectionFailures
         std::shared_ptr<MainDispatcherStrategy> mainStrategy;
         std::shared_ptr<BackendsDiscovery> backendsDiscovery;
-        // Owned by the dispatcher, which outlives the domain's commands.
         DispatcherStrategiesSupervisor* strategiesSupervisor = nullptr;
+        // What owns the supervisor (its dispatcher), kept so that a command arriving late (a health
+        // check's completion) never finds it gone; may be null when the caller keeps it alive.
+        std::shared_ptr<const void> strategiesSupervisorOwner;
         std::shared_ptr<DiscoveredServicesProvider> discoveredServicesProvider;
         std::shared_ptr<Shared> shared;
     };

@@ -109,6 +109,7 @@ void HybridNetworkingBridge::wire()
                                  .mainStrategy = m_mainStrategy,
                                  .backendsDiscovery = m_discovery,
                                  .strategiesSupervisor = m_supervisor,
+                                 .strategiesSupervisorOwner = m_dispatcher,
                                  .discoveredServicesProvider = m_provider,
                                  .shared = nullptr});
     m_gateway->domainBuilder()

@@ -70,6 +70,7 @@ struct SwitchingWorld {
                                   .mainStrategy = mainStrategy,
                                   .backendsDiscovery = discovery,
                                   .strategiesSupervisor = &supervisor,
+                                  .strategiesSupervisorOwner = nullptr,
                                   .discoveredServicesProvider = provider,
                                   .shared = nullptr});
         gateway.domainBuilder()

@@ -161,11 +161,17 @@ protected:
         cloud = std::move(*started);
         ASSERT_TRUE(cloud->startAppliance());
     }
-    void TearDown() override
+    void TearDown() override { releaseBridge(); }
+    // Stops the discovery and waits until its last run (a refresh the switching asked for keeps it) has
+    // ended, so that no request of this bridge is still under way when the next starts or the test ends.
+    void releaseBridge()
     {
-        if (bridge)
-            bridge->backendsDiscovery().setEnabled(false);
+        if (!bridge)
+            return;
+        bridge->backendsDiscovery().setEnabled(false);
+        std::weak_ptr<VortiqServiceDiscovery> discovery = bridge->discovery();
         bridge.reset();
+        EXPECT_TRUE(waitFor([&] { return discovery.expired(); }, kWait));
     }
 
     std::shared_ptr<HybridNetworkingBridge> makeBridge()
@@ -356,8 +362,7 @@ TEST_F(HybridNetworking, RestartWithUnhealthyCloudRoutesThroughStoredAppliance)
     bridge->backendsDiscovery().setEnabled(true);
     std::string appliance = "https://localhost:" + std::to_string(cloud->appliancePort());
     ASSERT_TRUE(waitFor([&] { return chosen() == appliance; }, kWait));
-    bridge->backendsDiscovery().setEnabled(false);
-    bridge.reset();
+    releaseBridge();
 
     cloud->clearFaults();
     cloud->addFault({.method = "HEAD", .path = VortiqPingRequest::kEndpoint, .status = 503});
