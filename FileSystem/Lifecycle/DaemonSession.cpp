@@ -251,6 +251,13 @@ bool DaemonSession::setupNetworking()
         m_shutdown->failMount("the drive's database cannot be opened", {});
         return false;
     }
+    // The daemon's connection monitor comes first: the bridge sets its state from the first switch on.
+    {
+        auto monitor =
+            DaemonConnectionMonitor::create(DispatchQueue::createSerial("com.orvane.orvanedrivefs.connection.callbacks"));
+        MutexLock lock(m_state->mutex);
+        m_state->daemonConnectionMonitor = std::move(monitor);
+    }
     std::weak_ptr<DaemonSession> weak = weak_from_this();
     auto synchronizer = std::make_shared<DKDiscoveredServicesSynchronizer>(
         [weak]() -> std::optional<std::pair<std::shared_ptr<OrvaneDriveClient>, std::string>> {
@@ -305,13 +312,10 @@ bool DaemonSession::setupNetworking()
                                              [syncedDetector] { syncedDetector->reset(); }};
     });
     bridge->setupDiscoveryWithDiscoveryInterval(discoveryInterval, drive->driveUUID, discoveryLogger);
-    auto monitor =
-        DaemonConnectionMonitor::create(DispatchQueue::createSerial("com.orvane.orvanedrivefs.connection.callbacks"));
     MutexLock lock(m_state->mutex);
     m_state->backendDispatcher = std::move(dispatcher);
     m_state->bridge = std::move(bridge);
     m_state->networkingLogger = std::move(networkingLogger);
-    m_state->daemonConnectionMonitor = std::move(monitor);
     m_state->vortiqSyncedDetector = std::move(syncedDetector);
     return true;
 }

@@ -38,8 +38,8 @@ public:
         std::shared_ptr<Logger> discoveryLogger;                     // may be null
         VortiqServiceDiscovery::InternetCheck hasInternetConnection; // none: always
         ServicesReport reportServices;                               // none: not reported
-        // Told the connection state after each discovery and each switch (the connection monitor's
-        // setter); none: not told.
+        // Told each change of the drive's connection state that the switching derives (the connection
+        // monitor's setter), on the domain's publishing queue; none: not told.
         std::function<void(ConnectionState state)> connectionState;
         // Where the discovery analytics come from and go (empty: none sent).
         ServiceDiscoveryEventSender::Collaborators discoveryAnalytics;

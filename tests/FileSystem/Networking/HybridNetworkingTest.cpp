@@ -192,6 +192,7 @@ protected:
         collaborators.connectionState = [this](ConnectionState state) {
             std::lock_guard lock(mutex);
             lastState = state;
+            ++stateReports;
         };
         auto made = HybridNetworkingBridge::create(std::move(collaborators));
         made->connectivityConfiguration()->setConnectionTimeout(std::chrono::seconds(3));
@@ -227,6 +228,7 @@ protected:
     std::mutex mutex;
     std::vector<int> changes;
     size_t reportedServices = 0;
+    int stateReports = 0;
     std::optional<ConnectionState> lastState;
     std::optional<ConnectionState> state()
     {
@@ -353,6 +355,40 @@ TEST_F(HybridNetworking, LockingGatewayPutsItsTokenOnTheDispatchersUploads)
     EXPECT_FALSE(token->empty());
     bridge->setLockingGateway(nullptr);
     EXPECT_EQ(uploadToken(), token) << "clearing the gateway removes no middleware";
+}
+
+TEST_F(HybridNetworking, ConnectionStateReachesTheMonitorAndTheHostOncePerChange)
+{
+    bridge = makeBridge();
+    const auto& store = bridge->networkingGateway()->domainBuilder()->eventStore();
+    auto publishState = [&](ConnectionState state) {
+        ConnectionStateUpdatedEvent event;
+        event.connectionState = state;
+        event.currentBackendId = cloud->baseURL();
+        store->publish(std::move(event));
+    };
+    publishState(ConnectionState::vortiqLimitedAccess);
+    publishState(ConnectionState::vortiqLimitedAccess);
+    store->publishingQueue()->sync([] {});
+    EXPECT_TRUE(waitFor([&] { return reportedChanges().size() == 1; }));
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(stateReports, 1) << "the same state twice is applied once";
+        EXPECT_EQ(lastState, ConnectionState::vortiqLimitedAccess);
+    }
+    publishState(ConnectionState::connected);
+    EXPECT_TRUE(waitFor([&] { return reportedChanges().size() == 2; }));
+    // A switch result for a backend no longer discovered tells the host nothing.
+    auto told = std::make_shared<std::atomic<int>>(0);
+    bridge->setBackendSwitchingStatus([told](const auto&, bool) { ++*told; });
+    BackendSwitchingFailedEvent failed;
+    failed.backendIdentifier = "https://gone.test";
+    store->publish(std::move(failed));
+    store->publishingQueue()->sync([] {});
+    EXPECT_EQ(*told, 0);
+    bridge->setBackendSwitchingStatus(nullptr);
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(stateReports, 2);
 }
 
 TEST_F(HybridNetworking, RestartWithUnhealthyCloudRoutesThroughStoredAppliance)
