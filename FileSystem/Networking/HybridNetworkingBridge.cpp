@@ -212,7 +212,7 @@ void HybridNetworkingBridge::connectToHost(const std::string& host)
         perform(std::make_shared<const TrySwitchBackendCommand>(service.backend->identifier()));
     }
     if (!found && m_collaborators.dispatcherLogger)
-        m_collaborators.dispatcherLogger->warning("Requests stay where they are: no backend of that host", {{"host", host}});
+        m_collaborators.dispatcherLogger->warning("Requests stay where they are: no appliance to connect to", {{"host", host}});
 }
 
 void HybridNetworkingBridge::refreshBackends() { perform(std::make_shared<const RefreshAllCommand>()); }
