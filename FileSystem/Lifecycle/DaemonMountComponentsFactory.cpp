@@ -342,7 +342,7 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
             if (rejected)
                 rejected();
         },
-        c.fileSystemRequestTimeout);
+        c.fileSystemRequestTimeout, c.listingAnswered);
     // The providers log to their own files in this drive's diagnostic logs folder.
     auto diagnostics = std::make_shared<DKDiagnosticLoggingConfiguration>(
         c.logsFolder.empty() ? LoggingPaths::logsFolder() : c.logsFolder, c.driveUUID);
@@ -438,6 +438,7 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
     transfers.uploadDatabaseFolder = c.databaseFolder;
     transfers.logsFolder = c.logsFolder;
     transfers.backendDispatcher = c.backendDispatcher;
+    transfers.lockingGatewayCreated = c.lockingGatewayCreated;
     transfers.connectionMonitor = c.connectionMonitor;
     transfers.metadataDb = parts->metadataDb.get();
     transfers.downloadedFiles = parts->downloadedFiles.get();

@@ -45,6 +45,8 @@ class OrvaneDriveClient;
 class OVBackendService;
 class BackendDispatcher;
 class OVListenersDispatcher;
+class OVLockingGateway;
+struct URLResponse;
 
 // Owner: the daemon's shared state (DaemonState). prepareForMount and makeFileSystems run once each on
 // the mounting thread; shutdown on the unmount thread; the rest is thread-safe.
@@ -67,6 +69,11 @@ public:
         std::shared_ptr<DaemonConnectionMonitor> connectionMonitor;
         std::shared_ptr<OrvaneDriveClient> client;              // may be null
         std::shared_ptr<OVListenersDispatcher> listenersDispatcher;
+        // Given the locking gateway, to put its lock token on the dispatcher's requests (the networking
+        // bridge); empty: the transfers add it themselves.
+        std::function<void(const std::shared_ptr<OVLockingGateway>& gateway)> lockingGatewayCreated;
+        // Told of every folder listing served with 200 (the appliance-synced folders); may be empty.
+        std::function<void(const std::string& path, const URLResponse& response)> listingAnswered;
         // The service rejected the access token (a 401 on listing, move, delete or create).
         std::function<void()> authenticationRejected;
         // How the user is told about failed uploads: a user notification and an alert shown by the

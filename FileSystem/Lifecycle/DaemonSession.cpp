@@ -25,6 +25,7 @@
 #include "FileSystem/Networking/ApplicationReachability.h"
 #include "FileSystem/Networking/BackendChangeReports.h"
 #include "FileSystem/Networking/DKDiscoveredServicesSynchronizer.h"
+#include "FileSystem/Networking/DKVortiqSyncedDetector.h"
 #include "FileSystem/Networking/HybridNetworkingBridge.h"
 #include "FileSystem/Networking/VortiqDeviceSQLiteModel.h"
 #include "FileSystem/Networking/InterfaceNetworkReachability.h"
@@ -252,6 +253,13 @@ bool DaemonSession::setupNetworking()
         m_shutdown->failMount("the drive's database cannot be opened", {});
         return false;
     }
+    // The daemon's connection monitor comes first: the bridge sets its state from the first switch on.
+    {
+        auto monitor =
+            DaemonConnectionMonitor::create(DispatchQueue::createSerial("com.orvane.orvanedrivefs.connection.callbacks"));
+        MutexLock lock(m_state->mutex);
+        m_state->daemonConnectionMonitor = std::move(monitor);
+    }
     std::weak_ptr<DaemonSession> weak = weak_from_this();
     auto synchronizer = std::make_shared<DKDiscoveredServicesSynchronizer>(
         [weak]() -> std::optional<std::pair<std::shared_ptr<OrvaneDriveClient>, std::string>> {
@@ -271,6 +279,7 @@ bool DaemonSession::setupNetworking()
     collaborators.discoveryInterval = discoveryInterval;
     collaborators.dispatcherLogger = loggers.loggerWithLogFileName("backends-dispatcher.log");
     collaborators.discoveryLogger = discoveryLogger;
+    collaborators.discoveryAnalytics = ServiceDiscoveryEventSender::systemCollaborators();
     collaborators.reportServices = [synchronizer](const std::vector<DiscoveredService>& services) {
         synchronizer->reportDiscoveredServices(services);
     };
@@ -287,21 +296,29 @@ bool DaemonSession::setupNetworking()
     };
     auto bridge = HybridNetworkingBridge::create(std::move(collaborators));
     auto dispatcher = bridge->backendsDispatcher();
-    BackendChangeReports::install(*bridge, [weak]() -> std::optional<BackendChangeReports::Context> {
+    // The folders the appliance keeps synced, from the listings' headers; forgotten at each change of
+    // backend, before the application hears of it.
+    std::shared_ptr<DKVortiqSyncedDetector> syncedDetector;
+    {
+        MutexLock lock(m_state->mutex);
+        syncedDetector = std::make_shared<DKVortiqSyncedDetector>(
+            m_state->orvaneDriveClient, [] { return OVLaunchContext::currentContext()->showVortiqSyncedIcons(); },
+            drive->driveUUID);
+    }
+    BackendChangeReports::install(*bridge, [weak, syncedDetector]() -> std::optional<BackendChangeReports::Context> {
         auto self = weak.lock();
         if (!self)
             return std::nullopt;
         MutexLock lock(self->m_state->mutex);
-        return BackendChangeReports::Context{self->m_state->orvaneDriveClient, self->m_state->uuid, nullptr};
+        return BackendChangeReports::Context{self->m_state->orvaneDriveClient, self->m_state->uuid,
+                                             [syncedDetector] { syncedDetector->reset(); }};
     });
     bridge->setupDiscoveryWithDiscoveryInterval(discoveryInterval, drive->driveUUID, discoveryLogger);
-    auto monitor =
-        DaemonConnectionMonitor::create(DispatchQueue::createSerial("com.orvane.orvanedrivefs.connection.callbacks"));
     MutexLock lock(m_state->mutex);
     m_state->backendDispatcher = std::move(dispatcher);
     m_state->bridge = std::move(bridge);
     m_state->networkingLogger = std::move(networkingLogger);
-    m_state->daemonConnectionMonitor = std::move(monitor);
+    m_state->vortiqSyncedDetector = std::move(syncedDetector);
     return true;
 }
 
@@ -446,6 +463,14 @@ void DaemonSession::mountFilesystem(const std::string& drivePreferencesKey)
     {
         MutexLock lock(m_state->mutex);
         configuration.backendDispatcher = m_state->backendDispatcher;
+        if (auto bridge = m_state->bridge)
+            configuration.lockingGatewayCreated = [bridge](const std::shared_ptr<OVLockingGateway>& gateway) {
+                bridge->setLockingGateway(gateway);
+            };
+        if (auto detector = m_state->vortiqSyncedDetector)
+            configuration.listingAnswered = [detector](const std::string& path, const URLResponse& response) {
+                detector->detectSyncedFolder(path, response);
+            };
         configuration.connectionMonitor = m_state->daemonConnectionMonitor;
         configuration.client = m_state->orvaneDriveClient;
     }

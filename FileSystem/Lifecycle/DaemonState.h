@@ -22,6 +22,7 @@ class BackendDispatcher;
 class OVHybridNetworkingBridge;
 class DaemonConnectionMonitor;
 class DaemonMountComponentsFactory;
+class DKVortiqSyncedDetector;
 class DKOrvaneDriveNotificationHandlerDispatcher;
 class DKOrvaneDriveNotifier;
 class Logger;
@@ -75,6 +76,7 @@ struct DaemonState {
     std::shared_ptr<ApplicationReachability> applicationReachability GUARDED_BY(mutex);
     std::shared_ptr<Logger> networkingLogger GUARDED_BY(mutex);  // "networking.log"
     std::shared_ptr<DaemonConnectionMonitor> daemonConnectionMonitor GUARDED_BY(mutex);
+    std::shared_ptr<DKVortiqSyncedDetector> vortiqSyncedDetector GUARDED_BY(mutex);  // the listings' synced folders
     std::unique_ptr<DaemonMountComponentsFactory> components GUARDED_BY(mutex);
     std::unique_ptr<OrvaneDriveMounter> mounter GUARDED_BY(mutex);
     std::string name GUARDED_BY(mutex);  // the drive's

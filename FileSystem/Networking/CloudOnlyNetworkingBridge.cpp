@@ -1,5 +1,7 @@
 #include "FileSystem/Networking/CloudOnlyNetworkingBridge.h"
 
+#include "FileSystem/Transfers/Locking/LockTokenBackendDispatcherMiddleware.h"
+
 #include "Common/Logger/Logger.h"
 #include "Modules/Networking/APIClient/BackendService/Dispatcher/BackendDispatcher.h"
 
@@ -129,4 +131,10 @@ CloudOnlyNetworkingBridge::Requests CloudOnlyNetworkingBridge::requests() const
 {
     MutexLock lock(m_mutex);
     return m_requests;
+}
+
+void CloudOnlyNetworkingBridge::setLockingGateway(std::shared_ptr<OVLockingGateway> gateway)
+{
+    if (gateway)
+        m_dispatcher->use(std::make_shared<LockTokenBackendDispatcherMiddleware>(gateway));
 }

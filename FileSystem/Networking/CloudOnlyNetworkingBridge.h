@@ -38,6 +38,8 @@ public:
     void setBackendSwitchingStatus(BackendSwitchingStatus block) override;
     void setupDiscoveryWithDiscoveryInterval(std::chrono::duration<double> interval, const std::string& driveId,
                                              std::shared_ptr<Logger> logger) override;
+    // Adds the gateway's lock-token middleware to the dispatcher.
+    void setLockingGateway(std::shared_ptr<OVLockingGateway> gateway) override;
 
     // Calls the blocks with the cloud backend (and the connectivity settings), on the global queue.
     void reportBackendChanged(bool isOnline);

@@ -1,7 +1,11 @@
 #include "FileSystem/Networking/HybridNetworkingBridge.h"
 
+#include <iostream>
+
 #include "Common/Logger/Logger.h"
-#include "FileSystem/Networking/FixedBackendDispatcherStrategy.h"
+#include "FileSystem/Networking/BackendSwitchingCommands.h"
+#include "FileSystem/Networking/BackendSwitchingEvents.h"
+#include "FileSystem/Transfers/Locking/LockTokenBackendDispatcherMiddleware.h"
 #include "FileSystem/Networking/NetworkAdaptersProvider.h"
 #include "Platform/Network/URLParts.h"
 
@@ -20,6 +24,31 @@ bool names(const std::string& host, const std::shared_ptr<ConfiguredBackendServi
     return host == authority || host == parts->host;
 }
 
+// The bridge as the domain's observer, held weakly: the domain outlives no bridge.
+class BridgeEventObserver final : public cqrs::EventObserver {
+public:
+    explicit BridgeEventObserver(std::weak_ptr<HybridNetworkingBridge> bridge) : m_bridge(std::move(bridge)) {}
+    Status handle(const cqrs::EventPtr& event) override
+    {
+        if (auto bridge = m_bridge.lock())
+            bridge->handle(event);
+        return {};
+    }
+
+private:
+    const std::weak_ptr<HybridNetworkingBridge> m_bridge;
+};
+
+// Appliances that may be chosen, and the cloud whatever its status: the backends checked periodically.
+std::vector<DiscoveredService> checkedServices(const std::vector<DiscoveredService>& services)
+{
+    std::vector<DiscoveredService> kept;
+    for (const auto& service : services)
+        if (service.backend->configuration()->type() == BackendType::cloud || isAvailable(service.status))
+            kept.push_back(service);
+    return kept;
+}
+
 }  // namespace
 
 std::shared_ptr<HybridNetworkingBridge> HybridNetworkingBridge::create(Collaborators collaborators)
@@ -35,24 +64,29 @@ HybridNetworkingBridge::HybridNetworkingBridge(Collaborators collaborators)
       m_mainStrategy(std::make_shared<MainDispatcherStrategy>(
           m_collaborators.adapters ? m_collaborators.adapters
                                    : std::make_shared<NetworkAdaptersProvider>(m_collaborators.dispatcherLogger),
-          m_collaborators.dispatcherLogger))
+          m_collaborators.dispatcherLogger)),
+      m_gateway(std::make_shared<NetworkingGateway>(m_collaborators.devicesRepository, m_collaborators.discoveryLogger))
 {
     auto supervisor = std::make_unique<DispatcherStrategiesSupervisor>(m_collaborators.cloudBackend, m_provider,
                                                                        m_mainStrategy, m_collaborators.dispatcherLogger);
     m_supervisor = supervisor.get();
     m_dispatcher = std::make_shared<BackendDispatcher>(std::move(supervisor));
-    m_devicesProjector = std::make_shared<VortiqDevicesProjector>(m_collaborators.devicesRepository,
-                                                                  m_collaborators.discoveryLogger);
 }
 
-HybridNetworkingBridge::~HybridNetworkingBridge() = default;
+HybridNetworkingBridge::~HybridNetworkingBridge()
+{
+    if (m_statusObserver)
+        m_statusObserver->stop();
+}
 
 void HybridNetworkingBridge::wire()
 {
     std::weak_ptr<HybridNetworkingBridge> weak = weak_from_this();
-    m_supervisor->setSwitchReport([weak](const std::string& identifier) {
-        if (auto self = weak.lock())
-            self->backendSwitched(identifier);
+    // Each new choice of the supervisor becomes the domain's switch (from the global queue).
+    std::weak_ptr<cqrs::DomainBuilder> domain = m_gateway->domainBuilder();
+    m_supervisor->setSwitchReport([domain](const std::string& identifier) {
+        if (auto builder = domain.lock())
+            (void)builder->commandDispatcher()->perform(ReportBackendSwitchedByStrategyCommand(identifier));
     });
     VortiqServiceDiscovery::Collaborators discovery{
         .headers = m_collaborators.headers,
@@ -68,7 +102,21 @@ void HybridNetworkingBridge::wire()
         .logger = m_collaborators.discoveryLogger,
         .hasInternetConnection = m_collaborators.hasInternetConnection};
     m_discovery = VortiqServiceDiscovery::create(std::move(discovery));
-    m_discovery->setDevicesObserver(m_devicesProjector);
+    m_discovery->setDevicesObserver(m_gateway);
+    m_statusObserver = BackendStatusObserver::create(m_discovery->connectionsHelper(), m_gateway->domainBuilder(),
+                                                     m_collaborators.dispatcherLogger);
+    m_gateway->registerHandlers({.connectionsHelper = m_discovery->connectionsHelper(),
+                                 .mainStrategy = m_mainStrategy,
+                                 .backendsDiscovery = m_discovery,
+                                 .strategiesSupervisor = m_supervisor,
+                                 .strategiesSupervisorOwner = m_dispatcher,
+                                 .discoveredServicesProvider = m_provider,
+                                 .shared = nullptr});
+    m_gateway->domainBuilder()
+        ->registerObserver(std::make_shared<BridgeEventObserver>(weak))
+        .forEvent<ConnectionStateUpdatedEvent>()
+        .forEvent<BackendSwitchedEvent>()
+        .forEvent<BackendSwitchingFailedEvent>();
     m_discovery->registerListener([weak](const std::vector<DiscoveredService>& services, auto) {
         if (auto self = weak.lock())
             self->discovered(services);
@@ -77,88 +125,97 @@ void HybridNetworkingBridge::wire()
 
 void HybridNetworkingBridge::discovered(const std::vector<DiscoveredService>& services)
 {
-    // The store merges asynchronously: choose once it holds this list (it answers reads in order). A
-    // chosen appliance that stopped answering gives way to the cloud, which then stays until the user
-    // picks a host again (staying on an appliance would otherwise keep the failed one).
-    // The store keeps the record of a known service: this run's checks reach it as status reports.
+    // The store keeps the record of a service it knows: this run's results reach it as status reports.
+    // The periodic checks report those of the cloud and the usable appliances (through the domain, which
+    // derives the connection state from them); the others are recorded here. Then the supervisor chooses
+    // among the usable ones.
+    auto checked = checkedServices(services);
     for (const auto& service : services)
-        m_provider->updateWithStatus(service.status, service.backend->identifier());
-    (void)m_provider->services();
-    auto chosen = m_supervisor->chosenBackend();
-    const auto& cloud = m_collaborators.cloudBackend;
-    if (chosen->identifier() != cloud->identifier() && !isAvailable(m_provider->statusForService(chosen->identifier()))) {
-        if (m_collaborators.dispatcherLogger)
-            m_collaborators.dispatcherLogger->info("The chosen appliance is not available: back to the cloud",
-                                                   {{"id", chosen->identifier()}});
-        m_supervisor->use(std::make_shared<FixedBackendDispatcherStrategy>(cloud), true);
-    } else {
-        m_supervisor->processServices();
-    }
-    reportConnectionState();
+        if (service.backend->configuration()->type() != BackendType::cloud && !isAvailable(service.status))
+            m_provider->updateWithStatus(service.status, service.backend->identifier());
+    m_statusObserver->setServices(checked);
+    m_statusObserver->start();
+    m_supervisor->processServices();
     if (m_collaborators.reportServices)
         m_collaborators.reportServices(services);
 }
 
-void HybridNetworkingBridge::reportConnectionState()
+void HybridNetworkingBridge::handle(const cqrs::EventPtr& event)
 {
-    if (!m_collaborators.connectionState)
-        return;
-    auto chosen = m_supervisor->chosenBackend();
-    bool cloudOnline = isAvailable(m_provider->statusForService(m_collaborators.cloudBackend->identifier()));
-    ConnectionState state;
-    if (chosen->configuration()->type() == BackendType::appliance)
-        state = cloudOnline ? ConnectionState::vortiqConnected : ConnectionState::vortiqLimitedAccess;
-    else
-        state = cloudOnline ? ConnectionState::connected : ConnectionState::disconnected;
-    m_collaborators.connectionState(state);
+    if (const auto* switched = event->as<BackendSwitchedEvent>()) {
+        reportSwitchingStatus(switched->backendIdentifier, true);
+        notifyBackendChanged(switched->serviceStatus == ServiceStatus::online);
+        if (m_collaborators.dispatcherLogger)
+            m_collaborators.dispatcherLogger->debug("Backend changed " + switched->backendIdentifier);
+    } else if (const auto* updated = event->as<ConnectionStateUpdatedEvent>()) {
+        {
+            MutexLock lock(m_mutex);
+            if (m_currentConnectionState == updated->connectionState)
+                return;
+            m_currentConnectionState = updated->connectionState;
+        }
+        if (m_collaborators.connectionState)
+            m_collaborators.connectionState(updated->connectionState);
+        notifyBackendChanged(updated->connectionState == ConnectionState::connected ||
+                             updated->connectionState == ConnectionState::vortiqConnected);
+        if (m_collaborators.dispatcherLogger)
+            m_collaborators.dispatcherLogger->debug("Connection changed " + connectionStateLogText(updated->connectionState));
+    } else if (const auto* failed = event->as<BackendSwitchingFailedEvent>()) {
+        reportSwitchingStatus(failed->backendIdentifier, false);
+    }
 }
 
-void HybridNetworkingBridge::backendSwitched(const std::string& identifier)
+void HybridNetworkingBridge::notifyBackendChanged(bool online)
 {
-    Backend backend = identifier == m_collaborators.cloudBackend->identifier() ? m_collaborators.cloudBackend
-                                                                                 : m_provider->backend(identifier);
-    if (!backend)
-        return;
-    bool isOnline = isAvailable(m_provider->statusForService(identifier));
     BackendChanged block;
     {
         MutexLock lock(m_mutex);
         block = m_backendChanged;
     }
-    reportConnectionState();
-    if (block)
-        block(backend, isOnline, m_connectivityConfiguration);
+    if (!block)
+        return;
+    std::weak_ptr<HybridNetworkingBridge> weak = weak_from_this();
+    DispatchQueue::global()->async([weak, block, online] {
+        if (auto self = weak.lock())
+            block(self->m_supervisor->chosenBackend(), online, self->m_connectivityConfiguration);
+    });
+}
+
+void HybridNetworkingBridge::reportSwitchingStatus(const std::string& backendIdentifier, bool succeeded)
+{
+    BackendSwitchingStatus block;
+    {
+        MutexLock lock(m_mutex);
+        block = m_backendSwitchingStatus;
+    }
+    if (!block)
+        return;
+    auto backend = m_provider->backend(backendIdentifier);
+    if (!backend)
+        return;
+    DispatchQueue::global()->async([block, backend, succeeded] { block(backend, succeeded); });
+}
+
+void HybridNetworkingBridge::perform(const cqrs::CommandPtr& command) const
+{
+    if (auto performed = m_gateway->domainBuilder()->commandDispatcher()->perform(command); !performed)
+        std::cout << "Can't execute command: " << errorMessage(performed.error()) << std::endl;
 }
 
 void HybridNetworkingBridge::connectToHost(const std::string& host)
 {
-    Backend target;
-    if (names(host, m_collaborators.cloudBackend)) {
-        target = m_collaborators.cloudBackend;
-    } else {
-        for (const auto& service : m_provider->services())
-            if (names(host, service.backend))
-                target = service.backend;
+    bool found = false;
+    for (const auto& service : m_provider->services()) {
+        if (!names(host, service.backend))
+            continue;
+        found = true;
+        perform(std::make_shared<const TrySwitchBackendCommand>(service.backend->identifier()));
     }
-    if (!target) {
-        if (m_collaborators.dispatcherLogger)
-            m_collaborators.dispatcherLogger->warning("Requests stay where they are: no appliance to connect to", {{"host", host}});
-        return;
-    }
-    BackendSwitchingStatus status;
-    {
-        MutexLock lock(m_mutex);
-        status = m_backendSwitchingStatus;
-    }
-    if (status)
-        DispatchQueue::global()->async([status, target] { status(target, true); });
-    // The user's pick counts while it is available.
-    m_supervisor->use(std::make_shared<FixedBackendDispatcherStrategy>(target), true);
-    if (status)
-        DispatchQueue::global()->async([status, target] { status(target, false); });
+    if (!found && m_collaborators.dispatcherLogger)
+        m_collaborators.dispatcherLogger->warning("Requests stay where they are: no appliance to connect to", {{"host", host}});
 }
 
-void HybridNetworkingBridge::refreshBackends() { m_discovery->refresh(nullptr); }
+void HybridNetworkingBridge::refreshBackends() { perform(std::make_shared<const RefreshAllCommand>()); }
 
 bool HybridNetworkingBridge::requiresSameSubnet() const { return m_mainStrategy->requiresSameSubnet(); }
 
@@ -188,4 +245,26 @@ void HybridNetworkingBridge::setupDiscoveryWithDiscoveryInterval(std::chrono::du
 {
     if (logger)
         logger->info("Discovery set up", {{"driveId", driveId}, {"interval", interval.count()}});
+    auto sender = std::make_shared<ServiceDiscoveryEventSender>(driveId, m_collaborators.discoveryAnalytics);
+    m_discovery->registerListener(
+        [sender](const std::vector<DiscoveredService>& services, std::chrono::system_clock::time_point startDate) {
+            sender->serviceDiscovery(services, startDate);
+        });
+    notifyBackendChanged(true);
+}
+
+void HybridNetworkingBridge::setLockingGateway(std::shared_ptr<OVLockingGateway> gateway)
+{
+    {
+        MutexLock lock(m_mutex);
+        m_lockingGateway = gateway;
+    }
+    if (gateway)
+        m_dispatcher->use(std::make_shared<LockTokenBackendDispatcherMiddleware>(gateway));
+}
+
+std::shared_ptr<OVLockingGateway> HybridNetworkingBridge::lockingGateway() const
+{
+    MutexLock lock(m_mutex);
+    return m_lockingGateway.lock();
 }

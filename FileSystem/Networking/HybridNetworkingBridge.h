@@ -1,22 +1,27 @@
 // The daemon's hybrid networking: one dispatcher whose supervisor chooses between the cloud and the
 // drive's appliances, the discovery that finds and checks them (and keeps the device store in step), the
-// services store, and the reports of each change of backend and of each discovered list. The daemon's
-// one ConnectivityConfiguration lives here, so the cloud's time-out reaches every check.
+// periodic checks of the discovered backends, the switching domain that turns checks and picks into
+// switches and the drive's connection state, and the reports of each change of backend and of each
+// discovered list. The daemon's one ConnectivityConfiguration lives here, so the cloud's time-out reaches
+// every check.
 #pragma once
 
 #include <memory>
 
+#include "FileSystem/Networking/BackendStatusObserver.h"
 #include "FileSystem/Networking/DispatcherStrategiesSupervisor.h"
 #include "FileSystem/Networking/MainDispatcherStrategy.h"
 #include "Common/Models/ConnectionState.h"
 #include "FileSystem/Networking/OVHybridNetworkingBridge.h"
-#include "FileSystem/Networking/VortiqDevicesProjector.h"
+#include "FileSystem/Networking/ServiceDiscoveryEventSender.h"
+#include "FileSystem/Networking/NetworkingGateway.h"
 #include "FileSystem/Networking/VortiqServiceDiscovery.h"
 #include "Modules/Networking/APIClient/BackendService/Dispatcher/BackendDispatcher.h"
 #include "Platform/Dispatch/Mutex.h"
 
-// Thread-safe: all methods; m_mutex guards the blocks and is never held while calling out. The blocks
-// and the services report run on the global queue.
+// Thread-safe: all methods; m_mutex guards the blocks and the last connection state and is never held
+// while calling out. The blocks and the services report run on the global queue; the domain's events
+// reach the bridge on the domain's publishing queue.
 class HybridNetworkingBridge final : public OVHybridNetworkingBridge,
                                      public std::enable_shared_from_this<HybridNetworkingBridge> {
 public:
@@ -33,9 +38,11 @@ public:
         std::shared_ptr<Logger> discoveryLogger;                     // may be null
         VortiqServiceDiscovery::InternetCheck hasInternetConnection; // none: always
         ServicesReport reportServices;                               // none: not reported
-        // Told the connection state after each discovery and each switch (the connection monitor's
-        // setter); none: not told.
+        // Told each change of the drive's connection state that the switching derives (the connection
+        // monitor's setter), on the domain's publishing queue; none: not told.
         std::function<void(ConnectionState state)> connectionState;
+        // Where the discovery analytics come from and go (empty: none sent).
+        ServiceDiscoveryEventSender::Collaborators discoveryAnalytics;
     };
 
     static std::shared_ptr<HybridNetworkingBridge> create(Collaborators collaborators);
@@ -55,21 +62,30 @@ public:
     void setRequiresSameSubnet(bool required) override;
     void setBackendChanged(BackendChanged block) override;
     void setBackendSwitchingStatus(BackendSwitchingStatus block) override;
-    // The interval is the one given at creation; the drive and logger are for the logs only.
+    // The interval is the one given at creation; the drive names the discovery analytics.
     void setupDiscoveryWithDiscoveryInterval(std::chrono::duration<double> interval, const std::string& driveId,
                                              std::shared_ptr<Logger> logger) override;
+    // Adds one lock-token middleware for the gateway to the dispatcher (each gateway set adds one);
+    // none adds nothing.
+    void setLockingGateway(std::shared_ptr<OVLockingGateway> gateway) override;
+    std::shared_ptr<OVLockingGateway> lockingGateway() const;
+    // The switching domain's events: connection state, switches and failed switches.
+    void handle(const cqrs::EventPtr& event);
 
     const std::shared_ptr<DiscoveredServicesProvider>& discoveredServicesProvider() const { return m_provider; }
     DispatcherStrategiesSupervisor& supervisor() const { return *m_supervisor; }
     const std::shared_ptr<VortiqServiceDiscovery>& discovery() const { return m_discovery; }
+    const std::shared_ptr<NetworkingGateway>& networkingGateway() const { return m_gateway; }
+    const std::shared_ptr<BackendStatusObserver>& statusObserver() const { return m_statusObserver; }
 
 private:
     explicit HybridNetworkingBridge(Collaborators collaborators);
     void wire();
-    void backendSwitched(const std::string& identifier);
     void discovered(const std::vector<DiscoveredService>& services);
-    // Appliance or cloud, with or without the cloud reachable, from the chosen backend and the statuses.
-    void reportConnectionState();
+    // Tells the host, on the global queue, the backend chosen when the block runs.
+    void notifyBackendChanged(bool online);
+    void reportSwitchingStatus(const std::string& backendIdentifier, bool succeeded);
+    void perform(const cqrs::CommandPtr& command) const;
 
     // Set once in the constructor.
     const Collaborators m_collaborators;
@@ -78,10 +94,13 @@ private:
     const std::shared_ptr<MainDispatcherStrategy> m_mainStrategy;
     DispatcherStrategiesSupervisor* m_supervisor = nullptr;  // owned by m_dispatcher
     std::shared_ptr<BackendDispatcher> m_dispatcher;
-    std::shared_ptr<VortiqDevicesProjector> m_devicesProjector;
+    const std::shared_ptr<NetworkingGateway> m_gateway;
     std::shared_ptr<VortiqServiceDiscovery> m_discovery;
+    std::shared_ptr<BackendStatusObserver> m_statusObserver;
     // Guarded by m_mutex.
     mutable Mutex m_mutex;
     BackendChanged m_backendChanged GUARDED_BY(m_mutex);
     BackendSwitchingStatus m_backendSwitchingStatus GUARDED_BY(m_mutex);
+    std::optional<ConnectionState> m_currentConnectionState GUARDED_BY(m_mutex);
+    std::weak_ptr<OVLockingGateway> m_lockingGateway GUARDED_BY(m_mutex);  // weak: the transfers own it
 };

@@ -14,6 +14,7 @@
 
 class BackendDispatcher;
 class Logger;
+class OVLockingGateway;
 
 // Interface; implementations are thread-safe. The blocks are called asynchronously on the global
 // concurrent queue, possibly two at once; a block that is not set is not called.
@@ -42,4 +43,6 @@ public:
     // Starts the discovery of the drive's backends, every `interval`.
     virtual void setupDiscoveryWithDiscoveryInterval(std::chrono::duration<double> interval, const std::string& driveId,
                                                      std::shared_ptr<Logger> logger) = 0;
+    // The drive's locking, once mounted: its lock token goes on the dispatcher's modifying requests.
+    virtual void setLockingGateway(std::shared_ptr<OVLockingGateway> gateway) = 0;
 };

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "Common/Logger/Logger.h"
+#include "FileSystem/Networking/BackendSwitchingEvents.h"
 
 VortiqDevicesProjector::VortiqDevicesProjector(std::shared_ptr<VortiqDeviceRepository> repository,
                                                std::shared_ptr<Logger> logger)
@@ -32,4 +33,24 @@ void VortiqDevicesProjector::didDiscover(const std::vector<VortiqDevice>& device
             m_logger->error("Removing a lost device failed",
                             {{"deviceId", device->deviceId()}, {"error", errorMessage(removed.error())}});
     }
+}
+
+Status VortiqDevicesProjector::handle(const cqrs::EventPtr& event)
+{
+    std::lock_guard lock(m_mutex);
+    if (const auto* discovered = event->as<VortiqDeviceDiscoveredEvent>()) {
+        auto saved = m_repository->save(std::make_shared<const VortiqDevice>(
+            discovered->version, discovered->deviceId, discovered->ipAddress, discovered->deviceName, discovered->hostname));
+        if (!saved && m_logger)
+            m_logger->error("Storing a device failed", {{"deviceId", discovered->deviceId}, {"error", errorMessage(saved.error())}});
+        return saved;
+    }
+    if (const auto* lost = event->as<VortiqDeviceLostEvent>()) {
+        auto removed = m_repository->remove(
+            std::make_shared<const VortiqDevice>(std::nullopt, lost->deviceId, std::string(), std::nullopt, std::nullopt));
+        if (!removed && m_logger)
+            m_logger->error("Removing a lost device failed", {{"deviceId", lost->deviceId}, {"error", errorMessage(removed.error())}});
+        return removed;
+    }
+    return {};
 }

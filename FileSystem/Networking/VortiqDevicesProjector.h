@@ -6,18 +6,23 @@
 #include <memory>
 #include <mutex>
 
+#include "CQRS/EventObserver.h"
 #include "FileSystem/Networking/DiscoverDevices.h"
 #include "FileSystem/Networking/LoadLocalDevices.h"
 
 class Logger;
 
 // Thread-safe: one pass at a time (m_mutex), which is held only around the repository.
-class VortiqDevicesProjector final : public DevicesObserver {
+// As the switching domain's observer of device events, it stores a discovered device and removes a lost
+// one (the networking gateway turns each pass into those events).
+class VortiqDevicesProjector final : public DevicesObserver, public cqrs::EventObserver {
 public:
     // `repository`: not null; `logger` may be null.
     VortiqDevicesProjector(std::shared_ptr<VortiqDeviceRepository> repository, std::shared_ptr<Logger> logger);
 
     void didDiscover(const std::vector<VortiqDevice>& devices) override;
+    // VortiqDeviceDiscoveredEvent and VortiqDeviceLostEvent; others are ignored. Fails with the store's error.
+    Status handle(const cqrs::EventPtr& event) override;
 
 private:
     // Set once in the constructor.

@@ -27,9 +27,9 @@ std::string lastComponent(const std::string& path)
 }  // namespace
 
 CFSWebAPI::CFSWebAPI(std::shared_ptr<OVBackendService> backend, std::function<void()> rejectAuthentication,
-                     std::optional<std::chrono::duration<double>> requestTimeout)
+                     std::optional<std::chrono::duration<double>> requestTimeout, ListingObserver listingAnswered)
     : m_backend(std::move(backend)), m_rejectAuthentication(std::move(rejectAuthentication)),
-      m_requestTimeout(requestTimeout)
+      m_requestTimeout(requestTimeout), m_listingAnswered(std::move(listingAnswered))
 {
 }
 
@@ -71,6 +71,8 @@ std::optional<CFSWebAPIResponse> CFSWebAPI::listFolder(const std::string& path, 
     case 200:
         if (auto header = response.header("ETag"))
             eTag = *header;
+        if (m_listingAnswered && response.response)
+            m_listingAnswered(path, *response.response);
         return response;
     case 304:
         return CFSWebAPIResponse{std::nullopt, std::nullopt, response.response};

@@ -22,8 +22,12 @@ public:
     // `rejectAuthentication` runs (on the calling thread) after a 401 on the calls named above.
     // `requestTimeout`: the time-out of every request sent here in place of each request's own (how long a
     // file-system call waits for a stalled service); none: the requests' own.
+    // `listingAnswered` (may be empty) is told the path and the answer of every listing served with 200,
+    // on the calling thread (the appliance marks the folders it keeps synced in its answers' headers).
+    using ListingObserver = std::function<void(const std::string& path, const URLResponse& response)>;
     CFSWebAPI(std::shared_ptr<OVBackendService> backend, std::function<void()> rejectAuthentication,
-              std::optional<std::chrono::duration<double>> requestTimeout = std::nullopt);
+              std::optional<std::chrono::duration<double>> requestTimeout = std::nullopt,
+              ListingObserver listingAnswered = nullptr);
 
     std::optional<CFSWebAPIResponse> listFolder(const std::string& path, std::optional<std::string>& eTag,
                                                 std::optional<Error>& error) override;
@@ -42,6 +46,7 @@ private:
     const std::shared_ptr<OVBackendService> m_backend;
     const std::function<void()> m_rejectAuthentication;
     const std::optional<std::chrono::duration<double>> m_requestTimeout;
+    const ListingObserver m_listingAnswered;
     Mutex m_mutex;
     // Guarded by m_mutex: the running listing tasks by task identifier.
     std::map<std::uint64_t, URLSessionTaskPtr> m_cancelableListingTasks GUARDED_BY(m_mutex);

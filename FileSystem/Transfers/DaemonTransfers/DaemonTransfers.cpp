@@ -164,7 +164,10 @@ Status RealDaemonTransfers::assemble(DaemonTransfersConfiguration c)
         c.userId, c.backendDispatcher, c.lockingProcesses ? LockingRequestExecutor::ProcessesProvider(c.lockingProcesses) : nullptr,
         forwarder, std::make_shared<LockingLogger>(lockingLog.logger), available, lockingEnvironment(),
         std::chrono::duration_cast<locking::Seconds>(c.lockingDebounceTime), c.lockingMetricsAggregator);
-    c.backendDispatcher->use(std::make_shared<LockTokenBackendDispatcherMiddleware>(m_lockingGateway));
+    if (c.lockingGatewayCreated)
+        c.lockingGatewayCreated(m_lockingGateway);
+    else
+        c.backendDispatcher->use(std::make_shared<LockTokenBackendDispatcherMiddleware>(m_lockingGateway));
     if (c.connectionMonitor) {
         std::weak_ptr<OVLockingGateway> weakGateway = m_lockingGateway;
         m_connectionObservation = c.connectionMonitor->observeAll([weakGateway](const DaemonConnectionStatus& status) {

@@ -78,6 +78,9 @@ struct DaemonTransfersConfiguration {
     upload::UploadGatewayOptions uploadOptions;
     // How long the locking engine gathers lock and unlock requests of a path before it sends them.
     std::chrono::milliseconds lockingDebounceTime{5000};
+    // Given the locking gateway once it is made, to put its lock token on the dispatcher's requests (the
+    // networking bridge does); none: the transfers add the lock-token middleware themselves.
+    std::function<void(const std::shared_ptr<OVLockingGateway>& gateway)> lockingGatewayCreated;
     std::shared_ptr<locking::FileLockingMetricsAggregator> lockingMetricsAggregator;  // the profiler, when on
 };
 

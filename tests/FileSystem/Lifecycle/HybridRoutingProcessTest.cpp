@@ -78,6 +78,17 @@ TEST_F(HybridRoutingProcessTest, ReadsFollowTheApplianceAndTheCloud)
     EXPECT_EQ(readFile(mountPath() / "Docs" / "a.txt"), "hello world");
     EXPECT_GE(fileReadsFrom(m_cloud->applianceRequests(), "/Docs/a.txt"), 1u) << lastLines(allLogs(), 40);
     EXPECT_EQ(fileReadsFrom(m_cloud->requests(), "/Docs/a.txt"), 0u);
+    // A folder not listed before is listed by the appliance.
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(mountPath() / "Docs"))
+        names.push_back(entry.path().filename().string());
+    EXPECT_FALSE(names.empty());
+    for (const auto& entry : fs::directory_iterator(mountPath() / "Docs" / "Sub"))
+        names.push_back(entry.path().filename().string());
+    size_t listings = 0;
+    for (const auto& request : m_cloud->applianceRequests())
+        listings += request.method == "GET" && request.path == "/api/v1/fs/Docs/Sub";
+    EXPECT_GE(listings, 1u) << lastLines(allLogs(), 40);
 
     m_cloud->stopAppliance();
     ASSERT_TRUE(eventually([&] { return lastSelectedIsVortiq() == 0; }, 60s)) << lastLines(allLogs(), 60);

@@ -8,9 +8,14 @@
 #include <gtest/gtest.h>
 
 #include "FileSystem/Metadata/Repositories/SQLRepository.h"
+#include "FileSystem/Metadata/Providers/CFSWebAPI.h"
+#include "FileSystem/Networking/BackendSwitchingEvents.h"
+#include "FileSystem/Networking/DKVortiqSyncedDetector.h"
 #include "FileSystem/Networking/HybridNetworkingBridge.h"
 #include "FileSystem/Networking/VortiqDeviceSQLiteModel.h"
 #include "FileSystem/Networking/VortiqPingRequest.h"
+#include "FileSystem/Transfers/Locking/FileLocksForwarder.h"
+#include "FileSystem/Transfers/Locking/OVLockingGatewayBuilder.h"
 #include "FileSystem/Transfers/Upload/UploadDatabaseMigrator.h"
 #include "Modules/Networking/APIClient/BackendService/BackendFactory.h"
 #include "Modules/Networking/APIClient/BackendService/Requests/FileSystemRequests.h"
@@ -68,6 +73,75 @@ TEST(VortiqDevicesProjector, EachPassStoresTheListedAndRemovesTheRest)
     EXPECT_TRUE(storedIds(*deviceStore(folder.path() / "uploads.sqlite")).empty());
 }
 
+// Records the device events of the gateway's domain.
+class DeviceEvents final : public cqrs::EventObserver {
+public:
+    Status handle(const cqrs::EventPtr& event) override
+    {
+        std::lock_guard lock(mutex);
+        if (const auto* lost = event->as<VortiqDeviceLostEvent>())
+            journal.push_back("lost " + lost->deviceId);
+        else if (const auto* found = event->as<VortiqDeviceDiscoveredEvent>())
+            journal.push_back("found " + found->deviceId);
+        return {};
+    }
+    std::vector<std::string> taken()
+    {
+        std::lock_guard lock(mutex);
+        auto all = std::move(journal);
+        journal.clear();
+        return all;
+    }
+    std::mutex mutex;
+    std::vector<std::string> journal;
+};
+
+TEST(NetworkingGateway, EachPassLosesTheDevicesOfTheLastOneItDoesNotList)
+{
+    TemporaryFolder folder;
+    auto file = folder.path() / "uploads.sqlite";
+    VortiqDevice a(std::string("2.0.0"), "dev-a", "127.0.0.1", std::nullopt, std::string("localhost:1"));
+    VortiqDevice b(std::string("2.0.0"), "dev_b", "127.0.0.2", std::nullopt, std::nullopt);
+    VortiqDevice wildcard(std::nullopt, "%", "127.0.0.3", std::nullopt, std::nullopt);
+    {
+        auto store = deviceStore(file);
+        ASSERT_TRUE(store->save(std::make_shared<const VortiqDevice>(a)));
+        ASSERT_TRUE(store->save(std::make_shared<const VortiqDevice>(b)));
+    }
+    // A restart knows the stored devices as the last pass.
+    NetworkingGateway gateway(deviceStore(file), nullptr);
+    EXPECT_EQ(gateway.recentlyDiscoveredServices(), (std::set<std::string>{"dev-a", "dev_b"}));
+    auto events = std::make_shared<DeviceEvents>();
+    gateway.domainBuilder()->registerObserver(events).forEvent<VortiqDeviceLostEvent>().forEvent<VortiqDeviceDiscoveredEvent>();
+    auto drain = [&] { gateway.domainBuilder()->eventStore()->publishingQueue()->sync([] {}); };
+
+    // Only A listed: B is lost before A is found, and its row goes.
+    gateway.didDiscover({a});
+    drain();
+    EXPECT_EQ(events->taken(), (std::vector<std::string>{"lost dev_b", "found dev-a"}));
+    EXPECT_EQ(storedIds(*deviceStore(file)), (std::vector<std::string>{"dev-a"}));
+    // The same list again: found again, nothing lost.
+    gateway.didDiscover({a});
+    drain();
+    EXPECT_EQ(events->taken(), (std::vector<std::string>{"found dev-a"}));
+    // A device whose id is "%" and its loss touch nothing else.
+    gateway.didDiscover({a, wildcard});
+    gateway.didDiscover({a});
+    drain();
+    EXPECT_EQ(events->taken(), (std::vector<std::string>{"found dev-a", "found %", "lost %", "found dev-a"}));
+    EXPECT_EQ(storedIds(*deviceStore(file)), (std::vector<std::string>{"dev-a"}));
+    // An empty pass loses every device of the last one.
+    gateway.didDiscover({});
+    drain();
+    EXPECT_EQ(events->taken(), (std::vector<std::string>{"lost dev-a"}));
+    EXPECT_TRUE(storedIds(*deviceStore(file)).empty());
+    EXPECT_TRUE(gateway.recentlyDiscoveredServices().empty());
+    // The domain keeps no history of its events: a daemon's uptime does not grow it.
+    auto history = gateway.domainBuilder()->eventStore()->loadEvents("dev-a");
+    ASSERT_TRUE(history);
+    EXPECT_TRUE(history->toVector().empty());
+}
+
 class HybridNetworking : public ::testing::Test {
 protected:
     void SetUp() override
@@ -77,6 +151,8 @@ protected:
         trusted = certificate->certificateFile;
         std::filesystem::create_directories(folder.path() / "root" / "Docs");
         std::ofstream(folder.path() / "root" / "Docs" / "a.txt") << "appliance bytes";
+        std::filesystem::create_directories(folder.path() / "root" / "Docs" / "Sub");
+        std::ofstream(folder.path() / "root" / "Docs" / "Sub" / "c.txt") << "inside";
         fakecloud::Options options{folder.path() / "root"};
         options.certificateFile = certificate->certificateFile;
         options.privateKeyFile = certificate->privateKeyFile;
@@ -85,11 +161,17 @@ protected:
         cloud = std::move(*started);
         ASSERT_TRUE(cloud->startAppliance());
     }
-    void TearDown() override
+    void TearDown() override { releaseBridge(); }
+    // Stops the discovery and waits until its last run (a refresh the switching asked for keeps it) has
+    // ended, so that no request of this bridge is still under way when the next starts or the test ends.
+    void releaseBridge()
     {
-        if (bridge)
-            bridge->backendsDiscovery().setEnabled(false);
+        if (!bridge)
+            return;
+        bridge->backendsDiscovery().setEnabled(false);
+        std::weak_ptr<VortiqServiceDiscovery> discovery = bridge->discovery();
         bridge.reset();
+        EXPECT_TRUE(waitFor([&] { return discovery.expired(); }, kWait));
     }
 
     std::shared_ptr<HybridNetworkingBridge> makeBridge()
@@ -110,6 +192,7 @@ protected:
         collaborators.connectionState = [this](ConnectionState state) {
             std::lock_guard lock(mutex);
             lastState = state;
+            ++stateReports;
         };
         auto made = HybridNetworkingBridge::create(std::move(collaborators));
         made->connectivityConfiguration()->setConnectionTimeout(std::chrono::seconds(3));
@@ -145,6 +228,7 @@ protected:
     std::mutex mutex;
     std::vector<int> changes;
     size_t reportedServices = 0;
+    int stateReports = 0;
     std::optional<ConnectionState> lastState;
     std::optional<ConnectionState> state()
     {
@@ -186,12 +270,125 @@ TEST_F(HybridNetworking, FasterApplianceServesUntilItStopsAndAgainWhenPicked)
     EXPECT_EQ(cloud->requestsTo("/api/v1/fs/Docs", "GET").size(), 1u);
 
     ASSERT_TRUE(cloud->startAppliance());
-    // It answers again but the cloud stays until the user picks the appliance.
-    ASSERT_TRUE(waitFor([&] { return bridge->discoveredServicesProvider()->statusForService(appliance) == ServiceStatus::online; }, kWait));
-    EXPECT_EQ(chosen(), cloud->baseURL());
-    bridge->connectToHost("localhost:" + std::to_string(cloud->appliancePort()));
-    EXPECT_EQ(chosen(), appliance);
+    // Once it answers again the main strategy takes the faster appliance again.
+    ASSERT_TRUE(waitFor([&] { return chosen() == appliance; }, kWait));
     EXPECT_TRUE(waitFor([&] { return reportedChanges().back() == 1; }));
+    // A picked host is checked, switched to and kept while it answers.
+    // Shared with the block, which may still run on the global queue when the test ends.
+    auto switches = std::make_shared<std::vector<std::pair<std::string, bool>>>();
+    auto switchesMutex = std::make_shared<std::mutex>();
+    bridge->setBackendSwitchingStatus([switches, switchesMutex](const auto& backend, bool succeeded) {
+        std::lock_guard lock(*switchesMutex);
+        switches->emplace_back(backend->identifier(), succeeded);
+    });
+    bridge->connectToHost(cloud->baseURL());
+    ASSERT_TRUE(waitFor([&] { return chosen() == cloud->baseURL(); }, kWait));
+    EXPECT_TRUE(waitFor([&] {
+        std::lock_guard lock(*switchesMutex);
+        return *switches == std::vector<std::pair<std::string, bool>>{{cloud->baseURL(), true}};
+    }));
+    EXPECT_TRUE(waitFor([&] { return reportedChanges().back() == 0; }));
+    auto discoveries = cloud->requestsTo("/rest/public/1.0/desktopAppDiscovery", "GET").size();
+    ASSERT_TRUE(waitFor([&] { return cloud->requestsTo("/rest/public/1.0/desktopAppDiscovery", "GET").size() > discoveries + 1; }, kWait));
+    EXPECT_EQ(chosen(), cloud->baseURL()) << "the pick holds over later discoveries";
+    bridge->setBackendSwitchingStatus(nullptr);
+}
+
+TEST_F(HybridNetworking, ApplianceListingsMarkTheFoldersItKeepsSynced)
+{
+    auto appliance = BackendFactory::backend(
+        std::make_shared<BackendConfiguration>("https://localhost:" + std::to_string(cloud->appliancePort()), HeaderMap{},
+                                               BackendType::appliance),
+        {}, logger, trusted);
+    DKVortiqSyncedDetector detector(nullptr, [] { return true; }, "drive-1");
+    CFSWebAPI api(appliance, nullptr, std::nullopt,
+                  [&](const std::string& path, const URLResponse& response) { detector.detectSyncedFolder(path, response); });
+    auto list = [&](const std::string& path) {
+        std::optional<std::string> eTag;
+        std::optional<Error> error;
+        bool listed = api.listFolder(path, eTag, error).has_value();
+        EXPECT_FALSE(error) << path << ": " << (error ? error->message : "");
+        return listed;
+    };
+    cloud->setApplianceSyncedFolders({"/Docs"});
+    ASSERT_TRUE(list("/Docs"));
+    EXPECT_EQ(detector.vortiqSyncedContainer().syncedFoldersForDriveId("drive-1"), (std::vector<std::string>{"/Docs"}));
+    ASSERT_TRUE(list("/Docs/Sub"));
+    EXPECT_EQ(detector.vortiqSyncedContainer().syncedFoldersForDriveId("drive-1"), (std::vector<std::string>{"/Docs"}));
+    // The appliance no longer keeps it: listing anything inside ends the synced state.
+    cloud->setApplianceSyncedFolders({});
+    ASSERT_TRUE(list("/Docs/Sub"));
+    EXPECT_TRUE(detector.vortiqSyncedContainer().syncedFoldersForDriveId("drive-1").empty());
+}
+
+TEST_F(HybridNetworking, LockingGatewayPutsItsTokenOnTheDispatchersUploads)
+{
+    bridge = makeBridge();
+    locking::FileLockingEnvironment environment;
+    environment.renewalTimerQueue = DispatchQueue::createSerial("com.orvane.test.renewal");
+    auto forwarder = std::make_shared<FileLocksForwarder>(DispatchQueue::createSerial("com.orvane.test.forwarder"),
+                                                          [](const std::string&, const nlohmann::json&) {}, "drive-1");
+    auto gateway = OVLockingGatewayBuilder::lockingGateway("1", bridge->backendsDispatcher(), nullptr, forwarder, nullptr,
+                                                           true, environment, locking::Seconds(0));
+    auto locked = std::make_shared<std::promise<bool>>();
+    gateway->lockFile("/Docs/a.txt", nullptr, [locked](bool success, auto, auto) { locked->set_value(success); });
+    auto lockedFuture = locked->get_future();
+    ASSERT_EQ(lockedFuture.wait_for(kWait), std::future_status::ready);
+    ASSERT_TRUE(lockedFuture.get());
+    auto uploadToken = [&]() -> std::optional<std::string> {
+        cloud->clearRequests();
+        auto local = folder.path() / "upload.txt";
+        std::ofstream(local) << "new contents";
+        auto done = std::make_shared<std::promise<void>>();
+        bridge->backendsDispatcher()->jsonUpload(
+            std::make_shared<FileUploadRequest>("/Docs/a.txt", local, "Mon, 01 Jan 2024 00:00:00 GMT", std::nullopt), nullptr,
+            [done](nlohmann::json, ResponsePtr) { done->set_value(); }, [done](BackendError, ResponsePtr) { done->set_value(); });
+        EXPECT_EQ(done->get_future().wait_for(kWait), std::future_status::ready);
+        auto recorded = cloud->requestsTo("/api/v1/fs-content/Docs/a.txt");
+        return recorded.empty() ? std::nullopt : recorded.back().header("X-Orvane-Lock-Token");
+    };
+    EXPECT_EQ(uploadToken(), std::nullopt) << "no gateway given yet";
+    bridge->setLockingGateway(gateway);
+    EXPECT_EQ(bridge->lockingGateway(), gateway);
+    auto token = uploadToken();
+    ASSERT_TRUE(token);
+    EXPECT_FALSE(token->empty());
+    bridge->setLockingGateway(nullptr);
+    EXPECT_EQ(uploadToken(), token) << "clearing the gateway removes no middleware";
+}
+
+TEST_F(HybridNetworking, ConnectionStateReachesTheMonitorAndTheHostOncePerChange)
+{
+    bridge = makeBridge();
+    const auto& store = bridge->networkingGateway()->domainBuilder()->eventStore();
+    auto publishState = [&](ConnectionState state) {
+        ConnectionStateUpdatedEvent event;
+        event.connectionState = state;
+        event.currentBackendId = cloud->baseURL();
+        store->publish(std::move(event));
+    };
+    publishState(ConnectionState::vortiqLimitedAccess);
+    publishState(ConnectionState::vortiqLimitedAccess);
+    store->publishingQueue()->sync([] {});
+    EXPECT_TRUE(waitFor([&] { return reportedChanges().size() == 1; }));
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(stateReports, 1) << "the same state twice is applied once";
+        EXPECT_EQ(lastState, ConnectionState::vortiqLimitedAccess);
+    }
+    publishState(ConnectionState::connected);
+    EXPECT_TRUE(waitFor([&] { return reportedChanges().size() == 2; }));
+    // A switch result for a backend no longer discovered tells the host nothing.
+    auto told = std::make_shared<std::atomic<int>>(0);
+    bridge->setBackendSwitchingStatus([told](const auto&, bool) { ++*told; });
+    BackendSwitchingFailedEvent failed;
+    failed.backendIdentifier = "https://gone.test";
+    store->publish(std::move(failed));
+    store->publishingQueue()->sync([] {});
+    EXPECT_EQ(*told, 0);
+    bridge->setBackendSwitchingStatus(nullptr);
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(stateReports, 2);
 }
 
 TEST_F(HybridNetworking, RestartWithUnhealthyCloudRoutesThroughStoredAppliance)
@@ -201,8 +398,7 @@ TEST_F(HybridNetworking, RestartWithUnhealthyCloudRoutesThroughStoredAppliance)
     bridge->backendsDiscovery().setEnabled(true);
     std::string appliance = "https://localhost:" + std::to_string(cloud->appliancePort());
     ASSERT_TRUE(waitFor([&] { return chosen() == appliance; }, kWait));
-    bridge->backendsDiscovery().setEnabled(false);
-    bridge.reset();
+    releaseBridge();
 
     cloud->clearFaults();
     cloud->addFault({.method = "HEAD", .path = VortiqPingRequest::kEndpoint, .status = 503});
@@ -211,7 +407,8 @@ TEST_F(HybridNetworking, RestartWithUnhealthyCloudRoutesThroughStoredAppliance)
     bridge->backendsDiscovery().setEnabled(true);
     ASSERT_TRUE(waitFor([&] { return chosen() == appliance; }, kWait));
     EXPECT_TRUE(cloud->requestsTo("/rest/public/1.0/desktopAppDiscovery").empty()) << "devices came from the store";
-    EXPECT_TRUE(waitFor([&] { return state() == ConnectionState::vortiqLimitedAccess; }));
+    // Routed through the appliance, which answers online: connected through it.
+    EXPECT_TRUE(waitFor([&] { return state() == ConnectionState::vortiqConnected; }));
     cloud->clearApplianceRequests();
     ASSERT_TRUE(listThroughDispatcher());
     EXPECT_EQ(cloud->applianceRequestsTo("/api/v1/fs/Docs", "GET").size(), 1u);
