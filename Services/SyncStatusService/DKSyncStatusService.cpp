@@ -452,40 +452,41 @@ void DKSyncStatusService::fetchScheduledUploadsForDriveId(const std::string& dri
     updateScheduledUploads(m_collaborators.uploadService->scheduledUploadsForDriveId(driveId), driveId);
 }
 
-void DKSyncStatusService::fetchSyncRecentUploadsForDriveId(const std::string& driveId)
+void DKSyncStatusService::fetchFromEngineLog(const std::string& driveId, EngineLogFetch fetch, int64_t limit,
+                                             const char* failureMessage, EngineLogResults apply)
 {
     if (!m_collaborators.desktopSyncLogFetcher)
         return;
     std::weak_ptr<DKSyncStatusService> weakSelf = weak_from_this();
-    m_collaborators.desktopSyncLogFetcher->fetchRecentlyUploadedForDriveId(
-        driveId, kRecentLimit, [weakSelf, driveId](Expected<std::vector<DKUploadResult>> results) {
+    ((*m_collaborators.desktopSyncLogFetcher).*fetch)(
+        driveId, limit, [weakSelf, driveId, failureMessage, apply](Expected<std::vector<DKUploadResult>> results) {
             auto self = weakSelf.lock();
             if (!self)
                 return;
             if (!results) {
-                self->logger()->error("Fetching recently uploaded files failed", {{"error", results.error().message}});
+                self->logger()->error(failureMessage, {{"error", results.error().message}});
                 return;
             }
-            self->updateSyncRecentlyUploaded(std::move(*results), driveId);
+            apply(*self, std::move(*results), driveId);
         });
+}
+
+void DKSyncStatusService::fetchSyncRecentUploadsForDriveId(const std::string& driveId)
+{
+    fetchFromEngineLog(driveId, &DKDesktopSyncLogFetcher::fetchRecentlyUploadedForDriveId, kRecentLimit,
+                       "Fetching recently uploaded files failed",
+                       [](DKSyncStatusService& self, std::vector<DKUploadResult> results, const std::string& drive) {
+                           self.updateSyncRecentlyUploaded(std::move(results), drive);
+                       });
 }
 
 void DKSyncStatusService::fetchSyncFailuresForDriveId(const std::string& driveId)
 {
-    if (!m_collaborators.desktopSyncLogFetcher)
-        return;
-    std::weak_ptr<DKSyncStatusService> weakSelf = weak_from_this();
-    m_collaborators.desktopSyncLogFetcher->fetchSyncFailuresForDriveId(
-        driveId, kSkippedLimit, [weakSelf, driveId](Expected<std::vector<DKUploadResult>> results) {
-            auto self = weakSelf.lock();
-            if (!self)
-                return;
-            if (!results) {
-                self->logger()->error("Fetching skipped files failed", {{"error", results.error().message}});
-                return;
-            }
-            self->updateSyncFailures(std::move(*results), driveId, true);
-        });
+    fetchFromEngineLog(driveId, &DKDesktopSyncLogFetcher::fetchSyncFailuresForDriveId, kSkippedLimit,
+                       "Fetching skipped files failed",
+                       [](DKSyncStatusService& self, std::vector<DKUploadResult> results, const std::string& drive) {
+                           self.updateSyncFailures(std::move(results), drive, true);
+                       });
 }
 
 // ---- Events ----------------------------------------------------------------------------------------

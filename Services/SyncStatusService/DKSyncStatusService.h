@@ -143,6 +143,11 @@ public:
                                         const std::string& driveId);
 
 private:
+    // One read of the engine's log for a drive, its results applied to this service while it lives.
+    using EngineLogFetch = void (DKDesktopSyncLogFetcher::*)(const std::string&, int64_t, DKDesktopSyncLogFetcher::Completion);
+    using EngineLogResults = std::function<void(DKSyncStatusService&, std::vector<DKUploadResult>, const std::string&)>;
+    void fetchFromEngineLog(const std::string& driveId, EngineLogFetch fetch, int64_t limit, const char* failureMessage,
+                            EngineLogResults apply);
     explicit DKSyncStatusService(Collaborators collaborators);
     void setUp();
     void scheduleRetryTimer();
