@@ -205,7 +205,8 @@ TEST(OpenFileTwoUsersEndToEnd, TheHoldersLockIsNamedToTheOtherUserUntilHerProgra
         << ann.diagnostics();
     ASSERT_TRUE(waitFor([&] { return lockedBy(cloud, "ann"); }, kRealProcessTimeout, 100ms)) << ann.diagnostics();
     auto annLocked = std::chrono::steady_clock::now();
-    EXPECT_NE(cloud.lockOf(kCloudPath)->applications.find("StandInOffice"), std::string::npos) << cloud.lockOf(kCloudPath)->applications;
+    // The program is named as its desktop entry names it.
+    EXPECT_NE(cloud.lockOf(kCloudPath)->applications.find("Stand-in Office"), std::string::npos) << cloud.lockOf(kCloudPath)->applications;
     EXPECT_TRUE(waitFor([&] { return mirroredLocked(ann.world); }, kRealProcessTimeout, 200ms)) << ann.diagnostics();
 
     // Bob's open names Ann and still opens the document on Bob's side. Bob's daemon told his application
