@@ -70,7 +70,9 @@ struct SwitchingWorld {
                                   .mainStrategy = mainStrategy,
                                   .backendsDiscovery = discovery,
                                   .strategiesSupervisor = &supervisor,
-                                  .strategiesSupervisorOwner = nullptr,
+                                  // A health check's late completion may still reach the aggregate after
+                                  // the test's end: it keeps the supervisor alive, as the daemon's does.
+                                  .strategiesSupervisorOwner = ownedSupervisor,
                                   .discoveredServicesProvider = provider,
                                   .shared = nullptr});
         gateway.domainBuilder()
@@ -89,7 +91,9 @@ struct SwitchingWorld {
         std::make_shared<ConnectionsHelper>(configuration, VortiqVersionValidator(), nullptr);
     std::shared_ptr<DiscoveredServicesProvider> provider = std::make_shared<DiscoveredServicesProvider>();
     std::shared_ptr<MainDispatcherStrategy> mainStrategy = std::make_shared<MainDispatcherStrategy>(nullptr, nullptr);
-    DispatcherStrategiesSupervisor supervisor{cloud, provider, mainStrategy};
+    std::shared_ptr<DispatcherStrategiesSupervisor> ownedSupervisor =
+        std::make_shared<DispatcherStrategiesSupervisor>(cloud, provider, mainStrategy);
+    DispatcherStrategiesSupervisor& supervisor = *ownedSupervisor;
     std::shared_ptr<RecordingDiscovery> discovery = std::make_shared<RecordingDiscovery>();
     NetworkingGateway gateway{std::make_shared<cqrs::InMemoryRepository<OVVortiqDevice>>(), nullptr};
     std::shared_ptr<RecordingObserver> recorder = std::make_shared<RecordingObserver>();
@@ -192,10 +196,13 @@ TEST_F(BackendSwitching, PickedHostThatDoesNotAnswerFailsTheSwitchAndCountsAFail
     auto silent = makeBackend("https://127.0.0.1:1", BackendType::cloud);
     provider->updateWithServices({DiscoveredService(cloud, ServiceStatus::online), DiscoveredService(silent, ServiceStatus::online)});
     auto before = provider->failuresForService(silent->identifier());
+    auto statesBefore = recorder->of<ConnectionStateUpdatedEvent>().size();
     ASSERT_TRUE(perform(std::make_shared<const TrySwitchBackendCommand>(silent->identifier())));
     ASSERT_TRUE(waitFor([&] { return !recorder->of<BackendSwitchingFailedEvent>().empty(); }, kWait));
     EXPECT_EQ(recorder->of<BackendSwitchingFailedEvent>().front().backendIdentifier, silent->identifier());
     ASSERT_TRUE(waitFor([&] { return provider->failuresForService(silent->identifier()) == before + 1; }, kWait));
+    // The status report ends with the connection state it leads to.
+    ASSERT_TRUE(waitFor([&] { return recorder->of<ConnectionStateUpdatedEvent>().size() > statesBefore; }, kWait));
     EXPECT_EQ(provider->statusForService(silent->identifier()), ServiceStatus::unreachable);
     EXPECT_TRUE(recorder->of<BackendSwitchedEvent>().empty());
     // A host nobody discovered: no check at all.
