@@ -105,6 +105,17 @@ TEST_F(HybridRoutingProcessTest, ReadsFollowTheApplianceAndTheCloud)
         },
         60s))
         << lastLines(allLogs(), 60);
+    // The main strategy also returns to the faster appliance by itself, and a discovery under way when
+    // the host was picked may still report a choice: the reads are checked once the choice has settled on
+    // the appliance (no other choice reported for three seconds).
+    ASSERT_TRUE(eventually(
+        [&] {
+            auto reported = m_application->callsOf("drives_selected_backend_changed").size();
+            return !eventually([&] { return m_application->callsOf("drives_selected_backend_changed").size() != reported; }, 3s) &&
+                   lastSelectedIsVortiq() == 1;
+        },
+        60s))
+        << lastLines(allLogs(), 60);
     m_cloud->clearApplianceRequests();
     m_cloud->clearRequests();
     EXPECT_EQ(readFile(mountPath() / "top.bin"), bigContents());
