@@ -62,7 +62,9 @@ struct UserHome {
     {
         if (auto started = bus.start(world.root() / "run"); !started)
             return started;
-        notifications = FakeNotificationDaemon::start(bus.address());
+        // The bus's socket file appears when it is bound, a moment before the daemon listens on it.
+        (void)waitFor([&] { return (notifications = FakeNotificationDaemon::start(bus.address())) != nullptr; },
+                      kRealProcessTimeout, 100ms);
         if (!notifications)
             return testing::AssertionFailure() << "no notification daemon on the home's bus";
         world.setEnvironment("DBUS_SESSION_BUS_ADDRESS", bus.address());
