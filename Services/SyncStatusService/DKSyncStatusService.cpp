@@ -747,32 +747,17 @@ void DKSyncStatusService::retryUploadsFailedDueToReason(int64_t reason, const st
                 static_cast<int64_t>(*account.drive->userId) == userID)
                 driveIds.push_back(driveId);
     }
-    std::vector<std::pair<std::string, std::vector<std::string>>> retries;
-    {
-        std::lock_guard lock(m_uploadFailuresMutex);
-        for (const auto& driveId : driveIds) {
-            auto statuses = skippedStatusesForDrive(driveId);
-            std::vector<std::string> paths;
-            for (const auto& failure : m_uploadFailures[driveId])
-                if (failure.reason() == reason) {
-                    paths.push_back(failure.path());
-                    statuses[failure.path()] = kRetryRequested;
-                }
-            if (!paths.empty()) {
-                updateSkippedStatuses(std::move(statuses), driveId);
-                retries.emplace_back(driveId, std::move(paths));
-            }
-        }
-    }
-    for (const auto& [driveId, paths] : retries) {
-        publishRetry(driveId, paths);
-        updateSyncStatus();
-    }
+    retryFailuresOfDrives(driveIds, [reason](const DKUploadResult& failure, const std::string&) { return failure.reason() == reason; });
 }
 
 void DKSyncStatusService::retryUploadsFailedWithBlock(const std::function<bool(const DKUploadResult&, const std::string&)>& predicate)
 {
-    auto driveIds = connectedDriveIds();
+    retryFailuresOfDrives(connectedDriveIds(), predicate);
+}
+
+void DKSyncStatusService::retryFailuresOfDrives(const std::vector<std::string>& driveIds,
+                                                const std::function<bool(const DKUploadResult&, const std::string&)>& predicate)
+{
     std::vector<std::pair<std::string, std::vector<std::string>>> retries;
     {
         std::lock_guard lock(m_uploadFailuresMutex);

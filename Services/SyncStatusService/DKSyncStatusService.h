@@ -146,6 +146,9 @@ private:
     // One read of the engine's log for a drive, its results applied to this service while it lives.
     using EngineLogFetch = void (DKDesktopSyncLogFetcher::*)(const std::string&, int64_t, DKDesktopSyncLogFetcher::Completion);
     using EngineLogResults = std::function<void(DKSyncStatusService&, std::vector<DKUploadResult>, const std::string&)>;
+    // Marks the failures of those drives the predicate picks as retried and asks for their uploads again.
+    void retryFailuresOfDrives(const std::vector<std::string>& driveIds,
+                               const std::function<bool(const DKUploadResult&, const std::string&)>& predicate);
     void fetchFromEngineLog(const std::string& driveId, EngineLogFetch fetch, int64_t limit, const char* failureMessage,
                             EngineLogResults apply);
     explicit DKSyncStatusService(Collaborators collaborators);
