@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <thread>
 
 #include "Platform/FileSystem/PosixError.h"
 
@@ -53,8 +52,9 @@ Expected<std::shared_ptr<DaemonProcess>> DaemonProcess::launch(const std::string
     }
     auto process = std::shared_ptr<DaemonProcess>(new DaemonProcess(pid, std::move(handler)));
     // The watcher keeps the object alive until the child has ended and its handler has run, so dropping
-    // the last outside reference (even under a lock the handler takes) never waits for the handler.
-    std::thread([process] { process->watch(); }).detach();
+    // the last outside reference (even under a lock the handler takes) never waits for the handler. The
+    // object's release joins it, or hands it to the next start or the exit when it runs on the watcher.
+    process->m_watcher.start([process] { process->watch(); });
     return process;
 }
 

@@ -12,6 +12,7 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "Platform/Dispatch/SelfOwnedThread.h"
 #include "Platform/Error.h"
 
 // How a child ended.
@@ -22,8 +23,9 @@ struct ProcessTermination {
 };
 
 // Owner: whoever started it (std::shared_ptr), and its watcher thread until the child has ended (so the
-// child is always reaped). Thread-safe: all methods; m_mutex guards the end state. The termination
-// handler runs once, on the watcher thread, without the lock. Owners stop what they started (stop()).
+// child is always reaped); the watcher is joined, never detached. Thread-safe: all methods; m_mutex
+// guards the end state. The termination handler runs once, on the watcher thread, without the lock.
+// Owners stop what they started (stop()).
 class DaemonProcess : public std::enable_shared_from_this<DaemonProcess> {
 public:
     using TerminationHandler = std::function<void(const ProcessTermination&)>;
@@ -55,4 +57,6 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_ended;
     std::optional<ProcessTermination> m_termination;
+    // Started once in launch; joined by the release (see SelfOwnedThread).
+    SelfOwnedThread m_watcher;
 };
