@@ -43,6 +43,7 @@
 #include "App/Alerts/AppAlertPresentation.h"
 #include "App/StatusBar/AppDrivesSource.h"
 #include "App/HeadlessAlertPresenter.h"
+#include "App/Thumbnails/DKThumbnailProviderFactory.h"
 #include "App/Updates/AppVersionChangeHandler.h"
 #include "Components/AccountsProvider/DKAccountsProvider.h"
 #include "Components/UserPreferences/Migration/OVPreferencesMigrator.h"
@@ -306,6 +307,8 @@ void AppDelegate::applicationDidFinishLaunching()
             drivesService = m_drivesService;
         }
         m_userInterface->setDrivesSource(AppDrivesSource::create(drivesService, m_listenersDispatcher));
+        m_userInterface->setThumbnailProvider(DKThumbnailProviderFactory::thumbnailProviderWithWorkingDirectory(
+            m_workingDirectory, drivesService, m_listenersDispatcher, AppSignInFactory::trustedCertificatesFromEnvironment()));
         if (m_launchContext && m_launchContext->testModeEnabled())
             m_userInterface->setupMainUIForTesting(m_launchContext);
         else

@@ -368,6 +368,7 @@ std::shared_ptr<const HomeDependencies> AppUserInterface::applicationHomeDepende
     home->recentsProvider = m_recentsProvider;
     home->viewModel.fileSystemInteractor = std::make_shared<MountRecentsFileSystemInteractor>();
     home->viewModel.connectionMonitor = ConnectionMonitor::sharedInstance();
+    home->thumbnailProvider = m_thumbnailProvider;
     std::weak_ptr<AppUserInterface> weakSelf = weak_from_this();
     auto& flow = home->viewModel.flow;
     flow.showErrorAlert = [weakSelf](const std::string& text) {
@@ -396,6 +397,11 @@ void AppUserInterface::setHomeDependencies(std::shared_ptr<const HomeDependencie
 void AppUserInterface::setDrivesSource(std::shared_ptr<MainTabBarDrivesSource> drivesSource)
 {
     m_drivesSource = std::move(drivesSource);
+}
+
+void AppUserInterface::setThumbnailProvider(std::shared_ptr<DKThumbnailProvider> thumbnailProvider)
+{
+    m_thumbnailProvider = std::move(thumbnailProvider);
 }
 
 void AppUserInterface::showManageOfflineFolders()

@@ -30,6 +30,7 @@ class ConfigureDriveView;
 class OnboardingPageController;
 class SettingsWindow;
 struct HomeDependencies;
+class DKThumbnailProvider;
 class DeferredRecentsProvider;
 class RecentsEntry;
 template <typename Model>
@@ -67,6 +68,8 @@ public:
     void setupMainUIForTesting(std::shared_ptr<OVLaunchContext> launchContext);
     // The drives the main tab bar shows; set before setupMainUI (none: no drives).
     void setDrivesSource(std::shared_ptr<MainTabBarDrivesSource> drivesSource);
+    // The pictures of the file lists' image rows; set before setupMainUI (none: kind icons only).
+    void setThumbnailProvider(std::shared_ptr<DKThumbnailProvider> thumbnailProvider);
     // What the home tab's recents list shows; set before setupMainUI (none: the list over the
     // recents provider, which shows its loading placeholder until setRecentsProvider).
     void setHomeDependencies(std::shared_ptr<const HomeDependencies> dependencies);
@@ -121,6 +124,7 @@ private:
     std::shared_ptr<OVSyncStatusToken> m_syncStatusToken;
     std::shared_ptr<MainFlowController> m_mainFlowController;
     std::shared_ptr<MainTabBarDrivesSource> m_drivesSource;
+    std::shared_ptr<DKThumbnailProvider> m_thumbnailProvider;
     std::shared_ptr<const HomeDependencies> m_homeDependencies;
     std::shared_ptr<const OVTestScenario> m_scenario;
     std::unique_ptr<GalleryWindow> m_gallery;

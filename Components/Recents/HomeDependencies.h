@@ -1,5 +1,5 @@
 // What the home tab's recents list is given by the application (or the test harness): the provider of
-// its entries and the collaborators of its row actions.
+// its entries, the collaborators of its row actions and the pictures of image rows.
 #pragma once
 
 #include <memory>
@@ -7,9 +7,11 @@
 #include "Components/Recents/RecentsEntry.h"
 #include "Components/Recents/RecentsViewModel.h"
 #include "Components/UIKit/DataSource/Provider.h"
+#include "Components/UIKit/Thumbnails/DKThumbnailProvider.h"
 
 // Value type; the references are shared with the services' owners.
 struct HomeDependencies {
     std::shared_ptr<Provider<RecentsEntry>> recentsProvider;
     RecentsViewModel::Collaborators viewModel;
+    std::shared_ptr<DKThumbnailProvider> thumbnailProvider;  // none: every row shows its kind's icon
 };

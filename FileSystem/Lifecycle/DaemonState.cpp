@@ -1,6 +1,5 @@
 #include "FileSystem/Lifecycle/DaemonState.h"
 
-#include <pwd.h>
 #include <unistd.h>
 
 #include "Common/IPC/OrvaneDriveClient/OrvaneDriveClient.h"
@@ -11,20 +10,10 @@
 #include "FileSystem/Networking/ApplicationReachability.h"
 #include "FileSystem/Networking/OVHybridNetworkingBridge.h"
 #include "FileSystem/Transfers/DaemonConnectionMonitor.h"
+#include "Platform/Paths/HomeFolder.h"
 #include "Platform/Text/Base64.h"
 
 namespace daemonlifecycle {
-
-namespace {
-
-std::string loginName()
-{
-    if (const passwd* entry = ::getpwuid(::geteuid()); entry && entry->pw_name)
-        return entry->pw_name;
-    return std::to_string(::geteuid());
-}
-
-}  // namespace
 
 DaemonState::DaemonState() = default;
 
@@ -86,7 +75,7 @@ std::optional<DriveCacheCleaner::Paths> DaemonState::cachePaths() const
         drive = name;
         id = uuid;
     }
-    auto user = loginName();
+    auto user = HomeFolder::loginName();
     auto cache = workingDirectory->cacheFolderDirectory(drive, id, user);
     auto temp = workingDirectory->tempCacheFolderDirectory(drive, id, user);
     if (!cache || !temp)

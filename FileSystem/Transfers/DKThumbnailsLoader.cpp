@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "Modules/Networking/ImageLoading/ThumbnailRequest.h"
 #include "Platform/Dispatch/DispatchQueue.h"
-#include "Platform/Text/PercentEncoding.h"
 
 namespace {
 
@@ -16,18 +16,6 @@ std::string extensionOf(const std::string& name)
     if (dot == std::string::npos || dot == 0)
         return {};
     return name.substr(dot + 1);
-}
-
-// A query value: everything but unreserved characters escaped.
-std::string queryValue(const std::string& text)
-{
-    return percentEncoded(text, [](unsigned char c) { return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~'; });
-}
-
-// The host part: letters, digits, dots, dashes, a port's colon; anything else escaped.
-std::string hostPart(const std::string& text)
-{
-    return percentEncoded(text, [](unsigned char c) { return std::isalnum(c) || c == '-' || c == '.' || c == ':'; });
 }
 
 }  // namespace
@@ -72,11 +60,7 @@ bool DKThumbnailsLoader::canDownloadThumbnail(const FileSystemItem& item)
 
 std::string DKThumbnailsLoader::thumbnailURL(const FileSystemItem& item) const
 {
-    std::string type = m_cropType != 0 ? "proportional" : "center";
-    std::string url = "https://" + hostPart(m_domain) + "/opendocument.do?entryId=" + queryValue(item.entryID());
-    if (m_width != 0 || m_height != 0)
-        url += "&thumbNail=1&w=" + std::to_string(static_cast<int>(m_width)) + "&h=" + std::to_string(static_cast<int>(m_height));
-    return url + "&type=" + type;
+    return ThumbnailRequest::url(m_domain, item.entryID(), m_width, m_height, m_cropType != 0);
 }
 
 void DKThumbnailsLoader::scheduleThumbnailDownload(const FileSystemItem& item, Completion completion)
@@ -87,8 +71,7 @@ void DKThumbnailsLoader::scheduleThumbnailDownload(const FileSystemItem& item, C
         return;
     }
     // The token is read for each request: a token renewed since the mount is used at once.
-    std::map<std::string, std::string> headers{
-        {"Authorization", "OAUTH oauth_token=" + (m_accessToken ? m_accessToken() : std::string()) + ",oauth_version=2.0"}};
+    auto headers = ThumbnailRequest::headers(m_accessToken ? m_accessToken() : std::string());
     std::weak_ptr<DKThumbnailsLoader> weak = weak_from_this();
     m_fetch(thumbnailURL(item), headers, [weak, completion](std::optional<std::string> data, std::optional<Error> error) {
         DispatchQueue::global()->async([weak, completion, data = std::move(data), error = std::move(error)] {

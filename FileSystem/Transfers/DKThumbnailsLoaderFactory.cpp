@@ -9,13 +9,13 @@ std::shared_ptr<DKThumbnailsLoader> DKThumbnailsLoaderFactory::thumbnailsLoaderW
                                                                                           const std::filesystem::path& diskCachePath)
 {
     return thumbnailsLoaderWithAccount(account, diskCachePath,
-                                       DKThumbnailImageLoader::sessionTransport(account.additionalTrustedCertificates));
+                                       ImageLoader::sessionTransport(account.additionalTrustedCertificates));
 }
 
 std::shared_ptr<DKThumbnailsLoader> DKThumbnailsLoaderFactory::thumbnailsLoaderWithAccount(
-    const Account& account, const std::filesystem::path& diskCachePath, DKThumbnailImageLoader::Transport transport)
+    const Account& account, const std::filesystem::path& diskCachePath, ImageLoader::Transport transport)
 {
-    auto images = std::make_shared<DKThumbnailImageLoader>(diskCachePath, std::move(transport));
+    auto images = std::make_shared<ImageLoader>(diskCachePath, std::move(transport));
     // The fetch keeps the image loader: it lives as long as the thumbnails loader.
     auto fetch = [images](const std::string& url, const std::map<std::string, std::string>& headers,
                           DKThumbnailsLoader::Completion completion) { images->load(url, headers, std::move(completion)); };

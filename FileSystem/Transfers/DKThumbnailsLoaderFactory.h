@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "FileSystem/Transfers/DKThumbnailImageLoader.h"
+#include "Modules/Networking/ImageLoading/ImageLoader.h"
 #include "FileSystem/Transfers/DKThumbnailsLoader.h"
 
 // Stateless.
@@ -26,5 +26,5 @@ public:
     // The same over a transport of the caller's (tests).
     static std::shared_ptr<DKThumbnailsLoader> thumbnailsLoaderWithAccount(const Account& account,
                                                                           const std::filesystem::path& diskCachePath,
-                                                                          DKThumbnailImageLoader::Transport transport);
+                                                                          ImageLoader::Transport transport);
 };

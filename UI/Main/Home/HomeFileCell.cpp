@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "Components/Recents/RecentsStrings.h"
+#include "Components/UIKit/Thumbnails/Thumbnail.h"
 #include "UI/Kit/AccessibilityIdentifier.h"
 #include "UI/Kit/GenericActionButton.h"
 #include "UI/Kit/ProgressIndicators.h"
@@ -30,6 +31,7 @@ HomeFileCell::HomeFileCell(QWidget* parent)
       m_secondaryProgressBar(new IndeterminateProgressBar(this)),
       m_shareButton(new GenericActionButton(QString::fromStdString(RecentsStrings::share()), this))
 {
+    AccessibilityIdentifier::set(*m_icon, "HomeCell-Thumbnail");
     AccessibilityIdentifier::set(*m_nameLabel, "HomeCell-Title");
     AccessibilityIdentifier::set(*m_timestampButton, "HomeCell-Timestamp");
     AccessibilityIdentifier::set(*m_pathButton, "HomeCell-Path");
@@ -105,6 +107,38 @@ void HomeFileCell::configure(const HomeFileCellViewModel& model)
         m_secondaryProgressBar->stopAnimation();
     m_sharingEnabled = model.sharingEnabled;
     updateShareButton();
+}
+
+void HomeFileCell::showThumbnail(const std::shared_ptr<Thumbnail>& thumbnail, const std::string& key)
+{
+    if (!thumbnail)
+        return clearThumbnail();
+    if (key == m_thumbnailKey) {
+        if (m_thumbnailPixmap)
+            m_icon->setPixmap(*m_thumbnailPixmap);
+        return;
+    }
+    m_thumbnailKey = key;
+    m_thumbnailPixmap.reset();
+    const int side = static_cast<int>(m_icon->width() * devicePixelRatioF());
+    m_thumbnailLoad = thumbnail->load(side, side, [this](std::optional<ThumbnailImage> image, std::optional<Error>) {
+        if (!image || image->encoded.empty())
+            return;  // the kind icon stays
+        QPixmap pixmap;
+        if (!pixmap.loadFromData(image->encoded.data(), static_cast<uint>(image->encoded.size())))
+            return;
+        pixmap = pixmap.scaled(m_icon->size() * devicePixelRatioF(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        pixmap.setDevicePixelRatio(devicePixelRatioF());
+        m_thumbnailPixmap = pixmap;
+        m_icon->setPixmap(pixmap);
+    });
+}
+
+void HomeFileCell::clearThumbnail()
+{
+    m_thumbnailKey.clear();
+    m_thumbnailPixmap.reset();
+    m_thumbnailLoad.reset();
 }
 
 void HomeFileCell::setHighlighted(bool highlighted)

@@ -1,10 +1,14 @@
-// One row of the recents list: the kind icon, the file's name, then either the timestamp and folder
+// One row of the recents list: the kind icon (an image's picture when it has one), the file's name, then either the timestamp and folder
 // buttons or the transfer's progress (a filled bar with both sizes, or a moving bar with the total), and
 // the share button while the pointer is over a row that offers sharing.
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <optional>
+#include <string>
 
+#include <QPixmap>
 #include <QWidget>
 
 #include "Components/Recents/HomeFileCellViewModel.h"
@@ -14,6 +18,8 @@ class QPushButton;
 class GenericActionButton;
 class ProgressBarView;
 class IndeterminateProgressBar;
+class Thumbnail;
+class ThumbnailLoadOperation;
 
 // Main queue only.
 class HomeFileCell : public QWidget {
@@ -23,6 +29,10 @@ public:
     explicit HomeFileCell(QWidget* parent = nullptr);
     void configure(const HomeFileCellViewModel& model);
     void setHighlighted(bool highlighted);
+    // The row's picture over its kind icon (after configure): loaded once per key (the file), shown again
+    // at once on later calls with the same key. clearThumbnail() leaves the kind icon.
+    void showThumbnail(const std::shared_ptr<Thumbnail>& thumbnail, const std::string& key);
+    void clearThumbnail();
 
     std::function<void()> onPathClicked;
     std::function<void()> onShareClicked;
@@ -38,6 +48,9 @@ private:
     ProgressBarView* m_progressBar;
     IndeterminateProgressBar* m_secondaryProgressBar;
     GenericActionButton* m_shareButton;
+    std::string m_thumbnailKey;
+    std::optional<QPixmap> m_thumbnailPixmap;
+    std::shared_ptr<ThumbnailLoadOperation> m_thumbnailLoad;  // released: a late picture is not shown
     bool m_sharingEnabled = false;
     bool m_highlighted = false;
 };

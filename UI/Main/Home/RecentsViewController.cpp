@@ -71,6 +71,7 @@ RecentsViewController::RecentsViewController(const HomeDependencies& dependencie
       m_listModel(RecentsListModel::create(dependencies.recentsProvider)),
       m_viewModel(RecentsViewModel::create(dependencies.viewModel)),
       m_notifier(dependencies.recentsProvider ? dependencies.recentsProvider->refreshNotifier() : nullptr),
+      m_thumbnailProvider(dependencies.thumbnailProvider),
       m_header(new QWidget(this)),
       m_titleLabel(new QLabel(QString::fromStdString(RecentsStrings::title()), m_header)),
       m_pages(new QStackedWidget(this)),
@@ -226,6 +227,7 @@ void RecentsViewController::applyModel()
         if (!cell || !rowModel)
             continue;
         cell->configure(*rowModel);
+        showThumbnail(*cell, *model.entry(row), *rowModel);
         cell->setHighlighted(row == m_highlighted);
         cell->onPathClicked = [this, row] { pathButtonClicked(row); };
         cell->onShareClicked = [this, row] { shareClicked(row); };
@@ -237,6 +239,16 @@ void RecentsViewController::applyModel()
         m_transferTimer->start();
     else if (!inTransfer)
         m_transferTimer->stop();
+}
+
+void RecentsViewController::showThumbnail(HomeFileCell& cell, const RecentsEntry& entry, const HomeFileCellViewModel& row)
+{
+    if (!m_thumbnailProvider || row.imageName != "mime_img")
+        return cell.clearThumbnail();
+    constexpr int kImageKind = 7;  // "mime_img"
+    auto origin = entry.isCloud() ? TransferOrigin::online() : entry.source().origin;
+    std::string key = (entry.drive() ? entry.drive()->driveID() : std::string()) + ":" + entry.path();
+    cell.showThumbnail(m_thumbnailProvider->thumbnail(entry.path(), entry.entryId(), entry.drive(), origin, kImageKind), key);
 }
 
 void RecentsViewController::highlightRow(int row)

@@ -18,6 +18,8 @@ class QListWidget;
 class QStackedWidget;
 class QTimer;
 class SpinnerView;
+class HomeFileCell;
+struct HomeFileCellViewModel;
 
 // Main queue only. Owns its list model and view model.
 class RecentsViewController : public QWidget {
@@ -44,11 +46,13 @@ protected:
 private:
     void applyModel();
     void highlightRow(int row);
+    void showThumbnail(HomeFileCell& cell, const RecentsEntry& entry, const HomeFileCellViewModel& row);
 
     // Set once in the constructor.
     std::shared_ptr<RecentsListModel> m_listModel;
     std::shared_ptr<RecentsViewModel> m_viewModel;
     std::shared_ptr<RefreshNotifier> m_notifier;
+    std::shared_ptr<DKThumbnailProvider> m_thumbnailProvider;  // none: kind icons only
     QWidget* m_header;
     QLabel* m_titleLabel;
     QStackedWidget* m_pages;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "FileSystem/Transfers/DKOpenFileStrategyThumbnail.h"
-#include "FileSystem/Transfers/DKThumbnailImageLoader.h"
+#include "Modules/Networking/ImageLoading/ImageLoader.h"
 #include "tests/support/TemporaryFolder.h"
 
 namespace {
@@ -93,12 +93,12 @@ TEST(DKOpenFileStrategyDispatcher, ChoosesTheThumbnailStrategyOnlyForPreviewProc
 // The image loader behind the daemon's thumbnails: at most five downloads at once, the rest queued in
 // order; a fetched rendition lands in the disk cache (0600) and is answered from there, a failed one is
 // not kept.
-TEST(DKThumbnailImageLoader, RunsFiveDownloadsAtOnceAndAnswersFetchedRenditionsFromTheDisk)
+TEST(ImageLoader, RunsFiveDownloadsAtOnceAndAnswersFetchedRenditionsFromTheDisk)
 {
     TemporaryFolder cache;
     std::mutex mutex;
     std::vector<std::pair<std::string, DKThumbnailsLoader::Completion>> started;
-    auto images = std::make_shared<DKThumbnailImageLoader>(
+    auto images = std::make_shared<ImageLoader>(
         cache.path(), [&](const std::string& url, const std::map<std::string, std::string>& headers, DKThumbnailsLoader::Completion completion) {
             EXPECT_EQ(headers.at("Authorization"), "OAUTH oauth_token=t,oauth_version=2.0");
             std::lock_guard lock(mutex);
@@ -121,7 +121,7 @@ TEST(DKThumbnailImageLoader, RunsFiveDownloadsAtOnceAndAnswersFetchedRenditionsF
         std::lock_guard lock(mutex);
         return started.size();
     };
-    EXPECT_EQ(startedCount(), DKThumbnailImageLoader::kMaximumConcurrentDownloads);
+    EXPECT_EQ(startedCount(), ImageLoader::kMaximumConcurrentDownloads);
     take(0)(std::string("zero"), std::nullopt);
     EXPECT_EQ(startedCount(), 6u) << "the first waiting download starts when one ends";
     take(1)(std::nullopt, Error::make(DKThumbnailsLoader::kErrorDomain, 500, "failed"));

@@ -1,5 +1,6 @@
 // The recents list offscreen, found by name: rows for the provider's two sections with their texts, the
-// placeholder of each failed load, and row actions that ignore rows outside the list.
+// placeholder of each failed load, row actions that ignore rows outside the list, and image rows that
+// show their picture while other rows keep their kind's icon.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,7 +11,12 @@
 #include <QPushButton>
 #include <QStackedWidget>
 
+#include <QBuffer>
+#include <QImage>
+
+#include "Common/WorkingDirectory/OrvaneDriveWorkingDirectory.h"
 #include "Components/Recents/RecentsOperationErrorCode.h"
+#include "tests/support/TemporaryFolder.h"
 #include "Platform/Dispatch/MainQueue.h"
 #include "UI/Main/Home/RecentsViewController.h"
 
@@ -133,3 +139,45 @@ TEST(RecentsView, RowsOutsideTheListDoNothing)
 }
 
 }  // namespace
+
+TEST(RecentsView, ImageRowsShowTheirPictureAndOtherRowsTheirKindIcon)
+{
+    application();
+    TemporaryFolder folder("orvane-recents-thumbs");
+    setenv("XDG_DATA_HOME", folder.path().c_str(), 1);
+    std::atomic<int> previews = 0;
+    auto redPicture = [&previews](const std::string&, int width, int height) -> std::optional<ThumbnailImage> {
+        ++previews;
+        QImage picture(width, height, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        return ThumbnailImage{{}, std::vector<unsigned char>(bytes.begin(), bytes.end())};
+    };
+    auto thumbnails = DKThumbnailProvider::create(std::make_shared<OrvaneDriveWorkingDirectory>(), nullptr, redPicture,
+                                                  nullptr, DispatchQueue::createSerial("test.recents.thumbnails"),
+                                                  DispatchQueue::main());
+    auto provider = std::make_shared<AnsweringProvider>();
+    auto now = std::chrono::system_clock::now();
+    provider->sections = {{},
+                          {RecentsEntry::cloudFile("/Team/Photo.PNG", "e1", now, drive()),
+                           RecentsEntry::cloudFile("/Team/Read.docx", "e2", now, drive())}};
+    auto home = dependencies(provider);
+    home.thumbnailProvider = thumbnails;
+    RecentsViewController view(home);
+    auto icons = [&] { return view.findChildren<QLabel*>("HomeCell-Thumbnail"); };
+    auto isRed = [](QLabel* label) {
+        QImage shown = label->pixmap().toImage();
+        return !shown.isNull() && shown.pixelColor(shown.width() / 2, shown.height() / 2) == QColor(Qt::red);
+    };
+    ASSERT_TRUE(MainQueue::runUntil([&] { return icons().size() == 2 && isRed(icons()[0]); }, std::chrono::seconds(10)));
+    EXPECT_FALSE(isRed(icons()[1]));
+    EXPECT_EQ(previews.load(), 1);  // only the image row asks for a preview
+    // A reload keeps the picture on the same file without waiting for a new one.
+    provider->notifier->notify();
+    MainQueue::drain();
+    EXPECT_TRUE(isRed(icons()[0]));
+    unsetenv("XDG_DATA_HOME");
+}

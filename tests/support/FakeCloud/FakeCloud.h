@@ -188,6 +188,9 @@ public:
     static nlohmann::json demoCloudConfiguration();
     // Re-reads the folder on disk into the index (after a test changed files directly).
     void rescan();
+    // The entry id the service gives the item at the cloud path ("/a/b.png"), if it holds one
+    // (FakeCloudRoutesThumbnails.cpp).
+    std::optional<std::string> entryIdOf(const std::string& path) const;
     // The permission text the service answers for the folder at the cloud path (and lists for it in its
     // parent's answer) from now on.
     void setFolderPermission(const std::string& path, const std::string& permission);

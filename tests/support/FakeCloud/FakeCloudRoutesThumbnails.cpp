@@ -49,4 +49,13 @@ void FakeCloud::State::installThumbnailRoutes()
     });
 }
 
+std::optional<std::string> FakeCloud::entryIdOf(const std::string& path) const
+{
+    std::lock_guard lock(m_state->mutex);
+    auto found = m_state->index.find(path);
+    if (found == m_state->index.end())
+        return std::nullopt;
+    return found->second.entryId;
+}
+
 }  // namespace fakecloud

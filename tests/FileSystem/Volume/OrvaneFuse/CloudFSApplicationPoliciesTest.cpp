@@ -359,7 +359,7 @@ TEST_F(CloudFSApplicationPolicies, ThumbnailMakersGetTheRenditionOfALargeImage)
     fuse->releaseFileAtPath("/Docs/big.png", *open);
     EXPECT_EQ(fetches.load(), 1) << "the rendition fetched with the listing is read from the disk cache";
     EXPECT_NE(requested.find("https://drive.example.test/opendocument.do?entryId="), std::string::npos) << requested;
-    auto cached = m_cachePath / DKThumbnailImageLoader::kCacheNamespace;
+    auto cached = m_cachePath / ImageLoader::kCacheNamespace;
     ASSERT_TRUE(std::filesystem::is_directory(cached));
     for (const auto& file : std::filesystem::directory_iterator(cached))
         EXPECT_EQ(modeOf(file.path()), 0600u) << file.path();

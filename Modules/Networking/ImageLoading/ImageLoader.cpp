@@ -1,4 +1,4 @@
-#include "FileSystem/Transfers/DKThumbnailImageLoader.h"
+#include "Modules/Networking/ImageLoading/ImageLoader.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,7 +17,7 @@ constexpr mode_t kCacheFileMode = 0600;
 constexpr mode_t kCacheFolderMode = 0700;
 
 // A stable name for an address (64-bit FNV-1a in hexadecimal): the same address finds the same file in
-// every run of the daemon.
+// every run of a program.
 std::string nameFor(const std::string& url)
 {
     std::uint64_t hash = 1469598103934665603ull;
@@ -65,13 +65,13 @@ void writeCached(const std::filesystem::path& folder, const std::filesystem::pat
 
 }  // namespace
 
-DKThumbnailImageLoader::Transport DKThumbnailImageLoader::sessionTransport(const std::filesystem::path& trustedCertificates)
+ImageLoader::Transport ImageLoader::sessionTransport(const std::filesystem::path& trustedCertificates)
 {
     auto configuration = URLSessionConfiguration::ephemeral();
     configuration.additionalTrustedCertificates = trustedCertificates;
     auto session = std::make_shared<URLSession>(configuration, nullptr);
     return [session](const std::string& url, const std::map<std::string, std::string>& headers,
-                     DKThumbnailsLoader::Completion completion) {
+                     Completion completion) {
         URLRequest request;
         request.url = url;
         for (const auto& [name, value] : headers)
@@ -79,12 +79,12 @@ DKThumbnailImageLoader::Transport DKThumbnailImageLoader::sessionTransport(const
         auto task = session->dataTask(std::move(request), [completion](std::optional<Bytes> body, std::shared_ptr<const URLResponse> response,
                                                                        std::optional<Error> error) {
             if (error || !body) {
-                completion(std::nullopt, error ? error : Error::make(DKThumbnailsLoader::kErrorDomain, -3, "No answer"));
+                completion(std::nullopt, error ? error : Error::make(kErrorDomain, -3, "No answer"));
                 return;
             }
             if (!response || response->statusCode < 200 || response->statusCode >= 300) {
                 int status = response ? response->statusCode : 0;
-                completion(std::nullopt, Error::make(DKThumbnailsLoader::kErrorDomain, status,
+                completion(std::nullopt, Error::make(kErrorDomain, status,
                                                      "The service answered " + std::to_string(status)));
                 return;
             }
@@ -94,30 +94,30 @@ DKThumbnailImageLoader::Transport DKThumbnailImageLoader::sessionTransport(const
     };
 }
 
-DKThumbnailImageLoader::DKThumbnailImageLoader(std::filesystem::path diskCachePath, Transport transport)
+ImageLoader::ImageLoader(std::filesystem::path diskCachePath, Transport transport)
     : m_cacheFolder(std::move(diskCachePath) / kCacheNamespace), m_transport(std::move(transport))
 {
 }
 
-std::filesystem::path DKThumbnailImageLoader::cacheFileFor(const std::string& url) const
+std::filesystem::path ImageLoader::cacheFileFor(const std::string& url) const
 {
     return m_cacheFolder / nameFor(url);
 }
 
-DKThumbnailsLoader::Fetch DKThumbnailImageLoader::fetch()
+ImageLoader::Fetch ImageLoader::fetch()
 {
-    std::weak_ptr<DKThumbnailImageLoader> weak = weak_from_this();
+    std::weak_ptr<ImageLoader> weak = weak_from_this();
     return [weak](const std::string& url, const std::map<std::string, std::string>& headers,
-                  DKThumbnailsLoader::Completion completion) {
+                  Completion completion) {
         if (auto self = weak.lock())
             self->load(url, headers, std::move(completion));
         else if (completion)
-            completion(std::nullopt, Error::make(DKThumbnailsLoader::kErrorDomain, -4, "The loader has gone"));
+            completion(std::nullopt, Error::make(kErrorDomain, -4, "The loader has gone"));
     };
 }
 
-void DKThumbnailImageLoader::load(const std::string& url, const std::map<std::string, std::string>& headers,
-                                  DKThumbnailsLoader::Completion completion)
+void ImageLoader::load(const std::string& url, const std::map<std::string, std::string>& headers,
+                                  Completion completion)
 {
     if (auto cached = readCached(cacheFileFor(url))) {
         if (completion)
@@ -136,9 +136,9 @@ void DKThumbnailImageLoader::load(const std::string& url, const std::map<std::st
     start(std::move(download));
 }
 
-void DKThumbnailImageLoader::start(Download download)
+void ImageLoader::start(Download download)
 {
-    std::weak_ptr<DKThumbnailImageLoader> weak = weak_from_this();
+    std::weak_ptr<ImageLoader> weak = weak_from_this();
     auto url = download.url;
     m_transport(url, download.headers,
                 [weak, url, completion = std::move(download.completion)](std::optional<std::string> data, std::optional<Error> error) {
@@ -149,7 +149,7 @@ void DKThumbnailImageLoader::start(Download download)
                 });
 }
 
-void DKThumbnailImageLoader::finished(const std::string& url, const std::optional<std::string>& data)
+void ImageLoader::finished(const std::string& url, const std::optional<std::string>& data)
 {
     if (data && !data->empty())
         writeCached(m_cacheFolder, cacheFileFor(url), *data);
