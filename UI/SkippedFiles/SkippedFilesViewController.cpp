@@ -1,5 +1,6 @@
 #include "UI/SkippedFiles/SkippedFilesViewController.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -87,6 +88,27 @@ public:
         painter->setPen(QColor(0x8d, 0x8d, 0x8d));
         painter->drawText(option.rect.adjusted(16, 0, -16, 0), Qt::AlignLeft | Qt::AlignVCenter, index.data().toString());
         painter->restore();
+    }
+};
+
+// The reason cells: their text keeps clear of the row's more button at the right.
+class ReasonCellDelegate final : public QStyledItemDelegate {
+public:
+    static constexpr int kMoreButtonSpace = 32;
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem inset(option);
+        QStyledItemDelegate::initStyleOption(&inset, index);
+        if (!index.data(GenericDataSourceModel<SkippedFilesEntry>::kHeaderRole).toBool()) {
+            inset.rect.adjust(0, 0, -kMoreButtonSpace, 0);
+            // The reason and its time stay one line each; a long reason is cut with an ellipsis.
+            inset.features &= ~QStyleOptionViewItem::WrapText;
+            inset.textElideMode = Qt::ElideRight;
+        }
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &inset, painter, widget);
     }
 };
 
@@ -188,8 +210,7 @@ SkippedFilesViewController::SkippedFilesViewController(std::shared_ptr<Provider<
     m_table->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_table, &QTableView::clicked, this, [this](const QModelIndex& index) { didClickRow(index.row()); });
     connect(m_table, &QTableView::customContextMenuRequested, this, [this](const QPoint& point) {
-        if (auto menu = contextMenu(m_table->indexAt(point).row()))
-            menu->exec(m_table->viewport()->mapToGlobal(point));
+        popUpContextMenu(m_table->indexAt(point).row(), m_table->viewport()->mapToGlobal(point));
     });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { applySpans(); });
     layout->addWidget(m_table, 1);
@@ -217,10 +238,63 @@ void SkippedFilesViewController::applySpans()
         header->setSectionResizeMode(column, identifier == "reasonColumn" ? QHeaderView::Stretch : QHeaderView::Fixed);
     }
     m_table->clearSpans();
+    int reasonColumn = -1;
+    for (int column = 0; column < columnCount; ++column)
+        if (m_dataSource->columnRegistry().columnIdentifier(column) == "reasonColumn")
+            reasonColumn = column;
+    if (reasonColumn >= 0 && !m_table->itemDelegateForColumn(reasonColumn))
+        m_table->setItemDelegateForColumn(reasonColumn, new ReasonCellDelegate(m_table));
     for (int row = 0; row < m_model->rowCount(); ++row) {
         auto path = m_dataSource->indexPathForRow(row);
         if (path && path->kind == IndexPath::Kind::header)
             m_table->setSpan(row, 0, 1, columnCount);
+        else if (path && reasonColumn >= 0)
+            m_table->setIndexWidget(m_model->index(row, reasonColumn), moreButtonCell(row));
+    }
+}
+
+QWidget* SkippedFilesViewController::moreButtonCell(int row)
+{
+    // Over the reason's text, which stays visible: only the button at the right takes the mouse.
+    auto* cell = new QWidget;
+    cell->setAttribute(Qt::WA_TranslucentBackground);
+    auto* layout = new QHBoxLayout(cell);
+    layout->setContentsMargins(0, 0, 8, 0);
+    layout->addStretch(1);
+    auto* button = new QToolButton(cell);
+    AccessibilityIdentifier::set(*button, "ReasonCell-MoreButton");
+    button->setText(QStringLiteral("\u22EF"));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet("QToolButton { border: none; padding: 2px 4px; font-size: 14px; color: #5f5f5f; }"
+                          "QToolButton:hover { color: #0a6ed1; }");
+    layout->addWidget(button, 0, Qt::AlignVCenter);
+    connect(button, &QToolButton::clicked, this, [this, row] { moreButtonClicked(row); });
+    return cell;
+}
+
+void SkippedFilesViewController::popUpContextMenu(int row, const QPoint& globalPosition)
+{
+    auto menu = contextMenu(row);
+    if (!menu)
+        return;
+    if (m_shownMenu)
+        m_shownMenu->close();
+    auto* shown = menu.release();
+    shown->setAttribute(Qt::WA_DeleteOnClose);
+    m_shownMenu = shown;
+    shown->popup(globalPosition);
+}
+
+void SkippedFilesViewController::moreButtonClicked(int row)
+{
+    const int columnCount = m_model->columnCount();
+    for (int column = 0; column < columnCount; ++column) {
+        auto* cell = m_table->indexWidget(m_model->index(row, column));
+        auto* button = cell ? cell->findChild<QToolButton*>("ReasonCell-MoreButton") : nullptr;
+        if (button) {
+            popUpContextMenu(row, button->mapToGlobal(button->rect().bottomLeft()));
+            return;
+        }
     }
 }
 

@@ -1,13 +1,15 @@
 // The skipped-files screen of the main window: the title, "Retry All" and the close button over the
 // table of skips (a "New" and an "Earlier" section, each row the file and the reason with its time).
-// A click on a row opens the file; its context menu opens it, reveals it, opens the reason's article or
-// cancels the upload and moves the file to the desktop after a confirmation. The list reloads while the
+// A click on a row opens the file; its context menu (also under the row's more button) opens it, reveals
+// it, opens the reason's article or cancels the upload and moves the file to the desktop after a
+// confirmation. The list reloads while the
 // screen shows whenever the provider announces new data; leaving marks everything listed as seen.
 #pragma once
 
 #include <memory>
 
 #include <QMessageBox>
+#include <QPoint>
 #include <QPointer>
 #include <QWidget>
 
@@ -45,6 +47,12 @@ public:
     void didClickRow(int row);
     // The entry's context menu (made anew, owned by the caller); null for a header row.
     std::unique_ptr<QMenu> contextMenu(int row);
+    // Shows the entry's context menu at the point without waiting for a choice (the menu deletes itself
+    // when it closes); the row's more button shows it below its bottom-left corner.
+    void popUpContextMenu(int row, const QPoint& globalPosition);
+    void moreButtonClicked(int row);
+    // The context menu on screen, or null.
+    QMenu* shownContextMenu() const { return m_shownMenu.data(); }
     void retryAllClicked();
 
     const std::shared_ptr<GenericDataSource<SkippedFilesEntry>>& dataSource() const { return m_dataSource; }
@@ -63,6 +71,7 @@ protected:
 private:
     void dataSourceDidLoad();
     void applySpans();
+    QWidget* moreButtonCell(int row);
     std::vector<std::vector<SkippedFilesEntry>> sections() const;
     void showConfirmation(const SkippedFilesViewModel::Confirmation& confirmation,
                           std::function<void(SkippedFilesViewModel::ConfirmationOutcome)> action);
@@ -78,6 +87,7 @@ private:
     // Main queue only.
     std::unique_ptr<RefreshToken> m_refreshToken;
     QPointer<QMessageBox> m_confirmation;  // a child, deleted when it closes
+    QPointer<QMenu> m_shownMenu;           // a child, deleted when it closes
     int m_loadCount = 0;
     bool m_dismissed = false;
 };

@@ -229,3 +229,32 @@ TEST(SkippedFilesView, TheMainTabBarPresentsOneScreenFromItsMoreMenuAndTheCloseB
     ASSERT_TRUE(tabBar.showSkippedFiles());
     EXPECT_EQ(made, 2);  // a new screen each time
 }
+
+// Each file row has a more button beside its reason; it shows the row's menu below itself at once (no
+// nested event loop: the call returns while the menu is open), and a header row has none.
+TEST(SkippedFilesView, TheMoreButtonOfARowShowsItsMenuBelowItWithoutWaitingForAChoice)
+{
+    skippedFilesApplication();
+    Screen screen{std::make_shared<SkipsWorld>(Entries{entry("a.txt"), entry("Photos/")}), {}};
+    std::unique_ptr<SkippedFilesViewController> view(screen.make());
+    view->resize(560, 400);
+    view->show();
+    ASSERT_TRUE(processUntil([&] { return view->loadCount() >= 1; }));
+    auto buttons = view->findChildren<QToolButton*>("ReasonCell-MoreButton");
+    ASSERT_EQ(buttons.size(), 2u);  // a.txt and Photos/, not the "New" header
+    view->moreButtonClicked(2);     // header, a.txt, Photos/
+    auto* menu = view->shownContextMenu();
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(processUntil([&] { return menu->isVisible(); }));
+    EXPECT_FALSE(menu->findChild<QAction*>("SkippedFilesView-Menu-OpenFile"));  // the folder's menu
+    QToolButton* folderButton = nullptr;
+    for (auto* button : buttons)
+        if (!folderButton || button->mapToGlobal(QPoint()).y() > folderButton->mapToGlobal(QPoint()).y())
+            folderButton = button;
+    const QPoint corner = folderButton->mapToGlobal(folderButton->rect().bottomLeft());
+    EXPECT_NEAR(menu->geometry().top(), corner.y(), 2);
+    menu->close();
+    ASSERT_TRUE(processUntil([&] { return !view->shownContextMenu(); }));
+    view->moreButtonClicked(0);  // the header: nothing
+    EXPECT_FALSE(view->shownContextMenu());
+}
