@@ -498,7 +498,9 @@ SkippedFilesViewController* AppUserInterface::makeSkippedFiles(QWidget* parent)
         if (auto self = weakSelf.lock(); self && self->m_mainFlowController)
             self->m_mainFlowController->hideUI();
     };
-    return new SkippedFilesViewController(dependencies->skippedFilesProvider, std::move(collaborators), std::move(flow), parent);
+    auto* screen = new SkippedFilesViewController(dependencies->skippedFilesProvider, std::move(collaborators), std::move(flow), parent);
+    screen->setThumbnailProvider(m_thumbnailProvider);
+    return screen;
 }
 
 std::shared_ptr<AlertDisplay> AppUserInterface::alertDisplay() const { return m_alertDisplay; }

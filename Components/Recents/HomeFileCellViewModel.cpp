@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "Components/UIKit/Formatters/TimestampFormatter.h"
+#include "Components/UIKit/Thumbnails/MimeType.h"
 #include "Platform/Localization/LocalizedStrings.h"
 
 namespace {
@@ -29,23 +30,7 @@ std::string number(double value)
 
 std::string HomeFileCellViewModel::imageNameForFile(const std::string& fileName)
 {
-    static const std::pair<const char*, const char*> kKinds[] = {
-        {"pdf", "mime_pdf"},        {"doc", "mime_word"},         {"docx", "mime_word"},  {"xls", "mime_excel"},
-        {"xlsx", "mime_excel"},     {"ppt", "mime_powerpoint"},   {"pptx", "mime_powerpoint"}, {"png", "mime_img"},
-        {"jpg", "mime_img"},        {"jpeg", "mime_img"},         {"gif", "mime_img"},    {"txt", "mime_text"},
-        {"md", "mime_text"},        {"zip", "mime_zip"},          {"mp3", "mime_mp3"},    {"mp4", "mime_video"},
-        {"mov", "mime_video"},      {"csv", "mime_csv"},          {"htm", "mime_htm"},    {"html", "mime_htm"},
-        {"psd", "mime_psd"},        {"dwg", "mime_dwg"},          {"key", "mime_presentation"}};
-    auto dot = fileName.find_last_of('.');
-    if (dot == std::string::npos || dot + 1 == fileName.size())
-        return "mime_unknown";
-    std::string extension = fileName.substr(dot + 1);
-    for (auto& c : extension)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    for (const auto& [known, image] : kKinds)
-        if (extension == known)
-            return image;
-    return "mime_unknown";
+    return MimeType::imageName(MimeType::kindOfPath(fileName)).value_or("mime_unknown");
 }
 
 const std::string& HomeFileCellViewModel::waitingText()

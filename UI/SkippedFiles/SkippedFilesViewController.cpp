@@ -16,12 +16,16 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "Common/Models/Drive.h"
 #include "Components/UIKit/Formatters/TimestampFormatter.h"
+#include "Components/UIKit/Thumbnails/DKThumbnailProvider.h"
+#include "Components/UIKit/Thumbnails/MimeType.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Components/UIKit/SkippedFiles/SkippedFilesStrings.h"
 #include "UI/Kit/AccessibilityIdentifier.h"
 #include "UI/Kit/GenericActionButton.h"
 #include "UI/Kit/GenericDataSourceModel.h"
+#include "UI/Kit/MimeTypeIconView.h"
 
 namespace {
 
@@ -91,17 +95,19 @@ public:
     }
 };
 
-// The reason cells: their text keeps clear of the row's more button at the right.
-class ReasonCellDelegate final : public QStyledItemDelegate {
+// The file and reason cells: their text keeps clear of the row's icon at the left (file) or its more
+// button at the right (reason), one line each, cut with an ellipsis when long.
+class InsetCellDelegate final : public QStyledItemDelegate {
 public:
+    static constexpr int kIconSpace = 42;
     static constexpr int kMoreButtonSpace = 32;
-    using QStyledItemDelegate::QStyledItemDelegate;
+    InsetCellDelegate(int left, int right, QObject* parent) : QStyledItemDelegate(parent), m_left(left), m_right(right) {}
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QStyleOptionViewItem inset(option);
         QStyledItemDelegate::initStyleOption(&inset, index);
         if (!index.data(GenericDataSourceModel<SkippedFilesEntry>::kHeaderRole).toBool()) {
-            inset.rect.adjust(0, 0, -kMoreButtonSpace, 0);
+            inset.rect.adjust(m_left, 0, -m_right, 0);
             // The reason and its time stay one line each; a long reason is cut with an ellipsis.
             inset.features &= ~QStyleOptionViewItem::WrapText;
             inset.textElideMode = Qt::ElideRight;
@@ -110,6 +116,10 @@ public:
         QStyle* style = widget ? widget->style() : QApplication::style();
         style->drawControl(QStyle::CE_ItemViewItem, &inset, painter, widget);
     }
+
+private:
+    const int m_left;
+    const int m_right;
 };
 
 }  // namespace
@@ -238,19 +248,66 @@ void SkippedFilesViewController::applySpans()
         header->setSectionResizeMode(column, identifier == "reasonColumn" ? QHeaderView::Stretch : QHeaderView::Fixed);
     }
     m_table->clearSpans();
+    int pathColumn = -1;
     int reasonColumn = -1;
-    for (int column = 0; column < columnCount; ++column)
-        if (m_dataSource->columnRegistry().columnIdentifier(column) == "reasonColumn")
+    for (int column = 0; column < columnCount; ++column) {
+        const auto& identifier = m_dataSource->columnRegistry().columnIdentifier(column);
+        if (identifier == "pathColumn")
+            pathColumn = column;
+        else if (identifier == "reasonColumn")
             reasonColumn = column;
+    }
+    if (pathColumn >= 0 && !m_table->itemDelegateForColumn(pathColumn))
+        m_table->setItemDelegateForColumn(pathColumn, new InsetCellDelegate(InsetCellDelegate::kIconSpace, 0, m_table));
     if (reasonColumn >= 0 && !m_table->itemDelegateForColumn(reasonColumn))
-        m_table->setItemDelegateForColumn(reasonColumn, new ReasonCellDelegate(m_table));
+        m_table->setItemDelegateForColumn(reasonColumn, new InsetCellDelegate(0, InsetCellDelegate::kMoreButtonSpace, m_table));
     for (int row = 0; row < m_model->rowCount(); ++row) {
         auto path = m_dataSource->indexPathForRow(row);
-        if (path && path->kind == IndexPath::Kind::header)
+        if (!path)
+            continue;
+        if (path->kind == IndexPath::Kind::header) {
             m_table->setSpan(row, 0, 1, columnCount);
-        else if (path && reasonColumn >= 0)
+            continue;
+        }
+        // Made once per row of the model (a reset drops them): a later pass keeps loads already started.
+        if (pathColumn >= 0 && !m_table->indexWidget(m_model->index(row, pathColumn)))
+            m_table->setIndexWidget(m_model->index(row, pathColumn), fileIconCell(m_dataSource->item(*path)));
+        if (reasonColumn >= 0 && !m_table->indexWidget(m_model->index(row, reasonColumn)))
             m_table->setIndexWidget(m_model->index(row, reasonColumn), moreButtonCell(row));
     }
+}
+
+QWidget* SkippedFilesViewController::fileIconCell(const SkippedFilesEntry& entry)
+{
+    // Over the file's texts, which stay visible: the icon sits in the space they leave at the left.
+    auto* cell = new QWidget;
+    cell->setAttribute(Qt::WA_TranslucentBackground);
+    cell->setAttribute(Qt::WA_TransparentForMouseEvents);  // a click reaches the row
+    auto* layout = new QHBoxLayout(cell);
+    layout->setContentsMargins(4, 0, 0, 0);
+    auto* icon = new MimeTypeIconView(cell);
+    AccessibilityIdentifier::set(*icon, "FileCell-Thumbnail");
+    layout->addWidget(icon, 0, Qt::AlignVCenter);
+    layout->addStretch(1);
+    const bool folder = !entry.path.empty() && entry.path.back() == '/';
+    const int kind = folder ? MimeType::kFolder : MimeType::kindOfPath(entry.path);
+    std::shared_ptr<Thumbnail> thumbnail;
+    if (m_thumbnailProvider) {
+        // Skips carry no entry id: the picture comes from the local copy only.
+        auto drive = Drive::make(entry.driveName, entry.driveId, "", "", "", "", "", "", "", std::nullopt);
+        thumbnail = m_thumbnailProvider->thumbnail(entry.path, std::nullopt, drive, entry.origin, kind);
+    } else {
+        thumbnail = Thumbnail::mimeIcon("", kind);
+    }
+    if (auto name = MimeType::imageName(kind))
+        icon->setPlaceholderImage(QPixmap(QString::fromStdString(":/images/" + *name + ".svg")));
+    icon->load(thumbnail);
+    return cell;
+}
+
+void SkippedFilesViewController::setThumbnailProvider(std::shared_ptr<DKThumbnailProvider> provider)
+{
+    m_thumbnailProvider = std::move(provider);
 }
 
 QWidget* SkippedFilesViewController::moreButtonCell(int row)

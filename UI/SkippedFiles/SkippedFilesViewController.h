@@ -22,6 +22,7 @@ class QMenu;
 class QTableView;
 class QToolButton;
 class GenericActionButton;
+class DKThumbnailProvider;
 template <typename Entry>
 class GenericDataSourceModel;
 
@@ -38,6 +39,9 @@ public:
                                QWidget* parent = nullptr);
     ~SkippedFilesViewController() override;
 
+    // The pictures of image rows (from their local copies); none: every row shows its kind's icon. Set
+    // before the screen shows.
+    void setThumbnailProvider(std::shared_ptr<DKThumbnailProvider> provider);
     // Asks the provider for the first page; the table and "Retry All" follow when it arrives.
     void reload();
     // Takes the screen off the main window (the close button, after "Retry All").
@@ -72,6 +76,7 @@ private:
     void dataSourceDidLoad();
     void applySpans();
     QWidget* moreButtonCell(int row);
+    QWidget* fileIconCell(const SkippedFilesEntry& entry);
     std::vector<std::vector<SkippedFilesEntry>> sections() const;
     void showConfirmation(const SkippedFilesViewModel::Confirmation& confirmation,
                           std::function<void(SkippedFilesViewModel::ConfirmationOutcome)> action);
@@ -88,6 +93,7 @@ private:
     std::unique_ptr<RefreshToken> m_refreshToken;
     QPointer<QMessageBox> m_confirmation;  // a child, deleted when it closes
     QPointer<QMenu> m_shownMenu;           // a child, deleted when it closes
+    std::shared_ptr<DKThumbnailProvider> m_thumbnailProvider;  // none: kind icons only
     int m_loadCount = 0;
     bool m_dismissed = false;
 };

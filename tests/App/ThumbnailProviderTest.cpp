@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "App/Thumbnails/DKThumbnailProviderFactory.h"
+#include "Components/UIKit/Thumbnails/MimeType.h"
 #include "Common/EventBus/OVListenersDispatcher.h"
 #include "Common/Models/Drive.h"
 #include "Common/WorkingDirectory/OrvaneDriveWorkingDirectory.h"
@@ -308,4 +309,30 @@ TEST(DKRemoteThumbnailLoader, AddressTable)
         drive->domainURLString = c.domain;
         EXPECT_EQ(DKRemoteThumbnailLoader::thumbnailURLForEntryId(c.entryId, *drive, c.width, c.height, c.crop), c.url);
     }
+}
+
+TEST(MimeType, TheKindOfAPathComesFromItsExtensionThenItsNameWithoutDots)
+{
+    const std::vector<std::pair<std::string, int>> cases = {
+        {"/Docs/Report.PDF", 0},          // any letter case
+        {"/Docs/report.pdf", 0},
+        {"Letter.DocX", 1},
+        {"/a/b/budget.xlsm", 2},
+        {"/Photos/cat.HEIC", MimeType::kImage},
+        {"/Mail/note.eml", 6},            // "email" is a text
+        {"/x/archive.tar.gz", 11},        // under "gz" first
+        {"/src/Makefile", 10},            // no extension: the name
+        {"/src/CMakeLists.txt", 6},       // the extension wins over the name
+        {"/x/data.csv", 20},              // the CSV icon's kind
+        {"/x/talk.key", 19},
+        {"/x/notes.odt", 16},
+        {"/x/mystery", MimeType::kUnknown},
+        {"/x/mystery.unknownext", MimeType::kUnknown},
+        {"/x/.hidden", MimeType::kUnknown},
+        {"", MimeType::kUnknown},
+    };
+    for (const auto& [path, kind] : cases)
+        EXPECT_EQ(MimeType::kindOfPath(path), kind) << path;
+    EXPECT_EQ(MimeType::kindOfCategory("email"), 6);
+    EXPECT_EQ(MimeType::kindOfCategory("PDF"), MimeType::kUnknown);  // categories match exactly
 }

@@ -4,14 +4,12 @@
 #include "Common/EventBus/OVEventType.h"
 #include "Common/EventBus/OVListenersDispatcherProtocol.h"
 #include "Common/Models/Drive.h"
+#include "Components/UIKit/Thumbnails/MimeType.h"
 #include "Common/WorkingDirectory/OrvaneDriveWorkingDirectory.h"
 #include "Modules/Networking/APIClient/BackendProvider/DKDrivesServiceSavedDriveEvent.h"
 #include "Platform/Paths/HomeFolder.h"
 
 namespace {
-
-constexpr int kImageKind = 7;    // "mime_img"
-constexpr int kFolderKind = 22;  // "mime_folder"
 
 std::string extensionOf(const std::string& path)
 {
@@ -52,8 +50,8 @@ std::shared_ptr<Thumbnail> DKThumbnailProvider::thumbnail(const std::string& pat
 {
     // A folder is a folder whatever kind it was given: it never starts a preview.
     if (!path.empty() && path.back() == '/')
-        return Thumbnail::mimeIcon("", kFolderKind);
-    if (mimeType != kImageKind)
+        return Thumbnail::mimeIcon("", MimeType::kFolder);
+    if (mimeType != MimeType::kImage)
         return Thumbnail::mimeIcon(extensionOf(path), mimeType);
     std::weak_ptr<DKThumbnailProvider> weak = weak_from_this();
     int from = origin.isOnline ? kOriginCacheFolder : kOriginSyncFolder;

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "Components/Recents/RecentsStrings.h"
+#include "Components/UIKit/Thumbnails/MimeType.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Localization/LocalizedStrings.h"
 #include "UI/Kit/AccessibilityIdentifier.h"
@@ -227,7 +228,7 @@ void RecentsViewController::applyModel()
         if (!cell || !rowModel)
             continue;
         cell->configure(*rowModel);
-        showThumbnail(*cell, *model.entry(row), *rowModel);
+        showThumbnail(*cell, *model.entry(row));
         cell->setHighlighted(row == m_highlighted);
         cell->onPathClicked = [this, row] { pathButtonClicked(row); };
         cell->onShareClicked = [this, row] { shareClicked(row); };
@@ -241,14 +242,13 @@ void RecentsViewController::applyModel()
         m_transferTimer->stop();
 }
 
-void RecentsViewController::showThumbnail(HomeFileCell& cell, const RecentsEntry& entry, const HomeFileCellViewModel& row)
+void RecentsViewController::showThumbnail(HomeFileCell& cell, const RecentsEntry& entry)
 {
-    if (!m_thumbnailProvider || row.imageName != "mime_img")
+    if (!m_thumbnailProvider || MimeType::kindOfPath(entry.path()) != MimeType::kImage)
         return cell.clearThumbnail();
-    constexpr int kImageKind = 7;  // "mime_img"
     auto origin = entry.isCloud() ? TransferOrigin::online() : entry.source().origin;
     std::string key = (entry.drive() ? entry.drive()->driveID() : std::string()) + ":" + entry.path();
-    cell.showThumbnail(m_thumbnailProvider->thumbnail(entry.path(), entry.entryId(), entry.drive(), origin, kImageKind), key);
+    cell.showThumbnail(m_thumbnailProvider->thumbnail(entry.path(), entry.entryId(), entry.drive(), origin, MimeType::kImage), key);
 }
 
 void RecentsViewController::highlightRow(int row)

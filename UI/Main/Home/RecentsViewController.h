@@ -19,7 +19,6 @@ class QStackedWidget;
 class QTimer;
 class SpinnerView;
 class HomeFileCell;
-struct HomeFileCellViewModel;
 
 // Main queue only. Owns its list model and view model.
 class RecentsViewController : public QWidget {
@@ -46,7 +45,7 @@ protected:
 private:
     void applyModel();
     void highlightRow(int row);
-    void showThumbnail(HomeFileCell& cell, const RecentsEntry& entry, const HomeFileCellViewModel& row);
+    void showThumbnail(HomeFileCell& cell, const RecentsEntry& entry);
 
     // Set once in the constructor.
     std::shared_ptr<RecentsListModel> m_listModel;

@@ -9,6 +9,9 @@
 #include <mutex>
 
 #include <QAbstractButton>
+#include <QBuffer>
+#include <QImage>
+#include <QLabel>
 #include <QApplication>
 #include <QCheckBox>
 #include <QMenu>
@@ -17,12 +20,16 @@
 #include <QTableView>
 #include <QToolButton>
 
+#include "Common/WorkingDirectory/OrvaneDriveWorkingDirectory.h"
 #include "Components/UIKit/SkippedFiles/SkippedFilesSeenRegister.h"
+#include "Components/UIKit/Thumbnails/DKThumbnailProvider.h"
 #include "Platform/Dispatch/MainQueue.h"
 #include "UI/Kit/GenericActionButton.h"
 #include "UI/Kit/GenericDataSourceModel.h"
+#include "UI/Kit/MimeTypeIconView.h"
 #include "UI/Main/TabBar/MainTabBarViewController.h"
 #include "UI/SkippedFiles/SkippedFilesViewController.h"
+#include "tests/support/TemporaryFolder.h"
 
 using namespace std::chrono_literals;
 using Entries = std::vector<SkippedFilesEntry>;
@@ -257,4 +264,54 @@ TEST(SkippedFilesView, TheMoreButtonOfARowShowsItsMenuBelowItWithoutWaitingForAC
     ASSERT_TRUE(processUntil([&] { return !view->shownContextMenu(); }));
     view->moreButtonClicked(0);  // the header: nothing
     EXPECT_FALSE(view->shownContextMenu());
+}
+
+// Each file row shows its kind's icon; an image row with a local copy shows the copy's picture (skips
+// carry no entry id, so nothing is downloaded).
+TEST(SkippedFilesView, EachRowShowsItsKindIconAndAnImageItsLocalPicture)
+{
+    skippedFilesApplication();
+    TemporaryFolder folder("orvane-skipped-thumbs");
+    setenv("XDG_DATA_HOME", folder.path().c_str(), 1);
+    std::vector<std::string> previewed;
+    std::mutex previewedMutex;
+    auto redPicture = [&](const std::string& path, int width, int height) -> std::optional<ThumbnailImage> {
+        {
+            std::lock_guard lock(previewedMutex);
+            previewed.push_back(path);
+        }
+        QImage picture(width, height, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        return ThumbnailImage{{}, std::vector<unsigned char>(bytes.begin(), bytes.end())};
+    };
+    auto thumbnails = DKThumbnailProvider::create(std::make_shared<OrvaneDriveWorkingDirectory>(), nullptr, redPicture,
+                                                  nullptr, DispatchQueue::createSerial("test.skipped.thumbnails"),
+                                                  DispatchQueue::main());
+    Screen screen{std::make_shared<SkipsWorld>(Entries{entry("Docs/a.txt"), entry("Photos/"), entry("Photos/cat.jpg")}), {}};
+    std::unique_ptr<SkippedFilesViewController> view(screen.make());
+    view->setThumbnailProvider(thumbnails);
+    view->resize(560, 400);
+    view->show();
+    ASSERT_TRUE(processUntil([&] { return view->loadCount() >= 1; }));
+    auto icons = view->findChildren<MimeTypeIconView*>("FileCell-Thumbnail");
+    ASSERT_EQ(icons.size(), 3u);
+    auto byRow = [&](int index) {
+        std::sort(icons.begin(), icons.end(), [](auto* a, auto* b) { return a->mapToGlobal(QPoint()).y() < b->mapToGlobal(QPoint()).y(); });
+        return icons[index];
+    };
+    auto centre = [](MimeTypeIconView* icon) {
+        QImage shown = icon->imageView()->pixmap().toImage();
+        return shown.isNull() ? QColor() : shown.pixelColor(shown.width() / 2, shown.height() / 2);
+    };
+    ASSERT_TRUE(processUntil([&] { return centre(byRow(2)) == QColor(Qt::red); }));
+    EXPECT_NE(centre(byRow(0)), QColor(Qt::red));
+    EXPECT_NE(centre(byRow(1)), QColor(Qt::red));
+    std::lock_guard lock(previewedMutex);
+    ASSERT_EQ(previewed.size(), 1u);  // the image only
+    EXPECT_TRUE(previewed[0].ends_with("/Photos/cat.jpg")) << previewed[0];
+    unsetenv("XDG_DATA_HOME");
 }
