@@ -51,3 +51,18 @@ std::string CloudPath::join(std::string_view folder, std::string_view name)
 }
 
 bool CloudPath::isPlainComponent(std::string_view name) { return ApplicationSupportPaths::isPlainComponent(name); }
+
+std::size_t CloudPath::depth(std::string_view path)
+{
+    std::size_t count = 0;
+    bool inComponent = false;
+    for (char c : path) {
+        if (c == '/') {
+            inComponent = false;
+        } else if (!inComponent) {
+            inComponent = true;
+            ++count;
+        }
+    }
+    return count;
+}

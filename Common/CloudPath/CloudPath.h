@@ -12,6 +12,8 @@ class CloudPath {
 public:
     // The non-empty components, without slashes: "/a//b/" gives {"a", "b"}; "/" and "" give none.
     static std::vector<std::string> components(std::string_view path);
+    // How many of those there are: "/a//b/" gives 2; "/" and "" give 0.
+    static std::size_t depth(std::string_view path);
     // The folder that holds the item, trailing slashes ignored: "/a/b" and "/a/b/" give "/a"; "/a", a name
     // without a slash ("a"), "/" and "" give the root "/".
     static std::string parent(std::string_view path);

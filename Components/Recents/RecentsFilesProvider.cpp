@@ -4,29 +4,15 @@
 #include <mutex>
 #include <unordered_set>
 
+#include "Common/CloudPath/CloudPath.h"
 #include "Components/Recents/RecentsOperationErrorCode.h"
 #include "Services/DrivesService/DrivesServiceEvents.h"
 
 namespace {
 
-std::size_t pathComponents(const std::string& path)
-{
-    std::size_t count = 0;
-    bool inComponent = false;
-    for (char c : path) {
-        if (c == '/') {
-            inComponent = false;
-        } else if (!inComponent) {
-            inComponent = true;
-            ++count;
-        }
-    }
-    return count;
-}
-
 std::size_t startPathComponents(const RecentsEntry& entry)
 {
-    return entry.drive() ? pathComponents(entry.drive()->cloudStartPath) : 0;
+    return entry.drive() ? CloudPath::depth(entry.drive()->cloudStartPath) : 0;
 }
 
 // One load's lists, filled by the drives' sources (the accessed files from other queues).

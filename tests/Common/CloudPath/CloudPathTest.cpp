@@ -36,6 +36,7 @@ TEST(CloudPath, SplitsEveryShapeOfPathTheSameWay)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(CloudPath::components(c.path), c.components);
+        EXPECT_EQ(CloudPath::depth(c.path), c.components.size());
         EXPECT_EQ(CloudPath::parent(c.path), c.parent);
         EXPECT_EQ(CloudPath::lastComponent(c.path), c.lastComponent);
         // Going up then down again names the item, wherever it has a name.
