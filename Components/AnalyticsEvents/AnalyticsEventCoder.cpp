@@ -54,3 +54,18 @@ Expected<std::shared_ptr<AnalyticsEvent>> AnalyticsEventCoder::decode(const Anal
                                           "unregisteredCoder(kind: \"" + descriptor.kind + "\")"));
     return found->second(descriptor.dataString);
 }
+
+AnalyticsEventCoder& AnalyticsEventCoder::registerEveryKind()
+{
+    return registerType<ContextMenuAnalyticsEvent>()
+        .registerType<OpenedContextMenuAnalyticsEvent>()
+        .registerType<PartnerIntegrationAnalyticsEvent>()
+        .registerType<RenamingExcludedPathAnalyticsEvent>()
+        .registerType<AppStartupAnalyticsEvent>()
+        .registerType<FileMissingAnalyticsEvent>()
+        .registerType<FileSkippedAnalyticsEvent>()
+        .registerType<CallbackListingPerformanceAnalyticsEvent>()
+        .registerType<NetworkAnalyticsEvent>()
+        .registerType<ServiceDiscoveryAnalyticsEvent>()
+        .registerType<LocalReadAnalyticsEvent>();
+}

@@ -48,6 +48,9 @@ public:
         return *this;
     }
 
+    // Registers every kind of event the programs send (the daemon's and the application's coders alike).
+    AnalyticsEventCoder& registerEveryKind();
+
     // Fails with "unregisteredCoder" (the kind in the message) or with the JSON encoding's error (a number
     // that is not finite).
     Expected<AnalyticsEventDescriptor> encode(const AnalyticsEvent& event) const;

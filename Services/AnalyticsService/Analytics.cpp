@@ -13,17 +13,7 @@ Analytics& Analytics::sharedInstance()
 
 Analytics::Analytics()
 {
-    m_coder.registerType<ContextMenuAnalyticsEvent>()
-        .registerType<OpenedContextMenuAnalyticsEvent>()
-        .registerType<PartnerIntegrationAnalyticsEvent>()
-        .registerType<RenamingExcludedPathAnalyticsEvent>()
-        .registerType<AppStartupAnalyticsEvent>()
-        .registerType<FileMissingAnalyticsEvent>()
-        .registerType<FileSkippedAnalyticsEvent>()
-        .registerType<CallbackListingPerformanceAnalyticsEvent>()
-        .registerType<NetworkAnalyticsEvent>()
-        .registerType<ServiceDiscoveryAnalyticsEvent>()
-        .registerType<LocalReadAnalyticsEvent>();
+    m_coder.registerEveryKind();
 }
 
 Analytics::~Analytics()

@@ -14,17 +14,7 @@ OVAnalytics& OVAnalytics::sharedInstance()
 
 OVAnalytics::OVAnalytics(Send send, std::shared_ptr<Logger> logger) : m_send(std::move(send)), m_logger(std::move(logger))
 {
-    m_coder.registerType<ContextMenuAnalyticsEvent>()
-        .registerType<OpenedContextMenuAnalyticsEvent>()
-        .registerType<PartnerIntegrationAnalyticsEvent>()
-        .registerType<RenamingExcludedPathAnalyticsEvent>()
-        .registerType<AppStartupAnalyticsEvent>()
-        .registerType<FileMissingAnalyticsEvent>()
-        .registerType<FileSkippedAnalyticsEvent>()
-        .registerType<CallbackListingPerformanceAnalyticsEvent>()
-        .registerType<NetworkAnalyticsEvent>()
-        .registerType<ServiceDiscoveryAnalyticsEvent>()
-        .registerType<LocalReadAnalyticsEvent>();
+    m_coder.registerEveryKind();
 }
 
 void OVAnalytics::fireEvent(const AnalyticsEvent& event)
