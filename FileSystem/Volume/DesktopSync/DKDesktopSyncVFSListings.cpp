@@ -17,6 +17,7 @@
 #include "FileSystem/Volume/DesktopSync/DKDesktopSyncVFS.h"
 #include "FileSystem/Volume/DesktopSync/DesktopSyncPaths.h"
 #include "FileSystem/Volume/VFS/DKLoopbackVFS.h"
+#include "Platform/FileSystem/ExtendedAttributes.h"
 
 using namespace desktopsync;
 
@@ -176,24 +177,7 @@ Status DKDesktopSyncVFS::setAttributes(const FuseSetAttributes& attributes, cons
 
 Expected<std::vector<std::string>> DKDesktopSyncVFS::extendedAttributesOfItemAtPath(const std::string& path)
 {
-    auto local = pathWithRoot(path);
-    ssize_t size = ::llistxattr(local.c_str(), nullptr, 0);
-    if (size < 0)
-        return lastError();
-    std::string buffer(static_cast<std::size_t>(size), '\0');
-    ssize_t count = size == 0 ? 0 : ::llistxattr(local.c_str(), buffer.data(), buffer.size());
-    if (count < 0)
-        return lastError();
-    std::vector<std::string> names;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
-        if (buffer[i] == '\0') {
-            if (i > start)
-                names.push_back(buffer.substr(start, i - start));
-            start = i + 1;
-        }
-    }
-    return names;
+    return ExtendedAttributes::names(pathWithRoot(path));
 }
 
 Expected<std::string> DKDesktopSyncVFS::valueOfExtendedAttribute(const std::string& name, const std::string& path,
@@ -201,16 +185,7 @@ Expected<std::string> DKDesktopSyncVFS::valueOfExtendedAttribute(const std::stri
 {
     if (position != 0)
         return makeUnexpected(posixError(EINVAL));  // Linux attributes have no positions
-    auto local = pathWithRoot(path);
-    ssize_t size = ::lgetxattr(local.c_str(), name.c_str(), nullptr, 0);
-    if (size < 0)
-        return lastError();
-    std::string value(static_cast<std::size_t>(size), '\0');
-    ssize_t count = size == 0 ? 0 : ::lgetxattr(local.c_str(), name.c_str(), value.data(), value.size());
-    if (count < 0)
-        return lastError();
-    value.resize(static_cast<std::size_t>(count));
-    return value;
+    return ExtendedAttributes::value(pathWithRoot(path), name);
 }
 
 Status DKDesktopSyncVFS::setExtendedAttribute(const std::string& name, const std::string& path, const std::string& value,

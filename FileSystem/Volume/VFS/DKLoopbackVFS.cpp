@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include "FileSystem/Volume/VFS/DKVFSUserData.h"
+#include "Platform/FileSystem/ExtendedAttributes.h"
 #include "Platform/FileSystem/PositionalIO.h"
 #include "Platform/FileSystem/PosixError.h"
 
@@ -305,29 +306,7 @@ Expected<FuseVolumeAttributes> DKLoopbackVFS::attributesOfFileSystemForPath(cons
 
 Expected<std::vector<std::string>> DKLoopbackVFS::extendedAttributesOfItemAtPath(const std::string& path)
 {
-    auto local = pathWithRoot(path);
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        ssize_t size = ::llistxattr(local.c_str(), nullptr, 0);
-        if (size < 0)
-            return lastError();
-        std::string buffer(static_cast<std::size_t>(size), '\0');
-        ssize_t count = size == 0 ? 0 : ::llistxattr(local.c_str(), buffer.data(), buffer.size());
-        if (count < 0 && errno == ERANGE)
-            continue;  // an attribute was added in between
-        if (count < 0)
-            return lastError();
-        std::vector<std::string> names;
-        std::size_t start = 0;
-        for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
-            if (buffer[i] == '\0') {
-                if (i > start)
-                    names.push_back(buffer.substr(start, i - start));
-                start = i + 1;
-            }
-        }
-        return names;
-    }
-    return makeUnexpected(posixError(ERANGE));
+    return ExtendedAttributes::names(pathWithRoot(path));
 }
 
 Expected<std::string> DKLoopbackVFS::valueOfExtendedAttribute(const std::string& name, const std::string& path,
@@ -335,21 +314,7 @@ Expected<std::string> DKLoopbackVFS::valueOfExtendedAttribute(const std::string&
 {
     if (position != 0)
         return makeUnexpected(posixError(EINVAL));
-    auto local = pathWithRoot(path);
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        ssize_t size = ::lgetxattr(local.c_str(), name.c_str(), nullptr, 0);
-        if (size < 0)
-            return lastError();
-        std::string value(static_cast<std::size_t>(size), '\0');
-        ssize_t count = size == 0 ? 0 : ::lgetxattr(local.c_str(), name.c_str(), value.data(), value.size());
-        if (count < 0 && errno == ERANGE)
-            continue;
-        if (count < 0)
-            return lastError();
-        value.resize(static_cast<std::size_t>(count));
-        return value;
-    }
-    return makeUnexpected(posixError(ERANGE));
+    return ExtendedAttributes::value(pathWithRoot(path), name);
 }
 
 Status DKLoopbackVFS::setExtendedAttribute(const std::string& name, const std::string& path, const std::string& value,
