@@ -85,6 +85,7 @@
 #include "Components/DriveOperationCoordinators/DKFileSystemStatusCallsDelegate.h"
 #include "Components/DriveOperationCoordinators/MountTable.h"
 #include "Components/DriveOperationCoordinators/OVMountPoint.h"
+#include "Components/DriveOperationCoordinators/StartupDrivesReconnector.h"
 #include "Components/InitialSetup/OVInitialSetupData.h"
 #include "Components/LanguageSettings/DKLanguageSettings.h"
 #include "Common/LaunchContext/OVLaunchContext.h"
@@ -1475,48 +1476,27 @@ void AppDelegate::reconnectDrives()
     // WIRING POINT (settings): the language pack is loaded here.
     if (m_languageSettings)
         m_languageSettings->populateLanguagePack();
-    std::shared_ptr<DKDrivesService> drivesService;
-    std::shared_ptr<DKDriveConnector> connector;
+    StartupDrivesReconnector::Parts parts;
     std::shared_ptr<LoginSessionsSupervisor> loginSessions;
     {
         std::lock_guard lock(m_mutex);
-        drivesService = m_drivesService;
-        connector = m_driveConnector;
+        parts.drivesService = m_drivesService;
+        parts.connector = m_driveConnector;
         loginSessions = m_loginSessionsSupervisor;
     }
-    // Every pending drive (one of the initial-setup file, not signed in yet) starts its login session.
-    if (drivesService && loginSessions) {
-        for (const auto& [id, pendingDrive] : drivesService->loadedPendingDrives())
-            loginSessions->startPendingDriveLoginSession(*pendingDrive);
-    }
-    // Until the lifecycle handler exists: every loaded drive whose reconnect choice says so is connected;
-    // drivesReconnected() runs on the main queue once each has answered.
-    std::vector<std::shared_ptr<Drive>> toConnect;
-    if (drivesService && connector && m_fuseReady) {
-        for (const auto& [uuid, drive] : drivesService->loadedDrives()) {
-            if (!drive->mountStatus && m_userDrivesPreferences->shouldReconnect(*drive))
-                toConnect.push_back(drive);
-        }
-    }
-    if (toConnect.empty()) {
-        drivesReconnected();
-        return;
-    }
-    auto remaining = std::make_shared<std::size_t>(toConnect.size());
+    parts.preferences = m_userDrivesPreferences;
+    parts.fuseReady = m_fuseReady;
+    if (loginSessions)
+        parts.startPendingDriveLogin = [loginSessions](const PendingDrive& pending) {
+            loginSessions->startPendingDriveLoginSession(pending);
+        };
+    // drivesReconnected() runs once each drive to reconnect has answered (the connector answers on the main
+    // queue).
     std::weak_ptr<AppDelegate> weakSelf = weak_from_this();
-    for (const auto& drive : toConnect) {
-        logger()->info("Reconnecting drive", {{"driveName", drive->driveName}});
-        connector->connect(drive, [weakSelf, remaining](bool success, std::shared_ptr<Drive> drive, std::optional<Error> error) {
-            // The connector answers on the main queue.
-            if (!success)
-                logger()->error("Cannot reconnect drive", {{"driveName", drive ? drive->driveName : std::string()},
-                                                           {"error", error ? error->description() : std::string()}});
-            if (--*remaining != 0)
-                return;
-            if (auto self = weakSelf.lock())
-                self->drivesReconnected();
-        });
-    }
+    StartupDrivesReconnector::reconnect(parts, [weakSelf] {
+        if (auto self = weakSelf.lock())
+            self->drivesReconnected();
+    });
 }
 
 void AppDelegate::drivesReconnected()
