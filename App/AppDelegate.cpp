@@ -1224,6 +1224,7 @@ void AppDelegate::setupCommandLineService()
         m_userInterface->setSettingsPages(std::move(settingsPages));
         searchParts.backendProvider = backends;
         searchParts.connectionMonitor = ConnectionMonitor::sharedInstance();
+        searchParts.thumbnailProvider = m_userInterface->thumbnailProvider();
         m_userInterface->setSearchWindowFactory(AppSearchWindowFactory::make(std::move(searchParts)));
     }
     auto service = DKCommandLineServiceFactory::commandLineServiceWithServerCallbacksDispatcher(dispatcher, collaborators);

@@ -33,6 +33,8 @@ std::function<std::unique_ptr<SearchResultsViewController>()> AppSearchWindowFac
         dependencies.openAddress = [](const std::string& address) { OVURLOpener::defaultOpener()->open(address, nullptr, nullptr); };
         if (auto monitor = parts.connectionMonitor)
             dependencies.hasInternetConnection = [monitor] { return monitor->hasInternetConnection(); };
-        return std::make_unique<SearchResultsViewController>(SearchResultsViewModel::create(dependencies), provider);
+        auto window = std::make_unique<SearchResultsViewController>(SearchResultsViewModel::create(dependencies), provider);
+        window->setThumbnailProvider(parts.thumbnailProvider);
+        return window;
     };
 }

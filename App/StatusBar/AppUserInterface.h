@@ -70,6 +70,7 @@ public:
     void setDrivesSource(std::shared_ptr<MainTabBarDrivesSource> drivesSource);
     // The pictures of the file lists' image rows; set before setupMainUI (none: kind icons only).
     void setThumbnailProvider(std::shared_ptr<DKThumbnailProvider> thumbnailProvider);
+    const std::shared_ptr<DKThumbnailProvider>& thumbnailProvider() const { return m_thumbnailProvider; }
     // What the home tab's recents list shows; set before setupMainUI (none: the list over the
     // recents provider, which shows its loading placeholder until setRecentsProvider).
     void setHomeDependencies(std::shared_ptr<const HomeDependencies> dependencies);

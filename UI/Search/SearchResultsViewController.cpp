@@ -15,9 +15,13 @@
 #include "Components/Search/SearchError.h"
 #include "Components/Search/SearchResultCellTexts.h"
 #include "Components/Search/SearchStrings.h"
+#include "Components/UIKit/Thumbnails/DKThumbnailProvider.h"
+#include "Components/UIKit/Thumbnails/MimeType.h"
 #include "Platform/Localization/LocalizedStrings.h"
 #include "UI/Kit/AccessibilityIdentifier.h"
+#include "UI/Kit/FileIconCell.h"
 #include "UI/Kit/GenericDataSourceModel.h"
+#include "UI/Kit/InsetCellDelegate.h"
 #include "UI/Search/SearchFiltersViewController.h"
 
 namespace {
@@ -136,6 +140,8 @@ SearchResultsViewController::SearchResultsViewController(std::shared_ptr<SearchR
     m_table->setColumnWidth(2, 102);
     m_table->setColumnWidth(3, 123);
     m_table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    m_table->setItemDelegateForColumn(1, new InsetCellDelegate(InsetCellDelegate::kFileIconSpace, 0, m_table));
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { showRowIcons(); });
     auto* placeholderPage = new QWidget(m_stack);
     auto* placeholderLayout = new QVBoxLayout(placeholderPage);
     m_placeholderLabel->setParent(placeholderPage);
@@ -335,6 +341,29 @@ void SearchResultsViewController::reloadFromFirstPage()
         m_table->verticalScrollBar()->setValue(position);
         updateResultsState(error);
     });
+}
+
+void SearchResultsViewController::setThumbnailProvider(std::shared_ptr<DKThumbnailProvider> provider)
+{
+    m_thumbnailProvider = std::move(provider);
+}
+
+void SearchResultsViewController::showRowIcons()
+{
+    constexpr int kPathColumn = 1;
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        auto index = m_model->index(row, kPathColumn);
+        auto entry = entryAt(row);
+        if (!entry || m_table->indexWidget(index))
+            continue;
+        const int kind = entry->isFolder() ? MimeType::kFolder : MimeType::kindOfPath(entry->path());
+        auto thumbnail = m_thumbnailProvider && entry->drive()
+                             ? m_thumbnailProvider->thumbnail(entry->isFolder() ? entry->path() + "/" : entry->path(),
+                                                              entry->result().entryId, entry->drive(),
+                                                              TransferOrigin::online(), kind)
+                             : Thumbnail::mimeIcon(entry->isFolder() ? std::string() : MimeType::fileExtension(entry->path()), kind);
+        m_table->setIndexWidget(index, FileIconCell::make(thumbnail));
+    }
 }
 
 void SearchResultsViewController::updateResultsState(const std::optional<Error>& error)

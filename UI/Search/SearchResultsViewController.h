@@ -23,6 +23,7 @@ class QTableView;
 class SearchFiltersViewController;
 template <typename Entry>
 class GenericDataSourceModel;
+class DKThumbnailProvider;
 
 // Main queue only. Owns nothing of the model's; the provider is the view model's updater too.
 class SearchResultsViewController : public QWidget {
@@ -50,6 +51,9 @@ public:
     // Opens the entry of the row (ignored outside the list).
     void openRow(int row);
     QTableView& table() const { return *m_table; }
+    // The pictures of image results (the local copy, else the service's rendition); none: every row shows
+    // its kind's icon.
+    void setThumbnailProvider(std::shared_ptr<DKThumbnailProvider> provider);
     const std::shared_ptr<SearchResultsViewModel>& viewModel() const { return m_viewModel; }
 
 private:
@@ -58,6 +62,8 @@ private:
     void showPlaceholder(const std::string& text, bool showsButton, DisplayState state);
     void showAlert(const std::string& message);
     void reloadLocations();
+    // Puts each result row's icon over its file cell (once per row of the model: a reset drops them).
+    void showRowIcons();
 
     // Set once in the constructor.
     const std::shared_ptr<SearchResultsViewModel> m_viewModel;
@@ -84,5 +90,6 @@ private:
     bool m_pageOnItsWay = false;
     std::optional<int> m_keptScrollPosition;
     std::vector<SearchLocation> m_locations;
+    std::shared_ptr<DKThumbnailProvider> m_thumbnailProvider;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

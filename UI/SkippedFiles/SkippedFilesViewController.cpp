@@ -1,6 +1,5 @@
 #include "UI/SkippedFiles/SkippedFilesViewController.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -25,7 +24,8 @@
 #include "UI/Kit/AccessibilityIdentifier.h"
 #include "UI/Kit/GenericActionButton.h"
 #include "UI/Kit/GenericDataSourceModel.h"
-#include "UI/Kit/MimeTypeIconView.h"
+#include "UI/Kit/FileIconCell.h"
+#include "UI/Kit/InsetCellDelegate.h"
 
 namespace {
 
@@ -93,33 +93,6 @@ public:
         painter->drawText(option.rect.adjusted(16, 0, -16, 0), Qt::AlignLeft | Qt::AlignVCenter, index.data().toString());
         painter->restore();
     }
-};
-
-// The file and reason cells: their text keeps clear of the row's icon at the left (file) or its more
-// button at the right (reason), one line each, cut with an ellipsis when long.
-class InsetCellDelegate final : public QStyledItemDelegate {
-public:
-    static constexpr int kIconSpace = 42;
-    static constexpr int kMoreButtonSpace = 32;
-    InsetCellDelegate(int left, int right, QObject* parent) : QStyledItemDelegate(parent), m_left(left), m_right(right) {}
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QStyleOptionViewItem inset(option);
-        QStyledItemDelegate::initStyleOption(&inset, index);
-        if (!index.data(GenericDataSourceModel<SkippedFilesEntry>::kHeaderRole).toBool()) {
-            inset.rect.adjust(m_left, 0, -m_right, 0);
-            // The reason and its time stay one line each; a long reason is cut with an ellipsis.
-            inset.features &= ~QStyleOptionViewItem::WrapText;
-            inset.textElideMode = Qt::ElideRight;
-        }
-        const QWidget* widget = option.widget;
-        QStyle* style = widget ? widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &inset, painter, widget);
-    }
-
-private:
-    const int m_left;
-    const int m_right;
 };
 
 }  // namespace
@@ -258,9 +231,9 @@ void SkippedFilesViewController::applySpans()
             reasonColumn = column;
     }
     if (pathColumn >= 0 && !m_table->itemDelegateForColumn(pathColumn))
-        m_table->setItemDelegateForColumn(pathColumn, new InsetCellDelegate(InsetCellDelegate::kIconSpace, 0, m_table));
+        m_table->setItemDelegateForColumn(pathColumn, new InsetCellDelegate(InsetCellDelegate::kFileIconSpace, 0, m_table));
     if (reasonColumn >= 0 && !m_table->itemDelegateForColumn(reasonColumn))
-        m_table->setItemDelegateForColumn(reasonColumn, new InsetCellDelegate(0, InsetCellDelegate::kMoreButtonSpace, m_table));
+        m_table->setItemDelegateForColumn(reasonColumn, new InsetCellDelegate(0, InsetCellDelegate::kRowButtonSpace, m_table));
     for (int row = 0; row < m_model->rowCount(); ++row) {
         auto path = m_dataSource->indexPathForRow(row);
         if (!path)
@@ -279,30 +252,13 @@ void SkippedFilesViewController::applySpans()
 
 QWidget* SkippedFilesViewController::fileIconCell(const SkippedFilesEntry& entry)
 {
-    // Over the file's texts, which stay visible: the icon sits in the space they leave at the left.
-    auto* cell = new QWidget;
-    cell->setAttribute(Qt::WA_TranslucentBackground);
-    cell->setAttribute(Qt::WA_TransparentForMouseEvents);  // a click reaches the row
-    auto* layout = new QHBoxLayout(cell);
-    layout->setContentsMargins(4, 0, 0, 0);
-    auto* icon = new MimeTypeIconView(cell);
-    AccessibilityIdentifier::set(*icon, "FileCell-Thumbnail");
-    layout->addWidget(icon, 0, Qt::AlignVCenter);
-    layout->addStretch(1);
     const bool folder = !entry.path.empty() && entry.path.back() == '/';
     const int kind = folder ? MimeType::kFolder : MimeType::kindOfPath(entry.path);
-    std::shared_ptr<Thumbnail> thumbnail;
-    if (m_thumbnailProvider) {
-        // Skips carry no entry id: the picture comes from the local copy only.
-        auto drive = Drive::make(entry.driveName, entry.driveId, "", "", "", "", "", "", "", std::nullopt);
-        thumbnail = m_thumbnailProvider->thumbnail(entry.path, std::nullopt, drive, entry.origin, kind);
-    } else {
-        thumbnail = Thumbnail::mimeIcon("", kind);
-    }
-    if (auto name = MimeType::imageName(kind))
-        icon->setPlaceholderImage(QPixmap(QString::fromStdString(":/images/" + *name + ".svg")));
-    icon->load(thumbnail);
-    return cell;
+    if (!m_thumbnailProvider)
+        return FileIconCell::make(Thumbnail::mimeIcon(folder ? std::string() : MimeType::fileExtension(entry.path), kind));
+    // Skips carry no entry id: the picture comes from the local copy only.
+    auto drive = Drive::make(entry.driveName, entry.driveId, "", "", "", "", "", "", "", std::nullopt);
+    return FileIconCell::make(m_thumbnailProvider->thumbnail(entry.path, std::nullopt, drive, entry.origin, kind));
 }
 
 void SkippedFilesViewController::setThumbnailProvider(std::shared_ptr<DKThumbnailProvider> provider)

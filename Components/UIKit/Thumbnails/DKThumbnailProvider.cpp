@@ -9,19 +9,6 @@
 #include "Modules/Networking/APIClient/BackendProvider/DKDrivesServiceSavedDriveEvent.h"
 #include "Platform/Paths/HomeFolder.h"
 
-namespace {
-
-std::string extensionOf(const std::string& path)
-{
-    auto name = CloudPath::lastComponent(path);
-    auto dot = name.rfind('.');
-    if (dot == std::string::npos || dot == 0)
-        return {};
-    return name.substr(dot + 1);
-}
-
-}  // namespace
-
 std::shared_ptr<DKThumbnailProvider> DKThumbnailProvider::create(
     std::shared_ptr<const OrvaneDriveWorkingDirectory> workingDirectory, LoaderBuilder remoteThumbnailLoaderBuilder,
     PreviewGenerator previewGenerator, const std::shared_ptr<OVListenersDispatcherProtocol>& listenersDispatcher,
@@ -52,10 +39,10 @@ std::shared_ptr<Thumbnail> DKThumbnailProvider::thumbnail(const std::string& pat
     if (!path.empty() && path.back() == '/')
         return Thumbnail::mimeIcon("", MimeType::kFolder);
     if (mimeType != MimeType::kImage)
-        return Thumbnail::mimeIcon(extensionOf(path), mimeType);
+        return Thumbnail::mimeIcon(MimeType::fileExtension(path), mimeType);
     std::weak_ptr<DKThumbnailProvider> weak = weak_from_this();
     int from = origin.isOnline ? kOriginCacheFolder : kOriginSyncFolder;
-    return Thumbnail::preview(extensionOf(path), mimeType,
+    return Thumbnail::preview(MimeType::fileExtension(path), mimeType,
                               [weak, path, entryId, drive, from](Thumbnail::Completion completion, int width, int height) {
                                   if (auto self = weak.lock())
                                       self->thumbnailForFile(path, entryId, drive, from, width, height, std::move(completion));

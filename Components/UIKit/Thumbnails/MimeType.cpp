@@ -130,3 +130,13 @@ int MimeType::kindOfPath(std::string_view path)
         return kindOfCategory(found->second);
     return kUnknown;
 }
+
+std::string MimeType::fileExtension(std::string_view path)
+{
+    auto slash = path.find_last_of('/');
+    std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    auto dot = name.find_last_of('.');
+    if (dot == std::string_view::npos || dot == 0)
+        return {};
+    return std::string(name.substr(dot + 1));
+}

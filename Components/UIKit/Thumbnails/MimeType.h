@@ -24,6 +24,9 @@ public:
     // table gives its extension (the text after the last dot of the last component, in any letter case),
     // else the one it gives the name with every dot removed, else unknown.
     static int kindOfPath(std::string_view path);
+    // The extension as written (the text after the last dot of the last component; none for a name that
+    // starts with its only dot).
+    static std::string fileExtension(std::string_view path);
     // The kind of a category text of the extensions table ("pdf", "word_processing", ... "email"),
     // matched exactly; unknown for any other text.
     static int kindOfCategory(std::string_view category);

@@ -22,6 +22,7 @@
 #include "Components/Search/SearchResultsProvider.h"
 #include "Modules/Networking/APIClient/BackendProvider/DKBackendProvider.h"
 #include "Platform/Dispatch/MainQueue.h"
+#include "UI/Kit/MimeTypeIconView.h"
 #include "UI/Search/SearchFiltersViewController.h"
 #include "UI/Main/Home/HomeViewController.h"
 #include "UI/Search/SearchResultsViewController.h"
@@ -175,6 +176,12 @@ TEST_F(SearchWindow, AShortTextIsRefusedAndAFullOneFindsTheDrivesFiles)
     auto cell = m_window->table().model()->index(0, 1).data().toString();
     EXPECT_TRUE(cell.startsWith("old plan.pdf\n/")) << cell.toStdString();
     EXPECT_EQ(lastParameters().find("location")->second, "/Team");
+    // The row shows its kind's icon over the file cell, beside the texts.
+    auto* cell0 = m_window->table().indexWidget(m_window->table().model()->index(0, 1));
+    ASSERT_TRUE(cell0);
+    auto* icon = cell0->findChild<MimeTypeIconView*>("FileCell-Thumbnail");
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(icon->labelText(), "PDF");
 
     search("nothing-like-this");
     ASSERT_TRUE(pump([&] { return m_window->displayState() == SearchResultsViewController::DisplayState::noResults; }));
