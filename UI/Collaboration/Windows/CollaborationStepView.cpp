@@ -1,25 +1,17 @@
 #include "UI/Collaboration/Windows/CollaborationStepView.h"
 
 #include <QHBoxLayout>
-#include <QPropertyAnimation>
+#include <QPainter>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
 #include "UI/Collaboration/Windows/CollaborationImages.h"
 #include "UI/Kit/AccessibilityIdentifier.h"
 
-namespace {
-
-QString hexColor(std::uint32_t rgb) { return QColor::fromRgb(rgb).name(); }
-
-}  // namespace
-
 CollaborationStepView::CollaborationStepView(QWidget* parent)
     : QWidget(parent), m_titleLabel(new QLabel), m_numberLabel(new QLabel), m_imageView(new QLabel), m_stateLabel(new QLabel),
-      m_stateContainer(new QWidget), m_arrowImage(new QLabel), m_opacity(new QGraphicsOpacityEffect(this))
+      m_stateContainer(new QWidget), m_arrowImage(new QLabel)
 {
-    m_opacity->setOpacity(1.0);
-    setGraphicsEffect(m_opacity);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 4, 0, 4);
     row->setSpacing(10);
@@ -29,14 +21,12 @@ CollaborationStepView::CollaborationStepView(QWidget* parent)
     numberFont.setPointSize(14);
     numberFont.setBold(true);
     m_numberLabel->setFont(numberFont);
-    m_numberLabel->setStyleSheet("color: #4a4a4a;");
     m_imageView->setFixedSize(28, 28);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(3);
     QFont titleFont = m_titleLabel->font();
     titleFont.setPointSize(11);
     m_titleLabel->setFont(titleFont);
-    m_titleLabel->setStyleSheet("color: #4a4a4a;");
     auto* badge = new QHBoxLayout(m_stateContainer);
     badge->setContentsMargins(6, 1, 6, 1);
     badge->addWidget(m_stateLabel);
@@ -44,7 +34,8 @@ CollaborationStepView::CollaborationStepView(QWidget* parent)
     badgeFont.setPointSize(7);
     badgeFont.setBold(true);
     m_stateLabel->setFont(badgeFont);
-    m_stateContainer->setAttribute(Qt::WA_StyledBackground);
+    m_stateContainer->setAutoFillBackground(true);
+    m_stateContainer->setObjectName("CollaborationStep-Badge");
     m_stateContainer->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     texts->addWidget(m_titleLabel);
     texts->addWidget(m_stateContainer, 0, Qt::AlignLeft);
@@ -64,13 +55,13 @@ void CollaborationStepView::configure(CollaborationStepCategory category, std::o
     AccessibilityIdentifier::set(*this, "CollaborationStep-" + number);
     AccessibilityIdentifier::set(*m_stateLabel, "CollaborationStep-" + number + "-State");
     m_titleLabel->setText(QString::fromStdString(CollaborationStep::title(category)));
-    m_imageView->setPixmap(CollaborationImages::pixmap(CollaborationStep::imageName(category), 28));
+    m_category = category;
     m_numberLabel->setText(QString::fromStdString(number));
     m_state = std::move(state);
-    refreshState();
     m_arrowImage->hide();
-    if (disabled)
-        m_opacity->setOpacity(0.5);
+    m_opacityLevel = disabled ? 0.5 : 1.0;
+    refreshState();
+    applyColors();
     setIndent(indent);
 }
 
@@ -81,9 +72,57 @@ void CollaborationStepView::refreshState()
         m_stateContainer->hide();
         return;
     }
-    m_stateContainer->setStyleSheet("background-color: " + hexColor(m_state->badgeColor()) + "; border-radius: 3px;");
-    m_stateLabel->setStyleSheet("color: white; background: transparent;");
     m_stateLabel->setText(QString::fromStdString(m_state->badgeText()));
+    applyColors();
+}
+
+namespace {
+
+// The colour as drawn at the opacity over white.
+QColor over(const QColor& color, double opacity)
+{
+    auto mix = [opacity](int channel) { return static_cast<int>(channel * opacity + 255 * (1 - opacity) + 0.5); };
+    return QColor(mix(color.red()), mix(color.green()), mix(color.blue()));
+}
+
+}  // namespace
+
+void CollaborationStepView::setOpacity(double opacity)
+{
+    m_opacityLevel = opacity;
+    applyColors();
+}
+
+void CollaborationStepView::applyColors()
+{
+    const QColor text = m_paused ? QColor(0x9b, 0x9b, 0x9b) : QColor(0x4a, 0x4a, 0x4a);
+    for (auto* label : {m_titleLabel, m_numberLabel}) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, over(text, m_opacityLevel));
+        label->setPalette(palette);
+    }
+    if (m_state) {
+        // The fill through the palette: a style sheet set again on a shown row keeps its first colour.
+        QPalette fill = m_stateContainer->palette();
+        fill.setColor(QPalette::Window, over(QColor::fromRgb(m_state->badgeColor()), m_opacityLevel));
+        m_stateContainer->setPalette(fill);
+        QPalette badgeText = m_stateLabel->palette();
+        badgeText.setColor(QPalette::WindowText, Qt::white);
+        m_stateLabel->setPalette(badgeText);
+    }
+    if (m_category) {
+        // The picture at the row's opacity.
+        QPixmap picture = CollaborationImages::pixmap(CollaborationStep::imageName(*m_category), 28);
+        QPixmap faded(picture.size());
+        faded.setDevicePixelRatio(picture.devicePixelRatio());
+        faded.fill(Qt::transparent);
+        QPainter painter(&faded);
+        painter.setOpacity(m_opacityLevel);
+        painter.drawPixmap(0, 0, picture);
+        painter.end();
+        m_imageView->setPixmap(faded);
+    }
+    update();
 }
 
 void CollaborationStepView::showArrow() { m_arrowImage->show(); }
@@ -105,16 +144,18 @@ void CollaborationStepView::slide(int offset)
     move->setDuration(kSlideMilliseconds);
     connect(move, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) { setIndent(value.toInt()); });
     move->start(QAbstractAnimation::DeleteWhenStopped);
-    auto* fade = new QPropertyAnimation(m_opacity, "opacity", this);
+    auto* fade = new QVariantAnimation(this);
     fade->setObjectName("fade-in-animation");
+    fade->setStartValue(m_opacityLevel);
     fade->setEndValue(1.0);
     fade->setDuration(kSlideMilliseconds);
     fade->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) { setOpacity(value.toDouble()); });
     fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void CollaborationStepView::setPausedStyle(bool paused)
 {
-    m_titleLabel->setStyleSheet(paused ? "color: #9b9b9b;" : "color: #4a4a4a;");
-    m_numberLabel->setStyleSheet(paused ? "color: #9b9b9b;" : "color: #4a4a4a;");
+    m_paused = paused;
+    applyColors();
 }

@@ -5,7 +5,6 @@
 
 #include <optional>
 
-#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QWidget>
 
@@ -35,11 +34,15 @@ public:
     QLabel& stateLabel() const { return *m_stateLabel; }
     QWidget& stateContainer() const { return *m_stateContainer; }
     QLabel& arrowImage() const { return *m_arrowImage; }
-    double opacity() const { return m_opacity->opacity(); }
+    // 0.5 while dimmed, 1 once it came forward. The row's colours are blended towards the window's white
+    // (no graphics effect: one caches its drawing, and the rows change under it).
+    double opacity() const { return m_opacityLevel; }
+    void setOpacity(double opacity);
     int indent() const { return m_indent; }
 
 private:
     void setIndent(int indent);
+    void applyColors();
 
     QLabel* m_titleLabel;
     QLabel* m_numberLabel;
@@ -47,7 +50,9 @@ private:
     QLabel* m_stateLabel;
     QWidget* m_stateContainer;
     QLabel* m_arrowImage;
-    QGraphicsOpacityEffect* m_opacity;
+    std::optional<CollaborationStepCategory> m_category;
+    double m_opacityLevel = 1.0;
+    bool m_paused = false;
     std::optional<CollaborationStepState> m_state;
     int m_indent = 0;
 };

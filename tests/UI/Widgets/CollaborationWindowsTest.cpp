@@ -266,3 +266,26 @@ TEST_F(CollaborationWindowsTest, TheSameDocumentInAnotherLetterCaseBringsTheOpen
     EXPECT_EQ(answered, 1);
     EXPECT_EQ(center->dialogCount(), 0u) << "after the dialog closes a new request shows a new dialog";
 }
+
+TEST_F(CollaborationWindowsTest, ALostConnectionShowsThePausedPanelAndBadge)
+{
+    auto connection = std::make_shared<SwitchedConnection>();
+    connection->internet = false;
+    CollaborationSessionViewModel::Collaborators parts;
+    parts.integrationsProvider = std::make_shared<FixedIntegrations>();
+    parts.connectionMonitor = connection;
+    parts.pausedDisplayDuration = std::chrono::hours(1);
+    auto model = CollaborationSessionViewModel::create("/Shared/Plan.docx", makeDrive("d1", "/mnt/d1"), "file-1", parts, {});
+    CollaborationSessionViewController window(model, {});
+    window.show();
+    const auto& row = window.step(CollaborationStepCategory::processingFile);
+    EXPECT_EQ(row.stateLabel().text().toStdString(), "PAUSED");
+    processUntil([] { return false; }, 50ms);
+    auto* badge = const_cast<QWidget*>(&row.stateContainer());
+    const QImage drawn = badge->grab().toImage();
+    ASSERT_FALSE(drawn.isNull());
+    EXPECT_EQ(drawn.pixelColor(2, drawn.height() / 2).name().toStdString(), "#f5a623") << "the badge is drawn in the paused colour";
+    EXPECT_TRUE(window.reasonView().isVisible());
+    EXPECT_TRUE(window.reasonView().isPausedStyle());
+    EXPECT_FALSE(window.cancelButton().isVisible()) << "the action row is empty while paused";
+}
