@@ -5,11 +5,16 @@
 // user cancels co-editing.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QTest>
 
+#include "Components/OpenFileManager/Handlers/OfficeFileHandler.h"
 #include "Platform/Dispatch/MainQueue.h"
+#include "tests/support/RecordingLogBackend.h"
+#include "tests/support/TemporaryFolder.h"
 #include "UI/Collaboration/CollaborationNotificationCenter.h"
 #include "UI/Collaboration/CollaborationSession.h"
 #include "UI/Collaboration/Windows/CollaborationSessionViewController.h"
@@ -276,7 +281,8 @@ TEST_F(CollaborationWindowsTest, ALostConnectionShowsThePausedPanelAndBadge)
     parts.connectionMonitor = connection;
     parts.pausedDisplayDuration = std::chrono::hours(1);
     auto model = CollaborationSessionViewModel::create("/Shared/Plan.docx", makeDrive("d1", "/mnt/d1"), "file-1", parts, {});
-    CollaborationSessionViewController window(model, {});
+    // Deletes itself when it closes (the fixture closes every window).
+    auto& window = *new CollaborationSessionViewController(model, {});
     window.show();
     const auto& row = window.step(CollaborationStepCategory::processingFile);
     EXPECT_EQ(row.stateLabel().text().toStdString(), "PAUSED");
@@ -288,4 +294,79 @@ TEST_F(CollaborationWindowsTest, ALostConnectionShowsThePausedPanelAndBadge)
     EXPECT_TRUE(window.reasonView().isVisible());
     EXPECT_TRUE(window.reasonView().isPausedStyle());
     EXPECT_FALSE(window.cancelButton().isVisible()) << "the action row is empty while paused";
+}
+
+namespace {
+
+// The office program of every document, without a desktop to ask.
+class FixedApplications final : public ApplicationsProvider {
+public:
+    FixedApplications() : ApplicationsProvider("com.orvane.OrvaneConnect.desktop") {}
+    std::optional<DesktopApplication> defaultApplication(FileExtension) const override
+    {
+        return DesktopApplication{"standin-office.desktop", "/usr/share/applications/standin-office.desktop", "Stand-in Office", {"Office"},
+                                  {"application/vnd.openxmlformats-officedocument.wordprocessingml.document"}};
+    }
+};
+
+}  // namespace
+
+// A double-clicked document with co-editing on: the Office handler's checks end in the co-editing dialog,
+// and its answer is acted on: "Lock and work on your own" opens the document in its office program, the
+// co-edit button asks the cloud to invoke the integration and opens the address it answers.
+TEST_F(CollaborationWindowsTest, TheOfficeHandlersDialogComesUpAndItsAnswerIsActedOn)
+{
+    TemporaryFolder mount;
+    std::filesystem::create_directories(mount.path() / "Shared");
+    const auto document = (mount.path() / "Shared" / "Plan.docx").string();
+    std::ofstream(document) << "PK plan";
+    for (const bool coEdit : {false, true}) {
+        SCOPED_TRACE(coEdit ? "co-edit" : "work on your own");
+        auto drives = std::make_shared<FixedDrives>();
+        drives->drives = {makeDrive("d1", mount.path().string())};
+        auto integrations = std::make_shared<FixedIntegrations>();
+        integrations->integrations = {makeIntegration("msword", "word-edit", 1, {{"editorName", "Word Online"}})};
+        integrations->address = "https://editor.example.com/plan";
+        auto interactor = std::make_shared<RecordingInteractor>();
+        auto connection = std::make_shared<SwitchedConnection>();
+        CollaborationNotificationCenter::Collaborators centerParts;
+        centerParts.fileSystemInteractor = interactor;
+        centerParts.integrationsProvider = integrations;
+        centerParts.uiActionsRequester = integrations;
+        centerParts.connectionMonitor = connection;
+        centerParts.workQueue = DispatchQueue::createSerial("CollaborationWindowsTest");
+        centerParts.windows = std::make_shared<QtCollaborationWindows>();
+        auto center = CollaborationNotificationCenter::create(centerParts);
+        OfficeFileHandler::Collaborators parts;
+        parts.integrationsProvider = integrations;
+        parts.drivesProvider = drives;
+        parts.lockStatusFetcher = std::make_shared<FixedLocks>();
+        parts.fileSystemInteractor = interactor;
+        parts.applicationsProvider = std::make_shared<FixedApplications>();
+        parts.preferencesUpdater = std::make_shared<MemorySettings>();
+        parts.notificationCenter = center;
+        parts.connectionMonitor = connection;
+        auto log = std::make_shared<RecordingLogBackend>();
+        parts.logger = std::make_shared<Logger>(Logger::Backends{log});
+        auto handler = OfficeFileHandler::create(parts);
+
+        handler->handle(document, FileExtension::wordProcessing);
+        CollaborationViewController* dialog = nullptr;
+        ASSERT_TRUE(processUntil([&] { return (dialog = topLevel<CollaborationViewController>("CollaborationDialog-Window")); }))
+            << log->text() << (interactor->opened.empty() ? "" : interactor->opened.front());
+        EXPECT_EQ(dialog->titleLabel().text().toStdString(), "Co-edit with Orvane");
+        EXPECT_EQ(dialog->confirmButton().text().toStdString(), "Co-edit in Word Online");
+        EXPECT_EQ(dialog->checkboxLabel().isVisible(), true) << "the answer can be remembered for the office program";
+        QTest::mouseClick(coEdit ? &dialog->confirmButton() : &dialog->cancelButton(), Qt::LeftButton);
+        ASSERT_TRUE(processUntil([&] { return !interactor->opened.empty(); }));
+        if (coEdit) {
+            ASSERT_EQ(integrations->invoked.size(), 1u);
+            EXPECT_EQ(integrations->invoked[0].integrationId, "word-edit");
+            EXPECT_EQ(interactor->opened, std::vector<std::string>{"https://editor.example.com/plan"});
+        } else {
+            EXPECT_TRUE(integrations->invoked.empty());
+            EXPECT_EQ(interactor->opened, std::vector<std::string>{document});
+        }
+        EXPECT_TRUE(processUntil([&] { return center->sessionCount() == 0 && center->dialogCount() == 0; }));
+    }
 }
