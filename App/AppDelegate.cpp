@@ -1015,6 +1015,7 @@ void AppDelegate::setupCommandLineService()
         openFileSetup.userNotificationCenter = m_userNotificationCenter;
         // Other users' locks come from the lock-status service (the daemons' reports and the cloud).
         openFileSetup.lockStatusFetcher = m_lockingService;
+        openFileSetup.launchContext = m_launchContext;
         m_openFileManager = openFileSetup.make();
         collaborators.preferences =
             std::make_shared<CommandLinePreferencesAdapter>(updater, m_launchContext, loginItem, m_openFileManager);

@@ -7,7 +7,10 @@
 #include "Components/AccountsProvider/DKDrivesProvider.h"
 #include "Components/OpenFileManager/Handlers/GSuiteFileHandler.h"
 #include "Components/OpenFileManager/Handlers/OfficeFileHandler.h"
+#include "Common/LaunchContext/OVLaunchContext.h"
 #include "Modules/Networking/APIClient/ConnectionMonitor/ConnectionMonitor.h"
+#include "Platform/UI/QtEventLoop.h"
+#include "UI/Collaboration/Windows/QtCollaborationWindows.h"
 #include "UI/Collaboration/CollaborationNotificationCenter.h"
 
 namespace {
@@ -60,6 +63,17 @@ std::shared_ptr<OpenFileManager> OpenFileManagerSetup::make() const
     centerParts.integrationsProvider = integrations;
     centerParts.uiActionsRequester = uiActionsRequester;
     centerParts.connectionMonitor = connection;
+    // With a display the co-editing dialog and session window open; without one they answer headless.
+    centerParts.windows = collaborationWindows;
+    if (!centerParts.windows && QtEventLoop::isActive())
+        centerParts.windows = std::make_shared<QtCollaborationWindows>();
+    centerParts.uploadsProvider = uploadsProvider;
+    centerParts.skippedFilesProvider = skippedFilesProvider;
+    centerParts.skippedFilesManager = skippedFilesManager;
+    if (launchContext)
+        if (auto seconds = launchContext->externalPreferenceValueForKey(CollaborationSessionViewModel::kPausedDisplayDurationKey);
+            seconds && seconds->is_number() && seconds->get<double>() >= 0)
+            centerParts.pausedDisplayDuration = std::chrono::milliseconds(static_cast<std::int64_t>(seconds->get<double>() * 1000));
     auto center = CollaborationNotificationCenter::create(std::move(centerParts));
 
     auto manager = std::make_shared<OpenFileManager>(settings, applications, logger);

@@ -7,8 +7,10 @@
 #include "Components/Locking/OVLockStatusFetcher.h"
 #include "Components/OpenFileManager/CollaborationIntegrationsProvider.h"
 #include "Components/OpenFileManager/OpenFileManager.h"
+#include "UI/Collaboration/CollaborationWindows.h"
 
 class DKDrivesProvider;
+class OVLaunchContext;
 class UserNotificationCenter;
 
 struct OpenFileManagerSetup {
@@ -20,6 +22,14 @@ struct OpenFileManagerSetup {
     std::shared_ptr<OVLockStatusFetcher> lockStatusFetcher;
     std::shared_ptr<CollaborationIntegrationsProvider> integrationsProvider;
     std::shared_ptr<PartnerIntegrationInvoker> uiActionsRequester;
+    // The co-editing windows; null: the Qt windows when the event loop runs (a display), else headless.
+    std::shared_ptr<CollaborationWindows> collaborationWindows;
+    // What the co-editing session window follows; null: no upload known, "Try again" does nothing.
+    std::shared_ptr<CollaborationUploadsProvider> uploadsProvider;
+    std::shared_ptr<CollaborationSkippedFilesProvider> skippedFilesProvider;
+    std::shared_ptr<SkippedFilesManager> skippedFilesManager;
+    // Its external preference "pausedScreenDisplayDuration" (seconds) sets the session window's paused display.
+    std::shared_ptr<OVLaunchContext> launchContext;
 
     // The manager with the Google Workspace and Office handlers, logging to "double_click.log".
     std::shared_ptr<OpenFileManager> make() const;

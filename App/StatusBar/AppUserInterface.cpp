@@ -60,6 +60,7 @@
 #include "UI/SkippedFiles/SkippedFilesViewController.h"
 #include "UI/Main/Alerts/QueueAlertCenter.h"
 #include "UI/Kit/GenericActionButton.h"
+#include "UI/Collaboration/Windows/CollaborationWindowsForTesting.h"
 
 namespace {
 
@@ -294,6 +295,8 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
                                                                              scenario->subScenario("preferencesScenario"));
         if (harnessWindowRequested("search"))
             self->m_searchWindows = std::make_unique<SearchWindowsForTesting>();
+        if (harnessWindowRequested("collaboration"))
+            self->m_collaborationWindows = std::make_unique<CollaborationWindowsForTesting>(scenario->subScenario("collaborationScenario"));
         if (harnessWindowRequested("drives") || harnessWindowRequested("offlineFolders")) {
             self->m_drivesSettings = std::make_unique<DrivesSettingsTestWindows>(
                 scenario->subScenario("drivesScenario"), scenario->subScenario("offlineFoldersScenario"), self->m_alertDisplay,

@@ -36,6 +36,7 @@ class RecentsEntry;
 template <typename Model>
 class Provider;
 class SearchWindowsForTesting;
+class CollaborationWindowsForTesting;
 class MainTabBarViewModel;
 class DrivesSettingsTestWindows;
 class LoginScenarioWalk;
@@ -134,6 +135,7 @@ private:
     std::unique_ptr<OnboardingPageController> m_onboarding;  // the screenshot walk's
     std::vector<std::unique_ptr<SettingsWindow>> m_settingsWindows;  // the screenshot walk's
     std::unique_ptr<SearchWindowsForTesting> m_searchWindows;  // the screenshot walk's
+    std::unique_ptr<CollaborationWindowsForTesting> m_collaborationWindows;  // the screenshot walk's
     std::unique_ptr<DrivesSettingsTestWindows> m_drivesSettings;  // the screenshot walk's
     std::unique_ptr<LoginScenarioWalk> m_loginWalk;          // the screenshot walk's
     std::shared_ptr<AppSettingsPages> m_settingsPages;

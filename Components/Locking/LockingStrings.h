@@ -12,16 +12,20 @@ class LockingStrings {
 public:
     static constexpr const char* kTable = "Locking";
 
+    // Without a translation: the table's default as it stands (X, Y and Z where the arguments go), or the
+    // English entry that places the arguments (the daemon's notifications).
+    enum class Fallback { tableDefault, placedEnglish };
+
     static const std::string& lockExpiredTitle();
     static const std::string& alreadyLockedTitle();
 
     // "Your lock on X was released due to a loss in connection to the cloud."
-    static std::string expiredMessage(const std::string& filename);
+    static std::string expiredMessage(const std::string& filename, Fallback fallback = Fallback::tableDefault);
     // "X is currently locked for editing. Any changes made must be saved to a different location."
-    static std::string lockedMessage(const std::string& filename);
+    static std::string lockedMessage(const std::string& filename, Fallback fallback = Fallback::tableDefault);
     // "X is currently locked for editing by 'Y Z'. ...": the file name, the owner's first and last name.
     static std::string alreadyLockedByMessage(const std::string& filename, const std::string& userFirstName,
-                                              const std::string& userLastName);
+                                              const std::string& userLastName, Fallback fallback = Fallback::tableDefault);
 
     // The same texts by the names the other programs of the product use.
     static std::string lockExpiredMessageWithFilename(const std::string& filename) { return expiredMessage(filename); }

@@ -22,6 +22,8 @@ bool CollaborationNotificationCenter::restoreDialog(const std::string& path)
         return false;
     if (m_collaborators.logger)
         m_collaborators.logger->debug("Detected an already open dialog for collaboration at '" + path + "', restoring");
+    if (const auto& window = m_dialogsInProgress[key(path)].second)
+        window->restore();
     return true;
 }
 
@@ -31,39 +33,93 @@ bool CollaborationNotificationCenter::restoreSession(const std::string& path)
         return false;
     if (m_collaborators.logger)
         m_collaborators.logger->debug("Detected an already open session for collaboration at '" + path + "', restoring");
+    if (auto session = m_sessions[key(path)].second)
+        session->restoreWindow();
     return true;
 }
 
-void CollaborationNotificationCenter::showCollaborationDialog(CollaborationDialogViewModel viewModel, Confirm, Answer cancel)
+void CollaborationNotificationCenter::showCollaborationDialog(CollaborationDialogViewModel viewModel, Confirm confirm, Answer cancel)
 {
     std::weak_ptr<CollaborationNotificationCenter> weakSelf = weak_from_this();
-    m_collaborators.mainQueue->async([weakSelf, viewModel = std::move(viewModel), cancel] {
+    m_collaborators.mainQueue->async([weakSelf, viewModel = std::move(viewModel), confirm, cancel] {
         auto self = weakSelf.lock();
         if (!self || self->restoreDialog(viewModel.localPath) || self->restoreSession(viewModel.localPath))
             return;
         auto dialogKey = key(viewModel.localPath);
-        self->m_dialogsInProgress[dialogKey] = viewModel.localPath;
-        if (self->m_collaborators.logger)
-            self->m_collaborators.logger->info("Co-editing dialog answered without a window: open in the application",
-                                               {{"path", viewModel.localPath}, {"integrations", viewModel.integrations.size()}});
-        self->m_dialogsInProgress.erase(dialogKey);
-        cancel(std::nullopt);
+        if (!self->m_collaborators.windows) {
+            if (self->m_collaborators.logger)
+                self->m_collaborators.logger->info("Co-editing dialog answered without a window: open in the application",
+                                                   {{"path", viewModel.localPath}, {"integrations", viewModel.integrations.size()}});
+            cancel(std::nullopt);
+            return;
+        }
+        CollaborationWindows::DialogAnswers answers;
+        answers.confirm = [viewModel, confirm](std::optional<std::size_t> chosen, Outcome outcome) {
+            // The entry chosen in the dropdown, or the integration the dialog proposed.
+            auto selected = viewModel.integration;
+            if (chosen && *chosen < viewModel.integrations.size())
+                selected = viewModel.integrations[*chosen].integration;
+            confirm(selected, outcome);
+        };
+        answers.cancel = cancel;
+        answers.closed = self->dialogClosedAction(dialogKey);
+        // Registered before it is shown: the window may close (and report it) at once.
+        self->m_dialogsInProgress[dialogKey] = {viewModel.localPath, nullptr};
+        auto window = self->m_collaborators.windows->showDialog(CollaborationDialogPresentation::forViewModel(viewModel), std::move(answers));
+        if (auto found = self->m_dialogsInProgress.find(dialogKey); found != self->m_dialogsInProgress.end())
+            found->second.second = window;
     });
 }
 
-void CollaborationNotificationCenter::showDialog(const std::string& path, const std::string& title, const std::string& body,
-                                                 const std::string& confirmTitle, Answer confirm, const std::string&, std::optional<Answer>)
+std::function<void()> CollaborationNotificationCenter::dialogClosedAction(const std::string& dialogKey)
 {
     std::weak_ptr<CollaborationNotificationCenter> weakSelf = weak_from_this();
-    m_collaborators.mainQueue->async([weakSelf, path, title, body, confirmTitle, confirm] {
+    return [weakSelf, dialogKey] {
+        if (auto self = weakSelf.lock())
+            self->m_dialogsInProgress.erase(dialogKey);
+    };
+}
+
+void CollaborationNotificationCenter::showDialog(const std::string& path, const std::string& title, const std::string& body,
+                                                 const std::string& confirmTitle, Answer confirm, const std::string& cancelTitle,
+                                                 std::optional<Answer> cancel)
+{
+    std::weak_ptr<CollaborationNotificationCenter> weakSelf = weak_from_this();
+    m_collaborators.mainQueue->async([weakSelf, path, title, body, confirmTitle, confirm, cancelTitle, cancel] {
         auto self = weakSelf.lock();
         if (!self || self->restoreDialog(path) || self->restoreSession(path))
             return;
-        if (self->m_collaborators.logger)
-            self->m_collaborators.logger->info("Co-editing message answered without a window: open in the application",
-                                               {{"path", path}, {"title", title}, {"body", body}, {"button", confirmTitle}});
-        confirm(std::nullopt);
+        if (!self->m_collaborators.windows) {
+            if (self->m_collaborators.logger)
+                self->m_collaborators.logger->info("Co-editing message answered without a window: open in the application",
+                                                   {{"path", path}, {"title", title}, {"body", body}, {"button", confirmTitle}});
+            confirm(std::nullopt);
+            return;
+        }
+        auto dialogKey = key(path);
+        CollaborationWindows::DialogAnswers answers;
+        answers.confirm = [confirm](std::optional<std::size_t>, Outcome outcome) { confirm(outcome); };
+        if (cancel)
+            answers.cancel = *cancel;
+        answers.closed = self->dialogClosedAction(dialogKey);
+        self->m_dialogsInProgress[dialogKey] = {path, nullptr};
+        auto window = self->m_collaborators.windows->showDialog(
+            CollaborationDialogPresentation::forMessage(path, title, body, confirmTitle, cancelTitle), std::move(answers));
+        if (auto found = self->m_dialogsInProgress.find(dialogKey); found != self->m_dialogsInProgress.end())
+            found->second.second = window;
     });
+}
+
+void CollaborationNotificationCenter::showConfirmation(const std::string& title, const std::string& body, const std::string& confirmTitle,
+                                                       const std::string& cancelTitle, std::function<void()> confirm,
+                                                       std::function<void()> cancel)
+{
+    if (!m_collaborators.windows) {
+        if (confirm)
+            confirm();
+        return;
+    }
+    m_collaborators.windows->showConfirmation(title, body, confirmTitle, cancelTitle, std::move(confirm), std::move(cancel));
 }
 
 void CollaborationNotificationCenter::showFileTooBigDialog(const std::string& localPath, const std::optional<OVFileLockOwner>& lockOwner,

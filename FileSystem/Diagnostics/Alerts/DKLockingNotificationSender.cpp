@@ -1,13 +1,13 @@
 #include "FileSystem/Diagnostics/Alerts/DKLockingNotificationSender.h"
 
 #include "Common/CloudPath/CloudPath.h"
-#include "FileSystem/Diagnostics/Alerts/DaemonAlertStrings.h"
+#include "Components/Locking/LockingStrings.h"
 
 namespace {
 
-using daemonalerts::AlertText;
-
-constexpr std::string_view kLocking = "Locking";
+// The texts are the application's lock texts; without a translation the daemon's English places the
+// file and owner names.
+constexpr auto kPlaced = LockingStrings::Fallback::placedEnglish;
 
 }  // namespace
 
@@ -16,45 +16,18 @@ DKLockingNotificationSender::DKLockingNotificationSender(PostNotification postNo
 {
 }
 
-std::string DKLockingNotificationSender::lockExpiredTitle()
-{
-    static const std::string title = daemonalerts::lookUp({kLocking, "com.orvane.locking.notification.title.expired", "Lock expired", ""});
-    return title;
-}
+std::string DKLockingNotificationSender::lockExpiredTitle() { return LockingStrings::lockExpiredTitle(); }
 
-std::string DKLockingNotificationSender::alreadyLockedTitle()
-{
-    static const std::string title = daemonalerts::lookUp({kLocking, "com.orvane.locking.notification.title.locked", "File is locked", ""});
-    return title;
-}
+std::string DKLockingNotificationSender::alreadyLockedTitle() { return LockingStrings::alreadyLockedTitle(); }
 
-std::string DKLockingNotificationSender::expiredMessage(const std::string& filename)
-{
-    return daemonalerts::formatObjects(
-        daemonalerts::lookUp({kLocking, "com.orvane.locking.notification.message.expired",
-                              "Your lock on X was released due to a loss in connection to the cloud.",
-                              "Your lock on %1$@ was released due to a loss in connection to the cloud."}),
-        {filename});
-}
+std::string DKLockingNotificationSender::expiredMessage(const std::string& filename) { return LockingStrings::expiredMessage(filename, kPlaced); }
 
-std::string DKLockingNotificationSender::lockedMessage(const std::string& filename)
-{
-    return daemonalerts::formatObjects(
-        daemonalerts::lookUp({kLocking, "com.orvane.locking.notification.message.locked",
-                              "X is currently locked for editing. Any changes made must be saved to a different location.",
-                              "%1$@ is currently locked for editing. Any changes made must be saved to a different location."}),
-        {filename});
-}
+std::string DKLockingNotificationSender::lockedMessage(const std::string& filename) { return LockingStrings::lockedMessage(filename, kPlaced); }
 
 std::string DKLockingNotificationSender::alreadyLockedByMessage(const std::string& filename, const std::string& userFirstName,
                                                                 const std::string& userLastName)
 {
-    return daemonalerts::formatObjects(
-        daemonalerts::lookUp({kLocking, "com.orvane.locking.notification.message.lockedBy",
-                              "X is currently locked for editing by 'Y Z'. Any changes made must be saved to a different location.",
-                              "%1$@ is currently locked for editing by '%2$@ %3$@'. Any changes made must be saved to a "
-                              "different location."}),
-        {filename, userFirstName, userLastName});
+    return LockingStrings::alreadyLockedByMessage(filename, userFirstName, userLastName, kPlaced);
 }
 
 void DKLockingNotificationSender::sendLockExpired(const std::string& path)

@@ -60,3 +60,18 @@ TEST(LockingStrings, ATablePlacesTheArgumentsAndAnEntryThatDoesNotFitGivesTheDef
     }
     EXPECT_EQ(LockingStrings::alreadyLockedByMessage("Plan.docx", "Ann", "Archer"), kLockedByDefault) << "the table is gone again";
 }
+
+// The daemon's notifications: without a table the English entry places the names; a table still takes over.
+TEST(LockingStrings, ThePlacedEnglishFallbackNamesTheFileAndTheOwnerUnlessATableTakesOver)
+{
+    constexpr auto placed = LockingStrings::Fallback::placedEnglish;
+    EXPECT_EQ(LockingStrings::expiredMessage("report.docx", placed),
+              "Your lock on report.docx was released due to a loss in connection to the cloud.");
+    EXPECT_EQ(LockingStrings::lockedMessage("%1$@.xlsx", placed),
+              "%1$@.xlsx is currently locked for editing. Any changes made must be saved to a different location.")
+        << "a file name with placeholders of its own is placed as it is";
+    EXPECT_EQ(LockingStrings::alreadyLockedByMessage("plan.xlsx", "Ada", "Byron", placed),
+              "plan.xlsx is currently locked for editing by 'Ada Byron'. Any changes made must be saved to a different location.");
+    InstalledTable table(nlohmann::json{{"com.orvane.locking.notification.message.expired", "Verrou de %@ perdu."}});
+    EXPECT_EQ(LockingStrings::expiredMessage("report.docx", placed), "Verrou de report.docx perdu.");
+}

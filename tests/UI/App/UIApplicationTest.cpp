@@ -110,6 +110,10 @@ TEST_F(UIApplication, ScreenshotWalkWritesEveryScenariosWindows)
         {"drives", {"MainTabBar-Window", "DrivesView-Window", "OfflineFoldersView-Window", "StatusBarItem"}},
         {"skipped-files", {"MainTabBar-Window", "SkippedFilesView-Confirmation", "StatusBarItem"}},
         {"skipped-files-moved", {"MainTabBar-Window", "StatusBarItem"}},
+        {"collaboration", {"MainTabBar-Window", "CollaborationDialog-Window-start", "CollaborationDialog-Window-join",
+                           "CollaborationDialog-List-join", "CollaborationDialog-Window-own-session", "CollaborationSession-Window-working",
+                           "CollaborationSession-Window-ready", "CollaborationSession-Window-paused", "CollaborationSession-Window-offline",
+                           "CollaborationSession-Window-failed-locked", "CollaborationSession-Window-failed-removed", "StatusBarItem"}},
         {"login", {"MainTabBar-Window", "LoginWindow-username", "LoginWindow-usernameError", "LoginWindow-domain",
                    "LoginWindow-chooseDomain", "LoginWindow-password", "LoginWindow-wrongPassword",
                    "LoginWindow-forgotPassword", "LoginWindow-sso", "LoginWindow-tfa", "LoginWindow-driveConnected",
@@ -145,6 +149,8 @@ TEST_F(UIApplication, ScreenshotWalkWritesEveryScenariosWindows)
             world.addEnvironment("ORVANE_UI_WINDOWS=skippedFiles,skippedFilesConfirmation");
         if (walk.scenario == "skipped-files-moved")
             world.addEnvironment("ORVANE_UI_WINDOWS=skippedFiles,skippedFilesMove");
+        if (walk.scenario == "collaboration")
+            world.addEnvironment("ORVANE_UI_WINDOWS=collaboration");
         if (walk.scenario != "login") {
             withoutOpenGL(world);
         } else {

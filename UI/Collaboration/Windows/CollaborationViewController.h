@@ -1,0 +1,68 @@
+// The co-editing dialog ("CollaborationDialog-Window"), also the message dialogs about a document: the
+// title and message, the document's name and folder, the remember-choice row, and the two answers; with
+// no integration chosen yet the confirm button gives way to the integrations dropdown ("Integration-Face"
+// opening "Integration-List"), whose choice confirms at once.
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QWidget>
+
+#include "Components/Collaboration/CollaborationDialogPresentation.h"
+#include "UI/Collaboration/CollaborationWindows.h"
+#include "UI/Kit/GenericActionButton.h"
+
+// Main queue. Deletes itself when it closes.
+class CollaborationViewController : public QWidget {
+public:
+    CollaborationViewController(CollaborationDialogPresentation presentation, CollaborationWindows::DialogAnswers answers);
+    ~CollaborationViewController() override;
+
+    void restore();
+    void confirmButtonClicked();
+    void cancelButtonClicked();
+    // The dropdown's choice of the entry (ignored when out of range or disabled).
+    void chooseEntry(std::size_t index);
+
+    QLabel& titleLabel() const { return *m_titleLabel; }
+    QLabel& descriptionLabel() const { return *m_descriptionLabel; }
+    QLabel& fileNameLabel() const { return *m_fileNameLabel; }
+    QLabel& folderPathLabel() const { return *m_folderPathLabel; }
+    QCheckBox& checkboxButton() const { return *m_checkboxButton; }
+    QLabel& checkboxLabel() const { return *m_checkboxLabel; }
+    GenericActionButton& confirmButton() const { return *m_confirmButton; }
+    GenericActionButton& cancelButton() const { return *m_cancelButton; }
+    // Null when the dialog has no dropdown.
+    QPushButton* dropdownFace() const { return m_dropdownFace; }
+    QMenu* dropdownList() const { return m_dropdownList; }
+    const CollaborationDialogPresentation& presentation() const { return m_presentation; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    CollaborationWindows::Outcome outcome() const;
+    void reportClosed();
+
+    const CollaborationDialogPresentation m_presentation;
+    const CollaborationWindows::DialogAnswers m_answers;
+    QLabel* m_titleLabel;
+    QLabel* m_descriptionLabel;
+    QLabel* m_fileNameLabel;
+    QLabel* m_folderPathLabel;
+    QCheckBox* m_checkboxButton;
+    QLabel* m_checkboxLabel;
+    QWidget* m_checkboxContainer;
+    GenericActionButton* m_confirmButton;
+    GenericActionButton* m_cancelButton;
+    QPushButton* m_dropdownFace = nullptr;
+    QMenu* m_dropdownList = nullptr;
+    bool m_answered = false;
+    bool m_closed = false;
+};

@@ -1,0 +1,38 @@
+// The test harness's co-editing windows for the screenshot walk: the co-editing dialogs and the session
+// windows of the scenario's "windows" (under "collaborationScenario"), each in its state, on a demo drive
+// over fixed answers: nothing reaches the network, a mount or the office programs. Each window's
+// identifier ends with its scenario name ("CollaborationDialog-Window-start", "CollaborationSession-Window-
+// working"), so the walk writes each under its own name.
+//
+//   {"dialogs": [{"name", "localPath", "integrations": [{"integration": {...}, "lock": {...}, "lockIntegration": {...}}],
+//                 "integration": {...} or absent, "userId", "lockOwner": {...}, "checkboxPrompt"}],
+//    "sessions": [{"name", "state": "working" | "failed" | "ready" | "paused" | "offline", "progress", "reason"}]}
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <QPointer>
+#include <QWidget>
+
+#include <nlohmann/json.hpp>
+
+#include "UI/Collaboration/CollaborationWindows.h"
+
+class CollaborationSessionViewController;
+
+// Main queue only. Its windows live as long as it does.
+class CollaborationWindowsForTesting {
+public:
+    explicit CollaborationWindowsForTesting(const nlohmann::json& scenario);
+    ~CollaborationWindowsForTesting();
+
+    std::size_t windowCount() const { return m_windows.size(); }
+
+private:
+    void addDialog(const nlohmann::json& dialog);
+    void addSession(const nlohmann::json& session);
+
+    std::vector<QPointer<QWidget>> m_windows;
+    std::vector<std::shared_ptr<void>> m_keepAlive;  // the sessions' fakes and flow
+};
