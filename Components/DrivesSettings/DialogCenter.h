@@ -18,6 +18,15 @@ public:
     virtual ~DialogCenter() = default;
     virtual void showConfirmation(const Confirmation& confirmation, std::function<void()> confirmAction,
                                   std::function<void()> cancelAction) = 0;
+    // The same with a check box of the option's text under the message; the confirm action hears whether
+    // it was ticked. Without an implementation of its own a centre shows no check box (never ticked).
+    virtual void showConfirmationWithOption(const Confirmation& confirmation, const std::string& option,
+                                            std::function<void(bool optionTicked)> confirmAction, std::function<void()> cancelAction)
+    {
+        showConfirmation(
+            confirmation, [confirmAction = std::move(confirmAction)] { if (confirmAction) confirmAction(false); },
+            std::move(cancelAction));
+    }
     // Whether a confirmation is open now.
     virtual bool isShowingConfirmation() const = 0;
 };
