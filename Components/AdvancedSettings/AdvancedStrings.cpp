@@ -45,6 +45,8 @@ ORVANE_ADVANCED_TEXT(openLocalFolder, "com.orvane.advanced.contextMenu.connected
 ORVANE_ADVANCED_TEXT(openCloudFolder, "com.orvane.advanced.contextMenu.connectedFolders.openCloudFolder", "Open cloud folder")
 ORVANE_ADVANCED_TEXT(disconnect, "com.orvane.advanced.contextMenu.connectedFolders.disconnect", "Disconnect")
 
+ORVANE_ADVANCED_TEXT(chooseLocalFolder, "com.orvane.advanced.label.chooseLocalFolder", "Choose a local folder to connect")
+
 #undef ORVANE_ADVANCED_TEXT
 
 

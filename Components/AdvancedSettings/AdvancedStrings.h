@@ -46,4 +46,5 @@ public:
     static const std::string& openLocalFolder();
     static const std::string& openCloudFolder();
     static const std::string& disconnect();
+    static const std::string& chooseLocalFolder();   // the title of the local folder's dialog before the picker
 };

@@ -12,7 +12,7 @@
 
 #include "Common/Models/Drive.h"
 #include "Components/AdvancedSettings/ConnectedFolderOpening.h"
-#include "Components/AdvancedSettings/ConnectedFoldersEntry.h"
+#include "Common/Models/ConnectedFoldersEntry.h"
 #include "Components/AdvancedSettings/ConnectedFoldersManaging.h"
 #include "Components/DrivesSettings/AlertCenter.h"
 

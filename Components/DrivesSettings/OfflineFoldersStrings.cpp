@@ -1,5 +1,6 @@
 #include "Components/DrivesSettings/OfflineFoldersStrings.h"
 
+#include "Components/Strings/PositionalFormatter.h"
 #include "Platform/Localization/LocalizedStrings.h"
 
 const std::string& OfflineFoldersStrings::title()
@@ -100,4 +101,10 @@ const std::string& OfflineFoldersStrings::cannotConnectToLocalFolder()
     static const std::string text = localizedString(kTable, "com.orvane.offlineFolders.alert.error.cannotConnectToLocalFolder",
                                                     "You can only connect to the folder that is on your Orvane drive");
     return text;
+}
+
+std::string OfflineFoldersStrings::pickFolderWithPath(const std::string& path)
+{
+    return PositionalFormatter::localized(kTable, "com.orvane.offlineFolders.picker.label.pickFolder",
+                                          "Pick an Orvane folder to connect with %1$@", {path});
 }

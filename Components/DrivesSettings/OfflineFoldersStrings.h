@@ -26,4 +26,5 @@ public:
     static const std::string& goOnlineToOpenFolder();        // "Go online to open the folder."
     static const std::string& internetConnectionForConnectedFolderRequired();  // "Go online to connect and disconnect folders."
     static const std::string& cannotConnectToLocalFolder();  // the connected-folder picker's refusal
+    static std::string pickFolderWithPath(const std::string& path);  // "Pick an Orvane folder to connect with <path>"
 };

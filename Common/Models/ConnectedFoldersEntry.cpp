@@ -1,4 +1,4 @@
-#include "Components/AdvancedSettings/ConnectedFoldersEntry.h"
+#include "Common/Models/ConnectedFoldersEntry.h"
 
 ConnectedFoldersEntry::ConnectedFoldersEntry(std::shared_ptr<const Drive> drive, ConnectedFolder connectedFolder, std::int64_t size)
     : m_drive(std::move(drive)), m_connectedFolder(std::move(connectedFolder)), m_size(size)
