@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Components/AdvancedSettings/ConnectedFoldersEntry.h"
+#include "Common/Models/ConnectedFoldersEntry.h"
 #include "Components/AdvancedSettings/ConnectedFoldersViewModel.h"
 #include "Components/AdvancedSettings/RowLookup.h"
 #include "tests/Components/AdvancedSettings/AdvancedSettingsFakes.h"
