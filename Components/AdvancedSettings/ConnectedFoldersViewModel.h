@@ -14,7 +14,7 @@
 #include "Components/AdvancedSettings/ConnectedFolderOpening.h"
 #include "Common/Models/ConnectedFoldersEntry.h"
 #include "Components/AdvancedSettings/ConnectedFoldersManaging.h"
-#include "Components/DrivesSettings/AlertCenter.h"
+#include "Components/UIKit/Main/AlertCenter.h"
 
 class OVConnectionMonitorProtocol;
 

@@ -16,8 +16,8 @@
 #include "Common/Models/Drive.h"
 #include "Components/AdvancedSettings/HostsSupervising.h"
 #include "Components/AdvancedSettings/Pasteboard.h"
-#include "Components/DrivesSettings/AlertCenter.h"
-#include "Components/DrivesSettings/DialogCenter.h"
+#include "Components/UIKit/Main/AlertCenter.h"
+#include "Components/UIKit/Main/DialogCenter.h"
 #include "Platform/Error.h"
 
 class OVConnectionMonitorProtocol;

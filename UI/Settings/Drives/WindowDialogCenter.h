@@ -4,7 +4,7 @@
 
 #include <QPointer>
 
-#include "Components/DrivesSettings/DialogCenter.h"
+#include "Components/UIKit/Main/DialogCenter.h"
 
 class QMessageBox;
 class QWidget;

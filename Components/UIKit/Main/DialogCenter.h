@@ -1,5 +1,6 @@
-// The in-window confirmations of a window: a title, a message, a confirm and a cancel button. The window
-// implements it with a dialog that opens without blocking; tests record the requests and answer them.
+// The in-window questions of a window: a confirmation (a title, a message, a confirm and a cancel button,
+// perhaps a check box), and the progress of a long step (sending to support). The window implements it
+// with dialogs that open without a nested event loop; tests record the requests and answer them.
 #pragma once
 
 #include <functional>
@@ -29,4 +30,10 @@ public:
     }
     // Whether a confirmation is open now.
     virtual bool isShowingConfirmation() const = 0;
+    // A progress panel with the message until dismissProgress(). A centre of a window that runs no long
+    // step shows none.
+    virtual void showProgress(const std::string& message) {}
+    virtual void dismissProgress() {}
+    // A confirmation or a progress panel is shown.
+    virtual bool isAnyDialogShown() const { return isShowingConfirmation(); }
 };
