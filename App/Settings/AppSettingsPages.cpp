@@ -13,6 +13,7 @@
 #include "Components/DrivesSettings/DrivesViewModel.h"
 #include "Components/DrivesSettings/ManageOfflineFoldersViewModel.h"
 #include "Components/DrivesSettings/OfflineFoldersStrings.h"
+#include "Components/UIKit/DataSource/RefreshNotifier.h"
 #include "Components/UIKit/ConfigureDrive/DriveConfiguring.h"
 #include "Components/UIKit/Main/OVURLOpener.h"
 #include "Modules/Networking/APIClient/ConnectionMonitor/OVConnectionMonitorProtocol.h"
@@ -57,8 +58,10 @@ public:
     {
         const bool allowed = notifier && notifier->canMarkFoldersForOfflineAccess();
         DispatchQueue::main()->async([pages = m_pages, allowed] {
-            if (auto shown = pages.lock())
+            if (auto shown = pages.lock()) {
                 shown->setOfflineFoldersAllowed(allowed);
+                shown->cloudConfigurationUpdated();
+            }
         });
     }
 
@@ -108,7 +111,7 @@ std::shared_ptr<AppSettingsPages> AppSettingsPages::create(Parts parts)
     return pages;
 }
 
-AppSettingsPages::AppSettingsPages(Parts parts) : m_parts(std::move(parts)) {}
+AppSettingsPages::AppSettingsPages(Parts parts) : m_parts(std::move(parts)), m_configurationChanged(RefreshNotifier::create()) {}
 
 AppSettingsPages::~AppSettingsPages() = default;
 
@@ -225,8 +228,11 @@ std::unique_ptr<AdvancedWindowFlow> AppSettingsPages::makeAdvancedWindow(const s
         return hosts && configurations && configurations->isVortiqAvailableForDrive(owner);
     };
     dependencies.uiTestsMode = m_parts.uiTestsMode;
+    dependencies.cloudConfigurationChanged = m_configurationChanged;
     return std::make_unique<AdvancedWindowFlowController>(std::move(dependencies));
 }
+
+void AppSettingsPages::cloudConfigurationUpdated() { m_configurationChanged->notify(); }
 
 void AppSettingsPages::observeCloudConfiguration(const std::shared_ptr<DKCloudConfigurationUpdatesNotifierProtocol>& notifier)
 {

@@ -35,6 +35,7 @@ class OVListenersDispatcher;
 class OVPreferencesUpdater;
 class OVSupportLogsProviderProtocol;
 class OVURLOpener;
+class RefreshNotifier;
 class SettingsWindow;
 
 // Main queue only. Owner: the application's user interface; every settings window it makes holds it.
@@ -73,6 +74,9 @@ public:
     // users mark folders for offline access. Any queue.
     void observeCloudConfiguration(const std::shared_ptr<DKCloudConfigurationUpdatesNotifierProtocol>& notifier);
 
+    // A cloud configuration changed: each open advanced window shows or hides its connection details.
+    void cloudConfigurationUpdated();
+
     bool offlineFoldersAllowed() const { return m_offlineFoldersAllowed; }
     const std::shared_ptr<DrivesServiceDrivesProvider>& drivesProvider() const { return m_drivesProvider; }
 
@@ -91,6 +95,7 @@ private:
     std::shared_ptr<DrivesFlowController> m_flow;
     std::shared_ptr<DKCloudConfigurationUpdatesObserver> m_configurationObserver;  // the notifier holds it weakly
     std::shared_ptr<DKCloudConfigurationUpdatesNotifierProtocol> m_configurations;  // none: no appliance, folders allowed
+    std::shared_ptr<RefreshNotifier> m_configurationChanged;  // the advanced windows list their pages again
     std::shared_ptr<BannerAlertCenter> m_flowAlerts;  // the flow's alerts, in the latest drives page
     // Main queue only.
     bool m_offlineFoldersAllowed = false;

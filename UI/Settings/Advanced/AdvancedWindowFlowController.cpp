@@ -22,10 +22,20 @@ AdvancedWindowFlowController::AdvancedWindowFlowController(Dependencies dependen
     : m_dependencies(std::move(dependencies)), m_alertCenter(std::make_shared<BannerAlertCenter>())
 {
     m_picker = std::make_shared<ConnectedFolderPickerDialog>(std::make_shared<ConnectedFolderPicker>(m_dependencies.picker));
+    if (m_dependencies.cloudConfigurationChanged) {
+        // The flow lives on the main queue; the window (a QObject) tells whether it is still there.
+        m_configurationToken = m_dependencies.cloudConfigurationChanged->registerBlock([this, alive = m_alive] {
+            DispatchQueue::main()->async([this, alive] {
+                if (!alive.expired())
+                    cloudConfigurationUpdated();
+            });
+        });
+    }
 }
 
 AdvancedWindowFlowController::~AdvancedWindowFlowController()
 {
+    m_configurationToken.reset();
     // The pages hold the view models; the dialog centre's dialog is the window's child.
     m_dialogCenter.reset();
     delete m_window.data();

@@ -46,6 +46,9 @@ public:
         ConnectedFolderPicker::Collaborators picker;
         // Whether the appliance is available to the drive (none: never).
         std::function<bool(const Drive&)> isApplianceAvailable;
+        // Fires after each cloud-configuration update, on any thread (none: the pages are listed again
+        // only when the window is shown).
+        std::shared_ptr<RefreshNotifier> cloudConfigurationChanged;
         bool uiTestsMode = false;
     };
 
@@ -80,4 +83,8 @@ private:
     QPointer<ConnectionDetailsViewController> m_detailsPage;
     QPointer<ConnectedFoldersViewController> m_foldersPage;
     bool m_detailsListed = false;
+    std::unique_ptr<RefreshToken> m_configurationToken;
+    // Held only here: blocks queued for the main queue see it expired once the flow is gone.
+    const std::shared_ptr<int> m_aliveToken = std::make_shared<int>(0);
+    const std::weak_ptr<int> m_alive = m_aliveToken;
 };

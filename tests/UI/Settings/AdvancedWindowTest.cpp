@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 
 #include <QAbstractProxyModel>
 #include <QApplication>
@@ -138,6 +139,25 @@ TEST_F(AdvancedWindowTest, OneWindowPerFlowAndTheDetailsTabOnlyWithTheAppliance)
     flow.cloudConfigurationUpdated();
     MainQueue::drain();
     EXPECT_EQ(visibleTabs(window), 1);
+}
+
+TEST_F(AdvancedWindowTest, AConfigurationUpdateFromAnyThreadListsThePagesOfAnOpenWindow)
+{
+    auto changed = RefreshNotifier::create();
+    auto made = dependencies();
+    made.cloudConfigurationChanged = changed;
+    auto flow = std::make_unique<AdvancedWindowFlowController>(std::move(made));
+    flow->start();
+    MainQueue::drain();
+    EXPECT_EQ(visibleTabs(flow->window()), 1);
+    appliance = true;
+    std::thread([changed] { changed->notify(); }).join();
+    MainQueue::drain();
+    EXPECT_EQ(visibleTabs(flow->window()), 2);
+    // An update queued for a flow that went meanwhile does nothing.
+    changed->notify();
+    flow.reset();
+    MainQueue::drain();
 }
 
 TEST_F(AdvancedWindowTest, RefreshShowsTheProgressUntilTheHostsArriveAndMenusFollowTheHost)
