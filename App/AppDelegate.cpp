@@ -1188,6 +1188,7 @@ void AppDelegate::setupCommandLineService()
                 settingsParts.driveConfigurer = DKDriveConfigurer::create(std::move(configurerParts));
             }
             settingsParts.offlineService = m_offlineService;
+            settingsParts.driveHosts = m_driveHosts;
             if (m_offlineService && m_drivesService)
                 settingsParts.offlineFolders = std::make_shared<DKOfflineFoldersProvider>(
                     m_drivesService, m_offlineService, std::make_shared<DKFolderSizeProvider>(m_workingDirectory->supportFolderDirectory()));

@@ -1,9 +1,11 @@
 #include "App/Settings/AppSettingsPages.h"
 
+#include "App/Settings/AppConnectedFolderOpener.h"
 #include "App/Settings/AppDriveConfiguring.h"
 #include "App/Settings/AppDriveFolderOpener.h"
 #include "Components/DriveOperationCoordinators/DKDriveConfigurer.h"
 #include "Common/Logger/Logger.h"
+#include "Components/DrivesSettings/Adapters/AdvancedAdapters.h"
 #include "Components/DrivesSettings/Adapters/DrivesServiceAdapters.h"
 #include "Components/DrivesSettings/Adapters/OfflineFoldersAdapters.h"
 #include "Components/DrivesSettings/DrivesFlowController.h"
@@ -11,6 +13,7 @@
 #include "Components/DrivesSettings/DrivesViewModel.h"
 #include "Components/DrivesSettings/ManageOfflineFoldersViewModel.h"
 #include "Components/DrivesSettings/OfflineFoldersStrings.h"
+#include "Components/UIKit/DataSource/RefreshNotifier.h"
 #include "Components/UIKit/ConfigureDrive/DriveConfiguring.h"
 #include "Components/UIKit/Main/OVURLOpener.h"
 #include "Modules/Networking/APIClient/ConnectionMonitor/OVConnectionMonitorProtocol.h"
@@ -18,8 +21,10 @@
 #include "Services/CloudConfigurationService/DKCloudConfigurationUpdatesNotifierProtocol.h"
 #include "Services/CloudConfigurationService/DKCloudConfigurationUpdatesObserver.h"
 #include "Services/DrivesService/DKDrivesService.h"
+#include "Services/DrivesService/Hosts/DKDriveHosts.h"
 #include "Services/OfflineFoldersService/DKOfflineFoldersProvider.h"
 #include "Services/OfflineFoldersService/DKOfflineService.h"
+#include "UI/Settings/Advanced/AdvancedWindowFlowController.h"
 #include "UI/Settings/Drives/BannerAlertCenter.h"
 #include "UI/Settings/Drives/ConfigureDrivePresenter.h"
 #include "UI/Settings/Drives/DrivesViewController.h"
@@ -53,8 +58,10 @@ public:
     {
         const bool allowed = notifier && notifier->canMarkFoldersForOfflineAccess();
         DispatchQueue::main()->async([pages = m_pages, allowed] {
-            if (auto shown = pages.lock())
+            if (auto shown = pages.lock()) {
                 shown->setOfflineFoldersAllowed(allowed);
+                shown->cloudConfigurationUpdated();
+            }
         });
     }
 
@@ -95,12 +102,16 @@ std::shared_ptr<AppSettingsPages> AppSettingsPages::create(Parts parts)
             shown->present(drive, previouslyConnected);
     };
     callbacks.closeRootUIContainer = made.closeRootUIContainer;
+    callbacks.makeAdvancedWindow = [weak = std::weak_ptr<AppSettingsPages>(pages)](const std::shared_ptr<Drive>& drive) {
+        auto self = weak.lock();
+        return self ? self->makeAdvancedWindow(drive) : nullptr;
+    };
     pages->m_flowAlerts = std::make_shared<BannerAlertCenter>();
     pages->m_flow = std::make_shared<DrivesFlowController>(std::move(callbacks), made.connectionMonitor, pages->m_flowAlerts);
     return pages;
 }
 
-AppSettingsPages::AppSettingsPages(Parts parts) : m_parts(std::move(parts)) {}
+AppSettingsPages::AppSettingsPages(Parts parts) : m_parts(std::move(parts)), m_configurationChanged(RefreshNotifier::create()) {}
 
 AppSettingsPages::~AppSettingsPages() = default;
 
@@ -178,10 +189,56 @@ void AppSettingsPages::setOfflineFoldersAllowed(bool allowed)
             settings->setOfflineFoldersAllowed(allowed);
 }
 
+std::unique_ptr<AdvancedWindowFlow> AppSettingsPages::makeAdvancedWindow(const std::shared_ptr<Drive>& drive)
+{
+    if (!drive)
+        return nullptr;
+    AdvancedWindowFlowController::Dependencies dependencies;
+    dependencies.drive = drive;
+    if (m_parts.driveHosts) {
+        dependencies.hostsProvider = DriveHostsProvider::create(m_parts.driveHosts, drive->driveUUID, m_parts.listenersDispatcher);
+        dependencies.hostsSupervisor = std::make_shared<DriveHostsSupervisor>(m_parts.driveHosts);
+    }
+    dependencies.connectedFoldersProvider = ConnectedFoldersListProvider::create(m_parts.offlineService, drive, m_parts.listenersDispatcher);
+    dependencies.connectedFoldersManager = std::make_shared<OfflineServiceConnectedFoldersManager>(m_parts.offlineService);
+    dependencies.folderOpener = std::make_shared<AppConnectedFolderOpener>();
+    dependencies.connectionMonitor = m_parts.connectionMonitor;
+    auto configurations = m_configurations;
+    auto drivesService = m_parts.drivesService;
+    dependencies.picker.mountedDrives = [drivesService] {
+        ConnectedFolderPicker::Drives mounted;
+        if (drivesService)
+            for (const auto& [uuid, loaded] : drivesService->loadedDrives())
+                if (loaded && loaded->mountStatus)
+                    mounted.push_back(loaded);
+        return mounted;
+    };
+    dependencies.picker.isConnectedCloudFolder = [offline = m_parts.offlineService](const std::string& cloudPath, const Drive& owner) {
+        if (!offline)
+            return false;
+        for (const auto& folder : offline->connectedFoldersForDriveID(owner.driveUUID))
+            if (ConnectedFolderPicker::liesIn(folder.cloudPath(), cloudPath, true) && ConnectedFolderPicker::liesIn(cloudPath, folder.cloudPath(), true))
+                return true;
+        return false;
+    };
+    dependencies.picker.isConnectedFoldersEnabledForDrive = [configurations](const Drive& owner) {
+        return !configurations || configurations->isConnectedFoldersEnabledForDrive(owner);
+    };
+    dependencies.isApplianceAvailable = [configurations, hosts = m_parts.driveHosts](const Drive& owner) {
+        return hosts && configurations && configurations->isVortiqAvailableForDrive(owner);
+    };
+    dependencies.uiTestsMode = m_parts.uiTestsMode;
+    dependencies.cloudConfigurationChanged = m_configurationChanged;
+    return std::make_unique<AdvancedWindowFlowController>(std::move(dependencies));
+}
+
+void AppSettingsPages::cloudConfigurationUpdated() { m_configurationChanged->notify(); }
+
 void AppSettingsPages::observeCloudConfiguration(const std::shared_ptr<DKCloudConfigurationUpdatesNotifierProtocol>& notifier)
 {
     if (!notifier)
         return;
+    m_configurations = notifier;
     auto observer = std::make_shared<OfflineFoldersConfigurationObserver>(weak_from_this());
     m_configurationObserver = observer;
     notifier->registerObserver(observer);

@@ -8,9 +8,12 @@
 #include <memory>
 #include <vector>
 
+#include "Common/Models/Drive.h"
+
 #include <QPointer>
 #include <QWidget>
 
+class AdvancedWindowFlow;
 class AlertDisplay;
 class BannerAlertCenter;
 class DKCloudConfigurationUpdatesNotifierProtocol;
@@ -18,6 +21,7 @@ class DKCloudConfigurationUpdatesObserver;
 class ConfigureDrivePresenter;
 class DKDriveConfigurer;
 class DKDriveConnector;
+class DKDriveHosts;
 class DKDriveRemover;
 class DKDrivesService;
 class DKOfflineFoldersProvider;
@@ -31,6 +35,7 @@ class OVListenersDispatcher;
 class OVPreferencesUpdater;
 class OVSupportLogsProviderProtocol;
 class OVURLOpener;
+class RefreshNotifier;
 class SettingsWindow;
 
 // Main queue only. Owner: the application's user interface; every settings window it makes holds it.
@@ -45,6 +50,7 @@ public:
         std::shared_ptr<DKDriveConfigurer> driveConfigurer;        // none: a save answers an error
         std::shared_ptr<DKOfflineService> offlineService;          // none: no offline-folders page
         std::shared_ptr<DKOfflineFoldersProvider> offlineFolders;  // none: no offline-folders page
+        std::shared_ptr<DKDriveHosts> driveHosts;                  // none: no hosts in the advanced window
         std::shared_ptr<OVSupportLogsProviderProtocol> supportLogProvider;
         std::shared_ptr<OVConnectionMonitorProtocol> connectionMonitor;
         std::shared_ptr<OVURLOpener> urlOpener;
@@ -68,6 +74,9 @@ public:
     // users mark folders for offline access. Any queue.
     void observeCloudConfiguration(const std::shared_ptr<DKCloudConfigurationUpdatesNotifierProtocol>& notifier);
 
+    // A cloud configuration changed: each open advanced window shows or hides its connection details.
+    void cloudConfigurationUpdated();
+
     bool offlineFoldersAllowed() const { return m_offlineFoldersAllowed; }
     const std::shared_ptr<DrivesServiceDrivesProvider>& drivesProvider() const { return m_drivesProvider; }
 
@@ -75,6 +84,8 @@ private:
     explicit AppSettingsPages(Parts parts);
     QWidget* makeDrivesPage(QWidget* parent);
     QWidget* makeOfflineFoldersPage(QWidget* parent);
+    // A drive's advanced window (connection details, connected folders), made by the drives page's flow.
+    std::unique_ptr<AdvancedWindowFlow> makeAdvancedWindow(const std::shared_ptr<Drive>& drive);
 
     // Set once in create().
     Parts m_parts;
@@ -83,6 +94,8 @@ private:
     std::shared_ptr<ConfigureDrivePresenter> m_configureDrive;
     std::shared_ptr<DrivesFlowController> m_flow;
     std::shared_ptr<DKCloudConfigurationUpdatesObserver> m_configurationObserver;  // the notifier holds it weakly
+    std::shared_ptr<DKCloudConfigurationUpdatesNotifierProtocol> m_configurations;  // none: no appliance, folders allowed
+    std::shared_ptr<RefreshNotifier> m_configurationChanged;  // the advanced windows list their pages again
     std::shared_ptr<BannerAlertCenter> m_flowAlerts;  // the flow's alerts, in the latest drives page
     // Main queue only.
     bool m_offlineFoldersAllowed = false;

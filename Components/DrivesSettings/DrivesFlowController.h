@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "Components/DrivesSettings/AlertCenter.h"
+#include "Components/UIKit/Main/AlertCenter.h"
 #include "Components/DrivesSettings/DrivesFlowControllerProtocol.h"
 
 class OVConnectionMonitorProtocol;

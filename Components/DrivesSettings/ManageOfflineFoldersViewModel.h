@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Common/Models/OfflineFoldersEntry.h"
-#include "Components/DrivesSettings/AlertCenter.h"
+#include "Components/UIKit/Main/AlertCenter.h"
 #include "Components/DrivesSettings/DriveFolderOpening.h"
 #include "Components/DrivesSettings/OfflineFoldersManaging.h"
 #include "Components/UIKit/DataSource/IndexPath.h"

@@ -1,5 +1,6 @@
 #include "Components/DrivesSettings/OfflineFoldersStrings.h"
 
+#include "Components/Strings/PositionalFormatter.h"
 #include "Platform/Localization/LocalizedStrings.h"
 
 const std::string& OfflineFoldersStrings::title()
@@ -78,4 +79,32 @@ const std::string& OfflineFoldersStrings::internetConnectionRequired()
 {
     static const std::string text = localizedString(kTable, "com.orvane.offlineFolders.userNotification.info.information.internetConnectionRequired", "Go online to sync and unsync folders for offline access.");
     return text;
+}
+
+const std::string& OfflineFoldersStrings::goOnlineToOpenFolder()
+{
+    static const std::string text =
+        localizedString(kTable, "com.orvane.offlineFolders.userNotification.info.information.goOnlineToOpenFolder", "Go online to open the folder.");
+    return text;
+}
+
+const std::string& OfflineFoldersStrings::internetConnectionForConnectedFolderRequired()
+{
+    static const std::string text =
+        localizedString(kTable, "com.orvane.offlineFolders.userNotification.info.information.internetConnectionForConnectedFolderRequired",
+                        "Go online to connect and disconnect folders.");
+    return text;
+}
+
+const std::string& OfflineFoldersStrings::cannotConnectToLocalFolder()
+{
+    static const std::string text = localizedString(kTable, "com.orvane.offlineFolders.alert.error.cannotConnectToLocalFolder",
+                                                    "You can only connect to the folder that is on your Orvane drive");
+    return text;
+}
+
+std::string OfflineFoldersStrings::pickFolderWithPath(const std::string& path)
+{
+    return PositionalFormatter::localized(kTable, "com.orvane.offlineFolders.picker.label.pickFolder",
+                                          "Pick an Orvane folder to connect with %1$@", {path});
 }

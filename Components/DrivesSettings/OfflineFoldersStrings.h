@@ -23,4 +23,8 @@ public:
     static const std::string& syncedForOfflineTooltip();
     static const std::string& partiallySyncedForOfflineTooltip();
     static const std::string& internetConnectionRequired();  // "Go online to sync and unsync folders for offline access."
+    static const std::string& goOnlineToOpenFolder();        // "Go online to open the folder."
+    static const std::string& internetConnectionForConnectedFolderRequired();  // "Go online to connect and disconnect folders."
+    static const std::string& cannotConnectToLocalFolder();  // the connected-folder picker's refusal
+    static std::string pickFolderWithPath(const std::string& path);  // "Pick an Orvane folder to connect with <path>"
 };

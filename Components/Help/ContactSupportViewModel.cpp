@@ -18,12 +18,12 @@ void ContactSupportViewModel::send(std::function<void(bool sent)> completion)
 {
     const auto& alerts = m_collaborators.alertCenter;
     if (m_collaborators.isInterfaceEnabled && !m_collaborators.isInterfaceEnabled()) {
-        alerts->show({GenericStrings::noConnection(), SettingsAlertKind::error});
+        alerts->show({GenericStrings::noConnection(), Alert::Kind::error, Alert::kDefaultTimeout});
         completion(false);
         return;
     }
     if (message.empty()) {
-        alerts->show({ContactSupportStrings::noDescription(), SettingsAlertKind::error});
+        alerts->show({ContactSupportStrings::noDescription(), Alert::Kind::error, Alert::kDefaultTimeout});
         completion(false);
         return;
     }
@@ -50,9 +50,9 @@ void ContactSupportViewModel::send(std::function<void(bool sent)> completion)
                 if (auto self = weakSelf.lock()) {
                     if (error) {
                         Logger::sharedLogger()->error("Contact support: sending failed: {error}", {{"error", error->description()}});
-                        self->m_collaborators.alertCenter->show({ContactSupportStrings::unableToContact(), SettingsAlertKind::error});
+                        self->m_collaborators.alertCenter->show({ContactSupportStrings::unableToContact(), Alert::Kind::error, Alert::kDefaultTimeout});
                     } else {
-                        self->m_collaborators.alertCenter->show({ContactSupportStrings::sent(), SettingsAlertKind::info});
+                        self->m_collaborators.alertCenter->show({ContactSupportStrings::sent(), Alert::Kind::info, Alert::kDefaultTimeout});
                     }
                 }
                 (*shared)(!error);

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "Components/Preferences/SettingsAlertCenter.h"
-#include "Components/Preferences/SettingsDialogCenter.h"
+#include "Components/UIKit/Main/AlertCenter.h"
+#include "Components/UIKit/Main/DialogCenter.h"
 
 class OVPreferencesUpdater;
 class OVSupportLogsProviderProtocol;
@@ -18,8 +18,8 @@ class ContactSupportViewModel : public std::enable_shared_from_this<ContactSuppo
 public:
     struct Collaborators {
         std::shared_ptr<OVSupportLogsProviderProtocol> supportLogProvider;
-        std::shared_ptr<SettingsAlertCenter> alertCenter;
-        std::shared_ptr<SettingsDialogCenter> dialogCenter;
+        std::shared_ptr<AlertCenter> alertCenter;
+        std::shared_ptr<DialogCenter> dialogCenter;
         std::function<bool()> isInterfaceEnabled;  // the connection monitor's answer; empty: always up
         std::shared_ptr<OVPreferencesUpdater> logLevelUpdater;  // prepares the sync engine's logs
     };
@@ -34,7 +34,7 @@ public:
     std::string phone;
     std::string message;
 
-    const std::shared_ptr<SettingsDialogCenter>& dialogCenter() const { return m_collaborators.dialogCenter; }
+    const std::shared_ptr<DialogCenter>& dialogCenter() const { return m_collaborators.dialogCenter; }
 
 private:
     // Set once in the constructor.

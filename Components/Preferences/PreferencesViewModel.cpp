@@ -100,14 +100,14 @@ std::optional<PreferencesValidationError> PreferencesViewModel::save()
         error = PreferencesValidationError::invalidSpeedValue;
     if (error) {
         Logger::sharedLogger()->info("Preferences: not saved: {error}", {{"error", toString(*error)}});
-        m_collaborators.alertCenter->show({toMessage(*error), SettingsAlertKind::error});
+        m_collaborators.alertCenter->show({toMessage(*error), Alert::Kind::error, Alert::kDefaultTimeout});
         return error;
     }
     auto& updater = *m_collaborators.preferencesUpdater;
     updater.updateProxySettings(proxySettings());
     updater.updateBandwidthThrottling(OVBandwidthThrottling(maxUploadSpeed, maxDownloadSpeed));
     updater.updatePreferences();
-    m_collaborators.alertCenter->show({PreferencesStrings::saved(), SettingsAlertKind::info});
+    m_collaborators.alertCenter->show({PreferencesStrings::saved(), Alert::Kind::info, Alert::kDefaultTimeout});
     apply(language, true);
     return std::nullopt;
 }
@@ -131,8 +131,8 @@ void PreferencesViewModel::confirmDiscardingChanges(std::function<void(bool)> co
 {
     auto shared = std::make_shared<std::function<void(bool)>>(std::move(completion));
     m_collaborators.dialogCenter->showConfirmation({PreferencesStrings::confirmationTitle(), PreferencesStrings::confirmationMessage(),
-                                                    GenericStrings::continueButton(), GenericStrings::cancel(),
-                                                    [shared] { (*shared)(true); }, [shared] { (*shared)(false); }});
+                                                    GenericStrings::continueButton(), GenericStrings::cancel()},
+                                                   [shared] { (*shared)(true); }, [shared] { (*shared)(false); });
 }
 
 void PreferencesViewModel::apply(const Language& chosen, bool confirmRestart)
@@ -147,10 +147,10 @@ void PreferencesViewModel::apply(const Language& chosen, bool confirmRestart)
     std::weak_ptr<PreferencesViewModel> weakSelf = weak_from_this();
     m_collaborators.dialogCenter->showConfirmation(
         {GenericStrings::appName(), PreferencesStrings::languageConfirmationMessage(), PreferencesStrings::languageConfirmationConfirmTitle(),
-         PreferencesStrings::languageConfirmationCancelTitle(),
-         [weakSelf] {
-             if (auto self = weakSelf.lock(); self && self->m_collaborators.restartApplication)
-                 self->m_collaborators.restartApplication();
-         },
-         {}});
+         PreferencesStrings::languageConfirmationCancelTitle()},
+        [weakSelf] {
+            if (auto self = weakSelf.lock(); self && self->m_collaborators.restartApplication)
+                self->m_collaborators.restartApplication();
+        },
+        nullptr);
 }

@@ -13,8 +13,8 @@
 #include "Common/UserInfo/OVProxySettings.h"
 #include "Components/LanguageSettings/DKLanguageSettings.h"
 #include "Components/Preferences/LocalizationAvailability.h"
-#include "Components/Preferences/SettingsAlertCenter.h"
-#include "Components/Preferences/SettingsDialogCenter.h"
+#include "Components/UIKit/Main/AlertCenter.h"
+#include "Components/UIKit/Main/DialogCenter.h"
 
 class OVPreferencesUpdater;
 
@@ -33,8 +33,8 @@ public:
     struct Collaborators {
         std::shared_ptr<OVPreferencesUpdater> preferencesUpdater;
         std::shared_ptr<OVLanguageSettingsProtocol> languageSettings;
-        std::shared_ptr<SettingsAlertCenter> alertCenter;
-        std::shared_ptr<SettingsDialogCenter> dialogCenter;
+        std::shared_ptr<AlertCenter> alertCenter;
+        std::shared_ptr<DialogCenter> dialogCenter;
         std::function<void()> restartApplication;  // may be empty: "Restart Now" then does nothing
         std::shared_ptr<LocalizationAvailability> localization;  // none: the language may be chosen
     };

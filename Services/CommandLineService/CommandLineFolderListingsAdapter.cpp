@@ -28,6 +28,6 @@ Expected<std::vector<CommandLineConnectedFolderEntry>> CommandLineFolderListings
         m_offlineService->reloadConnectedFolders();
     std::vector<CommandLineConnectedFolderEntry> entries;
     for (const auto& row : m_provider->connectedFolders(sourceDrive))
-        entries.push_back({row.drive->driveName, row.folder.localPath(), row.folder.cloudPath(), row.size});
+        entries.push_back({row.drive().driveName, row.connectedFolder().localPath(), row.connectedFolder().cloudPath(), row.size()});
     return entries;
 }

@@ -74,10 +74,10 @@ std::vector<ConnectedFoldersEntry> DKOfflineFoldersProvider::connectedFolders(co
         if (!m_drivesService->isDriveMounted(uuid))
             continue;
         for (const auto& folder : m_offlineService->connectedFoldersForDriveID(drive->driveID()))
-            rows.push_back({drive, folder, static_cast<std::int64_t>(m_sizeProvider->sizeForPath(folder.localPath()))});
+            rows.emplace_back(drive, folder, static_cast<std::int64_t>(m_sizeProvider->sizeForPath(folder.localPath())));
     }
     std::stable_sort(rows.begin(), rows.end(),
-                     [](const ConnectedFoldersEntry& first, const ConnectedFoldersEntry& second) { return first.size > second.size; });
+                     [](const ConnectedFoldersEntry& first, const ConnectedFoldersEntry& second) { return first.size() > second.size(); });
     return rows;
 }
 

@@ -8,18 +8,12 @@
 #include <vector>
 
 #include "Common/Models/ConnectedFolder.h"
+#include "Common/Models/ConnectedFoldersEntry.h"
 #include "Common/Models/OfflineFoldersEntry.h"
 #include "Services/OfflineFoldersService/DKFolderSizeProvider.h"
 
 class DKDrivesService;
 class DKOfflineService;
-
-// One connected folder's row.
-struct ConnectedFoldersEntry {
-    std::shared_ptr<const Drive> drive;
-    ConnectedFolder folder;
-    std::int64_t size = 0;
-};
 
 // Thread-safe; keeps no rows between calls. Measures sizes on the caller's thread.
 class DKOfflineFoldersProvider {

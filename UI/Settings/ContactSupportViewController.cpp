@@ -122,13 +122,13 @@ void ContactSupportViewController::close(std::function<void()> completion)
         return;
     QPointer<ContactSupportViewController> weakSelf(this);
     m_viewModel->dialogCenter()->showConfirmation({PreferencesStrings::confirmationTitle(), PreferencesStrings::confirmationMessage(),
-                                                   GenericStrings::continueButton(), GenericStrings::cancel(),
-                                                   [weakSelf, completion] {
-                                                       if (weakSelf)
-                                                           weakSelf->dismiss();
-                                                       completion();
-                                                   },
-                                                   {}});
+                                                   GenericStrings::continueButton(), GenericStrings::cancel()},
+                                                  [weakSelf, completion] {
+                                                      if (weakSelf)
+                                                          weakSelf->dismiss();
+                                                      completion();
+                                                  },
+                                                  nullptr);
 }
 
 void ContactSupportViewController::dismiss()

@@ -12,14 +12,14 @@
 
 namespace {
 
-const char* alertStyle(SettingsAlertKind kind)
+const char* alertStyle(Alert::Kind kind)
 {
     switch (kind) {
-    case SettingsAlertKind::error:
+    case Alert::Kind::error:
         return "background: #fdecea; color: #b3261e; border: 1px solid #f4c7c3; border-radius: 4px; padding: 6px 10px;";
-    case SettingsAlertKind::warning:
+    case Alert::Kind::warning:
         return "background: #fff4e5; color: #8a5300; border: 1px solid #ffd8a8; border-radius: 4px; padding: 6px 10px;";
-    case SettingsAlertKind::info:
+    case Alert::Kind::info:
         break;
     }
     return "background: #e8f3fc; color: #0b4f8a; border: 1px solid #bcdaf5; border-radius: 4px; padding: 6px 10px;";
@@ -29,7 +29,7 @@ const char* alertStyle(SettingsAlertKind kind)
 
 InWindowMessages::InWindowMessages(QWidget* host) : m_host(host) {}
 
-void InWindowMessages::show(const SettingsAlert& alert)
+void InWindowMessages::show(const Alert& alert)
 {
     Logger::sharedLogger()->info("Settings window: alert: {message}", {{"message", alert.message}});
     if (!m_host)
@@ -49,7 +49,7 @@ void InWindowMessages::show(const SettingsAlert& alert)
     m_alertLabel->show();
     QPointer<QLabel> label = m_alertLabel;
     const QString shown = m_alertLabel->text();
-    QTimer::singleShot(kAlertTimeoutMs, label, [label, shown] {
+    QTimer::singleShot(static_cast<int>(alert.timeout.count()), label, [label, shown] {
         if (label && label->text() == shown)
             label->hide();
     });
@@ -74,7 +74,8 @@ QWidget* InWindowMessages::makePanel()
     return veil;
 }
 
-void InWindowMessages::showConfirmation(SettingsConfirmation confirmation)
+void InWindowMessages::showConfirmation(const Confirmation& confirmation, std::function<void()> confirmAction,
+                                        std::function<void()> cancelAction)
 {
     if (!m_host) {
         Logger::sharedLogger()->warning("Settings window: a question without a window was dropped: {title}", {{"title", confirmation.title}});
@@ -116,8 +117,8 @@ void InWindowMessages::showConfirmation(SettingsConfirmation confirmation)
                 action();
         };
     };
-    QObject::connect(confirm, &QPushButton::clicked, veil, answer(std::move(confirmation.confirmAction)));
-    QObject::connect(cancel, &QPushButton::clicked, veil, answer(std::move(confirmation.cancelAction)));
+    QObject::connect(confirm, &QPushButton::clicked, veil, answer(std::move(confirmAction)));
+    QObject::connect(cancel, &QPushButton::clicked, veil, answer(std::move(cancelAction)));
     m_question = veil;
     veil->raise();
     veil->show();
@@ -151,6 +152,8 @@ void InWindowMessages::dismissProgress()
     }
     m_progress = nullptr;
 }
+
+bool InWindowMessages::isShowingConfirmation() const { return m_question && !m_question->isHidden(); }
 
 bool InWindowMessages::isAnyDialogShown() const { return (m_question && !m_question->isHidden()) || (m_progress && !m_progress->isHidden()); }
 

@@ -10,20 +10,21 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "Components/Preferences/SettingsAlertCenter.h"
-#include "Components/Preferences/SettingsDialogCenter.h"
+#include "Components/UIKit/Main/AlertCenter.h"
+#include "Components/UIKit/Main/DialogCenter.h"
 
 class QLabel;
 
 // Queue: main. Shared by the models of one window; holds its host weakly.
-class InWindowMessages final : public SettingsAlertCenter, public SettingsDialogCenter {
+class InWindowMessages final : public AlertCenter, public DialogCenter {
 public:
-    static constexpr int kAlertTimeoutMs = 4000;  // the default time an alert stays
-
     explicit InWindowMessages(QWidget* host);
 
-    void show(const SettingsAlert& alert) override;
-    void showConfirmation(SettingsConfirmation confirmation) override;
+    // Shown for the alert's timeout.
+    void show(const Alert& alert) override;
+    void showConfirmation(const Confirmation& confirmation, std::function<void()> confirmAction,
+                          std::function<void()> cancelAction) override;
+    bool isShowingConfirmation() const override;
     void showProgress(const std::string& message) override;
     void dismissProgress() override;
     bool isAnyDialogShown() const override;

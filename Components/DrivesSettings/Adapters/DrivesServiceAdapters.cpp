@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Common/EventBus/OVEventListener.h"
+#include "Components/DrivesSettings/Adapters/EventsRefreshListener.h"
 #include "Common/EventBus/OVListenersDispatcher.h"
 #include "Components/DriveOperationCoordinators/DKDriveConnector.h"
 #include "Components/DriveOperationCoordinators/DKDriveRemover.h"
@@ -23,19 +23,6 @@ std::function<void(bool, std::shared_ptr<Drive>, std::optional<Error>)> onMain(D
         mainQueue->async([completion, success, error = std::move(error)] { completion(success, error); });
     };
 }
-
-class NotifyingListener final : public OVEventListener {
-public:
-    explicit NotifyingListener(std::weak_ptr<RefreshNotifier> notifier) : m_notifier(std::move(notifier)) {}
-    void listenersDispatcherDidFireEvent(const std::shared_ptr<const OVEvent>&) override
-    {
-        if (auto notifier = m_notifier.lock())
-            notifier->notify();
-    }
-
-private:
-    const std::weak_ptr<RefreshNotifier> m_notifier;
-};
 
 }  // namespace
 
@@ -81,13 +68,9 @@ std::shared_ptr<DrivesServiceDrivesProvider> DrivesServiceDrivesProvider::create
                                                                                  const std::shared_ptr<OVListenersDispatcher>& dispatcher)
 {
     auto provider = std::shared_ptr<DrivesServiceDrivesProvider>(new DrivesServiceDrivesProvider(std::move(drivesService)));
-    auto listener = std::make_shared<NotifyingListener>(provider->m_notifier);
-    if (dispatcher) {
-        dispatcher->addListener(listener, OVEventType::of<DrivesServiceEvent>());
-        dispatcher->addListener(listener, OVEventType::of<DrivesServiceSavedDriveEvent>());
-        dispatcher->addListener(listener, OVEventType::of<PendingDriveEvent>());
-    }
-    provider->m_listener = listener;
+    provider->m_listener = EventsRefreshListener::listen(
+        dispatcher, provider->m_notifier,
+        {OVEventType::of<DrivesServiceEvent>(), OVEventType::of<DrivesServiceSavedDriveEvent>(), OVEventType::of<PendingDriveEvent>()});
     return provider;
 }
 

@@ -1,6 +1,6 @@
 #include "Components/DrivesSettings/Adapters/OfflineFoldersAdapters.h"
 
-#include "Common/EventBus/OVEventListener.h"
+#include "Components/DrivesSettings/Adapters/EventsRefreshListener.h"
 #include "Common/EventBus/OVListenersDispatcher.h"
 #include "Common/Logger/Logger.h"
 #include "Services/DrivesService/DrivesServiceEvents.h"
@@ -8,34 +8,14 @@
 #include "Services/OfflineFoldersService/DKOfflineService.h"
 #include "Services/OfflineFoldersService/DKOfflineServiceEvents.h"
 
-namespace {
-
-class NotifyingListener final : public OVEventListener {
-public:
-    explicit NotifyingListener(std::weak_ptr<RefreshNotifier> notifier) : m_notifier(std::move(notifier)) {}
-    void listenersDispatcherDidFireEvent(const std::shared_ptr<const OVEvent>&) override
-    {
-        if (auto notifier = m_notifier.lock())
-            notifier->notify();
-    }
-
-private:
-    const std::weak_ptr<RefreshNotifier> m_notifier;
-};
-
-}  // namespace
-
 std::shared_ptr<OfflineFoldersListProvider> OfflineFoldersListProvider::create(std::shared_ptr<DKOfflineFoldersProvider> folders,
                                                                                const std::shared_ptr<OVListenersDispatcher>& dispatcher)
 {
     auto provider = std::shared_ptr<OfflineFoldersListProvider>(new OfflineFoldersListProvider(std::move(folders)));
-    auto listener = std::make_shared<NotifyingListener>(provider->m_notifier);
-    if (dispatcher) {
-        dispatcher->addListener(listener, OVEventType::of<DKOfflineServiceUpdateSubscriptionStatusEvent>());
-        dispatcher->addListener(listener, OVEventType::of<DKOfflineServiceSubscribtionAddedEvent>());
-        dispatcher->addListener(listener, OVEventType::of<DrivesServiceEvent>());
-    }
-    provider->m_listener = listener;
+    provider->m_listener = EventsRefreshListener::listen(
+        dispatcher, provider->m_notifier,
+        {OVEventType::of<DKOfflineServiceUpdateSubscriptionStatusEvent>(), OVEventType::of<DKOfflineServiceSubscribtionAddedEvent>(),
+         OVEventType::of<DrivesServiceEvent>()});
     return provider;
 }
 

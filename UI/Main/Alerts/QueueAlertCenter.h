@@ -10,7 +10,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "Components/DrivesSettings/AlertCenter.h"
+#include "Components/UIKit/Main/AlertCenter.h"
 
 class QLabel;
 

@@ -4,7 +4,7 @@
 
 #include <QPointer>
 
-#include "Components/DrivesSettings/AlertCenter.h"
+#include "Components/UIKit/Main/AlertCenter.h"
 
 class QLabel;
 class QTimer;

@@ -1,14 +1,30 @@
 #include "UI/Settings/Drives/DrivesSettingsTestWindows.h"
 
+#include <cstdlib>
+#include <filesystem>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QMenu>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include "Common/Logger/Logger.h"
+#include "Components/AdvancedSettings/AdvancedSettingsHarness.h"
 #include "Components/DrivesSettings/DrivesFlowController.h"
+#include "Components/DrivesSettings/DrivesStrings.h"
 #include "Components/DrivesSettings/DrivesSettingsHarness.h"
 #include "Components/DrivesSettings/DrivesViewModel.h"
 #include "Components/DrivesSettings/ManageOfflineFoldersViewModel.h"
 #include "UI/Kit/AccessibilityIdentifier.h"
+#include "UI/Settings/Advanced/AdvancedWindowFlowController.h"
+#include "UI/Settings/Advanced/ConnectedFolderPickerDialog.h"
+#include "UI/Settings/Advanced/ConnectedFoldersViewController.h"
 #include "UI/Settings/Drives/BannerAlertCenter.h"
 #include "UI/Settings/Drives/ConfigureDrivePresenter.h"
 #include "UI/Settings/Drives/DrivesViewController.h"
@@ -20,6 +36,12 @@ namespace {
 // The main window's content size: the pages fill it.
 constexpr int kWidth = 455;
 constexpr int kHeight = 576;
+
+bool advancedWindowsRequested()
+{
+    const char* windows = std::getenv("ORVANE_UI_WINDOWS");
+    return windows && std::string(windows).find("advanced") != std::string::npos;
+}
 
 std::unique_ptr<QWidget> hostWindow(const char* identifier)
 {
@@ -48,6 +70,45 @@ DrivesSettingsTestWindows::DrivesSettingsTestWindows(const nlohmann::json& drive
         if (auto shown = presenter.lock())
             shown->present(drive, previouslyConnected);
     };
+    auto harness = m_harness;
+    m_advanced = AdvancedSettingsHarness::make(drivesScenario.is_object() ? drivesScenario.value("advanced", nlohmann::json()) : nlohmann::json(),
+                                               [harness] {
+                                                   AdvancedSettingsHarness::Drives drives;
+                                                   harness->drivesProvider()->load({10, 0}, [&](auto sections, auto) {
+                                                       for (const auto& section : sections)
+                                                           for (const auto& item : section)
+                                                               if (item.drive)
+                                                                   drives.push_back(item.drive);
+                                                   });
+                                                   return drives;
+                                               });
+    // The picker's drive: the scenario's first mounted drive, its volume a folder made for the walk.
+    m_pickerVolume = std::make_unique<QTemporaryDir>();
+    std::string volume = m_pickerVolume->isValid() ? m_pickerVolume->path().toStdString() + "/Work" : "";
+    std::error_code ignored;
+    for (const char* folder : {"Private/ann.lee/Notes", "Projects/Site", "Projects/Archive", "Shared/Team", "Sharedfolder"})
+        if (!volume.empty())
+            std::filesystem::create_directories(std::filesystem::path(volume) / folder, ignored);
+    callbacks.makeAdvancedWindow = [this, advanced = m_advanced, uiTestsMode, volume](const std::shared_ptr<Drive>& drive) {
+        AdvancedWindowFlowController::Dependencies dependencies;
+        dependencies.drive = drive;
+        dependencies.hostsProvider = advanced->hostsProvider(drive->driveUUID);
+        dependencies.hostsSupervisor = advanced->hostsSupervisor();
+        dependencies.connectedFoldersProvider = advanced->connectedFoldersProvider(drive);
+        dependencies.connectedFoldersManager = advanced->connectedFoldersManager();
+        dependencies.folderOpener = advanced->folderOpener();
+        auto pickerDrive = std::make_shared<Drive>(*drive);
+        pickerDrive->mountPoint = volume;
+        dependencies.picker.mountedDrives = [pickerDrive] { return ConnectedFolderPicker::Drives{pickerDrive}; };
+        dependencies.picker.isConnectedCloudFolder = [advanced, drive](const std::string& cloudPath, const Drive&) {
+            return advanced->isConnectedCloudFolder(cloudPath, *drive);
+        };
+        dependencies.isApplianceAvailable = [advanced](const Drive& owner) { return advanced->isApplianceAvailable(owner); };
+        dependencies.uiTestsMode = uiTestsMode;
+        auto made = std::make_unique<AdvancedWindowFlowController>(std::move(dependencies));
+        m_newestAdvancedWindow = made.get();
+        return made;
+    };
     m_flow = std::make_shared<DrivesFlowController>(std::move(callbacks), nullptr, drivesAlerts);
     m_drivesWindow = hostWindow("DrivesView-Window");
     auto dialogs = std::make_shared<WindowDialogCenter>(m_drivesWindow.get());
@@ -65,6 +126,7 @@ DrivesSettingsTestWindows::DrivesSettingsTestWindows(const nlohmann::json& drive
             completion(true);
     });
     m_drivesWindow->layout()->addWidget(drivesPage);
+    m_drivesPage = drivesPage;
 
     auto foldersAlerts = std::make_shared<BannerAlertCenter>();
     auto foldersModel = std::make_shared<ManageOfflineFoldersViewModel>(ManageOfflineFoldersViewModel::Collaborators{
@@ -82,4 +144,46 @@ void DrivesSettingsTestWindows::show(Page page)
     auto& window = page == Page::drives ? m_drivesWindow : m_offlineFoldersWindow;
     window->show();
     window->raise();
+    if (page == Page::drives && advancedWindowsRequested())
+        openAdvancedWindows();
+}
+
+void DrivesSettingsTestWindows::openAdvancedWindows(int attemptsLeft)
+{
+    if (!m_drivesPage)
+        return;
+    const auto items = m_drivesPage->items();
+    if (items.empty()) {
+        if (attemptsLeft > 0)
+            QTimer::singleShot(50, m_drivesPage, [this, attemptsLeft] { openAdvancedWindows(attemptsLeft - 1); });
+        return;
+    }
+    // As a user would: the row's menu, its "Advanced" item; the window made is the flow's newest.
+    auto open = [this, &items](bool withAppliance, const char* identifier, int x) -> AdvancedWindowFlowController* {
+        for (int row = 0; row < static_cast<int>(items.size()); ++row) {
+            const auto& drive = items[static_cast<std::size_t>(row)].drive;
+            if (!drive || !items[static_cast<std::size_t>(row)].mounted || m_advanced->isApplianceAvailable(*drive) != withAppliance)
+                continue;
+            m_newestAdvancedWindow = nullptr;
+            if (auto* menu = m_drivesPage->contextMenu(row))
+                for (auto* action : menu->actions())
+                    if (action->text() == QString::fromStdString(DrivesStrings::contextMenuAdvanced()))
+                        action->trigger();
+            if (auto* made = m_newestAdvancedWindow; made && made->window()) {
+                made->window()->setObjectName(QString::fromUtf8(identifier));
+                made->window()->move(x, 40);
+                return made;
+            }
+            return nullptr;
+        }
+        return nullptr;
+    };
+    open(true, "AdvancedWindow-ConnectionDetails", 40);
+    if (auto* folders = open(false, "AdvancedWindow-ConnectedFolders", 640); folders && folders->connectedFoldersPage()) {
+        // The connected-folders tab is the only one of this drive: the picker asks where a local folder goes.
+        folders->connectedFoldersPage()->pickCloudFolder(QDir::homePath().toStdString() + "/Documents/Site Notes");
+        // At the volume's root, where its Shared folder shows greyed out.
+        if (auto* dialog = folders->picker()->dialog(); dialog && m_pickerVolume && m_pickerVolume->isValid())
+            dialog->setDirectory(m_pickerVolume->path() + QStringLiteral("/Work"));
+    }
 }

@@ -1,13 +1,20 @@
 // The test harness's view of the Drives and Offline folders pages before the settings window's tab bar
 // holds them: each page in a window of its own ("DrivesView-Window", "OfflineFoldersView-Window") over
-// the harness's world of the scenario, so the screenshot walk shows them.
+// the harness's world of the scenario, so the screenshot walk shows them. The drives' advanced windows
+// come from the drives page's row menu over the scenario's "drivesScenario" "advanced" world; with
+// "advanced" among the requested windows the walk opens two of them as a user would (the connection
+// details of a drive with an appliance, "AdvancedWindow-ConnectionDetails"; the connected folders of
+// another, "AdvancedWindow-ConnectedFolders") and that page's connected-folder picker over a volume
+// made in a temporary folder ("ConnectedFolderPicker").
 #pragma once
 
 #include <memory>
 
 #include <nlohmann/json.hpp>
 
+class AdvancedSettingsHarness;
 class AlertDisplay;
+class QTemporaryDir;
 class DrivesSettingsHarness;
 class DrivesFlowController;
 class ConfigureDrivePresenter;
@@ -24,6 +31,8 @@ public:
     ~DrivesSettingsTestWindows();
 
     void show(Page page);
+    // The walk's advanced windows and picker (above); tries again while the drives page has not loaded.
+    void openAdvancedWindows(int attemptsLeft = 40);
 
 private:
     // Set once in the constructor.
@@ -32,4 +41,8 @@ private:
     std::shared_ptr<DrivesFlowController> m_flow;
     std::unique_ptr<QWidget> m_drivesWindow;
     std::unique_ptr<QWidget> m_offlineFoldersWindow;
+    std::shared_ptr<AdvancedSettingsHarness> m_advanced;
+    std::unique_ptr<QTemporaryDir> m_pickerVolume;
+    class DrivesViewController* m_drivesPage = nullptr;
+    class AdvancedWindowFlowController* m_newestAdvancedWindow = nullptr;  // the flow owns it
 };

@@ -1,5 +1,6 @@
 #include "UI/Settings/Drives/WindowDialogCenter.h"
 
+#include <QCheckBox>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -46,6 +47,26 @@ void WindowDialogCenter::showConfirmation(const Confirmation& confirmation, std:
                      });
     m_current = dialog;
     dialog->open();
+}
+
+void WindowDialogCenter::showConfirmationWithOption(const Confirmation& confirmation, const std::string& option,
+                                                    std::function<void(bool)> confirmAction, std::function<void()> cancelAction)
+{
+    // The check box is the dialog's child: it is read when the confirm button is pressed, while it exists.
+    auto box = std::make_shared<QPointer<QCheckBox>>();
+    showConfirmation(
+        confirmation,
+        [box, confirmAction = std::move(confirmAction)] {
+            if (confirmAction)
+                confirmAction(*box && (*box)->isChecked());
+        },
+        std::move(cancelAction));
+    if (!m_current)
+        return;
+    auto* check = new QCheckBox(QString::fromStdString(option), m_current);
+    AccessibilityIdentifier::set(*check, AccessibilityIdentifier::make(kAccessibilityIdentifier, "Option"));
+    m_current->setCheckBox(check);
+    *box = check;
 }
 
 bool WindowDialogCenter::isShowingConfirmation() const { return m_current && m_current->isVisible(); }

@@ -4,7 +4,7 @@
 
 #include <QPointer>
 
-#include "Components/DrivesSettings/DialogCenter.h"
+#include "Components/UIKit/Main/DialogCenter.h"
 
 class QMessageBox;
 class QWidget;
@@ -20,6 +20,9 @@ public:
     // A confirmation shown now is ended first, without running either of its actions.
     void showConfirmation(const Confirmation& confirmation, std::function<void()> confirmAction,
                           std::function<void()> cancelAction) override;
+    // The option is a check box under the message ("ConfirmationDialog-Option").
+    void showConfirmationWithOption(const Confirmation& confirmation, const std::string& option,
+                                    std::function<void(bool optionTicked)> confirmAction, std::function<void()> cancelAction) override;
     bool isShowingConfirmation() const override;
     QMessageBox* currentDialog() const;
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "Components/Alerts/AlertDisplay.h"
-#include "Components/DrivesSettings/AlertCenter.h"
-#include "Components/DrivesSettings/DialogCenter.h"
+#include "Components/UIKit/Main/AlertCenter.h"
+#include "Components/UIKit/Main/DialogCenter.h"
 #include "Components/DrivesSettings/DriveConnecting.h"
 #include "Components/DrivesSettings/DriveFolderOpening.h"
 #include "Components/DrivesSettings/DriveRemoving.h"

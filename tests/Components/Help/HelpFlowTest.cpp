@@ -89,7 +89,7 @@ TEST_F(HelpFlowTest, SendRefusesWithoutInterfaceOrDescriptionAndNeverAsksForLogs
         model->send([&](bool sent) { result = sent; });
         EXPECT_EQ(result, false);
         ASSERT_EQ(world.alerts->shown.size(), 1u);
-        EXPECT_EQ(world.alerts->shown[0], (SettingsAlert{c.alert, SettingsAlertKind::error}));
+        EXPECT_EQ(world.alerts->shown[0], (Alert{c.alert, Alert::Kind::error, Alert::kDefaultTimeout}));
         EXPECT_EQ(world.processes->prepareLogsCalls, 0);
         EXPECT_TRUE(support->sent.empty());
     }
@@ -111,8 +111,8 @@ TEST_F(HelpFlowTest, SendGoesOnWhenTheEngineCannotPrepareLogsAndReportsTheOutcom
         EXPECT_EQ(*result, !fails);
         EXPECT_FALSE(world.dialogs->progressShown);
         ASSERT_EQ(world.alerts->shown.size(), 1u);
-        const SettingsAlert expected = fails ? SettingsAlert{ContactSupportStrings::unableToContact(), SettingsAlertKind::error}
-                                             : SettingsAlert{ContactSupportStrings::sent(), SettingsAlertKind::info};
+        const Alert expected = fails ? Alert{ContactSupportStrings::unableToContact(), Alert::Kind::error, Alert::kDefaultTimeout}
+                                             : Alert{ContactSupportStrings::sent(), Alert::Kind::info, Alert::kDefaultTimeout};
         EXPECT_EQ(world.alerts->shown[0], expected);
     }
     EXPECT_EQ(support->sent.back(), (std::pair<std::string, std::string>{"  ", ""})) << "an empty contact is sent as it is";

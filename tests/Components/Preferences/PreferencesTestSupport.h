@@ -9,8 +9,8 @@
 
 #include "Common/UserInfo/DKUserPreferencesKeyArchiveStorage.h"
 #include "Components/LanguageSettings/DKLanguageSettings.h"
-#include "Components/Preferences/SettingsAlertCenter.h"
-#include "Components/Preferences/SettingsDialogCenter.h"
+#include "Components/UIKit/Main/AlertCenter.h"
+#include "Components/UIKit/Main/DialogCenter.h"
 #include "Components/UserPreferences/OVPreferencesUpdater.h"
 #include "Platform/UserDefaults/UserDefaults.h"
 #include "tests/support/TemporaryFolder.h"
@@ -34,15 +34,23 @@ public:
     bool prepareLogsSucceeds = true;
 };
 
-class RecordingAlerts : public SettingsAlertCenter {
+class RecordingAlerts : public AlertCenter {
 public:
-    void show(const SettingsAlert& alert) override { shown.push_back(alert); }
-    std::vector<SettingsAlert> shown;
+    void show(const Alert& alert) override { shown.push_back(alert); }
+    std::vector<Alert> shown;
 };
 
-class AnsweringDialogs : public SettingsDialogCenter {
+class AnsweringDialogs : public DialogCenter {
 public:
-    void showConfirmation(SettingsConfirmation confirmation) override { questions.push_back(std::move(confirmation)); }
+    struct Question : Confirmation {
+        std::function<void()> confirmAction;
+        std::function<void()> cancelAction;
+    };
+    void showConfirmation(const Confirmation& confirmation, std::function<void()> confirm, std::function<void()> cancel) override
+    {
+        questions.push_back({confirmation, std::move(confirm), std::move(cancel)});
+    }
+    bool isShowingConfirmation() const override { return answered < questions.size(); }
     void showProgress(const std::string& message) override
     {
         progress.push_back(message);
@@ -57,7 +65,7 @@ public:
         if (auto& action = confirm ? question.confirmAction : question.cancelAction)
             action();
     }
-    std::vector<SettingsConfirmation> questions;
+    std::vector<Question> questions;
     std::vector<std::string> progress;
     std::size_t answered = 0;
     bool progressShown = false;

@@ -96,12 +96,12 @@ TEST_F(PreferencesViewModelTest, SaveValidatesProxyFirstThenLimitsAndStoresNothi
         EXPECT_EQ(model->save(), c.expected);
         ASSERT_EQ(fresh.alerts->shown.size(), 1u) << "exactly one alert per save";
         if (c.expected) {
-            EXPECT_EQ(fresh.alerts->shown[0], (SettingsAlert{toMessage(*c.expected), SettingsAlertKind::error}));
+            EXPECT_EQ(fresh.alerts->shown[0], (Alert{toMessage(*c.expected), Alert::Kind::error, Alert::kDefaultTimeout}));
             EXPECT_EQ(fresh.userPreferences->proxySettings(), storedBefore);
             EXPECT_TRUE(fresh.processes->engineSettings.empty());
             EXPECT_TRUE(model->hasChanges() || !c.proxyEnabled) << "the typed values stay in the fields";
         } else {
-            EXPECT_EQ(fresh.alerts->shown[0], (SettingsAlert{PreferencesStrings::saved(), SettingsAlertKind::info}));
+            EXPECT_EQ(fresh.alerts->shown[0], (Alert{PreferencesStrings::saved(), Alert::Kind::info, Alert::kDefaultTimeout}));
             EXPECT_EQ(fresh.userPreferences->proxySettings(), model->proxySettings());
             EXPECT_FALSE(model->hasChanges());
         }

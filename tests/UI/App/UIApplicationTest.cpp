@@ -108,6 +108,8 @@ TEST_F(UIApplication, ScreenshotWalkWritesEveryScenariosWindows)
         {"recents-no-drives", {"MainTabBar-Window", "StatusBarItem"}},
         {"search", {"MainTabBar-Window", "Search-Window", "Search-FiltersWindow", "StatusBarItem"}},
         {"drives", {"MainTabBar-Window", "DrivesView-Window", "OfflineFoldersView-Window", "StatusBarItem"}},
+        {"advanced", {"MainTabBar-Window", "DrivesView-Window", "AdvancedWindow-ConnectionDetails", "AdvancedWindow-ConnectedFolders",
+                      "ConnectedFolderPicker", "StatusBarItem"}},
         {"skipped-files", {"MainTabBar-Window", "SkippedFilesView-Confirmation", "StatusBarItem"}},
         {"skipped-files-moved", {"MainTabBar-Window", "StatusBarItem"}},
         {"collaboration", {"MainTabBar-Window", "CollaborationDialog-Window-start", "CollaborationDialog-Window-join",
@@ -145,6 +147,8 @@ TEST_F(UIApplication, ScreenshotWalkWritesEveryScenariosWindows)
             world.addEnvironment("ORVANE_UI_WINDOWS=help,contactSupport");
         if (walk.scenario == "drives")
             world.addEnvironment("ORVANE_UI_WINDOWS=drives,offlineFolders");
+        if (walk.scenario == "advanced")
+            world.addEnvironment("ORVANE_UI_WINDOWS=drives,advanced");
         if (walk.scenario == "skipped-files")
             world.addEnvironment("ORVANE_UI_WINDOWS=skippedFiles,skippedFilesConfirmation");
         if (walk.scenario == "skipped-files-moved")

@@ -1,4 +1,5 @@
-// The in-window alerts of a window: a short message of a kind, shown for a while and then gone.
+// The in-window alerts of a window (the settings window, its pages, a drive's advanced window): a short
+// message of a kind, shown for a while and then gone. The window implements it; tests record what was shown.
 #pragma once
 
 #include <chrono>
