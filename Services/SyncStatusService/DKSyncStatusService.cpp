@@ -625,6 +625,41 @@ void DKSyncStatusService::markViewedWithSkipped(const std::vector<SkippedFileSel
     });
 }
 
+std::vector<DKSyncStatusService::SkippedFileSelection> DKSyncStatusService::selectionsOf(
+    const std::vector<SkippedFilesEntry>& entries)
+{
+    std::vector<SkippedFileSelection> selections;
+    selections.reserve(entries.size());
+    for (const auto& entry : entries)
+        selections.push_back({entry.driveId, entry.path, entry.origin.isOnline});
+    return selections;
+}
+
+void DKSyncStatusService::markOpened(const std::vector<SkippedFilesEntry>& entries)
+{
+    markOpenedWithSkipped(selectionsOf(entries));
+}
+
+void DKSyncStatusService::markViewed(const std::vector<SkippedFilesEntry>& entries)
+{
+    markViewedWithSkipped(selectionsOf(entries));
+}
+
+void DKSyncStatusService::retryUploads(const std::vector<SkippedFilesEntry>& entries)
+{
+    retryUploadsWithSkipped(selectionsOf(entries));
+}
+
+void DKSyncStatusService::markMigratedWithSkipped(const std::vector<SkippedFileSelection>& entries)
+{
+    changeStatuses(entries, [](int64_t& status) {
+        if (status == kMigrated)
+            return false;
+        status = kMigrated;
+        return true;
+    });
+}
+
 void DKSyncStatusService::retryUploadsWithSkipped(const std::vector<SkippedFileSelection>& entries)
 {
     std::vector<std::string> onlineOrder;
