@@ -1112,7 +1112,7 @@ void AppDelegate::setupCommandLineService()
         auto storage = m_workingDirectory->privateSettingsFolderDirectory("Storage");
         if (drivesForUploads && dispatcher && storage) {
             uploadParts.dataStorage = DKDataStorage::storageWithStoragePath(
-                std::filesystem::path(*storage) / DKUploadService::kStoreFileName, KeyedArchiveClasses{});
+                std::filesystem::path(*storage) / DKUploadService::kStoreFileName, DKUploadService::storageClasses());
             auto uploadService = DKUploadService::create(std::move(uploadParts));
             (void)uploadService->start();
             dispatcher->setDelegate(uploadService, DKUploadService::kPrefix);
