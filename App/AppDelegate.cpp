@@ -1126,6 +1126,9 @@ void AppDelegate::setupCommandLineService()
                     std::filesystem::path(*storage) / DKSyncStatusService::kStoreFileName, KeyedArchiveClasses{});
                 statusParts.uploadService = uploadService;
                 statusParts.connectionMonitor = ConnectionMonitor::sharedInstance();
+                statusParts.fireFileSkippedEvent = [](std::shared_ptr<FileSkippedAnalyticsEvent> event) {
+                    Analytics::sharedInstance().fireFileSkippedEvent(std::move(event));
+                };
                 {
                     std::lock_guard lock(m_mutex);
                     statusParts.server = m_orvaneDriveServer;

@@ -1,4 +1,5 @@
 #include "Services/SyncStatusService/DKSyncStatusService.h"
+#include "Services/UploadService/DKUploadReasonCodes.h"
 
 #include <algorithm>
 #include <set>
@@ -485,8 +486,19 @@ void DKSyncStatusService::fetchSyncFailuresForDriveId(const std::string& driveId
     fetchFromEngineLog(driveId, &DKDesktopSyncLogFetcher::fetchSyncFailuresForDriveId, kSkippedLimit,
                        "Fetching skipped files failed",
                        [](DKSyncStatusService& self, std::vector<DKUploadResult> results, const std::string& drive) {
+                           self.fireSkippedFileEvents(results, drive);
                            self.updateSyncFailures(std::move(results), drive, true);
                        });
+}
+
+void DKSyncStatusService::fireSkippedFileEvents(const Results& failures, const std::string& driveId)
+{
+    if (!m_collaborators.fireFileSkippedEvent)
+        return;
+    for (const auto& failure : failures)
+        m_collaborators.fireFileSkippedEvent(std::make_shared<FileSkippedAnalyticsEvent>(FileSkippedAnalyticsEvent::make(
+            driveId, failure.path(), DKUploadReasonCodes::analyticsSkipCodeForCode(failure.reason()),
+            failure.origin() == DKUploadResult::kOriginOnline ? "online" : "offline")));
 }
 
 // ---- Events ----------------------------------------------------------------------------------------
@@ -520,8 +532,10 @@ void DKSyncStatusService::listenersDispatcherDidFireEvent(const std::shared_ptr<
         updateSyncRecentlyUploaded({}, driveId);
         updateSyncOperationStatus(std::nullopt, driveId);
     } else if (auto failed = std::dynamic_pointer_cast<const DKUploadServiceDidUpdateFailedUploadsEvent>(event)) {
-        if (isConnected(failed->driveId))
+        if (isConnected(failed->driveId)) {
+            fireSkippedFileEvents(failed->uploadFailures, failed->driveId);
             updateUploadFailures(failed->uploadFailures, failed->driveId, true);
+        }
     } else if (auto scheduled = std::dynamic_pointer_cast<const DKUploadServiceDidUpdateScheduledUploadsEvent>(event)) {
         if (isConnected(scheduled->driveId))
             updateScheduledUploads(scheduled->uploads, scheduled->driveId);

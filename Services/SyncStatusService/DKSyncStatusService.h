@@ -25,6 +25,7 @@
 #include "Common/EventBus/OVListenersDispatcher.h"
 #include "Common/IPC/OrvaneDriveServer/OrvaneDriveServer.h"
 #include "Common/Models/Account.h"
+#include "Components/AnalyticsEvents/AnalyticsEvents.h"
 #include "Components/UIKit/SkippedFiles/SkippedFilesServices.h"
 #include "Modules/Networking/APIClient/ConnectionMonitor/OVConnectionMonitorProtocol.h"
 #include "Platform/Dispatch/DispatchQueue.h"
@@ -69,6 +70,8 @@ public:
         DispatchQueuePtr timerQueue;  // where the periodic retry runs; none: the main queue
         std::chrono::milliseconds retryInterval = kRetryInterval;
         std::shared_ptr<Logger> logger;
+        // Hands one skipped file's analytics event to the analytics facade; none: nothing is reported.
+        std::function<void(std::shared_ptr<FileSkippedAnalyticsEvent>)> fireFileSkippedEvent;
     };
 
     // One skipped file the user picked (the skipped-files window, the co-editing window, the tool).
@@ -149,6 +152,10 @@ public:
     void retryUploadsFailedWithBlock(const std::function<bool(const DKUploadResult&, const std::string&)>& predicate);
     // The network's new state (the monitor's observation).
     void connectionChanged(bool hasInternetConnection);
+
+    // One analytics event per failure ("online" for the daemons', "offline" for the engine's), also for
+    // failures reported before.
+    void fireSkippedFileEvents(const Results& failures, const std::string& driveId);
 
     // Reconciles the drive's statuses of a new failure set against the previous one and stores them.
     void updateStatusesOfUploadFailures(const Results& failures, const std::optional<Results>& oldFailures,
