@@ -408,6 +408,8 @@ void DKSyncStatusService::updateSyncStatus()
 void DKSyncStatusService::updateStatusesOfUploadFailures(const Results& failures, const std::optional<Results>& oldFailures,
                                                          const std::string& driveId)
 {
+    // Read, changed and stored under one hold: a mark or retry on another thread is not lost.
+    std::lock_guard lock(m_statusesMutex);
     auto statuses = skippedStatusesForDrive(driveId);
     if (oldFailures) {
         for (const auto& previous : *oldFailures) {
@@ -605,6 +607,8 @@ void DKSyncStatusService::changeStatuses(const std::vector<SkippedFileSelection>
     }
     bool changed = false;
     for (const auto& driveId : order) {
+        // Read, changed and stored under one hold: marks, retries and reports on other threads are not lost.
+        std::lock_guard lock(m_statusesMutex);
         auto statuses = skippedStatusesForDrive(driveId);
         for (const auto* entry : byDrive[driveId]) {
             int64_t status = statusOf(statuses, entry->path);

@@ -144,12 +144,12 @@ void DKUploadingFilesMigrator::migrateSkippedFilesForDrive(const std::vector<Ski
         return;
     }
     const auto& drive = **prepared;
-    auto statuses = m_collaborators.syncStatusService ? m_collaborators.syncStatusService->skippedStatusesForDrive(driveId)
-                                                      : DKSyncStatusService::Statuses();
+    const auto statuses = m_collaborators.syncStatusService ? m_collaborators.syncStatusService->skippedStatusesForDrive(driveId)
+                                                            : DKSyncStatusService::Statuses();
     PathFailures failures;
     std::vector<std::string> moved;
     nlohmann::json ignoreList = nlohmann::json::array();
-    std::vector<DKSyncStatusService::SkippedFileSelection> handedToEngine;
+    std::vector<DKSyncStatusService::SkippedFileSelection> handedToEngine, movedSelections;
     for (const auto& entry : entries) {
         auto found = statuses.find(entry.path);
         if (found != statuses.end() && found->second == DKSyncStatusService::kMigrated)
@@ -164,13 +164,14 @@ void DKUploadingFilesMigrator::migrateSkippedFilesForDrive(const std::vector<Ski
             failures[entry.path] = done.error().message;
         } else {
             moved.push_back(entry.path);
-            statuses[entry.path] = DKSyncStatusService::kMigrated;
+            movedSelections.push_back({driveId, entry.path, true});
         }
     }
     if (!failures.empty())
         logger()->error("Failed migrating some skips", failuresJSON(failures));
-    if (m_collaborators.syncStatusService)
-        m_collaborators.syncStatusService->updateSkippedStatuses(statuses, driveId);
+    // Marked in one step of the service (the moves took a while; other marks may have come meanwhile).
+    if (m_collaborators.syncStatusService && !movedSelections.empty())
+        m_collaborators.syncStatusService->markMigratedWithSkipped(movedSelections);
 
     if (origin == kOffline) {
         auto engine = m_collaborators.syncStatusService ? m_collaborators.syncStatusService->desktopSyncManager() : nullptr;

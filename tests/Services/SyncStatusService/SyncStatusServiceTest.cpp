@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <thread>
 
 #include "Common/IPC/Transport/JSONRPC/DKIPCTransportGenericNotification.h"
 #include "Modules/Networking/APIClient/ConnectionMonitor/ConnectionMonitor.h"
@@ -364,4 +365,29 @@ TEST_F(SyncStatusServiceTest, EverySkippedFileOfAConnectedDriveIsReportedToAnaly
     // The engine's skips are offline.
     m_service->fireSkippedFileEvents({failure("/busy.txt", 20, kT0, kT0, 1)}, "D1");
     EXPECT_EQ(analytics().back(), "D1 /busy.txt 40503 offline");
+}
+
+TEST_F(SyncStatusServiceTest, MarksFromSeveralThreadsAreAllKept)
+{
+    // The skipped-files window, the tool and the engine's answers mark files at the same time: no mark
+    // may undo another drive-wide (each is a read, change and store of the drive's statuses).
+    constexpr int kThreads = 4;
+    constexpr int kPerThread = 25;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([this, t] {
+            for (int i = 0; i < kPerThread; ++i) {
+                auto path = "/t" + std::to_string(t) + "-" + std::to_string(i);
+                if (t % 2)
+                    m_service->markViewedWithSkipped({{"D1", path, true}});
+                else
+                    m_service->markMigratedWithSkipped({{"D1", path, false}});
+            }
+        });
+    for (auto& thread : threads)
+        thread.join();
+    auto statuses = m_service->skippedStatusesForDrive("D1");
+    EXPECT_EQ(statuses.size(), static_cast<size_t>(kThreads * kPerThread));
+    for (const auto& [path, status] : statuses)
+        EXPECT_EQ(status, path[2] % 2 ? DKSyncStatusService::kViewed : DKSyncStatusService::kMigrated) << path;
 }
