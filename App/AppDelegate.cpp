@@ -125,6 +125,9 @@
 #include "Services/SyncStatusService/DKDesktopSyncLogFetcher.h"
 #include "Services/SyncStatusService/DKSyncStatusService.h"
 #include "Services/SyncStatusService/SyncStatusCommandLineTransfers.h"
+#include "Services/SyncStatusService/DKScheduledTransfersProvider.h"
+#include "Services/SyncStatusService/DKSkippedFilesProvider.h"
+#include "Services/SyncStatusService/DKUploadingFilesMigrator.h"
 #include "Services/SyncStatusService/SyncStatusNotifier.h"
 #include "Services/SyncStatusService/SyncStatusNotifierStatusItemAdapter.h"
 #include "Services/UploadService/DKUploadService.h"
@@ -145,7 +148,6 @@
 #include "App/Recents/AppRecentsSources.h"
 #include "App/Recents/RecentsCommandLineTransfers.h"
 #include "App/SkippedFiles/MountSkippedFilesFileSystemInteractor.h"
-#include "App/SkippedFiles/TransfersSkippedFilesProvider.h"
 #include "Components/UIKit/SkippedFiles/SkippedFilesDependencies.h"
 #include "Components/Recents/RecentsFilesProvider.h"
 #include "Services/UploadService/DKUploadServiceEvents.h"
@@ -1082,12 +1084,15 @@ void AppDelegate::setupCommandLineService()
             bus = m_listenersDispatcher;
         }
         auto sources = std::make_shared<AppRecentsSources>(drives, uploads);
+        // The transfers: the mounted drives' scheduled uploads and the sync engine's offline transfers.
+        auto scheduledTransfers = DKScheduledTransfersProvider::create(uploads, bus);
         auto recents = RecentsFilesProvider::create(
-            {sources, std::make_shared<RecentlyUploadedFilesProvider>(sources, std::chrono::seconds(604800)), sources,
+            {sources, std::make_shared<RecentlyUploadedFilesProvider>(sources, std::chrono::seconds(604800)), scheduledTransfers,
              RecentlyAccessedFilesProvider::create(backendProvider(), std::chrono::seconds(30), ConnectionMonitor::sharedInstance()),
              bus, 20, std::nullopt,
              {OVEventType::of<DKUploadServiceDidUpdateRecentlyUploadedEvent>(),
-              OVEventType::of<DKUploadServiceDidUpdateScheduledUploadsEvent>()}});
+              OVEventType::of<DKUploadServiceDidUpdateScheduledUploadsEvent>(),
+              OVEventType::of<DKOfflineServiceSyncOperationStatusEvent>(), OVEventType::of<DKOfflineServicePendingUploadsEvent>()}});
         if (m_userInterface)
             m_userInterface->setRecentsProvider(recents);
         return std::make_shared<RecentsCommandLineTransfers>(std::move(transfers), recents);
@@ -1112,7 +1117,7 @@ void AppDelegate::setupCommandLineService()
         auto storage = m_workingDirectory->privateSettingsFolderDirectory("Storage");
         if (drivesForUploads && dispatcher && storage) {
             uploadParts.dataStorage = DKDataStorage::storageWithStoragePath(
-                std::filesystem::path(*storage) / DKUploadService::kStoreFileName, KeyedArchiveClasses{});
+                std::filesystem::path(*storage) / DKUploadService::kStoreFileName, DKUploadService::storageClasses());
             auto uploadService = DKUploadService::create(std::move(uploadParts));
             (void)uploadService->start();
             dispatcher->setDelegate(uploadService, DKUploadService::kPrefix);
@@ -1126,6 +1131,9 @@ void AppDelegate::setupCommandLineService()
                     std::filesystem::path(*storage) / DKSyncStatusService::kStoreFileName, KeyedArchiveClasses{});
                 statusParts.uploadService = uploadService;
                 statusParts.connectionMonitor = ConnectionMonitor::sharedInstance();
+                statusParts.fireFileSkippedEvent = [](std::shared_ptr<FileSkippedAnalyticsEvent> event) {
+                    Analytics::sharedInstance().fireFileSkippedEvent(std::move(event));
+                };
                 {
                     std::lock_guard lock(m_mutex);
                     statusParts.server = m_orvaneDriveServer;
@@ -1145,11 +1153,27 @@ void AppDelegate::setupCommandLineService()
                     std::lock_guard lock(m_mutex);
                     skippedBus = m_listenersDispatcher;
                 }
+                std::shared_ptr<DKSyncStatusService> statusService;
+                {
+                    std::lock_guard lock(m_mutex);
+                    statusService = m_syncStatusService;
+                }
+                // The skipped files of every drive by their statuses; marks and retries go to the
+                // sync-status service; a move to the desktop to the uploading-files migrator.
                 auto skipped = std::make_shared<SkippedFilesDependencies>();
-                auto provider = TransfersSkippedFilesProvider::create(collaborators.transfers, skippedBus);
-                skipped->skippedFilesProvider = provider;
-                skipped->skippedFilesManager = provider;
-                skipped->uploadingFilesMigrator = provider;
+                skipped->skippedFilesProvider = DKSkippedFilesProvider::create(statusService, drivesForUploads, skippedBus);
+                skipped->skippedFilesManager = statusService;
+                DKUploadingFilesMigrator::Collaborators migratorParts;
+                migratorParts.uploadService = uploadService;
+                migratorParts.syncStatusService = statusService;
+                migratorParts.drivesService = drivesForUploads;
+                migratorParts.workingDirectory = m_workingDirectory;
+                migratorParts.listenersDispatcher = skippedBus;
+                migratorParts.notifyUnsyncedContentMoved = [](std::size_t folders) {
+                    UserNotificationCenter::sharedInstance()->scheduleNotification(UserNotification::unsyncedContentMoved(folders));
+                };
+                migratorParts.migrationPath = IgnoredSkippedPath::path();
+                skipped->uploadingFilesMigrator = DKUploadingFilesMigrator::create(std::move(migratorParts));
                 skipped->fileSystemInteractor = std::make_shared<MountSkippedFilesFileSystemInteractor>(drivesForUploads);
                 m_userInterface->setSkippedFilesDependencies(std::move(skipped));
             }

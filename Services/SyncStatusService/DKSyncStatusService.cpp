@@ -1,4 +1,5 @@
 #include "Services/SyncStatusService/DKSyncStatusService.h"
+#include "Services/UploadService/DKUploadReasonCodes.h"
 
 #include <algorithm>
 #include <set>
@@ -407,6 +408,8 @@ void DKSyncStatusService::updateSyncStatus()
 void DKSyncStatusService::updateStatusesOfUploadFailures(const Results& failures, const std::optional<Results>& oldFailures,
                                                          const std::string& driveId)
 {
+    // Read, changed and stored under one hold: a mark or retry on another thread is not lost.
+    std::lock_guard lock(m_statusesMutex);
     auto statuses = skippedStatusesForDrive(driveId);
     if (oldFailures) {
         for (const auto& previous : *oldFailures) {
@@ -485,8 +488,19 @@ void DKSyncStatusService::fetchSyncFailuresForDriveId(const std::string& driveId
     fetchFromEngineLog(driveId, &DKDesktopSyncLogFetcher::fetchSyncFailuresForDriveId, kSkippedLimit,
                        "Fetching skipped files failed",
                        [](DKSyncStatusService& self, std::vector<DKUploadResult> results, const std::string& drive) {
+                           self.fireSkippedFileEvents(results, drive);
                            self.updateSyncFailures(std::move(results), drive, true);
                        });
+}
+
+void DKSyncStatusService::fireSkippedFileEvents(const Results& failures, const std::string& driveId)
+{
+    if (!m_collaborators.fireFileSkippedEvent)
+        return;
+    for (const auto& failure : failures)
+        m_collaborators.fireFileSkippedEvent(std::make_shared<FileSkippedAnalyticsEvent>(FileSkippedAnalyticsEvent::make(
+            driveId, failure.path(), DKUploadReasonCodes::analyticsSkipCodeForCode(failure.reason()),
+            failure.origin() == DKUploadResult::kOriginOnline ? "online" : "offline")));
 }
 
 // ---- Events ----------------------------------------------------------------------------------------
@@ -520,8 +534,10 @@ void DKSyncStatusService::listenersDispatcherDidFireEvent(const std::shared_ptr<
         updateSyncRecentlyUploaded({}, driveId);
         updateSyncOperationStatus(std::nullopt, driveId);
     } else if (auto failed = std::dynamic_pointer_cast<const DKUploadServiceDidUpdateFailedUploadsEvent>(event)) {
-        if (isConnected(failed->driveId))
+        if (isConnected(failed->driveId)) {
+            fireSkippedFileEvents(failed->uploadFailures, failed->driveId);
             updateUploadFailures(failed->uploadFailures, failed->driveId, true);
+        }
     } else if (auto scheduled = std::dynamic_pointer_cast<const DKUploadServiceDidUpdateScheduledUploadsEvent>(event)) {
         if (isConnected(scheduled->driveId))
             updateScheduledUploads(scheduled->uploads, scheduled->driveId);
@@ -591,6 +607,8 @@ void DKSyncStatusService::changeStatuses(const std::vector<SkippedFileSelection>
     }
     bool changed = false;
     for (const auto& driveId : order) {
+        // Read, changed and stored under one hold: marks, retries and reports on other threads are not lost.
+        std::lock_guard lock(m_statusesMutex);
         auto statuses = skippedStatusesForDrive(driveId);
         for (const auto* entry : byDrive[driveId]) {
             int64_t status = statusOf(statuses, entry->path);
@@ -621,6 +639,41 @@ void DKSyncStatusService::markViewedWithSkipped(const std::vector<SkippedFileSel
         if (status != kNew && status != kOpened)
             return false;
         status = kViewed;
+        return true;
+    });
+}
+
+std::vector<DKSyncStatusService::SkippedFileSelection> DKSyncStatusService::selectionsOf(
+    const std::vector<SkippedFilesEntry>& entries)
+{
+    std::vector<SkippedFileSelection> selections;
+    selections.reserve(entries.size());
+    for (const auto& entry : entries)
+        selections.push_back({entry.driveId, entry.path, entry.origin.isOnline});
+    return selections;
+}
+
+void DKSyncStatusService::markOpened(const std::vector<SkippedFilesEntry>& entries)
+{
+    markOpenedWithSkipped(selectionsOf(entries));
+}
+
+void DKSyncStatusService::markViewed(const std::vector<SkippedFilesEntry>& entries)
+{
+    markViewedWithSkipped(selectionsOf(entries));
+}
+
+void DKSyncStatusService::retryUploads(const std::vector<SkippedFilesEntry>& entries)
+{
+    retryUploadsWithSkipped(selectionsOf(entries));
+}
+
+void DKSyncStatusService::markMigratedWithSkipped(const std::vector<SkippedFileSelection>& entries)
+{
+    changeStatuses(entries, [](int64_t& status) {
+        if (status == kMigrated)
+            return false;
+        status = kMigrated;
         return true;
     });
 }

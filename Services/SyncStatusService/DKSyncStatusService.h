@@ -25,6 +25,8 @@
 #include "Common/EventBus/OVListenersDispatcher.h"
 #include "Common/IPC/OrvaneDriveServer/OrvaneDriveServer.h"
 #include "Common/Models/Account.h"
+#include "Components/AnalyticsEvents/AnalyticsEvents.h"
+#include "Components/UIKit/SkippedFiles/SkippedFilesServices.h"
 #include "Modules/Networking/APIClient/ConnectionMonitor/OVConnectionMonitorProtocol.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Services/OfflineFoldersService/DKOfflineServiceEvents.h"
@@ -41,7 +43,9 @@ class Logger;
 // Thread-safe: all methods. Each table has its own lock; locks nest only in this order: the upload- or
 // sync-failures lock, then the accounts, configurations or statuses lock (these three nest nothing).
 // Nothing is called out (IPC, the engine, the bus, the notifier) while a lock is held.
-class DKSyncStatusService final : public OVEventListener, public std::enable_shared_from_this<DKSyncStatusService> {
+class DKSyncStatusService final : public OVEventListener,
+                                  public SkippedFilesManager,
+                                  public std::enable_shared_from_this<DKSyncStatusService> {
 public:
     // A file's skipped status; a path without an entry counts as new.
     enum SkippedStatus : int64_t { kNew = 0, kViewed = 1, kRetryRequested = 2, kMigrated = 3, kOpened = 4 };
@@ -66,6 +70,8 @@ public:
         DispatchQueuePtr timerQueue;  // where the periodic retry runs; none: the main queue
         std::chrono::milliseconds retryInterval = kRetryInterval;
         std::shared_ptr<Logger> logger;
+        // Hands one skipped file's analytics event to the analytics facade; none: nothing is reported.
+        std::function<void(std::shared_ptr<FileSkippedAnalyticsEvent>)> fireFileSkippedEvent;
     };
 
     // One skipped file the user picked (the skipped-files window, the co-editing window, the tool).
@@ -83,6 +89,8 @@ public:
     static std::shared_ptr<DKSyncStatusService> create(Collaborators collaborators);
 
     Status start() { return {}; }
+    // The sync-engine manager the service asks (none: no engine).
+    const std::shared_ptr<DKDesktopSyncManager>& desktopSyncManager() const { return m_collaborators.desktopSyncManager; }
     bool stop() { return false; }
     int status() const { return 0; }
 
@@ -127,6 +135,13 @@ public:
     // ---- Skipped-files manager ----
     void markOpenedWithSkipped(const std::vector<SkippedFileSelection>& entries);
     void markViewedWithSkipped(const std::vector<SkippedFileSelection>& entries);
+    // The same for the skipped-files window's entries.
+    void markOpened(const std::vector<SkippedFilesEntry>& entries) override;
+    void markViewed(const std::vector<SkippedFilesEntry>& entries) override;
+    void retryUploads(const std::vector<SkippedFilesEntry>& entries) override;
+    static std::vector<SkippedFileSelection> selectionsOf(const std::vector<SkippedFilesEntry>& entries);
+    // The entries were moved to the desktop or handed to the engine, which took them: never again.
+    void markMigratedWithSkipped(const std::vector<SkippedFileSelection>& entries);
     void retryUploadsWithSkipped(const std::vector<SkippedFileSelection>& entries);
 
     // ---- Retries ----
@@ -137,6 +152,10 @@ public:
     void retryUploadsFailedWithBlock(const std::function<bool(const DKUploadResult&, const std::string&)>& predicate);
     // The network's new state (the monitor's observation).
     void connectionChanged(bool hasInternetConnection);
+
+    // One analytics event per failure ("online" for the daemons', "offline" for the engine's), also for
+    // failures reported before.
+    void fireSkippedFileEvents(const Results& failures, const std::string& driveId);
 
     // Reconciles the drive's statuses of a new failure set against the previous one and stores them.
     void updateStatusesOfUploadFailures(const Results& failures, const std::optional<Results>& oldFailures,

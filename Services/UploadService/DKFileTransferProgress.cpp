@@ -2,6 +2,9 @@
 
 #include "Common/FileManager/PathPredicates.h"
 #include "Common/Unicode/Unicode.h"
+#include "Platform/KeyedArchive/KeyedArchiveDecoder.h"
+#include "Platform/KeyedArchive/KeyedArchiveEncoder.h"
+#include "Platform/KeyedArchive/KeyedArchiveError.h"
 
 DKFileTransferProgress::DKFileTransferProgress(std::string path, int64_t bytesTransfered, int64_t bytesToTransfer,
                                                std::chrono::system_clock::time_point timestamp,
@@ -53,4 +56,53 @@ size_t DKFileTransferProgress::hash() const
 {
     // The fold equality compares with: paths that compare equal hash alike.
     return std::hash<std::string>()(Unicode::caseFolded(m_path));
+}
+
+Expected<std::shared_ptr<DKFileTransferProgress>> DKFileTransferProgress::decodeWithCoder(KeyedArchiveDecoder& decoder)
+{
+    auto path = decoder.decodeString("path");
+    if (!path)
+        return makeUnexpected(path.error());
+    auto sent = decoder.decodeInt64("bytesSent");
+    if (!sent)
+        return makeUnexpected(sent.error());
+    auto toSend = decoder.decodeInt64("bytesToSend");
+    if (!toSend)
+        return makeUnexpected(toSend.error());
+    auto timestamp = decoder.decodeDate("timestamp");
+    if (!timestamp)
+        return makeUnexpected(timestamp.error());
+    auto started = decoder.decodeBool("started");
+    if (!started)
+        return makeUnexpected(started.error());
+    // The location id is a number object; an integer written inline is read as well.
+    std::optional<int64_t> locationId;
+    if (decoder.containsValue("locationId")) {
+        auto object = decoder.decodeObject("locationId");
+        if (object && !object->isNull()) {
+            locationId = object->integerValue();
+            if (!locationId)
+                if (auto real = object->realValue())
+                    locationId = static_cast<int64_t>(*real);
+        } else if (!object) {
+            auto inlineValue = decoder.decodeInt64("locationId");
+            if (!inlineValue)
+                return makeUnexpected(object.error());
+            locationId = *inlineValue;
+        }
+    }
+    return std::make_shared<DKFileTransferProgress>(path->value_or(std::string()), *sent, *toSend,
+                                                    timestamp->value_or(std::chrono::system_clock::time_point()), locationId,
+                                                    kDirectionUpload, *started);
+}
+
+void DKFileTransferProgress::encodeWithCoder(KeyedArchiveEncoder& encoder) const
+{
+    encoder.failWithError(KeyedArchiveError::make(KeyedArchiveError::typeMismatch, "A transfer progress is never archived"));
+}
+
+bool DKFileTransferProgress::isEqual(const KeyedArchivable& other) const
+{
+    const auto* progress = dynamic_cast<const DKFileTransferProgress*>(&other);
+    return progress && *progress == *this;
 }

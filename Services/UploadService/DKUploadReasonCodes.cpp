@@ -88,6 +88,14 @@ int64_t DKUploadReasonCodes::skipReasonForCode(int64_t code)
     return code >= 1 && code <= 20 ? kReasons[static_cast<size_t>(code)] : 0;
 }
 
+int64_t DKUploadReasonCodes::analyticsSkipCodeForCode(int64_t code)
+{
+    static constexpr std::array<int64_t, 21> kSkipCodes = {0,     20002, 20004, 30006, 20001, 20003, 30001,
+                                                           20002, 60003, 40,    10,    30003, 30002, 30005,
+                                                           20008, 30007, 60000, 30008, 10101, 10,    40503};
+    return code >= 1 && code <= 20 ? kSkipCodes[static_cast<size_t>(code)] : 0;
+}
+
 std::string DKUploadReasonCodes::skipReasonText(int64_t skipReason)
 {
     static constexpr std::array<const char*, 18> kTexts = {

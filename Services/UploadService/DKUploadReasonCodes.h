@@ -24,6 +24,8 @@ public:
     static bool shouldIncludeEngineSkipCode(int64_t skipCode);
     // The skip reason (0 to 17) of a code; codes outside 1 to 20 give 0.
     static int64_t skipReasonForCode(int64_t code);
+    // The skip code the analytics reports carry for a code; codes outside 1 to 20 give 0.
+    static int64_t analyticsSkipCodeForCode(int64_t code);
     // The English text of a skip reason.
     static std::string skipReasonText(int64_t skipReason);
 };

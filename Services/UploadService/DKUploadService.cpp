@@ -76,6 +76,11 @@ void removePath(std::vector<T>& list, const std::string& path)
 
 }  // namespace
 
+KeyedArchiveClasses DKUploadService::storageClasses()
+{
+    return KeyedArchiveClasses().allow<DKFileTransferProgress>(DKFileTransferProgress::kArchiveClassName);
+}
+
 std::shared_ptr<DKUploadService> DKUploadService::create(Collaborators collaborators)
 {
     auto service = std::shared_ptr<DKUploadService>(new DKUploadService(std::move(collaborators)));
@@ -290,9 +295,12 @@ std::vector<std::string>& DKUploadService::migratedLocked(const std::string& dri
                 for (const auto& value : *array)
                     if (const auto* text = value.stringValue())
                         paths.push_back(*text);
-                (void)m_collaborators.dataStorage->removeObjectForKey("uploads-scheduled");
             }
         }
+        // Earlier versions' scheduled uploads are read but can never be written back: while they are in
+        // the store no save would succeed, so they go at the first load, whatever the drive's list held.
+        if (m_collaborators.dataStorage->loadObject(kScheduledUploadsKey))
+            (void)m_collaborators.dataStorage->removeObjectForKey(kScheduledUploadsKey);
     }
     return m_migratedFiles[driveId] = std::move(paths);
 }

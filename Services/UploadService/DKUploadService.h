@@ -37,6 +37,10 @@ public:
     static constexpr const char* kStoreFileName = "RecentlyUploaded.plist";
     static constexpr size_t kRecentLimit = 20;
     static constexpr size_t kFailureLimit = 1000;
+    static constexpr const char* kScheduledUploadsKey = "uploads-scheduled";
+    // The classes the store "RecentlyUploaded.plist" holds: earlier versions' transfer progress
+    // ("DKUploadProgress"), read as DKFileTransferProgress.
+    static KeyedArchiveClasses storageClasses();
 
     struct Collaborators {
         std::shared_ptr<OrvaneDriveServer> server;  // none: nothing is published

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <thread>
 
 #include "Common/IPC/Transport/JSONRPC/DKIPCTransportGenericNotification.h"
 #include "Modules/Networking/APIClient/ConnectionMonitor/ConnectionMonitor.h"
@@ -12,6 +13,8 @@
 #include "Services/DrivesService/DrivesServiceEvents.h"
 #include "Services/SyncStatusService/DKSyncStatusService.h"
 #include "Services/SyncStatusService/DKSyncStatusServiceEvents.h"
+#include "Services/UploadService/DKUploadReasonCodes.h"
+#include "Services/UploadService/DKUploadServiceEvents.h"
 #include "tests/Services/DrivesService/DrivesIPCTestSupport.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/support/WaitFor.h"
@@ -89,6 +92,10 @@ protected:
         parts.connectionMonitor = m_monitor;
         parts.timerQueue = m_timerQueue;
         parts.retryInterval = std::chrono::hours(1);  // the tests call the timer's action themselves
+        parts.fireFileSkippedEvent = [this](std::shared_ptr<FileSkippedAnalyticsEvent> event) {
+            std::lock_guard lock(m_analyticsMutex);
+            m_analytics.push_back(std::move(event));
+        };
         return DKSyncStatusService::create(parts);
     }
     std::shared_ptr<Drive> drive(const std::string& id, const std::string& domain = "acme.example.com", uint64_t user = 7)
@@ -122,6 +129,18 @@ protected:
     std::shared_ptr<SyncStatusNotifier> m_notifier = SyncStatusNotifier::create();
     std::shared_ptr<ConnectionMonitor> m_monitor = ConnectionMonitor::create(DispatchQueue::createSerial("test.sync-status.monitor"));
     DispatchQueuePtr m_timerQueue = DispatchQueue::createSerial("test.sync-status.timer");
+    std::mutex m_analyticsMutex;
+    std::vector<std::shared_ptr<FileSkippedAnalyticsEvent>> m_analytics;  // guarded by m_analyticsMutex
+    // "<drive> <file> <skip code> <source>" of each analytics event so far.
+    std::vector<std::string> analytics()
+    {
+        std::lock_guard lock(m_analyticsMutex);
+        std::vector<std::string> found;
+        for (const auto& event : m_analytics)
+            found.push_back(event->driveID + " " + event->eventProperties.fileName + " " +
+                            std::to_string(event->eventProperties.skipReason) + " " + event->eventProperties.source);
+        return found;
+    }
     std::shared_ptr<DKSyncStatusService> m_service;
 };
 
@@ -322,4 +341,53 @@ TEST_F(SyncStatusServiceTest, TheTimerRetriesLostConnectionsAndDueDatabaseFilesW
     retries = retriesAfter(4);
     ASSERT_EQ(retries.size(), 4u);
     EXPECT_EQ(retries[3]["paths"], nlohmann::json({"/lost.txt"}));
+}
+
+TEST_F(SyncStatusServiceTest, EverySkippedFileOfAConnectedDriveIsReportedToAnalyticsEachTimeWithItsSkipCode)
+{
+    struct Case {
+        int64_t code;
+        int64_t skipCode;
+    } cases[] = {{0, 0},       {1, 20002}, {3, 30006},  {4, 20001},  {7, 20002},  {8, 60003}, {9, 40},
+                 {10, 10},     {14, 20008}, {18, 10101}, {19, 10},   {20, 40503}, {21, 0},   {-1, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(DKUploadReasonCodes::analyticsSkipCodeForCode(c.code), c.skipCode) << c.code;
+
+    auto work = drive("D1");
+    mount(work);
+    DKSyncStatusService::Results failures{failure("/big.iso", 3, kT0, kT0), failure("/x.exe", 14, kT0, kT0)};
+    m_service->listenersDispatcherDidFireEvent(std::make_shared<DKUploadServiceDidUpdateFailedUploadsEvent>(failures, "D1"));
+    EXPECT_EQ(analytics(), (std::vector<std::string>{"D1 /big.iso 30006 online", "D1 /x.exe 20008 online"}));
+    // Reported again with the next list; a drive that is not connected reports nothing.
+    m_service->listenersDispatcherDidFireEvent(std::make_shared<DKUploadServiceDidUpdateFailedUploadsEvent>(failures, "D1"));
+    m_service->listenersDispatcherDidFireEvent(std::make_shared<DKUploadServiceDidUpdateFailedUploadsEvent>(failures, "D2"));
+    EXPECT_EQ(analytics().size(), 4u);
+    // The engine's skips are offline.
+    m_service->fireSkippedFileEvents({failure("/busy.txt", 20, kT0, kT0, 1)}, "D1");
+    EXPECT_EQ(analytics().back(), "D1 /busy.txt 40503 offline");
+}
+
+TEST_F(SyncStatusServiceTest, MarksFromSeveralThreadsAreAllKept)
+{
+    // The skipped-files window, the tool and the engine's answers mark files at the same time: no mark
+    // may undo another drive-wide (each is a read, change and store of the drive's statuses).
+    constexpr int kThreads = 4;
+    constexpr int kPerThread = 25;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([this, t] {
+            for (int i = 0; i < kPerThread; ++i) {
+                auto path = "/t" + std::to_string(t) + "-" + std::to_string(i);
+                if (t % 2)
+                    m_service->markViewedWithSkipped({{"D1", path, true}});
+                else
+                    m_service->markMigratedWithSkipped({{"D1", path, false}});
+            }
+        });
+    for (auto& thread : threads)
+        thread.join();
+    auto statuses = m_service->skippedStatusesForDrive("D1");
+    EXPECT_EQ(statuses.size(), static_cast<size_t>(kThreads * kPerThread));
+    for (const auto& [path, status] : statuses)
+        EXPECT_EQ(status, path[2] % 2 ? DKSyncStatusService::kViewed : DKSyncStatusService::kMigrated) << path;
 }

@@ -11,6 +11,7 @@
 #include "Common/Uploads/UploadStrings.h"
 #include "Services/DrivesService/DrivesServiceEvents.h"
 #include "Services/UploadService/DKUploadReasonCodes.h"
+#include "Platform/KeyedArchive/KeyedArchiveEncoder.h"
 #include "Services/UploadService/DKUploadService.h"
 #include "Services/UploadService/DKUploadServiceEvents.h"
 #include "tests/Services/DrivesService/DrivesIPCTestSupport.h"
@@ -323,4 +324,74 @@ TEST(FileTransferProgress, OneTransferAPathWhateverItsCaseOrDirectionAndCopiesKe
     EXPECT_EQ(moved.timestamp(), when);
     EXPECT_EQ(moved.direction(), 1);
     EXPECT_TRUE(moved.started());
+}
+
+namespace {
+
+// A transfer progress as earlier versions archived it, under their class name.
+class EarlierUploadProgress final : public KeyedArchivable {
+public:
+    std::string archiveClassName() const override { return "DKUploadProgress"; }
+    void encodeWithCoder(KeyedArchiveEncoder& encoder) const override
+    {
+        encoder.encodeObject("path", path);
+        encoder.encodeInt64("bytesSent", 512);
+        encoder.encodeInt64("bytesToSend", 2048);
+        encoder.encodeObject("timestamp", KeyedArchiveValue::Date(std::chrono::seconds(1'700'000'000)));
+        encoder.encodeBool("started", true);
+        if (locationId)
+            encoder.encodeObject("locationId", *locationId);
+    }
+    std::string path;
+    std::optional<int64_t> locationId;
+};
+
+}  // namespace
+
+TEST(UploadService, AStoreOfAnEarlierVersionKeepsItsMigratedFilesAndCanBeWrittenAgain)
+{
+    TemporaryFolder folder("upload-store");
+    auto path = folder.path() / "RecentlyUploaded.plist";
+    {
+        auto earlier = DKDataStorage::storageWithStoragePath(path, KeyedArchiveClasses{});
+        auto first = std::make_shared<EarlierUploadProgress>();
+        first->path = "/Docs/a.txt";
+        first->locationId = 77;
+        auto second = std::make_shared<EarlierUploadProgress>();
+        second->path = "/b.txt";
+        ASSERT_TRUE(earlier->saveObject(KeyedArchiveValue::Array{"/kept.txt"}, DKUploadService::migratedFilesStorageKey("D1")));
+        ASSERT_TRUE(earlier->saveObject(KeyedArchiveValue::Array{first, second}, DKUploadService::kScheduledUploadsKey));
+    }
+    // The earlier values are read as transfer progress, always uploads.
+    {
+        auto store = DKDataStorage::storageWithStoragePath(path, DKUploadService::storageClasses());
+        auto scheduled = store->loadObject(DKUploadService::kScheduledUploadsKey);
+        ASSERT_TRUE(scheduled && scheduled->arrayValue());
+        ASSERT_EQ(scheduled->arrayValue()->size(), 2u);
+        auto first = scheduled->arrayValue()->at(0).object<DKFileTransferProgress>();
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first->path(), "/Docs/a.txt");
+        EXPECT_EQ(first->bytesTransfered(), 512);
+        EXPECT_EQ(first->bytesToTransfer(), 2048);
+        EXPECT_DOUBLE_EQ(first->progress(), 0.25);
+        EXPECT_EQ(first->timestamp(), KeyedArchiveValue::Date(std::chrono::seconds(1'700'000'000)));
+        EXPECT_TRUE(first->started());
+        EXPECT_EQ(first->locationId(), std::optional<int64_t>(77));
+        EXPECT_EQ(first->direction(), DKFileTransferProgress::kDirectionUpload);
+        auto second = scheduled->arrayValue()->at(1).object<DKFileTransferProgress>();
+        ASSERT_TRUE(second);
+        EXPECT_FALSE(second->locationId());
+        // They are never written back.
+        EXPECT_FALSE(store->saveObject(KeyedArchiveValue::Array{first}, "again"));
+    }
+    // The service keeps the drive's migrated files, drops the earlier entry, and its saves work again.
+    auto service = DKUploadService::create({nullptr, nullptr, DKDataStorage::storageWithStoragePath(path, DKUploadService::storageClasses())});
+    EXPECT_EQ(service->migratedFilesForDriveId("D1"), std::vector<std::string>{"/kept.txt"});
+    service->addMigratedFiles({"/new.txt"}, "D1");
+    auto reread = DKDataStorage::storageWithStoragePath(path, KeyedArchiveClasses{});
+    auto kept = reread->loadObject(DKUploadService::migratedFilesStorageKey("D1"));
+    ASSERT_TRUE(kept) << "the store was not readable or not written";
+    EXPECT_EQ(*kept, KeyedArchiveValue(KeyedArchiveValue::Array{"/kept.txt", "/new.txt"}));
+    EXPECT_FALSE(reread->loadObject(DKUploadService::kScheduledUploadsKey));
+    EXPECT_FALSE(std::filesystem::exists(path.string() + DKDataStorage::kUnreadableSuffix));
 }

@@ -1,0 +1,63 @@
+#include "Services/SyncStatusService/FinderSync/DKFinderSyncBadgeContainer.h"
+
+#include "Common/FileManager/PathPredicates.h"
+#include "Common/Unicode/Unicode.h"
+
+namespace {
+
+// The path without its last component; none for a path without one.
+std::optional<std::string> parentOf(const std::string& path)
+{
+    auto trimmed = path;
+    while (trimmed.size() > 1 && trimmed.ends_with("/"))
+        trimmed.pop_back();
+    auto slash = trimmed.rfind('/');
+    if (slash == std::string::npos || trimmed == "/")
+        return std::nullopt;
+    return slash == 0 ? std::string("/") : trimmed.substr(0, slash);
+}
+
+}  // namespace
+
+void DKFinderSyncBadgeContainer::addURL(const std::optional<std::string>& url, const std::optional<std::string>& path)
+{
+    if (!url || url->empty() || !path || path->empty())
+        return;
+    std::lock_guard lock(m_mutex);
+    m_urls.setObject(*url, *path);
+}
+
+void DKFinderSyncBadgeContainer::removeURLAtPath(const std::optional<std::string>& path)
+{
+    if (!path)
+        return;
+    std::lock_guard lock(m_mutex);
+    m_urls.removeObjectForKey(*path);
+}
+
+std::optional<std::string> DKFinderSyncBadgeContainer::urlForPath(const std::string& path) const
+{
+    std::lock_guard lock(m_mutex);
+    if (const auto* url = m_urls.objectForKey(path))
+        return *url;
+    return std::nullopt;
+}
+
+std::vector<std::string> DKFinderSyncBadgeContainer::badgedURLs() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_urls.allValues();
+}
+
+void DKFinderSyncBadgeContainer::resetUrlAtPath(const std::optional<std::string>& folderPath)
+{
+    if (!folderPath)
+        return;
+    auto folder = Unicode::precomposed(*folderPath);
+    std::lock_guard lock(m_mutex);
+    for (const auto& key : m_urls.allKeys()) {
+        auto parent = parentOf(key);
+        if (!parent || compareWithPath(Unicode::precomposed(*parent), folder) == 0)
+            m_urls.removeObjectForKey(key);
+    }
+}
