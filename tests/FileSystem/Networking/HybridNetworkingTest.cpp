@@ -247,6 +247,7 @@ TEST_F(HybridNetworking, FasterApplianceServesUntilItStopsAndAgainWhenPicked)
     ASSERT_TRUE(waitFor([&] { return chosen() == appliance; }, kWait)) << chosen();
     EXPECT_TRUE(waitFor([&] { return !reportedChanges().empty() && reportedChanges().back() == 1; }));
     EXPECT_TRUE(waitFor([&] { return state() == ConnectionState::vortiqConnected; }));
+    EXPECT_TRUE(waitFor([&] { return bridge->supervisor().connectionState() == ConnectionState::vortiqConnected; }));
     // The discovered services are reported on the bridge's queue, after the choice.
     EXPECT_TRUE(waitFor([&] {
         std::lock_guard lock(mutex);
@@ -360,6 +361,8 @@ TEST_F(HybridNetworking, LockingGatewayPutsItsTokenOnTheDispatchersUploads)
 TEST_F(HybridNetworking, ConnectionStateReachesTheMonitorAndTheHostOncePerChange)
 {
     bridge = makeBridge();
+    // One configuration for every check: the cloud's time-out reaches the discovery's and the switching's.
+    EXPECT_EQ(bridge->discovery()->connectionsHelper()->configuration(), bridge->connectivityConfiguration());
     const auto& store = bridge->networkingGateway()->domainBuilder()->eventStore();
     auto publishState = [&](ConnectionState state) {
         ConnectionStateUpdatedEvent event;
@@ -367,9 +370,12 @@ TEST_F(HybridNetworking, ConnectionStateReachesTheMonitorAndTheHostOncePerChange
         event.currentBackendId = cloud->baseURL();
         store->publish(std::move(event));
     };
+    EXPECT_EQ(bridge->supervisor().connectionState(), ConnectionState::connected) << "before any state";
     publishState(ConnectionState::vortiqLimitedAccess);
     publishState(ConnectionState::vortiqLimitedAccess);
     store->publishingQueue()->sync([] {});
+    // The supervisor keeps the state as well.
+    EXPECT_EQ(bridge->supervisor().connectionState(), ConnectionState::vortiqLimitedAccess);
     EXPECT_TRUE(waitFor([&] { return reportedChanges().size() == 1; }));
     {
         std::lock_guard lock(mutex);
@@ -378,6 +384,8 @@ TEST_F(HybridNetworking, ConnectionStateReachesTheMonitorAndTheHostOncePerChange
     }
     publishState(ConnectionState::connected);
     EXPECT_TRUE(waitFor([&] { return reportedChanges().size() == 2; }));
+    store->publishingQueue()->sync([] {});
+    EXPECT_EQ(bridge->supervisor().connectionState(), ConnectionState::connected);
     // A switch result for a backend no longer discovered tells the host nothing.
     auto told = std::make_shared<std::atomic<int>>(0);
     bridge->setBackendSwitchingStatus([told](const auto&, bool) { ++*told; });
