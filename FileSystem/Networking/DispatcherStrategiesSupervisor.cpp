@@ -2,6 +2,7 @@
 
 #include "Common/Logger/GeneralActionsLogger.h"
 #include "Common/Logger/Logger.h"
+#include "FileSystem/Networking/BackendSwitchingEvents.h"
 
 DispatcherStrategiesSupervisor::DispatcherStrategiesSupervisor(Backend cfsBackend,
                                                                std::shared_ptr<DiscoveredServicesProvider> provider,
@@ -48,6 +49,13 @@ DispatcherStrategiesSupervisor::Backend DispatcherStrategiesSupervisor::chosenBa
     Backend chosen;
     m_serialQueue->sync([&] { chosen = chosenBackendOnQueue(); });
     return chosen;
+}
+
+Status DispatcherStrategiesSupervisor::handle(const cqrs::EventPtr& event)
+{
+    if (const auto* updated = event->as<ConnectionStateUpdatedEvent>())
+        m_connectionState = updated->connectionState;
+    return {};
 }
 
 DispatcherStrategyPtr DispatcherStrategiesSupervisor::currentStrategy() const

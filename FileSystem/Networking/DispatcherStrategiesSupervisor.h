@@ -3,10 +3,13 @@
 // switching; each change is written to the general-actions log and reported to the switching.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "CQRS/EventObserver.h"
+#include "Common/Models/ConnectionState.h"
 #include "FileSystem/Networking/DiscoveredServicesProvider.h"
 #include "FileSystem/Networking/DispatcherStrategy.h"
 #include "Modules/Networking/APIClient/BackendService/Dispatcher/Strategies/DispatcherStrategiesSupervisorProtocol.h"
@@ -16,8 +19,9 @@ class Logger;
 
 // Thread-safe: every choice and every read of the chosen backend runs on
 // "com.orvane.networking.backends.dispatcher.strategy-supervisor.serial"; requests that may not use an
-// appliance never wait for it. The switch report runs on the global queue.
-class DispatcherStrategiesSupervisor final : public DispatcherStrategiesSupervisorProtocol {
+// appliance never wait for it. The switch report runs on the global queue. As the switching domain's
+// observer it keeps the latest connection state (from the domain's publishing queue).
+class DispatcherStrategiesSupervisor final : public DispatcherStrategiesSupervisorProtocol, public cqrs::EventObserver {
 public:
     using Backend = std::shared_ptr<ConfiguredBackendService>;
     // Told the identifier of each newly chosen backend (the switching domain's command).
@@ -41,6 +45,11 @@ public:
     const DispatcherStrategyPtr& mainStrategy() const { return m_mainStrategy; }
     const Backend& cfsBackend() const { return m_cfsBackend; }
 
+    // Keeps the state of each ConnectionStateUpdatedEvent; other events are ignored. Never fails.
+    Status handle(const cqrs::EventPtr& event) override;
+    // The latest connection state the switching derived; connected until the first. No choice reads it.
+    ConnectionState connectionState() const { return m_connectionState.load(); }
+
 private:
     // Both only on m_serialQueue.
     void processOnQueue(const std::vector<DiscoveredService>& services);
@@ -52,6 +61,7 @@ private:
     const std::shared_ptr<DiscoveredServicesProvider> m_provider;
     const DispatcherStrategyPtr m_mainStrategy;
     const std::shared_ptr<Logger> m_logger;
+    std::atomic<ConnectionState> m_connectionState{ConnectionState::connected};
     // Touched only on m_serialQueue (declared before it: the queue drains on destruction).
     DispatcherStrategyPtr m_currentStrategy;
     std::string m_chosenBackendIdentifier;

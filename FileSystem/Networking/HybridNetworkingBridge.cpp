@@ -117,6 +117,10 @@ void HybridNetworkingBridge::wire()
         .forEvent<ConnectionStateUpdatedEvent>()
         .forEvent<BackendSwitchedEvent>()
         .forEvent<BackendSwitchingFailedEvent>();
+    // The supervisor keeps the connection state too; the domain holds it through its owner.
+    m_gateway->domainBuilder()
+        ->registerObserver(std::shared_ptr<cqrs::EventObserver>(m_dispatcher, m_supervisor))
+        .forEvent<ConnectionStateUpdatedEvent>();
     m_discovery->registerListener([weak](const std::vector<DiscoveredService>& services, auto) {
         if (auto self = weak.lock())
             self->discovered(services);

@@ -34,14 +34,12 @@ std::optional<std::string> property(sd_bus* bus, const std::string& path, const 
     return text;
 }
 
-}  // namespace
-
-std::optional<std::string> NetworkManagerWiFiAccessPoint::currentBSSID()
+// The access point of the primary connection, when it is a Wi-Fi one.
+std::optional<std::string> readBSSID(sd_bus* opened)
 {
-    sd_bus* opened = nullptr;
-    if (sd_bus_open_system(&opened) < 0)
-        return std::nullopt;
     std::unique_ptr<sd_bus, BusCloser> bus(opened);
+    sd_bus_set_method_call_timeout(
+        bus.get(), std::chrono::duration_cast<std::chrono::microseconds>(NetworkManagerWiFiAccessPoint::kCallTimeout).count());
     auto connection = property(bus.get(), kManagerPath, "org.freedesktop.NetworkManager", "PrimaryConnection", 'o');
     if (!connection || *connection == "/")
         return std::nullopt;
@@ -56,4 +54,27 @@ std::optional<std::string> NetworkManagerWiFiAccessPoint::currentBSSID()
     if (!bssid || bssid->empty())
         return std::nullopt;
     return bssid;
+}
+
+}  // namespace
+
+std::optional<std::string> NetworkManagerWiFiAccessPoint::currentBSSID()
+{
+    sd_bus* opened = nullptr;
+    if (sd_bus_open_system(&opened) < 0)
+        return std::nullopt;
+    return readBSSID(opened);
+}
+
+std::optional<std::string> NetworkManagerWiFiAccessPoint::currentBSSID(const std::string& busAddress)
+{
+    sd_bus* opened = nullptr;
+    if (sd_bus_new(&opened) < 0)
+        return std::nullopt;
+    if (sd_bus_set_address(opened, busAddress.c_str()) < 0 || sd_bus_set_bus_client(opened, 1) < 0 ||
+        sd_bus_start(opened) < 0) {
+        sd_bus_flush_close_unref(opened);
+        return std::nullopt;
+    }
+    return readBSSID(opened);
 }

@@ -2,6 +2,7 @@
 // the statuses (one table), the worker's failed switch, the events' JSON form, and the periodic status
 // checks reporting to the domain.
 #include <mutex>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -28,13 +29,45 @@ Backend makeBackend(const std::string& url, BackendType type)
     return BackendFactory::backend(configuration, {}, std::make_shared<Logger>(Logger::Backends{}));
 }
 
-// Records the refreshes asked for; their completions are never run.
+// Records the refreshes asked for, each with its sender (the thread's `sender` and `commandNumber`, set
+// by a test before each command it performs), and whether two refreshes ever ran at once. Completions
+// run (unsuccessfully) only when completeAtOnce is set.
 class RecordingDiscovery final : public BackendsDiscovery {
 public:
     bool enabled() const override { return true; }
     void setEnabled(bool) override {}
-    void refresh(std::function<void(bool)>) override { ++refreshes; }
+    void refresh(std::function<void(bool)> completion) override
+    {
+        if (++running > 1)
+            overlapped = true;
+        // Gives a command sent meanwhile on another thread a chance to come in (bounded).
+        for (int turn = 0; turn < 200 && !overlapped; ++turn) {
+            if (running > 1)
+                overlapped = true;
+            std::this_thread::yield();
+        }
+        {
+            std::lock_guard lock(mutex);
+            senders.emplace_back(sender, commandNumber);
+        }
+        ++refreshes;
+        --running;
+        if (completeAtOnce)
+            completion(false);
+    }
+    std::vector<std::pair<int, int>> taken()
+    {
+        std::lock_guard lock(mutex);
+        return senders;
+    }
+    static inline thread_local int sender = -1;
+    static inline thread_local int commandNumber = -1;
     std::atomic<int> refreshes{0};
+    std::atomic<bool> completeAtOnce{false};
+    std::atomic<int> running{0};
+    std::atomic<bool> overlapped{false};
+    std::mutex mutex;
+    std::vector<std::pair<int, int>> senders;
 };
 
 class RecordingObserver final : public cqrs::EventObserver {
@@ -188,6 +221,40 @@ TEST_F(BackendSwitching, StrategySwitchesAreReportedAndUnknownBackendsChangeNoth
     // A status that is not usable is no switch.
     ASSERT_TRUE(perform(std::make_shared<const SwitchToBackendCommand>(cloud->identifier(), ServiceStatus::unreachable)));
     EXPECT_EQ(supervisor.chosenBackend(), appliance);
+}
+
+TEST_F(BackendSwitching, CommandsFromManyThreadsRunOneAtATimeEachInItsSendersOrder)
+{
+    // Each refresh the aggregate asks for runs inside its command; refreshes that overlapped, or one
+    // skipped because another seemed under way, would show two commands running at once.
+    discovery->completeAtOnce = true;
+    constexpr int kThreads = 8;
+    constexpr int kCommandsEach = 25;
+    std::vector<std::thread> threads;
+    std::atomic<int> failed{0};
+    for (int index = 0; index < kThreads; ++index)
+        threads.emplace_back([&, index] {
+            RecordingDiscovery::sender = index;
+            for (int number = 0; number < kCommandsEach; ++number) {
+                RecordingDiscovery::commandNumber = number;
+                if (!perform(std::make_shared<const RefreshAllCommand>()))
+                    ++failed;
+            }
+        });
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(failed, 0);
+    EXPECT_FALSE(discovery->overlapped) << "two commands ran at once";
+    auto senders = discovery->taken();
+    ASSERT_EQ(senders.size(), static_cast<size_t>(kThreads * kCommandsEach)) << "a refresh was skipped";
+    std::vector<int> next(kThreads, 0);
+    for (const auto& [sender, number] : senders) {
+        ASSERT_GE(sender, 0) << "handled off its sender's thread";
+        ASSERT_LT(sender, kThreads);
+        EXPECT_EQ(number, next[sender]) << "thread " << sender << "'s commands out of order";
+        next[sender] = number + 1;
+    }
+    EXPECT_EQ(supervisor.currentStrategy(), mainStrategy);
 }
 
 TEST_F(BackendSwitching, PickedHostThatDoesNotAnswerFailsTheSwitchAndCountsAFailure)

@@ -4,9 +4,11 @@
 // unhealthy routes through the stored appliance. The device store follows each discovered list.
 #include <fstream>
 #include <future>
+#include <thread>
 
 #include <gtest/gtest.h>
 
+#include "CQRS/InMemoryRepository.h"
 #include "FileSystem/Metadata/Repositories/SQLRepository.h"
 #include "FileSystem/Metadata/Providers/CFSWebAPI.h"
 #include "FileSystem/Networking/BackendSwitchingEvents.h"
@@ -142,6 +144,60 @@ TEST(NetworkingGateway, EachPassLosesTheDevicesOfTheLastOneItDoesNotList)
     EXPECT_TRUE(history->toVector().empty());
 }
 
+TEST(NetworkingGateway, PassesFromManyThreadsAtOnceEachLoseAndFindAsAWhole)
+{
+    // Each pass lists a device of its own last, so the next pass always loses it: the journal splits
+    // into passes (losses, then finds ending at that device), each checked against the pass before.
+    NetworkingGateway gateway(std::make_shared<cqrs::InMemoryRepository<OVVortiqDevice>>(), nullptr);
+    auto events = std::make_shared<DeviceEvents>();
+    gateway.domainBuilder()->registerObserver(events).forEvent<VortiqDeviceLostEvent>().forEvent<VortiqDeviceDiscoveredEvent>();
+    constexpr int kThreads = 8;
+    constexpr int kPassesEach = 30;
+    const std::vector<std::vector<std::string>> shared = {{"dev-a", "dev-b"}, {"dev-c"}, {"dev-b", "dev-c"}};
+    std::vector<std::thread> threads;
+    for (int index = 0; index < kThreads; ++index)
+        threads.emplace_back([&, index] {
+            for (int pass = 0; pass < kPassesEach; ++pass) {
+                std::vector<VortiqDevice> devices;
+                for (const auto& id : shared[static_cast<size_t>(pass + index) % shared.size()])
+                    devices.emplace_back(std::string("2.0.0"), id, "10.0.0.5", std::nullopt, std::nullopt);
+                devices.emplace_back(std::string("2.0.0"), "pass-" + std::to_string(index) + "-" + std::to_string(pass),
+                                     "10.0.0.5", std::nullopt, std::nullopt);
+                gateway.didDiscover(devices);
+                (void)gateway.recentlyDiscoveredServices();
+            }
+        });
+    for (auto& thread : threads)
+        thread.join();
+    gateway.domainBuilder()->eventStore()->publishingQueue()->sync([] {});
+    auto journal = events->taken();
+
+    std::set<std::string> last;
+    size_t at = 0;
+    int passes = 0;
+    while (at < journal.size()) {
+        std::set<std::string> lost;
+        while (at < journal.size() && journal[at].rfind("lost ", 0) == 0)
+            lost.insert(journal[at++].substr(5));
+        std::set<std::string> found;
+        while (at < journal.size() && journal[at].rfind("found ", 0) == 0) {
+            auto id = journal[at++].substr(6);
+            found.insert(id);
+            if (id.rfind("pass-", 0) == 0)
+                break;
+        }
+        std::set<std::string> expectedLost;
+        for (const auto& id : last)
+            if (!found.contains(id))
+                expectedLost.insert(id);
+        ASSERT_EQ(lost, expectedLost) << "pass " << passes << ": passes interleaved";
+        last = found;
+        ++passes;
+    }
+    EXPECT_EQ(passes, kThreads * kPassesEach);
+    EXPECT_EQ(gateway.recentlyDiscoveredServices(), last);
+}
+
 class HybridNetworking : public ::testing::Test {
 protected:
     void SetUp() override
@@ -247,6 +303,7 @@ TEST_F(HybridNetworking, FasterApplianceServesUntilItStopsAndAgainWhenPicked)
     ASSERT_TRUE(waitFor([&] { return chosen() == appliance; }, kWait)) << chosen();
     EXPECT_TRUE(waitFor([&] { return !reportedChanges().empty() && reportedChanges().back() == 1; }));
     EXPECT_TRUE(waitFor([&] { return state() == ConnectionState::vortiqConnected; }));
+    EXPECT_TRUE(waitFor([&] { return bridge->supervisor().connectionState() == ConnectionState::vortiqConnected; }));
     // The discovered services are reported on the bridge's queue, after the choice.
     EXPECT_TRUE(waitFor([&] {
         std::lock_guard lock(mutex);
@@ -360,6 +417,8 @@ TEST_F(HybridNetworking, LockingGatewayPutsItsTokenOnTheDispatchersUploads)
 TEST_F(HybridNetworking, ConnectionStateReachesTheMonitorAndTheHostOncePerChange)
 {
     bridge = makeBridge();
+    // One configuration for every check: the cloud's time-out reaches the discovery's and the switching's.
+    EXPECT_EQ(bridge->discovery()->connectionsHelper()->configuration(), bridge->connectivityConfiguration());
     const auto& store = bridge->networkingGateway()->domainBuilder()->eventStore();
     auto publishState = [&](ConnectionState state) {
         ConnectionStateUpdatedEvent event;
@@ -367,9 +426,12 @@ TEST_F(HybridNetworking, ConnectionStateReachesTheMonitorAndTheHostOncePerChange
         event.currentBackendId = cloud->baseURL();
         store->publish(std::move(event));
     };
+    EXPECT_EQ(bridge->supervisor().connectionState(), ConnectionState::connected) << "before any state";
     publishState(ConnectionState::vortiqLimitedAccess);
     publishState(ConnectionState::vortiqLimitedAccess);
     store->publishingQueue()->sync([] {});
+    // The supervisor keeps the state as well.
+    EXPECT_EQ(bridge->supervisor().connectionState(), ConnectionState::vortiqLimitedAccess);
     EXPECT_TRUE(waitFor([&] { return reportedChanges().size() == 1; }));
     {
         std::lock_guard lock(mutex);
@@ -378,6 +440,8 @@ TEST_F(HybridNetworking, ConnectionStateReachesTheMonitorAndTheHostOncePerChange
     }
     publishState(ConnectionState::connected);
     EXPECT_TRUE(waitFor([&] { return reportedChanges().size() == 2; }));
+    store->publishingQueue()->sync([] {});
+    EXPECT_EQ(bridge->supervisor().connectionState(), ConnectionState::connected);
     // A switch result for a backend no longer discovered tells the host nothing.
     auto told = std::make_shared<std::atomic<int>>(0);
     bridge->setBackendSwitchingStatus([told](const auto&, bool) { ++*told; });

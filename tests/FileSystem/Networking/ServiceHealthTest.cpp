@@ -6,13 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include "CQRS/InMemoryRepository.h"
 #include "FileSystem/Networking/HealthCheck.h"
 #include "FileSystem/Networking/MeasureLatency.h"
+#include "FileSystem/Networking/NetworkAdaptersProvider.h"
+#include "FileSystem/Networking/VortiqServiceDiscovery.h"
 #include "FileSystem/Networking/VortiqPingRequest.h"
 #include "Modules/Networking/APIClient/BackendService/BackendFactory.h"
 #include "tests/support/FakeCloud/FakeCloud.h"
 #include "tests/support/FakeCloud/TestCertificate.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/support/WaitFor.h"
 
 namespace {
 
@@ -235,6 +239,71 @@ TEST_F(ServiceHealth, LatencyIsMeasuredForAvailableServicesOnly)
     measured = latencyOf({{refused, ServiceStatus::unreachable}});
     ASSERT_EQ(measured.size(), 1u);
     EXPECT_FALSE(measured[0].latency);
+}
+
+TEST_F(ServiceHealth, DiscoveryWhileOffOrWithNoApplianceListedFindsTheCloudAlone)
+{
+    // What the discovery's listener saw, shared with callbacks that may outlive a failing test.
+    struct Seen {
+        std::mutex mutex;
+        std::vector<std::vector<std::string>> results;
+    };
+    auto seen = std::make_shared<Seen>();
+    auto discovery = VortiqServiceDiscovery::create(
+        {.headers = {},
+         .backend = cloudBackend(),
+         .connectivityConfiguration = configuration,
+         .callbackQueue = DispatchQueue::createSerial("test.discovery.callbacks"),
+         .backendFactory =
+             [logger = logger, trusted = trusted](BackendConfigurationPtr made) {
+                 return std::static_pointer_cast<ConfiguredBackendService>(
+                     BackendFactory::backend(std::move(made), {}, logger, trusted));
+             },
+         .discoveryInterval = std::chrono::seconds(900),
+         .discoveredServicesProvider = std::make_shared<DiscoveredServicesProvider>(),
+         .devicesRepository = std::make_shared<cqrs::InMemoryRepository<OVVortiqDevice>>(),
+         .adapters = std::make_shared<NetworkAdaptersProvider>(),
+         .logger = nullptr,
+         .hasInternetConnection = nullptr});
+    discovery->registerListener([seen](const std::vector<DiscoveredService>& services, auto) {
+        std::vector<std::string> ids;
+        for (const auto& service : services)
+            ids.push_back(service.backend->identifier());
+        std::lock_guard lock(seen->mutex);
+        seen->results.push_back(ids);
+    });
+    auto refreshed = [&]() -> std::optional<std::vector<std::string>> {
+        auto done = std::make_shared<std::promise<bool>>();
+        discovery->refresh([done](bool success) { done->set_value(success); });
+        auto future = done->get_future();
+        if (future.wait_for(kWait) != std::future_status::ready || !future.get())
+            return std::nullopt;
+        std::lock_guard lock(seen->mutex);  // the listener ran before the completion
+        return seen->results.back();
+    };
+    const std::vector<std::string> cloudAlone = {cloud->baseURL()};
+    const char* kDiscoveryPath = "/rest/public/1.0/desktopAppDiscovery";
+
+    // Off: the cloud alone, and the cloud is not asked for appliances.
+    EXPECT_EQ(refreshed(), cloudAlone);
+    EXPECT_TRUE(cloud->requestsTo(kDiscoveryPath, "GET").empty());
+
+    // On, with the cloud listing no appliance: the cloud alone, after asking.
+    cloud->setDiscoveredDevices(nlohmann::json::array());
+    discovery->setEnabled(true);
+    discovery->setEnabled(true);
+    EXPECT_NE(discovery->status(), VortiqServiceDiscoveryStatus::stopped);
+    ASSERT_TRUE(waitFor([&] { return !cloud->requestsTo(kDiscoveryPath, "GET").empty(); }, kWait));
+    auto asked = cloud->requestsTo(kDiscoveryPath, "GET").size();
+    EXPECT_EQ(refreshed(), cloudAlone);
+    EXPECT_GT(cloud->requestsTo(kDiscoveryPath, "GET").size(), asked);
+
+    // Off again: the runs under way end, and the discovery with them.
+    discovery->setEnabled(false);
+    EXPECT_EQ(discovery->status(), VortiqServiceDiscoveryStatus::stopped);
+    std::weak_ptr<VortiqServiceDiscovery> released = discovery;
+    discovery.reset();
+    EXPECT_TRUE(waitFor([&] { return released.expired(); }, kWait));
 }
 
 TEST(VortiqVersionValidator, AcceptsWellFormedVersionsFromTwoOn)
