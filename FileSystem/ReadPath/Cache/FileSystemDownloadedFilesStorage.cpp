@@ -125,9 +125,10 @@ Status FileSystemDownloadedFilesStorage::updateStorage(const download::DownloadI
         running = found->second;
         m_running.erase(found);
     }
-    // Readers that still hold a descriptor read on; the file itself moves or goes below.
+    // Readers that still hold a descriptor read on; the file itself moves or goes below. The write
+    // descriptor closes with the last holder of the record (this call, as the engine's pieces come before
+    // its end).
     running->readHandles.close();
-    ::close(std::exchange(running->writeDescriptor, -1));
     const auto& temporary = running->temporaryPath;
     auto item = m_metadata.itemAtPath(info.cloudPath(), MetadataUsageContext::reading);
     if (!item || !info.status().isSucceeded()) {

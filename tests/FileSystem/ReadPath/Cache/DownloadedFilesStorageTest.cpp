@@ -7,8 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
 #include <set>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -230,4 +232,36 @@ TEST_F(DownloadedFilesStorageTest, TheEndOfADownloadClosesEveryDescriptorAndLeav
             EXPECT_EQ(status.st_mtime, 1'600'000'000);
         }
     }
+}
+
+TEST_F(DownloadedFilesStorageTest, ConcurrentReadersOfARunningDownloadEachGetTheirBytesAndLeaveNoExtraDescriptorOpen)
+{
+    std::string data;
+    for (int index = 0; index < 4096; ++index)
+        data += static_cast<char>('a' + index % 26);
+    ASSERT_TRUE(m_files->prepareStorage(running(0)));
+    ASSERT_TRUE(m_files->save(data, running(data.size())));
+    std::atomic<int> wrong{0};
+    std::atomic<int> served{0};
+    std::vector<std::thread> readers;
+    for (int reader = 0; reader < 16; ++reader)
+        readers.emplace_back([&, reader] {
+            for (int round = 0; round < 200; ++round) {
+                const auto offset = static_cast<std::int64_t>((reader * 131 + round * 17) % 4000);
+                auto bytes = m_files->readData(running(data.size()), offset, 64);
+                if (!bytes)
+                    continue;  // the engine then fetches the range itself
+                ++served;
+                if (*bytes != data.substr(static_cast<std::size_t>(offset), 64))
+                    ++wrong;
+            }
+        });
+    for (auto& reader : readers)
+        reader.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_GT(served.load(), 0);
+    EXPECT_LE(descriptorsOpenOn(temporary()), 1u + FileHandleReadingPool::kMaxSustainedHandles)
+        << "the writer and at most the kept readers";
+    ASSERT_TRUE(m_files->updateStorage(ended(true)));
+    EXPECT_EQ(descriptorsOpenOn(temporary()) + descriptorsOpenOn(m_copy), 0u);
 }
