@@ -22,6 +22,9 @@
 #include "FileSystem/Diagnostics/Alerts/OVPresentationHandler.h"
 #include "FileSystem/ReadPath/Cache/CachePaths.h"
 #include "FileSystem/ReadPath/Cache/ListingChangesDelegate.h"
+#include "FileSystem/ReadPath/Cache/DKLocalCacheFolderManager.h"
+#include "FileSystem/Volume/OrvaneFuse/OrvaneFuseUnwantedItemValidator.h"
+#include "Common/FileManager/DKFileManager.h"
 #include "FileSystem/Transfers/DaemonTransfers/DaemonTransfers.h"
 #include "FileSystem/Volume/DesktopSync/DesktopSyncFileSystemFactory.h"
 #include "FileSystem/Volume/Deletes/DKOrvaneDeleteManager.h"
@@ -259,6 +262,9 @@ struct DaemonMountComponentsFactory::Parts {
     std::shared_ptr<FileHandleProvider> fileHandleProvider = std::make_shared<FileHandleProvider>(FileHandleProvider::make());
     std::shared_ptr<DKFileSynchronizationTimeProvider> fileSynchronizationTimeProvider =
         std::make_shared<DKFileSynchronizationTimeProvider>();
+    // The local copies of cloud paths (cache and unwanted-items folders), for the cloud file system, the
+    // listing's changes and the metadata refresher.
+    std::shared_ptr<DKLocalCacheFolderManager> localCacheFolderManager;
     std::shared_ptr<DKMetadataRefresher> metadataRefresher;
     // What listings tell of lost and changed items (and the lock states); outlives the listing provider.
     std::unique_ptr<ListingChangesDelegate> listingChanges;
@@ -353,11 +359,15 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
         auto fuse = link->get();
         return fuse && fuse->isCacheCopyInUse(path);
     };
+    parts->localCacheFolderManager = DKLocalCacheFolderManager::localCacheFolderManager(
+        c.cacheFolder, c.unwantedFolder, std::make_shared<DKFileManager>(),
+        std::make_shared<OrvaneFuseUnwantedItemValidator>(nullptr), c.connectionMonitor);
+    parts->localCacheFolderManager->buildCache();
     parts->metadataRefresher = std::make_shared<DKMetadataRefresher>(DKMetadataRefresher::Collaborators{
         .metadataDb = parts->metadataDb.get(),
         .fileHandleProvider = parts->fileHandleProvider,
         .isUploadInProgressAtPath = isLocalCopyInUse,
-        .cachePath = c.cacheFolder,
+        .localCacheFolderManager = parts->localCacheFolderManager,
         .fileSynchronizationTimeProvider = parts->fileSynchronizationTimeProvider,
         .downloadedFilesDataProvider = parts->downloadedFiles});
     parts->listingChanges = std::make_unique<ListingChangesDelegate>(ListingChangesDelegate::Collaborators{
@@ -365,7 +375,7 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
         .metadataDb = parts->metadataDb.get(),
         .downloadedFilesDataProvider = parts->downloadedFiles,
         .metadataRefresher = parts->metadataRefresher,
-        .cacheFolder = c.cacheFolder,
+        .localCacheFolderManager = parts->localCacheFolderManager,
         .isLocalCopyInUse = isLocalCopyInUse,
         .isLocalCopyInUseAtOrBelow =
             [link](const std::string& folder) {
@@ -563,7 +573,8 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
         [deletes = parts->deleteManager.get()](const FileSystemItem& item) { deletes->scheduleDeleteFileSystemItem(item); },
         c.unwantedFolder, parts->applicationProvider, c.applicationPolicies, {},
         parts->fileHandleProvider, parts->fileSynchronizationTimeProvider, parts->metadataRefresher,
-        parts->lockingAlertsManager, openFileStrategies, thumbnailsLoader});
+        parts->lockingAlertsManager, openFileStrategies, thumbnailsLoader,
+        parts->localCacheFolderManager});
     parts->fuseLink->set(parts->orvaneFuse);
 
     return std::unique_ptr<DaemonMountComponentsFactory>(new DaemonMountComponentsFactory(std::move(parts)));

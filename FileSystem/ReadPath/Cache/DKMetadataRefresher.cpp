@@ -1,7 +1,6 @@
 #include "FileSystem/ReadPath/Cache/DKMetadataRefresher.h"
 
 #include "Common/Logger/DKLogger.h"
-#include "FileSystem/ReadPath/Cache/CachePaths.h"
 
 DKMetadataRefresher::DKMetadataRefresher(Collaborators collaborators) : m_collaborators(std::move(collaborators)) {}
 
@@ -17,13 +16,10 @@ bool DKMetadataRefresher::refreshMetadataForItem(const FileSystemItem& item)
     if (!m_collaborators.fileSynchronizationTimeProvider->isFileClosedAtPath(path))
         return false;
 
-    // The service's path becomes a local path only through the checked join.
-    auto local = CachePaths::join(m_collaborators.cachePath, path);
-    std::error_code error;
-    const bool cached = local && std::filesystem::exists(*local, error);
+    const bool cached = m_collaborators.localCacheFolderManager->fileExistsAtPath(path);
     DKLogDebug("Refresh metadata for item at path", (nlohmann::json{{"path", path}, {"item_cached", cached}}));
     if (cached) {
-        (void)CachePaths::remove(m_collaborators.cachePath, *local);
+        (void)m_collaborators.localCacheFolderManager->removeItemAtPath(path);
         m_collaborators.downloadedFilesDataProvider->removeDownloadedFileWithPath(path);
     }
     (void)m_collaborators.metadataDb->insertItem(item, true);

@@ -12,6 +12,7 @@
 
 #include "Common/Cache/DKPathsBasedCache.h"
 #include "FileSystem/ReadPath/Cache/DKFileSynchronizationTimeProvider.h"
+#include "FileSystem/ReadPath/Cache/DKLocalCacheFolderManager.h"
 #include "FileSystem/ReadPath/Cache/InMemoryDownloadedFilesDataProvider.h"
 #include "FileSystem/Metadata/MetadataStorage.h"
 #include "FileSystem/Metadata/Providers/ListingDataProviderDelegate.h"
@@ -26,7 +27,7 @@ public:
         // Whether the file's local copy must stay as it is (waiting for upload, open for writing, made
         // locally); empty: never.
         std::function<bool(const std::string& path)> isUploadInProgressAtPath;
-        std::filesystem::path cachePath;  // the drive's cache folder: an item's copy is this joined with its path
+        std::shared_ptr<DKLocalCacheFolderManager> localCacheFolderManager;  // where an item's local copy is
         std::shared_ptr<DKFileSynchronizationTimeProvider> fileSynchronizationTimeProvider;
         std::shared_ptr<InMemoryDownloadedFilesDataProvider> downloadedFilesDataProvider;
     };

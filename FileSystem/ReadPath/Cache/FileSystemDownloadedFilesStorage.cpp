@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <utility>
+
 #include "Common/Logger/DKLogger.h"
 #include "FileSystem/ReadPath/Cache/CachePaths.h"
 #include "Platform/FileSystem/PositionalIO.h"
@@ -28,20 +30,12 @@ FileSystemDownloadedFilesStorage::FileSystemDownloadedFilesStorage(std::filesyst
 {
 }
 
-FileSystemDownloadedFilesStorage::~FileSystemDownloadedFilesStorage()
-{
-    MutexLock lock(m_mutex);
-    for (auto& [id, running] : m_running)
-        closeLocked(*running);
-}
+FileSystemDownloadedFilesStorage::~FileSystemDownloadedFilesStorage() = default;
 
-void FileSystemDownloadedFilesStorage::closeLocked(Running& running)
+FileSystemDownloadedFilesStorage::Running::~Running()
 {
-    if (running.writeDescriptor >= 0)
-        ::close(running.writeDescriptor);
-    if (running.readDescriptor >= 0)
-        ::close(running.readDescriptor);
-    running.writeDescriptor = running.readDescriptor = -1;
+    if (writeDescriptor >= 0)
+        ::close(writeDescriptor);
 }
 
 Expected<std::filesystem::path> FileSystemDownloadedFilesStorage::cachePathFor(const std::string& cloudPath) const
@@ -54,25 +48,20 @@ Status FileSystemDownloadedFilesStorage::prepareStorage(const download::Download
     auto temporary = TRY(CachePaths::join(m_downloadCachePath, info.id()));
     TRY(CachePaths::ensureFolder(m_downloadCachePath, temporary.parent_path()));
     TRY(CachePaths::writeFile(m_downloadCachePath, temporary, {}));
-    auto running = std::make_shared<Running>();
-    running->temporaryPath = temporary;
+    auto running = std::make_shared<Running>(temporary);
     running->writeDescriptor = ::open(temporary.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
-    running->readDescriptor = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (running->writeDescriptor < 0 || running->readDescriptor < 0) {
-        int code = errno;
-        {
-            MutexLock lock(m_mutex);
-            closeLocked(*running);
-        }
-        return std::unexpected(Error::make(kDomain, code, "Unable to open handle for path " + temporary.string()));
+    if (running->writeDescriptor < 0)
+        return std::unexpected(Error::make(kDomain, errno, "Unable to open handle for " + temporary.string()));
+    std::shared_ptr<Running> earlier;
+    {
+        MutexLock lock(m_mutex);
+        auto& entry = m_running[info.id()];
+        earlier = std::exchange(entry, running);
     }
-    MutexLock lock(m_mutex);
-    if (auto earlier = m_running.find(info.id()); earlier != m_running.end()) {
-        earlier->second->finished = true;
-        if (earlier->second->readers == 0)
-            closeLocked(*earlier->second);
-    }
-    m_running[info.id()] = running;
+    // An earlier download of the same id hands out no more reads; its readers finish on their own
+    // descriptors.
+    if (earlier)
+        earlier->readHandles.close();
     return {};
 }
 
@@ -83,7 +72,7 @@ Status FileSystemDownloadedFilesStorage::save(const std::string& data, const dow
         MutexLock lock(m_mutex);
         auto found = m_running.find(info.id());
         if (found == m_running.end())
-            return std::unexpected(Error::make(kDomain, ENOENT, "Unable to find handle for " + info.id()));
+            return std::unexpected(Error::make(kDomain, ENOENT, "Unable to find handle for id " + info.id()));
         running = found->second;
     }
     // Pieces of one download arrive one at a time, in file order.
@@ -109,20 +98,17 @@ std::optional<std::string> FileSystemDownloadedFilesStorage::readData(const down
     {
         MutexLock lock(m_mutex);
         auto found = m_running.find(info.id());
-        if (found == m_running.end() || found->second->finished)
+        if (found == m_running.end())
             return std::nullopt;
         running = found->second;
-        ++running->readers;
     }
+    auto descriptor = running->readHandles.acquireHandle();
+    if (!descriptor)
+        return std::nullopt;
     std::string data(static_cast<size_t>(size), '\0');
-    ssize_t got = readAllAt(running->readDescriptor, data.data(), data.size(), static_cast<off_t>(offset));
-    bool failed = got < 0;
-    {
-        MutexLock lock(m_mutex);
-        if (--running->readers == 0 && running->finished)
-            closeLocked(*running);
-    }
-    if (failed)
+    ssize_t got = readAllAt(*descriptor, data.data(), data.size(), static_cast<off_t>(offset));
+    running->readHandles.releaseHandle(*descriptor);
+    if (got < 0)
         return std::nullopt;
     data.resize(got);
     return data;
@@ -138,10 +124,11 @@ Status FileSystemDownloadedFilesStorage::updateStorage(const download::DownloadI
             return {};
         running = found->second;
         m_running.erase(found);
-        running->finished = true;
-        if (running->readers == 0)
-            closeLocked(*running);
     }
+    // Readers that still hold a descriptor read on; the file itself moves or goes below. The write
+    // descriptor closes with the last holder of the record (this call, as the engine's pieces come before
+    // its end).
+    running->readHandles.close();
     const auto& temporary = running->temporaryPath;
     auto item = m_metadata.itemAtPath(info.cloudPath(), MetadataUsageContext::reading);
     if (!item || !info.status().isSucceeded()) {

@@ -1,6 +1,7 @@
 // Where a full download of a cloud file is written while it runs (a temporary file under
 // ".DownloadCache"), read from while it is incomplete, and turned into the file's cache copy when it
-// succeeds. A cache copy that has an open writer or an upload waiting is never replaced.
+// succeeds. Reads of a running download go through a pool of read descriptors (at most ten kept per
+// download). A cache copy that has an open writer or an upload waiting is never replaced.
 #pragma once
 
 #include <filesystem>
@@ -9,11 +10,12 @@
 #include <mutex>
 
 #include "FileSystem/Metadata/MetadataStorage.h"
+#include "FileSystem/ReadPath/Cache/FileHandleReadingPool.h"
 #include "Modules/Download/Public/DownloadInterfaces.h"
 #include "Platform/Dispatch/Mutex.h"
 
 // Thread-safe: all methods (m_mutex guards the table of running downloads; file work runs outside it,
-// reads with positional reads so that readers never share a file position).
+// each read through a descriptor of the download's reading pool).
 class FileSystemDownloadedFilesStorage final : public download::DownloadedFilesStorage {
 public:
     // True when the cache copy of the cloud path must not be replaced now (an open writer, a pending
@@ -35,13 +37,12 @@ public:
 
 private:
     struct Running {
-        std::filesystem::path temporaryPath;
+        explicit Running(std::filesystem::path temporary) : temporaryPath(temporary), readHandles(std::move(temporary)) {}
+        ~Running();
+        const std::filesystem::path temporaryPath;
         int writeDescriptor = -1;
-        int readDescriptor = -1;
-        int readers = 0;       // reads in progress
-        bool finished = false; // close when the last reader leaves
+        FileHandleReadingPool readHandles;
     };
-    void closeLocked(Running& running) REQUIRES(m_mutex);
 
     // Set once in the constructor.
     const std::filesystem::path m_cachePath;

@@ -3,7 +3,6 @@
 #include "Common/CloudPath/CloudPath.h"
 #include "Common/Logger/DKLogger.h"
 #include "FileSystem/Metadata/Providers/DKListingDataProvider.h"
-#include "FileSystem/ReadPath/Cache/CachePaths.h"
 
 ListingChangesDelegate::ListingChangesDelegate(Collaborators collaborators) : m_c(std::move(collaborators)) {}
 
@@ -16,11 +15,9 @@ void ListingChangesDelegate::didDiscoverLockInfo(DKListingDataProvider& provider
 
 void ListingChangesDelegate::removeLocalCopy(const std::string& path)
 {
-    // The service's path becomes a local path only through the checked join.
-    auto local = CachePaths::join(m_c.cacheFolder, path);
-    if (!local)
+    if (!m_c.localCacheFolderManager->fileExistsAtPath(path))
         return;
-    if (auto removed = CachePaths::remove(m_c.cacheFolder, *local); !removed)
+    if (auto removed = m_c.localCacheFolderManager->removeItemAtPath(path); !removed)
         DKLogWarning("Removing the local copy failed", (nlohmann::json{{"path", path}, {"error", removed.error().message}}));
 }
 

@@ -16,6 +16,7 @@
 #include "FileSystem/Metadata/MetadataStorage.h"
 #include "FileSystem/Metadata/Providers/ListingDataProviderDelegate.h"
 #include "FileSystem/ReadPath/Cache/DKFileSynchronizationTimeProvider.h"
+#include "FileSystem/ReadPath/Cache/DKLocalCacheFolderManager.h"
 #include "FileSystem/ReadPath/Cache/DKMetadataRefresher.h"
 #include "FileSystem/ReadPath/Cache/InMemoryDownloadedFilesDataProvider.h"
 
@@ -28,7 +29,7 @@ public:
         MetadataStorage* metadataDb = nullptr;            // outlives this
         std::shared_ptr<InMemoryDownloadedFilesDataProvider> downloadedFilesDataProvider;
         std::shared_ptr<DKMetadataRefresher> metadataRefresher;  // optional
-        std::filesystem::path cacheFolder;  // the drive's cache folder: a copy is this joined with its path
+        std::shared_ptr<DKLocalCacheFolderManager> localCacheFolderManager;  // where a file's local copy is
         // Whether the local copy of the file must stay: open for writing, made locally and not yet in the
         // cloud, or waiting for its upload. Empty: never.
         std::function<bool(const std::string& path)> isLocalCopyInUse;

@@ -11,7 +11,9 @@
 
 #include "Common/Logger/DKLogger.h"
 #include "Common/Unicode/Unicode.h"
+#include "Common/FileManager/DKFileManager.h"
 #include "FileSystem/ReadPath/Cache/CachePaths.h"
+#include "FileSystem/Volume/OrvaneFuse/OrvaneFuseUnwantedItemValidator.h"
 #include "FileSystem/Volume/OrvaneFuse/OrvaneFusePaths.h"
 #include "Platform/FUSE/GMUserFileSystem.h"
 
@@ -35,33 +37,33 @@ OrvaneFuse::OrvaneFuse(Collaborators collaborators)
     , m_uploading(m_c.uploading ? m_c.uploading : std::make_shared<OrvaneFuseNullUploading>())
     , m_locking(m_c.locking ? m_c.locking : std::make_shared<OrvaneFuseNullLocking>())
     , m_validation(m_c.validation ? m_c.validation : std::make_shared<OrvaneFuseValidation>())
+    , m_localCache(m_c.localCacheFolderManager)
 {
     if (m_c.cloudStartPath.empty())
         m_c.cloudStartPath = "/";
-    (void)CachePaths::ensureFolder(m_c.cacheFolder, m_c.cacheFolder);
-    if (!m_c.unwantedFolder.empty())
-        (void)CachePaths::ensureFolder(m_c.unwantedFolder, m_c.unwantedFolder);
+    if (m_localCache) {
+        // The manager's folders are the ones every step uses.
+        m_c.cacheFolder = m_localCache->cacheFolderDirectory();
+        const auto& unwanted = m_localCache->unwantedCacheFolderDirectory();
+        m_c.unwantedFolder = unwanted == m_c.cacheFolder ? std::filesystem::path() : unwanted;
+    } else {
+        m_localCache = DKLocalCacheFolderManager::localCacheFolderManager(
+            m_c.cacheFolder, m_c.unwantedFolder, std::make_shared<DKFileManager>(),
+            std::make_shared<OrvaneFuseUnwantedItemValidator>(m_validation), nullptr);
+        m_localCache->buildCache();
+    }
 }
 
 bool OrvaneFuse::isUnwantedItem(const std::string& path) const { return m_validation->isUnwantedItem(path); }
 
 const std::filesystem::path& OrvaneFuse::localRootFor(const std::string& path) const
 {
-    // The hidden copies of removed open files stay in the cache folder, where the desktop-sync side does
-    // not take them for its own.
-    return !m_c.unwantedFolder.empty() && !isRoot(path) && isUnwantedItem(path) && !isHiddenRemovedName(lastComponent(path))
-               ? m_c.unwantedFolder
-               : m_c.cacheFolder;
+    return m_localCache->localFolderDirectoryFor(path);
 }
 
 std::optional<std::filesystem::path> OrvaneFuse::localCacheFolderPathFor(const std::string& path) const
 {
-    if (isRoot(path))
-        return m_c.cacheFolder;
-    auto local = CachePaths::join(localRootFor(path), path);
-    if (!local)
-        return std::nullopt;
-    return *local;
+    return m_localCache->localCacheFolderPathFor(path);
 }
 
 void OrvaneFuse::showAlert(Alert alert, const std::string& path, const std::string& description)

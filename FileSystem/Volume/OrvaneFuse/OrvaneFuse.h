@@ -22,6 +22,7 @@
 #include <string>
 
 #include "FileSystem/ReadPath/Cache/DKFileSynchronizationTimeProvider.h"
+#include "FileSystem/ReadPath/Cache/DKLocalCacheFolderManager.h"
 #include "FileSystem/ReadPath/Cache/DKMetadataRefresher.h"
 #include "FileSystem/ReadPath/Cache/FileHandleProvider.h"
 #include "FileSystem/ReadPath/Cache/InMemoryDownloadedFilesDataProvider.h"
@@ -115,6 +116,10 @@ public:
         // A listing by the file manager fetches the renditions of its large images ahead of the thumbnail
         // maker's opens (into the loader's disk cache); optional.
         std::shared_ptr<DKThumbnailsLoader> thumbnailsLoader;
+        // Maps cloud paths to their local copies (the mount's one, shared with the listing's changes and
+        // the metadata refresher; its folders replace `cacheFolder` and `unwantedFolder`). Optional:
+        // without it the file system makes its own over those two folders with the validation's rule.
+        std::shared_ptr<DKLocalCacheFolderManager> localCacheFolderManager;
     };
 
     explicit OrvaneFuse(Collaborators collaborators);
@@ -251,6 +256,7 @@ private:
     std::shared_ptr<OrvaneFuseUploading> m_uploading;
     std::shared_ptr<OrvaneFuseLocking> m_locking;
     std::shared_ptr<OrvaneFuseValidation> m_validation;
+    std::shared_ptr<DKLocalCacheFolderManager> m_localCache;
     // Guarded by m_mutex: lower-cased cloud paths.
     Mutex m_mutex;
     std::set<std::string> m_filesToBeCreated GUARDED_BY(m_mutex);

@@ -3,6 +3,7 @@
 // busy files are retried at the folder's next listing; unknown files need nothing.
 #include <gtest/gtest.h>
 
+#include "Common/FileManager/DKFileManager.h"
 #include "FileSystem/ReadPath/Cache/CachePaths.h"
 #include "FileSystem/ReadPath/Cache/DKMetadataRefresher.h"
 #include "FileSystem/ReadPath/Cache/FileHandleProvider.h"
@@ -20,7 +21,8 @@ protected:
             .metadataDb = m_storage.get(),
             .fileHandleProvider = m_handles,
             .isUploadInProgressAtPath = [this](const std::string& path) { return path == m_uploading; },
-            .cachePath = m_root / "cache",
+            .localCacheFolderManager = DKLocalCacheFolderManager::localCacheFolderManager(
+                m_root / "cache", {}, std::make_shared<DKFileManager>(), nullptr, nullptr),
             .fileSynchronizationTimeProvider = m_times,
             .downloadedFilesDataProvider = m_downloaded,
         });

@@ -9,6 +9,7 @@
 
 #include "tests/FileSystem/Metadata/Providers/ProvidersTestSupport.h"
 
+#include "Common/FileManager/DKFileManager.h"
 #include "Common/Unicode/Unicode.h"
 #include "FileSystem/ReadPath/Cache/ListingChangesDelegate.h"
 #include "FileSystem/ReadPath/Cache/ReadPathBuilder.h"
@@ -124,10 +125,12 @@ protected:
             auto fuse = m_fuseForCache.load();
             return fuse && fuse->isCacheCopyInUse(path);
         };
+        m_localCache = DKLocalCacheFolderManager::localCacheFolderManager(m_cachePath, {}, std::make_shared<DKFileManager>(),
+                                                                          nullptr, nullptr);
         m_refresher = std::make_shared<DKMetadataRefresher>(DKMetadataRefresher::Collaborators{
-            m_storage.get(), m_handles, inUse, m_cachePath, m_syncTimes, m_downloadedShared});
+            m_storage.get(), m_handles, inUse, m_localCache, m_syncTimes, m_downloadedShared});
         m_listingChanges = std::make_unique<ListingChangesDelegate>(ListingChangesDelegate::Collaborators{
-            nullptr, m_storage.get(), m_downloadedShared, m_refresher, m_cachePath, inUse,
+            nullptr, m_storage.get(), m_downloadedShared, m_refresher, m_localCache, inUse,
             [this](const std::string& folder) {
                 auto fuse = m_fuseForCache.load();
                 return fuse && fuse->isCacheCopyInUseAtOrBelow(folder);
@@ -200,6 +203,7 @@ protected:
     std::atomic<long> m_syncClockSkewSeconds{0};
     std::shared_ptr<DKFileSynchronizationTimeProvider> m_syncTimes = std::make_shared<DKFileSynchronizationTimeProvider>(
         [this] { return std::chrono::system_clock::now() + std::chrono::seconds(m_syncClockSkewSeconds.load()); });
+    std::shared_ptr<DKLocalCacheFolderManager> m_localCache;
     std::shared_ptr<DKMetadataRefresher> m_refresher;
     std::unique_ptr<ListingChangesDelegate> m_listingChanges;
     std::unique_ptr<DKListingDataProvider> m_listing;

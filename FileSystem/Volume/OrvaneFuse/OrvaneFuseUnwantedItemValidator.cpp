@@ -1,0 +1,17 @@
+#include "FileSystem/Volume/OrvaneFuse/OrvaneFuseUnwantedItemValidator.h"
+
+#include "FileSystem/Volume/OrvaneFuse/OrvaneFusePaths.h"
+
+using namespace orvanefuse;
+
+OrvaneFuseUnwantedItemValidator::OrvaneFuseUnwantedItemValidator(std::shared_ptr<OrvaneFuseValidation> validation)
+    : m_validation(validation ? std::move(validation) : std::make_shared<OrvaneFuseValidation>())
+{
+}
+
+std::optional<std::string> OrvaneFuseUnwantedItemValidator::validatePath(const std::string& path, const std::string&)
+{
+    if (!isRoot(path) && m_validation->isUnwantedItem(path) && !isHiddenRemovedName(lastComponent(path)))
+        return std::nullopt;
+    return path;
+}
