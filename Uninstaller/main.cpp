@@ -2,7 +2,8 @@
 // runs (the in-use texts, exit 0); otherwise it removes the user's items (UserItemsRemover), the data
 // folders only when asked, and then has the package removed through the uninstall helper. Texts come
 // from the localization file the application left ("uninstallerLocalization.plist").
-//   OrvaneUninstaller                      asks on the terminal before each step
+//   OrvaneUninstaller                        asks first: in dialogs when started from the desktop, on
+//                                            the terminal when started from one
 //   OrvaneUninstaller --yes [--remove-data]  asks nothing
 // Exit status: 0 when everything went (or the application runs), 1 when something stayed, 2 for usage.
 #include <unistd.h>
@@ -13,6 +14,7 @@
 
 #include "Components/LanguageSettings/UninstallerStrings.h"
 #include "Platform/Process/ProcessRunner.h"
+#include "Uninstaller/UninstallerDialogs.h"
 #include "Uninstaller/OVUninstallerLocalizationLoader.h"
 #include "Uninstaller/PackageRemoval.h"
 #include "Uninstaller/UserItemsRemover.h"
@@ -33,6 +35,12 @@ struct Texts {
         return text.empty() ? fallback : text;
     }
 };
+
+constexpr const char* kTitle = "OrvaneConnect Uninstaller";
+constexpr const char* kQuestion = "Remove OrvaneConnect from this computer?";
+constexpr const char* kDataQuestion = "Also remove its data folders and settings";
+
+enum class Mode { unattended, terminal, dialogs };
 
 bool ask(const std::string& question)
 {
@@ -93,22 +101,28 @@ int main(int argc, char** argv)
     auto locations = UninstallerLocations::fromEnvironment();
     // Read before anything is removed: the file lies in a folder that may go.
     Texts texts{OVUninstallerLocalizationLoader(locations.localizationFile()).loadLanguagePack()};
+    Mode mode = yes ? Mode::unattended : ::isatty(STDIN_FILENO) ? Mode::terminal : Mode::dialogs;
+    if (mode == Mode::dialogs && !UninstallerDialogs::isAvailable()) {
+        std::fputs("OrvaneUninstaller: no terminal or display to ask on; run it with --yes\n", stderr);
+        return 2;
+    }
+    const std::string ok = texts(OVUninstallerLanguageKey::ok, "OK");
     UserItemsRemover remover(locations);
     if (remover.applicationIsRunning()) {
-        std::cerr << "OrvaneConnect is running.\n"
-                  << texts(OVUninstallerLanguageKey::stillBeingUsedAlertMessage, UninstallerStrings::stillBeingUsedAlertMessage()) << "\n"
-                  << texts(OVUninstallerLanguageKey::stillBeingUsedAlertInformation, UninstallerStrings::stillBeingUsedAlertInformation())
-                  << "\n";
+        auto message = texts(OVUninstallerLanguageKey::stillBeingUsedAlertMessage, UninstallerStrings::stillBeingUsedAlertMessage());
+        auto information =
+            texts(OVUninstallerLanguageKey::stillBeingUsedAlertInformation, UninstallerStrings::stillBeingUsedAlertInformation());
+        std::cerr << "OrvaneConnect is running.\n" << message << "\n" << information << "\n";
+        if (mode == Mode::dialogs)
+            UninstallerDialogs::inform(UninstallerDialogs::Kind::warning, kTitle, message, information, "", ok);
         return 0;
     }
-    if (!yes) {
-        if (!::isatty(STDIN_FILENO)) {
-            std::fputs("OrvaneUninstaller: no terminal to ask on; run it with --yes\n", stderr);
-            return 2;
-        }
-        if (!ask("Remove OrvaneConnect from this computer?"))
+    if (mode == Mode::terminal) {
+        if (!ask(kQuestion))
             return 0;
-        removeData = ask("Also remove its data folders and settings?");
+        removeData = ask(std::string(kDataQuestion) + "?");
+    } else if (mode == Mode::dialogs && !UninstallerDialogs::confirm(kTitle, kQuestion, kDataQuestion, removeData, "Uninstall", "Cancel")) {
+        return 0;
     }
 
     auto report = remover.run(removeData ? UserItemsRemover::Data::remove : UserItemsRemover::Data::keep);
@@ -116,13 +130,20 @@ int main(int argc, char** argv)
     for (const auto& line : report.removed)
         std::cout << "Removed: " << line << "\n";
     if (report.complete()) {
-        std::cout << texts(OVUninstallerLanguageKey::uninstalledSuccessfully, UninstallerStrings::uninstalledSuccessfully()) << "\n";
+        auto done = texts(OVUninstallerLanguageKey::uninstalledSuccessfully, UninstallerStrings::uninstalledSuccessfully());
+        std::cout << done << "\n";
+        if (mode == Mode::dialogs)
+            UninstallerDialogs::inform(UninstallerDialogs::Kind::information, kTitle, done, "", "", ok);
         return 0;
     }
-    std::cerr << texts(OVUninstallerLanguageKey::failureDescription, UninstallerStrings::failureDescription()) << "\n"
-              << texts(OVUninstallerLanguageKey::failureReason, UninstallerStrings::failureReason()) << "\n"
-              << texts(OVUninstallerLanguageKey::failureRecoverySuggestion, UninstallerStrings::failureRecoverySuggestion()) << "\n";
+    auto description = texts(OVUninstallerLanguageKey::failureDescription, UninstallerStrings::failureDescription());
+    auto reason = texts(OVUninstallerLanguageKey::failureReason, UninstallerStrings::failureReason());
+    auto suggestion = texts(OVUninstallerLanguageKey::failureRecoverySuggestion, UninstallerStrings::failureRecoverySuggestion());
+    std::string stayed;
     for (const auto& line : report.stayed)
-        std::cerr << "Not removed: " << line << "\n";
+        stayed += "Not removed: " + line + "\n";
+    std::cerr << description << "\n" << reason << "\n" << suggestion << "\n" << stayed;
+    if (mode == Mode::dialogs)
+        UninstallerDialogs::inform(UninstallerDialogs::Kind::critical, kTitle, description, reason + "\n" + suggestion, stayed, ok);
     return 1;
 }
