@@ -42,11 +42,15 @@ bool UninstallerDialogs::confirm(const std::string& title, const std::string& qu
     auto* no = box.addButton(text(noButton), QMessageBox::RejectRole);
     box.setDefaultButton(no);
     box.setEscapeButton(no);
-    auto* check = new QCheckBox(text(checkBoxText), &box);
-    check->setChecked(checked);
-    box.setCheckBox(check);
+    QCheckBox* check = nullptr;
+    if (!checkBoxText.empty()) {
+        check = new QCheckBox(text(checkBoxText), &box);
+        check->setChecked(checked);
+        box.setCheckBox(check);
+    }
     box.exec();
-    checked = check->isChecked();
+    if (check)
+        checked = check->isChecked();
     return box.clickedButton() == yes;
 }
 

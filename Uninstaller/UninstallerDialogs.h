@@ -12,7 +12,8 @@ public:
 
     // Whether a display is there to show dialogs on (DISPLAY or WAYLAND_DISPLAY, or QT_QPA_PLATFORM set).
     static bool isAvailable();
-    // Asks a yes/no question with one check box below it; true for yes. `checked` is the box's answer.
+    // Asks a yes/no question, with a check box below it unless its text is empty; true for yes. `checked`
+    // is the box's answer (unchanged without a box).
     static bool confirm(const std::string& title, const std::string& question, const std::string& checkBoxText,
                         bool& checked, const std::string& yesButton, const std::string& noButton);
     // Shows a message with its informative text, details (shown on request; empty: none) and one button.

@@ -17,6 +17,7 @@
 #include "Uninstaller/UninstallerDialogs.h"
 #include "Uninstaller/OVUninstallerLocalizationLoader.h"
 #include "Uninstaller/PackageRemoval.h"
+#include "Uninstaller/UnsentUploads.h"
 #include "Uninstaller/UserItemsRemover.h"
 
 namespace {
@@ -125,6 +126,23 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    // Removing the data loses the uploads the drives have not finished: said first, and asked again
+    // where there is someone to ask.
+    if (removeData) {
+        if (auto unsent = UnsentUploads::count(locations.applicationSupport); unsent > 0) {
+            std::string warning = std::to_string(unsent) + (unsent == 1 ? " file has" : " files have") +
+                                  " not been uploaded yet; removing the data folders loses " + (unsent == 1 ? "it." : "them.");
+            std::cerr << "OrvaneConnect Uninstaller - " << warning << "\n";
+            bool keep = false;
+            if (mode == Mode::terminal)
+                keep = !ask("Remove the data folders anyway?");
+            else if (mode == Mode::dialogs)
+                keep = !UninstallerDialogs::confirm(kTitle, warning + " Remove the data folders anyway?", "", removeData, "Remove",
+                                                    "Keep the data");
+            if (keep)
+                removeData = false;
+        }
+    }
     auto report = remover.run(removeData ? UserItemsRemover::Data::remove : UserItemsRemover::Data::keep);
     removePackage(locations, texts, report);
     for (const auto& line : report.removed)

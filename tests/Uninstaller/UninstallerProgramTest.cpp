@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include <sqlite3.h>
+
 #include "Platform/FileSystem/AtomicFile.h"
 #include "Platform/Process/ProcessLockFile.h"
 #include "Platform/PropertyList/PropertyList.h"
@@ -116,6 +118,9 @@ public:
                                                 "XDG_DATA_HOME=" + data().string(), "TMPDIR=" + temporary().string(),
                                                 "PATH=/usr/bin:/bin", "LANG=C.UTF-8"};
         environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+        for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})  // the sanitizer builds' settings
+            if (const char* value = std::getenv(name))
+                environment.push_back(std::string(name) + "=" + value);
         ChildProcess child;
         auto output = m_root / ("uninstaller-" + std::to_string(m_runs++) + ".out");
         EXPECT_TRUE(child.start(uninstaller().string(), arguments, environment, output));
@@ -166,6 +171,28 @@ TEST(OrvaneUninstaller, RemovesTheApplicationsItemsAndTheDataOnlyWhenAsked)
         auto again = world.run(testCase.arguments);
         EXPECT_EQ(again.status, 0) << "a second run finds nothing left to fail on: " << again.output;
     }
+}
+
+TEST(OrvaneUninstaller, WarnsOfUnsentUploadsBeforeRemovingTheData)
+{
+    UninstallerWorld world;
+    auto database = world.support() / "Private/Storage/drive-1/UploadDB.sqlite";
+    fs::create_directories(database.parent_path());
+    sqlite3* connection = nullptr;
+    ASSERT_EQ(sqlite3_open(database.c_str(), &connection), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(connection,
+                           "CREATE TABLE PreparedUploads (uuid VARCHAR NOT NULL PRIMARY KEY);"
+                           "INSERT INTO PreparedUploads VALUES ('a'), ('b');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(connection);
+
+    auto kept = world.run({"--yes"});
+    EXPECT_EQ(kept.output.find("not been uploaded"), std::string::npos) << "no warning while the data stays: " << kept.output;
+    auto removed = world.run({"--yes", "--remove-data"});
+    ASSERT_EQ(removed.status, 0) << removed.output;
+    EXPECT_NE(removed.output.find("2 files have not been uploaded yet"), std::string::npos) << removed.output;
+    EXPECT_FALSE(isPresent(database)) << "asked for with --yes, the data goes";
 }
 
 TEST(OrvaneUninstaller, EndsItsOwnLeftoverProcessesOnly)

@@ -20,7 +20,10 @@ visible() { xdotool search --onlyvisible --name "OrvaneConnect Uninstaller" 2>/d
 # run "KEYS..." ...: starts the uninstaller; for each argument, waits for its next dialog, types those
 # keys into it and waits until that dialog has gone; then waits for the program's end.
 run() {
-  HOME="$root/home" XDG_CONFIG_HOME="$root/home/.config" XDG_DATA_HOME="$root/home/.local/share" TMPDIR="$root" \
+  # Only the private home's folders and the display: nothing else of the caller's environment reaches it.
+  env -i HOME="$root/home" XDG_CONFIG_HOME="$root/home/.config" XDG_DATA_HOME="$root/home/.local/share" TMPDIR="$root" \
+    PATH=/usr/bin:/bin ASAN_OPTIONS="${ASAN_OPTIONS:-}" LSAN_OPTIONS="${LSAN_OPTIONS:-}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" \
+    DISPLAY="$DISPLAY" XAUTHORITY="${XAUTHORITY:-}" \
     "$root/install/OrvaneUninstaller" </dev/null >"$root/out" 2>&1 &
   pid=$!
   for keys in "$@"; do

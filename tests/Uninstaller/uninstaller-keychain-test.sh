@@ -35,7 +35,10 @@ printf theirs | secret-tool store --label="someone else's" xdg:schema org.exampl
 [ "$(secret-tool lookup xdg:schema com.orvane.Keychain service com.orvane.drive-token account drive-1)" = token ]
 
 cp "$uninstaller" "$root/install/OrvaneUninstaller"
-HOME="$root/home" XDG_CONFIG_HOME="$root/home/.config" XDG_DATA_HOME="$root/home/.local/share" TMPDIR="$root" \
+# Only the private home's folders and the private bus: nothing of the caller's environment reaches it.
+env -i HOME="$root/home" XDG_CONFIG_HOME="$root/home/.config" XDG_DATA_HOME="$root/home/.local/share" TMPDIR="$root" \
+  PATH=/usr/bin:/bin ASAN_OPTIONS="${ASAN_OPTIONS:-}" LSAN_OPTIONS="${LSAN_OPTIONS:-}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" \
+    DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS" XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" \
   "$root/install/OrvaneUninstaller" --yes >"$root/out" 2>&1 || { cat "$root/out"; exit 1; }
 grep -q "Removed: keychain items" "$root/out" || { echo "the keychain step did not run:"; cat "$root/out"; exit 1; }
 
