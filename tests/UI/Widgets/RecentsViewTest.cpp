@@ -6,12 +6,14 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStackedWidget>
 
 #include "Components/Recents/RecentsOperationErrorCode.h"
 #include "Platform/Dispatch/MainQueue.h"
+#include "UI/Main/Home/HomeViewController.h"
 #include "UI/Main/Home/RecentsViewController.h"
 
 namespace {
@@ -133,3 +135,22 @@ TEST(RecentsView, RowsOutsideTheListDoNothing)
 }
 
 }  // namespace
+
+// The home tab's search field names the open-search shortcut while there is one, read again each time the
+// tab is shown (the user may change or disable the shortcut meanwhile).
+TEST(HomeTab, SearchFieldNamesTheShortcutWhileThereIsOne)
+{
+    application();
+    HomeViewController home;
+    EXPECT_EQ(home.searchField().placeholderText().toStdString(), "Search for files and folders...");
+    std::string description = "Command+Shift(⇧)+Space";
+    home.setHotKeyDescription([&description] { return description; });
+    EXPECT_EQ(home.searchField().placeholderText().toStdString(), "Search for files and folders... - Command+Shift(⇧)+Space");
+    description.clear();  // disabled
+    home.show();
+    EXPECT_EQ(home.searchField().placeholderText().toStdString(), "Search for files and folders...");
+    home.hide();
+    description = "Command+Option+K";
+    home.show();
+    EXPECT_EQ(home.searchField().placeholderText().toStdString(), "Search for files and folders... - Command+Option+K");
+}
