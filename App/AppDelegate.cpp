@@ -137,6 +137,7 @@
 #include "App/Notifications/UserNotificationOfflinePresenter.h"
 #include "Services/CommandLineService/CommandLineFolderListingsAdapter.h"
 #include "App/CommandLine/CommandLineKeyboardShortcutsAdapter.h"
+#include "Components/HotKeys/HotKeysDescriptionProvider.h"
 #include "Components/HotKeys/HotKeysFactory.h"
 #include "Platform/HotKeys/HotKeyRegistrarFactory.h"
 #include "Services/CommandLineService/CommandLineOfflineOperationsAdapter.h"
@@ -1278,6 +1279,11 @@ void AppDelegate::setupHotKeys(bool freshStart)
     manager->setup(ZDLoggerFactory::sharedInstance().loggerWithLogFileName("hotkeys.log"),
                    {HotKeysFactory::makeOpenSearchHotKeyConfiguration(std::move(openSearch))});
     manager->registerDefaultHotKeys();
+    if (m_userInterface) {
+        m_userInterface->setHotKeyDescription([provider = std::make_shared<HotKeysDescriptionProvider>(manager)] {
+            return provider->openSearchShortcutDescription().value_or("");
+        });
+    }
     std::lock_guard lock(m_mutex);
     m_hotKeysEventManager = std::move(manager);
 }

@@ -2,8 +2,8 @@
 # lives in one folder, /usr/lib/orvane-connect, so each program finds the others beside it (the login
 # item starts the OrvaneConnect beside it, the application starts the daemon beside it); the libraries
 # of this build go there too and every program and library looks there first ($ORIGIN). orvanecli is on
-# PATH through /usr/bin/orvanecli. Parts whose targets do not exist in this tree yet (the nautilus
-# module, the uninstaller and its root-owned helper) are packaged as soon as their targets exist.
+# PATH through /usr/bin/orvanecli. Optional parts (the nautilus module, the uninstaller and its
+# root-owned helper) are packaged when their targets exist in this build.
 include(GNUInstallDirs)
 # Installing (and so packaging) takes the programs as built: it does not first build every target of the
 # tree (tests and benchmarks included).
@@ -44,6 +44,7 @@ if(TARGET OrvaneUninstallHelper)
   install(TARGETS OrvaneUninstallHelper RUNTIME DESTINATION ${ORVANE_PACKAGE_LIBEXEC}
     PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE
     COMPONENT orvane)
+  add_dependencies(OrvanePackageContents OrvaneUninstallHelper)
 endif()
 if(TARGET OrvaneFinderSync)
   install(TARGETS OrvaneFinderSync LIBRARY DESTINATION "${ORVANE_NAUTILUS_EXTENSION_DIR}" COMPONENT orvane)

@@ -2,7 +2,7 @@
 # Builds the Debian package from a build folder whose programs are built, and checks with dpkg-deb -c
 # that it holds every file it must: the programs in /usr/lib/orvane-connect, orvanecli on PATH, the
 # desktop entry, the icon, the polkit action, the libraries of this build, and the nautilus module and
-# the uninstall helper when this build has them. Prints the package's path.
+# the uninstaller with its helper when this build has them. Prints the package's path.
 # Usage: scripts/check-package.sh BUILD_DIR [OUTPUT_DIR]
 set -euo pipefail
 dir=$(cd "$1" && pwd)
@@ -41,9 +41,11 @@ done
 if [ -e "$dir/FinderExtension" ] && find "$dir/FinderExtension" -name 'libOrvaneFinderSync.so' | grep -q .; then
   grep -q 'libOrvaneFinderSync\.so$' <<<"$listing" || { echo "missing from $deb: the nautilus module" >&2; status=1; }
 fi
-if find "$dir" -name OrvaneUninstallHelper -type f | grep -q .; then
-  expect "$lib/OrvaneUninstallHelper"
-fi
+for program in OrvaneUninstaller OrvaneUninstallHelper; do
+  if find "$dir" -name "$program" -type f | grep -q .; then
+    expect "$lib/$program"
+  fi
+done
 # Everything belongs to root, and nothing is writable by others.
 if awk '{print $2}' <<<"$listing" | grep -vq '^root/root$'; then
   echo "$deb holds files not owned by root" >&2

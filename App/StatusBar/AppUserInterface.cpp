@@ -532,6 +532,8 @@ void AppUserInterface::attachToTabBars()
             tabBar->setSettingsPage([pages = m_settingsPages](QWidget* parent) -> QWidget* { return pages->makeSettingsWindow(parent); });
         if (m_searchPresenter)
             m_searchPresenter->attach(tabBar->home());
+        if (m_hotKeyDescription)
+            tabBar->home().setHotKeyDescription(m_hotKeyDescription);
         if (m_skippedFilesDependencies && !tabBar->hasSkippedFilesMaker()) {
             std::weak_ptr<AppUserInterface> weakSelf = weak_from_this();
             tabBar->setSkippedFilesMaker([weakSelf](QWidget* parent) -> QWidget* {

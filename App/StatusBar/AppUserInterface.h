@@ -75,6 +75,9 @@ public:
     // What the home tab's recents list shows; set before setupMainUI (none: the list over the
     // recents provider, which shows its loading placeholder until setRecentsProvider).
     void setHomeDependencies(std::shared_ptr<const HomeDependencies> dependencies);
+    // The open-search shortcut's description the home tab's search field shows (empty: none); main
+    // queue, set before setupMainUI.
+    void setHotKeyDescription(std::function<std::string()> hotKeyDescription) { m_hotKeyDescription = std::move(hotKeyDescription); }
     // The application's recents files provider, once it is built; any queue.
     void setRecentsProvider(std::shared_ptr<Provider<RecentsEntry>> provider);
     void showManageOfflineFolders();
@@ -142,6 +145,7 @@ private:
     std::unique_ptr<SearchWindowPresenter> m_searchPresenter;
     std::shared_ptr<const SkippedFilesDependencies> m_skippedFilesDependencies;
     bool m_harnessOpenedSkippedFiles = false;  // the screenshot walk's skipped-files step ran
+    std::function<std::string()> m_hotKeyDescription;
     // The skipped-files screen over the services (or the scenario's mock); main queue.
     SkippedFilesViewController* makeSkippedFiles(QWidget* parent);
 };

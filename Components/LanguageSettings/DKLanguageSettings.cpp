@@ -3,6 +3,7 @@
 
 #include "Common/IPCNames/OVGeneralEvent.h"
 #include "Common/Logger/DKLogger.h"
+#include "Components/LanguageSettings/UninstallerStrings.h"
 #include "Platform/Localization/LocalizedStrings.h"
 #include "Platform/PropertyList/PropertyList.h"
 #include "Platform/UserDefaults/UserDefaults.h"
@@ -32,27 +33,15 @@ const std::array<Language, 6>& DKLanguageSettings::languages()
 
 nlohmann::json OVUninstallerLanguagePack::languagePack()
 {
-    auto text = [](const char* key, const char* english) { return localizedString("Uninstaller", key, english); };
     return {
-        {"OVUninstallerStillBeingUsedAlertMessageLanguageKey",
-         text("com.orvane.uninstaller.alert.message.stillBeingUsed", "Orvane Desktop App is still in use.")},
-        {"OVUninstallerStillBeingUsedAlertInformationLanguageKey",
-         text("com.orvane.uninstaller.alert.information.stillBeingUsed",
-              "Please quit Orvane Desktop App and try uninstalling again.")},
+        {"OVUninstallerStillBeingUsedAlertMessageLanguageKey", UninstallerStrings::stillBeingUsedAlertMessage()},
+        {"OVUninstallerStillBeingUsedAlertInformationLanguageKey", UninstallerStrings::stillBeingUsedAlertInformation()},
         {"OVUninstallerOkLanguageKey", localizedString("Localizable", "OK", "OK")},
-        {"OVUninstallerUnableToUninstallMessageLanguageKey",
-         text("com.orvane.uninstaller.alert.message.unableToUninstall",
-              "Unable to uninstall Orvane Desktop App. Error: Authorization failure.")},
-        {"OVUninstallerAlertFailureDescriptionLanguageKey",
-         text("com.orvane.uninstaller.alert.failure.description", "Uninstallation was unsuccessful.")},
-        {"OVUninstallerAlertFailureReasonLanguageKey",
-         text("com.orvane.uninstaller.alert.failure.failureReasonError", "Uninstallation was unsuccessful.")},
-        {"OVUninstallerAlertFailureRecoverySuggestionLanguageKey",
-         text("com.orvane.uninstaller.alert.failure.recoverySuggestionError",
-              "Make sure that all drives are unmounted and try again. If problem persists, contact Orvane Support.")},
-        {"OVUninstallerAlertUninstalledSuccessfullyLanguageKey",
-         text("com.orvane.uninstaller.alert.success.uninstalledSuccessfully",
-              "Orvane Desktop App has been uninstalled successfully.")},
+        {"OVUninstallerUnableToUninstallMessageLanguageKey", UninstallerStrings::unableToUninstallMessage()},
+        {"OVUninstallerAlertFailureDescriptionLanguageKey", UninstallerStrings::failureDescription()},
+        {"OVUninstallerAlertFailureReasonLanguageKey", UninstallerStrings::failureReason()},
+        {"OVUninstallerAlertFailureRecoverySuggestionLanguageKey", UninstallerStrings::failureRecoverySuggestion()},
+        {"OVUninstallerAlertUninstalledSuccessfullyLanguageKey", UninstallerStrings::uninstalledSuccessfully()},
     };
 }
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "Platform/HotKeys/PortalHotKeyRegistrar.h"
 #include "Platform/HotKeys/UnavailableHotKeyRegistrar.h"
 #include "Platform/HotKeys/X11HotKeyRegistrar.h"
 
@@ -25,8 +26,12 @@ HotKeyRegistrarFactory::Session HotKeyRegistrarFactory::currentSession()
 
 std::unique_ptr<HotKeyRegistrar> HotKeyRegistrarFactory::registrarForCurrentSession(DispatchQueuePtr pressQueue)
 {
-    if (currentSession() == Session::x11) {
+    auto session = currentSession();
+    if (session == Session::x11) {
         if (auto registrar = X11HotKeyRegistrar::create(std::move(pressQueue)))
+            return std::move(*registrar);
+    } else if (session == Session::wayland) {
+        if (auto registrar = PortalHotKeyRegistrar::create(std::move(pressQueue)))
             return std::move(*registrar);
     }
     return std::make_unique<UnavailableHotKeyRegistrar>();

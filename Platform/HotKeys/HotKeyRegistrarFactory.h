@@ -1,5 +1,6 @@
 // Picks the registrar for this desktop session: X11 grabs when DISPLAY is set and the session is not
-// Wayland, else the registrar that refuses.
+// Wayland; on Wayland the desktop portal's global shortcuts where the session bus offers them; else the
+// registrar that refuses.
 #pragma once
 
 #include <memory>

@@ -21,8 +21,7 @@ HomeViewController::HomeViewController(QWidget* parent)
     m_layout = layout;
     layout->setContentsMargins(16, 8, 16, 8);
     AccessibilityIdentifier::set(*m_searchField, AccessibilityIdentifier::make(kAccessibilityIdentifier, "SearchField"));
-    m_searchField->setPlaceholderText(
-        QString::fromStdString(localizedString("Search", "com.orvane.search.labels.placeholder", "Search for files and folders...")));
+    refreshPlaceholder();
     QObject::connect(m_searchField, &QLineEdit::returnPressed, this, [this] {
         if (m_onSearch)
             m_onSearch(m_searchField->text().toStdString());
@@ -42,6 +41,31 @@ HomeViewController::HomeViewController(QWidget* parent)
     m_emptyLabel->setTextFormat(Qt::PlainText);
     layout->addWidget(m_emptyLabel, 1);
     setRows({});
+}
+
+std::string HomeViewController::searchPlaceholder(const std::string& hotKeyDescription)
+{
+    std::string placeholder = localizedString("Search", "com.orvane.search.labels.placeholder", "Search for files and folders...");
+    if (!hotKeyDescription.empty())
+        placeholder += " - " + hotKeyDescription;
+    return placeholder;
+}
+
+void HomeViewController::setHotKeyDescription(std::function<std::string()> hotKeyDescription)
+{
+    m_hotKeyDescription = std::move(hotKeyDescription);
+    refreshPlaceholder();
+}
+
+void HomeViewController::refreshPlaceholder()
+{
+    m_searchField->setPlaceholderText(QString::fromStdString(searchPlaceholder(m_hotKeyDescription ? m_hotKeyDescription() : "")));
+}
+
+void HomeViewController::showEvent(QShowEvent* event)
+{
+    refreshPlaceholder();
+    QWidget::showEvent(event);
 }
 
 void HomeViewController::setRows(const std::vector<HomeFileRow>& rows)

@@ -37,8 +37,18 @@ public:
     // The search field: called with its text when the user submits it (the search window's hook).
     void setOnSearch(std::function<void(const std::string& text)> onSearch) { m_onSearch = std::move(onSearch); }
     QLineEdit& searchField() const { return *m_searchField; }
+    // The open-search shortcut's description (empty when there is none), read again whenever the tab is
+    // shown, since the user may change the shortcut meanwhile.
+    void setHotKeyDescription(std::function<std::string()> hotKeyDescription);
+    // The search field's placeholder: the search hint, then " - " and the shortcut when there is one.
+    static std::string searchPlaceholder(const std::string& hotKeyDescription);
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
+    void refreshPlaceholder();
+
     QListWidget* m_list;
     QLabel* m_emptyLabel;
     QLabel* m_heading;
@@ -46,4 +56,5 @@ private:
     RecentsViewController* m_recents = nullptr;
     QLineEdit* m_searchField;
     std::function<void(const std::string& text)> m_onSearch;
+    std::function<std::string()> m_hotKeyDescription;
 };

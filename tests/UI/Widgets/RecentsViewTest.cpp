@@ -6,19 +6,20 @@
 #include <cstdlib>
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStackedWidget>
 
-#include <QBuffer>
-#include <QImage>
-
 #include "Common/WorkingDirectory/OrvaneDriveWorkingDirectory.h"
 #include "Components/Recents/RecentsOperationErrorCode.h"
-#include "tests/support/TemporaryFolder.h"
 #include "Platform/Dispatch/MainQueue.h"
+#include "UI/Main/Home/HomeViewController.h"
 #include "UI/Main/Home/RecentsViewController.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 
@@ -180,4 +181,22 @@ TEST(RecentsView, ImageRowsShowTheirPictureAndOtherRowsTheirKindIcon)
     MainQueue::drain();
     EXPECT_TRUE(isRed(icons()[0]));
     unsetenv("XDG_DATA_HOME");
+
+// The home tab's search field names the open-search shortcut while there is one, read again each time the
+// tab is shown (the user may change or disable the shortcut meanwhile).
+TEST(HomeTab, SearchFieldNamesTheShortcutWhileThereIsOne)
+{
+    application();
+    HomeViewController home;
+    EXPECT_EQ(home.searchField().placeholderText().toStdString(), "Search for files and folders...");
+    std::string description = "Command+Shift(⇧)+Space";
+    home.setHotKeyDescription([&description] { return description; });
+    EXPECT_EQ(home.searchField().placeholderText().toStdString(), "Search for files and folders... - Command+Shift(⇧)+Space");
+    description.clear();  // disabled
+    home.show();
+    EXPECT_EQ(home.searchField().placeholderText().toStdString(), "Search for files and folders...");
+    home.hide();
+    description = "Command+Option+K";
+    home.show();
+    EXPECT_EQ(home.searchField().placeholderText().toStdString(), "Search for files and folders... - Command+Option+K");
 }

@@ -1,0 +1,23 @@
+#include "Uninstaller/OVUninstallerLocalizationLoader.h"
+
+#include "Platform/PropertyList/PropertyList.h"
+
+OVUninstallerLocalizationLoader::OVUninstallerLocalizationLoader(std::filesystem::path path) : m_path(std::move(path)) {}
+
+nlohmann::json OVUninstallerLocalizationLoader::loadLanguagePack() const
+{
+    auto read = PropertyList::readFile(m_path);
+    nlohmann::json pack = nlohmann::json::object();
+    if (!read || !read->is_object())
+        return pack;
+    for (const auto& [key, value] : read->items())
+        if (value.is_string())
+            pack[key] = value;
+    return pack;
+}
+
+std::string OVUninstallerLocalizationLoader::text(const nlohmann::json& pack, const char* key)
+{
+    auto found = pack.find(key);
+    return found != pack.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
