@@ -181,6 +181,7 @@ TEST(RecentsView, ImageRowsShowTheirPictureAndOtherRowsTheirKindIcon)
     MainQueue::drain();
     EXPECT_TRUE(isRed(icons()[0]));
     unsetenv("XDG_DATA_HOME");
+}
 
 // The home tab's search field names the open-search shortcut while there is one, read again each time the
 // tab is shown (the user may change or disable the shortcut meanwhile).
