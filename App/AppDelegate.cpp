@@ -86,6 +86,7 @@
 #include "Components/DriveOperationCoordinators/MountTable.h"
 #include "Components/DriveOperationCoordinators/OVMountPoint.h"
 #include "Components/DriveOperationCoordinators/StartupDrivesReconnector.h"
+#include "Components/DrivesSettings/Adapters/UploadingFilesMigratorAdapter.h"
 #include "Components/InitialSetup/OVInitialSetupData.h"
 #include "Components/LanguageSettings/DKLanguageSettings.h"
 #include "Common/LaunchContext/OVLaunchContext.h"
@@ -1098,6 +1099,8 @@ void AppDelegate::setupCommandLineService()
             m_userInterface->setRecentsProvider(recents);
         return std::make_shared<RecentsCommandLineTransfers>(std::move(transfers), recents);
     };
+    // Moves waiting uploads to the desktop: for the skipped-files screen and before a drive's removal.
+    std::shared_ptr<DKUploadingFilesMigrator> uploadingFilesMigrator;
     {
         // The tool's sync switch reaches the sync engine as well.
         std::shared_ptr<DKDesktopSyncManager> syncEngine;
@@ -1174,7 +1177,8 @@ void AppDelegate::setupCommandLineService()
                     UserNotificationCenter::sharedInstance()->scheduleNotification(UserNotification::unsyncedContentMoved(folders));
                 };
                 migratorParts.migrationPath = IgnoredSkippedPath::path();
-                skipped->uploadingFilesMigrator = DKUploadingFilesMigrator::create(std::move(migratorParts));
+                uploadingFilesMigrator = DKUploadingFilesMigrator::create(std::move(migratorParts));
+                skipped->uploadingFilesMigrator = uploadingFilesMigrator;
                 skipped->fileSystemInteractor = std::make_shared<MountSkippedFilesFileSystemInteractor>(drivesForUploads);
                 m_userInterface->setSkippedFilesDependencies(std::move(skipped));
             }
@@ -1204,6 +1208,8 @@ void AppDelegate::setupCommandLineService()
             settingsParts.drivesService = m_drivesService;
             settingsParts.driveConnector = m_driveConnector;
             settingsParts.driveRemover = m_driveRemover;
+            if (uploadingFilesMigrator)
+                settingsParts.uploadingFilesMigrator = std::make_shared<UploadingFilesMigratorAdapter>(uploadingFilesMigrator);
             if (m_drivesService && m_driveConnector) {
                 DKDriveConfigurer::Collaborators configurerParts;
                 configurerParts.drivesService = m_drivesService;

@@ -23,6 +23,7 @@ class DKDriveConfigurer;
 class DKDriveConnector;
 class DKDriveHosts;
 class DKDriveRemover;
+class UploadingFilesMigrating;
 class DKDrivesService;
 class DKOfflineFoldersProvider;
 class DKOfflineService;
@@ -47,6 +48,7 @@ public:
         std::shared_ptr<DKDrivesService> drivesService;
         std::shared_ptr<DKDriveConnector> driveConnector;
         std::shared_ptr<DKDriveRemover> driveRemover;
+        std::shared_ptr<UploadingFilesMigrating> uploadingFilesMigrator;  // none: a removal cannot keep waiting uploads
         std::shared_ptr<DKDriveConfigurer> driveConfigurer;        // none: a save answers an error
         std::shared_ptr<DKOfflineService> offlineService;          // none: no offline-folders page
         std::shared_ptr<DKOfflineFoldersProvider> offlineFolders;  // none: no offline-folders page

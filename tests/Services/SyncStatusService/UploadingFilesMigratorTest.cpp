@@ -7,8 +7,10 @@
 
 #include <fstream>
 #include <future>
+#include <mutex>
 
 #include "Common/EventBus/OVListenersDispatcher.h"
+#include "Components/DrivesSettings/Adapters/UploadingFilesMigratorAdapter.h"
 #include "Services/DesktopSync/DKDesktopSyncManager.h"
 #include "Services/DrivesService/DrivesServiceEvents.h"
 #include "Services/SyncStatusService/DKUploadingFilesMigrator.h"
@@ -364,4 +366,49 @@ TEST_F(UploadingFilesMigratorTest, ANewStartFolderMovesTheFailuresOutsideItAndTe
     EXPECT_TRUE(fs::exists(cache / "Team/in.txt"));
     EXPECT_TRUE(fs::exists(cache / "team/Deep/x.txt"));
     EXPECT_EQ(m_uploads->migratedFilesForDriveId(drive->driveUUID), (std::vector<std::string>{"/Other/out.txt"}));
+}
+
+// The drives page's migration before a removal: the files move off the caller's queue, and the page hears
+// "none" on its main queue, or the failure that stops the removal (an unknown drive, no migrator at all).
+TEST_F(UploadingFilesMigratorTest, TheDrivesPageMigratesOffItsQueueAndHearsTheOutcomeOnItsMainQueue)
+{
+    makeMigrator();
+    auto drive = saveDrive("Work", "UUID-W");
+    ASSERT_TRUE(drive);
+    write(cacheOf(*drive) / "a/b.txt", "waiting");
+    report(drive->driveUUID, {"/a/b.txt"}, {});
+    auto pageQueue = DispatchQueue::createSerial("test.drives-page");
+    struct Heard {
+        std::mutex mutex;
+        std::optional<std::optional<nlohmann::json>> outcome;
+        bool onPageQueue = false;
+    };
+    auto migrate = [&](const std::shared_ptr<UploadingFilesMigratorAdapter>& adapter, const std::shared_ptr<Drive>& target) {
+        auto heard = std::make_shared<Heard>();
+        adapter->migrateUploadingFiles(target, [heard, pageQueue](std::optional<nlohmann::json> failure) {
+            std::lock_guard lock(heard->mutex);
+            heard->outcome = std::move(failure);
+            heard->onPageQueue = pageQueue->isCurrent();
+        });
+        EXPECT_TRUE(waitFor([&] {
+            std::lock_guard lock(heard->mutex);
+            return heard->outcome.has_value();
+        }));
+        return heard;
+    };
+    auto adapter = std::make_shared<UploadingFilesMigratorAdapter>(m_migrator, nullptr, pageQueue);
+    auto moved = migrate(adapter, drive);
+    ASSERT_TRUE(moved->outcome);
+    EXPECT_FALSE(*moved->outcome);
+    EXPECT_TRUE(moved->onPageQueue);
+    EXPECT_EQ(contents(m_migrationPath / "Work/a/b.txt"), "waiting");
+
+    auto ghost = Drive::make("Ghost", "UUID-G", "/m/g", "", "ann", "g.orvane.test", "g.orvane.test", "dev", "/", 7);
+    report("UUID-G", {"/x.txt"}, {});
+    auto unknown = migrate(adapter, ghost);
+    ASSERT_TRUE(unknown->outcome && *unknown->outcome);
+    EXPECT_EQ((**unknown->outcome)["error"], DKUploadingFilesMigrator::kNoDriveMessage);
+
+    auto without = migrate(std::make_shared<UploadingFilesMigratorAdapter>(nullptr, nullptr, pageQueue), drive);
+    ASSERT_TRUE(without->outcome && *without->outcome);  // nothing waiting may be lost: the removal stops
 }
