@@ -12,6 +12,7 @@ OptionsDropdownFace::OptionsDropdownFace(QWidget* parent)
     : QWidget(parent), m_label(new QLabel(this)), m_caret(new QLabel(QStringLiteral("\u25BE"), this))
 {
     setObjectName("OptionsDropdownFace");
+    setProperty("optionsDropdownFace", true);  // what its style sheet selects (the name may change)
     m_caret->setObjectName("OptionsDropdownFace-Caret");
     m_label->setTextFormat(Qt::PlainText);
     m_caret->setFixedSize(7, 16);
@@ -38,7 +39,7 @@ void OptionsDropdownFace::applyTheme(const Theme& theme)
     // Bordered in the input fields' grey; a disabled face at half strength.
     const QColor text = qColor(theme.primaryTextStyle().color);
     const QString alpha = m_isEnabled ? "1.0" : "0.5";
-    setStyleSheet(QString("OptionsDropdownFace { background: #ffffff; border: 1px solid #cccccc; border-radius: 3px; }"
+    setStyleSheet(QString("*[optionsDropdownFace=\"true\"] { background: #ffffff; border: 1px solid #cccccc; border-radius: 3px; }"
                           "QLabel { color: rgba(%1, %2, %3, %4); }")
                       .arg(text.red()).arg(text.green()).arg(text.blue()).arg(alpha));
     m_label->setFont(OpenSansFonts::openSansFont(OpenSansWeight::regular, 10));

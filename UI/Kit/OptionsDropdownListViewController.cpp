@@ -58,6 +58,8 @@ OptionsDropdownListViewController::OptionsDropdownListViewController(std::vector
     m_table->setModel(model);
     m_table->horizontalHeader()->hide();
     m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setMinimumSectionSize(1);
+    m_table->verticalHeader()->setDefaultSectionSize(m_rowHeight);
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->setShowGrid(false);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -85,6 +87,12 @@ void OptionsDropdownListViewController::pickRow(int row)
     if (!option || !option->isEnabled() || !m_itemChooser)
         return;
     m_itemChooser(option);
+}
+
+void OptionsDropdownListViewController::setRowHeight(int height)
+{
+    m_rowHeight = height;
+    m_table->verticalHeader()->setDefaultSectionSize(height);
 }
 
 void OptionsDropdownListViewController::update(const DropdownOptionItem& option) { m_chosen = option; }

@@ -30,7 +30,7 @@ public:
 
     // The face whose width is the list's least width.
     void setFace(QWidget* face) { m_face = face; }
-    void setRowHeight(int height) { m_rowHeight = height; }
+    void setRowHeight(int height);
     void setVisibleRowsLimit(int limit) { m_visibleRowsLimit = limit; }
     // Shows the options' explanations; none: no tooltips.
     void setPopoverCenter(std::shared_ptr<PopoverTooltipCenter> center) { m_popoverCenter = std::move(center); }
