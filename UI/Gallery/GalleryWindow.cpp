@@ -22,6 +22,10 @@
 #include "UI/Kit/PageControl.h"
 #include "Components/UIKit/Theme/ThemeProvider.h"
 #include "UI/Kit/BaseViewController.h"
+#include "UI/Kit/CopyableTextField.h"
+#include "UI/Kit/LinkTextField.h"
+#include "UI/Kit/TextInputWithButton.h"
+#include "UI/Kit/TwoStateTextField.h"
 #include "UI/Kit/Dropdown.h"
 #include "UI/Kit/OptionsDropdownFace.h"
 #include "UI/Kit/OptionsDropdownListViewController.h"
@@ -151,6 +155,38 @@ QVBoxLayout* secondColumn()
                     0, Qt::AlignTop);
     tips->addStretch();
     column->addWidget(section("Popover tooltips", tips));
+
+    auto* fields = new QGridLayout;
+    auto* search = new TextInputWithButton;
+    AccessibilityIdentifier::set(*search, "Gallery-TextInputWithButton");
+    search->textField().setPlaceholderText("Search in Orvane");
+    fields->addWidget(search, 0, 0);
+    auto* searching = new TextInputWithButton;
+    AccessibilityIdentifier::set(*searching, "Gallery-TextInputWithButtonProgress");
+    searching->textField().setText("Roadmap");
+    searching->showProgress();
+    fields->addWidget(searching, 0, 1);
+    auto* secure = new CopyableTextField(CopyableTextField::Kind::secure);
+    AccessibilityIdentifier::set(*secure, "Gallery-CopyableSecureTextField");
+    secure->setText("password");
+    secure->setStyleSheet("QLineEdit { background: #ffffff; border: 1px solid #cccccc; padding: 2px 8px; }");
+    fields->addWidget(secure, 1, 0);
+    auto* link = new LinkTextField("Read the help article for details");
+    AccessibilityIdentifier::set(*link, "Gallery-LinkTextField");
+    link->setLinkText("help article");
+    fields->addWidget(link, 1, 1);
+    auto* enabledState = new TwoStateTextField("Connected");
+    AccessibilityIdentifier::set(*enabledState, "Gallery-TwoStateTextField");
+    enabledState->setEnabledColor(paletteColor("333333"));
+    enabledState->setDisabledColor(paletteColor("8d8d8d"));
+    fields->addWidget(enabledState, 2, 0);
+    auto* disabledState = new TwoStateTextField("Disconnected");
+    AccessibilityIdentifier::set(*disabledState, "Gallery-TwoStateTextFieldDisabled");
+    disabledState->setEnabledColor(paletteColor("333333"));
+    disabledState->setDisabledColor(paletteColor("8d8d8d"));
+    disabledState->setEnabled(false);
+    fields->addWidget(disabledState, 2, 1);
+    column->addWidget(section("Text fields", fields));
 
     // A screen presented over another: the controls underneath are disabled while it is there.
     auto* presenter = new BaseViewController;

@@ -226,7 +226,9 @@ TEST_F(Widgets, GalleryShowsTheToolkitsWidgetsByName)
                              "Gallery-SkeletonView", "Gallery-PageControl", "Gallery-MimeType-0", "Gallery-PopoverTooltip", "Gallery-DriveStatusCell", "Gallery-GenericTable",
                              "Gallery-OptionsDropdown", "Gallery-OptionsDropdownDisabled", "Gallery-OptionsDropdownList",
                              "Gallery-PopoverTooltipWithTitle", "Gallery-PopoverTooltipWithoutTitle", "Gallery-Presenter",
-                             "Gallery-PresentedScreen"})
+                             "Gallery-PresentedScreen", "Gallery-TextInputWithButton", "Gallery-TextInputWithButtonProgress",
+                             "Gallery-CopyableSecureTextField", "Gallery-LinkTextField", "Gallery-TwoStateTextField",
+                             "Gallery-TwoStateTextFieldDisabled"})
         EXPECT_NE(gallery.findChild<QWidget*>(name), nullptr) << name;
     // Widgets carry their accessible names as well.
     EXPECT_EQ(gallery.findChild<QWidget*>("Gallery-ActionButton")->accessibleName(), "Gallery-ActionButton");
