@@ -24,6 +24,7 @@
 #include "UI/Kit/BaseViewController.h"
 #include "UI/Kit/CopyableTextField.h"
 #include "UI/Kit/LinkTextField.h"
+#include "UI/Kit/RefreshableScrollView.h"
 #include "UI/Kit/TextInputWithButton.h"
 #include "UI/Kit/TwoStateTextField.h"
 #include "UI/Kit/Dropdown.h"
@@ -187,6 +188,20 @@ QVBoxLayout* secondColumn()
     disabledState->setEnabled(false);
     fields->addWidget(disabledState, 2, 1);
     column->addWidget(section("Text fields", fields));
+
+    // A pull-to-refresh list at rest: the indicator areas above and below are out of sight.
+    auto* refreshable = new RefreshableScrollView;
+    AccessibilityIdentifier::set(*refreshable, "Gallery-RefreshableScrollView");
+    auto* rows = new QWidget;
+    auto* rowsLayout = new QVBoxLayout(rows);
+    for (const char* row : {"/Plans/Roadmap.docx", "/Plans/Budget.xlsx", "/Photos/Team.png", "/Notes/Meeting.txt"})
+        rowsLayout->addWidget(new QLabel(row));
+    refreshable->setDocument(rows);
+    refreshable->setFixedSize(300, 70);
+    auto* pull = new QHBoxLayout;
+    pull->addWidget(refreshable);
+    pull->addStretch();
+    column->addWidget(section("Pull to refresh", pull));
 
     // A screen presented over another: the controls underneath are disabled while it is there.
     auto* presenter = new BaseViewController;

@@ -228,7 +228,7 @@ TEST_F(Widgets, GalleryShowsTheToolkitsWidgetsByName)
                              "Gallery-PopoverTooltipWithTitle", "Gallery-PopoverTooltipWithoutTitle", "Gallery-Presenter",
                              "Gallery-PresentedScreen", "Gallery-TextInputWithButton", "Gallery-TextInputWithButtonProgress",
                              "Gallery-CopyableSecureTextField", "Gallery-LinkTextField", "Gallery-TwoStateTextField",
-                             "Gallery-TwoStateTextFieldDisabled"})
+                             "Gallery-TwoStateTextFieldDisabled", "Gallery-RefreshableScrollView"})
         EXPECT_NE(gallery.findChild<QWidget*>(name), nullptr) << name;
     // Widgets carry their accessible names as well.
     EXPECT_EQ(gallery.findChild<QWidget*>("Gallery-ActionButton")->accessibleName(), "Gallery-ActionButton");
