@@ -20,7 +20,18 @@
 #include "UI/Kit/GenericActionButton.h"
 #include "UI/Kit/MimeTypeIconView.h"
 #include "UI/Kit/PageControl.h"
+#include "Components/UIKit/Theme/ThemeProvider.h"
+#include "UI/Kit/BaseViewController.h"
+#include "UI/Kit/CopyableTextField.h"
+#include "UI/Kit/LinkTextField.h"
+#include "UI/Kit/RefreshableScrollView.h"
+#include "UI/Kit/TextInputWithButton.h"
+#include "UI/Kit/TwoStateTextField.h"
+#include "UI/Kit/Dropdown.h"
+#include "UI/Kit/OptionsDropdownFace.h"
+#include "UI/Kit/OptionsDropdownListViewController.h"
 #include "UI/Kit/PopoverTooltipView.h"
+#include "UI/Kit/PopoverTooltipViewController.h"
 #include "UI/Kit/ProgressIndicators.h"
 #include "UI/Kit/SkeletonView.h"
 #include "UI/Kit/ThemeQt.h"
@@ -81,6 +92,141 @@ QGroupBox* section(const QString& title, QLayout* content)
     return box;
 }
 
+class GalleryOption final : public DropdownOption {
+public:
+    GalleryOption(std::string title, bool enabled) : m_title(std::move(title)), m_enabled(enabled) {}
+    std::string title() const override { return m_title; }
+    bool isEnabled() const override { return m_enabled; }
+
+private:
+    std::string m_title;
+    bool m_enabled;
+};
+
+std::vector<DropdownOptionItem> galleryOptions()
+{
+    return {std::make_shared<GalleryOption>("Desktop application", true), std::make_shared<GalleryOption>("Web browser", true),
+            std::make_shared<GalleryOption>("Not installed", false)};
+}
+
+PopoverTooltipViewController* popoverTooltip(const std::string& identifier, std::optional<std::string> title, std::string message)
+{
+    auto* tooltip = new PopoverTooltipViewController;
+    AccessibilityIdentifier::set(*tooltip, identifier);
+    PopoverTooltipProperties properties;
+    properties.title = std::move(title);
+    properties.message = std::move(message);
+    tooltip->apply(properties);
+    return tooltip;
+}
+
+// The right-hand column: dropdowns, popover tooltips and a screen presented over another.
+QVBoxLayout* secondColumn()
+{
+    auto* column = new QVBoxLayout;
+    auto* dropdowns = new QVBoxLayout;
+    auto options = galleryOptions();
+    auto* face = new OptionsDropdownFace;
+    auto* list = new OptionsDropdownListViewController(options);
+    list->setFace(face);
+    auto* dropdown = new Dropdown<DropdownOptionItem>(face, list, ThemeProvider::shared());
+    dropdown->setObjectName("Gallery-OptionsDropdown");
+    dropdown->setFaceAccessibility("Gallery-OptionsDropdownFace");
+    dropdown->choose(options[0], Dropdown<DropdownOptionItem>::Notify::no);
+    dropdown->setFixedWidth(220);
+    dropdowns->addWidget(dropdown);
+    auto* disabledFace = new OptionsDropdownFace;
+    auto* disabled = new Dropdown<DropdownOptionItem>(disabledFace, new OptionsDropdownListViewController(options), ThemeProvider::shared());
+    disabled->setObjectName("Gallery-OptionsDropdownDisabled");
+    disabled->choose(options[1], Dropdown<DropdownOptionItem>::Notify::no);
+    disabled->setDropdownEnabled(false);
+    disabled->setFixedWidth(220);
+    dropdowns->addWidget(disabled);
+    // The list as it shows when open (here in place rather than in its own window).
+    auto* openList = new OptionsDropdownListViewController(options);
+    openList->setAccessibility("Gallery-OptionsDropdownList");
+    openList->setFixedSize(200, 3 * OptionsDropdownListViewController::kDefaultRowHeight + 2);
+    dropdowns->addWidget(openList);
+    column->addWidget(section("Dropdowns", dropdowns));
+
+    auto* tips = new QHBoxLayout;
+    tips->addWidget(popoverTooltip("Gallery-PopoverTooltipWithTitle", "Skipped files",
+                                   "Files that could not be uploaded are listed here."), 0, Qt::AlignTop);
+    tips->addWidget(popoverTooltip("Gallery-PopoverTooltipWithoutTitle", std::nullopt, "Opens the file in the desktop application."),
+                    0, Qt::AlignTop);
+    tips->addStretch();
+    column->addWidget(section("Popover tooltips", tips));
+
+    auto* fields = new QGridLayout;
+    auto* search = new TextInputWithButton;
+    AccessibilityIdentifier::set(*search, "Gallery-TextInputWithButton");
+    search->textField().setPlaceholderText("Search in Orvane");
+    fields->addWidget(search, 0, 0);
+    auto* searching = new TextInputWithButton;
+    AccessibilityIdentifier::set(*searching, "Gallery-TextInputWithButtonProgress");
+    searching->textField().setText("Roadmap");
+    searching->showProgress();
+    fields->addWidget(searching, 0, 1);
+    auto* secure = new CopyableTextField(CopyableTextField::Kind::secure);
+    AccessibilityIdentifier::set(*secure, "Gallery-CopyableSecureTextField");
+    secure->setText("password");
+    secure->setStyleSheet("QLineEdit { background: #ffffff; border: 1px solid #cccccc; padding: 2px 8px; }");
+    fields->addWidget(secure, 1, 0);
+    auto* link = new LinkTextField("Read the help article for details");
+    AccessibilityIdentifier::set(*link, "Gallery-LinkTextField");
+    link->setLinkText("help article");
+    fields->addWidget(link, 1, 1);
+    auto* enabledState = new TwoStateTextField("Connected");
+    AccessibilityIdentifier::set(*enabledState, "Gallery-TwoStateTextField");
+    enabledState->setEnabledColor(paletteColor("333333"));
+    enabledState->setDisabledColor(paletteColor("8d8d8d"));
+    fields->addWidget(enabledState, 2, 0);
+    auto* disabledState = new TwoStateTextField("Disconnected");
+    AccessibilityIdentifier::set(*disabledState, "Gallery-TwoStateTextFieldDisabled");
+    disabledState->setEnabledColor(paletteColor("333333"));
+    disabledState->setDisabledColor(paletteColor("8d8d8d"));
+    disabledState->setEnabled(false);
+    fields->addWidget(disabledState, 2, 1);
+    column->addWidget(section("Text fields", fields));
+
+    // A pull-to-refresh list at rest: the indicator areas above and below are out of sight.
+    auto* refreshable = new RefreshableScrollView;
+    AccessibilityIdentifier::set(*refreshable, "Gallery-RefreshableScrollView");
+    auto* rows = new QWidget;
+    auto* rowsLayout = new QVBoxLayout(rows);
+    for (const char* row : {"/Plans/Roadmap.docx", "/Plans/Budget.xlsx", "/Photos/Team.png", "/Notes/Meeting.txt"})
+        rowsLayout->addWidget(new QLabel(row));
+    refreshable->setDocument(rows);
+    refreshable->setFixedSize(300, 70);
+    auto* pull = new QHBoxLayout;
+    pull->addWidget(refreshable);
+    pull->addStretch();
+    column->addWidget(section("Pull to refresh", pull));
+
+    // A screen presented over another: the controls underneath are disabled while it is there.
+    auto* presenter = new BaseViewController;
+    AccessibilityIdentifier::set(*presenter, "Gallery-Presenter");
+    presenter->setFixedSize(300, 110);
+    auto* underneath = new QVBoxLayout(presenter);
+    underneath->addWidget(new QLabel("Screen underneath"));
+    underneath->addWidget(new QCheckBox("Keep offline"));
+    auto* presented = new QWidget;
+    AccessibilityIdentifier::set(*presented, "Gallery-PresentedScreen");
+    presented->setAttribute(Qt::WA_StyledBackground);
+    presented->setStyleSheet("#Gallery-PresentedScreen { background: rgba(38, 50, 56, 0.85); } QLabel { color: #ffffff; }");
+    auto* over = new QVBoxLayout(presented);
+    auto* overLabel = new QLabel("Presented over it");
+    overLabel->setAlignment(Qt::AlignCenter);
+    over->addWidget(overLabel);
+    presenter->present(presented, false);
+    auto* presentation = new QHBoxLayout;
+    presentation->addWidget(presenter);
+    presentation->addStretch();
+    column->addWidget(section("Presentation", presentation));
+    column->addStretch();
+    return column;
+}
+
 }  // namespace
 
 GalleryWindow::GalleryWindow(QWidget* parent) : QWidget(parent)
@@ -93,7 +239,9 @@ GalleryWindow::GalleryWindow(QWidget* parent) : QWidget(parent)
     setPalette(palette);
     setAutoFillBackground(true);
     setFont(OpenSansFonts::openSansFont(OpenSansWeight::regular, 10));
-    auto* layout = new QVBoxLayout(this);
+    auto* columns = new QHBoxLayout(this);
+    auto* layout = new QVBoxLayout;
+    columns->addLayout(layout, 1);
 
     auto* tray = new QHBoxLayout;
     tray->addWidget(statusImagesPanel(paletteColor("f1f1f1"), "Gallery-StatusImagesLight"));
@@ -192,7 +340,8 @@ GalleryWindow::GalleryWindow(QWidget* parent) : QWidget(parent)
     tips->addWidget(tooltip);
     layout->addWidget(section("Tooltip", tips));
     layout->addStretch();
-    resize(560, 780);
+    columns->addLayout(secondColumn(), 1);
+    resize(980, 780);
 }
 
 GalleryWindow::~GalleryWindow() = default;

@@ -1,5 +1,6 @@
 #include "UI/Kit/PopoverTooltipView.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -32,4 +33,11 @@ void PopoverTooltipView::paintEvent(QPaintEvent* event)
         painter.fillPath(path, m_backgroundColor);
     }
     QLabel::paintEvent(event);
+}
+
+void PopoverTooltipView::mousePressEvent(QMouseEvent* event)
+{
+    if (m_onMouseDown)
+        m_onMouseDown();
+    event->accept();
 }

@@ -7,7 +7,7 @@
 #include "UI/Kit/AccessibilityIdentifier.h"
 #include "UI/Main/TabBar/MainTabBarViewController.h"
 
-MainTabBarRoot::MainTabBarRoot(QWidget* parent, std::shared_ptr<MainTabBarViewModel> viewModel) : QWidget(parent)
+MainTabBarRoot::MainTabBarRoot(QWidget* parent, std::shared_ptr<MainTabBarViewModel> viewModel) : QWidget(parent), m_content(this)
 {
     AccessibilityIdentifier::set(*this, kAccessibilityIdentifier);
     setMinimumSize(MainFlowController::kContentWidth, MainFlowController::kContentHeight);
@@ -20,5 +20,6 @@ MainTabBarRoot::MainTabBarRoot(QWidget* parent, std::shared_ptr<MainTabBarViewMo
         return;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new MainTabBarViewController(std::move(viewModel), this));
+    m_content = new MainTabBarViewController(std::move(viewModel), this);
+    layout->addWidget(m_content);
 }

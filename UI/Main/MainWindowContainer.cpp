@@ -19,7 +19,9 @@ MainWindowContainer::MainWindowContainer(std::shared_ptr<MainTabBarViewModel> vi
     m_window->resize(MainFlowController::kContentWidth, MainFlowController::kContentHeight);
     auto* layout = new QVBoxLayout(m_window.get());
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new MainTabBarRoot(m_window.get(), std::move(viewModel)));
+    auto* root = new MainTabBarRoot(m_window.get(), std::move(viewModel));
+    layout->addWidget(root);
+    m_content = root->contentViewController();
 }
 
 MainWindowContainer::~MainWindowContainer() = default;
@@ -40,3 +42,5 @@ void MainWindowContainer::show(const std::optional<ScreenRect>&)
 void MainWindowContainer::close() { m_window->hide(); }
 
 QWidget* MainWindowContainer::window() const { return m_window.get(); }
+
+QWidget* MainWindowContainer::contentViewController() const { return m_content; }

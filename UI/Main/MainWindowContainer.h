@@ -4,13 +4,13 @@
 
 #include <memory>
 
-#include "Components/UIKit/Main/RootUIContainer.h"
+#include "UI/Kit/QtRootUIContainer.h"
 
 class QWidget;
 class MainTabBarViewModel;
 
 // Owner: the main flow controller. Queue: main.
-class MainWindowContainer : public RootUIContainer {
+class MainWindowContainer : public QtRootUIContainer {
 public:
     static constexpr const char* kAccessibilityIdentifier = "MainTabBar-Window";
 
@@ -21,9 +21,11 @@ public:
     void show(const std::optional<ScreenRect>& anchor) override;
     void close() override;
 
-    QWidget* window() const;
+    QWidget* window() const override;
+    QWidget* contentViewController() const override;
 
 private:
     // Set once in the constructor.
     std::unique_ptr<QWidget> m_window;
+    QWidget* m_content = nullptr;  // owned by m_window
 };

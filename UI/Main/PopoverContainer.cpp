@@ -47,7 +47,9 @@ PopoverContainer::PopoverContainer(RootUIContainerDelegate& delegate, std::share
     m_window->setFixedSize(MainFlowController::kContentWidth, MainFlowController::kContentHeight);
     auto* layout = new QVBoxLayout(m_window.get());
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new MainTabBarRoot(m_window.get(), std::move(viewModel)));
+    auto* root = new MainTabBarRoot(m_window.get(), std::move(viewModel));
+    layout->addWidget(root);
+    m_content = root->contentViewController();
     m_window->installEventFilter(new WindowActivationFilter(m_window.get(), [this] { m_activatedSinceShown = true; }));
     m_stateConnection = QObject::connect(qApp, &QGuiApplication::applicationStateChanged, m_window.get(),
                                          [this](Qt::ApplicationState state) { applicationStateChanged(state == Qt::ApplicationActive); });
@@ -100,3 +102,5 @@ void PopoverContainer::applicationStateChanged(bool active)
 }
 
 QWidget* PopoverContainer::window() const { return m_window.get(); }
+
+QWidget* PopoverContainer::contentViewController() const { return m_content; }

@@ -9,14 +9,14 @@
 
 #include <QMetaObject>
 
-#include "Components/UIKit/Main/RootUIContainer.h"
+#include "UI/Kit/QtRootUIContainer.h"
 
 class MainTabBarViewModel;
 
 class QWidget;
 
 // Owner: the main flow controller. Queue: main.
-class PopoverContainer : public RootUIContainer {
+class PopoverContainer : public QtRootUIContainer {
 public:
     static constexpr const char* kAccessibilityIdentifier = "MainTabBar-Popover";
 
@@ -28,7 +28,8 @@ public:
     void show(const std::optional<ScreenRect>& anchor) override;
     void close() override;
 
-    QWidget* window() const;
+    QWidget* window() const override;
+    QWidget* contentViewController() const override;
 
 private:
     void applicationStateChanged(bool active);
@@ -36,6 +37,7 @@ private:
     // Set once in the constructor.
     RootUIContainerDelegate& m_delegate;
     std::unique_ptr<QWidget> m_window;
+    QWidget* m_content = nullptr;  // owned by m_window
     QMetaObject::Connection m_stateConnection;
     // Main queue only.
     std::chrono::steady_clock::time_point m_closedByDeactivation{};

@@ -22,6 +22,7 @@
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Components/UIKit/SkippedFiles/SkippedFilesStrings.h"
 #include "UI/Kit/AccessibilityIdentifier.h"
+#include "UI/Kit/BaseViewController.h"
 #include "UI/Kit/GenericActionButton.h"
 #include "UI/Kit/GenericDataSourceModel.h"
 #include "UI/Kit/FileIconCell.h"
@@ -364,6 +365,11 @@ void SkippedFilesViewController::dismissSkippedFiles()
     if (m_dismissed)
         return;
     m_dismissed = true;
+    // Over the tab bar it slides away through its presenter, which deletes it then.
+    if (auto* presenter = dynamic_cast<BaseViewController*>(parentWidget()); presenter && presenter->isPresenting(this)) {
+        presenter->dismissViewController(this);
+        return;
+    }
     hide();
     deleteLater();
 }

@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
-#include <QPropertyAnimation>
 #include <QResizeEvent>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -13,6 +12,7 @@
 #include "Components/UIKit/SkippedFiles/SkippedFilesStrings.h"
 #include "Platform/Localization/LocalizedStrings.h"
 #include "UI/Kit/AccessibilityIdentifier.h"
+#include "UI/Kit/SlideFromBottomPresentationAnimator.h"
 #include "UI/Main/About/AboutViewController.h"
 #include "UI/Main/Alerts/QueueAlertCenter.h"
 #include "UI/Main/Home/HomeViewController.h"
@@ -39,7 +39,7 @@ constexpr const char* kTabStyle =
 }  // namespace
 
 MainTabBarViewController::MainTabBarViewController(std::shared_ptr<MainTabBarViewModel> viewModel, QWidget* parent)
-    : QWidget(parent),
+    : BaseViewController(parent),
       m_viewModel(std::move(viewModel)),
       m_container(new QStackedWidget(this)),
       m_home(new HomeViewController(m_container)),
@@ -135,7 +135,7 @@ void MainTabBarViewController::setSkippedFilesMaker(SettingsPageMaker maker)
 
 QWidget* MainTabBarViewController::showSkippedFiles()
 {
-    if (m_skippedFiles)
+    if (skippedFiles())
         return m_skippedFiles.data();
     if (!m_skippedFilesMaker)
         return nullptr;
@@ -143,24 +143,8 @@ QWidget* MainTabBarViewController::showSkippedFiles()
     if (!screen)
         return nullptr;
     m_skippedFiles = screen;
-    screen->setGeometry(rect());
-    screen->raise();
-    screen->show();
-    // Slides up from the bottom edge over the tab bar.
-    auto* slide = new QPropertyAnimation(screen, "pos", screen);
-    slide->setDuration(250);
-    slide->setStartValue(QPoint(0, height()));
-    slide->setEndValue(QPoint(0, 0));
-    slide->setEasingCurve(QEasingCurve::OutCubic);
-    slide->start(QAbstractAnimation::DeleteWhenStopped);
+    presentViewController(screen, std::make_shared<SlideFromBottomPresentationAnimator>(true, BaseAnimator::kDefaultDuration));
     return screen;
-}
-
-void MainTabBarViewController::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    if (m_skippedFiles)
-        m_skippedFiles->resize(event->size());
 }
 
 void MainTabBarViewController::setSettingsPage(const SettingsPageMaker& maker)

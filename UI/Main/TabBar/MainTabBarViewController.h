@@ -9,6 +9,9 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "UI/Kit/BaseViewController.h"
+#include "UI/Kit/ControllableViewController.h"
+
 #include "Components/UIKit/Main/MainTabBarViewModel.h"
 
 class QLabel;
@@ -19,7 +22,7 @@ class AboutViewController;
 class QueueAlertCenter;
 
 // Main queue only. Owns its model.
-class MainTabBarViewController : public QWidget {
+class MainTabBarViewController : public BaseViewController, public ControllableViewController {
 public:
     static constexpr const char* kOwner = "MainTabBar";
     static constexpr int kSettingsTab = 1;
@@ -51,11 +54,11 @@ public:
     QWidget* showSkippedFiles();
     // The window's in-window alerts (toasts over the tabs and the screens presented over them).
     QueueAlertCenter& alertCenter() const { return *m_alertCenter; }
-    // The skipped-files screen presented, or null.
-    QWidget* skippedFiles() const { return m_skippedFiles.data(); }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
+    // ControllableViewController: the tabs, the more menu, the page and the status line stop taking input
+    // while a screen is presented over them.
+    std::vector<QWidget*> controllableElements() const override { return ownElements(); }
+    // The skipped-files screen presented, or null (null already while it slides away).
+    QWidget* skippedFiles() const { return isPresenting(m_skippedFiles.data()) ? m_skippedFiles.data() : nullptr; }
 
 private:
     // Set once in the constructor.
@@ -72,5 +75,5 @@ private:
     QueueAlertCenter* m_alertCenter = nullptr;  // a child object
     // Main queue only.
     SettingsPageMaker m_skippedFilesMaker;
-    QPointer<QWidget> m_skippedFiles;  // a child, deleted when it is dismissed
+    QPointer<QWidget> m_skippedFiles;  // presented: a child, deleted once it is dismissed
 };

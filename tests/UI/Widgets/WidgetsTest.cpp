@@ -223,7 +223,12 @@ TEST_F(Widgets, GalleryShowsTheToolkitsWidgetsByName)
     for (const char* name : {"Gallery-StatusImagesLight", "Gallery-StatusImagesDark", "Gallery-ActionButton",
                              "Gallery-ActionButtonDisabled", "Gallery-CheckboxCell", "Gallery-TextField",
                              "Gallery-ProgressBar", "Gallery-IndeterminateProgressBar", "Gallery-Spinner",
-                             "Gallery-SkeletonView", "Gallery-PageControl", "Gallery-MimeType-0", "Gallery-PopoverTooltip", "Gallery-DriveStatusCell", "Gallery-GenericTable"})
+                             "Gallery-SkeletonView", "Gallery-PageControl", "Gallery-MimeType-0", "Gallery-PopoverTooltip", "Gallery-DriveStatusCell", "Gallery-GenericTable",
+                             "Gallery-OptionsDropdown", "Gallery-OptionsDropdownDisabled", "Gallery-OptionsDropdownList",
+                             "Gallery-PopoverTooltipWithTitle", "Gallery-PopoverTooltipWithoutTitle", "Gallery-Presenter",
+                             "Gallery-PresentedScreen", "Gallery-TextInputWithButton", "Gallery-TextInputWithButtonProgress",
+                             "Gallery-CopyableSecureTextField", "Gallery-LinkTextField", "Gallery-TwoStateTextField",
+                             "Gallery-TwoStateTextFieldDisabled", "Gallery-RefreshableScrollView"})
         EXPECT_NE(gallery.findChild<QWidget*>(name), nullptr) << name;
     // Widgets carry their accessible names as well.
     EXPECT_EQ(gallery.findChild<QWidget*>("Gallery-ActionButton")->accessibleName(), "Gallery-ActionButton");

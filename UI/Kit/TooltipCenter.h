@@ -1,0 +1,51 @@
+// Delayed tooltips: any view shown in a frameless window a moment (one second) after it was asked for,
+// 10 pixels right of and below a point of the owner's window, and hidden again. A new request always
+// withdraws the pending or shown one first, so at most one tooltip is pending or shown.
+#pragma once
+
+#include <chrono>
+#include <memory>
+
+#include <QPoint>
+#include <QPointer>
+
+class QTimer;
+class QWidget;
+
+// Main queue only. One per main flow, handed to the screens. Owns the tooltip window and the tooltip
+// pending or shown.
+class TooltipCenter {
+public:
+    static constexpr const char* kWindowIdentifier = "Tooltips-Window";
+    static constexpr auto kTooltipDelay = std::chrono::milliseconds(1000);
+
+    explicit TooltipCenter(std::chrono::milliseconds delay = kTooltipDelay);
+    ~TooltipCenter();
+    TooltipCenter(const TooltipCenter&) = delete;
+    TooltipCenter& operator=(const TooltipCenter&) = delete;
+
+    // The window the points are in; held weakly: a tooltip pending when it goes never appears.
+    void setWindow(QWidget* window);
+    // Shows the tooltip after the delay at the point (in the window's coordinates), taking it over.
+    void show(std::unique_ptr<QWidget> tooltip, QPoint point);
+    // Withdraws the pending tooltip and takes the shown one away.
+    void hide();
+
+    bool isPending() const;
+    bool isShown() const;
+    // The tooltip window (made on first use), and the tooltip in it (null when none).
+    QWidget& contentsWindow();
+    QWidget* shownTooltip() const { return m_shown.data(); }
+
+private:
+    void showPending();
+
+    // Set once in the constructor.
+    const std::unique_ptr<QTimer> m_timer;
+    // Main queue only.
+    QPointer<QWidget> m_window;
+    std::unique_ptr<QWidget> m_contentsWindow;
+    std::unique_ptr<QWidget> m_pending;
+    QPoint m_point;
+    QPointer<QWidget> m_shown;  // a child of the contents window
+};

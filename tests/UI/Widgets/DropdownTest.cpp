@@ -1,0 +1,185 @@
+// The dropdowns offscreen, found by name: opening and closing by the face, refusals, choices with and
+// without telling the screen, a press elsewhere closing the list and still reaching its control, and
+// the options list that never lets a disabled option be picked.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "Components/UIKit/Theme/ThemeProvider.h"
+#include "Platform/Dispatch/MainQueue.h"
+#include "UI/Kit/Dropdown.h"
+#include "UI/Kit/OptionsDropdownFace.h"
+#include "UI/Kit/OptionsDropdownListViewController.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QApplication& application()
+{
+    static int argc = 1;
+    static char name[] = "OrvaneUIKitWidgetsTests";
+    static char* argv[] = {name, nullptr};
+    // All files of the program share the one application.
+    static QApplication* app = [] {
+        if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance()))
+            return existing;
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        return new QApplication(argc, argv);
+    }();
+    return *app;
+}
+
+bool processUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s)
+{
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        MainQueue::drain();
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+class Option final : public DropdownOption {
+public:
+    Option(std::string title, bool enabled = true) : m_title(std::move(title)), m_enabled(enabled) {}
+    std::string title() const override { return m_title; }
+    bool isEnabled() const override { return m_enabled; }
+
+private:
+    std::string m_title;
+    bool m_enabled;
+};
+
+struct WithApplication {
+    WithApplication() { application(); }
+};
+
+class Dropdowns : public testing::Test, private WithApplication {
+protected:
+    Dropdowns()
+    {
+        auto* layout = new QVBoxLayout(&window);
+        face = new OptionsDropdownFace;
+        list = new OptionsDropdownListViewController(options);
+        list->setFace(face);
+        dropdown = new Dropdown<DropdownOptionItem>(face, list, ThemeProvider::create());
+        dropdown->setObjectName("Test-Dropdown");
+        dropdown->setFaceAccessibility("Test-DropdownFace");
+        dropdown->setListAccessibility("Test-DropdownList");
+        dropdown->setOnExpand([this] { ++expands; });
+        dropdown->setOnCollapse([this] { ++collapses; });
+        dropdown->setOnChosenItem([this](const DropdownOptionItem& item) { told.push_back(item->title()); });
+        layout->addWidget(dropdown);
+        other = new QPushButton("Other");
+        other->setObjectName("Test-Other");
+        layout->addWidget(other);
+        window.setGeometry(200, 200, 300, 200);
+        window.show();
+        processUntil([this] { return list->tableView().model()->rowCount() == 3; });
+    }
+    std::vector<DropdownOptionItem> options{std::make_shared<Option>("Desktop application"), std::make_shared<Option>("Web browser"),
+                                            std::make_shared<Option>("Disabled choice", false)};
+    QWidget window;
+    OptionsDropdownFace* face;
+    OptionsDropdownListViewController* list;
+    Dropdown<DropdownOptionItem>* dropdown;
+    QPushButton* other;
+    int expands = 0;
+    int collapses = 0;
+    std::vector<std::string> told;
+};
+
+TEST_F(Dropdowns, TheFaceOpensAndClosesTheListUnlessDisabledOrRefused)
+{
+    QTest::mouseClick(face, Qt::LeftButton);
+    EXPECT_TRUE(dropdown->isExpanded());
+    EXPECT_EQ(dropdown->contentsWindow().objectName(), "Test-Dropdown-Window");
+    EXPECT_EQ(dropdown->contentsWindow().findChild<QTableView*>("Test-DropdownList"), &list->tableView());
+    dropdown->expand();  // already open: nothing
+    EXPECT_EQ(expands, 1);
+    QTest::mouseClick(face, Qt::LeftButton);
+    EXPECT_FALSE(dropdown->isExpanded());
+    dropdown->collapse();  // already closed: nothing
+    EXPECT_EQ(collapses, 1);
+
+    dropdown->setShouldExpand([] { return false; });
+    QTest::mouseClick(face, Qt::LeftButton);
+    EXPECT_FALSE(dropdown->isExpanded());
+    dropdown->setShouldExpand([] { return true; });
+
+    QTest::mouseClick(face, Qt::LeftButton);
+    ASSERT_TRUE(dropdown->isExpanded());
+    dropdown->setDropdownEnabled(false);  // closes and restyles the face
+    EXPECT_FALSE(dropdown->isExpanded());
+    EXPECT_FALSE(face->isFaceEnabled());
+    EXPECT_TRUE(face->styleSheet().contains("0.5"));
+    QTest::mouseClick(face, Qt::LeftButton);
+    EXPECT_FALSE(dropdown->isExpanded());
+}
+
+TEST_F(Dropdowns, ChoicesUpdateFaceAndListAndTellTheScreenOnlyWhenAskedTo)
+{
+    dropdown->choose(options[1], Dropdown<DropdownOptionItem>::Notify::no);  // the stored choice
+    EXPECT_EQ(face->label().text(), "Web browser");
+    EXPECT_EQ(face->label().objectName(), "Test-DropdownFace");
+    EXPECT_TRUE(told.empty());
+
+    dropdown->expand();
+    list->pickRow(2);  // disabled: never picked
+    EXPECT_TRUE(dropdown->isExpanded());
+    EXPECT_EQ(list->tableView().model()->flags(list->tableView().model()->index(2, 0)), Qt::NoItemFlags);
+    QTest::mouseClick(list->tableView().viewport(), Qt::LeftButton, {}, list->tableView().visualRect(list->tableView().model()->index(0, 0)).center());
+    EXPECT_FALSE(dropdown->isExpanded());
+    EXPECT_EQ(told, std::vector<std::string>{"Desktop application"});
+    EXPECT_EQ((*dropdown->chosenItem())->title(), "Desktop application");
+
+    dropdown->setShouldChooseItem([](const DropdownOptionItem&) { return false; });
+    dropdown->expand();
+    list->pickRow(1);
+    EXPECT_FALSE(dropdown->isExpanded());  // refused, still closed
+    EXPECT_EQ((*dropdown->chosenItem())->title(), "Desktop application");
+    EXPECT_EQ(face->label().text(), "Desktop application");
+    EXPECT_EQ(told.size(), 1u);
+}
+
+TEST_F(Dropdowns, APressElsewhereClosesTheListAndStillReachesItsControlAPressInTheListDoesNot)
+{
+    int clicked = 0;
+    QObject::connect(other, &QPushButton::clicked, [&] { ++clicked; });
+    dropdown->expand();
+    QTest::mousePress(list->tableView().viewport(), Qt::RightButton);
+    EXPECT_TRUE(dropdown->isExpanded());
+    QTest::mouseClick(other, Qt::LeftButton);
+    EXPECT_FALSE(dropdown->isExpanded());
+    EXPECT_EQ(clicked, 1);
+}
+
+TEST_F(Dropdowns, TheListHangsFromItsAnchorCorner)
+{
+    list->setMinimumWidth(face->width() + 100);  // wider than the face
+    dropdown->setAnchor(DropdownAnchor::bottomRight);
+    dropdown->expand();
+    const QRect faceOnScreen(dropdown->mapToGlobal(QPoint(0, 0)), dropdown->size());
+    const QRect listOnScreen = dropdown->contentsWindow().geometry();
+    EXPECT_EQ(listOnScreen.right(), faceOnScreen.right());
+    EXPECT_LT(listOnScreen.left(), faceOnScreen.left());
+    EXPECT_EQ(listOnScreen.top(), faceOnScreen.bottom() + 1);
+    dropdown->collapse();
+    dropdown->setAnchor(DropdownAnchor::topLeft);
+    dropdown->expand();
+    EXPECT_EQ(dropdown->contentsWindow().geometry().top(), faceOnScreen.top());
+    EXPECT_EQ(dropdown->contentsWindow().geometry().left(), faceOnScreen.left());
+}
+
+}  // namespace

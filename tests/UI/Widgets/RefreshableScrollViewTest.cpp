@@ -1,0 +1,69 @@
+// The pull-to-refresh list offscreen: it rests with the top area out of sight, the user's pull past the
+// threshold starts the top once, the end scrolls the area away again, and scrolling past the document's
+// bottom starts the bottom; placing the view itself starts nothing.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include <QApplication>
+#include <QScrollBar>
+
+#include "UI/Kit/RefreshableScrollView.h"
+#include "UI/Kit/ScrollViewRefreshIndicator.h"
+
+namespace {
+
+QApplication& application()
+{
+    static int argc = 1;
+    static char name[] = "OrvaneUIKitWidgetsTests";
+    static char* argv[] = {name, nullptr};
+    // All files of the program share the one application.
+    static QApplication* app = [] {
+        if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance()))
+            return existing;
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        return new QApplication(argc, argv);
+    }();
+    return *app;
+}
+
+TEST(RefreshableScrollView, APullPastTheThresholdStartsTheTopOnceAndTheBottomStartsPastTheDocument)
+{
+    application();
+    RefreshableScrollView view;
+    auto* document = new QWidget;
+    document->setFixedHeight(300);
+    view.setDocument(document);
+    view.resize(200, 100);
+    view.show();
+    QApplication::processEvents();
+    std::vector<RefreshableSide> started;
+    view.setOnRefresh([&](RefreshableSide side) { started.push_back(side); });
+    EXPECT_EQ(view.visibleTop(), 0);
+
+    view.scrollToVisibleTop(-40);  // the view placing itself
+    EXPECT_TRUE(started.empty());
+    auto& bar = *view.verticalScrollBar();
+    bar.setValue(bar.value() + 30);  // the user: 10 beyond the top, not yet 30 % of 65
+    EXPECT_TRUE(started.empty());
+    bar.setValue(bar.value() - 15);  // 25 beyond
+    EXPECT_EQ(started, std::vector<RefreshableSide>{RefreshableSide::top});
+    EXPECT_TRUE(view.topIndicatorView().isAnimating());
+    bar.setValue(bar.value() - 5);  // already refreshing
+    EXPECT_EQ(started.size(), 1u);
+
+    view.endRefreshing(RefreshableSide::top);
+    EXPECT_FALSE(view.topIndicatorView().isAnimating());
+    EXPECT_EQ(view.visibleTop(), 0);
+    EXPECT_EQ(view.refreshingSides(), RefreshableSide::none);
+
+    bar.setValue(bar.maximum());
+    ASSERT_EQ(started.size(), 2u);
+    EXPECT_EQ(started.back(), RefreshableSide::bottom);
+    EXPECT_TRUE(view.bottomIndicatorView().isAnimating());
+    view.endRefreshing(RefreshableSide::both);
+    EXPECT_FALSE(view.bottomIndicatorView().isAnimating());
+}
+
+}  // namespace

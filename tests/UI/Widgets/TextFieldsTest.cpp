@@ -1,0 +1,177 @@
+// The text fields offscreen: the editing shortcuts by their exact modifiers (the secure field only
+// pastes and selects all), the link part of a link field, the two-state colours, the search box's
+// spinner, and the two font fittings.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
+
+#include "UI/Kit/CopyableTextField.h"
+#include "UI/Kit/FontSizeCalculator.h"
+#include "UI/Kit/LinkTextField.h"
+#include "UI/Kit/ProgressIndicators.h"
+#include "UI/Kit/TextInputWithButton.h"
+#include "UI/Kit/TwoStateTextField.h"
+
+namespace {
+
+QApplication& application()
+{
+    static int argc = 1;
+    static char name[] = "OrvaneUIKitWidgetsTests";
+    static char* argv[] = {name, nullptr};
+    // All files of the program share the one application.
+    static QApplication* app = [] {
+        if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance()))
+            return existing;
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        return new QApplication(argc, argv);
+    }();
+    return *app;
+}
+
+class TextFields : public testing::Test {
+protected:
+    void SetUp() override { application(); }
+};
+
+TEST_F(TextFields, TheEditingShortcutsNeedCtrlAloneAndTheSecureFieldNeverGivesItsTextAway)
+{
+    struct Case {
+        CopyableTextField::Kind kind;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool handled;
+        QString clipboardAfter;  // the clipboard starts as "before"
+        QString textAfter;       // the field starts as "secret" with everything selected
+    };
+    using Kind = CopyableTextField::Kind;
+    const Case cases[] = {
+        {Kind::plain, Qt::Key_C, Qt::ControlModifier, true, "secret", "secret"},
+        {Kind::plain, Qt::Key_X, Qt::ControlModifier, true, "secret", ""},
+        {Kind::plain, Qt::Key_V, Qt::ControlModifier, true, "before", "before"},
+        {Kind::plain, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier, false, "before", "secret"},
+        {Kind::plain, Qt::Key_C, Qt::ControlModifier | Qt::AltModifier, false, "before", "secret"},
+        {Kind::plain, Qt::Key_B, Qt::ControlModifier, false, "before", "secret"},
+        {Kind::secure, Qt::Key_C, Qt::ControlModifier, false, "before", "secret"},
+        {Kind::secure, Qt::Key_X, Qt::ControlModifier, false, "before", "secret"},
+        {Kind::secure, Qt::Key_V, Qt::ControlModifier, true, "before", "before"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QTest::toString(QKeySequence(c.key | c.modifiers)));
+        QApplication::clipboard()->setText("before");
+        CopyableTextField field(c.kind);
+        field.setText("secret");
+        field.selectAll();
+        QKeyEvent event(QEvent::KeyPress, c.key, c.modifiers);
+        EXPECT_EQ(field.performKeyEquivalent(event), c.handled);
+        EXPECT_EQ(QApplication::clipboard()->text(), c.clipboardAfter);
+        EXPECT_EQ(field.text(), c.textAfter);
+    }
+}
+
+TEST_F(TextFields, OnlyTheLinkPartUnderlinesAndClicksAndADisabledFieldIgnoresThePointer)
+{
+    LinkTextField field("Read the help article for details");
+    field.resize(field.sizeHint());
+    field.show();
+    int clicks = 0;
+    field.setAction([&] { ++clicks; });
+    field.setLinkText("Help");  // another letter case: no link
+    EXPECT_FALSE(field.linkRect());
+    QTest::mouseMove(&field, QPoint(5, field.height() / 2));
+    QTest::mouseClick(&field, Qt::LeftButton, {}, QPoint(5, field.height() / 2));
+    EXPECT_FALSE(field.isLinkUnderlined());
+    EXPECT_EQ(clicks, 0);
+
+    field.setLinkText("help article");
+    ASSERT_TRUE(field.linkRect());
+    const QPoint onLink = field.linkRect()->center();
+    const QPoint offLink(2, field.height() / 2);
+    QMouseEvent moveOn(QEvent::MouseMove, onLink, field.mapToGlobal(onLink), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&field, &moveOn);
+    EXPECT_TRUE(field.isLinkUnderlined());
+    EXPECT_EQ(field.cursor().shape(), Qt::PointingHandCursor);
+    QMouseEvent moveOff(QEvent::MouseMove, offLink, field.mapToGlobal(offLink), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&field, &moveOff);
+    EXPECT_FALSE(field.isLinkUnderlined());
+    EXPECT_EQ(field.cursor().shape(), Qt::ArrowCursor);
+    QTest::mouseClick(&field, Qt::LeftButton, {}, offLink);
+    EXPECT_EQ(clicks, 0);
+    QTest::mouseClick(&field, Qt::LeftButton, {}, onLink);
+    EXPECT_EQ(clicks, 1);
+
+    field.setEnabled(false);
+    QApplication::sendEvent(&field, &moveOn);
+    EXPECT_FALSE(field.isLinkUnderlined());
+    QTest::mouseClick(&field, Qt::LeftButton, {}, onLink);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(TextFields, TheTwoStateColourFollowsTheEnabledState)
+{
+    TwoStateTextField field("Connected");
+    const QColor own = field.palette().color(QPalette::Disabled, QPalette::WindowText);
+    field.setEnabledColor(QColor("#333333"));
+    EXPECT_EQ(field.palette().color(QPalette::WindowText), QColor("#333333"));
+    field.setEnabled(false);  // no disabled colour: the palette's own
+    EXPECT_EQ(field.textColor(), std::nullopt);
+    EXPECT_EQ(field.palette().color(QPalette::Disabled, QPalette::WindowText), own);
+    field.setDisabledColor(QColor("#8d8d8d"));
+    EXPECT_EQ(field.palette().color(QPalette::Disabled, QPalette::WindowText), QColor("#8d8d8d"));
+    field.setEnabled(true);
+    EXPECT_EQ(field.palette().color(QPalette::Active, QPalette::WindowText), QColor("#333333"));
+}
+
+TEST_F(TextFields, TheSearchBoxShowsOneSpinnerInTheButtonsPlaceWhileInProgress)
+{
+    TextInputWithButton input;
+    input.resize(240, 28);
+    input.show();
+    EXPECT_EQ(input.progressIndicator(), nullptr);
+    input.showProgress();
+    SpinnerView* spinner = input.progressIndicator();
+    ASSERT_TRUE(spinner);
+    EXPECT_TRUE(spinner->isVisible() && spinner->isAnimating());
+    EXPECT_FALSE(input.button().isVisible());
+    input.hideProgress();
+    EXPECT_FALSE(spinner->isVisible() || spinner->isAnimating());
+    EXPECT_TRUE(input.button().isVisible());
+    input.showProgress();
+    EXPECT_EQ(input.progressIndicator(), spinner);  // the same one again
+}
+
+TEST_F(TextFields, FontsShrinkToFitButNeverToTheMinimumItself)
+{
+    QLabel fits("Fits");
+    QFont font = fits.font();
+    font.setPointSize(13);
+    fits.setFont(font);
+    fits.resize(400, 20);
+    FontSizeCalculator::shrinkFontToFit(fits, 10);
+    EXPECT_EQ(fits.font().pointSize(), 13);
+
+    QLabel tooLong("A file name far too long for the narrow column it is shown in");
+    tooLong.setFont(font);
+    tooLong.resize(20, 20);
+    FontSizeCalculator::shrinkFontToFit(tooLong, 10);
+    EXPECT_EQ(tooLong.font().pointSize(), 11);  // 12, then 11, never 10
+
+    QFont fourteen = font;
+    fourteen.setPointSize(14);
+    EXPECT_EQ(FontSizeCalculator({}).fittingFont(fourteen, 2, 200, 12).pointSize(), 12);
+    // One text wraps to several lines at every size, the other stays on one: down to the minimum.
+    const FontSizeCalculator uneven({"Connected", "Disconnecting from the drive while the files are uploaded"});
+    EXPECT_EQ(uneven.fittingFont(fourteen, 2, 90, 12).pointSize(), 12);
+    // Texts of one line each fit at once.
+    EXPECT_EQ(FontSizeCalculator({"Connected", "Offline"}).fittingFont(fourteen, 2, 400, 12).pointSize(), 14);
+    EXPECT_EQ(FontSizeCalculator::shared().fittingFont(fourteen, 2, 400, 12).pointSize(), 14);
+}
+
+}  // namespace

@@ -1,0 +1,166 @@
+// The tooltips offscreen: the delayed tooltip centre (a withdrawn request never appears, a second request
+// replaces the first, a window that went takes its pending tooltip with it, the window's place by the
+// point) and the popover tooltips (title line or none, clicks only when clickable, one at a time).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+
+#include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTest>
+
+#include "Components/UIKit/Theme/ThemeProvider.h"
+#include "Platform/Dispatch/MainQueue.h"
+#include "UI/Kit/PopoverTooltipCenter.h"
+#include "UI/Kit/PopoverTooltipView.h"
+#include "UI/Kit/PopoverTooltipViewController.h"
+#include "UI/Kit/TooltipCenter.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QApplication& application()
+{
+    static int argc = 1;
+    static char name[] = "OrvaneUIKitWidgetsTests";
+    static char* argv[] = {name, nullptr};
+    // Both files of the program share the one application.
+    static QApplication* app = [] {
+        if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance()))
+            return existing;
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        return new QApplication(argc, argv);
+    }();
+    return *app;
+}
+
+bool processUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s)
+{
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        MainQueue::drain();
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
+
+std::unique_ptr<QWidget> label(const char* name)
+{
+    auto made = std::make_unique<QLabel>(name);
+    made->setObjectName(name);
+    made->setFixedSize(120, 30);
+    return made;
+}
+
+// Made before the fixture's widgets.
+struct WithApplication {
+    WithApplication() { application(); }
+};
+
+class Tooltips : public testing::Test, private WithApplication {
+protected:
+    void SetUp() override
+    {
+        window.setGeometry(100, 100, 400, 300);
+        window.show();
+        center.setWindow(&window);
+    }
+    QWidget window;
+    TooltipCenter center{50ms};
+};
+
+TEST_F(Tooltips, AWithdrawnRequestNeverAppearsAndASecondRequestReplacesTheFirst)
+{
+    QPointer<QWidget> first = label("First").release();
+    center.show(std::unique_ptr<QWidget>(first.data()), QPoint(20, 20));
+    EXPECT_TRUE(center.isPending());
+    center.hide();
+    EXPECT_FALSE(first);  // dropped with the request
+    EXPECT_FALSE(center.isPending());
+
+    QPointer<QWidget> second = label("Second").release();
+    center.show(std::unique_ptr<QWidget>(second.data()), QPoint(20, 20));
+    QPointer<QWidget> third = label("Third").release();
+    center.show(std::unique_ptr<QWidget>(third.data()), QPoint(40, 30));
+    EXPECT_FALSE(second);
+    ASSERT_TRUE(processUntil([&] { return center.isShown(); }));
+    EXPECT_EQ(center.shownTooltip(), third.data());
+    EXPECT_EQ(center.contentsWindow().objectName(), "Tooltips-Window");
+    const QPoint point = window.mapToGlobal(QPoint(40, 30));
+    EXPECT_EQ(center.contentsWindow().pos(), point + QPoint(10, 10));
+
+    center.hide();
+    EXPECT_FALSE(center.isShown());
+    EXPECT_FALSE(third);
+}
+
+TEST_F(Tooltips, ATooltipPendingWhenItsWindowGoesNeverAppears)
+{
+    auto owner = std::make_unique<QWidget>();
+    owner->show();
+    center.setWindow(owner.get());
+    center.show(label("Orphan"), QPoint(5, 5));
+    owner.reset();
+    ASSERT_TRUE(processUntil([&] { return !center.isPending(); }));
+    EXPECT_FALSE(center.isShown());
+    EXPECT_EQ(center.shownTooltip(), nullptr);
+    // The window is made once and kept for the next tooltip.
+    center.setWindow(&window);
+    center.show(label("Next"), QPoint(5, 5));
+    ASSERT_TRUE(processUntil([&] { return center.isShown(); }));
+}
+
+TEST_F(Tooltips, PopoverTooltipsHaveATitleLineOnlyWithATitleAndAnswerClicksOnlyWhenClickable)
+{
+    PopoverTooltipCenter popovers(ThemeProvider::create());
+    int clicks = 0;
+    int styled = 0;
+    QPointer<PopoverTooltipViewController> tooltip = new PopoverTooltipViewController;
+    PopoverTooltipProperties properties;
+    properties.message = "<b>Files</b> that could not be uploaded";
+    properties.onMouseDown = [&] { ++clicks; };
+    properties.style = [&](const ThemeProvider&, PopoverTooltipViewController&) { ++styled; };
+    popovers.showTooltip(tooltip, window, std::nullopt, properties);
+    EXPECT_TRUE(popovers.isShown());
+    EXPECT_EQ(styled, 1);
+    EXPECT_EQ(tooltip->titleHeight(), 0);
+    EXPECT_EQ(tooltip->descriptionTop(), 0);
+    EXPECT_EQ(tooltip->descriptionLabel().textFormat(), Qt::PlainText);
+    EXPECT_EQ(tooltip->descriptionLabel().text(), "<b>Files</b> that could not be uploaded");
+    EXPECT_EQ(tooltip->contentView().cursor().shape(), Qt::ArrowCursor);
+    QTest::mouseClick(&tooltip->contentView(), Qt::LeftButton);
+    EXPECT_EQ(clicks, 0);
+    // Shown above the anchor (the top edge by default).
+    EXPECT_LE(popovers.popover().geometry().bottom(), window.mapToGlobal(QPoint(0, 0)).y());
+
+    properties.title = "Skipped files";
+    properties.isClickable = true;
+    properties.edge = PopoverTooltipEdge::bottom;
+    popovers.showTooltip(tooltip, window, QRect(10, 10, 20, 20), properties);
+    EXPECT_EQ(tooltip->titleHeight(), PopoverTooltipViewController::kTitleHeight);
+    EXPECT_EQ(tooltip->descriptionTop(), PopoverTooltipViewController::kDescriptionTop);
+    EXPECT_EQ(tooltip->contentView().cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseClick(&tooltip->contentView(), Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_GE(popovers.popover().geometry().top(), window.mapToGlobal(QPoint(0, 30)).y());
+
+    // One at a time: a new tooltip replaces the shown one.
+    auto* next = new PopoverTooltipViewController;
+    popovers.showTooltip(next, window, std::nullopt, properties);
+    EXPECT_FALSE(tooltip);
+    EXPECT_EQ(popovers.tooltip(), next);
+    bool closed = false;
+    next->setOnClose([&] { closed = true; });
+    next->closeAction();
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(popovers.isShown());
+}
+
+}  // namespace
