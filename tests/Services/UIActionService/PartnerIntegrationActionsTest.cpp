@@ -118,6 +118,10 @@ protected:
         m_drive = Drive::make("Demo", "drive-1", (m_folder.path() / "mnt").string(), "/off/Demo", "jo", "cloud.example", "",
                               "device", "/", 7);
         m_drives->drives.push_back(m_drive);
+        // Two more configured drives: another of the same user and domain, and one of another user.
+        m_sibling = Drive::make("Demo 2", "drive-2", "/mnt/Demo2", "/off/Demo2", "jo", "cloud.example", "", "device", "/", 7);
+        m_stranger = Drive::make("Other", "drive-3", "/mnt/Other", "/off/Other", "al", "cloud.example", "", "device", "/", 8);
+        m_drives->configured = {m_drive, m_sibling, m_stranger};
         m_backends = std::make_shared<Backends>(m_cloud->baseURL());
     }
 
@@ -167,6 +171,8 @@ protected:
     TemporaryFolder m_folder;
     std::unique_ptr<fakecloud::FakeCloud> m_cloud;
     std::shared_ptr<Drive> m_drive;
+    std::shared_ptr<Drive> m_sibling;
+    std::shared_ptr<Drive> m_stranger;
     std::shared_ptr<Backends> m_backends;
     std::shared_ptr<Monitor> m_monitor = std::make_shared<Monitor>();
     std::shared_ptr<Presenter> m_presenter = std::make_shared<Presenter>();
@@ -435,9 +441,6 @@ TEST_F(PartnerIntegrationActionsTest, StoredDefinitionsServeUntilTheCloudAnswers
         m_log->takeMessages();
     }
     // New definitions replace the filter of every configured drive of the same user and domain.
-    auto sibling = Drive::make("Demo 2", "drive-2", "/mnt/Demo2", "/off/Demo2", "jo", "cloud.example", "", "device", "/", 7);
-    auto stranger = Drive::make("Other", "drive-3", "/mnt/Other", "/off/Other", "al", "cloud.example", "", "device", "/", 8);
-    m_drives->configured = {m_drive, sibling, stranger};
     m_cloud->setPartnerIntegrations("7", {{"context_menu", {kDefinitions["context_menu"][2]}}});
     auto service = makeService("Fresh.plist");
     service->loadIntegrationsForDrive(m_drive);
@@ -445,7 +448,7 @@ TEST_F(PartnerIntegrationActionsTest, StoredDefinitionsServeUntilTheCloudAnswers
     EXPECT_EQ(service->integrationsFilterForDrive("drive-1"), service->integrationsFilterForDrive("drive-2"));
     EXPECT_EQ(service->integrationsFilterForDrive("drive-3"), nullptr);
     EXPECT_EQ(load(*service, {"/Docs/plan.docx"}).size(), 0u);
-    auto defined = service->integrationsForDrive(*sibling);
+    auto defined = service->integrationsForDrive(*m_sibling);
     ASSERT_TRUE(defined);
     ASSERT_EQ(defined->size(), 1u);
     EXPECT_EQ(defined->front().entryActionId(), "folderShare");

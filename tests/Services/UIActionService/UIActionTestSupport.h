@@ -100,7 +100,7 @@ private:
     std::vector<std::string> m_lines;
 };
 
-// Set up before the service is made, then only read.
+// Set up before the service is made, then only read (the service reads it from its queues).
 class Drives final : public DKUIActionDrivesSource {
 public:
     std::vector<std::shared_ptr<Drive>> mountedDrives() const override { return drives; }
