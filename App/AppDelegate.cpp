@@ -1478,7 +1478,12 @@ void AppDelegate::startServices()
             finderActions.callsDispatcher = m_serverCallsDispatcher;
             finderActions.drivesService = m_drivesService;
             finderActions.alertPresentation = m_alertPresentation;
+            finderActions.listenersDispatcher = m_listenersDispatcher;
+            finderActions.lockStatusFetcher = m_lockingService;
         }
+        if (m_workingDirectory)
+            if (auto storage = m_workingDirectory->privateSettingsFolderDirectory("Storage"))
+                finderActions.storageFolder = std::filesystem::path(*storage);
         finderActions.backendProvider = backendProvider();
         finderActions.notificationCenter = m_userNotificationCenter;
         finderActions.logLevel = [preferences = m_userPreferences] { return preferences ? preferences->logLevel() : 400; };

@@ -1,7 +1,9 @@
 #include "App/FinderActions/AppFinderActions.h"
 
 #include "App/FinderActions/AppFinderActionsPresenter.h"
-#include "App/FinderActions/AppItemIdentifiers.h"
+#include "App/FinderActions/AppCollaborationIntegrations.h"
+#include "App/Installation/OVInstallationURLSchemeValidator.h"
+#include "App/Notifications/UserNotificationCenter.h"
 #include "App/FinderActions/AppMountedDrivesSource.h"
 #include "App/FinderActions/AppPasteboard.h"
 #include "App/FinderActions/AppSearchInFolderStandIn.h"
@@ -10,6 +12,29 @@
 #include "Modules/Networking/APIClient/BackendProvider/DKBackendProvider.h"
 #include "Modules/Networking/APIClient/ConnectionMonitor/ConnectionMonitor.h"
 #include "Services/UIActionService/DKUIActionServiceFactory.h"
+#include "UI/Collaboration/CollaborationNotificationCenter.h"
+
+namespace {
+
+// The co-editing presentation of the co-editing action, over the user notifications.
+std::shared_ptr<CollaborationNotificationCenter> collaborationCenter(const std::shared_ptr<UserNotificationCenter>& notifications,
+                                                                     const std::shared_ptr<AppCollaborationIntegrations>& integrations)
+{
+    auto applications = std::make_shared<ApplicationsProvider>(OVInstallationURLSchemeValidator::kDesktopEntryName);
+    CollaborationNotificationCenter::Collaborators parts;
+    std::weak_ptr<UserNotificationCenter> weakNotifications = notifications;
+    parts.postNotification = [weakNotifications](const std::string& title, const std::string& body) {
+        if (auto center = weakNotifications.lock())
+            center->scheduleNotification(UserNotification{title, body, nlohmann::json::object()});
+    };
+    parts.fileSystemInteractor = std::make_shared<FileSystemInteractor>(applications, DispatchQueue::global(), DispatchQueue::main());
+    parts.integrationsProvider = integrations;
+    parts.uiActionsRequester = integrations;
+    parts.connectionMonitor = ConnectionMonitor::sharedInstance();
+    return CollaborationNotificationCenter::create(std::move(parts));
+}
+
+}  // namespace
 
 std::shared_ptr<DKUIActionService> AppFinderActions::startUIActionService(Parts parts)
 {
@@ -26,11 +51,21 @@ std::shared_ptr<DKUIActionService> AppFinderActions::startUIActionService(Parts 
         std::make_shared<AppFinderActionsPresenter>(parts.notificationCenter, parts.alertPresentation);
     factoryParts.service.pasteboard = std::make_shared<AppPasteboard>();
     factoryParts.service.connectionMonitor = monitor;
-    factoryParts.service.itemIdentifiers = std::make_shared<AppItemIdentifiers>(parts.backendProvider);
+    factoryParts.service.permissionsFetcher = DKPermissionsFetcher::permissionsFetcherWithBackendProvider(parts.backendProvider);
+    factoryParts.service.partnerIntegrationsFetcher = std::make_shared<DKPartnerIntegrationsFetcher>(parts.backendProvider);
+    if (parts.storageFolder)
+        factoryParts.service.dataStorage = DKDataStorage::storageWithStoragePath(
+            *parts.storageFolder / DKUIActionService::kStorageFileName, KeyedArchiveClasses{});
+    factoryParts.service.listenersDispatcher = parts.listenersDispatcher;
+    // The co-editing sessions use a requester without a delegate: they show their own outcome.
+    auto collaborationIntegrations = std::make_shared<AppCollaborationIntegrations>(factoryParts.service.requester->copy());
+    factoryParts.collaboration = collaborationCenter(parts.notificationCenter, collaborationIntegrations);
+    factoryParts.lockStatusFetcher = std::move(parts.lockStatusFetcher);
     factoryParts.callsDispatcher = parts.callsDispatcher;
     factoryParts.searchPresenter = std::make_shared<AppSearchInFolderStandIn>(std::move(parts.showSearch));
     factoryParts.logLevel = std::move(parts.logLevel);
     auto service = DKUIActionServiceFactory::uiActionService(std::move(factoryParts));
+    collaborationIntegrations->setService(service);
     logger->debug("Starting UI Action Service");
     if (auto started = service->start(); !started)
         logger->error("Cannot start UI Action Service", {{"error", started.error().message}});

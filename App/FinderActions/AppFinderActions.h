@@ -1,10 +1,14 @@
 // Builds and starts the application's UI-action service over the application's own parts: the backend
 // provider and connection monitor for its requests, the mounted drives, the clipboard, notifications,
-// the desktop's opener, the alert presentation and the search window's opener for search in folder.
+// the desktop's opener, the alert presentation and the search window's opener for search in folder; the
+// partner integrations with their stored definitions, the lock statuses and the co-editing presentation
+// of the co-editing action.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "Services/UIActionService/OVSearchLocation.h"
 
@@ -12,6 +16,8 @@ class AppAlertPresentation;
 class DKBackendProvider;
 class DKDrivesService;
 class DKUIActionService;
+class OVListenersDispatcher;
+class OVLockStatusFetcher;
 class OrvaneDriveServerIncomingCallsDispatcher;
 class UserNotificationCenter;
 
@@ -26,6 +32,9 @@ public:
         std::function<int()> logLevel;
         // Opens the search window in a folder (the search-in-folder action); none: logged only.
         std::function<void(const OVSearchLocation& location)> showSearch;
+        std::shared_ptr<OVListenersDispatcher> listenersDispatcher;  // a mounted drive loads its integrations
+        std::shared_ptr<OVLockStatusFetcher> lockStatusFetcher;      // none: every item counts as unlocked
+        std::optional<std::filesystem::path> storageFolder;           // where "UIAction.plist" lies; none: not kept
     };
     // The started service, registered for "uiaction"; none when a required part is missing (logged).
     static std::shared_ptr<DKUIActionService> startUIActionService(Parts parts);

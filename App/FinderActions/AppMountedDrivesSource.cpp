@@ -18,3 +18,13 @@ std::vector<std::shared_ptr<Drive>> AppMountedDrivesSource::mountedDrives() cons
             drives.push_back(drive);
     return drives;
 }
+
+std::vector<std::shared_ptr<Drive>> AppMountedDrivesSource::configuredDrives() const
+{
+    std::vector<std::shared_ptr<Drive>> drives;
+    if (auto service = m_drivesService.lock())
+        for (const auto& [uuid, drive] : service->loadedDrives())
+            if (drive)
+                drives.push_back(drive);
+    return drives;
+}

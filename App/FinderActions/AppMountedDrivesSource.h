@@ -12,6 +12,7 @@ class AppMountedDrivesSource final : public DKUIActionDrivesSource {
 public:
     explicit AppMountedDrivesSource(std::weak_ptr<DKDrivesService> drivesService);
     std::vector<std::shared_ptr<Drive>> mountedDrives() const override;
+    std::vector<std::shared_ptr<Drive>> configuredDrives() const override;
 
 private:
     // Set once in the constructor.

@@ -11,10 +11,10 @@
 #include "Locking/FileLock.h"
 #include "Platform/Localization/LocalizedStrings.h"
 #include "Platform/Text/Base64.h"
+#include "Services/UIActionService/Strings/FinderExtensionStrings.h"
 
 namespace {
 
-constexpr const char* kFinderExtensionTable = "FinderExtension";
 constexpr const char* kOfflineFoldersTable = "OfflineFolders";
 constexpr const char* kLockingTable = "Locking";
 
@@ -85,10 +85,7 @@ bool isAbsoluteURL(const std::string& text)
 
 const std::string& accessWithLinkTitle()
 {
-    static const std::string title = localizedString(
-        kFinderExtensionTable, "com.orvane.finderExtension.userNotification.message.copiedToClipboard.link",
-        "Link copied to clipboard.");
-    return title;
+    return FinderExtensionStrings::copiedToClipboardLink();
 }
 
 const std::string& unableToConnectFoldersTitle()
@@ -152,46 +149,30 @@ Expected<UserNotification> UserNotification::decodeFrom(const nlohmann::json& di
 
 UserNotification UserNotification::accessWithLink()
 {
-    static const std::string body = localizedString(
-        kFinderExtensionTable, "com.orvane.finderExtension.userNotification.information.access.orvaneUsers",
-        "Orvane users with permissions will have access.");
-    return {accessWithLinkTitle(), body, nlohmann::json::object()};
+    return {accessWithLinkTitle(), FinderExtensionStrings::accessForOrvaneUsers(), nlohmann::json::object()};
 }
 
 UserNotification UserNotification::accessWithSettings(int accessibility, const std::string& accessDescription)
 {
     static constexpr int kPasswordAccessibility = 1;
-    static const std::string passwordTitle = localizedString(
-        kFinderExtensionTable, "com.orvane.finderExtension.userNotification.message.copiedToClipboard.linkAndPassword",
-        "Copied to clipboard.");
-    return {accessibility == kPasswordAccessibility ? passwordTitle : accessWithLinkTitle(), accessDescription,
+    return {accessibility == kPasswordAccessibility ? FinderExtensionStrings::copiedToClipboardLinkAndPassword() : accessWithLinkTitle(),
+            accessDescription,
             nlohmann::json::object()};
 }
 
 UserNotification UserNotification::unableToCreateLinkWithError(const Error& error)
 {
-    static const std::string title = localizedString(
-        kFinderExtensionTable, "com.orvane.finderExtension.userNotification.error.title.createLink", "Unable to create link.");
-    return {title, error.localizedDescription(), nlohmann::json::object()};
+    return {FinderExtensionStrings::unableToCreateLink(), error.localizedDescription(), nlohmann::json::object()};
 }
 
 UserNotification UserNotification::unableToCreateDirectLinkWithError(const Error& error)
 {
-    static const std::string title =
-        localizedString(kFinderExtensionTable, "com.orvane.finderExtension.userNotification.error.title.createDirectLink",
-                        "Unable to create direct link.");
-    return {title, error.localizedDescription(), nlohmann::json::object()};
+    return {FinderExtensionStrings::unableToCreateDirectLink(), error.localizedDescription(), nlohmann::json::object()};
 }
 
 UserNotification UserNotification::goOnline()
 {
-    static const std::string title =
-        localizedString(kFinderExtensionTable, "com.orvane.finderExtension.userNotification.error.title.goOnlineTitle",
-                        "You are currently offline.");
-    static const std::string body =
-        localizedString(kFinderExtensionTable, "com.orvane.finderExtension.userNotification.error.message.goOnlineMessage",
-                        "Go online in order to share content.");
-    return {title, body, nlohmann::json::object()};
+    return {FinderExtensionStrings::goOnlineTitle(), FinderExtensionStrings::goOnlineMessage(), nlohmann::json::object()};
 }
 
 UserNotification UserNotification::onlineConnectionRequired()

@@ -2,13 +2,15 @@
 
 #include "Common/IPC/OrvaneDriveServer/OrvaneDriveServerIncomingCallsDispatcher.h"
 #include "Common/IPCNames/OVIPCPrefixName.h"
+#include "Services/UIActionService/Handlers/DKUIActionServiceDidClickCollaborationActionHandler.h"
 #include "Services/UIActionService/Handlers/DKUIActionServiceDidClickCopyDirectLinkActionHandler.h"
+#include "Services/UIActionService/Handlers/DKUIActionServiceDidClickIntegrationActionHandler.h"
+#include "Services/UIActionService/Handlers/DKUIActionServiceLoadIntegrationActionsHandler.h"
 #include "Services/UIActionService/Handlers/DKUIActionServiceDidClickCopyLinkActionHandler.h"
 #include "Services/UIActionService/Handlers/DKUIActionServiceDidClickShareActionHandler.h"
 #include "Services/UIActionService/Handlers/DKUIActionServiceDidClickViewInCloudActionHandler.h"
 #include "Services/UIActionService/Handlers/DKUIActionServiceLoadLanguagePackActionHandler.h"
 #include "Services/UIActionService/Handlers/DKUIActionServiceLoadLogLevelActionHandler.h"
-#include "Services/UIActionService/Handlers/DKUIActionServicePartnerIntegrationsUnavailableHandler.h"
 #include "Services/UIActionService/Handlers/DKUIActionsServiceDidClickSearchInFolderActionHandler.h"
 
 std::shared_ptr<DKUIActionService> DKUIActionServiceFactory::uiActionService(Parts parts)
@@ -18,8 +20,11 @@ std::shared_ptr<DKUIActionService> DKUIActionServiceFactory::uiActionService(Par
     requester->setDelegate(service);
     std::weak_ptr<DKUIActionService> weakService = service;
     auto& dispatcher = service->remoteCallsDispatcher();
-    // The partner-integration and co-editing calls come first, as their handlers will.
-    dispatcher.registerHandler(std::make_shared<DKUIActionServicePartnerIntegrationsUnavailableHandler>(weakService));
+    dispatcher.registerHandler(
+        std::make_shared<DKUIActionServiceLoadIntegrationActionsHandler>(weakService, std::move(parts.lockStatusFetcher)));
+    dispatcher.registerHandler(std::make_shared<DKUIActionServiceDidClickIntegrationActionHandler>(weakService));
+    dispatcher.registerHandler(std::make_shared<DKUIActionServiceDidClickCollaborationActionHandler>(
+        weakService, std::move(parts.collaboration), std::move(parts.sessionQueue)));
     dispatcher.registerHandler(std::make_shared<DKUIActionServiceDidClickShareActionHandler>(weakService));
     dispatcher.registerHandler(std::make_shared<DKUIActionServiceDidClickCopyLinkActionHandler>(weakService));
     dispatcher.registerHandler(std::make_shared<DKUIActionServiceDidClickCopyDirectLinkActionHandler>(weakService));

@@ -2,7 +2,8 @@
 // the real OrvaneDriveFS and its mount, and the extension's side of the "uiaction_" calls over the
 // application's real ZeroMQ socket. The desktop's clipboard program and opener are stand-ins first on the
 // application's PATH that write down what they were given: a copied link reaches the clipboard (with its
-// password when the cloud protects it), and view in cloud hands the cloud's page to the opener.
+// password when the cloud protects it), view in cloud hands the cloud's page to the opener, and a partner
+// action listed for a selection opens the partner's page.
 #include <sys/stat.h>
 
 #include <fstream>
@@ -43,6 +44,7 @@ protected:
     {
         fs::create_directories(world.cloudFolder() / "Docs");
         std::ofstream(world.cloudFolder() / "Docs" / "plan.txt") << "Quarterly plan\n";
+        std::ofstream(world.cloudFolder() / "Docs" / "report.docx") << "report";
         const fs::path bin = world.root() / "bin";
         fs::create_directories(bin);
         ASSERT_TRUE(writeProgram(bin / "xclip", "#!/bin/sh\ncat > '" + clipboardFile().string() + ".part' && mv '" +
@@ -50,6 +52,10 @@ protected:
         ASSERT_TRUE(writeProgram(bin / "wl-copy", "#!/bin/sh\nexec xclip\n"));
         ASSERT_TRUE(writeProgram(bin / "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + openedFile().string() + "'\n"));
         ASSERT_TRUE(world.startCloud());
+        // The world's user (id 7) has one partner action for documents.
+        world.cloud().setPartnerIntegrations(
+            "7", {{"context_menu",
+                   {{{"appId", "officeapp"}, {"id", "openDoc"}, {"text", "Open in Office"}, {"extensions", {"docx"}}}}}});
         world.prependToPath(bin);
         ASSERT_TRUE(world.startApplication());
         ASSERT_TRUE(world.addDrive(kLabel));
@@ -183,6 +189,53 @@ TEST_F(FinderActionsEndToEnd, TheExtensionGetsItsTextsAndACallForAnotherDriveFai
     EXPECT_TRUE(clipboard.starts_with("https://" + world.domain() + "/navigate/file/")) << clipboard;
     EXPECT_GT(clipboard.size(), ("https://" + world.domain() + "/navigate/file/").size()) << clipboard;
     EXPECT_TRUE(world.cloud().requestsTo("/api/v1/links").empty());
+}
+
+TEST_F(FinderActionsEndToEnd, APartnerActionOfTheSelectionOpensThePartnersPage)
+{
+    // The definitions arrive once the drive is mounted; until then the list is empty.
+    nlohmann::json entries;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            auto loaded = call([&](auto success, auto failure) {
+                DKFinderActionCalls::loadIntegrationActionsForSelectedItems(*m_client, {"/Docs/report.docx"}, m_driveId, success,
+                                                                            failure);
+            });
+            if (loaded.result)
+                entries = (*loaded.result)["partnerIntegrationActions"];
+            return entries.is_array() && !entries.empty();
+        },
+        kRealProcessTimeout, 500ms))
+        << applicationOutput();
+    ASSERT_EQ(entries.size(), 1u) << entries.dump();
+    EXPECT_EQ(entries[0]["entryActionId"], "openDoc");
+    EXPECT_EQ(entries[0]["enabled"], true);
+    // A text file has no partner action.
+    auto plain = call([&](auto success, auto failure) {
+        DKFinderActionCalls::loadIntegrationActionsForSelectedItems(*m_client, {"/Docs/plan.txt"}, m_driveId, success, failure);
+    });
+    ASSERT_TRUE(plain.result) << plain.failure;
+    EXPECT_EQ((*plain.result)["partnerIntegrationActions"], nlohmann::json::array());
+
+    // The entry goes back as the selection's action: the cloud is asked for the document, the page opens.
+    auto again = call([&](auto success, auto failure) {
+        DKFinderActionCalls::loadIntegrationActionsForSelectedItems(*m_client, {"/Docs/report.docx"}, m_driveId, success, failure);
+    });
+    ASSERT_TRUE(again.result) << again.failure;
+    auto invoked = call([&](auto success, auto failure) {
+        DKFinderActionCalls::didClickIntegrationAction(*m_client, entries[0], m_driveId, success, failure);
+    });
+    ASSERT_TRUE(invoked.result) << invoked.failure;
+    EXPECT_EQ(*invoked.result, kOk);
+    ASSERT_TRUE(waitFor([&] { return world.cloud().partnerInvocations().size() == 1; }, kRealProcessTimeout, 100ms));
+    auto body = world.cloud().partnerInvocations()[0]["body"];
+    EXPECT_EQ(body["integrationId"], "openDoc");
+    EXPECT_EQ(body["files"].size(), 1u) << body.dump();
+    EXPECT_EQ(body["folders"], nlohmann::json::array());
+    std::string opened;
+    ASSERT_TRUE(waitFor([&] { return !(opened = readAll(openedFile())).empty(); }, kRealProcessTimeout, 100ms))
+        << applicationOutput();
+    EXPECT_TRUE(opened.starts_with(world.cloud().baseURL() + "/apps/officeapp/open?integration=openDoc")) << opened;
 }
 
 }  // namespace

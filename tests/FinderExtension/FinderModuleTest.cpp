@@ -304,3 +304,57 @@ TEST_F(FinderModuleTest, MenusOfferThePartsItemsAndEachReachesTheApplication)
     EXPECT_EQ(nautilus_menu_provider_get_file_items(NAUTILUS_MENU_PROVIDER(provider), files), nullptr);
     g_list_free(files);
 }
+
+TEST_F(FinderModuleTest, PartnerActionsOfTheSelectionJoinTheMenuAndAClickSendsItsEntryBack)
+{
+    const nlohmann::json coEdit{{"appId", "gdocs"}, {"entryActionId", "docsEdit"}, {"text", "Co-edit in Docs"}, {"actionType", "open"},
+                                {"collaboration", true}, {"collaborationDefault", 1}, {"enabled", true}, {"lockOwner", nlohmann::json::object()},
+                                {"sizeLimitation", ""}, {"collaborationProviderName", "Google"}, {"iconURL", ""}, {"tooltip", ""}};
+    const nlohmann::json shareIt{{"appId", "sharer"}, {"entryActionId", "send"}, {"text", "Send with Sharer"}, {"actionType", "share"},
+                                 {"collaboration", false}, {"collaborationDefault", 0}, {"enabled", false}};
+    const nlohmann::json other{{"appId", "sign"}, {"entryActionId", "sign"}, {"text", "Sign"}, {"actionType", "unknown"},
+                               {"collaboration", false}, {"collaborationDefault", 0}, {"enabled", true}};
+    fake->setReply("uiaction_load_integration_actions", nlohmann::json{{"partnerIntegrationActions", {coEdit, shareIt, other}}});
+    auto* a = info(mount / "A", true);
+    ASSERT_TRUE(updateUntilEmblem(a, "orvane-badge-partially-sync"));
+    std::ofstream(mount / "A" / "report.docx") << "report";
+    auto* report = info(mount / "A" / "report.docx");
+
+    GList* files = g_list_append(nullptr, report);
+    GList* items = nautilus_menu_provider_get_file_items(NAUTILUS_MENU_PROVIDER(provider), files);
+    auto entries = flatten(items);
+    std::vector<std::string> labels;
+    for (const auto& entry : entries)
+        labels.push_back(entry.label + (entry.sensitive ? "" : " (off)"));
+    // The default co-editing action at the top, then the open-with submenu, the other action, and the
+    // share action after the link entries.
+    EXPECT_EQ(labels, (std::vector<std::string>{"Co-edit in Docs", "Open with", "Co-edit in Docs", "Sign", "Share", "View link options",
+                                                "Copy link (default options)", "Copy direct link", "Send with Sharer (off)",
+                                                "View in cloud"}));
+    auto asked = fake->callsOf("uiaction_load_integration_actions");
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back().params, (nlohmann::json{{"driveId", "d1"}, {"selectedItems", {"/Shared/A/report.docx"}}}));
+    ASSERT_EQ(entries.size(), labels.size());
+    nautilus_menu_item_activate(entries[0].item);
+    nautilus_menu_item_list_free(items);
+    g_list_free(files);
+    // The entry goes back unchanged, by its kind.
+    ASSERT_TRUE(fake->waitFor([](const auto& calls) {
+        for (const auto& call : calls)
+            if (call.method == "uiaction_collaboration_action")
+                return true;
+        return false;
+    }, std::chrono::seconds(10)));
+    auto coEditing = fake->callsOf("uiaction_collaboration_action");
+    EXPECT_EQ(coEditing[0].params, (nlohmann::json{{"integrationAction", coEdit}, {"driveId", "d1"}}));
+
+    // Without an answer in time the menu comes without partner actions.
+    fake->setReply("uiaction_load_integration_actions", std::nullopt);
+    files = g_list_append(nullptr, report);
+    items = nautilus_menu_provider_get_file_items(NAUTILUS_MENU_PROVIDER(provider), files);
+    entries = flatten(items);
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries[0].label, "Share");
+    nautilus_menu_item_list_free(items);
+    g_list_free(files);
+}

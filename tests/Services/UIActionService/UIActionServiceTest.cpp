@@ -11,6 +11,7 @@
 #include "Common/Logger/Logger.h"
 #include "Modules/Networking/APIClient/BackendService/BackendFactory.h"
 #include "Services/UIActionService/DKUIActionServiceFactory.h"
+#include "tests/Services/UIActionService/UIActionTestSupport.h"
 #include "tests/support/FakeCloud/FakeCloud.h"
 #include "tests/support/RecordingLogBackend.h"
 #include "tests/support/TemporaryFolder.h"
@@ -18,97 +19,7 @@
 
 namespace {
 
-constexpr auto kTimeout = std::chrono::seconds(10);
-
-class Monitor final : public OVConnectionMonitorProtocol {
-public:
-    std::atomic<bool> connected{true};
-    bool hasInternetConnection() const override { return connected; }
-    bool isOnline() const override { return connected; }
-    std::vector<std::string> offlineDrivesIds() const override { return {}; }
-    bool isInterfaceEnabled() const override { return connected; }
-    bool isSyncEnabled() const override { return true; }
-    bool isAnyConnectionUnstable() const override { return false; }
-    bool isConnectionUnstableForDriveId(const std::string&) const override { return false; }
-    bool hasConnectionForDriveId(const std::string&) const override { return connected; }
-    bool hasAnyConnectionForDriveId(const std::string&) const override { return connected; }
-    bool hasLimitedConnectionForDriveId(const std::string&) const override { return false; }
-    ConnectionObservationTokenPtr observe(Callback, ConnectionObservationOptions) override { return token(); }
-    ConnectionObservationTokenPtr observeAll(Callback) override { return token(); }
-    ConnectionObservationTokenPtr observeSyncAvailability(Callback) override { return token(); }
-    ConnectionObservationTokenPtr observeConnectionQuality(Callback) override { return token(); }
-    ConnectionObservationTokenPtr observeInterfaceAvailability(Callback) override { return token(); }
-    ConnectionObservationTokenPtr observeDomainConnections(Callback) override { return token(); }
-    ConnectionObservationTokenPtr observeInternetConnection(Callback) override { return token(); }
-
-private:
-    static ConnectionObservationTokenPtr token() { return std::make_shared<ConnectionObservationToken>([] {}); }
-};
-
-// Every drive's backend is the fake cloud's (plain HTTP on 127.0.0.1).
-class Backends final : public OVBackendProvider {
-public:
-    explicit Backends(std::string baseURL)
-        : m_backend(BackendFactory::backend(
-              std::make_shared<BackendConfiguration>(baseURL, HeaderMap{{"User-Agent", "test"}}, BackendType::cloud), {},
-              std::make_shared<Logger>(Logger::Backends{})))
-    {
-    }
-    std::shared_ptr<OVBackendService> backendForDrive(const Drive&) override { return m_backend; }
-    std::shared_ptr<OVBackendService> supportBackendForDrive(const Drive&, const SupportToken&) override { return m_backend; }
-
-private:
-    std::shared_ptr<OVBackendService> m_backend;
-};
-
-// Records what the user would see, as lines: "notify <title> | <body>", "open <address>", "alert <message>
-// | <informative>".
-class Presenter final : public DKUIActionPresenting, public OVPasteboard, public DKUIActionSearchPresenting {
-public:
-    void postAccessWithSettings(const CopyLinkSettings& settings, const std::string& domain) override
-    {
-        add("notify " + settings.expirationTitle() + " | " + settings.expirationMessage(domain));
-    }
-    void postAccessWithLink() override { add("notify direct link"); }
-    void postGoOnline() override { add("notify go online"); }
-    void postUnableToCreateLink(const Error& error) override { add("notify link failed | " + error.localizedDescription()); }
-    void postUnableToCreateDirectLink(const Error& error) override
-    {
-        add("notify direct link failed | " + error.localizedDescription());
-    }
-    void openAddress(const std::string& address) override { add("open " + address); }
-    void showAlert(const std::string& message, const std::string& informative) override
-    {
-        add("alert " + message + " | " + informative);
-    }
-    void setString(const std::string& text) override { add("clipboard " + text); }
-    void searchIn(const OVSearchLocation& location) override { add("search " + location.drive->driveID() + " " + location.path); }
-
-    std::vector<std::string> lines() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_lines;
-    }
-    bool waitForLines(size_t count) const
-    {
-        return waitFor([&] { return lines().size() >= count; }, kTimeout);
-    }
-
-private:
-    void add(std::string line)
-    {
-        std::lock_guard lock(m_mutex);
-        m_lines.push_back(std::move(line));
-    }
-    mutable std::mutex m_mutex;
-    std::vector<std::string> m_lines;
-};
-
-class Drives final : public DKUIActionDrivesSource {
-public:
-    std::vector<std::shared_ptr<Drive>> mountedDrives() const override { return drives; }
-    std::vector<std::shared_ptr<Drive>> drives;
-};
+using namespace uiactiontest;
 
 class Identifiers final : public DKUIActionItemIdentifiers {
 public:
@@ -330,7 +241,7 @@ TEST_F(UIActionServiceTest, DirectLinkNamesTheItemsCloudIdOrReportsItMissing)
     EXPECT_TRUE(m_cloud->requests().empty());
 }
 
-TEST_F(UIActionServiceTest, ExtensionGetsItsTextsLogLevelAndAClearAnswerForIntegrations)
+TEST_F(UIActionServiceTest, ExtensionGetsItsTextsLogLevelAndNoIntegrationsWithoutDefinitions)
 {
     auto pack = call("uiaction_load_language_pack", nullptr);
     ASSERT_TRUE(pack);
@@ -338,11 +249,11 @@ TEST_F(UIActionServiceTest, ExtensionGetsItsTextsLogLevelAndAClearAnswerForInteg
     EXPECT_EQ(call("uiaction_load_loglevel", nlohmann::json::object()), (nlohmann::json{{"level", 400}}));
     m_logLevel = 500;
     EXPECT_EQ(call("uiaction_load_loglevel", nlohmann::json::object()), (nlohmann::json{{"level", 500}}));
-    for (const char* method : {"uiaction_load_integration_actions", "uiaction_integration_action", "uiaction_collaboration_action"}) {
-        auto reply = call(method, {{"driveId", "drive-1"}, {"selectedItems", {"/Docs/plan.txt"}}});
-        ASSERT_TRUE(reply) << method;
-        EXPECT_TRUE((*reply)["error"].is_string() && !(*reply)["error"].get<std::string>().empty()) << method;
-    }
+    // No definitions were fetched: no partner action is listed, and an action without its entry is refused.
+    EXPECT_EQ(call("uiaction_load_integration_actions", {{"driveId", "drive-1"}, {"selectedItems", {"/Docs/plan.txt"}}}),
+              (nlohmann::json{{"partnerIntegrationActions", nlohmann::json::array()}}));
+    for (const char* method : {"uiaction_integration_action", "uiaction_collaboration_action"})
+        EXPECT_FALSE(call(method, {{"driveId", "drive-1"}, {"selectedItems", {"/Docs/plan.txt"}}})) << method;
 }
 
 TEST_F(UIActionServiceTest, StartAndStopRefuseTheStateTheyAreIn)

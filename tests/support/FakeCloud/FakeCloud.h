@@ -194,6 +194,12 @@ public:
     // The permission text the service answers for the folder at the cloud path (and lists for it in its
     // parent's answer) from now on.
     void setFolderPermission(const std::string& path, const std::string& permission);
+    // Partner integrations (FakeCloudRoutesIntegrations.cpp): the definitions answered for the user id,
+    // the invocations received ({"appId", "body"}, in order), and the "permission" a folder's listing
+    // names when asked with permissions (none unless set).
+    void setPartnerIntegrations(const std::string& userId, nlohmann::json definitions);
+    std::vector<nlohmann::json> partnerInvocations() const;
+    void setListingPermission(const std::string& path, const std::string& permission);
     // Search (FakeCloudRoutesSearch.cpp): the user who uploaded the item at the path (default "owner"),
     // and how many results one page holds (default 20).
     void setUploader(const std::string& path, const std::string& username);

@@ -204,6 +204,8 @@ void FakeCloud::State::serve(const std::string& path, const httplib::Request& re
         return;
     if (handleSearch(path, request, response))
         return;
+    if (handleIntegrationRoutes(method, path, request, response))
+        return;
     if (handleLoginRoutes(method, path, request, response))
         return;
     static const std::string kFs = "/api/v1/fs";
@@ -380,8 +382,10 @@ void FakeCloud::State::serve(const std::string& path, const httplib::Request& re
                                      {"last_modified", rfc1123(child.modified)}, {"uploaded", child.modified * 1000},
                                      {"uploaded_by", "owner"}, {"locked", child.lock.has_value()}});
             }
-            sendJSON(response, 200, {{"path", cloudPath}, {"etag", etag}, {"items", items},
-                                     {"folder_id", found->second.entryId}, {"files", files}, {"folders", folders}});
+            nlohmann::json listing{{"path", cloudPath}, {"etag", etag}, {"items", items},
+                                   {"folder_id", found->second.entryId}, {"files", files}, {"folders", folders}};
+            addListingPermissionLocked(cloudPath, request, listing);
+            sendJSON(response, 200, listing);
             return;
         }
         if (method == "DELETE") {

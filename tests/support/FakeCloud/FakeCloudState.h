@@ -192,6 +192,15 @@ struct FakeCloud::State {
                           httplib::Response& response);
     // FakeCloudRoutesSearch.cpp: GET /rest/public/1.0/search; false when the path is not that endpoint.
     bool handleSearch(const std::string& path, const httplib::Request& request, httplib::Response& response);
+    // FakeCloudRoutesIntegrations.cpp: the partner integrations' definitions and invocations; false when
+    // the path is neither. Guarded by mutex: the definitions by user id, the invocations, the listing
+    // permissions by folder.
+    bool handleIntegrationRoutes(const std::string& method, const std::string& path, const httplib::Request& request,
+                                 httplib::Response& response);
+    void addListingPermissionLocked(const std::string& cloudPath, const httplib::Request& request, nlohmann::json& listing) const;
+    std::map<std::string, nlohmann::json> partnerIntegrations;
+    std::vector<nlohmann::json> partnerInvocations;
+    std::map<std::string, std::string> listingPermissions;
     std::map<std::string, std::string> uploaders;  // guarded by mutex: case-folded cloud path -> user name
     std::size_t searchPageSize = 20;               // guarded by mutex
 };

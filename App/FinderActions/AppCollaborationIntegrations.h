@@ -1,0 +1,34 @@
+// What the co-editing sessions of the file manager's co-editing action ask of the partner integrations:
+// the UI-action service's integrations and file ids, and the invocation through a requester without a
+// delegate (the session shows its own outcome). The service is set once it exists, as it is built with
+// the co-editing presentation that holds this.
+#pragma once
+
+#include <memory>
+
+#include "Components/OpenFileManager/CollaborationIntegrationsProvider.h"
+#include "Platform/Dispatch/Mutex.h"
+
+class DKUIActionService;
+class DKUIActionsRequester;
+
+// Thread-safe: all methods. m_mutex guards the service pointer only.
+class AppCollaborationIntegrations final : public CollaborationIntegrationsProvider, public PartnerIntegrationInvoker {
+public:
+    explicit AppCollaborationIntegrations(std::shared_ptr<DKUIActionsRequester> requester);
+    void setService(std::weak_ptr<DKUIActionService> service);
+
+    // None before the service is set, and without a filter for the drive.
+    std::vector<partnerkit::Integration> integrationsForDrive(const Drive& drive, const std::vector<std::string>& paths) override;
+    std::optional<std::string> fileIdForPath(const std::string& path, const Drive& drive) override;
+    void invokePartnerIntegration(const PartnerIntegrationInvocation& item, Completion completion) override;
+
+private:
+    std::shared_ptr<DKUIActionService> service() const;
+
+    // Set once in the constructor.
+    const std::shared_ptr<DKUIActionsRequester> m_requester;
+    // Guarded by m_mutex.
+    mutable Mutex m_mutex;
+    std::weak_ptr<DKUIActionService> m_service GUARDED_BY(m_mutex);
+};
