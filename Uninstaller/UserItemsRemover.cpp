@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "Platform/FileSystem/AtomicFile.h"
+#include "Platform/FileSystem/MountInfoText.h"
 #include "Platform/Process/ProcessLockFile.h"
 #include "Platform/Process/ProcessRunner.h"
 #include "Uninstaller/MimeAppsListCleaner.h"
@@ -19,24 +20,6 @@ bool isPresent(const std::filesystem::path& path)
 {
     struct stat status {};
     return !path.empty() && ::lstat(path.c_str(), &status) == 0;
-}
-
-// The mount table escapes blanks, tabs, line breaks and backslashes as three octal digits.
-std::string unescaped(const std::string& field)
-{
-    std::string text;
-    for (std::size_t index = 0; index < field.size(); ++index) {
-        if (field[index] == '\\' && index + 3 < field.size()) {
-            auto digits = field.substr(index + 1, 3);
-            if (digits.size() == 3 && digits.find_first_not_of("01234567") == std::string::npos) {
-                text.push_back(static_cast<char>(std::stoi(digits, nullptr, 8)));
-                index += 3;
-                continue;
-            }
-        }
-        text.push_back(field[index]);
-    }
-    return text;
 }
 
 bool isBelow(const std::filesystem::path& path, const std::filesystem::path& base)
@@ -119,7 +102,7 @@ std::vector<std::string> UserItemsRemover::drivesMountedBelow(const std::string&
         std::string options = "," + values[separator + 3] + ",";
         if (type != "fuse.orvanefs" || options.find("," + userOption + ",") == std::string::npos)
             continue;
-        std::string mountPoint = unescaped(values[4]);
+        std::string mountPoint = MountInfoText::unescaped(values[4]);
         if (isBelow(mountPoint, home))
             mounts.push_back(mountPoint);
     }

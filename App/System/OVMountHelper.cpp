@@ -4,27 +4,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "Platform/FileSystem/MountInfoText.h"
 #include "Platform/Paths/HomeFolder.h"
 
 namespace {
-
-// mountinfo escapes space, tab, newline and backslash as \ooo.
-std::string unescapeMountField(std::string_view field)
-{
-    std::string text;
-    for (std::size_t index = 0; index < field.size(); ++index) {
-        if (field[index] == '\\' && index + 3 < field.size()) {
-            auto octal = field.substr(index + 1, 3);
-            if (octal.size() == 3 && octal.find_first_not_of("01234567") == std::string_view::npos) {
-                text.push_back(static_cast<char>(std::strtol(std::string(octal).c_str(), nullptr, 8)));
-                index += 3;
-                continue;
-            }
-        }
-        text.push_back(field[index]);
-    }
-    return text;
-}
 
 bool isBelow(const std::filesystem::path& path, const std::filesystem::path& root)
 {
@@ -62,7 +45,7 @@ bool OVMountHelper::isOrvaneDriveVolume(std::string_view line, std::string& moun
     std::string type;
     if (field != "-" || !(fields >> type) || type != kFileSystemType)
         return false;
-    auto unescaped = unescapeMountField(point);
+    auto unescaped = MountInfoText::unescaped(point);
     if (m_mountRoot.empty() || !isBelow(unescaped, m_mountRoot))
         return false;
     mountPoint = unescaped;

@@ -4,27 +4,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "Platform/FileSystem/MountInfoText.h"
+
 MountTable::MountTable(std::optional<std::filesystem::path> mountinfo)
     : m_mountinfo(mountinfo.value_or("/proc/self/mountinfo"))
 {
 }
 
-std::string MountTable::unescape(const std::string& field)
-{
-    std::string result;
-    for (std::size_t index = 0; index < field.size(); ++index) {
-        if (field[index] == '\\' && index + 3 < field.size()) {
-            auto digits = field.substr(index + 1, 3);
-            if (digits.size() == 3 && digits.find_first_not_of("01234567") == std::string::npos) {
-                result.push_back(static_cast<char>(std::stoi(digits, nullptr, 8)));
-                index += 3;
-                continue;
-            }
-        }
-        result.push_back(field[index]);
-    }
-    return result;
-}
+std::string MountTable::unescape(const std::string& field) { return MountInfoText::unescaped(field); }
 
 std::vector<MountEntry> MountTable::entries() const
 {

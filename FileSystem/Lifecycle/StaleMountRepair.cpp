@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Common/Logger/Logger.h"
+#include "Platform/FileSystem/MountInfoText.h"
 #include "Platform/FileSystem/PosixError.h"
 #include "Platform/Process/ProcessRunner.h"
 
@@ -13,24 +14,6 @@ namespace {
 
 constexpr auto kUnmountTimeout = std::chrono::seconds(15);  // fusermount3 on a dead connection is quick
 constexpr const char* kErrorDomain = kPOSIXErrorDomain;
-
-// The kernel writes space, tab, newline and backslash in paths as \ooo.
-std::string unescapeMountField(const std::string& field)
-{
-    std::string text;
-    for (std::size_t index = 0; index < field.size(); ++index) {
-        if (field[index] == '\\' && index + 3 < field.size()) {
-            auto digits = field.substr(index + 1, 3);
-            if (digits.size() == 3 && digits.find_first_not_of("01234567") == std::string::npos) {
-                text.push_back(static_cast<char>(std::stoi(digits, nullptr, 8)));
-                index += 3;
-                continue;
-            }
-        }
-        text.push_back(field[index]);
-    }
-    return text;
-}
 
 bool isFuseType(const std::string& type)
 {
@@ -60,7 +43,7 @@ std::optional<std::string> StaleMountRepair::mountTypeAt(const std::string& moun
             ++separator;
         if (parts.size() < 5 || separator + 1 >= parts.size())
             continue;
-        if (unescapeMountField(parts[4]) == wanted)
+        if (MountInfoText::unescaped(parts[4]) == wanted)
             type = parts[separator + 1];  // the last mount at a path is the one that shows
     }
     return type;

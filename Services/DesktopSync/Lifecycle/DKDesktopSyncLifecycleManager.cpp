@@ -15,6 +15,7 @@
 #include "Components/DriveOperationCoordinators/DaemonProcess.h"
 #include "Platform/FileSystem/AtomicFile.h"
 #include "Platform/Process/ProcessDescriptor.h"
+#include "Platform/Process/ProcessIdentity.h"
 
 namespace {
 
@@ -27,63 +28,19 @@ Error runFailed(const std::string& name, const std::string& reason)
                        {{"exceptionInfo", {{"name", name}, {"reason", reason}}}});
 }
 
-// What /proc tells about a process: its start time (clock ticks after boot), real user and executable.
-struct ProcessIdentity {
-    unsigned long long startTime = 0;
-    uid_t uid = 0;
-    std::string executable;
-    bool ended = false;  // a zombie: it has ended and waits for its parent
-};
-
-std::optional<ProcessIdentity> identityOf(pid_t pid)
-{
-    if (pid <= 0)
-        return std::nullopt;
-    auto folder = std::filesystem::path("/proc") / std::to_string(pid);
-    std::ifstream statFile(folder / "stat");
-    std::string stat;
-    if (!std::getline(statFile, stat))
-        return std::nullopt;
-    // "pid (name) state ppid ..."; the name may hold blanks and parentheses, so fields count from the last ')'.
-    auto close = stat.rfind(')');
-    if (close == std::string::npos)
-        return std::nullopt;
-    std::istringstream fields(stat.substr(close + 1));
-    std::vector<std::string> values;
-    for (std::string value; fields >> value;)
-        values.push_back(value);
-    // values[0] is field 3 (state); the start time is field 22.
-    if (values.size() < 20)
-        return std::nullopt;
-    ProcessIdentity identity;
-    identity.ended = values[0] == "Z" || values[0] == "X";
-    identity.startTime = std::strtoull(values[19].c_str(), nullptr, 10);
-    struct stat info {};
-    if (::stat(folder.c_str(), &info) != 0)
-        return std::nullopt;
-    identity.uid = info.st_uid;
-    std::error_code error;
-    identity.executable = std::filesystem::read_symlink(folder / "exe", error).string();
-    return identity;
-}
-
-// The executable a process runs, as the kernel names it: " (deleted)" is added once the file was replaced.
+// Whether the process runs the executable (also when the file was replaced since it started).
 bool runsExecutable(const ProcessIdentity& identity, const std::filesystem::path& executable)
 {
     std::error_code error;
     auto expected = std::filesystem::weakly_canonical(executable, error).string();
     if (error || identity.executable.empty())
         return false;
-    constexpr std::string_view kDeleted = " (deleted)";
-    auto actual = identity.executable;
-    if (actual.ends_with(kDeleted))
-        actual.resize(actual.size() - kDeleted.size());
-    return actual == expected;
+    return identity.executable == expected;
 }
 
 bool hasEnded(pid_t pid, unsigned long long startTime)
 {
-    auto identity = identityOf(pid);
+    auto identity = ProcessIdentity::of(pid);
     return !identity || identity->ended || identity->startTime != startTime;
 }
 
@@ -203,7 +160,7 @@ void DKDesktopSyncLifecycleManager::endStrayFromPidFile()
     if (descriptor < 0)
         return;  // gone (or no way to hold on to it)
     // Checked after the descriptor was taken: from here the descriptor cannot reach another process.
-    auto identity = identityOf(pid);
+    auto identity = ProcessIdentity::of(pid);
     bool ours = identity && !identity->ended && identity->startTime == startTime && identity->uid == ::getuid() &&
                 runsExecutable(*identity, *program);
     if (ours) {
@@ -222,7 +179,7 @@ void DKDesktopSyncLifecycleManager::writePidFile(pid_t pid) const
 {
     if (!m_configuration.pidFile)
         return;
-    auto identity = identityOf(pid);
+    auto identity = ProcessIdentity::of(pid);
     if (!identity)
         return;  // it has already gone
     auto text = std::to_string(pid) + " " + std::to_string(identity->startTime) + "\n";
