@@ -13,6 +13,7 @@
 
 #include "Components/OpenFileManager/Handlers/OfficeFileHandler.h"
 #include "Platform/Dispatch/MainQueue.h"
+#include "tests/support/QtWidgetTests.h"
 #include "tests/support/RecordingLogBackend.h"
 #include "tests/support/TemporaryFolder.h"
 #include "UI/Collaboration/CollaborationNotificationCenter.h"
@@ -26,31 +27,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-QApplication& collaborationApplication()
-{
-    static int argc = 1;
-    static char name[] = "OrvaneCollaborationWindowsTests";
-    static char* argv[] = {name, nullptr};
-    if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return *existing;
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
-
-bool processUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s)
-{
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        MainQueue::drain();
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return true;
-}
 
 template <typename Window>
 Window* topLevel(const char* identifier)
@@ -84,12 +60,12 @@ public:
 
 class CollaborationWindowsTest : public testing::Test {
 protected:
-    void SetUp() override { collaborationApplication(); }
+    void SetUp() override { offscreenApplication(); }
     void TearDown() override
     {
         for (auto* widget : QApplication::topLevelWidgets())
             widget->close();
-        processUntil([] { return false; }, 50ms);
+        processEventsUntil([] { return false; }, 50ms);
     }
 };
 
@@ -128,7 +104,7 @@ TEST_F(CollaborationWindowsTest, TheDropdownConfirmsWithTheChosenEntryAndADisabl
     ASSERT_EQ(confirmed.size(), 1u);
     EXPECT_EQ(confirmed[0].first, 1u);
     EXPECT_EQ(confirmed[0].second, false) << "the check box's state even in a plain dialog";
-    EXPECT_TRUE(processUntil([&] { return !topLevel<CollaborationViewController>("CollaborationDialog-Window"); }));
+    EXPECT_TRUE(processEventsUntil([&] { return !topLevel<CollaborationViewController>("CollaborationDialog-Window"); }));
     EXPECT_EQ(closed, 1);
 }
 
@@ -156,7 +132,7 @@ TEST_F(CollaborationWindowsTest, ButtonsReportTheRememberFlagOnlyWhenTheDialogHa
         QTest::mouseClick(&dialog->cancelButton(), Qt::LeftButton);
         ASSERT_EQ(cancelled.size(), 1u);
         EXPECT_EQ(cancelled[0], c.expected);
-        EXPECT_TRUE(processUntil([&] { return !topLevel<CollaborationViewController>("CollaborationDialog-Window"); }));
+        EXPECT_TRUE(processEventsUntil([&] { return !topLevel<CollaborationViewController>("CollaborationDialog-Window"); }));
     }
 }
 
@@ -184,7 +160,7 @@ TEST_F(CollaborationWindowsTest, TheSessionWindowShowsTheScreenOfItsStateAndFoll
 
     ASSERT_TRUE(uploads->observer);
     uploads->observer({CollaborationUpload::failed("/Shared/Plan.docx", "d1", 8)});
-    ASSERT_TRUE(processUntil([&] { return window->tryAgainButton().isVisible(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return window->tryAgainButton().isVisible(); }));
     EXPECT_TRUE(window->cancelButton().isVisible());
     EXPECT_FALSE(window->actionButton().isVisible());
     EXPECT_FALSE(window->progressIndicator().isVisible());
@@ -194,11 +170,11 @@ TEST_F(CollaborationWindowsTest, TheSessionWindowShowsTheScreenOfItsStateAndFoll
     EXPECT_EQ(window->step(CollaborationStepCategory::processingFile).stateLabel().text().toStdString(), "FAILED");
 
     uploads->observer({CollaborationUpload::failed("/Shared/Plan.docx", "d1", 19)});
-    ASSERT_TRUE(processUntil([&] { return !window->tryAgainButton().isVisible(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return !window->tryAgainButton().isVisible(); }));
     EXPECT_TRUE(window->cancelButton().isVisible());
 
     uploads->observer({CollaborationUpload::transfered("/Shared/Plan.docx", "d1")});
-    ASSERT_TRUE(processUntil([&] { return window->actionButton().isVisible(); }, 15s)) << "the ready sequence ends with Continue";
+    ASSERT_TRUE(processEventsUntil([&] { return window->actionButton().isVisible(); }, 15s)) << "the ready sequence ends with Continue";
     EXPECT_EQ(window->step(CollaborationStepCategory::connectWithCloud).stateLabel().text().toStdString(), "READY");
     EXPECT_FALSE(window->step(CollaborationStepCategory::beginToCoEdit).stateContainer().isVisible());
     handle->close();
@@ -224,14 +200,14 @@ TEST_F(CollaborationWindowsTest, ASessionOfAnUploadingDocumentAsksBeforeItCloses
                                                                   makeIntegration("msword", "e1", 1), CollaborativeApplication::word, std::nullopt);
     center->startSession(item, std::nullopt);
     CollaborationSessionViewController* window = nullptr;
-    ASSERT_TRUE(processUntil([&] { return (window = topLevel<CollaborationSessionViewController>("CollaborationSession-Window")); }));
+    ASSERT_TRUE(processEventsUntil([&] { return (window = topLevel<CollaborationSessionViewController>("CollaborationSession-Window")); }));
     EXPECT_TRUE(integrations->invoked.empty()) << "an uploading document is not launched";
     EXPECT_EQ(center->sessionCount(), 1u);
     EXPECT_TRUE(center->restoreSession("/MNT/D1/Shared/plan.docx")) << "registered under the path in any letter case";
 
     window->close();  // the close box
     ConfirmationViewController* confirmation = nullptr;
-    ASSERT_TRUE(processUntil([&] { return (confirmation = topLevel<ConfirmationViewController>("CollaborationConfirmation-Window")); }));
+    ASSERT_TRUE(processEventsUntil([&] { return (confirmation = topLevel<ConfirmationViewController>("CollaborationConfirmation-Window")); }));
     EXPECT_TRUE(window->isVisible()) << "the window stays until the user confirms";
     EXPECT_TRUE(window->testAttribute(Qt::WA_TransparentForMouseEvents));
     QTest::mouseClick(&confirmation->confirmButton(), Qt::LeftButton);  // "Don't cancel"
@@ -239,9 +215,9 @@ TEST_F(CollaborationWindowsTest, ASessionOfAnUploadingDocumentAsksBeforeItCloses
     EXPECT_TRUE(interactor->opened.empty());
 
     window->close();
-    ASSERT_TRUE(processUntil([&] { return (confirmation = topLevel<ConfirmationViewController>("CollaborationConfirmation-Window")); }));
+    ASSERT_TRUE(processEventsUntil([&] { return (confirmation = topLevel<ConfirmationViewController>("CollaborationConfirmation-Window")); }));
     QTest::mouseClick(&confirmation->cancelButton(), Qt::LeftButton);  // "Cancel co-editing"
-    ASSERT_TRUE(processUntil([&] { return !topLevel<CollaborationSessionViewController>("CollaborationSession-Window"); }));
+    ASSERT_TRUE(processEventsUntil([&] { return !topLevel<CollaborationSessionViewController>("CollaborationSession-Window"); }));
     EXPECT_EQ(interactor->opened, std::vector<std::string>{"/mnt/d1/Shared/Plan.docx"});
     EXPECT_EQ(center->sessionCount(), 0u);
 }
@@ -259,8 +235,8 @@ TEST_F(CollaborationWindowsTest, TheSameDocumentInAnotherLetterCaseBringsTheOpen
     auto second = dialogModel(makeIntegration("msword", "e1", 1), "");
     second.localPath = "/MNT/d1/Shared/PLAN.docx";
     center->showCollaborationDialog(second, confirm, cancel);
-    ASSERT_TRUE(processUntil([&] { return topLevel<CollaborationViewController>("CollaborationDialog-Window") != nullptr; }));
-    processUntil([] { return false; }, 100ms);
+    ASSERT_TRUE(processEventsUntil([&] { return topLevel<CollaborationViewController>("CollaborationDialog-Window") != nullptr; }));
+    processEventsUntil([] { return false; }, 100ms);
     int shown = 0;
     for (auto* widget : QApplication::topLevelWidgets())
         shown += widget->objectName() == "CollaborationDialog-Window" && widget->isVisible();
@@ -286,7 +262,7 @@ TEST_F(CollaborationWindowsTest, ALostConnectionShowsThePausedPanelAndBadge)
     window.show();
     const auto& row = window.step(CollaborationStepCategory::processingFile);
     EXPECT_EQ(row.stateLabel().text().toStdString(), "PAUSED");
-    processUntil([] { return false; }, 50ms);
+    processEventsUntil([] { return false; }, 50ms);
     auto* badge = const_cast<QWidget*>(&row.stateContainer());
     const QImage drawn = badge->grab().toImage();
     ASSERT_FALSE(drawn.isNull());
@@ -352,13 +328,13 @@ TEST_F(CollaborationWindowsTest, TheOfficeHandlersDialogComesUpAndItsAnswerIsAct
 
         handler->handle(document, FileExtension::wordProcessing);
         CollaborationViewController* dialog = nullptr;
-        ASSERT_TRUE(processUntil([&] { return (dialog = topLevel<CollaborationViewController>("CollaborationDialog-Window")); }))
+        ASSERT_TRUE(processEventsUntil([&] { return (dialog = topLevel<CollaborationViewController>("CollaborationDialog-Window")); }))
             << log->text() << (interactor->opened.empty() ? "" : interactor->opened.front());
         EXPECT_EQ(dialog->titleLabel().text().toStdString(), "Co-edit with Orvane");
         EXPECT_EQ(dialog->confirmButton().text().toStdString(), "Co-edit in Word Online");
         EXPECT_EQ(dialog->checkboxLabel().isVisible(), true) << "the answer can be remembered for the office program";
         QTest::mouseClick(coEdit ? &dialog->confirmButton() : &dialog->cancelButton(), Qt::LeftButton);
-        ASSERT_TRUE(processUntil([&] { return !interactor->opened.empty(); }));
+        ASSERT_TRUE(processEventsUntil([&] { return !interactor->opened.empty(); }));
         if (coEdit) {
             ASSERT_EQ(integrations->invoked.size(), 1u);
             EXPECT_EQ(integrations->invoked[0].integrationId, "word-edit");
@@ -367,6 +343,6 @@ TEST_F(CollaborationWindowsTest, TheOfficeHandlersDialogComesUpAndItsAnswerIsAct
             EXPECT_TRUE(integrations->invoked.empty());
             EXPECT_EQ(interactor->opened, std::vector<std::string>{document});
         }
-        EXPECT_TRUE(processUntil([&] { return center->sessionCount() == 0 && center->dialogCount() == 0; }));
+        EXPECT_TRUE(processEventsUntil([&] { return center->sessionCount() == 0 && center->dialogCount() == 0; }));
     }
 }

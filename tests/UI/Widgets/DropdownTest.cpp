@@ -18,37 +18,11 @@
 #include "UI/Kit/Dropdown.h"
 #include "UI/Kit/OptionsDropdownFace.h"
 #include "UI/Kit/OptionsDropdownListViewController.h"
+#include "tests/support/QtWidgetTests.h"
 
 using namespace std::chrono_literals;
 
 namespace {
-
-QApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "OrvaneUIKitWidgetsTests";
-    static char* argv[] = {name, nullptr};
-    // All files of the program share the one application.
-    static QApplication* app = [] {
-        if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance()))
-            return existing;
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
-
-bool processUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s)
-{
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        MainQueue::drain();
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 class Option final : public DropdownOption {
 public:
@@ -62,7 +36,7 @@ private:
 };
 
 struct WithApplication {
-    WithApplication() { application(); }
+    WithApplication() { offscreenApplication(); }
 };
 
 class Dropdowns : public testing::Test, private WithApplication {
@@ -86,7 +60,7 @@ protected:
         layout->addWidget(other);
         window.setGeometry(200, 200, 300, 200);
         window.show();
-        processUntil([this] { return list->tableView().model()->rowCount() == 3; });
+        processEventsUntil([this] { return list->tableView().model()->rowCount() == 3; });
     }
     std::vector<DropdownOptionItem> options{std::make_shared<Option>("Desktop application"), std::make_shared<Option>("Web browser"),
                                             std::make_shared<Option>("Disabled choice", false)};

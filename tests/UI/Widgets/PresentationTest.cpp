@@ -19,38 +19,11 @@
 #include "UI/Kit/FlowController.h"
 #include "UI/Kit/SlideFromBottomPresentationAnimator.h"
 #include "UI/Main/TabBar/MainTabBarViewController.h"
+#include "tests/support/QtWidgetTests.h"
 
 using namespace std::chrono_literals;
 
 namespace {
-
-QApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "OrvaneUIKitWidgetsTests";
-    static char* argv[] = {name, nullptr};
-    // Both files of the program share the one application.
-    static QApplication* app = [] {
-        if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance()))
-            return existing;
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
-
-bool processUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s)
-{
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        MainQueue::drain();
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return true;
-}
 
 // A screen with one button that a presentation over it disables.
 class ButtonScreen : public BaseViewController, public ControllableViewController {
@@ -63,7 +36,7 @@ public:
 
 // Made before the fixture's widgets.
 struct WithApplication {
-    WithApplication() { application(); }
+    WithApplication() { offscreenApplication(); }
 };
 
 class Presentation : public testing::Test, private WithApplication {
@@ -102,10 +75,10 @@ TEST_F(Presentation, FadeInWithoutAnimationShowsTheChildAtOnceAndTheDismissalFad
     EXPECT_FALSE(presenter.off->isEnabled());  // what was off before stays off
     // Not animated, yet the dismissal fades out: the child is still there, fading.
     ASSERT_TRUE(child);
-    ASSERT_TRUE(processUntil([&] { return !child || FadeInPresentationAnimator::opacity(*child) < 1.0; }));
+    ASSERT_TRUE(processEventsUntil([&] { return !child || FadeInPresentationAnimator::opacity(*child) < 1.0; }));
     ASSERT_TRUE(child);
     EXPECT_EQ(dismissed, 0);
-    ASSERT_TRUE(processUntil([&] { return !child; }));
+    ASSERT_TRUE(processEventsUntil([&] { return !child; }));
     EXPECT_EQ(dismissed, 1);
 }
 
@@ -119,13 +92,13 @@ TEST_F(Presentation, SlideFromBottomStartsBelowThePresenterAndEndsFlushWithItsTo
     EXPECT_EQ(child->y(), presenter.height());
     EXPECT_EQ(child->width(), presenter.width());
     EXPECT_EQ(child->height(), presenter.height());
-    ASSERT_TRUE(processUntil([&] { return presented; }));
+    ASSERT_TRUE(processEventsUntil([&] { return presented; }));
     EXPECT_EQ(child->geometry(), presenter.rect());
     EXPECT_EQ(presenter.presentedViewControllers(), std::vector<QWidget*>{child.data()});
 
     presenter.dismissViewController(child);
-    ASSERT_TRUE(processUntil([&] { return !child || child->y() > 0; }));
-    ASSERT_TRUE(processUntil([&] { return !child; }));
+    ASSERT_TRUE(processEventsUntil([&] { return !child || child->y() > 0; }));
+    ASSERT_TRUE(processEventsUntil([&] { return !child; }));
     EXPECT_TRUE(presenter.button->isEnabled());
 }
 
@@ -190,7 +163,7 @@ TEST_F(Presentation, AFlowsScreenIsOnTopWhenItOrItsOutermostEmbeddingScreenIsThe
     EXPECT_TRUE(overFlow.isRootViewControllerOnTop());
 
     presenter.dismissViewController(over);
-    ASSERT_TRUE(processUntil([&] { return !overFlow.rootViewController(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return !overFlow.rootViewController(); }));
     EXPECT_TRUE(flow.isRootViewControllerOnTop());
     EXPECT_FALSE(overFlow.isRootViewControllerOnTop());  // its screen is gone and the container shows one
     delete inner;
@@ -218,12 +191,12 @@ TEST_F(Presentation, TheTabBarDisablesItsControlsUnderTheSkippedFilesScreenUntil
     EXPECT_FALSE(tab->isEnabled());
     EXPECT_TRUE(close->isEnabled());  // the screen over them takes input
     EXPECT_EQ(BaseViewController::topmostPresentedViewController(tabBar), made.data());
-    ASSERT_TRUE(processUntil([&] { return made->geometry() == tabBar.rect(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return made->geometry() == tabBar.rect(); }));
 
     tabBar.dismissViewController(made);
     EXPECT_TRUE(tab->isEnabled());
     EXPECT_EQ(tabBar.skippedFiles(), nullptr);  // already while it slides away
-    ASSERT_TRUE(processUntil([&] { return !made; }));
+    ASSERT_TRUE(processEventsUntil([&] { return !made; }));
 }
 
 }  // namespace

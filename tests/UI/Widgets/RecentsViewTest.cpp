@@ -6,7 +6,6 @@
 #include <cstdlib>
 
 #include <QApplication>
-#include <QBuffer>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +18,7 @@
 #include "Platform/Dispatch/MainQueue.h"
 #include "UI/Main/Home/HomeViewController.h"
 #include "UI/Main/Home/RecentsViewController.h"
+#include "tests/support/QtWidgetTests.h"
 #include "tests/support/TemporaryFolder.h"
 
 namespace {
@@ -149,13 +149,7 @@ TEST(RecentsView, ImageRowsShowTheirPictureAndOtherRowsTheirKindIcon)
     std::atomic<int> previews = 0;
     auto redPicture = [&previews](const std::string&, int width, int height) -> std::optional<ThumbnailImage> {
         ++previews;
-        QImage picture(width, height, QImage::Format_RGB32);
-        picture.fill(Qt::red);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        picture.save(&buffer, "PNG");
-        return ThumbnailImage{{}, std::vector<unsigned char>(bytes.begin(), bytes.end())};
+        return encodedSolidPicture(width, height, Qt::red);
     };
     auto thumbnails = DKThumbnailProvider::create(std::make_shared<OrvaneDriveWorkingDirectory>(), nullptr, redPicture,
                                                   nullptr, DispatchQueue::createSerial("test.recents.thumbnails"),

@@ -10,27 +10,13 @@
 
 #include "UI/Kit/RefreshableScrollView.h"
 #include "UI/Kit/ScrollViewRefreshIndicator.h"
+#include "tests/support/QtWidgetTests.h"
 
 namespace {
 
-QApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "OrvaneUIKitWidgetsTests";
-    static char* argv[] = {name, nullptr};
-    // All files of the program share the one application.
-    static QApplication* app = [] {
-        if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance()))
-            return existing;
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
-
 TEST(RefreshableScrollView, APullPastTheThresholdStartsTheTopOnceAndTheBottomStartsPastTheDocument)
 {
-    application();
+    offscreenApplication();
     RefreshableScrollView view;
     auto* document = new QWidget;
     document->setFixedHeight(300);

@@ -9,7 +9,6 @@
 #include <mutex>
 
 #include <QAbstractButton>
-#include <QBuffer>
 #include <QImage>
 #include <QLabel>
 #include <QApplication>
@@ -29,6 +28,7 @@
 #include "UI/Kit/MimeTypeIconView.h"
 #include "UI/Main/TabBar/MainTabBarViewController.h"
 #include "UI/SkippedFiles/SkippedFilesViewController.h"
+#include "tests/support/QtWidgetTests.h"
 #include "tests/support/TemporaryFolder.h"
 
 using namespace std::chrono_literals;
@@ -280,13 +280,7 @@ TEST(SkippedFilesView, EachRowShowsItsKindIconAndAnImageItsLocalPicture)
             std::lock_guard lock(previewedMutex);
             previewed.push_back(path);
         }
-        QImage picture(width, height, QImage::Format_RGB32);
-        picture.fill(Qt::red);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        picture.save(&buffer, "PNG");
-        return ThumbnailImage{{}, std::vector<unsigned char>(bytes.begin(), bytes.end())};
+        return encodedSolidPicture(width, height, Qt::red);
     };
     auto thumbnails = DKThumbnailProvider::create(std::make_shared<OrvaneDriveWorkingDirectory>(), nullptr, redPicture,
                                                   nullptr, DispatchQueue::createSerial("test.skipped.thumbnails"),

@@ -18,27 +18,13 @@
 #include "UI/Kit/ProgressIndicators.h"
 #include "UI/Kit/TextInputWithButton.h"
 #include "UI/Kit/TwoStateTextField.h"
+#include "tests/support/QtWidgetTests.h"
 
 namespace {
 
-QApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "OrvaneUIKitWidgetsTests";
-    static char* argv[] = {name, nullptr};
-    // All files of the program share the one application.
-    static QApplication* app = [] {
-        if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance()))
-            return existing;
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
-
 class TextFields : public testing::Test {
 protected:
-    void SetUp() override { application(); }
+    void SetUp() override { offscreenApplication(); }
 };
 
 TEST_F(TextFields, TheEditingShortcutsNeedCtrlAloneAndTheSecureFieldNeverGivesItsTextAway)

@@ -18,38 +18,11 @@
 #include "UI/Kit/PopoverTooltipView.h"
 #include "UI/Kit/PopoverTooltipViewController.h"
 #include "UI/Kit/TooltipCenter.h"
+#include "tests/support/QtWidgetTests.h"
 
 using namespace std::chrono_literals;
 
 namespace {
-
-QApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "OrvaneUIKitWidgetsTests";
-    static char* argv[] = {name, nullptr};
-    // Both files of the program share the one application.
-    static QApplication* app = [] {
-        if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance()))
-            return existing;
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
-
-bool processUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s)
-{
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        MainQueue::drain();
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return true;
-}
 
 std::unique_ptr<QWidget> label(const char* name)
 {
@@ -61,7 +34,7 @@ std::unique_ptr<QWidget> label(const char* name)
 
 // Made before the fixture's widgets.
 struct WithApplication {
-    WithApplication() { application(); }
+    WithApplication() { offscreenApplication(); }
 };
 
 class Tooltips : public testing::Test, private WithApplication {
@@ -90,7 +63,7 @@ TEST_F(Tooltips, AWithdrawnRequestNeverAppearsAndASecondRequestReplacesTheFirst)
     QPointer<QWidget> third = label("Third").release();
     center.show(std::unique_ptr<QWidget>(third.data()), QPoint(40, 30));
     EXPECT_FALSE(second);
-    ASSERT_TRUE(processUntil([&] { return center.isShown(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return center.isShown(); }));
     EXPECT_EQ(center.shownTooltip(), third.data());
     EXPECT_EQ(center.contentsWindow().objectName(), "Tooltips-Window");
     const QPoint point = window.mapToGlobal(QPoint(40, 30));
@@ -108,13 +81,13 @@ TEST_F(Tooltips, ATooltipPendingWhenItsWindowGoesNeverAppears)
     center.setWindow(owner.get());
     center.show(label("Orphan"), QPoint(5, 5));
     owner.reset();
-    ASSERT_TRUE(processUntil([&] { return !center.isPending(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return !center.isPending(); }));
     EXPECT_FALSE(center.isShown());
     EXPECT_EQ(center.shownTooltip(), nullptr);
     // The window is made once and kept for the next tooltip.
     center.setWindow(&window);
     center.show(label("Next"), QPoint(5, 5));
-    ASSERT_TRUE(processUntil([&] { return center.isShown(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return center.isShown(); }));
 }
 
 TEST_F(Tooltips, PopoverTooltipsHaveATitleLineOnlyWithATitleAndAnswerClicksOnlyWhenClickable)
