@@ -5,6 +5,7 @@
 #include "App/Settings/AppDriveFolderOpener.h"
 #include "Components/DriveOperationCoordinators/DKDriveConfigurer.h"
 #include "Common/Logger/Logger.h"
+#include "Components/DriveOperationCoordinators/OVMountPoint.h"
 #include "Components/DrivesSettings/Adapters/AdvancedAdapters.h"
 #include "Components/DrivesSettings/Adapters/DrivesServiceAdapters.h"
 #include "Components/DrivesSettings/Adapters/OfflineFoldersAdapters.h"
@@ -222,6 +223,8 @@ std::unique_ptr<AdvancedWindowFlow> AppSettingsPages::makeAdvancedWindow(const s
                 return true;
         return false;
     };
+    // Drives mount below one folder: the picker opens there when it cannot pick one drive's folder.
+    dependencies.pickerDefaultDirectory = OVMountPoint().mountDirectory().string();
     dependencies.picker.isConnectedFoldersEnabledForDrive = [configurations](const Drive& owner) {
         return !configurations || configurations->isConnectedFoldersEnabledForDrive(owner);
     };

@@ -21,7 +21,7 @@
 AdvancedWindowFlowController::AdvancedWindowFlowController(Dependencies dependencies)
     : m_dependencies(std::move(dependencies)), m_alertCenter(std::make_shared<BannerAlertCenter>())
 {
-    m_picker = std::make_shared<ConnectedFolderPickerDialog>(std::make_shared<ConnectedFolderPicker>(m_dependencies.picker));
+    m_picker = std::make_shared<ConnectedFolderPickerDialog>(std::make_shared<ConnectedFolderPicker>(m_dependencies.picker, m_dependencies.pickerDefaultDirectory));
     if (m_dependencies.cloudConfigurationChanged) {
         // The flow lives on the main queue; the window (a QObject) tells whether it is still there.
         m_configurationToken = m_dependencies.cloudConfigurationChanged->registerBlock([this, alive = m_alive] {

@@ -44,6 +44,8 @@ public:
         std::shared_ptr<ConnectedFolderOpening> folderOpener;
         std::shared_ptr<OVConnectionMonitorProtocol> connectionMonitor;
         ConnectedFolderPicker::Collaborators picker;
+        // Where the picker opens without exactly one mounted drive (the folder the drives mount in).
+        std::string pickerDefaultDirectory = ConnectedFolderPicker::kDefaultDirectory;
         // Whether the appliance is available to the drive (none: never).
         std::function<bool(const Drive&)> isApplianceAvailable;
         // Fires after each cloud-configuration update, on any thread (none: the pages are listed again
