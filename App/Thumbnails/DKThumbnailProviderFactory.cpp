@@ -31,7 +31,7 @@ std::shared_ptr<DKThumbnailProvider> DKThumbnailProviderFactory::thumbnailProvid
         if (!cacheFolder)
             return nullptr;
         auto images = std::make_shared<ImageLoader>(*cacheFolder, transport);
-        return std::make_shared<DKRemoteThumbnailLoader>(images->fetch(), drive, token->accessToken);
+        return std::make_shared<DKRemoteThumbnailLoader>(std::move(images), drive, token->accessToken);
     };
     return DKThumbnailProvider::create(std::move(workingDirectory), std::move(builder), previewOfFileAtPath,
                                        listenersDispatcher, DispatchQueue::createSerial(kQueueLabel),

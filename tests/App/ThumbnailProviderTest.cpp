@@ -19,7 +19,10 @@
 #include "Common/WorkingDirectory/OrvaneDriveWorkingDirectory.h"
 #include "Modules/Networking/APIClient/BackendProvider/DKDrivesServiceSavedDriveEvent.h"
 #include "Modules/Networking/ImageLoading/ImageLoader.h"
+#include "Platform/Dispatch/MainQueue.h"
 #include "Platform/Paths/HomeFolder.h"
+#include "Services/DrivesService/DKDrivesService.h"
+#include "tests/Services/DrivesService/DrivesTestSupport.h"
 #include "tests/support/FakeCloud/FakeCloud.h"
 #include "tests/support/FakeCloud/TestCertificate.h"
 #include "tests/support/TemporaryFolder.h"
@@ -106,9 +109,8 @@ protected:
             auto folder = m_workingDirectory->cacheFolderDirectory(drive->driveName, drive->driveUUID, HomeFolder::loginName());
             if (!folder)
                 return nullptr;
-            auto images = std::make_shared<ImageLoader>(*folder, transport);
-            m_imageLoaders.push_back(images);
-            return std::make_shared<DKRemoteThumbnailLoader>(images->fetch(), drive, m_token);
+            // Only the remote loader keeps its image loader, as in the application.
+            return std::make_shared<DKRemoteThumbnailLoader>(std::make_shared<ImageLoader>(*folder, transport), drive, m_token);
         };
         m_provider = DKThumbnailProvider::create(m_workingDirectory, builder, DKThumbnailProviderFactory::previewOfFileAtPath,
                                                  m_dispatcher, DispatchQueue::createSerial("test.thumbnails"),
@@ -129,7 +131,6 @@ protected:
     std::shared_ptr<OrvaneDriveWorkingDirectory> m_workingDirectory;
     std::shared_ptr<OVListenersDispatcher> m_dispatcher;
     std::atomic<int> m_loadersBuilt{0};
-    std::vector<std::shared_ptr<ImageLoader>> m_imageLoaders;
     std::shared_ptr<DKThumbnailProvider> m_provider;
 };
 
@@ -335,4 +336,47 @@ TEST(MimeType, TheKindOfAPathComesFromItsExtensionThenItsNameWithoutDots)
         EXPECT_EQ(MimeType::kindOfPath(path), kind) << path;
     EXPECT_EQ(MimeType::kindOfCategory("email"), 6);
     EXPECT_EQ(MimeType::kindOfCategory("PDF"), MimeType::kUnknown);  // categories match exactly
+}
+
+// The application's provider as its factory builds it: the drive's token comes from the drives service,
+// the rendition from the drive's host through the drive's own image loader, the answer on the main queue;
+// a drive whose token cannot be read gets no picture.
+TEST_F(ThumbnailProviderTest, TheFactorysProviderDownloadsWithTheDrivesStoredTokenAndAnswersOnTheMainQueue)
+{
+    DKDrivesService::Collaborators parts;
+    parts.driveSettingsStorage = openTestStore(m_folder.path());
+    ASSERT_TRUE(parts.driveSettingsStorage);
+    parts.pendingDrivesFile = m_folder.path() / "PendingDrives.json";
+    auto drives = DKDrivesService::create(parts);
+    drives->start();
+    std::promise<void> saved;
+    drives->saveDrive(m_drive, std::make_shared<Token>(Token{m_drive->driveUUID, m_token, m_drive->domainURLString, "r", 7, "wg"}),
+                      [&] { saved.set_value(); }, [&](const Error&) { saved.set_value(); });
+    saved.get_future().get();
+    auto provider = DKThumbnailProviderFactory::thumbnailProviderWithWorkingDirectory(m_workingDirectory, drives, m_dispatcher,
+                                                                                       m_certificate);
+    auto entryId = m_cloud->entryIdOf("/Photos/cat.png");
+    ASSERT_TRUE(entryId);
+    std::optional<Answer> answer;
+    bool onMainThread = false;
+    provider->thumbnailForFile("/Photos/cat.png", *entryId, m_drive, DKThumbnailProvider::kOriginCacheFolder, 64, 64,
+                               [&](std::optional<ThumbnailImage> image, std::optional<Error> error) {
+                                   onMainThread = MainQueue::isMainThread();
+                                   answer = Answer{std::move(image), std::move(error)};
+                               });
+    ASSERT_TRUE(MainQueue::runUntil([&] { return answer.has_value(); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(answer->image);
+    EXPECT_EQ(text(*answer->image), "RENDITION " + *entryId + " 64x64\n");
+    EXPECT_TRUE(onMainThread);
+
+    auto unknown = Drive::make("Other", "UUID-T2", (m_folder / "mount2").string(), "", "jo", m_drive->domainURLString, "",
+                               "device-1", "/", 7);
+    std::optional<Answer> none;
+    provider->thumbnailForFile("/Photos/cat.png", *entryId, unknown, DKThumbnailProvider::kOriginCacheFolder, 64, 64,
+                               [&](std::optional<ThumbnailImage> image, std::optional<Error> error) {
+                                   none = Answer{std::move(image), std::move(error)};
+                               });
+    ASSERT_TRUE(MainQueue::runUntil([&] { return none.has_value(); }, std::chrono::seconds(20)));
+    EXPECT_FALSE(none->image);
+    EXPECT_EQ(m_cloud->requestsTo("/opendocument.do", "GET").size(), 1u);
 }

@@ -31,8 +31,8 @@ bool isPlainHost(const std::string& domain)
 
 }  // namespace
 
-DKRemoteThumbnailLoader::DKRemoteThumbnailLoader(ImageLoader::Fetch imageManager, std::shared_ptr<const Drive> drive,
-                                                 std::string accessToken)
+DKRemoteThumbnailLoader::DKRemoteThumbnailLoader(std::shared_ptr<ImageLoader> imageManager,
+                                                 std::shared_ptr<const Drive> drive, std::string accessToken)
     : m_imageManager(std::move(imageManager)), m_drive(std::move(drive)), m_accessToken(std::move(accessToken))
 {
 }
@@ -56,7 +56,7 @@ void DKRemoteThumbnailLoader::downloadThumbnailForEntryId(const std::string& ent
         });
         return;
     }
-    m_imageManager(*url, ThumbnailRequest::headers(m_accessToken),
+    m_imageManager->load(*url, ThumbnailRequest::headers(m_accessToken),
                    [completion](std::optional<std::string> data, std::optional<Error> error) {
                        DispatchQueue::global()->async([completion, data = std::move(data), error = std::move(error)] {
                            if (!completion)

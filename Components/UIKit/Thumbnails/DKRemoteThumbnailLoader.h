@@ -18,7 +18,9 @@ class DKRemoteThumbnailLoader {
 public:
     using Completion = std::function<void(std::optional<ThumbnailImage> image, std::optional<Error> error)>;
 
-    DKRemoteThumbnailLoader(ImageLoader::Fetch imageManager, std::shared_ptr<const Drive> drive, std::string accessToken);
+    // The loader keeps its image manager (the drive's disk cache and downloads).
+    DKRemoteThumbnailLoader(std::shared_ptr<ImageLoader> imageManager, std::shared_ptr<const Drive> drive,
+                            std::string accessToken);
 
     // The entry's rendition at the size in points (cropped proportionally when `crop`). Finished without
     // an error: the image, or none when the service sent no bytes; else no image and the error. A drive
@@ -33,7 +35,7 @@ public:
 
 private:
     // Set once in the constructor.
-    const ImageLoader::Fetch m_imageManager;
+    const std::shared_ptr<ImageLoader> m_imageManager;
     const std::shared_ptr<const Drive> m_drive;
     const std::string m_accessToken;
 };
