@@ -22,7 +22,8 @@ owner() {
   dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
     org.freedesktop.DBus.GetConnectionUnixProcessID string:org.freedesktop.secrets 2>/dev/null | awk '/uint32/ {print $2}'
 }
-for _ in $(seq 1 100); do
+# The keyring registers its bus name a moment after it forked; on a loaded machine that can take a while.
+for _ in $(seq 1 300); do
   keyring_pid=$(owner)
   [ -n "$keyring_pid" ] && break
   sleep 0.1

@@ -214,7 +214,9 @@ TEST(SyncEngineProcess, AStoredDriveIsAddedAndStartedAndTheToolsSyncSwitchReache
     EXPECT_NE(world.runTool({"settings", "sync", "show"}).output.find("enabled"), std::string::npos);
     EXPECT_TRUE(requestsOf(appData, "enable_sync").empty());
     ASSERT_TRUE(writeControl(appData, nlohmann::json::object()));
-    ASSERT_TRUE(waitFor([&] { return requestsOf(appData, "enable_sync").size() == 1; }, kProcessTimeout))
+    // Each start that ended at once doubled the wait before the next one (up to a minute): on a slow
+    // machine the engine may come back only after the longest of them.
+    ASSERT_TRUE(waitFor([&] { return requestsOf(appData, "enable_sync").size() == 1; }, kProcessTimeout + std::chrono::seconds(60)))
         << world.applicationOutput();
     EXPECT_TRUE(waitFor([&] {
         auto saved = nlohmann::json::parse(readAll(appData / "state.json"), nullptr, false);

@@ -69,9 +69,11 @@ protected:
         if (client)
             client->close();
     }
+    // The reply object; an empty object when the call failed or timed out (a slow moment is asked again).
     nlohmann::json call(const std::string& method, const nlohmann::json& params)
     {
-        return callAndWait(*client, method, params).value_or(nlohmann::json());
+        auto reply = callAndWait(*client, method, params);
+        return reply && reply->is_object() ? *reply : nlohmann::json::object();
     }
     nlohmann::json skipped() { return call("cli_list_skipped_files", {{"driveName", kLabel}}).value("payload", nlohmann::json()); }
     bool lists(const std::string& path)

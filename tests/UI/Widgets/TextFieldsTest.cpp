@@ -50,7 +50,7 @@ TEST_F(TextFields, TheEditingShortcutsNeedCtrlAloneAndTheSecureFieldNeverGivesIt
         {Kind::secure, Qt::Key_V, Qt::ControlModifier, true, "before", "before"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(QTest::toString(QKeySequence(c.key | c.modifiers)));
+        SCOPED_TRACE(QKeySequence(c.key | c.modifiers).toString().toStdString());
         QApplication::clipboard()->setText("before");
         CopyableTextField field(c.kind);
         field.setText("secret");
