@@ -45,7 +45,7 @@ void DKSkippedFilesProvider::load(const ResultsPage&, Completion completion)
                 else if (status == DKSyncStatusService::kViewed)
                     earlier.push_back(std::move(entry));
             };
-            for (const auto& failure : m_syncStatusService->uploadFailuresForDriveId(drive->driveID()))
+            for (const auto& failure : m_syncStatusService->reportedUploadFailuresForDriveId(drive->driveID()))
                 place(failure, TransferOrigin::online());
             for (const auto& failure : m_syncStatusService->syncFailuresForDriveId(drive->driveID()))
                 place(failure, TransferOrigin::offlineWithLocationId(failure.locationId().value_or(0)));

@@ -164,6 +164,13 @@ DKSyncStatusService::Results DKSyncStatusService::uploadFailuresForDriveId(const
     return countedFailures(m_uploadFailuresMutex, m_uploadFailures, driveId);
 }
 
+DKSyncStatusService::Results DKSyncStatusService::reportedUploadFailuresForDriveId(const std::string& driveId)
+{
+    if (isConnected(driveId) || !m_collaborators.uploadService)
+        return uploadFailuresForDriveId(driveId);
+    return asSet(m_collaborators.uploadService->uploadFailuresForDriveId(driveId));
+}
+
 DKSyncStatusService::Results DKSyncStatusService::syncFailuresForDriveId(const std::string& driveId)
 {
     return countedFailures(m_syncFailuresMutex, m_syncFailures, driveId);

@@ -91,6 +91,9 @@ public:
     Status start() { return {}; }
     // The sync-engine manager the service asks (none: no engine).
     const std::shared_ptr<DKDesktopSyncManager>& desktopSyncManager() const { return m_collaborators.desktopSyncManager; }
+    // The daemon's upload failures of a drive: the counted ones while it is connected, else those the
+    // upload service holds from the drive's daemon (a report can come before the drive counts as mounted).
+    Results reportedUploadFailuresForDriveId(const std::string& driveId);
     bool stop() { return false; }
     int status() const { return 0; }
 
