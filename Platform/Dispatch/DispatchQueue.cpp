@@ -137,19 +137,22 @@ struct DispatchQueue::State : std::enable_shared_from_this<DispatchQueue::State>
     {
         std::vector<std::thread> toJoin;
         std::function<void()> wake;
+        // Once the lock is left, a worker may already run the entry, and the entry may release the last
+        // owner of this queue: only locals are touched then (the main queue is never destroyed).
+        const bool mainQueue = isMain;
         {
             std::lock_guard lock(mutex);
-            if (closing && !isMain && liveThreads == 0)
+            if (closing && !mainQueue && liveThreads == 0)
                 return;  // the queue is gone; late timers are dropped
             entries.push_back(std::move(entry));
-            if (isMain) {
+            if (mainQueue) {
                 wake = wakeup;
             } else {
                 toJoin.swap(exitedThreads);
                 provideWorkersLocked();
             }
         }
-        if (isMain)
+        if (mainQueue)
             changed.notify_all();
         for (auto& thread : toJoin)
             thread.join();

@@ -214,15 +214,19 @@ TEST(DispatchQueue, DestructorWaitsForSubmittedWorkAndQueueMayBeReleasedFromItsO
     }
     EXPECT_EQ(count.load(), 50);
 
-    DispatchSemaphore done(0);
-    auto queue = DispatchQueue::createSerial("com.orvane.test.self-release");
-    auto* holder = new DispatchQueuePtr(queue);
-    queue.reset();
-    (*holder)->async([holder, &done] {
-        delete holder;  // last reference released on the queue's own thread
-        done.signal();
-    });
-    EXPECT_TRUE(done.wait(5s));
+    // The last reference released on the queue's own thread, also while the caller of async() is still
+    // inside the call (repeated: the worker must win that race now and then).
+    for (int round = 0; round < 200; ++round) {
+        DispatchSemaphore done(0);
+        auto queue = DispatchQueue::createSerial("com.orvane.test.self-release");
+        auto* holder = new DispatchQueuePtr(queue);
+        queue.reset();
+        (*holder)->async([holder, &done] {
+            delete holder;
+            done.signal();
+        });
+        ASSERT_TRUE(done.wait(5s)) << "round " << round;
+    }
 }
 
 TEST(DispatchWorkItem, CancelledBeforeRunNeverRunsButWaitersWake)
