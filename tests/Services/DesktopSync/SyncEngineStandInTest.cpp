@@ -263,6 +263,19 @@ TEST_F(SyncEngineStandIn, AControlledSkipAndAFullDiskEndTheBatchAsTold)
     EXPECT_EQ(skipped()[0].value("skip_code", 0), 20001);
 }
 
+// Connected to a cloud folder the cloud does not have yet (as the connect action names a new folder after
+// the local one, with the trailing "/" the service sends): the folder is made and filled.
+TEST_F(SyncEngineStandIn, AConnectedFolderGetsItsNewCloudFolderMade)
+{
+    auto local = m_folder.path() / "Drafts";
+    writeFile(local / "draft.txt", "drafted locally");
+    ASSERT_EQ(call([&](auto ok, auto fail) { m_manager->startSync(*m_drive, ok, fail); }), "ok");
+    ASSERT_EQ(call([&](auto ok, auto fail) {
+        m_manager->addConnectedFolder("DRIVE-1", local.string(), "/Docs/Drafts/", false, ok, fail);
+    }), "ok");
+    ASSERT_TRUE(waitFor([&] { return readFile(m_cloudRoot / "Docs" / "Drafts" / "draft.txt") == "drafted locally"; }, kSyncTimeout));
+}
+
 // A file larger than the client holds in memory for one answer, and one whose first download is cut short,
 // both arrive whole: neither is ever kept as a short copy counted as in step with the cloud.
 TEST_F(SyncEngineStandIn, AFileLargerThanOneAnswerAndADownloadCutShortArriveWhole)

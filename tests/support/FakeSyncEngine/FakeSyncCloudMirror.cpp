@@ -214,6 +214,23 @@ bool downloadFile(Cloud& cloud, const std::string& cloudPath, uint64_t size, con
     return true;
 }
 
+// A connected folder's cloud folder, made (with the folders above it) when the cloud has none: a local
+// folder may be connected to a new cloud folder of its name. Its path without a trailing "/".
+std::string connectedCloudFolder(Cloud& cloud, std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    auto listing = cloud.json(std::make_shared<FolderListingRequest>(path, false, false, false, std::nullopt));
+    if (listing.status != 404)
+        return path;
+    for (auto slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        cloud.json(std::make_shared<CreateFolderRequest>(path.substr(0, slash)));  // one that exists is refused
+        if (slash == std::string::npos)
+            break;
+    }
+    return path;
+}
+
 bool isBelow(const std::string& path, const std::string& folder)
 {
     if (folder.empty() || folder == "/")
@@ -461,7 +478,7 @@ nlohmann::json FakeSyncCloudMirror::runBatch(const std::string& driveId, const n
             for (const auto& [cloudPath, folder] : connected.items()) {
                 auto local = folder.value("local_path", std::string());
                 if (!local.empty() && fs::path(local).is_absolute())
-                    mirrorFolder(cloud, cloudPath, local, {}, mirror["connected"][cloudPath], batch);
+                    mirrorFolder(cloud, connectedCloudFolder(cloud, cloudPath), local, {}, mirror["connected"][cloudPath], batch);
             }
     }
     if (control.contains("add_skips") && control["add_skips"].is_array()) {
