@@ -1246,6 +1246,7 @@ void AppDelegate::setupCommandLineService()
                 ui->mainFlowController()->hideUI();
         };
         settingsParts.uiTestsMode = m_launchContext && m_launchContext->testModeEnabled();
+        auto offlineNotifications = settingsParts.offlineService ? settingsParts.offlineService->notifications() : nullptr;
         auto settingsPages = AppSettingsPages::create(std::move(settingsParts));
         std::shared_ptr<DKCloudConfigurationUpdatesNotifierProtocol> configurations;
         {
@@ -1254,6 +1255,16 @@ void AppDelegate::setupCommandLineService()
                 configurations = m_remoteManagement->notifier();
         }
         settingsPages->observeCloudConfiguration(configurations);
+        // The file manager's connect action asks where in the cloud the folder goes: the pages' picker.
+        if (auto presenter = std::dynamic_pointer_cast<UserNotificationOfflinePresenter>(offlineNotifications))
+            presenter->setFolderPicker([weakPages = std::weak_ptr<AppSettingsPages>(settingsPages)](
+                                           const std::string& message, const std::string& prompt, auto picked) {
+                if (auto pages = weakPages.lock())
+                    pages->showConnectedFolderPicker(message, prompt, [picked](std::shared_ptr<const Drive> drive, std::string folder) {
+                        if (drive)
+                            picked(drive->driveID(), folder);
+                    });
+            });
         m_userInterface->setSettingsPages(std::move(settingsPages));
         searchParts.backendProvider = backends;
         searchParts.connectionMonitor = ConnectionMonitor::sharedInstance();

@@ -4,6 +4,8 @@
 #include "App/Notifications/HeadlessAlertAnswers.h"
 #include "App/Notifications/UserNotificationCenter.h"
 #include "Common/Logger/Logger.h"
+#include "Components/AdvancedSettings/AdvancedStrings.h"
+#include "Components/DrivesSettings/OfflineFoldersStrings.h"
 
 UserNotificationOfflinePresenter::UserNotificationOfflinePresenter(std::shared_ptr<UserNotificationCenter> center,
                                                                    std::function<std::string()> helpDomain)
@@ -134,9 +136,29 @@ void UserNotificationOfflinePresenter::askFolderNameClash(const std::string& fol
     answer(choice == 1 ? FolderNameClashChoice::merge : choice == 2 ? FolderNameClashChoice::cancel : FolderNameClashChoice::keepBoth);
 }
 
+void UserNotificationOfflinePresenter::setFolderPicker(FolderPicker picker)
+{
+    std::lock_guard lock(m_mutex);
+    m_folderPicker = std::move(picker);
+}
+
 void UserNotificationOfflinePresenter::pickConnectedFolder(
     const std::string& localFolderPath, std::function<void(std::optional<std::pair<std::string, std::string>>)> picked)
 {
-    Logger::sharedLogger()->info("Folder picker cancelled: no window to show it in", {{"localPath", localFolderPath}});
-    picked(std::nullopt);
+    FolderPicker picker;
+    {
+        std::lock_guard lock(m_mutex);
+        picker = m_folderPicker;
+    }
+    if (!picker) {
+        Logger::sharedLogger()->info("Folder picker cancelled: no window to show it in", {{"localPath", localFolderPath}});
+        picked(std::nullopt);
+        return;
+    }
+    DispatchQueue::main()->async([picker = std::move(picker), localFolderPath, picked = std::move(picked)] {
+        picker(OfflineFoldersStrings::pickFolderWithPath(localFolderPath), AdvancedStrings::connectAction(),
+               [picked](const std::string& driveId, const std::string& folderInVolume) {
+                   picked(std::make_pair(driveId, folderInVolume));
+               });
+    });
 }

@@ -1,11 +1,12 @@
 // What the offline service tells the user, as the application shows it: user notifications through the
 // notification centre (posted off the caller's queue, since a post waits for the notification service),
-// questions answered by HeadlessAlertsFactory with their default, and a folder picker that cancels while
-// the application has no windows.
+// questions answered by HeadlessAlertsFactory with their default, and the connected-folder picker of the
+// application's windows, which cancels while the application has none.
 #pragma once
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "App/Notifications/UserNotification.h"
@@ -23,6 +24,14 @@ public:
                                      std::function<std::string()> helpDomain = nullptr);
     // For tests: the notifications go to post instead of a centre.
     explicit UserNotificationOfflinePresenter(std::function<void(const UserNotification&)> post);
+
+    // Shows the windows' connected-folder picker with its message and the title of its confirm button;
+    // `picked` gets the chosen drive's id and the folder's path inside the drive's volume, and is never
+    // called when the user cancels (nor when a picker is already shown). Called on the main queue.
+    using FolderPicker = std::function<void(const std::string& message, const std::string& prompt,
+                                            std::function<void(const std::string& driveId, const std::string& folderInVolume)> picked)>;
+    // Once the windows exist (any queue); until then a pick is cancelled at once.
+    void setFolderPicker(FolderPicker picker);
 
     void showSubscribedPathNotification(std::size_t count) override;
     void showUnsubscribedPathNotification(std::size_t count) override;
@@ -54,4 +63,7 @@ private:
     const std::function<void(const UserNotification&)> m_post;
     const std::function<std::string()> m_helpDomain;
     const DispatchQueuePtr m_queue = DispatchQueue::createSerial("com.orvane.offline.notifications");
+    // Guarded by m_mutex.
+    std::mutex m_mutex;
+    FolderPicker m_folderPicker;
 };

@@ -26,6 +26,7 @@
 #include "Services/OfflineFoldersService/DKOfflineFoldersProvider.h"
 #include "Services/OfflineFoldersService/DKOfflineService.h"
 #include "UI/Settings/Advanced/AdvancedWindowFlowController.h"
+#include "UI/Settings/Advanced/ConnectedFolderPickerDialog.h"
 #include "UI/Settings/Drives/BannerAlertCenter.h"
 #include "UI/Settings/Drives/ConfigureDrivePresenter.h"
 #include "UI/Settings/Drives/DrivesViewController.h"
@@ -206,8 +207,21 @@ std::unique_ptr<AdvancedWindowFlow> AppSettingsPages::makeAdvancedWindow(const s
     dependencies.folderOpener = std::make_shared<AppConnectedFolderOpener>();
     dependencies.connectionMonitor = m_parts.connectionMonitor;
     auto configurations = m_configurations;
-    auto drivesService = m_parts.drivesService;
-    dependencies.picker.mountedDrives = [drivesService] {
+    dependencies.picker = connectedFolderPickerCollaborators();
+    // Drives mount below one folder: the picker opens there when it cannot pick one drive's folder.
+    dependencies.pickerDefaultDirectory = OVMountPoint().mountDirectory().string();
+    dependencies.isApplianceAvailable = [configurations, hosts = m_parts.driveHosts](const Drive& owner) {
+        return hosts && configurations && configurations->isVortiqAvailableForDrive(owner);
+    };
+    dependencies.uiTestsMode = m_parts.uiTestsMode;
+    dependencies.cloudConfigurationChanged = m_configurationChanged;
+    return std::make_unique<AdvancedWindowFlowController>(std::move(dependencies));
+}
+
+ConnectedFolderPicker::Collaborators AppSettingsPages::connectedFolderPickerCollaborators() const
+{
+    ConnectedFolderPicker::Collaborators picker;
+    picker.mountedDrives = [drivesService = m_parts.drivesService] {
         ConnectedFolderPicker::Drives mounted;
         if (drivesService)
             for (const auto& [uuid, loaded] : drivesService->loadedDrives())
@@ -215,7 +229,7 @@ std::unique_ptr<AdvancedWindowFlow> AppSettingsPages::makeAdvancedWindow(const s
                     mounted.push_back(loaded);
         return mounted;
     };
-    dependencies.picker.isConnectedCloudFolder = [offline = m_parts.offlineService](const std::string& cloudPath, const Drive& owner) {
+    picker.isConnectedCloudFolder = [offline = m_parts.offlineService](const std::string& cloudPath, const Drive& owner) {
         if (!offline)
             return false;
         for (const auto& folder : offline->connectedFoldersForDriveID(owner.driveUUID))
@@ -223,17 +237,21 @@ std::unique_ptr<AdvancedWindowFlow> AppSettingsPages::makeAdvancedWindow(const s
                 return true;
         return false;
     };
-    // Drives mount below one folder: the picker opens there when it cannot pick one drive's folder.
-    dependencies.pickerDefaultDirectory = OVMountPoint().mountDirectory().string();
-    dependencies.picker.isConnectedFoldersEnabledForDrive = [configurations](const Drive& owner) {
+    picker.isConnectedFoldersEnabledForDrive = [configurations = m_configurations](const Drive& owner) {
         return !configurations || configurations->isConnectedFoldersEnabledForDrive(owner);
     };
-    dependencies.isApplianceAvailable = [configurations, hosts = m_parts.driveHosts](const Drive& owner) {
-        return hosts && configurations && configurations->isVortiqAvailableForDrive(owner);
-    };
-    dependencies.uiTestsMode = m_parts.uiTestsMode;
-    dependencies.cloudConfigurationChanged = m_configurationChanged;
-    return std::make_unique<AdvancedWindowFlowController>(std::move(dependencies));
+    return picker;
+}
+
+void AppSettingsPages::showConnectedFolderPicker(const std::string& message, const std::string& prompt,
+                                                 ConnectedFolderPickerDialog::Completion picked)
+{
+    if (!m_connectedFolderPicker)
+        m_connectedFolderPicker = std::make_unique<ConnectedFolderPickerDialog>(std::make_shared<ConnectedFolderPicker>(
+            connectedFolderPickerCollaborators(), OVMountPoint().mountDirectory().string()));
+    m_connectedFolderPicker->setMessage(message);
+    m_connectedFolderPicker->setPrompt(prompt);
+    m_connectedFolderPicker->show(nullptr, std::move(picked));
 }
 
 void AppSettingsPages::cloudConfigurationUpdated() { m_configurationChanged->notify(); }

@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "Common/Models/Drive.h"
+#include "Components/AdvancedSettings/ConnectedFolderPicker.h"
 
 #include <QPointer>
 #include <QWidget>
 
 class AdvancedWindowFlow;
+class ConnectedFolderPickerDialog;
 class AlertDisplay;
 class BannerAlertCenter;
 class DKCloudConfigurationUpdatesNotifierProtocol;
@@ -79,6 +81,12 @@ public:
     // A cloud configuration changed: each open advanced window shows or hides its connection details.
     void cloudConfigurationUpdated();
 
+    // The connected-folder picker over the mounted drives, as its own window (the file manager's connect
+    // action): `picked` gets the chosen drive and folder inside its volume, never a cancel; nothing while
+    // the picker is already shown.
+    void showConnectedFolderPicker(const std::string& message, const std::string& prompt,
+                                   std::function<void(std::shared_ptr<const Drive> drive, std::string folderInVolume)> picked);
+
     bool offlineFoldersAllowed() const { return m_offlineFoldersAllowed; }
     const std::shared_ptr<DrivesServiceDrivesProvider>& drivesProvider() const { return m_drivesProvider; }
 
@@ -88,6 +96,8 @@ private:
     QWidget* makeOfflineFoldersPage(QWidget* parent);
     // A drive's advanced window (connection details, connected folders), made by the drives page's flow.
     std::unique_ptr<AdvancedWindowFlow> makeAdvancedWindow(const std::shared_ptr<Drive>& drive);
+    // What the connected-folder pickers ask: the mounted drives, the connected folders, the configuration.
+    ConnectedFolderPicker::Collaborators connectedFolderPickerCollaborators() const;
 
     // Set once in create().
     Parts m_parts;
@@ -102,4 +112,5 @@ private:
     // Main queue only.
     bool m_offlineFoldersAllowed = false;
     std::vector<QPointer<QWidget>> m_windows;  // the windows made; gone ones are null
+    std::unique_ptr<ConnectedFolderPickerDialog> m_connectedFolderPicker;  // made at its first showing
 };

@@ -8,10 +8,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -122,6 +125,20 @@ double readSeconds(const fs::path& path, std::int64_t bytes)
     return got < 0 || total != bytes ? -1 : seconds;
 }
 
+// Whether both files hold the same bytes (read in 1 MiB steps, untimed).
+bool sameBytes(const fs::path& first, const fs::path& second)
+{
+    std::ifstream a(first, std::ios::binary), b(second, std::ios::binary);
+    std::vector<char> left(1 << 20), right(1 << 20);
+    while (a && b) {
+        a.read(left.data(), static_cast<std::streamsize>(left.size()));
+        b.read(right.data(), static_cast<std::streamsize>(right.size()));
+        if (a.gcount() != b.gcount() || !std::equal(left.begin(), left.begin() + a.gcount(), right.begin()))
+            return false;
+    }
+    return a.eof() && b.eof();
+}
+
 // Content downloads the cloud served to anyone but the sync engine (the daemon's reads).
 std::size_t daemonContentRequests(fakecloud::FakeCloud& cloud)
 {
@@ -172,9 +189,11 @@ int mountReadRatio(std::int64_t bytes)
     double throughMount = readSeconds(mounted, bytes);
     double direct = readSeconds(local, bytes);
     auto downloads = daemonContentRequests(world.cloud()) - downloadsBefore;
-    if (throughMount <= 0 || direct <= 0 || downloads != 0) {
+    bool cloudsBytes = sameBytes(mounted, world.cloudFolder() / "Offline" / "Large.bin");
+    if (throughMount <= 0 || direct <= 0 || downloads != 0 || !cloudsBytes) {
         std::cerr << "the reads did not measure the offline copy: mount " << throughMount << " s, sync folder " << direct
-                  << " s, content downloads during the reads " << downloads << "\n";
+                  << " s, content downloads during the reads " << downloads
+                  << (cloudsBytes ? "" : ", the mount gave other bytes than the cloud's") << "\n";
         (void)world.quitApplication();
         return 1;
     }

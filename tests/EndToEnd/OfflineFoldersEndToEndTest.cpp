@@ -8,11 +8,15 @@
 
 #include <fstream>
 #include <functional>
+#include <future>
+#include <mutex>
 #include <iostream>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
+#include "Common/IPC/OrvaneDriveClient/OrvaneDriveClientFactory.h"
+#include "Platform/Process/ProcessRunner.h"
 #include "tests/EndToEnd/support/RealDaemonWorld.h"
 
 using namespace orvane_test;
@@ -324,4 +328,108 @@ TEST_F(OfflineFoldersEndToEnd, CommandsGivenWhileTheDriveIsUnmountedRunWhenItMou
         subscriptions += request.is_object() && request.value("method", "") == "subscribe_path";
     }
     EXPECT_EQ(subscriptions, 1u) << requests;
+}
+
+namespace {
+
+// xdotool's output lines; empty when it finds nothing or failed.
+std::vector<std::string> xdotool(const std::vector<std::string>& arguments)
+{
+    auto result = ProcessRunner::run("xdotool", arguments, ProcessOptions{std::chrono::seconds(10), std::nullopt});
+    std::vector<std::string> lines;
+    if (!result || !result->succeeded())
+        return lines;
+    std::istringstream stream(result->standardOutput);
+    for (std::string line; std::getline(stream, line);)
+        if (!line.empty())
+            lines.push_back(line);
+    return lines;
+}
+
+// The same world with the application's windows, on the display xvfb-run gives (skipped without one).
+class OfflineFoldersWithWindowsEndToEnd : public OfflineFoldersEndToEnd {
+protected:
+    void SetUp() override
+    {
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "no display: this runs under xvfb-run (ctest -L ui)";
+        for (const char* name : {"DISPLAY", "XAUTHORITY"})
+            if (const char* value = std::getenv(name))
+                world.addEnvironment(std::string(name) + "=" + value);
+        // Windows drawn without OpenGL: Mesa's GLX keeps allocations the leak check cannot tell from ours.
+        world.setEnvironment("QT_XCB_GL_INTEGRATION", "none");
+        OfflineFoldersEndToEnd::SetUp();
+    }
+    void TearDown() override
+    {
+        if (client)
+            client->close();
+        if (!IsSkipped())
+            OfflineFoldersEndToEnd::TearDown();
+    }
+
+    // One call as the file-manager extension makes it to the application; its reply, or none.
+    std::optional<nlohmann::json> callAsTheExtension(const std::string& method, nlohmann::json params)
+    {
+        if (!client) {
+            auto ports = nlohmann::json::parse(readFile(world.supportFolder() / "ipcPorts.json"), nullptr, false);
+            client = OrvaneDriveClientFactory::clientWithTransportConfiguration(DKIPCTransportConfiguration::configuration(
+                ports.value("api", ""), ports.value("notifications", ""), DKIPCTransportConfiguration::client));
+            if (!client->connect())
+                return std::nullopt;
+        }
+        auto reply = std::make_shared<std::promise<std::optional<nlohmann::json>>>();
+        auto once = std::make_shared<std::once_flag>();
+        client->callMethod(
+            method, std::move(params),
+            [reply, once](const nlohmann::json& result) { std::call_once(*once, [&] { reply->set_value(result); }); },
+            [reply, once](const Error&) { std::call_once(*once, [&] { reply->set_value(std::nullopt); }); });
+        auto future = reply->get_future();
+        if (future.wait_for(kRealProcessTimeout) != std::future_status::ready)
+            return std::nullopt;
+        return future.get();
+    }
+
+    std::shared_ptr<OrvaneDriveClient> client;
+};
+
+}  // namespace
+
+// "Connect to Orvane..." of the file manager: the application opens its connected-folder picker, named
+// after the local folder; the cloud folder the user picks on the drive receives the local folder (a new
+// folder of its name), which the engine then keeps in step.
+TEST_F(OfflineFoldersWithWindowsEndToEnd, TheFileManagersConnectActionOpensThePickerAndConnectsThePickedFolder)
+{
+    auto local = world.root() / "home" / "Drafts";
+    fs::create_directories(local);
+    ASSERT_TRUE(writeFile(local / "draft.txt", "drafted locally"));
+    auto reply = callAsTheExtension("offline_connectFolder", {{"path", local.string()}});
+    ASSERT_TRUE(reply.has_value()) << "the application did not answer the extension";
+    EXPECT_EQ(*reply, (nlohmann::json{{"status", "ok"}}));
+
+    const std::string message = "Pick an Orvane folder to connect with " + local.string();
+    std::string picker;
+    ASSERT_TRUE(eventually([&] {
+        for (const auto& window : xdotool({"search", "--onlyvisible", "--name", "^Pick an Orvane folder"}))
+            if (auto names = xdotool({"getwindowname", window}); !names.empty() && names.front() == message)
+                picker = window;
+        return !picker.empty();
+    })) << "no picker window\n" << world.logs();
+
+    // As a user would: the drive's folder typed into the picker's name field, then Return (a second Return
+    // when the first only closed the name completion's list).
+    xdotool({"windowfocus", "--sync", picker});
+    xdotool({"key", "--clearmodifiers", "ctrl+a"});
+    xdotool({"type", "--delay", "20", (world.mountPoint(kLabel) / "Projects").string()});
+    for (int press = 0; press < 3 && !xdotool({"search", "--onlyvisible", "--name", "^Pick an Orvane folder"}).empty(); ++press) {
+        xdotool({"key", "Return"});
+        (void)eventually([&] { return xdotool({"search", "--onlyvisible", "--name", "^Pick an Orvane folder"}).empty(); }, 2s);
+    }
+    EXPECT_TRUE(xdotool({"search", "--onlyvisible", "--name", "^Pick an Orvane folder"}).empty()) << "the picker stayed open";
+
+    const auto cloudFolder = world.cloudFolder() / "Projects" / "Drafts";
+    EXPECT_TRUE(eventually([&] { return readFile(cloudFolder / "draft.txt") == "drafted locally"; }))
+        << "the local folder was not connected below the picked folder\n" << tool({"connected-folders", "list"}).output;
+    EXPECT_TRUE(eventually([&] { return tool({"connected-folders", "list"}).output.find(local.string()) != std::string::npos; }))
+        << tool({"connected-folders", "list"}).output;
 }

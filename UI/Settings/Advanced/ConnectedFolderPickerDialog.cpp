@@ -1,5 +1,7 @@
 #include "UI/Settings/Advanced/ConnectedFolderPickerDialog.h"
 
+#include <filesystem>
+
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QMessageBox>
@@ -75,7 +77,13 @@ void ConnectedFolderPickerDialog::show(QWidget* parent, Completion completion)
 {
     if (m_dialog)
         return;
-    auto directory = QString::fromStdString(m_picker->initialDirectory());
+    // A folder that is not there (a cloud without the user's private folder) would open the dialog in the
+    // process's working folder with its name typed in: the nearest folder above it that exists instead.
+    std::filesystem::path start = m_picker->initialDirectory();
+    std::error_code error;
+    while (start.has_relative_path() && !std::filesystem::is_directory(start, error))
+        start = start.parent_path();
+    auto directory = QString::fromStdString(start.string());
     auto* dialog = new CheckingFileDialog(m_picker, parent, QString::fromStdString(m_message), directory);
     AccessibilityIdentifier::set(*dialog, kAccessibilityIdentifier);
     dialog->setAttribute(Qt::WA_DeleteOnClose);

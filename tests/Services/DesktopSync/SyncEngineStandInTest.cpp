@@ -2,12 +2,14 @@
 // cloud: a subscribed folder below the drive's offline folder follows the cloud minus its exclusions and
 // the other way round, an exclusion taking the local copies away; a connected folder syncs both ways; an upload the cloud refuses is a skip with its
 // code, and an ignored skip leaves for the unsynced-content folder; nothing moves while sync is off;
-// "get_batch_status" answers the batch a notification named.
+// "get_batch_status" answers the batch a notification named; a large file and a download cut short arrive
+// whole.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <future>
 
+#include "Modules/Networking/URLLoading/URLSession.h"
 #include "Services/DesktopSync/DKDesktopSyncManager.h"
 #include "Services/DesktopSync/DKDesktopSyncNotification.h"
 #include "tests/Services/DesktopSync/support/SyncEngineTestSupport.h"
@@ -259,4 +261,57 @@ TEST_F(SyncEngineStandIn, AControlledSkipAndAFullDiskEndTheBatchAsTold)
     EXPECT_FALSE(fs::exists(m_offline / "Docs" / "a.txt"));
     ASSERT_EQ(skipped().size(), 1u);
     EXPECT_EQ(skipped()[0].value("skip_code", 0), 20001);
+}
+
+// Connected to a cloud folder the cloud does not have yet (as the connect action names a new folder after
+// the local one, with the trailing "/" the service sends): the folder is made and filled.
+TEST_F(SyncEngineStandIn, AConnectedFolderGetsItsNewCloudFolderMade)
+{
+    auto local = m_folder.path() / "Drafts";
+    writeFile(local / "draft.txt", "drafted locally");
+    ASSERT_EQ(call([&](auto ok, auto fail) { m_manager->startSync(*m_drive, ok, fail); }), "ok");
+    ASSERT_EQ(call([&](auto ok, auto fail) {
+        m_manager->addConnectedFolder("DRIVE-1", local.string(), "/Docs/Drafts/", false, ok, fail);
+    }), "ok");
+    ASSERT_TRUE(waitFor([&] { return readFile(m_cloudRoot / "Docs" / "Drafts" / "draft.txt") == "drafted locally"; }, kSyncTimeout));
+}
+
+// A file larger than the client holds in memory for one answer, and one whose first download is cut short,
+// both arrive whole: neither is ever kept as a short copy counted as in step with the cloud.
+TEST_F(SyncEngineStandIn, AFileLargerThanOneAnswerAndADownloadCutShortArriveWhole)
+{
+    struct Case {
+        const char* name;
+        std::size_t bytes;
+        bool cutShortOnce;
+    };
+    const std::vector<Case> cases{
+        {"Large.bin", URLSessionConfiguration::kDefaultMaximumInMemoryBodySize + 16 * 1024 * 1024 + 5, false},
+        {"Cut.bin", 300 * 1024, true},
+    };
+    for (const auto& file : cases) {
+        std::string content(file.bytes, '\0');
+        for (std::size_t index = 0; index < content.size(); ++index)
+            content[index] = static_cast<char>((index / 4096 + index) % 251);  // no two ranges alike
+        writeFile(m_cloudRoot / "Docs" / file.name, content);
+        if (file.cutShortOnce) {
+            fakecloud::Fault cut;
+            cut.method = "GET";
+            cut.path = std::string("/api/v1/fs-content/Docs/") + file.name;
+            cut.dropConnection = true;
+            cut.times = 1;
+            m_cloud->addFault(cut);
+        }
+    }
+    m_cloud->rescan();
+    ASSERT_EQ(call([&](auto ok, auto fail) { m_manager->startSync(*m_drive, ok, fail); }), "ok");
+    ASSERT_EQ(call([&](auto ok, auto fail) { m_manager->subscribePaths({"/Docs"}, "DRIVE-1", false, ok, fail); }), "ok");
+    for (const auto& file : cases) {
+        auto local = m_offline / "Docs" / file.name;
+        EXPECT_TRUE(waitFor([&] {
+            std::error_code error;
+            return fs::file_size(local, error) == file.bytes;
+        }, kSyncTimeout)) << file.name << ": " << (fs::exists(local) ? fs::file_size(local) : 0) << " bytes here";
+        EXPECT_TRUE(readFile(local) == readFile(m_cloudRoot / "Docs" / file.name)) << file.name << ": other bytes than the cloud's";
+    }
 }

@@ -15,6 +15,7 @@
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QMenu>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -287,4 +288,14 @@ TEST_F(AdvancedWindowTest, ThePickerGreysRefusedFoldersAndHoldsARefusedConfirmat
     QMetaObject::invokeMethod(shown, "accept");
     MainQueue::drain();
     EXPECT_EQ(chosen, std::vector<std::string>{"/Projects"});
+
+    // Without the user's private folder in the cloud the dialog opens at the drive's folder, no name typed.
+    std::filesystem::remove_all(volume / "Private");
+    ConnectedFolderPickerDialog withoutPrivate(picker);
+    withoutPrivate.show(&window, [](std::shared_ptr<const Drive>, std::string) {});
+    ASSERT_TRUE(withoutPrivate.isShown());
+    EXPECT_EQ(withoutPrivate.dialog()->directory().absolutePath().toStdString(), volume.string());
+    auto* name = withoutPrivate.dialog()->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->text().toStdString(), "");
 }

@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <future>
 #include <map>
 #include <optional>
+#include <string_view>
 
 #include "Common/Logger/Logger.h"
 #include "Common/UserInfo/HttpHeader.h"
@@ -18,7 +20,6 @@
 #include "Modules/Networking/APIClient/BackendService/BackendFactory.h"
 #include "Modules/Networking/APIClient/BackendService/Middleware/AuthorizationBackendMiddleware.h"
 #include "Modules/Networking/APIClient/BackendService/Requests/FileSystemRequests.h"
-#include "Platform/FileSystem/AtomicFile.h"
 
 namespace fs = std::filesystem;
 
@@ -41,12 +42,18 @@ struct Item {
     int64_t modified = 0;  // the cloud's "lastModified", or the local file's modification time (ns)
 };
 
-// An outcome of one request: the status code (0: none came) and the answer.
+// Bytes asked for in one download request: an answer is held in memory whole, and the client refuses one
+// larger than its in-memory limit, so a larger file comes in several ranges.
+constexpr uint64_t kDownloadRange = 16 * 1024 * 1024;
+
+// An outcome of one request: the status code (0: none came), whether the client reported a failure (a
+// transfer cut short or an answer too large still carries the status its headers gave) and the answer.
 struct Answer {
     int status = 0;
+    bool failed = false;
     nlohmann::json json;
-    std::vector<uint8_t> bytes;
-    bool ok() const { return status >= 200 && status < 300; }
+    std::string bytes;
+    bool ok() const { return !failed && status >= 200 && status < 300; }
 };
 
 int statusOf(const BackendError& error, const ResponsePtr& response)
@@ -78,21 +85,22 @@ public:
         m_backend->jsonMetadata(
             std::move(request),
             [promise](nlohmann::json value, ResponsePtr response) {
-                promise->set_value({response ? response->statusCode : 200, std::move(value), {}});
+                promise->set_value({response ? response->statusCode : 200, false, std::move(value), {}});
             },
-            [promise](BackendError error, ResponsePtr response) { promise->set_value({statusOf(error, response), {}, {}}); });
+            [promise](BackendError error, ResponsePtr response) { promise->set_value({statusOf(error, response), true, {}, {}}); });
         return wait(future);
     }
-    Answer bytes(RequestPtr request, uint64_t size)
+    // Bytes [offset, offset + size - 1] (fewer at the end of the file).
+    Answer bytes(RequestPtr request, uint64_t offset, uint64_t size)
     {
         auto promise = std::make_shared<std::promise<Answer>>();
         auto future = promise->get_future();
         m_backend->download(
-            std::move(request), 0, size,
+            std::move(request), offset, size,
             [promise](Bytes data, ResponsePtr response) {
-                promise->set_value({response ? response->statusCode : 200, {}, std::vector<uint8_t>(data.begin(), data.end())});
+                promise->set_value({response ? response->statusCode : 200, false, {}, std::move(data)});
             },
-            [promise](BackendError error, ResponsePtr response) { promise->set_value({statusOf(error, response), {}, {}}); });
+            [promise](BackendError error, ResponsePtr response) { promise->set_value({statusOf(error, response), true, {}, {}}); });
         return wait(future);
     }
     Answer upload(RequestPtr request)
@@ -102,9 +110,9 @@ public:
         m_backend->jsonUpload(
             std::move(request), nullptr,
             [promise](nlohmann::json value, ResponsePtr response) {
-                promise->set_value({response ? response->statusCode : 200, std::move(value), {}});
+                promise->set_value({response ? response->statusCode : 200, false, std::move(value), {}});
             },
-            [promise](BackendError error, ResponsePtr response) { promise->set_value({statusOf(error, response), {}, {}}); });
+            [promise](BackendError error, ResponsePtr response) { promise->set_value({statusOf(error, response), true, {}, {}}); });
         return wait(future);
     }
 
@@ -167,6 +175,60 @@ std::map<std::string, Item> localTree(const fs::path& root)
                            static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
     }
     return items;
+}
+
+// Brings the cloud's file to `localPath` range by range through a partial file beside it (a ".fake-sync-"
+// name, left out of the local tree), renamed over the local path once all `size` bytes came. False when a
+// range failed or the cloud gave other than `size` bytes: the local path is then as it was.
+bool downloadFile(Cloud& cloud, const std::string& cloudPath, uint64_t size, const fs::path& localPath)
+{
+    std::error_code error;
+    fs::create_directories(localPath.parent_path(), error);
+    auto partial = localPath.parent_path() / (".fake-sync-" + localPath.filename().string() + ".part");
+    int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    auto writeAll = [fd](std::string_view bytes) {
+        while (!bytes.empty()) {
+            ssize_t written = ::write(fd, bytes.data(), bytes.size());
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                return false;
+            bytes.remove_prefix(static_cast<size_t>(written));
+        }
+        return true;
+    };
+    bool complete = true;
+    for (uint64_t done = 0; complete && done < size;) {
+        auto answer = cloud.bytes(std::make_shared<DownloadRequest>(cloudPath, ""), done, std::min(kDownloadRange, size - done));
+        complete = answer.ok() && !answer.bytes.empty() && writeAll(answer.bytes);
+        done += answer.bytes.size();
+    }
+    complete = ::fchmod(fd, 0644) == 0 && complete;
+    complete = ::close(fd) == 0 && complete;
+    if (!complete || ::rename(partial.c_str(), localPath.c_str()) != 0) {
+        ::unlink(partial.c_str());
+        return false;
+    }
+    return true;
+}
+
+// A connected folder's cloud folder, made (with the folders above it) when the cloud has none: a local
+// folder may be connected to a new cloud folder of its name. Its path without a trailing "/".
+std::string connectedCloudFolder(Cloud& cloud, std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    auto listing = cloud.json(std::make_shared<FolderListingRequest>(path, false, false, false, std::nullopt));
+    if (listing.status != 404)
+        return path;
+    for (auto slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        cloud.json(std::make_shared<CreateFolderRequest>(path.substr(0, slash)));  // one that exists is refused
+        if (slash == std::string::npos)
+            break;
+    }
+    return path;
 }
 
 bool isBelow(const std::string& path, const std::string& folder)
@@ -299,17 +361,10 @@ void mirrorFolder(Cloud& cloud, const std::string& cloudRoot, const fs::path& lo
                 batch.status = "insufficient_disk_space";
                 continue;
             }
-            Answer answer;
-            if (c->second.size > 0)
-                answer = cloud.bytes(std::make_shared<DownloadRequest>(cloudPath, ""), static_cast<uint64_t>(c->second.size));
-            if (c->second.size > 0 && !answer.ok()) {
-                batch.status = "server_error";
+            if (!downloadFile(cloud, cloudPath, static_cast<uint64_t>(std::max<int64_t>(c->second.size, 0)), localPath)) {
+                batch.status = "server_error";  // not in step: the next batch tries again
                 continue;
             }
-            fs::create_directories(localPath.parent_path(), error);
-            std::string content(answer.bytes.begin(), answer.bytes.end());
-            if (!writeFileAtomically(localPath, content, 0644))
-                continue;
             batch.downloaded.push_back(cloudPath);
             remember(relative, c->second.modified);
         } else if (upload) {
@@ -423,7 +478,7 @@ nlohmann::json FakeSyncCloudMirror::runBatch(const std::string& driveId, const n
             for (const auto& [cloudPath, folder] : connected.items()) {
                 auto local = folder.value("local_path", std::string());
                 if (!local.empty() && fs::path(local).is_absolute())
-                    mirrorFolder(cloud, cloudPath, local, {}, mirror["connected"][cloudPath], batch);
+                    mirrorFolder(cloud, connectedCloudFolder(cloud, cloudPath), local, {}, mirror["connected"][cloudPath], batch);
             }
     }
     if (control.contains("add_skips") && control["add_skips"].is_array()) {

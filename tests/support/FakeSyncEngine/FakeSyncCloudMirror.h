@@ -1,9 +1,11 @@
 // The stand-in engine's sync of one drive with the cloud, through our cloud client with the drive's token:
 // each subscribed (offline) folder below the drive's offline folder, minus its excluded paths (whose local
 // copies are removed, the cloud keeping them), and each
-// connected folder, both ways. What both sides held at the last batch is kept in the drive's mirror record,
+// connected folder, both ways (its cloud folder made when the cloud has none). What both sides held at the last batch is kept in the drive's mirror record,
 // so a file gone from one side since is removed from the other, and a side that changed since is copied
-// over the other (the cloud's side when both changed). An upload the cloud refuses becomes a skip with the
+// over the other (the cloud's side when both changed). A download comes range by range into a partial file
+// that replaces the local copy only once whole; one that fails leaves the pair out of step, so the next
+// batch tries again. An upload the cloud refuses becomes a skip with the
 // engine's skip code for the refusal; it is tried again at the next batch. A folder no longer subscribed
 // loses its local copies that are still in step with the cloud.
 #pragma once
