@@ -71,8 +71,15 @@ SearchFileCell::SearchFileCell(const std::string& name, SearchMatchRange match, 
     m_nameLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     AccessibilityIdentifier::set(*m_nameLabel, "SearchFileCell-TitleText");
     nameLayout->addWidget(m_nameLabel);
-    m_nameButton->setMinimumHeight(m_nameLabel->sizeHint().height());
-    texts->addWidget(m_nameButton, 0, Qt::AlignLeft);
+    // As wide as the name, narrower when the column is: the name is cut at the cell's edge.
+    m_nameButton->setMinimumSize(0, m_nameLabel->sizeHint().height());
+    m_nameButton->setMaximumWidth(m_nameLabel->sizeHint().width());
+    m_nameButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* nameLine = new QHBoxLayout;
+    nameLine->setContentsMargins(0, 0, 0, 0);
+    nameLine->addWidget(m_nameButton, 1);
+    nameLine->addStretch(0);
+    texts->addLayout(nameLine);
     AccessibilityIdentifier::set(*m_pathButton, "SearchFileCell-Subtitle");
     m_pathButton->setFlat(true);
     m_pathButton->setCursor(Qt::PointingHandCursor);

@@ -511,6 +511,12 @@ bool SearchResultsViewController::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
+void SearchResultsViewController::hideEvent(QHideEvent* event)
+{
+    removeHighlight();
+    QWidget::hideEvent(event);
+}
+
 void SearchResultsViewController::pointerMoved(QWidget& over, QPoint global)
 {
     auto* viewport = m_table->viewport();

@@ -76,6 +76,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A hidden window keeps no highlight and no tooltip.
+    void hideEvent(QHideEvent* event) override;
 
 private:
     // The pointer moved to a point (global coordinates) over the table or one of its cells.

@@ -489,6 +489,13 @@ TEST_F(SearchWindow, TheFileCellsTooltipsTellWhereTheHitLivesAndWhoUpdatedItAndG
     EXPECT_FALSE(m_window->tooltipCenter().isPending());
     pump([] { return false; }, 100ms);
     EXPECT_FALSE(m_window->tooltipCenter().isShown());
+
+    // Hiding the window takes the shown tooltip and the highlight away.
+    movePointer(cell.nameButton());
+    ASSERT_TRUE(pump([&] { return m_window->tooltipCenter().isShown(); }, 2s));
+    m_window->hide();
+    EXPECT_FALSE(m_window->tooltipCenter().isShown());
+    EXPECT_EQ(m_window->highlightedRow(), -1);
 }
 
 TEST_F(SearchWindow, TheRowsNameOpensItsFolderLineRevealsAndItsShareButtonShares)
