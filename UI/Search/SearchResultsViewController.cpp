@@ -14,7 +14,9 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "Common/Unicode/Unicode.h"
 #include "Components/Search/SearchError.h"
+#include "Components/UIKit/Main/DriveRelativePath.h"
 #include "Components/Search/SearchResultCellTexts.h"
 #include "Components/Search/SearchStrings.h"
 #include "Components/UIKit/Thumbnails/DKThumbnailProvider.h"
@@ -185,6 +187,7 @@ SearchResultsViewController::SearchResultsViewController(std::shared_ptr<SearchR
     m_table->setMouseTracking(true);
     m_table->viewport()->setMouseTracking(true);
     m_table->viewport()->installEventFilter(this);
+    m_location->installEventFilter(this);
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { showRowCells(); });
     auto* placeholderPage = new QWidget(m_stack);
     auto* placeholderLayout = new QVBoxLayout(placeholderPage);
@@ -496,6 +499,13 @@ bool SearchResultsViewController::eventFilter(QObject* watched, QEvent* event)
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget)
         return false;
+    if (widget == m_location) {
+        if (event->type() == QEvent::Enter)
+            showLocationTooltip(static_cast<QEnterEvent*>(event)->globalPosition().toPoint());
+        else if (event->type() == QEvent::Leave || event->type() == QEvent::MouseButtonPress)
+            m_tooltips->hide();  // the list opens on a press: no tooltip over it
+        return false;
+    }
     switch (event->type()) {
     case QEvent::MouseMove:
         pointerMoved(*widget, static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
@@ -509,6 +519,26 @@ bool SearchResultsViewController::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     return false;
+}
+
+void SearchResultsViewController::showLocationTooltip(QPoint global)
+{
+    const auto& location = m_viewModel->queryBuilder().location;
+    if (!location || !location->drive)
+        return;
+    const auto& drive = *location->drive;
+    std::unique_ptr<QWidget> tooltip;
+    if (Unicode::caseFolded(location->path) == Unicode::caseFolded(drive.cloudStartPath)) {
+        auto driveTooltip = std::make_unique<DriveTooltipViewController>();
+        driveTooltip->configure(drive);
+        tooltip = std::move(driveTooltip);
+    } else {
+        auto path = std::make_unique<PathTooltipViewController>();
+        path->configure(drive, DriveRelativePath::relativePath(location->path, drive.cloudStartPath));
+        tooltip = std::move(path);
+    }
+    m_tooltips->setWindow(window());
+    m_tooltips->show(std::move(tooltip), window()->mapFromGlobal(global));
 }
 
 void SearchResultsViewController::hideEvent(QHideEvent* event)

@@ -82,6 +82,8 @@ protected:
 private:
     // The pointer moved to a point (global coordinates) over the table or one of its cells.
     void pointerMoved(QWidget& over, QPoint global);
+    // The pointer came over the location's face: which drive, or which folder of it, the search looks in.
+    void showLocationTooltip(QPoint global);
     void refreshRows(std::initializer_list<int> rows);
     void reloadFromFirstPage();
     void updateResultsState(const std::optional<Error>& error);

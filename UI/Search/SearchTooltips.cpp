@@ -61,6 +61,26 @@ std::string PathTooltipViewController::path() const
     return m_pathLabel->text().toStdString();
 }
 
+DriveTooltipViewController::DriveTooltipViewController(QWidget* parent) : QWidget(parent)
+{
+    AccessibilityIdentifier::set(*this, kAccessibilityIdentifier);
+    styleTooltip(*this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 8, 10, 8);
+    m_domainLabel = addLabel(*layout, *this, "DriveTooltip-Domain", kTitleStyle);
+}
+
+void DriveTooltipViewController::configure(const Drive& drive)
+{
+    m_domainLabel->setText(QString::fromStdString(drive.driveName));
+    adjustSize();
+}
+
+std::string DriveTooltipViewController::driveName() const
+{
+    return m_domainLabel->text().toStdString();
+}
+
 UpdatedByTooltipViewController::UpdatedByTooltipViewController(QWidget* parent) : QWidget(parent)
 {
     AccessibilityIdentifier::set(*this, kAccessibilityIdentifier);

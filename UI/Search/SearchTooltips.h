@@ -1,5 +1,6 @@
 // The hover tooltips of the search results: where a hit lives (its drive and full path, over the
-// folder line of its file cell) and who last updated it (over the rest of the file cell): the item's
+// folder line of its file cell), which drive the searched location is (over the location's face, when it
+// is the drive's start folder; else the drive and the folder as a path tooltip) and who last updated it (over the rest of the file cell): the item's
 // name with the query's match shaded, and its author's line, which is left out when the hit has none.
 #pragma once
 
@@ -24,6 +25,18 @@ public:
 private:
     QLabel* m_domainLabel;
     QLabel* m_pathLabel;
+};
+
+// Main queue only. The drive a location is, when the location is the drive's start folder.
+class DriveTooltipViewController final : public QWidget {
+public:
+    static constexpr const char* kAccessibilityIdentifier = "DriveTooltip";
+    explicit DriveTooltipViewController(QWidget* parent = nullptr);
+    void configure(const Drive& drive);
+    std::string driveName() const;
+
+private:
+    QLabel* m_domainLabel;
 };
 
 // Main queue only.

@@ -570,3 +570,42 @@ TEST(SearchWindowCells, AHitWithoutAnOwnerShowsThePlaceholderAndAnUpdatedByToolt
     EXPECT_EQ(tooltip->author(), std::optional<std::string>("Raj Patel"));
     EXPECT_TRUE(tooltip->showsAuthor());
 }
+
+TEST_F(SearchWindow, TheLocationsFaceShowsItsDriveOrItsFolderAndAPressOrLeavingTakesTheTooltipAway)
+{
+    m_window->setTooltipCenter(std::make_unique<TooltipCenter>(10ms));
+    auto& face = find<QComboBox>(*m_window, "DrivesDropdown-FaceName");
+    auto enter = [&] {
+        QPoint local = face.rect().center();
+        QEnterEvent event(QPointF(local), QPointF(face.window()->mapFromGlobal(face.mapToGlobal(local))), QPointF(face.mapToGlobal(local)));
+        QApplication::sendEvent(&face, &event);
+    };
+    enter();
+    ASSERT_TRUE(pump([&] { return m_window->tooltipCenter().isShown(); }, 2s));
+    auto* drive = dynamic_cast<DriveTooltipViewController*>(m_window->tooltipCenter().shownTooltip());
+    ASSERT_TRUE(drive) << "the drive's start folder is the drive";
+    EXPECT_EQ(drive->driveName(), "Team");
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&face, &leave);
+    EXPECT_FALSE(m_window->tooltipCenter().isShown());
+
+    // A folder of the drive (the start folder in other letter case is still the drive).
+    m_window->viewModel()->changeLocation(SearchLocation(m_drive, "/TEAM"));
+    enter();
+    ASSERT_TRUE(pump([&] { return m_window->tooltipCenter().isShown(); }, 2s));
+    EXPECT_TRUE(dynamic_cast<DriveTooltipViewController*>(m_window->tooltipCenter().shownTooltip()));
+    m_window->viewModel()->changeLocation(SearchLocation(m_drive, "/Team/Plans"));
+    enter();
+    ASSERT_TRUE(pump([&] { return m_window->tooltipCenter().isShown(); }, 2s));
+    auto* path = dynamic_cast<PathTooltipViewController*>(m_window->tooltipCenter().shownTooltip());
+    ASSERT_TRUE(path);
+    EXPECT_EQ(path->driveName(), "Team");
+    EXPECT_EQ(path->path(), "/Plans");
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(face.rect().center()), QPointF(face.mapToGlobal(face.rect().center())),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&face, &press);
+    EXPECT_FALSE(m_window->tooltipCenter().isShown()) << "the list opens without a tooltip over it";
+    QApplication::processEvents();
+    for (auto* popup = QApplication::activePopupWidget(); popup; popup = QApplication::activePopupWidget())
+        popup->close();
+}
