@@ -294,9 +294,10 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
             self->m_settingsWindows = SettingsWindowHarness::makeWindows(windows, scenario->subScenario("helpScenario"),
                                                                              scenario->subScenario("preferencesScenario"));
         if (harnessWindowRequested("search"))
-            self->m_searchWindows = std::make_unique<SearchWindowsForTesting>();
+            self->m_searchWindows = std::make_unique<SearchWindowsForTesting>(scenario, harnessWindowRequested("searchStates"));
         if (harnessWindowRequested("collaboration"))
-            self->m_collaborationWindows = std::make_unique<CollaborationWindowsForTesting>(scenario->subScenario("collaborationScenario"));
+            self->m_collaborationWindows = std::make_unique<CollaborationWindowsForTesting>(scenario->subScenario("collaborationScenario"),
+                                                                                           scenario->subScenario("uploadScenario"));
         if (harnessWindowRequested("drives") || harnessWindowRequested("offlineFolders")) {
             self->m_drivesSettings = std::make_unique<DrivesSettingsTestWindows>(
                 scenario->subScenario("drivesScenario"), scenario->subScenario("offlineFoldersScenario"), self->m_alertDisplay,

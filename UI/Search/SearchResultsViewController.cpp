@@ -1,6 +1,7 @@
 #include "UI/Search/SearchResultsViewController.h"
 
 #include <QComboBox>
+#include <QMouseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -9,10 +10,13 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "Common/Unicode/Unicode.h"
 #include "Components/Search/SearchError.h"
+#include "Components/UIKit/Main/DriveRelativePath.h"
 #include "Components/Search/SearchResultCellTexts.h"
 #include "Components/Search/SearchStrings.h"
 #include "Components/UIKit/Thumbnails/DKThumbnailProvider.h"
@@ -21,17 +25,34 @@
 #include "UI/Kit/AccessibilityIdentifier.h"
 #include "UI/Kit/FileIconCell.h"
 #include "UI/Kit/GenericDataSourceModel.h"
-#include "UI/Kit/InsetCellDelegate.h"
+#include "UI/Kit/TooltipCenter.h"
 #include "UI/Search/SearchFiltersViewController.h"
+#include "UI/Search/SearchResultCells.h"
+#include "UI/Search/SearchTooltips.h"
 
 namespace {
 
 constexpr double kRowHeight = 55;
+constexpr int kPathColumn = 1;
+constexpr int kOwnerColumn = 3;
+const QColor kHighlightedRowColour(0xee, 0xf4, 0xfb);
 
-// The results table's model: the generic one with the localized, upper-cased column titles.
+// The results table's model: the generic one with the localized, upper-cased column titles, and the
+// highlighted row's background.
 class SearchResultsTableModel final : public GenericDataSourceModel<SearchResultEntry> {
 public:
-    using GenericDataSourceModel::GenericDataSourceModel;
+    SearchResultsTableModel(std::shared_ptr<GenericDataSource<SearchResultEntry>> source, double rowHeight,
+                            std::function<int()> highlightedRow, QObject* parent)
+        : GenericDataSourceModel(std::move(source), rowHeight, parent), m_highlightedRow(std::move(highlightedRow))
+    {
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role == Qt::BackgroundRole && index.isValid() && index.row() == m_highlightedRow())
+            return kHighlightedRowColour;
+        return GenericDataSourceModel::data(index, role);
+    }
+    void rowChanged(int row) { emit dataChanged(index(row, 0), index(row, columnCount() - 1)); }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
         if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
@@ -46,6 +67,23 @@ public:
         default:
             return QString();
         }
+    }
+
+private:
+    const std::function<int()> m_highlightedRow;
+};
+
+// The cells whose texts a cell widget shows: only the row's background is drawn under the widget.
+class BackgroundOnlyDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->text.clear();
+        option->icon = QIcon();
     }
 };
 
@@ -70,7 +108,8 @@ SearchResultsViewController::SearchResultsViewController(std::shared_ptr<SearchR
       m_pagingIndicator(new QWidget(this)),
       m_pagingLabel(new QLabel(m_pagingIndicator)),
       m_pagingButton(new QPushButton(m_pagingIndicator)),
-      m_alertLabel(new QLabel(this))
+      m_alertLabel(new QLabel(this)),
+      m_tooltips(std::make_unique<TooltipCenter>())
 {
     AccessibilityIdentifier::set(*this, kAccessibilityIdentifier);
     setWindowTitle(QString::fromStdString(SearchStrings::search()));
@@ -95,7 +134,7 @@ SearchResultsViewController::SearchResultsViewController(std::shared_ptr<SearchR
         return CellContents{texts.showsOwnerPlaceholder ? std::string("—") : texts.ownerFirstName + "\n" + texts.ownerLastName,
                             std::nullopt, "SearchDetailsCell-Secondary"};
     });
-    m_model = new SearchResultsTableModel(m_dataSource, kRowHeight, this);
+    m_model = new SearchResultsTableModel(m_dataSource, kRowHeight, [this] { return highlightedRow(); }, this);
 
     // Title line: "Search in" and the location.
     auto* layout = new QVBoxLayout(this);
@@ -140,8 +179,16 @@ SearchResultsViewController::SearchResultsViewController(std::shared_ptr<SearchR
     m_table->setColumnWidth(2, 102);
     m_table->setColumnWidth(3, 123);
     m_table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    m_table->setItemDelegateForColumn(1, new InsetCellDelegate(InsetCellDelegate::kFileIconSpace, 0, m_table));
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { showRowIcons(); });
+    m_table->setItemDelegateForColumn(kPathColumn, new BackgroundOnlyDelegate(m_table));
+    m_table->setItemDelegateForColumn(kOwnerColumn, new BackgroundOnlyDelegate(m_table));
+    m_table->setSelectionMode(QAbstractItemView::NoSelection);
+    m_table->setFocusPolicy(Qt::NoFocus);
+    // Hover: the table and every cell widget track the pointer and report here.
+    m_table->setMouseTracking(true);
+    m_table->viewport()->setMouseTracking(true);
+    m_table->viewport()->installEventFilter(this);
+    m_location->installEventFilter(this);
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { showRowCells(); });
     auto* placeholderPage = new QWidget(m_stack);
     auto* placeholderLayout = new QVBoxLayout(placeholderPage);
     m_placeholderLabel->setParent(placeholderPage);
@@ -230,6 +277,7 @@ SearchResultsViewController::SearchResultsViewController(std::shared_ptr<SearchR
 
 SearchResultsViewController::~SearchResultsViewController()
 {
+    m_tooltips->hide();
     m_refreshToken.reset();
     m_viewModel->setAlertHandler({});
 }
@@ -348,22 +396,188 @@ void SearchResultsViewController::setThumbnailProvider(std::shared_ptr<DKThumbna
     m_thumbnailProvider = std::move(provider);
 }
 
-void SearchResultsViewController::showRowIcons()
+void SearchResultsViewController::showRowCells()
 {
-    constexpr int kPathColumn = 1;
     for (int row = 0; row < m_model->rowCount(); ++row) {
         auto index = m_model->index(row, kPathColumn);
         auto entry = entryAt(row);
         if (!entry || m_table->indexWidget(index))
             continue;
         const int kind = entry->isFolder() ? MimeType::kFolder : MimeType::kindOfPath(entry->path());
-        auto thumbnail = m_thumbnailProvider && entry->drive()
-                             ? m_thumbnailProvider->thumbnail(entry->isFolder() ? entry->path() + "/" : entry->path(),
-                                                              entry->result().entryId, entry->drive(),
+        // A folder shows the folder icon: the thumbnails are for files.
+        auto thumbnail = m_thumbnailProvider && entry->drive() && !entry->isFolder()
+                             ? m_thumbnailProvider->thumbnail(entry->path(), entry->result().entryId, entry->drive(),
                                                               TransferOrigin::online(), kind)
                              : Thumbnail::mimeIcon(entry->isFolder() ? std::string() : MimeType::fileExtension(entry->path()), kind);
-        m_table->setIndexWidget(index, FileIconCell::make(thumbnail));
+        auto texts = SearchResultCellTexts::make(*entry);
+        auto* file = new SearchFileCell(texts.name, entry->match(), texts.folder, thumbnail);
+        std::weak_ptr<bool> alive = m_alive;
+        // The cells live as long as their rows: a reset deletes them, so a row number stays true.
+        file->onNameClicked = [this, alive, row] {
+            if (alive.lock())
+                openRow(row);
+        };
+        file->onPathClicked = [this, alive, row] {
+            if (alive.lock())
+                showRowInFolder(row);
+        };
+        trackPointerThroughout(*file);
+        m_table->setIndexWidget(index, file);
+        for (auto* widget : file->findChildren<QWidget*>())
+            widget->installEventFilter(this);
+        file->installEventFilter(this);
+
+        SearchDetailsCell::Contents owner{texts.ownerFirstName, texts.ownerLastName, row != highlightedRow(), texts.showsOwnerPlaceholder};
+        auto* details = new SearchDetailsCell(owner);
+        details->onShareClicked = [this, alive, row] {
+            if (alive.lock())
+                shareRow(row);
+        };
+        trackPointerThroughout(*details);
+        m_table->setIndexWidget(m_model->index(row, kOwnerColumn), details);
+        for (auto* widget : details->findChildren<QWidget*>())
+            widget->installEventFilter(this);
+        details->installEventFilter(this);
     }
+}
+
+int SearchResultsViewController::highlightedRow() const
+{
+    if (!m_viewModel->highlighted)
+        return -1;
+    for (int row = 0; row < m_dataSource->numberOfRows(); ++row)
+        if (m_dataSource->indexPathForRow(row) == m_viewModel->highlighted)
+            return row;
+    return -1;
+}
+
+void SearchResultsViewController::highlightRow(int row)
+{
+    if (m_state != DisplayState::results || !entryAt(row))
+        return;
+    auto path = m_dataSource->indexPathForRow(row);
+    if (path == m_viewModel->highlighted)
+        return;
+    int previous = highlightedRow();
+    m_viewModel->highlighted = path;
+    refreshRows({previous, row});
+}
+
+void SearchResultsViewController::removeHighlight()
+{
+    m_tooltips->hide();
+    if (!m_viewModel->highlighted)
+        return;
+    int previous = highlightedRow();
+    m_viewModel->highlighted.reset();
+    refreshRows({previous});
+}
+
+void SearchResultsViewController::refreshRows(std::initializer_list<int> rows)
+{
+    const int highlighted = highlightedRow();
+    for (int row : rows) {
+        if (row < 0 || row >= m_model->rowCount())
+            continue;
+        static_cast<SearchResultsTableModel*>(m_model)->rowChanged(row);
+        if (auto* details = dynamic_cast<SearchDetailsCell*>(m_table->indexWidget(m_model->index(row, kOwnerColumn))))
+            details->setShareButtonHidden(row != highlighted);
+    }
+    m_table->viewport()->update();
+}
+
+void SearchResultsViewController::setTooltipCenter(std::unique_ptr<TooltipCenter> center)
+{
+    if (!center)
+        return;
+    m_tooltips->hide();
+    m_tooltips = std::move(center);
+}
+
+bool SearchResultsViewController::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget)
+        return false;
+    if (widget == m_location) {
+        if (event->type() == QEvent::Enter)
+            showLocationTooltip(static_cast<QEnterEvent*>(event)->globalPosition().toPoint());
+        else if (event->type() == QEvent::Leave || event->type() == QEvent::MouseButtonPress)
+            m_tooltips->hide();  // the list opens on a press: no tooltip over it
+        return false;
+    }
+    switch (event->type()) {
+    case QEvent::MouseMove:
+        pointerMoved(*widget, static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+        break;
+    case QEvent::Leave:
+        // Qt tells the viewport when the pointer leaves it, not when it moves onto one of its cells.
+        if (widget == m_table->viewport())
+            removeHighlight();
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void SearchResultsViewController::showLocationTooltip(QPoint global)
+{
+    const auto& location = m_viewModel->queryBuilder().location;
+    if (!location || !location->drive)
+        return;
+    const auto& drive = *location->drive;
+    std::unique_ptr<QWidget> tooltip;
+    if (Unicode::caseFolded(location->path) == Unicode::caseFolded(drive.cloudStartPath)) {
+        auto driveTooltip = std::make_unique<DriveTooltipViewController>();
+        driveTooltip->configure(drive);
+        tooltip = std::move(driveTooltip);
+    } else {
+        auto path = std::make_unique<PathTooltipViewController>();
+        path->configure(drive, DriveRelativePath::relativePath(location->path, drive.cloudStartPath));
+        tooltip = std::move(path);
+    }
+    m_tooltips->setWindow(window());
+    m_tooltips->show(std::move(tooltip), window()->mapFromGlobal(global));
+}
+
+void SearchResultsViewController::hideEvent(QHideEvent* event)
+{
+    removeHighlight();
+    QWidget::hideEvent(event);
+}
+
+void SearchResultsViewController::pointerMoved(QWidget& over, QPoint global)
+{
+    auto* viewport = m_table->viewport();
+    if (m_state != DisplayState::results)
+        return;
+    auto index = m_table->indexAt(viewport->mapFromGlobal(global));
+    auto entry = index.isValid() ? entryAt(index.row()) : std::nullopt;
+    if (!entry) {
+        removeHighlight();
+        return;
+    }
+    highlightRow(index.row());
+    // Only the file cell has tooltips: over its folder line where the hit lives, elsewhere who updated it.
+    SearchFileCell* file = nullptr;
+    for (QWidget* widget = &over; widget && widget != viewport && !file; widget = widget->parentWidget())
+        file = dynamic_cast<SearchFileCell*>(widget);
+    if (!file)
+        return;
+    auto& pathButton = file->pathButton();
+    std::unique_ptr<QWidget> tooltip;
+    if (pathButton.rect().contains(pathButton.mapFromGlobal(global))) {
+        auto path = std::make_unique<PathTooltipViewController>();
+        path->configure(*entry->drive(), entry->path());
+        tooltip = std::move(path);
+    } else {
+        auto updatedBy = std::make_unique<UpdatedByTooltipViewController>();
+        updatedBy->configure(*entry);
+        tooltip = std::move(updatedBy);
+    }
+    m_tooltips->setWindow(window());
+    m_tooltips->show(std::move(tooltip), window()->mapFromGlobal(global));
 }
 
 void SearchResultsViewController::updateResultsState(const std::optional<Error>& error)
@@ -371,6 +585,7 @@ void SearchResultsViewController::updateResultsState(const std::optional<Error>&
     if (error) {
         auto code = SearchError::codeOf(*error);
         if (code == SearchError::Code::alreadyInProgress) {
+            removeHighlight();
             m_state = DisplayState::searching;
             m_stack->setCurrentWidget(m_progressLabel);
             m_viewModel->startLongResponseTimer();
@@ -402,6 +617,8 @@ void SearchResultsViewController::updateResultsState(const std::optional<Error>&
 
 void SearchResultsViewController::showPlaceholder(const std::string& text, bool showsButton, DisplayState state)
 {
+    // Highlighting is on only while results are listed.
+    removeHighlight();
     m_state = state;
     bool error = state == DisplayState::driveDisconnected || state == DisplayState::searchFailed;
     AccessibilityIdentifier::set(*m_placeholderLabel, error ? "Search-SearchErrorLabel" : "Search-NoResultsLabel");
@@ -433,4 +650,20 @@ void SearchResultsViewController::openRow(int row)
     if (!entry)
         return;
     m_viewModel->openResult(*entry, row);
+}
+
+void SearchResultsViewController::showRowInFolder(int row)
+{
+    auto entry = entryAt(row);
+    if (!entry)
+        return;
+    m_viewModel->showResultInFolder(*entry, row);
+}
+
+void SearchResultsViewController::shareRow(int row)
+{
+    auto entry = entryAt(row);
+    if (!entry)
+        return;
+    m_viewModel->shareResult(*entry, row);
 }

@@ -2,9 +2,13 @@
 // its panel, and the results table with paging at its bottom. When there is nothing to list, a
 // placeholder stands in for the table: the hint before the first search, the searching state, "No
 // results found", a disconnected drive (with "Connect") or a failed search. A new page keeps the
-// table's scroll position; a row click opens the hit through the mount.
+// table's scroll position; a row click opens the hit through the mount. While results are listed the row
+// under the pointer is highlighted and shows its share button; over a file cell a tooltip follows the
+// pointer (the hit's drive and path over its folder line, who updated it elsewhere); the name opens the
+// hit, the folder line reveals it in its folder, the share button shares it.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <optional>
 
@@ -24,6 +28,7 @@ class SearchFiltersViewController;
 template <typename Entry>
 class GenericDataSourceModel;
 class DKThumbnailProvider;
+class TooltipCenter;
 
 // Main queue only. Owns nothing of the model's; the provider is the view model's updater too.
 class SearchResultsViewController : public QWidget {
@@ -56,14 +61,37 @@ public:
     void setThumbnailProvider(std::shared_ptr<DKThumbnailProvider> provider);
     const std::shared_ptr<SearchResultsViewModel>& viewModel() const { return m_viewModel; }
 
+    // Hover: highlights the row (ignored outside the list and while no results are listed), or clears
+    // the highlight and withdraws the tooltip.
+    void highlightRow(int row);
+    void removeHighlight();
+    // The highlighted row; -1 when none.
+    int highlightedRow() const;
+    // Reveals the entry of the row in its folder, or shares it (ignored outside the list).
+    void showRowInFolder(int row);
+    void shareRow(int row);
+    // The tooltips of the rows (one second after the pointer rests; tests may give a shorter delay).
+    TooltipCenter& tooltipCenter() const { return *m_tooltips; }
+    void setTooltipCenter(std::unique_ptr<TooltipCenter> center);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // A hidden window keeps no highlight and no tooltip.
+    void hideEvent(QHideEvent* event) override;
+
 private:
+    // The pointer moved to a point (global coordinates) over the table or one of its cells.
+    void pointerMoved(QWidget& over, QPoint global);
+    // The pointer came over the location's face: which drive, or which folder of it, the search looks in.
+    void showLocationTooltip(QPoint global);
+    void refreshRows(std::initializer_list<int> rows);
     void reloadFromFirstPage();
     void updateResultsState(const std::optional<Error>& error);
     void showPlaceholder(const std::string& text, bool showsButton, DisplayState state);
     void showAlert(const std::string& message);
     void reloadLocations();
     // Puts each result row's icon over its file cell (once per row of the model: a reset drops them).
-    void showRowIcons();
+    void showRowCells();
 
     // Set once in the constructor.
     const std::shared_ptr<SearchResultsViewModel> m_viewModel;
@@ -91,5 +119,6 @@ private:
     std::optional<int> m_keptScrollPosition;
     std::vector<SearchLocation> m_locations;
     std::shared_ptr<DKThumbnailProvider> m_thumbnailProvider;
+    std::unique_ptr<TooltipCenter> m_tooltips;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -2,17 +2,26 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
 
-#include "Components/Search/FixedSearchResultsProvider.h"
 #include "Components/Search/SearchFileSystemInteractor.h"
+#include "Components/Search/SearchProviderMock.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "UI/Kit/AccessibilityIdentifier.h"
+#include "UI/Kit/TooltipCenter.h"
+#include "UI/Main/Home/HomeViewController.h"
 #include "UI/Search/SearchFiltersViewController.h"
+#include "UI/Search/SearchResultCells.h"
 #include "UI/Search/SearchResultsViewController.h"
 #include "UI/Search/SearchWindowPresenter.h"
-#include "UI/Main/Home/HomeViewController.h"
 
 namespace {
+
+using namespace std::chrono_literals;
 
 // Opens nothing: the walk only looks.
 class NoFileSystem final : public SearchFileSystemInteractor {
@@ -26,37 +35,50 @@ public:
     }
 };
 
-std::vector<SearchResult> demoResults()
+std::unique_ptr<SearchResultsViewController> makeWindow(const std::shared_ptr<Drive>& drive,
+                                                        const std::shared_ptr<const OVTestScenario>& scenario)
 {
-    auto at = [](int daysAgo) { return std::chrono::system_clock::now() - std::chrono::hours(24 * daysAgo); };
-    std::vector<SearchResult> results = {
-        {"/Team/Plans", at(1), "e1", SearchResult::Kind::folder, SearchResult::Owner{"Ann", "Lee"}},
-        {"/Team/Plans/Launch plan.docx", at(2), "e2", SearchResult::Kind::file, SearchResult::Owner{"Ann", "Lee"}},
-        {"/Team/Plans/Budget plan 2027.xlsx", at(3), "e3", SearchResult::Kind::file, SearchResult::Owner{"Raj", "Patel"}},
-        {"/Team/Design/Floor plan.pdf", at(9), "e4", SearchResult::Kind::file, std::nullopt},
-        {"/Team/Archive/Old plans", at(40), "e5", SearchResult::Kind::folder, SearchResult::Owner{"Mia", "Chen"}},
-        {"/Team/Plans/Hiring plan.pptx", at(12), "e6", SearchResult::Kind::file, SearchResult::Owner{"Raj", "Patel"}},
-    };
-    return results;
-}
-
-std::unique_ptr<SearchResultsViewController> makeWindow(const std::shared_ptr<Drive>& drive)
-{
-    auto provider = std::make_shared<FixedSearchResultsProvider>(demoResults());
+    auto provider = SearchProviderMock::create(scenario);
     SearchResultsViewModel::Dependencies dependencies;
     dependencies.updater = provider;
     dependencies.drives = [drive] { return std::vector<std::shared_ptr<Drive>>{drive}; };
     dependencies.interactor = std::make_shared<NoFileSystem>();
+    dependencies.hasInternetConnection = [] { return true; };
+    dependencies.isSyncEnabled = [] { return true; };
     return std::make_unique<SearchResultsViewController>(SearchResultsViewModel::create(dependencies), provider);
+}
+
+// Runs the step on the main queue once the window lists results (bounded: gives up after a few seconds).
+void whenListed(QPointer<SearchResultsViewController> window, std::function<void(SearchResultsViewController&)> step, int attempts = 100)
+{
+    DispatchQueue::main()->after(50ms, [window, step = std::move(step), attempts]() mutable {
+        if (!window || attempts <= 0)
+            return;
+        if (window->displayState() != SearchResultsViewController::DisplayState::results) {
+            whenListed(window, std::move(step), attempts - 1);
+            return;
+        }
+        step(*window);
+    });
+}
+
+// As the pointer would: a move over the widget's middle, delivered as Qt delivers a bare move.
+void movePointerOver(QWidget& widget)
+{
+    QPoint local = widget.rect().center();
+    QPoint global = widget.mapToGlobal(local);
+    QMouseEvent move(QEvent::MouseMove, QPointF(local), QPointF(widget.window()->mapFromGlobal(global)), QPointF(global), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &move);
 }
 
 }  // namespace
 
-SearchWindowsForTesting::SearchWindowsForTesting()
+SearchWindowsForTesting::SearchWindowsForTesting(std::shared_ptr<const OVTestScenario> scenario, bool withStates)
 {
-    auto drive = Drive::make("Team", "demo-drive", "/tmp/Orvane/Team", "", "ann.lee", "team.example.com", "", "demo", "/Team", 1);
+    auto drive = Drive::make("Team", kDriveUUID, "/tmp/Orvane/Team", "", "ann.lee", "team.example.com", "", "demo", "/Team", 1);
     drive->mountStatus = true;
-    m_presenter = std::make_unique<SearchWindowPresenter>([drive] { return makeWindow(drive); });
+    m_presenter = std::make_unique<SearchWindowPresenter>([drive, scenario] { return makeWindow(drive, scenario); });
     HomeViewController* home = nullptr;
     for (auto* widget : QApplication::topLevelWidgets())
         if (!home)
@@ -69,7 +91,7 @@ SearchWindowsForTesting::SearchWindowsForTesting()
         m_presenter->present("plan");
     }
 
-    m_filtersWindow = makeWindow(drive);
+    m_filtersWindow = makeWindow(drive, scenario);
     AccessibilityIdentifier::set(*m_filtersWindow, kFiltersWindowIdentifier);
     m_filtersWindow->updateQuery("plan");
     m_filtersWindow->showFilters();
@@ -77,6 +99,39 @@ SearchWindowsForTesting::SearchWindowsForTesting()
     m_filtersWindow->filtersPanel()->choose(SearchFilterCategory::type, 2);        // Folders
     m_filtersWindow->move(60, 60);
     m_filtersWindow->show();
+    if (!withStates)
+        return;
+
+    m_hoverWindow = makeWindow(drive, scenario);
+    AccessibilityIdentifier::set(*m_hoverWindow, kHoverWindowIdentifier);
+    // The walk waits a second before it writes: the tooltip comes sooner here.
+    m_hoverWindow->setTooltipCenter(std::make_unique<TooltipCenter>(150ms));
+    m_hoverWindow->move(120, 120);
+    m_hoverWindow->show();
+    m_hoverWindow->updateQuery("plan");
+    m_hoverWindow->submitQuery();
+    whenListed(m_hoverWindow.get(), [](SearchResultsViewController& window) {
+        // Once the table has laid its cells out: the pointer goes over the second hit's name.
+        QPointer<SearchResultsViewController> guarded(&window);
+        DispatchQueue::main()->after(300ms, [guarded] {
+            if (!guarded)
+                return;
+            if (auto* cell = dynamic_cast<SearchFileCell*>(guarded->table().indexWidget(guarded->table().model()->index(1, 1))))
+                movePointerOver(cell->nameButton());
+        });
+    });
+
+    m_pagingFailedWindow = makeWindow(drive, scenario);
+    AccessibilityIdentifier::set(*m_pagingFailedWindow, kPagingFailedWindowIdentifier);
+    m_pagingFailedWindow->move(180, 180);
+    m_pagingFailedWindow->show();
+    m_pagingFailedWindow->updateQuery("plan");
+    m_pagingFailedWindow->submitQuery();
+    whenListed(m_pagingFailedWindow.get(), [](SearchResultsViewController& window) {
+        auto& bar = *window.table().verticalScrollBar();
+        bar.setValue(bar.maximum());
+        window.loadNextPage();
+    });
 }
 
 SearchWindowsForTesting::~SearchWindowsForTesting() = default;

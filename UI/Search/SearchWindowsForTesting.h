@@ -1,11 +1,16 @@
-// The test harness's search windows for the screenshot walk: the results window opened from the home
-// tab's search field (through the presenter, as a user would) over a fixed list of hits on a demo drive
-// after a search for "plan", and a second one with the filters panel open and "Folders" chosen (the two
-// other filters disabled). Nothing reaches the network or a mount.
+// The test harness's search windows for the screenshot walk, over the scenario's search answers (the
+// search mock, one object as both the list's provider and the view model's updater) on a demo drive: the
+// results window opened from the home tab's search field (through the presenter, as a user would) after a
+// search for "plan", and a second one with the filters panel open and "Folders" chosen (the two other
+// filters disabled). With "searchStates" among the harness's windows two more: one with the pointer over a
+// hit's name (the row highlighted with its share button, the updated-by tooltip shown), and one scrolled
+// to the bottom whose next page failed (the paging indicator's "Try again"). Nothing reaches the network
+// or a mount.
 #pragma once
 
 #include <memory>
 
+class OVTestScenario;
 class SearchResultsViewController;
 class SearchWindowPresenter;
 
@@ -13,11 +18,16 @@ class SearchWindowPresenter;
 class SearchWindowsForTesting {
 public:
     static constexpr const char* kFiltersWindowIdentifier = "Search-FiltersWindow";
+    static constexpr const char* kHoverWindowIdentifier = "Search-HoverWindow";
+    static constexpr const char* kPagingFailedWindowIdentifier = "Search-PagingFailedWindow";
+    static constexpr const char* kDriveUUID = "demo-drive";
 
-    SearchWindowsForTesting();
+    explicit SearchWindowsForTesting(std::shared_ptr<const OVTestScenario> scenario, bool withStates = false);
     ~SearchWindowsForTesting();
 
 private:
     std::unique_ptr<SearchWindowPresenter> m_presenter;
     std::unique_ptr<SearchResultsViewController> m_filtersWindow;
+    std::unique_ptr<SearchResultsViewController> m_hoverWindow;
+    std::unique_ptr<SearchResultsViewController> m_pagingFailedWindow;
 };

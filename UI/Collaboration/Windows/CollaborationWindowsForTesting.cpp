@@ -6,6 +6,7 @@
 #include "UI/Collaboration/Windows/CollaborationSessionViewController.h"
 #include "UI/Collaboration/Windows/CollaborationViewController.h"
 #include "UI/Collaboration/Windows/QtCollaborationWindows.h"
+#include "UI/Collaboration/UploadsProviderMock.h"
 #include "UI/Kit/AccessibilityIdentifier.h"
 
 namespace {
@@ -76,7 +77,8 @@ std::string nameOf(const nlohmann::json& json) { return json.value("name", std::
 
 }  // namespace
 
-CollaborationWindowsForTesting::CollaborationWindowsForTesting(const nlohmann::json& scenario)
+CollaborationWindowsForTesting::CollaborationWindowsForTesting(const nlohmann::json& scenario, const nlohmann::json& uploadScenario)
+    : m_uploadScenario(uploadScenario)
 {
     const auto windows = scenario.is_object() ? scenario.value("windows", nlohmann::json::object()) : nlohmann::json::object();
     for (const auto& dialog : windows.value("dialogs", nlohmann::json::array()))
@@ -151,7 +153,7 @@ void CollaborationWindowsForTesting::addSession(const nlohmann::json& session)
     const auto state = session.value("state", std::string("working"));
     auto drive = Drive::make("Demo", "demo-drive-1", "/home/ann/Orvane/Demo", "/offline", "ann", "acme.example.com", "acme.example.com",
                              "device", "/", 42);
-    const std::string remotePath = "/Shared/Plan.docx";
+    const std::string remotePath = session.value("remotePath", std::string("/Shared/Plan.docx"));
     std::vector<CollaborationUpload> uploads;
     if (state == "working")
         uploads.push_back(CollaborationUpload::transfering(remotePath, drive->driveUUID, session.value("progress", 0.42)));
@@ -162,7 +164,10 @@ void CollaborationWindowsForTesting::addSession(const nlohmann::json& session)
     CollaborationSessionViewModel::Collaborators parts;
     parts.integrationsProvider = std::make_shared<FixedFileIds>();
     parts.connectionMonitor = std::make_shared<FixedConnection>(state != "paused" && state != "offline");
-    parts.uploadsProvider = std::make_shared<FixedUploads>(uploads);
+    if (session.value("uploadsFromScenario", false))
+        parts.uploadsProvider = std::make_shared<UploadsProviderMock>(m_uploadScenario);
+    else
+        parts.uploadsProvider = std::make_shared<FixedUploads>(uploads);
     if (state == "offline") {
         // The paused display ends at once: the offline failure.
         parts.pausedDisplayDuration = std::chrono::milliseconds(0);

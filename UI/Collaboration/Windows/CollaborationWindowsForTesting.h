@@ -6,7 +6,11 @@
 //
 //   {"dialogs": [{"name", "localPath", "integrations": [{"integration": {...}, "lock": {...}, "lockIntegration": {...}}],
 //                 "integration": {...} or absent, "userId", "lockOwner": {...}, "checkboxPrompt"}],
-//    "sessions": [{"name", "state": "working" | "failed" | "ready" | "paused" | "offline", "progress", "reason"}]}
+//    "sessions": [{"name", "state": "working" | "failed" | "ready" | "paused" | "offline", "progress", "reason",
+//                  "remotePath", "uploadsFromScenario"}]}
+// A session with "uploadsFromScenario" follows the scenario's "uploadScenario" entries of its document
+// ("remotePath", by default "/Shared/Plan.docx", on the demo drive "demo-drive-1") instead of one upload
+// made from its state.
 #pragma once
 
 #include <memory>
@@ -24,7 +28,8 @@ class CollaborationSessionViewController;
 // Main queue only. Its windows live as long as it does.
 class CollaborationWindowsForTesting {
 public:
-    explicit CollaborationWindowsForTesting(const nlohmann::json& scenario);
+    explicit CollaborationWindowsForTesting(const nlohmann::json& scenario,
+                                            const nlohmann::json& uploadScenario = nlohmann::json::object());
     ~CollaborationWindowsForTesting();
 
     std::size_t windowCount() const { return m_windows.size(); }
@@ -35,4 +40,5 @@ private:
 
     std::vector<QPointer<QWidget>> m_windows;
     std::vector<std::shared_ptr<void>> m_keepAlive;  // the sessions' fakes and flow
+    nlohmann::json m_uploadScenario;
 };

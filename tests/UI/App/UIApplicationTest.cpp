@@ -107,6 +107,7 @@ TEST_F(UIApplication, ScreenshotWalkWritesEveryScenariosWindows)
         {"recents", {"MainTabBar-Window", "StatusBarItem"}},
         {"recents-no-drives", {"MainTabBar-Window", "StatusBarItem"}},
         {"search", {"MainTabBar-Window", "Search-Window", "Search-FiltersWindow", "StatusBarItem"}},
+        {"search-states", {"MainTabBar-Window", "Search-HoverWindow", "Tooltips-Window", "Search-PagingFailedWindow", "StatusBarItem"}},
         {"drives", {"MainTabBar-Window", "DrivesView-Window", "OfflineFoldersView-Window", "StatusBarItem"}},
         {"advanced", {"MainTabBar-Window", "DrivesView-Window", "AdvancedWindow-ConnectionDetails", "AdvancedWindow-ConnectedFolders",
                       "ConnectedFolderPicker", "StatusBarItem"}},
@@ -116,6 +117,8 @@ TEST_F(UIApplication, ScreenshotWalkWritesEveryScenariosWindows)
                            "CollaborationDialog-List-join", "CollaborationDialog-Window-own-session", "CollaborationSession-Window-working",
                            "CollaborationSession-Window-ready", "CollaborationSession-Window-paused", "CollaborationSession-Window-offline",
                            "CollaborationSession-Window-failed-locked", "CollaborationSession-Window-failed-removed", "StatusBarItem"}},
+        {"collaboration-uploads", {"MainTabBar-Window", "CollaborationSession-Window-scenario-working",
+                                   "CollaborationSession-Window-scenario-failed", "StatusBarItem"}},
         {"login", {"MainTabBar-Window", "LoginWindow-username", "LoginWindow-usernameError", "LoginWindow-domain",
                    "LoginWindow-chooseDomain", "LoginWindow-password", "LoginWindow-wrongPassword",
                    "LoginWindow-forgotPassword", "LoginWindow-sso", "LoginWindow-tfa", "LoginWindow-driveConnected",
@@ -139,6 +142,8 @@ TEST_F(UIApplication, ScreenshotWalkWritesEveryScenariosWindows)
             world.addEnvironment("ORVANE_UI_WINDOWS=onboarding");
         if (walk.scenario == "search")
             world.addEnvironment("ORVANE_UI_WINDOWS=search");
+        if (walk.scenario == "search-states")
+            world.addEnvironment("ORVANE_UI_WINDOWS=searchStates");
         if (walk.scenario == "configure-drive")
             world.addEnvironment("ORVANE_UI_WINDOWS=configureDrive");
         if (walk.scenario == "preferences")
@@ -154,6 +159,8 @@ TEST_F(UIApplication, ScreenshotWalkWritesEveryScenariosWindows)
         if (walk.scenario == "skipped-files-moved")
             world.addEnvironment("ORVANE_UI_WINDOWS=skippedFiles,skippedFilesMove");
         if (walk.scenario == "collaboration")
+            world.addEnvironment("ORVANE_UI_WINDOWS=collaboration");
+        if (walk.scenario == "collaboration-uploads")
             world.addEnvironment("ORVANE_UI_WINDOWS=collaboration");
         if (walk.scenario != "login") {
             withoutOpenGL(world);

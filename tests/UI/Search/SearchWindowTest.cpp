@@ -2,7 +2,9 @@
 // the drive's mount point being the folder the cloud serves: a search finds the drive's files, a short
 // text is refused, "Folders" sends type=FOLDER and disables the other two filters, "Last week" and
 // "Me" narrow the list, scrolling pages until "hasMore" is false while keeping the position, and a
-// click opens the hit through the mount.
+// click opens the hit through the mount. The pointer over the rows: one row highlighted at a time with
+// its share button, the file cell's tooltips (where the hit lives over its folder line, who updated it
+// elsewhere), and the row's name, folder line and share button acting on their own row.
 #include <unistd.h>
 
 #include <fstream>
@@ -11,6 +13,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
@@ -22,7 +25,11 @@
 #include "Components/Search/SearchResultsProvider.h"
 #include "Modules/Networking/APIClient/BackendProvider/DKBackendProvider.h"
 #include "Platform/Dispatch/MainQueue.h"
+#include "UI/Kit/GenericActionButton.h"
 #include "UI/Kit/MimeTypeIconView.h"
+#include "UI/Kit/TooltipCenter.h"
+#include "UI/Search/SearchResultCells.h"
+#include "UI/Search/SearchTooltips.h"
 #include "UI/Search/SearchFiltersViewController.h"
 #include "UI/Main/Home/HomeViewController.h"
 #include "UI/Search/SearchResultsViewController.h"
@@ -80,6 +87,48 @@ private:
     BackendPtr m_backend;
 };
 
+// The mount's actions as they are, and a share service that answers with the address set.
+class SharingMountInteractor final : public SearchFileSystemInteractor {
+public:
+    explicit SharingMountInteractor(std::shared_ptr<SearchFileSystemInteractor> mount) : m_mount(std::move(mount)) {}
+    void fileExists(const std::string& path, const Drive& drive, std::function<void(bool)> completion) override
+    {
+        m_mount->fileExists(path, drive, std::move(completion));
+    }
+    void openFile(const std::string& path, const Drive& drive, std::function<void(bool)> completion) override
+    {
+        m_mount->openFile(path, drive, std::move(completion));
+    }
+    void showInFolder(const std::string& path, const Drive& drive, std::function<void(bool)> completion) override
+    {
+        m_mount->showInFolder(path, drive, std::move(completion));
+    }
+    void share(const std::vector<std::string>& paths, bool, const Drive&, std::function<void(std::optional<std::string>)> completion) override
+    {
+        shared.insert(shared.end(), paths.begin(), paths.end());
+        completion(address);
+    }
+    std::vector<std::string> shared;
+    std::optional<std::string> address;
+
+private:
+    const std::shared_ptr<SearchFileSystemInteractor> m_mount;
+};
+
+// A bare pointer move over a point of a widget, as the window system delivers it.
+void movePointer(QWidget& widget, QPoint local)
+{
+    QPoint global = widget.mapToGlobal(local);
+    QMouseEvent move(QEvent::MouseMove, QPointF(local), QPointF(widget.window()->mapFromGlobal(global)), QPointF(global), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &move);
+}
+
+void movePointer(QWidget& widget)
+{
+    movePointer(widget, widget.rect().center());
+}
+
 template <typename Widget>
 Widget& find(QWidget& root, const char* name)
 {
@@ -116,12 +165,19 @@ protected:
         SearchResultsViewModel::Dependencies dependencies;
         dependencies.updater = provider;
         dependencies.drives = [this] { return std::vector<std::shared_ptr<Drive>>{m_drive}; };
-        dependencies.interactor = std::make_shared<MountedSearchFileSystemInteractor>([this](const std::filesystem::path& path) {
-            std::ifstream file(path);
-            std::string contents((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-            m_opened.emplace_back(path, contents);
-            return file.good() || !contents.empty();
-        });
+        m_interactor = std::make_shared<SharingMountInteractor>(
+            std::make_shared<MountedSearchFileSystemInteractor>([this](const std::filesystem::path& path) {
+                // A folder is revealed, a file opened: only a file has contents to read.
+                std::string contents;
+                if (std::filesystem::is_regular_file(path)) {
+                    std::ifstream file(path);
+                    contents.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+                }
+                m_opened.emplace_back(path, contents);
+                return std::filesystem::exists(path);
+            }));
+        dependencies.interactor = m_interactor;
+        dependencies.openAddress = [this](const std::string& address) { m_addresses.push_back(address); };
         m_window = std::make_unique<SearchResultsViewController>(SearchResultsViewModel::create(dependencies), provider);
         m_window->resize(640, 480);
         m_window->show();
@@ -155,7 +211,30 @@ protected:
     std::shared_ptr<SearchResultsProvider> m_provider;
     std::unique_ptr<SearchResultsViewController> m_window;
     std::vector<std::pair<std::filesystem::path, std::string>> m_opened;
+    std::shared_ptr<SharingMountInteractor> m_interactor;
+    std::vector<std::string> m_addresses;
 };
+
+SearchFileCell& fileCell(SearchResultsViewController& window, int row)
+{
+    auto* cell = dynamic_cast<SearchFileCell*>(window.table().indexWidget(window.table().model()->index(row, 1)));
+    if (!cell)
+        throw std::runtime_error("no file cell in row " + std::to_string(row));
+    return *cell;
+}
+
+SearchDetailsCell& ownerCell(SearchResultsViewController& window, int row)
+{
+    auto* cell = dynamic_cast<SearchDetailsCell*>(window.table().indexWidget(window.table().model()->index(row, 3)));
+    if (!cell)
+        throw std::runtime_error("no owner cell in row " + std::to_string(row));
+    return *cell;
+}
+
+bool shareShown(SearchResultsViewController& window, int row)
+{
+    return ownerCell(window, row).shareButton().isVisibleTo(&window);
+}
 
 }  // namespace
 
@@ -320,4 +399,213 @@ TEST_F(SearchWindow, AnUnmountedDriveShowsDisconnectedAndAFailedSearchTheGeneric
     EXPECT_EQ(find<QLabel>(*m_window, "Search-SearchErrorLabel").text(),
               "This search can\u2019t be performed now. Please try again later");
     EXPECT_FALSE(find<QPushButton>(*m_window, "Search-SearchErrorButton").isVisibleTo(m_window.get()));
+}
+
+TEST_F(SearchWindow, ThePointerHighlightsOneRowWithItsShareButtonAndLeavingTheTableClearsIt)
+{
+    // Before any result is listed there is nothing to highlight.
+    m_window->highlightRow(0);
+    EXPECT_EQ(m_window->highlightedRow(), -1);
+    search("plan-10");
+    ASSERT_TRUE(pump([&] { return rows() == 10; }));
+    auto& model = *m_window->table().model();
+    auto background = [&](int row) { return model.index(row, 2).data(Qt::BackgroundRole); };
+    for (int row = 0; row < rows(); ++row)
+        EXPECT_FALSE(shareShown(*m_window, row)) << row;
+
+    // Over the date cell of row 2 (the table's own area), then over the name of row 4.
+    auto* viewport = m_window->table().viewport();
+    movePointer(*viewport, m_window->table().visualRect(model.index(2, 2)).center());
+    EXPECT_EQ(m_window->highlightedRow(), 2);
+    EXPECT_EQ(background(2).value<QColor>(), QColor("#eef4fb"));
+    EXPECT_FALSE(background(1).isValid());
+    EXPECT_TRUE(shareShown(*m_window, 2));
+    movePointer(fileCell(*m_window, 4).nameButton());
+    EXPECT_EQ(m_window->highlightedRow(), 4);
+    EXPECT_FALSE(background(2).isValid()) << "the row left behind loses its highlight";
+    EXPECT_FALSE(shareShown(*m_window, 2));
+    EXPECT_TRUE(shareShown(*m_window, 4));
+    int shown = 0;
+    for (int row = 0; row < rows(); ++row)
+        shown += shareShown(*m_window, row) ? 1 : 0;
+    EXPECT_EQ(shown, 1);
+
+    // Rows outside the list change nothing.
+    for (int stray : {-1, rows(), 999}) {
+        m_window->highlightRow(stray);
+        EXPECT_EQ(m_window->highlightedRow(), 4) << stray;
+    }
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(viewport, &leave);
+    EXPECT_EQ(m_window->highlightedRow(), -1);
+    EXPECT_FALSE(shareShown(*m_window, 4));
+    EXPECT_FALSE(background(4).isValid());
+
+    // The highlight is on only while results are listed: no results drops it.
+    m_window->highlightRow(3);
+    EXPECT_EQ(m_window->highlightedRow(), 3);
+    search("nothing-like-this");
+    ASSERT_TRUE(pump([&] { return m_window->displayState() == SearchResultsViewController::DisplayState::noResults; }));
+    EXPECT_EQ(m_window->highlightedRow(), -1);
+    EXPECT_FALSE(m_window->viewModel()->highlighted);
+}
+
+TEST_F(SearchWindow, TheFileCellsTooltipsTellWhereTheHitLivesAndWhoUpdatedItAndGoWithThePointer)
+{
+    m_window->setTooltipCenter(std::make_unique<TooltipCenter>(30ms));
+    search("old plan");
+    ASSERT_TRUE(pump([&] { return rows() == 1; }));
+    auto& cell = fileCell(*m_window, 0);
+    movePointer(cell.pathButton());
+    ASSERT_TRUE(pump([&] { return m_window->tooltipCenter().isShown(); }, 2s));
+    auto* path = dynamic_cast<PathTooltipViewController*>(m_window->tooltipCenter().shownTooltip());
+    ASSERT_TRUE(path) << "the folder line shows where the hit lives";
+    EXPECT_EQ(path->driveName(), "Team");
+    EXPECT_EQ(path->path(), "/Team/old plan.pdf");
+
+    movePointer(cell.nameButton());
+    EXPECT_FALSE(m_window->tooltipCenter().isShown()) << "a new request withdraws the shown tooltip";
+    ASSERT_TRUE(pump([&] { return m_window->tooltipCenter().isShown(); }, 2s));
+    auto* updatedBy = dynamic_cast<UpdatedByTooltipViewController*>(m_window->tooltipCenter().shownTooltip());
+    ASSERT_TRUE(updatedBy) << "the rest of the cell shows who updated the hit";
+    EXPECT_EQ(updatedBy->name(), "old plan.pdf");
+    EXPECT_EQ(updatedBy->author(), std::optional<std::string>("ann "));
+    EXPECT_TRUE(updatedBy->showsAuthor());
+
+    // The date cell has no tooltip of its own; below the last row the pointer is over no row.
+    auto& table = m_window->table();
+    movePointer(*table.viewport(), table.visualRect(table.model()->index(0, 2)).center());
+    EXPECT_TRUE(m_window->tooltipCenter().isShown());
+    movePointer(*table.viewport(), QPoint(20, table.visualRect(table.model()->index(0, 2)).bottom() + 40));
+    EXPECT_FALSE(m_window->tooltipCenter().isShown());
+    EXPECT_FALSE(m_window->tooltipCenter().isPending());
+    EXPECT_EQ(m_window->highlightedRow(), -1);
+
+    // Leaving the table withdraws a tooltip still pending.
+    movePointer(cell.nameButton());
+    EXPECT_TRUE(m_window->tooltipCenter().isPending());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(table.viewport(), &leave);
+    EXPECT_FALSE(m_window->tooltipCenter().isPending());
+    pump([] { return false; }, 100ms);
+    EXPECT_FALSE(m_window->tooltipCenter().isShown());
+
+    // Hiding the window takes the shown tooltip and the highlight away.
+    movePointer(cell.nameButton());
+    ASSERT_TRUE(pump([&] { return m_window->tooltipCenter().isShown(); }, 2s));
+    m_window->hide();
+    EXPECT_FALSE(m_window->tooltipCenter().isShown());
+    EXPECT_EQ(m_window->highlightedRow(), -1);
+}
+
+TEST_F(SearchWindow, TheRowsNameOpensItsFolderLineRevealsAndItsShareButtonShares)
+{
+    search("plan-10");
+    ASSERT_TRUE(pump([&] { return rows() == 10; }));
+    auto entry = m_window->entryAt(3);
+    ASSERT_TRUE(entry);
+    const auto local = m_dir / "cloud" / entry->path().substr(1);
+
+    fileCell(*m_window, 3).nameButton().click();
+    ASSERT_TRUE(pump([&] { return m_opened.size() == 1; }));
+    EXPECT_EQ(m_opened[0].first, local);
+
+    fileCell(*m_window, 3).pathButton().click();
+    ASSERT_TRUE(pump([&] { return m_opened.size() == 2; }));
+    EXPECT_EQ(m_opened[1].first, local.parent_path()) << "the folder line reveals the hit in its folder";
+
+    m_interactor->address = "https://team.example.com/share/abc";
+    movePointer(fileCell(*m_window, 3).nameButton());
+    ASSERT_TRUE(shareShown(*m_window, 3));
+    ownerCell(*m_window, 3).shareButton().click();
+    ASSERT_TRUE(pump([&] { return !m_addresses.empty(); }));
+    EXPECT_EQ(m_interactor->shared, (std::vector<std::string>{entry->path()}));
+    EXPECT_EQ(m_addresses, (std::vector<std::string>{"https://team.example.com/share/abc"}));
+}
+
+TEST(SearchWindowCells, AHitWithoutAnOwnerShowsThePlaceholderAndAnUpdatedByTooltipWithoutTheAuthorLine)
+{
+    application();
+    auto drive = Drive::make("Team", "drive-3", "/tmp/none", "", "ann", "team.example.com", "", "dev", "/Team", 7);
+    drive->mountStatus = true;
+    std::vector<SearchResult> results = {
+        {"/Team/Plans/Launch <plan> & co.docx", std::chrono::system_clock::now(), "e1", SearchResult::Kind::file, std::nullopt},
+        {"/Team/Plans", std::chrono::system_clock::now(), "e2", SearchResult::Kind::folder, SearchResult::Owner{"Raj", "Patel"}}};
+    auto provider = std::make_shared<FixedSearchResultsProvider>(results);
+    SearchResultsViewModel::Dependencies dependencies;
+    dependencies.updater = provider;
+    dependencies.drives = [drive] { return std::vector<std::shared_ptr<Drive>>{drive}; };
+    SearchResultsViewController window(SearchResultsViewModel::create(dependencies), provider);
+    window.setTooltipCenter(std::make_unique<TooltipCenter>(10ms));
+    window.resize(640, 480);
+    window.show();
+    window.updateQuery("PLAN");
+    window.submitQuery();
+    ASSERT_TRUE(pump([&] { return window.table().model()->rowCount() == 2; }, 3s))
+        << static_cast<int>(window.displayState()) << " rows " << window.table().model()->rowCount();
+
+    auto& owner = ownerCell(window, 0);
+    EXPECT_TRUE(find<QLabel>(owner, "SearchDetailsCell-Placeholder").isVisibleTo(&owner));
+    EXPECT_FALSE(find<QLabel>(owner, "SearchDetailsCell-Primary").isVisibleTo(&owner));
+    EXPECT_FALSE(find<QLabel>(ownerCell(window, 1), "SearchDetailsCell-Placeholder").isVisibleTo(&ownerCell(window, 1)));
+    // The name is markup: its own angle brackets stay text, and only the match is shaded.
+    auto markup = fileCell(window, 0).nameLabel().text();
+    EXPECT_TRUE(markup.startsWith("Launch &lt;<span")) << markup.toStdString();
+    EXPECT_TRUE(markup.endsWith("</span>&gt; &amp; co.docx")) << markup.toStdString();
+    EXPECT_EQ(markup.count("<span"), 1) << markup.toStdString();
+    EXPECT_EQ(SearchFileCell::nameMarkup("Launch plan.docx", SearchMatchRange{7, 4}),
+              "Launch <span style=\"background-color:#d6e8fa; color:#1f1f1f;\">plan</span>.docx");
+    EXPECT_EQ(SearchFileCell::nameMarkup("a<b", SearchMatchRange{2, 9}), "a&lt;b") << "a range past the name shades nothing";
+
+    movePointer(fileCell(window, 0).nameButton());
+    ASSERT_TRUE(pump([&] { return window.tooltipCenter().isShown(); }, 2s));
+    auto* tooltip = dynamic_cast<UpdatedByTooltipViewController*>(window.tooltipCenter().shownTooltip());
+    ASSERT_TRUE(tooltip);
+    EXPECT_FALSE(tooltip->author());
+    EXPECT_FALSE(tooltip->showsAuthor());
+    movePointer(fileCell(window, 1).nameButton());
+    ASSERT_TRUE(pump([&] { return window.tooltipCenter().isShown(); }, 2s));
+    tooltip = dynamic_cast<UpdatedByTooltipViewController*>(window.tooltipCenter().shownTooltip());
+    ASSERT_TRUE(tooltip);
+    EXPECT_EQ(tooltip->author(), std::optional<std::string>("Raj Patel"));
+    EXPECT_TRUE(tooltip->showsAuthor());
+}
+
+TEST_F(SearchWindow, TheLocationsFaceShowsItsDriveOrItsFolderAndAPressOrLeavingTakesTheTooltipAway)
+{
+    m_window->setTooltipCenter(std::make_unique<TooltipCenter>(10ms));
+    auto& face = find<QComboBox>(*m_window, "DrivesDropdown-FaceName");
+    auto enter = [&] {
+        QPoint local = face.rect().center();
+        QEnterEvent event(QPointF(local), QPointF(face.window()->mapFromGlobal(face.mapToGlobal(local))), QPointF(face.mapToGlobal(local)));
+        QApplication::sendEvent(&face, &event);
+    };
+    enter();
+    ASSERT_TRUE(pump([&] { return m_window->tooltipCenter().isShown(); }, 2s));
+    auto* drive = dynamic_cast<DriveTooltipViewController*>(m_window->tooltipCenter().shownTooltip());
+    ASSERT_TRUE(drive) << "the drive's start folder is the drive";
+    EXPECT_EQ(drive->driveName(), "Team");
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&face, &leave);
+    EXPECT_FALSE(m_window->tooltipCenter().isShown());
+
+    // A folder of the drive (the start folder in other letter case is still the drive).
+    m_window->viewModel()->changeLocation(SearchLocation(m_drive, "/TEAM"));
+    enter();
+    ASSERT_TRUE(pump([&] { return m_window->tooltipCenter().isShown(); }, 2s));
+    EXPECT_TRUE(dynamic_cast<DriveTooltipViewController*>(m_window->tooltipCenter().shownTooltip()));
+    m_window->viewModel()->changeLocation(SearchLocation(m_drive, "/Team/Plans"));
+    enter();
+    ASSERT_TRUE(pump([&] { return m_window->tooltipCenter().isShown(); }, 2s));
+    auto* path = dynamic_cast<PathTooltipViewController*>(m_window->tooltipCenter().shownTooltip());
+    ASSERT_TRUE(path);
+    EXPECT_EQ(path->driveName(), "Team");
+    EXPECT_EQ(path->path(), "/Plans");
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(face.rect().center()), QPointF(face.mapToGlobal(face.rect().center())),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&face, &press);
+    EXPECT_FALSE(m_window->tooltipCenter().isShown()) << "the list opens without a tooltip over it";
+    QApplication::processEvents();
+    for (auto* popup = QApplication::activePopupWidget(); popup; popup = QApplication::activePopupWidget())
+        popup->close();
 }
