@@ -1546,8 +1546,22 @@ void AppDelegate::reconnectDrives()
 void AppDelegate::drivesReconnected()
 {
     logger()->info("Drives reconnected after startup");
-    // WIRING POINT (sync status): the skipped-files reminder is scheduled here; with no drive and no
-    // initial-setup configuration a new drive login session starts.
+    // WIRING POINT (sync status): the skipped-files reminder is scheduled here.
+    // With no drive and no initial-setup configuration the user is led to add a first drive: the login
+    // window opens (not under the test harness, nor in a silent start).
+    std::shared_ptr<LoginSessionsSupervisor> loginSessions;
+    std::shared_ptr<DKDrivesService> drivesService;
+    {
+        std::lock_guard lock(m_mutex);
+        loginSessions = m_loginSessionsSupervisor;
+        drivesService = m_drivesService;
+    }
+    const bool hasDrive = !drivesService || !drivesService->loadedDrives().empty();
+    const bool harnessOrSilent = m_launchContext && (m_launchContext->testModeEnabled() || m_launchContext->isSilent());
+    if (loginSessions && !hasDrive && !m_hasInitialSetupConfiguration && !harnessOrSilent) {
+        logger()->info("No drive yet: starting the sign-in of a new drive");
+        loginSessions->startNewDriveLoginSession();
+    }
     if (m_listenersDispatcher)
         m_listenersDispatcher->fireEvent(std::make_shared<DKApplicationDidFinishLaunchingEvent>());
     // The URLs this start was launched with, now that the drives they may name are connected.
