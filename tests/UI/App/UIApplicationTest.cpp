@@ -9,6 +9,7 @@
 
 #include "Platform/Process/ProcessRunner.h"
 #include "tests/EndToEnd/support/OrvaneConnectWorld.h"
+#include "tests/support/FakeCloud/FakeCloud.h"
 #include "tests/support/WaitFor.h"
 
 using namespace orvane_test;
@@ -166,6 +167,16 @@ TEST_F(UIApplication, ScreenshotWalkWritesEveryScenariosWindows)
             // The two-factor page's web engine; its sandbox refuses to run as root.
             world.addEnvironment("QTWEBENGINE_DISABLE_SANDBOX=1");
         }
+        // The two-factor page loads the verification page of a fake cloud on 127.0.0.1.
+        std::unique_ptr<fakecloud::FakeCloud> verificationCloud;
+        if (walk.scenario == "login") {
+            auto cloud = fakecloud::FakeCloud::start({.root = world.root() / "cloud"});
+            ASSERT_TRUE(cloud) << cloud.error();
+            verificationCloud = std::move(*cloud);
+            auto scenario = nlohmann::json::parse(readAll(std::filesystem::path(ORVANE_UI_SCENARIOS_DIR) / "login.json"));
+            scenario["loginScenario"]["twoFactorDomain"] = verificationCloud->baseURL();
+            world.setEnvironment("scenario", scenario.dump());
+        }
         ASSERT_TRUE(world.startApplication());
         auto status = world.application.waitForExit(kProcessTimeout);
         ASSERT_TRUE(status) << "the walk did not end the application\n" << world.applicationOutput();
@@ -179,6 +190,9 @@ TEST_F(UIApplication, ScreenshotWalkWritesEveryScenariosWindows)
             } else {
                 EXPECT_GT(distinctColours(image), 1) << name << " rendered blank";
             }
+        }
+        if (verificationCloud) {
+            EXPECT_FALSE(verificationCloud->requestsTo("/tslv", "POST").empty()) << "the two-factor page never asked for its form";
         }
     }
 }
