@@ -126,6 +126,7 @@ QWidget* AppSettingsPages::makeDrivesPage(QWidget* parent)
                                           std::make_shared<AppDriveFolderOpener>(), m_parts.connectionMonitor, dialogs, alerts,
                                           m_parts.systemAlerts, m_parts.uiTestsMode, nullptr},
                                          m_flow);
+    model->setOnboardingTipsCenter(m_parts.onboardingTipsCenter);
     auto* page = new DrivesViewController(m_drivesProvider, model, parent);
     alerts->attach(page->alertBanner());
     m_flowAlerts->attach(page->alertBanner());

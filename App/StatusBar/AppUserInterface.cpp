@@ -301,7 +301,7 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
         if (harnessWindowRequested("drives") || harnessWindowRequested("offlineFolders")) {
             self->m_drivesSettings = std::make_unique<DrivesSettingsTestWindows>(
                 scenario->subScenario("drivesScenario"), scenario->subScenario("offlineFoldersScenario"), self->m_alertDisplay,
-                launchContext && launchContext->testModeEnabled());
+                launchContext && launchContext->testModeEnabled(), scenario->subScenario("onboardingTipScenario"));
             if (harnessWindowRequested("drives"))
                 self->m_drivesSettings->show(DrivesSettingsTestWindows::Page::drives);
             if (harnessWindowRequested("offlineFolders"))

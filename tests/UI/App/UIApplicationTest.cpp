@@ -109,6 +109,7 @@ TEST_F(UIApplication, ScreenshotWalkWritesEveryScenariosWindows)
         {"recents-no-drives", {"MainTabBar-Window", "StatusBarItem"}},
         {"search", {"MainTabBar-Window", "Search-Window", "Search-FiltersWindow", "StatusBarItem"}},
         {"drives", {"MainTabBar-Window", "DrivesView-Window", "OfflineFoldersView-Window", "StatusBarItem"}},
+        {"drives-tip", {"MainTabBar-Window", "DrivesView-Window", "OnboardingTip-Popover", "StatusBarItem"}},
         {"advanced", {"MainTabBar-Window", "DrivesView-Window", "AdvancedWindow-ConnectionDetails", "AdvancedWindow-ConnectedFolders",
                       "ConnectedFolderPicker", "StatusBarItem"}},
         {"skipped-files", {"MainTabBar-Window", "SkippedFilesView-Confirmation", "StatusBarItem"}},
@@ -148,6 +149,8 @@ TEST_F(UIApplication, ScreenshotWalkWritesEveryScenariosWindows)
             world.addEnvironment("ORVANE_UI_WINDOWS=help,contactSupport");
         if (walk.scenario == "drives")
             world.addEnvironment("ORVANE_UI_WINDOWS=drives,offlineFolders");
+        if (walk.scenario == "drives-tip")
+            world.addEnvironment("ORVANE_UI_WINDOWS=drives");
         if (walk.scenario == "advanced")
             world.addEnvironment("ORVANE_UI_WINDOWS=drives,advanced");
         if (walk.scenario == "skipped-files")
