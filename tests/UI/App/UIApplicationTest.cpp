@@ -8,6 +8,7 @@
 #include <QImage>
 
 #include "Platform/Process/ProcessRunner.h"
+#include "Platform/UserDefaults/UserDefaults.h"
 #include "tests/EndToEnd/support/OrvaneConnectWorld.h"
 #include "tests/support/FakeCloud/FakeCloud.h"
 #include "tests/support/WaitFor.h"
@@ -204,6 +205,10 @@ TEST_F(UIApplication, TrayIconClickOpensThePopoverByTheIconAndASecondClickCloses
 {
     OrvaneConnectWorld world;
     world.seedLaunchedInstallation();
+    // A silent start: the sign-in window that a start without drives opens is no window of the tray.
+    auto defaults = UserDefaults::create(OrvaneConnectWorld::kStandardDefaultsSuite, world.root() / "config" / "Orvane");
+    ASSERT_TRUE(defaults);
+    ASSERT_TRUE((*defaults)->setObject("silent", true));
     addDisplay(world);
     withoutOpenGL(world);
     std::vector<std::string> trayEnvironment = world.environment();
