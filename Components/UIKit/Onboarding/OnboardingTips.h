@@ -123,7 +123,7 @@ public:
                                                                std::function<void(OnboardingTip::ActionOrigin)> answered) = 0;
 };
 
-// Owner: the main flow. Main queue only; no lock.
+// One per application, shared by the screens that show or settle tips. Main queue only; no lock.
 class OnboardingTipsCenter final : public std::enable_shared_from_this<OnboardingTipsCenter> {
 public:
     static std::shared_ptr<OnboardingTipsCenter> create(std::shared_ptr<OnboardingTipsStorage> storage,
