@@ -153,8 +153,22 @@
 #include "Components/UIKit/SkippedFiles/SkippedFilesDependencies.h"
 #include "Components/Recents/RecentsFilesProvider.h"
 #include "Services/UploadService/DKUploadServiceEvents.h"
+#include "Components/OpenFileManager/Handlers/OfficeFileHandler.h"
+#include "Components/UIKit/Onboarding/OnboardingTips.h"
+#include "UI/Main/Onboarding/OnboardingTipViewController.h"
 
 namespace {
+
+// The co-editing handler's view of the onboarding tips' states.
+class CoEditingTipsStorage final : public CollaborationTipsStorage {
+public:
+    explicit CoEditingTipsStorage(std::shared_ptr<OnboardingTipsStorage> storage) : m_storage(std::move(storage)) {}
+    int tipState(const std::string& id) const override { return static_cast<int>(m_storage->tipState(id)); }
+    void enableTip(const std::string& id) override { m_storage->enableTip(id); }
+
+private:
+    const std::shared_ptr<OnboardingTipsStorage> m_storage;
+};
 
 // How long the quit waits for the sync engine to end after its "terminate" (and again after SIGTERM).
 constexpr auto kSyncEngineEndLimit = std::chrono::seconds(5);
@@ -1020,6 +1034,10 @@ void AppDelegate::setupCommandLineService()
         // Other users' locks come from the lock-status service (the daemons' reports and the cloud).
         openFileSetup.lockStatusFetcher = m_lockingService;
         openFileSetup.launchContext = m_launchContext;
+        if (m_standardDefaults && !m_onboardingTipsStorage)
+            m_onboardingTipsStorage = std::make_shared<UserDefaultsTipsStorage>(m_standardDefaults);
+        if (m_onboardingTipsStorage)
+            openFileSetup.onboardingTipsStorage = std::make_shared<CoEditingTipsStorage>(m_onboardingTipsStorage);
         m_openFileManager = openFileSetup.make();
         collaborators.preferences =
             std::make_shared<CommandLinePreferencesAdapter>(updater, m_launchContext, loginItem, m_openFileManager);
@@ -1247,6 +1265,9 @@ void AppDelegate::setupCommandLineService()
         };
         settingsParts.uiTestsMode = m_launchContext && m_launchContext->testModeEnabled();
         auto offlineNotifications = settingsParts.offlineService ? settingsParts.offlineService->notifications() : nullptr;
+        if (m_onboardingTipsStorage && !m_onboardingTipsCenter)
+            m_onboardingTipsCenter = OnboardingTipsCenter::create(m_onboardingTipsStorage, std::make_shared<QtOnboardingTipPresenter>());
+        settingsParts.onboardingTipsCenter = m_onboardingTipsCenter;
         auto settingsPages = AppSettingsPages::create(std::move(settingsParts));
         std::shared_ptr<DKCloudConfigurationUpdatesNotifierProtocol> configurations;
         {
@@ -1557,8 +1578,22 @@ void AppDelegate::reconnectDrives()
 void AppDelegate::drivesReconnected()
 {
     logger()->info("Drives reconnected after startup");
-    // WIRING POINT (sync status): the skipped-files reminder is scheduled here; with no drive and no
-    // initial-setup configuration a new drive login session starts.
+    // WIRING POINT (sync status): the skipped-files reminder is scheduled here.
+    // With no drive and no initial-setup configuration the user is led to add a first drive: the login
+    // window opens (not under the test harness, nor in a silent start).
+    std::shared_ptr<LoginSessionsSupervisor> loginSessions;
+    std::shared_ptr<DKDrivesService> drivesService;
+    {
+        std::lock_guard lock(m_mutex);
+        loginSessions = m_loginSessionsSupervisor;
+        drivesService = m_drivesService;
+    }
+    const bool hasDrive = !drivesService || !drivesService->loadedDrives().empty();
+    const bool harnessOrSilent = m_launchContext && (m_launchContext->testModeEnabled() || m_launchContext->isSilent());
+    if (loginSessions && !hasDrive && !m_hasInitialSetupConfiguration && !harnessOrSilent) {
+        logger()->info("No drive yet: starting the sign-in of a new drive");
+        loginSessions->startNewDriveLoginSession();
+    }
     if (m_listenersDispatcher)
         m_listenersDispatcher->fireEvent(std::make_shared<DKApplicationDidFinishLaunchingEvent>());
     // The URLs this start was launched with, now that the drives they may name are connected.

@@ -20,6 +20,8 @@
 #include "App/OrvaneApplicationDelegate.h"
 #include "Common/EventBus/OVEvent.h"
 
+class OnboardingTipsCenter;
+class OnboardingTipsStorage;
 class AppUserDrivesPreferences;
 class AppUserInterface;
 class AppAlertPresentation;
@@ -184,6 +186,9 @@ private:
     std::string m_versionDeviceTrackingStr;
     std::shared_ptr<OrvaneDriveWorkingDirectory> m_workingDirectory;
     std::shared_ptr<UserDefaults> m_standardDefaults;
+    // The onboarding tips' states in the standard defaults, and the main window's tips over them.
+    std::shared_ptr<OnboardingTipsStorage> m_onboardingTipsStorage;
+    std::shared_ptr<OnboardingTipsCenter> m_onboardingTipsCenter;
     std::shared_ptr<DKUserPreferences> m_userPreferences;
     std::shared_ptr<OVSimpleDataCipher> m_dataCipher;
     std::shared_ptr<OVLaunchContext> m_launchContext;

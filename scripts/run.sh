@@ -145,7 +145,8 @@ if [ "$appliance" = 1 ]; then
 fi
 
 # Not the first launch of this home: a client id and the English language, so the application does not
-# end in its first-launch restart (it would relaunch outside this script's control).
+# end in its first-launch restart (it would relaunch outside this script's control). A silent start: the
+# sign-in window a start without drives opens would hold off the tool's sign-in below.
 [ -s "$SUPPORT/clientid.plist" ] || tr 'a-z' 'A-Z' < /proc/sys/kernel/random/uuid | tr -d '\n' > "$SUPPORT/clientid.plist"
 DEFAULTS="$XDG_CONFIG_HOME/Orvane/com.orvane.Orvane-Drive.plist"
 if [ ! -e "$DEFAULTS" ]; then
@@ -156,6 +157,7 @@ if [ ! -e "$DEFAULTS" ]; then
 <plist version="1.0"><dict>
 <key>UseApplicationLanguage</key><true/>
 <key>AppleLanguages</key><array><string>en</string></array>
+<key>silent</key><true/>
 </dict></plist>
 PLIST
 fi

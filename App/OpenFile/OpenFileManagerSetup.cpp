@@ -90,6 +90,7 @@ std::shared_ptr<OpenFileManager> OpenFileManagerSetup::make() const
     parts.notificationCenter = center;
     parts.connectionMonitor = connection;
     parts.logger = logger;
+    parts.onboardingTipsStorage = onboardingTipsStorage;
     manager->appendHandler(OfficeFileHandler::create(std::move(parts)));
     return manager;
 }

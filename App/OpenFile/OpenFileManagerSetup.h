@@ -9,6 +9,7 @@
 #include "Components/OpenFileManager/OpenFileManager.h"
 #include "UI/Collaboration/CollaborationWindows.h"
 
+class CollaborationTipsStorage;
 class DKDrivesProvider;
 class OVLaunchContext;
 class UserNotificationCenter;
@@ -30,6 +31,8 @@ struct OpenFileManagerSetup {
     std::shared_ptr<SkippedFilesManager> skippedFilesManager;
     // Its external preference "pausedScreenDisplayDuration" (seconds) sets the session window's paused display.
     std::shared_ptr<OVLaunchContext> launchContext;
+    // The onboarding tips that co-editing switches on; null: none.
+    std::shared_ptr<CollaborationTipsStorage> onboardingTipsStorage;
 
     // The manager with the Google Workspace and Office handlers, logging to "double_click.log".
     std::shared_ptr<OpenFileManager> make() const;

@@ -5,6 +5,8 @@
 #include "App/Settings/AppDriveFolderOpener.h"
 #include "Components/DriveOperationCoordinators/DKDriveConfigurer.h"
 #include "Common/Logger/Logger.h"
+#include "Components/Preferences/CollaborationPreferencesViewModel.h"
+#include "Components/UIKit/Onboarding/OnboardingTips.h"
 #include "Components/DriveOperationCoordinators/OVMountPoint.h"
 #include "Components/DrivesSettings/Adapters/AdvancedAdapters.h"
 #include "Components/DrivesSettings/Adapters/DrivesServiceAdapters.h"
@@ -90,6 +92,15 @@ std::shared_ptr<AppSettingsPages> AppSettingsPages::create(Parts parts)
             return std::make_shared<AppDriveConfiguring>(configurer, drive);
         },
         made.systemAlerts);
+    // The drive's co-editing options; saving them settles the co-editing tips.
+    if (made.preferencesUpdater)
+        pages->m_configureDrive->setCollaborationFactory(
+            [updater = made.preferencesUpdater, tips = std::weak_ptr<OnboardingTipsCenter>(made.onboardingTipsCenter)](const Drive& drive) {
+                return std::make_shared<CollaborationPreferencesViewModel>(updater, nullptr, drive, [tips](const std::string& tipId) {
+                    if (auto center = tips.lock())
+                        center->markTipAsDone(tipId);
+                });
+            });
     DrivesFlowController::Callbacks callbacks;
     callbacks.startNewDriveLoginSession = made.startNewDriveLogin;
     callbacks.startPendingDriveLoginSession = [](const PendingDriveItem&) {
@@ -127,6 +138,7 @@ QWidget* AppSettingsPages::makeDrivesPage(QWidget* parent)
                                           std::make_shared<AppDriveFolderOpener>(), m_parts.connectionMonitor, dialogs, alerts,
                                           m_parts.systemAlerts, m_parts.uiTestsMode, nullptr},
                                          m_flow);
+    model->setOnboardingTipsCenter(m_parts.onboardingTipsCenter);
     auto* page = new DrivesViewController(m_drivesProvider, model, parent);
     alerts->attach(page->alertBanner());
     m_flowAlerts->attach(page->alertBanner());

@@ -32,6 +32,7 @@ class DKOfflineService;
 class DrivesFlowController;
 class DrivesServiceDrivesProvider;
 class OfflineFoldersListProvider;
+class OnboardingTipsCenter;
 class OVConnectionMonitorProtocol;
 class OVLanguageSettingsProtocol;
 class OVListenersDispatcher;
@@ -63,6 +64,7 @@ public:
         std::function<void()> startNewDriveLogin;
         std::function<void()> restartApplication;
         std::function<void()> closeRootUIContainer;
+        std::shared_ptr<OnboardingTipsCenter> onboardingTipsCenter;  // none: no tips
         bool uiTestsMode = false;
     };
 

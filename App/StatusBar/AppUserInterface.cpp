@@ -12,6 +12,7 @@
 #include <QPointer>
 
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 #include "Common/BuildInfo/BuildInfo.h"
 #include "Common/LaunchContext/OVLaunchContext.h"
@@ -301,7 +302,7 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
         if (harnessWindowRequested("drives") || harnessWindowRequested("offlineFolders")) {
             self->m_drivesSettings = std::make_unique<DrivesSettingsTestWindows>(
                 scenario->subScenario("drivesScenario"), scenario->subScenario("offlineFoldersScenario"), self->m_alertDisplay,
-                launchContext && launchContext->testModeEnabled());
+                launchContext && launchContext->testModeEnabled(), scenario->subScenario("onboardingTipScenario"));
             if (harnessWindowRequested("drives"))
                 self->m_drivesSettings->show(DrivesSettingsTestWindows::Page::drives);
             if (harnessWindowRequested("offlineFolders"))
@@ -348,16 +349,35 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
         // The real settings tab and search field wait for the services (set after the main window).
         const bool realWindows = harnessWindowRequested("settingsTab") || harnessWindowRequested("homeSearch") ||
                                  harnessWindowRequested("realSkippedFiles") || harnessWindowRequested("daemonAlert");
-        ScreenshotWalk::start(
-            *folder, statusImage,
-            [weakSelf, folder = *folder, realWindows](int written) {
-                if (realWindows)
-                    writeWindowTexts(folder / "window-texts.txt");
-                if (auto self = weakSelf.lock(); self && self->m_terminate)
-                    self->m_terminate();
-            },
-            // The skipped-files step waits for a daemon's report as well.
-            std::chrono::milliseconds(harnessWindowRequested("realSkippedFiles") ? 6000 : realWindows ? 4000 : 1000));
+        auto walk = [weakSelf, folder = *folder, statusImage, realWindows] {
+            ScreenshotWalk::start(
+                folder, statusImage,
+                [weakSelf, folder, realWindows](int written) {
+                    if (realWindows)
+                        writeWindowTexts(folder / "window-texts.txt");
+                    if (auto self = weakSelf.lock(); self && self->m_terminate)
+                        self->m_terminate();
+                },
+                // The skipped-files step waits for a daemon's report as well.
+                std::chrono::milliseconds(harnessWindowRequested("realSkippedFiles") ? 6000 : realWindows ? 4000 : 1000));
+        };
+        if (!self->m_loginWalk)
+            return walk();
+        // The login windows are taken once the two-factor page's load ended (at most a minute: the web
+        // engine starts slowly on a loaded machine).
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        auto poll = std::make_shared<std::function<void()>>();
+        *poll = [weakSelf, walk, deadline, weakPoll = std::weak_ptr<std::function<void()>>(poll)] {
+            auto self = weakSelf.lock();
+            if (!self)
+                return;
+            if (self->m_loginWalk->pagesLoaded() || std::chrono::steady_clock::now() >= deadline)
+                return walk();
+            if (auto next = weakPoll.lock())
+                QTimer::singleShot(200, qApp, [next] { (*next)(); });
+        };
+        self->m_loginWalkPoll = poll;
+        (*poll)();
     });
 }
 

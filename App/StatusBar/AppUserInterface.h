@@ -141,6 +141,7 @@ private:
     std::unique_ptr<CollaborationWindowsForTesting> m_collaborationWindows;  // the screenshot walk's
     std::unique_ptr<DrivesSettingsTestWindows> m_drivesSettings;  // the screenshot walk's
     std::unique_ptr<LoginScenarioWalk> m_loginWalk;          // the screenshot walk's
+    std::shared_ptr<std::function<void()>> m_loginWalkPoll;  // waits for the login windows' pages
     std::shared_ptr<AppSettingsPages> m_settingsPages;
     std::unique_ptr<SearchWindowPresenter> m_searchPresenter;
     std::shared_ptr<const SkippedFilesDependencies> m_skippedFilesDependencies;

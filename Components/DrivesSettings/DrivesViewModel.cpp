@@ -288,3 +288,29 @@ void DrivesViewModel::drivesDidChange(const DrivesDiff& diff)
     for (const auto& item : diff.removed)
         flow->closeLoginSession(item.driveID());
 }
+
+void DrivesViewModel::offerConfigurationTip(const std::function<OnboardingTip(OnboardingTip::Action)>& makeTip,
+                                            std::shared_ptr<OnboardingTipAnchor> firstRowMoreButton,
+                                            const std::optional<DrivesListItem>& firstRow)
+{
+    constexpr const char* kConfigurationTip = "openDriveConfigurationCollaborationTip";
+    constexpr const char* kDrivesTip = "openDrivesCollaborationTip";
+    auto center = m_onboardingTipsCenter;
+    if (!center)
+        return;
+    if (!firstRow || !firstRowMoreButton)
+        return center->markTipAsDone(kConfigurationTip);
+    std::weak_ptr<DrivesViewModel> weakSelf = weak_from_this();
+    std::weak_ptr<OnboardingTipsCenter> weakCenter = center;
+    auto drive = firstRow->drive;
+    auto tip = makeTip([weakSelf, weakCenter, drive](OnboardingTip::ActionOrigin origin) {
+        if (origin == OnboardingTip::ActionOrigin::dimissButton) {
+            if (auto tips = weakCenter.lock())
+                tips->markTipAsDone(kDrivesTip);
+            return;
+        }
+        if (auto self = weakSelf.lock(); self && drive)
+            self->configure(drive);
+    });
+    center->showTip(std::move(tip), std::move(firstRowMoreButton), OnboardingTipStyle::openConfigureDrive());
+}

@@ -16,6 +16,7 @@
 #include "Components/Alerts/AlertDisplay.h"
 #include "Components/UIKit/Main/AlertCenter.h"
 #include "Components/UIKit/Main/DialogCenter.h"
+#include "Components/UIKit/Onboarding/OnboardingTips.h"
 #include "Components/DrivesSettings/DriveConnecting.h"
 #include "Components/DrivesSettings/DriveFolderOpening.h"
 #include "Components/DrivesSettings/DriveRemoving.h"
@@ -66,6 +67,16 @@ public:
     void unmount(const std::shared_ptr<Drive>& drive, std::function<void()> then);
 
     bool isUITestsMode() const { return m_collaborators.uiTestsMode; }
+
+    // The onboarding tips of the main window (may be none).
+    void setOnboardingTipsCenter(std::shared_ptr<OnboardingTipsCenter> center) { m_onboardingTipsCenter = std::move(center); }
+    const std::shared_ptr<OnboardingTipsCenter>& onboardingTipsCenter() const { return m_onboardingTipsCenter; }
+    // When the page appears: the co-editing configuration tip at the first row's more button. Without a
+    // row (`firstRow` none) the tip is obsolete and recorded done. The tip comes from `makeTip` with the
+    // action: dismissed, the main tab bar's co-editing tip is done too; taken, the first row's drive is
+    // configured.
+    void offerConfigurationTip(const std::function<OnboardingTip(OnboardingTip::Action)>& makeTip,
+                               std::shared_ptr<OnboardingTipAnchor> firstRowMoreButton, const std::optional<DrivesListItem>& firstRow);
     // Title and message, or none when the operation asks nothing first.
     std::optional<std::pair<std::string, std::string>> confirmationTexts(const Drive& drive, DriveOperation operation) const;
     std::optional<OperationProgress> progress(const std::string& driveID) const;
@@ -90,6 +101,7 @@ private:
 
     // Set once in the constructor.
     const Collaborators m_collaborators;
+    std::shared_ptr<OnboardingTipsCenter> m_onboardingTipsCenter;
     const std::weak_ptr<DrivesFlowControllerProtocol> m_flowDelegate;
     const DispatchQueuePtr m_mainQueue;
     // Main queue only.

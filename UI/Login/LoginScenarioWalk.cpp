@@ -7,6 +7,7 @@
 #include "Common/Logger/Logger.h"
 #include "UI/Login/LoginWindowController.h"
 #include "UI/Login/QtLoginWindowRendererFactory.h"
+#include "UI/Login/TwoFactorAuthenticationViewController.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ struct HarnessStep {
     bool driveSucceeds = true;
 };
 
-std::optional<HarnessStep> harnessStep(const std::string& name)
+std::optional<HarnessStep> harnessStep(const std::string& name, const std::string& twoFactorDomain)
 {
     auto ann = Username::email("ann.lee@acme.com");
     if (name == "username")
@@ -69,8 +70,7 @@ std::optional<HarnessStep> harnessStep(const std::string& name)
     if (name == "sso")
         return HarnessStep{LoginStep::sso(kHarnessDomain, "harness-device", ann), std::nullopt};
     if (name == "tfa")
-        // Nothing answers on the discard port: the page shows its spinner, then the engine's own page.
-        return HarnessStep{LoginStep::tfa(Domain{"Acme", "127.0.0.1:9", "acme", std::nullopt}, "harness-code"), std::nullopt};
+        return HarnessStep{LoginStep::tfa(Domain{"Acme", twoFactorDomain, "acme", std::nullopt}, "harness-code"), std::nullopt};
     if (name == "driveConnected")
         return HarnessStep{LoginStep::completed(ann, "Acme", LoginMode::full), std::nullopt, true};
     if (name == "driveSetupFailed")
@@ -91,6 +91,10 @@ const std::vector<std::string>& LoginScenarioWalk::allSteps()
 LoginScenarioWalk::LoginScenarioWalk(const nlohmann::json& loginScenario)
 {
     std::vector<std::string> steps;
+    // Without a verification page to load (nothing answers on the discard port) the page gives up.
+    std::string twoFactorDomain = "127.0.0.1:9";
+    if (loginScenario.is_object() && loginScenario.contains("twoFactorDomain") && loginScenario["twoFactorDomain"].is_string())
+        twoFactorDomain = loginScenario["twoFactorDomain"].get<std::string>();
     if (loginScenario.is_object() && loginScenario.contains("steps") && loginScenario["steps"].is_array()) {
         for (const auto& name : loginScenario["steps"])
             if (name.is_string())
@@ -102,7 +106,7 @@ LoginScenarioWalk::LoginScenarioWalk(const nlohmann::json& loginScenario)
     dependencies.underUITests = true;
     int index = 0;
     for (const auto& name : steps) {
-        auto harness = harnessStep(name);
+        auto harness = harnessStep(name, twoFactorDomain);
         if (!harness) {
             Logger::sharedLogger()->warning("Login scenario: unknown step", {{"step", name}});
             continue;
@@ -127,3 +131,16 @@ LoginScenarioWalk::LoginScenarioWalk(const nlohmann::json& loginScenario)
 }
 
 LoginScenarioWalk::~LoginScenarioWalk() = default;
+
+bool LoginScenarioWalk::pagesLoaded() const
+{
+    for (auto* window : QApplication::topLevelWidgets()) {
+        if (!dynamic_cast<LoginWindowController*>(window) || !window->isVisible())
+            continue;
+        // The page class has no meta-object of its own: found among the widgets.
+        for (auto* widget : window->findChildren<QWidget*>())
+            if (auto* page = dynamic_cast<TwoFactorAuthenticationViewController*>(widget); page && page->isVisible() && !page->hasFinishedLoading())
+                return false;
+    }
+    return true;
+}

@@ -83,8 +83,12 @@ void PasswordViewController::didLoad()
     m_differentAccountButton->setVisible(m_viewModel->allowsRestarting());
     QPointer<PasswordViewController> weak = this;
     m_viewModel->setErrorHandler([weak](const std::optional<Error>& error) {
-        if (weak)
-            loginpages::showError(*weak->m_errorLabel, weak->m_passwordTextField, error);
+        if (!weak)
+            return;
+        loginpages::showError(*weak->m_errorLabel, weak->m_passwordTextField, error);
+        // A refused password is typed again at once: the field takes the focus back.
+        if (error)
+            weak->m_passwordTextField->setFocus();
     });
     loginpages::showError(*m_errorLabel, m_passwordTextField, m_viewModel->error());
     m_viewModel->setLoadingHandler([weak](bool loading) {

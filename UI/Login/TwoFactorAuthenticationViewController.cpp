@@ -43,8 +43,10 @@ void TwoFactorAuthenticationViewController::didLoad()
         case QWebEngineLoadingInfo::LoadStartedStatus:
             return m_viewModel->didStartProvisionalNavigation();
         case QWebEngineLoadingInfo::LoadSucceededStatus:
+            m_finishedLoading = true;
             return m_viewModel->didFinishNavigation(info.url().toString().toStdString());
         case QWebEngineLoadingInfo::LoadFailedStatus: {
+            m_finishedLoading = true;
             std::string text = info.errorString().toStdString();
             Logger::sharedLogger()->error("Two-factor page did not load",
                                           {{"error", text}, {"code", info.errorCode()}, {"host", info.url().host().toStdString()}});

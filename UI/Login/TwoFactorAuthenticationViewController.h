@@ -17,6 +17,9 @@ public:
     // TwoFactorAuthenticationPage
     void load(const URLRequest& request, const std::optional<std::string>& documentEndScript) override;
 
+    // Whether a load of the page ended (shown, or failed) since the page was asked for.
+    bool hasFinishedLoading() const { return m_finishedLoading; }
+
 private:
     void didLoad() override;
     void showLoadInProgress(bool inProgress);
@@ -24,4 +27,5 @@ private:
     std::shared_ptr<TwoFactorAuthenticationViewModel> m_viewModel;
     SpinnerView* m_progressIndicatorView;
     QWebEngineView* m_webview;
+    bool m_finishedLoading = false;
 };

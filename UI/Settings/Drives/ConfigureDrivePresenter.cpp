@@ -29,6 +29,8 @@ void ConfigureDrivePresenter::present(const std::shared_ptr<Drive>& drive, bool)
         return;
     m_model = ConfigureDriveViewModel::create(drive->driveName, drive->username, drive->cloudStartPath, std::move(configurer));
     auto* view = new ConfigureDriveView(m_model, *m_alerts, nullptr);
+    if (m_collaborations)
+        view->addCollaborationGroup(m_collaborations(*drive));
     view->setAttribute(Qt::WA_DeleteOnClose);
     m_current = view;
     view->show();

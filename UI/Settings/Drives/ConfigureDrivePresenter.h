@@ -11,6 +11,7 @@
 #include "Components/UIKit/ConfigureDrive/DriveConfiguring.h"
 
 class AlertDisplay;
+class CollaborationPreferencesViewModel;
 class ConfigureDriveView;
 class ConfigureDriveViewModel;
 
@@ -20,8 +21,14 @@ public:
     // The configurer of one drive (the application's adapter of the drive configurer).
     using ConfigurerFactory = std::function<std::shared_ptr<DriveConfiguring>(const std::shared_ptr<Drive>& drive)>;
 
+    // The co-editing group's model of one drive; none: the dialog has no co-editing group.
+    using CollaborationFactory = std::function<std::shared_ptr<CollaborationPreferencesViewModel>(const Drive& drive)>;
+
     ConfigureDrivePresenter(ConfigurerFactory configurers, std::shared_ptr<AlertDisplay> alerts);
     ~ConfigureDrivePresenter();
+
+    // Every dialog opened afterwards holds the drive's co-editing group.
+    void setCollaborationFactory(CollaborationFactory collaborations) { m_collaborations = std::move(collaborations); }
 
     // The flow's presentConfigureDrive: a dialog already open is brought to the front instead.
     void present(const std::shared_ptr<Drive>& drive, bool previouslyConnected);
@@ -36,6 +43,7 @@ private:
     const ConfigurerFactory m_configurers;
     const std::shared_ptr<AlertDisplay> m_alerts;
     // Main queue only.
+    CollaborationFactory m_collaborations;
     QPointer<ConfigureDriveView> m_current;
     std::shared_ptr<ConfigureDriveViewModel> m_model;
 };

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 
 #include <QAction>
 #include <QApplication>
@@ -22,6 +23,7 @@
 #include "Components/DrivesSettings/DrivesViewModel.h"
 #include "Components/DrivesSettings/ManageOfflineFoldersViewModel.h"
 #include "UI/Kit/AccessibilityIdentifier.h"
+#include "UI/Main/Onboarding/OnboardingTipViewController.h"
 #include "UI/Settings/Advanced/AdvancedWindowFlowController.h"
 #include "UI/Settings/Advanced/ConnectedFolderPickerDialog.h"
 #include "UI/Settings/Advanced/ConnectedFoldersViewController.h"
@@ -57,9 +59,17 @@ std::unique_ptr<QWidget> hostWindow(const char* identifier)
 }  // namespace
 
 DrivesSettingsTestWindows::DrivesSettingsTestWindows(const nlohmann::json& drivesScenario, const nlohmann::json& offlineFoldersScenario,
-                                                     std::shared_ptr<AlertDisplay> systemAlerts, bool uiTestsMode)
+                                                     std::shared_ptr<AlertDisplay> systemAlerts, bool uiTestsMode,
+                                                     const nlohmann::json& onboardingTipScenario)
     : m_harness(DrivesSettingsHarness::make(drivesScenario, offlineFoldersScenario))
 {
+    std::set<std::string> enabledTips;
+    if (onboardingTipScenario.is_object() && onboardingTipScenario.contains("enabledTips") && onboardingTipScenario["enabledTips"].is_array())
+        for (const auto& tip : onboardingTipScenario["enabledTips"])
+            if (tip.is_string())
+                enabledTips.insert(tip.get<std::string>());
+    m_tips = OnboardingTipsCenter::create(std::make_shared<InMemoryTipsStorage>(std::move(enabledTips)),
+                                          std::make_shared<QtOnboardingTipPresenter>());
     auto drivesAlerts = std::make_shared<BannerAlertCenter>();
     DrivesFlowController::Callbacks callbacks;
     callbacks.startNewDriveLoginSession = [] { Logger::sharedLogger()->info("Test harness: new drive sign-in"); };
@@ -116,6 +126,7 @@ DrivesSettingsTestWindows::DrivesSettingsTestWindows(const nlohmann::json& drive
                                                 m_harness->migrator(), m_harness->folderOpener(), nullptr, dialogs, drivesAlerts,
                                                 std::move(systemAlerts), uiTestsMode, nullptr},
                                                m_flow);
+    drivesModel->setOnboardingTipsCenter(m_tips);
     auto* drivesPage = new DrivesViewController(m_harness->drivesProvider(), drivesModel);
     drivesAlerts->attach(drivesPage->alertBanner());
     drivesPage->setConfirmOpenConfigureDrive([presenter = std::weak_ptr<ConfigureDrivePresenter>(m_configureDrive)](

@@ -26,8 +26,10 @@ public:
     enum class Page { drives, offlineFolders };
 
     // systemAlerts: the application's dialogs (the forced eject); must outlive the windows.
+    // The onboarding tips the scenario's "enabledTips" names may show over the drives page.
     DrivesSettingsTestWindows(const nlohmann::json& drivesScenario, const nlohmann::json& offlineFoldersScenario,
-                              std::shared_ptr<AlertDisplay> systemAlerts, bool uiTestsMode);
+                              std::shared_ptr<AlertDisplay> systemAlerts, bool uiTestsMode,
+                              const nlohmann::json& onboardingTipScenario = nlohmann::json());
     ~DrivesSettingsTestWindows();
 
     void show(Page page);
@@ -39,6 +41,7 @@ private:
     const std::shared_ptr<DrivesSettingsHarness> m_harness;
     std::shared_ptr<ConfigureDrivePresenter> m_configureDrive;
     std::shared_ptr<DrivesFlowController> m_flow;
+    std::shared_ptr<class OnboardingTipsCenter> m_tips;
     std::unique_ptr<QWidget> m_drivesWindow;
     std::unique_ptr<QWidget> m_offlineFoldersWindow;
     std::shared_ptr<AdvancedSettingsHarness> m_advanced;

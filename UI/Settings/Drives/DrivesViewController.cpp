@@ -1,5 +1,7 @@
 #include "UI/Settings/Drives/DrivesViewController.h"
 
+#include <utility>
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -12,11 +14,13 @@
 #include "Common/Logger/Logger.h"
 #include "Components/DrivesSettings/DriveStatusCellModel.h"
 #include "Components/DrivesSettings/DrivesStrings.h"
+#include "Components/OpenFileManager/Texts/CollaborationOnboardingTips.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "UI/Kit/AccessibilityIdentifier.h"
 #include "UI/Kit/DriveStatusCell.h"
 #include "UI/Kit/GenericActionButton.h"
 #include "UI/Kit/ThemeQt.h"
+#include "UI/Main/Onboarding/OnboardingTipViewController.h"
 
 namespace {
 
@@ -171,6 +175,37 @@ void DrivesViewController::applyChanges(const std::vector<DrivesListItem>& previ
     auto diff = DrivesDiff::between(previous, m_items);
     if (!diff.empty())
         m_viewModel->drivesDidChange(diff);
+    m_loaded = true;
+    if (std::exchange(m_tipOfferPending, false))
+        offerConfigurationTip();
+}
+
+void DrivesViewController::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // On the next turn, once laid out; a page shown before its list arrived offers the tip after it.
+    QPointer<DrivesViewController> weakSelf(this);
+    DispatchQueue::main()->async([weakSelf] {
+        if (!weakSelf || !weakSelf->isVisible())
+            return;
+        if (weakSelf->m_loaded)
+            weakSelf->offerConfigurationTip();
+        else
+            weakSelf->m_tipOfferPending = true;
+    });
+}
+
+void DrivesViewController::offerConfigurationTip()
+{
+    if (!m_viewModel->onboardingTipsCenter())
+        return;
+    if (auto* layout = this->layout())
+        layout->activate();
+    std::shared_ptr<OnboardingTipAnchor> anchor;
+    if (!m_items.empty())
+        if (auto* cell = dynamic_cast<DriveStatusCell*>(m_table->cellWidget(0, kStatusColumn)))
+            anchor = std::make_shared<WidgetTipAnchor>(cell->moreButton());
+    m_viewModel->offerConfigurationTip(&collaborationtips::openDriveConfigurationCollaborationTip, std::move(anchor), itemAt(0));
 }
 
 void DrivesViewController::reloadTable()

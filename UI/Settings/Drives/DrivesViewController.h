@@ -54,7 +54,11 @@ public:
     const std::vector<DrivesListItem>& items() const { return m_items; }
     const std::shared_ptr<DrivesViewModel>& viewModel() const { return m_viewModel; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void offerConfigurationTip();
     void applyChanges(const std::vector<DrivesListItem>& previous);
     void reloadTable();
     void didClickRow(int row);
@@ -75,4 +79,6 @@ private:
     std::vector<DrivesListItem> m_items;
     QMenu* m_menu = nullptr;
     std::function<void(std::function<void(bool)>)> m_confirmOpenConfigureDrive;
+    bool m_loaded = false;           // the first load of the list ended
+    bool m_tipOfferPending = false;  // shown before that: the tip waits for the list
 };

@@ -8,7 +8,9 @@
 #include <QImage>
 
 #include "Platform/Process/ProcessRunner.h"
+#include "Platform/UserDefaults/UserDefaults.h"
 #include "tests/EndToEnd/support/OrvaneConnectWorld.h"
+#include "tests/support/FakeCloud/FakeCloud.h"
 #include "tests/support/WaitFor.h"
 
 using namespace orvane_test;
@@ -109,6 +111,7 @@ TEST_F(UIApplication, ScreenshotWalkWritesEveryScenariosWindows)
         {"search", {"MainTabBar-Window", "Search-Window", "Search-FiltersWindow", "StatusBarItem"}},
         {"search-states", {"MainTabBar-Window", "Search-HoverWindow", "Tooltips-Window", "Search-PagingFailedWindow", "StatusBarItem"}},
         {"drives", {"MainTabBar-Window", "DrivesView-Window", "OfflineFoldersView-Window", "StatusBarItem"}},
+        {"drives-tip", {"MainTabBar-Window", "DrivesView-Window", "OnboardingTip-Popover", "StatusBarItem"}},
         {"advanced", {"MainTabBar-Window", "DrivesView-Window", "AdvancedWindow-ConnectionDetails", "AdvancedWindow-ConnectedFolders",
                       "ConnectedFolderPicker", "StatusBarItem"}},
         {"skipped-files", {"MainTabBar-Window", "SkippedFilesView-Confirmation", "StatusBarItem"}},
@@ -152,6 +155,8 @@ TEST_F(UIApplication, ScreenshotWalkWritesEveryScenariosWindows)
             world.addEnvironment("ORVANE_UI_WINDOWS=help,contactSupport");
         if (walk.scenario == "drives")
             world.addEnvironment("ORVANE_UI_WINDOWS=drives,offlineFolders");
+        if (walk.scenario == "drives-tip")
+            world.addEnvironment("ORVANE_UI_WINDOWS=drives");
         if (walk.scenario == "advanced")
             world.addEnvironment("ORVANE_UI_WINDOWS=drives,advanced");
         if (walk.scenario == "skipped-files")
@@ -173,6 +178,16 @@ TEST_F(UIApplication, ScreenshotWalkWritesEveryScenariosWindows)
             // The two-factor page's web engine; its sandbox refuses to run as root.
             world.addEnvironment("QTWEBENGINE_DISABLE_SANDBOX=1");
         }
+        // The two-factor page loads the verification page of a fake cloud on 127.0.0.1.
+        std::unique_ptr<fakecloud::FakeCloud> verificationCloud;
+        if (walk.scenario == "login") {
+            auto cloud = fakecloud::FakeCloud::start({.root = world.root() / "cloud"});
+            ASSERT_TRUE(cloud) << cloud.error();
+            verificationCloud = std::move(*cloud);
+            auto scenario = nlohmann::json::parse(readAll(std::filesystem::path(ORVANE_UI_SCENARIOS_DIR) / "login.json"));
+            scenario["loginScenario"]["twoFactorDomain"] = verificationCloud->baseURL();
+            world.setEnvironment("scenario", scenario.dump());
+        }
         ASSERT_TRUE(world.startApplication());
         auto status = world.application.waitForExit(kProcessTimeout);
         ASSERT_TRUE(status) << "the walk did not end the application\n" << world.applicationOutput();
@@ -187,6 +202,9 @@ TEST_F(UIApplication, ScreenshotWalkWritesEveryScenariosWindows)
                 EXPECT_GT(distinctColours(image), 1) << name << " rendered blank";
             }
         }
+        if (verificationCloud) {
+            EXPECT_FALSE(verificationCloud->requestsTo("/tslv", "POST").empty()) << "the two-factor page never asked for its form";
+        }
     }
 }
 
@@ -194,6 +212,10 @@ TEST_F(UIApplication, TrayIconClickOpensThePopoverByTheIconAndASecondClickCloses
 {
     OrvaneConnectWorld world;
     world.seedLaunchedInstallation();
+    // A silent start: the sign-in window that a start without drives opens is no window of the tray.
+    auto defaults = UserDefaults::create(OrvaneConnectWorld::kStandardDefaultsSuite, world.root() / "config" / "Orvane");
+    ASSERT_TRUE(defaults);
+    ASSERT_TRUE((*defaults)->setObject("silent", true));
     addDisplay(world);
     withoutOpenGL(world);
     std::vector<std::string> trayEnvironment = world.environment();

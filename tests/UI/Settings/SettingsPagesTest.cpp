@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QToolButton>
 
 #include "Components/UIKit/DataSource/Provider.h"
 #include "Platform/Dispatch/MainQueue.h"
@@ -18,6 +19,7 @@
 #include "Components/DrivesSettings/DrivesSettingsHarness.h"
 #include "UI/Main/ConfigureDrive/ConfigureDriveView.h"
 #include <QLineEdit>
+#include "UI/Main/Onboarding/OnboardingTipViewController.h"
 #include "UI/Settings/Drives/DrivesViewController.h"
 #include "UI/Settings/OfflineFolders/ManageOfflineFoldersViewController.h"
 #include "tests/Components/DrivesSettings/DrivesSettingsFakes.h"
@@ -179,6 +181,57 @@ TEST_F(DrivesPage, RemovingWithSyncDisabledShowsTheWarningInThePage)
     auto* banner = page->findChild<QLabel*>("DrivesView-Alert");
     EXPECT_TRUE(banner->isVisible());
     EXPECT_EQ(banner->text().toStdString(), "Enable sync to remove a drive");
+}
+
+TEST_F(DrivesPage, TheConfigurationTipPointsAtTheFirstDrivesMoreButtonVeilsTheRestAndTakesTheUserToItsConfiguration)
+{
+    auto storage = std::make_shared<InMemoryTipsStorage>(std::set<std::string>{"openDriveConfigurationCollaborationTip"});
+    model->setOnboardingTipsCenter(OnboardingTipsCenter::create(storage, std::make_shared<QtOnboardingTipPresenter>()));
+    provider->entries = {DrivesListItem::ofDrive(makeDrive("Archive", false), false), DrivesListItem::ofDrive(makeDrive("Work", true), true)};
+    auto page = makePage();
+    page->show();
+    auto popover = [] {
+        for (auto* window : QApplication::topLevelWidgets())
+            if (window->objectName() == OnboardingTipViewController::kPopoverIdentifier && window->isVisible())
+                return window;
+        return static_cast<QWidget*>(nullptr);
+    };
+    auto pump = [](int turns) {
+        for (int turn = 0; turn < turns; ++turn) {
+            MainQueue::drain();
+            QApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    };
+    for (int turn = 0; turn < 50 && !popover(); ++turn)
+        pump(1);
+    ASSERT_TRUE(popover()) << "no tip at the first row";
+    EXPECT_EQ(popover()->findChild<QLabel*>("OnboardingTip-Title")->text().toStdString(), "Change co-editing defaults in Configuration");
+    EXPECT_EQ(popover()->findChild<QPushButton*>("OnboardingTip-Button")->text().toStdString(), "Take me there");
+    EXPECT_EQ(popover()->width(), 325);
+
+    // The tip stands left of the first row's more button; the veil covers the page except that button.
+    auto* moreButton = dynamic_cast<DriveStatusCell*>(page->findChild<QTableWidget*>("DrivesView-Table")->cellWidget(0, 2))->moreButton();
+    QRect button(moreButton->mapToGlobal(QPoint(0, 0)), moreButton->size());
+    EXPECT_LE(popover()->geometry().right(), button.left());
+    auto* veil = page->findChild<QWidget*>("OnboardingTip-Veil");
+    ASSERT_TRUE(veil && veil->isVisible());
+    EXPECT_FALSE(veil->mask().contains(moreButton->mapTo(page.get(), moreButton->rect().center())));
+    EXPECT_TRUE(veil->mask().contains(page->findChild<QPushButton*>("GenericView-ActionButton")->mapTo(page.get(), QPoint(2, 2))));
+    EXPECT_TRUE(flow->calls.empty());
+
+    popover()->findChild<QPushButton*>("OnboardingTip-Button")->click();
+    pump(5);
+    EXPECT_EQ(flow->calls, std::vector<std::string>{"configure Archive"});
+    EXPECT_FALSE(popover());
+    EXPECT_FALSE(page->findChild<QWidget*>("OnboardingTip-Veil"));
+    EXPECT_EQ(storage->tipState("openDriveConfigurationCollaborationTip"), OnboardingTipState::done);
+
+    // Shown again later it is not offered any more.
+    page->hide();
+    page->show();
+    pump(5);
+    EXPECT_FALSE(popover());
 }
 
 namespace {

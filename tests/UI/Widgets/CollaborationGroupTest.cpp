@@ -1,6 +1,7 @@
 // The co-editing group in the configure-drive dialog offscreen, over real preferences: what shows for
 // each kind of integration list, Not set turning "always" into ask, and Save storing the options for the
-// drive's user and domain before the drive's own configuration.
+// drive's user and domain before the drive's own configuration; the drives page's dialog holds the group
+// and its save settles the co-editing tips.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,6 +13,8 @@
 #include "Platform/Dispatch/MainQueue.h"
 #include "UI/Main/ConfigureDrive/CollaborationPreferencesGroup.h"
 #include "UI/Main/ConfigureDrive/ConfigureDriveView.h"
+#include "Components/UIKit/Onboarding/OnboardingTips.h"
+#include "UI/Settings/Drives/ConfigureDrivePresenter.h"
 #include "tests/Components/Preferences/PreferencesTestSupport.h"
 
 using namespace std::chrono_literals;
@@ -134,4 +137,34 @@ TEST(CollaborationPreferencesGroup, WithoutUsableAppsOnlyTheNoAppsTextShows)
         EXPECT_FALSE(shown(group.findChild<QWidget*>("ConfigureDriveView-ResetCollaborationButton")));
         EXPECT_FALSE(shown(group.findChild<QLabel*>("ConfigureDriveView-CollaborationBanner")));
     }
+}
+
+TEST(CollaborationPreferencesGroup, TheDrivesPagesDialogHoldsTheGroupAndItsSaveSettlesTheCoEditingTips)
+{
+    ensureApplication();
+    PreferencesWorld world;
+    auto storage = std::make_shared<InMemoryTipsStorage>(std::set<std::string>{"openDrivesCollaborationTip", "openDriveConfigurationCollaborationTip"});
+    auto tips = OnboardingTipsCenter::create(storage, nullptr);
+    auto configurer = std::make_shared<Configurer>();
+    ConfigureDrivePresenter presenter([&](const std::shared_ptr<Drive>&) { return configurer; }, std::make_shared<RecordingAlertDisplay>());
+    auto integrations = std::vector{integration("a", 10, "Alpha")};
+    presenter.setCollaborationFactory([&](const Drive& drive) {
+        return std::make_shared<CollaborationPreferencesViewModel>(
+            world.updater, [integrations](const Drive&) { return integrations; }, drive,
+            [tips](const std::string& tipId) { tips->markTipAsDone(tipId); });
+    });
+    auto drive = Drive::make("Demo", "uuid", "/m", "/o", "ann", "acme.orvane.example", "acme.orvane.example", "dev", "/", std::nullopt);
+    presenter.present(drive, false);
+    ASSERT_TRUE(presenter.currentDialog());
+    auto* word = presenter.currentDialog()->findChild<QComboBox*>("PreferencesTab-CollabDropdownFace-0");
+    auto* save = presenter.currentDialog()->findChild<QPushButton*>("ConfigureDriveView-SaveButton");
+    ASSERT_TRUE(word && save) << "no co-editing group in the dialog";
+    EXPECT_EQ(storage->tipState("openDrivesCollaborationTip"), OnboardingTipState::enabled);
+
+    emit word->activated(1);  // always
+    ASSERT_TRUE(save->isEnabled());
+    save->click();
+    ASSERT_TRUE(MainQueue::runUntil([&] { return configurer->saves == 1; }, 5s));
+    EXPECT_EQ(storage->tipState("openDrivesCollaborationTip"), OnboardingTipState::done);
+    EXPECT_EQ(storage->tipState("openDriveConfigurationCollaborationTip"), OnboardingTipState::done);
 }

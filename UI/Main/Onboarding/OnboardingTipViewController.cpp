@@ -1,0 +1,251 @@
+#include "UI/Main/Onboarding/OnboardingTipViewController.h"
+
+#include <algorithm>
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "Components/Strings/GenericStrings.h"
+#include "UI/Kit/AccessibilityIdentifier.h"
+#include "UI/Kit/GenericActionButton.h"
+
+namespace {
+
+QString qt(const std::string& text) { return QString::fromStdString(text); }
+
+// Covers the window's content except the control the tip points at; takes every click it covers.
+class TipVeil final : public QWidget {
+public:
+    TipVeil(QWidget* window, QWidget* highlighted) : QWidget(window), m_highlighted(highlighted)
+    {
+        setObjectName("OnboardingTip-Veil");
+        setAttribute(Qt::WA_NoSystemBackground);
+        updateShape();
+        window->installEventFilter(this);
+    }
+    void updateShape()
+    {
+        auto* window = parentWidget();
+        setGeometry(window->rect());
+        QRegion region(rect());
+        if (m_highlighted)
+            region -= QRegion(QRect(m_highlighted->mapTo(window, QPoint(0, 0)), m_highlighted->size()));
+        setMask(region);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == parentWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+            updateShape();
+        return QWidget::eventFilter(watched, event);
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(255, 255, 255, 128));
+    }
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent* event) override { event->accept(); }
+
+private:
+    QPointer<QWidget> m_highlighted;
+};
+
+// Answers the tip with "view" when the control it points at is clicked.
+class AnchorClickWatcher final : public QObject {
+public:
+    AnchorClickWatcher(QWidget* anchor, std::function<void()> clicked) : QObject(anchor), m_clicked(std::move(clicked))
+    {
+        anchor->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease && m_clicked)
+            m_clicked();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_clicked;
+};
+
+class QtTipPresentation final : public OnboardingTipPresentation {
+public:
+    QtTipPresentation(QWidget* popover, QWidget* veil, QObject* watcher) : m_popover(popover), m_veil(veil), m_watcher(watcher) {}
+    ~QtTipPresentation() override { close(); }
+    void close() override
+    {
+        for (QObject* object : {static_cast<QObject*>(m_popover.data()), static_cast<QObject*>(m_veil.data()), m_watcher.data()})
+            if (object) {
+                if (auto* widget = qobject_cast<QWidget*>(object))
+                    widget->hide();
+                object->deleteLater();
+            }
+        m_popover.clear();
+        m_veil.clear();
+        m_watcher.clear();
+    }
+
+private:
+    QPointer<QWidget> m_popover;
+    QPointer<QWidget> m_veil;
+    QPointer<QObject> m_watcher;
+};
+
+// Beside the anchor at the tip's edge, kept on the anchor's screen.
+QPoint popoverOrigin(const QWidget& anchor, const QSize& size, OnboardingTipEdge edge)
+{
+    constexpr int kGap = 6;
+    QRect frame(anchor.mapToGlobal(QPoint(0, 0)), anchor.size());
+    QPoint origin;
+    switch (edge) {
+    case OnboardingTipEdge::minX:
+        origin = {frame.left() - size.width() - kGap, frame.center().y() - size.height() / 2};
+        break;
+    case OnboardingTipEdge::maxX:
+        origin = {frame.right() + kGap, frame.center().y() - size.height() / 2};
+        break;
+    case OnboardingTipEdge::minY:
+        origin = {frame.center().x() - size.width() / 2, frame.bottom() + kGap};
+        break;
+    case OnboardingTipEdge::maxY:
+        origin = {frame.center().x() - size.width() / 2, frame.top() - size.height() - kGap};
+        break;
+    }
+    if (auto* screen = anchor.screen()) {
+        QRect available = screen->availableGeometry();
+        origin.setX(std::clamp(origin.x(), available.left(), std::max(available.left(), available.right() - size.width())));
+        origin.setY(std::clamp(origin.y(), available.top(), std::max(available.top(), available.bottom() - size.height())));
+    }
+    return origin;
+}
+
+}  // namespace
+
+bool WidgetTipAnchor::isInWindow() const { return m_widget && m_widget->window() && m_widget->isVisible(); }
+
+OnboardingTipViewController::OnboardingTipViewController(const OnboardingTip& tip, const OnboardingTipStyle& style, QWidget* parent)
+    : QFrame(parent)
+{
+    setObjectName("OnboardingTip-View");
+    setAutoFillBackground(true);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, QColor(qt(style.backgroundColor)));
+    colours.setColor(QPalette::WindowText, Qt::white);
+    setPalette(colours);
+    setFixedWidth(style.contentWidth);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, style.topMargin, 16, 14);
+    layout->setSpacing(4);
+    m_titleLabel = new QLabel(qt(tip.title.value_or("")), this);
+    AccessibilityIdentifier::set(*m_titleLabel, "OnboardingTip-Title");
+    QFont titleFont = m_titleLabel->font();
+    titleFont.setPixelSize(13);
+    titleFont.setBold(true);
+    m_titleLabel->setFont(titleFont);
+    m_titleLabel->setWordWrap(true);
+    layout->addWidget(m_titleLabel);
+    m_accessoryLabel = new QLabel(qt(tip.accessory), this);
+    AccessibilityIdentifier::set(*m_accessoryLabel, "OnboardingTip-Accessory");
+    m_accessoryLabel->setVisible(!tip.accessory.empty());
+    layout->addWidget(m_accessoryLabel);
+    m_descriptionLabel = new QLabel(qt(tip.description), this);
+    AccessibilityIdentifier::set(*m_descriptionLabel, "OnboardingTip-Description");
+    QFont descriptionFont = m_descriptionLabel->font();
+    descriptionFont.setPixelSize(11);
+    m_descriptionLabel->setFont(descriptionFont);
+    m_descriptionLabel->setWordWrap(true);
+    m_descriptionLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    layout->addWidget(m_descriptionLabel);
+    layout->addSpacing(style.descriptionToButtons);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    m_dismissButton = new GenericActionButton(qt(tip.dismissButton.value_or("")), this);
+    m_dismissButton->setObjectName("OnboardingTip-DismissButton");
+    m_dismissButton->setEnabledBackgroundColor(QColor(0, 0, 0, 0));
+    m_dismissButton->setHoverBackgroundColor(QColor(255, 255, 255, 30));
+    m_dismissButton->setTextColor(Qt::white);
+    m_dismissButton->setVisible(tip.dismissButton.has_value());
+    m_actionButton = new GenericActionButton(qt(tip.button.value_or(GenericStrings::ok())), this);
+    AccessibilityIdentifier::set(*m_actionButton, "OnboardingTip-Button");
+    m_actionButton->setEnabledBackgroundColor(Qt::white);
+    m_actionButton->setHoverBackgroundColor(QColor("#E0E0E0"));
+    m_actionButton->setTextColor(QColor(qt(style.backgroundColor)));
+    m_actionButton->setCornerRadius(4);
+    for (auto* button : {m_dismissButton, m_actionButton}) {
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setFixedHeight(style.buttonsHeight);
+        button->setHorizontalInset(12);
+    }
+    buttons->addStretch(1);
+    buttons->addWidget(m_dismissButton);
+    buttons->addWidget(m_actionButton);
+    layout->addLayout(buttons);
+
+    connect(m_actionButton, &QPushButton::clicked, this, [this] {
+        if (action)
+            action();
+    });
+    connect(m_dismissButton, &QPushButton::clicked, this, [this] {
+        if (onDismiss)
+            onDismiss();
+    });
+}
+
+std::unique_ptr<OnboardingTipPresentation> QtOnboardingTipPresenter::present(const OnboardingTip& tip,
+                                                                             const std::shared_ptr<OnboardingTipAnchor>& anchor,
+                                                                             const OnboardingTipStyle& style,
+                                                                             std::function<void(OnboardingTip::ActionOrigin)> answered)
+{
+    auto* widgetAnchor = dynamic_cast<WidgetTipAnchor*>(anchor.get());
+    QWidget* anchorWidget = widgetAnchor ? widgetAnchor->widget() : nullptr;
+    if (!anchorWidget || !anchor->isInWindow())
+        return nullptr;
+    QWidget* window = anchorWidget->window();
+
+    // One answer, on the next turn of the event loop.
+    auto once = std::make_shared<std::function<void(OnboardingTip::ActionOrigin)>>(std::move(answered));
+    auto answer = [once](OnboardingTip::ActionOrigin origin) {
+        QTimer::singleShot(0, [once, origin] {
+            if (!*once)
+                return;
+            auto callback = std::move(*once);
+            *once = nullptr;
+            callback(origin);
+        });
+    };
+
+    auto* popover = new QWidget(window, Qt::Tool | Qt::FramelessWindowHint);
+    popover->setAttribute(Qt::WA_ShowWithoutActivating);
+    AccessibilityIdentifier::set(*popover, OnboardingTipViewController::kPopoverIdentifier);
+    auto* popoverLayout = new QVBoxLayout(popover);
+    popoverLayout->setContentsMargins(0, 0, 0, 0);
+    auto* view = new OnboardingTipViewController(tip, style, popover);
+    view->action = [answer] { answer(OnboardingTip::ActionOrigin::button); };
+    view->onDismiss = [answer] { answer(OnboardingTip::ActionOrigin::dimissButton); };
+    popoverLayout->addWidget(view);
+    popover->adjustSize();
+
+    auto* veil = new TipVeil(window, anchorWidget);
+    veil->show();
+    veil->raise();
+    auto* watcher = new AnchorClickWatcher(anchorWidget, [answer] { answer(OnboardingTip::ActionOrigin::view); });
+    if (auto* focused = window->focusWidget())
+        focused->clearFocus();
+
+    popover->move(popoverOrigin(*anchorWidget, popover->size(), tip.edge));
+    popover->show();
+    popover->raise();
+    return std::make_unique<QtTipPresentation>(popover, veil, watcher);
+}

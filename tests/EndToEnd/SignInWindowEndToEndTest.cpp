@@ -1,0 +1,189 @@
+// The first start of the application as a new user meets it, under Xvfb with real processes: OrvaneConnect
+// starts with no drive and no initial-setup file, so its sign-in window opens by itself; the test types
+// into that window as a user does (xdotool: user name, the fake cloud's address, a wrong password, then the
+// right one) and the sign-in ends with the drive stored, the real OrvaneDriveFS started for it and its FUSE
+// mount at ~/Orvane/<label>, the window saying "Your drive is connected!". The window's images at the
+// refused password and at the end go to build/ui-screenshots/sign-in-at-start-up/.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+
+#include <set>
+#include <sstream>
+
+#include "Platform/Process/ProcessRunner.h"
+#include "tests/EndToEnd/support/RealDaemonWorld.h"
+
+using namespace orvane_test;
+
+namespace {
+
+constexpr auto kWindowTimeout = std::chrono::seconds(60);  // start-up and reconnection on a loaded machine
+
+std::vector<std::string> xdotool(const std::vector<std::string>& arguments)
+{
+    auto result = ProcessRunner::run("xdotool", arguments, ProcessOptions{std::chrono::seconds(20), std::nullopt});
+    std::vector<std::string> lines;
+    if (!result || !result->succeeded())
+        return lines;
+    std::istringstream stream(result->standardOutput);
+    for (std::string line; std::getline(stream, line);)
+        if (!line.empty())
+            lines.push_back(line);
+    return lines;
+}
+
+bool xdotoolSucceeds(const std::vector<std::string>& arguments)
+{
+    auto result = ProcessRunner::run("xdotool", arguments, ProcessOptions{std::chrono::seconds(20), std::nullopt});
+    return result && result->succeeded();
+}
+
+// This process's connection to the display, for the window's images.
+QGuiApplication& displayConnection()
+{
+    static int argc = 1;
+    static char name[] = "OrvaneSignInWindowEndToEndTests";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication application(argc, argv);
+    return application;
+}
+
+// The window's image as the display shows it, written as <name>.png; a null image when it cannot be taken.
+QImage grabWindow(const std::string& window, const std::string& name)
+{
+    (void)displayConnection();
+    auto* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return {};
+    QImage image = screen->grabWindow(static_cast<WId>(std::stoull(window))).toImage();
+    auto folder = std::filesystem::path(ORVANE_UI_SCREENSHOTS_ROOT) / "sign-in-at-start-up";
+    std::filesystem::create_directories(folder);
+    if (!image.isNull())
+        image.save(QString::fromStdString((folder / (name + ".png")).string()), "PNG");
+    return image;
+}
+
+int distinctColours(const QImage& image)
+{
+    std::set<QRgb> colours;
+    for (int y = 0; y < image.height() && colours.size() < 4; y += 3)
+        for (int x = 0; x < image.width() && colours.size() < 4; x += 3)
+            colours.insert(image.pixel(x, y));
+    return static_cast<int>(colours.size());
+}
+
+class SignInWindowEndToEnd : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+        ASSERT_TRUE(world.startCloud());
+        for (const char* name : {"DISPLAY", "XAUTHORITY"})
+            if (const char* value = std::getenv(name))
+                world.addEnvironment(std::string(name) + "=" + value);
+        // Windows drawn without OpenGL: Mesa's GLX keeps allocations that the leak check cannot tell from ours.
+        world.setEnvironment("QT_XCB_GL_INTEGRATION", "none");
+    }
+
+    // The application's visible sign-in window, waited for (bounded).
+    std::optional<std::string> waitForSignInWindow()
+    {
+        std::optional<std::string> found;
+        (void)waitFor(
+            [&] {
+                auto windows = xdotool({"search", "--onlyvisible", "--name", "^Sign in$"});
+                if (!windows.empty())
+                    found = windows.back();
+                return found.has_value();
+            },
+            kWindowTimeout, 200ms);
+        return found;
+    }
+
+    // Types the text and Return into the window's focused field, as a user at the keyboard.
+    testing::AssertionResult typeLine(const std::string& window, const std::string& text)
+    {
+        if (!xdotoolSucceeds({"windowfocus", "--sync", window}))
+            return testing::AssertionFailure() << "the sign-in window cannot take the focus";
+        if (!xdotoolSucceeds({"type", "--delay", "30", text}))
+            return testing::AssertionFailure() << "typing \"" << text << "\" failed";
+        if (!xdotoolSucceeds({"key", "Return"}))
+            return testing::AssertionFailure() << "pressing Return failed";
+        return testing::AssertionSuccess();
+    }
+
+    size_t authentications() { return world.cloud().requestsTo("/orvaneoauth/1.0/authenticate").size(); }
+
+    RealDaemonWorld world;
+};
+
+}  // namespace
+
+TEST_F(SignInWindowEndToEnd, TheFirstStartOpensTheSignInWindowWhoseSignInAddsAndMountsTheDrive)
+{
+    ASSERT_TRUE(world.startApplication());
+    auto window = waitForSignInWindow();
+    ASSERT_TRUE(window) << "no sign-in window at the first start\n" << world.logs();
+    EXPECT_TRUE(world.runTool({"drives", "list"}).output.find("driveId") == std::string::npos);
+
+    // The user name page opens with its field focused; the domain and password pages focus theirs. Each
+    // page is typed into once it replaced the one before (the cloud has seen its request by then).
+    ASSERT_TRUE(typeLine(*window, RealDaemonWorld::kUser));
+    std::this_thread::sleep_for(1500ms);  // the domain page slides in
+    ASSERT_TRUE(typeLine(*window, world.domain()));
+    ASSERT_TRUE(waitFor([&] { return !world.cloud().requests().empty(); }, kWindowTimeout, 100ms))
+        << "the domain was never checked\n" << world.logs();
+    std::this_thread::sleep_for(2000ms);  // the password page slides in
+
+    // A wrong password first: the service refuses it, nothing is added.
+    ASSERT_TRUE(typeLine(*window, "not-the-password"));
+    ASSERT_TRUE(waitFor([&] { return authentications() == 1; }, kWindowTimeout, 100ms)) << world.logs();
+    std::this_thread::sleep_for(1000ms);  // the page shows the refusal
+    auto refused = grabWindow(*window, "LoginWindow-wrongPassword");
+    EXPECT_GT(distinctColours(refused), 1) << "the window rendered blank";
+    EXPECT_TRUE(world.runTool({"drives", "list"}).output.find("driveId") == std::string::npos);
+
+    // The field takes the focus back after a refusal: the right password is typed over the wrong one.
+    ASSERT_TRUE(xdotoolSucceeds({"windowfocus", "--sync", *window}));
+    ASSERT_TRUE(xdotoolSucceeds({"key", "ctrl+a", "BackSpace"}));
+    ASSERT_TRUE(typeLine(*window, RealDaemonWorld::kPassword));
+    ASSERT_TRUE(waitFor([&] { return authentications() == 2; }, kWindowTimeout, 100ms)) << world.logs();
+
+    // The drive is stored, connected and mounted by the real daemon.
+    nlohmann::json drive;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            auto run = world.runTool({"drives", "list"});
+            auto listed = nlohmann::json::parse(run.output, nullptr, false);
+            if (run.status == 0 && listed.is_array() && listed.size() == 1 && listed[0].value("status", "") == "Connected")
+                drive = listed[0];
+            return !drive.is_null();
+        },
+        kRealProcessTimeout, 200ms))
+        << world.runTool({"drives", "list"}).output << "\n" << world.logs();
+    EXPECT_EQ(drive.value("username", ""), RealDaemonWorld::kUser);
+    EXPECT_EQ(drive.value("domain", ""), world.domain());
+    std::string label = drive.value("driveName", "");
+    ASSERT_FALSE(label.empty()) << drive;
+    ASSERT_TRUE(world.waitForMountedDaemon(label)) << "the drive is not mounted at " << world.mountPoint(label) << "\n" << world.logs();
+    std::error_code error;
+    EXPECT_TRUE(std::filesystem::is_directory(world.mountPoint(label), error)) << error.message();
+
+    // The window stays, showing that the drive is connected.
+    std::this_thread::sleep_for(1000ms);
+    auto stillOpen = xdotool({"search", "--onlyvisible", "--name", "^Sign in$"});
+    ASSERT_FALSE(stillOpen.empty()) << "the sign-in window closed";
+    auto connected = grabWindow(stillOpen.back(), "LoginWindow-driveConnected");
+    EXPECT_GT(distinctColours(connected), 1) << "the window rendered blank";
+
+    auto status = world.quitApplication();
+    ASSERT_TRUE(status) << "did not end on SIGTERM\n" << world.logs();
+    EXPECT_EQ(*status, 0) << world.logs();
+    EXPECT_TRUE(world.everyDaemonEnded(std::chrono::seconds(60)));
+    EXPECT_FALSE(world.isMounted(label));
+}
