@@ -15,7 +15,9 @@
 # the bytes its process wrote, /proc/<pid>/io); stat of many files (first listing, warm, and after the
 # daemon or app restarted); an upload through the mount whose daemon is killed (SIGKILL) half way (bytes
 # sent again after the restart, beyond what was still missing); many small files written through the mount
-# until the server holds them, and one large file the same, against curl -T of the same data.
+# until the server holds them, and one large file the same, against curl -T of the same data (for Orvane
+# also the part of it the upload engine waited between the version copy and the upload's readiness, read
+# from its event log).
 # Prints one table of the figures and the ratios Orvane / other.
 #
 #   bench/Mount/mount-bench.sh [--quick] [--read-mib N] [--random-mib N] [--random-reads N]
@@ -300,6 +302,7 @@ print_table() {
   row "  of which writing them" "s down" small_write
   row "large file until uploaded" "s down" upload
   row "  of which writing it" "s down" upload_write
+  row "  of which waiting to be ready" "s down" upload_ready_wait
   row "killed upload: sent before kill" "x file" sent_before
   row "killed upload: sent again" "x file down" resent
   row "  the same, from the request log" "x file down" resent_log
@@ -605,6 +608,24 @@ if measure random; then
   R[rand_bytes,orvane]=$(awk -v s="$(log_sent /random.bin "$lines")" -v r="$RANDOM_BYTES" 'BEGIN { printf "%.2f", s / r }')
 fi
 stats_and_uploads orvane "Orvane's" "$ORVANE_MNT"
+# How long each large (chunked) upload waited between its version copy and its readiness, from the upload
+# engine's event log (the engine checks the file again a fixed time after the copy before it sends).
+readiness_waits() {
+  local log="$O/data/OrvaneConnect/Logs/upload_events.log"
+  [ -f "$log" ] || return 0
+  awk 'function at(text,  p) { split(text, p, ":"); return p[1] * 3600 + p[2] * 60 + p[3] + p[4] / 1000 }
+    $4 == "UploadPreparedEvent" { prepared[$5] = at($2) }
+    $4 == "UploadReadyEvent" { ready[$5] = at($2) }
+    $4 == "ChunkedUploadStartedEvent" && ($5 in prepared) && ($5 in ready) && !seen[$5]++ {
+      wait = ready[$5] - prepared[$5]; if (wait < 0) wait += 86400; printf "%.3f\n", wait }' "$log"
+}
+if measure large; then
+  waits=$(readiness_waits)
+  if [ -n "$waits" ]; then
+    # shellcheck disable=SC2086  # one wait a line
+    R[upload_ready_wait,orvane]=$(median $waits)
+  fi
+fi
 
 # Killed half way: SIGKILL of the daemon once the cloud received half of the file; the application
 # starts it again, or (as it does: it unmounts the drive of a killed daemon) the application is restarted. Counted as for

@@ -1,5 +1,11 @@
 #include "FileSystem/Transfers/DaemonTransfers/DaemonTransfersAdapters.h"
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 
@@ -73,11 +79,62 @@ Expected<upload::FileItemAttributes> DaemonUploadFileManager::attributesOfItem(c
 
 Status DaemonUploadFileManager::copyItem(const std::string& source, const std::string& destination)
 {
-    std::error_code code;
-    std::filesystem::copy_file(source, destination, std::filesystem::copy_options::overwrite_existing, code);
-    if (code)
-        return makeUnexpected(fileError(code, source));
-    return {};
+    // The version copy is made by the file system where it can share the blocks (a reflink: no bytes
+    // move), else by the kernel (copy_file_range: no bytes pass through this process), else through the
+    // standard library. Either way it is a file of its own: later writes to the source do not reach it.
+    auto fallback = [&]() -> Status {
+        std::error_code code;
+        std::filesystem::copy_file(source, destination, std::filesystem::copy_options::overwrite_existing, code);
+        if (code)
+            return makeUnexpected(fileError(code, source));
+        return {};
+    };
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return fallback();
+    struct stat st{};
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(in);
+        return fallback();
+    }
+    const int out = ::open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, st.st_mode & 07777);
+    if (out < 0) {
+        const int error = errno;
+        ::close(in);
+        return makeUnexpected(fileError(std::error_code(error, std::generic_category()), destination));
+    }
+    auto finish = [&](int error) -> Status {
+        if (::fchmod(out, st.st_mode & 07777) != 0 && error == 0)
+            error = errno;
+        if (::close(out) != 0 && error == 0)
+            error = errno;
+        ::close(in);
+        if (error != 0)
+            return makeUnexpected(fileError(std::error_code(error, std::generic_category()), destination));
+        return {};
+    };
+    if (::ioctl(out, FICLONE, in) == 0)
+        return finish(0);
+    off_t copied = 0;
+    while (copied < st.st_size) {
+        ssize_t step = ::copy_file_range(in, nullptr, out, nullptr, static_cast<std::size_t>(st.st_size - copied), 0);
+        if (step < 0 && errno == EINTR)
+            continue;
+        if (step > 0) {
+            copied += step;
+            continue;
+        }
+        if (step == 0)
+            break;  // made shorter meanwhile: the copy holds what is there (its close hands it over again)
+        const int error = errno;
+        const bool unsupported =
+            copied == 0 && (error == EXDEV || error == EINVAL || error == EOPNOTSUPP || error == ENOSYS || error == EBADF);
+        if (!unsupported)
+            return finish(error);
+        (void)finish(0);
+        return fallback();
+    }
+    return finish(0);
 }
 
 Status DaemonUploadFileManager::setAttributes(const upload::FileItemAttributes& attributes, const std::string& path)

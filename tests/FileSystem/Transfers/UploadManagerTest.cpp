@@ -2,6 +2,7 @@
 // chunked uploads arrive whole with the chunk headers, regular uploads with their entry id, and paths
 // with reserved characters are percent-encoded segment by segment.
 #include <future>
+#include <set>
 
 #include "FileSystem/ReadPath/Cache/DKFileChecksumCalculator.h"
 #include "FileSystem/Transfers/Upload/ChunkedUploadRequest.h"
@@ -104,6 +105,58 @@ TEST_F(UploadManagerTest, AChunkedUploadArrivesWholeWithTheChunkHeaders)
     // An empty previous entry id sends no such header; the sizes go with the first chunk only.
     EXPECT_FALSE(three.header("X-Orvane-Previous-EntryId"));
     EXPECT_FALSE(three.header("X-Orvane-Chunk-Upload-Size"));
+}
+
+// The cloud takes in chunks sent at once, in any order, each into its place, and shows the file only
+// whole: until the last chunk the earlier version stays, and no folder listing shows a partial file.
+TEST_F(UploadManagerTest, ChunksSentAtOnceLandInPlaceAndTheFileAppearsOnlyWhole)
+{
+    writeCloudFile("Docs/big.bin", "old version");
+    auto names = [&] {
+        std::set<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(m_dir / "root/Docs"))
+            found.insert(entry.path().filename().string());
+        return found;
+    };
+    const auto before = names();
+    std::vector<std::string> parts;
+    for (char fill : {'a', 'b', 'c', 'd'})
+        parts.push_back(std::string(50'000, fill));
+    parts.push_back("end");
+    std::string whole;
+    for (const auto& part : parts)
+        whole += part;
+    auto first = sendChunk(chunkFile(1, parts[0], false, std::nullopt), std::nullopt, "/Docs/big.bin", std::nullopt,
+                           static_cast<std::int64_t>(whole.size()));
+    ASSERT_TRUE(first.succeeded && first.response);
+    auto uploadId = first.response->header("X-Orvane-Upload-Id");
+    ASSERT_TRUE(uploadId);
+
+    // A chunk before the last must have chunk 1's size (the chunks would not join up otherwise).
+    auto uneven = sendChunk(chunkFile(2, "short", false, uploadId), std::nullopt, "/Docs/big.bin", std::nullopt, std::nullopt);
+    ASSERT_TRUE(uneven.response);
+    EXPECT_EQ(uneven.response->statusCode, 400);
+
+    // Chunks 4, 3 and 2 at once.
+    std::vector<upload::ChunkDTO> middle{chunkFile(4, parts[3], false, uploadId), chunkFile(3, parts[2], false, uploadId),
+                                         chunkFile(2, parts[1], false, uploadId)};
+    std::vector<std::future<Reply>> sent;
+    for (const auto& chunk : middle)
+        sent.push_back(std::async(std::launch::async, [&, chunk] {
+            return sendChunk(chunk, std::nullopt, "/Docs/big.bin", std::nullopt, std::nullopt);
+        }));
+    for (std::size_t index = 0; index < sent.size(); ++index) {
+        auto reply = sent[index].get();
+        ASSERT_TRUE(reply.succeeded && reply.response) << "chunk " << middle[index].number;
+        EXPECT_EQ(reply.response->header("X-Orvane-Chunk-Sha512-Checksum"), middle[index].checksum);
+    }
+    EXPECT_EQ(cloudFile("Docs/big.bin"), "old version");
+    EXPECT_EQ(names(), before);
+
+    auto last = sendChunk(chunkFile(5, parts[4], true, uploadId), std::nullopt, "/Docs/big.bin", kLastModified, std::nullopt);
+    ASSERT_TRUE(last.succeeded);
+    EXPECT_EQ(cloudFile("Docs/big.bin"), whole);
+    EXPECT_EQ(names(), before);
 }
 
 TEST_F(UploadManagerTest, ASingleChunkNewVersionCarriesSizesLastFlagAndPreviousEntry)

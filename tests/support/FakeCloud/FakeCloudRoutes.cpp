@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <regex>
@@ -770,48 +771,85 @@ bool FakeCloud::State::handleChunkedUpload(const std::string& path, const httpli
         sendJSON(response, 400, {{"error", "bad chunk number"}});
         return true;
     }
-    // The chunk's copy and checksum are made before the state is locked: chunks sent at once are taken
-    // in at once, as by the service, and other requests do not wait behind them.
-    std::string body = request.body;
+    // The checksum is made and the chunk written before and after the state is locked: chunks sent at once
+    // are taken in at once, as by the service, and other requests do not wait behind them.
+    const std::string& body = request.body;
     const std::string checksum = sha512Hex(body);
-    std::lock_guard lock(mutex);
-    cloudPath = resolvedLocked(cloudPath);
-    auto parent = index.find(parentOf(cloudPath));
-    if (parent == index.end() || !parent->second.isFolder) {
-        sendJSON(response, 404, {{"error", "parent folder not found"}});
-        return true;
-    }
+    const bool last = request.get_header_value("X-Orvane-Last-Chunk") == "true";
     std::string uploadId = request.get_header_value("X-Orvane-Upload-Id");
-    if (uploadId.empty()) {
-        if (number != 1) {
-            sendJSON(response, 400, {{"error", "no upload session"}});
+    std::shared_ptr<ChunkFile> file;
+    off_t offset = 0;
+    {
+        std::lock_guard lock(mutex);
+        cloudPath = resolvedLocked(cloudPath);
+        auto parent = index.find(parentOf(cloudPath));
+        if (parent == index.end() || !parent->second.isFolder) {
+            sendJSON(response, 404, {{"error", "parent folder not found"}});
             return true;
         }
-        uploadId = "upload-" + std::to_string(nextUploadId++);
-        chunkSessions[uploadId] = ChunkSession{cloudPath, {}};
+        if (uploadId.empty()) {
+            if (number != 1) {
+                sendJSON(response, 400, {{"error", "no upload session"}});
+                return true;
+            }
+            // Unnamed until the last chunk names it, in the folder it will be in (so that naming it moves
+            // nothing): the folder's watchers see only the whole file.
+            int descriptor = ::open(diskPath(parentOf(cloudPath)).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+            if (descriptor < 0) {
+                sendJSON(response, 507, {{"error", std::string("cannot store the chunks: ") + std::strerror(errno)}});
+                return true;
+            }
+            uploadId = "upload-" + std::to_string(nextUploadId++);
+            chunkSessions[uploadId] = ChunkSession{cloudPath, std::make_shared<ChunkFile>(descriptor), body.size(), {}};
+        }
+        auto session = chunkSessions.find(uploadId);
+        if (session == chunkSessions.end() || session->second.path != cloudPath) {
+            sendJSON(response, 404, {{"error", "unknown upload session"}});
+            return true;
+        }
+        if (!last && body.size() != session->second.chunkSize) {
+            sendJSON(response, 400, {{"error", "a chunk before the last differs in size from chunk 1"}});
+            return true;
+        }
+        file = session->second.file;
+        offset = static_cast<off_t>(session->second.chunkSize * static_cast<std::uint64_t>(number - 1));
     }
+    for (std::size_t done = 0; done < body.size();) {
+        ssize_t written = ::pwrite(file->descriptor, body.data() + done, body.size() - done, offset + static_cast<off_t>(done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            sendJSON(response, 507, {{"error", std::string("cannot store the chunk: ") + std::strerror(errno)}});
+            return true;
+        }
+        done += static_cast<std::size_t>(written);
+    }
+    std::lock_guard lock(mutex);
     auto session = chunkSessions.find(uploadId);
-    if (session == chunkSessions.end() || session->second.path != cloudPath) {
+    if (session == chunkSessions.end() || session->second.file != file) {
         sendJSON(response, 404, {{"error", "unknown upload session"}});
         return true;
     }
-    session->second.chunks[number] = std::move(body);
+    session->second.sizes[number] = body.size();
     response.set_header("X-Orvane-Upload-Id", uploadId);
     response.set_header("X-Orvane-Chunk-Sha512-Checksum", checksum);
-    if (request.get_header_value("X-Orvane-Last-Chunk") != "true") {
+    if (!last) {
         sendJSON(response, 200, {{"upload_id", uploadId}, {"chunk", number}});
         return true;
     }
     std::int64_t expected = 1;
     std::uint64_t wholeSize = 0;
-    for (const auto& [chunkNumber, bytes] : session->second.chunks) {
+    for (const auto& [chunkNumber, size] : session->second.sizes) {
         if (chunkNumber != expected++) {
             sendJSON(response, 400, {{"error", "missing chunk"}});
             return true;
         }
-        wholeSize += bytes.size();
+        wholeSize += size;
     }
-    auto chunks = std::move(session->second.chunks);
+    if (session->second.sizes.rbegin()->first != number) {
+        sendJSON(response, 400, {{"error", "a chunk after the last"}});
+        return true;
+    }
     chunkSessions.erase(session);
     auto existing = index.find(cloudPath);
     if (existing != index.end() && existing->second.isFolder) {
@@ -824,10 +862,20 @@ bool FakeCloud::State::handleChunkedUpload(const std::string& path, const httpli
         return true;
     }
     bool created = existing == index.end();
-    std::ofstream out(diskPath(cloudPath), std::ios::binary | std::ios::trunc);
-    for (const auto& [chunkNumber, bytes] : chunks)
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
+    // Named under a hidden name beside the file, then renamed over it: readers see the old file or the
+    // new one, whole.
+    (void)::ftruncate(file->descriptor, static_cast<off_t>(wholeSize));
+    const auto target = diskPath(cloudPath);
+    const auto staged = target.parent_path() / (".upload-" + uploadId);
+    const std::string unnamed = "/proc/self/fd/" + std::to_string(file->descriptor);
+    std::error_code error;
+    std::filesystem::remove(staged, error);
+    if (::linkat(AT_FDCWD, unnamed.c_str(), AT_FDCWD, staged.c_str(), AT_SYMLINK_FOLLOW) != 0 ||
+        ::rename(staged.c_str(), target.c_str()) != 0) {
+        std::filesystem::remove(staged, error);
+        sendJSON(response, 507, {{"error", std::string("cannot store the file: ") + std::strerror(errno)}});
+        return true;
+    }
     Item item;
     item.entryId = std::to_string(nextEntryId++);
     item.size = wholeSize;
@@ -837,6 +885,11 @@ bool FakeCloud::State::handleChunkedUpload(const std::string& path, const httpli
     recordAccessLocked(cloudPath);
     sendJSON(response, created ? 201 : 200, uploadReplyJSON(cloudPath, item));
     return true;
+}
+
+ChunkFile::~ChunkFile()
+{
+    ::close(descriptor);
 }
 
 void FakeCloud::setFolderPermission(const std::string& path, const std::string& permission)

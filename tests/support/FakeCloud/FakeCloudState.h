@@ -2,6 +2,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -31,10 +32,23 @@ struct Item {
     std::optional<Lock> lock;
 };
 
-// A chunked upload in progress: the chunks received so far, by number.
+// The unnamed file a chunked upload is written into as its chunks arrive (closed with its last owner).
+struct ChunkFile {
+    explicit ChunkFile(int descriptor) : descriptor(descriptor) {}
+    ~ChunkFile();
+    ChunkFile(const ChunkFile&) = delete;
+    ChunkFile& operator=(const ChunkFile&) = delete;
+    const int descriptor;
+};
+
+// A chunked upload in progress. Every chunk but the last has chunk 1's size, so chunk n lands at
+// (n - 1) times that size in the session's file, which the last chunk links in under the file's name: the
+// whole file appears at once, and nothing of it is copied or held in memory.
 struct ChunkSession {
     std::string path;
-    std::map<std::int64_t, std::string> chunks;
+    std::shared_ptr<ChunkFile> file;
+    std::uint64_t chunkSize = 0;                 // chunk 1's size
+    std::map<std::int64_t, std::uint64_t> sizes;  // the chunks written so far, by number
 };
 
 struct FakeCloud::State {

@@ -1,0 +1,64 @@
+// The version copy the upload engine makes of a written file, through the daemon's file manager: a file of
+// its own with the source's bytes and mode, which replaces an earlier copy and which later writes to the
+// source do not reach (the upload sends what was closed, whatever the user writes next).
+#include <sys/stat.h>
+
+#include <fstream>
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "FileSystem/Transfers/DaemonTransfers/DaemonTransfersAdapters.h"
+#include "tests/support/TemporaryFolder.h"
+
+namespace {
+
+std::string contentsOf(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+mode_t modeOf(const std::filesystem::path& path)
+{
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+}  // namespace
+
+TEST(UploadFileManager, AVersionCopyIsAFileOfItsOwn)
+{
+    TemporaryFolder folder("orvane-version-copy");
+    const auto source = folder.path() / "report.bin";
+    const auto version = folder.path() / "version.bin";
+    // Larger than one step of any copy loop, and not a whole number of pages.
+    std::string bytes(9 * 1024 * 1024 + 123, '\0');
+    std::mt19937 random(7);
+    for (auto& byte : bytes)
+        byte = static_cast<char>(random());
+    std::ofstream(source, std::ios::binary) << bytes;
+    ASSERT_EQ(::chmod(source.c_str(), 0640), 0);
+    std::ofstream(version, std::ios::binary) << "an earlier, longer copy of another version of the file";
+
+    DaemonUploadFileManager manager;
+    ASSERT_TRUE(manager.copyItem(source.string(), version.string()));
+    EXPECT_EQ(contentsOf(version), bytes);
+    EXPECT_EQ(modeOf(version), 0640u);
+
+    // Written in place after the copy: the copy keeps what was there.
+    {
+        std::fstream change(source, std::ios::binary | std::ios::in | std::ios::out);
+        change.seekp(4096);
+        change << "changed after the copy";
+    }
+    EXPECT_EQ(contentsOf(version), bytes);
+
+    // An empty file copies as an empty file; a missing one is an error and leaves no file.
+    const auto empty = folder.path() / "empty.txt";
+    std::ofstream(empty).close();
+    ASSERT_TRUE(manager.copyItem(empty.string(), (folder.path() / "empty-version.txt").string()));
+    EXPECT_EQ(contentsOf(folder.path() / "empty-version.txt"), "");
+    EXPECT_FALSE(manager.copyItem((folder.path() / "missing.txt").string(), (folder.path() / "missing-version.txt").string()));
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "missing-version.txt"));
+}
