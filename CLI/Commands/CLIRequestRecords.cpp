@@ -43,6 +43,25 @@ CLICommand awaiting(std::string method, json params, std::string notification, C
     return command;
 }
 
+// The one reading of an answer: an "error" text fails with the record's own error; else the success
+// member, as `read` takes it; else (no such member, or one `read` refuses) unexpectedResponse.
+CLICommand::ResultParser answerParser(std::string successKey, std::string errorType, std::string errorCase,
+                                      std::function<std::optional<CommandPayload>(const json& value)> read)
+{
+    return [successKey = std::move(successKey), errorType = std::move(errorType), errorCase = std::move(errorCase),
+            read = std::move(read)](const json& answer) -> Expected<CommandPayload> {
+        if (!answer.is_object())
+            return makeUnexpected(CLICommandError::unexpectedResponse());
+        if (auto error = answer.find("error"); error != answer.end() && error->is_string())
+            return makeUnexpected(describedError(errorType, 0, error->get<std::string>(), {{"case", errorCase}}));
+        auto value = answer.find(successKey);
+        auto payload = value == answer.end() ? std::nullopt : read(*value);
+        if (!payload)
+            return makeUnexpected(CLICommandError::unexpectedResponse());
+        return std::move(*payload);
+    };
+}
+
 CLICommand::ResultParser statusParser(std::string errorType, std::string errorCase)
 {
     return replyParser("status", Kind::text, std::move(errorType), std::move(errorCase));
@@ -59,17 +78,12 @@ void putIfPresent(json& params, const char* key, const std::optional<std::string
 CLICommand::ResultParser replyParser(std::string successKey, CommandPayload::Kind kind, std::string errorType,
                                      std::string errorCase)
 {
-    return [successKey = std::move(successKey), kind, errorType = std::move(errorType),
-            errorCase = std::move(errorCase)](const json& answer) -> Expected<CommandPayload> {
-        if (!answer.is_object())
-            return makeUnexpected(CLICommandError::unexpectedResponse());
-        if (auto error = answer.find("error"); error != answer.end() && error->is_string())
-            return makeUnexpected(describedError(errorType, 0, error->get<std::string>(), {{"case", errorCase}}));
-        auto value = answer.find(successKey);
-        if (value == answer.end() || !hasKind(*value, kind))
-            return makeUnexpected(CLICommandError::unexpectedResponse());
-        return CommandPayload{kind, *value};
-    };
+    return answerParser(std::move(successKey), std::move(errorType), std::move(errorCase),
+                        [kind](const json& value) -> std::optional<CommandPayload> {
+                            if (!hasKind(value, kind))
+                                return std::nullopt;
+                            return CommandPayload{kind, value};
+                        });
 }
 
 std::string withLeadingSlash(const std::string& path)
@@ -227,17 +241,13 @@ CLICommand CLIRequestRecords::setAutoLaunchMode(const std::string& mode)
 
 CLICommand CLIRequestRecords::showDoubleClickCollaboration()
 {
-    return plain("cli_show_double_click_collaboration", json::object(), [](const json& answer) -> Expected<CommandPayload> {
-        if (!answer.is_object())
-            return makeUnexpected(CLICommandError::unexpectedResponse());
-        if (auto error = answer.find("error"); error != answer.end() && error->is_string())
-            return makeUnexpected(
-                describedError("DoubleClickCommandError", 0, error->get<std::string>(), {{"case", "commandFailed"}}));
-        auto enable = answer.find("enable");
-        if (enable == answer.end() || !enable->is_boolean())
-            return makeUnexpected(CLICommandError::unexpectedResponse());
-        return CommandPayload::text(enable->get<bool>() ? "enabled" : "disabled");
-    });
+    return plain("cli_show_double_click_collaboration", json::object(),
+                 answerParser("enable", "DoubleClickCommandError", "commandFailed",
+                              [](const json& enable) -> std::optional<CommandPayload> {
+                                  if (!enable.is_boolean())
+                                      return std::nullopt;
+                                  return CommandPayload::text(enable.get<bool>() ? "enabled" : "disabled");
+                              }));
 }
 
 CLICommand CLIRequestRecords::toggleDoubleClickCollaboration(bool enable)

@@ -1,6 +1,5 @@
 #include "FileSystem/Metadata/SQLitePureMetadataStorage.h"
 
-#include <mutex>
 
 #include "FileSystem/Metadata/MetadataStorageError.h"
 
@@ -28,9 +27,10 @@ Expected<std::unique_ptr<SQLitePureMetadataStorage>> SQLitePureMetadataStorage::
         if (auto logged = (*writeConnection)->execute("PRAGMA journal_mode=WAL"); !logged)
             return std::unexpected(logged.error().toError());
     }
+    SQLiteDatabase& connection = **writeConnection;  // kept by the storage below
     storage->m_writeConnection = std::move(*writeConnection);
-    storage->m_writeSideSQLReader = std::make_unique<SQLitePureMetadataReader>(*storage->m_writeConnection, metrics);
-    storage->m_sqlWriter = std::make_unique<SQLitePureMetadataWriter>(*storage->m_writeConnection, metrics);
+    storage->m_writeSideSQLReader = std::make_unique<SQLitePureMetadataReader>(connection, metrics);
+    storage->m_sqlWriter = std::make_unique<SQLitePureMetadataWriter>(connection, metrics);
     std::vector<std::unique_ptr<MetadataReader>> readers;
     for (int i = 0; i < kReaderConnections; ++i) {
         auto reader = openReader();
@@ -61,7 +61,7 @@ SQLitePureMetadataStorage::~SQLitePureMetadataStorage()
 
 Status SQLitePureMetadataStorage::write(const std::function<Status()>& work)
 {
-    std::unique_lock lock(m_lock);
+    WriterMutexLock lock(m_lock);
     if (auto begun = m_writeConnection->execute("BEGIN IMMEDIATE TRANSACTION"); !begun)
         return std::unexpected(begun.error().toError());
     auto result = work();
@@ -188,7 +188,7 @@ Status SQLitePureMetadataStorage::storeListing(const MetadataListingChanges& cha
 Expected<FileSystemItem> SQLitePureMetadataStorage::itemAtPath(const std::string& path, Context context)
 {
     return timed<Expected<FileSystemItem>>(MetadataAction::Kind::read, context, [&]() -> Expected<FileSystemItem> {
-        std::shared_lock lock(m_lock);
+        ReaderMutexLock lock(m_lock);
         auto item = TRY(m_reader->itemAtPath(path));
         if (!item)
             return std::unexpected(MetadataStorageError::fileAtPathNotFound(path));
@@ -199,7 +199,7 @@ Expected<FileSystemItem> SQLitePureMetadataStorage::itemAtPath(const std::string
 Expected<MetadataItemSet> SQLitePureMetadataStorage::contentsOfDirectoryAtPath(const std::string& path, Context context)
 {
     return timed<Expected<MetadataItemSet>>(MetadataAction::Kind::read, context, [&]() -> Expected<MetadataItemSet> {
-        std::shared_lock lock(m_lock);
+        ReaderMutexLock lock(m_lock);
         return m_reader->contentsOfDirectoryAtPath(path);
     });
 }
@@ -207,7 +207,7 @@ Expected<MetadataItemSet> SQLitePureMetadataStorage::contentsOfDirectoryAtPath(c
 Expected<MetadataItemSet> SQLitePureMetadataStorage::contentsOfDirectoryWithEntryId(const std::string& entryId, Context context)
 {
     return timed<Expected<MetadataItemSet>>(MetadataAction::Kind::read, context, [&]() -> Expected<MetadataItemSet> {
-        std::shared_lock lock(m_lock);
+        ReaderMutexLock lock(m_lock);
         return m_reader->contentsOfDirectoryWithEntryId(entryId);
     });
 }

@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <memory>
-#include <shared_mutex>
 
 #include "Common/Database/SQLiteDatabase.h"
 #include "FileSystem/Metadata/CacheableMetadataReader.h"
@@ -15,6 +14,7 @@
 #include "FileSystem/Metadata/SQLitePureMetadataReader.h"
 #include "FileSystem/Metadata/SQLitePureMetadataWriter.h"
 #include "FileSystem/Metadata/ThreadsafeMetadataReaderPool.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Thread-safe: all methods. Lock order: m_lock, then the pool's mutex, then the cache's mutex.
 class SQLitePureMetadataStorage final : public MetadataStorage {
@@ -53,8 +53,9 @@ private:
     template <typename T>
     T timed(MetadataAction::Kind kind, Context context, const std::function<T()>& work);
 
-    // Set once in create(). Declared so that users go before what they use.
-    std::unique_ptr<SQLiteDatabase> m_writeConnection;
+    // Set once in create(). Declared so that users go before what they use. The write connection's
+    // transactions and the readers' look-ups go under m_lock (exclusive and shared).
+    std::unique_ptr<SQLiteDatabase> m_writeConnection PT_GUARDED_BY(m_lock);
     ThreadsafeMetadataCache m_cache;
     std::unique_ptr<SQLitePureMetadataReader> m_writeSideSQLReader;
     std::unique_ptr<SQLitePureMetadataWriter> m_sqlWriter;
@@ -62,8 +63,8 @@ private:
     std::unique_ptr<CacheableMetadataReader> m_writeSideReader;
     std::unique_ptr<CacheableMetadataWriter> m_writer;
     std::unique_ptr<ThreadsafeMetadataReaderPool> m_readerPool;
-    std::unique_ptr<CacheableMetadataReader> m_reader;
-    std::shared_mutex m_lock;
+    std::unique_ptr<CacheableMetadataReader> m_reader PT_GUARDED_BY(m_lock);
+    SharedMutex m_lock;
     // Shared with the readers, the writer and the cacheable readers; made with the storage.
     const std::shared_ptr<MetadataMetricsReporter> m_metrics = std::make_shared<MetadataMetricsReporter>();
 };

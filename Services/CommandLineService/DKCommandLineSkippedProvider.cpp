@@ -21,10 +21,8 @@ DKCommandLineSkippedProvider::DKCommandLineSkippedProvider(std::shared_ptr<Comma
 Expected<std::vector<CommandLineSkippedFile>> DKCommandLineSkippedProvider::skippedFilesWithDriveName(
     const std::optional<std::string>& driveName, const std::optional<std::string>& path) const
 {
-    if (driveName) {
-        if (auto drive = CommandLineDriveLookup::connectedDrive(*m_drivesService, *driveName); !drive)
-            return makeUnexpected(providerError(drive.error()));
-    }
+    if (auto drive = CommandLineDriveLookup::connectedDriveIfNamed(*m_drivesService, driveName); !drive)
+        return makeUnexpected(providerError(drive.error()));
     auto groups = m_skippedFilesProvider->skippedFiles();
     if (!groups)
         return makeUnexpected(groups.error());

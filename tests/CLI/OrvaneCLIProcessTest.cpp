@@ -6,12 +6,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "CLI/Input/SecretArguments.h"
-#include "tests/CLI/support/SpawnedProcess.h"
+#include "tests/support/ChildProcesses.h"
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -19,6 +23,12 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr auto kTimeout = 30s;
+
+std::string readAll(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
 
 struct ToolResult {
     int status = -1;
@@ -46,38 +56,48 @@ protected:
         fs::remove_all(m_root, ignored);
     }
 
-    SpawnedProcess::Environment environment() const
+    using Environment = std::map<std::string, std::string>;
+
+    Environment environment() const
     {
-        SpawnedProcess::Environment values{{"HOME", (m_root / "home").string()},
-                                           {"ORVANE_DATA_HOME", (m_root / "data").string()},
-                                           {"XDG_RUNTIME_DIR", (m_root / "run").string()},
-                                           {"PATH", "/usr/bin:/bin"}};
+        Environment values{{"HOME", (m_root / "home").string()},
+                           {"ORVANE_DATA_HOME", (m_root / "data").string()},
+                           {"XDG_RUNTIME_DIR", (m_root / "run").string()},
+                           {"PATH", "/usr/bin:/bin"}};
         if (const char* options = std::getenv("ASAN_OPTIONS"))
             values["ASAN_OPTIONS"] = options;
         return values;
     }
 
-    void startApplication()
+    static std::vector<std::string> entries(const Environment& values)
     {
-        m_application = std::make_unique<SpawnedProcess>(CLI_TEST_APPLICATION_PATH, std::vector<std::string>{},
-                                                          environment());
-        ASSERT_TRUE(m_application->started());
-        ASSERT_TRUE(m_application->waitForOutputLine("ready", kTimeout)) << m_application->err();
+        std::vector<std::string> list;
+        for (const auto& [name, value] : values)
+            list.push_back(name + "=" + value);
+        return list;
     }
 
-    ToolResult run(const std::vector<std::string>& arguments, const std::string& input = {},
-                   SpawnedProcess::Environment extra = {})
+    void startApplication()
+    {
+        // On pipes: the application ends when its standard input closes.
+        m_application = std::make_unique<ChildProcess>(CLI_TEST_APPLICATION_PATH, std::vector<std::string>{},
+                                                       entries(environment()));
+        ASSERT_TRUE(m_application->started());
+        ASSERT_TRUE(m_application->waitForLineStartingWith("ready", kTimeout)) << "the test application did not start";
+    }
+
+    ToolResult run(const std::vector<std::string>& arguments, const std::string& input = {}, Environment extra = {})
     {
         auto values = environment();
         for (auto& [name, value] : extra)
             values[name] = value;
-        SpawnedProcess tool(ORVANECLI_PATH, arguments, values);
-        EXPECT_TRUE(tool.started());
-        tool.write(input);
-        tool.closeInput();
+        const ChildProcess::Files files{m_root / "tool.out", m_root / "tool.err", m_root / "tool.in", false};
+        std::ofstream(*files.input, std::ios::binary) << input;
+        ChildProcess tool;
+        EXPECT_TRUE(tool.start(ORVANECLI_PATH, arguments, entries(values), files));
         auto status = tool.waitForExit(kTimeout);
         EXPECT_TRUE(status.has_value()) << "orvanecli did not end";
-        return ToolResult{status.value_or(-1), tool.out(), tool.err()};
+        return ToolResult{status.value_or(-1), readAll(files.output), readAll(*files.error)};
     }
 
     // The calls the test application received, in order.
@@ -99,7 +119,7 @@ protected:
     }
 
     fs::path m_root;
-    std::unique_ptr<SpawnedProcess> m_application;
+    std::unique_ptr<ChildProcess> m_application;
 };
 
 }  // namespace

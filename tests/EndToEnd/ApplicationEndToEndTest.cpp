@@ -41,32 +41,17 @@ bool seedDrive(OrvaneConnectWorld& world)
 
 std::optional<nlohmann::json> waitForJsonFile(const std::filesystem::path& file, ChildProcess& application)
 {
-    auto deadline = std::chrono::steady_clock::now() + kProcessTimeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        std::ifstream stream(file);
-        auto document = nlohmann::json::parse(stream, nullptr, false);
-        if (document.is_object())
-            return document;
-        if (application.waitForExit(0ms))
-            return std::nullopt;
-        std::this_thread::sleep_for(20ms);  // polls for the daemon's file, bounded by the deadline
-    }
-    return std::nullopt;
-}
-
-// The tool's "drives list" until the drive shows the status (bounded), and the last output.
-std::pair<bool, std::string> waitForListedStatus(OrvaneConnectWorld& world, const std::string& status)
-{
-    auto deadline = std::chrono::steady_clock::now() + kProcessTimeout;
-    std::string output;
-    while (std::chrono::steady_clock::now() < deadline) {
-        auto run = world.runTool({"drives", "list"});
-        output = run.output;
-        if (run.status == 0 && output.find("Work") != std::string::npos && output.find(status) != std::string::npos)
-            return {true, output};
-        std::this_thread::sleep_for(100ms);  // asks again, bounded by the deadline
-    }
-    return {false, output};
+    std::optional<nlohmann::json> found;
+    (void)waitFor(
+        [&] {
+            std::ifstream stream(file);
+            auto document = nlohmann::json::parse(stream, nullptr, false);
+            if (document.is_object())
+                found = std::move(document);
+            return found.has_value() || application.waitForExit(0ms).has_value();  // or it ended instead
+        },
+        kProcessTimeout, 20ms);
+    return found;
 }
 
 pid_t daemonPid(OrvaneConnectWorld& world)
@@ -116,7 +101,7 @@ TEST_F(EndToEnd, SavedDriveIsReconnectedAtStartListedByTheToolAndUnmountedOnSigt
     ASSERT_TRUE((*details)["preferences"].is_object()) << *details;
     EXPECT_TRUE((*details)["preferences"].contains("ppassword")) << *details;
 
-    auto [connected, listing] = waitForListedStatus(world, "Connected");
+    auto [connected, listing] = world.waitForDrivesListing({"Work", "Connected"});
     EXPECT_TRUE(connected) << listing << "\n" << world.applicationOutput();
     pid_t daemon = daemonPid(world);
     EXPECT_GT(daemon, 0);
@@ -131,7 +116,7 @@ TEST_F(EndToEnd, SavedDriveIsReconnectedAtStartListedByTheToolAndUnmountedOnSigt
 
 TEST_F(EndToEnd, ToolDisconnectsTheDriveAndItsDaemonEnds)
 {
-    auto [connected, listing] = waitForListedStatus(world, "Connected");
+    auto [connected, listing] = world.waitForDrivesListing({"Work", "Connected"});
     ASSERT_TRUE(connected) << listing << "\n" << world.applicationOutput();
     pid_t daemon = daemonPid(world);
     ASSERT_GT(daemon, 0);
@@ -139,7 +124,7 @@ TEST_F(EndToEnd, ToolDisconnectsTheDriveAndItsDaemonEnds)
     auto run = world.runTool({"drives", "disconnect", "work"});  // labels match without regard to case
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(waitUntilGone(daemon, kProcessTimeout)) << "the daemon did not end after the disconnect";
-    auto [disconnected, after] = waitForListedStatus(world, "Disconnected");
+    auto [disconnected, after] = world.waitForDrivesListing({"Work", "Disconnected"});
     EXPECT_TRUE(disconnected) << after;
 
     terminateAndCheck(0);

@@ -124,24 +124,6 @@ bool seedDrive(OrvaneConnectWorld& world)
     return database.saveDrive(*drive).has_value() && database.saveToken(token).has_value();
 }
 
-// The tool's "drives list" until the output holds every text (bounded), and the last output.
-std::pair<bool, std::string> waitForListing(OrvaneConnectWorld& world, const std::vector<std::string>& texts)
-{
-    auto deadline = std::chrono::steady_clock::now() + kProcessTimeout;
-    std::string output;
-    while (std::chrono::steady_clock::now() < deadline) {
-        auto run = world.runTool({"drives", "list"});
-        output = run.output;
-        bool all = run.status == 0;
-        for (const auto& text : texts)
-            all = all && output.find(text) != std::string::npos;
-        if (all)
-            return {true, output};
-        std::this_thread::sleep_for(100ms);  // asks again, bounded by the deadline
-    }
-    return {false, output};
-}
-
 }  // namespace
 
 TEST(CommandLineSettingsEndToEnd, SyncSwitchAndDriveConfigurationWaitForTheApplication)
@@ -153,7 +135,7 @@ TEST(CommandLineSettingsEndToEnd, SyncSwitchAndDriveConfigurationWaitForTheAppli
     world.addEnvironment("ORVANE_FAKE_DAEMON_MODE=normal");
     world.addEnvironment("ORVANE_FAKE_DAEMON_DIR=" + world.daemonFolder().string());
     ASSERT_TRUE(startAndWait(world)) << world.applicationOutput();
-    auto [connected, listing] = waitForListing(world, {"\"Work\"", "\"Connected\""});
+    auto [connected, listing] = world.waitForDrivesListing({"\"Work\"", "\"Connected\""});
     ASSERT_TRUE(connected) << listing << "\n" << world.applicationOutput();
 
     expectRuns(world, {
@@ -167,7 +149,7 @@ TEST(CommandLineSettingsEndToEnd, SyncSwitchAndDriveConfigurationWaitForTheAppli
         // The tool prints the result it takes from "cli_drive_configuration_status".
         {{"drives", "configure", "work", "--driveName", "Job"}, 0, "Drive updated successfully"},
     });
-    auto [renamed, after] = waitForListing(world, {"\"Job\"", "\"Connected\""});
+    auto [renamed, after] = world.waitForDrivesListing({"\"Job\"", "\"Connected\""});
     EXPECT_TRUE(renamed) << after << "\n" << world.applicationOutput();
     EXPECT_EQ(after.find("\"Work\""), std::string::npos) << after;
     terminate(world);
@@ -194,7 +176,7 @@ TEST(CommandLineSettingsEndToEnd, OlderPreferencesAreMigratedToPerAccountCoEditi
     world.addEnvironment("ORVANE_FAKE_DAEMON_MODE=normal");
     world.addEnvironment("ORVANE_FAKE_DAEMON_DIR=" + world.daemonFolder().string());
     ASSERT_TRUE(startAndWait(world)) << world.applicationOutput();
-    auto [connected, listing] = waitForListing(world, {"\"Work\""});
+    auto [connected, listing] = world.waitForDrivesListing({"\"Work\""});
     ASSERT_TRUE(connected) << listing << "\n" << world.applicationOutput();
     terminate(world);
 

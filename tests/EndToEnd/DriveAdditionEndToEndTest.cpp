@@ -51,7 +51,7 @@ protected:
         world.addEnvironment("ORVANE_TRUSTED_CERTIFICATES=" + certificate->certificateFile.string());
         ASSERT_TRUE(world.startApplication());
         ASSERT_TRUE(world.waitForPorts()) << world.applicationOutput();
-        ASSERT_TRUE(waitUntilServing()) << world.applicationOutput();
+        ASSERT_TRUE(world.waitForDrivesListing().first) << world.applicationOutput();
     }
 
     void TearDown() override
@@ -59,18 +59,6 @@ protected:
         // Nothing the test ran may have written the password anywhere.
         for (const auto& [path, content] : filesBelow(world.root()))
             EXPECT_EQ(content.find(kPassword), std::string::npos) << "the password is in " << path;
-    }
-
-    // The application answers the tool once its server runs (after drive migration).
-    bool waitUntilServing()
-    {
-        auto deadline = std::chrono::steady_clock::now() + kProcessTimeout;
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (world.runTool({"drives", "list"}).status == 0)
-                return true;
-            std::this_thread::sleep_for(100ms);  // asks again, bounded by the deadline
-        }
-        return false;
     }
 
     OrvaneConnectWorld::ToolRun addSilently(const std::string& label, const std::string& username, const std::string& domain,

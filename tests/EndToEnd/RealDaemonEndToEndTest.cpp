@@ -30,18 +30,6 @@ namespace {
 constexpr const char* kLabel = "Demo";
 constexpr auto kUploadTimeout = std::chrono::seconds(240);  // 130 MiB through a sanitized daemon, loaded machine
 
-// Waits (bounded) until the condition holds: the cloud's folder and the mount change asynchronously.
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = kRealProcessTimeout)
-{
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(50ms);  // polls, bounded by the deadline
-    }
-    return true;
-}
-
 // Whether the daemon's upload database under the folder records the chunked session of the upload to
 // the cloud path (the first chunk acknowledged and remembered). The session is written by the upload
 // engine beside the next chunk's request, so a kill must wait for it to prove what a restart resends.

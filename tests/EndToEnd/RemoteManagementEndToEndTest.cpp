@@ -23,17 +23,6 @@ namespace {
 
 constexpr const char* kLabel = "Demo";
 
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = kRealProcessTimeout)
-{
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(50ms);  // polls, bounded by the deadline
-    }
-    return true;
-}
-
 // The sync engine's journal: one request a line.
 std::vector<nlohmann::json> engineRequests(const fs::path& appData)
 {

@@ -1,7 +1,7 @@
 // Child processes for tests, in one place: a program started with posix_spawn (its input and output on
-// pipes to the test, or in files, in a process group of its own), the wait until a pid is gone, and a body
-// run in several forked children at once. Every wait is bounded (tests/support/WaitFor.h); a child still
-// running when its object goes is killed.
+// pipes to the test, or in files, in a process group of its own), this test program started again for one
+// of its tests, the wait until a pid is gone, and a body run in one or several forked children. Every wait
+// is bounded (tests/support/WaitFor.h); a child still running when its object goes is killed.
 #pragma once
 
 #include <fcntl.h>
@@ -17,6 +17,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -25,12 +26,14 @@
 extern char** environ;
 
 // A started program. Either constructed with its arguments (standard input and output on pipes, the
-// test's environment) or default-constructed and start()ed with an environment and an output file (in a
-// process group of its own, killed with its group).
+// test's environment or the one given) or default-constructed and start()ed with an environment and its
+// streams in files (in a process group of its own, killed with its group).
 class ChildProcess {
 public:
     ChildProcess() = default;
-    ChildProcess(const std::string& program, const std::vector<std::string>& arguments)
+    // Without an environment the child gets the test's own.
+    ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
+                 std::optional<std::vector<std::string>> environment = std::nullopt)
     {
         int input[2];
         int output[2];
@@ -46,7 +49,13 @@ public:
         posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
         posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
         auto argv = argumentVector(program, arguments);
-        if (posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0)
+        std::vector<char*> envp;
+        if (environment) {
+            for (auto& entry : *environment)
+                envp.push_back(entry.data());
+            envp.push_back(nullptr);
+        }
+        if (posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), environment ? envp.data() : environ) != 0)
             m_pid = 0;
         posix_spawn_file_actions_destroy(&actions);
         ::close(input[0]);
@@ -64,11 +73,24 @@ public:
             ::close(m_stdout);
     }
 
+    // Where a start()ed program's standard streams go.
+    struct Files {
+        std::filesystem::path output;                // standard output, and errors unless `error` is given
+        std::optional<std::filesystem::path> error;  // standard error apart from the output
+        std::optional<std::filesystem::path> input;  // standard input; none reads /dev/null
+        bool append = false;                         // after what an earlier run wrote instead of over it
+    };
+
     // Starts the program with exactly the environment given, in a process group of its own; output (and
     // errors) go to outputFile, input comes from inputFile (or /dev/null).
     bool start(const std::string& program, const std::vector<std::string>& arguments,
                std::vector<std::string> environment, const std::filesystem::path& outputFile,
                const std::optional<std::filesystem::path>& inputFile = std::nullopt)
+    {
+        return start(program, arguments, std::move(environment), Files{outputFile, std::nullopt, inputFile, false});
+    }
+    bool start(const std::string& program, const std::vector<std::string>& arguments,
+               std::vector<std::string> environment, const Files& files)
     {
         std::vector<std::string> storage = arguments;
         auto argv = argumentVector(program, storage);
@@ -78,11 +100,16 @@ public:
         envp.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        auto output = outputFile.string();
-        auto input = inputFile ? inputFile->string() : std::string("/dev/null");
+        const int writing = O_WRONLY | O_CREAT | (files.append ? O_APPEND : O_TRUNC);
+        auto output = files.output.string();
+        auto input = files.input ? files.input->string() : std::string("/dev/null");
+        auto error = files.error ? files.error->string() : std::string();
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input.c_str(), O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), writing, 0600);
+        if (files.error)
+            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, error.c_str(), writing, 0600);
+        else
+            posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
         posix_spawnattr_t attributes;
         posix_spawnattr_init(&attributes);
         posix_spawnattr_setpgroup(&attributes, 0);
@@ -155,6 +182,12 @@ public:
         return waitForLineStartingWith(prefix, timeout);
     }
 
+    // Sends the signal to the child alone; the child is not waited for (waitForExit does).
+    void signal(int signal)
+    {
+        if (m_pid > 0 && !m_exited)
+            ::kill(m_pid, signal);
+    }
     // Sends the signal to the child alone and reaps it.
     void kill(int signal)
     {
@@ -244,48 +277,104 @@ inline bool waitUntilGone(pid_t pid, std::chrono::milliseconds timeout)
     return waitFor([pid] { return ::kill(pid, 0) != 0; }, timeout, std::chrono::milliseconds(20));
 }
 
+// The environment of this test process with the entries given added (or replacing one of the same name).
+inline std::vector<std::string> environmentWith(const std::vector<std::string>& additions)
+{
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry) {
+        std::string_view text(*entry);
+        const auto name = text.substr(0, text.find('=') + 1);
+        if (std::none_of(additions.begin(), additions.end(), [&](const std::string& added) { return added.starts_with(name); }))
+            environment.emplace_back(text);
+    }
+    environment.insert(environment.end(), additions.begin(), additions.end());
+    return environment;
+}
+
+// Starts this test program again to run only the named test, the other process of a test that needs two:
+// started, not forked, because a fork of a process with running threads could inherit a lock one of them
+// held. Its report and errors go to outputFile.
+inline bool startThisTestProgram(ChildProcess& child, const std::string& testName, std::vector<std::string> environment,
+                                 const std::filesystem::path& outputFile)
+{
+    return child.start(std::filesystem::read_symlink("/proc/self/exe").string(), {"--gtest_filter=" + testName},
+                       std::move(environment), outputFile);
+}
+
+namespace childprocesses_detail {
+
+// A forked child that runs the body and ends with its result (2 when it threw), without running the
+// parent's destructors; the pid, or -1 when the fork failed.
+inline pid_t forkRunning(const std::function<int()>& body)
+{
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        int status = 1;
+        try {
+            status = body();
+        } catch (...) {
+            status = 2;
+        }
+        ::_exit(status);
+    }
+    return pid;
+}
+
+// The child's exit status (128 + signal when killed) once it ended, waiting until the deadline; a child
+// still running then is killed (by its own pid, always > 0) and none is answered.
+inline std::optional<int> reapBy(pid_t child, std::chrono::steady_clock::time_point deadline)
+{
+    int status = 0;
+    bool failed = false;
+    const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const bool ended = waitFor(
+        [&] {
+            pid_t done = ::waitpid(child, &status, WNOHANG);
+            failed = done < 0;
+            return done == child || failed;
+        },
+        std::max(remaining, std::chrono::milliseconds(0)));
+    if (!ended) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        return std::nullopt;
+    }
+    if (failed)
+        return std::nullopt;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+}  // namespace childprocesses_detail
+
+// Runs the body in one forked child and answers its exit status (128 + signal when killed), or none when
+// it could not be forked or did not end within `timeout` (it is then killed). Only for a test process
+// that runs no other thread: the child may allocate.
+inline std::optional<int> runInChildProcess(const std::function<int()>& body,
+                                            std::chrono::steady_clock::duration timeout = std::chrono::seconds(60))
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    const pid_t child = childprocesses_detail::forkRunning(body);
+    if (child <= 0)
+        return std::nullopt;
+    return childprocesses_detail::reapBy(child, deadline);
+}
+
 // Runs a body in several child processes at once (fork), for tests of files that processes share. Each
 // child runs body(index) and ends with its result as exit status, without running the parent's
 // destructors. The parent waits at most `timeout`; a child still running then is killed (by its own pid,
 // always > 0). True when every child ended with status 0.
-
 inline bool runInChildProcesses(int count, const std::function<int(int index)>& body,
                                 std::chrono::steady_clock::duration timeout = std::chrono::seconds(60))
 {
     std::vector<pid_t> children;
     for (int index = 0; index < count; ++index) {
-        pid_t pid = ::fork();
-        if (pid == 0) {
-            int status = 1;
-            try {
-                status = body(index);
-            } catch (...) {
-                status = 2;
-            }
-            ::_exit(status);
-        }
+        pid_t pid = childprocesses_detail::forkRunning([&body, index] { return body(index); });
         if (pid > 0)
             children.push_back(pid);
     }
     bool allPassed = static_cast<int>(children.size()) == count;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (pid_t child : children) {
-        int status = 0;
-        bool failed = false;
-        const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        const bool ended = waitFor(
-            [&] {
-                pid_t done = ::waitpid(child, &status, WNOHANG);
-                failed = done < 0;
-                return done == child || failed;
-            },
-            std::max(remaining, std::chrono::milliseconds(0)));
-        if (!ended) {
-            ::kill(child, SIGKILL);  // child > 0: only pids fork() answered are kept
-            ::waitpid(child, &status, 0);
-            failed = true;
-        }
-        allPassed = allPassed && !failed && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    }
+    for (pid_t child : children)
+        allPassed = childprocesses_detail::reapBy(child, deadline) == 0 && allPassed;
     return allPassed;
 }

@@ -12,6 +12,17 @@ std::expected<Drive, std::string> connectedDrive(CommandLineDriveOperations& dri
     return std::move(*drive);
 }
 
+std::expected<std::optional<Drive>, std::string> connectedDriveIfNamed(CommandLineDriveOperations& drives,
+                                                                       const std::optional<std::string>& label)
+{
+    if (!label)
+        return std::optional<Drive>();
+    auto drive = connectedDrive(drives, *label);
+    if (!drive)
+        return std::unexpected(std::move(drive.error()));
+    return std::optional<Drive>(std::move(*drive));
+}
+
 std::expected<Drive, std::string> configuredDrive(CommandLineDriveOperations& drives, const std::string& label,
                                                   const char* noDriveRefusal, const char* pendingRefusal)
 {

@@ -30,6 +30,11 @@ struct Deferral {
 // A mounted drive: "No such drive exists", "Drive is not connected.".
 std::expected<Drive, std::string> connectedDrive(CommandLineDriveOperations& drives, const std::string& label);
 
+// The mounted drive `label` names, or none when no label is given (the call is about every drive); the
+// refusals of connectedDrive.
+std::expected<std::optional<Drive>, std::string> connectedDriveIfNamed(CommandLineDriveOperations& drives,
+                                                                       const std::optional<std::string>& label);
+
 // A configured drive, mounted or not: `pendingRefusal` when only a pending drive has the label, else
 // `noDriveRefusal`.
 std::expected<Drive, std::string> configuredDrive(CommandLineDriveOperations& drives, const std::string& label,

@@ -4,17 +4,12 @@
 
 DKCommandLineServiceApplicationVersionHandler::DKCommandLineServiceApplicationVersionHandler(
     std::function<std::string()> currentVersion)
-    : m_currentVersion(std::move(currentVersion))
+    : CommandLineCallHandler({OVCliCommand::showAppVersion}),
+      m_currentVersion(std::move(currentVersion))
 {
 }
 
-bool DKCommandLineServiceApplicationVersionHandler::canHandleEventWithName(const std::string& name)
-{
-    return name == OVCliCommand::showAppVersion;
-}
-
-std::optional<nlohmann::json> DKCommandLineServiceApplicationVersionHandler::handleEventWithName(
-    const std::string&, const nlohmann::json&, std::optional<Error>*)
+nlohmann::json DKCommandLineServiceApplicationVersionHandler::answer(const std::string&, const nlohmann::json&)
 {
     return nlohmann::json{{"version", m_currentVersion ? m_currentVersion() : std::string()}};
 }

@@ -10,13 +10,9 @@ using namespace CommandLineHandlerSupport;
 
 DKCommandLineServiceBandwidthThrottlingHandler::DKCommandLineServiceBandwidthThrottlingHandler(
     std::shared_ptr<DKCommandLineService> service, std::shared_ptr<CommandLinePreferences> preferences)
-    : m_commandLineService(std::move(service)), m_preferences(std::move(preferences))
+    : CommandLineCallHandler({OVCliCommand::setMaxBandwidth, OVCliCommand::showMaxBandwidth}),
+      m_commandLineService(std::move(service)), m_preferences(std::move(preferences))
 {
-}
-
-bool DKCommandLineServiceBandwidthThrottlingHandler::canHandleEventWithName(const std::string& name)
-{
-    return name == OVCliCommand::setMaxBandwidth || name == OVCliCommand::showMaxBandwidth;
 }
 
 bool DKCommandLineServiceBandwidthThrottlingHandler::isValidLimit(std::int64_t value)
@@ -24,19 +20,16 @@ bool DKCommandLineServiceBandwidthThrottlingHandler::isValidLimit(std::int64_t v
     return value == kUnlimitedValue || value == kDefaultValue || value >= kMinRateValue;
 }
 
-std::optional<nlohmann::json> DKCommandLineServiceBandwidthThrottlingHandler::handleEventWithName(
-    const std::string& name, const nlohmann::json& params, std::optional<Error>*)
+nlohmann::json DKCommandLineServiceBandwidthThrottlingHandler::answer(
+    const std::string& name, const nlohmann::json& params)
 {
-    if (!canHandleEventWithName(name))
-        return std::nullopt;
     if (!m_preferences)
         return errorReply(DKCommandLineServicePreferencesUpdatesHandler::kUnavailable);
     if (name == OVCliCommand::showMaxBandwidth) {
         auto limits = m_preferences->bandwidthThrottling();
         auto shown = [](std::int64_t limit) { return limit >= 1 ? std::to_string(limit) : std::string(); };
-        return nlohmann::json{{"payload",
-                               {{"maxUploadKBps", shown(limits.maxUploadKBps())},
-                                {"maxDownloadKBps", shown(limits.maxDownloadKBps())}}}};
+        return payloadReply(
+            {{"maxUploadKBps", shown(limits.maxUploadKBps())}, {"maxDownloadKBps", shown(limits.maxDownloadKBps())}});
     }
     auto upload = CommandLineParameterValues::integer(params, "maxUploadKBps");
     auto download = CommandLineParameterValues::integer(params, "maxDownloadKBps");

@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <memory>
 
-#include "Common/IPC/NamedEvents/DKNamedEventsSyncHandlersProtocol.h"
 #include "Services/CommandLineService/CommandLinePreferences.h"
+#include "Services/CommandLineService/Handlers/CommandLineCallHandler.h"
 
 class DKCommandLineService;
 
 // Queue: the IPC server's callbacks queue. No state between calls.
-class DKCommandLineServiceBandwidthThrottlingHandler : public DKNamedEventsSyncHandlersProtocol {
+class DKCommandLineServiceBandwidthThrottlingHandler : public CommandLineCallHandler {
 public:
     // OVBandwidthThrottlingValues.
     static constexpr std::int64_t kUnlimitedValue = 0;
@@ -22,13 +22,11 @@ public:
     DKCommandLineServiceBandwidthThrottlingHandler(std::shared_ptr<DKCommandLineService> service,
                                                    std::shared_ptr<CommandLinePreferences> preferences);
 
-    bool canHandleEventWithName(const std::string& name) override;
-    std::optional<nlohmann::json> handleEventWithName(const std::string& name, const nlohmann::json& params,
-                                                      std::optional<Error>* error) override;
-
     static bool isValidLimit(std::int64_t value);
 
 private:
+    nlohmann::json answer(const std::string& name, const nlohmann::json& params) override;
+
     // Set once in the constructor.
     const std::weak_ptr<DKCommandLineService> m_commandLineService;  // the service owns the handlers
     const std::shared_ptr<CommandLinePreferences> m_preferences;

@@ -17,21 +17,14 @@ constexpr const char* kConfiguring = "Configuring drive.";
 DKCommandLineServiceConfigureDriveHandler::DKCommandLineServiceConfigureDriveHandler(
     std::shared_ptr<DKCommandLineService> service, std::shared_ptr<CommandLineDriveOperations> drives,
     std::shared_ptr<CommandLineDriveConfiguration> configurer)
-    : m_commandLineService(std::move(service)), m_drives(std::move(drives)), m_configurer(std::move(configurer))
+    : CommandLineCallHandler({OVCliCommand::configureDrive}),
+      m_commandLineService(std::move(service)), m_drives(std::move(drives)), m_configurer(std::move(configurer))
 {
 }
 
-bool DKCommandLineServiceConfigureDriveHandler::canHandleEventWithName(const std::string& name)
-{
-    return name == OVCliCommand::configureDrive;
-}
-
-std::optional<nlohmann::json> DKCommandLineServiceConfigureDriveHandler::handleEventWithName(
-    const std::string& name, const nlohmann::json& params, std::optional<Error>*)
+nlohmann::json DKCommandLineServiceConfigureDriveHandler::answer(const std::string& name, const nlohmann::json& params)
 {
     using Handler = DKCommandLineServiceDriveConnectionHandler;
-    if (!canHandleEventWithName(name))
-        return std::nullopt;
     if (!m_drives)
         return errorReply(kDrivesUnavailable);
     if (!m_configurer)

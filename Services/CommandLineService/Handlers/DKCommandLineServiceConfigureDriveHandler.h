@@ -4,15 +4,15 @@
 
 #include <memory>
 
-#include "Common/IPC/NamedEvents/DKNamedEventsSyncHandlersProtocol.h"
 #include "Services/CommandLineService/CommandLineDriveConfiguration.h"
 #include "Services/CommandLineService/CommandLineDriveOperations.h"
+#include "Services/CommandLineService/Handlers/CommandLineCallHandler.h"
 
 class DKCommandLineService;
 
 // Queue: the IPC server's callbacks queue (the cloud check of a new start path waits there); the steps
 // after the reply run in the collaborators' completions. No state between calls.
-class DKCommandLineServiceConfigureDriveHandler : public DKNamedEventsSyncHandlersProtocol {
+class DKCommandLineServiceConfigureDriveHandler : public CommandLineCallHandler {
 public:
     static constexpr const char* kUnavailable = "Drive configuration is not available";
 
@@ -21,11 +21,9 @@ public:
                                               std::shared_ptr<CommandLineDriveOperations> drives,
                                               std::shared_ptr<CommandLineDriveConfiguration> configurer);
 
-    bool canHandleEventWithName(const std::string& name) override;
-    std::optional<nlohmann::json> handleEventWithName(const std::string& name, const nlohmann::json& params,
-                                                      std::optional<Error>* error) override;
-
 private:
+    nlohmann::json answer(const std::string& name, const nlohmann::json& params) override;
+
     // Set once in the constructor.
     const std::weak_ptr<DKCommandLineService> m_commandLineService;  // the service owns the handlers
     const std::shared_ptr<CommandLineDriveOperations> m_drives;

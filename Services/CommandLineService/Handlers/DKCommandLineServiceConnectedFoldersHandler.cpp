@@ -11,17 +11,13 @@ using namespace CommandLineHandlerSupport;
 DKCommandLineServiceConnectedFoldersHandler::DKCommandLineServiceConnectedFoldersHandler(
     std::shared_ptr<DKCommandLineService> service, std::shared_ptr<CommandLineDriveOperations> drives,
     std::shared_ptr<CommandLineOfflineOperations> offline)
-    : m_commandLineService(std::move(service)), m_drives(std::move(drives)), m_offline(std::move(offline))
+    : CommandLineCallHandler({OVCliCommand::addConnectedFolder, OVCliCommand::removeConnectedFolder}),
+      m_commandLineService(std::move(service)), m_drives(std::move(drives)), m_offline(std::move(offline))
 {
 }
 
-bool DKCommandLineServiceConnectedFoldersHandler::canHandleEventWithName(const std::string& name)
-{
-    return name == OVCliCommand::addConnectedFolder || name == OVCliCommand::removeConnectedFolder;
-}
-
-std::optional<nlohmann::json> DKCommandLineServiceConnectedFoldersHandler::handleEventWithName(
-    const std::string& name, const nlohmann::json& params, std::optional<Error>*)
+nlohmann::json DKCommandLineServiceConnectedFoldersHandler::answer(
+    const std::string& name, const nlohmann::json& params)
 {
     if (!m_drives)
         return errorReply(kDrivesUnavailable);

@@ -5,14 +5,14 @@
 
 #include <memory>
 
-#include "Common/IPC/NamedEvents/DKNamedEventsSyncHandlersProtocol.h"
 #include "Services/CommandLineService/CommandLineDriveOperations.h"
 #include "Services/CommandLineService/CommandLineOfflineOperations.h"
+#include "Services/CommandLineService/Handlers/CommandLineCallHandler.h"
 
 class DKCommandLineService;
 
 // Queue: the IPC server's callbacks queue (waits for the offline service's answer). No state.
-class DKCommandLineServiceConnectedFoldersHandler : public DKNamedEventsSyncHandlersProtocol {
+class DKCommandLineServiceConnectedFoldersHandler : public CommandLineCallHandler {
 public:
     // drives null: every call answers "Drives are not available"; offline null: a change that would run
     // now answers "Offline folders are not available".
@@ -20,11 +20,9 @@ public:
                                                 std::shared_ptr<CommandLineDriveOperations> drives,
                                                 std::shared_ptr<CommandLineOfflineOperations> offline);
 
-    bool canHandleEventWithName(const std::string& name) override;
-    std::optional<nlohmann::json> handleEventWithName(const std::string& name, const nlohmann::json& params,
-                                                      std::optional<Error>* error) override;
-
 private:
+    nlohmann::json answer(const std::string& name, const nlohmann::json& params) override;
+
     // Set once in the constructor.
     const std::weak_ptr<DKCommandLineService> m_commandLineService;  // the service owns the handlers
     const std::shared_ptr<CommandLineDriveOperations> m_drives;

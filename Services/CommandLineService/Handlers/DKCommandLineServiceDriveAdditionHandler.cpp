@@ -22,17 +22,12 @@ bool flag(const nlohmann::json& params, const char* key)
 DKCommandLineServiceDriveAdditionHandler::DKCommandLineServiceDriveAdditionHandler(
     std::shared_ptr<DKCommandLineService> service, std::shared_ptr<CommandLineDriveOperations> drives,
     DKDriveLabelValidator driveLabelValidator)
-    : m_commandLineService(std::move(service)), m_drives(std::move(drives)), m_driveLabelValidator(driveLabelValidator)
+    : CommandLineCallHandler({OVCliCommand::addDrive, OVCliCommand::addPendingDrive}),
+      m_commandLineService(std::move(service)), m_drives(std::move(drives)), m_driveLabelValidator(driveLabelValidator)
 {
 }
 
-bool DKCommandLineServiceDriveAdditionHandler::canHandleEventWithName(const std::string& name)
-{
-    return name == OVCliCommand::addDrive || name == OVCliCommand::addPendingDrive;
-}
-
-std::optional<nlohmann::json> DKCommandLineServiceDriveAdditionHandler::handleEventWithName(
-    const std::string& name, const nlohmann::json& params, std::optional<Error>*)
+nlohmann::json DKCommandLineServiceDriveAdditionHandler::answer(const std::string& name, const nlohmann::json& params)
 {
     if (!m_drives)
         return errorReply(kDrivesUnavailable);

@@ -5,15 +5,15 @@
 
 #include <memory>
 
-#include "Common/IPC/NamedEvents/DKNamedEventsSyncHandlersProtocol.h"
 #include "Components/DriveOperationCoordinators/DKDriveLabelValidator.h"
 #include "Services/CommandLineService/CommandLineDriveOperations.h"
+#include "Services/CommandLineService/Handlers/CommandLineCallHandler.h"
 
 class DKCommandLineService;
 
 // Queue: the IPC server's callbacks queue; the sign-in's outcome is published from the queue its
 // responder runs on. Keeps no state between calls.
-class DKCommandLineServiceDriveAdditionHandler : public DKNamedEventsSyncHandlersProtocol {
+class DKCommandLineServiceDriveAdditionHandler : public CommandLineCallHandler {
 public:
     static constexpr const char* kNameTooLong = "Drive name is too long";
     static constexpr const char* kNameInvalid = "Drive name has invalid characters";
@@ -28,11 +28,9 @@ public:
                                              std::shared_ptr<CommandLineDriveOperations> drives,
                                              DKDriveLabelValidator driveLabelValidator = DKDriveLabelValidator::defaultDriveLabelValidator());
 
-    bool canHandleEventWithName(const std::string& name) override;
-    std::optional<nlohmann::json> handleEventWithName(const std::string& name, const nlohmann::json& params,
-                                                      std::optional<Error>* error) override;
-
 private:
+    nlohmann::json answer(const std::string& name, const nlohmann::json& params) override;
+
     // The refusal text of a label that cannot name a drive; none when it can.
     std::optional<std::string> labelRefusal(const std::optional<std::string>& label) const;
     nlohmann::json addDrive(const nlohmann::json& params);

@@ -9,17 +9,12 @@ using namespace CommandLineHandlerSupport;
 
 DKCommandLineServiceDriveConnectionHandler::DKCommandLineServiceDriveConnectionHandler(
     std::shared_ptr<DKCommandLineService> service, std::shared_ptr<CommandLineDriveOperations> drives)
-    : m_commandLineService(std::move(service)), m_drives(std::move(drives))
+    : CommandLineCallHandler({OVCliCommand::connectDrive, OVCliCommand::disconnectDrive}),
+      m_commandLineService(std::move(service)), m_drives(std::move(drives))
 {
 }
 
-bool DKCommandLineServiceDriveConnectionHandler::canHandleEventWithName(const std::string& name)
-{
-    return name == OVCliCommand::connectDrive || name == OVCliCommand::disconnectDrive;
-}
-
-std::optional<nlohmann::json> DKCommandLineServiceDriveConnectionHandler::handleEventWithName(
-    const std::string& name, const nlohmann::json& params, std::optional<Error>*)
+nlohmann::json DKCommandLineServiceDriveConnectionHandler::answer(const std::string& name, const nlohmann::json& params)
 {
     if (!m_drives)
         return errorReply(kDrivesUnavailable);

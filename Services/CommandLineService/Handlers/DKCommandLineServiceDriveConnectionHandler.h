@@ -4,13 +4,13 @@
 
 #include <memory>
 
-#include "Common/IPC/NamedEvents/DKNamedEventsSyncHandlersProtocol.h"
 #include "Services/CommandLineService/CommandLineDriveOperations.h"
+#include "Services/CommandLineService/Handlers/CommandLineCallHandler.h"
 
 class DKCommandLineService;
 
 // Queue: the IPC server's callbacks queue; completions publish from the drive connector's queue.
-class DKCommandLineServiceDriveConnectionHandler : public DKNamedEventsSyncHandlersProtocol {
+class DKCommandLineServiceDriveConnectionHandler : public CommandLineCallHandler {
 public:
     static constexpr const char* kPendingDriveError = "Drive requires further configuration before it can be operated on.";
     static constexpr const char* kNoDriveError = "Unable to find drive for given drive label.";
@@ -19,11 +19,9 @@ public:
     DKCommandLineServiceDriveConnectionHandler(std::shared_ptr<DKCommandLineService> service,
                                                std::shared_ptr<CommandLineDriveOperations> drives);
 
-    bool canHandleEventWithName(const std::string& name) override;
-    std::optional<nlohmann::json> handleEventWithName(const std::string& name, const nlohmann::json& params,
-                                                      std::optional<Error>* error) override;
-
 private:
+    nlohmann::json answer(const std::string& name, const nlohmann::json& params) override;
+
     // Set once in the constructor.
     const std::weak_ptr<DKCommandLineService> m_commandLineService;  // the service owns the handlers
     const std::shared_ptr<CommandLineDriveOperations> m_drives;

@@ -10,17 +10,12 @@ using namespace CommandLineHandlerSupport;
 
 DKCommandLineServiceDriveRemovalHandler::DKCommandLineServiceDriveRemovalHandler(
     std::shared_ptr<DKCommandLineService> service, std::shared_ptr<CommandLineDriveOperations> drives)
-    : m_commandLineService(std::move(service)), m_drives(std::move(drives))
+    : CommandLineCallHandler({OVCliCommand::removeDrive}),
+      m_commandLineService(std::move(service)), m_drives(std::move(drives))
 {
 }
 
-bool DKCommandLineServiceDriveRemovalHandler::canHandleEventWithName(const std::string& name)
-{
-    return name == OVCliCommand::removeDrive;
-}
-
-std::optional<nlohmann::json> DKCommandLineServiceDriveRemovalHandler::handleEventWithName(
-    const std::string&, const nlohmann::json& params, std::optional<Error>*)
+nlohmann::json DKCommandLineServiceDriveRemovalHandler::answer(const std::string&, const nlohmann::json& params)
 {
     if (!m_drives)
         return errorReply(kDrivesUnavailable);

@@ -11,16 +11,12 @@ using namespace CommandLineHandlerSupport;
 DKCommandLineServiceHostsHandler::DKCommandLineServiceHostsHandler(std::shared_ptr<DKCommandLineService> service,
                                                                    std::shared_ptr<CommandLineDriveOperations> drivesProvider,
                                                                    std::shared_ptr<CommandLineHosts> hostsSupervisor)
-    : m_commandLineService(std::move(service)),
+    : CommandLineCallHandler({OVCliCommand::listHosts, OVCliCommand::connectHost}),
+      m_commandLineService(std::move(service)),
       m_drivesProvider(std::move(drivesProvider)),
       m_hostsSupervisor(std::move(hostsSupervisor)),
       m_hostsProvider(m_hostsSupervisor ? std::make_unique<DKCommandLineHostsProvider>(m_hostsSupervisor) : nullptr)
 {
-}
-
-bool DKCommandLineServiceHostsHandler::canHandleEventWithName(const std::string& name)
-{
-    return name == OVCliCommand::listHosts || name == OVCliCommand::connectHost;
 }
 
 const char* DKCommandLineServiceHostsHandler::stringForHostStatus(std::int64_t status)
@@ -36,12 +32,8 @@ const char* DKCommandLineServiceHostsHandler::stringForHostStatus(std::int64_t s
     }
 }
 
-std::optional<nlohmann::json> DKCommandLineServiceHostsHandler::handleEventWithName(const std::string& name,
-                                                                                   const nlohmann::json& params,
-                                                                                   std::optional<Error>*)
+nlohmann::json DKCommandLineServiceHostsHandler::answer(const std::string& name, const nlohmann::json& params)
 {
-    if (!canHandleEventWithName(name))
-        return std::nullopt;
     if (!m_drivesProvider)
         return errorReply(kDrivesUnavailable);
     if (!m_hostsProvider)
@@ -63,7 +55,7 @@ std::optional<nlohmann::json> DKCommandLineServiceHostsHandler::handleEventWithN
                 object["latency"] = *host.latency;
             payload.push_back(std::move(object));
         }
-        return nlohmann::json{{"payload", std::move(payload)}};
+        return payloadReply(std::move(payload));
     }
 
     auto hostName = text(params, "hostName").value_or("");

@@ -5,15 +5,15 @@
 #include <cstdint>
 #include <memory>
 
-#include "Common/IPC/NamedEvents/DKNamedEventsSyncHandlersProtocol.h"
 #include "Services/CommandLineService/CommandLineDriveOperations.h"
 #include "Services/CommandLineService/DKCommandLineHostsProvider.h"
+#include "Services/CommandLineService/Handlers/CommandLineCallHandler.h"
 
 class DKCommandLineService;
 
 // Queue: the IPC server's callbacks queue; the switch's completion publishes from the drives service's
 // queue. No state between calls.
-class DKCommandLineServiceHostsHandler : public DKNamedEventsSyncHandlersProtocol {
+class DKCommandLineServiceHostsHandler : public CommandLineCallHandler {
 public:
     static constexpr const char* kUnavailable = "Hosts are not available";
 
@@ -22,10 +22,6 @@ public:
                                      std::shared_ptr<CommandLineDriveOperations> drivesProvider,
                                      std::shared_ptr<CommandLineHosts> hostsSupervisor);
 
-    bool canHandleEventWithName(const std::string& name) override;
-    std::optional<nlohmann::json> handleEventWithName(const std::string& name, const nlohmann::json& params,
-                                                      std::optional<Error>* error) override;
-
     static constexpr const char* kUnknownStatus = "Unknown status";
 
     // "Available Online", "Available Offline", "Unreachable", "Unhealthy", "Undetermined", "Not Supported"
@@ -33,6 +29,8 @@ public:
     static const char* stringForHostStatus(std::int64_t status);
 
 private:
+    nlohmann::json answer(const std::string& name, const nlohmann::json& params) override;
+
     // Set once in the constructor.
     const std::weak_ptr<DKCommandLineService> m_commandLineService;  // the service owns the handlers
     const std::shared_ptr<CommandLineDriveOperations> m_drivesProvider;

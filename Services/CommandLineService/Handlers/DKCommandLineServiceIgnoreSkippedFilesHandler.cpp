@@ -9,22 +9,15 @@ using namespace CommandLineHandlerSupport;
 DKCommandLineServiceIgnoreSkippedFilesHandler::DKCommandLineServiceIgnoreSkippedFilesHandler(
     std::shared_ptr<DKCommandLineService> service, std::shared_ptr<DKCommandLineSkippedProvider> skippedFilesProvider,
     std::shared_ptr<CommandLineTransfers> uploadingFilesMigrator)
-    : m_commandLineService(std::move(service)),
+    : CommandLineCallHandler({OVCliCommand::ignoreSkippedFiles}),
+      m_commandLineService(std::move(service)),
       m_skippedFilesProvider(std::move(skippedFilesProvider)),
       m_uploadingFilesMigrator(std::move(uploadingFilesMigrator))
 {
 }
 
-bool DKCommandLineServiceIgnoreSkippedFilesHandler::canHandleEventWithName(const std::string& name)
+nlohmann::json DKCommandLineServiceIgnoreSkippedFilesHandler::answer(const std::string&, const nlohmann::json& params)
 {
-    return name == OVCliCommand::ignoreSkippedFiles;
-}
-
-std::optional<nlohmann::json> DKCommandLineServiceIgnoreSkippedFilesHandler::handleEventWithName(
-    const std::string& name, const nlohmann::json& params, std::optional<Error>*)
-{
-    if (!canHandleEventWithName(name))
-        return std::nullopt;
     if (!m_skippedFilesProvider || !m_uploadingFilesMigrator)
         return errorReply(DKCommandLineSkippedProvider::kUnavailable);
     auto entries = m_skippedFilesProvider->skippedFilesWithDriveName(text(params, "driveName"), text(params, "path"));

@@ -3,24 +3,22 @@
 
 #include <memory>
 
-#include "Common/IPC/NamedEvents/DKNamedEventsSyncHandlersProtocol.h"
 #include "Services/CommandLineService/DKCommandLineSkippedProvider.h"
+#include "Services/CommandLineService/Handlers/CommandLineCallHandler.h"
 
 class DKCommandLineService;
 
 // Queue: the IPC server's callbacks queue. No state between calls.
-class DKCommandLineServiceIgnoreSkippedFilesHandler : public DKNamedEventsSyncHandlersProtocol {
+class DKCommandLineServiceIgnoreSkippedFilesHandler : public CommandLineCallHandler {
 public:
     // Any collaborator null: every call answers "Skipped files and uploads are not available".
     DKCommandLineServiceIgnoreSkippedFilesHandler(std::shared_ptr<DKCommandLineService> service,
                                                   std::shared_ptr<DKCommandLineSkippedProvider> skippedFilesProvider,
                                                   std::shared_ptr<CommandLineTransfers> uploadingFilesMigrator);
 
-    bool canHandleEventWithName(const std::string& name) override;
-    std::optional<nlohmann::json> handleEventWithName(const std::string& name, const nlohmann::json& params,
-                                                      std::optional<Error>* error) override;
-
 private:
+    nlohmann::json answer(const std::string& name, const nlohmann::json& params) override;
+
     // Set once in the constructor.
     const std::weak_ptr<DKCommandLineService> m_commandLineService;  // the service owns the handlers
     const std::shared_ptr<DKCommandLineSkippedProvider> m_skippedFilesProvider;

@@ -16,28 +16,21 @@ nlohmann::json failure(const Error& error) { return errorReply(error.localizedDe
 
 DKCommandLineServiceKeyboardShortcutHandler::DKCommandLineServiceKeyboardShortcutHandler(
     std::shared_ptr<DKCommandLineService> service, std::shared_ptr<CommandLineKeyboardShortcuts> shortcuts)
-    : m_commandLineService(std::move(service)), m_shortcuts(std::move(shortcuts))
+    : CommandLineCallHandler({OVCliCommand::listKeyboardShortcuts, OVCliCommand::resetKeyboardShortcuts, OVCliCommand::disableKeyboardShortcut, OVCliCommand::setKeyboardShortcut}),
+      m_commandLineService(std::move(service)), m_shortcuts(std::move(shortcuts))
 {
 }
 
-bool DKCommandLineServiceKeyboardShortcutHandler::canHandleEventWithName(const std::string& name)
+nlohmann::json DKCommandLineServiceKeyboardShortcutHandler::answer(
+    const std::string& name, const nlohmann::json& params)
 {
-    return name == OVCliCommand::listKeyboardShortcuts || name == OVCliCommand::resetKeyboardShortcuts
-           || name == OVCliCommand::disableKeyboardShortcut || name == OVCliCommand::setKeyboardShortcut;
-}
-
-std::optional<nlohmann::json> DKCommandLineServiceKeyboardShortcutHandler::handleEventWithName(
-    const std::string& name, const nlohmann::json& params, std::optional<Error>*)
-{
-    if (!canHandleEventWithName(name))
-        return std::nullopt;
     if (!m_shortcuts)
         return errorReply(kUnavailable);
     if (name == OVCliCommand::listKeyboardShortcuts) {
         auto payload = m_shortcuts->shortcutsPayload();
         if (!payload)
             return failure(payload.error());
-        return nlohmann::json{{"payload", payload->is_array() ? *payload : nlohmann::json::array()}};
+        return payloadReply(payload->is_array() ? *payload : nlohmann::json::array());
     }
     if (name == OVCliCommand::resetKeyboardShortcuts) {
         if (auto reset = m_shortcuts->reset(); !reset)

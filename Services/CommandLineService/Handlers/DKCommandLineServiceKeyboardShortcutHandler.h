@@ -3,13 +3,13 @@
 
 #include <memory>
 
-#include "Common/IPC/NamedEvents/DKNamedEventsSyncHandlersProtocol.h"
 #include "Services/CommandLineService/CommandLineKeyboardShortcuts.h"
+#include "Services/CommandLineService/Handlers/CommandLineCallHandler.h"
 
 class DKCommandLineService;
 
 // Queue: the IPC server's callbacks queue. No state between calls.
-class DKCommandLineServiceKeyboardShortcutHandler : public DKNamedEventsSyncHandlersProtocol {
+class DKCommandLineServiceKeyboardShortcutHandler : public CommandLineCallHandler {
 public:
     static constexpr const char* kUnavailable = "Keyboard shortcuts are not available";
 
@@ -17,11 +17,9 @@ public:
     DKCommandLineServiceKeyboardShortcutHandler(std::shared_ptr<DKCommandLineService> service,
                                                 std::shared_ptr<CommandLineKeyboardShortcuts> shortcuts);
 
-    bool canHandleEventWithName(const std::string& name) override;
-    std::optional<nlohmann::json> handleEventWithName(const std::string& name, const nlohmann::json& params,
-                                                      std::optional<Error>* error) override;
-
 private:
+    nlohmann::json answer(const std::string& name, const nlohmann::json& params) override;
+
     // Set once in the constructor.
     const std::weak_ptr<DKCommandLineService> m_commandLineService;  // the service owns the handlers
     const std::shared_ptr<CommandLineKeyboardShortcuts> m_shortcuts;

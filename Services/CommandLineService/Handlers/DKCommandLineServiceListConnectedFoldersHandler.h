@@ -4,25 +4,23 @@
 
 #include <memory>
 
-#include "Common/IPC/NamedEvents/DKNamedEventsSyncHandlersProtocol.h"
 #include "Services/CommandLineService/CommandLineDriveOperations.h"
 #include "Services/CommandLineService/CommandLineFolderListings.h"
+#include "Services/CommandLineService/Handlers/CommandLineCallHandler.h"
 
 class DKCommandLineService;
 
 // Queue: the IPC server's callbacks queue (waits for the provider's page). No state between calls.
-class DKCommandLineServiceListConnectedFoldersHandler : public DKNamedEventsSyncHandlersProtocol {
+class DKCommandLineServiceListConnectedFoldersHandler : public CommandLineCallHandler {
 public:
     // drives null: "Drives are not available"; listings null: "Offline folders are not available".
     DKCommandLineServiceListConnectedFoldersHandler(std::shared_ptr<DKCommandLineService> service,
                                                     std::shared_ptr<CommandLineDriveOperations> drives,
                                                     std::shared_ptr<CommandLineFolderListings> listings);
 
-    bool canHandleEventWithName(const std::string& name) override;
-    std::optional<nlohmann::json> handleEventWithName(const std::string& name, const nlohmann::json& params,
-                                                      std::optional<Error>* error) override;
-
 private:
+    nlohmann::json answer(const std::string& name, const nlohmann::json& params) override;
+
     // Set once in the constructor.
     const std::weak_ptr<DKCommandLineService> m_commandLineService;  // the service owns the handlers
     const std::shared_ptr<CommandLineDriveOperations> m_drives;

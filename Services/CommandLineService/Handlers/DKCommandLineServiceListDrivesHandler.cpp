@@ -10,13 +10,9 @@ using namespace CommandLineHandlerSupport;
 
 DKCommandLineServiceListDrivesHandler::DKCommandLineServiceListDrivesHandler(
     std::shared_ptr<DKCommandLineService> service, std::shared_ptr<CommandLineDriveOperations> drives)
-    : m_commandLineService(std::move(service)), m_drives(std::move(drives))
+    : CommandLineCallHandler({OVCliCommand::listDrives}),
+      m_commandLineService(std::move(service)), m_drives(std::move(drives))
 {
-}
-
-bool DKCommandLineServiceListDrivesHandler::canHandleEventWithName(const std::string& name)
-{
-    return name == OVCliCommand::listDrives;
 }
 
 nlohmann::json DKCommandLineServiceListDrivesHandler::driveObject(const Drive& drive)
@@ -42,9 +38,7 @@ nlohmann::json DKCommandLineServiceListDrivesHandler::pendingDriveObject(const C
             {"status", toString(DriveStatus::disconnected)}};
 }
 
-std::optional<nlohmann::json> DKCommandLineServiceListDrivesHandler::handleEventWithName(const std::string&,
-                                                                                         const nlohmann::json&,
-                                                                                         std::optional<Error>*)
+nlohmann::json DKCommandLineServiceListDrivesHandler::answer(const std::string&, const nlohmann::json&)
 {
     if (!m_drives)
         return errorReply(kDrivesUnavailable);
@@ -59,5 +53,5 @@ std::optional<nlohmann::json> DKCommandLineServiceListDrivesHandler::handleEvent
     std::stable_sort(payload.begin(), payload.end(), [](const nlohmann::json& left, const nlohmann::json& right) {
         return left["driveName"].get<std::string>() < right["driveName"].get<std::string>();
     });
-    return nlohmann::json{{"payload", std::move(payload)}};
+    return payloadReply(std::move(payload));
 }

@@ -3,14 +3,14 @@
 
 #include <memory>
 
-#include "Common/IPC/NamedEvents/DKNamedEventsSyncHandlersProtocol.h"
 #include "Services/CommandLineService/CommandLineDriveOperations.h"
 #include "Services/CommandLineService/CommandLineTransfers.h"
+#include "Services/CommandLineService/Handlers/CommandLineCallHandler.h"
 
 class DKCommandLineService;
 
 // Queue: the IPC server's callbacks queue. No state between calls.
-class DKCommandLineServiceListFileProgressesHandler : public DKNamedEventsSyncHandlersProtocol {
+class DKCommandLineServiceListFileProgressesHandler : public CommandLineCallHandler {
 public:
     // drivesService null: "Drives are not available"; scheduledTransfersProvider null: "Skipped files and
     // uploads are not available".
@@ -18,11 +18,9 @@ public:
                                                   std::shared_ptr<CommandLineDriveOperations> drivesService,
                                                   std::shared_ptr<CommandLineTransfers> scheduledTransfersProvider);
 
-    bool canHandleEventWithName(const std::string& name) override;
-    std::optional<nlohmann::json> handleEventWithName(const std::string& name, const nlohmann::json& params,
-                                                      std::optional<Error>* error) override;
-
 private:
+    nlohmann::json answer(const std::string& name, const nlohmann::json& params) override;
+
     // Set once in the constructor.
     const std::weak_ptr<DKCommandLineService> m_commandLineService;  // the service owns the handlers
     const std::shared_ptr<CommandLineDriveOperations> m_drivesService;

@@ -10,13 +10,9 @@ using namespace CommandLineHandlerSupport;
 DKCommandLineServiceListOfflineFoldersHandler::DKCommandLineServiceListOfflineFoldersHandler(
     std::shared_ptr<DKCommandLineService> service, std::shared_ptr<CommandLineDriveOperations> drives,
     std::shared_ptr<CommandLineFolderListings> listings)
-    : m_commandLineService(std::move(service)), m_drives(std::move(drives)), m_listings(std::move(listings))
+    : CommandLineCallHandler({OVCliCommand::listOfflineFolders}),
+      m_commandLineService(std::move(service)), m_drives(std::move(drives)), m_listings(std::move(listings))
 {
-}
-
-bool DKCommandLineServiceListOfflineFoldersHandler::canHandleEventWithName(const std::string& name)
-{
-    return name == OVCliCommand::listOfflineFolders;
 }
 
 const char* DKCommandLineServiceListOfflineFoldersHandler::stringForOfflineStatus(std::int64_t state)
@@ -30,32 +26,24 @@ const char* DKCommandLineServiceListOfflineFoldersHandler::stringForOfflineStatu
     }
 }
 
-std::optional<nlohmann::json> DKCommandLineServiceListOfflineFoldersHandler::handleEventWithName(
-    const std::string& name, const nlohmann::json& params, std::optional<Error>*)
+nlohmann::json DKCommandLineServiceListOfflineFoldersHandler::answer(
+    const std::string& name, const nlohmann::json& params)
 {
-    if (!canHandleEventWithName(name))
-        return std::nullopt;
     if (!m_drives)
         return errorReply(kDrivesUnavailable);
     auto label = text(params, "driveName");
-    if (label) {
-        if (auto drive = CommandLineDriveLookup::connectedDrive(*m_drives, *label); !drive)
-            return errorReply(drive.error());
-    }
+    if (auto drive = CommandLineDriveLookup::connectedDriveIfNamed(*m_drives, label); !drive)
+        return errorReply(drive.error());
     if (!m_listings)
         return errorReply(kOfflineFoldersUnavailable);
-    auto entries = m_listings->offlineFolders();
-    if (!entries)
-        return errorReply(entries.error().message);
-    auto payload = nlohmann::json::array();
-    for (const auto& entry : *entries) {
+    auto row = [&](const CommandLineOfflineFolderEntry& entry) -> std::optional<nlohmann::json> {
         // The drive lookup ignores case; the entries are filtered by the exact name.
         if (label && entry.driveName != *label)
-            continue;
-        payload.push_back({{"driveName", entry.driveName},
-                           {"path", entry.path},
-                           {"size", entry.size},
-                           {"status", stringForOfflineStatus(entry.state)}});
-    }
-    return nlohmann::json{{"payload", std::move(payload)}};
+            return std::nullopt;
+        return nlohmann::json{{"driveName", entry.driveName},
+                              {"path", entry.path},
+                              {"size", entry.size},
+                              {"status", stringForOfflineStatus(entry.state)}};
+    };
+    return listReply(m_listings->offlineFolders(), row);
 }

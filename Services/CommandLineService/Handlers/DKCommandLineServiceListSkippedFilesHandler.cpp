@@ -9,13 +9,9 @@ using namespace CommandLineHandlerSupport;
 
 DKCommandLineServiceListSkippedFilesHandler::DKCommandLineServiceListSkippedFilesHandler(
     std::shared_ptr<DKCommandLineService> service, std::shared_ptr<DKCommandLineSkippedProvider> skippedFilesProvider)
-    : m_commandLineService(std::move(service)), m_skippedFilesProvider(std::move(skippedFilesProvider))
+    : CommandLineCallHandler({OVCliCommand::listSkippedFiles}),
+      m_commandLineService(std::move(service)), m_skippedFilesProvider(std::move(skippedFilesProvider))
 {
-}
-
-bool DKCommandLineServiceListSkippedFilesHandler::canHandleEventWithName(const std::string& name)
-{
-    return name == OVCliCommand::listSkippedFiles;
 }
 
 const char* DKCommandLineServiceListSkippedFilesHandler::stringFromSkipReason(std::int64_t reason)
@@ -41,18 +37,10 @@ nlohmann::json DKCommandLineServiceListSkippedFilesHandler::skippedFileObject(co
             {"timestamp", CommandLineDateFormatter::string(entry.timestamp)}};
 }
 
-std::optional<nlohmann::json> DKCommandLineServiceListSkippedFilesHandler::handleEventWithName(
-    const std::string& name, const nlohmann::json& params, std::optional<Error>*)
+nlohmann::json DKCommandLineServiceListSkippedFilesHandler::answer(const std::string&, const nlohmann::json& params)
 {
-    if (!canHandleEventWithName(name))
-        return std::nullopt;
     if (!m_skippedFilesProvider)
         return errorReply(DKCommandLineSkippedProvider::kUnavailable);
-    auto entries = m_skippedFilesProvider->skippedFilesWithDriveName(text(params, "driveName"), std::nullopt);
-    if (!entries)
-        return errorReply(entries.error().message);
-    auto payload = nlohmann::json::array();
-    for (const auto& entry : *entries)
-        payload.push_back(skippedFileObject(entry));
-    return nlohmann::json{{"payload", std::move(payload)}};
+    return listReply(m_skippedFilesProvider->skippedFilesWithDriveName(text(params, "driveName"), std::nullopt),
+                     &skippedFileObject);
 }

@@ -4,17 +4,12 @@
 
 DKCommandLineServiceNetworkStatusQueryHandler::DKCommandLineServiceNetworkStatusQueryHandler(
     std::shared_ptr<OVConnectionMonitorProtocol> monitor)
-    : m_monitor(std::move(monitor))
+    : CommandLineCallHandler({OVCliCommand::networkStatus}),
+      m_monitor(std::move(monitor))
 {
 }
 
-bool DKCommandLineServiceNetworkStatusQueryHandler::canHandleEventWithName(const std::string& name)
-{
-    return name == OVCliCommand::networkStatus;
-}
-
-std::optional<nlohmann::json> DKCommandLineServiceNetworkStatusQueryHandler::handleEventWithName(
-    const std::string&, const nlohmann::json&, std::optional<Error>*)
+nlohmann::json DKCommandLineServiceNetworkStatusQueryHandler::answer(const std::string&, const nlohmann::json&)
 {
     return nlohmann::json{{"status", m_monitor && m_monitor->isOnline() ? "online" : "offline"}};
 }

@@ -39,18 +39,24 @@ const SubscriptionMethod* methodNamed(const std::string& name)
     return nullptr;
 }
 
+std::vector<std::string> methodNames()
+{
+    std::vector<std::string> names;
+    for (const auto& method : kMethods)
+        names.emplace_back(method.name);
+    return names;
+}
+
 }  // namespace
 
 DKCommandLineServiceOfflineSubscriptionHandler::DKCommandLineServiceOfflineSubscriptionHandler(
     std::shared_ptr<DKCommandLineService> service, std::shared_ptr<CommandLineDriveOperations> drives,
     std::shared_ptr<CommandLineOfflineOperations> offline)
-    : m_commandLineService(std::move(service)), m_drives(std::move(drives)), m_offline(std::move(offline))
+    : CommandLineCallHandler(methodNames()),
+      m_commandLineService(std::move(service)),
+      m_drives(std::move(drives)),
+      m_offline(std::move(offline))
 {
-}
-
-bool DKCommandLineServiceOfflineSubscriptionHandler::canHandleEventWithName(const std::string& name)
-{
-    return methodNamed(name) != nullptr;
 }
 
 bool DKCommandLineServiceOfflineSubscriptionHandler::queue(DKCommandLineService& service, const std::string& name,
@@ -69,12 +75,10 @@ bool DKCommandLineServiceOfflineSubscriptionHandler::queue(DKCommandLineService&
     return false;
 }
 
-std::optional<nlohmann::json> DKCommandLineServiceOfflineSubscriptionHandler::handleEventWithName(
-    const std::string& name, const nlohmann::json& params, std::optional<Error>*)
+nlohmann::json DKCommandLineServiceOfflineSubscriptionHandler::answer(
+    const std::string& name, const nlohmann::json& params)
 {
-    const auto* method = methodNamed(name);
-    if (!method)
-        return std::nullopt;
+    const auto* method = methodNamed(name);  // one of the handler's names
     if (!m_drives)
         return errorReply(kDrivesUnavailable);
     auto service = m_commandLineService.lock();

@@ -5,14 +5,14 @@
 
 #include <memory>
 
-#include "Common/IPC/NamedEvents/DKNamedEventsSyncHandlersProtocol.h"
 #include "Services/CommandLineService/CommandLineDriveOperations.h"
 #include "Services/CommandLineService/CommandLineOfflineOperations.h"
+#include "Services/CommandLineService/Handlers/CommandLineCallHandler.h"
 
 class DKCommandLineService;
 
 // Queue: the IPC server's callbacks queue (waits for the offline service's answer). No state.
-class DKCommandLineServiceOfflineSubscriptionHandler : public DKNamedEventsSyncHandlersProtocol {
+class DKCommandLineServiceOfflineSubscriptionHandler : public CommandLineCallHandler {
 public:
     static constexpr const char* kMissingPathError = "Parameter \"path\" is missing";
 
@@ -22,11 +22,9 @@ public:
                                                    std::shared_ptr<CommandLineDriveOperations> drives,
                                                    std::shared_ptr<CommandLineOfflineOperations> offline);
 
-    bool canHandleEventWithName(const std::string& name) override;
-    std::optional<nlohmann::json> handleEventWithName(const std::string& name, const nlohmann::json& params,
-                                                      std::optional<Error>* error) override;
-
 private:
+    nlohmann::json answer(const std::string& name, const nlohmann::json& params) override;
+
     // Stores the command; false when it cannot be stored (a missing path).
     bool queue(DKCommandLineService& service, const std::string& name, const std::string& path,
                const std::string& driveId);

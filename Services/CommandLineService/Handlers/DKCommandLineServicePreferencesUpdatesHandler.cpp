@@ -1,8 +1,5 @@
 #include "Services/CommandLineService/Handlers/DKCommandLineServicePreferencesUpdatesHandler.h"
 
-#include <algorithm>
-#include <array>
-
 #include "Common/Constants/OVCliCommand.h"
 #include "Services/CommandLineService/DKCommandLineService.h"
 #include "Services/CommandLineService/Handlers/CommandLineHandlerSupport.h"
@@ -13,14 +10,6 @@ using namespace CommandLineParameterValues;
 
 namespace {
 
-constexpr std::array kNames = {
-    OVCliCommand::setLogsMode,       OVCliCommand::showLogsMode,   OVCliCommand::setProxy,
-    OVCliCommand::enableProxy,       OVCliCommand::showProxy,      OVCliCommand::showAutoLaunchMode,
-    OVCliCommand::setAutoLaunchMode, OVCliCommand::showDemoMode,   OVCliCommand::setDemoMode,
-    OVCliCommand::setCURLLogs,       OVCliCommand::showCURLLogs,   OVCliCommand::toggleDoubleClickCollaboration,
-    OVCliCommand::showDoubleClickCollaboration,
-};
-
 nlohmann::json modeReply(bool on, const char* onText = "on", const char* offText = "off")
 {
     return {{"mode", on ? onText : offText}};
@@ -30,20 +19,19 @@ nlohmann::json modeReply(bool on, const char* onText = "on", const char* offText
 
 DKCommandLineServicePreferencesUpdatesHandler::DKCommandLineServicePreferencesUpdatesHandler(
     std::shared_ptr<DKCommandLineService> service, std::shared_ptr<CommandLinePreferences> preferences)
-    : m_commandLineService(std::move(service)), m_preferences(std::move(preferences))
+    : CommandLineCallHandler({OVCliCommand::setLogsMode, OVCliCommand::showLogsMode, OVCliCommand::setProxy,
+                              OVCliCommand::enableProxy, OVCliCommand::showProxy, OVCliCommand::showAutoLaunchMode,
+                              OVCliCommand::setAutoLaunchMode, OVCliCommand::showDemoMode, OVCliCommand::setDemoMode,
+                              OVCliCommand::setCURLLogs, OVCliCommand::showCURLLogs,
+                              OVCliCommand::toggleDoubleClickCollaboration, OVCliCommand::showDoubleClickCollaboration}),
+      m_commandLineService(std::move(service)),
+      m_preferences(std::move(preferences))
 {
 }
 
-bool DKCommandLineServicePreferencesUpdatesHandler::canHandleEventWithName(const std::string& name)
+nlohmann::json DKCommandLineServicePreferencesUpdatesHandler::answer(
+    const std::string& name, const nlohmann::json& params)
 {
-    return std::find(kNames.begin(), kNames.end(), name) != kNames.end();
-}
-
-std::optional<nlohmann::json> DKCommandLineServicePreferencesUpdatesHandler::handleEventWithName(
-    const std::string& name, const nlohmann::json& params, std::optional<Error>*)
-{
-    if (!canHandleEventWithName(name))
-        return std::nullopt;
     if (!m_preferences)
         return errorReply(kUnavailable);
     auto& preferences = *m_preferences;
@@ -127,5 +115,5 @@ nlohmann::json DKCommandLineServicePreferencesUpdatesHandler::showProxy()
     nlohmann::json payload{{"enabled", stored.proxyEnabled()}, {"address", stored.address()}, {"port", stored.port()}};
     if (stored.requiresAuthentication())
         payload["username"] = stored.username();
-    return nlohmann::json{{"payload", std::move(payload)}};
+    return payloadReply(std::move(payload));
 }

@@ -5,14 +5,14 @@
 
 #include <memory>
 
-#include "Common/IPC/NamedEvents/DKNamedEventsSyncHandlersProtocol.h"
 #include "Services/CommandLineService/CommandLinePreferences.h"
+#include "Services/CommandLineService/Handlers/CommandLineCallHandler.h"
 
 class DKCommandLineService;
 
 // Queue: the IPC server's callbacks queue. No state between calls; the stored proxy password is never
 // part of a reply.
-class DKCommandLineServicePreferencesUpdatesHandler : public DKNamedEventsSyncHandlersProtocol {
+class DKCommandLineServicePreferencesUpdatesHandler : public CommandLineCallHandler {
 public:
     static constexpr const char* kUnavailable = "Preferences are not available";
 
@@ -20,11 +20,9 @@ public:
     DKCommandLineServicePreferencesUpdatesHandler(std::shared_ptr<DKCommandLineService> service,
                                                   std::shared_ptr<CommandLinePreferences> preferences);
 
-    bool canHandleEventWithName(const std::string& name) override;
-    std::optional<nlohmann::json> handleEventWithName(const std::string& name, const nlohmann::json& params,
-                                                      std::optional<Error>* error) override;
-
 private:
+    nlohmann::json answer(const std::string& name, const nlohmann::json& params) override;
+
     nlohmann::json setProxy(const nlohmann::json& params);
     nlohmann::json enableProxy(const nlohmann::json& params);
     nlohmann::json showProxy();

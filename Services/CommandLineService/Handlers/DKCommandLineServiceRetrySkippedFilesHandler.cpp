@@ -9,23 +9,16 @@ using namespace CommandLineHandlerSupport;
 DKCommandLineServiceRetrySkippedFilesHandler::DKCommandLineServiceRetrySkippedFilesHandler(
     std::shared_ptr<DKCommandLineService> service, std::shared_ptr<DKCommandLineSkippedProvider> skippedFilesProvider,
     std::shared_ptr<CommandLineTransfers> skippedFileManager, std::shared_ptr<CommandLineDriveOperations> drivesService)
-    : m_commandLineService(std::move(service)),
+    : CommandLineCallHandler({OVCliCommand::retrySkippedFiles}),
+      m_commandLineService(std::move(service)),
       m_skippedFilesProvider(std::move(skippedFilesProvider)),
       m_skippedFileManager(std::move(skippedFileManager)),
       m_drivesService(std::move(drivesService))
 {
 }
 
-bool DKCommandLineServiceRetrySkippedFilesHandler::canHandleEventWithName(const std::string& name)
+nlohmann::json DKCommandLineServiceRetrySkippedFilesHandler::answer(const std::string&, const nlohmann::json& params)
 {
-    return name == OVCliCommand::retrySkippedFiles;
-}
-
-std::optional<nlohmann::json> DKCommandLineServiceRetrySkippedFilesHandler::handleEventWithName(
-    const std::string& name, const nlohmann::json& params, std::optional<Error>*)
-{
-    if (!canHandleEventWithName(name))
-        return std::nullopt;
     if (!m_skippedFilesProvider || !m_skippedFileManager || !m_drivesService)
         return errorReply(DKCommandLineSkippedProvider::kUnavailable);
     auto service = m_commandLineService.lock();

@@ -3,14 +3,14 @@
 
 #include <memory>
 
-#include "Common/IPC/NamedEvents/DKNamedEventsSyncHandlersProtocol.h"
 #include "Services/CommandLineService/CommandLineDriveOperations.h"
 #include "Services/CommandLineService/DKCommandLineSkippedProvider.h"
+#include "Services/CommandLineService/Handlers/CommandLineCallHandler.h"
 
 class DKCommandLineService;
 
 // Queue: the IPC server's callbacks queue. No state between calls.
-class DKCommandLineServiceRetrySkippedFilesHandler : public DKNamedEventsSyncHandlersProtocol {
+class DKCommandLineServiceRetrySkippedFilesHandler : public CommandLineCallHandler {
 public:
     // Any collaborator null: every call answers "Skipped files and uploads are not available". The
     // connection monitor is the service's.
@@ -19,11 +19,9 @@ public:
                                                  std::shared_ptr<CommandLineTransfers> skippedFileManager,
                                                  std::shared_ptr<CommandLineDriveOperations> drivesService);
 
-    bool canHandleEventWithName(const std::string& name) override;
-    std::optional<nlohmann::json> handleEventWithName(const std::string& name, const nlohmann::json& params,
-                                                      std::optional<Error>* error) override;
-
 private:
+    nlohmann::json answer(const std::string& name, const nlohmann::json& params) override;
+
     // Set once in the constructor.
     const std::weak_ptr<DKCommandLineService> m_commandLineService;  // the service owns the handlers
     const std::shared_ptr<DKCommandLineSkippedProvider> m_skippedFilesProvider;

@@ -9,20 +9,14 @@ using namespace CommandLineHandlerSupport;
 
 DKCommandLineServiceSyncAvailabilityHandler::DKCommandLineServiceSyncAvailabilityHandler(
     std::shared_ptr<DKCommandLineService> service, std::shared_ptr<CommandLineSyncAvailability> sync)
-    : m_commandLineService(std::move(service)), m_sync(std::move(sync))
+    : CommandLineCallHandler({OVCliCommand::disableSync, OVCliCommand::showSyncState}),
+      m_commandLineService(std::move(service)), m_sync(std::move(sync))
 {
 }
 
-bool DKCommandLineServiceSyncAvailabilityHandler::canHandleEventWithName(const std::string& name)
+nlohmann::json DKCommandLineServiceSyncAvailabilityHandler::answer(
+    const std::string& name, const nlohmann::json& params)
 {
-    return name == OVCliCommand::disableSync || name == OVCliCommand::showSyncState;
-}
-
-std::optional<nlohmann::json> DKCommandLineServiceSyncAvailabilityHandler::handleEventWithName(
-    const std::string& name, const nlohmann::json& params, std::optional<Error>*)
-{
-    if (!canHandleEventWithName(name))
-        return std::nullopt;
     if (!m_sync)
         return errorReply(kUnavailable);
     if (name == OVCliCommand::showSyncState)

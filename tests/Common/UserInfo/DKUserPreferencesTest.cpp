@@ -1,4 +1,3 @@
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -14,6 +13,7 @@
 #include "Common/UserInfo/DKUserPreferencesKeyArchiveStorage.h"
 #include "Platform/KeyedArchive/KeyedArchiver.h"
 #include "Platform/PropertyList/PropertyList.h"
+#include "tests/support/ChildProcesses.h"
 #include "tests/support/RecordingLogBackend.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -241,25 +241,14 @@ TEST_F(DKUserPreferencesTest, ConcurrentUpdatesFromTwoThreadsLoseNothing)
 TEST_F(DKUserPreferencesTest, TwoProcessesWritingLeaveOneWholeArchive)
 {
     constexpr int kRounds = 30;
-    std::vector<pid_t> children;
-    for (int process = 0; process < 2; ++process) {
-        pid_t child = ::fork();
-        if (child == 0) {
-            DKLogger::setGlobalLogLevel(0);  // the parent's logging thread does not exist here
-            DKUserPreferences writer(std::make_shared<DKUserPreferencesKeyArchiveStorage>(m_file),
-                                     std::make_shared<ReversingCipher>(), "k");
-            for (int i = 0; i < kRounds; ++i)
-                writer.write({{"maxUploadKBps", process * 1000 + i}, {"ppassword", kSecret}});
-            ::_exit(0);
-        }
-        ASSERT_GT(child, 0);
-        children.push_back(child);
-    }
-    for (pid_t child : children) {
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    EXPECT_TRUE(runInChildProcesses(2, [&](int process) {
+        DKLogger::setGlobalLogLevel(0);  // the parent's logging thread does not exist here
+        DKUserPreferences writer(std::make_shared<DKUserPreferencesKeyArchiveStorage>(m_file),
+                                 std::make_shared<ReversingCipher>(), "k");
+        for (int i = 0; i < kRounds; ++i)
+            writer.write({{"maxUploadKBps", process * 1000 + i}, {"ppassword", kSecret}});
+        return 0;
+    }));
     auto stored = DKUserPreferencesKeyArchiveStorage(m_file).read();
     ASSERT_TRUE(stored) << stored.error().description();
     auto limit = (*stored)["maxUploadKBps"].get<int>();

@@ -1,5 +1,4 @@
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include "Common/Logger/DKLogger.h"
 #include "Components/SettingsStorage/OVSettings.h"
 #include "Components/SettingsStorage/OVUserDefaults.h"
+#include "tests/support/ChildProcesses.h"
 #include "tests/support/RecordingLogBackend.h"
 
 namespace {
@@ -140,24 +140,13 @@ TEST_F(SettingsStorageTest, WritersInTwoThreadsAndTwoProcessesLeaveWholeFiles)
     EXPECT_EQ(OVFavouriteItemsIds::userDefaults(m_data)->objectForKey("a49"), "49");
     EXPECT_EQ(nlohmann::json::parse(fileText(m_data / "com.orvane.favourite.items.id.json")).size(), 2u * kRounds);
 
-    std::vector<pid_t> children;
-    for (int process = 0; process < 2; ++process) {
-        pid_t child = ::fork();
-        if (child == 0) {
-            DKLogger::setGlobalLogLevel(0);  // the parent's logging thread does not exist here
-            OVSettingsStorage storage(m_file);
-            for (int i = 0; i < kRounds; ++i)
-                storage.load()->setPreviousApplicationVersion(std::to_string(process) + "." + std::to_string(i));
-            ::_exit(0);
-        }
-        ASSERT_GT(child, 0);
-        children.push_back(child);
-    }
-    for (pid_t child : children) {
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    EXPECT_TRUE(runInChildProcesses(2, [&](int process) {
+        DKLogger::setGlobalLogLevel(0);  // the parent's logging thread does not exist here
+        OVSettingsStorage storage(m_file);
+        for (int i = 0; i < kRounds; ++i)
+            storage.load()->setPreviousApplicationVersion(std::to_string(process) + "." + std::to_string(i));
+        return 0;
+    }));
     auto version = OVSettingsStorage(m_file).load()->previousApplicationVersion();
     EXPECT_TRUE(version == "0.49" || version == "1.49") << version.value_or("<none>");
     EXPECT_TRUE(messages().empty());

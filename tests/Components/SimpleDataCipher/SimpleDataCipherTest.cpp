@@ -1,8 +1,3 @@
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <array>
 #include <list>
 #include <filesystem>
@@ -16,6 +11,7 @@
 #include "Components/Authentication/Keychain/SecretServiceKeychain.h"
 #include "Components/SimpleDataCipher/OVSimpleDataCipher.h"
 #include "Platform/Text/Base64.h"
+#include "tests/support/ChildProcesses.h"
 #include "tests/support/TemporaryFolder.h"
 
 namespace {
@@ -62,13 +58,14 @@ protected:
     // Starts this test program again as a child process (a fresh process: no cipher cache, no D-Bus
     // connection inherited) that seals or opens one value; its answer lands in a file.
     struct Child {
-        pid_t pid = -1;
+        std::unique_ptr<ChildProcess> process = std::make_unique<ChildProcess>();
         std::filesystem::path answer;
     };
     Child spawnChild(const std::string& mode, const std::string& text, const std::string& key)
     {
         static int counter = 0;
-        Child child{-1, m_folder.path() / ("answer-" + std::to_string(++counter))};
+        Child child;
+        child.answer = m_folder.path() / ("answer-" + std::to_string(++counter));
         std::vector<std::string> environment = {
             "ORVANE_CIPHER_CHILD_MODE=" + mode, "ORVANE_CIPHER_CHILD_TEXT=" + text, "ORVANE_CIPHER_CHILD_KEY=" + key,
             "ORVANE_CIPHER_CHILD_BACKEND=" + std::string(GetParam() == Backend::file ? "file" : "secret-service"),
@@ -76,27 +73,14 @@ protected:
         for (const char* name : {"DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "HOME", "PATH"})
             if (const char* value = std::getenv(name))
                 environment.push_back(std::string(name) + "=" + value);
-        std::vector<char*> envp;
-        for (auto& entry : environment)
-            envp.push_back(entry.data());
-        envp.push_back(nullptr);
-        std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
-        std::string filter = "--gtest_filter=SimpleDataCipherChild.Run";
-        char* argv[] = {program.data(), filter.data(), nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);  // the child's own report
-        if (::posix_spawn(&child.pid, program.c_str(), &actions, nullptr, argv, envp.data()) != 0)
-            child.pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
+        auto report = child.answer;
+        report += ".out";  // the child's own report
+        EXPECT_TRUE(startThisTestProgram(*child.process, "SimpleDataCipherChild.Run", std::move(environment), report));
         return child;
     }
     static std::string collect(const Child& child)
     {
-        int status = 0;
-        if (child.pid > 0)
-            ::waitpid(child.pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(child.process->waitForExit(std::chrono::seconds(60)), 0);
         std::ifstream in(child.answer, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
@@ -193,8 +177,8 @@ TEST_P(SimpleDataCipherTest, ValueSealedInOneProcessOpensInAnother)
     // Two children make the key at the same moment: the lock lets only one key exist, so both values open.
     Child a = spawnChild("seal", "token-from-a", key);
     Child b = spawnChild("seal", "token-from-b", key);
-    ASSERT_GT(a.pid, 0);
-    ASSERT_GT(b.pid, 0);
+    ASSERT_TRUE(a.process->started());
+    ASSERT_TRUE(b.process->started());
     std::string sealedA = collect(a), sealedB = collect(b);
     auto parent = freshCipher();
     EXPECT_EQ(parent->decryptString(sealedA, key), "token-from-a");
@@ -204,7 +188,7 @@ TEST_P(SimpleDataCipherTest, ValueSealedInOneProcessOpensInAnother)
     auto sealed = parent->encryptString("proxy-password", key);
     ASSERT_TRUE(sealed);
     Child c = spawnChild("open", *sealed, key);
-    ASSERT_GT(c.pid, 0);
+    ASSERT_TRUE(c.process->started());
     EXPECT_EQ(collect(c), "proxy-password");
 }
 

@@ -1,8 +1,3 @@
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <vector>
 
@@ -18,6 +13,7 @@
 #include "Common/UserInfo/DKUserPreferencesKeyArchiveStorage.h"
 #include "Components/Authentication/Keychain/FileKeychain.h"
 #include "Components/SimpleDataCipher/OVSimpleDataCipher.h"
+#include "tests/support/ChildProcesses.h"
 #include "tests/support/RecordingLogBackend.h"
 
 namespace {
@@ -35,28 +31,12 @@ std::shared_ptr<OVSimpleDataCipher> makeCipher(const std::filesystem::path& fold
 int runOtherProcess(const std::filesystem::path& folder, const std::string& broadcast)
 {
     std::ofstream(folder / "broadcast.json", std::ios::binary) << broadcast;
-    std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::string filter = "--gtest_filter=SealedPreferencesChild.Run";
-    char* argv[] = {program.data(), filter.data(), nullptr};
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry; ++entry)
-        environment.emplace_back(*entry);
-    environment.push_back("ORVANE_SEALED_PREFERENCES_CHILD_FOLDER=" + folder.string());
-    std::vector<char*> envp;
-    for (auto& entry : environment)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t child = 0;
-    int spawned = ::posix_spawn(&child, program.c_str(), &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
+    ChildProcess child;
+    if (!startThisTestProgram(child, "SealedPreferencesChild.Run",
+                              environmentWith({"ORVANE_SEALED_PREFERENCES_CHILD_FOLDER=" + folder.string()}),
+                              folder / "child.out"))
         return -1;
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return child.waitForExit(std::chrono::seconds(60)).value_or(-1);
 }
 }
 

@@ -4,6 +4,7 @@
 // folder removed, when the world goes, also when a test fails.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -211,6 +212,23 @@ public:
         if (inputFile)
             std::filesystem::remove(*inputFile);
         return {status, readAll(outputFile)};
+    }
+
+    // The tool's "drives list" until it succeeds with every one of the texts in its output (bounded, asked
+    // every 100 ms), and the last output.
+    std::pair<bool, std::string> waitForDrivesListing(const std::vector<std::string>& texts = {})
+    {
+        std::string output;
+        const bool listed = waitFor(
+            [&] {
+                auto run = runTool({"drives", "list"});
+                output = run.output;
+                return run.status == 0 && std::all_of(texts.begin(), texts.end(), [&](const std::string& text) {
+                           return output.find(text) != std::string::npos;
+                       });
+            },
+            kProcessTimeout, 100ms);
+        return {listed, output};
     }
 
     ChildProcess application;

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -31,6 +32,13 @@ namespace orvane_test {
 
 // Start-up, mount and unmount of real processes built with the sanitizers, on a loaded machine.
 constexpr auto kRealProcessTimeout = std::chrono::seconds(120);
+
+// Waits (bounded) until the condition holds: the cloud's folder, the mount and the application's answers
+// change asynchronously. Polled every 50 ms: a poll may ask the application or read a database.
+inline bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = kRealProcessTimeout)
+{
+    return waitFor(condition, timeout, std::chrono::milliseconds(50));
+}
 
 // The mount points below a folder, from this process's mount table (its octal escapes undone).
 inline std::vector<std::filesystem::path> mountPointsBelow(const std::filesystem::path& folder)

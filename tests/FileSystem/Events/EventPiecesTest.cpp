@@ -1,7 +1,10 @@
 // The pieces of the cloud events without a network: event decoding, message classification, the
 // subscription message, the discovery answer, batching of event ids, the Finder updater's paths and
 // filters, and the event manager's signals, observation list and refresh rules.
+#include <unistd.h>
+
 #include <atomic>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -247,6 +250,20 @@ TEST_F(FinderUpdaterTest, DoesNothingWithoutVolumeOrWhenTheFilterRefuses)
     EXPECT_NE(flushedLogText().find("Refreshing directory failed"), std::string::npos);
 }
 
+namespace {
+
+// Whether a thread of this process (by its kernel id) sleeps: blocked in a wait, not running.
+bool threadIsAsleep(pid_t thread)
+{
+    std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    auto nameEnd = text.rfind(')');  // the state follows the program's name in parentheses
+    return nameEnd != std::string::npos && nameEnd + 2 < text.size() && text[nameEnd + 2] == 'S';
+}
+
+}  // namespace
+
 // An invalidation calls into the kernel, which may be slow: the updater answers meanwhile, and clearing
 // the volume returns only after the call ended, so the volume may be destroyed right after.
 TEST_F(FinderUpdaterTest, AnInvalidationInProgressBlocksOnlyTheClearingOfTheVolume)
@@ -271,11 +288,14 @@ TEST_F(FinderUpdaterTest, AnInvalidationInProgressBlocksOnlyTheClearingOfTheVolu
     EXPECT_TRUE(updater->hasUserFileSystem());  // would wait behind the call if it held the lock
 
     std::atomic<bool> cleared = false;
+    std::atomic<pid_t> clearingThread = 0;
     std::thread clearing([&] {
+        clearingThread = ::gettid();
         updater->setInvalidation(nullptr);
         cleared = true;
     });
-    std::this_thread::sleep_for(50ms);
+    // The clearing thread has come to a stop (it waits for the call), or it is done.
+    EXPECT_TRUE(waitUntil([&] { return cleared || (clearingThread != 0 && threadIsAsleep(clearingThread)); }));
     EXPECT_FALSE(cleared) << "the volume was let go while an invalidation still used it";
     {
         std::lock_guard lock(mutex);

@@ -3,12 +3,6 @@
 // until it closes it, the same shell under a browser's name (a program that never locks) does not. Under
 // an image thumbnailer's name it reads the service's rendition of a large image, and an editor that
 // reads the image afterwards gets the image itself.
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include "tests/FileSystem/Lifecycle/DaemonProcessFixture.h"
@@ -22,54 +16,22 @@ using namespace daemonprocess;
 class HoldingProgram {
 public:
     HoldingProgram(const fs::path& program, const fs::path& file)
+        : m_process(program.string(), {"-c", "exec 3< \"$1\" && echo opened && { read line; exit 0; }",
+                                       program.filename().string(), file.string()})
     {
-        int input[2];
-        int output[2];
-        if (::pipe2(input, O_CLOEXEC) != 0 || ::pipe2(output, O_CLOEXEC) != 0)
-            return;
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::dup2(input[0], 0);
-            ::dup2(output[1], 1);
-            const std::string name = program.filename().string();
-            ::execl(program.c_str(), name.c_str(), "-c", "exec 3< \"$1\" && echo opened && { read line; exit 0; }", name.c_str(),
-                    file.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(input[0]);
-        ::close(output[1]);
-        m_input = input[1];
-        m_output = output[0];
     }
-    ~HoldingProgram() { end(); }
 
-    // True once the program has the file open (bounded by the pipe: the program writes or ends).
-    bool waitUntilOpened()
-    {
-        char buffer[16] = {};
-        ssize_t count = m_output >= 0 ? ::read(m_output, buffer, sizeof(buffer) - 1) : -1;
-        return count > 0 && std::string(buffer).starts_with("opened");
-    }
-    // Closes its input: it closes the file and ends. Its exit status.
+    // True once the program has the file open (bounded).
+    bool waitUntilOpened() { return m_process.waitForLineStartingWith("opened", kWait).has_value(); }
+    // Closes its input: it closes the file and ends. Its exit status (-1 when it did not end in time).
     int end()
     {
-        if (m_input >= 0)
-            ::close(m_input);
-        if (m_output >= 0)
-            ::close(m_output);
-        m_input = m_output = -1;
-        int status = -1;
-        if (m_pid > 0 && ::waitpid(m_pid, &status, 0) == m_pid)
-            m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-        m_pid = -1;
-        return m_status;
+        m_process.closeInput();
+        return m_process.waitForExit(kWait).value_or(-1);
     }
 
 private:
-    pid_t m_pid = -1;
-    int m_input = -1;
-    int m_output = -1;
-    int m_status = -1;
+    ChildProcess m_process;
 };
 
 class ApplicationLocksProcessTest : public DaemonProcessFixture {

@@ -8,10 +8,8 @@
 #pragma once
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -34,6 +33,7 @@
 #include "FileSystem/Lifecycle/DaemonMountComponentsFactory.h"
 #include "FileSystem/Lifecycle/StaleMountRepair.h"
 #include "Modules/Networking/APIClient/BackendProvider/DKBackendProvider.h"
+#include "tests/support/ChildProcesses.h"
 #include "tests/support/FakeApplicationIPC/FakeApplicationIPC.h"
 #include "tests/support/FakeCloud/FakeCloud.h"
 #include "tests/support/FakeCloud/TestCertificate.h"
@@ -124,13 +124,10 @@ protected:
         return list;
     }
 
-    // Everything the child needs is made before fork(): the test process has threads (the fake cloud,
-    // the IPC server), so the child may only make async-signal-safe calls until exec (an allocation could
-    // wait forever for a lock another thread held at the fork).
+    // The daemon in a process group of its own, its output and errors after the earlier runs' in
+    // "daemon.out".
     void startChild(const std::vector<std::string>& list)
     {
-        std::vector<std::string> command = {ORVANE_DRIVEFS_PATH};
-        command.insert(command.end(), list.begin(), list.end());
         std::vector<std::string> environment;
         for (char** variable = environ; *variable; ++variable) {
             std::string_view entry(*variable);
@@ -142,63 +139,28 @@ protected:
             environment.push_back(std::string(DKBackendProvider::kTrustedCertificatesVariable) + "=" + m_certificate.string());
         environment.push_back("XDG_DATA_HOME=" + (m_base / "data").string());
         environment.push_back("HOME=" + (m_base / "home").string());
-        std::vector<char*> argv;
-        for (auto& argument : command)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        std::vector<char*> envp;
-        for (auto& variable : environment)
-            envp.push_back(variable.data());
-        envp.push_back(nullptr);
-        const std::string output = (m_base / "daemon.out").string();
-        pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-            if (fd >= 0) {
-                ::dup2(fd, 1);
-                ::dup2(fd, 2);
-            }
-            ::execve(argv[0], argv.data(), envp.data());
-            ::_exit(127);
-        }
-        m_child = pid;
+        m_child = std::make_unique<ChildProcess>();
+        ASSERT_TRUE(m_child->start(ORVANE_DRIVEFS_PATH, list, std::move(environment),
+                                   ChildProcess::Files{m_base / "daemon.out", std::nullopt, std::nullopt, true}));
     }
+
+    // The running daemon's pid; 0 when none was started.
+    pid_t childPid() const { return m_child ? m_child->pid() : 0; }
 
     // The child's exit status, or none when it is still running after `timeout`.
     std::optional<int> waitForExit(std::chrono::milliseconds timeout)
     {
-        std::optional<int> exitStatus;
-        if (m_child <= 0)
-            return exitStatus;
-        (void)waitFor(
-            [&] {
-                int status = 0;
-                if (::waitpid(m_child, &status, WNOHANG) != m_child)
-                    return false;
-                m_child = 0;
-                exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-                return true;
-            },
-            timeout, 20ms);
-        return exitStatus;
+        return m_child ? m_child->waitForExit(timeout) : std::nullopt;
     }
 
     void signalChild(int signal)
     {
-        if (m_child > 0)
-            ::kill(m_child, signal);
+        if (m_child)
+            m_child->signal(signal);
     }
 
-    void stopChild()
-    {
-        if (m_child <= 0)
-            return;
-        ::kill(m_child, SIGKILL);
-        int status = 0;
-        ::waitpid(m_child, &status, 0);
-        m_child = 0;
-    }
+    // Kills the daemon (and what it started in its group) and waits for it.
+    void stopChild() { m_child.reset(); }
 
     bool isMounted() const { return StaleMountRepair::mountTypeAt(mountPath()).has_value(); }
 
@@ -332,8 +294,8 @@ protected:
         startChild(arguments());
         ASSERT_TRUE(m_application->waitFor(
             [&](const std::vector<FakeApplicationIPC::Call>& calls) { return mountedCount(calls) > mountedBefore; }, kWait))
-            << "child " << readFile("/proc/" + std::to_string(m_child) + "/stat") << " waiting in "
-            << readFile("/proc/" + std::to_string(m_child) + "/wchan") << "\n"
+            << "child " << readFile("/proc/" + std::to_string(childPid()) + "/stat") << " waiting in "
+            << readFile("/proc/" + std::to_string(childPid()) + "/wchan") << "\n"
             << lastLines(allLogs(), 60);
         ASSERT_TRUE(isMounted());
     }
@@ -364,7 +326,7 @@ protected:
     std::unique_ptr<FakeApplicationIPC> m_application;
     std::unique_ptr<fakecloud::FakeCloud> m_cloud;
     std::string m_token;
-    pid_t m_child = 0;
+    std::unique_ptr<ChildProcess> m_child;  // the last daemon started
 };
 
 }  // namespace daemonprocess

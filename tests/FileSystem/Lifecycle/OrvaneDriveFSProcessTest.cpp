@@ -125,10 +125,10 @@ TEST_F(OrvaneDriveFSProcessTest, TheMountShowsAndReadsTheCloudsTree)
     // It serves with large copies tuned: re-executed once at start, under the same process id and under
     // its own name (what ps, top and pgrep show), not that of the link it was re-executed through.
     if (platform::processorHasFastStringMoves()) {
-        EXPECT_NE(readFile("/proc/" + std::to_string(m_child) + "/environ").find("glibc.cpu.x86_rep_movsb_threshold="),
+        EXPECT_NE(readFile("/proc/" + std::to_string(childPid()) + "/environ").find("glibc.cpu.x86_rep_movsb_threshold="),
                   std::string::npos);
     }
-    EXPECT_EQ(readFile("/proc/" + std::to_string(m_child) + "/comm"), "OrvaneDriveFS\n");
+    EXPECT_EQ(readFile("/proc/" + std::to_string(childPid()) + "/comm"), "OrvaneDriveFS\n");
     const std::string big = bigContents();
     EXPECT_TRUE(readRange(mountPath() / "top.bin", 5000, 200000) == big.substr(200000, 5000));
     EXPECT_TRUE(readFile(mountPath() / "top.bin") == big);
@@ -375,7 +375,7 @@ TEST_F(OrvaneDriveFSProcessTest, OnlyTheHolderOfTheDrivesLockServesTheDrive)
     ASSERT_FALSE(lockFile.empty());
     EXPECT_EQ(lockFile.parent_path().filename(), kDriveId);
     EXPECT_TRUE(fs::exists(metadataDatabase().parent_path() / "OrvaneDriveFS.lock")) << "beside the databases";
-    EXPECT_EQ(ProcessLockFile::holder(lockFile), m_child);
+    EXPECT_EQ(ProcessLockFile::holder(lockFile), childPid());
     EXPECT_TRUE(ProcessLockFile::endHolder(lockFile, kWait, 5s));
     EXPECT_EQ(waitForExit(kWait), 0);
     EXPECT_FALSE(isMounted());

@@ -5,13 +5,18 @@
 
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <memory>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "tests/support/ChildProcesses.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/support/WaitFor.h"
 
@@ -21,64 +26,58 @@ namespace {
 
 enum class Child { holdsLock, holdsLockIgnoringTerm, holdsLockThenExecutes, holdsNothing };
 
+const char* kindName(Child kind)
+{
+    switch (kind) {
+    case Child::holdsLock: return "holdsLock";
+    case Child::holdsLockIgnoringTerm: return "holdsLockIgnoringTerm";
+    case Child::holdsLockThenExecutes: return "holdsLockThenExecutes";
+    case Child::holdsNothing: return "holdsNothing";
+    }
+    return "";
+}
+
+std::string readAll(const std::filesystem::path& path)
+{
+    std::ifstream file(path);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
 class ProcessLockFileTest : public ::testing::Test {
 protected:
-    // A child that does as told and then waits for signals; the parent returns once it is ready.
+    // A child (this test program again, see ProcessLockFileChild) that does as told and then waits for
+    // signals; the parent returns once it is ready. -1 when it could not be started or never got ready.
     pid_t start(Child kind)
     {
-        int ready[2];
-        if (::pipe(ready) != 0)
+        auto& child = *children.emplace_back(std::make_unique<ChildProcess>());
+        const auto ready = folder.path() / ("ready-" + std::to_string(children.size()));
+        const auto environment = environmentWith({"ORVANE_LOCK_CHILD_KIND=" + std::string(kindName(kind)),
+                                                  "ORVANE_LOCK_CHILD_LOCK=" + lock.string(),
+                                                  "ORVANE_LOCK_CHILD_READY=" + ready.string()});
+        if (!startThisTestProgram(child, "ProcessLockFileChild.Run", environment, folder.path() / "child.out"))
             return -1;
-        pid_t pid = ::fork();
-        if (pid == 0) {
-            ::close(ready[0]);
-            if (kind == Child::holdsLockIgnoringTerm)
-                ::signal(SIGTERM, SIG_IGN);
-            std::unique_ptr<ProcessLockFile> held;
-            if (kind != Child::holdsNothing) {
-                auto taken = ProcessLockFile::acquire(lock);
-                if (!taken)
-                    ::_exit(3);
-                held = std::move(*taken);
-            }
-            (void)!::write(ready[1], "r", 1);
-            if (kind == Child::holdsLockThenExecutes)
-                ::execl("/bin/sleep", "sleep", "30", static_cast<char*>(nullptr));
-            for (int i = 0; i < 300; ++i)
-                ::usleep(100000);  // at most 30 s, then gone by itself
-            ::_exit(0);
-        }
-        ::close(ready[1]);
-        char byte = 0;
-        (void)!::read(ready[0], &byte, 1);
-        ::close(ready[0]);
-        if (pid > 0)
-            children.push_back(pid);
-        return byte == 'r' ? pid : -1;
+        if (!waitFor([&] { return readAll(ready) == "ready" || !child.isRunning(); }) || readAll(ready) != "ready")
+            return -1;
+        return child.pid();
     }
 
     // How the child ended: its signal, or 0 when it exited, or -1 while it still runs.
     int endOf(pid_t pid, bool wait)
     {
-        int status = 0;
-        if (::waitpid(pid, &status, wait ? 0 : WNOHANG) != pid)
-            return -1;
-        std::erase(children, pid);
-        return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    }
-
-    void TearDown() override
-    {
-        for (pid_t pid : children) {
-            if (pid > 0)
-                ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
+        for (auto& child : children) {
+            if (child->pid() != pid)
+                continue;
+            auto status = child->waitForExit(wait ? std::chrono::milliseconds(30s) : std::chrono::milliseconds(0));
+            if (!status)
+                return -1;
+            return *status > 128 ? *status - 128 : 0;
         }
+        return -1;
     }
 
     TemporaryFolder folder{"orvane-process-lock"};
     std::filesystem::path lock = folder.path() / "daemon.lock";
-    std::vector<pid_t> children;
+    std::vector<std::unique_ptr<ChildProcess>> children;  // killed with the test when still running
 };
 
 }  // namespace
@@ -133,4 +132,26 @@ TEST_F(ProcessLockFileTest, AProgramTheHolderExecutesDoesNotHoldTheLock)
     ASSERT_GT(child, 0);
     EXPECT_TRUE(waitFor([&] { return !ProcessLockFile::holder(lock).has_value(); }, 5s));
     EXPECT_EQ(endOf(child, false), -1);  // the program still runs, under the same id
+}
+
+// The other process of the tests above: only runs when one of them starts it. It does as its kind says,
+// writes "ready" and then waits for signals (at most 30 s, then it is gone by itself).
+TEST(ProcessLockFileChild, Run)
+{
+    const char* kindText = std::getenv("ORVANE_LOCK_CHILD_KIND");
+    if (!kindText)
+        GTEST_SKIP() << "runs only as the child of ProcessLockFile tests";
+    const std::string kind = kindText;
+    if (kind == kindName(Child::holdsLockIgnoringTerm))
+        ::signal(SIGTERM, SIG_IGN);
+    std::unique_ptr<ProcessLockFile> held;
+    if (kind != kindName(Child::holdsNothing)) {
+        auto taken = ProcessLockFile::acquire(std::getenv("ORVANE_LOCK_CHILD_LOCK"));
+        ASSERT_TRUE(taken);
+        held = std::move(*taken);
+    }
+    std::ofstream(std::getenv("ORVANE_LOCK_CHILD_READY")) << "ready";
+    if (kind == kindName(Child::holdsLockThenExecutes))
+        ::execl("/bin/sleep", "sleep", "30", static_cast<char*>(nullptr));
+    std::this_thread::sleep_for(30s);
 }

@@ -1,6 +1,5 @@
 #include "Platform/Process/VectorCopies.h"
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -9,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/ChildProcesses.h"
 #include "tests/support/TemporaryFolder.h"
 
 using platform::tunablesForVectorCopies;
@@ -44,8 +44,7 @@ TEST(VectorCopies, RelaunchPassesTheArgumentsWithTheThresholdSetOnce)
     auto run = [&](const char* tunables) {
         const auto output = folder.path() / "seen";
         std::filesystem::remove(output);
-        pid_t child = ::fork();
-        if (child == 0) {
+        auto status = runInChildProcess([&] {
             if (tunables)
                 ::setenv("GLIBC_TUNABLES", tunables, 1);
             else
@@ -54,14 +53,12 @@ TEST(VectorCopies, RelaunchPassesTheArgumentsWithTheThresholdSetOnce)
             char* argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"), script.data(), const_cast<char*>("sh"),
                             const_cast<char*>("an argument"), nullptr};
             platform::relaunchWithVectorCopies(argv, "/bin/sh");
-            ::_exit(42);  // not relaunched
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
+            return 42;  // not relaunched
+        });
         std::ifstream in(output);
         std::stringstream seen;
         seen << in.rdbuf();
-        return std::make_pair(WIFEXITED(status) ? WEXITSTATUS(status) : -1, seen.str());
+        return std::make_pair(status.value_or(-1), seen.str());
     };
 
     auto [code, seen] = run("glibc.malloc.check=3");

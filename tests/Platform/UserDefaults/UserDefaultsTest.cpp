@@ -2,16 +2,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
 #include "Platform/UserDefaults/UserDefaults.h"
+#include "tests/support/ChildProcesses.h"
 #include "tests/support/TemporaryFolder.h"
-
-extern char** environ;
 
 using namespace std::chrono_literals;
 using nlohmann::json;
@@ -208,23 +205,15 @@ TEST(UserDefaults, TwoProcessesWritingOneSuiteKeepEveryValueAndTheObserverFires)
     Recorder recorder;
     defaults->addObserver("child." + std::to_string(kWritesPerProcess - 1), queue, recorder.observer());
 
-    std::string variable = std::string(kChildFolderVariable) + "=" + home.path().string();
-    std::string filter = "--gtest_filter=UserDefaultsChild.WritesKeys";
-    std::vector<char*> environment;
-    for (char** entry = environ; *entry; ++entry)
-        environment.push_back(*entry);
-    environment.push_back(variable.data());
-    environment.push_back(nullptr);
-    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    char* arguments[] = {self.data(), filter.data(), nullptr};
-    pid_t child = 0;
-    ASSERT_EQ(::posix_spawn(&child, self.c_str(), nullptr, nullptr, arguments, environment.data()), 0);
+    ChildProcess child;
+    const auto report = home.path() / "child.out";
+    ASSERT_TRUE(startThisTestProgram(child, "UserDefaultsChild.WritesKeys",
+                                     environmentWith({std::string(kChildFolderVariable) + "=" + home.path().string()}),
+                                     report));
 
     for (int index = 0; index < kWritesPerProcess; ++index)
         ASSERT_TRUE(defaults->setObject("parent." + std::to_string(index), index));
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(child.waitForExit(std::chrono::seconds(60)), 0) << std::ifstream(report).rdbuf();
 
     auto values = openSuite(home.path())->dictionaryRepresentation();
     for (int index = 0; index < kWritesPerProcess; ++index) {

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -15,6 +14,7 @@
 
 #include "Common/Logger/Logger.h"
 #include "Services/DrivesService/DKListOpenedFilesManager.h"
+#include "tests/support/ChildProcesses.h"
 #include "tests/support/RecordingLogBackend.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -53,44 +53,20 @@ bool anyLineHas(const std::optional<std::vector<std::string>>& lines, const std:
 class ChildInFolder {
 public:
     explicit ChildInFolder(const std::filesystem::path& folder)
+        : m_process("/bin/sh", {"-c", "cd \"$1\" && echo ready && { read line; exit 0; }", "sh", folder.string()})
     {
-        int ready[2];
-        if (::pipe(ready) != 0 || ::pipe(m_release) != 0)
-            return;
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::close(ready[0]);
-            ::close(m_release[1]);
-            char byte = ::chdir(folder.c_str()) == 0 ? 'y' : 'n';
-            (void)!::write(ready[1], &byte, 1);
-            (void)!::read(m_release[0], &byte, 1);  // returns when the parent closes its end
-            ::_exit(0);
-        }
-        ::close(ready[1]);
-        ::close(m_release[0]);
-        char byte = 'n';
-        m_ready = m_pid > 0 && ::read(ready[0], &byte, 1) == 1 && byte == 'y';
-        ::close(ready[0]);
+        m_ready = m_process.waitForLineStartingWith("ready", 10s).has_value();
     }
     ~ChildInFolder()
     {
-        ::close(m_release[1]);
-        if (m_pid > 0) {
-            int status = 0;
-            for (int attempt = 0; attempt < 200 && ::waitpid(m_pid, &status, WNOHANG) == 0; ++attempt)
-                std::this_thread::sleep_for(10ms);
-            if (::waitpid(m_pid, &status, WNOHANG) == 0) {
-                ::kill(m_pid, SIGKILL);
-                ::waitpid(m_pid, &status, 0);
-            }
-        }
+        m_process.closeInput();  // it ends; if not within 2 s, the process's end kills it
+        (void)m_process.waitForExit(2s);
     }
     bool ready() const { return m_ready; }
-    pid_t pid() const { return m_pid; }
+    pid_t pid() const { return m_process.pid(); }
 
 private:
-    pid_t m_pid = -1;
-    int m_release[2] = {-1, -1};
+    ChildProcess m_process;
     bool m_ready = false;
 };
 

@@ -18,17 +18,6 @@ namespace {
 
 constexpr const char* kLabel = "Demo";
 
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = kRealProcessTimeout)
-{
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // polls, bounded by the deadline
-    }
-    return true;
-}
-
 std::string readFile(const fs::path& path)
 {
     std::ifstream file(path, std::ios::binary);
