@@ -26,7 +26,7 @@ std::shared_ptr<download::TransferTask> BackendFileDownloader::download(const st
     auto done = std::make_shared<std::function<void(Status)>>(std::move(completion));
     auto task = m_backend->download(
         std::make_shared<DownloadRequest>(path, entryId),
-        [dataHandler](const Bytes& received, TransferProgress) { dataHandler(std::string(received.begin(), received.end())); },
+        [dataHandler](const Bytes& received, TransferProgress) { dataHandler(received); },
         [done](URLSessionTaskPtr task) {
             auto response = task ? task->response() : nullptr;
             if (response && response->isHTTP && response->statusCode >= 300)

@@ -105,12 +105,16 @@ std::optional<std::string> FileSystemDownloadedFilesStorage::readData(const down
     auto descriptor = running->readHandles.acquireHandle();
     if (!descriptor)
         return std::nullopt;
-    std::string data(static_cast<size_t>(size), '\0');
-    ssize_t got = readAllAt(*descriptor, data.data(), data.size(), static_cast<off_t>(offset));
+    // The bytes are read straight into the answer (never filled first).
+    std::string data;
+    ssize_t got = -1;
+    data.resize_and_overwrite(static_cast<size_t>(size), [&](char* bytes, size_t length) {
+        got = readAllAt(*descriptor, bytes, length, static_cast<off_t>(offset));
+        return got < 0 ? size_t{0} : static_cast<size_t>(got);
+    });
     running->readHandles.releaseHandle(*descriptor);
     if (got < 0)
         return std::nullopt;
-    data.resize(got);
     return data;
 }
 

@@ -78,7 +78,15 @@ std::shared_ptr<OrvaneFileReadManager::FullDownload> OrvaneFileReadManager::join
     std::weak_ptr<OrvaneFileReadManager> weakSelf = weak_from_this();
     // The engine calls the completion once: at the end of the transfer, or at once (possibly before
     // download() returns) when it refuses the request.
-    m_gateway->download(path, item.groupID(), entryId, attributesFor(item), [](std::uint64_t) {},
+    // Progress counts the bytes already in the download's file: reads that follow it wait for that count.
+    auto progress = [download](std::uint64_t bytes) {
+        {
+            std::lock_guard lock(download->progressMutex);
+            download->received = std::max(download->received, static_cast<std::int64_t>(bytes));
+        }
+        download->progressed.notify_all();
+    };
+    m_gateway->download(path, item.groupID(), entryId, attributesFor(item), std::move(progress),
                         [weakSelf, download](download::DownloadInfoPtr info, std::optional<Error> error) {
                             if (auto self = weakSelf.lock()) {
                                 self->fullDownloadFinished(self->currentPath(*download), download->entryId,
@@ -89,6 +97,11 @@ std::shared_ptr<OrvaneFileReadManager::FullDownload> OrvaneFileReadManager::join
                                 download->promise.set_value(makeUnexpected(*error));
                             else
                                 download->promise.set_value({});
+                            {
+                                std::lock_guard lock(download->progressMutex);
+                                download->ended = true;
+                            }
+                            download->progressed.notify_all();
                             // The engine forgets the download when this returns: joined reads first hand
                             // their requests over.
                             std::unique_lock wait(download->handingOver);
@@ -145,6 +158,10 @@ Expected<std::string> OrvaneFileReadManager::readFileAtPath(const std::string& p
     std::shared_lock<std::shared_mutex> handingOver;
     if (download) {
         handingOver = std::shared_lock(download->handingOver);
+        const auto fileSize = static_cast<std::int64_t>(item.size().value_or(0));
+        const auto end = std::min(offset + std::max<std::int64_t>(size, 0), fileSize);
+        if (offset < end && followDownload(*download, offset, end, fileSize))
+            size = end - offset;  // the download's file holds nothing past the file's end
         const bool ended = download->done.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
         if (!ended || !download->done.get())
             return randomOffsetRead(path, offset, size, item.entryID(), attributesFor(item), &handingOver);
@@ -154,6 +171,26 @@ Expected<std::string> OrvaneFileReadManager::readFileAtPath(const std::string& p
     if (auto copy = m_cacheCopyPath ? m_cacheCopyPath(path) : std::nullopt)
         return readFromFile(*copy, offset, size);
     return randomOffsetRead(path, offset, size, item.entryID(), attributesFor(item));
+}
+
+bool OrvaneFileReadManager::followDownload(FullDownload& download, std::int64_t offset, std::int64_t end,
+                                           std::int64_t fileSize)
+{
+    std::unique_lock lock(download.progressMutex);
+    const auto reach = download.followedTo == 0 ? kFollowFromStart : kFollowAhead;
+    if (offset > std::max(download.received, download.followedTo) + reach)
+        return false;
+    download.followedTo = std::max(download.followedTo, end);
+    // Woken by every piece written and by the end; a download that delivers nothing for a while is left
+    // to the ranged request. The download's file serves a range that ends before its last byte so far.
+    // A download that has all its bytes becomes the cache copy: the read waits for that end and reads
+    // the copy (the engine lets go of the download's file before it reports the end).
+    while (!download.ended && (download.received <= end || download.received >= fileSize)) {
+        const auto before = download.received;
+        if (!download.progressed.wait_for(lock, kFollowStall, [&] { return download.ended || download.received > before; }))
+            break;
+    }
+    return true;
 }
 
 void OrvaneFileReadManager::fullDownloadFinished(const std::string& path, const std::string& entryId,
@@ -248,15 +285,17 @@ Expected<std::string> OrvaneFileReadManager::readFromFile(const std::filesystem:
     int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0)
         return makeUnexpected(posixError(errno));
-    std::string data(static_cast<size_t>(size), '\0');
-    ssize_t got = readAllAt(descriptor, data.data(), data.size(), static_cast<off_t>(offset));
-    if (got < 0) {
-        int code = errno;
-        ::close(descriptor);
-        return makeUnexpected(posixError(code));
-    }
+    std::string data;
+    ssize_t got = -1;
+    int code = 0;
+    data.resize_and_overwrite(static_cast<size_t>(size), [&](char* bytes, size_t length) {
+        got = readAllAt(descriptor, bytes, length, static_cast<off_t>(offset));
+        code = errno;
+        return got < 0 ? size_t{0} : static_cast<size_t>(got);
+    });
     ::close(descriptor);
-    data.resize(static_cast<size_t>(got));
+    if (got < 0)
+        return makeUnexpected(posixError(code));
     return data;
 }
 

@@ -1,10 +1,14 @@
 // Reads byte ranges of cloud files: starts (or joins) the full download that becomes the cache copy,
 // and fetches the asked range through the download engine, blocking the calling file-system thread
 // until the bytes or an error arrive. Each file version has at most one full download: later reads and
-// opens for writing join the running one (and can wait for its end) instead of asking the engine again. A file the cloud no longer has (404) leaves the metadata storage
-// and its folder's cached listing, and is reported to analytics as a missing file.
+// opens for writing join the running one (and can wait for its end) instead of asking the engine again.
+// A read that follows the full download (a sequential reader at or just ahead of its bytes) waits for
+// the bytes it needs to arrive there instead of asking for them again in ranged requests; a read
+// elsewhere (a random reader) is fetched in ranges at once. A file the cloud no longer has (404) leaves
+// the metadata storage and its folder's cached listing, and is reported to analytics as a missing file.
 #pragma once
 
+#include <condition_variable>
 #include <filesystem>
 #include <future>
 #include <map>
@@ -59,6 +63,14 @@ public:
 
     static download::Attributes attributesFor(const FileSystemItem& item);
 
+    // How far ahead of a full download's bytes a read still waits for them: the first read of a version
+    // only at its start, later ones within the reach of the kernel's read-ahead from the furthest read
+    // that followed it.
+    static constexpr std::int64_t kFollowFromStart = 128 * 1024;
+    static constexpr std::int64_t kFollowAhead = 4 * 1024 * 1024;
+    // A download that delivers nothing for this long is not waited for: the read asks for its range.
+    static constexpr std::chrono::milliseconds kFollowStall{2000};
+
 private:
     struct FullDownload {
         std::string path;  // cloud path; follows renames (guarded by m_downloadsMutex)
@@ -69,7 +81,18 @@ private:
         // engine, exclusively by the download's end before the engine forgets the download: a joined read
         // always finds it there.
         std::shared_mutex handingOver;
+        // Guarded by progressMutex: the bytes the download has written to its file, in file order, and
+        // whether its completion ran; `progressed` is told of both.
+        std::mutex progressMutex;
+        std::condition_variable progressed;
+        std::int64_t received = 0;
+        bool ended = false;
+        std::int64_t followedTo = 0;  // the furthest end of the reads that followed the download
     };
+    // Waits while the read of offset..end (within the file's size) follows the download and its bytes
+    // are still to come: until the download's file has them, the download ended, or it stalled. True when
+    // the read followed it.
+    static bool followDownload(FullDownload& download, std::int64_t offset, std::int64_t end, std::int64_t fileSize);
     // The running full download of the item's version, started when none runs; none when that version is
     // already the recorded cache copy.
     std::shared_ptr<FullDownload> joinOrStart(const std::string& path, const FileSystemItem& item);

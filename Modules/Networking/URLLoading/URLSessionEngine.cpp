@@ -62,6 +62,10 @@ struct TransferState {
     std::string connectTo;
     curl_slist* connectToList = nullptr;
     Bytes body;  // tasks with a completion handler
+    // Tasks with a delegate: bytes received and not yet handed to it. Pieces are gathered while the
+    // engine drains its sockets (one TLS record each) and handed over together, not one hop per record.
+    Bytes received;
+    bool receiverFailed = false;
     std::size_t maximumBodySize = URLSessionConfiguration::kDefaultMaximumInMemoryBodySize;
     bool bodyTooLarge = false;
     URLResponse response;
@@ -141,16 +145,29 @@ struct TransferState {
             }
             state->body.append(data, length);
         } else if (state->delegate) {
-            // No exception may cross libcurl: a throwing receiver ends this transfer only.
-            try {
-                Bytes chunk(data, length);
-                state->delegate->didReceiveData(*state->task, chunk);
-            } catch (...) {
-                DispatchQueue::reportUncaughtError(kEngineLabel, std::current_exception());
+            if (state->receiverFailed)
                 return 0;
-            }
+            state->received.append(data, length);
+            if (state->received.size() >= static_cast<size_t>(kReceiveBufferSize) && !state->deliverReceived())
+                return 0;
         }
         return length;
+    }
+
+    // Hands the gathered bytes to the delegate; false when it threw (the transfer then ends).
+    bool deliverReceived()
+    {
+        if (received.empty() || !delegate || receiverFailed)
+            return !receiverFailed;
+        // No exception may cross libcurl: a throwing receiver ends this transfer only.
+        try {
+            delegate->didReceiveData(*task, received);
+        } catch (...) {
+            DispatchQueue::reportUncaughtError(kEngineLabel, std::current_exception());
+            receiverFailed = true;
+        }
+        received.clear();
+        return !receiverFailed;
     }
 
     static size_t onRead(char* buffer, size_t size, size_t count, void* context)
@@ -283,6 +300,9 @@ void URLSessionEngine::run()
             startTransfer(task);
         int running = 0;
         curl_multi_perform(multi, &running);
+        // What the sockets held is handed over before the engine waits again.
+        for (auto& [easy, state] : m_transfers)
+            state->deliverReceived();
         int queued = 0;
         while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
             if (message->msg == CURLMSG_DONE)
@@ -553,6 +573,9 @@ void URLSessionEngine::finishTransfer(void* easy, int curlCode)
 void URLSessionEngine::endTransfer(std::unique_ptr<TransferState> state, int curlCode)
 {
     CURL* easy = state->easy;
+    // The last bytes come before the end; a receiver that threw ends the transfer as a write error.
+    if (!state->deliverReceived() && curlCode == CURLE_OK)
+        curlCode = CURLE_WRITE_ERROR;
 
     bool cancelled = false;
     {

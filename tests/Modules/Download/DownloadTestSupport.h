@@ -236,6 +236,8 @@ public:
     {
         if (failSave)
             return makeUnexpected(Error::make("com.orvane.test", 3, "write failed"));
+        if (beforeSave)
+            beforeSave();
         files[info.id()] += data;
         return {};
     }
@@ -247,12 +249,22 @@ public:
     std::optional<std::string> readData(const DownloadInfo& info, std::int64_t offset, std::int64_t size) override
     {
         auto it = files.find(info.id());
+        if (trustCount) {
+            // As a file on disk is read: the engine's count of downloaded bytes decides, the bytes are
+            // what the file holds (fewer when the count ran ahead of it).
+            auto count = info.status().bytesDownloaded().value_or(0);
+            if (it == files.end() || offset + size >= static_cast<std::int64_t>(count))
+                return std::nullopt;
+            return it->second.substr(std::min(it->second.size(), static_cast<size_t>(offset)), static_cast<size_t>(size));
+        }
         if (it == files.end() || offset + size > static_cast<std::int64_t>(it->second.size()))
             return std::nullopt;
         return it->second.substr(static_cast<size_t>(offset), static_cast<size_t>(size));
     }
     bool failPrepare = false;
     bool failSave = false;
+    bool trustCount = false;            // readData serves what the engine counts as downloaded
+    std::function<void()> beforeSave;  // called with each piece before it is stored
     std::map<std::string, std::string> files;
     std::vector<bool> finals;
 };

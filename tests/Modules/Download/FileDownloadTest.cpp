@@ -64,6 +64,23 @@ TEST_F(FileDownloadTest, OneDownloadPerVersionWithRunningProgressAndRangeReads)
     EXPECT_EQ(metrics->count(DownloadEvent::Kind::downloadStorageMiss), 1);
 }
 
+// A read of a running download is served only from bytes the storage already holds: a piece counts as
+// downloaded once it is stored, so a reader never gets a short answer for bytes still being written.
+TEST_F(FileDownloadTest, APieceCountsForReadsOnceItIsStored)
+{
+    storage->trustCount = true;
+    Outcome outcome;
+    start("/Docs/A.txt", "e1", outcome);
+    ASSERT_EQ(downloader->transfers.size(), 1u);
+    downloader->transfers[0].data("0123456789");
+    std::optional<std::string> whileStoring = "not asked";
+    storage->beforeSave = [&] { whileStoring = coordinator->read("/Docs/A.txt", "e1", 0, 12); };
+    downloader->transfers[0].data("abcde");
+    EXPECT_EQ(whileStoring, std::nullopt) << "bytes counted before they were stored: " << whileStoring->size();
+    EXPECT_EQ(coordinator->read("/Docs/A.txt", "e1", 0, 12), "0123456789ab");
+    EXPECT_EQ(outcome.progress, (std::vector<std::uint64_t>{10, 15}));
+}
+
 TEST_F(FileDownloadTest, FailedPreparationCompletesAtOnceAndFailedSaveCancelsTheTransfer)
 {
     storage->failPrepare = true;

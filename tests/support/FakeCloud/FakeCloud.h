@@ -109,6 +109,10 @@ struct Fault {
     // passed (releaseHeldRequests() lets it go sooner). The client may have given up by then; the request
     // is carried out all the same, as a service that answers late does. 0: no such hold.
     std::chrono::milliseconds holdFor{0};
+    // Downloads: send the body up to this many bytes of the file, then hold the request as `hold` does
+    // (among the held requests) until releaseHeldRequests() or the server stops, then send the rest.
+    // 0: no such hold.
+    std::uint64_t holdAfterBytes = 0;
 };
 
 struct RecordedRequest {

@@ -15,6 +15,7 @@
 namespace fakecloud {
 namespace {
 constexpr size_t kReadChunk = 1 << 20;  // bytes read from disk per provider call
+constexpr size_t kReadAhead = 8 << 20;  // bytes of a download asked of the disk ahead of the one sent
 
 void sendJSON(httplib::Response& response, int status, const nlohmann::json& body)
 {
@@ -247,12 +248,28 @@ void FakeCloud::State::serve(const std::string& path, const httplib::Request& re
                 delete p;
             });
             std::uint64_t size = static_cast<std::uint64_t>(::lseek(fd, 0, SEEK_END));
-            auto reader = [descriptor](size_t offset, size_t length, httplib::DataSink& sink) {
+            // A fault's hold part way through the body, once per request.
+            auto holdAt = std::make_shared<std::uint64_t>(fault ? fault->holdAfterBytes : 0);
+            RecordedRequest held{request.method, request.path, request.target, {}, {}, {}};
+            auto reader = [this, descriptor, holdAt, held](size_t offset, size_t length, httplib::DataSink& sink) {
                 std::string buffer(std::min(length, kReadChunk), '\0');
                 size_t done = 0;
                 while (done < length) {
                     size_t want = std::min(length - done, buffer.size());
+                    if (*holdAt > 0 && offset + done >= *holdAt) {
+                        *holdAt = 0;
+                        if (!holdUntilReleased(held))
+                            return false;
+                    } else if (*holdAt > 0) {
+                        want = std::min<size_t>(want, *holdAt - (offset + done));
+                    }
                     ssize_t got = ::pread(*descriptor, buffer.data(), want, static_cast<off_t>(offset + done));
+                    // The disk reads the next blocks while this one is encrypted and sent, as a file
+                    // server streams a file.
+                    if (got > 0 && done + static_cast<size_t>(got) < length)
+                        (void)::posix_fadvise(*descriptor, static_cast<off_t>(offset + done + static_cast<size_t>(got)),
+                                              static_cast<off_t>(std::min(length - done - static_cast<size_t>(got), kReadAhead)),
+                                              POSIX_FADV_WILLNEED);
                     if (got <= 0)
                         return false;
                     if (!sink.write(buffer.data(), static_cast<size_t>(got)))

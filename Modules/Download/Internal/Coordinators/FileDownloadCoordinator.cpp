@@ -113,36 +113,47 @@ void FileDownloadCoordinator::handleData(const std::string& key, const std::stri
                                          const std::string& data, const Progress& progress, const Completion& completion)
 {
     ActionScope store(m_metricsAggregator.get(), {DownloadAction::Kind::store, key, path});
-    DownloadInfoPtr updated;
+    DownloadInfoPtr record;
     {
         MutexLock lock(m_mutex);
-        auto it = m_downloadTasks.find(key);
-        if (it != m_downloadTasks.end()) {
-            updated = DownloadInfo::addingDownloadedBytes(it->second, data.size());
-            it->second = updated;
-        }
+        if (auto it = m_downloadTasks.find(key); it != m_downloadTasks.end())
+            record = it->second;
     }
-    if (!updated) {
+    if (!record) {
         m_logger->error("Missing download info.", {{"path", path}, {"entryId", entryId}}, __FILE__, kDownloadFunction,
                         __LINE__);
         store.collect(ActionStatus::failure());
         return;
     }
-    if (auto saved = m_fileStorage->save(data, *updated); !saved) {
+    // The bytes are counted once they are in the storage: a read of the running download that the
+    // count lets through finds all of them there.
+    if (auto saved = m_fileStorage->save(data, *record); !saved) {
         m_logger->error("Failed to save downloaded file.", {{"path", path}, {"entryId", entryId}}, __FILE__,
                         kDownloadFunction, __LINE__);
-        if (auto finalUpdate = m_fileStorage->updateStorage(*updated->finished(false)); !finalUpdate)
+        if (auto finalUpdate = m_fileStorage->updateStorage(*record->finished(false)); !finalUpdate)
             m_logger->error("Failed to update storage after failed save.", asLoggingParams(finalUpdate.error()), __FILE__,
                             kDownloadFunction, __LINE__);
         {
             MutexLock lock(m_mutex);
             m_downloadTasks.erase(key);
         }
-        if (updated->task())
-            updated->task()->cancel();
+        if (record->task())
+            record->task()->cancel();
         completion(makeUnexpected(saved.error()));
         store.collect(ActionStatus::failure(saved.error()));
         return;
+    }
+    DownloadInfoPtr updated;
+    {
+        MutexLock lock(m_mutex);
+        if (auto it = m_downloadTasks.find(key); it != m_downloadTasks.end()) {
+            updated = DownloadInfo::addingDownloadedBytes(it->second, data.size());
+            it->second = updated;
+        }
+    }
+    if (!updated) {
+        store.collect(ActionStatus::success());
+        return;  // cancelled or ended meanwhile
     }
     if (auto bytes = updated->status().bytesDownloaded())
         progress(*bytes);

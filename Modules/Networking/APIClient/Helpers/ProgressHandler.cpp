@@ -84,7 +84,9 @@ void ProgressHandler::didSendBodyData(URLSessionTask& task, std::int64_t, std::i
 void ProgressHandler::didReceiveData(URLSessionTask& task, const Bytes& data)
 {
     auto strongTask = task.shared_from_this();
-    m_serialQueue->async([this, strongTask, data] {
+    // One copy of the piece, shared by the hops to the item's queue (a download's bytes pass here once).
+    auto piece = std::make_shared<const Bytes>(data);
+    m_serialQueue->async([this, strongTask, piece] {
         auto identifier = strongTask->taskIdentifier();
         if (auto found = m_downloadItems.find(identifier); found != m_downloadItems.end()) {
             auto& item = found->second;
@@ -93,15 +95,15 @@ void ProgressHandler::didReceiveData(URLSessionTask& task, const Bytes& data)
                     m_logger->debug("Cannot find progress block in item handler for task", {{"task_id", identifier}});
                 return;
             }
-            item.operationQueue->async([block = item.progressBlock, data, progress = strongTask->progress()] {
-                block(data, progress);
+            item.operationQueue->async([block = item.progressBlock, piece, progress = strongTask->progress()] {
+                block(*piece, progress);
             });
         }
         if (auto found = m_uploadItems.find(identifier); found != m_uploadItems.end()) {
             auto& item = found->second;
             if (!item.responseData)
                 item.responseData = Bytes();
-            item.responseData->append(data);
+            item.responseData->append(*piece);
         }
     });
 }

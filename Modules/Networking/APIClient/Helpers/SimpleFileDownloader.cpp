@@ -138,8 +138,17 @@ URLSessionTaskPtr SimpleFileDownloader::download(const URLRequest& request, Back
     marked.markAsDuplicatedAction();
     auto task = m_networking->downloadSession()->dataTask(std::move(marked));
     auto accepted = m_acceptableStatusCodes;
+    // Only the body of a successful answer is the file's: an error answer's body (a JSON text) never
+    // reaches the receiver as contents. The answer's headers are known before its first byte.
+    std::weak_ptr<URLSessionTask> answered = task;
+    auto contents = [answered, progress = std::move(progress)](const Bytes& received, TransferProgress transfer) {
+        auto running = answered.lock();
+        auto response = running ? running->response() : nullptr;
+        if (!response || !response->isHTTP || (response->statusCode >= 200 && response->statusCode < 300))
+            progress(received, transfer);
+    };
     m_progressHandler->addDownloadHandler(
-        std::move(progress),
+        std::move(contents),
         [accepted, success = std::move(success), failure = std::move(failure)](URLSessionTaskPtr task,
                                                                                 std::optional<Error> error) {
             auto response = task->response();

@@ -190,7 +190,7 @@ TEST_F(ReadPathTest, AFileTheCloudLostLeavesTheDatabase)
     std::filesystem::remove(m_dir / "root/Docs/big.bin");
     m_cloud->rescan();
     auto bytes = m_readPath.readManager->readFileAtPath("/Docs/big.bin", *m_item, 0, 10);
-    ASSERT_FALSE(bytes);
+    ASSERT_FALSE(bytes) << *bytes;
     EXPECT_EQ(bytes.error().code, 404);
     EXPECT_FALSE(m_storage->itemAtPath("/Docs/big.bin"));
     EXPECT_FALSE(std::filesystem::exists(m_cachePath / "Docs" / "big.bin"));

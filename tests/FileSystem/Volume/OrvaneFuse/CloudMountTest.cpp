@@ -158,9 +158,15 @@ TEST_F(CloudMountTest, AStreamedReadAndAWriteOpenFetchTheFileOnceAndLogNoError)
     ::close(fd);
 
     int whole = 0;
-    for (const auto& request : m_cloud->requestsTo("/api/v1/fs-content/Docs/stream.bin", "GET"))
+    std::vector<std::string> ranges;
+    for (const auto& request : m_cloud->requestsTo("/api/v1/fs-content/Docs/stream.bin", "GET")) {
         whole += request.header("Range") ? 0 : 1;
+        if (auto range = request.header("Range"))
+            ranges.push_back(*range);
+    }
     EXPECT_EQ(whole, 1);
+    // The kernel's sequential reads follow the full download: none is asked for again in a range.
+    EXPECT_TRUE(ranges.empty()) << ::testing::PrintToString(ranges);
     DKLogger::sharedInstance()->flush();
     for (const auto& record : log->records())
         EXPECT_GT(record.level, DKLoggerLevelError) << record.message << " " << record.params.dump();

@@ -403,13 +403,76 @@ TEST_F(OrvaneFuseTest, AStreamedReadDownloadsOnceAndLogsNoError)
     m_fuse->releaseFileAtPath("/Docs/streamed.bin", *open);
     EXPECT_TRUE(read == content) << read.size();
     auto downloads = downloadsOf("/Docs/streamed.bin");
-    EXPECT_EQ(std::count(downloads.begin(), downloads.end(), "whole"), 1) << ::testing::PrintToString(downloads);
+    // The reads follow the full download: none asks for its range again.
+    EXPECT_EQ(downloads, std::vector<std::string>{"whole"});
     // The full download's end is logged, if at all, after its completion: wait for the copy to be recorded.
     ASSERT_TRUE(waitFor([&] { return m_downloaded.downloadedFileAtPath("/Docs/streamed.bin").has_value(); },
                         std::chrono::seconds(20)));
     DKLogger::sharedInstance()->flush();
     for (const auto& record : log->records())
         EXPECT_GT(record.level, DKLoggerLevelError) << record.message << " " << record.params.dump();
+}
+
+// A sequential reader follows the full download: each read waits only for its own bytes to arrive there
+// (not for the whole file), and nothing is fetched twice. A read far ahead of what has arrived is fetched
+// in a range at once.
+TEST_F(OrvaneFuseTest, AReadFollowingTheFullDownloadWaitsOnlyForItsOwnBytes)
+{
+    const auto content = pattern(8 * 1024 * 1024);
+    writeCloudFile("Docs/followed.bin", content);
+    m_cloud->rescan();
+    ASSERT_TRUE(m_fuse->contentsOfDirectoryAtPath("/Docs"));
+    const std::string path = "/Docs/followed.bin";
+    constexpr std::uint64_t kArrived = 1024 * 1024;
+    constexpr off_t kReadFirst = 256 * 1024;
+    fakecloud::Fault pause;
+    pause.method = "GET";
+    pause.path = "/api/v1/fs-content" + path;
+    pause.holdAfterBytes = kArrived;
+    pause.times = 1;
+    m_cloud->addFault(pause);
+    m_cloud->clearRequests();
+    auto open = m_fuse->openFileAtPath(path, O_RDONLY);
+    ASSERT_TRUE(open);
+    std::string buffer(128 * 1024, '\0');
+    // Reads of what arrived while the rest of the file is held back.
+    auto readArrived = [&](off_t from, off_t to) {
+        for (off_t offset = from; offset < to; offset += static_cast<off_t>(buffer.size())) {
+            auto count = m_fuse->readFileAtPath(path, *open, buffer.data(), buffer.size(), offset);
+            ASSERT_TRUE(count) << count.error().message;
+            ASSERT_EQ(*count, buffer.size());
+            ASSERT_TRUE(buffer == content.substr(static_cast<size_t>(offset), buffer.size())) << offset;
+        }
+    };
+    readArrived(0, kReadFirst);
+    EXPECT_EQ(m_cloud->heldRequests().size(), 1u) << "the full download was not held part way";
+    EXPECT_EQ(downloadsOf(path), std::vector<std::string>{"whole"});
+
+    // Far ahead of it: a ranged request, answered while the full download still waits.
+    const off_t far = static_cast<off_t>(content.size() - 100'000);
+    auto count = m_fuse->readFileAtPath(path, *open, buffer.data(), 4096, far);
+    ASSERT_TRUE(count) << count.error().message;
+    EXPECT_EQ(std::string(buffer.data(), *count), content.substr(static_cast<size_t>(far), 4096));
+    auto downloads = downloadsOf(path);
+    EXPECT_EQ(downloads.size(), 2u) << ::testing::PrintToString(downloads);
+    EXPECT_EQ(m_cloud->heldRequests().size(), 1u);
+    // The sequential reader goes on with what arrived, without asking again.
+    readArrived(kReadFirst, static_cast<off_t>(kArrived) - static_cast<off_t>(buffer.size()));
+    EXPECT_EQ(downloadsOf(path), downloads);
+
+    m_cloud->releaseHeldRequests();
+    std::string rest;
+    for (off_t offset = static_cast<off_t>(kArrived);;) {
+        auto got = m_fuse->readFileAtPath(path, *open, buffer.data(), buffer.size(), offset);
+        ASSERT_TRUE(got) << got.error().message;
+        if (*got == 0)
+            break;
+        rest.append(buffer.data(), *got);
+        offset += static_cast<off_t>(*got);
+    }
+    m_fuse->releaseFileAtPath(path, *open);
+    EXPECT_TRUE(rest == content.substr(kArrived)) << rest.size();
+    EXPECT_EQ(downloadsOf(path), downloads) << "the rest came from the full download";
 }
 
 // A read-only open of a file whose local copy is the current version holds that copy's descriptor for
