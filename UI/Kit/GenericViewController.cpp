@@ -41,6 +41,8 @@ void GenericViewController::configureTableView()
     header->setSectionResizeMode(QHeaderView::Fixed);
     header->setSectionsMovable(false);
     header->setFixedHeight(kColumnHeaderHeight);
+    // A header put in while the table shows stays hidden until told otherwise.
+    header->setVisible(!tableView()->isHidden());
     m_headerCell = header;
 }
 

@@ -349,6 +349,7 @@ TEST_F(TableScreens, TheTitleBarIsNamedAndSizedAndItsButtonReachesTheScreen)
     EXPECT_EQ(screen->headerView()->minimumHeight(), 46);
     EXPECT_EQ(screen->tableView()->horizontalHeader()->maximumHeight(), GenericViewController::kColumnHeaderHeight);
     EXPECT_NE(dynamic_cast<GenericHeaderTableCell*>(screen->tableView()->horizontalHeader()), nullptr);
+    EXPECT_TRUE(screen->tableView()->horizontalHeader()->isVisible()) << "made while the screen shows, and shown";
     screen->calls.clear();
     screen->actionButton()->click();
     EXPECT_EQ(screen->calls, (std::vector<std::string>{"action"}));
