@@ -119,6 +119,17 @@ private:
     bool m_enabled;
 };
 
+class GalleryImageOption final : public DropdownOptionWithImage {
+public:
+    GalleryImageOption(std::string title, std::string image) : m_title(std::move(title)), m_image(std::move(image)) {}
+    std::string title() const override { return m_title; }
+    std::string imageName() const override { return m_image; }
+
+private:
+    std::string m_title;
+    std::string m_image;
+};
+
 std::vector<DropdownOptionItem> galleryOptions()
 {
     return {std::make_shared<GalleryOption>("Desktop application", true), std::make_shared<GalleryOption>("Web browser", true),
@@ -162,7 +173,19 @@ QVBoxLayout* secondColumn()
     auto* openList = new OptionsDropdownListViewController(options);
     openList->setAccessibility("Gallery-OptionsDropdownList");
     openList->setFixedSize(200, 3 * OptionsDropdownListViewController::kDefaultRowHeight + 2);
-    dropdowns->addWidget(openList);
+    auto* openLists = new QHBoxLayout;
+    openLists->addWidget(openList);
+    // The options with an image, as open, at a fixed width.
+    auto* imageList = new OptionsWithImageDropdownListViewController(
+        {std::make_shared<GalleryImageOption>("Word processor", "mime_word"),
+         std::make_shared<GalleryImageOption>("Spreadsheet", "mime_excel"),
+         std::make_shared<GalleryImageOption>("Presentation", "mime_powerpoint")});
+    imageList->setAccessibility("Gallery-OptionsWithImageDropdownList");
+    imageList->setListWidth(180);
+    imageList->setFixedSize(imageList->sizeHint().width(), 3 * OptionsDropdownListViewController::kDefaultRowHeight + 2);
+    openLists->addWidget(imageList);
+    openLists->addStretch();
+    dropdowns->addLayout(openLists);
     column->addWidget(section("Dropdowns", dropdowns));
 
     auto* tips = new QHBoxLayout;
@@ -397,7 +420,7 @@ QVBoxLayout* thirdColumn()
     auto* toasts = new QVBoxLayout;
     auto* toast = new ToastNotificationView;
     AccessibilityIdentifier::set(*toast, "Gallery-ToastNotification");
-    toast->label()->setText("The link was copied. Anyone with the link can open the file until it expires.");
+    toast->label()->setText("The link was copied to the clipboard.");
     ThemeStyles::apply(theme.toastNotificationStyle(), *toast);
     toasts->addWidget(toast);
     column->addWidget(section("Toast", toasts));

@@ -70,15 +70,21 @@ void HoverableButton::changeEvent(QEvent* event)
     QPushButton::changeEvent(event);
 }
 
+namespace {
+constexpr int kTitleInset = 2;  // the platform's room on either side of a button's title
+}
+
 QRect HoverableButton::titleRect() const
 {
-    return rect().translated(static_cast<int>(m_textPaddingLeft), static_cast<int>(m_textPaddingTop));
+    return rect()
+        .adjusted(kTitleInset, 0, -kTitleInset, 0)
+        .translated(static_cast<int>(m_textPaddingLeft), static_cast<int>(m_textPaddingTop));
 }
 
 QSize HoverableButton::sizeHint() const
 {
     auto metrics = fontMetrics();
-    return {metrics.horizontalAdvance(text()) + 2, metrics.height() + 2};
+    return {metrics.horizontalAdvance(text()) + 2 * kTitleInset + 1, metrics.height() + 2};
 }
 
 void HoverableButton::paintEvent(QPaintEvent*)
@@ -87,7 +93,7 @@ void HoverableButton::paintEvent(QPaintEvent*)
     QPalette::ColorGroup group = isEnabled() || m_shouldUseStyledTitleWhenDisabled ? QPalette::Active : QPalette::Disabled;
     painter.setPen(palette().color(group, QPalette::ButtonText));
     painter.setFont(font());
-    auto elided = fontMetrics().elidedText(text(), m_elideMode, width());
+    auto elided = fontMetrics().elidedText(text(), m_elideMode, width() - 2 * kTitleInset);
     painter.drawText(titleRect(), static_cast<int>(m_alignment | Qt::AlignVCenter) | Qt::TextSingleLine, elided);
 }
 

@@ -37,7 +37,7 @@ public:
 
     // Whether the title is underlined now (hovered).
     bool isTitleUnderlined() const { return font().underline(); }
-    // Where the title is drawn: the platform's title rectangle moved by the paddings.
+    // Where the title is drawn: the button less 2 points on either side, moved by the paddings.
     QRect titleRect() const;
     QSize sizeHint() const override;
 

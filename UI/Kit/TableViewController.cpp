@@ -34,6 +34,9 @@ TableViewController::TableViewController(QWidget* parent) : BaseViewController(p
 
 TableViewController::~TableViewController()
 {
+    // The table goes after this part of the screen: its viewport must not reach the filter meanwhile.
+    if (m_highlightTracking && m_tableView)
+        m_tableView->viewport()->removeEventFilter(this);
     // A placeholder only kept (never shown) has no parent: it is ours.
     if (m_placeholderView && !m_placeholderInstalled && !m_placeholderView->parent())
         delete m_placeholderView.data();

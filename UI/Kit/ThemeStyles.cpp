@@ -36,7 +36,10 @@ QString cssColor(const QColor& color)
 
 }  // namespace
 
-QFont ThemeStyles::font(const FontSpec& font) { return OpenSansFonts::openSansFont(font.weight, font.pointSize); }
+QFont ThemeStyles::font(const FontSpec& font)
+{
+    return OpenSansFonts::openSansFont(font.weight, font.pointSize * kQtPointsPerStylePoint);
+}
 
 QColor ThemeStyles::color(const ThemeColor& color) { return qColor(color); }
 
@@ -97,7 +100,7 @@ void ThemeStyles::apply(const TextStyle& style, QWidget& view)
                                .arg(style.border->cornerRadius));
     }
     if (style.shrinkToFitMinimum && label)
-        FontSizeCalculator::shrinkFontToFit(*label, *style.shrinkToFitMinimum);
+        FontSizeCalculator::shrinkFontToFit(*label, static_cast<int>(*style.shrinkToFitMinimum * kQtPointsPerStylePoint));
 }
 
 void ThemeStyles::apply(const ButtonTitleStyle& style, QAbstractButton& button)

@@ -19,6 +19,10 @@ class ToastNotificationView;
 // Main queue only.
 class ThemeStyles {
 public:
+    // The styles' sizes are screen points (a pixel at 96 dpi); Qt's points are 1/72 inch.
+    static constexpr double kQtPointsPerStylePoint = 0.75;
+
+    // The OpenSans face of the weight at the style's size.
     static QFont font(const FontSpec& font);
     static QColor color(const ThemeColor& color);
 

@@ -44,10 +44,10 @@ TEST_F(ThemeStylesTest, ALaterFontWinsOverTheShrinkingOfTheHeaderTitle)
     QLabel title(QString("Connection details of the drive Team Projects ").repeated(2));
     title.resize(120, 30);
     ThemeStyles::apply(theme.headerTitleStyle(), title);
-    EXPECT_LT(title.font().pointSizeF(), 20) << "a long title shrinks";
-    EXPECT_GE(title.font().pointSizeF(), 16) << "never below the minimum";
+    EXPECT_LT(title.font().pointSizeF(), ThemeStyles::font({OpenSansWeight::regular, 20}).pointSizeF()) << "a long title shrinks";
+    EXPECT_GE(title.font().pointSizeF(), ThemeStyles::font({OpenSansWeight::regular, 16}).pointSizeF()) << "never below the minimum";
     ThemeStyles::apply(*theme.textStyle("connectionDetailsTitleLabelStyle"), title);
-    EXPECT_EQ(title.font().pointSizeF(), 18);
+    EXPECT_EQ(title.font().pointSizeF(), ThemeStyles::font({OpenSansWeight::bold, 18}).pointSizeF());
     EXPECT_TRUE(title.font().bold());
 }
 
@@ -73,7 +73,7 @@ TEST_F(ThemeStylesTest, AnInputStyleGivesThePlaceholderItsGreyAndALinkTitleItsBl
     field.setPlaceholderText("Username");
     ThemeStyles::apply(*theme.textStyle("loginTextFieldStyle"), field);
     EXPECT_EQ(field.palette().color(QPalette::PlaceholderText), QColor(0x8d, 0x8d, 0x8d));
-    EXPECT_EQ(field.font().pointSizeF(), 14);
+    EXPECT_EQ(field.font().pointSizeF(), ThemeStyles::font({OpenSansWeight::regular, 14}).pointSizeF());
     EXPECT_TRUE(field.styleSheet().contains("#cccccc") || field.styleSheet().contains("204, 204, 204"));
     HoverableButton help("Help");
     ThemeStyles::apply(*theme.buttonTitleStyle("helpButtonStyle"), help);
@@ -103,7 +103,7 @@ TEST_F(ThemeStylesTest, TheToastStyleColoursItsLabelAndBackground)
     ThemeStyles::apply(theme.toastNotificationStyle(), toast);
     toast.resize(240, toast.heightForWidth(240));
     EXPECT_EQ(toast.label()->palette().color(QPalette::WindowText), QColor(Qt::white));
-    EXPECT_EQ(toast.label()->font().pointSizeF(), 11);
+    EXPECT_EQ(toast.label()->font().pointSizeF(), ThemeStyles::font({OpenSansWeight::semibold, 11}).pointSizeF());
     QImage picture = toast.grab().toImage();
     EXPECT_EQ(QColor(picture.pixel(2, 2)), QColor(0xf5, 0xa6, 0x23));
 }
