@@ -1,5 +1,8 @@
 #include "UI/Kit/ThemeStyles.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QLabel>
@@ -27,6 +30,17 @@ void setTextColor(QWidget& view, const QColor& color)
         palette.setColor(group, QPalette::ButtonText, color);
     }
     view.setPalette(palette);
+}
+
+constexpr const char* kOutletProperty = "orvaneOutlet";
+
+QWidget& outlet(QWidget& view, const std::string& name)
+{
+    for (auto* child : view.findChildren<QWidget*>())
+        if (child->property(kOutletProperty).toString().toStdString() == name)
+            return *child;
+    std::fprintf(stderr, "Fatal error: The style's part %s is missing\n", name.c_str());
+    std::abort();
 }
 
 QString cssColor(const QColor& color)
@@ -174,6 +188,30 @@ void ThemeStyles::apply(const BannerStyle& style, ToastNotificationView& toast)
     if (style.backgroundColor)
         toast.setBackgroundColor(color(*style.backgroundColor));
     toast.updateGeometry();
+}
+
+void ThemeStyles::setOutlet(QWidget& part, const char* name) { part.setProperty(kOutletProperty, QString(name)); }
+
+void ThemeStyles::apply(const CompoundStyle& style, QWidget& view)
+{
+    for (const auto& [name, text] : style.labels)
+        apply(text, outlet(view, name));
+    for (const auto& [name, title] : style.buttonTitles) {
+        auto* button = qobject_cast<QAbstractButton*>(&outlet(view, name));
+        if (!button) {
+            std::fprintf(stderr, "Fatal error: The style's part %s is no button\n", name.c_str());
+            std::abort();
+        }
+        apply(title, *button);
+    }
+    for (const auto& [name, action] : style.actionButtons) {
+        auto* button = dynamic_cast<GenericActionButton*>(&outlet(view, name));
+        if (!button) {
+            std::fprintf(stderr, "Fatal error: The style's part %s is no action button\n", name.c_str());
+            std::abort();
+        }
+        apply(action, *button);
+    }
 }
 
 void ThemeStyles::applyFileCellStyle(const Theme& theme, FileCell& cell, bool withoutNameHover)

@@ -38,6 +38,11 @@ public:
     // fileCellStyle: the name in the primary title style, the path in the secondary one, both cut in the
     // middle; withoutNameHover: the name neither hovers nor takes clicks (they reach the row).
     static void applyFileCellStyle(const Theme& theme, FileCell& cell, bool withoutNameHover = false);
+    // A cell's or compound view's style, each part to the child marked with its outlet name; a part that
+    // is missing stops the process (a programming error).
+    static void apply(const CompoundStyle& style, QWidget& view);
+    // Marks a child as the named part (outlet) of its compound view.
+    static void setOutlet(QWidget& part, const char* outlet);
     // The light palette ("aqua") on a view or window.
     static void applyLightLook(QWidget& view);
 };

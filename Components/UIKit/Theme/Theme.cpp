@@ -60,6 +60,15 @@ TextStyle bordered(TextStyle base)
     return base;
 }
 
+template <typename Style>
+std::optional<Style> find(const std::vector<std::pair<std::string, Style>>& styles, std::string_view member)
+{
+    for (const auto& [name, style] : styles)
+        if (name == member)
+            return style;
+    return std::nullopt;
+}
+
 using TextStyles = std::vector<std::pair<std::string, TextStyle>>;
 
 const TextStyles& textStyles()
@@ -366,14 +375,71 @@ const std::vector<std::pair<std::string, PopoverTooltipStyle>>& popoverTooltipSt
     return styles;
 }
 
-template <typename Style>
-std::optional<Style> find(const std::vector<std::pair<std::string, Style>>& styles, std::string_view member)
+const std::vector<std::pair<std::string, CompoundStyle>>& compoundStyles()
 {
-    for (const auto& [name, style] : styles)
-        if (name == member)
+    static const std::vector<std::pair<std::string, CompoundStyle>> styles = [] {
+        auto text = [](std::string_view member) { return *find(textStyles(), member); };
+        auto title = [](std::string_view member) { return *find(buttonTitleStyles(), member); };
+        auto action = [](std::string_view member) { return *find(actionButtonStyles(), member); };
+        auto colored = [&](std::string_view member, std::string_view color) {
+            auto style = text(member);
+            style.color = rgb(color);
             return style;
-    return std::nullopt;
+        };
+        auto sized = [&](std::string_view member, double size) { return withFont(text(member), W::regular, size); };
+        using Labels = std::vector<std::pair<std::string, TextStyle>>;
+        auto labels = [](Labels entries) { return CompoundStyle{std::move(entries), {}, {}}; };
+        const auto hostStatus = labels({{"statusTextField", text("tertiaryTextStyle")}});
+        CompoundStyle reason = labels({{"timestampTextField", text("secondaryTextStyle")}});
+        reason.buttonTitles = {{"reasonButton", title("linkButtonStyle")}};
+        CompoundStyle file;
+        file.buttonTitles = {{"nameButton", title("primaryButtonStyle")}, {"pathButton", title("secondaryButtonStyle")}};
+        CompoundStyle searchDetails = labels({{"primaryLabel", text("tertiaryTextStyle")},
+                                              {"placeholderLabel", text("tertiaryTextStyle")},
+                                              {"secondaryLabel", text("tertiaryTextStyle")}});
+        searchDetails.actionButtons = {{"shareButton", action("actionButtonStyle")}};
+        auto placeholder = [&](std::string button, std::string label, double size) {
+            CompoundStyle style = labels({{std::move(label), sized("secondaryTextStyle", size)}});
+            if (!button.empty())
+                style.actionButtons = {{std::move(button), action("actionButtonStyle")}};
+            return style;
+        };
+        CompoundStyle searchScrollRefresh = labels({{"label", sized("secondaryTextStyle", 14)}});
+        auto refreshTitle = title("linkButtonStyle");
+        refreshTitle.font = FontSpec{W::regular, 14};
+        searchScrollRefresh.buttonTitles = {{"button", refreshTitle}};
+        return std::vector<std::pair<std::string, CompoundStyle>>{
+            {"hostnameCellStyle", labels({{"nameTextField", text("tertiaryTextStyle")}, {"domainTextField", text("secondaryTextStyle")}})},
+            {"hostnameStatusCellStyle", hostStatus},
+            {"hostnameStatusErrorCellStyle", labels({{"statusTextField", colored("tertiaryTextStyle", "d0021b")}})},
+            {"hostnameStatusConnectedCellStyle", labels({{"statusTextField", colored("tertiaryTextStyle", "39c06a")}})},
+            {"hostnameLatencyCellStyle", labels({{"latencyTextField", text("tertiaryTextStyle")}})},
+            {"driveCellStyle", labels({{"nameTextField", text("primaryTextStyle")}, {"domainTextField", text("secondaryTextStyle")}})},
+            {"sizeCellStyle", labels({{"sizeTextField", text("tertiaryTextStyle")}})},
+            {"connectedFolderSizeCellStyle", labels({{"sizeTextField", text("tertiaryTextStyle")}})},
+            {"loginChooseDomainCellStyle", labels({{"domainTextField", text("primaryTextStyle")}})},
+            {"searchFilterDropdownCellStyle", labels({{"nameTextField", text("tertiaryTextStyle")}})},
+            {"regularLanguageDropdownCellStyle", labels({{"languageTextField", text("tertiaryTextStyle")}})},
+            {"highlightedLanguageDropdownCellStyle", labels({{"languageTextField", colored("tertiaryTextStyle", "ffffff")}})},
+            {"fileCellStyle", file},
+            {"searchFileCellStyle", file},
+            {"searchDetailsCellStyle", searchDetails},
+            {"reasonCellStyle", reason},
+            {"skippedFilesHeaderCellStyle", labels({{"titleLabel", colored("secondaryTextStyle", "4a4a4a")}})},
+            {"drivesEmptyViewStyle", placeholder("addDriveButton", "addDriveLabel", 14)},
+            {"drivesConnectViewStyle", placeholder("connectDriveButton", "connectDriveLabel", 14)},
+            {"searchErrorViewStyle", placeholder("actionButton", "errorLabel", 14)},
+            {"searchResultsViewStyle", placeholder("", "infoLabel", 14)},
+            {"recentsEmptyViewStyle", placeholder("", "noFilesLabel", 14)},
+            {"foldersEmptyViewStyle", placeholder("", "noFoldersLabel", 18)},
+            {"connectionDetailsProgressViewStyle", placeholder("", "progressLabel", 18)},
+            {"noConnectionViewStyle", placeholder("", "noConnectionLabel", 18)},
+            {"searchScrollRefreshViewStyle", searchScrollRefresh},
+        };
+    }();
+    return styles;
 }
+
 
 template <typename Style>
 void appendNames(std::vector<std::string>& names, const std::vector<std::pair<std::string, Style>>& styles)
@@ -394,6 +460,7 @@ std::optional<PopoverTooltipStyle> Theme::popoverTooltipStyle(std::string_view m
 {
     return find(popoverTooltipStyles(), member);
 }
+std::optional<CompoundStyle> Theme::compoundStyle(std::string_view member) const { return find(compoundStyles(), member); }
 
 MimeIconStyle Theme::mimeIconViewStyle() const { return MimeIconStyle{kWhite, FontSpec{W::semibold, 9}, rgb("c8c8c8")}; }
 
@@ -407,6 +474,7 @@ std::vector<std::string> Theme::memberNames() const
     appendNames(names, headerCellStyles());
     appendNames(names, bannerStyles());
     appendNames(names, popoverTooltipStyles());
+    appendNames(names, compoundStyles());
     names.push_back("mimeIconViewStyle");
     return names;
 }

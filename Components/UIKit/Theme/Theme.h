@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Components/UIKit/Theme/OpenSansWeight.h"
@@ -112,6 +113,14 @@ struct MimeIconStyle {
     friend bool operator==(const MimeIconStyle&, const MimeIconStyle&) = default;
 };
 
+// A cell's or compound view's style: what each of its named parts (outlets) gets.
+struct CompoundStyle {
+    std::vector<std::pair<std::string, TextStyle>> labels;
+    std::vector<std::pair<std::string, ButtonTitleStyle>> buttonTitles;
+    std::vector<std::pair<std::string, ActionButtonStyle>> actionButtons;
+    friend bool operator==(const CompoundStyle&, const CompoundStyle&) = default;
+};
+
 // Immutable; one instance, handed out by the theme provider. Lookups by member name give none for a
 // name that is not a member of that family.
 class Theme {
@@ -123,6 +132,7 @@ public:
     std::optional<HeaderCellStyle> headerCellStyle(std::string_view member) const;
     std::optional<BannerStyle> bannerStyle(std::string_view member) const;
     std::optional<PopoverTooltipStyle> popoverTooltipStyle(std::string_view member) const;
+    std::optional<CompoundStyle> compoundStyle(std::string_view member) const;
     // Every member of the catalogue, by family, in declaration order.
     std::vector<std::string> memberNames() const;
 

@@ -108,4 +108,25 @@ TEST_F(ThemeStylesTest, TheToastStyleColoursItsLabelAndBackground)
     EXPECT_EQ(QColor(picture.pixel(2, 2)), QColor(0xf5, 0xa6, 0x23));
 }
 
+TEST_F(ThemeStylesTest, ACompoundStyleReachesEachOfItsPartsAndAMissingPartStopsTheProcess)
+{
+    QWidget empty;
+    auto* button = new GenericActionButton("Add drive", &empty);
+    auto* label = new QLabel("No drives yet", &empty);
+    ThemeStyles::setOutlet(*button, "addDriveButton");
+    ThemeStyles::setOutlet(*label, "addDriveLabel");
+    ThemeStyles::apply(*theme.compoundStyle("drivesEmptyViewStyle"), empty);
+    EXPECT_EQ(button->currentBackgroundColor(), QColor(0x38, 0x98, 0xec));
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(0x8d, 0x8d, 0x8d));
+    EXPECT_EQ(label->font().pointSizeF(), ThemeStyles::font({OpenSansWeight::regular, 14}).pointSizeF()) << "the later font wins";
+    QWidget status;
+    auto* statusField = new QLabel("Unreachable", &status);
+    ThemeStyles::setOutlet(*statusField, "statusTextField");
+    ThemeStyles::apply(*theme.compoundStyle("hostnameStatusErrorCellStyle"), status);
+    EXPECT_EQ(statusField->palette().color(QPalette::WindowText), QColor(0xd0, 0x02, 0x1b));
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    QWidget partless;
+    EXPECT_DEATH(ThemeStyles::apply(*theme.compoundStyle("recentsEmptyViewStyle"), partless), "noFilesLabel is missing");
+}
+
 }  // namespace
