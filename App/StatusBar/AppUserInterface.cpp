@@ -343,9 +343,14 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
         auto folder = ScreenshotWalk::folderFromEnvironment();
         if (!folder)
             return;
-        std::optional<QIcon> statusImage;
-        if (self->m_statusBarItem)
-            statusImage = self->m_statusBarItem->trayIcon().icon();
+        // The tray icon as it shows when the images are written: the appearance may arrive meanwhile.
+        auto statusImage = [weakSelf]() -> std::optional<StatusItemPicture> {
+            auto self = weakSelf.lock();
+            if (!self || !self->m_statusBarItem)
+                return std::nullopt;
+            bool dark = SystemThemeObserver::shared()->appearance() == SystemAppearance::dark;
+            return StatusItemPicture{self->m_statusBarItem->trayIcon().icon(), std::string(dark ? "dark" : "light")};
+        };
         // The real settings tab and search field wait for the services (set after the main window).
         const bool realWindows = harnessWindowRequested("settingsTab") || harnessWindowRequested("homeSearch") ||
                                  harnessWindowRequested("realSkippedFiles") || harnessWindowRequested("daemonAlert");

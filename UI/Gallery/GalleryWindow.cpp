@@ -36,6 +36,22 @@
 #include "UI/Kit/SkeletonView.h"
 #include "UI/Kit/ThemeQt.h"
 #include "UI/StatusBar/OVStatusBarItem.h"
+#include "Components/UIKit/DataSource/FileCellViewModel.h"
+#include "UI/Kit/CellColumnRegistry.h"
+#include "UI/Kit/CellDescriptor.h"
+#include "UI/Kit/CheckboxCell.h"
+#include "UI/Kit/EventBlockingView.h"
+#include "UI/Kit/FileCell.h"
+#include "UI/Kit/GenericHeaderTableCell.h"
+#include "UI/Kit/GenericViewController.h"
+#include "UI/Kit/HighlightableView.h"
+#include "UI/Kit/HoverableButton.h"
+#include "UI/Kit/InProgressPlaceholderView.h"
+#include <QMouseEvent>
+#include "UI/Kit/ThemeStyles.h"
+#include "UI/Kit/ToastNotificationView.h"
+#include <QEnterEvent>
+#include <QApplication>
 
 namespace {
 
@@ -103,6 +119,17 @@ private:
     bool m_enabled;
 };
 
+class GalleryImageOption final : public DropdownOptionWithImage {
+public:
+    GalleryImageOption(std::string title, std::string image) : m_title(std::move(title)), m_image(std::move(image)) {}
+    std::string title() const override { return m_title; }
+    std::string imageName() const override { return m_image; }
+
+private:
+    std::string m_title;
+    std::string m_image;
+};
+
 std::vector<DropdownOptionItem> galleryOptions()
 {
     return {std::make_shared<GalleryOption>("Desktop application", true), std::make_shared<GalleryOption>("Web browser", true),
@@ -146,7 +173,19 @@ QVBoxLayout* secondColumn()
     auto* openList = new OptionsDropdownListViewController(options);
     openList->setAccessibility("Gallery-OptionsDropdownList");
     openList->setFixedSize(200, 3 * OptionsDropdownListViewController::kDefaultRowHeight + 2);
-    dropdowns->addWidget(openList);
+    auto* openLists = new QHBoxLayout;
+    openLists->addWidget(openList);
+    // The options with an image, as open, at a fixed width.
+    auto* imageList = new OptionsWithImageDropdownListViewController(
+        {std::make_shared<GalleryImageOption>("Word processor", "mime_word"),
+         std::make_shared<GalleryImageOption>("Spreadsheet", "mime_excel"),
+         std::make_shared<GalleryImageOption>("Presentation", "mime_powerpoint")});
+    imageList->setAccessibility("Gallery-OptionsWithImageDropdownList");
+    imageList->setListWidth(180);
+    imageList->setFixedSize(imageList->sizeHint().width(), 3 * OptionsDropdownListViewController::kDefaultRowHeight + 2);
+    openLists->addWidget(imageList);
+    openLists->addStretch();
+    dropdowns->addLayout(openLists);
     column->addWidget(section("Dropdowns", dropdowns));
 
     auto* tips = new QHBoxLayout;
@@ -223,6 +262,207 @@ QVBoxLayout* secondColumn()
     presentation->addWidget(presenter);
     presentation->addStretch();
     column->addWidget(section("Presentation", presentation));
+    column->addStretch();
+    return column;
+}
+
+struct GalleryFile {
+    std::string folder;
+    std::string name;
+    int kind = 0;
+    bool keepOffline = false;
+};
+
+// A list screen with its title bar: file cells and checkbox cells made through their descriptors, the
+// column titles in the generic header, the theme applied after it shows.
+class GalleryTableScreen final : public GenericViewController {
+public:
+    GalleryTableScreen()
+        : m_source(std::make_shared<GenericDataSource<GalleryFile>>(
+              std::make_shared<FixedProvider<GalleryFile>>(FixedProvider<GalleryFile>::Sections{
+                  {{"/Plans", "Roadmap.pdf", 0, true}, {"/Plans/Finance", "Budget 2027.xlsx", 2, false}},
+                  {{"/Photos", "Team offsite.png", 7, true}}}),
+              ResultsPage{}))
+    {
+        AccessibilityIdentifier::set(*this, "Gallery-TableScreen");
+        setAttribute(Qt::WA_StyledBackground);
+        setStyleSheet("#Gallery-TableScreen { background: #ffffff; }");
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        auto* header = new QWidget;
+        auto* headerLayout = new QHBoxLayout(header);
+        headerLayout->setContentsMargins(12, 0, 12, 0);
+        auto* title = new QLabel;
+        auto* button = new GenericActionButton;
+        headerLayout->addWidget(title);
+        headerLayout->addStretch();
+        headerLayout->addWidget(button);
+        layout->addWidget(header);
+        auto* table = new GenericTableView;
+        table->setObjectName("Gallery-GenericTableView");
+        table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        table->setFrameShape(QFrame::NoFrame);
+        layout->addWidget(table, 1);
+        setHeaderView(header);
+        setTitleLabel(title);
+        setActionButton(button);
+        setTableView(table);
+        setThemeProvider(ThemeProvider::shared());
+
+        auto& columns = m_source->columnRegistry();
+        columns.registerColumn("fileColumn", [](const GalleryFile&, const IndexPath&) { return CellContents{"", std::nullopt, ""}; });
+        columns.registerColumn("offlineColumn", [](const GalleryFile&, const IndexPath&) { return CellContents{"", std::nullopt, ""}; });
+        columns.registerSectionHeader([](int section, const std::vector<GalleryFile>&) {
+            return CellContents{section == 0 ? "Documents" : "Pictures", std::nullopt, "Gallery-SectionHeader"};
+        });
+        m_source->setHeightSpecifier([](int, const std::vector<GalleryFile>& entries) { return entries.empty() ? 0.0 : 24.0; });
+        auto theme = ThemeProvider::shared()->currentTheme();
+        auto fileCell = CellDescriptor<FileCellViewModel>::make<FileCell>(
+            [theme](FileCell& cell, const FileCellViewModel&, const IndexPath&) { ThemeStyles::applyFileCellStyle(theme, cell); });
+        m_cells.registerColumn<FileCellViewModel>("fileColumn", fileCell, [](const GalleryFile& file, const IndexPath&) {
+            return FileCellViewModel{file.folder, file.name, Thumbnail::mimeIcon("", file.kind), std::nullopt};
+        });
+        m_cells.registerColumn<bool>("offlineColumn", CellDescriptor<bool>::make<CheckboxCell>(),
+                                     [](const GalleryFile& file, const IndexPath&) { return file.keepOffline; });
+        m_model = new HeaderTitles(m_source, this);
+        table->setModel(m_model);
+        table->setReloadHook([this] { placeCells(); });
+        QObject::connect(m_model, &QAbstractItemModel::modelReset, this, [this] { placeCells(); });
+        m_source->reload(nullptr);
+    }
+    void setTexts() override
+    {
+        titleLabel()->setText("Recent files");
+        actionButton()->setText("Open folder");
+    }
+    void configureTableView() override
+    {
+        GenericViewController::configureTableView();
+        tableView()->setColumnWidth(0, 250);
+        headerCell()->aligned(1, Qt::AlignHCenter);
+    }
+
+private:
+    // The columns' titles in place of their identifiers.
+    class HeaderTitles final : public GenericDataSourceModel<GalleryFile> {
+    public:
+        HeaderTitles(std::shared_ptr<GenericDataSource<GalleryFile>> source, QObject* parent)
+            : GenericDataSourceModel(std::move(source), TableViewController::kRowHeight, parent)
+        {
+        }
+        QVariant data(const QModelIndex& index, int role) const override
+        {
+            // The cells draw item rows themselves; header rows keep their text.
+            if (role == Qt::DisplayRole && !index.data(kHeaderRole).toBool())
+                return {};
+            return GenericDataSourceModel::data(index, role);
+        }
+        QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+        {
+            if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+                return section == 0 ? QString("FILE") : QString("OFFLINE");
+            return GenericDataSourceModel::headerData(section, orientation, role);
+        }
+    };
+    void placeCells()
+    {
+        for (int row = 0; row < m_source->numberOfRows(); ++row) {
+            tableView()->setRowHeight(row, static_cast<int>(m_source->heightOfRow(row, TableViewController::kRowHeight)));
+            if (auto path = m_source->indexPathForRow(row); path && path->kind == IndexPath::Kind::header)
+                tableView()->setSpan(row, 0, 1, 2);
+        }
+        m_cells.place(*tableView(), *m_source, {"fileColumn", "offlineColumn"});
+    }
+
+    std::shared_ptr<GenericDataSource<GalleryFile>> m_source;
+    CellColumnRegistry<GalleryFile> m_cells;
+    HeaderTitles* m_model = nullptr;
+};
+
+// The right-most column: the table screen, hover buttons, the toast and the pointer-blocking overlay.
+QVBoxLayout* thirdColumn()
+{
+    auto* column = new QVBoxLayout;
+    auto* screen = new GalleryTableScreen;
+    screen->setFixedHeight(300);
+    auto* screenLayout = new QVBoxLayout;
+    screenLayout->addWidget(screen);
+    column->addWidget(section("Table screen", screenLayout));
+
+    const Theme& theme = ThemeProvider::shared()->currentTheme();
+    auto* buttons = new QGridLayout;
+    auto* link = new HoverableButton("Open the help article");
+    AccessibilityIdentifier::set(*link, "Gallery-HoverableButton");
+    ThemeStyles::apply(*theme.buttonTitleStyle("helpButtonStyle"), *link);
+    buttons->addWidget(link, 0, 0);
+    auto* hovered = new HoverableButton("Hovered: underlined");
+    AccessibilityIdentifier::set(*hovered, "Gallery-HoverableButtonHovered");
+    ThemeStyles::apply(*theme.buttonTitleStyle("helpButtonStyle"), *hovered);
+    QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+    QApplication::sendEvent(hovered, &enter);
+    buttons->addWidget(hovered, 0, 1);
+    auto* disabled = new HoverableButton("Disabled");
+    AccessibilityIdentifier::set(*disabled, "Gallery-HoverableButtonDisabled");
+    ThemeStyles::apply(*theme.buttonTitleStyle("preferencesHoverableButtonStyle"), *disabled);
+    disabled->setEnabled(false);
+    buttons->addWidget(disabled, 1, 0);
+    auto* cursorAware = new CursorAwareButton("Cursor-aware button");
+    AccessibilityIdentifier::set(*cursorAware, "Gallery-CursorAwareButton");
+    buttons->addWidget(cursorAware, 1, 1);
+    auto* checkbox = new CheckboxCell;
+    checkbox->setObjectName("Gallery-CheckboxCellView");
+    checkbox->configure(true);
+    buttons->addWidget(checkbox, 2, 0, Qt::AlignLeft);
+    column->addWidget(section("Hover buttons and checkbox cell", buttons));
+
+    auto* toasts = new QVBoxLayout;
+    auto* toast = new ToastNotificationView;
+    AccessibilityIdentifier::set(*toast, "Gallery-ToastNotification");
+    toast->label()->setText("The link was copied to the clipboard.");
+    ThemeStyles::apply(theme.toastNotificationStyle(), *toast);
+    toasts->addWidget(toast);
+    column->addWidget(section("Toast", toasts));
+
+    // A screen under an overlay that takes no clicks: the controls show but cannot be operated.
+    auto* blocked = new QWidget;
+    blocked->setObjectName("Gallery-BlockedContent");
+    blocked->setFixedHeight(48);
+    auto* blockedLayout = new QHBoxLayout(blocked);
+    blockedLayout->addWidget(new QLabel("Under an overlay"));
+    blockedLayout->addWidget(new QCheckBox("Keep offline"));
+    auto* overlay = new EventBlockingView(blocked);
+    overlay->setObjectName("Gallery-EventBlockingView");
+    overlay->setAttribute(Qt::WA_StyledBackground);
+    overlay->setStyleSheet("#Gallery-EventBlockingView { background: rgba(38, 50, 56, 0.15); }");
+    overlay->setGeometry(0, 0, 400, 48);
+    auto* blockedSection = new QVBoxLayout;
+    blockedSection->addWidget(blocked);
+    column->addWidget(section("Pointer-blocking overlay", blockedSection));
+
+    auto* loading = new QVBoxLayout;
+    auto* placeholder = new InProgressPlaceholderView(QSize(400, 110));
+    placeholder->setObjectName("Gallery-InProgressPlaceholder");
+    placeholder->setFixedHeight(110);
+    loading->addWidget(placeholder);
+    auto* highlights = new QHBoxLayout;
+    for (bool highlighted : {false, true}) {
+        auto* view = new HighlightableView;
+        view->setObjectName(highlighted ? "Gallery-HighlightableViewHighlighted" : "Gallery-HighlightableView");
+        view->setFixedHeight(28);
+        view->setBackgroundColor(QColor(Qt::white));
+        view->setHighlightedColor(paletteColor("f1f1f1"));
+        auto* label = new QLabel(highlighted ? "Under the pointer" : "Highlightable row", view);
+        label->move(8, 6);
+        if (highlighted) {
+            QMouseEvent move(QEvent::MouseMove, QPointF(2, 2), QPointF(2, 2), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(view, &move);
+        }
+        highlights->addWidget(view);
+    }
+    loading->addLayout(highlights);
+    column->addWidget(section("Loading rows and highlightable views", loading));
     column->addStretch();
     return column;
 }
@@ -341,7 +581,8 @@ GalleryWindow::GalleryWindow(QWidget* parent) : QWidget(parent)
     layout->addWidget(section("Tooltip", tips));
     layout->addStretch();
     columns->addLayout(secondColumn(), 1);
-    resize(980, 780);
+    columns->addLayout(thirdColumn(), 1);
+    resize(1270, 780);
 }
 
 GalleryWindow::~GalleryWindow() = default;

@@ -16,5 +16,12 @@ public:
     virtual bool isEnabled() const { return true; }
 };
 
+// An option shown with an image before its title (the co-editing applications and integrations).
+class DropdownOptionWithImage : public DropdownOption {
+public:
+    // The image of the application's resources (":/images/<name>.svg"); empty: none.
+    virtual std::string imageName() const = 0;
+};
+
 // How options travel through a dropdown.
 using DropdownOptionItem = std::shared_ptr<const DropdownOption>;

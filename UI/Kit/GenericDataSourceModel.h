@@ -11,10 +11,11 @@
 #include <QFont>
 
 #include "Components/UIKit/DataSource/GenericDataSource.h"
+#include "UI/Kit/GenericTableView.h"
 
 // Main queue only. The data source outlives the model (the screen holds both).
 template <typename Entry>
-class GenericDataSourceModel : public QAbstractTableModel {
+class GenericDataSourceModel : public QAbstractTableModel, public SectionedTableModel {
 public:
     static constexpr int kHeaderRole = Qt::UserRole + 1;  // true on a section's header row
 
@@ -24,6 +25,8 @@ public:
         m_source->setReplacementObserver({[this] { beginResetModel(); }, [this] { endResetModel(); }});
     }
     ~GenericDataSourceModel() override { m_source->setReplacementObserver({}); }
+
+    const SectionedTableViewDataSource& sectionedDataSource() const override { return *m_source; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override
     {

@@ -37,7 +37,7 @@ void OptionsDropdownFace::update(const DropdownOptionItem& option)
 void OptionsDropdownFace::applyTheme(const Theme& theme)
 {
     // Bordered in the input fields' grey; a disabled face at half strength.
-    const QColor text = qColor(theme.primaryTextStyle().color);
+    const QColor text = qColor(*theme.primaryTextStyle().color);
     const QString alpha = m_isEnabled ? "1.0" : "0.5";
     setStyleSheet(QString("*[optionsDropdownFace=\"true\"] { background: #ffffff; border: 1px solid #cccccc; border-radius: 3px; }"
                           "QLabel { color: rgba(%1, %2, %3, %4); }")

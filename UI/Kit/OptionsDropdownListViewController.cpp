@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include <QEvent>
 #include <QHeaderView>
+#include <QIcon>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -12,6 +14,7 @@
 #include "UI/Kit/GenericDataSourceModel.h"
 #include "UI/Kit/PopoverTooltipCenter.h"
 #include "UI/Kit/PopoverTooltipViewController.h"
+#include "UI/Kit/ThemeStyles.h"
 
 namespace {
 
@@ -28,6 +31,16 @@ public:
         if (!option || !option->isEnabled())
             return Qt::NoItemFlags;
         return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role == Qt::DecorationRole) {
+            const auto* withImage = dynamic_cast<const DropdownOptionWithImage*>(optionAt(index.row()).get());
+            if (withImage && !withImage->imageName().empty())
+                return QIcon(QString::fromStdString(":/images/" + withImage->imageName() + ".svg"));
+            return {};
+        }
+        return GenericDataSourceModel::data(index, role);
     }
     DropdownOptionItem optionAt(int row) const
     {
@@ -81,9 +94,14 @@ OptionsDropdownListViewController::OptionsDropdownListViewController(std::vector
 
 OptionsDropdownListViewController::~OptionsDropdownListViewController() = default;
 
+DropdownOptionItem OptionsDropdownListViewController::optionAt(int row) const
+{
+    return static_cast<OptionsModel*>(m_table->model())->optionAt(row);
+}
+
 void OptionsDropdownListViewController::pickRow(int row)
 {
-    auto option = static_cast<OptionsModel*>(m_table->model())->optionAt(row);
+    auto option = optionAt(row);
     if (!option || !option->isEnabled() || !m_itemChooser)
         return;
     m_itemChooser(option);
@@ -131,9 +149,44 @@ void OptionsDropdownListViewController::rowEntered(int row)
     m_popoverCenter->showTooltip(new PopoverTooltipViewController, *m_table->viewport(), m_table->visualRect(index), properties);
 }
 
+void OptionsDropdownListViewController::closePopover()
+{
+    if (m_popoverCenter)
+        m_popoverCenter->close();
+}
+
 void OptionsDropdownListViewController::hideEvent(QHideEvent* event)
 {
     if (m_popoverCenter)
         m_popoverCenter->close();
     QWidget::hideEvent(event);
+}
+
+OptionsWithImageDropdownListViewController::OptionsWithImageDropdownListViewController(std::vector<DropdownOptionItem> options,
+                                                                                   QWidget* parent)
+    : OptionsDropdownListViewController(std::move(options), parent)
+{
+    setObjectName("OptionsWithImageDropdownList");
+    tableView().setFont(ThemeStyles::font(FontSpec{OpenSansWeight::regular, 13}));
+    tableView().setIconSize(QSize(kImageSize, kImageSize));
+    tableView().viewport()->installEventFilter(this);
+}
+
+void OptionsWithImageDropdownListViewController::setListWidth(std::optional<int> width)
+{
+    m_width = width;
+    updateGeometry();
+}
+
+QSize OptionsWithImageDropdownListViewController::sizeHint() const
+{
+    auto natural = OptionsDropdownListViewController::sizeHint();
+    return m_width ? QSize(*m_width, natural.height()) : natural + QSize(kImageSize + 6, 0);
+}
+
+bool OptionsWithImageDropdownListViewController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == tableView().viewport() && event->type() == QEvent::Leave)
+        closePopover();
+    return OptionsDropdownListViewController::eventFilter(watched, event);
 }

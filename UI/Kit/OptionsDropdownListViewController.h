@@ -1,10 +1,11 @@
 // The list of the options dropdowns: a one-column table of the options over a generic data source, at
 // least as wide as the face, as high as its rows up to a limit; the row under the pointer is
 // highlighted, an option's explanation shows in a popover tooltip beside its row, and a disabled
-// option can be neither highlighted nor picked.
+// option can be neither highlighted nor picked. Options with an image show it before their title.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QPointer>
@@ -19,7 +20,7 @@ template <typename Entry>
 class GenericDataSource;
 
 // Main queue only.
-class OptionsDropdownListViewController final : public QWidget, public DropdownList<DropdownOptionItem> {
+class OptionsDropdownListViewController : public QWidget, public DropdownList<DropdownOptionItem> {
 public:
     static constexpr const char* kColumnIdentifier = "dropdownListColumn";
     static constexpr int kDefaultRowHeight = 28;
@@ -40,6 +41,8 @@ public:
     void setAccessibility(const std::string& identifier) override;
 
     QTableView& tableView() const { return *m_table; }
+    // The option of a row; none for a row that shows none.
+    DropdownOptionItem optionAt(int row) const;
     // Picks the option of a row as a click would (nothing for a disabled option).
     void pickRow(int row);
     QSize sizeHint() const override;
@@ -47,9 +50,11 @@ public:
 protected:
     void hideEvent(QHideEvent* event) override;
 
-private:
     void rowEntered(int row);
+    // Closes the explanation's popover, when one shows.
+    void closePopover();
 
+private:
     // Set once in the constructor.
     const std::shared_ptr<GenericDataSource<DropdownOptionItem>> m_dataSource;
     QTableView* m_table;  // a child
@@ -60,4 +65,21 @@ private:
     std::shared_ptr<PopoverTooltipCenter> m_popoverCenter;
     ItemChooser m_itemChooser;
     DropdownOptionItem m_chosen;
+};
+
+// The list of options with an image: a fixed width (none: as wide as the plain list would be), titles in
+// regular 13 (screen points), and the explanation's popover closes as soon as the pointer leaves the list.
+class OptionsWithImageDropdownListViewController final : public OptionsDropdownListViewController {
+public:
+    static constexpr int kImageSize = 16;
+
+    explicit OptionsWithImageDropdownListViewController(std::vector<DropdownOptionItem> options, QWidget* parent = nullptr);
+    void setListWidth(std::optional<int> width);
+    QSize sizeHint() const override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::optional<int> m_width;
 };

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include <QApplication>
+#include <QPainter>
 #include <QPixmap>
 #include <QTimer>
 #include <QWidget>
@@ -17,7 +18,7 @@ std::optional<std::filesystem::path> ScreenshotWalk::folderFromEnvironment()
     return std::filesystem::path(folder);
 }
 
-int ScreenshotWalk::writeNow(const std::filesystem::path& folder, const std::optional<QIcon>& statusItemImage)
+int ScreenshotWalk::writeNow(const std::filesystem::path& folder, const std::optional<StatusItemPicture>& statusItem)
 {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
@@ -41,17 +42,28 @@ int ScreenshotWalk::writeNow(const std::filesystem::path& folder, const std::opt
             continue;
         save(widget->grab(), widget->objectName().toStdString());
     }
-    if (statusItemImage)
-        save(statusItemImage->pixmap(44, 44), "StatusBarItem");
+    if (statusItem) {
+        auto image = statusItem->icon.pixmap(44, 44);
+        save(image, "StatusBarItem");
+        if (statusItem->appearance) {
+            // As a panel of that appearance shows it: the icon over the panel's colour.
+            QPixmap panel(image.size());
+            panel.fill(*statusItem->appearance == "dark" ? QColor(0x26, 0x32, 0x38) : QColor(0xf1, 0xf1, 0xf1));
+            QPainter painter(&panel);
+            painter.drawPixmap(0, 0, image);
+            painter.end();
+            save(panel, "StatusBarItem-" + *statusItem->appearance);
+        }
+    }
     return failed ? -1 : written;
 }
 
-void ScreenshotWalk::start(std::filesystem::path folder, std::optional<QIcon> statusItemImage,
-                           std::function<void(int)> finished, std::chrono::milliseconds settle)
+void ScreenshotWalk::start(std::filesystem::path folder, StatusItemSource statusItem, std::function<void(int)> finished,
+                           std::chrono::milliseconds settle)
 {
-    QTimer::singleShot(settle, qApp, [folder = std::move(folder), statusItemImage = std::move(statusItemImage),
+    QTimer::singleShot(settle, qApp, [folder = std::move(folder), statusItem = std::move(statusItem),
                                       finished = std::move(finished)] {
-        int written = writeNow(folder, statusItemImage);
+        int written = writeNow(folder, statusItem ? statusItem() : std::nullopt);
         Logger::sharedLogger()->info("Screenshots written", {{"folder", folder.string()}, {"count", written}});
         if (finished)
             finished(written);

@@ -11,6 +11,7 @@
 #include "Platform/UserDefaults/UserDefaults.h"
 #include "tests/EndToEnd/support/OrvaneConnectWorld.h"
 #include "tests/support/FakeCloud/FakeCloud.h"
+#include "tests/support/FakeSettingsPortal.h"
 #include "tests/support/WaitFor.h"
 
 using namespace orvane_test;
@@ -206,6 +207,45 @@ TEST_F(UIApplication, ScreenshotWalkWritesEveryScenariosWindows)
             EXPECT_FALSE(verificationCloud->requestsTo("/tslv", "POST").empty()) << "the two-factor page never asked for its form";
         }
     }
+}
+
+// The gallery run once with the desktop preferring dark and once preferring light (a fake settings portal
+// on the test's session bus): the tray icon is written over a panel of the appearance it followed.
+TEST_F(UIApplication, GalleryShowsTheTrayIconInBothDesktopAppearances)
+{
+    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS"))
+        GTEST_SKIP() << "no session bus: the fake portal needs one (ctest runs in a private session)";
+    auto folder = std::filesystem::path(ORVANE_UI_SCREENSHOTS_ROOT) / "gallery-appearances";
+    std::filesystem::remove_all(folder);
+    struct Run {
+        std::uint32_t colorScheme;
+        const char* appearance;
+    };
+    for (const Run run : {Run{1, "dark"}, Run{2, "light"}}) {
+        SCOPED_TRACE(run.appearance);
+        FakeSettingsPortal portal(run.colorScheme);
+        if (!portal.ready())
+            GTEST_SKIP() << "the session bus already has a settings portal";
+        OrvaneConnectWorld world;
+        world.seedLaunchedInstallation();
+        addDisplay(world);
+        withoutOpenGL(world);
+        world.addEnvironment("ui_tests=enabled");
+        world.addEnvironment("scenario=" + readAll(std::filesystem::path(ORVANE_UI_SCENARIOS_DIR) / "gallery.json"));
+        world.addEnvironment("ORVANE_UI_SCREENSHOTS=" + folder.string());
+        world.addEnvironment("ORVANE_UI_GALLERY=1");
+        ASSERT_TRUE(world.startApplication());
+        auto status = world.application.waitForExit(kProcessTimeout);
+        ASSERT_TRUE(status) << world.applicationOutput();
+        EXPECT_EQ(*status, 0) << world.applicationOutput();
+        QImage image(QString::fromStdString((folder / (std::string("StatusBarItem-") + run.appearance + ".png")).string()));
+        ASSERT_FALSE(image.isNull()) << "the icon did not follow the portal's appearance\n" << world.applicationOutput();
+        EXPECT_GT(distinctColours(image), 2) << "the icon shows over the panel";
+    }
+    QImage dark(QString::fromStdString((folder / "StatusBarItem-dark.png").string()));
+    QImage light(QString::fromStdString((folder / "StatusBarItem-light.png").string()));
+    ASSERT_FALSE(dark.isNull() || light.isNull());
+    EXPECT_NE(QColor(dark.pixel(0, 0)), QColor(light.pixel(0, 0))) << "a dark and a light panel";
 }
 
 TEST_F(UIApplication, TrayIconClickOpensThePopoverByTheIconAndASecondClickClosesIt)

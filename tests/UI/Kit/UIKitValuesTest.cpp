@@ -124,7 +124,7 @@ TEST(ThemeProvider, StylesAnOwnerAtOnceAndForgetsItWithItsToken)
     auto provider = ThemeProvider::create();
     auto label = std::make_shared<Label>();
     auto token = provider->observe<Label>(label, [](Label& owner, const Theme& theme) {
-        owner.color = theme.primaryTextStyle().color;
+        owner.color = *theme.primaryTextStyle().color;
     });
     EXPECT_EQ(label->color, ThemeColor::palette("333333"));
     EXPECT_EQ(provider->observerCount(), 1u);

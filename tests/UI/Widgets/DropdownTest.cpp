@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include <QApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -154,6 +155,51 @@ TEST_F(Dropdowns, TheListHangsFromItsAnchorCorner)
     dropdown->expand();
     EXPECT_EQ(dropdown->contentsWindow().geometry().top(), faceOnScreen.top());
     EXPECT_EQ(dropdown->contentsWindow().geometry().left(), faceOnScreen.left());
+}
+
+class ImageOption final : public DropdownOptionWithImage {
+public:
+    ImageOption(std::string title, std::string image, bool enabled = true)
+        : m_title(std::move(title)), m_image(std::move(image)), m_enabled(enabled)
+    {
+    }
+    std::string title() const override { return m_title; }
+    bool isEnabled() const override { return m_enabled; }
+    std::string imageName() const override { return m_image; }
+
+private:
+    std::string m_title;
+    std::string m_image;
+    bool m_enabled;
+};
+
+TEST(DropdownsWithImages, EachOptionShowsItsImageBeforeItsTitleInAListOfFixedWidth)
+{
+    offscreenApplication();
+    std::vector<DropdownOptionItem> options{std::make_shared<ImageOption>("Word document", "mime_word"),
+                                            std::make_shared<ImageOption>("Spreadsheet", "mime_excel"),
+                                            std::make_shared<ImageOption>("No picture", ""),
+                                            std::make_shared<ImageOption>("Not installed", "mime_powerpoint", false)};
+    OptionsWithImageDropdownListViewController list(options);
+    std::vector<std::string> picked;
+    list.setItemChooser([&](const DropdownOptionItem& option) { picked.push_back(option->title()); });
+    ASSERT_TRUE(processEventsUntil([&] { return list.tableView().model()->rowCount() == 4; }));
+    auto* model = list.tableView().model();
+    auto word = model->index(0, 0).data(Qt::DecorationRole).value<QIcon>();
+    ASSERT_FALSE(word.isNull());
+    EXPECT_EQ(word.pixmap(16, 16).toImage(), QIcon(":/images/mime_word.svg").pixmap(16, 16).toImage());
+    EXPECT_NE(model->index(1, 0).data(Qt::DecorationRole).value<QIcon>().pixmap(16, 16).toImage(), word.pixmap(16, 16).toImage());
+    EXPECT_FALSE(model->index(2, 0).data(Qt::DecorationRole).isValid()) << "an option without a picture shows none";
+    EXPECT_EQ(model->index(0, 0).data().toString(), "Word document");
+    list.pickRow(3);
+    list.pickRow(1);
+    EXPECT_EQ(picked, (std::vector<std::string>{"Spreadsheet"})) << "a disabled option is never picked";
+    const int natural = list.sizeHint().width();
+    list.setListWidth(260);
+    EXPECT_EQ(list.sizeHint().width(), 260);
+    EXPECT_EQ(list.sizeHint().height(), 4 * OptionsDropdownListViewController::kDefaultRowHeight + 2);
+    list.setListWidth(std::nullopt);
+    EXPECT_EQ(list.sizeHint().width(), natural);
 }
 
 }  // namespace
