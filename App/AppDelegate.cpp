@@ -56,6 +56,7 @@
 #include "Components/UIKit/Main/MainFlowController.h"
 #include "App/URLEvents/URLEventsCallsDelegate.h"
 #include "App/URLEvents/URLEventsListener.h"
+#include "App/OpenFile/AppOpenFileSources.h"
 #include "App/OpenFile/OpenFileManagerSetup.h"
 #include "Components/Authentication/Domains/OrvaneDomain.h"
 #include "Common/BuildInfo/BuildInfo.h"
@@ -1028,6 +1029,13 @@ void AppDelegate::setupCommandLineService()
         // The open-file manager takes the Office types over while double-click co-editing is on.
         OpenFileManagerSetup openFileSetup;
         openFileSetup.preferencesUpdater = updater;
+        // The co-editing sessions' integrations, uploads and skipped files, handed over as their services start.
+        m_openFileSources = AppOpenFileSources::create(m_listenersDispatcher, updater);
+        openFileSetup.integrationsProvider = m_openFileSources->integrations;
+        openFileSetup.uiActionsRequester = m_openFileSources->integrations;
+        openFileSetup.uploadsProvider = m_openFileSources->uploads;
+        openFileSetup.skippedFilesProvider = m_openFileSources->skippedFiles;
+        openFileSetup.skippedFilesManager = m_openFileSources->skippedFiles;
         if (m_drivesService)
             openFileSetup.drivesProvider = DKDrivesProvider::create(m_drivesService, m_listenersDispatcher, DispatchQueue::main());
         openFileSetup.userNotificationCenter = m_userNotificationCenter;
@@ -1123,6 +1131,7 @@ void AppDelegate::setupCommandLineService()
         // The tool's sync switch reaches the sync engine as well.
         std::shared_ptr<DKDesktopSyncManager> syncEngine;
         std::shared_ptr<DKDrivesService> drivesForUploads;
+        std::shared_ptr<AppOpenFileSources> openFileSources;
         DKUploadService::Collaborators uploadParts;
         {
             std::lock_guard lock(m_mutex);
@@ -1130,6 +1139,7 @@ void AppDelegate::setupCommandLineService()
             drivesForUploads = m_drivesService;
             uploadParts.server = m_orvaneDriveServer;
             uploadParts.listenersDispatcher = m_listenersDispatcher;
+            openFileSources = m_openFileSources;
         }
         if (collaborators.syncAvailability && syncEngine)
             collaborators.syncAvailability =
@@ -1142,6 +1152,8 @@ void AppDelegate::setupCommandLineService()
                 std::filesystem::path(*storage) / DKUploadService::kStoreFileName, DKUploadService::storageClasses());
             auto uploadService = DKUploadService::create(std::move(uploadParts));
             (void)uploadService->start();
+            if (openFileSources)
+                openFileSources->uploads->setUploadService(uploadService);
             dispatcher->setDelegate(uploadService, DKUploadService::kPrefix);
             // (sync status) The summary of what has not reached the cloud, over the upload service and the
             // sync engine's lists; its notifier is made first and lives as long as the application.
@@ -1162,7 +1174,11 @@ void AppDelegate::setupCommandLineService()
                     statusParts.listenersDispatcher = m_listenersDispatcher;
                     statusParts.syncStatusNotifier = m_syncStatusNotifier;
                 }
+                auto statusBus = statusParts.listenersDispatcher;
                 auto statusService = DKSyncStatusService::create(std::move(statusParts));
+                if (openFileSources)
+                    openFileSources->skippedFiles->setSources(
+                        DKSkippedFilesProvider::create(statusService, drivesForUploads, statusBus), statusService);
                 std::lock_guard lock(m_mutex);
                 m_syncStatusService = std::move(statusService);
             }
@@ -1512,6 +1528,7 @@ void AppDelegate::startServices()
             finderActions.alertPresentation = m_alertPresentation;
             finderActions.listenersDispatcher = m_listenersDispatcher;
             finderActions.lockStatusFetcher = m_lockingService;
+            finderActions.openFileSources = m_openFileSources;
         }
         if (m_workingDirectory)
             if (auto storage = m_workingDirectory->privateSettingsFolderDirectory("Storage"))

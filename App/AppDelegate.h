@@ -22,6 +22,7 @@
 
 class OnboardingTipsCenter;
 class OnboardingTipsStorage;
+struct AppOpenFileSources;
 class AppUserDrivesPreferences;
 class AppUserInterface;
 class AppAlertPresentation;
@@ -237,6 +238,7 @@ private:
     std::shared_ptr<URLEventsListener> m_urlEventsListener;
     std::shared_ptr<URLEventsCallsDelegate> m_urlEventsCallsDelegate;
     std::shared_ptr<OpenFileManager> m_openFileManager;  // built with the command-line service; main queue
+    std::shared_ptr<AppOpenFileSources> m_openFileSources;  // made with the open-file manager
     std::shared_ptr<DKOfflineService> m_offlineService;  // built with the command-line service, started with the engine
     // The lock-status service; the open-file manager and the integration actions take it as their fetcher.
     std::shared_ptr<LockingService> m_lockingService;

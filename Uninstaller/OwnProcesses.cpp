@@ -76,6 +76,24 @@ std::vector<OwnProcess> OwnProcesses::find(const std::vector<std::filesystem::pa
     return found;
 }
 
+std::optional<OwnProcess> OwnProcesses::namedByPidFile(const std::filesystem::path& pidFile)
+{
+    struct stat status {};
+    if (pidFile.empty() || ::lstat(pidFile.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;  // a planted link is not followed
+    std::ifstream file(pidFile);
+    long long pidValue = 0;
+    unsigned long long startTime = 0;
+    if (!(file >> pidValue >> startTime) || pidValue <= 0 || pidValue == ::getpid())
+        return std::nullopt;
+    auto pid = static_cast<pid_t>(pidValue);
+    auto identity = ProcessIdentity::of(pid);
+    if (!identity || identity->ended || identity->startTime != startTime || identity->uid != ::getuid() ||
+        identity->executable.empty())
+        return std::nullopt;
+    return OwnProcess{pid, identity->executable, identity->startTime};
+}
+
 std::vector<OwnProcess> OwnProcesses::end(const std::vector<OwnProcess>& processes, std::chrono::milliseconds grace)
 {
     for (const auto& process : processes)

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,10 @@ public:
     // The running processes of this user (this process excepted) whose executable is one of `executables`
     // (absolute paths; a program replaced on disk still counts). Bounded by the size of /proc.
     static std::vector<OwnProcess> find(const std::vector<std::filesystem::path>& executables);
+    // The process a pid file of ours names ("<pid> <start time>", as the application writes it for the
+    // sync engine it starts): none when the file is missing, not a regular file, malformed, or when that
+    // pid no longer runs the process started then, or runs it for another user.
+    static std::optional<OwnProcess> namedByPidFile(const std::filesystem::path& pidFile);
     // Ends each process: SIGTERM, and SIGKILL for one still running after `grace`. Answers those still
     // running at the end (none when every one has gone).
     static std::vector<OwnProcess> end(const std::vector<OwnProcess>& processes, std::chrono::milliseconds grace);

@@ -50,6 +50,14 @@ std::filesystem::path UninstallerLocations::instanceLock() const
     return supportFolders.empty() ? std::filesystem::path() : supportFolders.front() / kInstanceLockName;
 }
 
+std::vector<std::filesystem::path> UninstallerLocations::syncEnginePidFiles() const
+{
+    std::vector<std::filesystem::path> files;
+    for (const auto& folder : supportFolders)
+        files.push_back(folder / kSyncEnginePidFileName);
+    return files;
+}
+
 std::vector<std::filesystem::path> UninstallerLocations::leftoverPrograms() const
 {
     std::vector<std::filesystem::path> programs;

@@ -14,7 +14,11 @@ struct UninstallerLocations {
     static constexpr const char* kTemporaryFolderName = "OrvaneConnect";
     // The product's programs, which live together in the installation folder.
     static constexpr const char* kApplicationProgram = "OrvaneConnect";
-    static constexpr const char* kLeftoverPrograms[] = {"OrvaneDriveFS", "orvanecli", "OrvaneLauncherHelper"};
+    static constexpr const char* kLeftoverPrograms[] = {"OrvaneDriveFS", "orvanecli", "OrvaneLauncherHelper",
+                                                        "OrvaneSyncService"};
+    // The file in the support folder in which the application names the sync engine it started (its pid
+    // and start time): the engine may run a program from elsewhere, so it is found through this file.
+    static constexpr const char* kSyncEnginePidFileName = "SyncService.pid";
 
     std::filesystem::path installationFolder;  // the folder of the running uninstaller
     std::filesystem::path home;
@@ -35,6 +39,8 @@ struct UninstallerLocations {
     std::filesystem::path temporaryFolder() const { return temporaryBase / kTemporaryFolderName; }
     std::filesystem::path localizationFile() const;
     std::filesystem::path instanceLock() const;
+    // The sync engine's pid file in each support folder.
+    std::vector<std::filesystem::path> syncEnginePidFiles() const;
     // The folder that holds the application-support folder (the base its removal stays inside).
     std::filesystem::path applicationSupportBase() const { return applicationSupport.parent_path(); }
     std::filesystem::path applicationProgram() const { return installationFolder / kApplicationProgram; }

@@ -69,6 +69,15 @@ void UserItemsRemover::removeItem(const std::filesystem::path& base, const std::
 void UserItemsRemover::endLeftoverProcesses(UninstallReport& report) const
 {
     auto processes = OwnProcesses::find(m_locations.leftoverPrograms());
+    // The sync engine the application started, wherever its program lies.
+    for (const auto& pidFile : m_locations.syncEnginePidFiles())
+        if (auto engine = OwnProcesses::namedByPidFile(pidFile)) {
+            bool listed = false;
+            for (const auto& process : processes)
+                listed = listed || process.pid == engine->pid;
+            if (!listed)
+                processes.push_back(*engine);
+        }
     auto remaining = OwnProcesses::end(processes, kProcessGrace);
     for (const auto& process : processes) {
         bool stayed = false;

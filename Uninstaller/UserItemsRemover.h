@@ -1,8 +1,9 @@
 // Removes, as the user, what an installation left in the user's account: the product's leftover
-// processes, its mounted drives ("fuse.orvanefs" below the home folder, of this user), the autostart and
-// URL-scheme entries with the application's lines of mimeapps.list, the orvanecli link, the keychain
-// items, and, when asked, the data folders (application support, settings, temporary folder). Every
-// removal stays inside its folder and never follows a symbolic link.
+// processes (also the sync engine the application started, named by its pid file), its mounted drives
+// ("fuse.orvanefs" below the home folder, of this user), the autostart and URL-scheme entries with the
+// application's lines of mimeapps.list, the orvanecli link, the keychain items, and, when asked, the data
+// folders (application support, settings, temporary folder). Every removal stays inside its folder and
+// never follows a symbolic link.
 #pragma once
 
 #include <chrono>

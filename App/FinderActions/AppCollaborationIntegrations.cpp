@@ -13,6 +13,18 @@ void AppCollaborationIntegrations::setService(std::weak_ptr<DKUIActionService> s
     m_service = std::move(service);
 }
 
+void AppCollaborationIntegrations::setRequester(std::shared_ptr<DKUIActionsRequester> requester)
+{
+    MutexLock lock(m_mutex);
+    m_requester = std::move(requester);
+}
+
+std::shared_ptr<DKUIActionsRequester> AppCollaborationIntegrations::requester() const
+{
+    MutexLock lock(m_mutex);
+    return m_requester;
+}
+
 std::shared_ptr<DKUIActionService> AppCollaborationIntegrations::service() const
 {
     MutexLock lock(m_mutex);
@@ -36,11 +48,12 @@ std::optional<std::string> AppCollaborationIntegrations::fileIdForPath(const std
 
 void AppCollaborationIntegrations::invokePartnerIntegration(const PartnerIntegrationInvocation& item, Completion completion)
 {
-    if (!m_requester) {
+    auto invoker = requester();
+    if (!invoker) {
         completion(std::nullopt, Error::make(DKUIActionsRequester::kErrorDomain, -1, "No requester"));
         return;
     }
-    m_requester->invokePartnerIntegrationWithItem(
+    invoker->invokePartnerIntegrationWithItem(
         InvokePartnerIntegrationActionItem{item.integrationId, item.appId, item.drive, item.fileIds, item.folderIds},
         [completion](std::optional<std::string> link, std::optional<Error> error) {
             if (link)

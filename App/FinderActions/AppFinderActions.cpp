@@ -2,6 +2,7 @@
 
 #include "App/FinderActions/AppFinderActionsPresenter.h"
 #include "App/FinderActions/AppCollaborationIntegrations.h"
+#include "App/OpenFile/AppOpenFileSources.h"
 #include "App/Installation/OVInstallationURLSchemeValidator.h"
 #include "App/Notifications/UserNotificationCenter.h"
 #include "App/FinderActions/AppMountedDrivesSource.h"
@@ -18,7 +19,8 @@ namespace {
 
 // The co-editing presentation of the co-editing action, over the user notifications.
 std::shared_ptr<CollaborationNotificationCenter> collaborationCenter(const std::shared_ptr<UserNotificationCenter>& notifications,
-                                                                     const std::shared_ptr<AppCollaborationIntegrations>& integrations)
+                                                                     const std::shared_ptr<AppCollaborationIntegrations>& integrations,
+                                                                     const std::shared_ptr<AppOpenFileSources>& sources)
 {
     auto applications = std::make_shared<ApplicationsProvider>(OVInstallationURLSchemeValidator::kDesktopEntryName);
     CollaborationNotificationCenter::Collaborators parts;
@@ -31,6 +33,11 @@ std::shared_ptr<CollaborationNotificationCenter> collaborationCenter(const std::
     parts.integrationsProvider = integrations;
     parts.uiActionsRequester = integrations;
     parts.connectionMonitor = ConnectionMonitor::sharedInstance();
+    if (sources) {
+        parts.uploadsProvider = sources->uploads;
+        parts.skippedFilesProvider = sources->skippedFiles;
+        parts.skippedFilesManager = sources->skippedFiles;
+    }
     return CollaborationNotificationCenter::create(std::move(parts));
 }
 
@@ -58,14 +65,25 @@ std::shared_ptr<DKUIActionService> AppFinderActions::startUIActionService(Parts 
             *parts.storageFolder / DKUIActionService::kStorageFileName, KeyedArchiveClasses{});
     factoryParts.service.listenersDispatcher = parts.listenersDispatcher;
     // The co-editing sessions use a requester without a delegate: they show their own outcome.
-    auto collaborationIntegrations = std::make_shared<AppCollaborationIntegrations>(factoryParts.service.requester->copy());
-    factoryParts.collaboration = collaborationCenter(parts.notificationCenter, collaborationIntegrations);
+    auto collaborationIntegrations = parts.openFileSources && parts.openFileSources->integrations
+                                         ? parts.openFileSources->integrations
+                                         : std::make_shared<AppCollaborationIntegrations>();
+    collaborationIntegrations->setRequester(factoryParts.service.requester->copy());
+    factoryParts.collaboration = collaborationCenter(parts.notificationCenter, collaborationIntegrations, parts.openFileSources);
     factoryParts.lockStatusFetcher = std::move(parts.lockStatusFetcher);
     factoryParts.callsDispatcher = parts.callsDispatcher;
     factoryParts.searchPresenter = std::make_shared<AppSearchInFolderStandIn>(std::move(parts.showSearch));
     factoryParts.logLevel = std::move(parts.logLevel);
     auto service = DKUIActionServiceFactory::uiActionService(std::move(factoryParts));
     collaborationIntegrations->setService(service);
+    // Every successful fetch of a drive's integrations brings its co-editing settings in line.
+    if (parts.openFileSources && parts.openFileSources->collaborationPreferencesUpdater)
+        service->registerObserver(
+            [updater = parts.openFileSources->collaborationPreferencesUpdater](
+                const std::optional<std::vector<partnerkit::Integration>>& integrations, const Drive& drive) {
+                if (integrations)
+                    updater->integrationsDidUpdate(*integrations, drive);
+            });
     logger->debug("Starting UI Action Service");
     if (auto started = service->start(); !started)
         logger->error("Cannot start UI Action Service", {{"error", started.error().message}});

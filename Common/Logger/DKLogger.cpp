@@ -9,8 +9,18 @@
 #include "Platform/Text/JsonText.h"
 
 namespace {
-std::mutex gSharedMutex;
-std::shared_ptr<DKLogger> gShared;  // guarded by gSharedMutex
+// The shared instance and its lock are never destroyed: work still running on the global queue (which
+// lives as long as the process) may log while the process exits, after static objects are gone.
+std::mutex& sharedMutex()
+{
+    static auto* mutex = new std::mutex;
+    return *mutex;
+}
+std::shared_ptr<DKLogger>& shared()  // guarded by sharedMutex()
+{
+    static auto* instance = new std::shared_ptr<DKLogger>;
+    return *instance;
+}
 std::atomic<int> gGlobalLevel{DKLoggerLevelInfo};
 }
 
@@ -29,16 +39,21 @@ std::string DKLoggerLevelName(int level)
 
 std::shared_ptr<DKLogger> DKLogger::sharedInstance()
 {
-    std::lock_guard lock(gSharedMutex);
-    if (!gShared)
-        gShared = std::make_shared<DKLogger>();
-    return gShared;
+    std::lock_guard lock(sharedMutex());
+    auto& instance = shared();
+    if (!instance)
+        instance = std::make_shared<DKLogger>();
+    return instance;
 }
 
 void DKLogger::removeSharedInstance()
 {
-    std::lock_guard lock(gSharedMutex);
-    gShared.reset();
+    std::shared_ptr<DKLogger> removed;
+    {
+        std::lock_guard lock(sharedMutex());
+        removed = std::move(shared());
+    }
+    // Flushed and destroyed outside the lock: its backends may log.
 }
 
 DKLogger::DKLogger() : DKLogger(DispatchQueue::createSerial("com.orvanedrive.loggingqueue")) {}

@@ -144,13 +144,20 @@ void HotKeysEventManager::registerDefaultHotKeys()
     // would forget the user's stored choices: they stay for a session that has them.
     if (unavailableReason())
         return;
-    for (const auto& [name, entry] : m_settings.customShortcuts())
+    // A registrar may find out only on a registration that the session has none (a portal that makes no
+    // sessions): from then on nothing more is tried, and the refusal is logged once.
+    for (const auto& [name, entry] : m_settings.customShortcuts()) {
         restore(name, entry);
+        if (unavailableReason())
+            return;
+    }
     for (const auto& hotKey : m_defaultHotKeys) {
         if (m_settings.customShortcuts().contains(hotKey->name()))
             continue;
         if (registerHotKey(hotKey))
             m_settings.save(*hotKey, false);
+        else if (unavailableReason())
+            return;
     }
 }
 
@@ -174,7 +181,8 @@ void HotKeysEventManager::restore(const std::string& name, const HotKeysSettings
         return;
     }
     if (m_settings.isEnabled(*hotKey)) {
-        if (!registerHotKey(hotKey))
+        // Kept when the session turned out to have no global shortcuts at all.
+        if (!registerHotKey(hotKey) && !unavailableReason())
             m_settings.remove(name, false);
     } else {
         storeActive(hotKey);

@@ -212,13 +212,24 @@ void PortalHotKeyRegistrar::setPressHandler(PressHandler handler)
     m_pressHandler = std::move(handler);
 }
 
+std::optional<std::string> PortalHotKeyRegistrar::unavailableReason() const
+{
+    MutexLock lock(m_mutex);
+    return m_sessionsUnavailable ? std::optional<std::string>(kUnavailableText) : std::nullopt;
+}
+
 Expected<HotKeyRegistrar::Registration> PortalHotKeyRegistrar::registerHotKey(HotKeyGrab grab, std::uint32_t signature,
                                                                              std::uint32_t id)
 {
+    if (unavailableReason())
+        return makeUnexpected(unavailable());
     std::optional<Expected<Bound>> bound;
     perform([&] { bound = bind(grab, signature, id); });
-    if (!bound)
+    if (!bound || (!*bound && bound->error().code == kUnavailable)) {
+        MutexLock lock(m_mutex);
+        m_sessionsUnavailable = true;
         return makeUnexpected(unavailable());
+    }
     if (!*bound)
         return makeUnexpected(bound->error());
     MutexLock lock(m_mutex);

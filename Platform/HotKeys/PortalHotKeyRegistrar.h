@@ -47,7 +47,9 @@ public:
     void setPressHandler(PressHandler handler) override;
     Expected<Registration> registerHotKey(HotKeyGrab grab, std::uint32_t signature, std::uint32_t id) override;
     Status unregisterHotKey(Registration registration) override;
-    std::optional<std::string> unavailableReason() const override { return std::nullopt; }
+    // None until the portal failed to make a session for a shortcut (it answers for the interface but
+    // offers no shortcuts): from then on this session has none, and registrations are refused at once.
+    std::optional<std::string> unavailableReason() const override;
 
     // The trigger in the desktop's shortcut notation ("LOGO+SHIFT+space"); none for a key it cannot name.
     static std::optional<std::string> trigger(HotKeyGrab grab);
@@ -93,6 +95,7 @@ private:
     PressHandler m_pressHandler GUARDED_BY(m_mutex);
     std::map<Registration, Bound> m_bound GUARDED_BY(m_mutex);
     Registration m_nextRegistration GUARDED_BY(m_mutex) = 1;
+    bool m_sessionsUnavailable GUARDED_BY(m_mutex) = false;
 
     // The bus thread's jobs.
     std::mutex m_jobsMutex;

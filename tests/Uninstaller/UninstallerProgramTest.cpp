@@ -13,10 +13,12 @@
 #include <sqlite3.h>
 
 #include "Platform/FileSystem/AtomicFile.h"
+#include "Platform/Process/ProcessIdentity.h"
 #include "Platform/Process/ProcessLockFile.h"
 #include "Platform/PropertyList/PropertyList.h"
 #include "tests/support/ChildProcesses.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/support/WaitFor.h"
 
 namespace fs = std::filesystem;
 
@@ -208,6 +210,49 @@ TEST(OrvaneUninstaller, EndsItsOwnLeftoverProcessesOnly)
     EXPECT_NE(run.output.find("Removed: process " + std::to_string(ours->pid())), std::string::npos) << run.output;
     EXPECT_TRUE(ours->waitForExit(std::chrono::seconds(10)).has_value()) << "our leftover daemon was ended";
     EXPECT_TRUE(foreign->isRunning()) << "a program of the same name from elsewhere is not ours";
+}
+
+// The sync engine runs a program from wherever the application was told to take it (here the stand-in
+// engine from the build folder); the application names the instance it started in the support folder's
+// pid file. The uninstaller ends that instance, and only while the file still names it.
+TEST(OrvaneUninstaller, EndsTheSyncEngineThePidFileNames)
+{
+    struct Case {
+        const char* name;
+        bool startTimeMatches;
+        bool ended;
+    };
+    const Case cases[] = {{"the instance the application started", true, true},
+                          {"a pid file left from an earlier instance", false, false}};
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        UninstallerWorld world;
+        const fs::path engineData = world.support() / "SyncService";
+        const std::string sockets = world.root().string();
+        ChildProcess engine;
+        ASSERT_TRUE(engine.start(FAKE_SYNC_SERVICE_PATH,
+                                 {"--user_agent", "test", "--api_endpoint", "ipc://" + sockets + "/engine-api",
+                                  "--notify_endpoint", "ipc://" + sockets + "/engine-notify", "--client_id", "client-1",
+                                  "--appdata_path", engineData.string(), ""},
+                                 {"PATH=/usr/bin:/bin"}, world.root() / "engine.out"));
+        // Up once it has noted its launch.
+        ASSERT_TRUE(waitFor([&] { return isPresent(engineData / "launches.jsonl"); }, std::chrono::seconds(30)))
+            << readText(world.root() / "engine.out");
+        auto identity = ProcessIdentity::of(engine.pid());
+        ASSERT_TRUE(identity);
+        auto startTime = identity->startTime + (testCase.startTimeMatches ? 0 : 1);
+        writeFile(world.support() / "SyncService.pid", std::to_string(engine.pid()) + " " + std::to_string(startTime) + "\n");
+
+        auto run = world.run({"--yes"});
+        ASSERT_EQ(run.status, 0) << run.output;
+        if (testCase.ended) {
+            EXPECT_NE(run.output.find("Removed: process " + std::to_string(engine.pid())), std::string::npos) << run.output;
+            EXPECT_TRUE(engine.waitForExit(std::chrono::seconds(10)).has_value()) << "the engine was ended";
+        } else {
+            EXPECT_EQ(run.output.find("process " + std::to_string(engine.pid())), std::string::npos) << run.output;
+            EXPECT_TRUE(engine.isRunning()) << "a pid file that names another start is not followed";
+        }
+    }
 }
 
 TEST(OrvaneUninstaller, RefusesWhileTheApplicationRuns)

@@ -4,7 +4,9 @@
 
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
+#include <string>
 #include <utility>
 
 #include "Platform/HotKeys/HotKeyRegistrar.h"
@@ -22,6 +24,9 @@ public:
     Expected<Registration> registerHotKey(HotKeyGrab grab, std::uint32_t signature, std::uint32_t id) override
     {
         std::lock_guard lock(m_mutex);
+        ++m_attempts;
+        if (m_unavailableOnRegistration)
+            m_unavailable = std::exchange(m_unavailableOnRegistration, std::nullopt);
         if (m_unavailable)
             return makeUnexpected(Error::make(kErrorDomain, kUnavailable, *m_unavailable));
         auto key = std::pair(grab.modifiers, grab.keysym);
@@ -40,7 +45,23 @@ public:
             return makeUnexpected(Error::make(kErrorDomain, kNotRegistered, "not registered"));
         return {};
     }
-    std::optional<std::string> unavailableReason() const override { return m_unavailable; }
+    std::optional<std::string> unavailableReason() const override
+    {
+        std::lock_guard lock(m_mutex);
+        return m_unavailable;
+    }
+    // The session turns out to have no global shortcuts on the next registration (as a portal that makes
+    // no sessions does): that one fails, and from then on the reason is known.
+    void becomeUnavailableOnRegistration(std::string reason)
+    {
+        std::lock_guard lock(m_mutex);
+        m_unavailableOnRegistration = std::move(reason);
+    }
+    int attempts() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_attempts;
+    }
 
     // Another program holds the combination.
     void take(std::uint32_t modifiers, std::uint32_t keysym)
@@ -89,8 +110,10 @@ private:
         std::uint32_t id = 0;
     };
 
-    const std::optional<std::string> m_unavailable;
     mutable std::mutex m_mutex;
+    std::optional<std::string> m_unavailable;
+    std::optional<std::string> m_unavailableOnRegistration;
+    int m_attempts = 0;
     PressHandler m_handler;
     std::set<std::pair<std::uint32_t, std::uint32_t>> m_taken;
     std::map<Registration, Held> m_registered;

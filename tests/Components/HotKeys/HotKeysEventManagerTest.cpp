@@ -211,4 +211,25 @@ TEST_F(HotKeysEventManagerTest, SessionWithoutGlobalShortcutsKeepsTheStoredChoic
         logged += record.message == "Global keyboard shortcuts are not available";
     EXPECT_EQ(logged, 1);
 }
+// A desktop portal that answers for the interface but makes no sessions: the first registration finds
+// out, nothing more is tried, the stored choice stays, the refusal is logged once and the tool is told why.
+TEST_F(HotKeysEventManagerTest, ASessionFoundWithoutGlobalShortcutsOnTheFirstRegistrationIsLoggedOnce)
+{
+    ASSERT_TRUE(defaults->setObject(HotKeysSettings::kShortcutsKey, kSecondaryStored));
+    registrar->becomeUnavailableOnRegistration(HotKeyRegistrar::kUnavailableText);
+    manager->registerDefaultHotKeys();
+    EXPECT_EQ(registrar->attempts(), 1) << "neither the stored shortcut again nor a built-in one is tried";
+    EXPECT_EQ(stored(), kSecondaryStored);
+    manager->registerDefaultHotKeys();
+    for (const auto& result : {manager->enable("openSearch"), manager->registerCustomHotKey("openSearch", {"Command", "K"})}) {
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().localizedDescription(), "Global keyboard shortcuts are not available in this desktop session.");
+    }
+    EXPECT_EQ(registrar->attempts(), 1);
+    logger->flush();
+    int refusals = 0;
+    for (const auto& record : log->records())
+        refusals += record.message == "Global keyboard shortcuts are not available";
+    EXPECT_EQ(refusals, 1);
+}
 }  // namespace

@@ -28,7 +28,8 @@ constexpr const char* kInterface = "org.freedesktop.portal.GlobalShortcuts";
 // of its own, and its sessions' Close.
 class FakeShortcutsPortal {
 public:
-    enum class Answer { bind, refuse, leaveOut };
+    // noSession: every CreateSession is answered with a failure and no session.
+    enum class Answer { bind, refuse, leaveOut, noSession };
 
     explicit FakeShortcutsPortal(Answer answer) : m_answer(answer)
     {
@@ -93,6 +94,11 @@ public:
         std::lock_guard lock(m_mutex);
         return m_closed;
     }
+    int sessionRequests() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_sessionRequests;
+    }
 
 private:
     struct Pending {
@@ -135,7 +141,11 @@ private:
         std::string session = std::string("/org/freedesktop/portal/desktop/session/test/") + options["session_handle_token"];
         int replied = sd_bus_reply_method_return(message, "o", request.c_str());
         std::lock_guard lock(self->m_mutex);
-        self->m_pending.push_back({request, 0, session, std::nullopt});
+        ++self->m_sessionRequests;
+        if (self->m_answer == Answer::noSession)
+            self->m_pending.push_back({request, 2, "", std::nullopt});
+        else
+            self->m_pending.push_back({request, 0, session, std::nullopt});
         return replied;
     }
 
@@ -227,6 +237,7 @@ private:
     std::vector<std::pair<std::string, std::string>> m_activations;
     std::vector<Binding> m_bindings;
     std::set<std::string> m_closed;
+    int m_sessionRequests = 0;
     std::atomic<bool> m_stop = false;
     std::thread m_thread;
 };
@@ -305,6 +316,26 @@ TEST(PortalHotKeyRegistrar, ARefusalOrALeftOutShortcutIsARefusal)
         EXPECT_EQ(portal.closed().size(), 1u) << "the refused session is closed";
         EXPECT_FALSE((*registrar)->registerHotKey({HotKeyRegistrar::kSuper, 0xff0d}, 1, 1)) << "a key the desktop cannot name";
     }
+}
+
+// A portal that answers for the interface but makes no session: the session has no global shortcuts,
+// which the registrar then tells, and it asks the portal no more.
+TEST(PortalHotKeyRegistrar, APortalThatMakesNoSessionLeavesTheSessionWithoutShortcuts)
+{
+    if (!haveBus())
+        GTEST_SKIP() << "no session bus: run under dbus-run-session (ctest does)";
+    FakeShortcutsPortal portal(FakeShortcutsPortal::Answer::noSession);
+    ASSERT_TRUE(portal.ready());
+    auto registrar = PortalHotKeyRegistrar::create(DispatchQueue::createSerial("com.orvane.test.hotkeys.presses"));
+    ASSERT_TRUE(registrar) << registrar.error().message;
+    EXPECT_FALSE((*registrar)->unavailableReason());
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        auto registration = (*registrar)->registerHotKey(kSuperShiftSpace, 0x6f736368, 1);
+        ASSERT_FALSE(registration);
+        EXPECT_EQ(registration.error().code, HotKeyRegistrar::kUnavailable);
+    }
+    EXPECT_EQ((*registrar)->unavailableReason(), std::optional<std::string>(HotKeyRegistrar::kUnavailableText));
+    EXPECT_EQ(portal.sessionRequests(), 1);
 }
 
 TEST(PortalHotKeyRegistrar, WithoutThePortalShortcutsAreUnavailable)
