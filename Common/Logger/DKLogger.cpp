@@ -8,6 +8,8 @@
 #include "Common/Logger/LogRedaction.h"
 #include "Platform/Text/JsonText.h"
 
+#include <cstdlib>
+
 namespace {
 // The shared instance and its lock are never destroyed: work still running on the global queue (which
 // lives as long as the process) may log while the process exits, after static objects are gone.
@@ -41,8 +43,24 @@ std::shared_ptr<DKLogger> DKLogger::sharedInstance()
 {
     std::lock_guard lock(sharedMutex());
     auto& instance = shared();
-    if (!instance)
+    if (!instance) {
         instance = std::make_shared<DKLogger>();
+        // Records queued just before the process exits still reach the backends (the instance itself
+        // stays, for work that logs later still).
+        static const bool flushesAtExit = [] {
+            std::atexit([] {
+                std::shared_ptr<DKLogger> logger;
+                {
+                    std::lock_guard lock(sharedMutex());
+                    logger = shared();
+                }
+                if (logger)
+                    logger->flush();
+            });
+            return true;
+        }();
+        (void)flushesAtExit;
+    }
     return instance;
 }
 

@@ -9,6 +9,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include "Common/Logger/DKLogger.h"
@@ -48,7 +52,50 @@ public:
     std::exit(0);
 }
 
+// Appends each record's message as a line of its file, slowly: records queue up behind it.
+class SlowFileBackend final : public DKLoggerBackendProtocol {
+public:
+    explicit SlowFileBackend(std::string path) : m_path(std::move(path)) {}
+    void logMessage(const std::string& message, int, const nlohmann::json&, const char*, const char*, int) override
+    {
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+        if (std::FILE* file = std::fopen(m_path.c_str(), "a")) {
+            std::fprintf(file, "%s\n", message.c_str());
+            std::fclose(file);
+        }
+    }
+
+private:
+    std::string m_path;
+};
+
+constexpr int kRecordsBeforeExit = 100;
+
+[[noreturn]] void exitRightAfterLogging(const std::string& path)
+{
+    DKLogger::setGlobalLogLevel(DKLoggerLevelVerbose);
+    DKLogger::sharedInstance()->addBackend(std::make_shared<SlowFileBackend>(path));
+    for (int record = 0; record < kRecordsBeforeExit; ++record)
+        DKLogVerbose("Logged before the exit", nullptr);
+    std::exit(0);
+}
+
 }  // namespace
+
+TEST(DKLoggerAtExit, RecordsQueuedBeforeTheExitReachTheBackends)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // One name for the test and its re-executed child (each computes it); ctest runs one test a process.
+    auto path = (std::filesystem::temp_directory_path() / "orvane-logger-exit-records.log").string();
+    std::filesystem::remove(path);
+    EXPECT_EXIT(exitRightAfterLogging(path), ::testing::ExitedWithCode(0), "");
+    std::ifstream file(path);
+    int lines = 0;
+    for (std::string line; std::getline(file, line);)
+        lines += line == "Logged before the exit" ? 1 : 0;
+    EXPECT_EQ(lines, kRecordsBeforeExit);
+    std::filesystem::remove(path);
+}
 
 TEST(DKLoggerAtExit, WorkOnTheGlobalQueueMayLogWhileTheProcessExits)
 {
