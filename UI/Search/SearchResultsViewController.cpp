@@ -277,6 +277,11 @@ SearchResultsViewController::SearchResultsViewController(std::shared_ptr<SearchR
 
 SearchResultsViewController::~SearchResultsViewController()
 {
+    // The table asks its model for rows while the widget closes (after this object's members are gone):
+    // the model, whose highlight looks at the view model, goes first.
+    m_table->setModel(nullptr);
+    delete m_model;
+    m_model = nullptr;
     m_tooltips->hide();
     m_refreshToken.reset();
     m_viewModel->setAlertHandler({});

@@ -18,6 +18,7 @@
 #include "Common/IPC/OrvaneDriveClient/OrvaneDriveClientFactory.h"
 #include "Platform/Process/ProcessRunner.h"
 #include "tests/EndToEnd/support/RealDaemonWorld.h"
+#include "tests/support/Xdotool.h"
 
 using namespace orvane_test;
 namespace fs = std::filesystem;
@@ -320,20 +321,6 @@ TEST_F(OfflineFoldersEndToEnd, CommandsGivenWhileTheDriveIsUnmountedRunWhenItMou
 }
 
 namespace {
-
-// xdotool's output lines; empty when it finds nothing or failed.
-std::vector<std::string> xdotool(const std::vector<std::string>& arguments)
-{
-    auto result = ProcessRunner::run("xdotool", arguments, ProcessOptions{std::chrono::seconds(10), std::nullopt});
-    std::vector<std::string> lines;
-    if (!result || !result->succeeded())
-        return lines;
-    std::istringstream stream(result->standardOutput);
-    for (std::string line; std::getline(stream, line);)
-        if (!line.empty())
-            lines.push_back(line);
-    return lines;
-}
 
 // The same world with the application's windows, on the display xvfb-run gives (skipped without one).
 class OfflineFoldersWithWindowsEndToEnd : public OfflineFoldersEndToEnd {

@@ -68,6 +68,7 @@ protected:
             "7", {{"context_menu",
                    {{{"appId", "officeonline"}, {"id", "editDoc"}, {"text", "Edit in Office Online"}, {"extensions", {"docx"}},
                      {"collaboration", true}, {"actionType", "open"}, {"collaborationPriority", 10}}}}});
+        ASSERT_TRUE(world.seedSilentStart());
         ASSERT_TRUE(world.startApplication());
         ASSERT_TRUE(world.addDrive(kLabel));
         ASSERT_TRUE(world.waitForMountedDaemon(kLabel)) << "no daemon mounted the drive";

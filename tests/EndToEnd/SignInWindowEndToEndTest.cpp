@@ -16,31 +16,13 @@
 
 #include "Platform/Process/ProcessRunner.h"
 #include "tests/EndToEnd/support/RealDaemonWorld.h"
+#include "tests/support/Xdotool.h"
 
 using namespace orvane_test;
 
 namespace {
 
 constexpr auto kWindowTimeout = std::chrono::seconds(60);  // start-up and reconnection on a loaded machine
-
-std::vector<std::string> xdotool(const std::vector<std::string>& arguments)
-{
-    auto result = ProcessRunner::run("xdotool", arguments, ProcessOptions{std::chrono::seconds(20), std::nullopt});
-    std::vector<std::string> lines;
-    if (!result || !result->succeeded())
-        return lines;
-    std::istringstream stream(result->standardOutput);
-    for (std::string line; std::getline(stream, line);)
-        if (!line.empty())
-            lines.push_back(line);
-    return lines;
-}
-
-bool xdotoolSucceeds(const std::vector<std::string>& arguments)
-{
-    auto result = ProcessRunner::run("xdotool", arguments, ProcessOptions{std::chrono::seconds(20), std::nullopt});
-    return result && result->succeeded();
-}
 
 // This process's connection to the display, for the window's images.
 QGuiApplication& displayConnection()

@@ -170,6 +170,15 @@ public:
         }
     }
 
+    // A start that opens no sign-in window: on a display, a start without drives opens one, and a tool's
+    // sign-in then finds a login session already running. The launch options are the program's own
+    // defaults.
+    bool seedSilentStart()
+    {
+        auto defaults = UserDefaults::create("com.orvane.OrvaneConnect", root() / "config" / "Orvane");
+        return defaults && (*defaults)->setObject("silent", true);
+    }
+
     bool startApplication()
     {
         return application.start(ORVANE_CONNECT_PATH, {}, m_environment, root() / "application.txt");

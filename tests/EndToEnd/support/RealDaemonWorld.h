@@ -157,6 +157,8 @@ public:
     // The domain as a user types it: host and port, signed in over https.
     std::string domain() const { return "127.0.0.1:" + std::to_string((m_cloud ? m_cloud.get() : m_sharedCloud)->port()); }
 
+    bool seedSilentStart() { return m_processes.seedSilentStart(); }
+
     // OrvaneConnect started and answering the tool.
     testing::AssertionResult startApplication()
     {

@@ -13,6 +13,7 @@
 #include "tests/support/FakeCloud/FakeCloud.h"
 #include "tests/support/FakeSettingsPortal.h"
 #include "tests/support/WaitFor.h"
+#include "tests/support/Xdotool.h"
 
 using namespace orvane_test;
 
@@ -32,20 +33,6 @@ void addDisplay(OrvaneConnectWorld& world)
     for (const char* name : {"DISPLAY", "XAUTHORITY"})
         if (const char* value = std::getenv(name))
             world.addEnvironment(std::string(name) + "=" + value);
-}
-
-// xdotool's output lines; empty when it finds nothing.
-std::vector<std::string> xdotool(const std::vector<std::string>& arguments)
-{
-    auto result = ProcessRunner::run("xdotool", arguments, ProcessOptions{std::chrono::seconds(10), std::nullopt});
-    std::vector<std::string> lines;
-    if (!result || !result->succeeded())
-        return lines;
-    std::istringstream stream(result->standardOutput);
-    for (std::string line; std::getline(stream, line);)
-        if (!line.empty())
-            lines.push_back(line);
-    return lines;
 }
 
 struct Geometry {
@@ -253,9 +240,7 @@ TEST_F(UIApplication, TrayIconClickOpensThePopoverByTheIconAndASecondClickCloses
     OrvaneConnectWorld world;
     world.seedLaunchedInstallation();
     // A silent start: the sign-in window that a start without drives opens is no window of the tray.
-    auto defaults = UserDefaults::create(OrvaneConnectWorld::kStandardDefaultsSuite, world.root() / "config" / "Orvane");
-    ASSERT_TRUE(defaults);
-    ASSERT_TRUE((*defaults)->setObject("silent", true));
+    ASSERT_TRUE(world.seedSilentStart());
     addDisplay(world);
     withoutOpenGL(world);
     std::vector<std::string> trayEnvironment = world.environment();
