@@ -52,6 +52,7 @@ protected:
         ASSERT_TRUE(writeFile(cloud / "Documents" / "Old" / "Archive.txt", "archived words"));
         ASSERT_TRUE(world.startCloud());
         world.addEnvironment(std::string("ORVANE_SYNC_ENGINE_PROGRAM=") + FAKE_SYNC_SERVICE_PATH);
+        ASSERT_TRUE(world.seedSilentStart());  // the windows' run has a display
         ASSERT_TRUE(world.startApplication());
         ASSERT_TRUE(world.addDrive(kLabel));
         ASSERT_TRUE(world.waitForMountedDaemon(kLabel)) << "no daemon mounted the drive";

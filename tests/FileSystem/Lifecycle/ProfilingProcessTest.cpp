@@ -4,6 +4,9 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "Common/LaunchContext/OVLaunchContext.h"
@@ -30,6 +33,13 @@ protected:
     {
         startAndWaitForMount();
         ASSERT_FALSE(HasFatalFailure());
+        // A read far into the file first: it goes to the download engine as a read of its own (a reader
+        // at the file's start follows the whole-file download instead).
+        int descriptor = ::open((mountPath() / "top.bin").c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(descriptor, 0);
+        char bytes[4096];
+        EXPECT_EQ(::pread(descriptor, bytes, sizeof(bytes), 256 * 1024), static_cast<ssize_t>(sizeof(bytes)));
+        ::close(descriptor);
         EXPECT_EQ(readFile(mountPath() / "top.bin").size(), bigContents().size());
         signalChild(SIGTERM);
         EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
