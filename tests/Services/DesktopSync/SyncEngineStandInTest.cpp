@@ -12,6 +12,7 @@
 #include "Modules/Networking/URLLoading/URLSession.h"
 #include "Services/DesktopSync/DKDesktopSyncManager.h"
 #include "Services/DesktopSync/DKDesktopSyncNotification.h"
+#include "Services/OfflineFoldersService/DKOfflineServiceNotificationHandlers.h"
 #include "tests/Services/DesktopSync/support/SyncEngineTestSupport.h"
 #include "tests/support/FakeCloud/FakeCloud.h"
 #include "tests/support/TemporaryFolder.h"
@@ -216,6 +217,17 @@ TEST_F(SyncEngineStandIn, ARefusedUploadIsASkipAndAnIgnoredSkipMovesToTheUnsynce
     EXPECT_EQ(skip.value("path", ""), "/Docs/secret.txt");
     EXPECT_EQ(skip.value("skip_code", 0), 20002);
     EXPECT_GT(skip.value("skip_time", int64_t(0)), 0);
+    // The skip's item state reaches the offline service as the engine sends it: a skipped item.
+    bool skipDecoded = false;
+    EXPECT_TRUE(waitFor([&] {
+        for (const auto& [method, params] : m_notifications->received()) {
+            if (method != "path_status_update" || !params.contains("paths"))
+                continue;
+            for (const auto& status : DKOfflineServiceNotificationHandlers::decodePathStatuses(params["paths"], 0).statuses)
+                skipDecoded = skipDecoded || (status.path() == "/Docs/secret.txt" && status.status() == SubscribedPathStatus::itemSkipped);
+        }
+        return skipDecoded;
+    })) << "no path status update named the skipped file";
 
     // A file of the same name in the unsynced-content folder is never replaced.
     writeFile(m_unsynced / "Docs" / "other.txt", "kept");

@@ -18,6 +18,9 @@ namespace {
 
 constexpr const char* kStateFileName = "state.json";
 constexpr const char* kJournalFileName = "requests.jsonl";
+// Item states of "path_status_update", by their two lowest bits.
+constexpr int kItemTransferred = 2;
+constexpr int kItemNotTransferred = 0;
 
 // One frame of the engine's notification channel: the topic "DS", then the message.
 class DSNotification final : public DKIPCTransportNotificationProtocol {
@@ -347,12 +350,13 @@ void FakeSyncEngine::runBatch(const std::string& driveId, int batchId, bool repo
                                                        {"end_time", isoTime(ended)}};
         bool changed = reportAlways || !uploaded.empty() || !downloaded.empty() || skips != previousSkips || status != "success";
         if (changed) {
-            nlohmann::json statuses = nlohmann::json::array();
+            // The engine's item states by cloud path: 2 transferred, 0 not transferred (skipped).
+            nlohmann::json statuses = nlohmann::json::object();
             for (const auto& list : {uploaded, downloaded})
                 for (const auto& path : list)
-                    statuses.push_back({{"path", path}, {"status", "synced"}});
+                    statuses[path] = kItemTransferred;
             for (const auto& skip : skips)
-                statuses.push_back({{"path", skip.value("path", "")}, {"status", "skipped"}});
+                statuses[skip.value("path", "")] = kItemNotTransferred;
             if (!statuses.empty())
                 notifications.emplace_back("path_status_update", nlohmann::json{{"drive_id", driveId}, {"paths", statuses}});
             auto subscribed = m_state["subscriptions"].contains(driveId) ? m_state["subscriptions"][driveId]
@@ -522,7 +526,7 @@ nlohmann::json FakeSyncEngine::answerLocked(const std::string& method, const nlo
     if (method == "notify_path_status") {
         notifications.emplace_back("path_status_update",
                                    nlohmann::json{{"drive_id", driveId},
-                                                  {"paths", {{{"path", stringOf(params, "path")}, {"status", "synced"}}}}});
+                                                  {"paths", nlohmann::json{{stringOf(params, "path"), kItemTransferred}}}});
         return ok;
     }
     if (method == "register_connected_folder") {
