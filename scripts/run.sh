@@ -19,8 +19,10 @@
 # OrvaneFinderSync.so) loaded from a private extensions folder: nautilus runs in a mount namespace of its
 # own where that folder is bind-mounted over the one nautilus loads modules from, in a D-Bus session of
 # its own, under Xvfb when there is no display. The drive gets files in each state (Documents offline and
-# synced, a skipped file, a file being uploaded); the module's log ("[BADGE] set") names each badge and a
-# screenshot goes to $ORVANE_RUN_DIR/file-manager.png (a second one with a file's menu open, under Xvfb).
+# synced, a skipped file in it, a file being uploaded); the module's log ("[BADGE] set") names each badge. Under
+# Xvfb, screenshots go to the run folder: file-manager.png (the drive), file-manager-menu.png (Documents's
+# menu), file-manager-documents.png (the offline folder with a file the engine stand-in skips) and
+# file-manager-photos.png (an upload held by stopping the fake cloud for a moment).
 # ORVANE_RUN_DIR (default build/run) holds the state; --fresh starts it anew. ORVANE_BUILD_DIR (default
 # build) names another build folder to run from (with --no-build).
 set -euo pipefail
@@ -341,8 +343,31 @@ PYTHON
     xdotool mousemove 335 106 click 1 sleep 0.5 click 3 2>/dev/null || true
     screenshot file-manager-menu.png keep-pointer
     xdotool key Escape 2>/dev/null || true
-    # Photos next (the second row), for a skipped file and one being uploaded.
-    sleep 0.5
+  fi
+  # Plan.txt in Documents skipped by the engine stand-in from its next batch on (told through its
+  # control file); Documents is the list's first row.
+  DRIVE_ID=$("$CLI" drives list 2>/dev/null | python3 -c '
+import json, sys
+for drive in json.load(sys.stdin):
+    if drive.get("driveName") == sys.argv[1]:
+        print(drive.get("driveId", ""))
+        break' "$DEMO_LABEL" || true)
+  if [ -n "$DRIVE_ID" ]; then
+    (umask 077; printf '{"add_skips": [{"drive_id": "%s", "path": "/Documents/Plan.txt", "skip_code": 10}]}\n' "$DRIVE_ID" \
+      > "$SUPPORT/SyncService/control.json")
+    if [ -n "$window" ]; then
+      sleep 0.5
+      xdotool mousemove 335 106 click --repeat 2 --delay 80 1 2>/dev/null || true
+    fi
+    wait_for_badge errorIconBadge "$MOUNT/Documents/Plan.txt" || true
+    screenshot file-manager-documents.png
+    [ -n "$window" ] && { xdotool key alt+Left 2>/dev/null || true; }
+  else
+    echo "Note: no drive id for $DEMO_LABEL: no skipped file." >&2
+  fi
+  # Photos next (the second row), for a file being uploaded.
+  if [ -n "$window" ]; then
+    sleep 1.5
     xdotool mousemove 320 132 click --repeat 2 --delay 80 1 2>/dev/null || true
     sleep 2
   fi
