@@ -12,9 +12,17 @@
 # The application and the daemon trust the run's certificate through ORVANE_TRUSTED_CERTIFICATES; the
 # domain is the fake cloud's host and port, as a user types it. It prints where the drive is mounted and
 # stops everything on Ctrl-C.
-#   scripts/run.sh [--no-build] [--fresh] [--appliance]
+#   scripts/run.sh [--no-build] [--fresh] [--appliance] [--file-manager]
 # --appliance also runs the fake on-premises appliance over the cloud's files and prints its URL
 # (`kill -USR1` on the fake cloud stops it and starts it again).
+# --file-manager also opens the mounted drive in nautilus with our module (build/FinderExtension/
+# OrvaneFinderSync.so) loaded from a private extensions folder: nautilus runs in a mount namespace of its
+# own where that folder is bind-mounted over the one nautilus loads modules from, in a D-Bus session of
+# its own, under Xvfb when there is no display. The drive gets files in each state (Documents offline and
+# synced, a skipped file in it, a file being uploaded); the module's log ("[BADGE] set") names each badge. Under
+# Xvfb, screenshots go to the run folder: file-manager.png (the drive), file-manager-menu.png (Documents's
+# menu), file-manager-documents.png (the offline folder with a file the engine stand-in skips) and
+# file-manager-photos.png (an upload held by stopping the fake cloud for a moment).
 # ORVANE_RUN_DIR (default build/run) holds the state; --fresh starts it anew. ORVANE_BUILD_DIR (default
 # build) names another build folder to run from (with --no-build).
 set -euo pipefail
@@ -23,12 +31,14 @@ source "$(dirname "$0")/env.sh"
 build=1
 fresh=0
 appliance=0
+file_manager=0
 for argument in "$@"; do
   case "$argument" in
     --no-build) build=0 ;;
     --fresh) fresh=1 ;;
     --appliance) appliance=1 ;;
-    *) echo "usage: scripts/run.sh [--no-build] [--fresh] [--appliance]" >&2; exit 2 ;;
+    --file-manager) file_manager=1 ;;
+    *) echo "usage: scripts/run.sh [--no-build] [--fresh] [--appliance] [--file-manager]" >&2; exit 2 ;;
   esac
 done
 
@@ -41,6 +51,19 @@ if [ "$build" = 1 ]; then
   "$ORVANE_ROOT/scripts/build.sh"
   # The stand-in for the external sync engine (the real one is not part of this project).
   [ -n "${ORVANE_SYNC_ENGINE_PROGRAM:-}" ] || cmake --build "$BUILD" -j "$ORVANE_JOBS" --target FakeSyncService
+fi
+FINDER_MODULE="$BUILD/FinderExtension/OrvaneFinderSync.so"
+if [ "$file_manager" = 1 ]; then
+  [ -f "$FINDER_MODULE" ] || { echo "Missing $FINDER_MODULE: build first (scripts/build.sh)." >&2; exit 1; }
+  for program in nautilus dbus-run-session unshare python3; do
+    command -v "$program" > /dev/null || { echo "--file-manager needs $program (scripts/install-deps.sh)." >&2; exit 1; }
+  done
+  if [ -z "${DISPLAY:-}" ] && ! command -v Xvfb > /dev/null; then
+    echo "--file-manager needs a display or Xvfb (scripts/install-deps.sh)." >&2; exit 1
+  fi
+  NAUTILUS_EXTENSIONS=$(pkg-config --variable=extensiondir libnautilus-extension-4 2>/dev/null || true)
+  [ -n "$NAUTILUS_EXTENSIONS" ] || NAUTILUS_EXTENSIONS=/usr/lib/$(gcc -print-multiarch 2>/dev/null || echo x86_64-linux-gnu)/nautilus/extensions-4
+  [ -d "$NAUTILUS_EXTENSIONS" ] || { echo "No nautilus extensions folder at $NAUTILUS_EXTENSIONS." >&2; exit 1; }
 fi
 APP="$BUILD/App/OrvaneConnect"
 CLI="$BUILD/CLI/orvanecli"
@@ -64,7 +87,13 @@ else
   [ -x "$SYNC_ENGINE" ] || echo "Note: no sync engine built ($SYNC_ENGINE); the application runs without one."
 fi
 
-[ "$fresh" = 1 ] && rm -rf "$RUN"
+# A drive still mounted under the run folder belongs to a run that has not stopped: removing the folder
+# would remove the drive's files through the mount.
+if [ -d "$RUN/home/Orvane" ] && findmnt -rn -o TARGET | grep -qF "$RUN/home/Orvane/"; then
+  echo "A drive is still mounted under $RUN/home/Orvane: another run uses $RUN (stop it first)." >&2
+  exit 1
+fi
+[ "$fresh" = 1 ] && rm -rf --one-file-system "$RUN"
 mkdir -p "$RUN"/{home,data,config,share,cloud-root,tls}
 mkdir -p -m 0700 "$RUN/run"
 export HOME="$RUN/home" ORVANE_DATA_HOME="$RUN/data" XDG_CONFIG_HOME="$RUN/config" XDG_DATA_HOME="$RUN/share"
@@ -95,10 +124,19 @@ if [ ! -s "$RUN/tls/cloud.pem" ]; then
 fi
 
 pids=()
+file_manager_group=
+cloud_stopped=
 cleanup() {
   trap - INT TERM EXIT
   echo
   echo "Stopping..."
+  [ -n "$cloud_stopped" ] && kill -CONT "$cloud_stopped" 2>/dev/null || true
+  # nautilus, its D-Bus session and what that session started run in a process group of their own.
+  if [ -n "$file_manager_group" ]; then
+    kill -TERM -- "-$file_manager_group" 2>/dev/null || true
+    for _ in $(seq 1 50); do kill -0 -- "-$file_manager_group" 2>/dev/null || break; sleep 0.2; done
+    kill -KILL -- "-$file_manager_group" 2>/dev/null || true
+  fi
   # OrvaneConnect first: it unmounts its drives and stops their daemons.
   for (( index=${#pids[@]}-1; index>=0; index-- )); do
     pid=${pids[index]}
@@ -189,5 +227,160 @@ fi
 "$CLI" drives list || true
 echo "Drive \"$DEMO_LABEL\" mounts at $HOME/Orvane/$DEMO_LABEL"
 echo "Use the tool with this environment: HOME=$HOME ORVANE_DATA_HOME=$ORVANE_DATA_HOME XDG_CONFIG_HOME=$XDG_CONFIG_HOME XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR $CLI"
+if [ "$file_manager" = 1 ]; then
+  MOUNT="$HOME/Orvane/$DEMO_LABEL"
+  for _ in $(seq 1 150); do
+    mountpoint -q "$MOUNT" 2>/dev/null && [ -e "$MOUNT/Welcome.txt" ] && break
+    sleep 0.2
+  done
+  mountpoint -q "$MOUNT" || { echo "The drive is not mounted at $MOUNT: no file manager." >&2; exit 1; }
+
+  # The module from a private extensions folder, its emblems in this home's icon theme, nautilus in list
+  # view with the badge column and no thumbnails (settings of this home only).
+  EXTENSIONS="$RUN/nautilus-extensions"
+  rm -rf "$EXTENSIONS" && mkdir -p "$EXTENSIONS"
+  cp "$FINDER_MODULE" "$EXTENSIONS/"
+  mkdir -p "$XDG_DATA_HOME/icons/hicolor/scalable/emblems"
+  cp "$ORVANE_ROOT"/FinderExtension/Icons/*.svg "$XDG_DATA_HOME/icons/hicolor/scalable/emblems/"
+  mkdir -p "$XDG_CONFIG_HOME/glib-2.0/settings"
+  cat > "$XDG_CONFIG_HOME/glib-2.0/settings/keyfile" <<'SETTINGS'
+[org/gnome/nautilus/preferences]
+default-folder-viewer='list-view'
+show-image-thumbnails='never'
+show-directory-item-counts='never'
+
+[org/gnome/nautilus/list-view]
+default-visible-columns=['name', 'size', 'OrvaneFinderSync::badge_column', 'date_modified']
+default-zoom-level='small'
+
+[org/gnome/nautilus/window-state]
+initial-size=(1200, 720)
+
+[org/freedesktop/tracker/miner/files]
+index-recursive-directories=@as []
+index-single-directories=@as []
+enable-monitors=false
+crawling-interval=-2
+SETTINGS
+  # The module's marker for logging every level.
+  : > "$SUPPORT/log_all"
+
+  SCREENSHOT=
+  if [ -z "${DISPLAY:-}" ]; then
+    # Xvfb keeps its screen as an XWD file in -fbdir: the screenshot reads it, no X client needed.
+    mkdir -p "$RUN/xvfb"
+    Xvfb -displayfd 1 -screen 0 1280x800x24 -fbdir "$RUN/xvfb" -nolisten tcp > "$RUN/xvfb/display" 2> "$RUN/xvfb.out" &
+    pids+=($!)
+    for _ in $(seq 1 100); do [ -s "$RUN/xvfb/display" ] && break; sleep 0.1; done
+    [ -s "$RUN/xvfb/display" ] || { echo "Xvfb did not start:" >&2; cat "$RUN/xvfb.out" >&2; exit 1; }
+    export DISPLAY=":$(head -n 1 "$RUN/xvfb/display")"
+    SCREENSHOT="$RUN/file-manager.png"
+    echo "Xvfb on $DISPLAY"
+  fi
+
+  # A mount namespace of nautilus's own (as root, or as this user in a user namespace of its own): the
+  # private folder over nautilus's extensions folder; the drive's mount is copied into it.
+  NAMESPACE=(unshare --mount --propagation private)
+  [ "$(id -u)" = 0 ] || NAMESPACE=(unshare --user --map-root-user --mount --propagation private)
+  rm -f "$SUPPORT"/logs/finder_sync*.log
+  setsid "${NAMESPACE[@]}" -- sh -c 'mount --bind "$1" "$2" && shift 2 && exec "$@"' sh "$EXTENSIONS" "$NAUTILUS_EXTENSIONS" \
+    env GSETTINGS_BACKEND=keyfile GDK_BACKEND=x11 GSK_RENDERER=cairo NO_AT_BRIDGE=1 GTK_A11Y=none \
+    dbus-run-session -- nautilus --new-window "$MOUNT" > "$RUN/nautilus.out" 2>&1 &
+  file_manager_group=$!
+  pids+=($!)
+  echo "nautilus is running (pid $file_manager_group) on $MOUNT; module log in $SUPPORT/logs"
+
+  # The module's log names each badge it gives ("[BADGE] set" with the badge and the path).
+  badge_logged() { grep -h '\[BADGE\] set' "$SUPPORT"/logs/finder_sync*.log 2>/dev/null | grep -F "\"$1\"" | grep -qF "$2"; }
+  wait_for_badge() {
+    for _ in $(seq 1 50); do badge_logged "$1" "$2" && return 0; sleep 0.2; done
+    echo "Note: the module's log names no $1 badge for $2." >&2
+    return 1
+  }
+  xwd_to_png() {
+    python3 - "$1" "$2" <<'PYTHON'
+import struct, sys, zlib
+data = open(sys.argv[1], "rb").read()
+header = struct.unpack(">25I", data[:100])
+header_size, width, height = header[0], header[4], header[5]
+byte_order, bits_per_pixel, bytes_per_line, colors = header[7], header[11], header[12], header[19]
+if bits_per_pixel != 32:
+  sys.exit("unexpected XWD depth %d" % bits_per_pixel)
+offset = header_size + 12 * colors
+rows = bytearray()
+for y in range(height):
+  line = data[offset + y * bytes_per_line: offset + y * bytes_per_line + 4 * width]
+  row = bytearray(3 * width)
+  if byte_order == 0:   # LSB first: B G R x
+      row[0::3], row[1::3], row[2::3] = line[2::4], line[1::4], line[0::4]
+  else:                 # MSB first: x R G B
+      row[0::3], row[1::3], row[2::3] = line[1::4], line[2::4], line[3::4]
+  rows += b"\0" + row
+def chunk(kind, body):
+  return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xffffffff)
+png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+png += chunk(b"IDAT", zlib.compress(bytes(rows), 6)) + chunk(b"IEND", b"")
+open(sys.argv[2], "wb").write(png)
+PYTHON
+  }
+  screenshot() {
+    [ -n "$SCREENSHOT" ] || return 0
+    [ "${2:-}" = keep-pointer ] || { [ -n "$window" ] && xdotool mousemove 1240 780 2>/dev/null; } || true
+    sleep 1
+    xwd_to_png "$RUN/xvfb/Xvfb_screen0" "$RUN/$1" && echo "Screenshot: $RUN/$1"
+  }
+  window=
+  [ -n "$SCREENSHOT" ] && command -v xdotool > /dev/null &&
+    window=$(xdotool search --sync --onlyvisible --class nautilus 2>/dev/null | head -n 1 || true)
+
+  # Documents for offline use: synced.
+  "$CLI" offline sync "$DEMO_LABEL" /Documents > /dev/null || echo "Marking Documents for offline use failed." >&2
+  wait_for_badge checkIconBadge "$MOUNT/Documents" || true
+  screenshot file-manager.png
+  if [ -n "$window" ]; then
+    # Documents's menu: the list's first row in the window nautilus opens at the screen's top left.
+    xdotool windowactivate --sync "$window" 2>/dev/null || true
+    xdotool mousemove 335 106 click 1 sleep 0.5 click 3 2>/dev/null || true
+    screenshot file-manager-menu.png keep-pointer
+    xdotool key Escape 2>/dev/null || true
+  fi
+  # Plan.txt in Documents skipped by the engine stand-in from its next batch on (told through its
+  # control file); Documents is the list's first row.
+  DRIVE_ID=$("$CLI" drives list 2>/dev/null | python3 -c '
+import json, sys
+for drive in json.load(sys.stdin):
+    if drive.get("driveName") == sys.argv[1]:
+        print(drive.get("driveId", ""))
+        break' "$DEMO_LABEL" || true)
+  if [ -n "$DRIVE_ID" ]; then
+    (umask 077; printf '{"add_skips": [{"drive_id": "%s", "path": "/Documents/Plan.txt", "skip_code": 10}]}\n' "$DRIVE_ID" \
+      > "$SUPPORT/SyncService/control.json")
+    if [ -n "$window" ]; then
+      sleep 0.5
+      xdotool mousemove 335 106 click --repeat 2 --delay 80 1 2>/dev/null || true
+    fi
+    wait_for_badge errorIconBadge "$MOUNT/Documents/Plan.txt" || true
+    screenshot file-manager-documents.png
+    [ -n "$window" ] && { xdotool key alt+Left 2>/dev/null || true; }
+  else
+    echo "Note: no drive id for $DEMO_LABEL: no skipped file." >&2
+  fi
+  # Photos next (the second row), for a file being uploaded.
+  if [ -n "$window" ]; then
+    sleep 1.5
+    xdotool mousemove 320 132 click --repeat 2 --delay 80 1 2>/dev/null || true
+    sleep 2
+  fi
+  # A file whose upload starts while the cloud is held (SIGSTOP): it stays uploading until the cloud goes on.
+  printf 'Uploaded while you watch.\n' > "$MOUNT/Photos/Uploading.txt" || true
+  cloud_stopped=${pids[0]}
+  kill -STOP "$cloud_stopped"
+  wait_for_badge uploadIconBadge "$MOUNT/Photos/Uploading.txt" || true
+  screenshot file-manager-photos.png
+  kill -CONT "$cloud_stopped"
+  cloud_stopped=
+  echo "Badges the module gave:"
+  grep -h '\[BADGE\] set' "$SUPPORT"/logs/finder_sync*.log 2>/dev/null | sed -n 's/.*\(\[BADGE\] set.*\)/  \1/p' | sort -u || true
+fi
 echo "Press Ctrl-C to stop."
 wait "${pids[1]}" || true
