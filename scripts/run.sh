@@ -195,6 +195,16 @@ if [ ! -e "$DEFAULTS" ]; then
 <plist version="1.0"><dict>
 <key>UseApplicationLanguage</key><true/>
 <key>AppleLanguages</key><array><string>en</string></array>
+</dict></plist>
+PLIST
+fi
+# The launch options (the silent start) are read from the program's own defaults.
+LAUNCH_DEFAULTS="$XDG_CONFIG_HOME/Orvane/com.orvane.OrvaneConnect.plist"
+if [ ! -e "$LAUNCH_DEFAULTS" ]; then
+  cat > "$LAUNCH_DEFAULTS" <<'PLIST'
+<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0"><dict>
 <key>silent</key><true/>
 </dict></plist>
 PLIST
