@@ -46,7 +46,7 @@ std::shared_ptr<DKFinderSyncService> DKFinderSyncService::create(DKDataConnector
 }
 
 DKFinderSyncService::DKFinderSyncService(DKDataConnectorIPCConfigurationFile configurationFile)
-    : m_monitor(std::move(configurationFile))
+    : m_monitor(configurationFile), m_extensionFolder(configurationFile.path().parent_path())
 {
 }
 
@@ -116,6 +116,7 @@ void DKFinderSyncService::dataConnectorMonitorDidConnectToApplication(DKDataConn
             return;
         DKLogDebug("Orvane Connect Client connected, loading drives", nullptr);
         self->loadLanguagePack();
+        self->loadLogLevel();
         self->loadMountedDrives();
     });
 }
@@ -224,6 +225,50 @@ void DKFinderSyncService::loadLanguagePack()
                     delegate->finderSyncServiceDidReceiveLanguagePack(pack);
         },
         loggedFailure("Error: Loading language pack"));
+}
+
+void DKFinderSyncService::loadLogLevel()
+{
+    auto client = currentClient();
+    if (!client)
+        return;
+    std::weak_ptr<DKFinderSyncService> weak = weak_from_this();
+    DKFinderActionCalls::loadLogLevel(
+        *client,
+        [weak](const nlohmann::json& reply) {
+            DKLogVerbose("Success: Loaded log level", (nlohmann::json{{"success", reply}}));
+            auto level = member(reply, "level", 0);
+            if (auto self = weak.lock())
+                self->changeLogLevel(level.is_number_unsigned() || level.is_number_integer() ? level.get<std::uint64_t>() : 0);
+        },
+        [](const Error& error) { DKLogError("Error: Loading log level", (nlohmann::json{{"error", error.description()}})); });
+}
+
+void DKFinderSyncService::changeLogLevel(std::uint64_t level)
+{
+    std::error_code error;
+    if (std::filesystem::exists(m_extensionFolder / "log_all", error)) {
+        DKLogger::setGlobalLogLevel(DKLoggerLevelVerbose);
+        Logging::updateLevel(DKLoggerLevelVerbose);
+        DKLogDebug("Log level changed", (nlohmann::json{{"level", "Verbose"}}));
+        DKLogVerbose("Logging all levels because of magic file.", nullptr);
+        return;
+    }
+    switch (level) {
+    case 0:
+    case DKLoggerLevelCritical:
+    case DKLoggerLevelError:
+    case DKLoggerLevelWarning:
+    case DKLoggerLevelInfo:
+    case DKLoggerLevelDebug:
+    case DKLoggerLevelVerbose:
+        DKLogger::setGlobalLogLevel(static_cast<int>(level));
+        Logging::updateLevel(static_cast<int>(level));
+        DKLogDebug("Log level changed", (nlohmann::json{{"level", DKLoggerLevelName(static_cast<int>(level))}}));
+        return;
+    default:
+        DKLogError("Incorrect log level", (nlohmann::json{{"loglevel", level}}));
+    }
 }
 
 void DKFinderSyncService::subscribePaths(const std::vector<std::string>& paths, const std::string& driveId)
@@ -368,6 +413,11 @@ void DKFinderSyncService::didReceiveNotification(const std::string& name, const 
                                    {"params", params.is_null() ? nlohmann::json::object()
                                                                : LogRedaction::redactParams(params)}}));
     auto target = delegate();
+    if (name == "loglevel_changed") {
+        auto level = member(params, "level", 0);
+        changeLogLevel(level.is_number_unsigned() || level.is_number_integer() ? level.get<std::uint64_t>() : 0);
+        return;
+    }
     if (name == "drives_drive_saved") {
         DKLogDebug("Drive saved detected! Reloading drives.", nullptr);
         loadMountedDrives();

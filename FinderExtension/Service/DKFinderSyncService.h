@@ -3,6 +3,9 @@
 // notifications to its delegate.
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -43,6 +46,11 @@ public:
     void loadConnectedFoldersForDriveID(const std::string& driveId);
     void loadSyncPathStatusesForDriveID(const std::string& driveId);
     void loadLanguagePack();
+    // The application's log level, applied through changeLogLevel (issued at every connection).
+    void loadLogLevel();
+    // Sets the extension's log level: 600 whatever is asked while the marker file "log_all" lies beside
+    // the ports file; otherwise one of 0, 100 ... 600, and any other value is refused with an error line.
+    void changeLogLevel(std::uint64_t level);
     void subscribePaths(const std::vector<std::string>& paths, const std::string& driveId);
     void unsubscribePaths(const std::vector<std::string>& paths, const std::string& driveId);
     void includePaths(const std::vector<std::string>& paths, const std::string& driveId);
@@ -84,6 +92,7 @@ private:
 
     // Driven by one thread at a time (connect/refresh).
     DKDataConnectorMonitor m_monitor;
+    const std::filesystem::path m_extensionFolder;  // holds the ports file and the marker file
     mutable Mutex m_mutex;
     std::shared_ptr<OrvaneDriveClient> m_client GUARDED_BY(m_mutex);
     std::weak_ptr<DKFinderSyncServiceDelegate> m_delegate GUARDED_BY(m_mutex);

@@ -170,6 +170,8 @@ protected:
         service->setDelegate(delegate);
         DKLogger::sharedInstance()->addBackend(log);
         DKLogger::setGlobalLogLevel(600);
+        // The application answers its level at every connection (a reply without one turns logging off).
+        fake->setReply("uiaction_load_loglevel", nlohmann::json{{"level", 600}});
     }
     std::string logText() const
     {
@@ -224,7 +226,8 @@ TEST_F(FinderServiceTest, ConnectionLoadsTheDrivesAndActionsReachTheApplication)
     service->didClickShareActionForPaths({"/Shared/a.txt", "/Shared/b"}, true, "drive-1");
     service->didClickIntegrationAction({{"collaboration", true}, {"id", "x"}}, "drive-1");
     service->didClickIntegrationAction({{"id", "y"}}, "drive-1");
-    ASSERT_TRUE(fake->waitFor([](const auto& calls) { return calls.size() >= 6; }, std::chrono::seconds(10)));
+    // The connection's three loads (language pack, log level, drives), then the four actions.
+    ASSERT_TRUE(fake->waitFor([](const auto& calls) { return calls.size() >= 7; }, std::chrono::seconds(10)));
     auto copy = fake->callsOf("uiaction_copy_link_action");
     ASSERT_EQ(copy.size(), 1u);
     EXPECT_EQ(copy[0].params, (nlohmann::json{{"driveId", "drive-1"}, {"path", "/Shared/a.txt"}, {"type", false}}));
@@ -279,6 +282,55 @@ TEST_F(FinderServiceTest, NotificationsReachTheirOperationsAndSecretsNeverTheLog
     EXPECT_NE(text.find("proxy.local"), std::string::npos);
     EXPECT_EQ(text.find("hunter2-secret"), std::string::npos);
     EXPECT_EQ(text.find("tok-abc123"), std::string::npos);
+}
+
+TEST_F(FinderServiceTest, TheApplicationsLogLevelIsTakenAtConnectionAndOnChangeUnlessTheMarkerFileSaysAll)
+{
+    fake->setReply("uiaction_load_loglevel", nlohmann::json{{"level", 500}});
+    connect();
+    ASSERT_TRUE(waitFor([] { return DKLogger::globalLogLevel() == 500; })) << "the connection's load set no level";
+    EXPECT_TRUE(fake->waitFor([](const auto& calls) {
+        for (const auto& call : calls)
+            if (call.method == "uiaction_load_loglevel")
+                return true;
+        return false;
+    }, std::chrono::seconds(10)));
+
+    struct Case {
+        nlohmann::json level;
+        bool marker;
+        int expected;
+        const char* logged;
+    } cases[] = {
+        {200, false, 200, nullptr},  // its own debug line is below the new level
+        {0, false, 0, nullptr},      // "Off"
+        {600, false, 600, "Log level changed"},
+        {250, false, 600, "Incorrect log level"},  // refused: the level stays
+        {200, true, 600, "Logging all levels because of magic file."},
+        {250, true, 600, "Logging all levels because of magic file."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level.dump() + (c.marker ? " with the marker" : ""));
+        if (c.marker)
+            std::ofstream(folder.path() / "log_all") << "";
+        else
+            fs::remove(folder.path() / "log_all");
+        auto occurrences = [&](const char* text) {
+            auto all = logText();
+            size_t count = 0;
+            for (auto at = all.find(text); at != std::string::npos; at = all.find(text, at + 1))
+                ++count;
+            return count;
+        };
+        size_t before = c.logged ? occurrences(c.logged) : 0;
+        service->didReceiveNotification("loglevel_changed", {{"level", c.level}});
+        EXPECT_EQ(DKLogger::globalLogLevel(), c.expected);
+        if (c.logged) {
+            EXPECT_GT(occurrences(c.logged), before) << logText();
+        }
+        DKLogger::setGlobalLogLevel(600);
+    }
+    fs::remove(folder.path() / "log_all");
 }
 
 TEST_F(FinderServiceTest, ANewPortsFileReconnectsToTheNewApplication)
