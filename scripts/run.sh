@@ -301,7 +301,7 @@ SETTINGS
   echo "nautilus is running (pid $file_manager_group) on $MOUNT; module log in $SUPPORT/logs"
 
   # The module's log names each badge it gives ("[BADGE] set" with the badge and the path).
-  badge_logged() { grep -h '\[BADGE\] set' "$SUPPORT"/logs/finder_sync*.log 2>/dev/null | grep -F "\"$1\"" | grep -qF "$2"; }
+  badge_logged() { grep -h '\[BADGE\] set' "$SUPPORT"/logs/finder_sync*.log 2>/dev/null | grep -F "badge = $1 |" | grep -qF "path = $2 |"; }
   wait_for_badge() {
     for _ in $(seq 1 50); do badge_logged "$1" "$2" && return 0; sleep 0.2; done
     echo "Note: the module's log names no $1 badge for $2." >&2

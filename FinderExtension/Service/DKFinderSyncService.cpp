@@ -115,6 +115,8 @@ void DKFinderSyncService::dataConnectorMonitorDidConnectToApplication(DKDataConn
         if (!self)
             return;
         DKLogDebug("Orvane Connect Client connected, loading drives", nullptr);
+        self->requestCloudConfiguration();
+        self->requestNetworkReachability();
         self->loadLanguagePack();
         self->loadLogLevel();
         self->loadMountedDrives();
@@ -225,6 +227,48 @@ void DKFinderSyncService::loadLanguagePack()
                     delegate->finderSyncServiceDidReceiveLanguagePack(pack);
         },
         loggedFailure("Error: Loading language pack"));
+}
+
+void DKFinderSyncService::requestNetworkReachability()
+{
+    auto client = currentClient();
+    if (!client)
+        return;
+    std::weak_ptr<DKFinderSyncService> weak = weak_from_this();
+    client->callMethod(
+        "connection_status", nlohmann::json::object(),
+        [weak](const nlohmann::json& reply) {
+            DKLogDebug("[REQUEST] connection", (nlohmann::json{{"connection_status", reply.dump()}}));
+            if (!reply.is_object())
+                return;
+            auto self = weak.lock();
+            auto delegate = self ? self->delegate() : nullptr;
+            if (!delegate)
+                return;
+            auto status = member(reply, "status", false);
+            delegate->finderSyncServiceDidReceiveConnectionReachability(
+                status.is_boolean() && status.get<bool>(), member(reply, "offlineDriveIds", nlohmann::json::array()));
+        },
+        [](const Error& error) { DKLogError("Error requesting network reachability", (nlohmann::json{{"error", error.description()}})); });
+}
+
+void DKFinderSyncService::requestCloudConfiguration()
+{
+    auto client = currentClient();
+    if (!client)
+        return;
+    std::weak_ptr<DKFinderSyncService> weak = weak_from_this();
+    client->callMethod(
+        "cloud_configurations_load_configurations", nlohmann::json::object(),
+        [weak](const nlohmann::json& reply) {
+            DKLogDebug("[REQUEST] cloud config", (nlohmann::json{{"cloud_configurations", reply.dump()}}));
+            if (!reply.is_object())
+                return;
+            if (auto self = weak.lock())
+                if (auto delegate = self->delegate())
+                    delegate->finderSyncServiceDidReceiveCloudConfiguration(reply);
+        },
+        [](const Error& error) { DKLogError("Error requesting cloud configuration", (nlohmann::json{{"error", error.description()}})); });
 }
 
 void DKFinderSyncService::loadLogLevel()

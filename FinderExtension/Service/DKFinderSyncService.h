@@ -46,6 +46,10 @@ public:
     void loadConnectedFoldersForDriveID(const std::string& driveId);
     void loadSyncPathStatusesForDriveID(const std::string& driveId);
     void loadLanguagePack();
+    // The application's connection state and the drives' cloud configurations (issued at every
+    // connection); a reply that is not an object is logged and not passed on.
+    void requestNetworkReachability();
+    void requestCloudConfiguration();
     // The application's log level, applied through changeLogLevel (issued at every connection).
     void loadLogLevel();
     // Sets the extension's log level: 600 whatever is asked while the marker file "log_all" lies beside

@@ -63,6 +63,11 @@ struct RecordingServiceDelegate : DKFinderSyncServiceDelegate {
     void finderSyncServiceDidRemoveSkippedFiles(const nlohmann::json& p) override { record("skippedRemoved", p); }
     void finderSyncServiceDidStartUpload(const nlohmann::json& p) override { record("uploadStarted", p); }
     void finderSyncServiceDidFinishUpload(const nlohmann::json& p) override { record("uploadFinished", p); }
+    void finderSyncServiceDidReceiveCloudConfiguration(const nlohmann::json& p) override { record("cloudConfiguration", p); }
+    void finderSyncServiceDidReceiveConnectionReachability(bool online, const nlohmann::json& offline) override
+    {
+        record("reachability", {{"online", online}, {"offlineDriveIds", offline}});
+    }
 };
 
 }  // namespace
@@ -218,16 +223,25 @@ TEST_F(FinderServiceTest, ConnectionLoadsTheDrivesAndActionsReachTheApplication)
 {
     nlohmann::json drives = {{"drive-1", {{"mountPoint", "/home/u/Orvane/Work"}}}};
     fake->setReply("drives_mounted", drives);
+    nlohmann::json configurations = {{"demo@127", {{"redEnabled", true}}}};
+    fake->setReply("cloud_configurations_load_configurations", configurations);
+    fake->setReply("connection_status", nlohmann::json{{"status", true}, {"offlineDriveIds", {"drive-2"}}});
     connect();
     ASSERT_TRUE(waitFor([&] { return !delegate->eventsNamed("drives").empty(); }));
     EXPECT_EQ(delegate->eventsNamed("drives")[0], drives);
+    // The loads before the drives: their replies came first.
+    ASSERT_EQ(delegate->eventsNamed("cloudConfiguration").size(), 1u);
+    EXPECT_EQ(delegate->eventsNamed("cloudConfiguration")[0], configurations);
+    ASSERT_EQ(delegate->eventsNamed("reachability").size(), 1u);
+    EXPECT_EQ(delegate->eventsNamed("reachability")[0], (nlohmann::json{{"online", true}, {"offlineDriveIds", {"drive-2"}}}));
 
     service->didClickCopyLinkActionForPath("/Shared/a.txt", false, "drive-1");
     service->didClickShareActionForPaths({"/Shared/a.txt", "/Shared/b"}, true, "drive-1");
     service->didClickIntegrationAction({{"collaboration", true}, {"id", "x"}}, "drive-1");
     service->didClickIntegrationAction({{"id", "y"}}, "drive-1");
-    // The connection's three loads (language pack, log level, drives), then the four actions.
-    ASSERT_TRUE(fake->waitFor([](const auto& calls) { return calls.size() >= 7; }, std::chrono::seconds(10)));
+    // The connection's five loads (cloud configurations, connection, language pack, log level, drives),
+    // then the four actions.
+    ASSERT_TRUE(fake->waitFor([](const auto& calls) { return calls.size() >= 9; }, std::chrono::seconds(10)));
     auto copy = fake->callsOf("uiaction_copy_link_action");
     ASSERT_EQ(copy.size(), 1u);
     EXPECT_EQ(copy[0].params, (nlohmann::json{{"driveId", "drive-1"}, {"path", "/Shared/a.txt"}, {"type", false}}));
