@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <pthread.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -64,6 +65,7 @@ DaemonProcess::~DaemonProcess() = default;
 
 void DaemonProcess::watch()
 {
+    pthread_setname_np(pthread_self(), kWatcherThreadName);  // for ps, top and debuggers
     // Observe the end without reaping, record it, and reap under the lock: signal() never sees a pid that
     // was already reaped (and so could belong to another process).
     siginfo_t info{};

@@ -28,6 +28,8 @@ struct ProcessTermination {
 // Owners stop what they started (stop()).
 class DaemonProcess : public std::enable_shared_from_this<DaemonProcess> {
 public:
+    // The name of the thread that watches a child (at most 15 characters).
+    static constexpr const char* kWatcherThreadName = "daemon-watcher";
     using TerminationHandler = std::function<void(const ProcessTermination&)>;
 
     // Starts the program (a path containing "/", or a name looked up on PATH) with argv[1...] =

@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "Components/DriveOperationCoordinators/DaemonProcess.h"
 #include "tests/support/WaitFor.h"
@@ -13,11 +15,16 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// The watcher threads of this process (other threads, such as idle queue workers, come and go).
 size_t threadsOfThisProcess()
 {
     size_t count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
-        ++count;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(entry.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        count += name == DaemonProcess::kWatcherThreadName ? 1 : 0;
+    }
     return count;
 }
 
@@ -36,6 +43,8 @@ TEST(DaemonProcess, ReleasedAfterItsEndLeavesNoWatcherThreadAndAnEarlyReleaseSti
         ASSERT_TRUE(end);
         EXPECT_EQ(end->exitStatus, std::optional<int>(0));
         ASSERT_TRUE(waitFor([&] { return handled.load() == 1; }, 10s));
+        // The watcher lets go of the object just after the handler: the owner's release is the last one.
+        ASSERT_TRUE(waitFor([&] { return process->use_count() == 1; }, 10s));
         process->reset();
         EXPECT_EQ(threadsOfThisProcess(), before) << "round " << round;
     }
