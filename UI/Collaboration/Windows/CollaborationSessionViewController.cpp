@@ -1,5 +1,7 @@
 #include "UI/Collaboration/Windows/CollaborationSessionViewController.h"
 
+#include "UI/Collaboration/Windows/CollaborationWindowFrame.h"
+
 #include <QCloseEvent>
 #include <QTimer>
 
@@ -43,15 +45,7 @@ CollaborationSessionViewController::CollaborationSessionViewController(std::shar
                                                                        Actions actions)
     : QWidget(nullptr, Qt::Window), m_viewModel(std::move(viewModel)), m_actions(std::move(actions))
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    AccessibilityIdentifier::set(*this, "CollaborationSession-Window");
-    setWindowTitle(QString::fromStdString(GenericStrings::companyName()));
-    setAutoFillBackground(true);
-    QPalette light = palette();
-    light.setColor(QPalette::Window, Qt::white);
-    light.setColor(QPalette::WindowText, QColor(0x4a, 0x4a, 0x4a));
-    setPalette(light);
-    setFixedWidth(440);
+    setUpCollaborationWindow(*this, "CollaborationSession-Window", 440);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     buildContent();

@@ -1,5 +1,7 @@
 #include "UI/Collaboration/Windows/CollaborationViewController.h"
 
+#include "UI/Collaboration/Windows/CollaborationWindowFrame.h"
+
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -54,15 +56,7 @@ CollaborationViewController::CollaborationViewController(CollaborationDialogPres
       m_checkboxButton(new QCheckBox), m_checkboxLabel(new QLabel), m_checkboxContainer(new QWidget), m_confirmButton(new GenericActionButton),
       m_cancelButton(new GenericActionButton)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    AccessibilityIdentifier::set(*this, "CollaborationDialog-Window");
-    setWindowTitle(QString::fromStdString(GenericStrings::companyName()));
-    setAutoFillBackground(true);
-    QPalette light = palette();
-    light.setColor(QPalette::Window, Qt::white);
-    light.setColor(QPalette::WindowText, QColor(0x4a, 0x4a, 0x4a));
-    setPalette(light);
-    setFixedWidth(480);
+    setUpCollaborationWindow(*this, "CollaborationDialog-Window", 480);
 
     AccessibilityIdentifier::set(*m_titleLabel, "CollaborationDialog-Title");
     AccessibilityIdentifier::set(*m_descriptionLabel, "CollaborationDialog-Message");

@@ -1,5 +1,7 @@
 #include "UI/Collaboration/Windows/ConfirmationViewController.h"
 
+#include "UI/Collaboration/Windows/CollaborationWindowFrame.h"
+
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -15,15 +17,7 @@ ConfirmationViewController::ConfirmationViewController(const std::string& title,
       m_cancelButton(new GenericActionButton(QString::fromStdString(cancelTitle))), m_confirm(std::move(confirm)),
       m_cancel(std::move(cancel))
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    AccessibilityIdentifier::set(*this, "CollaborationConfirmation-Window");
-    setWindowTitle(QString::fromStdString(GenericStrings::companyName()));
-    setAutoFillBackground(true);
-    QPalette light = palette();
-    light.setColor(QPalette::Window, Qt::white);
-    light.setColor(QPalette::WindowText, QColor(0x4a, 0x4a, 0x4a));
-    setPalette(light);
-    setFixedWidth(400);
+    setUpCollaborationWindow(*this, "CollaborationConfirmation-Window", 400);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(26, 22, 26, 20);
     root->setSpacing(10);
