@@ -15,13 +15,13 @@ InterfaceNetworkReachability::~InterfaceNetworkReachability()
 
 void InterfaceNetworkReachability::setReachableBlock(Callback block)
 {
-    std::lock_guard lock(m_blocks->mutex);
+    MutexLock lock(m_blocks->mutex);
     m_blocks->reachable = std::move(block);
 }
 
 void InterfaceNetworkReachability::setUnreachableBlock(Callback block)
 {
-    std::lock_guard lock(m_blocks->mutex);
+    MutexLock lock(m_blocks->mutex);
     m_blocks->unreachable = std::move(block);
 }
 
@@ -33,7 +33,7 @@ Status InterfaceNetworkReachability::startNotifier()
         reachable->store(now);
         Callback block;
         {
-            std::lock_guard lock(blocks->mutex);
+            MutexLock lock(blocks->mutex);
             block = now ? blocks->reachable : blocks->unreachable;
         }
         if (block)

@@ -8,10 +8,10 @@
 
 #include <atomic>
 #include <memory>
-#include <mutex>
 
 #include "FileSystem/Networking/NetworkReachability.h"
 #include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Dispatch/Mutex.h"
 #include "Platform/Network/NetworkInterfaceEventSource.h"
 
 // Thread-safe: all methods. Reports run on the serial queue "com.orvane.orvanedrivefs.reachability", one
@@ -34,9 +34,9 @@ public:
 
 private:
     struct Blocks {
-        std::mutex mutex;
-        Callback reachable;    // guarded by mutex
-        Callback unreachable;  // guarded by mutex
+        Mutex mutex;
+        Callback reachable GUARDED_BY(mutex);
+        Callback unreachable GUARDED_BY(mutex);
     };
 
     // Set once in the constructor.

@@ -13,7 +13,7 @@ VortiqDevicesProjector::VortiqDevicesProjector(std::shared_ptr<VortiqDeviceRepos
 
 void VortiqDevicesProjector::didDiscover(const std::vector<VortiqDevice>& devices)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     auto stored = m_repository->findAll();
     if (!stored) {
         if (m_logger)
@@ -37,7 +37,7 @@ void VortiqDevicesProjector::didDiscover(const std::vector<VortiqDevice>& device
 
 Status VortiqDevicesProjector::handle(const cqrs::EventPtr& event)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     if (const auto* discovered = event->as<VortiqDeviceDiscoveredEvent>()) {
         auto saved = m_repository->save(std::make_shared<const VortiqDevice>(
             discovered->version, discovered->deviceId, discovered->ipAddress, discovered->deviceName, discovered->hostname));

@@ -4,11 +4,10 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
-
 #include "CQRS/EventObserver.h"
 #include "FileSystem/Networking/DiscoverDevices.h"
 #include "FileSystem/Networking/LoadLocalDevices.h"
+#include "Platform/Dispatch/Mutex.h"
 
 class Logger;
 
@@ -25,9 +24,9 @@ public:
     Status handle(const cqrs::EventPtr& event) override;
 
 private:
-    // Set once in the constructor.
+    // Serialises passes over the repository (which is not thread-safe itself).
+    Mutex m_mutex;
+    // Set once in the constructor; the repository is used only under m_mutex.
     const std::shared_ptr<VortiqDeviceRepository> m_repository;
     const std::shared_ptr<Logger> m_logger;
-    // Serialises passes over the repository (which is not thread-safe itself).
-    std::mutex m_mutex;
 };

@@ -346,6 +346,15 @@ inline std::optional<int> reapBy(pid_t child, std::chrono::steady_clock::time_po
 
 }  // namespace childprocesses_detail
 
+// The exit status (128 + signal when killed) of a child this process started some other way, once it
+// ended within `timeout`; a child still running then is killed and none is answered.
+inline std::optional<int> waitForChildExit(pid_t child, std::chrono::steady_clock::duration timeout)
+{
+    if (child <= 0)
+        return std::nullopt;
+    return childprocesses_detail::reapBy(child, std::chrono::steady_clock::now() + timeout);
+}
+
 // Runs the body in one forked child and answers its exit status (128 + signal when killed), or none when
 // it could not be forked or did not end within `timeout` (it is then killed). Only for a test process
 // that runs no other thread: the child may allocate.

@@ -21,7 +21,7 @@ OrvaneDriveMounter::~OrvaneDriveMounter()
 {
     std::unique_ptr<GMUserFileSystem> fileSystem;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         m_observing = false;
         fileSystem = std::move(m_userFileSystem);
     }
@@ -40,7 +40,7 @@ Status OrvaneDriveMounter::createStartFolder(const std::filesystem::path& cacheF
 
 void OrvaneDriveMounter::setDelegate(OrvaneDriveMounterDelegate* delegate)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_delegate = delegate;
 }
 
@@ -62,14 +62,14 @@ void OrvaneDriveMounter::mountOrvaneDrive()
     GeneralActionsLogger::setDiskName(drive.driveName);
     auto mountPath = m_collaborators.mountDirectory / drive.driveName;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         m_mountPath = mountPath;
     }
     Logger::sharedLogger()->info("[OrvaneDriveMounter] mountOrvaneDrive path:" + mountPath.string());
 
     auto preparation = m_collaborators.componentsFactory->prepareForMount(drive, mountPath);
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         m_preparation = preparation;
     }
     orvaneDriveWillMount();
@@ -102,7 +102,7 @@ void OrvaneDriveMounter::mountOrvaneDrive()
     userFileSystem->setCallbacks(callbacks);
     GMUserFileSystem* fileSystem = userFileSystem.get();
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         m_fileSystems = fileSystems;
         m_orvaneVFS = orvaneVFS;
         m_userFileSystem = std::move(userFileSystem);
@@ -121,7 +121,7 @@ void OrvaneDriveMounter::unmountOrvaneDrive()
 {
     GMUserFileSystem* fileSystem = nullptr;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         fileSystem = m_userFileSystem.get();
         if (fileSystem && m_unmounting) {
             // The application repeats its request until it hears from us: a repeat while the volume goes
@@ -138,7 +138,7 @@ void OrvaneDriveMounter::unmountOrvaneDrive()
     auto result = fileSystem->unmount(GMUserFileSystem::UnmountMode::normal);
     if (!result) {
         {
-            std::lock_guard lock(m_mutex);
+            MutexLock lock(m_mutex);
             m_unmounting = false;  // the volume is still there: a later request tries again
         }
         orvaneDriveUnmountFailedWithError(result.error());
@@ -149,7 +149,7 @@ void OrvaneDriveMounter::orvaneDriveWillMount()
 {
     OrvaneDriveMounterDelegate* delegate = nullptr;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         delegate = m_delegate;
     }
     if (delegate)
@@ -161,7 +161,7 @@ void OrvaneDriveMounter::orvaneDriveDidMount()
     OrvaneDriveMounterDelegate* delegate = nullptr;
     std::function<void()> startUploading;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         delegate = m_delegate;
         startUploading = m_preparation.startUploading;
     }
@@ -178,7 +178,7 @@ void OrvaneDriveMounter::orvaneDriveMountFailed(const Error& error)
 {
     OrvaneDriveMounterDelegate* delegate = nullptr;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         delegate = m_delegate;
     }
     m_collaborators.notifier->postStatus(OrvaneFileSystemStatus::mountFailed, m_collaborators.currentUser,
@@ -189,7 +189,7 @@ void OrvaneDriveMounter::orvaneDriveMountFailed(const Error& error)
 
 bool OrvaneDriveMounter::isOurVolume(const std::filesystem::path& devicePath) const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_observing && Unicode::precomposed(devicePath.string()) == m_mountPath.string();
 }
 
@@ -201,7 +201,7 @@ void OrvaneDriveMounter::orvaneDriveWillUnmount(const std::filesystem::path& dev
     OrvaneDriveMounterDelegate* delegate = nullptr;
     std::function<void(GMUserFileSystem*)> setUserFileSystem;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         delegate = m_delegate;
         setUserFileSystem = m_fileSystems.setUserFileSystem;
     }
@@ -217,7 +217,7 @@ void OrvaneDriveMounter::orvaneDriveDidUnmount(const std::filesystem::path& devi
         return;
     OrvaneDriveMounterDelegate* delegate = nullptr;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         m_observing = false;  // the observers are removed: later events are not ours to report
         delegate = m_delegate;
     }
@@ -240,7 +240,7 @@ void OrvaneDriveMounter::orvaneDriveUnmountFailedWithError(const Error& error)
     Logger::sharedLogger()->error("Couldn't unmount the drive.", {{"error", error.description()}});
     OrvaneDriveMounterDelegate* delegate = nullptr;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         delegate = m_delegate;
     }
     if (delegate)
@@ -249,18 +249,18 @@ void OrvaneDriveMounter::orvaneDriveUnmountFailedWithError(const Error& error)
 
 std::filesystem::path OrvaneDriveMounter::mountPath() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_mountPath;
 }
 
 GMUserFileSystem* OrvaneDriveMounter::userFileSystem() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_userFileSystem.get();
 }
 
 std::shared_ptr<DKOrvaneVFS> OrvaneDriveMounter::orvaneVFS() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_orvaneVFS;
 }

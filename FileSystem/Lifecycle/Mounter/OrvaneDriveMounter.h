@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include "FileSystem/Lifecycle/Mounter/OrvaneDriveMounterDelegate.h"
 #include "FileSystem/Volume/VFS/DKOrvaneVFS.h"
 #include "FileSystem/Volume/VFS/DKOrvaneVFSManager.h"
+#include "Platform/Dispatch/Mutex.h"
 #include "Platform/FUSE/GMUserFileSystem.h"
 
 // mountOrvaneDrive runs once on the start-up thread; the mount events arrive on the host's threads.
@@ -68,15 +68,15 @@ private:
 
     // Set once in the constructor.
     Collaborators m_collaborators;
-    // Guarded by m_mutex (set while mounting, read by the event handlers).
-    mutable std::mutex m_mutex;
-    OrvaneDriveMounterDelegate* m_delegate = nullptr;
-    std::filesystem::path m_mountPath;
-    DKMountPreparation m_preparation;
-    DKMountFileSystems m_fileSystems;
-    std::shared_ptr<DKOrvaneVFS> m_orvaneVFS;
-    std::unique_ptr<GMUserFileSystem> m_userFileSystem;
-    bool m_observing = false;
+    // Set while mounting, read by the event handlers.
+    mutable Mutex m_mutex;
+    OrvaneDriveMounterDelegate* m_delegate GUARDED_BY(m_mutex) = nullptr;
+    std::filesystem::path m_mountPath GUARDED_BY(m_mutex);
+    DKMountPreparation m_preparation GUARDED_BY(m_mutex);
+    DKMountFileSystems m_fileSystems GUARDED_BY(m_mutex);
+    std::shared_ptr<DKOrvaneVFS> m_orvaneVFS GUARDED_BY(m_mutex);
+    std::unique_ptr<GMUserFileSystem> m_userFileSystem GUARDED_BY(m_mutex);
+    bool m_observing GUARDED_BY(m_mutex) = false;
     // An unmount was asked for and has not failed.
-    bool m_unmounting = false;
+    bool m_unmounting GUARDED_BY(m_mutex) = false;
 };

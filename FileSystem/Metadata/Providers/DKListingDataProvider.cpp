@@ -195,7 +195,7 @@ std::optional<DKListing> DKListingDataProvider::contentsOfDirectoryAtPath(const 
         {
             // The folder's listing failed a moment ago: answered again without asking, so the look-ups
             // of one file-system call wait for a stalled service once.
-            std::lock_guard lock(m_failuresMutex);
+            MutexLock lock(m_failuresMutex);
             if (auto failed = m_failedListings.find(path); failed != m_failedListings.end()) {
                 if (clockNow() - failed->second.second < kFailedListingLifetime) {
                     error = failed->second.first;
@@ -223,7 +223,7 @@ std::optional<DKListing> DKListingDataProvider::contentsOfDirectoryAtPath(const 
                     std::chrono::duration_cast<std::chrono::milliseconds>(clockNow() - started).count());
             if (hasBody) {
                 {
-                    std::lock_guard lock(m_failuresMutex);
+                    MutexLock lock(m_failuresMutex);
                     m_failedListings.erase(path);
                 }
                 bool stored = false;
@@ -258,7 +258,7 @@ std::optional<DKListing> DKListingDataProvider::contentsOfDirectoryAtPath(const 
                 const bool holdsFolder = listing && (!listing->items().empty() || (etag && !etag->empty()));
                 if (apiError && apiError->code != kFolderNotFoundStatus && !holdsFolder) {
                     {
-                        std::lock_guard lock(m_failuresMutex);
+                        MutexLock lock(m_failuresMutex);
                         m_failedListings.insert_or_assign(path, std::make_pair(*apiError, clockNow()));
                     }
                     error = std::move(apiError);
@@ -279,7 +279,7 @@ std::optional<DKListing> DKListingDataProvider::contentsOfDirectoryAtPath(const 
     }
     DKListing copy = *listing;
     {
-        std::lock_guard lock(m_uploadMutex);
+        MutexLock lock(m_uploadMutex);
         if (auto placeholders = m_uploadCache.objectForKey(path))
             copy.addItemsFromListing(*placeholders, true);
     }
@@ -312,7 +312,7 @@ std::optional<FileSystemItem> DKListingDataProvider::fileSystemItemAtPath(const 
         error = Error::make(kErrorDomain, kNetworkUnreachableCode, "Network unreachable for cached listing");
     std::optional<FileSystemItem> found;
     {
-        std::lock_guard lock(m_uploadMutex);
+        MutexLock lock(m_uploadMutex);
         if (auto placeholders = m_uploadCache.objectForKey(folder);
             placeholders && Unicode::lowercased(placeholders->path()) == Unicode::lowercased(cached->path()))
             if (const auto* item = placeholders->itemForPath(path))
@@ -369,7 +369,7 @@ bool DKListingDataProvider::insertUploadFileSystemItem(const FileSystemItem& ite
 {
     // Placeholder listings are read and changed only under m_uploadMutex and never handed out, so they are
     // changed in place: a folder receiving thousands of new files is not copied once per file.
-    std::lock_guard lock(m_uploadMutex);
+    MutexLock lock(m_uploadMutex);
     if (auto existing = m_uploadCache.objectForKey(folderPath)) {
         existing->addItem(item, true);
         return true;
@@ -382,7 +382,7 @@ bool DKListingDataProvider::insertUploadFileSystemItem(const FileSystemItem& ite
 
 std::optional<FileSystemItem> DKListingDataProvider::uploadFileSystemItemAtPath(const std::string& path)
 {
-    std::lock_guard lock(m_uploadMutex);
+    MutexLock lock(m_uploadMutex);
     auto placeholders = m_uploadCache.objectForKey(parentOf(path));
     if (!placeholders)
         return std::nullopt;
@@ -393,21 +393,21 @@ std::optional<FileSystemItem> DKListingDataProvider::uploadFileSystemItemAtPath(
 
 void DKListingDataProvider::removeUploadForPath(const std::string& path)
 {
-    std::lock_guard lock(m_uploadMutex);
+    MutexLock lock(m_uploadMutex);
     if (auto placeholders = m_uploadCache.objectForKey(parentOf(path)))
         placeholders->removeItem(FileSystemItem(path, std::nullopt, "", "", FileSystemItemType::file, ""));
 }
 
 void DKListingDataProvider::removeUploadsForItems(const MetadataItemSet& items, const std::string& folderPath)
 {
-    std::lock_guard lock(m_uploadMutex);
+    MutexLock lock(m_uploadMutex);
     if (auto placeholders = m_uploadCache.objectForKey(folderPath))
         placeholders->removeItems(items);
 }
 
 std::vector<std::string> DKListingDataProvider::uploadPathsForPath(const std::string& folderPath)
 {
-    std::lock_guard lock(m_uploadMutex);
+    MutexLock lock(m_uploadMutex);
     auto placeholders = m_uploadCache.objectForKey(folderPath);
     return placeholders ? placeholders->paths() : std::vector<std::string>{};
 }
@@ -498,7 +498,7 @@ void DKListingDataProvider::noteServiceName(const std::string& composedPath, con
 {
     bool dropped = false;
     {
-        std::lock_guard lock(m_serviceNamesMutex);
+        MutexLock lock(m_serviceNamesMutex);
         if (listed == composedPath) {
             if (!m_serviceNames.empty())
                 m_serviceNames.erase(Unicode::lowercased(composedPath));
@@ -525,7 +525,7 @@ void DKListingDataProvider::noteServiceName(const std::string& composedPath, con
 
 std::optional<std::string> DKListingDataProvider::serviceNameForPath(const std::string& path) const
 {
-    std::lock_guard lock(m_serviceNamesMutex);
+    MutexLock lock(m_serviceNamesMutex);
     if (m_serviceNames.empty())
         return std::nullopt;
     auto found = m_serviceNames.find(Unicode::lowercased(path));

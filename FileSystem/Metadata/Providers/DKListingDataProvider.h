@@ -6,7 +6,6 @@
 #include <atomic>
 #include <memory>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -17,6 +16,7 @@
 #include "FileSystem/Metadata/Providers/DKListing.h"
 #include "FileSystem/Metadata/Providers/ListingDataProviderDelegate.h"
 #include "FileSystem/Metadata/Providers/StorageWebAPI.h"
+#include "Platform/Dispatch/Mutex.h"
 
 class DKLogger;
 class DKListingNetworkAnalytics;
@@ -135,15 +135,15 @@ private:
     std::atomic<bool> m_networkReachable{true};
     std::atomic<bool> m_hybridConnected{false};
     std::atomic<bool> m_resetCache{false};
-    // Guarded by m_failuresMutex: folder path -> the error of its failed listing and when it came.
-    std::mutex m_failuresMutex;
-    std::map<std::string, std::pair<Error, std::chrono::steady_clock::time_point>> m_failedListings;
-    std::mutex m_uploadMutex;
-    // Guarded by m_uploadMutex.
-    DKPathsBasedCache<DKListing> m_uploadCache;
-    // Guarded by m_serviceNamesMutex: lower-cased composed path -> the name as the service lists it, for
-    // names it keeps in another form. Dropped whole past kServiceNamesLimit entries.
-    mutable std::mutex m_serviceNamesMutex;
-    std::unordered_map<std::string, std::string> m_serviceNames;
+    // Folder path -> the error of its failed listing and when it came.
+    Mutex m_failuresMutex;
+    std::map<std::string, std::pair<Error, std::chrono::steady_clock::time_point>> m_failedListings
+        GUARDED_BY(m_failuresMutex);
+    Mutex m_uploadMutex;
+    DKPathsBasedCache<DKListing> m_uploadCache GUARDED_BY(m_uploadMutex);
+    // Lower-cased composed path -> the name as the service lists it, for names it keeps in another form.
+    // Dropped whole past kServiceNamesLimit entries.
+    mutable Mutex m_serviceNamesMutex;
+    std::unordered_map<std::string, std::string> m_serviceNames GUARDED_BY(m_serviceNamesMutex);
     std::atomic<std::uint64_t> m_serviceNamesGeneration{0};  // counts the drops of m_serviceNames
 };

@@ -43,13 +43,13 @@ std::optional<ListingLockState::Collaboration> collaborationOf(const nlohmann::j
 
 void ListingLockState::setHooks(Hooks hooks)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_hooks = std::move(hooks);
 }
 
 ListingLockState::Hooks ListingLockState::hooks() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_hooks;
 }
 

@@ -5,12 +5,12 @@
 #pragma once
 
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "FileSystem/Metadata/Providers/ListingDataProviderDelegate.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Thread-safe: all methods. Until setHooks() is called, lock states are dropped.
 class ListingLockState final : public ListingDataProviderDelegate {
@@ -47,6 +47,6 @@ public:
 private:
     Hooks hooks() const;
 
-    mutable std::mutex m_mutex;
-    Hooks m_hooks;  // guarded by m_mutex
+    mutable Mutex m_mutex;
+    Hooks m_hooks GUARDED_BY(m_mutex);
 };

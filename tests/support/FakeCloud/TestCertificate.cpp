@@ -2,7 +2,8 @@
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/wait.h>
+
+#include "tests/support/ChildProcesses.h"
 
 extern char** environ;
 
@@ -23,10 +24,8 @@ bool run(std::vector<std::string> arguments)
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         return false;
-    int status = 0;
-    if (waitpid(pid, &status, 0) < 0)
-        return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    // A key takes well under a second to make; a run that hangs (no entropy, a prompt) is ended.
+    return waitForChildExit(pid, std::chrono::seconds(60)) == 0;
 }
 }
 

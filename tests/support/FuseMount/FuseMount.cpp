@@ -13,6 +13,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "tests/support/ChildProcesses.h"
+
 struct FuseMount::Signals {
     std::mutex mutex;
     std::condition_variable changed;
@@ -116,11 +118,9 @@ FuseMount::~FuseMount()
     std::filesystem::remove(m_parent, error);
     if (m_guardianPipe >= 0)
         ::close(m_guardianPipe);
-    if (m_guardian > 0) {
-        int status = 0;
-        while (::waitpid(m_guardian, &status, 0) < 0 && errno == EINTR) {
-        }
-    }
+    // The guardian ends as soon as it sees the pipe closed; one that does not is ended.
+    if (m_guardian > 0)
+        (void)waitForChildExit(m_guardian, std::chrono::seconds(10));
 }
 
 bool FuseMount::isMountPoint() const

@@ -5,7 +5,6 @@
 // not be recorded. Closes at the same time share their commits, yet each returns only once its own note is
 // in the journal file, and a returned note survives the process being killed right after.
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -19,6 +18,7 @@
 #include "Common/Database/SQLiteDatabase.h"
 #include "FileSystem/Transfers/DaemonTransfers/UploadHandOffJournal.h"
 #include "Upload/UploadCommands.h"
+#include "tests/support/ChildProcesses.h"
 
 namespace {
 
@@ -196,21 +196,17 @@ TEST_F(UploadHandOffJournalTest, ANoteThatReturnedSurvivesTheProcessKilledRightA
     // the process (a kill, a crash), which a child killed right after its last note shows.
     m_journal.reset();
     constexpr int kNotes = 50;
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    auto status = runInChildProcess([this] {
         auto opened = UploadHandOffJournal::open(m_dir, nullptr);
         if (!opened)
-            ::_exit(3);
+            return 3;
         for (int n = 0; n < kNotes; ++n)
             if (!(*opened)->noteWrittenFile("/Docs/k" + std::to_string(n) + ".bin", std::nullopt))
-                ::_exit(4);
+                return 4;
         ::kill(::getpid(), SIGKILL);
-        ::_exit(5);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child status " << status;
+        return 5;
+    });
+    ASSERT_EQ(status, std::optional<int>(128 + SIGKILL));
     reopen();
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(m_journal->pending().size(), static_cast<std::size_t>(kNotes));
