@@ -9,9 +9,9 @@
 #include "Common/Logger/DKLogger.h"
 #include "FileSystem/Volume/DesktopSync/DesktopSyncPaths.h"
 #include "FileSystem/Volume/Validation/DKFilenameValidation.h"
+#include "FileSystem/Volume/VFS/DKCallerApplication.h"
 #include "FileSystem/Volume/VFS/DKLoopbackVFS.h"
 #include "Platform/FUSE/GMUserFileSystem.h"
-#include "Platform/FileSystem/PositionalIO.h"
 
 using namespace desktopsync;
 
@@ -32,11 +32,6 @@ public:
     std::vector<std::string> uploadPathsForPath(const std::string&) override { return {}; }
     void removeUploadForPath(const std::string&) override {}
 };
-
-std::shared_ptr<DKVFSUserData> openData(const DKFuseDelegateProtocol::UserData& userData)
-{
-    return std::dynamic_pointer_cast<DKVFSUserData>(userData);
-}
 
 std::string applicationPathName(const std::optional<DKApplicationInformation>& application)
 {
@@ -103,12 +98,7 @@ bool DKDesktopSyncVFS::isOffline()
 
 std::optional<DKApplicationInformation> DKDesktopSyncVFS::applicationInformation()
 {
-    if (!m_c.applicationProvider)
-        return std::nullopt;
-    pid_t pid = m_c.currentProcess ? m_c.currentProcess() : GMUserFileSystem::currentContext().processID;
-    if (pid <= 0)
-        return std::nullopt;
-    return m_c.applicationProvider->applicationInformationForPID(pid);
+    return callerApplication(m_c.applicationProvider.get(), m_c.currentProcess);
 }
 
 bool DKDesktopSyncVFS::isRejectedToLock(const std::optional<DKApplicationInformation>& application)
@@ -333,7 +323,7 @@ Expected<DKFuseDelegateProtocol::UserData> DKDesktopSyncVFS::openFileAtPath(cons
 Expected<std::size_t> DKDesktopSyncVFS::readFileAtPath(const std::string& path, const UserData& userData, char* buffer,
                                                        std::size_t size, off_t offset)
 {
-    auto data = openData(userData);
+    auto data = localOpenData(userData);
     if (!data)
         return makeUnexpected(posixError(ENOENT));
     auto handle = data->fileHandle();
@@ -368,28 +358,18 @@ Expected<std::size_t> DKDesktopSyncVFS::readFileAtPath(const std::string& path, 
         }
     }
 
-    ssize_t count = handle->atomicReadDataOfLength(size, offset, buffer);
-    if (count < 0)
-        return lastError();
-    return static_cast<std::size_t>(count);
+    return readLocalOpenFile(userData, buffer, size, offset);
 }
 
 Expected<std::size_t> DKDesktopSyncVFS::writeFileAtPath(const std::string&, const UserData& userData,
                                                         const char* buffer, std::size_t size, off_t offset)
 {
-    auto data = openData(userData);
-    auto handle = data ? data->fileHandle() : nullptr;
-    if (!handle)
-        return makeUnexpected(posixError(EBADF));
-    // Positional: never moves a shared offset, so writes of several threads do not interfere.
-    if (writeAllAt(handle->fileDescriptor(), buffer, size, offset) < 0)
-        return lastError();
-    return size;
+    return writeLocalOpenFile(userData, buffer, size, offset);
 }
 
 void DKDesktopSyncVFS::releaseFileAtPath(const std::string& path, const UserData& userData)
 {
-    auto data = openData(userData);
+    auto data = localOpenData(userData);
     if (!data)
         return;
     data->setFileHandle(nullptr);  // the last owner closes the descriptor
@@ -470,16 +450,7 @@ Status DKDesktopSyncVFS::removeItemAtPath(const std::string& path)
                                                    .lockOwner = owner,
                                                    .collaborationActive = collaboration}));
     }
-    auto local = pathWithRoot(path);
-    if (::unlink(local.c_str()) == 0)
-        return {};
-    if (errno != EISDIR && errno != EPERM)
-        return lastError();
-    std::error_code error;
-    std::filesystem::remove_all(local, error);
-    if (error)
-        return makeUnexpected(posixError(error.value()));
-    return {};
+    return removeLocalItem(pathWithRoot(path));
 }
 
 Status DKDesktopSyncVFS::removeDirectoryAtPath(const std::string& path)

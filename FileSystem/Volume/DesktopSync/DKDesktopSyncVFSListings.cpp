@@ -6,7 +6,6 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,7 +16,6 @@
 #include "FileSystem/Volume/DesktopSync/DKDesktopSyncVFS.h"
 #include "FileSystem/Volume/DesktopSync/DesktopSyncPaths.h"
 #include "FileSystem/Volume/VFS/DKLoopbackVFS.h"
-#include "Platform/FileSystem/ExtendedAttributes.h"
 
 using namespace desktopsync;
 
@@ -177,15 +175,13 @@ Status DKDesktopSyncVFS::setAttributes(const FuseSetAttributes& attributes, cons
 
 Expected<std::vector<std::string>> DKDesktopSyncVFS::extendedAttributesOfItemAtPath(const std::string& path)
 {
-    return ExtendedAttributes::names(pathWithRoot(path));
+    return localExtendedAttributeNames(pathWithRoot(path));
 }
 
 Expected<std::string> DKDesktopSyncVFS::valueOfExtendedAttribute(const std::string& name, const std::string& path,
                                                                  std::uint32_t position)
 {
-    if (position != 0)
-        return makeUnexpected(posixError(EINVAL));  // Linux attributes have no positions
-    return ExtendedAttributes::value(pathWithRoot(path), name);
+    return localExtendedAttributeValue(pathWithRoot(path), name, position);
 }
 
 Status DKDesktopSyncVFS::setExtendedAttribute(const std::string& name, const std::string& path, const std::string& value,
@@ -193,24 +189,12 @@ Status DKDesktopSyncVFS::setExtendedAttribute(const std::string& name, const std
 {
     if (name == kQuarantineAttribute)
         return {};
-    if (position != 0)
-        return makeUnexpected(posixError(EINVAL));
-    int flags = 0;
-    auto bits = static_cast<unsigned>(options);
-    if (bits & static_cast<unsigned>(FuseXattrOptions::create))
-        flags |= XATTR_CREATE;
-    if (bits & static_cast<unsigned>(FuseXattrOptions::replace))
-        flags |= XATTR_REPLACE;
-    if (::lsetxattr(pathWithRoot(path).c_str(), name.c_str(), value.data(), value.size(), flags) != 0)
-        return lastError();
-    return {};
+    return setLocalExtendedAttribute(pathWithRoot(path), name, value, position, options);
 }
 
 Status DKDesktopSyncVFS::removeExtendedAttribute(const std::string& name, const std::string& path)
 {
-    if (::lremovexattr(pathWithRoot(path).c_str(), name.c_str()) != 0)
-        return lastError();
-    return {};
+    return removeLocalExtendedAttribute(pathWithRoot(path), name);
 }
 
 // Changes of the offline lists.

@@ -16,6 +16,7 @@
 #include "FileSystem/Volume/OrvaneFuse/DKOpenFileStrategyUserData.h"
 #include "FileSystem/Volume/OrvaneFuse/OrvaneFuse.h"
 #include "FileSystem/Volume/OrvaneFuse/OrvaneFusePaths.h"
+#include "FileSystem/Volume/VFS/DKCallerApplication.h"
 #include "Platform/FUSE/GMUserFileSystem.h"
 #include "Platform/FileSystem/PositionalIO.h"
 
@@ -194,12 +195,7 @@ void OrvaneFuse::uploadFinished(const std::string& path, const std::string& entr
 
 std::optional<DKApplicationInformation> OrvaneFuse::callerInformation()
 {
-    if (!m_c.applicationProvider)
-        return std::nullopt;
-    pid_t pid = m_c.currentProcess ? m_c.currentProcess() : GMUserFileSystem::currentContext().processID;
-    if (pid <= 0)
-        return std::nullopt;
-    return m_c.applicationProvider->applicationInformationForPID(pid);
+    return callerApplication(m_c.applicationProvider.get(), m_c.currentProcess);
 }
 
 bool OrvaneFuse::isRejectedToLock(const std::optional<DKApplicationInformation>& caller)

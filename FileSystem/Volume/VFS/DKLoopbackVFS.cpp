@@ -37,12 +37,82 @@ std::chrono::system_clock::time_point toTimePoint(const timespec& time)
         std::chrono::seconds(time.tv_sec) + std::chrono::nanoseconds(time.tv_nsec)));
 }
 
-std::shared_ptr<DKVFSUserData> openData(const DKFuseDelegateProtocol::UserData& userData)
+}  // namespace
+
+std::shared_ptr<DKVFSUserData> localOpenData(const DKFuseDelegateProtocol::UserData& userData)
 {
     return std::dynamic_pointer_cast<DKVFSUserData>(userData);
 }
 
-}  // namespace
+Expected<std::size_t> readLocalOpenFile(const DKFuseDelegateProtocol::UserData& userData, char* buffer,
+                                        std::size_t size, off_t offset)
+{
+    auto data = localOpenData(userData);
+    auto handle = data ? data->fileHandle() : nullptr;
+    if (!handle)
+        return makeUnexpected(posixError(EBADF));
+    ssize_t count = handle->atomicReadDataOfLength(size, offset, buffer);
+    if (count < 0)
+        return lastError();
+    return static_cast<std::size_t>(count);
+}
+
+Expected<std::size_t> writeLocalOpenFile(const DKFuseDelegateProtocol::UserData& userData, const char* buffer,
+                                         std::size_t size, off_t offset)
+{
+    auto data = localOpenData(userData);
+    auto handle = data ? data->fileHandle() : nullptr;
+    if (!handle)
+        return makeUnexpected(posixError(EBADF));
+    if (writeAllAt(handle->fileDescriptor(), buffer, size, offset) < 0)
+        return lastError();
+    return size;
+}
+
+Status removeLocalItem(const std::filesystem::path& local)
+{
+    if (::unlink(local.c_str()) == 0)
+        return {};
+    if (errno != EISDIR && errno != EPERM)
+        return lastError();
+    std::error_code error;
+    std::filesystem::remove_all(local, error);
+    if (error)
+        return makeUnexpected(posixError(error.value()));
+    return {};
+}
+
+Expected<std::vector<std::string>> localExtendedAttributeNames(const std::filesystem::path& local)
+{
+    return ExtendedAttributes::names(local);
+}
+
+Expected<std::string> localExtendedAttributeValue(const std::filesystem::path& local, const std::string& name,
+                                                  std::uint32_t position)
+{
+    if (position != 0)
+        return makeUnexpected(posixError(EINVAL));
+    return ExtendedAttributes::value(local, name);
+}
+
+Status setLocalExtendedAttribute(const std::filesystem::path& local, const std::string& name, const std::string& value,
+                                 std::uint32_t position, FuseXattrOptions options)
+{
+    if (position != 0)
+        return makeUnexpected(posixError(EINVAL));
+    int flags = 0;
+    auto bits = static_cast<unsigned>(options);
+    if (bits & static_cast<unsigned>(FuseXattrOptions::create))
+        flags |= XATTR_CREATE;
+    if (bits & static_cast<unsigned>(FuseXattrOptions::replace))
+        flags |= XATTR_REPLACE;
+    return checked(::lsetxattr(local.c_str(), name.c_str(), value.data(), value.size(), flags));
+}
+
+Status removeLocalExtendedAttribute(const std::filesystem::path& local, const std::string& name)
+{
+    return checked(::lremovexattr(local.c_str(), name.c_str()));
+}
 
 Expected<FuseItemAttributes> localItemAttributes(const std::filesystem::path& path)
 {
@@ -109,16 +179,7 @@ Status DKLoopbackVFS::removeDirectoryAtPath(const std::string& path)
 
 Status DKLoopbackVFS::removeItemAtPath(const std::string& path)
 {
-    auto local = pathWithRoot(path);
-    if (::unlink(local.c_str()) == 0)
-        return {};
-    if (errno != EISDIR && errno != EPERM)
-        return lastError();
-    std::error_code error;
-    std::filesystem::remove_all(local, error);
-    if (error)
-        return makeUnexpected(posixError(error.value()));
-    return {};
+    return removeLocalItem(pathWithRoot(path));
 }
 
 Status DKLoopbackVFS::createDirectoryAtPath(const std::string& path, const FuseSetAttributes& attributes)
@@ -171,35 +232,23 @@ Expected<DKFuseDelegateProtocol::UserData> DKLoopbackVFS::openFileAtPath(const s
 
 void DKLoopbackVFS::releaseFileAtPath(const std::string&, const UserData& userData)
 {
-    if (auto data = openData(userData))
+    if (auto data = localOpenData(userData))
         data->setFileHandle(nullptr);  // the last owner closes the descriptor
 }
 
 Expected<std::size_t> DKLoopbackVFS::readFileAtPath(const std::string&, const UserData& userData, char* buffer,
                                                     std::size_t size, off_t offset)
 {
-    auto data = openData(userData);
-    auto handle = data ? data->fileHandle() : nullptr;
-    if (!handle)
-        return makeUnexpected(posixError(EBADF));
-    ssize_t count = handle->atomicReadDataOfLength(size, offset, buffer);
-    if (count < 0)
-        return lastError();
-    return static_cast<std::size_t>(count);
+    return readLocalOpenFile(userData, buffer, size, offset);
 }
 
 Expected<std::size_t> DKLoopbackVFS::writeFileAtPath(const std::string&, const UserData& userData,
                                                      const char* buffer, std::size_t size, off_t offset)
 {
-    auto data = openData(userData);
-    auto handle = data ? data->fileHandle() : nullptr;
-    if (!handle)
-        return makeUnexpected(posixError(EBADF));
-    ssize_t count = writeAllAt(handle->fileDescriptor(), buffer, size, offset);
-    if (count < 0)
-        return lastError();
-    data->setFileWritten(true);
-    return static_cast<std::size_t>(count);
+    auto written = writeLocalOpenFile(userData, buffer, size, offset);
+    if (written)
+        localOpenData(userData)->setFileWritten(true);
+    return written;
 }
 
 Expected<std::vector<std::string>> DKLoopbackVFS::contentsOfDirectoryAtPath(const std::string& path)
@@ -225,7 +274,7 @@ Status DKLoopbackVFS::setAttributes(const FuseSetAttributes& attributes, const s
                                     const UserData& userData)
 {
     auto local = pathWithRoot(path);
-    auto data = openData(userData);
+    auto data = localOpenData(userData);
     auto handle = data ? data->fileHandle() : nullptr;
     // In order, stopping at the first failure: size, flags, then the rest.
     if (attributes.size) {
@@ -306,32 +355,22 @@ Expected<FuseVolumeAttributes> DKLoopbackVFS::attributesOfFileSystemForPath(cons
 
 Expected<std::vector<std::string>> DKLoopbackVFS::extendedAttributesOfItemAtPath(const std::string& path)
 {
-    return ExtendedAttributes::names(pathWithRoot(path));
+    return localExtendedAttributeNames(pathWithRoot(path));
 }
 
 Expected<std::string> DKLoopbackVFS::valueOfExtendedAttribute(const std::string& name, const std::string& path,
                                                               std::uint32_t position)
 {
-    if (position != 0)
-        return makeUnexpected(posixError(EINVAL));
-    return ExtendedAttributes::value(pathWithRoot(path), name);
+    return localExtendedAttributeValue(pathWithRoot(path), name, position);
 }
 
 Status DKLoopbackVFS::setExtendedAttribute(const std::string& name, const std::string& path, const std::string& value,
                                            std::uint32_t position, FuseXattrOptions options)
 {
-    if (position != 0)
-        return makeUnexpected(posixError(EINVAL));
-    int flags = 0;
-    auto bits = static_cast<unsigned>(options);
-    if (bits & static_cast<unsigned>(FuseXattrOptions::create))
-        flags |= XATTR_CREATE;
-    if (bits & static_cast<unsigned>(FuseXattrOptions::replace))
-        flags |= XATTR_REPLACE;
-    return checked(::lsetxattr(pathWithRoot(path).c_str(), name.c_str(), value.data(), value.size(), flags));
+    return setLocalExtendedAttribute(pathWithRoot(path), name, value, position, options);
 }
 
 Status DKLoopbackVFS::removeExtendedAttribute(const std::string& name, const std::string& path)
 {
-    return checked(::lremovexattr(pathWithRoot(path).c_str(), name.c_str()));
+    return removeLocalExtendedAttribute(pathWithRoot(path), name);
 }

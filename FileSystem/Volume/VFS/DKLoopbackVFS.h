@@ -6,7 +6,9 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "FileSystem/Volume/VFS/DKOrvaneVFSProtocol.h"
 
@@ -59,6 +61,27 @@ private:
     // Set once in the constructor.
     std::filesystem::path m_rootPath;
 };
+
+class DKVFSUserData;
+
+// The open's record, or null for an open another file system made.
+std::shared_ptr<DKVFSUserData> localOpenData(const DKFuseDelegateProtocol::UserData& userData);
+// Positional reads and writes on the descriptor of an open's record (never a shared offset, so several
+// threads do not interfere); EBADF when the record has none. A write is all or an error.
+Expected<std::size_t> readLocalOpenFile(const DKFuseDelegateProtocol::UserData& userData, char* buffer,
+                                        std::size_t size, off_t offset);
+Expected<std::size_t> writeLocalOpenFile(const DKFuseDelegateProtocol::UserData& userData, const char* buffer,
+                                         std::size_t size, off_t offset);
+// Removes a local item: a file or link by unlinking it, a folder with everything in it.
+Status removeLocalItem(const std::filesystem::path& local);
+// Extended attributes of a local item itself, never through a final link. Linux attributes have no
+// positions: a position other than 0 is EINVAL.
+Expected<std::vector<std::string>> localExtendedAttributeNames(const std::filesystem::path& local);
+Expected<std::string> localExtendedAttributeValue(const std::filesystem::path& local, const std::string& name,
+                                                  std::uint32_t position);
+Status setLocalExtendedAttribute(const std::filesystem::path& local, const std::string& name, const std::string& value,
+                                 std::uint32_t position, FuseXattrOptions options);
+Status removeLocalExtendedAttribute(const std::filesystem::path& local, const std::string& name);
 
 // A point in time as the system's file times take it.
 timespec toTimespec(std::chrono::system_clock::time_point time);
