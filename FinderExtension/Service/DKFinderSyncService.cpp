@@ -209,6 +209,12 @@ void DKFinderSyncService::loadSyncPathStatusesForDriveID(const std::string& driv
          &DKFinderSyncServiceDelegate::finderSyncServiceDidReceiveSyncPathStatuses);
 }
 
+void DKFinderSyncService::loadVortiqSyncedFoldersForDriveID(const std::string& driveId)
+{
+    load("drives_load_vortiq_synced_folders", driveId, "Success: Loaded vortiq synced paths",
+         "Error: Loading vortiq synced paths", &DKFinderSyncServiceDelegate::finderSyncServiceDidReceiveVortiqSyncedFolders);
+}
+
 void DKFinderSyncService::loadLanguagePack()
 {
     auto client = currentClient();
@@ -492,6 +498,8 @@ void DKFinderSyncService::didReceiveNotification(const std::string& name, const 
             target->finderSyncServiceDidReceiveLanguagePack(pack);
     } else if (name == "drives_cloud_configuration_update")
         target->finderSyncServiceDidReceiveCloudConfiguration(params);
+    else if (name == "drives_vortiq_synced_folders_update")
+        target->finderSyncServiceDidUpdateVortiqSyncedFolders(params);
     else if (name == "connection_status_change") {
         auto status = member(params, "status", false);
         target->finderSyncServiceDidReceiveConnectionReachability(status.is_boolean() && status.get<bool>(),

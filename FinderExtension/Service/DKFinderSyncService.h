@@ -45,6 +45,7 @@ public:
     void loadSubscribedPathsForDriveID(const std::string& driveId);
     void loadConnectedFoldersForDriveID(const std::string& driveId);
     void loadSyncPathStatusesForDriveID(const std::string& driveId);
+    void loadVortiqSyncedFoldersForDriveID(const std::string& driveId);
     void loadLanguagePack();
     // The application's connection state and the drives' cloud configurations (issued at every
     // connection); a reply that is not an object is logged and not passed on.
