@@ -326,9 +326,14 @@ void DKFinderSyncMirror::finderSyncServiceDidUpdateVortiqSyncedFolders(const nlo
     {
         MutexLock lock(m_mutex);
         auto& folders = m_vortiqSyncedFolders[driveId];
+        // As in the application's own list, a folder covers the ones below it: they go, so that removing
+        // it later leaves none of them behind.
         for (const auto& folder : list(params, "added"))
-            if (folder.is_string() && !folder.get<std::string>().empty())
-                folders.insert(key(folder.get<std::string>()));
+            if (folder.is_string() && !folder.get<std::string>().empty()) {
+                auto added = key(folder.get<std::string>());
+                std::erase_if(folders, [&](const std::string& held) { return held != added && isAtOrBelow(held, added); });
+                folders.insert(added);
+            }
         for (const auto& folder : list(params, "removed"))
             if (folder.is_string())
                 folders.erase(key(folder.get<std::string>()));

@@ -197,6 +197,16 @@ TEST_F(FinderBadgesTest, ApplianceSyncedFoldersBadgeTheirItemsBelowEveryOfflineA
     });
     mirror.finderSyncServiceDidReceiveVortiqSyncedFolders({{"driveId", "d1"}});
     EXPECT_EQ(badge("/Archive"), "");
+
+    // A folder added above held ones covers them: removing it afterwards leaves none of them synced, as
+    // the application, which dropped them, no longer holds them either.
+    mirror.finderSyncServiceDidReceiveVortiqSyncedFolders({{"driveId", "d1"}, {"folders", {"/Shared/Team/Q1", "/Shared/Teamwork"}}});
+    mirror.finderSyncServiceDidUpdateVortiqSyncedFolders({{"driveId", "d1"}, {"added", {"/shared/team"}}});
+    mirror.finderSyncServiceDidUpdateVortiqSyncedFolders({{"driveId", "d1"}, {"removed", {"/Shared/Team"}}});
+    check("covered folders", {
+        {"/Team/Q1/a.txt", ""},
+        {"/Teamwork/a.txt", "vortiqSyncedIconBadge"},
+    });
 }
 
 TEST_F(FinderBadgesTest, LabelsComeFromTheLanguagePackElseEnglish)
