@@ -22,7 +22,8 @@
 # synced, a skipped file in it, a file being uploaded); the module's log ("[BADGE] set") names each badge. Under
 # Xvfb, screenshots go to the run folder: file-manager.png (the drive), file-manager-menu.png (Documents's
 # menu), file-manager-documents.png (the offline folder with a file the engine stand-in skips) and
-# file-manager-photos.png (an upload held by stopping the fake cloud for a moment).
+# file-manager-photos.png (an upload held by stopping the fake cloud for a moment); nautilus is driven from
+# the keyboard (xdotool, and xclip for the paths it opens).
 # ORVANE_RUN_DIR (default build/run) holds the state; --fresh starts it anew. ORVANE_BUILD_DIR (default
 # build) names another build folder to run from (with --no-build).
 set -euo pipefail
@@ -335,27 +336,59 @@ PYTHON
   }
   screenshot() {
     [ -n "$SCREENSHOT" ] || return 0
-    [ "${2:-}" = keep-pointer ] || { [ -n "$window" ] && xdotool mousemove 1240 780 2>/dev/null; } || true
+    # The pointer out of the way, in the screen's bottom right corner (the window opens at the top left).
+    if [ -n "$window" ]; then
+      read -r screen_width screen_height < <(xdotool getdisplaygeometry 2>/dev/null || echo "1 1")
+      xdotool mousemove --sync "$((screen_width - 1))" "$((screen_height - 1))" 2>/dev/null || true
+    fi
     sleep 1
     xwd_to_png "$RUN/xvfb/Xvfb_screen0" "$RUN/$1" && echo "Screenshot: $RUN/$1"
   }
+  # The window is found by its class and driven from the keyboard only: a folder is opened through the
+  # location entry (the path pasted, as typing races the entry's completion) and awaited by the window's
+  # name, the folder's; no position on the screen is assumed.
   window=
-  [ -n "$SCREENSHOT" ] && command -v xdotool > /dev/null &&
-    window=$(xdotool search --sync --onlyvisible --class nautilus 2>/dev/null | head -n 1 || true)
+  if [ -n "$SCREENSHOT" ] && command -v xdotool > /dev/null && command -v xclip > /dev/null; then
+    for _ in $(seq 1 50); do
+      window=$(xdotool search --onlyvisible --class nautilus 2>/dev/null | head -n 1 || true)
+      [ -n "$window" ] && break
+      sleep 0.2
+    done
+    [ -n "$window" ] || echo "Note: no nautilus window found: screenshots of the drive only." >&2
+  fi
+  window_name_is() {
+    for _ in $(seq 1 50); do
+      [ "$(xdotool getwindowname "$window" 2>/dev/null)" "$1" "$2" ] && return 0
+      sleep 0.2
+    done
+    echo "Note: the file manager did not show the folder ($1 $2)." >&2
+    return 1
+  }
+  open_folder() {
+    [ -n "$window" ] || return 1
+    xdotool windowfocus --sync "$window" 2>/dev/null || true
+    printf '%s' "$1" | xclip -selection clipboard 2>/dev/null || return 1
+    xdotool key ctrl+l sleep 0.3 key ctrl+a ctrl+v sleep 0.3 key Return 2>/dev/null || true
+    window_name_is = "$(basename "$1")"
+  }
 
   # Documents for offline use: synced.
   "$CLI" offline sync "$DEMO_LABEL" /Documents > /dev/null || echo "Marking Documents for offline use failed." >&2
   wait_for_badge checkIconBadge "$MOUNT/Documents" || true
   screenshot file-manager.png
-  if [ -n "$window" ]; then
-    # Documents's menu: the list's first row in the window nautilus opens at the screen's top left.
-    xdotool windowactivate --sync "$window" 2>/dev/null || true
-    xdotool mousemove 335 106 click 1 sleep 0.5 click 3 2>/dev/null || true
-    screenshot file-manager-menu.png keep-pointer
-    xdotool key Escape 2>/dev/null || true
+  # Documents's menu: going up from Documents selects it in the drive's folder; shift+F10 opens the
+  # selection's menu.
+  if open_folder "$MOUNT/Documents"; then
+    xdotool key alt+Up 2>/dev/null || true
+    if window_name_is != Documents; then
+      sleep 0.5
+      xdotool key shift+F10 2>/dev/null || true
+      screenshot file-manager-menu.png
+      xdotool key Escape 2>/dev/null || true
+    fi
   fi
   # Plan.txt in Documents skipped by the engine stand-in from its next batch on (told through its
-  # control file); Documents is the list's first row.
+  # control file).
   DRIVE_ID=$("$CLI" drives list 2>/dev/null | python3 -c '
 import json, sys
 for drive in json.load(sys.stdin):
@@ -365,22 +398,15 @@ for drive in json.load(sys.stdin):
   if [ -n "$DRIVE_ID" ]; then
     (umask 077; printf '{"add_skips": [{"drive_id": "%s", "path": "/Documents/Plan.txt", "skip_code": 10}]}\n' "$DRIVE_ID" \
       > "$SUPPORT/SyncService/control.json")
-    if [ -n "$window" ]; then
-      sleep 0.5
-      xdotool mousemove 335 106 click --repeat 2 --delay 80 1 2>/dev/null || true
-    fi
+    sleep 0.5
+    open_folder "$MOUNT/Documents" || true
     wait_for_badge errorIconBadge "$MOUNT/Documents/Plan.txt" || true
     screenshot file-manager-documents.png
-    [ -n "$window" ] && { xdotool key alt+Left 2>/dev/null || true; }
   else
     echo "Note: no drive id for $DEMO_LABEL: no skipped file." >&2
   fi
-  # Photos next (the second row), for a file being uploaded.
-  if [ -n "$window" ]; then
-    sleep 1.5
-    xdotool mousemove 320 132 click --repeat 2 --delay 80 1 2>/dev/null || true
-    sleep 2
-  fi
+  # Photos next, for a file being uploaded.
+  open_folder "$MOUNT/Photos" && sleep 1 || true
   # A file whose upload starts while the cloud is held (SIGSTOP): it stays uploading until the cloud goes on.
   printf 'Uploaded while you watch.\n' > "$MOUNT/Photos/Uploading.txt" || true
   cloud_stopped=${pids[0]}

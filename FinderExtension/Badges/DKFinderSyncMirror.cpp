@@ -179,12 +179,38 @@ std::optional<std::string> DKFinderSyncMirror::badgeForPath(const std::string& r
         return std::string(DKFinderBadge::error);
     if (mirror.uploads.contains(cloudKey))
         return std::string(DKFinderBadge::uploading);
+    if (isUnderSyncedFolderLocked(*drive, cloudKey))
+        return std::string(DKFinderBadge::vortiqSynced);
     // A folder on the way to a subscription is partly synced; the drive's start folder never is.
     if (cloudKey != key(drive->cloudStartPath.empty() ? "/" : drive->cloudStartPath))
         for (const auto& [subscribed, subscribedStatus] : mirror.subscribedPaths)
             if (subscribedStatus != 8 && subscribed.size() > cloudKey.size() && isAtOrBelow(subscribed, cloudKey))
                 return std::string(DKFinderBadge::partiallySynced);
     return std::string();
+}
+
+bool DKFinderSyncMirror::isUnderSyncedFolderLocked(const DriveInfo& drive, const std::string& cloudKey) const
+{
+    if (cloudKey == key(drive.cloudStartPath.empty() ? "/" : drive.cloudStartPath))
+        return false;
+    auto folders = m_vortiqSyncedFolders.find(drive.driveId);
+    if (folders == m_vortiqSyncedFolders.end())
+        return false;
+    for (const auto& folder : folders->second)
+        if (isAtOrBelow(cloudKey, folder))
+            return true;
+    return false;
+}
+
+bool DKFinderSyncMirror::isUnderSyncedFolder(const std::string& path) const
+{
+    auto normalized = SubscribedPath::normalizedPath(path);
+    auto drive = driveForPath(normalized);
+    if (!drive)
+        return false;
+    auto cloudKey = key(cloudPathFor(*drive, normalized));
+    MutexLock lock(m_mutex);
+    return isUnderSyncedFolderLocked(*drive, cloudKey);
 }
 
 void DKFinderSyncMirror::finderSyncServiceDidReceiveMountedDrives(const nlohmann::json& drives)
@@ -219,6 +245,7 @@ void DKFinderSyncMirror::finderSyncServiceDidReceiveMountedDrives(const nlohmann
             service->loadSubscribedPathsForDriveID(id);
             service->loadSyncPathStatusesForDriveID(id);
             service->loadConnectedFoldersForDriveID(id);
+            service->loadVortiqSyncedFoldersForDriveID(id);
         }
     }
     changed();
@@ -271,6 +298,45 @@ void DKFinderSyncMirror::finderSyncServiceDidReceivePathDeleted(const nlohmann::
         auto gone = key(text(params, "path"));
         drive->second.statuses.erase(gone);
         drive->second.subscribedPaths.erase(gone);
+    }
+    changed();
+}
+
+void DKFinderSyncMirror::finderSyncServiceDidReceiveVortiqSyncedFolders(const nlohmann::json& params)
+{
+    auto driveId = text(params, "driveId");
+    if (driveId.empty())
+        return;
+    {
+        MutexLock lock(m_mutex);
+        auto& folders = m_vortiqSyncedFolders[driveId];
+        folders.clear();
+        for (const auto& folder : list(params, "folders"))
+            if (folder.is_string() && !folder.get<std::string>().empty())
+                folders.insert(key(folder.get<std::string>()));
+    }
+    changed();
+}
+
+void DKFinderSyncMirror::finderSyncServiceDidUpdateVortiqSyncedFolders(const nlohmann::json& params)
+{
+    auto driveId = text(params, "driveId");
+    if (driveId.empty())
+        return;
+    {
+        MutexLock lock(m_mutex);
+        auto& folders = m_vortiqSyncedFolders[driveId];
+        // As in the application's own list, a folder covers the ones below it: they go, so that removing
+        // it later leaves none of them behind.
+        for (const auto& folder : list(params, "added"))
+            if (folder.is_string() && !folder.get<std::string>().empty()) {
+                auto added = key(folder.get<std::string>());
+                std::erase_if(folders, [&](const std::string& held) { return held != added && isAtOrBelow(held, added); });
+                folders.insert(added);
+            }
+        for (const auto& folder : list(params, "removed"))
+            if (folder.is_string())
+                folders.erase(key(folder.get<std::string>()));
     }
     changed();
 }

@@ -1,7 +1,8 @@
 // What the extension knows of the application, in memory: the mounted drives, the subscribed paths and
-// their sync statuses, the uploads in progress, the skipped and excluded files and the connected folders,
-// each per drive, fed by the service's delegate operations. Every badge is decided from these alone: no
-// request to the application is made per item.
+// their sync statuses, the uploads in progress, the skipped and excluded files, the connected folders and
+// the folders whose content comes from an on-premises appliance, each per drive, fed by the service's
+// delegate operations. Every badge is decided from these alone: no request to the application is made
+// per item.
 #pragma once
 
 #include <functional>
@@ -30,7 +31,8 @@ public:
         std::string cloudStartPath;
     };
 
-    // service: asked for each drive's subscribed paths, statuses and connected folders when the drives arrive.
+    // service: asked for each drive's subscribed paths, statuses, connected folders and appliance-synced
+    // folders when the drives arrive.
     explicit DKFinderSyncMirror(std::weak_ptr<DKFinderSyncService> service);
 
     // Called (without a lock, on the delivering thread) after every change that may move a badge.
@@ -52,6 +54,9 @@ public:
     // The language pack's text under the key, or "".
     std::string languageText(const std::string& key) const;
     bool isSubscribedAtOrAbove(const std::string& driveId, const std::string& cloudPath) const;
+    // Whether an appliance-synced folder of the item's drive is the item or lies above it (whole path
+    // components, without regard to case); never for the drive's start folder itself.
+    bool isUnderSyncedFolder(const std::string& path) const;
     std::vector<std::string> mountPoints() const;
 
     // DKFinderSyncServiceDelegate
@@ -66,6 +71,8 @@ public:
     void finderSyncServiceDidFinishUpload(const nlohmann::json& items) override;
     void finderSyncServiceDidReceiveLanguagePack(const nlohmann::json& pack) override;
     void finderSyncServiceDidReceivePathDeleted(const nlohmann::json& params) override;
+    void finderSyncServiceDidReceiveVortiqSyncedFolders(const nlohmann::json& params) override;
+    void finderSyncServiceDidUpdateVortiqSyncedFolders(const nlohmann::json& params) override;
 
     // The label of a badge: the language pack's text, else the English one.
     std::string labelForBadge(const std::string& badge) const;
@@ -83,11 +90,15 @@ private:
         std::map<std::string, std::string> connectedFolders;
     };
     void changed();
+    bool isUnderSyncedFolderLocked(const DriveInfo& drive, const std::string& cloudKey) const REQUIRES(m_mutex);
     void handleUploads(const nlohmann::json& items, bool started);
 
     const std::weak_ptr<DKFinderSyncService> m_service;
     mutable Mutex m_mutex;
     std::map<std::string, DriveState> m_drives GUARDED_BY(m_mutex);
+    // Drive id -> comparison keys of its appliance-synced folders (cloud paths). Kept apart from the
+    // drives: a new drives dictionary leaves them until the drive's own load replaces them.
+    std::map<std::string, std::set<std::string>> m_vortiqSyncedFolders GUARDED_BY(m_mutex);
     nlohmann::json m_languagePack GUARDED_BY(m_mutex) = nlohmann::json::object();
     std::function<void()> m_changeHandler GUARDED_BY(m_mutex);
 };

@@ -174,39 +174,54 @@ void DKFinderSyncService::didUpdateObservedPaths()
 }
 
 void DKFinderSyncService::load(const std::string& method, const std::string& driveId, const char* successMessage,
-                               const char* errorMessage,
+                               const char* failureMessage, const char* replyErrorMessage,
                                void (DKFinderSyncServiceDelegate::*operation)(const nlohmann::json&))
 {
+    auto client = currentClient();
+    if (!client)
+        return;
     std::weak_ptr<DKFinderSyncService> weak = weak_from_this();
-    std::string failureText = errorMessage;
-    send(method, {{"driveId", driveId}}, successMessage, errorMessage,
-         [weak, operation, failureText](const nlohmann::json& reply) {
-             if (reply.is_object() && reply.contains("error")) {
-                 DKLogError(failureText, reply);
-                 return;
-             }
-             if (auto self = weak.lock())
-                 if (auto delegate = self->delegate())
-                     ((*delegate).*operation)(reply);
-         });
+    std::string successText = successMessage;
+    std::string failureText = failureMessage;
+    std::string replyErrorText = replyErrorMessage;
+    client->callMethod(
+        method, nlohmann::json{{"driveId", driveId}},
+        [weak, operation, successText, replyErrorText](const nlohmann::json& reply) {
+            DKLogVerbose(successText, (nlohmann::json{{"success", reply}}));
+            if (reply.is_object() && reply.contains("error")) {
+                DKLogError(replyErrorText, reply);
+                return;
+            }
+            if (auto self = weak.lock())
+                if (auto delegate = self->delegate())
+                    ((*delegate).*operation)(reply);
+        },
+        [failureText](const Error& error) { DKLogError(failureText, (nlohmann::json{{"error", errorMessage(error)}})); });
 }
 
 void DKFinderSyncService::loadSubscribedPathsForDriveID(const std::string& driveId)
 {
     load("offline_loadSubscribedPaths", driveId, "Success: Loaded subscribed paths", "Error: Loading subscribed paths",
-         &DKFinderSyncServiceDelegate::finderSyncServiceDidReceiveSubscribedPaths);
+         "Error: Loading subscribed paths", &DKFinderSyncServiceDelegate::finderSyncServiceDidReceiveSubscribedPaths);
 }
 
 void DKFinderSyncService::loadConnectedFoldersForDriveID(const std::string& driveId)
 {
     load("offline_loadConnectedFolders", driveId, "Success: Loaded connected paths", "Error: Loading connected paths",
-         &DKFinderSyncServiceDelegate::finderSyncServiceDidReceiveConnectedFolders);
+         "Error: Loading connected paths", &DKFinderSyncServiceDelegate::finderSyncServiceDidReceiveConnectedFolders);
 }
 
 void DKFinderSyncService::loadSyncPathStatusesForDriveID(const std::string& driveId)
 {
-    load("offline_loadAllSyncedPaths", driveId, "Success: Loaded synced paths", "Error: Loading synced paths statuses",
-         &DKFinderSyncServiceDelegate::finderSyncServiceDidReceiveSyncPathStatuses);
+    load("offline_loadAllSyncedPaths", driveId, "Success: Loaded synced paths", "Error: Loading synced paths",
+         "Error: Loading synced paths statuses", &DKFinderSyncServiceDelegate::finderSyncServiceDidReceiveSyncPathStatuses);
+}
+
+void DKFinderSyncService::loadVortiqSyncedFoldersForDriveID(const std::string& driveId)
+{
+    load("drives_load_vortiq_synced_folders", driveId, "Success: Loaded vortiq synced paths",
+         "Error: Loading vortiq synced paths", "Error: Loading vortiq synced paths",
+         &DKFinderSyncServiceDelegate::finderSyncServiceDidReceiveVortiqSyncedFolders);
 }
 
 void DKFinderSyncService::loadLanguagePack()
@@ -492,6 +507,8 @@ void DKFinderSyncService::didReceiveNotification(const std::string& name, const 
             target->finderSyncServiceDidReceiveLanguagePack(pack);
     } else if (name == "drives_cloud_configuration_update")
         target->finderSyncServiceDidReceiveCloudConfiguration(params);
+    else if (name == "drives_vortiq_synced_folders_update")
+        target->finderSyncServiceDidUpdateVortiqSyncedFolders(params);
     else if (name == "connection_status_change") {
         auto status = member(params, "status", false);
         target->finderSyncServiceDidReceiveConnectionReachability(status.is_boolean() && status.get<bool>(),

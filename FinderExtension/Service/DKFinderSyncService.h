@@ -45,6 +45,7 @@ public:
     void loadSubscribedPathsForDriveID(const std::string& driveId);
     void loadConnectedFoldersForDriveID(const std::string& driveId);
     void loadSyncPathStatusesForDriveID(const std::string& driveId);
+    void loadVortiqSyncedFoldersForDriveID(const std::string& driveId);
     void loadLanguagePack();
     // The application's connection state and the drives' cloud configurations (issued at every
     // connection); a reply that is not an object is logged and not passed on.
@@ -90,9 +91,12 @@ private:
     // Sends one call; successMessage and failureMessage are logged at debug level.
     void send(const std::string& method, nlohmann::json params, std::string successMessage,
               std::string failureMessage, std::function<void(const nlohmann::json&)> onSuccess = nullptr);
-    // The four per-drive loads: a reply with an "error" entry is logged and not passed on.
+    // The four per-drive loads: a reply is logged at verbose level with successMessage, a failed call at
+    // error level with failureMessage; a reply with an "error" entry is logged with replyErrorMessage, also
+    // at error level, and not passed on.
     void load(const std::string& method, const std::string& driveId, const char* successMessage,
-              const char* errorMessage, void (DKFinderSyncServiceDelegate::*operation)(const nlohmann::json&));
+              const char* failureMessage, const char* replyErrorMessage,
+              void (DKFinderSyncServiceDelegate::*operation)(const nlohmann::json&));
 
     // Driven by one thread at a time (connect/refresh).
     DKDataConnectorMonitor m_monitor;

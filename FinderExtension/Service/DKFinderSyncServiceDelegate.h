@@ -23,4 +23,8 @@ public:
     virtual void finderSyncServiceDidReceiveLanguagePack(const nlohmann::json&) {}
     virtual void finderSyncServiceDidReceiveCloudConfiguration(const nlohmann::json&) {}
     virtual void finderSyncServiceDidReceiveConnectionReachability(bool, const nlohmann::json&) {}
+    // {"driveId", "folders"}: a drive's appliance-synced folders (cloud paths), all of them.
+    virtual void finderSyncServiceDidReceiveVortiqSyncedFolders(const nlohmann::json&) {}
+    // {"driveId", "added", "removed"}: the folders that became or stopped being appliance-synced.
+    virtual void finderSyncServiceDidUpdateVortiqSyncedFolders(const nlohmann::json&) {}
 };

@@ -1,5 +1,6 @@
 // The badge decision over the mirror of what the application reported: statuses, subscriptions,
-// uploads, skipped and excluded files and connected folders, for the items a file manager shows.
+// uploads, skipped and excluded files, connected folders and appliance-synced folders, for the items a
+// file manager shows.
 #include <gtest/gtest.h>
 
 #include "FinderExtension/Badges/DKFinderBadge.h"
@@ -128,12 +129,94 @@ TEST_F(FinderBadgesTest, UnknownDrivesAndGonePathsChangeNoBadgeButTheirOwn)
     EXPECT_EQ(badge("/Docs/y.txt"), "partialIconBadge");
 }
 
+TEST_F(FinderBadgesTest, ApplianceSyncedFoldersBadgeTheirItemsBelowEveryOfflineAndUploadState)
+{
+    struct Case {
+        std::string below;
+        std::string badge;
+    };
+    auto check = [&](const char* stage, std::initializer_list<Case> cases) {
+        SCOPED_TRACE(stage);
+        for (const auto& c : cases)
+            EXPECT_EQ(badge(c.below), c.badge) << c.below;
+    };
+    int changes = 0;
+    mirror.setChangeHandler([&] { ++changes; });
+
+    // The drive's whole start folder comes from the appliance.
+    mirror.finderSyncServiceDidReceiveVortiqSyncedFolders({{"driveId", "d1"}, {"folders", {"/Shared"}}});
+    EXPECT_EQ(changes, 1);
+    check("start folder synced", {
+        {"", ""},                             // the start folder itself never
+        {"/other.txt", "vortiqSyncedIconBadge"},
+        {"/A", "vortiqSyncedIconBadge"},      // before the partly-synced fallback
+        {"/A/B/C", "checkIconBadge"},         // a sync status comes first
+        {"/Docs/y.txt", "partialIconBadge"},
+        {"/Docs/x.txt", ""},                  // so does one that shows no badge
+        {"/Docs/s.txt", "errorIconBadge"},
+        {"/up.bin", "errorIconBadge"},        // skipped
+        {"/ex.bin", "errorIconBadge"},        // excluded
+        {"/u.bin", "uploadIconBadge"},
+    });
+    EXPECT_TRUE(mirror.isUnderSyncedFolder(kMount + "/other.txt"));
+    EXPECT_FALSE(mirror.isUnderSyncedFolder(kMount));
+    EXPECT_FALSE(mirror.isUnderSyncedFolder("/home/u/Projects/x.txt"));
+
+    mirror.finderSyncServiceDidUpdateVortiqSyncedFolders(
+        {{"driveId", "d1"}, {"added", {"/Shared/Team", "/shared/ARCHIVE/2024/"}}, {"removed", {"/Shared"}}});
+    mirror.finderSyncServiceDidUpdateVortiqSyncedFolders({{"driveId", "d2"}, {"added", {"/Shared/Docs"}}});
+    check("narrower folders", {
+        {"/other.txt", ""},
+        {"/A", "partialIconBadge"},
+        {"/Team", "vortiqSyncedIconBadge"},
+        {"/team/Notes.txt", "vortiqSyncedIconBadge"},  // without regard to case
+        {"/Teamwork", ""},                             // a longer name is another folder
+        {"/Teamwork/Team/x.txt", ""},
+        {"/Tea", ""},
+        {"/Archive", ""},                              // above a synced folder: not
+        {"/Archive/2024", "vortiqSyncedIconBadge"},
+        {"/Archive/2024/q1/report.pdf", "vortiqSyncedIconBadge"},
+        {"/Archive/20245", ""},
+        {"/Docs/other.txt", ""},                       // another drive's folder
+    });
+
+    // A finished upload in a synced folder goes back to the folder's badge.
+    mirror.finderSyncServiceDidStartUpload({{{"driveId", "d1"}, {"path", "/Shared/Team/new.bin"}}});
+    EXPECT_EQ(badge("/Team/new.bin"), "uploadIconBadge");
+    mirror.finderSyncServiceDidFinishUpload({{{"driveId", "d1"}, {"path", "/Shared/Team/new.bin"}}});
+    EXPECT_EQ(badge("/Team/new.bin"), "vortiqSyncedIconBadge");
+
+    // A load replaces the drive's folders; a new drives dictionary keeps them until that load.
+    mirror.finderSyncServiceDidReceiveVortiqSyncedFolders({{"driveId", "d1"}, {"folders", {"/Shared/Archive"}}});
+    mirror.finderSyncServiceDidReceiveMountedDrives(
+        {{"d1", {{"driveName", "Work"}, {"mountPoint", kMount}, {"cloudStartPath", "/Shared"}}}});
+    check("reloaded", {
+        {"/Team/new.bin", ""},
+        {"/Archive", "vortiqSyncedIconBadge"},
+        {"/Archive/2024/q1/report.pdf", "vortiqSyncedIconBadge"},
+    });
+    mirror.finderSyncServiceDidReceiveVortiqSyncedFolders({{"driveId", "d1"}});
+    EXPECT_EQ(badge("/Archive"), "");
+
+    // A folder added above held ones covers them: removing it afterwards leaves none of them synced, as
+    // the application, which dropped them, no longer holds them either.
+    mirror.finderSyncServiceDidReceiveVortiqSyncedFolders({{"driveId", "d1"}, {"folders", {"/Shared/Team/Q1", "/Shared/Teamwork"}}});
+    mirror.finderSyncServiceDidUpdateVortiqSyncedFolders({{"driveId", "d1"}, {"added", {"/shared/team"}}});
+    mirror.finderSyncServiceDidUpdateVortiqSyncedFolders({{"driveId", "d1"}, {"removed", {"/Shared/Team"}}});
+    check("covered folders", {
+        {"/Team/Q1/a.txt", ""},
+        {"/Teamwork/a.txt", "vortiqSyncedIconBadge"},
+    });
+}
+
 TEST_F(FinderBadgesTest, LabelsComeFromTheLanguagePackElseEnglish)
 {
     EXPECT_EQ(mirror.labelForBadge("uploadIconBadge"), "Status upload");
     EXPECT_EQ(mirror.labelForBadge("errorIconBadge"), "Skipped");
+    EXPECT_EQ(mirror.labelForBadge("vortiqSyncedIconBadge"), "Stored in Vortiq");
     EXPECT_EQ(mirror.labelForBadge(""), "");
-    mirror.finderSyncServiceDidReceiveLanguagePack({{"statusError", "Übersprungen"}});
+    mirror.finderSyncServiceDidReceiveLanguagePack({{"statusError", "Übersprungen"}, {"statusVortiqSync", "In Vortiq gespeichert"}});
     EXPECT_EQ(mirror.labelForBadge("errorIconBadge"), "Übersprungen");
+    EXPECT_EQ(mirror.labelForBadge("vortiqSyncedIconBadge"), "In Vortiq gespeichert");
     EXPECT_EQ(mirror.labelForBadge("checkIconBadge"), "Synced for offline access");
 }

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "Common/Logger/DKLogger.h"
+#include "FinderExtension/Badges/DKFinderSyncMirror.h"
 #include "FinderExtension/Connection/DKDataConnectorMonitor.h"
 #include "FinderExtension/Service/DKFinderSyncService.h"
 #include "tests/support/FakeApplicationIPC/FakeApplicationIPC.h"
@@ -64,6 +65,8 @@ struct RecordingServiceDelegate : DKFinderSyncServiceDelegate {
     void finderSyncServiceDidStartUpload(const nlohmann::json& p) override { record("uploadStarted", p); }
     void finderSyncServiceDidFinishUpload(const nlohmann::json& p) override { record("uploadFinished", p); }
     void finderSyncServiceDidReceiveCloudConfiguration(const nlohmann::json& p) override { record("cloudConfiguration", p); }
+    void finderSyncServiceDidReceiveVortiqSyncedFolders(const nlohmann::json& p) override { record("vortiqFolders", p); }
+    void finderSyncServiceDidUpdateVortiqSyncedFolders(const nlohmann::json& p) override { record("vortiqUpdate", p); }
     void finderSyncServiceDidReceiveConnectionReachability(bool online, const nlohmann::json& offline) override
     {
         record("reachability", {{"online", online}, {"offlineDriveIds", offline}});
@@ -265,6 +268,41 @@ TEST_F(FinderServiceTest, LoadingRepliesWithAnErrorEntryAreNotPassedOn)
     EXPECT_NE(logText().find("Error: Loading subscribed paths"), std::string::npos);
 }
 
+TEST_F(FinderServiceTest, EachDrivesApplianceSyncedFoldersLoadAfterItsOtherLoadsAndFollowTheirUpdates)
+{
+    const std::string mount = "/home/u/Orvane/Work";
+    fake->setReply("drives_mounted", nlohmann::json{{"d1", {{"driveName", "Work"}, {"mountPoint", mount},
+                                                            {"cloudStartPath", "/Shared"}}}});
+    fake->setReply("drives_load_vortiq_synced_folders", nlohmann::json{{"driveId", "d1"}, {"folders", {"/Shared/Team"}}});
+    // The badge mirror is the delegate the module gives the service: it asks for the per-drive state.
+    auto mirror = std::make_shared<DKFinderSyncMirror>(service);
+    service->setDelegate(mirror);
+    connect();
+    ASSERT_TRUE(waitFor([&] { return mirror->badgeForPath(mount + "/Team/a.txt") == "vortiqSyncedIconBadge"; }));
+    std::vector<std::string> methods;
+    for (const auto& call : fake->calls())
+        methods.push_back(call.method);
+    EXPECT_EQ(methods, (std::vector<std::string>{"cloud_configurations_load_configurations", "connection_status",
+                                                 "uiaction_load_language_pack", "uiaction_load_loglevel", "drives_mounted",
+                                                 "drives_observedPathsUpdated", "offline_loadSubscribedPaths",
+                                                 "offline_loadAllSyncedPaths", "offline_loadConnectedFolders",
+                                                 "drives_load_vortiq_synced_folders"}));
+    EXPECT_EQ(fake->callsOf("drives_load_vortiq_synced_folders")[0].params, (nlohmann::json{{"driveId", "d1"}}));
+
+    ASSERT_TRUE(waitFor([&] {
+        fake->publish("drives_vortiq_synced_folders_update",
+                      {{"driveId", "d1"}, {"added", {"/Shared/Other"}}, {"removed", {"/Shared/Team"}}});
+        return mirror->badgeForPath(mount + "/Other/b.txt") == "vortiqSyncedIconBadge";
+    }, std::chrono::seconds(10), std::chrono::milliseconds(50)));
+    EXPECT_EQ(mirror->badgeForPath(mount + "/Team/a.txt"), "");
+
+    // A reply that carries an error changes nothing: the folders stay as they were.
+    fake->setReply("drives_load_vortiq_synced_folders", nlohmann::json{{"driveId", "d1"}, {"error", "Unknown drive"}});
+    service->loadVortiqSyncedFoldersForDriveID("d1");
+    ASSERT_TRUE(waitFor([&] { return logText().find("Error: Loading vortiq synced paths") != std::string::npos; }));
+    EXPECT_EQ(mirror->badgeForPath(mount + "/Other/b.txt"), "vortiqSyncedIconBadge");
+}
+
 TEST_F(FinderServiceTest, NotificationsReachTheirOperationsAndSecretsNeverTheLog)
 {
     connect();
@@ -277,6 +315,7 @@ TEST_F(FinderServiceTest, NotificationsReachTheirOperationsAndSecretsNeverTheLog
         {"upload_skipped_files_removed", "skippedRemoved"},
         {"upload_skipped_files", "skipped"},
         {"offline_subscribedPathsUpdated", "subscribed"},
+        {"drives_vortiq_synced_folders_update", "vortiqUpdate"},
     };
     for (const auto& c : cases) {
         EXPECT_TRUE(publishUntilSeen(c.name, {{"driveId", c.name}}, c.event)) << c.name;

@@ -142,6 +142,7 @@ protected:
                        nlohmann::json{{"driveId", "d1"},
                                       {"connectedFolders", {{{"localPath", (folder.path() / "Local").string()},
                                                              {"cloudPath", "/Shared/Local"}}}}});
+        fake->setReply("drives_load_vortiq_synced_folders", nlohmann::json{{"driveId", "d1"}, {"folders", {"/Shared/V"}}});
         std::ofstream(folder.path() / "ipcPorts.json")
             << nlohmann::json{{"api", fake->apiEndpoint()}, {"notifications", fake->notifyEndpoint()}}.dump();
         orvane_finder_sync_provider_register(nullptr);
@@ -208,7 +209,7 @@ TEST_F(FinderModuleTest, FilesGetEmblemsAndLabelsAndChangesInvalidateThem)
     EXPECT_TRUE(hidden->attributes->empty());
 
     auto* local = info(folder.path() / "Local" / "x" / "y.txt");
-    ASSERT_TRUE(updateUntilEmblem(local, "orvane-badge-checkmark"));  // the connected folders come last
+    ASSERT_TRUE(updateUntilEmblem(local, "orvane-badge-checkmark"));  // the connected folders come late
     EXPECT_EQ((*local->attributes)[ORVANE_FINDER_SYNC_BADGE_ATTRIBUTE], "Connected folder");
     local->invalidations = 0;
 
@@ -238,6 +239,41 @@ TEST_F(FinderModuleTest, FilesGetEmblemsAndLabelsAndChangesInvalidateThem)
     update(upload);
     EXPECT_EQ(*upload->emblems, std::vector<std::string>{"orvane-badge-error"});
     EXPECT_EQ((*upload->attributes)[ORVANE_FINDER_SYNC_BADGE_ATTRIBUTE], "Skipped");
+}
+
+TEST_F(FinderModuleTest, ApplianceSyncedFoldersLoadAtConnectionAndTheirUpdatesInvalidateOnlyTheFilesWhoseBadgeMoves)
+{
+    auto* inside = info(mount / "V" / "doc.txt");
+    ASSERT_TRUE(updateUntilEmblem(inside, "orvane-badge-vortiq-synced"));  // the drive's last load
+    EXPECT_EQ((*inside->attributes)[ORVANE_FINDER_SYNC_BADGE_ATTRIBUTE], "Stored in Vortiq");
+    auto* a = info(mount / "A", true);
+    update(a);
+    EXPECT_EQ(*a->emblems, std::vector<std::string>{"orvane-badge-partially-sync"});
+    auto* b = info(mount / "A" / "B", true);
+    update(b);
+    EXPECT_EQ(*b->emblems, std::vector<std::string>{"orvane-badge-checkmark"});
+    auto* neighbour = info(mount / "Vx" / "doc.txt");
+    update(neighbour);
+    EXPECT_TRUE(neighbour->emblems->empty());
+    auto* wide = info(mount / "Wide" / "x.txt");
+    update(wide);
+    EXPECT_TRUE(wide->emblems->empty());
+
+    ASSERT_TRUE(waitFor([&] {
+        fake->publish("drives_vortiq_synced_folders_update",
+                      {{"driveId", "d1"}, {"added", {"/Shared/Wide", "/Shared/A"}}, {"removed", {"/Shared/V"}}});
+        iterateMainLoop();
+        return wide->invalidations > 0 && inside->invalidations > 0 && a->invalidations > 0;
+    }, std::chrono::seconds(10), std::chrono::milliseconds(50)));
+    update(wide);
+    EXPECT_EQ(*wide->emblems, std::vector<std::string>{"orvane-badge-vortiq-synced"});
+    update(inside);
+    EXPECT_TRUE(inside->emblems->empty());
+    EXPECT_EQ((*inside->attributes)[ORVANE_FINDER_SYNC_BADGE_ATTRIBUTE], "");
+    update(a);  // the appliance badge comes before the partly-synced one, a sync status before it
+    EXPECT_EQ(*a->emblems, std::vector<std::string>{"orvane-badge-vortiq-synced"});
+    EXPECT_EQ(b->invalidations, 0);
+    EXPECT_EQ(neighbour->invalidations, 0);
 }
 
 TEST_F(FinderModuleTest, FileInfosAreHeldWeaklyAndFoldersCountAsShownUntilAllAreReleased)
