@@ -1,44 +1,49 @@
 #include "Common/Models/DKVortiqSyncedContainer.h"
 
+#include "Common/FileManager/PathPredicates.h"
+
 namespace {
 
-// Whether `path` is `folder` or lies below it.
+// Whether `path` is `folder` or lies below it; an empty path or folder never matches.
 bool atOrUnder(const std::string& path, const std::string& folder)
 {
-    if (path == folder)
-        return true;
-    auto below = folder.ends_with('/') ? folder : folder + "/";
-    return path.starts_with(below);
+    return !path.empty() && !folder.empty() && hasPrefixPath(path, folder);
 }
 
 }  // namespace
 
 bool DKVortiqSyncedContainer::addSyncedFolder(const std::string& folder, const std::string& driveId)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     auto& folders = m_folders[driveId];
     if (folders.contains(folder))
         return false;
-    auto below = folder.ends_with('/') ? folder : folder + "/";
-    std::erase_if(folders, [&](const std::string& existing) { return existing.starts_with(below); });
+    std::erase_if(folders, [&](const std::string& existing) { return atOrUnder(existing, folder); });
     folders.insert(folder);
     return true;
 }
 
 bool DKVortiqSyncedContainer::removeSyncedFolder(const std::string& folder, const std::string& driveId)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     auto found = m_folders.find(driveId);
     return found != m_folders.end() && found->second.erase(folder) > 0;
 }
 
 std::vector<std::string> DKVortiqSyncedContainer::syncedFoldersForDriveId(const std::string& driveId) const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     auto found = m_folders.find(driveId);
     if (found == m_folders.end())
         return {};
     return {found->second.begin(), found->second.end()};
+}
+
+bool DKVortiqSyncedContainer::isSyncedFolder(const std::string& path, const std::string& driveId) const
+{
+    MutexLock lock(m_mutex);
+    auto found = m_folders.find(driveId);
+    return found != m_folders.end() && found->second.contains(path);
 }
 
 bool DKVortiqSyncedContainer::isUnderSyncedFolder(const std::string& path, const std::string& driveId) const
@@ -49,7 +54,7 @@ bool DKVortiqSyncedContainer::isUnderSyncedFolder(const std::string& path, const
 std::optional<std::string> DKVortiqSyncedContainer::syncedFolderForPath(const std::string& path,
                                                                         const std::string& driveId) const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     auto found = m_folders.find(driveId);
     if (found == m_folders.end())
         return std::nullopt;
@@ -61,6 +66,6 @@ std::optional<std::string> DKVortiqSyncedContainer::syncedFolderForPath(const st
 
 void DKVortiqSyncedContainer::removeAllSyncedFolders(const std::string& driveId)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_folders.erase(driveId);
 }

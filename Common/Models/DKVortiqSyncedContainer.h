@@ -1,31 +1,37 @@
 // Per drive id, the folders whose content comes from an on-premises appliance (as the daemon reports
-// their paths). A folder covers the folders below it: adding one drops those. Shared by the application
-// and the file-system daemon, which detects the folders.
+// their paths). A folder covers the folders at or below it: adding one drops those. Shared by the
+// application and the file-system daemon, which detects the folders.
+//
+// "At or below" compares whole path components without regard to case ("/Shared/AB" is not below
+// "/Shared/A"; a trailing slash makes no difference); whether a folder is stored compares exactly.
 #pragma once
 
 #include <map>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
-// Thread-safe: m_mutex guards the map.
+#include "Platform/Dispatch/Mutex.h"
+
+// Thread-safe: every operation holds m_mutex for its whole run.
 class DKVortiqSyncedContainer {
 public:
-    // False when the folder is already there; otherwise drops the drive's folders below it and adds it.
+    // False when exactly that folder is stored; otherwise drops the drive's folders at or below it and
+    // adds it.
     bool addSyncedFolder(const std::string& folder, const std::string& driveId);
-    // True when the folder was there (it is removed).
+    // True when exactly that folder was stored (it is removed).
     bool removeSyncedFolder(const std::string& folder, const std::string& driveId);
     void removeAllSyncedFolders(const std::string& driveId);
     std::vector<std::string> syncedFoldersForDriveId(const std::string& driveId) const;
+    // Whether exactly that path is a stored folder of the drive (letter case matters).
+    bool isSyncedFolder(const std::string& path, const std::string& driveId) const;
     // Whether the path is a stored folder of the drive or lies below one.
     bool isUnderSyncedFolder(const std::string& path, const std::string& driveId) const;
-    // The stored folder of the drive that is the path or lies above it.
+    // A stored folder of the drive that is the path or lies above it.
     std::optional<std::string> syncedFolderForPath(const std::string& path, const std::string& driveId) const;
 
 private:
-    // Guarded by m_mutex.
-    mutable std::mutex m_mutex;
-    std::map<std::string, std::set<std::string>> m_folders;
+    mutable Mutex m_mutex;
+    std::map<std::string, std::set<std::string>> m_folders GUARDED_BY(m_mutex);
 };
