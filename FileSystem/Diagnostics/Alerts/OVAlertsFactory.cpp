@@ -1,11 +1,18 @@
 #include "FileSystem/Diagnostics/Alerts/OVAlertsFactory.h"
 
 #include "Common/CloudPath/CloudPath.h"
-#include "FileSystem/Diagnostics/Alerts/DaemonAlertStrings.h"
+#include "Common/Uploads/UploadStrings.h"
+#include "Components/Strings/CreateStrings.h"
+#include "Components/Strings/GenericStrings.h"
+#include "Components/Strings/ListingStrings.h"
+#include "Components/Strings/MoveAlertStrings.h"
+#include "Components/Strings/PermissionStrings.h"
 
 namespace daemonalerts {
 
 namespace {
+
+using LockAction = PermissionStrings::Action;
 
 std::string fileName(const std::string& path)
 {
@@ -128,20 +135,20 @@ OVMessageProvider OVAlertsFactory::moveItemAlertUnableToMoveAtPath(const std::st
     std::optional<std::string> name;
     if (!path.empty())
         name = fileName(path);
-    return alertWithMessage(rename ? RenameStrings::itemRenameFailedForFilename(name) : MoveStrings::itemMoveFailedForFilename(name),
+    return alertWithMessage(rename ? RenameAlertStrings::itemRenameFailedForFilename(name) : MoveAlertStrings::itemMoveFailedForFilename(name),
                             description ? *description : GenericStrings::pleaseTryAgainLater());
 }
 
 OVMessageProvider OVAlertsFactory::moveItemAlertLackOfPermissionAtPath(const std::string& path, bool rename) const
 {
     const std::optional<std::string> name = fileName(path);
-    return alertWithMessage(rename ? RenameStrings::itemRenameFailedForFilename(name) : MoveStrings::itemMoveFailedForFilename(name),
+    return alertWithMessage(rename ? RenameAlertStrings::itemRenameFailedForFilename(name) : MoveAlertStrings::itemMoveFailedForFilename(name),
                             PermissionStrings::lackPermission());
 }
 
 OVMessageProvider OVAlertsFactory::removeItemAlertLackOfPermissionsAtPath(const std::string& path) const
 {
-    return alertWithMessage(RemovalStrings::itemDeleteFailedWithName(fileName(path)), PermissionStrings::lackPermission());
+    return alertWithMessage(RemovalAlertStrings::itemDeleteFailedWithName(fileName(path)), PermissionStrings::lackPermission());
 }
 
 OVMessageProvider OVAlertsFactory::removeItemAlertFileLockedAtPath(const std::string& path, const LockOwner& owner,
@@ -169,7 +176,7 @@ OVMessageProvider OVAlertsFactory::offlineExcludeCannotMoveBetweenFolders() cons
 
 OVMessageProvider OVAlertsFactory::offlineCannotMoveAtPath(const std::string& source, const std::string& excludedDestination) const
 {
-    return alertWithMessage(MoveStrings::itemMoveFailedForFilename(fileName(source)),
+    return alertWithMessage(MoveAlertStrings::itemMoveFailedForFilename(fileName(source)),
                             PermissionStrings::folderExistsOnCloudForFilename(fileName(excludedDestination)));
 }
 
@@ -189,12 +196,12 @@ OVMessageProvider OVAlertsFactory::openFileAlertForLockedFileAtPath(const std::s
 OVMessageProvider OVAlertsFactory::deleteManagerAlertUnableToDeleteItemAtPath(const std::string& path,
                                                                              const std::string& description) const
 {
-    return alertWithMessage(RemovalStrings::itemDeleteFailedWithName(fileName(path)), description);
+    return alertWithMessage(RemovalAlertStrings::itemDeleteFailedWithName(fileName(path)), description);
 }
 
 OVMessageProvider OVAlertsFactory::deleteManagerAlertUnableToDeleteFolders(int folderCount, int fileCount) const
 {
-    return alertWithMessage(RemovalStrings::itemsUnableToDeleteWithFolderDeleteFailCount(folderCount, fileCount),
+    return alertWithMessage(RemovalAlertStrings::itemsUnableToDelete(folderCount, fileCount),
                             GenericStrings::pleaseTryAgainLater());
 }
 

@@ -1,5 +1,5 @@
 // The daemon's ready-made alerts about refused file operations: each method answers a new message
-// provider whose texts come from the localized string tables (DaemonAlertStrings). The factory keeps no
+// provider whose texts come from the shared string tables (Components/Strings). The factory keeps no
 // state and shows nothing; the presentation handler does. Paths are the drive's cloud paths: an alert
 // names an item by its last path component and, for the create alerts, its parent folder by the parent
 // path's last component ("/" at the drive's root).

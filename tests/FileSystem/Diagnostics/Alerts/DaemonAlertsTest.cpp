@@ -4,8 +4,8 @@
 
 #include "FileSystem/Diagnostics/Alerts/DKLockingNotificationSender.h"
 #include "FileSystem/Diagnostics/Alerts/DaemonAlertMessages.h"
-#include "FileSystem/Diagnostics/Alerts/DaemonAlertStrings.h"
 #include "FileSystem/Diagnostics/Alerts/OVPresentationHandler.h"
+#include "Components/Strings/PositionalFormatter.h"
 #include "Platform/Localization/LocalizedStrings.h"
 
 using namespace daemonalerts;
@@ -35,14 +35,19 @@ void expectTexts(const std::vector<TextCase>& cases)
     }
 }
 
-// Installs a translation table for the test's duration.
+// Installs a translation table for the test's duration. Its end installs an empty table before removing
+// it, as a switch back to English would: fixed texts read under the translation are read again.
 class InstalledTable {
 public:
     InstalledTable(std::string table, const nlohmann::json& entries) : m_table(std::move(table))
     {
         EXPECT_TRUE(LocalizedStrings::main().installTable(m_table, entries));
     }
-    ~InstalledTable() { LocalizedStrings::main().removeTable(m_table); }
+    ~InstalledTable()
+    {
+        EXPECT_TRUE(LocalizedStrings::main().installTable(m_table, nlohmann::json::object()));
+        LocalizedStrings::main().removeTable(m_table);
+    }
 
 private:
     std::string m_table;
@@ -165,7 +170,7 @@ TEST(DaemonAlerts, TranslationsTakeOverAndPlaceTheArgumentsThemselves)
 
     struct Case {
         std::string format;
-        std::vector<std::string> arguments;
+        std::vector<FormatArgument> arguments;
         std::string expected;
     };
     for (const auto& [format, arguments, expected] : std::vector<Case>{
@@ -178,7 +183,7 @@ TEST(DaemonAlerts, TranslationsTakeOverAndPlaceTheArgumentsThemselves)
              {"trailing %", {}, "trailing %"},
              {"%1$@%1$@", {"%@"}, "%@%@"},
          })
-        EXPECT_EQ(formatObjects(format, arguments), expected) << format;
+        EXPECT_EQ(PositionalFormatter::fill(format, arguments), expected) << format;
 }
 
 TEST(DaemonAlerts, ThePresentationHandlerDropsMessagesWithinTheQuietPeriod)
