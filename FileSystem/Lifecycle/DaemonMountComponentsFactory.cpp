@@ -460,7 +460,7 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
     transfers.deprecatedUploadCacheFolder = c.deprecatedUploadCacheFolder;
     transfers.presentNotification = c.presentNotification;
     parts->presentationHandler = std::make_shared<daemonalerts::OVPresentationHandler>(
-        [present = c.presentAlert](const daemonalerts::OVMessageProvider& message) {
+        [present = c.presentAlert](const MessageProvider& message) {
             if (present)
                 present(message.messageText, message.informativeText);
         },

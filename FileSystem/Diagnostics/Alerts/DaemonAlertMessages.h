@@ -12,8 +12,8 @@
 namespace daemonalerts {
 
 // `description` empty: none given (the alert then uses its own fallback text).
-OVMessageProvider messageForCloudAlert(const OVAlertsFactory& factory, OrvaneFuse::Alert alert, const std::string& path,
+MessageProvider messageForCloudAlert(const OVAlertsFactory& factory, OrvaneFuse::Alert alert, const std::string& path,
                                        const std::string& description);
-OVMessageProvider messageForDesktopSyncAlert(const OVAlertsFactory& factory, const DKDesktopSyncAlert& alert);
+MessageProvider messageForDesktopSyncAlert(const OVAlertsFactory& factory, const DKDesktopSyncAlert& alert);
 
 }  // namespace daemonalerts

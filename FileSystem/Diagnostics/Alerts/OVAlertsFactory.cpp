@@ -31,7 +31,7 @@ std::string parentPath(const std::string& path)
 std::string parentName(const std::string& path) { return fileName(parentPath(path)); }
 
 // The message and informative texts of a locked-file alert for the action.
-OVMessageProvider lockedAlert(const OVAlertsFactory& factory, const std::string& path,
+MessageProvider lockedAlert(const OVAlertsFactory& factory, const std::string& path,
                               const OVAlertsFactory::LockOwner& owner, bool collaborationActive, LockAction action)
 {
     std::string message = PermissionStrings::fileLockedWithFilename(fileName(path), action);
@@ -51,24 +51,28 @@ OVMessageProvider lockedAlert(const OVAlertsFactory& factory, const std::string&
 
 }  // namespace
 
-OVMessageProvider OVAlertsFactory::alertWithMessage(const std::string& message, const std::string& description) const
+MessageProvider OVAlertsFactory::alertWithMessage(const std::string& message, const std::string& description) const
 {
-    return {message, description, {GenericStrings::ok()}};
+    MessageProvider provider;
+    provider.messageText = message;
+    provider.informativeText = description;
+    provider.addButtonWithTitle(GenericStrings::ok());
+    return provider;
 }
 
-OVMessageProvider OVAlertsFactory::contentsOfDirectoryAlertUnableToList(const std::string& path,
+MessageProvider OVAlertsFactory::contentsOfDirectoryAlertUnableToList(const std::string& path,
                                                                         const std::string& description) const
 {
     return alertWithMessage(ListingStrings::unableToListDirectoryWithFolderName(fileName(path)), description);
 }
 
-OVMessageProvider OVAlertsFactory::createDirectoryAlertUnableToCreateAtPath(const std::string& path) const
+MessageProvider OVAlertsFactory::createDirectoryAlertUnableToCreateAtPath(const std::string& path) const
 {
     return alertWithMessage(CreateStrings::itemUnableToCreateWithItemName(fileName(path), parentName(path)),
                             CreateStrings::folderUnableToCreateInPrivate());
 }
 
-OVMessageProvider OVAlertsFactory::createDirectoryAlertUnableToCreateAtPath(const std::string& path,
+MessageProvider OVAlertsFactory::createDirectoryAlertUnableToCreateAtPath(const std::string& path,
                                                                             const std::optional<std::string>& description) const
 {
     return alertWithMessage(CreateStrings::itemCreateFailedForFilename(fileName(path)),
@@ -77,35 +81,35 @@ OVMessageProvider OVAlertsFactory::createDirectoryAlertUnableToCreateAtPath(cons
                                               " " + GenericStrings::pleaseTryAgainLater());
 }
 
-OVMessageProvider OVAlertsFactory::createDirectoryAlertItemNameCannotContainAtPath(const std::string& path) const
+MessageProvider OVAlertsFactory::createDirectoryAlertItemNameCannotContainAtPath(const std::string& path) const
 {
     return alertWithMessage(CreateStrings::itemCreateFailedForFilename(fileName(path)),
                             PermissionStrings::itemNameCannotContain());
 }
 
-OVMessageProvider OVAlertsFactory::createDirectoryAlertLackOfPermissionsAtPath(const std::string& path) const
+MessageProvider OVAlertsFactory::createDirectoryAlertLackOfPermissionsAtPath(const std::string& path) const
 {
     return alertWithMessage(CreateStrings::itemUnableToCreateWithItemName(fileName(path), parentName(path)),
                             PermissionStrings::lackPermission());
 }
 
-OVMessageProvider OVAlertsFactory::createFileAlertLackOfPermissionsAtPath(const std::string& path) const
+MessageProvider OVAlertsFactory::createFileAlertLackOfPermissionsAtPath(const std::string& path) const
 {
     return createDirectoryAlertLackOfPermissionsAtPath(path);
 }
 
-OVMessageProvider OVAlertsFactory::createFileAlertItemNameCannotContainAtPath(const std::string& path) const
+MessageProvider OVAlertsFactory::createFileAlertItemNameCannotContainAtPath(const std::string& path) const
 {
     return createDirectoryAlertItemNameCannotContainAtPath(path);
 }
 
-OVMessageProvider OVAlertsFactory::createFileAlertForLockedFileAtPath(const std::string& path, const LockOwner& owner,
+MessageProvider OVAlertsFactory::createFileAlertForLockedFileAtPath(const std::string& path, const LockOwner& owner,
                                                                       bool collaborationActive) const
 {
     return lockedAlert(*this, path, owner, collaborationActive, LockAction::create);
 }
 
-OVMessageProvider OVAlertsFactory::releaseFileAlertUnableToCreateAtPath(const std::string& path) const
+MessageProvider OVAlertsFactory::releaseFileAlertUnableToCreateAtPath(const std::string& path) const
 {
     const std::string parent = parentPath(path);
     std::string message;
@@ -116,19 +120,19 @@ OVMessageProvider OVAlertsFactory::releaseFileAlertUnableToCreateAtPath(const st
     return alertWithMessage(message, UploadStrings::chooseAnotherLocation());
 }
 
-OVMessageProvider OVAlertsFactory::renameAlertFileLockedAtPath(const std::string& path, const LockOwner& owner,
+MessageProvider OVAlertsFactory::renameAlertFileLockedAtPath(const std::string& path, const LockOwner& owner,
                                                                bool collaborationActive) const
 {
     return lockedAlert(*this, path, owner, collaborationActive, LockAction::rename);
 }
 
-OVMessageProvider OVAlertsFactory::moveItemAlertFileLockedWithPath(const std::string& path, bool rename,
+MessageProvider OVAlertsFactory::moveItemAlertFileLockedWithPath(const std::string& path, bool rename,
                                                                    const LockOwner& owner, bool collaborationActive) const
 {
     return lockedAlert(*this, path, owner, collaborationActive, rename ? LockAction::rename : LockAction::move);
 }
 
-OVMessageProvider OVAlertsFactory::moveItemAlertUnableToMoveAtPath(const std::string& path,
+MessageProvider OVAlertsFactory::moveItemAlertUnableToMoveAtPath(const std::string& path,
                                                                    const std::optional<std::string>& description,
                                                                    bool rename) const
 {
@@ -139,48 +143,48 @@ OVMessageProvider OVAlertsFactory::moveItemAlertUnableToMoveAtPath(const std::st
                             description ? *description : GenericStrings::pleaseTryAgainLater());
 }
 
-OVMessageProvider OVAlertsFactory::moveItemAlertLackOfPermissionAtPath(const std::string& path, bool rename) const
+MessageProvider OVAlertsFactory::moveItemAlertLackOfPermissionAtPath(const std::string& path, bool rename) const
 {
     const std::optional<std::string> name = fileName(path);
     return alertWithMessage(rename ? RenameAlertStrings::itemRenameFailedForFilename(name) : MoveAlertStrings::itemMoveFailedForFilename(name),
                             PermissionStrings::lackPermission());
 }
 
-OVMessageProvider OVAlertsFactory::removeItemAlertLackOfPermissionsAtPath(const std::string& path) const
+MessageProvider OVAlertsFactory::removeItemAlertLackOfPermissionsAtPath(const std::string& path) const
 {
     return alertWithMessage(RemovalAlertStrings::itemDeleteFailedWithName(fileName(path)), PermissionStrings::lackPermission());
 }
 
-OVMessageProvider OVAlertsFactory::removeItemAlertFileLockedAtPath(const std::string& path, const LockOwner& owner,
+MessageProvider OVAlertsFactory::removeItemAlertFileLockedAtPath(const std::string& path, const LockOwner& owner,
                                                                    bool collaborationActive) const
 {
     return lockedAlert(*this, path, owner, collaborationActive, LockAction::remove);
 }
 
-OVMessageProvider OVAlertsFactory::removeDirectoryAlertLackOfPermissionsAtPath(const std::string& path) const
+MessageProvider OVAlertsFactory::removeDirectoryAlertLackOfPermissionsAtPath(const std::string& path) const
 {
     return removeItemAlertLackOfPermissionsAtPath(path);
 }
 
-OVMessageProvider OVAlertsFactory::offlineCannotMoveBetweenFolders() const
+MessageProvider OVAlertsFactory::offlineCannotMoveBetweenFolders() const
 {
     return alertWithMessage(PermissionStrings::cannotMoveBetweenFolders(),
                             PermissionStrings::cannotMoveBetweenFoldersDescription());
 }
 
-OVMessageProvider OVAlertsFactory::offlineExcludeCannotMoveBetweenFolders() const
+MessageProvider OVAlertsFactory::offlineExcludeCannotMoveBetweenFolders() const
 {
     return alertWithMessage(PermissionStrings::cannotMoveFolder(),
                             PermissionStrings::cannotMoveExcludedFolderBetweenFoldersDescription());
 }
 
-OVMessageProvider OVAlertsFactory::offlineCannotMoveAtPath(const std::string& source, const std::string& excludedDestination) const
+MessageProvider OVAlertsFactory::offlineCannotMoveAtPath(const std::string& source, const std::string& excludedDestination) const
 {
     return alertWithMessage(MoveAlertStrings::itemMoveFailedForFilename(fileName(source)),
                             PermissionStrings::folderExistsOnCloudForFilename(fileName(excludedDestination)));
 }
 
-OVMessageProvider OVAlertsFactory::openFileAlertForLockedFileAtPath(const std::string& path, const LockOwner& owner,
+MessageProvider OVAlertsFactory::openFileAlertForLockedFileAtPath(const std::string& path, const LockOwner& owner,
                                                                     bool collaborationActive) const
 {
     std::string message;
@@ -193,13 +197,13 @@ OVMessageProvider OVAlertsFactory::openFileAlertForLockedFileAtPath(const std::s
     return alertWithMessage(message, PermissionStrings::fileOpenReadOnly());
 }
 
-OVMessageProvider OVAlertsFactory::deleteManagerAlertUnableToDeleteItemAtPath(const std::string& path,
+MessageProvider OVAlertsFactory::deleteManagerAlertUnableToDeleteItemAtPath(const std::string& path,
                                                                              const std::string& description) const
 {
     return alertWithMessage(RemovalAlertStrings::itemDeleteFailedWithName(fileName(path)), description);
 }
 
-OVMessageProvider OVAlertsFactory::deleteManagerAlertUnableToDeleteFolders(int folderCount, int fileCount) const
+MessageProvider OVAlertsFactory::deleteManagerAlertUnableToDeleteFolders(int folderCount, int fileCount) const
 {
     return alertWithMessage(RemovalAlertStrings::itemsUnableToDelete(folderCount, fileCount),
                             GenericStrings::pleaseTryAgainLater());

@@ -2,14 +2,6 @@
 
 namespace daemonalerts {
 
-bool ThrottledPresentationPolicy::shouldPresent(std::chrono::steady_clock::time_point now)
-{
-    if (m_lastShownDate && now - *m_lastShownDate <= m_throttleTimeInterval)
-        return false;
-    m_lastShownDate = now;
-    return true;
-}
-
 OVPresentationHandler::OVPresentationHandler(Present present, std::chrono::steady_clock::duration throttleTimeInterval,
                                              Clock clock)
     : m_present(std::move(present))
@@ -19,7 +11,7 @@ OVPresentationHandler::OVPresentationHandler(Present present, std::chrono::stead
         m_policy.emplace(throttleTimeInterval);
 }
 
-bool OVPresentationHandler::runWithMessageProvider(const OVMessageProvider& message)
+bool OVPresentationHandler::runWithMessageProvider(const MessageProvider& message)
 {
     {
         MutexLock lock(m_mutex);

@@ -58,12 +58,12 @@ protected:
         CloudMountFixture::TearDown();
     }
 
-    void record(daemonalerts::OVMessageProvider message)
+    void record(MessageProvider message)
     {
         std::lock_guard lock(m_recordMutex);
         m_shown.push_back(std::move(message));
     }
-    std::vector<daemonalerts::OVMessageProvider> shown()
+    std::vector<MessageProvider> shown()
     {
         std::lock_guard lock(m_recordMutex);
         return m_shown;
@@ -98,7 +98,7 @@ protected:
 
     std::shared_ptr<OrvaneFuse> m_observingFuse;
     std::mutex m_recordMutex;
-    std::vector<daemonalerts::OVMessageProvider> m_shown;
+    std::vector<MessageProvider> m_shown;
     std::vector<std::string> m_stoppedObserving;
 };
 

@@ -21,7 +21,7 @@ const OVFileLockOwner kOwner{"7", "Ada", "Lovelace", "ada@example.com"};
 
 struct TextCase {
     std::string name;
-    OVMessageProvider message;
+    MessageProvider message;
     std::string messageText;
     std::string informativeText;
 };
@@ -31,7 +31,7 @@ void expectTexts(const std::vector<TextCase>& cases)
     for (const auto& [name, message, messageText, informativeText] : cases) {
         EXPECT_EQ(message.messageText, messageText) << name;
         EXPECT_EQ(message.informativeText, informativeText) << name;
-        EXPECT_EQ(message.buttons, std::vector<std::string>{"OK"}) << name;
+        EXPECT_EQ(message.buttons, std::vector<AlertButton>{{"OK"}}) << name;
     }
 }
 
@@ -166,7 +166,7 @@ TEST(DaemonAlerts, TranslationsTakeOverAndPlaceTheArgumentsThemselves)
     auto message = OVAlertsFactory().createFileAlertLackOfPermissionsAtPath("/Docs/a.txt");
     EXPECT_EQ(message.messageText, "In 'Docs' kann 'a.txt' nicht entstehen.");
     EXPECT_EQ(message.informativeText, kLackPermission);  // no entry in the permission table: the default
-    EXPECT_EQ(message.buttons, std::vector<std::string>{"Gut"});
+    EXPECT_EQ(message.buttons, std::vector<AlertButton>{{"Gut"}});
 
     struct Case {
         std::string format;
@@ -190,9 +190,14 @@ TEST(DaemonAlerts, ThePresentationHandlerDropsMessagesWithinTheQuietPeriod)
 {
     auto now = std::chrono::steady_clock::time_point{} + 1h;
     std::vector<std::string> shown;
-    OVPresentationHandler handler([&](const OVMessageProvider& message) { shown.push_back(message.messageText); },
+    OVPresentationHandler handler([&](const MessageProvider& message) { shown.push_back(message.messageText); },
                                   OVPresentationHandler::kDaemonThrottleTimeInterval, [&] { return now; });
-    auto message = [](std::string text) { return OVMessageProvider{std::move(text), {}, {"OK"}}; };
+    auto message = [](std::string text) {
+        MessageProvider provider;
+        provider.messageText = std::move(text);
+        provider.addButtonWithTitle("OK");
+        return provider;
+    };
     EXPECT_TRUE(handler.runWithMessageProvider(message("first")));
     now += 3s;
     EXPECT_FALSE(handler.runWithMessageProvider(message("3 s later")));
@@ -203,7 +208,7 @@ TEST(DaemonAlerts, ThePresentationHandlerDropsMessagesWithinTheQuietPeriod)
     EXPECT_EQ(shown, (std::vector<std::string>{"first", "6 s after the first"}));
 
     std::vector<std::string> unthrottled;
-    OVPresentationHandler never([&](const OVMessageProvider& shownMessage) { unthrottled.push_back(shownMessage.messageText); },
+    OVPresentationHandler never([&](const MessageProvider& shownMessage) { unthrottled.push_back(shownMessage.messageText); },
                                 std::chrono::steady_clock::duration::zero(), [&] { return now; });
     for (int count = 0; count < 3; ++count)
         EXPECT_TRUE(never.runWithMessageProvider(message("again")));

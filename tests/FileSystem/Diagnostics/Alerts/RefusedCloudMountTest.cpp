@@ -47,7 +47,7 @@ protected:
         CloudMountFixture::TearDown();
     }
 
-    std::vector<daemonalerts::OVMessageProvider> shown()
+    std::vector<MessageProvider> shown()
     {
         std::lock_guard lock(m_recordMutex);
         return m_shown;
@@ -60,7 +60,7 @@ protected:
 
     std::shared_ptr<OrvaneFuse> m_alertingFuse;
     std::mutex m_recordMutex;
-    std::vector<daemonalerts::OVMessageProvider> m_shown;
+    std::vector<MessageProvider> m_shown;
     std::vector<std::pair<std::string, std::string>> m_refusedListings;
 };
 
