@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "Common/Logger/Logger.h"
+#include "Components/Strings/GenericStrings.h"
 #include "Platform/Dispatch/DispatchGroup.h"
 #include "Platform/Localization/LocalizedStrings.h"
 
@@ -149,26 +150,26 @@ void DKApplicationLifecycleHandler::unmountAllDrives(Completion completion)
     });
 }
 
-OVAlert DKApplicationLifecycleHandler::quitAlert(const std::map<std::string, std::uint64_t>& unsyncedFilesByDrive)
+MessageProvider DKApplicationLifecycleHandler::quitAlert(const std::map<std::string, std::uint64_t>& unsyncedFilesByDrive)
 {
-    OVAlert alert;
+    MessageProvider alert;
     if (unsyncedFilesByDrive.empty()) {
-        alert.message = localizedString("Widget", "com.orvane.widget.alerts.quit.connectedDrives", "Quitting will disconnect all drives.");
+        alert.messageText = localizedString("Widget", "com.orvane.widget.alerts.quit.connectedDrives", "Quitting will disconnect all drives.");
     } else if (unsyncedFilesByDrive.size() == 1) {
         const auto& [name, count] = *unsyncedFilesByDrive.begin();
-        alert.message = fill(localizedString("Widget", "com.orvane.widget.alerts.quit.pendingUploads",
-                                             "If you disconnect 'X', Y file / files will resume syncing the next time you connect."),
-                             name, count);
+        alert.messageText = fill(localizedString("Widget", "com.orvane.widget.alerts.quit.pendingUploads",
+                                                 "If you disconnect 'X', Y file / files will resume syncing the next time you connect."),
+                                 name, count);
     } else {
         std::uint64_t total = 0;
         for (const auto& entry : unsyncedFilesByDrive)
             total += entry.second;
-        alert.message = fill(localizedString("Widget", "com.orvane.widget.alerts.quit.multiDriveUploads",
-                                             "If you quit, X file / files will resume syncing the next time you connect."),
-                             "", total);
+        alert.messageText = fill(localizedString("Widget", "com.orvane.widget.alerts.quit.multiDriveUploads",
+                                                 "If you quit, X file / files will resume syncing the next time you connect."),
+                                 "", total);
     }
-    alert.buttons = {localizedString("Widget", "com.orvane.widget.alerts.quit.quitButton", "Disconnect and quit application"),
-                     localizedString("Generic", "com.orvane.generic.buttons.cancel", "Cancel")};
+    alert.addButtonWithTitle(localizedString("Widget", "com.orvane.widget.alerts.quit.quitButton", "Disconnect and quit application"));
+    alert.addButtonWithTitle(GenericStrings::cancel());
     return alert;
 }
 
@@ -183,11 +184,21 @@ void DKApplicationLifecycleHandler::quitApplication(bool isPoweringOff)
             if (count > 0)
                 unsynced[drive->driveName] += count;
         }
-        if (m_collaborators.alertsFactory->runModal(quitAlert(unsynced)) == OVAlertResponse::secondButton) {
-            m_collaborators.application->replyToApplicationShouldTerminate(false);
-            return;
-        }
+        auto self = shared_from_this();
+        m_collaborators.alertDisplay->present(quitAlert(unsynced), [self](int response) {
+            // Only the quit button quits: cancelled, or closed without an answer, the application runs on.
+            if (response == MessageProvider::kFirstButtonResponse)
+                self->unmountAllAndTerminate();
+            else
+                self->m_collaborators.application->replyToApplicationShouldTerminate(false);
+        });
+        return;
     }
+    unmountAllAndTerminate();
+}
+
+void DKApplicationLifecycleHandler::unmountAllAndTerminate()
+{
     auto self = shared_from_this();
     unmountAllDrives([self] {
         if (self->m_collaborators.uploadService)
