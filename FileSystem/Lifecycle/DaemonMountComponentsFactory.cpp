@@ -113,17 +113,17 @@ public:
     void presentUnableToDeleteFolder(const std::string& path, const std::string& description) override
     {
         Logger::sharedLogger()->error("[delete] Unable to delete folder", {{"path", path}, {"description", description}});
-        m_alerts->runWithMessageProvider(daemonalerts::OVAlertsFactory().deleteManagerAlertUnableToDeleteItemAtPath(path, description));
+        m_alerts->runWithMessageProvider(OVAlertsFactory().deleteManagerAlertUnableToDeleteItemAtPath(path, description));
     }
     void presentUnableToDeleteFile(const std::string& path, const std::string& description) override
     {
         Logger::sharedLogger()->error("[delete] Unable to delete file", {{"path", path}, {"description", description}});
-        m_alerts->runWithMessageProvider(daemonalerts::OVAlertsFactory().deleteManagerAlertUnableToDeleteItemAtPath(path, description));
+        m_alerts->runWithMessageProvider(OVAlertsFactory().deleteManagerAlertUnableToDeleteItemAtPath(path, description));
     }
     void presentUnableToDeleteFolders(int folders, int files) override
     {
         Logger::sharedLogger()->error("[delete] Unable to delete", {{"folders", folders}, {"files", files}});
-        m_alerts->runWithMessageProvider(daemonalerts::OVAlertsFactory().deleteManagerAlertUnableToDeleteFolders(folders, files));
+        m_alerts->runWithMessageProvider(OVAlertsFactory().deleteManagerAlertUnableToDeleteFolders(folders, files));
     }
     void removeUploadWithPath(const std::string& path) override
     {
@@ -466,7 +466,7 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
         },
         daemonalerts::OVPresentationHandler::kDaemonThrottleTimeInterval);
     transfers.presentAlert = [handler = parts->presentationHandler](const std::string& message, const std::string& information) {
-        handler->runWithMessageProvider(daemonalerts::OVAlertsFactory().alertWithMessage(message, information));
+        handler->runWithMessageProvider(OVAlertsFactory().alertWithMessage(message, information));
     };
     transfers.isFileOpenedByLockingProcess = [openFiles = parts->openFilesLink](const std::string& path) {
         return openFiles->isFileOpenedByLockingProcess(path);
@@ -533,7 +533,7 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
             Logger::sharedLogger()->warning("[desktop-sync] Locked file opened",
                                             {{"path", path}, {"collaborationActive", collaborationActive}});
             handler->runWithMessageProvider(
-                daemonalerts::OVAlertsFactory().openFileAlertForLockedFileAtPath(path, owner, collaborationActive));
+                OVAlertsFactory().openFileAlertForLockedFileAtPath(path, owner, collaborationActive));
         });
     // Thumbnail makers that open a large image get the service's rendition of it.
     MetadataStorage* metadata = parts->metadataDb.get();
@@ -562,7 +562,7 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
                                                             {"path", path},
                                                             {"description", description}});
             handler->runWithMessageProvider(
-                daemonalerts::messageForCloudAlert(daemonalerts::OVAlertsFactory(), alert, path, description));
+                daemonalerts::messageForCloudAlert(OVAlertsFactory(), alert, path, description));
         },
         [events](const std::string& path) {
             if (auto current = events.lock())
@@ -677,7 +677,7 @@ DKMountFileSystems DaemonMountComponentsFactory::makeFileSystems(const OrvaneDri
         DKDesktopSyncVFS::renamingExcludedPathEventFiring(OVAnalytics::sharedInstance());
     desktopSync.calls.presentAlert = [handler = parts.presentationHandler](const DKDesktopSyncAlert& alert) {
         Logger::sharedLogger()->warning("[desktop-sync] Alert", {{"alert", static_cast<int>(alert.kind)}, {"path", alert.path}});
-        handler->runWithMessageProvider(daemonalerts::messageForDesktopSyncAlert(daemonalerts::OVAlertsFactory(), alert));
+        handler->runWithMessageProvider(daemonalerts::messageForDesktopSyncAlert(OVAlertsFactory(), alert));
     };
     if (client) {
         auto notify = [client](bool opened) -> DKDesktopSyncCalls::FileNotification {
@@ -705,10 +705,10 @@ DKMountFileSystems DaemonMountComponentsFactory::makeFileSystems(const OrvaneDri
                                             status.isSyncEnabled(), status.hasLimitedConnection()};
     };
     auto listingRefused = [handler = parts.presentationHandler](const std::string& path, const std::string& description) {
-        handler->runWithMessageProvider(daemonalerts::OVAlertsFactory().contentsOfDirectoryAlertUnableToList(path, description));
+        handler->runWithMessageProvider(OVAlertsFactory().contentsOfDirectoryAlertUnableToList(path, description));
     };
     auto rootFolderRefused = [handler = parts.presentationHandler](const std::string& path) {
-        handler->runWithMessageProvider(daemonalerts::OVAlertsFactory().createDirectoryAlertLackOfPermissionsAtPath(path));
+        handler->runWithMessageProvider(OVAlertsFactory().createDirectoryAlertLackOfPermissionsAtPath(path));
     };
     parts.cloudVFS = std::make_shared<DKCloudVFS>(cloudDelegateForMount(parts.orvaneFuse, profileCloudCalls),
                                                   parts.subscribedPathsProvider->subscribedPaths(),

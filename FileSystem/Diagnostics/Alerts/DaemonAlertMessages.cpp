@@ -20,7 +20,7 @@ std::string parentPath(const std::string& path)
 }  // namespace
 
 MessageProvider messageForCloudAlert(const OVAlertsFactory& factory, OrvaneFuse::Alert alert, const std::string& path,
-                                       const std::string& description)
+                                     const std::string& description)
 {
     switch (alert) {
     case OrvaneFuse::Alert::itemNameCannotContain:

@@ -34,7 +34,7 @@ protected:
             *m_listing, *m_attributes, *m_storage, *m_manager, m_downloaded, m_cachePath, "owner", "/", &m_container,
             nullptr, m_uploading, nullptr, nullptr,
             [this](OrvaneFuse::Alert alert, const std::string& path, const std::string& description) {
-                record(daemonalerts::messageForCloudAlert(daemonalerts::OVAlertsFactory(), alert, path, description));
+                record(daemonalerts::messageForCloudAlert(OVAlertsFactory(), alert, path, description));
             },
             [this](const std::string& path) {
                 std::lock_guard lock(m_recordMutex);
@@ -44,10 +44,10 @@ protected:
         mountCloudVFS(std::make_shared<DKCloudVFS>(
             m_observingFuse, nullptr, m_uploading, DKCloudVFS::ConnectionStatus{}, "/", m_dir / ".Sync",
             [this](const std::string& path, const std::string& description) {
-                record(daemonalerts::OVAlertsFactory().contentsOfDirectoryAlertUnableToList(path, description));
+                record(OVAlertsFactory().contentsOfDirectoryAlertUnableToList(path, description));
             },
             [this](const std::string& path) {
-                record(daemonalerts::OVAlertsFactory().createDirectoryAlertLackOfPermissionsAtPath(path));
+                record(OVAlertsFactory().createDirectoryAlertLackOfPermissionsAtPath(path));
             }));
     }
     void TearDown() override

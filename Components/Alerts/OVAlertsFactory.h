@@ -1,17 +1,15 @@
-// The daemon's ready-made alerts about refused file operations: each method answers a new message
-// provider whose texts come from the shared string tables (Components/Strings). The factory keeps no
-// state and shows nothing; the presentation handler does. Paths are the drive's cloud paths: an alert
-// names an item by its last path component and, for the create alerts, its parent folder by the parent
-// path's last component ("/" at the drive's root).
+// The ready-made alerts about refused file operations, for the application and the file-system daemon:
+// each method answers a new message provider whose texts come from the shared string tables
+// (Components/Strings). The factory keeps no state and shows nothing; a presenter does. Paths are the
+// drive's cloud paths: an alert names an item by its last path component and, for the create alerts, its
+// parent folder by the parent path's last component ("/" at the drive's root).
 #pragma once
 
 #include <optional>
 #include <string>
 
 #include "Components/Alerts/MessageProvider.h"
-#include "FileSystem/Transfers/Locking/OVLockingGateway.h"
-
-namespace daemonalerts {
+#include "Components/Locking/FileLockOwnerBridge.h"
 
 // Thread-safe: all methods (no state).
 class OVAlertsFactory {
@@ -26,35 +24,33 @@ public:
     MessageProvider createDirectoryAlertUnableToCreateAtPath(const std::string& path) const;
     // The cloud did not create the folder; without a description a try-again-later text.
     MessageProvider createDirectoryAlertUnableToCreateAtPath(const std::string& path,
-                                                               const std::optional<std::string>& description) const;
+                                                             const std::optional<std::string>& description) const;
     MessageProvider createDirectoryAlertItemNameCannotContainAtPath(const std::string& path) const;
     MessageProvider createDirectoryAlertLackOfPermissionsAtPath(const std::string& path) const;
     MessageProvider createFileAlertLackOfPermissionsAtPath(const std::string& path) const;
     MessageProvider createFileAlertItemNameCannotContainAtPath(const std::string& path) const;
     MessageProvider createFileAlertForLockedFileAtPath(const std::string& path, const LockOwner& owner,
-                                                         bool collaborationActive) const;
+                                                       bool collaborationActive) const;
     // A new file closed directly in "/Shared" or "/Private" (any other parent: an empty message).
     MessageProvider releaseFileAlertUnableToCreateAtPath(const std::string& path) const;
     MessageProvider renameAlertFileLockedAtPath(const std::string& path, const LockOwner& owner,
-                                                  bool collaborationActive) const;
+                                                bool collaborationActive) const;
     MessageProvider moveItemAlertFileLockedWithPath(const std::string& path, bool rename, const LockOwner& owner,
-                                                      bool collaborationActive) const;
+                                                    bool collaborationActive) const;
     MessageProvider moveItemAlertUnableToMoveAtPath(const std::string& path, const std::optional<std::string>& description,
-                                                      bool rename) const;
+                                                    bool rename) const;
     // The user's rights in the folders refuse the move (or the rename in place) of the item.
     MessageProvider moveItemAlertLackOfPermissionAtPath(const std::string& path, bool rename) const;
     MessageProvider removeItemAlertLackOfPermissionsAtPath(const std::string& path) const;
     MessageProvider removeItemAlertFileLockedAtPath(const std::string& path, const LockOwner& owner,
-                                                      bool collaborationActive) const;
+                                                    bool collaborationActive) const;
     MessageProvider removeDirectoryAlertLackOfPermissionsAtPath(const std::string& path) const;
     MessageProvider offlineCannotMoveBetweenFolders() const;
     MessageProvider offlineExcludeCannotMoveBetweenFolders() const;
     MessageProvider offlineCannotMoveAtPath(const std::string& source, const std::string& excludedDestination) const;
     MessageProvider openFileAlertForLockedFileAtPath(const std::string& path, const LockOwner& owner,
-                                                       bool collaborationActive) const;
+                                                     bool collaborationActive) const;
     MessageProvider deleteManagerAlertUnableToDeleteItemAtPath(const std::string& path,
-                                                                 const std::string& description) const;
+                                                               const std::string& description) const;
     MessageProvider deleteManagerAlertUnableToDeleteFolders(int folderCount, int fileCount) const;
 };
-
-}  // namespace daemonalerts

@@ -1,4 +1,4 @@
-#include "FileSystem/Diagnostics/Alerts/OVAlertsFactory.h"
+#include "Components/Alerts/OVAlertsFactory.h"
 
 #include "Common/CloudPath/CloudPath.h"
 #include "Common/Uploads/UploadStrings.h"
@@ -7,8 +7,6 @@
 #include "Components/Strings/ListingStrings.h"
 #include "Components/Strings/MoveAlertStrings.h"
 #include "Components/Strings/PermissionStrings.h"
-
-namespace daemonalerts {
 
 namespace {
 
@@ -32,7 +30,7 @@ std::string parentName(const std::string& path) { return fileName(parentPath(pat
 
 // The message and informative texts of a locked-file alert for the action.
 MessageProvider lockedAlert(const OVAlertsFactory& factory, const std::string& path,
-                              const OVAlertsFactory::LockOwner& owner, bool collaborationActive, LockAction action)
+                            const OVAlertsFactory::LockOwner& owner, bool collaborationActive, LockAction action)
 {
     std::string message = PermissionStrings::fileLockedWithFilename(fileName(path), action);
     std::string information;
@@ -61,7 +59,7 @@ MessageProvider OVAlertsFactory::alertWithMessage(const std::string& message, co
 }
 
 MessageProvider OVAlertsFactory::contentsOfDirectoryAlertUnableToList(const std::string& path,
-                                                                        const std::string& description) const
+                                                                      const std::string& description) const
 {
     return alertWithMessage(ListingStrings::unableToListDirectoryWithFolderName(fileName(path)), description);
 }
@@ -73,7 +71,7 @@ MessageProvider OVAlertsFactory::createDirectoryAlertUnableToCreateAtPath(const 
 }
 
 MessageProvider OVAlertsFactory::createDirectoryAlertUnableToCreateAtPath(const std::string& path,
-                                                                            const std::optional<std::string>& description) const
+                                                                          const std::optional<std::string>& description) const
 {
     return alertWithMessage(CreateStrings::itemCreateFailedForFilename(fileName(path)),
                             description ? *description
@@ -104,7 +102,7 @@ MessageProvider OVAlertsFactory::createFileAlertItemNameCannotContainAtPath(cons
 }
 
 MessageProvider OVAlertsFactory::createFileAlertForLockedFileAtPath(const std::string& path, const LockOwner& owner,
-                                                                      bool collaborationActive) const
+                                                                    bool collaborationActive) const
 {
     return lockedAlert(*this, path, owner, collaborationActive, LockAction::create);
 }
@@ -121,20 +119,20 @@ MessageProvider OVAlertsFactory::releaseFileAlertUnableToCreateAtPath(const std:
 }
 
 MessageProvider OVAlertsFactory::renameAlertFileLockedAtPath(const std::string& path, const LockOwner& owner,
-                                                               bool collaborationActive) const
+                                                             bool collaborationActive) const
 {
     return lockedAlert(*this, path, owner, collaborationActive, LockAction::rename);
 }
 
 MessageProvider OVAlertsFactory::moveItemAlertFileLockedWithPath(const std::string& path, bool rename,
-                                                                   const LockOwner& owner, bool collaborationActive) const
+                                                                 const LockOwner& owner, bool collaborationActive) const
 {
     return lockedAlert(*this, path, owner, collaborationActive, rename ? LockAction::rename : LockAction::move);
 }
 
 MessageProvider OVAlertsFactory::moveItemAlertUnableToMoveAtPath(const std::string& path,
-                                                                   const std::optional<std::string>& description,
-                                                                   bool rename) const
+                                                                 const std::optional<std::string>& description,
+                                                                 bool rename) const
 {
     std::optional<std::string> name;
     if (!path.empty())
@@ -156,7 +154,7 @@ MessageProvider OVAlertsFactory::removeItemAlertLackOfPermissionsAtPath(const st
 }
 
 MessageProvider OVAlertsFactory::removeItemAlertFileLockedAtPath(const std::string& path, const LockOwner& owner,
-                                                                   bool collaborationActive) const
+                                                                 bool collaborationActive) const
 {
     return lockedAlert(*this, path, owner, collaborationActive, LockAction::remove);
 }
@@ -185,7 +183,7 @@ MessageProvider OVAlertsFactory::offlineCannotMoveAtPath(const std::string& sour
 }
 
 MessageProvider OVAlertsFactory::openFileAlertForLockedFileAtPath(const std::string& path, const LockOwner& owner,
-                                                                    bool collaborationActive) const
+                                                                  bool collaborationActive) const
 {
     std::string message;
     if (owner)
@@ -198,7 +196,7 @@ MessageProvider OVAlertsFactory::openFileAlertForLockedFileAtPath(const std::str
 }
 
 MessageProvider OVAlertsFactory::deleteManagerAlertUnableToDeleteItemAtPath(const std::string& path,
-                                                                             const std::string& description) const
+                                                                            const std::string& description) const
 {
     return alertWithMessage(RemovalAlertStrings::itemDeleteFailedWithName(fileName(path)), description);
 }
@@ -208,5 +206,3 @@ MessageProvider OVAlertsFactory::deleteManagerAlertUnableToDeleteFolders(int fol
     return alertWithMessage(RemovalAlertStrings::itemsUnableToDelete(folderCount, fileCount),
                             GenericStrings::pleaseTryAgainLater());
 }
-
-}  // namespace daemonalerts
