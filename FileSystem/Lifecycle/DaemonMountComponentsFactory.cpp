@@ -12,6 +12,7 @@
 #include "Common/Logger/Logger.h"
 #include "Common/Logger/LoggingPaths.h"
 #include "Common/UserInfo/OrvaneUserInfo.h"
+#include "Components/Alerts/PresentationHandler.h"
 #include "FileSystem/Diagnostics/Analytics/LocalReadEventsGate.h"
 #include "FileSystem/Diagnostics/Analytics/OVAnalytics.h"
 #include "FileSystem/Diagnostics/Analytics/OVLogItemsManager.h"
@@ -19,7 +20,6 @@
 #include "FileSystem/Diagnostics/Alerts/DKLockingNotificationSender.h"
 #include "FileSystem/Diagnostics/Alerts/DaemonAlertMessages.h"
 #include "FileSystem/Diagnostics/Profiling/DaemonProfiling.h"
-#include "FileSystem/Diagnostics/Alerts/OVPresentationHandler.h"
 #include "FileSystem/ReadPath/Cache/CachePaths.h"
 #include "FileSystem/ReadPath/Cache/ListingChangesDelegate.h"
 #include "FileSystem/ReadPath/Cache/DKLocalCacheFolderManager.h"
@@ -89,7 +89,7 @@ public:
     // `metadataDb` and `listing` outlive the delegate.
     DeleteManagerDelegate(std::shared_ptr<OrvaneFuseUploading> uploading, std::shared_ptr<OrvaneDriveClient> client,
                           std::string driveUUID, std::shared_ptr<FinderUpdater> finderUpdater,
-                          std::shared_ptr<daemonalerts::OVPresentationHandler> alerts, MetadataStorage& metadataDb,
+                          std::shared_ptr<PresentationHandler> alerts, MetadataStorage& metadataDb,
                           DKListingDataProvider& listing)
         : m_uploading(std::move(uploading)),
           m_client(std::move(client)),
@@ -147,7 +147,7 @@ private:
     const std::shared_ptr<OrvaneDriveClient> m_client;
     const std::string m_driveUUID;
     const std::shared_ptr<FinderUpdater> m_finderUpdater;
-    const std::shared_ptr<daemonalerts::OVPresentationHandler> m_alerts;
+    const std::shared_ptr<PresentationHandler> m_alerts;
     MetadataStorage& m_metadataDb;
     DKListingDataProvider& m_listing;
 };
@@ -284,7 +284,7 @@ struct DaemonMountComponentsFactory::Parts {
     DesktopSyncFileSystem desktopSync;  // made at mount
     std::shared_ptr<DKCloudVFS> cloudVFS;  // made at mount
     // The daemon's alerts: throttled by the handler and shown by the application.
-    std::shared_ptr<daemonalerts::OVPresentationHandler> presentationHandler;
+    std::shared_ptr<PresentationHandler> presentationHandler;
     DaemonConnectionMonitor::Token connectionObservation;
     // Until the engine has started, its record of uploads is empty whatever waits in its store.
     std::atomic<bool> uploadsStarted{false};
@@ -459,12 +459,12 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
     transfers.legacyDatabase = parts->orvaneDriveDb;
     transfers.deprecatedUploadCacheFolder = c.deprecatedUploadCacheFolder;
     transfers.presentNotification = c.presentNotification;
-    parts->presentationHandler = std::make_shared<daemonalerts::OVPresentationHandler>(
+    parts->presentationHandler = PresentationHandler::makeForwarding(
         [present = c.presentAlert](const MessageProvider& message) {
             if (present)
                 present(message.messageText, message.informativeText);
         },
-        daemonalerts::OVPresentationHandler::kDaemonThrottleTimeInterval);
+        PresentationHandler::kDefaultThrottleTimeInterval, DispatchQueue::createSerial("com.orvane.daemon.alerts"));
     transfers.presentAlert = [handler = parts->presentationHandler](const std::string& message, const std::string& information) {
         handler->runWithMessageProvider(OVAlertsFactory().alertWithMessage(message, information));
     };

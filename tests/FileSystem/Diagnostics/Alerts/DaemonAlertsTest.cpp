@@ -2,11 +2,14 @@
 // placing of arguments, translations taking over, and the throttled presentation.
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 #include "FileSystem/Diagnostics/Alerts/DKLockingNotificationSender.h"
 #include "FileSystem/Diagnostics/Alerts/DaemonAlertMessages.h"
-#include "FileSystem/Diagnostics/Alerts/OVPresentationHandler.h"
+#include "Components/Alerts/PresentationHandler.h"
 #include "Components/Strings/PositionalFormatter.h"
 #include "Platform/Localization/LocalizedStrings.h"
+#include "tests/support/WaitFor.h"
 
 using namespace daemonalerts;
 using namespace std::chrono_literals;
@@ -189,30 +192,53 @@ TEST(DaemonAlerts, TranslationsTakeOverAndPlaceTheArgumentsThemselves)
 TEST(DaemonAlerts, ThePresentationHandlerDropsMessagesWithinTheQuietPeriod)
 {
     auto now = std::chrono::steady_clock::time_point{} + 1h;
+    std::mutex mutex;
     std::vector<std::string> shown;
-    OVPresentationHandler handler([&](const MessageProvider& message) { shown.push_back(message.messageText); },
-                                  OVPresentationHandler::kDaemonThrottleTimeInterval, [&] { return now; });
+    auto forwarding = [&](std::chrono::steady_clock::duration interval) {
+        return PresentationHandler::makeForwarding(
+            [&](const MessageProvider& message) {
+                std::lock_guard lock(mutex);
+                shown.push_back(message.messageText);
+            },
+            interval, DispatchQueue::createSerial("test.daemon.alerts"), [&] { return now; });
+    };
     auto message = [](std::string text) {
         MessageProvider provider;
         provider.messageText = std::move(text);
         provider.addButtonWithTitle("OK");
         return provider;
     };
-    EXPECT_TRUE(handler.runWithMessageProvider(message("first")));
-    now += 3s;
-    EXPECT_FALSE(handler.runWithMessageProvider(message("3 s later")));
-    now += 2s;
-    EXPECT_FALSE(handler.runWithMessageProvider(message("5 s after the first")));
-    now += 1s;
-    EXPECT_TRUE(handler.runWithMessageProvider(message("6 s after the first")));
-    EXPECT_EQ(shown, (std::vector<std::string>{"first", "6 s after the first"}));
+    // What was forwarded once `count` messages were (forwarding keeps the order of the messages let through).
+    auto forwarded = [&](std::size_t count) {
+        EXPECT_TRUE(waitFor([&] {
+            std::lock_guard lock(mutex);
+            return shown.size() >= count;
+        }));
+        std::lock_guard lock(mutex);
+        return shown;
+    };
 
-    std::vector<std::string> unthrottled;
-    OVPresentationHandler never([&](const MessageProvider& shownMessage) { unthrottled.push_back(shownMessage.messageText); },
-                                std::chrono::steady_clock::duration::zero(), [&] { return now; });
+    auto handler = forwarding(PresentationHandler::kDefaultThrottleTimeInterval);
+    EXPECT_TRUE(handler->runWithMessageProvider(message("first")));
+    now += 3s;
+    EXPECT_FALSE(handler->runWithMessageProvider(message("3 s later")));
+    now += 2s;
+    EXPECT_FALSE(handler->runWithMessageProvider(message("5 s after the first")));
+    now += 1s;
+    EXPECT_TRUE(handler->runWithMessageProvider(message("6 s after the first")));
+    now += 20s;
+    EXPECT_TRUE(handler->runWithMessageProvider(message("much later")));
+    // Had a dropped message gone out, it would stand before the last one.
+    EXPECT_EQ(forwarded(3), (std::vector<std::string>{"first", "6 s after the first", "much later"}));
+
+    {
+        std::lock_guard lock(mutex);
+        shown.clear();
+    }
+    auto never = forwarding(std::chrono::steady_clock::duration::zero());
     for (int count = 0; count < 3; ++count)
-        EXPECT_TRUE(never.runWithMessageProvider(message("again")));
-    EXPECT_EQ(unthrottled.size(), 3u);
+        EXPECT_TRUE(never->runWithMessageProvider(message("again")));
+    EXPECT_EQ(forwarded(3).size(), 3u);
 }
 
 namespace {
