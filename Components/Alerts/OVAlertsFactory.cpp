@@ -7,8 +7,32 @@
 #include "Components/Strings/ListingStrings.h"
 #include "Components/Strings/MoveAlertStrings.h"
 #include "Components/Strings/PermissionStrings.h"
+#include "Platform/Localization/LocalizedStrings.h"
 
 namespace {
+
+constexpr const char* kWidgetTable = "Widget";
+
+// The quit texts' translations carry "%@" for the drive name and "%ld" for a count; their defaults carry
+// neither and come back as they stand.
+std::string fillQuitText(std::string text, const std::string& name, std::uint64_t count)
+{
+    if (auto at = text.find("%@"); at != std::string::npos)
+        text.replace(at, 2, name);
+    if (auto at = text.find("%ld"); at != std::string::npos)
+        text.replace(at, 3, std::to_string(count));
+    return text;
+}
+
+MessageProvider quitAlertWithMessage(std::string message)
+{
+    MessageProvider alert;
+    alert.messageText = std::move(message);
+    alert.addButtonWithTitle(
+        localizedString(kWidgetTable, "com.orvane.widget.alerts.quit.quitButton", "Disconnect and quit application"));
+    alert.addButtonWithTitle(GenericStrings::cancel());
+    return alert;
+}
 
 using LockAction = PermissionStrings::Action;
 
@@ -205,4 +229,26 @@ MessageProvider OVAlertsFactory::deleteManagerAlertUnableToDeleteFolders(int fol
 {
     return alertWithMessage(RemovalAlertStrings::itemsUnableToDelete(folderCount, fileCount),
                             GenericStrings::pleaseTryAgainLater());
+}
+
+MessageProvider OVAlertsFactory::quitAlert() const
+{
+    return quitAlertWithMessage(
+        localizedString(kWidgetTable, "com.orvane.widget.alerts.quit.connectedDrives", "Quitting will disconnect all drives."));
+}
+
+MessageProvider OVAlertsFactory::quitAlertWithPendingUploads(std::uint64_t count, const std::string& driveName) const
+{
+    return quitAlertWithMessage(fillQuitText(
+        localizedString(kWidgetTable, "com.orvane.widget.alerts.quit.pendingUploads",
+                        "If you disconnect 'X', Y file / files will resume syncing the next time you connect."),
+        driveName, count));
+}
+
+MessageProvider OVAlertsFactory::quitAlertWithMultipleDrivesWithPendingUploads(std::uint64_t count) const
+{
+    return quitAlertWithMessage(fillQuitText(
+        localizedString(kWidgetTable, "com.orvane.widget.alerts.quit.multiDriveUploads",
+                        "If you quit, X file / files will resume syncing the next time you connect."),
+        "", count));
 }

@@ -1,10 +1,12 @@
-// The ready-made alerts about refused file operations, for the application and the file-system daemon:
-// each method answers a new message provider whose texts come from the shared string tables
-// (Components/Strings). The factory keeps no state and shows nothing; a presenter does. Paths are the
-// drive's cloud paths: an alert names an item by its last path component and, for the create alerts, its
-// parent folder by the parent path's last component ("/" at the drive's root).
+// The ready-made alerts of the application and the file-system daemon (refused file operations, and the
+// application's quit confirmations): each method answers a new message provider whose texts come from
+// the shared string tables (Components/Strings). The factory keeps no state and shows nothing; a
+// presenter does. Paths are the drive's cloud paths: an alert names an item by its last path component
+// and, for the create alerts, its parent folder by the parent path's last component ("/" at the drive's
+// root).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -53,4 +55,10 @@ public:
     MessageProvider deleteManagerAlertUnableToDeleteItemAtPath(const std::string& path,
                                                                const std::string& description) const;
     MessageProvider deleteManagerAlertUnableToDeleteFolders(int folderCount, int fileCount) const;
+
+    // The application's quit confirmations (the first button quits, the second cancels): no drive with
+    // unsynced files, one (its count and name), or several (their total).
+    MessageProvider quitAlert() const;
+    MessageProvider quitAlertWithPendingUploads(std::uint64_t count, const std::string& driveName) const;
+    MessageProvider quitAlertWithMultipleDrivesWithPendingUploads(std::uint64_t count) const;
 };

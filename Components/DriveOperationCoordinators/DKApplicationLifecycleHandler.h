@@ -62,8 +62,8 @@ public:
     void unmountAllDrives(Completion completion);
     void quitApplication(bool isPoweringOff);
 
-    // The quit alert for the unsynced-file counts of the mounted drives (drive name -> count, above zero):
-    // the first button quits, the second cancels.
+    // The alerts factory's quit alert for the unsynced-file counts of the mounted drives (drive name ->
+    // count, above zero): the first button quits, the second cancels.
     static MessageProvider quitAlert(const std::map<std::string, std::uint64_t>& unsyncedFilesByDrive);
 
 private:
