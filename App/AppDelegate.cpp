@@ -42,7 +42,7 @@
 #include "Common/TimeProfiler/DKTimeProfiler.h"
 #include "App/Alerts/AppAlertPresentation.h"
 #include "App/StatusBar/AppDrivesSource.h"
-#include "App/HeadlessAlertPresenter.h"
+#include "Components/Alerts/HeadlessAlertDisplay.h"
 #include "App/Thumbnails/DKThumbnailProviderFactory.h"
 #include "App/Updates/AppVersionChangeHandler.h"
 #include "Components/AccountsProvider/DKAccountsProvider.h"
@@ -273,7 +273,7 @@ void AppDelegate::applicationDidFinishLaunching()
     m_pluginActivator->activateFinderExtension();
     resetDrives();
     // Without a usable FUSE the user is told what is missing once, and no drive is mounted in this run.
-    m_fuseReady = OVFuseKextVerifier(m_shellCommandRunner, &HeadlessAlertPresenter::runModal, "/", ::geteuid() == 0)
+    m_fuseReady = OVFuseKextVerifier(m_shellCommandRunner, &HeadlessAlertDisplay::runModal, "/", ::geteuid() == 0)
                       .verifyKextVersion();
 
     // Application basics.
@@ -825,7 +825,7 @@ void AppDelegate::setupDriveOperations()
         [presentation = m_alertPresentation](const std::string& message, const std::string& information,
                                              const std::vector<std::string>& buttons) {
             return presentation ? presentation->presentFileSystemAlert(message, information, buttons)
-                                : HeadlessAlertPresenter::runModal(message, information, buttons);
+                                : HeadlessAlertDisplay::runModal(message, information, buttons);
         },
         DispatchQueue::main(), std::move(reauthentication));
 
@@ -1354,7 +1354,7 @@ void AppDelegate::setupURLEventsListener()
         parts.addon.drivesProvider = std::make_shared<AppURLEventsDrivesProvider>(m_drivesService);
         parts.addon.driveConnector = std::make_shared<AppURLEventsDriveConnector>(m_drivesService, m_driveConnector);
     }
-    parts.addon.connectionConfirmation = std::make_shared<AppURLEventsConnectionConfirmation>(&HeadlessAlertPresenter::runModal);
+    parts.addon.connectionConfirmation = std::make_shared<AppURLEventsConnectionConfirmation>(&HeadlessAlertDisplay::runModal);
     parts.addon.serviceDomain = OrvaneDomain::shared().domain();
     auto singleSignOnIPC = SingleSignOnIPC::open();
     if (singleSignOnIPC)

@@ -1,11 +1,11 @@
 // Default answers of alerts without windows.
 #include "App/Notifications/HeadlessAlertAnswers.h"
 
-#include "App/HeadlessAlertPresenter.h"
+#include "Components/Alerts/HeadlessAlertDisplay.h"
 
 std::size_t HeadlessAlertAnswers::answer(const std::string& title, const std::string& information,
                                           const std::vector<std::string>& buttons)
 {
-    auto code = HeadlessAlertPresenter::runModal(title, information, buttons);
-    return static_cast<std::size_t>(code - HeadlessAlertPresenter::kFirstButtonReturn);
+    auto code = HeadlessAlertDisplay::runModal(title, information, buttons);
+    return static_cast<std::size_t>(code - MessageProvider::kFirstButtonResponse);
 }

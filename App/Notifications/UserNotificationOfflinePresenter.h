@@ -1,6 +1,6 @@
 // What the offline service tells the user, as the application shows it: user notifications through the
 // notification centre (posted off the caller's queue, since a post waits for the notification service),
-// questions answered by HeadlessAlertsFactory with their default, and the connected-folder picker of the
+// questions answered by HeadlessAlertDisplay with their default, and the connected-folder picker of the
 // application's windows, which cancels while the application has none.
 #pragma once
 

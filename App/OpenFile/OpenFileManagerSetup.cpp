@@ -1,10 +1,10 @@
 #include "App/OpenFile/OpenFileManagerSetup.h"
 
-#include "App/HeadlessAlertPresenter.h"
 #include "App/Installation/OVInstallationURLSchemeValidator.h"
 #include "App/Notifications/UserNotificationCenter.h"
 #include "Common/Logger/ZDLoggerFactory.h"
 #include "Components/AccountsProvider/DKDrivesProvider.h"
+#include "Components/Alerts/HeadlessAlertDisplay.h"
 #include "Components/OpenFileManager/Handlers/GSuiteFileHandler.h"
 #include "Components/OpenFileManager/Handlers/OfficeFileHandler.h"
 #include "Common/LaunchContext/OVLaunchContext.h"
@@ -78,7 +78,7 @@ std::shared_ptr<OpenFileManager> OpenFileManagerSetup::make() const
 
     auto manager = std::make_shared<OpenFileManager>(settings, applications, logger);
     manager->appendHandler(std::make_shared<GSuiteFileHandler>(interactor, logger, [](const std::string& message) {
-        HeadlessAlertPresenter::runModal(message, "", {});
+        HeadlessAlertDisplay::runModal(message, "", {});
     }));
     OfficeFileHandler::Collaborators parts;
     parts.integrationsProvider = integrations;

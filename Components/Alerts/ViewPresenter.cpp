@@ -26,13 +26,13 @@ ViewPresenter::ViewPresenter(Parts parts)
         m_policy.emplace(parts.throttleTimeInterval);
 }
 
-void ViewPresenter::show(const MessageProvider& message)
+bool ViewPresenter::show(const MessageProvider& message)
 {
     auto now = m_clock();
     {
         MutexLock lock(m_mutex);
         if (m_policy && !m_policy->shouldPresent(now))
-            return;
+            return false;
     }
     std::weak_ptr<ViewPresenter> weakSelf = weak_from_this();
     m_queue->async([weakSelf] {
@@ -43,4 +43,5 @@ void ViewPresenter::show(const MessageProvider& message)
         if (auto self = weakSelf.lock(); self && self->m_present)
             self->m_present(message);
     });
+    return true;
 }

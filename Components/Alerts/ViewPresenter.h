@@ -37,8 +37,9 @@ public:
     static std::shared_ptr<ViewPresenter> make(Parts parts);
 
     // Drops the message when the policy refuses it; else ends the message on screen and shows this one
-    // after the presentation delay, unless the presenter is gone by then.
-    void show(const MessageProvider& message);
+    // after the presentation delay, unless the presenter is gone by then. Answers whether the policy let
+    // the message through.
+    bool show(const MessageProvider& message);
 
 private:
     explicit ViewPresenter(Parts parts);

@@ -4,22 +4,12 @@
 #include <atomic>
 
 #include "Common/Logger/Logger.h"
+#include "Components/Alerts/OVAlertsFactory.h"
 #include "Platform/Dispatch/DispatchGroup.h"
-#include "Platform/Localization/LocalizedStrings.h"
 
 namespace {
 std::shared_ptr<Logger> logger() { return Logger::sharedLogger(); }
 std::string message(const std::optional<Error>& error) { return error ? error->message : std::string(); }
-
-// Localized forms carry "%@" for the drive name and "%ld" for a count; the fallbacks carry neither.
-std::string fill(std::string text, const std::string& name, std::uint64_t count)
-{
-    if (auto at = text.find("%@"); at != std::string::npos)
-        text.replace(at, 2, name);
-    if (auto at = text.find("%ld"); at != std::string::npos)
-        text.replace(at, 3, std::to_string(count));
-    return text;
-}
 }  // namespace
 
 std::shared_ptr<DKApplicationLifecycleHandler> DKApplicationLifecycleHandler::create(Collaborators collaborators)
@@ -149,27 +139,19 @@ void DKApplicationLifecycleHandler::unmountAllDrives(Completion completion)
     });
 }
 
-OVAlert DKApplicationLifecycleHandler::quitAlert(const std::map<std::string, std::uint64_t>& unsyncedFilesByDrive)
+MessageProvider DKApplicationLifecycleHandler::quitAlert(const std::map<std::string, std::uint64_t>& unsyncedFilesByDrive)
 {
-    OVAlert alert;
-    if (unsyncedFilesByDrive.empty()) {
-        alert.message = localizedString("Widget", "com.orvane.widget.alerts.quit.connectedDrives", "Quitting will disconnect all drives.");
-    } else if (unsyncedFilesByDrive.size() == 1) {
+    const OVAlertsFactory factory;
+    if (unsyncedFilesByDrive.empty())
+        return factory.quitAlert();
+    if (unsyncedFilesByDrive.size() == 1) {
         const auto& [name, count] = *unsyncedFilesByDrive.begin();
-        alert.message = fill(localizedString("Widget", "com.orvane.widget.alerts.quit.pendingUploads",
-                                             "If you disconnect 'X', Y file / files will resume syncing the next time you connect."),
-                             name, count);
-    } else {
-        std::uint64_t total = 0;
-        for (const auto& entry : unsyncedFilesByDrive)
-            total += entry.second;
-        alert.message = fill(localizedString("Widget", "com.orvane.widget.alerts.quit.multiDriveUploads",
-                                             "If you quit, X file / files will resume syncing the next time you connect."),
-                             "", total);
+        return factory.quitAlertWithPendingUploads(count, name);
     }
-    alert.buttons = {localizedString("Widget", "com.orvane.widget.alerts.quit.quitButton", "Disconnect and quit application"),
-                     localizedString("Generic", "com.orvane.generic.buttons.cancel", "Cancel")};
-    return alert;
+    std::uint64_t total = 0;
+    for (const auto& entry : unsyncedFilesByDrive)
+        total += entry.second;
+    return factory.quitAlertWithMultipleDrivesWithPendingUploads(total);
 }
 
 void DKApplicationLifecycleHandler::quitApplication(bool isPoweringOff)
@@ -183,11 +165,21 @@ void DKApplicationLifecycleHandler::quitApplication(bool isPoweringOff)
             if (count > 0)
                 unsynced[drive->driveName] += count;
         }
-        if (m_collaborators.alertsFactory->runModal(quitAlert(unsynced)) == OVAlertResponse::secondButton) {
-            m_collaborators.application->replyToApplicationShouldTerminate(false);
-            return;
-        }
+        auto self = shared_from_this();
+        m_collaborators.alertDisplay->present(quitAlert(unsynced), [self](int response) {
+            // Only the quit button quits: cancelled, or closed without an answer, the application runs on.
+            if (response == MessageProvider::kFirstButtonResponse)
+                self->unmountAllAndTerminate();
+            else
+                self->m_collaborators.application->replyToApplicationShouldTerminate(false);
+        });
+        return;
     }
+    unmountAllAndTerminate();
+}
+
+void DKApplicationLifecycleHandler::unmountAllAndTerminate()
+{
     auto self = shared_from_this();
     unmountAllDrives([self] {
         if (self->m_collaborators.uploadService)

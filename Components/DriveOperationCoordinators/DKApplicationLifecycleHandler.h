@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
+#include "Components/Alerts/AlertDisplay.h"
 #include "Components/DriveOperationCoordinators/DKDriveConnector.h"
 #include "Components/DriveOperationCoordinators/DKUserDrivesPreferences.h"
-#include "Components/DriveOperationCoordinators/OVAlertsFactory.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Services/DrivesService/DKDrivesService.h"
 
@@ -36,7 +36,8 @@ public:
 };
 
 // Owner: the application shell (std::shared_ptr). Stateless between calls; every completion runs on the
-// callback queue (the main queue). quitApplication runs on the main thread (its alert is modal).
+// callback queue (the main queue). quitApplication runs on the main queue; its alert blocks nothing: the
+// display's completion carries the answer.
 class DKApplicationLifecycleHandler : public std::enable_shared_from_this<DKApplicationLifecycleHandler> {
 public:
     using Completion = std::function<void()>;
@@ -48,7 +49,7 @@ public:
         std::shared_ptr<DKSyncStatusProviding> syncStatusService;
         std::shared_ptr<DKStoppableService> uploadService;  // may be null
         std::shared_ptr<DKStoppableService> analytics;      // may be null
-        std::shared_ptr<OVAlertsFactory> alertsFactory;
+        std::shared_ptr<AlertDisplay> alertDisplay;  // the quit confirmation
         std::shared_ptr<DKTerminationReplying> application;
         DispatchQueuePtr callbackQueue;
     };
@@ -61,11 +62,14 @@ public:
     void unmountAllDrives(Completion completion);
     void quitApplication(bool isPoweringOff);
 
-    // The quit alert for the unsynced-file counts of the mounted drives (drive name -> count, above zero).
-    static OVAlert quitAlert(const std::map<std::string, std::uint64_t>& unsyncedFilesByDrive);
+    // The alerts factory's quit alert for the unsynced-file counts of the mounted drives (drive name ->
+    // count, above zero): the first button quits, the second cancels.
+    static MessageProvider quitAlert(const std::map<std::string, std::uint64_t>& unsyncedFilesByDrive);
 
 private:
     explicit DKApplicationLifecycleHandler(Collaborators collaborators);
+    // Unmounts every drive, stops the services and lets the application terminate.
+    void unmountAllAndTerminate();
     void complete(const Completion& completion) const;
 
     // Set once in the constructor.

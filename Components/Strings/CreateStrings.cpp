@@ -1,6 +1,7 @@
 #include "Components/Strings/CreateStrings.h"
 
 #include "Components/Strings/PositionalFormatter.h"
+#include "Components/Strings/FixedText.h"
 #include "Platform/Localization/LocalizedStrings.h"
 
 std::string CreateStrings::itemCreateFailedForFilename(const std::string& fileName)
@@ -11,24 +12,22 @@ std::string CreateStrings::itemCreateFailedForFilename(const std::string& fileNa
 
 const std::string& CreateStrings::fileUnableToCreateInShared()
 {
-    static const std::string text =
-        localizedString(kTable, "com.orvane.create.alert.file.inShared.failed", "Files can't be created directly in '/Shared'.");
-    return text;
+    static const FixedText text(kTable, "com.orvane.create.alert.file.inShared.failed", "Files can't be created directly in '/Shared'.");
+    return text.value();
 }
 
 const std::string& CreateStrings::fileUnableToCreateInPrivate()
 {
-    static const std::string text = localizedString(kTable, "com.orvane.create.alert.file.inPrivate.failed",
+    static const FixedText text(kTable, "com.orvane.create.alert.file.inPrivate.failed",
                                                     "Files can't be created directly in '/Private'.");
-    return text;
+    return text.value();
 }
 
 const std::string& CreateStrings::folderUnableToCreateInPrivate()
 {
-    static const std::string text =
-        localizedString(kTable, "com.orvane.create.alert.folder.inPrivate.failed",
+    static const FixedText text(kTable, "com.orvane.create.alert.folder.inPrivate.failed",
                         "Folders can't be created directly in '/Private'. Please choose another location.");
-    return text;
+    return text.value();
 }
 
 std::string CreateStrings::itemUnableToCreateWithItemName(const std::string& itemName, const std::string& parentFolder)

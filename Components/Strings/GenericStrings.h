@@ -1,10 +1,10 @@
 // The generic table ("Generic"): application name, button titles, generic errors and the date and number
-// formats, for the whole application and the daemon. Each text is looked up once per process.
+// formats, for the whole application and the daemon. Each text is read once (FixedText).
 #pragma once
 
 #include <string>
 
-// Stateless. Thread-safe: all methods (each text is initialised once, thread-safely).
+// Stateless. Thread-safe: all methods (a returned reference stays valid for the process's life).
 class GenericStrings {
 public:
     static constexpr const char* kTable = "Generic";

@@ -1,6 +1,7 @@
 #include "Components/Strings/PermissionStrings.h"
 
 #include "Components/Strings/PositionalFormatter.h"
+#include "Components/Strings/FixedText.h"
 #include "Platform/Localization/LocalizedStrings.h"
 
 // The English entries place every argument; the table's defaults for the translators mark them with X
@@ -34,100 +35,100 @@ std::string PermissionStrings::actionWord(Action action)
 
 const std::string& PermissionStrings::unlockFile()
 {
-    static const std::string text = localizedString(kTable, "com.orvane.permission.alert.file.unlock",
+    static const FixedText text(kTable, "com.orvane.permission.alert.file.unlock",
                                                     "You have locked this file. To perform this action first unlock it.");
-    return text;
+    return text.value();
 }
 
 const std::string& PermissionStrings::fileOpenReadOnly()
 {
-    static const std::string text = localizedString(kTable, "com.orvane.permission.alert.file.open.readOnly",
+    static const FixedText text(kTable, "com.orvane.permission.alert.file.open.readOnly",
                                                     "It will open as read-only.");
-    return text;
+    return text.value();
 }
 
 const std::string& PermissionStrings::itemNameCannotContain()
 {
-    static const std::string text = localizedString(kTable, "com.orvane.permission.alert.item.name.cannotContain",
+    static const FixedText text(kTable, "com.orvane.permission.alert.item.name.cannotContain",
                                                     "Remove leading or trailing spaces, trailing periods, control characters, multibyte unicode characters, or * ? / \\ : < > \" | ");
-    return text;
+    return text.value();
 }
 
 const std::string& PermissionStrings::lackPermission()
 {
-    static const std::string text = localizedString(kTable, "com.orvane.permission.alert.lackPermission",
+    static const FixedText text(kTable, "com.orvane.permission.alert.lackPermission",
                                                     "Contact admin or folder owner for permission.");
-    return text;
+    return text.value();
 }
 
 const std::string& PermissionStrings::cannotMoveFolder()
 {
-    static const std::string text = localizedString(kTable, "com.orvane.permission.alert.move.folder.failed.message",
+    static const FixedText text(kTable, "com.orvane.permission.alert.move.folder.failed.message",
                                                     "You can't move this folder");
-    return text;
+    return text.value();
 }
 
 const std::string& PermissionStrings::cannotMoveBetweenFolders()
 {
-    static const std::string text = localizedString(kTable, "com.orvane.permission.alert.move.betweenFolders.failed.message",
+    static const FixedText text(kTable, "com.orvane.permission.alert.move.betweenFolders.failed.message",
                                                     "You can’t move content between these folders");
-    return text;
+    return text.value();
 }
 
 const std::string& PermissionStrings::cannotMoveBetweenFoldersDescription()
 {
-    static const std::string text = localizedString(kTable, "com.orvane.permission.alert.move.betweenFolders.failed.description",
+    static const FixedText text(kTable, "com.orvane.permission.alert.move.betweenFolders.failed.description",
                                                     "Files can only be moved between folders synced for offline access and between online folders. Copy the files instead.");
-    return text;
+    return text.value();
 }
 
 const std::string& PermissionStrings::cannotMoveExcludedFolderBetweenFoldersDescription()
 {
-    static const std::string text = localizedString(kTable, "com.orvane.permission.alert.move.excludedFolder.betweenFolders.failed.description",
+    static const FixedText text(kTable, "com.orvane.permission.alert.move.excludedFolder.betweenFolders.failed.description",
                                                     "This folder can only be moved to an offline folder in the Desktop App because it was excluded from sync. Use the Web UI to move the folder instead.");
-    return text;
+    return text.value();
 }
 
 const std::string& PermissionStrings::noAccessTokenFound()
 {
-    static const std::string text = localizedString(kTable, "com.orvane.permission.alert.accessToken.notFound",
+    static const FixedText text(kTable, "com.orvane.permission.alert.accessToken.notFound",
                                                     "No access token found in Keychain.");
-    return text;
+    return text.value();
 }
 
 const std::string& PermissionStrings::itemIsNotYetAvailable()
 {
-    static const std::string text = localizedString(kTable, "com.orvane.permission.alert.item.notAvailable",
+    static const FixedText text(kTable, "com.orvane.permission.alert.item.notAvailable",
                                                     "This file or folder isn't available yet.");
-    return text;
+    return text.value();
 }
 
 const std::string& PermissionStrings::fileLinkSharingDisabled()
 {
-    static const std::string text = localizedString(kTable, "com.orvane.permission.alert.file.sharing.disabled",
+    static const FixedText text(kTable, "com.orvane.permission.alert.file.sharing.disabled",
                                                     "File link sharing is disabled for this account.");
-    return text;
+    return text.value();
 }
 
 const std::string& PermissionStrings::folderLinkSharingDisabled()
 {
-    static const std::string text = localizedString(kTable, "com.orvane.permission.alert.folder.sharing.disabled",
+    static const FixedText text(kTable, "com.orvane.permission.alert.folder.sharing.disabled",
                                                     "Folder link sharing is disabled for this account.");
-    return text;
+    return text.value();
 }
 
 const std::string& PermissionStrings::fileLinkSharingMultipleRecipients()
 {
-    static const std::string text = localizedString(kTable, "com.orvane.permission.alert.file.sharing.multipleRecipients",
+    static const FixedText text(kTable, "com.orvane.permission.alert.file.sharing.multipleRecipients",
                                                     "Your account requires file link to have specific recipients. Please use 'Share' to create links.");
-    return text;
+    return text.value();
 }
 
 const std::string& PermissionStrings::folderLinkSharingMultipleRecipients()
 {
-    static const std::string text = localizedString(kTable, "com.orvane.permission.alert.folder.sharing.multipleRecipients",
+    static const FixedText text(kTable, "com.orvane.permission.alert.folder.sharing.multipleRecipients",
                                                     "Your account requires folder link to have specific recipients. Please use 'Share' to create links.");
-    return text;
+    return text.value();
 }
 
 std::string PermissionStrings::fileLockedWithFilename(const std::optional<std::string>& fileName, Action action)

@@ -1,5 +1,5 @@
 // The permission table ("Permission"): the texts of refused operations on locked files and of missing
-// rights. Fixed texts are looked up once per process; texts with arguments at every call, through the
+// rights. Fixed texts are read once (FixedText); texts with arguments at every call, through the
 // positional formatter, with English entries that place every argument.
 #pragma once
 

@@ -26,8 +26,15 @@ public:
     // argument is placed nowhere.
     [[nodiscard]] static Expected<std::string> format(std::string_view format, const std::vector<FormatArgument>& arguments);
 
+    // The lenient form of the same placeholders, for a text that must be shown whatever it holds: each
+    // placeholder with an argument of its type is filled, "%%" is a percent sign, and anything else (an
+    // unknown conversion, a lone "%", a placeholder without a fitting argument) stays as it stands.
+    // Arguments are never formatted again and need not all be placed.
+    static std::string fill(std::string_view format, const std::vector<FormatArgument>& arguments);
+
     // Looks up (table, key) with `englishEntry` as default and formats it; when the looked-up text does
-    // not fit the arguments, logs the key and formats `englishEntry` instead (which the tests prove fits).
+    // not fit the arguments, logs the key and formats `englishEntry` instead (which the tests prove fits;
+    // an English entry that would not is filled leniently rather than refused).
     static std::string localized(std::string_view table, std::string_view key, std::string_view englishEntry,
                                  const std::vector<FormatArgument>& arguments);
 };

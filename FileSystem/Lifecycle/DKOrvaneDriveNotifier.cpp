@@ -2,12 +2,12 @@
 
 #include "Common/Logger/Logger.h"
 #include "Common/UserInfo/OrvaneUserInfo.h"
-#include "FileSystem/Diagnostics/Alerts/DaemonAlertStrings.h"
+#include "Components/Strings/GenericStrings.h"
 
 nlohmann::json DKAlertInfo::serialized() const
 {
     nlohmann::json alert = {
-        {"buttonTitle", buttonTitle ? *buttonTitle : daemonalerts::GenericStrings::ok()}};
+        {"buttonTitle", buttonTitle ? *buttonTitle : GenericStrings::ok()}};
     if (messageText)
         alert["msgText"] = *messageText;
     if (informativeText)

@@ -12,6 +12,7 @@
 #include "Common/Logger/Logger.h"
 #include "Common/Logger/LoggingPaths.h"
 #include "Common/UserInfo/OrvaneUserInfo.h"
+#include "Components/Alerts/PresentationHandler.h"
 #include "FileSystem/Diagnostics/Analytics/LocalReadEventsGate.h"
 #include "FileSystem/Diagnostics/Analytics/OVAnalytics.h"
 #include "FileSystem/Diagnostics/Analytics/OVLogItemsManager.h"
@@ -19,7 +20,6 @@
 #include "FileSystem/Diagnostics/Alerts/DKLockingNotificationSender.h"
 #include "FileSystem/Diagnostics/Alerts/DaemonAlertMessages.h"
 #include "FileSystem/Diagnostics/Profiling/DaemonProfiling.h"
-#include "FileSystem/Diagnostics/Alerts/OVPresentationHandler.h"
 #include "FileSystem/ReadPath/Cache/CachePaths.h"
 #include "FileSystem/ReadPath/Cache/ListingChangesDelegate.h"
 #include "FileSystem/ReadPath/Cache/DKLocalCacheFolderManager.h"
@@ -89,7 +89,7 @@ public:
     // `metadataDb` and `listing` outlive the delegate.
     DeleteManagerDelegate(std::shared_ptr<OrvaneFuseUploading> uploading, std::shared_ptr<OrvaneDriveClient> client,
                           std::string driveUUID, std::shared_ptr<FinderUpdater> finderUpdater,
-                          std::shared_ptr<daemonalerts::OVPresentationHandler> alerts, MetadataStorage& metadataDb,
+                          std::shared_ptr<PresentationHandler> alerts, MetadataStorage& metadataDb,
                           DKListingDataProvider& listing)
         : m_uploading(std::move(uploading)),
           m_client(std::move(client)),
@@ -113,17 +113,17 @@ public:
     void presentUnableToDeleteFolder(const std::string& path, const std::string& description) override
     {
         Logger::sharedLogger()->error("[delete] Unable to delete folder", {{"path", path}, {"description", description}});
-        m_alerts->runWithMessageProvider(daemonalerts::OVAlertsFactory().deleteManagerAlertUnableToDeleteItemAtPath(path, description));
+        m_alerts->runWithMessageProvider(OVAlertsFactory().deleteManagerAlertUnableToDeleteItemAtPath(path, description));
     }
     void presentUnableToDeleteFile(const std::string& path, const std::string& description) override
     {
         Logger::sharedLogger()->error("[delete] Unable to delete file", {{"path", path}, {"description", description}});
-        m_alerts->runWithMessageProvider(daemonalerts::OVAlertsFactory().deleteManagerAlertUnableToDeleteItemAtPath(path, description));
+        m_alerts->runWithMessageProvider(OVAlertsFactory().deleteManagerAlertUnableToDeleteItemAtPath(path, description));
     }
     void presentUnableToDeleteFolders(int folders, int files) override
     {
         Logger::sharedLogger()->error("[delete] Unable to delete", {{"folders", folders}, {"files", files}});
-        m_alerts->runWithMessageProvider(daemonalerts::OVAlertsFactory().deleteManagerAlertUnableToDeleteFolders(folders, files));
+        m_alerts->runWithMessageProvider(OVAlertsFactory().deleteManagerAlertUnableToDeleteFolders(folders, files));
     }
     void removeUploadWithPath(const std::string& path) override
     {
@@ -147,7 +147,7 @@ private:
     const std::shared_ptr<OrvaneDriveClient> m_client;
     const std::string m_driveUUID;
     const std::shared_ptr<FinderUpdater> m_finderUpdater;
-    const std::shared_ptr<daemonalerts::OVPresentationHandler> m_alerts;
+    const std::shared_ptr<PresentationHandler> m_alerts;
     MetadataStorage& m_metadataDb;
     DKListingDataProvider& m_listing;
 };
@@ -284,7 +284,7 @@ struct DaemonMountComponentsFactory::Parts {
     DesktopSyncFileSystem desktopSync;  // made at mount
     std::shared_ptr<DKCloudVFS> cloudVFS;  // made at mount
     // The daemon's alerts: throttled by the handler and shown by the application.
-    std::shared_ptr<daemonalerts::OVPresentationHandler> presentationHandler;
+    std::shared_ptr<PresentationHandler> presentationHandler;
     DaemonConnectionMonitor::Token connectionObservation;
     // Until the engine has started, its record of uploads is empty whatever waits in its store.
     std::atomic<bool> uploadsStarted{false};
@@ -459,14 +459,14 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
     transfers.legacyDatabase = parts->orvaneDriveDb;
     transfers.deprecatedUploadCacheFolder = c.deprecatedUploadCacheFolder;
     transfers.presentNotification = c.presentNotification;
-    parts->presentationHandler = std::make_shared<daemonalerts::OVPresentationHandler>(
-        [present = c.presentAlert](const daemonalerts::OVMessageProvider& message) {
+    parts->presentationHandler = PresentationHandler::makeForwarding(
+        [present = c.presentAlert](const MessageProvider& message) {
             if (present)
                 present(message.messageText, message.informativeText);
         },
-        daemonalerts::OVPresentationHandler::kDaemonThrottleTimeInterval);
+        PresentationHandler::kDefaultThrottleTimeInterval, DispatchQueue::createSerial("com.orvane.daemon.alerts"));
     transfers.presentAlert = [handler = parts->presentationHandler](const std::string& message, const std::string& information) {
-        handler->runWithMessageProvider(daemonalerts::OVAlertsFactory().alertWithMessage(message, information));
+        handler->runWithMessageProvider(OVAlertsFactory().alertWithMessage(message, information));
     };
     transfers.isFileOpenedByLockingProcess = [openFiles = parts->openFilesLink](const std::string& path) {
         return openFiles->isFileOpenedByLockingProcess(path);
@@ -533,7 +533,7 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
             Logger::sharedLogger()->warning("[desktop-sync] Locked file opened",
                                             {{"path", path}, {"collaborationActive", collaborationActive}});
             handler->runWithMessageProvider(
-                daemonalerts::OVAlertsFactory().openFileAlertForLockedFileAtPath(path, owner, collaborationActive));
+                OVAlertsFactory().openFileAlertForLockedFileAtPath(path, owner, collaborationActive));
         });
     // Thumbnail makers that open a large image get the service's rendition of it.
     MetadataStorage* metadata = parts->metadataDb.get();
@@ -562,7 +562,7 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
                                                             {"path", path},
                                                             {"description", description}});
             handler->runWithMessageProvider(
-                daemonalerts::messageForCloudAlert(daemonalerts::OVAlertsFactory(), alert, path, description));
+                daemonalerts::messageForCloudAlert(OVAlertsFactory(), alert, path, description));
         },
         [events](const std::string& path) {
             if (auto current = events.lock())
@@ -677,7 +677,7 @@ DKMountFileSystems DaemonMountComponentsFactory::makeFileSystems(const OrvaneDri
         DKDesktopSyncVFS::renamingExcludedPathEventFiring(OVAnalytics::sharedInstance());
     desktopSync.calls.presentAlert = [handler = parts.presentationHandler](const DKDesktopSyncAlert& alert) {
         Logger::sharedLogger()->warning("[desktop-sync] Alert", {{"alert", static_cast<int>(alert.kind)}, {"path", alert.path}});
-        handler->runWithMessageProvider(daemonalerts::messageForDesktopSyncAlert(daemonalerts::OVAlertsFactory(), alert));
+        handler->runWithMessageProvider(daemonalerts::messageForDesktopSyncAlert(OVAlertsFactory(), alert));
     };
     if (client) {
         auto notify = [client](bool opened) -> DKDesktopSyncCalls::FileNotification {
@@ -705,10 +705,10 @@ DKMountFileSystems DaemonMountComponentsFactory::makeFileSystems(const OrvaneDri
                                             status.isSyncEnabled(), status.hasLimitedConnection()};
     };
     auto listingRefused = [handler = parts.presentationHandler](const std::string& path, const std::string& description) {
-        handler->runWithMessageProvider(daemonalerts::OVAlertsFactory().contentsOfDirectoryAlertUnableToList(path, description));
+        handler->runWithMessageProvider(OVAlertsFactory().contentsOfDirectoryAlertUnableToList(path, description));
     };
     auto rootFolderRefused = [handler = parts.presentationHandler](const std::string& path) {
-        handler->runWithMessageProvider(daemonalerts::OVAlertsFactory().createDirectoryAlertLackOfPermissionsAtPath(path));
+        handler->runWithMessageProvider(OVAlertsFactory().createDirectoryAlertLackOfPermissionsAtPath(path));
     };
     parts.cloudVFS = std::make_shared<DKCloudVFS>(cloudDelegateForMount(parts.orvaneFuse, profileCloudCalls),
                                                   parts.subscribedPathsProvider->subscribedPaths(),

@@ -19,6 +19,7 @@ Status LocalizedStrings::installTable(const std::string& table, const nlohmann::
     }
     std::lock_guard lock(m_mutex);
     m_tables.insert_or_assign(table, std::move(entries));
+    ++m_installations;
     return {};
 }
 
@@ -26,6 +27,12 @@ void LocalizedStrings::removeTable(const std::string& table)
 {
     std::lock_guard lock(m_mutex);
     m_tables.erase(table);
+}
+
+std::uint64_t LocalizedStrings::installations() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_installations;
 }
 
 std::string LocalizedStrings::string(std::string_view table, std::string_view key, std::string_view englishDefault) const

@@ -2,6 +2,7 @@
 // a translation table for that table name has been installed, and then only for the keys it holds.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -26,6 +27,9 @@ public:
     // nothing, when the object holds a value that is not a text.
     [[nodiscard]] Status installTable(const std::string& table, const nlohmann::json& translations);
     void removeTable(const std::string& table);
+    // Counts the tables installed so far: readers that keep a looked-up text (fixed texts read once) read
+    // it again when the count moved. Removing a table does not count.
+    std::uint64_t installations() const;
 
     // The translation of `key` in `table`, else `englishDefault`.
     std::string string(std::string_view table, std::string_view key, std::string_view englishDefault) const;
@@ -34,6 +38,7 @@ private:
     // Guarded by m_mutex.
     mutable std::mutex m_mutex;
     std::map<std::string, std::map<std::string, std::string, std::less<>>, std::less<>> m_tables;
+    std::uint64_t m_installations = 0;
 };
 
 // LocalizedStrings::main().string(table, key, englishDefault)

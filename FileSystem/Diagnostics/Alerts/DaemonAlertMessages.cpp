@@ -19,8 +19,8 @@ std::string parentPath(const std::string& path)
 
 }  // namespace
 
-OVMessageProvider messageForCloudAlert(const OVAlertsFactory& factory, OrvaneFuse::Alert alert, const std::string& path,
-                                       const std::string& description)
+MessageProvider messageForCloudAlert(const OVAlertsFactory& factory, OrvaneFuse::Alert alert, const std::string& path,
+                                     const std::string& description)
 {
     switch (alert) {
     case OrvaneFuse::Alert::itemNameCannotContain:
@@ -46,7 +46,7 @@ OVMessageProvider messageForCloudAlert(const OVAlertsFactory& factory, OrvaneFus
     return factory.alertWithMessage(description, {});
 }
 
-OVMessageProvider messageForDesktopSyncAlert(const OVAlertsFactory& factory, const DKDesktopSyncAlert& alert)
+MessageProvider messageForDesktopSyncAlert(const OVAlertsFactory& factory, const DKDesktopSyncAlert& alert)
 {
     using Kind = DKDesktopSyncAlert::Kind;
     switch (alert.kind) {

@@ -5,15 +5,15 @@
 
 #include <string>
 
-#include "FileSystem/Diagnostics/Alerts/OVAlertsFactory.h"
+#include "Components/Alerts/OVAlertsFactory.h"
 #include "FileSystem/Volume/DesktopSync/DKDesktopSyncCollaborators.h"
 #include "FileSystem/Volume/OrvaneFuse/OrvaneFuse.h"
 
 namespace daemonalerts {
 
 // `description` empty: none given (the alert then uses its own fallback text).
-OVMessageProvider messageForCloudAlert(const OVAlertsFactory& factory, OrvaneFuse::Alert alert, const std::string& path,
-                                       const std::string& description);
-OVMessageProvider messageForDesktopSyncAlert(const OVAlertsFactory& factory, const DKDesktopSyncAlert& alert);
+MessageProvider messageForCloudAlert(const OVAlertsFactory& factory, OrvaneFuse::Alert alert, const std::string& path,
+                                     const std::string& description);
+MessageProvider messageForDesktopSyncAlert(const OVAlertsFactory& factory, const DKDesktopSyncAlert& alert);
 
 }  // namespace daemonalerts

@@ -7,7 +7,6 @@
 #include "Common/KernelExtensionUtilities/DKKernelExtensionsDump.h"
 #include "Common/KernelExtensionUtilities/DKKextstatWrapper.h"
 #include "Common/KernelExtensionUtilities/DKKmutilWrapper.h"
-#include "Common/KernelExtensionUtilities/OVLocalizedKernelExtensionStrings.h"
 #include "Common/Logger/DKLogger.h"
 #include "Platform/FileSystem/AtomicFile.h"
 
@@ -179,13 +178,4 @@ TEST(DKKmutilWrapper, ReadsInstalledModuleFiles)
     EXPECT_EQ(list[0].location(), "/lib/modules/6.1.0/kernel/fs/fuse/fuse.ko.xz");
     EXPECT_EQ(list[1].name(), "vboxdrv");
     EXPECT_EQ(list[1].version(), "6.1.0");
-}
-
-TEST(OVLocalizedKernelExtensionStrings, EnglishDefaults)
-{
-    EXPECT_EQ(OVLocalizedKernelExtensionStrings::failureDescription(), "Unable to update kernel extension.");
-    EXPECT_EQ(OVLocalizedKernelExtensionStrings::failureReason(),
-              "Orvane Desktop App requires system reboot to update kext.");
-    EXPECT_EQ(OVLocalizedKernelExtensionStrings::recoverySuggestion(),
-              "Reboot computer and contact support if problem persists.");
 }

@@ -1,7 +1,7 @@
 // The drive work at start and quit with the real connector and the fake daemon: reconnection of the
 // flagged drives only, a failed first drive stopping the rest, the quit alert chosen by the unsynced
-// files, a cancelled quit leaving the drives mounted, and a confirmed quit unmounting every drive with its
-// reconnect flag kept on.
+// files, a cancelled (or unanswered) quit leaving the drives mounted, and a confirmed quit unmounting
+// every drive with its reconnect flag kept on.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -35,19 +35,25 @@ public:
     std::promise<bool> replies;
 };
 
-class RecordingAlerts final : public OVAlertsFactory {
+// Answers every alert at once with the same response, as a user (or a closing alert) would.
+class RecordingAlerts final : public AlertDisplay {
 public:
-    explicit RecordingAlerts(OVAlertResponse answer) : m_headless(answer) {}
-    OVAlertResponse runModal(const OVAlert& alert) override
+    explicit RecordingAlerts(int response) : m_response(response) {}
+    void present(const MessageProvider& message, Completion completion) override
     {
-        shown.push_back(alert.message);
-        return m_headless.runModal(alert);
+        shown.push_back(message.messageText);
+        if (completion)
+            completion(m_response);
     }
+    void dismissCurrent() override {}
     std::vector<std::string> shown;
 
 private:
-    HeadlessAlertsFactory m_headless;
+    const int m_response;
 };
+
+constexpr int kQuit = MessageProvider::kFirstButtonResponse;
+constexpr int kCancel = MessageProvider::kFirstButtonResponse + 1;
 
 struct Handler {
     std::shared_ptr<DKApplicationLifecycleHandler> handler;
@@ -57,7 +63,7 @@ struct Handler {
     std::shared_ptr<CountingSyncStatus> syncStatus = std::make_shared<CountingSyncStatus>();
 };
 
-Handler makeHandler(ConnectorWorld& world, OVAlertResponse answer)
+Handler makeHandler(ConnectorWorld& world, int answer)
 {
     Handler made;
     made.alerts = std::make_shared<RecordingAlerts>(answer);
@@ -67,7 +73,7 @@ Handler makeHandler(ConnectorWorld& world, OVAlertResponse answer)
     parts.userDrivesPreferences = world.preferences;
     parts.syncStatusService = made.syncStatus;
     parts.uploadService = made.uploads;
-    parts.alertsFactory = made.alerts;
+    parts.alertDisplay = made.alerts;
     parts.application = made.application;
     parts.callbackQueue = DispatchQueue::createSerial("test.lifecycle.callbacks");
     made.handler = DKApplicationLifecycleHandler::create(parts);
@@ -95,12 +101,12 @@ bool await(const std::function<void(std::function<void()>)>& operation)
 
 TEST(ApplicationLifecycle, QuitAlertFollowsTheDrivesWithUnsyncedFiles)
 {
-    EXPECT_EQ(DKApplicationLifecycleHandler::quitAlert({}).message, "Quitting will disconnect all drives.");
-    EXPECT_EQ(DKApplicationLifecycleHandler::quitAlert({{"Work", 3}}).message,
+    EXPECT_EQ(DKApplicationLifecycleHandler::quitAlert({}).messageText, "Quitting will disconnect all drives.");
+    EXPECT_EQ(DKApplicationLifecycleHandler::quitAlert({{"Work", 3}}).messageText,
               "If you disconnect 'X', Y file / files will resume syncing the next time you connect.");
     auto several = DKApplicationLifecycleHandler::quitAlert({{"Work", 2}, {"Home", 5}});
-    EXPECT_EQ(several.message, "If you quit, X file / files will resume syncing the next time you connect.");
-    EXPECT_EQ(several.buttons, (std::vector<std::string>{"Disconnect and quit application", "Cancel"}));
+    EXPECT_EQ(several.messageText, "If you quit, X file / files will resume syncing the next time you connect.");
+    EXPECT_EQ(several.buttons, (std::vector<AlertButton>{{"Disconnect and quit application"}, {"Cancel"}}));
 }
 
 TEST(ApplicationLifecycle, ReconnectsFlaggedDrivesAndQuitUnmountsKeepingTheFlags)
@@ -111,7 +117,7 @@ TEST(ApplicationLifecycle, ReconnectsFlaggedDrivesAndQuitUnmountsKeepingTheFlags
     addDrive(world, "Off", "UUID-3");
     world.preferences->setShouldReconnect(false, *world.service->loadedDrive("UUID-3"));  // the user disconnected it
 
-    auto cancelling = makeHandler(world, OVAlertResponse::secondButton);
+    auto cancelling = makeHandler(world, kCancel);
     ASSERT_TRUE(await([&](auto done) { cancelling.handler->reconnectDrives(done); }));
     EXPECT_TRUE(world.service->isDriveMounted("UUID-1"));
     EXPECT_TRUE(world.service->isDriveMounted("UUID-2"));
@@ -122,11 +128,18 @@ TEST(ApplicationLifecycle, ReconnectsFlaggedDrivesAndQuitUnmountsKeepingTheFlags
     cancelling.handler->quitApplication(false);
     EXPECT_FALSE(cancelling.application->replies.get_future().get());
     ASSERT_EQ(cancelling.alerts->shown.size(), 1u);
-    EXPECT_EQ(cancelling.alerts->shown[0], DKApplicationLifecycleHandler::quitAlert({{"Work", 3}}).message);
+    EXPECT_EQ(cancelling.alerts->shown[0], DKApplicationLifecycleHandler::quitAlert({{"Work", 3}}).messageText);
+    EXPECT_TRUE(world.service->isDriveMounted("UUID-1"));
+
+    // An alert that closed itself, or that a newer message replaced, answered nothing: nothing quits either.
+    auto closed = makeHandler(world, MessageProvider::kAbortResponse);
+    closed.handler->quitApplication(false);
+    EXPECT_FALSE(closed.application->replies.get_future().get());
+    EXPECT_EQ(closed.alerts->shown.size(), 1u);
     EXPECT_TRUE(world.service->isDriveMounted("UUID-1"));
 
     // Confirmed: every mounted drive is unmounted, services stop, the flags stay on for the next start.
-    auto quitting = makeHandler(world, OVAlertResponse::firstButton);
+    auto quitting = makeHandler(world, kQuit);
     quitting.handler->quitApplication(false);
     auto reply = quitting.application->replies.get_future();
     ASSERT_EQ(reply.wait_for(60s), std::future_status::ready);
@@ -138,7 +151,7 @@ TEST(ApplicationLifecycle, ReconnectsFlaggedDrivesAndQuitUnmountsKeepingTheFlags
     EXPECT_FALSE(world.preferences->shouldReconnect(*world.service->loadedDrive("UUID-3")));
 
     // Powering off with nothing mounted asks nothing.
-    auto poweringOff = makeHandler(world, OVAlertResponse::secondButton);
+    auto poweringOff = makeHandler(world, kCancel);
     poweringOff.handler->quitApplication(true);
     EXPECT_TRUE(poweringOff.application->replies.get_future().get());
     EXPECT_TRUE(poweringOff.alerts->shown.empty());
@@ -150,7 +163,7 @@ TEST(ApplicationLifecycle, FailedFirstDriveLeavesTheRestDisconnected)
     ASSERT_TRUE(world.started);
     addDrive(world, "Home", "UUID-2");
     addDrive(world, "Third", "UUID-3");
-    auto made = makeHandler(world, OVAlertResponse::firstButton);
+    auto made = makeHandler(world, kQuit);
     ASSERT_TRUE(await([&](auto done) { made.handler->reconnectDrives(done); }));
     EXPECT_FALSE(world.service->isAnyDriveMounted());
     // Only the first drive's daemon was started.

@@ -1,10 +1,13 @@
-// The positional formatter refuses every table text that does not fit its arguments, and the tables
-// answer their English texts with every argument placed, or a translation that places them.
+// The positional formatter refuses every table text that does not fit its arguments (its lenient form
+// fills what fits), and the tables answer their English texts with every argument placed, or a
+// translation that places them; fixed texts are read once, again after a translation is installed.
 #include <gtest/gtest.h>
 
 #include "Components/Strings/CreateStrings.h"
 #include "Components/Strings/GenericStrings.h"
+#include "Components/Strings/KernelExtensionStrings.h"
 #include "Components/Strings/ListingStrings.h"
+#include "Components/Strings/MoveAlertStrings.h"
 #include "Components/Strings/PermissionStrings.h"
 #include "Components/Strings/PositionalFormatter.h"
 #include "Components/Strings/SavingStrings.h"
@@ -98,6 +101,15 @@ TEST(StringTables, EnglishEntriesPlaceEveryArgument)
     EXPECT_EQ(PermissionStrings::actionFromRawValue(3), Action::remove);
 }
 
+TEST(OVLocalizedKernelExtensionStrings, EnglishDefaults)
+{
+    EXPECT_EQ(OVLocalizedKernelExtensionStrings::failureDescription(), "Unable to update kernel extension.");
+    EXPECT_EQ(OVLocalizedKernelExtensionStrings::failureReason(),
+              "Orvane Desktop App requires system reboot to update kext.");
+    EXPECT_EQ(OVLocalizedKernelExtensionStrings::recoverySuggestion(),
+              "Reboot computer and contact support if problem persists.");
+}
+
 TEST(StringTables, TranslationPlacesArgumentsAndABrokenOneFallsBackToEnglish)
 {
     {
@@ -120,6 +132,57 @@ TEST(StringTables, FixedTextIsLookedUpOnce)
         EXPECT_EQ(GenericStrings::remove(), "Entfernen");
     }
     EXPECT_EQ(GenericStrings::remove(), "Entfernen");
+}
+
+TEST(StringTables, InstallingATranslationMakesFixedTextsReadAgain)
+{
+    // "Keep Both" is read first here (no other test reads it).
+    const std::string& english = GenericStrings::keepBoth();
+    EXPECT_EQ(english, "Keep Both");
+    {
+        ScopedTable generic("Generic", {{"com.orvane.generic.buttons.keepBoth", "Beide behalten"}});
+        EXPECT_EQ(GenericStrings::keepBoth(), "Beide behalten");
+    }
+    // Removing the table keeps the text read, and the reference answered before stays valid.
+    EXPECT_EQ(GenericStrings::keepBoth(), "Beide behalten");
+    EXPECT_EQ(english, "Keep Both");
+}
+
+TEST(StringTables, RemovalTextsTakeTheirCountsAsIntegers)
+{
+    EXPECT_EQ(RemovalAlertStrings::itemsUnableToDelete(0, 0), "Unable to delete.");
+    EXPECT_EQ(RemovalAlertStrings::itemsUnableToDelete(0, 3), "Unable to delete 3 file / files.");
+    EXPECT_EQ(RemovalAlertStrings::itemsUnableToDelete(2, 0), "Unable to delete 2 folder / folders.");
+    EXPECT_EQ(RemovalAlertStrings::itemsUnableToDelete(2, 3), "Unable to delete 3 file / files and 2 folder / folders.");
+    EXPECT_EQ(RemovalAlertStrings::itemDeleteFailedWithName("a.txt"), "Unable to delete 'a.txt'.");
+    EXPECT_EQ(MoveAlertStrings::itemMoveFailedForFilename(std::string("a.txt")), "Cannot move file 'a.txt'.");
+    EXPECT_EQ(MoveAlertStrings::itemMoveFailedForFilename(std::nullopt), "Cannot move file.");
+    EXPECT_EQ(RenameAlertStrings::itemRenameFailedForFilename(std::string("a.txt")), "Cannot rename file 'a.txt'.");
+    EXPECT_EQ(RenameAlertStrings::itemRenameFailedForFilename(std::nullopt), "Cannot rename file.");
+    {
+        // Translations written for counts ("%d") fit; one that takes a count as a text falls back to English.
+        ScopedTable removal("Removal", {{"com.orvane.removal.alert.items.delete.unable", "%d files and %d folders failed."},
+                                        {"com.orvane.removal.alert.file.delete.unable", "%@ files failed."}});
+        EXPECT_EQ(RemovalAlertStrings::itemsUnableToDelete(2, 3), "3 files and 2 folders failed.");
+        EXPECT_EQ(RemovalAlertStrings::itemsUnableToDelete(0, 3), "Unable to delete 3 file / files.");
+    }
+}
+
+TEST(StringTables, TheLenientFillShowsWhatItCannotPlace)
+{
+    struct Case {
+        std::string format;
+        std::vector<FormatArgument> arguments;
+        std::string expected;
+    };
+    for (const auto& [format, arguments, expected] : std::vector<Case>{
+             {"%1$d of %2$@", {std::int64_t{3}, std::string("x")}, "3 of x"},
+             {"%d and %@", {std::string("x")}, "%d and x"},
+             {"Cannot %s file", {kName}, "Cannot %s file"},
+             {"%0$@ %100$@", {kName}, "%0$@ %100$@"},
+             {"'Cannot %action% file %filename%.", {kName}, "'Cannot %action% file %filename%."},
+         })
+        EXPECT_EQ(PositionalFormatter::fill(format, arguments), expected) << format;
 }
 
 }  // namespace

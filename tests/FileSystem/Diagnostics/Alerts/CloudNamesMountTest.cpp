@@ -34,7 +34,7 @@ protected:
             *m_listing, *m_attributes, *m_storage, *m_manager, m_downloaded, m_cachePath, "owner", "/", &m_container,
             nullptr, m_uploading, nullptr, nullptr,
             [this](OrvaneFuse::Alert alert, const std::string& path, const std::string& description) {
-                record(daemonalerts::messageForCloudAlert(daemonalerts::OVAlertsFactory(), alert, path, description));
+                record(daemonalerts::messageForCloudAlert(OVAlertsFactory(), alert, path, description));
             },
             [this](const std::string& path) {
                 std::lock_guard lock(m_recordMutex);
@@ -44,10 +44,10 @@ protected:
         mountCloudVFS(std::make_shared<DKCloudVFS>(
             m_observingFuse, nullptr, m_uploading, DKCloudVFS::ConnectionStatus{}, "/", m_dir / ".Sync",
             [this](const std::string& path, const std::string& description) {
-                record(daemonalerts::OVAlertsFactory().contentsOfDirectoryAlertUnableToList(path, description));
+                record(OVAlertsFactory().contentsOfDirectoryAlertUnableToList(path, description));
             },
             [this](const std::string& path) {
-                record(daemonalerts::OVAlertsFactory().createDirectoryAlertLackOfPermissionsAtPath(path));
+                record(OVAlertsFactory().createDirectoryAlertLackOfPermissionsAtPath(path));
             }));
     }
     void TearDown() override
@@ -58,12 +58,12 @@ protected:
         CloudMountFixture::TearDown();
     }
 
-    void record(daemonalerts::OVMessageProvider message)
+    void record(MessageProvider message)
     {
         std::lock_guard lock(m_recordMutex);
         m_shown.push_back(std::move(message));
     }
-    std::vector<daemonalerts::OVMessageProvider> shown()
+    std::vector<MessageProvider> shown()
     {
         std::lock_guard lock(m_recordMutex);
         return m_shown;
@@ -98,7 +98,7 @@ protected:
 
     std::shared_ptr<OrvaneFuse> m_observingFuse;
     std::mutex m_recordMutex;
-    std::vector<daemonalerts::OVMessageProvider> m_shown;
+    std::vector<MessageProvider> m_shown;
     std::vector<std::string> m_stoppedObserving;
 };
 

@@ -2,11 +2,14 @@
 // placing of arguments, translations taking over, and the throttled presentation.
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 #include "FileSystem/Diagnostics/Alerts/DKLockingNotificationSender.h"
 #include "FileSystem/Diagnostics/Alerts/DaemonAlertMessages.h"
-#include "FileSystem/Diagnostics/Alerts/DaemonAlertStrings.h"
-#include "FileSystem/Diagnostics/Alerts/OVPresentationHandler.h"
+#include "Components/Alerts/PresentationHandler.h"
+#include "Components/Strings/PositionalFormatter.h"
 #include "Platform/Localization/LocalizedStrings.h"
+#include "tests/support/WaitFor.h"
 
 using namespace daemonalerts;
 using namespace std::chrono_literals;
@@ -21,7 +24,7 @@ const OVFileLockOwner kOwner{"7", "Ada", "Lovelace", "ada@example.com"};
 
 struct TextCase {
     std::string name;
-    OVMessageProvider message;
+    MessageProvider message;
     std::string messageText;
     std::string informativeText;
 };
@@ -31,18 +34,23 @@ void expectTexts(const std::vector<TextCase>& cases)
     for (const auto& [name, message, messageText, informativeText] : cases) {
         EXPECT_EQ(message.messageText, messageText) << name;
         EXPECT_EQ(message.informativeText, informativeText) << name;
-        EXPECT_EQ(message.buttons, std::vector<std::string>{"OK"}) << name;
+        EXPECT_EQ(message.buttons, std::vector<AlertButton>{{"OK"}}) << name;
     }
 }
 
-// Installs a translation table for the test's duration.
+// Installs a translation table for the test's duration. Its end installs an empty table before removing
+// it, as a switch back to English would: fixed texts read under the translation are read again.
 class InstalledTable {
 public:
     InstalledTable(std::string table, const nlohmann::json& entries) : m_table(std::move(table))
     {
         EXPECT_TRUE(LocalizedStrings::main().installTable(m_table, entries));
     }
-    ~InstalledTable() { LocalizedStrings::main().removeTable(m_table); }
+    ~InstalledTable()
+    {
+        EXPECT_TRUE(LocalizedStrings::main().installTable(m_table, nlohmann::json::object()));
+        LocalizedStrings::main().removeTable(m_table);
+    }
 
 private:
     std::string m_table;
@@ -161,11 +169,11 @@ TEST(DaemonAlerts, TranslationsTakeOverAndPlaceTheArgumentsThemselves)
     auto message = OVAlertsFactory().createFileAlertLackOfPermissionsAtPath("/Docs/a.txt");
     EXPECT_EQ(message.messageText, "In 'Docs' kann 'a.txt' nicht entstehen.");
     EXPECT_EQ(message.informativeText, kLackPermission);  // no entry in the permission table: the default
-    EXPECT_EQ(message.buttons, std::vector<std::string>{"Gut"});
+    EXPECT_EQ(message.buttons, std::vector<AlertButton>{{"Gut"}});
 
     struct Case {
         std::string format;
-        std::vector<std::string> arguments;
+        std::vector<FormatArgument> arguments;
         std::string expected;
     };
     for (const auto& [format, arguments, expected] : std::vector<Case>{
@@ -178,31 +186,59 @@ TEST(DaemonAlerts, TranslationsTakeOverAndPlaceTheArgumentsThemselves)
              {"trailing %", {}, "trailing %"},
              {"%1$@%1$@", {"%@"}, "%@%@"},
          })
-        EXPECT_EQ(formatObjects(format, arguments), expected) << format;
+        EXPECT_EQ(PositionalFormatter::fill(format, arguments), expected) << format;
 }
 
 TEST(DaemonAlerts, ThePresentationHandlerDropsMessagesWithinTheQuietPeriod)
 {
     auto now = std::chrono::steady_clock::time_point{} + 1h;
+    std::mutex mutex;
     std::vector<std::string> shown;
-    OVPresentationHandler handler([&](const OVMessageProvider& message) { shown.push_back(message.messageText); },
-                                  OVPresentationHandler::kDaemonThrottleTimeInterval, [&] { return now; });
-    auto message = [](std::string text) { return OVMessageProvider{std::move(text), {}, {"OK"}}; };
-    EXPECT_TRUE(handler.runWithMessageProvider(message("first")));
-    now += 3s;
-    EXPECT_FALSE(handler.runWithMessageProvider(message("3 s later")));
-    now += 2s;
-    EXPECT_FALSE(handler.runWithMessageProvider(message("5 s after the first")));
-    now += 1s;
-    EXPECT_TRUE(handler.runWithMessageProvider(message("6 s after the first")));
-    EXPECT_EQ(shown, (std::vector<std::string>{"first", "6 s after the first"}));
+    auto forwarding = [&](std::chrono::steady_clock::duration interval) {
+        return PresentationHandler::makeForwarding(
+            [&](const MessageProvider& message) {
+                std::lock_guard lock(mutex);
+                shown.push_back(message.messageText);
+            },
+            interval, DispatchQueue::createSerial("test.daemon.alerts"), [&] { return now; });
+    };
+    auto message = [](std::string text) {
+        MessageProvider provider;
+        provider.messageText = std::move(text);
+        provider.addButtonWithTitle("OK");
+        return provider;
+    };
+    // What was forwarded once `count` messages were (forwarding keeps the order of the messages let through).
+    auto forwarded = [&](std::size_t count) {
+        EXPECT_TRUE(waitFor([&] {
+            std::lock_guard lock(mutex);
+            return shown.size() >= count;
+        }));
+        std::lock_guard lock(mutex);
+        return shown;
+    };
 
-    std::vector<std::string> unthrottled;
-    OVPresentationHandler never([&](const OVMessageProvider& shownMessage) { unthrottled.push_back(shownMessage.messageText); },
-                                std::chrono::steady_clock::duration::zero(), [&] { return now; });
+    auto handler = forwarding(PresentationHandler::kDefaultThrottleTimeInterval);
+    EXPECT_TRUE(handler->runWithMessageProvider(message("first")));
+    now += 3s;
+    EXPECT_FALSE(handler->runWithMessageProvider(message("3 s later")));
+    now += 2s;
+    EXPECT_FALSE(handler->runWithMessageProvider(message("5 s after the first")));
+    now += 1s;
+    EXPECT_TRUE(handler->runWithMessageProvider(message("6 s after the first")));
+    now += 20s;
+    EXPECT_TRUE(handler->runWithMessageProvider(message("much later")));
+    // Had a dropped message gone out, it would stand before the last one.
+    EXPECT_EQ(forwarded(3), (std::vector<std::string>{"first", "6 s after the first", "much later"}));
+
+    {
+        std::lock_guard lock(mutex);
+        shown.clear();
+    }
+    auto never = forwarding(std::chrono::steady_clock::duration::zero());
     for (int count = 0; count < 3; ++count)
-        EXPECT_TRUE(never.runWithMessageProvider(message("again")));
-    EXPECT_EQ(unthrottled.size(), 3u);
+        EXPECT_TRUE(never->runWithMessageProvider(message("again")));
+    EXPECT_EQ(forwarded(3).size(), 3u);
 }
 
 namespace {

@@ -27,7 +27,7 @@ protected:
             nullptr, m_uploading, nullptr, nullptr,
             [this](OrvaneFuse::Alert alert, const std::string& path, const std::string& description) {
                 std::lock_guard lock(m_recordMutex);
-                m_shown.push_back(daemonalerts::messageForCloudAlert(daemonalerts::OVAlertsFactory(), alert, path, description));
+                m_shown.push_back(daemonalerts::messageForCloudAlert(OVAlertsFactory(), alert, path, description));
             }});
         m_fuseForCache = m_alertingFuse.get();
         mountCloudVFS(std::make_shared<DKCloudVFS>(
@@ -35,7 +35,7 @@ protected:
             [this](const std::string& path, const std::string& description) {
                 std::lock_guard lock(m_recordMutex);
                 m_refusedListings.emplace_back(path, description);
-                m_shown.push_back(daemonalerts::OVAlertsFactory().contentsOfDirectoryAlertUnableToList(path, description));
+                m_shown.push_back(OVAlertsFactory().contentsOfDirectoryAlertUnableToList(path, description));
             },
             [](const std::string&) {}));
     }
@@ -47,7 +47,7 @@ protected:
         CloudMountFixture::TearDown();
     }
 
-    std::vector<daemonalerts::OVMessageProvider> shown()
+    std::vector<MessageProvider> shown()
     {
         std::lock_guard lock(m_recordMutex);
         return m_shown;
@@ -60,7 +60,7 @@ protected:
 
     std::shared_ptr<OrvaneFuse> m_alertingFuse;
     std::mutex m_recordMutex;
-    std::vector<daemonalerts::OVMessageProvider> m_shown;
+    std::vector<MessageProvider> m_shown;
     std::vector<std::pair<std::string, std::string>> m_refusedListings;
 };
 
