@@ -31,12 +31,13 @@ std::string RemovalAlertStrings::itemDeleteFailedWithName(const std::string& nam
 
 std::string RemovalAlertStrings::itemsUnableToDelete(std::int64_t folderCount, std::int64_t fileCount)
 {
-    if (folderCount == 0 && fileCount == 0)
+    // A count below one counts as none.
+    if (folderCount < 1 && fileCount < 1)
         return localizedString(kTable, "com.orvane.removal.alert.delete.unable", "Unable to delete.");
-    if (folderCount == 0)
+    if (folderCount < 1)
         return PositionalFormatter::localized(kTable, "com.orvane.removal.alert.file.delete.unable",
                                               "Unable to delete %1$d file / files.", {fileCount});
-    if (fileCount == 0)
+    if (fileCount < 1)
         return PositionalFormatter::localized(kTable, "com.orvane.removal.alert.folder.delete.unable",
                                               "Unable to delete %1$d folder / folders.", {folderCount});
     return PositionalFormatter::localized(kTable, "com.orvane.removal.alert.items.delete.unable",

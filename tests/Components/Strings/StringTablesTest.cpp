@@ -154,6 +154,8 @@ TEST(StringTables, RemovalTextsTakeTheirCountsAsIntegers)
     EXPECT_EQ(RemovalAlertStrings::itemsUnableToDelete(0, 3), "Unable to delete 3 file / files.");
     EXPECT_EQ(RemovalAlertStrings::itemsUnableToDelete(2, 0), "Unable to delete 2 folder / folders.");
     EXPECT_EQ(RemovalAlertStrings::itemsUnableToDelete(2, 3), "Unable to delete 3 file / files and 2 folder / folders.");
+    EXPECT_EQ(RemovalAlertStrings::itemsUnableToDelete(-1, -4), "Unable to delete.");
+    EXPECT_EQ(RemovalAlertStrings::itemsUnableToDelete(2, -4), "Unable to delete 2 folder / folders.");
     EXPECT_EQ(RemovalAlertStrings::itemDeleteFailedWithName("a.txt"), "Unable to delete 'a.txt'.");
     EXPECT_EQ(MoveAlertStrings::itemMoveFailedForFilename(std::string("a.txt")), "Cannot move file 'a.txt'.");
     EXPECT_EQ(MoveAlertStrings::itemMoveFailedForFilename(std::nullopt), "Cannot move file.");
@@ -162,8 +164,10 @@ TEST(StringTables, RemovalTextsTakeTheirCountsAsIntegers)
     {
         // Translations written for counts ("%d") fit; one that takes a count as a text falls back to English.
         ScopedTable removal("Removal", {{"com.orvane.removal.alert.items.delete.unable", "%d files and %d folders failed."},
+                                        {"com.orvane.removal.alert.folder.delete.unable", "%d folders failed."},
                                         {"com.orvane.removal.alert.file.delete.unable", "%@ files failed."}});
         EXPECT_EQ(RemovalAlertStrings::itemsUnableToDelete(2, 3), "3 files and 2 folders failed.");
+        EXPECT_EQ(RemovalAlertStrings::itemsUnableToDelete(2, 0), "2 folders failed.");
         EXPECT_EQ(RemovalAlertStrings::itemsUnableToDelete(0, 3), "Unable to delete 3 file / files.");
     }
 }

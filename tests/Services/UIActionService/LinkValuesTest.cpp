@@ -10,9 +10,6 @@
 #include "Services/UIActionService/Links/LinkForFileRequest.h"
 #include "Services/UIActionService/Links/UIActionLocalizedErrorFactory.h"
 #include "Services/UIActionService/Strings/DKFinderExtensionLanguagePack.h"
-#include "Services/UIActionService/Strings/MoveStrings.h"
-#include "Services/UIActionService/Strings/RemovalStrings.h"
-#include "Services/UIActionService/Strings/RenameStrings.h"
 
 namespace {
 
@@ -187,34 +184,6 @@ TEST(DKFinderExtensionLanguagePack, HoldsTheTwentyThreeTextsOfTheExtension)
     EXPECT_EQ(pack["copyLink"], "Copy link (default options)");
     EXPECT_EQ(pack["statusError"], "Skipped");
     EXPECT_EQ(pack["searchInFolder"], "Search in this folder...");
-}
-
-struct RemovalCase {
-    std::int64_t folders;
-    std::int64_t files;
-    const char* text;
-};
-
-TEST(RemovalStrings, TheSummaryFollowsWhichCountsFailedAndFillsFilesFirst)
-{
-    ASSERT_TRUE(LocalizedStrings::main().installTable(
-        "Removal", {{"com.orvane.removal.alert.file.delete.unable", "%d files failed."},
-                    {"com.orvane.removal.alert.folder.delete.unable", "%d folders failed."},
-                    {"com.orvane.removal.alert.items.delete.unable", "%d files and %d folders failed."}}));
-    const RemovalCase cases[] = {
-        {0, 3, "3 files failed."},
-        {2, 0, "2 folders failed."},
-        {2, 3, "3 files and 2 folders failed."},
-        {-1, -4, "Unable to delete."},
-    };
-    for (const auto& testCase : cases)
-        EXPECT_EQ(RemovalStrings::itemsUnableToDelete(testCase.folders, testCase.files), testCase.text)
-            << testCase.folders << " " << testCase.files;
-    LocalizedStrings::main().removeTable("Removal");
-    // Without the table the defaults show their letters.
-    EXPECT_EQ(RemovalStrings::itemsUnableToDelete(2, 3), "Unable to delete X file / files and Y folder / folders.");
-    EXPECT_EQ(RenameStrings::itemRenameFailedForFilename(std::nullopt), "Cannot rename file.");
-    EXPECT_EQ(MoveStrings::itemMoveFailedForFilename("a.txt"), "Cannot move file 'X'.");
 }
 
 }  // namespace
