@@ -1264,6 +1264,18 @@ void AppDelegate::setupCommandLineService()
                 if (auto sessions = supervisor.lock())
                     sessions->startNewDriveLoginSession();
             };
+            settingsParts.startPendingDriveLogin = [supervisor](const PendingDrive& pendingDrive) {
+                if (auto sessions = supervisor.lock())
+                    sessions->startPendingDriveLoginSession(pendingDrive);
+            };
+            settingsParts.closeLoginSession = [supervisor](const std::string& driveID) {
+                if (auto sessions = supervisor.lock())
+                    sessions->closeSession(driveID);
+            };
+            if (m_openFileSources && m_openFileSources->integrations)
+                settingsParts.collaborationIntegrations = [integrations = m_openFileSources->integrations](const Drive& drive) {
+                    return integrations->definedIntegrationsForDrive(drive);
+                };
             searchParts.drivesService = m_drivesService;
             searchParts.listenersDispatcher = m_listenersDispatcher;
         }

@@ -31,6 +31,14 @@ std::shared_ptr<DKUIActionService> AppCollaborationIntegrations::service() const
     return m_service.lock();
 }
 
+std::vector<partnerkit::Integration> AppCollaborationIntegrations::definedIntegrationsForDrive(const Drive& drive)
+{
+    auto uiActions = service();
+    if (!uiActions)
+        return {};
+    return uiActions->integrationsForDrive(drive).value_or(std::vector<partnerkit::Integration>{});
+}
+
 std::vector<partnerkit::Integration> AppCollaborationIntegrations::integrationsForDrive(const Drive& drive,
                                                                                        const std::vector<std::string>& paths)
 {

@@ -25,6 +25,9 @@ public:
     // None before the service is set, and without a filter for the drive.
     std::vector<partnerkit::Integration> integrationsForDrive(const Drive& drive, const std::vector<std::string>& paths) override;
     std::optional<std::string> fileIdForPath(const std::string& path, const Drive& drive) override;
+    // Every integration defined for the drive (the co-editing options offer those that can co-edit);
+    // none before the service is set, and without a filter for the drive.
+    std::vector<partnerkit::Integration> definedIntegrationsForDrive(const Drive& drive);
     void invokePartnerIntegration(const PartnerIntegrationInvocation& item, Completion completion) override;
 
 private:

@@ -95,17 +95,30 @@ std::shared_ptr<AppSettingsPages> AppSettingsPages::create(Parts parts)
     // The drive's co-editing options; saving them settles the co-editing tips.
     if (made.preferencesUpdater)
         pages->m_configureDrive->setCollaborationFactory(
-            [updater = made.preferencesUpdater, tips = std::weak_ptr<OnboardingTipsCenter>(made.onboardingTipsCenter)](const Drive& drive) {
-                return std::make_shared<CollaborationPreferencesViewModel>(updater, nullptr, drive, [tips](const std::string& tipId) {
+            [updater = made.preferencesUpdater, integrations = made.collaborationIntegrations,
+             tips = std::weak_ptr<OnboardingTipsCenter>(made.onboardingTipsCenter)](const Drive& drive) {
+                return std::make_shared<CollaborationPreferencesViewModel>(updater, integrations, drive, [tips](const std::string& tipId) {
                     if (auto center = tips.lock())
                         center->markTipAsDone(tipId);
                 });
             });
     DrivesFlowController::Callbacks callbacks;
     callbacks.startNewDriveLoginSession = made.startNewDriveLogin;
-    callbacks.startPendingDriveLoginSession = [](const PendingDriveItem&) {
-        Logger::sharedLogger()->info("[Settings] a pending drive's sign-in starts from the tray menu");
+    // A pending drive's row carries what the list shows of it: the sign-in takes the stored pending drive
+    // (its user name, domain, label and start folder), which a removal meanwhile may have dropped.
+    callbacks.startPendingDriveLoginSession = [drivesService = made.drivesService, start = made.startPendingDriveLogin](
+                                                  const PendingDriveItem& item) {
+        if (!drivesService || !start)
+            return;
+        auto pendingDrives = drivesService->loadedPendingDrives();
+        auto found = pendingDrives.find(item.driveID);
+        if (found == pendingDrives.end() || !found->second) {
+            Logger::sharedLogger()->error("[Settings] the pending drive to sign in to is gone", {{"driveID", item.driveID}});
+            return;
+        }
+        start(*found->second);
     };
+    callbacks.closeLoginSession = made.closeLoginSession;
     callbacks.presentConfigureDrive = [presenter = std::weak_ptr<ConfigureDrivePresenter>(pages->m_configureDrive),
                                        configurer = made.driveConfigurer](const std::shared_ptr<Drive>& drive, bool previouslyConnected) {
         // A drive connected when the form opened is connected again after the save.

@@ -10,6 +10,7 @@
 
 #include "Common/Models/Drive.h"
 #include "Components/AdvancedSettings/ConnectedFolderPicker.h"
+#include "Components/Preferences/CollaborationPreferencesViewModel.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -39,6 +40,7 @@ class OVListenersDispatcher;
 class OVPreferencesUpdater;
 class OVSupportLogsProviderProtocol;
 class OVURLOpener;
+struct PendingDrive;
 class RefreshNotifier;
 class SettingsWindow;
 
@@ -62,9 +64,14 @@ public:
         std::shared_ptr<OVListenersDispatcher> listenersDispatcher;
         std::shared_ptr<AlertDisplay> systemAlerts;  // the forced eject and the configure-drive dialog
         std::function<void()> startNewDriveLogin;
+        std::function<void(const PendingDrive&)> startPendingDriveLogin;  // a pending drive's "Connect"
+        std::function<void(const std::string& driveID)> closeLoginSession;  // a drive or pending drive went away
         std::function<void()> restartApplication;
         std::function<void()> closeRootUIContainer;
         std::shared_ptr<OnboardingTipsCenter> onboardingTipsCenter;  // none: no tips
+        // The drive's partner integrations, which the configure-drive dialog's co-editing options offer
+        // (none: the options show that no app can co-edit).
+        CollaborationPreferencesViewModel::IntegrationsForDrive collaborationIntegrations;
         bool uiTestsMode = false;
     };
 
@@ -90,6 +97,8 @@ public:
                                    std::function<void(std::shared_ptr<const Drive> drive, std::string folderInVolume)> picked);
 
     bool offlineFoldersAllowed() const { return m_offlineFoldersAllowed; }
+    // The tips the main tab bar offers beside the pages' own.
+    const std::shared_ptr<OnboardingTipsCenter>& onboardingTipsCenter() const { return m_parts.onboardingTipsCenter; }
     const std::shared_ptr<DrivesServiceDrivesProvider>& drivesProvider() const { return m_drivesProvider; }
 
 private:

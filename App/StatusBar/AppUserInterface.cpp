@@ -11,6 +11,8 @@
 #include <QMenu>
 #include <QPointer>
 
+#include <set>
+
 #include <QSystemTrayIcon>
 #include <QTimer>
 
@@ -34,6 +36,7 @@
 #include "UI/Main/About/AboutViewController.h"
 #include "UI/Main/ConfigureDrive/ConfigureDriveView.h"
 #include "UI/Main/Onboarding/OnboardingPageController.h"
+#include "UI/Main/Onboarding/OnboardingTipViewController.h"
 #include "UI/Settings/Drives/DrivesSettingsTestWindows.h"
 #include "UI/Main/Alerts/DialogAlertDisplay.h"
 #include "App/Recents/MountRecentsFileSystemInteractor.h"
@@ -275,6 +278,19 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
         if (const char* gallery = std::getenv("ORVANE_UI_GALLERY"); gallery && std::string(gallery) == "1") {
             self->m_gallery = std::make_unique<GalleryWindow>();
             self->m_gallery->show();
+        }
+        // The tab bar's co-editing tip over the tips the scenario's "onboardingTipScenario" "enabledTips" names.
+        if (harnessWindowRequested("tabBarTip")) {
+            std::set<std::string> enabledTips;
+            auto tips = scenario->subScenario("onboardingTipScenario");
+            if (tips.is_object() && tips.contains("enabledTips") && tips["enabledTips"].is_array())
+                for (const auto& tip : tips["enabledTips"])
+                    if (tip.is_string())
+                        enabledTips.insert(tip.get<std::string>());
+            self->m_tabBarTips = OnboardingTipsCenter::create(std::make_shared<InMemoryTipsStorage>(std::move(enabledTips)),
+                                                              std::make_shared<QtOnboardingTipPresenter>());
+            for (auto* tabBar : shownTabBars())
+                tabBar->setOnboardingTipsCenter(self->m_tabBarTips);
         }
         if (harnessWindowRequested("configureDrive")) {
             self->m_configureDrive = std::make_unique<ConfigureDriveView>(
@@ -554,8 +570,10 @@ MainFlowController::ContainerFactory AppUserInterface::attachingContainerFactory
 void AppUserInterface::attachToTabBars()
 {
     for (auto* tabBar : shownTabBars()) {
-        if (m_settingsPages && !tabBar->hasSettingsPage())
+        if (m_settingsPages && !tabBar->hasSettingsPage()) {
             tabBar->setSettingsPage([pages = m_settingsPages](QWidget* parent) -> QWidget* { return pages->makeSettingsWindow(parent); });
+            tabBar->setOnboardingTipsCenter(m_settingsPages->onboardingTipsCenter());
+        }
         if (m_searchPresenter)
             m_searchPresenter->attach(tabBar->home());
         if (m_hotKeyDescription)

@@ -3,7 +3,10 @@
 // into that window as a user does (xdotool: user name, the fake cloud's address, a wrong password, then the
 // right one) and the sign-in ends with the drive stored, the real OrvaneDriveFS started for it and its FUSE
 // mount at ~/Orvane/<label>, the window saying "Your drive is connected!". The window's images at the
-// refused password and at the end go to build/ui-screenshots/sign-in-at-start-up/.
+// refused password and at the end go to build/ui-screenshots/sign-in-at-start-up/. A user of single
+// sign-on types only the user name and domain: the browser (the tests' xdg-open stand-in, first on PATH)
+// follows the service's start page to the "orvane:" address, which a second OrvaneConnect hands to the
+// running one. A user of two factors types the code into the service's verification page in the window.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -101,6 +104,63 @@ protected:
 
     size_t authentications() { return world.cloud().requestsTo("/orvaneoauth/1.0/authenticate").size(); }
 
+    std::string requestsSeen()
+    {
+        std::string seen;
+        for (const auto& request : world.cloud().requests())
+            seen += "  " + request.method + " " + request.target + "\n";
+        return seen;
+    }
+
+    // The user name, then the domain, each once its page replaced the one before.
+    testing::AssertionResult typeUsernameAndDomain(const std::string& window, const std::string& username)
+    {
+        if (auto typed = typeLine(window, username); !typed)
+            return typed;
+        std::this_thread::sleep_for(1500ms);  // the domain page slides in
+        if (auto typed = typeLine(window, world.domain()); !typed)
+            return typed;
+        if (!waitFor([&] { return !world.cloud().requests().empty(); }, kWindowTimeout, 100ms))
+            return testing::AssertionFailure() << "the domain was never checked\n" << world.logs();
+        return testing::AssertionSuccess();
+    }
+
+    // The one drive listed "Connected", signed in as the user, and its daemon's mount; its label.
+    testing::AssertionResult connectedAndMounted(const std::string& username, std::string& label)
+    {
+        nlohmann::json drive;
+        if (!waitFor(
+                [&] {
+                    auto run = world.runTool({"drives", "list"});
+                    auto listed = nlohmann::json::parse(run.output, nullptr, false);
+                    if (run.status == 0 && listed.is_array() && listed.size() == 1 && listed[0].value("status", "") == "Connected")
+                        drive = listed[0];
+                    return !drive.is_null();
+                },
+                kRealProcessTimeout, 200ms))
+            return testing::AssertionFailure() << "no connected drive: " << world.runTool({"drives", "list"}).output << "\n" << world.logs();
+        if (drive.value("username", "") != username || drive.value("domain", "") != world.domain())
+            return testing::AssertionFailure() << "another drive: " << drive;
+        label = drive.value("driveName", "");
+        if (label.empty() || !world.waitForMountedDaemon(label))
+            return testing::AssertionFailure() << "the drive is not mounted at " << world.mountPoint(label) << "\n" << world.logs();
+        return testing::AssertionSuccess();
+    }
+
+    // The window showing the end of the sign-in, written as <name>.png, then the application's quit.
+    void grabAndQuit(const std::string& name, const std::string& label)
+    {
+        std::this_thread::sleep_for(1000ms);
+        auto stillOpen = xdotool({"search", "--onlyvisible", "--name", "^Sign in$"});
+        ASSERT_FALSE(stillOpen.empty()) << "the sign-in window closed";
+        EXPECT_GT(distinctColours(grabWindow(stillOpen.back(), name)), 1) << "the window rendered blank";
+        auto status = world.quitApplication();
+        ASSERT_TRUE(status) << "did not end on SIGTERM\n" << world.logs();
+        EXPECT_EQ(*status, 0) << world.logs();
+        EXPECT_TRUE(world.everyDaemonEnded(std::chrono::seconds(60)));
+        EXPECT_FALSE(world.isMounted(label));
+    }
+
     RealDaemonWorld world;
 };
 
@@ -168,4 +228,70 @@ TEST_F(SignInWindowEndToEnd, TheFirstStartOpensTheSignInWindowWhoseSignInAddsAnd
     EXPECT_EQ(*status, 0) << world.logs();
     EXPECT_TRUE(world.everyDaemonEnded(std::chrono::seconds(60)));
     EXPECT_FALSE(world.isMounted(label));
+}
+
+TEST_F(SignInWindowEndToEnd, ASingleSignOnUserSignsInThroughTheBrowserAndTheDriveIsMounted)
+{
+    world.cloud().addSingleSignOnUser("carol", 13);
+    // The browser first on PATH, and OrvaneConnect after it as the desktop's "orvane:" handler.
+    world.prependToPath(std::filesystem::path(ORVANE_CONNECT_PATH).parent_path());
+    world.prependToPath(ORVANE_XDG_OPEN_STAND_IN_DIR);
+    auto opened = world.root() / "xdg-open.txt";
+    world.addEnvironment("ORVANE_XDG_OPEN_LOG=" + opened.string());
+    ASSERT_TRUE(world.startApplication());
+    auto window = waitForSignInWindow();
+    ASSERT_TRUE(window) << "no sign-in window at the first start\n" << world.logs();
+
+    ASSERT_TRUE(typeUsernameAndDomain(*window, "carol"));
+    std::string label;
+    ASSERT_TRUE(connectedAndMounted("carol", label)) << "the browser was asked for:\n" << readAll(opened);
+    // The browser went to the start page of this sign-in, and its return reached the application.
+    auto starts = world.cloud().requestsTo("/samlrequest/outlook", "GET");
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].query.find("useCustomProtocol")->second, "true");
+    EXPECT_NE(readAll(opened).find("handler: orvane://sso/oauth/success?"), std::string::npos) << readAll(opened);
+    EXPECT_EQ(authentications(), 0u) << "a password was asked of a single-sign-on user";
+    grabAndQuit("LoginWindow-ssoDriveConnected", label);
+}
+
+TEST_F(SignInWindowEndToEnd, ATwoFactorUserTypesTheCodeIntoTheVerificationPageAndTheDriveIsMounted)
+{
+    world.cloud().addTwoFactorUser("bob", "pw-Two-Factors-9", 12);
+    // The verification page's web engine: no sandbox as root, and the test's own certificate authority,
+    // which the engine's network stack does not read, is not asked for.
+    world.addEnvironment("QTWEBENGINE_DISABLE_SANDBOX=1");
+    world.addEnvironment("QTWEBENGINE_CHROMIUM_FLAGS=--ignore-certificate-errors");
+    // The web engine draws through OpenGL; Mesa's GLX keeps allocations the leak check cannot tell from
+    // ours, so this one application runs without the check.
+    world.setEnvironment("QT_XCB_GL_INTEGRATION", "xcb_glx");
+    const char* options = std::getenv("ASAN_OPTIONS");
+    world.setEnvironment("ASAN_OPTIONS", std::string(options ? options : "") + ":detect_leaks=0");
+    ASSERT_TRUE(world.startApplication());
+    auto window = waitForSignInWindow();
+    ASSERT_TRUE(window) << "no sign-in window at the first start\n" << world.logs();
+    ASSERT_TRUE(typeUsernameAndDomain(*window, "bob"));
+    std::this_thread::sleep_for(2000ms);  // the password page slides in
+    ASSERT_TRUE(typeLine(*window, "pw-Two-Factors-9"));
+    ASSERT_TRUE(waitFor([&] { return authentications() == 1; }, kWindowTimeout, 100ms)) << world.logs();
+
+    // The verification page loads in the window; the user clicks into it, moves to its field and types.
+    ASSERT_TRUE(waitFor([&] { return !world.cloud().requestsTo("/tslv").empty(); }, kWindowTimeout, 200ms))
+        << "the verification page was never asked for; the cloud saw:\n" << requestsSeen() << world.logs();
+    std::this_thread::sleep_for(3000ms);  // the page is drawn
+    // The web view's OpenGL surface made the window a new one on the display: found again.
+    window = waitForSignInWindow();
+    ASSERT_TRUE(window) << "the sign-in window closed at the verification page\n" << world.logs();
+    auto verification = grabWindow(*window, "LoginWindow-tfaVerification");
+    EXPECT_GT(distinctColours(verification), 1) << "the window rendered blank";
+    ASSERT_TRUE(xdotoolSucceeds({"mousemove", "--window", *window, "30", "200", "click", "1"}));
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(xdotoolSucceeds({"key", "Tab"}));
+    ASSERT_TRUE(xdotoolSucceeds({"type", "--delay", "30", fakecloud::FakeCloud::kTwoFactorCode}));
+    ASSERT_TRUE(xdotoolSucceeds({"key", "Return"}));
+    ASSERT_TRUE(waitFor([&] { return world.cloud().requestsTo("/tslv", "POST").size() >= 2; }, kWindowTimeout, 200ms))
+        << "the code was never sent\n" << world.logs();
+
+    std::string label;
+    ASSERT_TRUE(connectedAndMounted("bob", label));
+    grabAndQuit("LoginWindow-tfaDriveConnected", label);
 }

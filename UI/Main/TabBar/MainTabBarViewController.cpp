@@ -9,13 +9,18 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "Components/OpenFileManager/Texts/CollaborationOnboardingTips.h"
+#include "Components/UIKit/Onboarding/OnboardingTips.h"
 #include "Components/UIKit/SkippedFiles/SkippedFilesStrings.h"
+#include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Localization/LocalizedStrings.h"
 #include "UI/Kit/AccessibilityIdentifier.h"
 #include "UI/Kit/SlideFromBottomPresentationAnimator.h"
 #include "UI/Main/About/AboutViewController.h"
 #include "UI/Main/Alerts/QueueAlertCenter.h"
 #include "UI/Main/Home/HomeViewController.h"
+#include "UI/Main/Onboarding/OnboardingTipViewController.h"
+#include "UI/Settings/SettingsWindow.h"
 
 namespace {
 
@@ -183,4 +188,60 @@ void MainTabBarViewController::refreshStatus()
     m_drivesLabel->setVisible(!m_drivesLabel->text().isEmpty());
     m_statusLabel->setText(QString::fromStdString(m_viewModel->statusText()));
     m_statusLabel->setStyleSheet(m_viewModel->statusIsError() ? "color: #D0021B;" : "color: #5F5F5F;");
+    offerDrivesTip();
+}
+
+void MainTabBarViewController::setOnboardingTipsCenter(std::shared_ptr<OnboardingTipsCenter> center)
+{
+    m_onboardingTipsCenter = std::move(center);
+    if (isVisible())
+        offerDrivesTip();
+}
+
+void MainTabBarViewController::showEvent(QShowEvent* event)
+{
+    BaseViewController::showEvent(event);
+    // On the next turn, once the tab buttons are laid out where the tip points.
+    QPointer<MainTabBarViewController> weakSelf(this);
+    DispatchQueue::main()->async([weakSelf] {
+        if (weakSelf)
+            weakSelf->offerDrivesTip();
+    });
+}
+
+void MainTabBarViewController::offerDrivesTip()
+{
+    const auto center = m_onboardingTipsCenter;
+    // Only while the tab bar is on screen: a hidden popover's status refreshes offer nothing.
+    if (!center || m_tabButtons.size() < 2 || !isVisible())
+        return;
+    QPointer<MainTabBarViewController> weakSelf(this);
+    std::weak_ptr<OnboardingTipsCenter> weakCenter = center;
+    auto tip = collaborationtips::openDrivesCollaborationTip([weakSelf, weakCenter](OnboardingTip::ActionOrigin origin) {
+        // "Got it" also settles the drives page's tip that would follow this one.
+        if (origin == OnboardingTip::ActionOrigin::dimissButton) {
+            if (auto tips = weakCenter.lock())
+                tips->markTipAsDone(collaborationtips::kOpenDriveConfigurationTip);
+            return;
+        }
+        if (weakSelf)
+            weakSelf->showDrives();
+    });
+    if (!center->storage() || !center->storage()->isTipEnabled(tip))
+        return;
+    if (selectedTab() != 0) {
+        center->markTipAsDone(collaborationtips::kOpenDrivesTip);
+        showDrives();
+        return;
+    }
+    if (center->shownTipId() == collaborationtips::kOpenDrivesTip || center->isQueued(collaborationtips::kOpenDrivesTip))
+        return;
+    center->showTip(std::move(tip), std::make_shared<WidgetTipAnchor>(m_tabButtons[kSettingsTab]), OnboardingTipStyle::collaboration());
+}
+
+void MainTabBarViewController::showDrives()
+{
+    selectTab(kSettingsTab);
+    if (auto* settings = dynamic_cast<SettingsWindow*>(m_settingsPage))
+        settings->showPage(SettingsWindow::Page::drives);
 }

@@ -20,6 +20,7 @@ class QToolButton;
 class HomeViewController;
 class AboutViewController;
 class QueueAlertCenter;
+class OnboardingTipsCenter;
 
 // Main queue only. Owns its model.
 class MainTabBarViewController : public BaseViewController, public ControllableViewController {
@@ -57,8 +58,18 @@ public:
     // ControllableViewController: the tabs, the more menu, the page and the status line stop taking input
     // while a screen is presented over them.
     std::vector<QWidget*> controllableElements() const override { return ownElements(); }
+    // The co-editing tips the tab bar offers (none: no tips). Its drives tip points at the settings tab
+    // while the home tab is shown; shown on another tab it is settled at once and the drives page opens.
+    void setOnboardingTipsCenter(std::shared_ptr<OnboardingTipsCenter> center);
+    // Offers the drives tip (the tab bar's showing and every status refresh do).
+    void offerDrivesTip();
+    // The settings tab with its drives page.
+    void showDrives();
     // The skipped-files screen presented, or null (null already while it slides away).
     QWidget* skippedFiles() const { return isPresenting(m_skippedFiles.data()) ? m_skippedFiles.data() : nullptr; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     // Set once in the constructor.
@@ -74,6 +85,7 @@ private:
     QAction* m_skippedFilesAction = nullptr;  // owned by the more menu
     QueueAlertCenter* m_alertCenter = nullptr;  // a child object
     // Main queue only.
+    std::shared_ptr<OnboardingTipsCenter> m_onboardingTipsCenter;
     SettingsPageMaker m_skippedFilesMaker;
     QPointer<QWidget> m_skippedFiles;  // presented: a child, deleted once it is dismissed
 };

@@ -17,6 +17,10 @@
 #include "UI/Main/Home/HomeViewController.h"
 #include <QMenu>
 #include "UI/Main/TabBar/MainTabBarViewController.h"
+#include "Components/UIKit/Onboarding/OnboardingTips.h"
+#include "Platform/UserDefaults/UserDefaults.h"
+#include "UI/Main/Onboarding/OnboardingTipViewController.h"
+#include "tests/support/TemporaryFolder.h"
 
 using namespace std::chrono_literals;
 
@@ -137,4 +141,140 @@ TEST(MainTabBar, SettingsPageArrivingLaterTakesThePlaceholdersPlaceAndKeepsTheSe
     view.selectTab(0);
     view.findChild<QToolButton*>("MainTabBar-Tab-1")->click();
     EXPECT_EQ(stack->currentWidget()->objectName(), "SettingsPage");
+}
+
+namespace {
+
+QWidget* shownTipPopover()
+{
+    for (auto* window : QApplication::topLevelWidgets())
+        if (window->objectName() == OnboardingTipViewController::kPopoverIdentifier && window->isVisible())
+            return window;
+    return nullptr;
+}
+
+void pumpTurns(int turns)
+{
+    for (int turn = 0; turn < turns; ++turn) {
+        MainQueue::drain();
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The tab bar with its co-editing tips over the user's defaults in a folder of the test's own, the drives
+// tip switched on as co-editing does.
+class MainTabBarTip : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        application();
+        auto defaults = UserDefaults::create("com.orvane.tab-bar-tip-test", m_folder.path());
+        ASSERT_TRUE(defaults);
+        storage = std::make_shared<UserDefaultsTipsStorage>(*defaults);
+        storage->enableTip("openDrivesCollaborationTip");
+        storage->enableTip("openDriveConfigurationCollaborationTip");
+        center = OnboardingTipsCenter::create(storage, std::make_shared<QtOnboardingTipPresenter>());
+        auto model = std::make_shared<MainTabBarViewModel>(std::make_shared<StaticDrives>(std::vector<MainTabBarDrive>{{"Work", true}}), nullptr);
+        view = std::make_unique<MainTabBarViewController>(model);
+        view->resize(455, 576);
+        view->setOnboardingTipsCenter(center);
+    }
+    void TearDown() override
+    {
+        if (center)
+            center->dismissAllTips();
+        view.reset();
+        pumpTurns(3);
+    }
+    // Shows the tab bar and waits (bounded) for the tip's popover.
+    QWidget* showAndWaitForTip()
+    {
+        view->show();
+        for (int turn = 0; turn < 50 && !shownTipPopover(); ++turn)
+            pumpTurns(1);
+        return shownTipPopover();
+    }
+
+    TemporaryFolder m_folder{"orvane-tab-bar-tip"};
+    std::shared_ptr<UserDefaultsTipsStorage> storage;
+    std::shared_ptr<OnboardingTipsCenter> center;
+    std::unique_ptr<MainTabBarViewController> view;
+};
+
+}  // namespace
+
+// On the home tab the tip stands left of the settings tab's button with the co-editing texts; "Got it"
+// settles it and the drives page's tip after it, and the tab bar stays on the home tab.
+TEST_F(MainTabBarTip, PointsAtTheSettingsTabAndGotItSettlesItAndTheDrivesPagesTip)
+{
+    QWidget* popover = showAndWaitForTip();
+    ASSERT_TRUE(popover) << "no tip at the settings tab";
+    EXPECT_EQ(center->shownTipId().value_or(""), "openDrivesCollaborationTip");
+    EXPECT_EQ(popover->findChild<QLabel*>("OnboardingTip-Title")->text().toStdString(), "Co-editing app settings");
+    EXPECT_EQ(popover->findChild<QPushButton*>("OnboardingTip-Button")->text().toStdString(), "Take me there");
+    auto* gotIt = popover->findChild<QPushButton*>("OnboardingTip-DismissButton");
+    ASSERT_TRUE(gotIt);
+    EXPECT_EQ(gotIt->text().toStdString(), "Got it");
+    EXPECT_EQ(popover->width(), OnboardingTipStyle::collaboration().contentWidth);
+    auto* settingsTab = view->findChild<QToolButton*>("MainTabBar-Tab-1");
+    QRect button(settingsTab->mapToGlobal(QPoint(0, 0)), settingsTab->size());
+    EXPECT_LE(popover->geometry().right(), button.left());
+    auto* veil = view->findChild<QWidget*>("OnboardingTip-Veil");
+    ASSERT_TRUE(veil && veil->isVisible());
+    EXPECT_FALSE(veil->mask().contains(settingsTab->mapTo(view.get(), settingsTab->rect().center())));
+
+    // A status refresh while the tip is up offers nothing more.
+    view->refreshStatus();
+    pumpTurns(2);
+    EXPECT_EQ(center->shownTipId().value_or(""), "openDrivesCollaborationTip");
+
+    gotIt->click();
+    pumpTurns(5);
+    EXPECT_FALSE(shownTipPopover());
+    EXPECT_FALSE(view->findChild<QWidget*>("OnboardingTip-Veil"));
+    EXPECT_EQ(view->selectedTab(), 0);
+    EXPECT_EQ(storage->tipState("openDrivesCollaborationTip"), OnboardingTipState::done);
+    EXPECT_EQ(storage->tipState("openDriveConfigurationCollaborationTip"), OnboardingTipState::done);
+
+    // Settled, it does not come back when the tab bar shows again.
+    view->hide();
+    view->show();
+    pumpTurns(5);
+    EXPECT_FALSE(shownTipPopover());
+}
+
+TEST_F(MainTabBarTip, TakeMeThereOpensTheSettingsTabAndKeepsTheDrivesPagesTip)
+{
+    QWidget* popover = showAndWaitForTip();
+    ASSERT_TRUE(popover);
+    popover->findChild<QPushButton*>("OnboardingTip-Button")->click();
+    pumpTurns(5);
+    EXPECT_FALSE(shownTipPopover());
+    EXPECT_EQ(view->selectedTab(), MainTabBarViewController::kSettingsTab);
+    EXPECT_EQ(storage->tipState("openDrivesCollaborationTip"), OnboardingTipState::done);
+    EXPECT_EQ(storage->tipState("openDriveConfigurationCollaborationTip"), OnboardingTipState::enabled);
+}
+
+// Offered while another tab is shown, the tip is settled without showing and the drives page opens;
+// without the switch on (co-editing never used) no tip is offered at all.
+TEST_F(MainTabBarTip, OnTheSettingsTabItIsSettledAndTheDrivesPageOpensAndSwitchedOffItNeverShows)
+{
+    view->selectTab(MainTabBarViewController::kSettingsTab);
+    view->show();
+    pumpTurns(5);
+    EXPECT_FALSE(shownTipPopover());
+    EXPECT_EQ(storage->tipState("openDrivesCollaborationTip"), OnboardingTipState::done);
+    EXPECT_EQ(view->selectedTab(), MainTabBarViewController::kSettingsTab);
+
+    auto defaults = UserDefaults::create("com.orvane.tab-bar-tip-off", m_folder.path());
+    ASSERT_TRUE(defaults);
+    auto off = OnboardingTipsCenter::create(std::make_shared<UserDefaultsTipsStorage>(*defaults), std::make_shared<QtOnboardingTipPresenter>());
+    view->setOnboardingTipsCenter(off);
+    view->selectTab(0);
+    view->hide();
+    view->show();
+    pumpTurns(5);
+    EXPECT_FALSE(shownTipPopover());
+    EXPECT_FALSE(off->shownTipId());
 }
