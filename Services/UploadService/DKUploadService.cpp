@@ -6,6 +6,7 @@
 #include "Common/IPC/Transport/JSONRPC/DKIPCTransportGenericNotification.h"
 #include "Common/Unicode/Unicode.h"
 #include "Services/DrivesService/DrivesServiceEvents.h"
+#include "Services/OfflineFoldersService/DKOfflineServiceEvents.h"
 #include "Services/UploadService/DKUploadServiceEvents.h"
 #include "Services/UploadService/DKUploadReasonCodes.h"
 #include "Services/UploadService/Handlers/DKUploadServiceUploadingProgressReportHandler.h"
@@ -88,6 +89,7 @@ std::shared_ptr<DKUploadService> DKUploadService::create(Collaborators collabora
     if (service->m_collaborators.listenersDispatcher) {
         service->m_collaborators.listenersDispatcher->addListener(service, OVEventType::of<DrivesServiceMountedDriveEvent>());
         service->m_collaborators.listenersDispatcher->addListener(service, OVEventType::of<DrivesServiceRemovedDriveEvent>());
+        service->m_collaborators.listenersDispatcher->addListener(service, OVEventType::of<DKOfflineServiceSubscribtionAddedEvent>());
     }
     return service;
 }
@@ -346,6 +348,20 @@ void DKUploadService::sendMigratedFilesDriveId(const std::string& driveId)
     publish("upload_migratedFiles", {{"driveId", driveId}, {"paths", migratedFilesForDriveId(driveId)}});
 }
 
+void DKUploadService::updateSkipsWithSubscribedPath(const std::string& path, const std::string& driveId)
+{
+    std::vector<std::string> below;
+    {
+        std::lock_guard lock(m_failureMutex);
+        if (auto found = m_uploadFailures.find(driveId); found != m_uploadFailures.end())
+            for (const auto& failure : found->second)
+                if (hasPrefixPath(failure.path(), path))
+                    below.push_back(failure.path());
+    }
+    addMigratedFiles(below, driveId);
+    sendMigratedFilesDriveId(driveId);
+}
+
 void DKUploadService::retryUploads(const std::vector<std::string>& paths, const std::string& driveId)
 {
     publish("upload_retryUpload", {{"driveId", driveId}, {"paths", paths}});
@@ -361,6 +377,10 @@ void DKUploadService::listenersDispatcherDidFireEvent(const std::shared_ptr<cons
         // follows "upload_fetchInitialState"); a daemon that missed them gets them then.
         sendMigratedFilesDriveId(driveId);
         publish("upload_fetchInitialState", {{"driveId", driveId}});
+        return;
+    }
+    if (auto subscribed = std::dynamic_pointer_cast<const DKOfflineServiceSubscribtionAddedEvent>(event)) {
+        updateSkipsWithSubscribedPath(subscribed->path, subscribed->driveId);
         return;
     }
     if (auto removed = std::dynamic_pointer_cast<const DrivesServiceRemovedDriveEvent>(event)) {

@@ -48,7 +48,8 @@ public:
         std::shared_ptr<DKDataStorage> dataStorage;  // none: the migrated files live in memory only
     };
 
-    // Registers the progress-report handler and listens for mounted and removed drives.
+    // Registers the progress-report handler and listens for mounted and removed drives and for folders
+    // made available offline.
     static std::shared_ptr<DKUploadService> create(Collaborators collaborators);
 
     Status start();
@@ -71,6 +72,10 @@ public:
     void addMigratedFiles(const std::vector<std::string>& paths, const std::string& driveId);
     void removeMigratedFiles(const std::vector<std::string>& paths, const std::string& driveId);
     void sendMigratedFilesDriveId(const std::string& driveId);
+    // A folder of the drive was made available offline: the sync engine takes over its files, so the
+    // failed uploads at or below it (whole components, any letter case) become migrated files and the
+    // daemon is told; the failures stay listed until the daemon reports them removed.
+    void updateSkipsWithSubscribedPath(const std::string& path, const std::string& driveId);
     // Asks the drive's daemon to try the uploads of the paths again ("upload_retryUpload").
     void retryUploads(const std::vector<std::string>& paths, const std::string& driveId);
     static std::string migratedFilesStorageKey(const std::string& driveId) { return "DKMigratedFiles-" + driveId; }

@@ -10,6 +10,7 @@
 #include "Common/IPC/Transport/DKIPCTransportProtocols.h"
 #include "Common/Uploads/UploadStrings.h"
 #include "Services/DrivesService/DrivesServiceEvents.h"
+#include "Services/OfflineFoldersService/DKOfflineServiceEvents.h"
 #include "Services/UploadService/DKUploadReasonCodes.h"
 #include "Platform/KeyedArchive/KeyedArchiveEncoder.h"
 #include "Services/UploadService/DKUploadService.h"
@@ -226,6 +227,27 @@ TEST(UploadService, MigratedFilesAreKeptSentAtTheMountAndClearedOnlyOnceTheDaemo
     world.service->listenersDispatcherDidFireEvent(std::make_shared<DrivesServiceRemovedDriveEvent>(drive, nullptr));
     EXPECT_TRUE(world.service->uploadFailuresForDriveId("D1").empty());
     EXPECT_EQ(world.service->recentlyUploadedForDriveId("D1").size(), 1u);
+}
+
+// A folder made available offline hands its files to the sync engine: the daemon is told to give up the
+// failed uploads at or below it (whole path components, any letter case), which stay listed until it
+// reports them removed; failures elsewhere and other drives' are untouched.
+TEST(UploadService, FailuresBelowAFolderMadeAvailableOfflineBecomeMigratedFiles)
+{
+    UploadWorld world;
+    ASSERT_TRUE(world.start());
+    nlohmann::json failed = nlohmann::json::array();
+    for (const auto* path : {"/Docs/a.txt", "/docs/Deep/b.txt", "/Docs", "/Docs2/c.txt", "/Other/d.txt"})
+        failed.push_back({{"path", path}, {"skip_reason", "excluded"}});
+    EXPECT_EQ(world.call("upload_didReceiveProgress", {{"skippedFiles", {{"updated", failed}}}}), kOk);
+    world.listeners->fireEvent(std::make_shared<DKOfflineServiceSubscribtionAddedEvent>("D1", "/Docs"));
+    ASSERT_TRUE(waitFor([&] { return !world.received->of("upload_migratedFiles").empty(); }));
+    EXPECT_EQ(world.service->migratedFilesForDriveId("D1"), (std::vector<std::string>{"/Docs/a.txt", "/docs/Deep/b.txt", "/Docs"}));
+    EXPECT_EQ(world.received->of("upload_migratedFiles").back(),
+              (nlohmann::json{{"driveId", "D1"}, {"paths", {"/Docs/a.txt", "/docs/Deep/b.txt", "/Docs"}}}));
+    EXPECT_EQ(world.service->uploadFailuresForDriveId("D1").size(), 5u);
+    world.service->listenersDispatcherDidFireEvent(std::make_shared<DKOfflineServiceSubscribtionAddedEvent>("D2", "/Docs"));
+    EXPECT_TRUE(world.service->migratedFilesForDriveId("D2").empty());
 }
 
 TEST(UploadStrings, DefaultsAndTheirArgument)
