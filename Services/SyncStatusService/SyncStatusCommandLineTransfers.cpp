@@ -143,13 +143,29 @@ Status SyncStatusCommandLineTransfers::migrateSkippedFiles(const std::vector<Com
     std::stable_partition(order.begin(), order.end(), [](const auto& key) { return key.second == DKUploadingFilesMigrator::kOnline; });
     std::optional<std::string> firstError;
     for (const auto& key : order) {
+        // An offline group is done once the engine has taken its files back; until then nothing moved.
+        auto accepted = std::make_shared<std::promise<bool>>();
+        auto answered = std::make_shared<std::atomic<bool>>(false);
+        std::function<void(bool)> engineAnswered;
+        if (key.second == DKUploadingFilesMigrator::kOffline)
+            engineAnswered = [accepted, answered](bool taken) {
+                if (!answered->exchange(true))
+                    accepted->set_value(taken);
+            };
         m_collaborators.uploadingFilesMigrator->migrateSkippedFilesForDrive(
-            groups[key], key.first, key.second, [&](std::optional<DKUploadingFilesMigrator::PathFailures> failures) {
+            groups[key], key.first, key.second,
+            [&](std::optional<DKUploadingFilesMigrator::PathFailures> failures) {
                 if (!failures || failures->empty() || firstError)
                     return;
                 auto& [path, text] = *failures->begin();
                 firstError = path == "error" ? text : "Cannot move " + path + (text.empty() ? std::string() : ": " + text);
-            });
+            },
+            engineAnswered);
+        if (!engineAnswered || firstError)
+            continue;
+        auto future = accepted->get_future();
+        if (future.wait_for(m_collaborators.engineTimeout) != std::future_status::ready || !future.get())
+            firstError = "The sync engine did not take the skipped files back.";
     }
     if (firstError)
         return failure(*firstError);

@@ -21,7 +21,8 @@
 #include "Services/SyncStatusService/DKUploadingFilesMigrator.h"
 #include "Services/UploadService/DKUploadService.h"
 
-// Thread-safe (its collaborators are); keeps no state. A listing waits (bounded) for the engine's answers.
+// Thread-safe (its collaborators are); keeps no state. A listing and an offline cancellation wait (bounded)
+// for the engine's answers.
 class SyncStatusCommandLineTransfers final : public CommandLineTransfers {
 public:
     static constexpr const char* kErrorDomain = "com.orvane.commandLine.transfers";
@@ -43,7 +44,8 @@ public:
     Expected<std::vector<std::vector<CommandLineSkippedFile>>> skippedFiles() override;
     // Marks the files as retried and asks the daemons and the engine again.
     Status retryUploads(const std::vector<CommandLineSkippedFile>& files) override;
-    // Fails when a drive's group failed (an unknown drive, a file that could not be moved).
+    // Fails when a drive's group failed (an unknown drive, a file that could not be moved, skips the engine
+    // did not take back in time).
     Status migrateSkippedFiles(const std::vector<CommandLineSkippedFile>& files) override;
     // The scheduled uploads (the upload service's) and the recent uploads of the daemons and the engine.
     Expected<std::vector<std::vector<CommandLineRecentFile>>> recentFiles() override;

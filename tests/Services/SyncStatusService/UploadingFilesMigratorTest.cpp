@@ -432,7 +432,9 @@ TEST_F(UploadingFilesMigratorTest, TheToolsSkippedFilesAreTheWindowsAndGoThrough
     report(work->driveUUID, {"/up.txt"}, {{"/Docs/new.txt", "excluded"}, {"/seen.txt", "fileIsTooLarge"}, {"/gone.txt", "excluded"}});
     auto skippedAt = std::chrono::system_clock::now();
     m_status->updateSyncFailures({DKUploadResult::failureWithPath("/Offline/sheet.xlsx", skippedAt, std::nullopt,
-                                                                  DKUploadResult::kOriginOffline, 77, 4)},
+                                                                  DKUploadResult::kOriginOffline, 77, 4),
+                                  DKUploadResult::failureWithPath("/Offline/held.xlsx", skippedAt - 1h, std::nullopt,
+                                                                  DKUploadResult::kOriginOffline, 78, 4)},
                                  work->driveUUID, true);
     m_status->markViewedWithSkipped({{work->driveUUID, "/seen.txt", true}});
 
@@ -445,7 +447,8 @@ TEST_F(UploadingFilesMigratorTest, TheToolsSkippedFilesAreTheWindowsAndGoThrough
     auto groups = tool.skippedFiles();
     ASSERT_TRUE(groups);
     ASSERT_EQ(groups->size(), 2u);
-    EXPECT_EQ(paths((*groups)[0]), (std::set<std::string>{"/Docs/new.txt online", "/gone.txt online", "/Offline/sheet.xlsx offline"}));
+    EXPECT_EQ(paths((*groups)[0]), (std::set<std::string>{"/Docs/new.txt online", "/gone.txt online", "/Offline/sheet.xlsx offline",
+                                                          "/Offline/held.xlsx offline"}));
     EXPECT_EQ(paths((*groups)[1]), (std::set<std::string>{"/seen.txt online"}));
     EXPECT_EQ((*groups)[0].front().path, "/Offline/sheet.xlsx");  // newest first
 
@@ -463,7 +466,8 @@ TEST_F(UploadingFilesMigratorTest, TheToolsSkippedFilesAreTheWindowsAndGoThrough
     EXPECT_EQ(contents(m_migrationPath / "Work/Docs/new.txt"), "new draft");
     EXPECT_FALSE(fs::exists(cacheOf(*work) / "Docs/new.txt"));
     EXPECT_EQ(m_uploads->migratedFilesForDriveId(work->driveUUID), (std::vector<std::string>{"/Docs/new.txt"}));
-    EXPECT_EQ(paths((*tool.skippedFiles())[0]), (std::set<std::string>{"/gone.txt online", "/Offline/sheet.xlsx offline"}));
+    EXPECT_EQ(paths((*tool.skippedFiles())[0]),
+              (std::set<std::string>{"/gone.txt online", "/Offline/sheet.xlsx offline", "/Offline/held.xlsx offline"}));
 
     // A file whose cached copy is missing cannot be moved: the tool hears of it and the skip stays.
     EXPECT_FALSE(tool.migrateSkippedFiles(pick("/gone.txt")));
@@ -477,6 +481,14 @@ TEST_F(UploadingFilesMigratorTest, TheToolsSkippedFilesAreTheWindowsAndGoThrough
     ASSERT_TRUE(waitFor([&] {
         return m_status->skippedStatusesForDrive("UUID-W")["/Offline/sheet.xlsx"] == DKSyncStatusService::kMigrated;
     }, 20s));
+
+    // An engine that does not answer has not taken the skip back: the tool hears so, the skip stays.
+    ASSERT_TRUE(sync_engine_test::writeControl(engineData(), {{"hold_replies", nlohmann::json::array({"ignore_skip"})}}));
+    SyncStatusCommandLineTransfers impatient({m_uploads, m_engine, m_drives, m_status, provider, m_migrator, scheduled, nullptr, 1s});
+    EXPECT_FALSE(impatient.migrateSkippedFiles(pick("/Offline/held.xlsx")));
+    EXPECT_NE(m_status->skippedStatusesForDrive("UUID-W")["/Offline/held.xlsx"], DKSyncStatusService::kMigrated);
+    EXPECT_TRUE(paths((*tool.skippedFiles())[0]).contains("/Offline/held.xlsx offline"));
+    ASSERT_TRUE(sync_engine_test::writeControl(engineData(), nlohmann::json::object()));
 
     // Retried: marked so, and out of the lists until the daemon reports it again.
     EXPECT_TRUE(tool.retryUploads(pick("/seen.txt")));
