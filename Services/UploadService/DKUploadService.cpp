@@ -6,6 +6,7 @@
 #include "Common/IPC/Transport/JSONRPC/DKIPCTransportGenericNotification.h"
 #include "Common/Unicode/Unicode.h"
 #include "Services/DrivesService/DrivesServiceEvents.h"
+#include "Platform/Identifiers/UUIDString.h"
 #include "Services/OfflineFoldersService/DKOfflineServiceEvents.h"
 #include "Services/UploadService/DKUploadServiceEvents.h"
 #include "Services/UploadService/DKUploadReasonCodes.h"
@@ -162,6 +163,54 @@ void DKUploadService::handleInitialProgress(const nlohmann::json& params)
     }
     if (!migrated.empty())
         publish("upload_migratedFiles", {{"driveId", driveId}, {"paths", migrated}});
+    notifyWithDriveId(driveId);
+}
+
+std::vector<std::shared_ptr<const UploadEntry>> DKUploadService::scheduledUploadsWithDriveId(const std::string& driveId) const
+{
+    std::vector<std::shared_ptr<const UploadEntry>> entries;
+    for (const auto& upload : scheduledUploadsForDriveId(driveId))
+        entries.push_back(upload.started() ? UploadEntry::transferingWithPath(upload.path(), driveId, upload.bytesTransfered(),
+                                                                              upload.bytesToTransfer(), upload.timestamp())
+                                           : UploadEntry::pendingItemWithPath(upload.path(), driveId, upload.timestamp()));
+    return entries;
+}
+
+std::shared_ptr<UploadsProviderObservationToken> DKUploadService::observe(UploadsObserver observer)
+{
+    auto key = makeUUIDString();
+    {
+        std::lock_guard lock(m_observersMutex);
+        m_observers[key] = std::move(observer);
+    }
+    std::weak_ptr<DKUploadService> weakSelf = weak_from_this();
+    return std::make_shared<UploadsProviderObservationToken>([weakSelf, key] {
+        if (auto self = weakSelf.lock()) {
+            std::lock_guard lock(self->m_observersMutex);
+            self->m_observers.erase(key);
+        }
+    });
+}
+
+void DKUploadService::notifyWithDriveId(const std::string& driveId)
+{
+    std::vector<UploadsObserver> observers;
+    {
+        std::lock_guard lock(m_observersMutex);
+        for (const auto& [key, observer] : m_observers)
+            observers.push_back(observer);
+    }
+    if (observers.empty())
+        return;
+    std::vector<std::shared_ptr<const UploadEntry>> entries;
+    for (const auto& failure : uploadFailuresForDriveId(driveId))
+        entries.push_back(UploadEntry::failedItemWithPath(failure.path(), driveId, failure.reason(), failure.timestamp()));
+    for (auto& entry : scheduledUploadsWithDriveId(driveId))
+        entries.push_back(std::move(entry));
+    for (const auto& uploaded : recentlyUploadedForDriveId(driveId))
+        entries.push_back(UploadEntry::transferedItemWithPath(uploaded.path(), driveId, uploaded.timestamp()));
+    for (const auto& observer : observers)
+        observer(entries);
 }
 
 void DKUploadService::notifyFinderSyncOfSkips(const std::string& driveId)
@@ -263,6 +312,7 @@ void DKUploadService::handleProgress(const nlohmann::json& params)
         m_collaborators.listenersDispatcher->fireEvent(
             std::make_shared<DKUploadServiceDidUpdateFailedUploadsEvent>(std::move(failuresCopy), driveId));
     }
+    notifyWithDriveId(driveId);
 }
 
 std::vector<DKUploadResult> DKUploadService::recentlyUploadedForDriveId(const std::string& driveId) const
