@@ -1103,6 +1103,7 @@ void AppDelegate::setupCommandLineService()
     // (recents) The recents files provider over the drives and the upload service, once that exists: the
     // home tab's list and the tool's recent files. Built once; the event bus and the tool keep it.
     auto wireRecents = [this](const std::shared_ptr<DKUploadService>& uploads,
+                              const std::shared_ptr<DKScheduledTransfersProvider>& scheduledTransfers,
                               std::shared_ptr<CommandLineTransfers> transfers) -> std::shared_ptr<CommandLineTransfers> {
         std::shared_ptr<DKDrivesService> drives;
         std::shared_ptr<OVListenersDispatcher> bus;
@@ -1112,8 +1113,6 @@ void AppDelegate::setupCommandLineService()
             bus = m_listenersDispatcher;
         }
         auto sources = std::make_shared<AppRecentsSources>(drives, uploads);
-        // The transfers: the mounted drives' scheduled uploads and the sync engine's offline transfers.
-        auto scheduledTransfers = DKScheduledTransfersProvider::create(uploads, bus);
         auto recents = RecentsFilesProvider::create(
             {sources, std::make_shared<RecentlyUploadedFilesProvider>(sources, std::chrono::seconds(604800)), scheduledTransfers,
              RecentlyAccessedFilesProvider::create(backendProvider(), std::chrono::seconds(30), ConnectionMonitor::sharedInstance()),
@@ -1174,49 +1173,51 @@ void AppDelegate::setupCommandLineService()
                     statusParts.listenersDispatcher = m_listenersDispatcher;
                     statusParts.syncStatusNotifier = m_syncStatusNotifier;
                 }
-                auto statusBus = statusParts.listenersDispatcher;
                 auto statusService = DKSyncStatusService::create(std::move(statusParts));
-                if (openFileSources)
-                    openFileSources->skippedFiles->setSources(
-                        DKSkippedFilesProvider::create(statusService, drivesForUploads, statusBus), statusService);
                 std::lock_guard lock(m_mutex);
                 m_syncStatusService = std::move(statusService);
             }
-            collaborators.transfers = std::make_shared<SyncStatusCommandLineTransfers>(SyncStatusCommandLineTransfers::Collaborators{
-                uploadService, syncEngine, drivesForUploads, IgnoredSkippedPath::path()});
-            // (skipped files) The main window's skipped-files screen over the same transfers.
-            if (m_userInterface) {
-                std::shared_ptr<OVListenersDispatcher> skippedBus;
-                {
-                    std::lock_guard lock(m_mutex);
-                    skippedBus = m_listenersDispatcher;
-                }
-                std::shared_ptr<DKSyncStatusService> statusService;
-                {
-                    std::lock_guard lock(m_mutex);
-                    statusService = m_syncStatusService;
-                }
-                // The skipped files of every drive by their statuses; marks and retries go to the
-                // sync-status service; a move to the desktop to the uploading-files migrator.
-                auto skipped = std::make_shared<SkippedFilesDependencies>();
-                skipped->skippedFilesProvider = DKSkippedFilesProvider::create(statusService, drivesForUploads, skippedBus);
-                skipped->skippedFilesManager = statusService;
+            std::shared_ptr<DKSyncStatusService> statusService;
+            std::shared_ptr<OVListenersDispatcher> statusBus;
+            {
+                std::lock_guard lock(m_mutex);
+                statusService = m_syncStatusService;
+                statusBus = m_listenersDispatcher;
+            }
+            // (skipped files) One provider of the skipped files of every drive by their statuses, for the
+            // skipped-files screen, the open-file checks and the tool; marks and retries go to the
+            // sync-status service, moves to the desktop to the uploading-files migrator (also before a
+            // drive's removal and when a drive's start folder changes).
+            auto skippedFilesProvider = DKSkippedFilesProvider::create(statusService, drivesForUploads, statusBus);
+            if (openFileSources)
+                openFileSources->skippedFiles->setSources(skippedFilesProvider, statusService);
+            {
                 DKUploadingFilesMigrator::Collaborators migratorParts;
                 migratorParts.uploadService = uploadService;
                 migratorParts.syncStatusService = statusService;
                 migratorParts.drivesService = drivesForUploads;
                 migratorParts.workingDirectory = m_workingDirectory;
-                migratorParts.listenersDispatcher = skippedBus;
+                migratorParts.listenersDispatcher = statusBus;
                 migratorParts.notifyUnsyncedContentMoved = [](std::size_t folders) {
                     UserNotificationCenter::sharedInstance()->scheduleNotification(UserNotification::unsyncedContentMoved(folders));
                 };
                 migratorParts.migrationPath = IgnoredSkippedPath::path();
                 uploadingFilesMigrator = DKUploadingFilesMigrator::create(std::move(migratorParts));
+            }
+            // The transfers: the mounted drives' scheduled uploads and the sync engine's offline transfers.
+            auto scheduledTransfers = DKScheduledTransfersProvider::create(uploadService, statusBus);
+            collaborators.transfers = std::make_shared<SyncStatusCommandLineTransfers>(SyncStatusCommandLineTransfers::Collaborators{
+                uploadService, syncEngine, drivesForUploads, statusService, skippedFilesProvider, uploadingFilesMigrator,
+                scheduledTransfers, syncEngine ? DKDesktopSyncLogFetcher::create(syncEngine) : nullptr});
+            if (m_userInterface) {
+                auto skipped = std::make_shared<SkippedFilesDependencies>();
+                skipped->skippedFilesProvider = skippedFilesProvider;
+                skipped->skippedFilesManager = statusService;
                 skipped->uploadingFilesMigrator = uploadingFilesMigrator;
                 skipped->fileSystemInteractor = std::make_shared<MountSkippedFilesFileSystemInteractor>(drivesForUploads);
                 m_userInterface->setSkippedFilesDependencies(std::move(skipped));
             }
-            collaborators.transfers = wireRecents(uploadService, collaborators.transfers);
+            collaborators.transfers = wireRecents(uploadService, scheduledTransfers, collaborators.transfers);
         }
     }
     {

@@ -135,12 +135,15 @@ void DKUploadingFilesMigrator::migrateUploadingFilesForDrive(const Drive& drive,
 
 void DKUploadingFilesMigrator::migrateSkippedFilesForDrive(const std::vector<SkippedFilesEntry>& entries,
                                                            const std::string& driveId, Origin origin,
-                                                           const PathCompletion& completion)
+                                                           const PathCompletion& completion,
+                                                           std::function<void(bool accepted)> engineAnswered)
 {
     auto prepared = prepareMigration(driveId);
     if (!prepared) {
         if (completion)
             completion(startFailure(prepared.error()));
+        if (origin == kOffline && engineAnswered)
+            engineAnswered(false);
         return;
     }
     const auto& drive = **prepared;
@@ -177,19 +180,25 @@ void DKUploadingFilesMigrator::migrateSkippedFilesForDrive(const std::vector<Ski
         auto engine = m_collaborators.syncStatusService ? m_collaborators.syncStatusService->desktopSyncManager() : nullptr;
         if (!engine) {
             logger()->error("Error initiating migration of offline skips", {{"driveId", driveId}, {"error", "no sync engine"}});
+            if (engineAnswered)
+                engineAnswered(false);
         } else {
             std::weak_ptr<DKSyncStatusService> weakStatus = m_collaborators.syncStatusService;
             auto log = logger();
             engine->ignoreSkippedFiles(
                 driveId, std::move(ignoreList),
-                [weakStatus, handedToEngine, log, driveId](const std::optional<nlohmann::json>&) {
+                [weakStatus, handedToEngine, log, driveId, engineAnswered](const std::optional<nlohmann::json>&) {
                     log->info("Successfully initiated migration of offline skips", {{"driveId", driveId}});
                     if (auto status = weakStatus.lock(); status && !handedToEngine.empty())
                         status->markMigratedWithSkipped(handedToEngine);
+                    if (engineAnswered)
+                        engineAnswered(true);
                 },
-                [log, driveId](const std::optional<Error>& error, const std::shared_ptr<DKIPCTransportResponseProtocol>&) {
+                [log, driveId, engineAnswered](const std::optional<Error>& error, const std::shared_ptr<DKIPCTransportResponseProtocol>&) {
                     log->error("Error initiating migration of offline skips",
                                {{"driveId", driveId}, {"error", error ? error->message : std::string()}});
+                    if (engineAnswered)
+                        engineAnswered(false);
                 });
         }
     } else if (m_collaborators.uploadService) {

@@ -68,9 +68,11 @@ public:
     // failures, or none.
     void migrateSkippedFiles(const std::vector<SkippedFilesEntry>& entries,
                              std::function<void(std::optional<Failures>)> completion) override;
-    // One drive's entries of one origin; the completion runs before this returns.
+    // One drive's entries of one origin; the completion runs before this returns. For an offline group,
+    // engineAnswered (when given) hears later whether the engine took the files back (false also when
+    // there is no engine or the group could not start).
     void migrateSkippedFilesForDrive(const std::vector<SkippedFilesEntry>& entries, const std::string& driveId, Origin origin,
-                                     const PathCompletion& completion);
+                                     const PathCompletion& completion, std::function<void(bool accepted)> engineAnswered = nullptr);
     // The drive's failed uploads outside its (new) cloud start folder.
     void migrateSkippedFilesForDrive(const Drive& drive);
     // The loaded drive, with the desktop folder made; the error otherwise.

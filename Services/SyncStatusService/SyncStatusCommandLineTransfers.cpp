@@ -1,16 +1,10 @@
 #include "Services/SyncStatusService/SyncStatusCommandLineTransfers.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <future>
 #include <map>
-#include <set>
 
 #include "Common/Logger/Logger.h"
-#include "Services/UploadService/DKUploadReasonCodes.h"
 
 namespace {
 
@@ -26,70 +20,15 @@ Clock::time_point secondsSince1970(int64_t seconds)
     return seconds > 0 ? Clock::time_point(std::chrono::seconds(seconds)) : Clock::now();
 }
 
-// A cloud path that stays below whatever folder it is joined to.
-std::optional<std::filesystem::path> relativeBelow(const std::string& path)
+CommandLineSkippedFile commandLineFile(const SkippedFilesEntry& entry)
 {
-    std::filesystem::path relative = path.starts_with("/") ? path.substr(1) : path;
-    if (relative.empty() || relative.is_absolute())
-        return std::nullopt;
-    for (const auto& part : relative)
-        if (part == ".." || part == "." || part.empty())
-            return std::nullopt;
-    return relative;
+    return {entry.reason, entry.path, entry.timestamp, entry.driveId, entry.driveName, entry.origin.isOnline};
 }
 
-// Copies the file (never through a link, never over an existing file), with its parent folders.
-Status copyWithoutReplacing(const std::filesystem::path& source, const std::filesystem::path& target)
+CommandLineRecentFile commandLineFile(const RecentsEntry& entry)
 {
-    int input = ::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (input < 0)
-        return failure("Cannot read " + source.filename().string());
-    struct stat info {};
-    if (::fstat(input, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(input);
-        return failure("Not a file: " + source.filename().string());
-    }
-    std::error_code error;
-    std::filesystem::create_directories(target.parent_path(), error);
-    int output = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (output < 0) {
-        ::close(input);
-        return failure(errno == EEXIST ? "A file of that name is in the cancelled uploads already: " + target.string()
-                                       : "Cannot write " + target.string());
-    }
-    char buffer[1 << 16];
-    bool ok = true;
-    for (;;) {
-        auto count = ::read(input, buffer, sizeof buffer);
-        if (count == 0)
-            break;
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            ok = false;
-            break;
-        }
-        for (ssize_t written = 0; written < count;) {
-            auto step = ::write(output, buffer + written, static_cast<size_t>(count - written));
-            if (step < 0 && errno == EINTR)
-                continue;
-            if (step <= 0) {
-                ok = false;
-                break;
-            }
-            written += step;
-        }
-        if (!ok)
-            break;
-    }
-    ok = ::fsync(output) == 0 && ok;
-    ::close(output);
-    ::close(input);
-    if (!ok) {
-        std::filesystem::remove(target, error);  // nothing half-copied is left
-        return failure("Cannot copy " + source.filename().string());
-    }
-    return {};
+    return {entry.path(), entry.modifiedAt(), entry.drive() ? entry.drive()->driveName : std::string(), entry.isOnline(),
+            entry.isTransfering(), std::clamp(entry.progress(), 0.0, 1.0)};
 }
 
 }  // namespace
@@ -116,107 +55,120 @@ Expected<nlohmann::json> SyncStatusCommandLineTransfers::askEngine(
     return future.get();
 }
 
-std::vector<nlohmann::json> SyncStatusCommandLineTransfers::engineSkips(const std::string& driveId) const
+bool SyncStatusCommandLineTransfers::isEngineRunning() const
 {
-    std::vector<nlohmann::json> skips;
-    if (!m_collaborators.desktopSyncManager || !m_collaborators.desktopSyncManager->lifecycleManager()->isUpAndRunning())
-        return skips;  // a request now would wait for the engine's relaunch
-    auto reply = askEngine([&](auto success, auto fail) {
-        m_collaborators.desktopSyncManager->fetchSkippedFilesForDriveId(driveId, 0, -1, success, fail);
-    });
-    if (!reply || !reply->is_object() || !reply->contains(driveId) || !(*reply)[driveId].is_array())
-        return skips;
-    for (const auto& entry : (*reply)[driveId])
-        if (entry.is_object() && DKUploadReasonCodes::shouldIncludeEngineSkipCode(entry.value("skip_code", int64_t(0))))
-            skips.push_back(entry);
-    return skips;
+    // A request while the engine is down would wait for its relaunch.
+    return m_collaborators.desktopSyncManager && m_collaborators.desktopSyncManager->lifecycleManager()->isUpAndRunning();
+}
+
+void SyncStatusCommandLineTransfers::refreshEngineSkips(const std::string& driveId) const
+{
+    if (!m_collaborators.desktopSyncLogFetcher || !m_collaborators.syncStatusService || !isEngineRunning())
+        return;
+    auto promise = std::make_shared<std::promise<Expected<std::vector<DKUploadResult>>>>();
+    m_collaborators.desktopSyncLogFetcher->fetchSyncFailuresForDriveId(
+        driveId, DKSyncStatusService::kSkippedLimit,
+        [promise](Expected<std::vector<DKUploadResult>> results) { promise->set_value(std::move(results)); });
+    auto future = promise->get_future();
+    if (future.wait_for(m_collaborators.engineTimeout) != std::future_status::ready)
+        return;  // the service keeps what it heard last
+    auto results = future.get();
+    if (results)
+        m_collaborators.syncStatusService->updateSyncFailures(std::move(*results), driveId, true);
 }
 
 Expected<std::vector<std::vector<CommandLineSkippedFile>>> SyncStatusCommandLineTransfers::skippedFiles()
 {
-    std::vector<CommandLineSkippedFile> all;
-    for (const auto& [id, drive] : m_collaborators.drivesService->loadedDrives()) {
-        for (const auto& failure : m_collaborators.uploadService->uploadFailuresForDriveId(drive->driveID()))
-            all.push_back({DKUploadReasonCodes::skipReasonForCode(failure.reason()), failure.path(), failure.originalTimestamp(),
-                           drive->driveID(), drive->driveName, true});
-        for (const auto& entry : engineSkips(drive->driveID())) {
-            auto code = DKUploadReasonCodes::codeForEngineSkipCode(entry.value("skip_code", int64_t(0)), entry.value("op_info", int64_t(0)));
-            all.push_back({DKUploadReasonCodes::skipReasonForCode(code), entry.value("path", std::string()),
-                           secondsSince1970(entry.value("skip_time", int64_t(0))), drive->driveID(), drive->driveName, false});
+    if (!m_collaborators.skippedFilesProvider)
+        return failure("The skipped files are not available");
+    for (const auto& [id, drive] : m_collaborators.drivesService->loadedDrives())
+        if (drive)
+            refreshEngineSkips(drive->driveID());
+    std::vector<std::vector<CommandLineSkippedFile>> groups;
+    m_collaborators.skippedFilesProvider->load(ResultsPage{0, 0}, [&](DKSkippedFilesProvider::Sections sections, std::optional<Error>) {
+        for (const auto& section : sections) {
+            auto& group = groups.emplace_back();
+            for (const auto& entry : section)
+                group.push_back(commandLineFile(entry));
         }
+    });
+    groups.resize(2);  // "New", "Earlier"
+    return groups;
+}
+
+std::vector<SkippedFilesEntry> SyncStatusCommandLineTransfers::entriesOf(const std::vector<CommandLineSkippedFile>& files) const
+{
+    // The engine takes its skips back by path and location.
+    std::map<std::string, std::map<std::string, int64_t>> locations;
+    std::vector<SkippedFilesEntry> entries;
+    for (const auto& file : files) {
+        auto origin = TransferOrigin::online();
+        if (!file.isOnline) {
+            if (!locations.contains(file.driveId)) {
+                auto& drive = locations[file.driveId];
+                if (m_collaborators.syncStatusService)
+                    for (const auto& skip : m_collaborators.syncStatusService->syncFailuresForDriveId(file.driveId))
+                        drive[skip.path()] = skip.locationId().value_or(0);
+            }
+            const auto& drive = locations[file.driveId];
+            auto found = drive.find(file.path);
+            origin = TransferOrigin::offlineWithLocationId(found == drive.end() ? 0 : found->second);
+        }
+        entries.push_back({static_cast<int>(file.reason), file.path, file.timestamp, file.driveId, file.driveName, origin});
     }
-    std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.timestamp > b.timestamp; });
-    return std::vector<std::vector<CommandLineSkippedFile>>{std::move(all), {}};
+    return entries;
 }
 
 Status SyncStatusCommandLineTransfers::retryUploads(const std::vector<CommandLineSkippedFile>& files)
 {
-    std::map<std::string, std::vector<std::string>> online;
-    std::set<std::string> offline;
-    for (const auto& file : files) {
-        if (file.isOnline)
-            online[file.driveId].push_back(file.path);
-        else
-            offline.insert(file.driveId);
-    }
-    for (const auto& [driveId, paths] : online)
-        m_collaborators.uploadService->retryUploads(paths, driveId);
-    for (const auto& driveId : offline)
-        if (m_collaborators.desktopSyncManager)
-            m_collaborators.desktopSyncManager->triggerSync(driveId, nullptr, nullptr);  // the engine tries its skips again
+    if (!m_collaborators.syncStatusService)
+        return failure("The skipped files are not available");
+    m_collaborators.syncStatusService->retryUploads(entriesOf(files));
     return {};
-}
-
-Status SyncStatusCommandLineTransfers::cancelOnlineUpload(const Drive& drive, const std::string& path) const
-{
-    auto relative = relativeBelow(path);
-    if (!relative || drive.mountPoint.empty() || drive.driveName.empty() || drive.driveName.find('/') != std::string::npos)
-        return failure("Cannot move " + path);
-    return copyWithoutReplacing(std::filesystem::path(drive.mountPoint) / *relative,
-                                m_collaborators.cancelledUploadsFolder / drive.driveName / *relative);
 }
 
 Status SyncStatusCommandLineTransfers::migrateSkippedFiles(const std::vector<CommandLineSkippedFile>& files)
 {
-    std::map<std::string, std::vector<std::string>> online, offline;
-    for (const auto& file : files)
-        (file.isOnline ? online : offline)[file.driveId].push_back(file.path);
-    std::optional<Error> firstError;
-    for (const auto& [driveId, paths] : online) {
-        auto drive = m_collaborators.drivesService->loadedDrive(driveId);
-        if (!drive) {
-            firstError = firstError.value_or(Error::make(kErrorDomain, -1, "Drive not found"));
-            continue;
-        }
-        std::vector<std::string> moved;
-        for (const auto& path : paths) {
-            if (auto copied = cancelOnlineUpload(*drive, path); !copied)
-                firstError = firstError.value_or(copied.error());
-            else
-                moved.push_back(path);
-        }
-        if (moved.empty())
-            continue;
-        // The daemon gives up the uploads it is told of (and drops its copies).
-        m_collaborators.uploadService->addMigratedFiles(moved, driveId);
-        m_collaborators.uploadService->sendMigratedFilesDriveId(driveId);
+    if (!m_collaborators.uploadingFilesMigrator)
+        return failure("The skipped files are not available");
+    // One group per drive and origin, the online ones first, as the skipped-files window moves them.
+    std::vector<std::pair<std::string, DKUploadingFilesMigrator::Origin>> order;
+    std::map<std::pair<std::string, DKUploadingFilesMigrator::Origin>, std::vector<SkippedFilesEntry>> groups;
+    for (auto& entry : entriesOf(files)) {
+        std::pair key{entry.driveId, entry.origin.isOnline ? DKUploadingFilesMigrator::kOnline : DKUploadingFilesMigrator::kOffline};
+        if (!groups.contains(key))
+            order.push_back(key);
+        groups[key].push_back(std::move(entry));
     }
-    for (const auto& [driveId, paths] : offline) {
-        // The engine moves its skipped files itself; each entry carries the location the engine gave it.
-        std::map<std::string, int64_t> locations;
-        for (const auto& skip : engineSkips(driveId))
-            locations[skip.value("path", std::string())] = skip.value("location_id", int64_t(0));
-        nlohmann::json entries = nlohmann::json::array();
-        for (const auto& path : paths)
-            entries.push_back({{"path", path}, {"location_id", locations.contains(path) ? locations[path] : 0}});
-        auto accepted = askEngine([&](auto success, auto fail) {
-            m_collaborators.desktopSyncManager->ignoreSkippedFiles(driveId, entries, success, fail);
-        });
-        if (!accepted)
-            firstError = firstError.value_or(accepted.error());  // not accepted: the skips stay listed
+    std::stable_partition(order.begin(), order.end(), [](const auto& key) { return key.second == DKUploadingFilesMigrator::kOnline; });
+    std::optional<std::string> firstError;
+    for (const auto& key : order) {
+        // An offline group is done once the engine has taken its files back; until then nothing moved.
+        auto accepted = std::make_shared<std::promise<bool>>();
+        auto answered = std::make_shared<std::atomic<bool>>(false);
+        std::function<void(bool)> engineAnswered;
+        if (key.second == DKUploadingFilesMigrator::kOffline)
+            engineAnswered = [accepted, answered](bool taken) {
+                if (!answered->exchange(true))
+                    accepted->set_value(taken);
+            };
+        m_collaborators.uploadingFilesMigrator->migrateSkippedFilesForDrive(
+            groups[key], key.first, key.second,
+            [&](std::optional<DKUploadingFilesMigrator::PathFailures> failures) {
+                if (!failures || failures->empty() || firstError)
+                    return;
+                auto& [path, text] = *failures->begin();
+                firstError = path == "error" ? text : "Cannot move " + path + (text.empty() ? std::string() : ": " + text);
+            },
+            engineAnswered);
+        if (!engineAnswered || firstError)
+            continue;
+        auto future = accepted->get_future();
+        if (future.wait_for(m_collaborators.engineTimeout) != std::future_status::ready || !future.get())
+            firstError = "The sync engine did not take the skipped files back.";
     }
     if (firstError)
-        return makeUnexpected(*firstError);
+        return failure(*firstError);
     return {};
 }
 
@@ -224,11 +176,13 @@ Expected<std::vector<std::vector<CommandLineRecentFile>>> SyncStatusCommandLineT
 {
     std::vector<CommandLineRecentFile> scheduled, recent;
     for (const auto& [id, drive] : m_collaborators.drivesService->loadedDrives()) {
-        for (const auto& upload : m_collaborators.uploadService->scheduledUploadsForDriveId(drive->driveID()))
-            scheduled.push_back({upload.path(), upload.timestamp(), drive->driveName, true, true, upload.progress()});
+        if (!drive)
+            continue;
+        if (auto entries = scheduledUploads(drive->driveID()))
+            scheduled.insert(scheduled.end(), entries->begin(), entries->end());
         for (const auto& result : m_collaborators.uploadService->recentlyUploadedForDriveId(drive->driveID()))
             recent.push_back({result.path(), result.timestamp(), drive->driveName, true, false, 1});
-        if (!m_collaborators.desktopSyncManager || !m_collaborators.desktopSyncManager->lifecycleManager()->isUpAndRunning())
+        if (!isEngineRunning())
             continue;
         auto driveId = drive->driveID();
         auto reply = askEngine([&](auto success, auto fail) {
@@ -246,10 +200,17 @@ Expected<std::vector<std::vector<CommandLineRecentFile>>> SyncStatusCommandLineT
 
 Expected<std::vector<CommandLineRecentFile>> SyncStatusCommandLineTransfers::scheduledUploads(const std::string& driveId)
 {
-    auto drive = m_collaborators.drivesService->loadedDrive(driveId);
     std::vector<CommandLineRecentFile> entries;
+    auto drive = m_collaborators.drivesService->loadedDrive(driveId);
+    if (!drive)
+        return entries;
+    if (m_collaborators.scheduledTransfersProvider) {
+        for (const auto& entry : m_collaborators.scheduledTransfersProvider->scheduledUploadsWithDrive(drive))
+            entries.push_back(commandLineFile(entry));
+        return entries;
+    }
     for (const auto& upload : m_collaborators.uploadService->scheduledUploadsForDriveId(driveId))
-        entries.push_back({upload.path(), upload.timestamp(), drive ? drive->driveName : std::string(), true, upload.started(),
-                           upload.progress()});
+        entries.push_back({upload.path(), upload.timestamp(), drive->driveName, true, upload.started(),
+                           std::clamp(upload.progress(), 0.0, 1.0)});
     return entries;
 }

@@ -6,6 +6,8 @@
 #include "Common/IPC/Transport/JSONRPC/DKIPCTransportGenericNotification.h"
 #include "Common/Unicode/Unicode.h"
 #include "Services/DrivesService/DrivesServiceEvents.h"
+#include "Platform/Identifiers/UUIDString.h"
+#include "Services/OfflineFoldersService/DKOfflineServiceEvents.h"
 #include "Services/UploadService/DKUploadServiceEvents.h"
 #include "Services/UploadService/DKUploadReasonCodes.h"
 #include "Services/UploadService/Handlers/DKUploadServiceUploadingProgressReportHandler.h"
@@ -88,6 +90,7 @@ std::shared_ptr<DKUploadService> DKUploadService::create(Collaborators collabora
     if (service->m_collaborators.listenersDispatcher) {
         service->m_collaborators.listenersDispatcher->addListener(service, OVEventType::of<DrivesServiceMountedDriveEvent>());
         service->m_collaborators.listenersDispatcher->addListener(service, OVEventType::of<DrivesServiceRemovedDriveEvent>());
+        service->m_collaborators.listenersDispatcher->addListener(service, OVEventType::of<DKOfflineServiceSubscribtionAddedEvent>());
     }
     return service;
 }
@@ -160,6 +163,54 @@ void DKUploadService::handleInitialProgress(const nlohmann::json& params)
     }
     if (!migrated.empty())
         publish("upload_migratedFiles", {{"driveId", driveId}, {"paths", migrated}});
+    notifyWithDriveId(driveId);
+}
+
+std::vector<std::shared_ptr<const UploadEntry>> DKUploadService::scheduledUploadsWithDriveId(const std::string& driveId) const
+{
+    std::vector<std::shared_ptr<const UploadEntry>> entries;
+    for (const auto& upload : scheduledUploadsForDriveId(driveId))
+        entries.push_back(upload.started() ? UploadEntry::transferingWithPath(upload.path(), driveId, upload.bytesTransfered(),
+                                                                              upload.bytesToTransfer(), upload.timestamp())
+                                           : UploadEntry::pendingItemWithPath(upload.path(), driveId, upload.timestamp()));
+    return entries;
+}
+
+std::shared_ptr<UploadsProviderObservationToken> DKUploadService::observe(UploadsObserver observer)
+{
+    auto key = makeUUIDString();
+    {
+        std::lock_guard lock(m_observersMutex);
+        m_observers[key] = std::move(observer);
+    }
+    std::weak_ptr<DKUploadService> weakSelf = weak_from_this();
+    return std::make_shared<UploadsProviderObservationToken>([weakSelf, key] {
+        if (auto self = weakSelf.lock()) {
+            std::lock_guard lock(self->m_observersMutex);
+            self->m_observers.erase(key);
+        }
+    });
+}
+
+void DKUploadService::notifyWithDriveId(const std::string& driveId)
+{
+    std::vector<UploadsObserver> observers;
+    {
+        std::lock_guard lock(m_observersMutex);
+        for (const auto& [key, observer] : m_observers)
+            observers.push_back(observer);
+    }
+    if (observers.empty())
+        return;
+    std::vector<std::shared_ptr<const UploadEntry>> entries;
+    for (const auto& failure : uploadFailuresForDriveId(driveId))
+        entries.push_back(UploadEntry::failedItemWithPath(failure.path(), driveId, failure.reason(), failure.timestamp()));
+    for (auto& entry : scheduledUploadsWithDriveId(driveId))
+        entries.push_back(std::move(entry));
+    for (const auto& uploaded : recentlyUploadedForDriveId(driveId))
+        entries.push_back(UploadEntry::transferedItemWithPath(uploaded.path(), driveId, uploaded.timestamp()));
+    for (const auto& observer : observers)
+        observer(entries);
 }
 
 void DKUploadService::notifyFinderSyncOfSkips(const std::string& driveId)
@@ -261,6 +312,7 @@ void DKUploadService::handleProgress(const nlohmann::json& params)
         m_collaborators.listenersDispatcher->fireEvent(
             std::make_shared<DKUploadServiceDidUpdateFailedUploadsEvent>(std::move(failuresCopy), driveId));
     }
+    notifyWithDriveId(driveId);
 }
 
 std::vector<DKUploadResult> DKUploadService::recentlyUploadedForDriveId(const std::string& driveId) const
@@ -346,6 +398,20 @@ void DKUploadService::sendMigratedFilesDriveId(const std::string& driveId)
     publish("upload_migratedFiles", {{"driveId", driveId}, {"paths", migratedFilesForDriveId(driveId)}});
 }
 
+void DKUploadService::updateSkipsWithSubscribedPath(const std::string& path, const std::string& driveId)
+{
+    std::vector<std::string> below;
+    {
+        std::lock_guard lock(m_failureMutex);
+        if (auto found = m_uploadFailures.find(driveId); found != m_uploadFailures.end())
+            for (const auto& failure : found->second)
+                if (hasPrefixPath(failure.path(), path))
+                    below.push_back(failure.path());
+    }
+    addMigratedFiles(below, driveId);
+    sendMigratedFilesDriveId(driveId);
+}
+
 void DKUploadService::retryUploads(const std::vector<std::string>& paths, const std::string& driveId)
 {
     publish("upload_retryUpload", {{"driveId", driveId}, {"paths", paths}});
@@ -361,6 +427,10 @@ void DKUploadService::listenersDispatcherDidFireEvent(const std::shared_ptr<cons
         // follows "upload_fetchInitialState"); a daemon that missed them gets them then.
         sendMigratedFilesDriveId(driveId);
         publish("upload_fetchInitialState", {{"driveId", driveId}});
+        return;
+    }
+    if (auto subscribed = std::dynamic_pointer_cast<const DKOfflineServiceSubscribtionAddedEvent>(event)) {
+        updateSkipsWithSubscribedPath(subscribed->path, subscribed->driveId);
         return;
     }
     if (auto removed = std::dynamic_pointer_cast<const DrivesServiceRemovedDriveEvent>(event)) {

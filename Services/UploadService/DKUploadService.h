@@ -8,6 +8,7 @@
 // "RecentlyUploaded.plist") and which to try again ("upload_retryUpload").
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -24,6 +25,24 @@
 #include "Common/IPC/OrvaneDriveServer/OrvaneDriveServerDelegate.h"
 #include "Services/UploadService/DKFileTransferProgress.h"
 #include "Services/UploadService/DKUploadResult.h"
+#include "Services/UploadService/UploadEntry.h"
+
+// The handle of one observer of the upload service's rows: the observer stays registered as long as the
+// token lives; its release calls the block it was built with, once. Thread-safe.
+class UploadsProviderObservationToken {
+public:
+    explicit UploadsProviderObservationToken(std::function<void()> block) : m_block(std::move(block)) {}
+    UploadsProviderObservationToken(const UploadsProviderObservationToken&) = delete;
+    UploadsProviderObservationToken& operator=(const UploadsProviderObservationToken&) = delete;
+    ~UploadsProviderObservationToken()
+    {
+        if (m_block)
+            m_block();
+    }
+
+private:
+    const std::function<void()> m_block;
+};
 
 // Owner: the application (also held by the calls dispatcher for kPrefix). Thread-safe: each map has its
 // own lock, taken only to read or replace one drive's entry (lists are replaced whole, so a reader gets
@@ -48,7 +67,8 @@ public:
         std::shared_ptr<DKDataStorage> dataStorage;  // none: the migrated files live in memory only
     };
 
-    // Registers the progress-report handler and listens for mounted and removed drives.
+    // Registers the progress-report handler and listens for mounted and removed drives and for folders
+    // made available offline.
     static std::shared_ptr<DKUploadService> create(Collaborators collaborators);
 
     Status start();
@@ -67,10 +87,23 @@ public:
     std::vector<DKUploadResult> uploadFailuresForDriveId(const std::string& driveId) const;
     std::vector<DKFileTransferProgress> scheduledUploadsForDriveId(const std::string& driveId) const;
 
+    // The drive's scheduled uploads as rows: a started transfer with its progress, a waiting one pending.
+    std::vector<std::shared_ptr<const UploadEntry>> scheduledUploadsWithDriveId(const std::string& driveId) const;
+    using UploadsObserver = std::function<void(const std::vector<std::shared_ptr<const UploadEntry>>&)>;
+    // The observer hears every drive's rows after each of its daemon's reports (failures, then scheduled
+    // uploads, then recent uploads), on the reporting thread, for as long as the token lives.
+    std::shared_ptr<UploadsProviderObservationToken> observe(UploadsObserver observer);
+    // Calls every observer with the drive's rows.
+    void notifyWithDriveId(const std::string& driveId);
+
     std::vector<std::string> migratedFilesForDriveId(const std::string& driveId);
     void addMigratedFiles(const std::vector<std::string>& paths, const std::string& driveId);
     void removeMigratedFiles(const std::vector<std::string>& paths, const std::string& driveId);
     void sendMigratedFilesDriveId(const std::string& driveId);
+    // A folder of the drive was made available offline: the sync engine takes over its files, so the
+    // failed uploads at or below it (whole components, any letter case) become migrated files and the
+    // daemon is told; the failures stay listed until the daemon reports them removed.
+    void updateSkipsWithSubscribedPath(const std::string& path, const std::string& driveId);
     // Asks the drive's daemon to try the uploads of the paths again ("upload_retryUpload").
     void retryUploads(const std::vector<std::string>& paths, const std::string& driveId);
     static std::string migratedFilesStorageKey(const std::string& driveId) { return "DKMigratedFiles-" + driveId; }
@@ -91,6 +124,8 @@ private:
     std::map<std::string, std::vector<DKUploadResult>> m_uploadFailures;  // guarded by m_failureMutex
     mutable std::mutex m_scheduledMutex;
     std::map<std::string, std::vector<DKFileTransferProgress>> m_scheduledUploads;  // guarded by m_scheduledMutex
+    std::mutex m_observersMutex;
+    std::map<std::string, UploadsObserver> m_observers;  // guarded by m_observersMutex; by a UUID string
     std::mutex m_migratedMutex;
     std::map<std::string, std::vector<std::string>> m_migratedFiles;  // guarded by m_migratedMutex
 };

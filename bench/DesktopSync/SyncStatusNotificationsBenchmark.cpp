@@ -1,7 +1,7 @@
 // 200,000 "sync_status_update" notifications as the sync engine publishes them ("DS" frames on its
 // notification endpoint), handled by the application's side: the engine transport's reader, the frame's
-// parse, the manager's hand-over to its delegate on the callbacks queue, the payload's strict decoding and
-// the per-drive status update. The baseline is a bare ZeroMQ SUB socket receiving the same frames in a loop:
+// parse, the manager's hand-over to its delegate on the callbacks queue, the payload's strict decoding into
+// the batch status and the sync-status service's per-drive update. The baseline is a bare ZeroMQ SUB socket receiving the same frames in a loop:
 // what the receiving side costs on top of the socket itself. The publisher sends in windows no larger than
 // the sockets' high-water marks and waits for each window to be handled, so a frame can only be lost by the
 // receiving side; "frames_lost" counts them (0 expected).
@@ -28,7 +28,9 @@
 #include "Common/Logger/DKLogger.h"
 #include "Services/DesktopSync/DKDesktopSyncManager.h"
 #include "Services/DesktopSync/DKDesktopSyncNotification.h"
+#include "Services/OfflineFoldersService/DKOfflineServiceNotificationHandlers.h"
 #include "Services/OfflineFoldersService/Payloads/OfflineServiceSyncStatusPayload.h"
+#include "Services/SyncStatusService/DKSyncStatusService.h"
 #include "bench/Common/RatioReporter.h"
 
 namespace {
@@ -248,10 +250,15 @@ void BareZeroMQReceiveLoop(benchmark::State& state)
     zmq_ctx_term(context);
 }
 
-// The application's delegate: decodes each report strictly and keeps the drives' sync status.
+// The application's delegate: decodes each report strictly, turns it into the batch status the offline
+// service announces, and hands that to the sync-status service (which keeps it per drive and announces a
+// change of the summary, throttled, on its bus).
 class StatusDelegate final : public DKDesktopSyncManagerDelegate {
 public:
-    explicit StatusDelegate(Counter& counter, Counter& probes) : m_counter(counter), m_probes(probes) {}
+    StatusDelegate(Counter& counter, Counter& probes, std::shared_ptr<DKSyncStatusService> statusService)
+        : m_counter(counter), m_probes(probes), m_statusService(std::move(statusService))
+    {
+    }
     void desktopSyncManagerDidRecievedNotification(DKDesktopSyncManager&,
                                                    const std::shared_ptr<DKDesktopSyncNotification>& notification) override
     {
@@ -261,14 +268,9 @@ public:
         }
         auto payload = OfflineServiceSyncStatusPayload::payloadFromParams(notification->params());
         if (payload) {
-            std::lock_guard lock(m_mutex);
-            auto& status = m_status[payload->driveId()];
-            status.batchId = payload->batchId();
-            status.remainingUploads = payload->remainingUploads();
-            status.remainingBytesToUpload = payload->remainingBytesToUpload();
-            status.uploading = payload->uploadingPayloads().size();
-            if (payload->isFinished())
-                ++status.finishedBatches;
+            auto status = DKOfflineServiceNotificationHandlers::operationStatus(*payload);
+            auto driveId = status.driveId;
+            m_statusService->updateSyncOperationStatus(std::move(status), driveId);
             ++decoded;
         }
         m_counter.add();
@@ -276,15 +278,9 @@ public:
     std::atomic<long> decoded{0};
 
 private:
-    struct DriveStatus {
-        int64_t batchId = 0, remainingUploads = 0, remainingBytesToUpload = 0;
-        size_t uploading = 0;
-        long finishedBatches = 0;
-    };
     Counter& m_counter;
     Counter& m_probes;
-    std::mutex m_mutex;
-    std::map<std::string, DriveStatus> m_status;
+    const std::shared_ptr<DKSyncStatusService> m_statusService;
 };
 
 std::string g_selfPath;
@@ -305,7 +301,12 @@ void ApplicationReceivingSide(benchmark::State& state)
         auto manager = DKDesktopSyncManagerFactory::managerWithTransportConfiguration(
             DKIPCTransportConfiguration::configuration(endpoints.api, endpoints.notify, DKIPCTransportConfiguration::client),
             lifecycle);
-        auto delegate = std::make_shared<StatusDelegate>(counter, probes);
+        DKSyncStatusService::Collaborators statusParts;
+        statusParts.listenersDispatcher = OVListenersDispatcher::create();
+        statusParts.timerQueue = DispatchQueue::createSerial("bench.sync-status.timer");
+        statusParts.retryInterval = std::chrono::hours(1);
+        auto statusService = DKSyncStatusService::create(std::move(statusParts));
+        auto delegate = std::make_shared<StatusDelegate>(counter, probes, statusService);
         manager->setDelegate(delegate);
         if (!manager->run()) {
             state.SkipWithError("the manager did not start");

@@ -240,6 +240,16 @@ TEST(SyncEngineProcess, AStoredDriveIsAddedAndStartedAndTheToolsSyncSwitchReache
     EXPECT_EQ(listed["payload"][0].value("origin", ""), "offline");
     EXPECT_EQ(listed["payload"][0].value("reason", ""), "Locked file");
     EXPECT_EQ(listed["payload"][0].value("path", ""), "/Docs/Budget.xlsx");
+    // Cancelled, the skip goes back to the engine, which takes it off its list; the tool answers only
+    // once the engine has, and the skip is listed no more.
+    auto ignored = callAndWait(*client, "cli_ignore_skipped_files", {{"driveName", "Work"}, {"path", "/Docs/Budget.xlsx"}})
+                       .value_or(nlohmann::json());
+    EXPECT_EQ(ignored.value("status", ""), "Successfully moved files") << ignored.dump();
+    auto handedBack = requestsOf(appData, "ignore_skip");
+    ASSERT_EQ(handedBack.size(), 1u);
+    EXPECT_EQ(handedBack[0]["paths"], (nlohmann::json::array({{{"path", "/Docs/Budget.xlsx"}, {"location_id", 0}}})));
+    listed = callAndWait(*client, "cli_list_skipped_files", {{"driveName", "Work"}}).value_or(nlohmann::json());
+    EXPECT_EQ(listed.dump().find("Budget.xlsx"), std::string::npos) << listed.dump();
     client->close();
 
     ASSERT_EQ(::kill(world.application.pid(), SIGTERM), 0);

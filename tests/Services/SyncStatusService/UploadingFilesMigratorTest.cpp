@@ -15,6 +15,7 @@
 #include "Services/DrivesService/DrivesServiceEvents.h"
 #include "Services/SyncStatusService/DKUploadingFilesMigrator.h"
 #include "Services/SyncStatusService/NoReplaceMove.h"
+#include "Services/SyncStatusService/SyncStatusCommandLineTransfers.h"
 #include "tests/Services/DesktopSync/support/SyncEngineTestSupport.h"
 #include "tests/Services/DrivesService/DrivesTestSupport.h"
 #include "tests/support/RecordingLogBackend.h"
@@ -411,4 +412,94 @@ TEST_F(UploadingFilesMigratorTest, TheDrivesPageMigratesOffItsQueueAndHearsTheOu
 
     auto without = migrate(std::make_shared<UploadingFilesMigratorAdapter>(nullptr, nullptr, pageQueue), drive);
     ASSERT_TRUE(without->outcome && *without->outcome);  // nothing waiting may be lost: the removal stops
+}
+
+// The tool's skipped files are the skipped-files window's: its two groups by each skip's stored status,
+// a cancellation through the migrator (the cached copy moves, the skip is marked migrated and leaves the
+// lists; an engine skip goes back to the engine with the location the engine gave it), a retry through
+// the sync-status service's marks; a move that cannot happen is a failure, never a success.
+TEST_F(UploadingFilesMigratorTest, TheToolsSkippedFilesAreTheWindowsAndGoThroughItsStatusesAndMoves)
+{
+    startEngine();
+    makeMigrator();
+    auto work = saveDrive("Work", "UUID-W");
+    ASSERT_TRUE(work);
+    auto provider = DKSkippedFilesProvider::create(m_status, m_drives, m_bus);
+    auto scheduled = DKScheduledTransfersProvider::create(m_uploads);
+    SyncStatusCommandLineTransfers tool({m_uploads, m_engine, m_drives, m_status, provider, m_migrator, scheduled, nullptr});
+
+    write(cacheOf(*work) / "Docs/new.txt", "new draft");
+    report(work->driveUUID, {"/up.txt"}, {{"/Docs/new.txt", "excluded"}, {"/seen.txt", "fileIsTooLarge"}, {"/gone.txt", "excluded"}});
+    auto skippedAt = std::chrono::system_clock::now();
+    m_status->updateSyncFailures({DKUploadResult::failureWithPath("/Offline/sheet.xlsx", skippedAt, std::nullopt,
+                                                                  DKUploadResult::kOriginOffline, 77, 4),
+                                  DKUploadResult::failureWithPath("/Offline/held.xlsx", skippedAt - 1h, std::nullopt,
+                                                                  DKUploadResult::kOriginOffline, 78, 4)},
+                                 work->driveUUID, true);
+    m_status->markViewedWithSkipped({{work->driveUUID, "/seen.txt", true}});
+
+    auto paths = [](const std::vector<CommandLineSkippedFile>& group) {
+        std::set<std::string> found;
+        for (const auto& file : group)
+            found.insert(file.path + (file.isOnline ? " online" : " offline"));
+        return found;
+    };
+    auto groups = tool.skippedFiles();
+    ASSERT_TRUE(groups);
+    ASSERT_EQ(groups->size(), 2u);
+    EXPECT_EQ(paths((*groups)[0]), (std::set<std::string>{"/Docs/new.txt online", "/gone.txt online", "/Offline/sheet.xlsx offline",
+                                                          "/Offline/held.xlsx offline"}));
+    EXPECT_EQ(paths((*groups)[1]), (std::set<std::string>{"/seen.txt online"}));
+    EXPECT_EQ((*groups)[0].front().path, "/Offline/sheet.xlsx");  // newest first
+
+    // Cancelled: the cached copy moves to the desktop, the daemon is told, the skip leaves the lists.
+    auto pick = [&](const std::string& path) {
+        auto groups = tool.skippedFiles();
+        for (const auto& group : groups.value_or(std::vector<std::vector<CommandLineSkippedFile>>{}))
+            for (const auto& file : group)
+                if (file.path == path)
+                    return std::vector<CommandLineSkippedFile>{file};
+        ADD_FAILURE() << path << " is not listed";
+        return std::vector<CommandLineSkippedFile>{};
+    };
+    EXPECT_TRUE(tool.migrateSkippedFiles(pick("/Docs/new.txt")));
+    EXPECT_EQ(contents(m_migrationPath / "Work/Docs/new.txt"), "new draft");
+    EXPECT_FALSE(fs::exists(cacheOf(*work) / "Docs/new.txt"));
+    EXPECT_EQ(m_uploads->migratedFilesForDriveId(work->driveUUID), (std::vector<std::string>{"/Docs/new.txt"}));
+    EXPECT_EQ(paths((*tool.skippedFiles())[0]),
+              (std::set<std::string>{"/gone.txt online", "/Offline/sheet.xlsx offline", "/Offline/held.xlsx offline"}));
+
+    // A file whose cached copy is missing cannot be moved: the tool hears of it and the skip stays.
+    EXPECT_FALSE(tool.migrateSkippedFiles(pick("/gone.txt")));
+    EXPECT_TRUE(paths((*tool.skippedFiles())[0]).contains("/gone.txt online"));
+
+    // The engine's skip goes back to the engine with its location.
+    EXPECT_TRUE(tool.migrateSkippedFiles(pick("/Offline/sheet.xlsx")));
+    ASSERT_TRUE(waitFor([&] { return engineRequests("ignore_skip").size() == 1; }, 20s));
+    EXPECT_EQ(engineRequests("ignore_skip")[0]["params"]["paths"],
+              (nlohmann::json::array({{{"path", "/Offline/sheet.xlsx"}, {"location_id", 77}}})));
+    ASSERT_TRUE(waitFor([&] {
+        return m_status->skippedStatusesForDrive("UUID-W")["/Offline/sheet.xlsx"] == DKSyncStatusService::kMigrated;
+    }, 20s));
+
+    // An engine that does not answer has not taken the skip back: the tool hears so, the skip stays.
+    ASSERT_TRUE(sync_engine_test::writeControl(engineData(), {{"hold_replies", nlohmann::json::array({"ignore_skip"})}}));
+    SyncStatusCommandLineTransfers impatient({m_uploads, m_engine, m_drives, m_status, provider, m_migrator, scheduled, nullptr, 1s});
+    EXPECT_FALSE(impatient.migrateSkippedFiles(pick("/Offline/held.xlsx")));
+    EXPECT_NE(m_status->skippedStatusesForDrive("UUID-W")["/Offline/held.xlsx"], DKSyncStatusService::kMigrated);
+    EXPECT_TRUE(paths((*tool.skippedFiles())[0]).contains("/Offline/held.xlsx offline"));
+    ASSERT_TRUE(sync_engine_test::writeControl(engineData(), nlohmann::json::object()));
+
+    // Retried: marked so, and out of the lists until the daemon reports it again.
+    EXPECT_TRUE(tool.retryUploads(pick("/seen.txt")));
+    EXPECT_EQ(m_status->skippedStatusesForDrive("UUID-W")["/seen.txt"], DKSyncStatusService::kRetryRequested);
+    EXPECT_TRUE((*tool.skippedFiles())[1].empty());
+
+    // A drive's scheduled uploads are the scheduled-transfers provider's; an unknown drive has none.
+    auto uploads = tool.scheduledUploads(work->driveUUID);
+    ASSERT_TRUE(uploads);
+    ASSERT_EQ(uploads->size(), 1u);
+    EXPECT_EQ((*uploads)[0].path, "/up.txt");
+    EXPECT_EQ((*uploads)[0].driveName, "Work");
+    EXPECT_TRUE(tool.scheduledUploads("UUID-NONE").value_or(std::vector<CommandLineRecentFile>{{}}).empty());
 }

@@ -10,6 +10,7 @@
 #include "Common/IPC/Transport/DKIPCTransportProtocols.h"
 #include "Common/Uploads/UploadStrings.h"
 #include "Services/DrivesService/DrivesServiceEvents.h"
+#include "Services/OfflineFoldersService/DKOfflineServiceEvents.h"
 #include "Services/UploadService/DKUploadReasonCodes.h"
 #include "Platform/KeyedArchive/KeyedArchiveEncoder.h"
 #include "Services/UploadService/DKUploadService.h"
@@ -226,6 +227,119 @@ TEST(UploadService, MigratedFilesAreKeptSentAtTheMountAndClearedOnlyOnceTheDaemo
     world.service->listenersDispatcherDidFireEvent(std::make_shared<DrivesServiceRemovedDriveEvent>(drive, nullptr));
     EXPECT_TRUE(world.service->uploadFailuresForDriveId("D1").empty());
     EXPECT_EQ(world.service->recentlyUploadedForDriveId("D1").size(), 1u);
+}
+
+// A folder made available offline hands its files to the sync engine: the daemon is told to give up the
+// failed uploads at or below it (whole path components, any letter case), which stay listed until it
+// reports them removed; failures elsewhere and other drives' are untouched.
+TEST(UploadService, FailuresBelowAFolderMadeAvailableOfflineBecomeMigratedFiles)
+{
+    UploadWorld world;
+    ASSERT_TRUE(world.start());
+    nlohmann::json failed = nlohmann::json::array();
+    for (const auto* path : {"/Docs/a.txt", "/docs/Deep/b.txt", "/Docs", "/Docs2/c.txt", "/Other/d.txt"})
+        failed.push_back({{"path", path}, {"skip_reason", "excluded"}});
+    EXPECT_EQ(world.call("upload_didReceiveProgress", {{"skippedFiles", {{"updated", failed}}}}), kOk);
+    world.listeners->fireEvent(std::make_shared<DKOfflineServiceSubscribtionAddedEvent>("D1", "/Docs"));
+    ASSERT_TRUE(waitFor([&] { return !world.received->of("upload_migratedFiles").empty(); }));
+    EXPECT_EQ(world.service->migratedFilesForDriveId("D1"), (std::vector<std::string>{"/Docs/a.txt", "/docs/Deep/b.txt", "/Docs"}));
+    EXPECT_EQ(world.received->of("upload_migratedFiles").back(),
+              (nlohmann::json{{"driveId", "D1"}, {"paths", {"/Docs/a.txt", "/docs/Deep/b.txt", "/Docs"}}}));
+    EXPECT_EQ(world.service->uploadFailuresForDriveId("D1").size(), 5u);
+    world.service->listenersDispatcherDidFireEvent(std::make_shared<DKOfflineServiceSubscribtionAddedEvent>("D2", "/Docs"));
+    EXPECT_TRUE(world.service->migratedFilesForDriveId("D2").empty());
+}
+
+TEST(UploadEntry, RowsTheirProgressAndTheirJSONForms)
+{
+    auto at = std::chrono::system_clock::time_point(std::chrono::seconds(978307200 + 100));
+    EXPECT_EQ(UploadEntry::transferingWithPath("/a", "D", 50, 200, at)->state(), UploadState::transfering(0.25));
+    EXPECT_EQ(UploadEntry::transferingWithPath("/a", "D", 50, 0, at)->state(), UploadState::transfering(0));
+    EXPECT_EQ(UploadEntry::pendingItemWithPath("/a", "D", at)->state(), UploadState::transfering(0));
+    EXPECT_FALSE(UploadFailureReason::fromRawValue(21));
+    EXPECT_FALSE(UploadFailureReason::fromRawValue(-1));
+
+    // Each state reads back equal; a "transfered" state writes its base alone.
+    for (const auto& state : {UploadState::failed(*UploadFailureReason::fromRawValue(8)), UploadState::transfering(0.5),
+                              UploadState::transfered()}) {
+        auto read = UploadState::fromJSON(state.toJSON());
+        ASSERT_TRUE(read) << state.toJSON().dump();
+        EXPECT_EQ(*read, state);
+    }
+    EXPECT_EQ(UploadState::transfered().toJSON(), (nlohmann::json{{"base", "transfered"}}));
+    struct Case {
+        nlohmann::json json;
+        bool reads;
+    } cases[] = {
+        {{{"base", "failed"}}, false},
+        {{{"base", "failed"}, {"reason", 21}}, false},
+        {{{"base", "failed"}, {"reason", 20}, {"progress", "ignored"}}, true},
+        {{{"base", "transfering"}}, false},
+        {{{"base", "transfered"}, {"reason", "ignored"}}, true},
+        {{{"base", "uploaded"}}, false},
+        {{{"progress", 1}}, false},
+        {nlohmann::json::array(), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UploadState::fromJSON(c.json).has_value(), c.reads) << c.json.dump();
+
+    // The entry's date counts from 2001; every key is needed.
+    auto entry = UploadEntry::failedItemWithPath("/f.txt", "D1", 14, at);
+    EXPECT_EQ(entry->toJSON()["timestamp"], 100.0);
+    auto read = UploadEntry::fromJSON(entry->toJSON());
+    ASSERT_TRUE(read);
+    EXPECT_EQ((*read)->path(), "/f.txt");
+    EXPECT_EQ((*read)->driveId(), "D1");
+    EXPECT_EQ((*read)->state(), entry->state());
+    EXPECT_EQ((*read)->timestamp(), at);
+    for (const auto* key : {"path", "driveId", "state", "timestamp"}) {
+        auto json = entry->toJSON();
+        json.erase(key);
+        EXPECT_FALSE(UploadEntry::fromJSON(json)) << key;
+    }
+}
+
+TEST(UploadService, ObserversHearTheDrivesRowsAfterEachReportWhileTheirTokenLives)
+{
+    UploadWorld world;
+    ASSERT_TRUE(world.start());
+    std::mutex mutex;
+    std::vector<std::vector<std::shared_ptr<const UploadEntry>>> heard;
+    auto token = world.service->observe([&](const std::vector<std::shared_ptr<const UploadEntry>>& entries) {
+        std::lock_guard lock(mutex);
+        heard.push_back(entries);
+    });
+    EXPECT_EQ(world.call("upload_didReceiveProgress",
+                         {{"recentlyUploaded", {{"updated", {uploaded("/done.txt")}}}},
+                          {"skippedFiles", {{"updated", {{{"path", "/bad.txt"}, {"skip_reason", "excluded"}}}}}},
+                          {"uploadingFiles", {{"updated", {{{"path", "/up.txt"}, {"bytesSent", 1}, {"bytesToSend", 4}, {"status", "started"}},
+                                                           {{"path", "/wait.txt"}, {"bytesSent", 0}, {"bytesToSend", 9}, {"status", "waiting"}}}}}}}),
+              kOk);
+    {
+        std::lock_guard lock(mutex);
+        ASSERT_EQ(heard.size(), 1u);
+        const auto& rows = heard[0];
+        ASSERT_EQ(rows.size(), 4u);
+        EXPECT_EQ(rows[0]->path(), "/bad.txt");
+        EXPECT_EQ(rows[0]->state(), UploadState::failed(*UploadFailureReason::fromRawValue(DKUploadReasonCodes::kExcluded)));
+        EXPECT_EQ(rows[1]->path(), "/up.txt");
+        EXPECT_EQ(rows[1]->state(), UploadState::transfering(0.25));
+        EXPECT_EQ(rows[2]->path(), "/wait.txt");
+        EXPECT_EQ(rows[2]->state(), UploadState::transfering(0));
+        EXPECT_EQ(rows[3]->path(), "/done.txt");
+        EXPECT_EQ(rows[3]->state(), UploadState::transfered());
+        for (const auto& row : rows)
+            EXPECT_EQ(row->driveId(), "D1");
+    }
+    EXPECT_EQ(world.call("upload_didReceiveInitialProgress", nlohmann::json::object()), kOk);
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(heard.size(), 2u);
+    }
+    token.reset();
+    EXPECT_EQ(world.call("upload_didReceiveInitialProgress", nlohmann::json::object()), kOk);
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(heard.size(), 2u);
 }
 
 TEST(UploadStrings, DefaultsAndTheirArgument)
