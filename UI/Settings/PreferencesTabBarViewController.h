@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <QToolButton>
 #include <QWidget>
 
 #include "Components/Preferences/PreferencesTabBarModel.h"
@@ -14,7 +15,25 @@
 
 class QHBoxLayout;
 class QStackedWidget;
-class QToolButton;
+
+// One tab of the tab bar: its title in the selected colour and font while the tab is on, in the normal
+// ones otherwise, and in the selected ones under the pointer while it is off (preferencesTabBarButtonStyle).
+// Main queue only.
+class PreferencesTabBarButton final : public QToolButton {
+public:
+    explicit PreferencesTabBarButton(const QString& title, QWidget* parent = nullptr);
+
+    // Sets the state and restyles the title.
+    void setOn(bool on);
+    bool isOn() const { return isChecked(); }
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    void restyle(bool selected);
+};
 
 // Main queue only. Owns the pages' widgets (Qt children, listed or not: a page taken out of the list is
 // kept hidden, so that it can come back).
@@ -48,6 +67,6 @@ private:
     QStackedWidget* m_container;
     // Main queue only.
     std::vector<SettingsPage> m_pages;
-    std::vector<QToolButton*> m_buttons;
+    std::vector<PreferencesTabBarButton*> m_buttons;
     PreferencesTabBarModel m_model;
 };
