@@ -492,10 +492,10 @@ const std::vector<std::pair<std::string, TabButtonStyle>>& tabButtonStyles()
     return styles;
 }
 
-const std::vector<std::pair<std::string, OnboardingTipStyle>>& onboardingTipStyles()
+const std::vector<std::pair<std::string, TipPopoverStyle>>& tipPopoverStyles()
 {
-    static const std::vector<std::pair<std::string, OnboardingTipStyle>> styles = [] {
-        OnboardingTipStyle collaboration;
+    static const std::vector<std::pair<std::string, TipPopoverStyle>> styles = [] {
+        TipPopoverStyle collaboration;
         collaboration.backgroundColor = rgb("263238");
         collaboration.titleStyle = *find(textStyles(), "onboardingTipTitleStyle");
         collaboration.descriptionStyle = *find(textStyles(), "onboardingTipDescriptionStyle");
@@ -506,9 +506,9 @@ const std::vector<std::pair<std::string, OnboardingTipStyle>>& onboardingTipStyl
         collaboration.descriptionToButtons = 12;
         collaboration.topMargin = 14;
         collaboration.contentWidth = 284;
-        OnboardingTipStyle openConfigureDrive = collaboration;
+        TipPopoverStyle openConfigureDrive = collaboration;
         openConfigureDrive.contentWidth = 325;
-        return std::vector<std::pair<std::string, OnboardingTipStyle>>{
+        return std::vector<std::pair<std::string, TipPopoverStyle>>{
             {"openConfigureDriveOnboardingTipStyle", openConfigureDrive},
             {"collaborationOnboardingTipStyle", collaboration},
         };
@@ -538,9 +538,9 @@ std::optional<PopoverTooltipStyle> Theme::popoverTooltipStyle(std::string_view m
 std::optional<CompoundStyle> Theme::compoundStyle(std::string_view member) const { return find(compoundStyles(), member); }
 std::optional<FillStyle> Theme::fillStyle(std::string_view member) const { return find(fillStyles(), member); }
 std::optional<TabButtonStyle> Theme::tabButtonStyle(std::string_view member) const { return find(tabButtonStyles(), member); }
-std::optional<OnboardingTipStyle> Theme::onboardingTipStyle(std::string_view member) const
+std::optional<TipPopoverStyle> Theme::tipPopoverStyle(std::string_view member) const
 {
-    return find(onboardingTipStyles(), member);
+    return find(tipPopoverStyles(), member);
 }
 
 MimeIconStyle Theme::mimeIconViewStyle() const { return MimeIconStyle{kWhite, FontSpec{W::semibold, 9}, rgb("c8c8c8")}; }
@@ -558,7 +558,7 @@ std::vector<std::string> Theme::memberNames() const
     appendNames(names, compoundStyles());
     appendNames(names, fillStyles());
     appendNames(names, tabButtonStyles());
-    appendNames(names, onboardingTipStyles());
+    appendNames(names, tipPopoverStyles());
     names.push_back("mimeIconViewStyle");
     return names;
 }

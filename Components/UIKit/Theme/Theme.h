@@ -150,7 +150,7 @@ struct TabButtonStyle {
 
 // An onboarding tip's popover: the content's background, its labels and two buttons, and the lengths of
 // its layout (the buttons' height, the gap above them, the top margin and the content's width).
-struct OnboardingTipStyle {
+struct TipPopoverStyle {
     ThemeColor backgroundColor;
     TextStyle titleStyle;
     TextStyle descriptionStyle;
@@ -161,7 +161,7 @@ struct OnboardingTipStyle {
     double descriptionToButtons = 12;
     double topMargin = 14;
     double contentWidth = 284;
-    friend bool operator==(const OnboardingTipStyle&, const OnboardingTipStyle&) = default;
+    friend bool operator==(const TipPopoverStyle&, const TipPopoverStyle&) = default;
 };
 
 // Immutable; one instance, handed out by the theme provider. Lookups by member name give none for a
@@ -178,7 +178,7 @@ public:
     std::optional<CompoundStyle> compoundStyle(std::string_view member) const;
     std::optional<FillStyle> fillStyle(std::string_view member) const;
     std::optional<TabButtonStyle> tabButtonStyle(std::string_view member) const;
-    std::optional<OnboardingTipStyle> onboardingTipStyle(std::string_view member) const;
+    std::optional<TipPopoverStyle> tipPopoverStyle(std::string_view member) const;
     // Every member of the catalogue, by family, in declaration order.
     std::vector<std::string> memberNames() const;
 

@@ -36,8 +36,8 @@ TEST(ThemeCatalogue, EveryReadMemberIsThereOnceUnderItsName)
         {"mainTabBarButtonStyle", theme.fillStyle("mainTabBarButtonStyle").has_value()},
         {"closeButtonStyle", theme.fillStyle("closeButtonStyle").has_value()},
         {"preferencesTabBarButtonStyle", theme.tabButtonStyle("preferencesTabBarButtonStyle").has_value()},
-        {"collaborationOnboardingTipStyle", theme.onboardingTipStyle("collaborationOnboardingTipStyle").has_value()},
-        {"openConfigureDriveOnboardingTipStyle", theme.onboardingTipStyle("openConfigureDriveOnboardingTipStyle").has_value()},
+        {"collaborationOnboardingTipStyle", theme.tipPopoverStyle("collaborationOnboardingTipStyle").has_value()},
+        {"openConfigureDriveOnboardingTipStyle", theme.tipPopoverStyle("openConfigureDriveOnboardingTipStyle").has_value()},
     };
     for (const auto& c : cases) {
         EXPECT_TRUE(c.found) << c.member;
@@ -49,8 +49,8 @@ TEST(ThemeCatalogue, EveryReadMemberIsThereOnceUnderItsName)
 TEST(ThemeCatalogue, TheConfigureDriveTipIsTheCoEditingTipWiderAndTheTipsUseTheirPartsStyles)
 {
     const Theme theme;
-    auto collaboration = *theme.onboardingTipStyle("collaborationOnboardingTipStyle");
-    auto configure = *theme.onboardingTipStyle("openConfigureDriveOnboardingTipStyle");
+    auto collaboration = *theme.tipPopoverStyle("collaborationOnboardingTipStyle");
+    auto configure = *theme.tipPopoverStyle("openConfigureDriveOnboardingTipStyle");
     EXPECT_EQ(configure.contentWidth, 325);
     EXPECT_EQ(collaboration.contentWidth, 284);
     configure.contentWidth = collaboration.contentWidth;
