@@ -139,7 +139,7 @@ struct FillStyle {
 };
 
 // A preferences tab button's title: the selected colour and font while it is on (and under the pointer
-// while it is off), the normal ones otherwise; left-aligned.
+// while it is off), the normal ones otherwise; the title aligned left.
 struct TabButtonStyle {
     ThemeColor selectedColor;
     ThemeColor normalColor;
