@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -22,7 +23,6 @@ constexpr const char* kTabButtonFrame = "QToolButton { border: none; padding: 4p
 PreferencesTabBarButton::PreferencesTabBarButton(const QString& title, QWidget* parent) : QToolButton(parent)
 {
     setText(title);
-    setCheckable(true);
     setFocusPolicy(Qt::NoFocus);
     setStyleSheet(kTabButtonFrame);
     restyle(false);
@@ -30,9 +30,11 @@ PreferencesTabBarButton::PreferencesTabBarButton(const QString& title, QWidget* 
 
 void PreferencesTabBarButton::setOn(bool on)
 {
-    setChecked(on);
+    m_on = on;
     restyle(on);
 }
+
+void PreferencesTabBarButton::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
 
 void PreferencesTabBarButton::restyle(bool selected)
 {
@@ -105,13 +107,8 @@ void PreferencesTabBarViewController::setPages(std::vector<SettingsPage> pages)
     for (std::size_t index = 0; index < m_pages.size(); ++index) {
         auto* button = new PreferencesTabBarButton(QString::fromStdString(m_pages[index].item->tabTitle()), this);
         AccessibilityIdentifier::set(*button, AccessibilityIdentifier::make(kOwner, "Tab-" + std::to_string(index)));
-        connect(button, &QToolButton::clicked, this, [this, index] {
-            // The click toggled it; the selection decides what is checked.
-            if (auto current = m_model.currentIndex())
-                for (std::size_t at = 0; at < m_buttons.size(); ++at)
-                    m_buttons[at]->setOn(at == *current);
-            didTapOnPage(index);
-        });
+        // On the press, not on the release.
+        connect(button, &QToolButton::pressed, this, [this, index] { didTapOnPage(index); });
         m_tabsStack->addWidget(button);
         m_buttons.push_back(button);
     }

@@ -18,6 +18,7 @@ class QStackedWidget;
 
 // One tab of the tab bar: its title in the selected colour and font while the tab is on, in the normal
 // ones otherwise, and in the selected ones under the pointer while it is off (preferencesTabBarButtonStyle).
+// It acts on the press itself (pressed()), once: the second press of a double click does nothing.
 // Main queue only.
 class PreferencesTabBarButton final : public QToolButton {
 public:
@@ -25,14 +26,17 @@ public:
 
     // Sets the state and restyles the title.
     void setOn(bool on);
-    bool isOn() const { return isChecked(); }
+    bool isOn() const { return m_on; }
 
 protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     void restyle(bool selected);
+
+    bool m_on = false;
 };
 
 // Main queue only. Owns the pages' widgets (Qt children, listed or not: a page taken out of the list is

@@ -6,6 +6,7 @@
 
 #include <QEnterEvent>
 #include <QLabel>
+#include <QTest>
 #include <QToolButton>
 
 #include "Components/UIKit/Theme/Theme.h"
@@ -102,6 +103,60 @@ TEST_F(ThemedViewsTest, APreferencesTabShowsItsStateAndWhileOffThePointerOverIt)
     QApplication::sendEvent(&tab, &enter);
     QApplication::sendEvent(&tab, &leave);
     EXPECT_EQ(tab.palette().color(QPalette::ButtonText), selected) << "a tab that is on keeps its look";
+}
+
+// A page that counts how often it was asked to be left, and may refuse.
+class CountingPage final : public QWidget, public PreferencesTabBarItem {
+public:
+    explicit CountingPage(std::string title) : m_title(std::move(title)) {}
+    std::string tabTitle() const override { return m_title; }
+    void confirmLeaving(std::function<void()> completion) override
+    {
+        ++leaveRequests;
+        if (!refusesLeaving)
+            completion();
+    }
+    int leaveRequests = 0;
+    bool refusesLeaving = false;
+
+private:
+    std::string m_title;
+};
+
+TEST_F(ThemedViewsTest, ATabActsOnThePressOnceAndARefusedSwitchLeavesTheTabsAsTheyWere)
+{
+    PreferencesTabBarViewController tabBar;
+    auto* drives = new CountingPage("Drives");
+    auto* help = new CountingPage("Help");
+    tabBar.setPages({{drives, drives}, {help, help}});
+    tabBar.QWidget::show();
+    auto* helpTab = tabBar.findChild<PreferencesTabBarButton*>("PreferencesTabBar-Tab-1");
+    auto* drivesTab = tabBar.findChild<PreferencesTabBarButton*>("PreferencesTabBar-Tab-0");
+    ASSERT_TRUE(helpTab && drivesTab);
+    EXPECT_TRUE(drivesTab->isOn());
+    QTest::mousePress(helpTab, Qt::LeftButton);
+    EXPECT_EQ(tabBar.selectedIndex(), 1u) << "before the button is released";
+    EXPECT_TRUE(helpTab->isOn());
+    EXPECT_FALSE(drivesTab->isOn());
+    QTest::mouseRelease(helpTab, Qt::LeftButton);
+    EXPECT_EQ(help->leaveRequests, 0);
+
+    // A double click as the window system delivers it: a click, then the second press as a double click.
+    int presses = 0;
+    QObject::connect(drivesTab, &QToolButton::pressed, [&] { ++presses; });
+    QTest::mouseClick(drivesTab, Qt::LeftButton);
+    QTest::mouseDClick(drivesTab, Qt::LeftButton);
+    QTest::mouseRelease(drivesTab, Qt::LeftButton);
+    EXPECT_EQ(presses, 1) << "the second press of a double click does nothing";
+    EXPECT_EQ(help->leaveRequests, 1);
+    EXPECT_EQ(tabBar.selectedIndex(), 0u);
+
+    drives->refusesLeaving = true;
+    QTest::mouseClick(helpTab, Qt::LeftButton);
+    EXPECT_EQ(tabBar.selectedIndex(), 0u);
+    EXPECT_TRUE(drivesTab->isOn()) << "the shown page kept the user";
+    EXPECT_FALSE(helpTab->isOn());
+    EXPECT_EQ(helpTab->palette().color(QPalette::ButtonText), QColor(0x8d, 0x8d, 0x8d));
 }
 
 TEST_F(ThemedViewsTest, TheCloseButtonsTintRecoloursItsIconAndAFillColoursOnlyItsView)
