@@ -16,6 +16,7 @@
 #include "UI/Kit/AccessibilityIdentifier.h"
 #include "Components/UIKit/DataSource/GenericDataSource.h"
 #include "UI/Kit/DriveStatusCell.h"
+#include "UI/Kit/FlippedStackView.h"
 #include "UI/Kit/GenericDataSourceModel.h"
 #include "UI/Kit/GenericActionButton.h"
 #include "UI/Kit/MimeTypeIconView.h"
@@ -262,6 +263,7 @@ QVBoxLayout* secondColumn()
     presentation->addWidget(presenter);
     presentation->addStretch();
     column->addWidget(section("Presentation", presentation));
+
     column->addStretch();
     return column;
 }
@@ -579,6 +581,20 @@ GalleryWindow::GalleryWindow(QWidget* parent) : QWidget(parent)
     auto* tips = new QHBoxLayout;
     tips->addWidget(tooltip);
     layout->addWidget(section("Tooltip", tips));
+
+    // Views stacked from the top left corner: the room they leave stays after the last one.
+    auto* stack = new FlippedStackView(Qt::Horizontal);
+    AccessibilityIdentifier::set(*stack, "Gallery-FlippedStackView");
+    stack->setFixedHeight(26);
+    stack->setAttribute(Qt::WA_StyledBackground);
+    stack->setStyleSheet("#Gallery-FlippedStackView { background: #f1f1f1; }");
+    stack->setEdgeInsets(QMargins(8, 4, 8, 4));
+    stack->setSpacing(12);
+    for (const char* text : {"First group", "Second group", "Third group"})
+        stack->addArrangedSubview(new QLabel(text));
+    auto* stacked = new QVBoxLayout;
+    stacked->addWidget(stack);
+    layout->addWidget(section("Stack from the top left", stacked));
     layout->addStretch();
     columns->addLayout(secondColumn(), 1);
     columns->addLayout(thirdColumn(), 1);

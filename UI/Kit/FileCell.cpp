@@ -38,4 +38,5 @@ void FileCell::configure(const FileCellViewModel& model)
     m_mimeTypeIconView->setToolTip(model.thumbnailTooltip ? QString::fromStdString(*model.thumbnailTooltip) : QString());
     AccessibilityIdentifier::set(*m_nameButton, "FileCell-Title");
     AccessibilityIdentifier::set(*m_pathButton, "FileCell-Subtitle");
+    AccessibilityIdentifier::set(*m_mimeTypeIconView, "FileCell-Thumbnail");
 }

@@ -7,6 +7,10 @@
 
 #include <memory>
 
+#include <QLabel>
+
+#include "UI/Kit/GenericActionButton.h"
+#include "UI/Kit/GenericHeaderTableCell.h"
 #include "UI/Kit/TableViewController.h"
 
 class GenericActionButton;

@@ -7,6 +7,7 @@
 #include <QAbstractScrollArea>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QTextEdit>
 
 #include "Platform/UI/OpenSansFonts.h"
@@ -33,6 +34,7 @@ void setTextColor(QWidget& view, const QColor& color)
 }
 
 constexpr const char* kOutletProperty = "orvaneOutlet";
+constexpr const char* kFillProperty = "orvaneFill";
 
 QWidget& outlet(QWidget& view, const std::string& name)
 {
@@ -194,6 +196,16 @@ void ThemeStyles::setOutlet(QWidget& part, const char* name) { part.setProperty(
 
 void ThemeStyles::apply(const CompoundStyle& style, QWidget& view)
 {
+    for (const auto& [name, box] : style.boxes) {
+        // Selected by the part's own mark, so the labels inside the box keep their look. Boxes come
+        // first: a style sheet set on a view repolishes its children, which takes back their palettes.
+        auto& part = outlet(view, name);
+        part.setAttribute(Qt::WA_StyledBackground, true);
+        part.setStyleSheet(QString("*[%1=\"%2\"] { background-color: %3; border: %4px solid %5; }")
+                               .arg(QString(kOutletProperty), QString::fromStdString(name), cssColor(color(box.fillColor)))
+                               .arg(box.borderWidth)
+                               .arg(cssColor(color(box.borderColor))));
+    }
     for (const auto& [name, text] : style.labels)
         apply(text, outlet(view, name));
     for (const auto& [name, title] : style.buttonTitles) {
@@ -212,6 +224,41 @@ void ThemeStyles::apply(const CompoundStyle& style, QWidget& view)
         }
         apply(action, *button);
     }
+}
+
+void ThemeStyles::apply(const FillStyle& style, QWidget& view)
+{
+    view.setProperty(kFillProperty, true);
+    view.setAttribute(Qt::WA_StyledBackground, true);
+    view.setStyleSheet(QString("*[%1=\"true\"] { background-color: %2; border-radius: %3px; }")
+                           .arg(QString(kFillProperty), cssColor(color(style.color)))
+                           .arg(style.cornerRadius.value_or(0)));
+}
+
+void ThemeStyles::applyTint(const FillStyle& style, QAbstractButton& button)
+{
+    const QIcon icon = button.icon();
+    if (icon.isNull())
+        return;
+    QSize size = button.iconSize();
+    const qreal ratio = button.devicePixelRatioF();
+    QPixmap shape = icon.pixmap(size, ratio);
+    QPixmap tinted(shape.size());
+    tinted.setDevicePixelRatio(shape.devicePixelRatio());
+    tinted.fill(Qt::transparent);
+    QPainter painter(&tinted);
+    painter.drawPixmap(0, 0, shape);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(tinted.rect(), color(style.color));
+    painter.end();
+    button.setIcon(QIcon(tinted));
+}
+
+void ThemeStyles::apply(const TabButtonStyle& style, QAbstractButton& button, bool selected)
+{
+    applyLightLook(button);
+    setTextColor(button, color(selected ? style.selectedColor : style.normalColor));
+    button.setFont(font(selected ? style.selectedFont : style.normalFont));
 }
 
 void ThemeStyles::applyFileCellStyle(const Theme& theme, FileCell& cell, bool withoutNameHover)

@@ -41,6 +41,13 @@ public:
     // A cell's or compound view's style, each part to the child marked with its outlet name; a part that
     // is missing stops the process (a programming error).
     static void apply(const CompoundStyle& style, QWidget& view);
+    // A view's fill: its background in the colour, with the corner radius when there is one.
+    static void apply(const FillStyle& style, QWidget& view);
+    // closeButtonStyle: the button's icon redrawn in the colour (its shape kept).
+    static void applyTint(const FillStyle& style, QAbstractButton& button);
+    // A tab button's title: the selected colour and font when selected, the normal ones otherwise (the
+    // tabs are as wide as their titles, so the title's alignment has no room to show).
+    static void apply(const TabButtonStyle& style, QAbstractButton& button, bool selected);
     // Marks a child as the named part (outlet) of its compound view.
     static void setOutlet(QWidget& part, const char* outlet);
     // The light palette ("aqua") on a view or window.

@@ -3,13 +3,58 @@
 #include <algorithm>
 
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "Components/UIKit/Theme/ThemeProvider.h"
 #include "Platform/Localization/LocalizedStrings.h"
 #include "UI/Kit/AccessibilityIdentifier.h"
-#include "UI/Settings/SettingsStyle.h"
+#include "UI/Kit/ThemeStyles.h"
+
+namespace {
+
+// The tabs' frame; their colours and fonts come from the theme.
+constexpr const char* kTabButtonFrame = "QToolButton { border: none; padding: 4px 8px 6px 8px; background: transparent; }";
+
+}  // namespace
+
+PreferencesTabBarButton::PreferencesTabBarButton(const QString& title, QWidget* parent) : QToolButton(parent)
+{
+    setText(title);
+    setFocusPolicy(Qt::NoFocus);
+    setStyleSheet(kTabButtonFrame);
+    restyle(false);
+}
+
+void PreferencesTabBarButton::setOn(bool on)
+{
+    m_on = on;
+    restyle(on);
+}
+
+void PreferencesTabBarButton::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
+
+void PreferencesTabBarButton::restyle(bool selected)
+{
+    const auto& theme = ThemeProvider::shared()->currentTheme();
+    ThemeStyles::apply(*theme.tabButtonStyle("preferencesTabBarButtonStyle"), *this, selected);
+}
+
+void PreferencesTabBarButton::enterEvent(QEnterEvent* event)
+{
+    QToolButton::enterEvent(event);
+    if (!isOn())
+        restyle(true);
+}
+
+void PreferencesTabBarButton::leaveEvent(QEvent* event)
+{
+    QToolButton::leaveEvent(event);
+    if (!isOn())
+        restyle(false);
+}
 
 PreferencesTabBarViewController::PreferencesTabBarViewController(QWidget* parent)
     : QWidget(parent),
@@ -60,18 +105,10 @@ void PreferencesTabBarViewController::setPages(std::vector<SettingsPage> pages)
         delete m_tabsStack->takeAt(0);
     m_tabsStack->addStretch(1);
     for (std::size_t index = 0; index < m_pages.size(); ++index) {
-        auto* button = new QToolButton(this);
+        auto* button = new PreferencesTabBarButton(QString::fromStdString(m_pages[index].item->tabTitle()), this);
         AccessibilityIdentifier::set(*button, AccessibilityIdentifier::make(kOwner, "Tab-" + std::to_string(index)));
-        button->setText(QString::fromStdString(m_pages[index].item->tabTitle()));
-        button->setCheckable(true);
-        button->setStyleSheet(SettingsStyle::kTabButton);
-        connect(button, &QToolButton::clicked, this, [this, index] {
-            // The click toggled it; the selection decides what is checked.
-            if (auto current = m_model.currentIndex())
-                for (std::size_t at = 0; at < m_buttons.size(); ++at)
-                    m_buttons[at]->setChecked(at == *current);
-            didTapOnPage(index);
-        });
+        // On the press, not on the release.
+        connect(button, &QToolButton::pressed, this, [this, index] { didTapOnPage(index); });
         m_tabsStack->addWidget(button);
         m_buttons.push_back(button);
     }
@@ -91,7 +128,7 @@ QWidget* PreferencesTabBarViewController::currentWidget() const
 void PreferencesTabBarViewController::show(std::size_t index)
 {
     for (std::size_t at = 0; at < m_buttons.size(); ++at)
-        m_buttons[at]->setChecked(at == index);
+        m_buttons[at]->setOn(at == index);
     auto* widget = m_pages[index].widget;
     auto* previous = m_container->currentWidget();
     m_container->setCurrentWidget(widget);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <QToolButton>
 #include <QWidget>
 
 #include "Components/Preferences/PreferencesTabBarModel.h"
@@ -14,7 +15,29 @@
 
 class QHBoxLayout;
 class QStackedWidget;
-class QToolButton;
+
+// One tab of the tab bar: its title in the selected colour and font while the tab is on, in the normal
+// ones otherwise, and in the selected ones under the pointer while it is off (preferencesTabBarButtonStyle).
+// It acts on the press itself (pressed()), once: the second press of a double click does nothing.
+// Main queue only.
+class PreferencesTabBarButton final : public QToolButton {
+public:
+    explicit PreferencesTabBarButton(const QString& title, QWidget* parent = nullptr);
+
+    // Sets the state and restyles the title.
+    void setOn(bool on);
+    bool isOn() const { return m_on; }
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    void restyle(bool selected);
+
+    bool m_on = false;
+};
 
 // Main queue only. Owns the pages' widgets (Qt children, listed or not: a page taken out of the list is
 // kept hidden, so that it can come back).
@@ -48,6 +71,6 @@ private:
     QStackedWidget* m_container;
     // Main queue only.
     std::vector<SettingsPage> m_pages;
-    std::vector<QToolButton*> m_buttons;
+    std::vector<PreferencesTabBarButton*> m_buttons;
     PreferencesTabBarModel m_model;
 };

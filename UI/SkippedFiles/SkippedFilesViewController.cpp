@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
@@ -10,30 +11,38 @@
 #include <QPainter>
 #include <QPointer>
 #include <QStyledItemDelegate>
-#include <QPushButton>
-#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "Common/Models/Drive.h"
+#include "Components/UIKit/DataSource/FileCellViewModel.h"
 #include "Components/UIKit/Formatters/TimestampFormatter.h"
+#include "Components/UIKit/SkippedFiles/SkippedFilesStrings.h"
+#include "Components/UIKit/Theme/ThemeProvider.h"
 #include "Components/UIKit/Thumbnails/DKThumbnailProvider.h"
 #include "Components/UIKit/Thumbnails/MimeType.h"
 #include "Platform/Dispatch/DispatchQueue.h"
-#include "Components/UIKit/SkippedFiles/SkippedFilesStrings.h"
 #include "UI/Kit/AccessibilityIdentifier.h"
-#include "UI/Kit/BaseViewController.h"
+#include "UI/Kit/FileCell.h"
+#include "UI/Kit/FontSizeCalculator.h"
 #include "UI/Kit/GenericActionButton.h"
 #include "UI/Kit/GenericDataSourceModel.h"
-#include "UI/Kit/FileIconCell.h"
-#include "UI/Kit/InsetCellDelegate.h"
+#include "UI/Kit/GenericHeaderTableCell.h"
+#include "UI/Kit/HoverableButton.h"
+#include "UI/Kit/ThemeQt.h"
+#include "UI/Kit/ThemeStyles.h"
+#include "UI/SkippedFiles/ReasonCell.h"
+#include "UI/SkippedFiles/SkippedHeaderCell.h"
 
 namespace {
 
-constexpr double kRowHeight = 44.0;  // points: one file row
-constexpr int kPathColumnWidth = 240;
-constexpr int kReasonColumnWidth = 167;
-constexpr int kLeftMarginWidth = 10;
+// The columns in table order, with their widths in points; the reason column takes what the others
+// leave.
+struct ColumnSetup {
+    const char* identifier;
+    int width;
+};
+constexpr ColumnSetup kColumns[] = {{"leftMarginColumn", 10}, {"pathColumn", 240}, {"reasonColumn", 167}, {"rightMarginColumn", 0}};
 
 const char* menuItemName(SkippedFilesViewModel::MenuAction action)
 {
@@ -68,32 +77,34 @@ public:
     }
 };
 
-// Section header rows: the title inset like the rows' text, and above "Earlier" a separator line.
-class SkippedHeaderDelegate final : public QStyledItemDelegate {
+// The rows' look: the cells draw their contents; under them each row gets its row style, the highlighted
+// one for the row under the pointer, the regular one otherwise.
+class SkippedRowDelegate final : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using Highlighted = std::function<bool(int row)>;
+
+    SkippedRowDelegate(Highlighted highlighted, QObject* parent) : QStyledItemDelegate(parent), m_highlighted(std::move(highlighted)) {}
+    // The screen is going: every row is regular from now on.
+    void detach() { m_highlighted = nullptr; }
+
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        if (!index.data(GenericDataSourceModel<SkippedFilesEntry>::kHeaderRole).toBool()) {
-            QStyledItemDelegate::paint(painter, option, index);
-            return;
-        }
+        const auto& theme = ThemeProvider::shared()->currentTheme();
+        const bool header = index.data(GenericDataSourceModel<SkippedFilesEntry>::kHeaderRole).toBool();
+        const bool highlighted = !header && m_highlighted && m_highlighted(index.row());
+        const auto style = *theme.tableRowStyle(highlighted ? "highlightedTableRowStyle" : "regularTableRowStyle");
         painter->save();
-        const auto* model = index.model();
-        int section = 0;  // the header's section: how many header rows come before it
-        for (int row = 0; row < index.row(); ++row)
-            section += model->index(row, 0).data(GenericDataSourceModel<SkippedFilesEntry>::kHeaderRole).toBool() ? 1 : 0;
-        if (SkippedFilesViewModel::headerShowsSeparator(section)) {
-            painter->setPen(QColor(0xe3, 0xe3, 0xe3));
-            painter->drawLine(option.rect.left() + 16, option.rect.top(), option.rect.right() - 16, option.rect.top());
+        painter->fillRect(option.rect, qColor(style.backgroundColor));
+        if (style.borderWidth && *style.borderWidth > 0 && style.borderColor) {
+            painter->setPen(QPen(qColor(*style.borderColor), *style.borderWidth));
+            painter->drawLine(option.rect.topLeft(), option.rect.topRight());
+            painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
         }
-        QFont font = option.font;
-        font.setBold(true);
-        painter->setFont(font);
-        painter->setPen(QColor(0x8d, 0x8d, 0x8d));
-        painter->drawText(option.rect.adjusted(16, 0, -16, 0), Qt::AlignLeft | Qt::AlignVCenter, index.data().toString());
         painter->restore();
     }
+
+private:
+    Highlighted m_highlighted;
 };
 
 }  // namespace
@@ -101,12 +112,9 @@ public:
 SkippedFilesViewController::SkippedFilesViewController(std::shared_ptr<Provider<SkippedFilesEntry>> provider,
                                                        SkippedFilesViewModel::Collaborators collaborators,
                                                        SkippedFilesViewModel::Flow flow, QWidget* parent)
-    : QWidget(parent),
+    : GenericViewController(parent),
       m_dataSource(std::make_shared<GenericDataSource<SkippedFilesEntry>>(std::move(provider), ResultsPage{10, 0})),
-      m_titleLabel(new QLabel(this)),
-      m_actionButton(new GenericActionButton(QString(), this)),
-      m_closeButton(new QToolButton(this)),
-      m_table(new QTableView(this))
+      m_closeButton(new QToolButton)
 {
     QPointer<SkippedFilesViewController> weakSelf(this);
     flow.showConfirmation = [weakSelf](const SkippedFilesViewModel::Confirmation& confirmation,
@@ -128,31 +136,36 @@ SkippedFilesViewController::SkippedFilesViewController(std::shared_ptr<Provider<
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
+    // The title bar: the close button, the title and "Retry All".
     auto* header = new QWidget(this);
     header->setObjectName("SkippedFilesView-Header");
     header->setFixedHeight(kHeaderHeight);
     header->setAttribute(Qt::WA_StyledBackground, true);
-    header->setStyleSheet("#SkippedFilesView-Header { background: #ffffff; border-bottom: 1px solid #e3e3e3; }");
+    header->setStyleSheet("#SkippedFilesView-Header { background: #ffffff; }");
     auto* headerLayout = new QHBoxLayout(header);
     headerLayout->setContentsMargins(12, 0, 16, 0);
-    AccessibilityIdentifier::set(*m_closeButton, "SkippedFilesView-CloseButton");
-    m_closeButton->setText(QStringLiteral("\u2715"));
-    m_closeButton->setStyleSheet("QToolButton { border: none; padding: 4px; font-size: 14px; color: #5f5f5f; }");
+    m_closeButton->setParent(header);
+    m_closeButton->setIcon(QIcon(":/images/cross_button_ic.svg"));
+    m_closeButton->setIconSize(QSize(14, 14));
+    m_closeButton->setCursor(Qt::PointingHandCursor);
+    m_closeButton->setFocusPolicy(Qt::NoFocus);
+    m_closeButton->setStyleSheet("QToolButton { border: none; padding: 4px; background: transparent; }");
     connect(m_closeButton, &QToolButton::clicked, this, [this] { dismissSkippedFiles(); });
-    AccessibilityIdentifier::set(*m_titleLabel, "GenericView-Title");
-    m_titleLabel->setText(QString::fromStdString(SkippedFilesStrings::title()));
-    m_titleLabel->setStyleSheet("font-size: 16px; font-weight: 700; color: #1f1f1f;");
-    AccessibilityIdentifier::set(*m_actionButton, "GenericView-ActionButton");
-    m_actionButton->setText(QString::fromStdString(SkippedFilesStrings::retryAll()));
-    m_actionButton->setEnabled(false);
-    connect(m_actionButton, &QPushButton::clicked, this, [this] { retryAllClicked(); });
+    auto* title = new QLabel(header);
+    title->setTextFormat(Qt::PlainText);
+    auto* button = new GenericActionButton(QString(), header);
+    button->setEnabled(false);
     headerLayout->addWidget(m_closeButton);
-    headerLayout->addWidget(m_titleLabel);
+    headerLayout->addWidget(title);
     headerLayout->addStretch(1);
-    headerLayout->addWidget(m_actionButton);
+    headerLayout->addWidget(button);
     layout->addWidget(header);
+    setHeaderView(header);
+    setTitleLabel(title);
+    setActionButton(button);
 
-    // The columns: a margin, the file, the reason with its time, a margin.
+    // The columns' texts (what the table model reads): a margin, the file, the reason with its time, a
+    // margin; section headers.
     auto& columns = m_dataSource->columnRegistry();
     columns.registerMarginColumn("leftMarginColumn");
     columns.registerColumn("pathColumn", [](const SkippedFilesEntry& entry, const IndexPath&) {
@@ -176,90 +189,167 @@ SkippedFilesViewController::SkippedFilesViewController(std::shared_ptr<Provider<
         return SkippedFilesViewModel::headerHeight(section, entries, newHasEntries);
     });
 
-    m_model = new SkippedFilesTableModel(m_dataSource, kRowHeight, this);
-    AccessibilityIdentifier::set(*m_table, AccessibilityIdentifier::make(kOwner, "Table"));
-    m_table->setModel(m_model);
-    m_table->setShowGrid(false);
-    m_table->setItemDelegate(new SkippedHeaderDelegate(m_table));
-    m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_table->setWordWrap(true);
-    m_table->setSelectionMode(QAbstractItemView::NoSelection);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setFocusPolicy(Qt::NoFocus);
-    m_table->verticalHeader()->hide();
-    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_table->setStyleSheet("QTableView { border: none; } QHeaderView::section { border: none; background: #ffffff;"
-                           " color: #8d8d8d; font-size: 11px; padding: 4px 0px; }");
-    m_table->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_table, &QTableView::clicked, this, [this](const QModelIndex& index) { didClickRow(index.row()); });
-    connect(m_table, &QTableView::customContextMenuRequested, this, [this](const QPoint& point) {
-        popUpContextMenu(m_table->indexAt(point).row(), m_table->viewport()->mapToGlobal(point));
+    // The cells each column shows, made through their descriptors; their buttons find their entry by the
+    // row they were made for (every reset makes the cells anew).
+    auto fileCell = CellDescriptor<FileCellViewModel>::make<FileCell>(
+        [](FileCell& cell, const FileCellViewModel&, const IndexPath&) {
+            ThemeStyles::applyFileCellStyle(ThemeProvider::shared()->currentTheme(), cell, true);
+        },
+        [weakSelf](FileCell& cell, const IndexPath& indexPath) {
+            cell.setAttribute(Qt::WA_TranslucentBackground);
+            QObject::connect(cell.pathButton(), &QAbstractButton::clicked, &cell, [weakSelf, row = indexPath.flatRow] {
+                if (auto entry = weakSelf ? weakSelf->entryAt(row) : std::nullopt)
+                    weakSelf->m_viewModel->showInFinder(*entry);
+            });
+        });
+    auto reasonCell = CellDescriptor<ReasonCellViewModel>::make<ReasonCell>(
+        [](ReasonCell& cell, const ReasonCellViewModel&, const IndexPath&) {
+            const auto& theme = ThemeProvider::shared()->currentTheme();
+            ThemeStyles::apply(*theme.compoundStyle("reasonCellStyle"), cell);
+            cell.reasonButton()->setTitleAlignment(Qt::AlignLeft);
+            cell.reasonButton()->setTitleElideMode(Qt::ElideRight);
+            FontSizeCalculator::shrinkFontToFit(*cell.timestampTextField(), static_cast<int>(10 * ThemeStyles::kQtPointsPerStylePoint));
+        },
+        [weakSelf](ReasonCell& cell, const IndexPath& indexPath) {
+            cell.setAttribute(Qt::WA_TranslucentBackground);
+            const int row = indexPath.flatRow;
+            QObject::connect(cell.reasonButton(), &QAbstractButton::clicked, &cell, [weakSelf, row] {
+                if (auto entry = weakSelf ? weakSelf->entryAt(row) : std::nullopt)
+                    weakSelf->m_viewModel->openHelpArticle(entry->reason);
+            });
+            QObject::connect(cell.moreButton(), &QAbstractButton::clicked, &cell, [weakSelf, row] {
+                if (weakSelf)
+                    weakSelf->moreButtonClicked(row);
+            });
+        });
+    // Header cells are styled once, when made (the registry restyles item rows only).
+    auto headerCellDescriptor = CellDescriptor<SectionHeaderModel<SkippedFilesEntry>>::make<SkippedHeaderCell>(
+        nullptr, [](SkippedHeaderCell& cell, const IndexPath&) {
+            cell.setAttribute(Qt::WA_TranslucentBackground);
+            ThemeStyles::apply(*ThemeProvider::shared()->currentTheme().compoundStyle("skippedFilesHeaderCellStyle"), cell);
+        });
+    m_cells.registerMargin("leftMarginColumn");
+    m_cells.registerMargin("rightMarginColumn");
+    m_cells.registerColumn<FileCellViewModel>("pathColumn", fileCell, [weakSelf](const SkippedFilesEntry& entry, const IndexPath&) {
+        auto parent = entry.parentPath();
+        return FileCellViewModel{parent.empty() ? entry.driveName : entry.driveName + "/" + parent, entry.name(),
+                                 weakSelf ? weakSelf->thumbnail(entry) : nullptr, std::nullopt};
     });
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { applySpans(); });
-    layout->addWidget(m_table, 1);
-    applySpans();
+    m_cells.registerColumn<ReasonCellViewModel>("reasonColumn", reasonCell, [](const SkippedFilesEntry& entry, const IndexPath&) {
+        auto now = std::chrono::system_clock::now();
+        return ReasonCellViewModel{SkippedFilesStrings::reasonText(entry.reason), TimestampFormatter::string(entry.timestamp, now),
+                                   TimestampTooltipFormatter::string(entry.timestamp, now)};
+    });
+    m_cells.registerSection(headerCellDescriptor);
+
+    auto* table = new GenericTableView(this);
+    AccessibilityIdentifier::set(*table, AccessibilityIdentifier::make(kOwner, "Table"));
+    m_model = new SkippedFilesTableModel(m_dataSource, kFileRowHeight, this);
+    table->setModel(m_model);
+    table->setReloadHook([this] { placeCells(); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { placeCells(); });
+    layout->addWidget(table, 1);
+    setTableView(table);
+    setThemeProvider(ThemeProvider::shared());
+    // The texts and names are there before the screen first shows (the load sets them again).
+    setTexts();
+    setAccessibilityIdentifiers();
 }
 
-SkippedFilesViewController::~SkippedFilesViewController() = default;
-
-void SkippedFilesViewController::applySpans()
+SkippedFilesViewController::~SkippedFilesViewController()
 {
-    auto* header = m_table->horizontalHeader();
-    header->setStretchLastSection(false);
-    const int columnCount = m_model->columnCount();
-    for (int column = 0; column < columnCount; ++column) {
-        const auto& identifier = m_dataSource->columnRegistry().columnIdentifier(column);
-        int width = 0;
-        if (identifier == "leftMarginColumn")
-            width = kLeftMarginWidth;
-        else if (identifier == "pathColumn")
-            width = kPathColumnWidth;
-        else if (identifier == "reasonColumn")
-            width = kReasonColumnWidth;
-        m_table->setColumnWidth(column, width);
-        // The reason column takes what the fixed columns leave.
-        header->setSectionResizeMode(column, identifier == "reasonColumn" ? QHeaderView::Stretch : QHeaderView::Fixed);
-    }
-    m_table->clearSpans();
-    int pathColumn = -1;
-    int reasonColumn = -1;
-    for (int column = 0; column < columnCount; ++column) {
-        const auto& identifier = m_dataSource->columnRegistry().columnIdentifier(column);
-        if (identifier == "pathColumn")
-            pathColumn = column;
-        else if (identifier == "reasonColumn")
-            reasonColumn = column;
-    }
-    if (pathColumn >= 0 && !m_table->itemDelegateForColumn(pathColumn))
-        m_table->setItemDelegateForColumn(pathColumn, new InsetCellDelegate(InsetCellDelegate::kFileIconSpace, 0, m_table));
-    if (reasonColumn >= 0 && !m_table->itemDelegateForColumn(reasonColumn))
-        m_table->setItemDelegateForColumn(reasonColumn, new InsetCellDelegate(0, InsetCellDelegate::kRowButtonSpace, m_table));
-    for (int row = 0; row < m_model->rowCount(); ++row) {
-        auto path = m_dataSource->indexPathForRow(row);
-        if (!path)
-            continue;
-        if (path->kind == IndexPath::Kind::header) {
-            m_table->setSpan(row, 0, 1, columnCount);
-            continue;
-        }
-        // Made once per row of the model (a reset drops them): a later pass keeps loads already started.
-        if (pathColumn >= 0 && !m_table->indexWidget(m_model->index(row, pathColumn)))
-            m_table->setIndexWidget(m_model->index(row, pathColumn), fileIconCell(m_dataSource->item(*path)));
-        if (reasonColumn >= 0 && !m_table->indexWidget(m_model->index(row, reasonColumn)))
-            m_table->setIndexWidget(m_model->index(row, reasonColumn), moreButtonCell(row));
-    }
+    tableView().setContextMenuDelegate(nullptr);
+    tableView().setReloadHook(nullptr);
+    if (auto* delegate = dynamic_cast<SkippedRowDelegate*>(tableView().itemDelegate()))
+        delegate->detach();
+    disconnect(m_model, nullptr, this, nullptr);
 }
 
-QWidget* SkippedFilesViewController::fileIconCell(const SkippedFilesEntry& entry)
+void SkippedFilesViewController::setAccessibilityIdentifiers()
+{
+    GenericViewController::setAccessibilityIdentifiers();
+    AccessibilityIdentifier::set(*m_closeButton, "SkippedFilesView-CloseButton");
+}
+
+void SkippedFilesViewController::setTexts()
+{
+    titleLabel()->setText(QString::fromStdString(SkippedFilesStrings::title()));
+    actionButton().setText(QString::fromStdString(SkippedFilesStrings::retryAll()));
+}
+
+std::vector<std::string> SkippedFilesViewController::columnIdentifiers() const
+{
+    std::vector<std::string> identifiers;
+    const auto& registry = m_dataSource->columnRegistry();
+    for (int column = 0; column < registry.columnCount(); ++column)
+        identifiers.push_back(registry.columnIdentifier(column));
+    return identifiers;
+}
+
+void SkippedFilesViewController::configureTableView()
+{
+    GenericViewController::configureTableView();
+    auto& table = tableView();
+    table.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table.setFrameShape(QFrame::NoFrame);
+    table.setFocusPolicy(Qt::NoFocus);
+    QPointer<SkippedFilesViewController> weakSelf(this);
+    table.setItemDelegate(new SkippedRowDelegate(
+        [weakSelf](int row) { return weakSelf && weakSelf->m_highlighted && weakSelf->m_highlighted->flatRow == row; }, &table));
+    auto* header = headerCell();
+    header->setStretchLastSection(false);
+    const auto identifiers = columnIdentifiers();
+    for (const auto& setup : kColumns) {
+        auto found = std::find(identifiers.begin(), identifiers.end(), setup.identifier);
+        if (found == identifiers.end())
+            continue;
+        const int column = static_cast<int>(found - identifiers.begin());
+        table.setColumnWidth(column, setup.width);
+        header->setSectionResizeMode(column, std::string_view(setup.identifier) == "reasonColumn" ? QHeaderView::Stretch : QHeaderView::Fixed);
+        header->aligned(column, Qt::AlignLeft);
+    }
+    table.setContextMenuDelegate(this);
+    setEnableHighlighting(true);
+    placeCells();
+}
+
+void SkippedFilesViewController::applyTheme(const Theme& theme)
+{
+    if (auto* header = headerCell())
+        ThemeStyles::apply(theme.headerCellStyle(), *header);
+    ThemeStyles::apply(theme.actionButtonStyle(), actionButton());
+    ThemeStyles::apply(theme.headerTitleStyle(), *titleLabel());
+    ThemeStyles::applyTint(*theme.fillStyle("closeButtonStyle"), *m_closeButton);
+    const auto identifiers = columnIdentifiers();
+    for (int row = 0; row < m_dataSource->numberOfRows(); ++row)
+        if (auto path = m_dataSource->indexPathForRow(row); path && path->kind == IndexPath::Kind::item)
+            m_cells.style(tableView(), *path, m_dataSource->item(*path), identifiers);
+}
+
+void SkippedFilesViewController::placeCells()
+{
+    if (!isViewLoaded())
+        return;
+    auto& table = tableView();
+    table.clearSpans();
+    const int columnCount = m_model->columnCount();
+    for (int row = 0; row < m_dataSource->numberOfRows(); ++row) {
+        table.setRowHeight(row, static_cast<int>(m_dataSource->heightOfRow(row, kFileRowHeight)));
+        if (auto path = m_dataSource->indexPathForRow(row); path && path->kind == IndexPath::Kind::header)
+            table.setSpan(row, 0, 1, columnCount);
+    }
+    m_cells.place(table, *m_dataSource, columnIdentifiers());
+}
+
+std::shared_ptr<Thumbnail> SkippedFilesViewController::thumbnail(const SkippedFilesEntry& entry)
 {
     const bool folder = !entry.path.empty() && entry.path.back() == '/';
     const int kind = folder ? MimeType::kFolder : MimeType::kindOfPath(entry.path);
     if (!m_thumbnailProvider)
-        return FileIconCell::make(Thumbnail::mimeIcon(folder ? std::string() : MimeType::fileExtension(entry.path), kind));
+        return Thumbnail::mimeIcon(folder ? std::string() : MimeType::fileExtension(entry.path), kind);
     // Skips carry no entry id: the picture comes from the local copy only.
     auto drive = Drive::make(entry.driveName, entry.driveId, "", "", "", "", "", "", "", std::nullopt);
-    return FileIconCell::make(m_thumbnailProvider->thumbnail(entry.path, std::nullopt, drive, entry.origin, kind));
+    return m_thumbnailProvider->thumbnail(entry.path, std::nullopt, drive, entry.origin, kind);
 }
 
 void SkippedFilesViewController::setThumbnailProvider(std::shared_ptr<DKThumbnailProvider> provider)
@@ -267,23 +357,47 @@ void SkippedFilesViewController::setThumbnailProvider(std::shared_ptr<DKThumbnai
     m_thumbnailProvider = std::move(provider);
 }
 
-QWidget* SkippedFilesViewController::moreButtonCell(int row)
+std::optional<SkippedFilesEntry> SkippedFilesViewController::entryAt(int row) const
 {
-    // Over the reason's text, which stays visible: only the button at the right takes the mouse.
-    auto* cell = new QWidget;
-    cell->setAttribute(Qt::WA_TranslucentBackground);
-    auto* layout = new QHBoxLayout(cell);
-    layout->setContentsMargins(0, 0, 8, 0);
-    layout->addStretch(1);
-    auto* button = new QToolButton(cell);
-    AccessibilityIdentifier::set(*button, "ReasonCell-MoreButton");
-    button->setText(QStringLiteral("\u22EF"));
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet("QToolButton { border: none; padding: 2px 4px; font-size: 14px; color: #5f5f5f; }"
-                          "QToolButton:hover { color: #0a6ed1; }");
-    layout->addWidget(button, 0, Qt::AlignVCenter);
-    connect(button, &QToolButton::clicked, this, [this, row] { moreButtonClicked(row); });
-    return cell;
+    auto path = m_dataSource->indexPathForRow(row);
+    if (!path || path->kind != IndexPath::Kind::item)
+        return std::nullopt;
+    return m_dataSource->item(*path);
+}
+
+void SkippedFilesViewController::highlightRow(const IndexPath& indexPath)
+{
+    if (indexPath.kind != IndexPath::Kind::item) {
+        removeHighlight();
+        return;
+    }
+    if (m_highlighted == indexPath)
+        return;
+    std::optional<int> previous = m_highlighted ? std::optional<int>(m_highlighted->flatRow) : std::nullopt;
+    m_highlighted = indexPath;
+    if (previous)
+        repaintRow(*previous);
+    repaintRow(indexPath.flatRow);
+}
+
+void SkippedFilesViewController::removeHighlight()
+{
+    if (!m_highlighted)
+        return;
+    const int row = m_highlighted->flatRow;
+    m_highlighted.reset();
+    repaintRow(row);
+}
+
+void SkippedFilesViewController::repaintRow(int row)
+{
+    auto* table = GenericViewController::tableView();
+    if (!table || !table->model() || row < 0 || row >= table->model()->rowCount())
+        return;
+    QRect rect;
+    for (int column = 0; column < table->model()->columnCount(); ++column)
+        rect |= table->visualRect(table->model()->index(row, column));
+    table->viewport()->update(rect.adjusted(0, -1, 0, 1));
 }
 
 void SkippedFilesViewController::popUpContextMenu(int row, const QPoint& globalPosition)
@@ -301,15 +415,15 @@ void SkippedFilesViewController::popUpContextMenu(int row, const QPoint& globalP
 
 void SkippedFilesViewController::moreButtonClicked(int row)
 {
-    const int columnCount = m_model->columnCount();
-    for (int column = 0; column < columnCount; ++column) {
-        auto* cell = m_table->indexWidget(m_model->index(row, column));
-        auto* button = cell ? cell->findChild<QToolButton*>("ReasonCell-MoreButton") : nullptr;
-        if (button) {
-            popUpContextMenu(row, button->mapToGlobal(button->rect().bottomLeft()));
-            return;
-        }
-    }
+    const auto identifiers = columnIdentifiers();
+    auto reason = std::find(identifiers.begin(), identifiers.end(), "reasonColumn");
+    if (reason == identifiers.end())
+        return;
+    auto* cell = dynamic_cast<ReasonCell*>(tableView().viewAt(static_cast<int>(reason - identifiers.begin()), row));
+    if (!cell)
+        return;
+    auto* button = cell->moreButton();
+    popUpContextMenu(row, button->mapToGlobal(button->rect().bottomLeft()));
 }
 
 std::vector<std::vector<SkippedFilesEntry>> SkippedFilesViewController::sections() const
@@ -334,13 +448,13 @@ void SkippedFilesViewController::dataSourceDidLoad()
     ++m_loadCount;
     auto loaded = sections();
     m_viewModel->didLoad(loaded);
-    applySpans();
-    m_actionButton->setEnabled(!SkippedFilesViewModel::allEntries(loaded).empty());
+    // The replaced entries reset the table, which placed the new cells already.
+    actionButton().setEnabled(!SkippedFilesViewModel::allEntries(loaded).empty());
 }
 
-void SkippedFilesViewController::showEvent(QShowEvent* event)
+void SkippedFilesViewController::viewWillAppear()
 {
-    QWidget::showEvent(event);
+    GenericViewController::viewWillAppear();
     reload();
     QPointer<SkippedFilesViewController> weakSelf(this);
     if (auto& notifier = m_dataSource->provider()->refreshNotifier())
@@ -353,9 +467,9 @@ void SkippedFilesViewController::showEvent(QShowEvent* event)
         });
 }
 
-void SkippedFilesViewController::hideEvent(QHideEvent* event)
+void SkippedFilesViewController::viewWillDisappear()
 {
-    QWidget::hideEvent(event);
+    GenericViewController::viewWillDisappear();
     m_refreshToken.reset();
     m_viewModel->willDisappear(sections());
 }
@@ -376,18 +490,25 @@ void SkippedFilesViewController::dismissSkippedFiles()
 
 void SkippedFilesViewController::didClickRow(int row)
 {
-    auto path = m_dataSource->indexPathForRow(row);
-    if (!path || path->kind != IndexPath::Kind::item)
-        return;
-    m_viewModel->openFile(m_dataSource->item(*path));
+    if (auto entry = entryAt(row))
+        m_viewModel->openFile(*entry);
+}
+
+void SkippedFilesViewController::didSelectRow(const IndexPath& indexPath) { didClickRow(indexPath.flatRow); }
+
+std::unique_ptr<QMenu> SkippedFilesViewController::menuForRow(GenericTableView&, const IndexPath& indexPath)
+{
+    if (indexPath.kind != IndexPath::Kind::item)
+        return nullptr;
+    return contextMenu(indexPath.flatRow);
 }
 
 std::unique_ptr<QMenu> SkippedFilesViewController::contextMenu(int row)
 {
-    auto path = m_dataSource->indexPathForRow(row);
-    if (!path || path->kind != IndexPath::Kind::item)
+    auto found = entryAt(row);
+    if (!found)
         return nullptr;
-    const auto entry = m_dataSource->item(*path);
+    const auto entry = *found;
     auto menu = std::make_unique<QMenu>(this);
     menu->setObjectName("SkippedFilesView-ContextMenu");
     QPointer<SkippedFilesViewController> weakSelf(this);

@@ -1,36 +1,39 @@
-// The skipped-files screen of the main window: the title, "Retry All" and the close button over the
-// table of skips (a "New" and an "Earlier" section, each row the file and the reason with its time).
-// A click on a row opens the file; its context menu (also under the row's more button) opens it, reveals
-// it, opens the reason's article or cancels the upload and moves the file to the desktop after a
-// confirmation. The list reloads while the
+// The skipped-files screen of the main window, one of the generic list screens: the close button, the
+// title and "Retry All" over the table of skips (a "New" and an "Earlier" section, each row a file cell
+// and a reason cell with its time and more button). A click on a row opens the file, on its folder line
+// reveals it, on its reason opens the reason's article; the row's context menu (also under its more
+// button) opens it, reveals it, opens the article or cancels the upload and moves the file to the
+// desktop after a confirmation. The row under the pointer is highlighted. The list reloads while the
 // screen shows whenever the provider announces new data; leaving marks everything listed as seen.
 #pragma once
 
+#include <map>
 #include <memory>
+#include <optional>
 
 #include <QMessageBox>
 #include <QPoint>
 #include <QPointer>
-#include <QWidget>
 
 #include "Components/UIKit/DataSource/GenericDataSource.h"
 #include "Components/UIKit/DataSource/Provider.h"
 #include "Components/UIKit/SkippedFiles/SkippedFilesViewModel.h"
+#include "UI/Kit/CellColumnRegistry.h"
+#include "UI/Kit/GenericViewController.h"
 
-class QLabel;
 class QMenu;
-class QTableView;
 class QToolButton;
-class GenericActionButton;
 class DKThumbnailProvider;
+class Thumbnail;
 template <typename Entry>
 class GenericDataSourceModel;
 
 // Main queue only. Owns its view model and data source; deleted when dismissed.
-class SkippedFilesViewController : public QWidget {
+class SkippedFilesViewController : public GenericViewController, public GenericTableViewContextMenuDelegate {
 public:
     static constexpr const char* kOwner = "SkippedFilesView";
     static constexpr int kHeaderHeight = 59;  // points; the generic screens' default is 46
+    static constexpr int kFileRowHeight = 44;  // points
 
     // `flow` gives the alerts, the URL opener and close(); the controller adds the confirmation dialog
     // and its own dismissal.
@@ -61,22 +64,42 @@ public:
 
     const std::shared_ptr<GenericDataSource<SkippedFilesEntry>>& dataSource() const { return m_dataSource; }
     const std::shared_ptr<SkippedFilesViewModel>& viewModel() const { return m_viewModel; }
-    GenericActionButton& actionButton() const { return *m_actionButton; }
-    QTableView& tableView() const { return *m_table; }
+    GenericActionButton& actionButton() const { return *GenericViewController::actionButton(); }
+    GenericTableView& tableView() const { return *GenericViewController::tableView(); }
+    QToolButton& closeButton() const { return *m_closeButton; }
+    // The row under the pointer, or none.
+    const std::optional<IndexPath>& highlighted() const { return m_highlighted; }
     // The move-to-desktop confirmation on screen, or null.
     QMessageBox* confirmation() const;
     // Loads finished since the screen was made (tests wait on it).
     int loadCount() const { return m_loadCount; }
 
+    // The generic screen's hooks.
+    int headerHeight() const override { return kHeaderHeight; }
+    void setAccessibilityIdentifiers() override;
+    void setTexts() override;
+    void configureTableView() override;
+    // The base styles, the close button's tint and the cells' styles (in place: a reload would start
+    // the rows' picture loads again).
+    void applyTheme(const Theme& theme) override;
+    void actionButtonClicked() override { retryAllClicked(); }
+    void highlightRow(const IndexPath& indexPath) override;
+    void removeHighlight() override;
+    void didSelectRow(const IndexPath& indexPath) override;
+    std::unique_ptr<QMenu> menuForRow(GenericTableView& tableView, const IndexPath& indexPath) override;
+
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
+    void viewWillAppear() override;
+    void viewWillDisappear() override;
 
 private:
     void dataSourceDidLoad();
-    void applySpans();
-    QWidget* moreButtonCell(int row);
-    QWidget* fileIconCell(const SkippedFilesEntry& entry);
+    // Row heights, the header rows' spans and every row's cells, after each reset of the table.
+    void placeCells();
+    std::vector<std::string> columnIdentifiers() const;
+    std::shared_ptr<Thumbnail> thumbnail(const SkippedFilesEntry& entry);
+    std::optional<SkippedFilesEntry> entryAt(int row) const;
+    void repaintRow(int row);
     std::vector<std::vector<SkippedFilesEntry>> sections() const;
     void showConfirmation(const SkippedFilesViewModel::Confirmation& confirmation,
                           std::function<void(SkippedFilesViewModel::ConfirmationOutcome)> action);
@@ -85,15 +108,14 @@ private:
     std::shared_ptr<GenericDataSource<SkippedFilesEntry>> m_dataSource;
     std::shared_ptr<SkippedFilesViewModel> m_viewModel;
     GenericDataSourceModel<SkippedFilesEntry>* m_model;
-    QLabel* m_titleLabel;
-    GenericActionButton* m_actionButton;
     QToolButton* m_closeButton;
-    QTableView* m_table;
+    CellColumnRegistry<SkippedFilesEntry> m_cells;
     // Main queue only.
     std::unique_ptr<RefreshToken> m_refreshToken;
     QPointer<QMessageBox> m_confirmation;  // a child, deleted when it closes
     QPointer<QMenu> m_shownMenu;           // a child, deleted when it closes
     std::shared_ptr<DKThumbnailProvider> m_thumbnailProvider;  // none: kind icons only
+    std::optional<IndexPath> m_highlighted;
     int m_loadCount = 0;
     bool m_dismissed = false;
 };

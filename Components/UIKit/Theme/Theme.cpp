@@ -388,7 +388,7 @@ const std::vector<std::pair<std::string, CompoundStyle>>& compoundStyles()
         };
         auto sized = [&](std::string_view member, double size) { return withFont(text(member), W::regular, size); };
         using Labels = std::vector<std::pair<std::string, TextStyle>>;
-        auto labels = [](Labels entries) { return CompoundStyle{std::move(entries), {}, {}}; };
+        auto labels = [](Labels entries) { return CompoundStyle{std::move(entries), {}, {}, {}}; };
         const auto hostStatus = labels({{"statusTextField", text("tertiaryTextStyle")}});
         CompoundStyle reason = labels({{"timestampTextField", text("secondaryTextStyle")}});
         reason.buttonTitles = {{"reasonButton", title("linkButtonStyle")}};
@@ -404,6 +404,33 @@ const std::vector<std::pair<std::string, CompoundStyle>>& compoundStyles()
                 style.actionButtons = {{std::move(button), action("actionButtonStyle")}};
             return style;
         };
+        // The search location's connect button: an outline in the action colour on white in every state.
+        ActionButtonStyle outline;
+        outline.enabledBackgroundColor = kWhite;
+        outline.borderColor = rgb("3898ec");
+        outline.cornerRadius = 3;
+        outline.borderWidth = 1;
+        outline.textColor = rgb("3898ec");
+        outline.disabledBackgroundColor = outline.hoverBackgroundColor = outline.highlightBackgroundColor = kWhite;
+        outline.horizontalInset = 6;
+        outline.verticalInset = 2;
+        outline.textFont = FontSpec{W::regular, 12};
+        CompoundStyle searchLocation = labels({{"nameTextField", text("tertiaryTextStyle")}, {"statusTextField", text("tertiaryTextStyle")}});
+        searchLocation.actionButtons = {{"connectButton", outline}};
+        // Co-editing steps and reasons set fonts and colours only (the window keeps its own look).
+        auto plain = [](std::optional<ThemeColor> color, std::optional<FontSpec> font) { return makeText(color, font, false); };
+        const CompoundStyle step = labels({{"titleLabel", plain(std::nullopt, FontSpec{W::regular, 12})},
+                                           {"stateLabel", plain(kWhite, FontSpec{W::regular, 12})}});
+        const CompoundStyle pausedStep = labels({{"titleLabel", plain(std::nullopt, FontSpec{W::regular, 12})},
+                                                 {"stateLabel", plain(kBlack, FontSpec{W::regular, 12})}});
+        CompoundStyle failedReason = labels({{"titleLabel", plain(rgb("333333"), FontSpec{W::semibold, 11})},
+                                             {"descriptionLabel", plain(rgb("333333"), std::nullopt)}});
+        failedReason.boxes = {{"containerView", BoxStyle{rgb("f7bbbd"), rgb("f7bbbd"), 1}}};
+        CompoundStyle pausedReason = labels({{"titleLabel", plain(rgb("4297fe"), FontSpec{W::semibold, 11})},
+                                             {"descriptionLabel", plain(rgb("333333"), std::nullopt)}});
+        pausedReason.boxes = {{"containerView", BoxStyle{rgb("f2f9ff"), rgb("f2f9ff"), 1}}};
+        CompoundStyle skippedHeader = labels({{"titleLabel", colored("secondaryTextStyle", "4a4a4a")}});
+        skippedHeader.boxes = {{"separatorLine", BoxStyle{rgb("efefef"), rgb("efefef"), 0}}};
         CompoundStyle searchScrollRefresh = labels({{"label", sized("secondaryTextStyle", 14)}});
         auto refreshTitle = title("linkButtonStyle");
         refreshTitle.font = FontSpec{W::regular, 14};
@@ -425,7 +452,7 @@ const std::vector<std::pair<std::string, CompoundStyle>>& compoundStyles()
             {"searchFileCellStyle", file},
             {"searchDetailsCellStyle", searchDetails},
             {"reasonCellStyle", reason},
-            {"skippedFilesHeaderCellStyle", labels({{"titleLabel", colored("secondaryTextStyle", "4a4a4a")}})},
+            {"skippedFilesHeaderCellStyle", skippedHeader},
             {"drivesEmptyViewStyle", placeholder("addDriveButton", "addDriveLabel", 14)},
             {"drivesConnectViewStyle", placeholder("connectDriveButton", "connectDriveLabel", 14)},
             {"searchErrorViewStyle", placeholder("actionButton", "errorLabel", 14)},
@@ -435,11 +462,59 @@ const std::vector<std::pair<std::string, CompoundStyle>>& compoundStyles()
             {"connectionDetailsProgressViewStyle", placeholder("", "progressLabel", 18)},
             {"noConnectionViewStyle", placeholder("", "noConnectionLabel", 18)},
             {"searchScrollRefreshViewStyle", searchScrollRefresh},
+            {"searchLocationDropdownCellStyle", searchLocation},
+            {"collaborationStepStyle", step},
+            {"pausedCollaborationStepStyle", pausedStep},
+            {"failedCollaborationReasonStyle", failedReason},
+            {"pausedCollaborationReasonStyle", pausedReason},
         };
     }();
     return styles;
 }
 
+const std::vector<std::pair<std::string, FillStyle>>& fillStyles()
+{
+    static const std::vector<std::pair<std::string, FillStyle>> styles{
+        {"closeButtonStyle", FillStyle{rgb("8d8d8d"), std::nullopt}},  // the image's tint
+        {"collaborationBannerStyle", FillStyle{rgb("e2f1ff"), 4.0}},
+        {"selectionIndicatorStyle", FillStyle{rgb("333333"), std::nullopt}},
+        {"mainTabBarButtonStyle", FillStyle{rgb("dbdbdb"), std::nullopt}},  // the highlight and its background view
+    };
+    return styles;
+}
+
+const std::vector<std::pair<std::string, TabButtonStyle>>& tabButtonStyles()
+{
+    static const std::vector<std::pair<std::string, TabButtonStyle>> styles{
+        {"preferencesTabBarButtonStyle",
+         TabButtonStyle{rgb("333333"), rgb("8d8d8d"), FontSpec{W::regular, 14}, FontSpec{W::regular, 14}}},
+    };
+    return styles;
+}
+
+const std::vector<std::pair<std::string, TipPopoverStyle>>& tipPopoverStyles()
+{
+    static const std::vector<std::pair<std::string, TipPopoverStyle>> styles = [] {
+        TipPopoverStyle collaboration;
+        collaboration.backgroundColor = rgb("263238");
+        collaboration.titleStyle = *find(textStyles(), "onboardingTipTitleStyle");
+        collaboration.descriptionStyle = *find(textStyles(), "onboardingTipDescriptionStyle");
+        collaboration.accessoryStyle = *find(textStyles(), "onboardingTipAccessoryStyle");
+        collaboration.actionButtonStyle = *find(actionButtonStyles(), "onboardingTipActionButtonStyle");
+        collaboration.dismissButtonStyle = *find(actionButtonStyles(), "onboardingDismissButtonStyle");
+        collaboration.buttonsHeight = 32;
+        collaboration.descriptionToButtons = 12;
+        collaboration.topMargin = 14;
+        collaboration.contentWidth = 284;
+        TipPopoverStyle openConfigureDrive = collaboration;
+        openConfigureDrive.contentWidth = 325;
+        return std::vector<std::pair<std::string, TipPopoverStyle>>{
+            {"openConfigureDriveOnboardingTipStyle", openConfigureDrive},
+            {"collaborationOnboardingTipStyle", collaboration},
+        };
+    }();
+    return styles;
+}
 
 template <typename Style>
 void appendNames(std::vector<std::string>& names, const std::vector<std::pair<std::string, Style>>& styles)
@@ -461,6 +536,12 @@ std::optional<PopoverTooltipStyle> Theme::popoverTooltipStyle(std::string_view m
     return find(popoverTooltipStyles(), member);
 }
 std::optional<CompoundStyle> Theme::compoundStyle(std::string_view member) const { return find(compoundStyles(), member); }
+std::optional<FillStyle> Theme::fillStyle(std::string_view member) const { return find(fillStyles(), member); }
+std::optional<TabButtonStyle> Theme::tabButtonStyle(std::string_view member) const { return find(tabButtonStyles(), member); }
+std::optional<TipPopoverStyle> Theme::tipPopoverStyle(std::string_view member) const
+{
+    return find(tipPopoverStyles(), member);
+}
 
 MimeIconStyle Theme::mimeIconViewStyle() const { return MimeIconStyle{kWhite, FontSpec{W::semibold, 9}, rgb("c8c8c8")}; }
 
@@ -475,6 +556,9 @@ std::vector<std::string> Theme::memberNames() const
     appendNames(names, bannerStyles());
     appendNames(names, popoverTooltipStyles());
     appendNames(names, compoundStyles());
+    appendNames(names, fillStyles());
+    appendNames(names, tabButtonStyles());
+    appendNames(names, tipPopoverStyles());
     names.push_back("mimeIconViewStyle");
     return names;
 }

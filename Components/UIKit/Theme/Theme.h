@@ -113,12 +113,55 @@ struct MimeIconStyle {
     friend bool operator==(const MimeIconStyle&, const MimeIconStyle&) = default;
 };
 
+// A box inside a compound view: its fill and its border (a width of 0: none).
+struct BoxStyle {
+    ThemeColor fillColor;
+    ThemeColor borderColor;
+    double borderWidth = 1;
+    friend bool operator==(const BoxStyle&, const BoxStyle&) = default;
+};
+
 // A cell's or compound view's style: what each of its named parts (outlets) gets.
 struct CompoundStyle {
     std::vector<std::pair<std::string, TextStyle>> labels;
     std::vector<std::pair<std::string, ButtonTitleStyle>> buttonTitles;
     std::vector<std::pair<std::string, ActionButtonStyle>> actionButtons;
+    std::vector<std::pair<std::string, BoxStyle>> boxes;
     friend bool operator==(const CompoundStyle&, const CompoundStyle&) = default;
+};
+
+// A view's one colour: a layer's fill (optionally with rounded corners), a button's highlight, the tint
+// of a button's image.
+struct FillStyle {
+    ThemeColor color;
+    std::optional<double> cornerRadius;
+    friend bool operator==(const FillStyle&, const FillStyle&) = default;
+};
+
+// A preferences tab button's title: the selected colour and font while it is on (and under the pointer
+// while it is off), the normal ones otherwise; the title aligned left.
+struct TabButtonStyle {
+    ThemeColor selectedColor;
+    ThemeColor normalColor;
+    FontSpec selectedFont;
+    FontSpec normalFont;
+    friend bool operator==(const TabButtonStyle&, const TabButtonStyle&) = default;
+};
+
+// An onboarding tip's popover: the content's background, its labels and two buttons, and the lengths of
+// its layout (the buttons' height, the gap above them, the top margin and the content's width).
+struct TipPopoverStyle {
+    ThemeColor backgroundColor;
+    TextStyle titleStyle;
+    TextStyle descriptionStyle;
+    TextStyle accessoryStyle;
+    ActionButtonStyle actionButtonStyle;
+    ActionButtonStyle dismissButtonStyle;
+    double buttonsHeight = 32;
+    double descriptionToButtons = 12;
+    double topMargin = 14;
+    double contentWidth = 284;
+    friend bool operator==(const TipPopoverStyle&, const TipPopoverStyle&) = default;
 };
 
 // Immutable; one instance, handed out by the theme provider. Lookups by member name give none for a
@@ -133,6 +176,9 @@ public:
     std::optional<BannerStyle> bannerStyle(std::string_view member) const;
     std::optional<PopoverTooltipStyle> popoverTooltipStyle(std::string_view member) const;
     std::optional<CompoundStyle> compoundStyle(std::string_view member) const;
+    std::optional<FillStyle> fillStyle(std::string_view member) const;
+    std::optional<TabButtonStyle> tabButtonStyle(std::string_view member) const;
+    std::optional<TipPopoverStyle> tipPopoverStyle(std::string_view member) const;
     // Every member of the catalogue, by family, in declaration order.
     std::vector<std::string> memberNames() const;
 

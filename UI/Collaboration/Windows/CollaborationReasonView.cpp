@@ -2,7 +2,9 @@
 
 #include <QVBoxLayout>
 
+#include "Components/UIKit/Theme/ThemeProvider.h"
 #include "UI/Kit/AccessibilityIdentifier.h"
+#include "UI/Kit/ThemeStyles.h"
 
 CollaborationReasonView::CollaborationReasonView(QWidget* parent)
     : QWidget(parent), m_titleLabel(new QLabel), m_descriptionLabel(new QLabel), m_containerView(new QWidget)
@@ -18,13 +20,12 @@ CollaborationReasonView::CollaborationReasonView(QWidget* parent)
     auto* inner = new QVBoxLayout(m_containerView);
     inner->setContentsMargins(12, 10, 12, 10);
     inner->setSpacing(4);
-    QFont titleFont = m_titleLabel->font();
-    titleFont.setPointSize(8);
-    titleFont.setBold(true);
-    m_titleLabel->setFont(titleFont);
     QFont bodyFont = m_descriptionLabel->font();
     bodyFont.setPointSize(9);
     m_descriptionLabel->setFont(bodyFont);
+    ThemeStyles::setOutlet(*m_titleLabel, "titleLabel");
+    ThemeStyles::setOutlet(*m_descriptionLabel, "descriptionLabel");
+    ThemeStyles::setOutlet(*m_containerView, "containerView");
     m_descriptionLabel->setWordWrap(true);
     inner->addWidget(m_titleLabel);
     inner->addWidget(m_descriptionLabel);
@@ -36,12 +37,8 @@ void CollaborationReasonView::configure(const CollaborationReasonTexts& texts)
     m_paused = texts.paused;
     m_titleLabel->setText(QString::fromStdString(texts.title));
     m_descriptionLabel->setText(QString::fromStdString(texts.body));
-    const char* accent = texts.paused ? "#F5A623" : "#C60000";
-    const char* fill = texts.paused ? "#FEF6E9" : "#FCEBEB";
-    m_containerView->setStyleSheet(QString("#CollaborationReason-Container { background-color: %1; border-left: 3px solid %2; }")
-                                       .arg(fill, accent));
-    m_titleLabel->setStyleSheet(QString("color: %1; background: transparent;").arg(accent));
-    m_descriptionLabel->setStyleSheet("color: #4a4a4a; background: transparent;");
+    const auto& theme = ThemeProvider::shared()->currentTheme();
+    ThemeStyles::apply(*theme.compoundStyle(texts.paused ? "pausedCollaborationReasonStyle" : "failedCollaborationReasonStyle"), *this);
 }
 
 void CollaborationReasonView::showAnimated()

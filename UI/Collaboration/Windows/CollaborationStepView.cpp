@@ -5,8 +5,10 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include "Components/UIKit/Theme/ThemeProvider.h"
 #include "UI/Collaboration/Windows/CollaborationImages.h"
 #include "UI/Kit/AccessibilityIdentifier.h"
+#include "UI/Kit/ThemeStyles.h"
 
 CollaborationStepView::CollaborationStepView(QWidget* parent)
     : QWidget(parent), m_titleLabel(new QLabel), m_numberLabel(new QLabel), m_imageView(new QLabel), m_stateLabel(new QLabel),
@@ -24,16 +26,9 @@ CollaborationStepView::CollaborationStepView(QWidget* parent)
     m_imageView->setFixedSize(28, 28);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(3);
-    QFont titleFont = m_titleLabel->font();
-    titleFont.setPointSize(11);
-    m_titleLabel->setFont(titleFont);
     auto* badge = new QHBoxLayout(m_stateContainer);
     badge->setContentsMargins(6, 1, 6, 1);
     badge->addWidget(m_stateLabel);
-    QFont badgeFont = m_stateLabel->font();
-    badgeFont.setPointSize(7);
-    badgeFont.setBold(true);
-    m_stateLabel->setFont(badgeFont);
     m_stateContainer->setAutoFillBackground(true);
     m_stateContainer->setObjectName("CollaborationStep-Badge");
     m_stateContainer->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
@@ -46,6 +41,16 @@ CollaborationStepView::CollaborationStepView(QWidget* parent)
     row->addLayout(texts, 1);
     row->addWidget(m_arrowImage, 0, Qt::AlignVCenter);
     m_arrowImage->hide();
+    ThemeStyles::setOutlet(*m_titleLabel, "titleLabel");
+    ThemeStyles::setOutlet(*m_stateLabel, "stateLabel");
+    applyStyle();
+}
+
+void CollaborationStepView::applyStyle()
+{
+    // The title's and the badge's fonts, the badge's text white (black on a paused step's badge).
+    const auto& theme = ThemeProvider::shared()->currentTheme();
+    ThemeStyles::apply(*theme.compoundStyle(m_paused ? "pausedCollaborationStepStyle" : "collaborationStepStyle"), *this);
 }
 
 void CollaborationStepView::configure(CollaborationStepCategory category, std::optional<CollaborationStepState> state, bool disabled,
@@ -106,9 +111,6 @@ void CollaborationStepView::applyColors()
         QPalette fill = m_stateContainer->palette();
         fill.setColor(QPalette::Window, over(QColor::fromRgb(m_state->badgeColor()), m_opacityLevel));
         m_stateContainer->setPalette(fill);
-        QPalette badgeText = m_stateLabel->palette();
-        badgeText.setColor(QPalette::WindowText, Qt::white);
-        m_stateLabel->setPalette(badgeText);
     }
     if (m_category) {
         // The picture at the row's opacity.
@@ -157,5 +159,6 @@ void CollaborationStepView::slide(int offset)
 void CollaborationStepView::setPausedStyle(bool paused)
 {
     m_paused = paused;
+    applyStyle();
     applyColors();
 }

@@ -42,6 +42,7 @@ public:
 
 private:
     void setIndent(int indent);
+    void applyStyle();
     void applyColors();
 
     QLabel* m_titleLabel;

@@ -7,9 +7,10 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include "Common/CloudPath/CloudPath.h"
@@ -18,70 +19,181 @@
 #include "Components/AdvancedSettings/RowLookup.h"
 #include "Components/DrivesSettings/OfflineFoldersStrings.h"
 #include "Components/DrivesSettings/SizeCellContents.h"
+#include "Components/UIKit/DataSource/FileCellViewModel.h"
+#include "Components/UIKit/Theme/ThemeProvider.h"
+#include "Components/UIKit/Thumbnails/MimeType.h"
+#include "Components/UIKit/Thumbnails/Thumbnail.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "UI/Kit/AccessibilityIdentifier.h"
+#include "UI/Kit/FileCell.h"
+#include "UI/Kit/GenericDataSourceModel.h"
+#include "UI/Kit/HoverableButton.h"
 #include "UI/Kit/ThemeQt.h"
+#include "UI/Kit/ThemeStyles.h"
 #include "UI/Settings/Advanced/ConnectedFolderPickerDialog.h"
+#include "UI/Settings/Advanced/ConnectedFolderSizeCell.h"
+
+namespace {
+
+// The columns in table order with their widths in points; the folder takes what the others leave.
+struct ColumnSetup {
+    const char* identifier;
+    int width;
+};
+constexpr ColumnSetup kColumns[] = {{"leftMarginColumn", 10}, {"pathColumn", 344}, {"sizeColumn", 90}, {"rightMarginColumn", 7}};
+
+// A provider of no folders, for a page made without one.
+class NoFolders final : public Provider<ConnectedFoldersEntry> {
+public:
+    const std::shared_ptr<RefreshNotifier>& refreshNotifier() const override { return m_notifier; }
+    void load(const ResultsPage&, Completion completion) override { completion({{}}, std::nullopt); }
+
+private:
+    const std::shared_ptr<RefreshNotifier> m_notifier = RefreshNotifier::create();
+};
+
+// The table model with the column titles in place of the column identifiers.
+class ConnectedFoldersTableModel final : public GenericDataSourceModel<ConnectedFoldersEntry> {
+public:
+    using GenericDataSourceModel::GenericDataSourceModel;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+            return GenericDataSourceModel::headerData(section, orientation, role);
+        const auto identifier = GenericDataSourceModel::headerData(section, orientation, role).toString();
+        const QLocale locale;  // upper-cased in the user's locale
+        if (identifier == "pathColumn")
+            return locale.toUpper(QString::fromStdString(OfflineFoldersStrings::folderColumn()));
+        if (identifier == "sizeColumn")
+            return locale.toUpper(QString::fromStdString(OfflineFoldersStrings::sizeColumn()));
+        return QString();
+    }
+};
+
+// Under the cells each row gets its row style: the highlighted one for the row under the pointer.
+class ConnectedFolderRowDelegate final : public QStyledItemDelegate {
+public:
+    using Highlighted = std::function<bool(int row)>;
+
+    ConnectedFolderRowDelegate(Highlighted highlighted, QObject* parent) : QStyledItemDelegate(parent), m_highlighted(std::move(highlighted)) {}
+    void detach() { m_highlighted = nullptr; }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const auto& theme = ThemeProvider::shared()->currentTheme();
+        const bool highlighted = m_highlighted && m_highlighted(index.row());
+        const auto style = *theme.tableRowStyle(highlighted ? "highlightedTableRowStyle" : "regularTableRowStyle");
+        painter->save();
+        painter->fillRect(option.rect, qColor(style.backgroundColor));
+        if (style.borderWidth && *style.borderWidth > 0 && style.borderColor) {
+            painter->setPen(QPen(qColor(*style.borderColor), *style.borderWidth));
+            painter->drawLine(option.rect.topLeft(), option.rect.topRight());
+            painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+        }
+        painter->restore();
+    }
+
+private:
+    Highlighted m_highlighted;
+};
+
+}  // namespace
 
 ConnectedFoldersViewController::ConnectedFoldersViewController(std::shared_ptr<Provider<ConnectedFoldersEntry>> provider,
                                                                std::shared_ptr<ConnectedFoldersViewModel> viewModel,
                                                                std::shared_ptr<ConnectedFolderPickerDialog> picker, QWidget* parent)
-    : QWidget(parent),
-      m_provider(std::move(provider)),
+    : GenericViewController(parent),
+      m_provider(provider ? std::move(provider) : std::make_shared<NoFolders>()),
       m_viewModel(std::move(viewModel)),
       m_picker(std::move(picker)),
+      m_dataSource(std::make_shared<GenericDataSource<ConnectedFoldersEntry>>(m_provider, ResultsPage{10, 0})),
       m_banner(new QLabel(this)),
-      m_table(new QTableWidget(this)),
       m_placeholder(new QWidget(this)),
       m_connectButton(new QPushButton(QString::fromStdString(AdvancedStrings::connectAction()), this))
 {
     AccessibilityIdentifier::set(*this, AccessibilityIdentifier::make(kOwner, "Page"));
     AccessibilityIdentifier::set(*m_banner, AccessibilityIdentifier::make(kOwner, "Alert"));
-    AccessibilityIdentifier::set(*m_table, AccessibilityIdentifier::make(kOwner, "Table"));
     AccessibilityIdentifier::set(*m_placeholder, "FoldersEmptyView");
     AccessibilityIdentifier::set(*m_connectButton, AccessibilityIdentifier::make(kOwner, "ConnectButton"));
 
-    m_table->setColumnCount(columnCount);
-    const int widths[] = {10, 344, 90, 7};
-    for (int column = 0; column < columnCount; ++column)
-        m_table->setColumnWidth(column, widths[column]);
-    QLocale locale;
-    auto header = [&](const std::string& text, Qt::Alignment alignment) {
-        auto* item = new QTableWidgetItem(locale.toUpper(QString::fromStdString(text)));
-        item->setTextAlignment(alignment | Qt::AlignVCenter);
-        return item;
+    // The generic screen's title bar stays hidden: the window's tab says what the page is.
+    auto* header = new QWidget(this);
+    auto* headerLayout = new QHBoxLayout(header);
+    auto* title = new QLabel(header);
+    auto* action = new GenericActionButton(QString(), header);
+    headerLayout->addWidget(title);
+    headerLayout->addWidget(action);
+    header->hide();
+    setHeaderView(header);
+    setTitleLabel(title);
+    setActionButton(action);
+
+    // The columns' texts (what the table model reads) and the cells each column shows.
+    auto& columns = m_dataSource->columnRegistry();
+    columns.registerMarginColumn("leftMarginColumn");
+    columns.registerColumn("pathColumn", [](const ConnectedFoldersEntry& entry, const IndexPath&) {
+        return CellContents{CloudPath::lastComponent(entry.connectedFolder().localPath()), std::nullopt, "FileCell-Name"};
+    });
+    columns.registerColumn("sizeColumn", [](const ConnectedFoldersEntry& entry, const IndexPath&) {
+        return CellContents{SizeCellContents::size(entry.size()).text(), std::nullopt, "SizeCell-Label"};
+    });
+    columns.registerMarginColumn("rightMarginColumn");
+    QPointer<ConnectedFoldersViewController> weakSelf(this);
+    auto tooltip = [weakSelf](QWidget& cell, const IndexPath& indexPath) {
+        if (auto entry = weakSelf ? rowItem(weakSelf->m_entries, indexPath.flatRow) : std::nullopt)
+            cell.setToolTip(QString::fromStdString(weakSelf->m_viewModel->tooltip(*entry)));
     };
-    m_table->setHorizontalHeaderItem(leftMarginColumn, new QTableWidgetItem(QString()));
-    m_table->setHorizontalHeaderItem(pathColumn, header(OfflineFoldersStrings::folderColumn(), Qt::AlignLeft));
-    m_table->setHorizontalHeaderItem(sizeColumn, header(OfflineFoldersStrings::sizeColumn(), Qt::AlignRight));
-    m_table->setHorizontalHeaderItem(rightMarginColumn, new QTableWidgetItem(QString()));
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_table->horizontalHeader()->setSectionResizeMode(pathColumn, QHeaderView::Stretch);
-    m_table->verticalHeader()->hide();
-    m_table->verticalHeader()->setDefaultSectionSize(kRowHeight);
-    m_table->setShowGrid(false);
-    m_table->setSelectionMode(QAbstractItemView::NoSelection);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setFocusPolicy(Qt::NoFocus);
-    m_table->setMouseTracking(true);
-    m_table->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(m_table, &QTableWidget::cellClicked, this, [this](int row, int column) {
-        if (column != leftMarginColumn)
-            perform(ConnectedFolderMenuItem::Action::openLocalFolder, row);
+    auto fileCell = CellDescriptor<FileCellViewModel>::make<FileCell>(
+        [](FileCell& cell, const FileCellViewModel&, const IndexPath&) {
+            ThemeStyles::applyFileCellStyle(ThemeProvider::shared()->currentTheme(), cell, true);
+        },
+        [weakSelf, tooltip](FileCell& cell, const IndexPath& indexPath) {
+            cell.setAttribute(Qt::WA_TranslucentBackground);
+            tooltip(cell, indexPath);
+            QObject::connect(cell.pathButton(), &QAbstractButton::clicked, &cell, [weakSelf, row = indexPath.flatRow] {
+                if (weakSelf)
+                    weakSelf->perform(ConnectedFolderMenuItem::Action::openLocalFolder, row);
+            });
+        });
+    auto sizeCell = CellDescriptor<SizeCellContents>::make<ConnectedFolderSizeCell>(
+        [](ConnectedFolderSizeCell& cell, const SizeCellContents&, const IndexPath&) {
+            ThemeStyles::apply(*ThemeProvider::shared()->currentTheme().compoundStyle("connectedFolderSizeCellStyle"), cell);
+        },
+        [weakSelf, tooltip](ConnectedFolderSizeCell& cell, const IndexPath& indexPath) {
+            cell.setAttribute(Qt::WA_TranslucentBackground);
+            tooltip(cell, indexPath);
+            auto* more = cell.moreButton();
+            QObject::connect(more, &QAbstractButton::clicked, &cell, [weakSelf, more, row = indexPath.flatRow] {
+                if (auto* menu = weakSelf ? weakSelf->contextMenu(row) : nullptr)
+                    menu->popup(more->mapToGlobal(QPoint(0, 0)));
+            });
+        });
+    m_cells.registerMargin("leftMarginColumn");
+    m_cells.registerMargin("rightMarginColumn");
+    m_cells.registerColumn<FileCellViewModel>("pathColumn", fileCell, [](const ConnectedFoldersEntry& entry, const IndexPath&) {
+        const auto& localPath = entry.connectedFolder().localPath();
+        return FileCellViewModel{CloudPath::parent(localPath), CloudPath::lastComponent(localPath),
+                                 Thumbnail::mimeIcon("", MimeType::kFolder), std::nullopt};
     });
-    QObject::connect(m_table, &QTableWidget::cellEntered, this, [this](int row, int) { m_viewModel->setHighlighted(row); });
-    QObject::connect(m_table, &QWidget::customContextMenuRequested, this, [this](const QPoint& point) {
-        if (auto* menu = contextMenu(m_table->rowAt(point.y())))
-            menu->popup(m_table->viewport()->mapToGlobal(point));
+    m_cells.registerColumn<SizeCellContents>("sizeColumn", sizeCell, [](const ConnectedFoldersEntry& entry, const IndexPath&) {
+        return SizeCellContents::size(entry.size());
     });
+
+    auto* table = new GenericTableView(this);
+    AccessibilityIdentifier::set(*table, AccessibilityIdentifier::make(kOwner, "Table"));
+    m_model = new ConnectedFoldersTableModel(m_dataSource, kRowHeight, this);
+    table->setModel(m_model);
+    table->setReloadHook([this] { placeCells(); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { placeCells(); });
+    setTableView(table);
+    setThemeProvider(ThemeProvider::shared());
 
     auto* placeholderImage = new QLabel(m_placeholder);
     placeholderImage->setPixmap(QIcon(QStringLiteral(":/images/mime_folder.svg")).pixmap(64, 64));
     auto* placeholderLabel = new QLabel(QString::fromStdString(AdvancedStrings::noConnectedFolders()), m_placeholder);
     AccessibilityIdentifier::set(*placeholderLabel, "FoldersEmptyView-Message");
-    QPalette secondary = placeholderLabel->palette();
-    secondary.setColor(QPalette::WindowText, paletteColor("8d8d8d"));
-    placeholderLabel->setPalette(secondary);
+    ThemeStyles::setOutlet(*placeholderLabel, "noFoldersLabel");
+    ThemeStyles::apply(*ThemeProvider::shared()->currentTheme().compoundStyle("foldersEmptyViewStyle"), *m_placeholder);
     auto* placeholderLayout = new QVBoxLayout(m_placeholder);
     placeholderLayout->addStretch();
     placeholderLayout->addWidget(placeholderImage, 0, Qt::AlignHCenter);
@@ -94,127 +206,180 @@ ConnectedFoldersViewController::ConnectedFoldersViewController(std::shared_ptr<P
     buttons->addWidget(m_connectButton);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 8, 16, 12);
+    layout->addWidget(header);
     layout->addWidget(m_banner);
-    layout->addWidget(m_table, 1);
+    layout->addWidget(table, 1);
     layout->addWidget(m_placeholder, 1);
     layout->addLayout(buttons);
 
-    QPointer<ConnectedFoldersViewController> weakSelf(this);
-    if (m_provider)
-        m_refreshToken = m_provider->refreshNotifier()->registerBlock([weakSelf] {
-            DispatchQueue::main()->async([weakSelf] {
-                if (weakSelf)
-                    weakSelf->reload();
-            });
+    m_refreshToken = m_provider->refreshNotifier()->registerBlock([weakSelf] {
+        DispatchQueue::main()->async([weakSelf] {
+            if (weakSelf)
+                weakSelf->reload();
         });
+    });
+    reloadTable();
     reload();
 }
 
-ConnectedFoldersViewController::~ConnectedFoldersViewController() = default;
+ConnectedFoldersViewController::~ConnectedFoldersViewController()
+{
+    tableView().setContextMenuDelegate(nullptr);
+    tableView().setReloadHook(nullptr);
+    if (auto* delegate = dynamic_cast<ConnectedFolderRowDelegate*>(tableView().itemDelegate()))
+        delegate->detach();
+    disconnect(m_model, nullptr, this, nullptr);
+}
 
 std::string ConnectedFoldersViewController::tabTitle() { return AdvancedStrings::connectedFolders(); }
 
-void ConnectedFoldersViewController::showEvent(QShowEvent* event)
+void ConnectedFoldersViewController::viewDidLoad()
 {
-    QWidget::showEvent(event);
+    GenericViewController::viewDidLoad();
+    setDisplaysHeader(false);
+}
+
+void ConnectedFoldersViewController::viewWillAppear()
+{
+    GenericViewController::viewWillAppear();
     m_viewModel->refresh();
     reload();
 }
 
+void ConnectedFoldersViewController::configureTableView()
+{
+    GenericViewController::configureTableView();
+    auto& table = tableView();
+    table.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table.setFocusPolicy(Qt::NoFocus);
+    QPointer<ConnectedFoldersViewController> weakSelf(this);
+    table.setItemDelegate(new ConnectedFolderRowDelegate(
+        [weakSelf](int row) { return weakSelf && weakSelf->m_viewModel->highlighted() == row; }, &table));
+    auto* header = headerCell();
+    header->setStretchLastSection(false);
+    for (int column = 0; column < static_cast<int>(std::size(kColumns)); ++column) {
+        table.setColumnWidth(column, kColumns[column].width);
+        const bool path = std::string_view(kColumns[column].identifier) == "pathColumn";
+        header->setSectionResizeMode(column, path ? QHeaderView::Stretch : QHeaderView::Fixed);
+        header->aligned(column, std::string_view(kColumns[column].identifier) == "sizeColumn" ? Qt::AlignRight : Qt::AlignLeft);
+    }
+    table.setContextMenuDelegate(this);
+    setEnableHighlighting(true);
+    placeCells();
+}
+
+void ConnectedFoldersViewController::applyTheme(const Theme& theme)
+{
+    // The column titles; the cells keep the styles they were made with (a reload would make them anew).
+    if (auto* header = headerCell())
+        ThemeStyles::apply(theme.headerCellStyle(), *header);
+}
+
+void ConnectedFoldersViewController::placeCells()
+{
+    if (!isViewLoaded())
+        return;
+    auto& table = tableView();
+    for (int row = 0; row < m_dataSource->numberOfRows(); ++row)
+        table.setRowHeight(row, static_cast<int>(m_dataSource->heightOfRow(row, kRowHeight)));
+    m_cells.place(table, *m_dataSource, {"leftMarginColumn", "pathColumn", "sizeColumn", "rightMarginColumn"});
+}
+
 void ConnectedFoldersViewController::reload()
 {
-    if (!m_provider) {
-        reloadTable();
-        return;
-    }
     QPointer<ConnectedFoldersViewController> weakSelf(this);
-    m_provider->load(ResultsPage{10, 0}, [weakSelf](Provider<ConnectedFoldersEntry>::Sections sections, std::optional<Error>) {
-        std::vector<ConnectedFoldersEntry> entries = sections.empty() ? std::vector<ConnectedFoldersEntry>() : std::move(sections.front());
-        DispatchQueue::main()->async([weakSelf, entries = std::move(entries)]() mutable {
-            if (!weakSelf)
-                return;
-            weakSelf->m_entries = std::move(entries);
-            weakSelf->reloadTable();
-        });
+    m_dataSource->reload([weakSelf](std::optional<Error>) {
+        if (!weakSelf)
+            return;
+        auto& source = *weakSelf->m_dataSource;
+        weakSelf->m_entries = source.numberOfSections() > 0 ? source.items(0) : std::vector<ConnectedFoldersEntry>();
+        weakSelf->reloadTable();
     });
 }
 
 void ConnectedFoldersViewController::reloadTable()
 {
-    m_table->clearContents();
-    m_table->setRowCount(static_cast<int>(m_entries.size()));
-    for (int row = 0; row < static_cast<int>(m_entries.size()); ++row) {
-        const auto& entry = m_entries[static_cast<std::size_t>(row)];
-        const auto& localPath = entry.connectedFolder().localPath();
-        auto* cell = new QWidget;
-        auto* icon = new QLabel(cell);
-        icon->setPixmap(QIcon(QStringLiteral(":/images/mime_folder.svg")).pixmap(28, 28));
-        AccessibilityIdentifier::set(*icon, "FileCell-Thumbnail");
-        auto* name = new QLabel(QString::fromStdString(CloudPath::lastComponent(localPath)), cell);
-        name->setTextFormat(Qt::PlainText);
-        AccessibilityIdentifier::set(*name, "FileCell-Name");
-        auto* path = new QPushButton(QString::fromStdString(CloudPath::parent(localPath)), cell);
-        path->setFlat(true);
-        path->setCursor(Qt::PointingHandCursor);
-        path->setStyleSheet(QStringLiteral("QPushButton { color: #8d8d8d; text-align: left; border: none; padding: 0; }"));
-        AccessibilityIdentifier::set(*path, "FileCell-Path");
-        QObject::connect(path, &QPushButton::clicked, this, [this, row] { perform(ConnectedFolderMenuItem::Action::openLocalFolder, row); });
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(0);
-        texts->addWidget(name);
-        texts->addWidget(path);
-        auto* cellLayout = new QHBoxLayout(cell);
-        cellLayout->setContentsMargins(4, 2, 4, 2);
-        cellLayout->addWidget(icon);
-        cellLayout->addLayout(texts, 1);
-        cell->setToolTip(QString::fromStdString(m_viewModel->tooltip(entry)));
-        m_table->setCellWidget(row, pathColumn, cell);
-
-        auto* sizeCell = new QWidget;
-        auto* size = new QLabel(QString::fromStdString(SizeCellContents::size(entry.size()).text()), sizeCell);
-        size->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        AccessibilityIdentifier::set(*size, "SizeCell-Label");
-        auto* more = new QPushButton(QStringLiteral("\u22ef"), sizeCell);
-        more->setFlat(true);
-        more->setFixedWidth(24);
-        AccessibilityIdentifier::set(*more, "ConnectedFolderSizeCell-MoreButton");
-        QObject::connect(more, &QPushButton::clicked, this, [this, row, more] {
-            if (auto* menu = contextMenu(row))
-                menu->popup(more->mapToGlobal(QPoint(0, 0)));
-        });
-        auto* sizeLayout = new QHBoxLayout(sizeCell);
-        sizeLayout->setContentsMargins(0, 2, 0, 2);
-        sizeLayout->addWidget(size, 1);
-        sizeLayout->addWidget(more);
-        m_table->setCellWidget(row, sizeColumn, sizeCell);
-    }
+    // The replaced entries reset the table, which placed their cells already.
     const bool listed = !m_entries.empty();
-    m_table->setVisible(listed);
-    m_table->horizontalHeader()->setVisible(listed);
+    tableView().setVisible(listed);
+    // The column titles show with the rows (a header made while its table was hidden stays hidden).
+    if (auto* header = headerCell())
+        header->setVisible(listed);
     m_placeholder->setVisible(!listed);
+}
+
+void ConnectedFoldersViewController::highlightRow(const IndexPath& indexPath)
+{
+    auto previous = m_viewModel->highlighted();
+    if (previous == indexPath.flatRow)
+        return;
+    m_viewModel->setHighlighted(indexPath.flatRow);
+    if (previous)
+        repaintRow(*previous);
+    repaintRow(indexPath.flatRow);
+}
+
+void ConnectedFoldersViewController::removeHighlight()
+{
+    auto previous = m_viewModel->highlighted();
+    if (!previous)
+        return;
+    m_viewModel->setHighlighted(std::nullopt);
+    repaintRow(*previous);
+}
+
+void ConnectedFoldersViewController::repaintRow(int row)
+{
+    auto* table = GenericViewController::tableView();
+    if (!table || !table->model() || row < 0 || row >= table->model()->rowCount())
+        return;
+    QRect rect;
+    for (int column = 0; column < table->model()->columnCount(); ++column)
+        rect |= table->visualRect(table->model()->index(row, column));
+    table->viewport()->update(rect.adjusted(0, -1, 0, 1));
+}
+
+void ConnectedFoldersViewController::didClickCell(const IndexPath& indexPath, int column)
+{
+    if (column != 0)  // the left margin takes no clicks
+        perform(ConnectedFolderMenuItem::Action::openLocalFolder, indexPath.flatRow);
+}
+
+std::unique_ptr<QMenu> ConnectedFoldersViewController::menuForRow(GenericTableView&, const IndexPath& indexPath)
+{
+    return makeMenu(indexPath.flatRow);
 }
 
 QMenu* ConnectedFoldersViewController::contextMenu(int row)
 {
-    if (!rowItem(m_entries, row))
+    auto menu = makeMenu(row);
+    if (!menu)
         return nullptr;
     if (m_menu)
         m_menu->deleteLater();
-    m_menu = new QMenu(this);
-    AccessibilityIdentifier::set(*m_menu, AccessibilityIdentifier::make(kOwner, "Menu"));
+    m_menu = menu.release();
+    return m_menu;
+}
+
+std::unique_ptr<QMenu> ConnectedFoldersViewController::makeMenu(int row)
+{
+    if (!rowItem(m_entries, row))
+        return nullptr;
+    auto menu = std::make_unique<QMenu>(this);
+    AccessibilityIdentifier::set(*menu, AccessibilityIdentifier::make(kOwner, "Menu"));
     for (const auto& item : m_viewModel->menu()) {
         if (item.action == ConnectedFolderMenuItem::Action::separator) {
-            m_menu->addSeparator();
+            menu->addSeparator();
             continue;
         }
-        auto* action = m_menu->addAction(QString::fromStdString(item.title));
+        auto* action = menu->addAction(QString::fromStdString(item.title));
         if (!item.keyEquivalent.empty())
             action->setShortcut(QKeySequence(QString::fromStdString(item.keyEquivalent)));
         static const char* const names[] = {"Menu-OpenLocalFolder", "Menu-OpenCloudFolder", "", "Menu-Disconnect"};
         action->setObjectName(QString::fromStdString(AccessibilityIdentifier::make(kOwner, names[static_cast<int>(item.action)])));
         QObject::connect(action, &QAction::triggered, this, [this, row, what = item.action] { perform(what, row); });
     }
-    return m_menu;
+    return menu;
 }
 
 void ConnectedFoldersViewController::perform(ConnectedFolderMenuItem::Action action, int row)
