@@ -54,7 +54,13 @@
 #include "UI/Search/SearchResultsViewController.h"
 #include "UI/Search/SearchWindowPresenter.h"
 #include "UI/Settings/PreferencesTabBarViewController.h"
+#include "UI/TestHarness/AlertWalk.h"
 #include "UI/TestHarness/ScreenshotWalk.h"
+#include "App/Notifications/UserNotificationCenter.h"
+#include "App/Notifications/UserNotificationCenterDelegate.h"
+#include "App/TestHarness/DKLocalizedNotificationsCoordinator.h"
+#include "App/TestHarness/HarnessAlertCatalogue.h"
+#include "App/TestHarness/HarnessNotificationCatalogue.h"
 #include "Components/Help/HelpAddresses.h"
 #include "Components/UIKit/SkippedFiles/SkippedFilesDependencies.h"
 #include "Components/UIKit/SkippedFiles/SkippedFilesProviderMock.h"
@@ -89,22 +95,32 @@ public:
     void save(const std::string&, const std::string&, std::function<void(Status)> completion) override { completion({}); }
 };
 
+// The test harness's notification walk goes on when the user answers a notification.
+class NotificationWalkResponses final : public UserNotificationCenterDelegate {
+public:
+    explicit NotificationWalkResponses(std::weak_ptr<DKLocalizedNotificationsCoordinator> coordinator)
+        : m_coordinator(std::move(coordinator))
+    {
+    }
+    void userNotificationCenterDidReceiveNotification(UserNotificationCenter&, const UserNotification&,
+                                                      std::function<void()> completion) override
+    {
+        DispatchQueue::main()->async([coordinator = m_coordinator] {
+            if (auto walk = coordinator.lock())
+                walk->didReceiveResponse();
+        });
+        if (completion)
+            completion();
+    }
+
+private:
+    const std::weak_ptr<DKLocalizedNotificationsCoordinator> m_coordinator;
+};
+
 bool harnessWindowRequested(const char* name)
 {
     const char* windows = std::getenv("ORVANE_UI_WINDOWS");
     return windows && std::string(windows).find(name) != std::string::npos;
-}
-
-// The test harness's system alert: a rename refused because another user holds the file's lock.
-MessageProvider lockedFileAlertForTesting()
-{
-    MessageProvider message;
-    message.messageText = PermissionStrings::fileLockedWithFilename(std::string("Budget 2026.xlsx"),
-                                                                    PermissionStrings::Action::rename);
-    message.informativeText = PermissionStrings::fileLockedByUserFirstName("Ann", "Lee", PermissionStrings::Action::rename);
-    message.alertStyle = MessageProvider::AlertStyle::warning;
-    message.addButtonWithTitle(GenericStrings::ok());
-    return message;
 }
 
 // The screenshot walk's text of what the windows show: each visible window with an identifier, then each
@@ -338,52 +354,101 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
         }
         if (harnessWindowRequested("login"))
             self->m_loginWalk = std::make_unique<LoginScenarioWalk>(scenario->subScenario("loginScenario"));
-        if (scenario->generateAllAlerts())
-            self->m_alertDisplay->present(lockedFileAlertForTesting(), {});
-        auto folder = ScreenshotWalk::folderFromEnvironment();
-        if (!folder)
-            return;
-        // The tray icon as it shows when the images are written: the appearance may arrive meanwhile.
-        auto statusImage = [weakSelf]() -> std::optional<StatusItemPicture> {
+        // The windows' screenshots once the scenario's alert walk (if any) is over.
+        self->runAlertAndNotificationWalks([weakSelf] {
             auto self = weakSelf.lock();
-            if (!self || !self->m_statusBarItem)
-                return std::nullopt;
-            bool dark = SystemThemeObserver::shared()->appearance() == SystemAppearance::dark;
-            return StatusItemPicture{self->m_statusBarItem->trayIcon().icon(), std::string(dark ? "dark" : "light")};
-        };
-        // The real settings tab and search field wait for the services (set after the main window).
-        const bool realWindows = harnessWindowRequested("settingsTab") || harnessWindowRequested("homeSearch") ||
-                                 harnessWindowRequested("realSkippedFiles") || harnessWindowRequested("daemonAlert");
-        auto walk = [weakSelf, folder = *folder, statusImage, realWindows] {
-            ScreenshotWalk::start(
-                folder, statusImage,
-                [weakSelf, folder, realWindows](int written) {
-                    if (realWindows)
-                        writeWindowTexts(folder / "window-texts.txt");
-                    if (auto self = weakSelf.lock(); self && self->m_terminate)
-                        self->m_terminate();
-                },
-                // The skipped-files step waits for a daemon's report as well.
-                std::chrono::milliseconds(harnessWindowRequested("realSkippedFiles") ? 6000 : realWindows ? 4000 : 1000));
-        };
-        if (!self->m_loginWalk)
-            return walk();
-        // The login windows are taken once the two-factor page's load ended (at most a minute: the web
-        // engine starts slowly on a loaded machine).
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        auto poll = std::make_shared<std::function<void()>>();
-        *poll = [weakSelf, walk, deadline, weakPoll = std::weak_ptr<std::function<void()>>(poll)] {
-            auto self = weakSelf.lock();
-            if (!self)
+            auto folder = ScreenshotWalk::folderFromEnvironment();
+            if (!self || !folder)
                 return;
-            if (self->m_loginWalk->pagesLoaded() || std::chrono::steady_clock::now() >= deadline)
+            // The tray icon as it shows when the images are written: the appearance may arrive meanwhile.
+            auto statusImage = [weakSelf]() -> std::optional<StatusItemPicture> {
+                auto self = weakSelf.lock();
+                if (!self || !self->m_statusBarItem)
+                    return std::nullopt;
+                bool dark = SystemThemeObserver::shared()->appearance() == SystemAppearance::dark;
+                return StatusItemPicture{self->m_statusBarItem->trayIcon().icon(), std::string(dark ? "dark" : "light")};
+            };
+            // The real settings tab and search field wait for the services (set after the main window).
+            const bool realWindows = harnessWindowRequested("settingsTab") || harnessWindowRequested("homeSearch") ||
+                                     harnessWindowRequested("realSkippedFiles") || harnessWindowRequested("daemonAlert");
+            auto walk = [weakSelf, folder = *folder, statusImage, realWindows] {
+                ScreenshotWalk::start(
+                    folder, statusImage,
+                    [weakSelf, folder, realWindows](int written) {
+                        if (realWindows)
+                            writeWindowTexts(folder / "window-texts.txt");
+                        if (auto self = weakSelf.lock(); self && self->m_terminate)
+                            self->m_terminate();
+                    },
+                    // The skipped-files step waits for a daemon's report as well.
+                    std::chrono::milliseconds(harnessWindowRequested("realSkippedFiles") ? 6000 : realWindows ? 4000 : 1000));
+            };
+            if (!self->m_loginWalk)
                 return walk();
-            if (auto next = weakPoll.lock())
-                QTimer::singleShot(200, qApp, [next] { (*next)(); });
-        };
-        self->m_loginWalkPoll = poll;
-        (*poll)();
+            // The login windows are taken once the two-factor page's load ended (at most a minute: the web
+            // engine starts slowly on a loaded machine).
+            auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            auto poll = std::make_shared<std::function<void()>>();
+            *poll = [weakSelf, walk, deadline, weakPoll = std::weak_ptr<std::function<void()>>(poll)] {
+                auto self = weakSelf.lock();
+                if (!self)
+                    return;
+                if (self->m_loginWalk->pagesLoaded() || std::chrono::steady_clock::now() >= deadline)
+                    return walk();
+                if (auto next = weakPoll.lock())
+                    QTimer::singleShot(200, qApp, [next] { (*next)(); });
+            };
+            self->m_loginWalkPoll = poll;
+            (*poll)();
+        });
     });
+}
+
+void AppUserInterface::runAlertAndNotificationWalks(std::function<void()> next)
+{
+    std::weak_ptr<AppUserInterface> weakSelf = weak_from_this();
+    auto notifications = [weakSelf, next = std::move(next)] {
+        auto self = weakSelf.lock();
+        if (!self)
+            return;
+        if (self->m_scenario && self->m_scenario->generateAllNotifications())
+            self->startNotificationWalk();
+        if (next)
+            next();
+    };
+    if (!m_scenario || !m_scenario->generateAllAlerts())
+        return notifications();
+    std::vector<AlertWalk::Step> steps;
+    for (auto& entry : HarnessAlertCatalogue::alerts())
+        steps.push_back({std::move(entry.label), std::move(entry.message), entry.group});
+    std::optional<std::filesystem::path> folder;
+    if (auto screenshots = ScreenshotWalk::folderFromEnvironment())
+        folder = *screenshots / "alerts";
+    m_alertWalk = std::make_unique<AlertWalk>(*m_alertDisplay, std::move(steps), std::move(folder),
+                                              [notifications](const std::vector<AlertWalk::Shown>& shown) {
+                                                  Logger::sharedLogger()->info("Alert walk finished", {{"count", shown.size()}});
+                                                  // Later: the walk's last step is still on the stack.
+                                                  DispatchQueue::main()->async(notifications);
+                                              });
+    m_alertWalk->start();
+}
+
+void AppUserInterface::startNotificationWalk()
+{
+    std::vector<UserNotification> list;
+    for (auto& entry : HarnessNotificationCatalogue::notifications())
+        list.push_back(std::move(entry.notification));
+    // Each post waits for the notification service's answer: off the main queue, one at a time.
+    auto postQueue = DispatchQueue::createSerial("com.orvane.harness.notifications");
+    m_notificationsCoordinator = DKLocalizedNotificationsCoordinator::create(
+        std::move(list),
+        [postQueue](const UserNotification& notification) {
+            postQueue->async([notification] { UserNotificationCenter::sharedInstance()->scheduleNotification(notification); });
+        },
+        [](std::chrono::milliseconds delay, std::function<void()> block) { DispatchQueue::main()->after(delay, std::move(block)); });
+    m_notificationResponses = std::make_shared<NotificationWalkResponses>(m_notificationsCoordinator);
+    UserNotificationCenter::sharedInstance()->setDelegate(m_notificationResponses);
+    m_notificationsCoordinator->start();
 }
 
 void AppUserInterface::setRecentsProvider(std::shared_ptr<Provider<RecentsEntry>> provider)

@@ -88,7 +88,7 @@ TEST_F(UIApplication, ScreenshotWalkWritesEveryScenariosWindows)
     const Expected expected[] = {
         {"main-window", {"MainTabBar-Window", "StatusBarItem"}},
         {"gallery", {"MainTabBar-Window", "Gallery-Window", "StatusBarItem"}},
-        {"alerts", {"MainTabBar-Window", "AlertView", "StatusBarItem"}},
+        {"alerts", {"MainTabBar-Window", "StatusBarItem"}},
         {"about", {"MainTabBar-Window", "AboutView-Window", "StatusBarItem"}},
         {"configure-drive", {"MainTabBar-Window", "ConfigureDriveView-Window", "StatusBarItem"}},
         {"onboarding", {"MainTabBar-Window", "OnboardingPage-Window", "StatusBarItem"}},
@@ -189,6 +189,18 @@ TEST_F(UIApplication, ScreenshotWalkWritesEveryScenariosWindows)
             } else {
                 EXPECT_GT(distinctColours(image), 1) << name << " rendered blank";
             }
+        }
+        if (walk.scenario == "alerts") {
+            // The alert walk wrote every alert under its group and label before the windows' images.
+            int alerts = 0;
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(folder / "alerts")) {
+                if (!entry.is_regular_file())
+                    continue;
+                QImage image(QString::fromStdString(entry.path().string()));
+                EXPECT_GT(distinctColours(image), 1) << entry.path() << " rendered blank";
+                ++alerts;
+            }
+            EXPECT_EQ(alerts, 99) << world.applicationOutput();
         }
         if (verificationCloud) {
             EXPECT_FALSE(verificationCloud->requestsTo("/tslv", "POST").empty()) << "the two-factor page never asked for its form";
