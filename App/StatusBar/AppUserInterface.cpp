@@ -18,7 +18,6 @@
 #include "Common/LaunchContext/OVLaunchContext.h"
 #include "Common/Logger/Logger.h"
 #include "Components/Strings/GenericStrings.h"
-#include "Components/Strings/PermissionStrings.h"
 #include "Components/UIKit/Main/MainFlowController.h"
 #include "Components/UIKit/Main/MainTabBarViewModel.h"
 #include "Components/UIKit/Main/OVURLOpener.h"
@@ -58,7 +57,10 @@
 #include "UI/TestHarness/ScreenshotWalk.h"
 #include "App/Notifications/UserNotificationCenter.h"
 #include "App/Notifications/UserNotificationCenterDelegate.h"
+#include "App/TestHarness/CloudConfigurationUpdatesNotifierMock.h"
+#include "App/TestHarness/ConnectionMonitorMock.h"
 #include "App/TestHarness/DKLocalizedNotificationsCoordinator.h"
+#include "App/TestHarness/SyncStatusNotifierMock.h"
 #include "App/TestHarness/HarnessAlertCatalogue.h"
 #include "App/TestHarness/HarnessNotificationCatalogue.h"
 #include "Components/Help/HelpAddresses.h"
@@ -275,9 +277,17 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
         auto versionUpdater = OVVersionUpdater::withMainBundle();
         versionUpdater->setEngine(std::make_shared<VersionUpdaterEngineMock>());
         versionUpdater->notifyCheckFinishedWithVersionAvailable(scenario->updateAvailable());
-        auto dependencies = std::make_shared<ApplicationDependencies>(
-            launchContext, OVURLOpener::defaultOpener(), std::make_shared<OVNullSyncStatusNotifier>(),
-            ConnectionMonitor::sharedInstance());
+        // The connection and the sync status follow the scenario, and its timed steps, on the main queue.
+        auto connectionMonitor = ConnectionMonitorMock::create(*scenario, DispatchQueue::main());
+        auto syncStatusNotifier = SyncStatusNotifierMock::create(connectionMonitor);
+        self->m_cloudConfiguration = CloudConfigurationUpdatesNotifierMock::create(*scenario);
+        const ScenarioScheduler onMainQueue = [](std::chrono::milliseconds delay, std::function<void()> block) {
+            DispatchQueue::main()->after(delay, std::move(block));
+        };
+        connectionMonitor->scheduleSteps(onMainQueue);
+        self->m_cloudConfiguration->scheduleSteps(onMainQueue);
+        auto dependencies = std::make_shared<ApplicationDependencies>(launchContext, OVURLOpener::defaultOpener(), syncStatusNotifier,
+                                                                      connectionMonitor);
         auto tabBarModel = std::make_shared<MainTabBarViewModel>(self->m_drivesSource, dependencies->syncStatusNotifier());
         // The recents list shows the scenario's entries.
         auto home = std::make_shared<HomeDependencies>();
