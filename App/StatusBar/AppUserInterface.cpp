@@ -24,6 +24,7 @@
 #include "Components/UIKit/StatusBar/OVSyncStatusNotifierProtocol.h"
 #include "Components/UIKit/StatusBar/StatusBarItemImages.h"
 #include "Components/UIKit/TestHarness/OVTestScenario.h"
+#include "Components/UIKit/TestHarness/OnboardingScenarios.h"
 #include "Components/UIKit/Updates/OVVersionUpdater.h"
 #include "Modules/Networking/APIClient/ConnectionMonitor/ConnectionMonitor.h"
 #include "Platform/Dispatch/DispatchQueue.h"
@@ -308,11 +309,7 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
                 *self->m_alertDisplay, nullptr);
             self->m_configureDrive->show();
         }
-        if (harnessWindowRequested("onboarding")) {
-            self->m_onboarding = std::make_unique<OnboardingPageController>(std::make_unique<OnboardingPagesModel>(
-                OnboardingPageGroupId::collaborationTutorial, versionUpdater->shortVersion()));
-            self->m_onboarding->show();
-        }
+        self->m_onboardingPagesStorage = OnboardingScenarios::makePagesStorage(*scenario, versionUpdater->shortVersion());
         if (harnessWindowRequested("about")) {
             self->m_about = std::make_unique<AboutViewController>(AboutViewModel::create(versionUpdater), nullptr);
             self->m_about->show();
@@ -365,10 +362,24 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
         if (harnessWindowRequested("login"))
             self->m_loginWalk = std::make_unique<LoginScenarioWalk>(scenario->subScenario("loginScenario"));
         // The windows' screenshots once the scenario's alert walk (if any) is over.
-        self->runAlertAndNotificationWalks([weakSelf] {
+        self->runAlertAndNotificationWalks([weakSelf, appVersion = versionUpdater->shortVersion()] {
             auto self = weakSelf.lock();
+            if (!self)
+                return;
+            // The onboarding last: the first page group the scenario offers (or, asked for by name, the
+            // tutorial).
+            std::optional<OnboardingPageGroupId> group;
+            for (auto offered : {OnboardingPageGroupId::collaboration, OnboardingPageGroupId::collaborationTutorial})
+                if (!group && self->m_onboardingPagesStorage->settingsFor(offered)->enabled)
+                    group = offered;
+            if (!group && harnessWindowRequested("onboarding"))
+                group = OnboardingPageGroupId::collaborationTutorial;
+            if (group) {
+                self->m_onboarding = std::make_unique<OnboardingPageController>(std::make_unique<OnboardingPagesModel>(*group, appVersion));
+                self->m_onboarding->show();
+            }
             auto folder = ScreenshotWalk::folderFromEnvironment();
-            if (!self || !folder)
+            if (!folder)
                 return;
             // The tray icon as it shows when the images are written: the appearance may arrive meanwhile.
             auto statusImage = [weakSelf]() -> std::optional<StatusItemPicture> {

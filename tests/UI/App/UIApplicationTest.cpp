@@ -129,8 +129,7 @@ TEST_F(UIApplication, ScreenshotWalkWritesEveryScenariosWindows)
             world.addEnvironment("ORVANE_UI_GALLERY=1");
         if (walk.scenario == "about")
             world.addEnvironment("ORVANE_UI_WINDOWS=about");
-        if (walk.scenario == "onboarding")
-            world.addEnvironment("ORVANE_UI_WINDOWS=onboarding");
+        // "onboarding": the scenario's page group opens the onboarding window, asked for by nothing else.
         if (walk.scenario == "search")
             world.addEnvironment("ORVANE_UI_WINDOWS=search");
         if (walk.scenario == "search-states")
