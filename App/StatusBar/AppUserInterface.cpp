@@ -280,6 +280,7 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
         versionUpdater->notifyCheckFinishedWithVersionAvailable(scenario->updateAvailable());
         // The connection and the sync status follow the scenario, and its timed steps, on the main queue.
         auto connectionMonitor = ConnectionMonitorMock::create(*scenario, DispatchQueue::main());
+        self->m_connectionMonitor = connectionMonitor;
         auto syncStatusNotifier = SyncStatusNotifierMock::create(connectionMonitor);
         self->m_cloudConfiguration = CloudConfigurationUpdatesNotifierMock::create(*scenario);
         const ScenarioScheduler onMainQueue = [](std::chrono::milliseconds delay, std::function<void()> block) {
@@ -331,7 +332,8 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
             if (harnessWindowRequested("offlineFolders"))
                 self->m_drivesSettings->show(DrivesSettingsTestWindows::Page::offlineFolders);
         }
-        if (harnessWindowRequested("skippedFiles")) {
+        // The skipped-files screen lists the scenario's skips; the services' only for "realSkippedFiles".
+        if (!harnessWindowRequested("realSkippedFiles")) {
             auto mock = std::make_shared<SkippedFilesProviderMock>(scenario->subScenario("statusScenario"),
                                                                    scenario->subScenario("skippedScenario"));
             auto skipped = std::make_shared<SkippedFilesDependencies>();
@@ -340,6 +342,8 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
             skipped->uploadingFilesMigrator = mock;
             self->m_skippedFilesDependencies = skipped;
             self->attachToTabBars();
+        }
+        if (harnessWindowRequested("skippedFiles")) {
             for (auto* tabBar : shownTabBars())
                 if (auto* screen = dynamic_cast<SkippedFilesViewController*>(tabBar->showSkippedFiles());
                     screen && (harnessWindowRequested("skippedFilesConfirmation") || harnessWindowRequested("skippedFilesMove")))
@@ -554,7 +558,7 @@ void AppUserInterface::setSkippedFilesDependencies(std::shared_ptr<const Skipped
     std::weak_ptr<AppUserInterface> weakSelf = weak_from_this();
     DispatchQueue::main()->async([weakSelf, dependencies = std::move(dependencies)] {
         auto self = weakSelf.lock();
-        if (!self || !dependencies || (self->m_scenario && harnessWindowRequested("skippedFiles")))
+        if (!self || !dependencies || (self->m_scenario && !harnessWindowRequested("realSkippedFiles")))
             return;  // the test harness keeps its scenario's skips
         self->m_skippedFilesDependencies = dependencies;
         self->attachToTabBars();
@@ -571,11 +575,13 @@ SkippedFilesViewController* AppUserInterface::makeSkippedFiles(QWidget* parent)
     collaborators.skippedFilesManager = dependencies->skippedFilesManager;
     collaborators.uploadingFilesMigrator = dependencies->uploadingFilesMigrator;
     collaborators.fileSystemInteractor = dependencies->fileSystemInteractor;
-    if (!m_scenario) {
-        collaborators.hasInternetConnection = [] { return ConnectionMonitor::sharedInstance()->hasInternetConnection(); };
-        collaborators.isInterfaceEnabled = [] { return ConnectionMonitor::sharedInstance()->isInterfaceEnabled(); };
-        collaborators.isSyncEnabled = [] { return ConnectionMonitor::sharedInstance()->isSyncEnabled(); };
-    }
+    // The connection the screen asks about: the scenario's in test mode.
+    std::shared_ptr<OVConnectionMonitorProtocol> monitor = m_connectionMonitor;
+    if (!monitor)
+        monitor = ConnectionMonitor::sharedInstance();
+    collaborators.hasInternetConnection = [monitor] { return monitor->hasInternetConnection(); };
+    collaborators.isInterfaceEnabled = [monitor] { return monitor->isInterfaceEnabled(); };
+    collaborators.isSyncEnabled = [monitor] { return monitor->isSyncEnabled(); };
     collaborators.helpCentreBase = HelpAddresses().helpCentreBase;
     const char* uiTests = std::getenv("ui_tests");
     collaborators.isRunningUITests = uiTests && std::string(uiTests) == "enabled";
