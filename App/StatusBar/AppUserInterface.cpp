@@ -64,6 +64,7 @@
 #include "App/TestHarness/SyncStatusNotifierMock.h"
 #include "App/TestHarness/HarnessAlertCatalogue.h"
 #include "App/TestHarness/HarnessNotificationCatalogue.h"
+#include "App/TestHarness/NotificationWalkResponses.h"
 #include "Components/Help/HelpAddresses.h"
 #include "Components/UIKit/SkippedFiles/SkippedFilesDependencies.h"
 #include "Components/UIKit/SkippedFiles/SkippedFilesProviderMock.h"
@@ -96,28 +97,6 @@ public:
     int validateLabel(const std::string& label) const override { return label == "Taken" ? 1 : 0; }
     std::optional<std::string> validateCloudStartPath(const std::string& path) const override { return path; }
     void save(const std::string&, const std::string&, std::function<void(Status)> completion) override { completion({}); }
-};
-
-// The test harness's notification walk goes on when the user answers a notification.
-class NotificationWalkResponses final : public UserNotificationCenterDelegate {
-public:
-    explicit NotificationWalkResponses(std::weak_ptr<DKLocalizedNotificationsCoordinator> coordinator)
-        : m_coordinator(std::move(coordinator))
-    {
-    }
-    void userNotificationCenterDidReceiveNotification(UserNotificationCenter&, const UserNotification&,
-                                                      std::function<void()> completion) override
-    {
-        DispatchQueue::main()->async([coordinator = m_coordinator] {
-            if (auto walk = coordinator.lock())
-                walk->didReceiveResponse();
-        });
-        if (completion)
-            completion();
-    }
-
-private:
-    const std::weak_ptr<DKLocalizedNotificationsCoordinator> m_coordinator;
 };
 
 bool harnessWindowRequested(const char* name)
