@@ -200,6 +200,12 @@ TEST_F(UIApplication, ScreenshotWalkWritesEveryScenariosWindows)
                 ++alerts;
             }
             EXPECT_EQ(alerts, 99) << world.applicationOutput();
+            // Labels are kept as they are, unusual blanks included; two groups may share one.
+            for (const char* image : {"creating file/File is locked by the user - unlock file .png",
+                                      "removing item/Unable to delete file - file  is locked by the user.png",
+                                      "creating file/File is locked by other user - open in read-only.png",
+                                      "opening file/File is locked by other user - open in read-only.png", "delete manager/Unable to delete.png"})
+                EXPECT_TRUE(std::filesystem::exists(folder / "alerts" / image)) << image;
         }
         if (verificationCloud) {
             EXPECT_FALSE(verificationCloud->requestsTo("/tslv", "POST").empty()) << "the two-factor page never asked for its form";
