@@ -60,12 +60,16 @@ void UserNotificationCenter::signalReceivedLocked(sd_bus_message* message)
         if (sd_bus_message_read(message, "us", &id, &action) < 0 || !action)
             return;
         auto posted = m_posted.find(id);
-        if (posted != m_posted.end() && std::string_view(action) == kDefaultAction)
-            m_clicked.push_back(posted->second);
+        // Only a notification posted with the default action can be clicked.
+        if (posted != m_posted.end() && posted->second.clickable && std::string_view(action) == kDefaultAction)
+            m_clicked.push_back(posted->second.notification);
     } else if (sd_bus_message_is_signal(message, kInterface, "NotificationClosed")) {
         std::uint32_t reason = 0;
         if (sd_bus_message_read(message, "uu", &id, &reason) >= 0)
-            m_posted.erase(id);
+            if (auto posted = m_posted.find(id); posted != m_posted.end()) {
+                m_closed.push_back(posted->second.notification);
+                m_posted.erase(posted);
+            }
     }
 }
 
@@ -97,6 +101,7 @@ void UserNotificationCenter::readBus()
 {
     while (!m_stopReader) {
         std::vector<UserNotification> clicked;
+        std::vector<UserNotification> closed;
         pollfd descriptors[2] = {{-1, 0, 0}, {m_wakeDescriptor, POLLIN, 0}};
         int pollMilliseconds = kReaderPollMilliseconds;
         {
@@ -104,6 +109,7 @@ void UserNotificationCenter::readBus()
             while (sd_bus_process(m_bus, nullptr) > 0) {
             }
             clicked.swap(m_clicked);
+            closed.swap(m_closed);
             descriptors[0].fd = sd_bus_get_fd(m_bus);
             int events = sd_bus_get_events(m_bus);
             descriptors[0].events = static_cast<short>(events > 0 ? events : POLLIN);
@@ -120,7 +126,9 @@ void UserNotificationCenter::readBus()
         }
         for (const auto& notification : clicked)
             didReceiveNotificationResponse(notification, {});
-        if (!clicked.empty())
+        for (const auto& notification : closed)
+            didCloseNotification(notification);
+        if (!clicked.empty() || !closed.empty())
             continue;
         if (::poll(descriptors, 2, pollMilliseconds) > 0 && (descriptors[1].revents & POLLIN)) {
             std::uint64_t count = 0;
@@ -161,10 +169,11 @@ void UserNotificationCenter::notifyAnsweredLocked(sd_bus_message* reply, Pending
         pending.failure = error->message ? error->message : (error->name ? error->name : "error reply");
     } else {
         pending.delivered = true;
-        if (pending.clickable && sd_bus_message_read(reply, "u", &id) >= 0) {
+        // Every posted notification is remembered: a click needs it, and so does telling of its closing.
+        if (sd_bus_message_read(reply, "u", &id) >= 0) {
             if (m_posted.size() >= kMaximumRemembered)
                 m_posted.erase(m_posted.begin());  // the oldest id
-            m_posted[id] = pending.notification;
+            m_posted[id] = {pending.notification, pending.clickable};
         }
     }
     pending.answered = true;
@@ -263,6 +272,12 @@ std::shared_ptr<UserNotificationCenterDelegate> UserNotificationCenter::delegate
 {
     std::lock_guard lock(m_delegateMutex);
     return m_delegate.lock();
+}
+
+void UserNotificationCenter::didCloseNotification(const UserNotification& notification)
+{
+    if (auto target = delegate())
+        target->userNotificationCenterDidCloseNotification(*this, notification);
 }
 
 void UserNotificationCenter::didReceiveNotificationResponse(const UserNotification& notification, std::function<void()> completion)

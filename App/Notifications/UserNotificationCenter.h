@@ -1,6 +1,6 @@
 // Shows notifications to the user through the desktop's notification service (the freedesktop
-// "org.freedesktop.Notifications" interface on the session bus) and passes a click on one to the
-// delegate. A notification that carries user information is posted with the "default" action, so the
+// "org.freedesktop.Notifications" interface on the session bus) and passes a click on one, and its
+// closing, to the delegate. A notification that carries user information is posted with the "default" action, so the
 // service reports a click as "ActionInvoked"; the centre remembers the notifications it posted until the
 // service closes them (at most kMaximumRemembered). Without a session bus or a notification service
 // nothing is shown and the failure is logged; scheduling never fails the caller.
@@ -51,6 +51,8 @@ public:
     // The user clicked the notification: the delegate handles it on the calling queue; the completion runs
     // once, also when there is no delegate.
     void didReceiveNotificationResponse(const UserNotification& notification, std::function<void()> completion);
+    // The service closed the notification (the user dismissed it, or it expired): the delegate is told.
+    void didCloseNotification(const UserNotification& notification);
 
 private:
     // The bus callbacks (in the .cpp file) reach signalReceivedLocked.
@@ -72,8 +74,13 @@ private:
     sd_bus_slot* m_actionSlot = nullptr;
     sd_bus_slot* m_closedSlot = nullptr;
     bool m_busUnavailable = false;
-    std::map<std::uint32_t, UserNotification> m_posted;  // by the service's id
+    struct Posted {
+        UserNotification notification;
+        bool clickable = false;  // posted with the default action
+    };
+    std::map<std::uint32_t, Posted> m_posted;  // by the service's id
     std::vector<UserNotification> m_clicked;             // read from the bus, not yet handed on
+    std::vector<UserNotification> m_closed;              // closed by the service, not yet handed on
     // The reader; started with the bus.
     std::atomic<bool> m_stopReader{false};
     std::thread m_reader;

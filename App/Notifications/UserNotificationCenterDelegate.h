@@ -1,4 +1,5 @@
-// Who is told when the user clicks one of the application's notifications (the application delegate).
+// Who is told when the user clicks one of the application's notifications (the application delegate), and,
+// if it wants to know, when the service closes one.
 #pragma once
 
 #include <functional>
@@ -15,4 +16,11 @@ public:
     virtual void userNotificationCenterDidReceiveNotification(UserNotificationCenter& center,
                                                               const UserNotification& notification,
                                                               std::function<void()> completion) = 0;
+    // The service closed a notification this centre posted, without a click (dismissed or expired).
+    // Most delegates need not know.
+    virtual void userNotificationCenterDidCloseNotification(UserNotificationCenter& center, const UserNotification& notification)
+    {
+        (void)center;
+        (void)notification;
+    }
 };

@@ -20,13 +20,13 @@
 #include "Common/LaunchContext/OVLaunchContext.h"
 #include "Common/Logger/Logger.h"
 #include "Components/Strings/GenericStrings.h"
-#include "Components/Strings/PermissionStrings.h"
 #include "Components/UIKit/Main/MainFlowController.h"
 #include "Components/UIKit/Main/MainTabBarViewModel.h"
 #include "Components/UIKit/Main/OVURLOpener.h"
 #include "Components/UIKit/StatusBar/OVSyncStatusNotifierProtocol.h"
 #include "Components/UIKit/StatusBar/StatusBarItemImages.h"
 #include "Components/UIKit/TestHarness/OVTestScenario.h"
+#include "Components/UIKit/TestHarness/OnboardingScenarios.h"
 #include "Components/UIKit/Updates/OVVersionUpdater.h"
 #include "Modules/Networking/APIClient/ConnectionMonitor/ConnectionMonitor.h"
 #include "Platform/Dispatch/DispatchQueue.h"
@@ -57,7 +57,17 @@
 #include "UI/Search/SearchResultsViewController.h"
 #include "UI/Search/SearchWindowPresenter.h"
 #include "UI/Settings/PreferencesTabBarViewController.h"
+#include "UI/TestHarness/AlertWalk.h"
 #include "UI/TestHarness/ScreenshotWalk.h"
+#include "App/Notifications/UserNotificationCenter.h"
+#include "App/Notifications/UserNotificationCenterDelegate.h"
+#include "App/TestHarness/CloudConfigurationUpdatesNotifierMock.h"
+#include "App/TestHarness/ConnectionMonitorMock.h"
+#include "App/TestHarness/DKLocalizedNotificationsCoordinator.h"
+#include "App/TestHarness/SyncStatusNotifierMock.h"
+#include "App/TestHarness/HarnessAlertCatalogue.h"
+#include "App/TestHarness/HarnessNotificationCatalogue.h"
+#include "App/TestHarness/NotificationWalkResponses.h"
 #include "Components/Help/HelpAddresses.h"
 #include "Components/UIKit/SkippedFiles/SkippedFilesDependencies.h"
 #include "Components/UIKit/SkippedFiles/SkippedFilesProviderMock.h"
@@ -96,18 +106,6 @@ bool harnessWindowRequested(const char* name)
 {
     const char* windows = std::getenv("ORVANE_UI_WINDOWS");
     return windows && std::string(windows).find(name) != std::string::npos;
-}
-
-// The test harness's system alert: a rename refused because another user holds the file's lock.
-MessageProvider lockedFileAlertForTesting()
-{
-    MessageProvider message;
-    message.messageText = PermissionStrings::fileLockedWithFilename(std::string("Budget 2026.xlsx"),
-                                                                    PermissionStrings::Action::rename);
-    message.informativeText = PermissionStrings::fileLockedByUserFirstName("Ann", "Lee", PermissionStrings::Action::rename);
-    message.alertStyle = MessageProvider::AlertStyle::warning;
-    message.addButtonWithTitle(GenericStrings::ok());
-    return message;
 }
 
 // The screenshot walk's text of what the windows show: each visible window with an identifier, then each
@@ -262,9 +260,18 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
         auto versionUpdater = OVVersionUpdater::withMainBundle();
         versionUpdater->setEngine(std::make_shared<VersionUpdaterEngineMock>());
         versionUpdater->notifyCheckFinishedWithVersionAvailable(scenario->updateAvailable());
-        auto dependencies = std::make_shared<ApplicationDependencies>(
-            launchContext, OVURLOpener::defaultOpener(), std::make_shared<OVNullSyncStatusNotifier>(),
-            ConnectionMonitor::sharedInstance());
+        // The connection and the sync status follow the scenario, and its timed steps, on the main queue.
+        auto connectionMonitor = ConnectionMonitorMock::create(*scenario, DispatchQueue::main());
+        self->m_connectionMonitor = connectionMonitor;
+        auto syncStatusNotifier = SyncStatusNotifierMock::create(connectionMonitor);
+        self->m_cloudConfiguration = CloudConfigurationUpdatesNotifierMock::create(*scenario);
+        const ScenarioScheduler onMainQueue = [](std::chrono::milliseconds delay, std::function<void()> block) {
+            DispatchQueue::main()->after(delay, std::move(block));
+        };
+        connectionMonitor->scheduleSteps(onMainQueue);
+        self->m_cloudConfiguration->scheduleSteps(onMainQueue);
+        auto dependencies = std::make_shared<ApplicationDependencies>(launchContext, OVURLOpener::defaultOpener(), syncStatusNotifier,
+                                                                      connectionMonitor);
         auto tabBarModel = std::make_shared<MainTabBarViewModel>(self->m_drivesSource, dependencies->syncStatusNotifier());
         // The recents list shows the scenario's entries.
         auto home = std::make_shared<HomeDependencies>();
@@ -298,11 +305,7 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
                 *self->m_alertDisplay, nullptr);
             self->m_configureDrive->show();
         }
-        if (harnessWindowRequested("onboarding")) {
-            self->m_onboarding = std::make_unique<OnboardingPageController>(std::make_unique<OnboardingPagesModel>(
-                OnboardingPageGroupId::collaborationTutorial, versionUpdater->shortVersion()));
-            self->m_onboarding->show();
-        }
+        self->m_onboardingPagesStorage = OnboardingScenarios::makePagesStorage(*scenario, versionUpdater->shortVersion());
         if (harnessWindowRequested("about")) {
             self->m_about = std::make_unique<AboutViewController>(AboutViewModel::create(versionUpdater), nullptr);
             self->m_about->show();
@@ -324,7 +327,8 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
             if (harnessWindowRequested("offlineFolders"))
                 self->m_drivesSettings->show(DrivesSettingsTestWindows::Page::offlineFolders);
         }
-        if (harnessWindowRequested("skippedFiles")) {
+        // The skipped-files screen lists the scenario's skips; the services' only for "realSkippedFiles".
+        if (!harnessWindowRequested("realSkippedFiles")) {
             auto mock = std::make_shared<SkippedFilesProviderMock>(scenario->subScenario("statusScenario"),
                                                                    scenario->subScenario("skippedScenario"));
             auto skipped = std::make_shared<SkippedFilesDependencies>();
@@ -333,6 +337,8 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
             skipped->uploadingFilesMigrator = mock;
             self->m_skippedFilesDependencies = skipped;
             self->attachToTabBars();
+        }
+        if (harnessWindowRequested("skippedFiles")) {
             for (auto* tabBar : shownTabBars())
                 if (auto* screen = dynamic_cast<SkippedFilesViewController*>(tabBar->showSkippedFiles());
                     screen && (harnessWindowRequested("skippedFilesConfirmation") || harnessWindowRequested("skippedFilesMove")))
@@ -354,52 +360,115 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
         }
         if (harnessWindowRequested("login"))
             self->m_loginWalk = std::make_unique<LoginScenarioWalk>(scenario->subScenario("loginScenario"));
-        if (scenario->generateAllAlerts())
-            self->m_alertDisplay->present(lockedFileAlertForTesting(), {});
-        auto folder = ScreenshotWalk::folderFromEnvironment();
-        if (!folder)
-            return;
-        // The tray icon as it shows when the images are written: the appearance may arrive meanwhile.
-        auto statusImage = [weakSelf]() -> std::optional<StatusItemPicture> {
-            auto self = weakSelf.lock();
-            if (!self || !self->m_statusBarItem)
-                return std::nullopt;
-            bool dark = SystemThemeObserver::shared()->appearance() == SystemAppearance::dark;
-            return StatusItemPicture{self->m_statusBarItem->trayIcon().icon(), std::string(dark ? "dark" : "light")};
-        };
-        // The real settings tab and search field wait for the services (set after the main window).
-        const bool realWindows = harnessWindowRequested("settingsTab") || harnessWindowRequested("homeSearch") ||
-                                 harnessWindowRequested("realSkippedFiles") || harnessWindowRequested("daemonAlert");
-        auto walk = [weakSelf, folder = *folder, statusImage, realWindows] {
-            ScreenshotWalk::start(
-                folder, statusImage,
-                [weakSelf, folder, realWindows](int written) {
-                    if (realWindows)
-                        writeWindowTexts(folder / "window-texts.txt");
-                    if (auto self = weakSelf.lock(); self && self->m_terminate)
-                        self->m_terminate();
-                },
-                // The skipped-files step waits for a daemon's report as well.
-                std::chrono::milliseconds(harnessWindowRequested("realSkippedFiles") ? 6000 : realWindows ? 4000 : 1000));
-        };
-        if (!self->m_loginWalk)
-            return walk();
-        // The login windows are taken once the two-factor page's load ended (at most a minute: the web
-        // engine starts slowly on a loaded machine).
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        auto poll = std::make_shared<std::function<void()>>();
-        *poll = [weakSelf, walk, deadline, weakPoll = std::weak_ptr<std::function<void()>>(poll)] {
+        // The windows' screenshots once the scenario's alert walk (if any) is over.
+        self->runAlertAndNotificationWalks([weakSelf, appVersion = versionUpdater->shortVersion()] {
             auto self = weakSelf.lock();
             if (!self)
                 return;
-            if (self->m_loginWalk->pagesLoaded() || std::chrono::steady_clock::now() >= deadline)
+            // The onboarding last: the first page group the scenario offers (or, asked for by name, the
+            // tutorial).
+            std::optional<OnboardingPageGroupId> group;
+            for (auto offered : {OnboardingPageGroupId::collaboration, OnboardingPageGroupId::collaborationTutorial})
+                if (!group && self->m_onboardingPagesStorage->settingsFor(offered)->enabled)
+                    group = offered;
+            if (!group && harnessWindowRequested("onboarding"))
+                group = OnboardingPageGroupId::collaborationTutorial;
+            if (group) {
+                self->m_onboarding = std::make_unique<OnboardingPageController>(std::make_unique<OnboardingPagesModel>(*group, appVersion));
+                self->m_onboarding->show();
+            }
+            auto folder = ScreenshotWalk::folderFromEnvironment();
+            if (!folder)
+                return;
+            // The tray icon as it shows when the images are written: the appearance may arrive meanwhile.
+            auto statusImage = [weakSelf]() -> std::optional<StatusItemPicture> {
+                auto self = weakSelf.lock();
+                if (!self || !self->m_statusBarItem)
+                    return std::nullopt;
+                bool dark = SystemThemeObserver::shared()->appearance() == SystemAppearance::dark;
+                return StatusItemPicture{self->m_statusBarItem->trayIcon().icon(), std::string(dark ? "dark" : "light")};
+            };
+            // The real settings tab and search field wait for the services (set after the main window).
+            const bool realWindows = harnessWindowRequested("settingsTab") || harnessWindowRequested("homeSearch") ||
+                                     harnessWindowRequested("realSkippedFiles") || harnessWindowRequested("daemonAlert");
+            auto walk = [weakSelf, folder = *folder, statusImage, realWindows] {
+                ScreenshotWalk::start(
+                    folder, statusImage,
+                    [weakSelf, folder, realWindows](int written) {
+                        if (realWindows)
+                            writeWindowTexts(folder / "window-texts.txt");
+                        if (auto self = weakSelf.lock(); self && self->m_terminate)
+                            self->m_terminate();
+                    },
+                    // The skipped-files step waits for a daemon's report as well.
+                    std::chrono::milliseconds(harnessWindowRequested("realSkippedFiles") ? 6000 : realWindows ? 4000 : 1000));
+            };
+            if (!self->m_loginWalk)
                 return walk();
-            if (auto next = weakPoll.lock())
-                QTimer::singleShot(200, qApp, [next] { (*next)(); });
-        };
-        self->m_loginWalkPoll = poll;
-        (*poll)();
+            // The login windows are taken once the two-factor page's load ended (at most a minute: the web
+            // engine starts slowly on a loaded machine).
+            auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            auto poll = std::make_shared<std::function<void()>>();
+            *poll = [weakSelf, walk, deadline, weakPoll = std::weak_ptr<std::function<void()>>(poll)] {
+                auto self = weakSelf.lock();
+                if (!self)
+                    return;
+                if (self->m_loginWalk->pagesLoaded() || std::chrono::steady_clock::now() >= deadline)
+                    return walk();
+                if (auto next = weakPoll.lock())
+                    QTimer::singleShot(200, qApp, [next] { (*next)(); });
+            };
+            self->m_loginWalkPoll = poll;
+            (*poll)();
+        });
     });
+}
+
+void AppUserInterface::runAlertAndNotificationWalks(std::function<void()> next)
+{
+    std::weak_ptr<AppUserInterface> weakSelf = weak_from_this();
+    auto notifications = [weakSelf, next = std::move(next)] {
+        auto self = weakSelf.lock();
+        if (!self)
+            return;
+        if (self->m_scenario && self->m_scenario->generateAllNotifications())
+            self->startNotificationWalk();
+        if (next)
+            next();
+    };
+    if (!m_scenario || !m_scenario->generateAllAlerts())
+        return notifications();
+    std::vector<AlertWalk::Step> steps;
+    for (auto& entry : HarnessAlertCatalogue::alerts())
+        steps.push_back({std::move(entry.label), std::move(entry.message), entry.group});
+    std::optional<std::filesystem::path> folder;
+    if (auto screenshots = ScreenshotWalk::folderFromEnvironment())
+        folder = *screenshots / "alerts";
+    m_alertWalk = std::make_unique<AlertWalk>(*m_alertDisplay, std::move(steps), std::move(folder),
+                                              [notifications](const std::vector<AlertWalk::Shown>& shown) {
+                                                  Logger::sharedLogger()->info("Alert walk finished", {{"count", shown.size()}});
+                                                  // Later: the walk's last step is still on the stack.
+                                                  DispatchQueue::main()->async(notifications);
+                                              });
+    m_alertWalk->start();
+}
+
+void AppUserInterface::startNotificationWalk()
+{
+    std::vector<UserNotification> list;
+    for (auto& entry : HarnessNotificationCatalogue::notifications())
+        list.push_back(std::move(entry.notification));
+    // Each post waits for the notification service's answer: off the main queue, one at a time.
+    auto postQueue = DispatchQueue::createSerial("com.orvane.harness.notifications");
+    m_notificationsCoordinator = DKLocalizedNotificationsCoordinator::create(
+        std::move(list),
+        [postQueue](const UserNotification& notification) {
+            postQueue->async([notification] { UserNotificationCenter::sharedInstance()->scheduleNotification(notification); });
+        },
+        [](std::chrono::milliseconds delay, std::function<void()> block) { DispatchQueue::main()->after(delay, std::move(block)); });
+    m_notificationResponses = std::make_shared<NotificationWalkResponses>(m_notificationsCoordinator);
+    UserNotificationCenter::sharedInstance()->setDelegate(m_notificationResponses);
+    m_notificationsCoordinator->start();
 }
 
 void AppUserInterface::setRecentsProvider(std::shared_ptr<Provider<RecentsEntry>> provider)
@@ -484,7 +553,7 @@ void AppUserInterface::setSkippedFilesDependencies(std::shared_ptr<const Skipped
     std::weak_ptr<AppUserInterface> weakSelf = weak_from_this();
     DispatchQueue::main()->async([weakSelf, dependencies = std::move(dependencies)] {
         auto self = weakSelf.lock();
-        if (!self || !dependencies || (self->m_scenario && harnessWindowRequested("skippedFiles")))
+        if (!self || !dependencies || (self->m_scenario && !harnessWindowRequested("realSkippedFiles")))
             return;  // the test harness keeps its scenario's skips
         self->m_skippedFilesDependencies = dependencies;
         self->attachToTabBars();
@@ -501,11 +570,13 @@ SkippedFilesViewController* AppUserInterface::makeSkippedFiles(QWidget* parent)
     collaborators.skippedFilesManager = dependencies->skippedFilesManager;
     collaborators.uploadingFilesMigrator = dependencies->uploadingFilesMigrator;
     collaborators.fileSystemInteractor = dependencies->fileSystemInteractor;
-    if (!m_scenario) {
-        collaborators.hasInternetConnection = [] { return ConnectionMonitor::sharedInstance()->hasInternetConnection(); };
-        collaborators.isInterfaceEnabled = [] { return ConnectionMonitor::sharedInstance()->isInterfaceEnabled(); };
-        collaborators.isSyncEnabled = [] { return ConnectionMonitor::sharedInstance()->isSyncEnabled(); };
-    }
+    // The connection the screen asks about: the scenario's in test mode.
+    std::shared_ptr<OVConnectionMonitorProtocol> monitor = m_connectionMonitor;
+    if (!monitor)
+        monitor = ConnectionMonitor::sharedInstance();
+    collaborators.hasInternetConnection = [monitor] { return monitor->hasInternetConnection(); };
+    collaborators.isInterfaceEnabled = [monitor] { return monitor->isInterfaceEnabled(); };
+    collaborators.isSyncEnabled = [monitor] { return monitor->isSyncEnabled(); };
     collaborators.helpCentreBase = HelpAddresses().helpCentreBase;
     const char* uiTests = std::getenv("ui_tests");
     collaborators.isRunningUITests = uiTests && std::string(uiTests) == "enabled";

@@ -45,6 +45,12 @@ class SearchWindowPresenter;
 class SearchResultsViewController;
 struct SkippedFilesDependencies;
 class SkippedFilesViewController;
+class AlertWalk;
+class DKLocalizedNotificationsCoordinator;
+class UserNotificationCenterDelegate;
+class CloudConfigurationUpdatesNotifierMock;
+class InMemoryOnboardingPagesStorage;
+class OVConnectionMonitorProtocol;
 
 // Owner: AppDelegate. Queue: main, except showManageOfflineFolders() and showSkippedFiles(), which may be
 // called from any queue (they go through the main flow controller, which moves to the main queue).
@@ -116,6 +122,10 @@ private:
     // Test mode: the harness's steps over the real settings tab and search field ("ORVANE_UI_WINDOWS"
     // names "settingsTab", "settingsTabPreferences", "homeSearch"); main queue.
     void runHarnessSteps();
+    // Test mode: the scenario's walks of every alert, then of every notification; then `next`.
+    void runAlertAndNotificationWalks(std::function<void()> next);
+    // Test mode: every notification, paced by the notification coordinator and the user's answers.
+    void startNotificationWalk();
     // Test mode: "Retry All" on the skipped-files screen once it lists skips (checked every 100 ms).
     void retryListedSkipsForTesting(int attemptsLeft);
 
@@ -148,6 +158,12 @@ private:
     std::shared_ptr<const SkippedFilesDependencies> m_skippedFilesDependencies;
     bool m_harnessOpenedSkippedFiles = false;  // the screenshot walk's skipped-files step ran
     std::function<std::string()> m_hotKeyDescription;
+    std::unique_ptr<AlertWalk> m_alertWalk;                                        // the scenario's
+    std::shared_ptr<DKLocalizedNotificationsCoordinator> m_notificationsCoordinator;  // the scenario's
+    std::shared_ptr<UserNotificationCenterDelegate> m_notificationResponses;       // answers pace the walk
+    std::shared_ptr<CloudConfigurationUpdatesNotifierMock> m_cloudConfiguration;   // the scenario's
+    std::shared_ptr<InMemoryOnboardingPagesStorage> m_onboardingPagesStorage;      // the scenario's
+    std::shared_ptr<OVConnectionMonitorProtocol> m_connectionMonitor;              // the scenario's (test mode)
     // The skipped-files screen over the services (or the scenario's mock); main queue.
     SkippedFilesViewController* makeSkippedFiles(QWidget* parent);
 };

@@ -15,12 +15,34 @@ constexpr const char* kWidgetTable = "Widget";
 
 // The quit texts' translations carry "%@" for the drive name and "%ld" for a count; their defaults carry
 // neither and come back as they stand.
+// Localized forms carry "%@" for the drive name and "%ld" for a count. The English texts mark the drive
+// name 'X' and the count Y (X when no drive is named) and offer "file / files", of which the form that
+// fits the count is kept.
 std::string fillQuitText(std::string text, const std::string& name, std::uint64_t count)
 {
     if (auto at = text.find("%@"); at != std::string::npos)
         text.replace(at, 2, name);
     if (auto at = text.find("%ld"); at != std::string::npos)
         text.replace(at, 3, std::to_string(count));
+    const auto number = std::to_string(count);
+    // Each marker is looked for after the value filled before it, so a name's own letters are never taken
+    // for one.
+    std::size_t from = 0;
+    if (!name.empty()) {
+        if (auto at = text.find("'X'"); at != std::string::npos) {
+            text.replace(at, 3, "'" + name + "'");
+            from = at + name.size() + 2;
+        }
+        if (auto at = text.find(" Y ", from); at != std::string::npos) {
+            text.replace(at + 1, 1, number);
+            from = at + number.size() + 1;
+        }
+    } else if (auto at = text.find(" X "); at != std::string::npos) {
+        text.replace(at + 1, 1, number);
+        from = at + number.size() + 1;
+    }
+    if (auto at = text.find("file / files", from); at != std::string::npos)
+        text.replace(at, 12, count == 1 ? "file" : "files");
     return text;
 }
 

@@ -102,10 +102,15 @@ bool await(const std::function<void(std::function<void()>)>& operation)
 TEST(ApplicationLifecycle, QuitAlertFollowsTheDrivesWithUnsyncedFiles)
 {
     EXPECT_EQ(DKApplicationLifecycleHandler::quitAlert({}).messageText, "Quitting will disconnect all drives.");
+    // The English texts name the drive and the count, with the form of "file" that fits it.
     EXPECT_EQ(DKApplicationLifecycleHandler::quitAlert({{"Work", 3}}).messageText,
-              "If you disconnect 'X', Y file / files will resume syncing the next time you connect.");
+              "If you disconnect 'Work', 3 files will resume syncing the next time you connect.");
+    EXPECT_EQ(DKApplicationLifecycleHandler::quitAlert({{"Work", 1}}).messageText,
+              "If you disconnect 'Work', 1 file will resume syncing the next time you connect.");
+    EXPECT_EQ(DKApplicationLifecycleHandler::quitAlert({{"X Y file / files", 2}}).messageText,
+              "If you disconnect 'X Y file / files', 2 files will resume syncing the next time you connect.");
     auto several = DKApplicationLifecycleHandler::quitAlert({{"Work", 2}, {"Home", 5}});
-    EXPECT_EQ(several.messageText, "If you quit, X file / files will resume syncing the next time you connect.");
+    EXPECT_EQ(several.messageText, "If you quit, 7 files will resume syncing the next time you connect.");
     EXPECT_EQ(several.buttons, (std::vector<AlertButton>{{"Disconnect and quit application"}, {"Cancel"}}));
 }
 

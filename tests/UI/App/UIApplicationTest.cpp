@@ -88,7 +88,7 @@ TEST_F(UIApplication, ScreenshotWalkWritesEveryScenariosWindows)
     const Expected expected[] = {
         {"main-window", {"MainTabBar-Window", "StatusBarItem"}},
         {"gallery", {"MainTabBar-Window", "Gallery-Window", "StatusBarItem"}},
-        {"alerts", {"MainTabBar-Window", "AlertView", "StatusBarItem"}},
+        {"alerts", {"MainTabBar-Window", "StatusBarItem"}},
         {"about", {"MainTabBar-Window", "AboutView-Window", "StatusBarItem"}},
         {"configure-drive", {"MainTabBar-Window", "ConfigureDriveView-Window", "StatusBarItem"}},
         {"onboarding", {"MainTabBar-Window", "OnboardingPage-Window", "StatusBarItem"}},
@@ -129,8 +129,7 @@ TEST_F(UIApplication, ScreenshotWalkWritesEveryScenariosWindows)
             world.addEnvironment("ORVANE_UI_GALLERY=1");
         if (walk.scenario == "about")
             world.addEnvironment("ORVANE_UI_WINDOWS=about");
-        if (walk.scenario == "onboarding")
-            world.addEnvironment("ORVANE_UI_WINDOWS=onboarding");
+        // "onboarding": the scenario's page group opens the onboarding window, asked for by nothing else.
         if (walk.scenario == "search")
             world.addEnvironment("ORVANE_UI_WINDOWS=search");
         if (walk.scenario == "search-states")
@@ -189,6 +188,24 @@ TEST_F(UIApplication, ScreenshotWalkWritesEveryScenariosWindows)
             } else {
                 EXPECT_GT(distinctColours(image), 1) << name << " rendered blank";
             }
+        }
+        if (walk.scenario == "alerts") {
+            // The alert walk wrote every alert under its group and label before the windows' images.
+            int alerts = 0;
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(folder / "alerts")) {
+                if (!entry.is_regular_file())
+                    continue;
+                QImage image(QString::fromStdString(entry.path().string()));
+                EXPECT_GT(distinctColours(image), 1) << entry.path() << " rendered blank";
+                ++alerts;
+            }
+            EXPECT_EQ(alerts, 99) << world.applicationOutput();
+            // Labels are kept as they are, unusual blanks included; two groups may share one.
+            for (const char* image : {"creating file/File is locked by the user - unlock file .png",
+                                      "removing item/Unable to delete file - file  is locked by the user.png",
+                                      "creating file/File is locked by other user - open in read-only.png",
+                                      "opening file/File is locked by other user - open in read-only.png", "delete manager/Unable to delete.png"})
+                EXPECT_TRUE(std::filesystem::exists(folder / "alerts" / image)) << image;
         }
         if (verificationCloud) {
             EXPECT_FALSE(verificationCloud->requestsTo("/tslv", "POST").empty()) << "the two-factor page never asked for its form";

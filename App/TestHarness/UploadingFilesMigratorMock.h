@@ -1,0 +1,23 @@
+// The test harness's uploading-files migrator: moving a drive's pending uploads or skipped files always
+// succeeds and moves nothing, for the windows that reconfigure or remove a drive in test mode.
+#pragma once
+
+#include "Components/DrivesSettings/UploadingFilesMigrating.h"
+#include "Components/UIKit/SkippedFiles/SkippedFilesServices.h"
+
+// Thread-safe: no state. Completions run at once, on the caller's thread, before the call returns.
+class UploadingFilesMigratorMock final : public UploadingFilesMigrator, public UploadingFilesMigrating {
+public:
+    // No failure.
+    void migrateUploadingFiles(const std::shared_ptr<Drive>&, Completion completion) override
+    {
+        if (completion)
+            completion(std::nullopt);
+    }
+    // No failure: an empty table.
+    void migrateSkippedFiles(const std::vector<SkippedFilesEntry>&, std::function<void(std::optional<Failures> failures)> completion) override
+    {
+        if (completion)
+            completion(Failures{});
+    }
+};
