@@ -4,13 +4,13 @@
 #include <optional>
 
 #include "Common/FileManager/DKByteCountFormatter.h"
-#include "Common/KernelExtensionUtilities/OVLocalizedKernelExtensionStrings.h"
 #include "Common/Uploads/UploadStrings.h"
 #include "Components/DriveOperationCoordinators/DKApplicationLifecycleHandler.h"
 #include "Components/OpenFileManager/Texts/ThirdPartyApplicationsStrings.h"
 #include "Components/Strings/CreateStrings.h"
 #include "Components/Strings/DownloadStrings.h"
 #include "Components/Strings/GenericStrings.h"
+#include "Components/Strings/KernelExtensionStrings.h"
 #include "Components/Strings/ListingStrings.h"
 #include "Components/Strings/MoveAlertStrings.h"
 #include "Components/Strings/PermissionStrings.h"
@@ -124,12 +124,7 @@ std::string moveOrRename(const std::string& path, bool rename)
 
 MessageProvider quitAlert(const std::map<std::string, std::uint64_t>& unsyncedByDrive)
 {
-    auto quit = DKApplicationLifecycleHandler::quitAlert(unsyncedByDrive);
-    MessageProvider provider;
-    provider.messageText = quit.message;
-    for (const auto& title : quit.buttons)
-        provider.addButtonWithTitle(title);
-    return provider;
+    return DKApplicationLifecycleHandler::quitAlert(unsyncedByDrive);
 }
 
 // The offline folders' alert texts (table "OfflineFolders").
