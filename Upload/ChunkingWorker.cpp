@@ -144,6 +144,11 @@ struct ChunkingWorker::VersionFile {
     std::set<std::int64_t> copying;           // chunk numbers whose copy is under way
     std::set<std::int64_t> removeWhenCopied;  // removed while copied: deleted, not reported
     bool finished = false;                    // the upload finished: later copies are not reported
+    // The attempt's first chunk goes out alone; the copies asked for while it is copied wait for it, so
+    // that it does not share the disk and memory with them.
+    bool leadAsked = false;
+    bool leadCopied = false;
+    std::vector<std::function<void()>> afterLead;
     CopyMethod lastCopyMethod = CopyMethod::none;
     bool lastChecksumWasAhead = false;
 };
@@ -267,10 +272,31 @@ void ChunkingWorker::handle(const cqrs::CommandPtr& command, Publisher publisher
             c.id = id, c.number = number, c.checksum = checksum.value_or(std::string()), c.chunkPath = path;
             (void)publisher(upload::command(std::move(c)));
         };
-        if (m_preparationQueue)
-            m_preparationQueue->async(std::move(copy));
-        else
+        if (!m_preparationQueue) {
             copy();
+            return;
+        }
+        std::unique_lock lock(m_file->mutex);
+        if (!m_file->leadAsked) {
+            m_file->leadAsked = true;
+            lock.unlock();
+            m_preparationQueue->async([copy = std::move(copy), file = m_file, queue = m_preparationQueue] {
+                copy();
+                std::vector<std::function<void()>> waiting;
+                {
+                    std::lock_guard lock(file->mutex);
+                    file->leadCopied = true;
+                    waiting.swap(file->afterLead);
+                }
+                for (auto& task : waiting)
+                    queue->async(std::move(task));
+            });
+        } else if (!m_file->leadCopied) {
+            m_file->afterLead.push_back(std::move(copy));
+        } else {
+            lock.unlock();
+            m_preparationQueue->async(std::move(copy));
+        }
         return;
     }
     if (auto remove = command->as<RemoveChunkCommand>()) {

@@ -27,7 +27,8 @@ inline constexpr const char* kChunkingErrorDomain = "upload.ChunkingWorker";
 //
 // Commands of one upload arrive one at a time, in order, from the chunked-upload policy's queue. With a
 // preparation queue, chunks are copied there, several at once, and the command returns at once: the
-// policy's queue goes on (and the chunks already prepared are sent) while a chunk is copied. A chunk
+// policy's queue goes on (and the chunks already prepared are sent) while a chunk is copied; the first
+// chunk of an attempt is copied alone, the ones asked for meanwhile after it. A chunk
 // removed while it is still being copied is deleted once its copy ends and never reported; a copy that
 // ends after the upload finished is not reported either. Without a queue, chunks are copied on the
 // caller's thread. A chunk whose checksum was worked out ahead for the version file as it is (see

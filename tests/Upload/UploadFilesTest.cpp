@@ -1,6 +1,7 @@
 // Preparation, chunking, the commander's path checks and the removal of uploaded copies, over real
 // files in a temporary folder.
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <future>
 #include <set>
@@ -12,6 +13,7 @@
 #include "Upload/UploadObservers.h"
 #include "Upload/UploadPreparationWorker.h"
 #include "UploadTestSupport.h"
+#include "tests/support/WaitFor.h"
 
 namespace upload {
 namespace {
@@ -220,6 +222,11 @@ TEST(ChunkingWorker, ChunksCopiedOnItsQueueAreReportedUnlessRemovedOrFinishedMea
         return numbers;
     };
 
+    // The queue runs dry: the copies asked for while chunk 1 was copied are queued once its copy ended.
+    auto drain = [&] {
+        queue->sync([] {});
+        queue->sync([] {});
+    };
     auto gate = hold();
     for (std::int64_t number : {1, 2, 3})
         prepareChunk(number);
@@ -228,7 +235,7 @@ TEST(ChunkingWorker, ChunksCopiedOnItsQueueAreReportedUnlessRemovedOrFinishedMea
     remove.id = "E1", remove.versionPath = version.string(), remove.number = 2;
     worker.handle(command(remove), recorder.publisher(), noCompletion);
     gate->set_value();
-    queue->sync([] {});
+    drain();
     EXPECT_EQ(reported(), (std::set<std::int64_t>{1, 3}));
     EXPECT_FALSE(fs::exists(ChunkingWorker::chunkPath(version.string(), 2)));
 
@@ -240,9 +247,79 @@ TEST(ChunkingWorker, ChunksCopiedOnItsQueueAreReportedUnlessRemovedOrFinishedMea
     worker.handle(command(finish), recorder.publisher(), [&](cqrs::WorkerResult) { completed = true; });
     EXPECT_TRUE(completed);
     gate->set_value();
-    queue->sync([] {});
+    drain();
     EXPECT_EQ(reported(), (std::set<std::int64_t>{1, 3}));
     EXPECT_FALSE(fs::exists(ChunkingWorker::chunkPath(version.string(), 4)));
+}
+
+// The first chunk of an attempt is copied alone: the chunks asked for while it is copied wait for its
+// copy to end (on a queue that could copy them all at once), then go; every chunk is reported once.
+TEST(ChunkingWorker, TheFirstChunkIsCopiedAloneAndTheOthersAfterIt)
+{
+    // Holds the first checksum stream in its first update until released.
+    class HeldFirstCalculator final : public OVChecksumCalculator {
+    public:
+        std::optional<std::string> checksumForFile(const std::string& path) override { return digestOf(readFile(path)); }
+        std::unique_ptr<OVChecksumStream> checksumStream() override
+        {
+            class Stream final : public OVChecksumStream {
+            public:
+                explicit Stream(std::shared_future<void> held) : m_held(std::move(held)) {}
+                void update(const void* bytes, std::size_t size) override
+                {
+                    if (m_held.valid())
+                        m_held.wait();
+                    m_bytes.append(static_cast<const char*>(bytes), size);
+                }
+                std::optional<std::string> finish() override { return digestOf(m_bytes); }
+
+            private:
+                std::shared_future<void> m_held;
+                std::string m_bytes;
+            };
+            return std::make_unique<Stream>(streams++ == 0 ? release.get_future().share() : std::shared_future<void>());
+        }
+        std::atomic<int> streams = 0;
+        std::promise<void> release;
+    };
+    TemporaryFolder folder;
+    auto version = folder.path() / "E1" / "big.bin";
+    const std::string contents = "0123456789abcdefghijKLMNOPQRSTUVWXYZ";  // 36 bytes: chunks of 10
+    writeFile(version, contents);
+    auto calculator = std::make_shared<HeldFirstCalculator>();
+    auto queue = DispatchQueue::createConcurrent("com.orvane.test.chunkPreparation", 4);
+    ChunkingWorker worker(10, calculator, std::make_shared<RealFileManager>(), nullptr, queue);
+    Recorder recorder;
+    StartChunkedUploadCommand start;
+    start.id = "E1", start.cloudPath = "/big.bin", start.versionPath = version.string(), start.attributes = FileAttributes{{}, 36, kFileTypeRegular};
+    worker.handle(command(start), recorder.publisher(), [](cqrs::WorkerResult) {});
+    auto prepareChunk = [&](std::int64_t number) {
+        PrepareChunkCommand prepare;
+        prepare.id = "E1", prepare.number = number, prepare.versionPath = version.string();
+        worker.handle(command(prepare), recorder.publisher(), [](cqrs::WorkerResult) {});
+    };
+    auto reportedNumbers = [&] {
+        std::vector<std::int64_t> numbers;
+        std::lock_guard lock(recorder.mutex);
+        for (const auto& c : recorder.commands)
+            if (auto prepared = c->as<ReportChunkPreparedCommand>()) {
+                numbers.push_back(prepared->number);
+                EXPECT_EQ(prepared->checksum, digestOf(contents.substr(static_cast<std::size_t>((prepared->number - 1) * 10), 10)));
+            }
+        return numbers;
+    };
+    for (std::int64_t number : {1, 2, 3})
+        prepareChunk(number);
+    ASSERT_TRUE(waitFor([&] { return calculator->streams.load() >= 1; }));
+    EXPECT_EQ(calculator->streams.load(), 1) << "chunks 2 and 3 wait for chunk 1's copy";
+    EXPECT_FALSE(fs::exists(ChunkingWorker::chunkPath(version.string(), 2)));
+    calculator->release.set_value();
+    ASSERT_TRUE(waitFor([&] { return reportedNumbers().size() == 3; }));
+    EXPECT_EQ(reportedNumbers().front(), 1);
+    prepareChunk(4);  // after chunk 1's copy: goes at once
+    ASSERT_TRUE(waitFor([&] { return reportedNumbers().size() == 4; }));
+    auto numbers = reportedNumbers();
+    EXPECT_EQ(std::set<std::int64_t>(numbers.begin(), numbers.end()), (std::set<std::int64_t>{1, 2, 3, 4}));
 }
 
 // The chunk checksums of a version file worked out ahead (as while its upload waits to be ready): each
