@@ -68,7 +68,7 @@ void ChunkChecksums::computeAhead(const std::string& path, std::int64_t chunkSiz
         return;
     auto file = std::make_shared<File>();
     file->path = path, file->identity = identity;
-    for (std::int64_t offset = 0; offset < identity->size; offset += chunkSize)
+    for (std::int64_t offset = 0; offset < identity->size && file->chunks.size() < m_maxChunks; offset += chunkSize)
         file->chunks[offset] = Chunk{std::min(chunkSize, identity->size - offset), State::queued, {}};
     std::vector<std::int64_t> offsets;
     for (const auto& [offset, chunk] : file->chunks)

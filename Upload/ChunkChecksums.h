@@ -29,11 +29,14 @@ namespace upload {
 class ChunkChecksums : public std::enable_shared_from_this<ChunkChecksums> {
 public:
     // The checksums are computed on `queue` (several chunks at once when it is concurrent); at most
-    // `maxFiles` files are remembered, the oldest forgotten first.
-    ChunkChecksums(std::shared_ptr<OVChecksumCalculator> calculator, DispatchQueuePtr queue, std::size_t maxFiles = 8)
-        : m_calculator(std::move(calculator)), m_queue(std::move(queue)), m_maxFiles(maxFiles) {}
+    // `maxFiles` files are remembered, the oldest forgotten first, and at most the first `maxChunks`
+    // chunks of each are worked out (the later ones are checksummed while they are copied, during the
+    // transfers of those before them).
+    ChunkChecksums(std::shared_ptr<OVChecksumCalculator> calculator, DispatchQueuePtr queue, std::size_t maxFiles = 8,
+                   std::size_t maxChunks = 8)
+        : m_calculator(std::move(calculator)), m_queue(std::move(queue)), m_maxFiles(maxFiles), m_maxChunks(maxChunks) {}
 
-    // Starts on the checksums of every chunk of the file at `path` cut at `chunkSize`, in chunk order; a
+    // Starts on the checksums of the chunks of the file at `path` cut at `chunkSize`, in chunk order; a
     // file asked for again starts over. Nothing happens when the calculator has no checksum stream.
     void computeAhead(const std::string& path, std::int64_t chunkSize);
 
@@ -77,6 +80,7 @@ private:
     std::shared_ptr<OVChecksumCalculator> m_calculator;
     DispatchQueuePtr m_queue;
     std::size_t m_maxFiles;
+    std::size_t m_maxChunks;
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<std::shared_ptr<File>> m_files;  // oldest first; guarded by m_mutex, as the files' fields

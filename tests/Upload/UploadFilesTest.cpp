@@ -389,7 +389,8 @@ TEST(ChunkChecksums, AChunkIsOnlyCopiedWhenItsChecksumWasWorkedOutForTheFileAsIt
 }
 
 // A chunk asked for before the work ahead reached it is computed while copied, and the work ahead then
-// skips it; a file asked for again starts over, and only the newest files are remembered.
+// skips it; a file asked for again starts over, only the newest files are remembered, and only the first
+// chunks of a file are worked out.
 TEST(ChunkChecksums, AChunkAskedForBeforeItsTurnIsCalledOffAndOnlyTheNewestFilesAreKept)
 {
     TemporaryFolder folder;
@@ -430,6 +431,13 @@ TEST(ChunkChecksums, AChunkAskedForBeforeItsTurnIsCalledOffAndOnlyTheNewestFiles
     worker.handle(command(prepare), recorder.publisher(), [](cqrs::WorkerResult) {});
     EXPECT_FALSE(worker.lastChecksumWasAhead()) << "the version file was forgotten";
     EXPECT_EQ(recorder.last<ReportChunkPreparedCommand>()->checksum, digestOf(contents.substr(10, 10)));
+
+    // Only the first chunks are worked out ahead.
+    auto firstOnly = std::make_shared<ChunkChecksums>(calculator, queue, 2, 1);
+    const auto fed = calculator->bytesFed;
+    firstOnly->computeAhead((folder.path() / "other1.bin").string(), 10);
+    queue->sync([] {});
+    EXPECT_EQ(calculator->bytesFed - fed, 10u);
 }
 
 struct PreparationFixture {
