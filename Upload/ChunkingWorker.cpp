@@ -144,7 +144,13 @@ struct ChunkingWorker::VersionFile {
     std::set<std::int64_t> copying;           // chunk numbers whose copy is under way
     std::set<std::int64_t> removeWhenCopied;  // removed while copied: deleted, not reported
     bool finished = false;                    // the upload finished: later copies are not reported
+    // The attempt's first chunk goes out alone; the copies asked for while it is copied wait for it, so
+    // that it does not share the disk and memory with them.
+    bool leadAsked = false;
+    bool leadCopied = false;
+    std::vector<std::function<void()>> afterLead;
     CopyMethod lastCopyMethod = CopyMethod::none;
+    bool lastChecksumWasAhead = false;
 };
 
 ChunkingWorker::CopyMethod ChunkingWorker::lastCopyMethod() const
@@ -153,6 +159,14 @@ ChunkingWorker::CopyMethod ChunkingWorker::lastCopyMethod() const
         return CopyMethod::none;
     std::lock_guard lock(m_file->mutex);
     return m_file->lastCopyMethod;
+}
+
+bool ChunkingWorker::lastChecksumWasAhead() const
+{
+    if (!m_file)
+        return false;
+    std::lock_guard lock(m_file->mutex);
+    return m_file->lastChecksumWasAhead;
 }
 
 void ChunkingWorker::handle(const cqrs::CommandPtr& command, Publisher publisher, Completion completion)
@@ -171,6 +185,7 @@ void ChunkingWorker::handle(const cqrs::CommandPtr& command, Publisher publisher
             return;
         }
         m_file = std::make_shared<VersionFile>(descriptor);
+        m_versionPath = start->versionPath;
         std::optional<ChunkedUploadSession> session;
         if (m_sessionLookup)
             session = m_sessionLookup(start->id);
@@ -201,10 +216,11 @@ void ChunkingWorker::handle(const cqrs::CommandPtr& command, Publisher publisher
             m_file->removeWhenCopied.erase(prepare->number);
         }
         auto copy = [file = m_file, checksumCalculator = m_checksumCalculator, chunkSize = std::max<std::int64_t>(m_chunkSize, 0),
-                     id = prepare->id, number = prepare->number, path = chunkPath(prepare->versionPath, prepare->number),
-                     publisher] {
+                     checksumsAhead = m_checksumsAhead, id = prepare->id, number = prepare->number,
+                     path = chunkPath(prepare->versionPath, prepare->number), publisher] {
             std::optional<Error> failure;
             std::optional<std::string> checksum;
+            std::optional<std::string> ahead;  // worked out before the copy
             CopyMethod method = CopyMethod::none;
             struct stat status {};
             int chunk = -1;
@@ -215,12 +231,22 @@ void ChunkingWorker::handle(const cqrs::CommandPtr& command, Publisher publisher
             } else {
                 const std::int64_t offset = (number - 1) * chunkSize;
                 const std::int64_t length = std::clamp<std::int64_t>(status.st_size - offset, 0, chunkSize);
-                auto stream = checksumCalculator->checksumStream();
+                if (checksumsAhead)
+                    ahead = checksumsAhead->take(file->descriptor, offset, length);
+                std::unique_ptr<OVChecksumStream> stream = ahead ? nullptr : checksumCalculator->checksumStream();
                 auto copied = copyRange(file->descriptor, static_cast<off_t>(offset), length, chunk, stream.get());
                 if (::close(chunk) != 0 && copied)
                     copied = makeUnexpected(fileError("cannot write the chunk file", errno ? errno : EIO));
+                struct stat after {};
+                // Changed while copied: the checksum worked out ahead may not be that of the bytes copied.
+                if (ahead && (::fstat(file->descriptor, &after) != 0 || after.st_size != status.st_size ||
+                              after.st_mtim.tv_sec != status.st_mtim.tv_sec || after.st_mtim.tv_nsec != status.st_mtim.tv_nsec ||
+                              after.st_ctim.tv_sec != status.st_ctim.tv_sec || after.st_ctim.tv_nsec != status.st_ctim.tv_nsec))
+                    ahead.reset();
                 if (!copied)
                     failure = copied.error();
+                else if (ahead)
+                    method = *copied, checksum = ahead;
                 else
                     method = *copied, checksum = stream ? stream->finish() : checksumCalculator->checksumForFile(path);
             }
@@ -233,7 +259,7 @@ void ChunkingWorker::handle(const cqrs::CommandPtr& command, Publisher publisher
                     return;
                 }
                 if (!failure)
-                    file->lastCopyMethod = method;
+                    file->lastCopyMethod = method, file->lastChecksumWasAhead = ahead.has_value();
             }
             if (failure) {
                 (void)::unlink(path.c_str());
@@ -246,10 +272,31 @@ void ChunkingWorker::handle(const cqrs::CommandPtr& command, Publisher publisher
             c.id = id, c.number = number, c.checksum = checksum.value_or(std::string()), c.chunkPath = path;
             (void)publisher(upload::command(std::move(c)));
         };
-        if (m_preparationQueue)
-            m_preparationQueue->async(std::move(copy));
-        else
+        if (!m_preparationQueue) {
             copy();
+            return;
+        }
+        std::unique_lock lock(m_file->mutex);
+        if (!m_file->leadAsked) {
+            m_file->leadAsked = true;
+            lock.unlock();
+            m_preparationQueue->async([copy = std::move(copy), file = m_file, queue = m_preparationQueue] {
+                copy();
+                std::vector<std::function<void()>> waiting;
+                {
+                    std::lock_guard lock(file->mutex);
+                    file->leadCopied = true;
+                    waiting.swap(file->afterLead);
+                }
+                for (auto& task : waiting)
+                    queue->async(std::move(task));
+            });
+        } else if (!m_file->leadCopied) {
+            m_file->afterLead.push_back(std::move(copy));
+        } else {
+            lock.unlock();
+            m_preparationQueue->async(std::move(copy));
+        }
         return;
     }
     if (auto remove = command->as<RemoveChunkCommand>()) {
@@ -268,6 +315,8 @@ void ChunkingWorker::handle(const cqrs::CommandPtr& command, Publisher publisher
             std::lock_guard lock(m_file->mutex);
             m_file->finished = true;
         }
+        if (m_checksumsAhead && !m_versionPath.empty())
+            m_checksumsAhead->forget(m_versionPath);
         m_file.reset();
         completion({});
         return;

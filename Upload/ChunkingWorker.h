@@ -15,6 +15,7 @@
 
 #include "CQRS/Worker.h"
 #include "Platform/Dispatch/DispatchQueue.h"
+#include "Upload/ChunkChecksums.h"
 #include "Upload/UploadHostInterfaces.h"
 
 namespace upload {
@@ -26,10 +27,13 @@ inline constexpr const char* kChunkingErrorDomain = "upload.ChunkingWorker";
 //
 // Commands of one upload arrive one at a time, in order, from the chunked-upload policy's queue. With a
 // preparation queue, chunks are copied there, several at once, and the command returns at once: the
-// policy's queue goes on (and the chunks already prepared are sent) while a chunk is copied. A chunk
+// policy's queue goes on (and the chunks already prepared are sent) while a chunk is copied; the first
+// chunk of an attempt is copied alone, the ones asked for meanwhile after it. A chunk
 // removed while it is still being copied is deleted once its copy ends and never reported; a copy that
 // ends after the upload finished is not reported either. Without a queue, chunks are copied on the
-// caller's thread.
+// caller's thread. A chunk whose checksum was worked out ahead for the version file as it is (see
+// ChunkChecksums) is only copied; the checksum is computed from the chunk file should the version file
+// change during the copy.
 class ChunkingWorker final : public cqrs::Worker {
 public:
     // The stored session of the upload with this entity id, if any; called on the worker's thread.
@@ -39,9 +43,10 @@ public:
 
     ChunkingWorker(std::int64_t chunkSize, std::shared_ptr<OVChecksumCalculator> checksumCalculator,
                    std::shared_ptr<OVUploadFileManagerProtocol> fileManager, SessionLookup sessionLookup = nullptr,
-                   DispatchQueuePtr preparationQueue = nullptr)
+                   DispatchQueuePtr preparationQueue = nullptr, std::shared_ptr<ChunkChecksums> checksumsAhead = nullptr)
         : m_chunkSize(chunkSize), m_checksumCalculator(std::move(checksumCalculator)), m_fileManager(std::move(fileManager)),
-          m_sessionLookup(std::move(sessionLookup)), m_preparationQueue(std::move(preparationQueue)) {}
+          m_sessionLookup(std::move(sessionLookup)), m_preparationQueue(std::move(preparationQueue)),
+          m_checksumsAhead(std::move(checksumsAhead)) {}
     ~ChunkingWorker() override = default;
     ChunkingWorker(const ChunkingWorker&) = delete;
     ChunkingWorker& operator=(const ChunkingWorker&) = delete;
@@ -53,8 +58,9 @@ public:
         return versionPath + "_" + std::to_string(number);
     }
 
-    // How the last chunk prepared was copied (tests).
+    // How the last chunk prepared was copied, and whether its checksum had been worked out ahead (tests).
     CopyMethod lastCopyMethod() const;
+    bool lastChecksumWasAhead() const;
 
     struct VersionFile;
 
@@ -64,6 +70,8 @@ private:
     std::shared_ptr<OVUploadFileManagerProtocol> m_fileManager;
     SessionLookup m_sessionLookup;
     DispatchQueuePtr m_preparationQueue;
+    std::shared_ptr<ChunkChecksums> m_checksumsAhead;
+    std::string m_versionPath;  // of the current attempt
     // The open version file of the current attempt, shared with the copies under way; none before the
     // start and after the finish.
     std::shared_ptr<VersionFile> m_file;

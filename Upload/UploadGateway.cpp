@@ -10,6 +10,7 @@
 #include "CQRS/LocalEventBus.h"
 #include "Platform/Identifiers/UUIDString.h"
 #include "Upload/ChunkedUploadPolicy.h"
+#include "Upload/ChunkChecksums.h"
 #include "Upload/ChunkingWorker.h"
 #include "Upload/UploadAggregates.h"
 #include "Upload/UploadCommands.h"
@@ -298,9 +299,16 @@ void UploadGateway::assembleDomain(std::shared_ptr<OVUploadConnectionStateMonito
         .forCommand<ReportRegularUploadSuceededCommand>()
         .forCommand<ReportRegularUploadFailedCommand>()
         .forCommand<ReportRegularUploadProgressCommand>();
+    // The chunk checksums of a large version file are worked out while its upload waits to be ready.
+    auto checksumsAhead = std::make_shared<ChunkChecksums>(
+        m_checksumCalculator, DispatchQueue::createConcurrent("com.orvane.upload.chunkChecksums", kChunkPreparationWidth));
+    domain.registerObserver(std::make_shared<ChunkChecksumsStarter>(checksumsAhead, m_cloudConfigurationProvider),
+                            queue("com.orvane.upload.chunkChecksumsStarter"))
+        .forEvent<UploadPreparedEvent>();
     domain
         .registerWorkerPool(workerPool([provider = m_cloudConfigurationProvider, checksum = m_checksumCalculator,
                                         fileManager = m_fileManager, preparedUploads = m_repositoryGroup->preparedUploads(),
+                                        checksumsAhead,
                                         logger = m_logger,
                                         // Chunks of every upload are copied and checksummed here, a few at
                                         // once, while the chunks before them are sent.
@@ -319,7 +327,7 @@ void UploadGateway::assembleDomain(std::shared_ptr<OVUploadConnectionStateMonito
                 return *row ? (*row)->chunkedSession : std::nullopt;
             };
             return std::make_shared<ChunkingWorker>(chunkSize > 0 ? chunkSize : kDefaultChunkSize, checksum, fileManager, lookup,
-                                                    preparation);
+                                                    preparation, checksumsAhead);
         }))
         .forCommand<StartChunkedUploadCommand>()
         .forCommand<PrepareChunkCommand>()

@@ -16,8 +16,8 @@
 # daemon or app restarted); an upload through the mount whose daemon is killed (SIGKILL) half way (bytes
 # sent again after the restart, beyond what was still missing); many small files written through the mount
 # until the server holds them, and one large file the same, against curl -T of the same data (for Orvane
-# also the part of it the upload engine waited between the version copy and the upload's readiness, read
-# from its event log).
+# also the part of it the upload engine waited between the version copy and the upload's readiness, the
+# part it took to prepare chunk 1 and the part it spent sending the chunks, read from its event log).
 # Prints one table of the figures and the ratios Orvane / other.
 #
 #   bench/Mount/mount-bench.sh [--quick] [--read-mib N] [--random-mib N] [--random-reads N]
@@ -303,6 +303,8 @@ print_table() {
   row "large file until uploaded" "s down" upload
   row "  of which writing it" "s down" upload_write
   row "  of which waiting to be ready" "s down" upload_ready_wait
+  row "  of which preparing chunk 1" "s down" upload_first_chunk
+  row "  of which sending the chunks" "s down" upload_sending
   row "killed upload: sent before kill" "x file" sent_before
   row "killed upload: sent again" "x file down" resent
   row "  the same, from the request log" "x file down" resent_log
@@ -608,22 +610,31 @@ if measure random; then
   R[rand_bytes,orvane]=$(awk -v s="$(log_sent /random.bin "$lines")" -v r="$RANDOM_BYTES" 'BEGIN { printf "%.2f", s / r }')
 fi
 stats_and_uploads orvane "Orvane's" "$ORVANE_MNT"
-# How long each large (chunked) upload waited between its version copy and its readiness, from the upload
-# engine's event log (the engine checks the file again a fixed time after the copy before it sends).
-readiness_waits() {
+# Where each large (chunked) upload spent its time after its version copy, from the upload engine's event
+# log: waiting to be ready (the engine checks the file again a fixed time after the copy before it sends),
+# preparing chunk 1 (from the readiness to chunk 1's file and checksum) and sending (from then until the
+# last chunk's answer). One line "wait prepare send" per upload that succeeded.
+upload_phases() {
   local log="$O/data/OrvaneConnect/Logs/upload_events.log"
   [ -f "$log" ] || return 0
   awk 'function at(text,  p) { split(text, p, ":"); return p[1] * 3600 + p[2] * 60 + p[3] + p[4] / 1000 }
-    $4 == "UploadPreparedEvent" { prepared[$5] = at($2) }
-    $4 == "UploadReadyEvent" { ready[$5] = at($2) }
-    $4 == "ChunkedUploadStartedEvent" && ($5 in prepared) && ($5 in ready) && !seen[$5]++ {
-      wait = ready[$5] - prepared[$5]; if (wait < 0) wait += 86400; printf "%.3f\n", wait }' "$log"
+    function span(from, to) { return to < from ? to + 86400 - from : to - from }
+    $4 == "UploadPreparedEvent" && !($5 in prepared) { prepared[$5] = at($2) }
+    $4 == "UploadReadyEvent" && !($5 in ready) { ready[$5] = at($2) }
+    $4 == "ChunkedUploadStartedEvent" && !($5 in started) { started[$5] = at($2) }
+    $4 == "PreparingChunkSucceededEvent" && ($5 in started) && !($5 in first) { first[$5] = at($2) }
+    $4 == "ChunkedUploadSucceededEvent" && ($5 in prepared) && ($5 in ready) && ($5 in first) && !done[$5]++ {
+      printf "%.3f %.3f %.3f\n", span(prepared[$5], ready[$5]), span(ready[$5], first[$5]), span(first[$5], at($2)) }' "$log"
 }
 if measure large; then
-  waits=$(readiness_waits)
-  if [ -n "$waits" ]; then
-    # shellcheck disable=SC2086  # one wait a line
-    R[upload_ready_wait,orvane]=$(median $waits)
+  phases=$(upload_phases)
+  if [ -n "$phases" ]; then
+    # shellcheck disable=SC2046  # one figure a line
+    R[upload_ready_wait,orvane]=$(median $(awk '{ print $1 }' <<< "$phases"))
+    # shellcheck disable=SC2046
+    R[upload_first_chunk,orvane]=$(median $(awk '{ print $2 }' <<< "$phases"))
+    # shellcheck disable=SC2046
+    R[upload_sending,orvane]=$(median $(awk '{ print $3 }' <<< "$phases"))
   fi
 fi
 

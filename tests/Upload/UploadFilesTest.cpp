@@ -1,14 +1,19 @@
 // Preparation, chunking, the commander's path checks and the removal of uploaded copies, over real
 // files in a temporary folder.
+#include <algorithm>
+#include <atomic>
+#include <fstream>
 #include <future>
 #include <set>
 
 #include <gtest/gtest.h>
 
+#include "Upload/ChunkChecksums.h"
 #include "Upload/ChunkingWorker.h"
 #include "Upload/UploadObservers.h"
 #include "Upload/UploadPreparationWorker.h"
 #include "UploadTestSupport.h"
+#include "tests/support/WaitFor.h"
 
 namespace upload {
 namespace {
@@ -217,6 +222,11 @@ TEST(ChunkingWorker, ChunksCopiedOnItsQueueAreReportedUnlessRemovedOrFinishedMea
         return numbers;
     };
 
+    // The queue runs dry: the copies asked for while chunk 1 was copied are queued once its copy ended.
+    auto drain = [&] {
+        queue->sync([] {});
+        queue->sync([] {});
+    };
     auto gate = hold();
     for (std::int64_t number : {1, 2, 3})
         prepareChunk(number);
@@ -225,7 +235,7 @@ TEST(ChunkingWorker, ChunksCopiedOnItsQueueAreReportedUnlessRemovedOrFinishedMea
     remove.id = "E1", remove.versionPath = version.string(), remove.number = 2;
     worker.handle(command(remove), recorder.publisher(), noCompletion);
     gate->set_value();
-    queue->sync([] {});
+    drain();
     EXPECT_EQ(reported(), (std::set<std::int64_t>{1, 3}));
     EXPECT_FALSE(fs::exists(ChunkingWorker::chunkPath(version.string(), 2)));
 
@@ -237,9 +247,197 @@ TEST(ChunkingWorker, ChunksCopiedOnItsQueueAreReportedUnlessRemovedOrFinishedMea
     worker.handle(command(finish), recorder.publisher(), [&](cqrs::WorkerResult) { completed = true; });
     EXPECT_TRUE(completed);
     gate->set_value();
-    queue->sync([] {});
+    drain();
     EXPECT_EQ(reported(), (std::set<std::int64_t>{1, 3}));
     EXPECT_FALSE(fs::exists(ChunkingWorker::chunkPath(version.string(), 4)));
+}
+
+// The first chunk of an attempt is copied alone: the chunks asked for while it is copied wait for its
+// copy to end (on a queue that could copy them all at once), then go; every chunk is reported once.
+TEST(ChunkingWorker, TheFirstChunkIsCopiedAloneAndTheOthersAfterIt)
+{
+    // Holds the first checksum stream in its first update until released.
+    class HeldFirstCalculator final : public OVChecksumCalculator {
+    public:
+        std::optional<std::string> checksumForFile(const std::string& path) override { return digestOf(readFile(path)); }
+        std::unique_ptr<OVChecksumStream> checksumStream() override
+        {
+            class Stream final : public OVChecksumStream {
+            public:
+                explicit Stream(std::shared_future<void> held) : m_held(std::move(held)) {}
+                void update(const void* bytes, std::size_t size) override
+                {
+                    if (m_held.valid())
+                        m_held.wait();
+                    m_bytes.append(static_cast<const char*>(bytes), size);
+                }
+                std::optional<std::string> finish() override { return digestOf(m_bytes); }
+
+            private:
+                std::shared_future<void> m_held;
+                std::string m_bytes;
+            };
+            return std::make_unique<Stream>(streams++ == 0 ? release.get_future().share() : std::shared_future<void>());
+        }
+        std::atomic<int> streams = 0;
+        std::promise<void> release;
+    };
+    TemporaryFolder folder;
+    auto version = folder.path() / "E1" / "big.bin";
+    const std::string contents = "0123456789abcdefghijKLMNOPQRSTUVWXYZ";  // 36 bytes: chunks of 10
+    writeFile(version, contents);
+    auto calculator = std::make_shared<HeldFirstCalculator>();
+    auto queue = DispatchQueue::createConcurrent("com.orvane.test.chunkPreparation", 4);
+    ChunkingWorker worker(10, calculator, std::make_shared<RealFileManager>(), nullptr, queue);
+    Recorder recorder;
+    StartChunkedUploadCommand start;
+    start.id = "E1", start.cloudPath = "/big.bin", start.versionPath = version.string(), start.attributes = FileAttributes{{}, 36, kFileTypeRegular};
+    worker.handle(command(start), recorder.publisher(), [](cqrs::WorkerResult) {});
+    auto prepareChunk = [&](std::int64_t number) {
+        PrepareChunkCommand prepare;
+        prepare.id = "E1", prepare.number = number, prepare.versionPath = version.string();
+        worker.handle(command(prepare), recorder.publisher(), [](cqrs::WorkerResult) {});
+    };
+    auto reportedNumbers = [&] {
+        std::vector<std::int64_t> numbers;
+        std::lock_guard lock(recorder.mutex);
+        for (const auto& c : recorder.commands)
+            if (auto prepared = c->as<ReportChunkPreparedCommand>()) {
+                numbers.push_back(prepared->number);
+                EXPECT_EQ(prepared->checksum, digestOf(contents.substr(static_cast<std::size_t>((prepared->number - 1) * 10), 10)));
+            }
+        return numbers;
+    };
+    for (std::int64_t number : {1, 2, 3})
+        prepareChunk(number);
+    ASSERT_TRUE(waitFor([&] { return calculator->streams.load() >= 1; }));
+    EXPECT_EQ(calculator->streams.load(), 1) << "chunks 2 and 3 wait for chunk 1's copy";
+    EXPECT_FALSE(fs::exists(ChunkingWorker::chunkPath(version.string(), 2)));
+    calculator->release.set_value();
+    ASSERT_TRUE(waitFor([&] { return reportedNumbers().size() == 3; }));
+    EXPECT_EQ(reportedNumbers().front(), 1);
+    prepareChunk(4);  // after chunk 1's copy: goes at once
+    ASSERT_TRUE(waitFor([&] { return reportedNumbers().size() == 4; }));
+    auto numbers = reportedNumbers();
+    EXPECT_EQ(std::set<std::int64_t>(numbers.begin(), numbers.end()), (std::set<std::int64_t>{1, 2, 3, 4}));
+}
+
+// The chunk checksums of a version file worked out ahead (as while its upload waits to be ready): each
+// chunk is then only copied, with the checksum worked out of the bytes the file held. A version file
+// copied anew (same size, other bytes) or written in place since gets the checksum of what it holds now,
+// computed while copied; either way every chunk's checksum is that of its chunk file.
+TEST(ChunkChecksums, AChunkIsOnlyCopiedWhenItsChecksumWasWorkedOutForTheFileAsItIs)
+{
+    enum class Change { none, copiedAnew, writtenInPlace };
+    struct Case {
+        const char* name;
+        Change change;
+    };
+    const Case cases[] = {{"unchanged", Change::none}, {"copied anew", Change::copiedAnew}, {"written in place", Change::writtenInPlace}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        TemporaryFolder folder;
+        auto version = folder.path() / "E1" / "big.bin";
+        std::string contents(25, 'a');
+        for (std::size_t index = 0; index < contents.size(); ++index)
+            contents[index] = static_cast<char>('a' + index % 26);
+        writeFile(version, contents);
+        auto calculator = std::make_shared<StreamingDigestCalculator>();
+        auto queue = DispatchQueue::createSerial("com.orvane.test.chunkChecksums");
+        auto ahead = std::make_shared<ChunkChecksums>(calculator, queue);
+        ahead->computeAhead(version.string(), 10);
+        queue->sync([] {});
+        EXPECT_EQ(calculator->bytesFed, contents.size()) << "every chunk worked out once";
+        if (test.change == Change::copiedAnew) {
+            fs::remove(version);
+            std::reverse(contents.begin(), contents.end());
+            writeFile(version, contents);
+        } else if (test.change == Change::writtenInPlace) {
+            contents[12] = '#';
+            std::fstream file(version, std::ios::in | std::ios::out | std::ios::binary);
+            file.seekp(12);
+            file.put('#');
+            file.close();
+            // The identity of a file is read from its times, which a write moves on (here within the same
+            // clock tick as the work ahead, so set apart as a later write would be).
+            fs::last_write_time(version, fs::last_write_time(version) + std::chrono::seconds(1));
+        }
+        const std::uint64_t fedAhead = calculator->bytesFed;
+        ChunkingWorker worker(10, calculator, std::make_shared<RealFileManager>(), nullptr, nullptr, ahead);
+        Recorder recorder;
+        StartChunkedUploadCommand start;
+        start.id = "E1", start.cloudPath = "/big.bin", start.versionPath = version.string(), start.attributes = FileAttributes{{}, 25, kFileTypeRegular};
+        worker.handle(command(start), recorder.publisher(), [](cqrs::WorkerResult) {});
+        for (std::int64_t number = 1; number <= 3; ++number) {
+            PrepareChunkCommand prepare;
+            prepare.id = "E1", prepare.number = number, prepare.versionPath = version.string();
+            worker.handle(command(prepare), recorder.publisher(), [](cqrs::WorkerResult) {});
+            auto prepared = recorder.last<ReportChunkPreparedCommand>();
+            ASSERT_TRUE(prepared && prepared->number == number);
+            auto chunk = readFile(prepared->chunkPath);
+            EXPECT_EQ(chunk, contents.substr(static_cast<std::size_t>((number - 1) * 10), 10));
+            EXPECT_EQ(prepared->checksum, digestOf(chunk));
+            EXPECT_EQ(worker.lastChecksumWasAhead(), test.change == Change::none);
+        }
+        EXPECT_EQ(calculator->bytesFed - fedAhead, test.change == Change::none ? 0u : contents.size());
+        EXPECT_EQ(calculator->filesRead, 0);
+        FinishChunkedUploadCommand finish;
+        finish.id = "E1";
+        worker.handle(command(finish), recorder.publisher(), [](cqrs::WorkerResult) {});
+        EXPECT_EQ(ahead->fileCount(), 0u) << "nothing kept once the upload finished";
+    }
+}
+
+// A chunk asked for before the work ahead reached it is computed while copied, and the work ahead then
+// skips it; a file asked for again starts over, only the newest files are remembered, and only the first
+// chunks of a file are worked out.
+TEST(ChunkChecksums, AChunkAskedForBeforeItsTurnIsCalledOffAndOnlyTheNewestFilesAreKept)
+{
+    TemporaryFolder folder;
+    auto version = folder.path() / "E1" / "big.bin";
+    const std::string contents = "0123456789abcdefghijKLMNO";
+    writeFile(version, contents);
+    auto calculator = std::make_shared<StreamingDigestCalculator>();
+    auto queue = DispatchQueue::createSerial("com.orvane.test.chunkChecksums");
+    auto ahead = std::make_shared<ChunkChecksums>(calculator, queue, 2);
+    auto gate = std::make_shared<std::promise<void>>();
+    queue->async([opened = gate->get_future().share()] { opened.wait(); });
+    ahead->computeAhead(version.string(), 10);
+    ChunkingWorker worker(10, calculator, std::make_shared<RealFileManager>(), nullptr, nullptr, ahead);
+    Recorder recorder;
+    StartChunkedUploadCommand start;
+    start.id = "E1", start.cloudPath = "/big.bin", start.versionPath = version.string(), start.attributes = FileAttributes{{}, 25, kFileTypeRegular};
+    worker.handle(command(start), recorder.publisher(), [](cqrs::WorkerResult) {});
+    PrepareChunkCommand prepare;
+    prepare.id = "E1", prepare.number = 1, prepare.versionPath = version.string();
+    worker.handle(command(prepare), recorder.publisher(), [](cqrs::WorkerResult) {});
+    auto prepared = recorder.last<ReportChunkPreparedCommand>();
+    ASSERT_TRUE(prepared);
+    EXPECT_EQ(prepared->checksum, digestOf(contents.substr(0, 10)));
+    EXPECT_FALSE(worker.lastChecksumWasAhead());
+    gate->set_value();
+    queue->sync([] {});
+    EXPECT_EQ(calculator->bytesFed, 10u + 15u) << "chunk 1 once, while copied; chunks 2 and 3 ahead";
+
+    // Asked for again: worked out anew. Two more files: the oldest is forgotten.
+    ahead->computeAhead(version.string(), 10);
+    for (const char* name : {"other1.bin", "other2.bin"}) {
+        writeFile(folder.path() / name, contents);
+        ahead->computeAhead((folder.path() / name).string(), 10);
+    }
+    queue->sync([] {});
+    EXPECT_EQ(ahead->fileCount(), 2u);
+    prepare.number = 2;
+    worker.handle(command(prepare), recorder.publisher(), [](cqrs::WorkerResult) {});
+    EXPECT_FALSE(worker.lastChecksumWasAhead()) << "the version file was forgotten";
+    EXPECT_EQ(recorder.last<ReportChunkPreparedCommand>()->checksum, digestOf(contents.substr(10, 10)));
+
+    // Only the first chunks are worked out ahead.
+    auto firstOnly = std::make_shared<ChunkChecksums>(calculator, queue, 2, 1);
+    const auto fed = calculator->bytesFed;
+    firstOnly->computeAhead((folder.path() / "other1.bin").string(), 10);
+    queue->sync([] {});
+    EXPECT_EQ(calculator->bytesFed - fed, 10u);
 }
 
 struct PreparationFixture {

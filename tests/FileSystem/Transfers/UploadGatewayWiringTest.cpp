@@ -2,7 +2,10 @@
 // with the lock-token middleware, SHA-512 chunk checksums, the name and header validators, the upload
 // data provider, the repositories in a migrated upload database) against the fake cloud: files handed to
 // the gateway arrive whole, regular and chunked, and refused names never leave.
+#include <algorithm>
 #include <future>
+#include <map>
+#include <set>
 
 #include "FileSystem/Transfers/Locking/LockTokenBackendDispatcherMiddleware.h"
 #include "FileSystem/Transfers/Locking/OVLockingGatewayBuilder.h"
@@ -126,6 +129,56 @@ TEST_F(UploadGatewayWiringTest, FilesArriveWholeRegularAndChunked)
     }
     EXPECT_EQ(last, 1u);
     EXPECT_FALSE(m_dataProvider->isUploadInProgressAtPath("/Docs/big.bin"));
+}
+
+// A chunk the cloud refuses once fails that attempt; the retry sends the file again from chunk 1 and it
+// arrives whole. Chunk 1 opens each attempt's session, the last chunk goes only after all the others (so
+// the failed attempt never sent it), and every request carries the checksum of its bytes.
+TEST_F(UploadGatewayWiringTest, AChunkRefusedOnceIsSentAgainAndTheFileArrivesWhole)
+{
+    std::string big(250'000, '\0');
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>('A' + (i * 11 + i / 40'000) % 26);
+    fakecloud::Fault refused;
+    refused.method = "POST", refused.path = "/api/v1/fs-content-chunked/Docs/big.bin", refused.status = 500, refused.times = 1;
+    refused.requestHeaders = {{"X-Orvane-Chunk-Num", "3"}};
+    m_cloud->addFault(refused);
+    ASSERT_TRUE(write("/Docs/big.bin", big));
+    ASSERT_TRUE(m_events.waitFor("done /Docs/big.bin")) << ::testing::PrintToString(m_events.lines());
+    EXPECT_EQ(cloudFile("Docs/big.bin"), big);
+
+    auto checksumOf = [](const std::string& bytes) {
+        auto stream = DKUploadChecksumCalculator().checksumStream();
+        stream->update(bytes.data(), bytes.size());
+        return stream->finish();
+    };
+    auto chunks = requestsTo("/api/v1/fs-content-chunked/Docs/big.bin");
+    ASSERT_FALSE(chunks.empty());
+    EXPECT_EQ(chunks.front().header("X-Orvane-Chunk-Num"), "1");
+    // The chunks after chunk 1 by the session they name (one per attempt), in the order they arrived.
+    int firstChunks = 0;
+    std::map<std::string, std::vector<int>> sessions;
+    for (const auto& chunk : chunks) {
+        int number = std::stoi(chunk.header("X-Orvane-Chunk-Num").value_or("0"));
+        EXPECT_EQ(chunk.header("X-Orvane-Chunk-Sha512-Checksum"),
+                  checksumOf(big.substr(static_cast<size_t>(number - 1) * 40'000, 40'000)));
+        if (number == 1)
+            ++firstChunks;
+        else
+            sessions[chunk.header("X-Orvane-Upload-Id").value_or("")].push_back(number);
+    }
+    EXPECT_EQ(firstChunks, 2);
+    ASSERT_EQ(sessions.size(), 2u) << ::testing::PrintToString(sessions);
+    int completed = 0;
+    for (const auto& [session, numbers] : sessions) {
+        if (std::count(numbers.begin(), numbers.end(), 7) == 0)
+            continue;  // the failed attempt never sent its last chunk
+        ++completed;
+        EXPECT_EQ(std::set<int>(numbers.begin(), numbers.end()), (std::set<int>{2, 3, 4, 5, 6, 7}));
+        EXPECT_EQ(numbers.size(), 6u) << "each chunk once";
+        EXPECT_EQ(numbers.back(), 7);
+    }
+    EXPECT_EQ(completed, 1);
 }
 
 TEST_F(UploadGatewayWiringTest, ALockedFileIsUploadedWithItsToken)

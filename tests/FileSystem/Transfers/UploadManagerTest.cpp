@@ -4,6 +4,8 @@
 #include <future>
 #include <set>
 
+#include <httplib.h>
+
 #include "FileSystem/ReadPath/Cache/DKFileChecksumCalculator.h"
 #include "FileSystem/Transfers/Upload/ChunkedUploadRequest.h"
 #include "FileSystem/Transfers/Upload/UploadManager.h"
@@ -157,6 +159,47 @@ TEST_F(UploadManagerTest, ChunksSentAtOnceLandInPlaceAndTheFileAppearsOnlyWhole)
     ASSERT_TRUE(last.succeeded);
     EXPECT_EQ(cloudFile("Docs/big.bin"), whole);
     EXPECT_EQ(names(), before);
+}
+
+// The cloud answers every chunk with the SHA-512 of the bytes that arrived, whether the body came with its
+// length (checksummed while it arrives, over several steps of the hashing) or without one (chunked
+// transfer coding), and stores those bytes.
+TEST_F(UploadManagerTest, AChunkIsAnsweredWithTheChecksumOfTheBytesThatArrived)
+{
+    struct Case {
+        const char* name;
+        std::size_t size;
+        bool statesLength;
+    };
+    const Case cases[] = {{"with its length", (3 << 20) + 12345, true}, {"without a length", 300'000, false},
+                          {"empty, with its length", 0, true}};
+    httplib::Client client(m_cloud->baseURL());
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        std::string body(test.size, '\0');
+        for (std::size_t index = 0; index < body.size(); ++index)
+            body[index] = static_cast<char>((index * 7919 + index / 65536) % 256);
+        const std::string path = std::string("/api/v1/fs-content-chunked/Docs/") + (test.statesLength ? "length" : "coded") +
+                                 std::to_string(test.size) + ".bin";
+        httplib::Headers headers{{"X-Orvane-Chunk-Num", "1"}, {"X-Orvane-Last-Chunk", "true"}};
+        httplib::Result result = test.statesLength
+                                     ? client.Post(path, headers, body, "application/octet-stream")
+                                     : client.Post(path, headers,
+                                                   [&](std::size_t offset, httplib::DataSink& sink) {
+                                                       // In uneven pieces, then the end.
+                                                       if (offset < body.size())
+                                                           return sink.write(body.data() + offset, std::min<std::size_t>(body.size() - offset, 70'001));
+                                                       sink.done();
+                                                       return true;
+                                                   },
+                                                   "application/octet-stream");
+        ASSERT_TRUE(result);
+        EXPECT_TRUE(result->status == 200 || result->status == 201) << result->status << " " << result->body;
+        auto local = writeLocalFile("expected", body);
+        EXPECT_EQ(result->get_header_value("X-Orvane-Chunk-Sha512-Checksum"),
+                  DKFileChecksumCalculator::checksumForFileWithPath(local).value_or("none"));
+        EXPECT_EQ(cloudFile(path.substr(std::string("/api/v1/fs-content-chunked/").size())), body);
+    }
 }
 
 TEST_F(UploadManagerTest, ASingleChunkNewVersionCarriesSizesLastFlagAndPreviousEntry)

@@ -115,11 +115,111 @@ bool isPublicPath(const std::string& path)
            // The health-check ping is a static file.
            path == kPingPath;
 }
+
+// The checksum of the body of the chunk request this thread serves, worked out while the body arrived;
+// none when it was not.
+thread_local const std::string* t_receivedBodyChecksum = nullptr;
+
+std::string hexOf(const unsigned char* bytes, unsigned int length)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string text;
+    for (unsigned int i = 0; i < length; ++i) {
+        text.push_back(kHex[bytes[i] >> 4]);
+        text.push_back(kHex[bytes[i] & 15]);
+    }
+    return text;
+}
+
+// Receives a request body into `body` while a second thread works out its SHA-512 from the bytes that
+// have arrived, as a service checks a chunk while it comes in: the checksum is ready with the last byte
+// instead of one pass over the whole chunk later. Only for a body of a stated length (else it is just
+// received); `checksum` is set when the body arrived whole. False when the connection failed.
+bool receiveHashing(const httplib::Request& request, const httplib::ContentReader& reader, std::string& body,
+                    std::optional<std::string>& checksum)
+{
+    std::size_t length = 0;
+    try {
+        if (!request.has_header("Content-Length"))
+            return reader([&](const char* data, std::size_t size) { body.append(data, size); return true; });
+        length = std::stoull(request.get_header_value("Content-Length"));
+    } catch (...) {
+        return false;
+    }
+    constexpr std::size_t kHashStep = 1 << 20;  // the hashing thread is woken per this many bytes
+    body.resize(length);
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::size_t received = 0;  // written by the receiving thread only; published under the mutex
+    std::size_t published = 0;
+    bool ended = false;
+    std::thread hasher([&] {
+        EVP_MD_CTX* context = EVP_MD_CTX_new();
+        EVP_DigestInit_ex(context, EVP_sha512(), nullptr);
+        std::size_t hashed = 0;
+        for (;;) {
+            std::size_t upTo = 0;
+            {
+                std::unique_lock lock(mutex);
+                arrived.wait(lock, [&] { return published > hashed || ended; });
+                upTo = published;
+            }
+            if (upTo == hashed)
+                break;
+            EVP_DigestUpdate(context, body.data() + hashed, upTo - hashed);
+            hashed = upTo;
+        }
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int size = 0;
+        EVP_DigestFinal_ex(context, digest, &size);
+        EVP_MD_CTX_free(context);
+        if (hashed == length)
+            checksum = hexOf(digest, size);
+    });
+    bool whole = reader([&](const char* data, std::size_t size) {
+        if (size > length - received)
+            return false;
+        std::memcpy(body.data() + received, data, size);
+        received += size;
+        if (received - published >= kHashStep || received == length) {
+            {
+                std::lock_guard lock(mutex);
+                published = received;
+            }
+            arrived.notify_one();
+        }
+        return true;
+    });
+    {
+        std::lock_guard lock(mutex);
+        published = received, ended = true;
+    }
+    arrived.notify_one();
+    hasher.join();
+    if (received != length) {
+        body.resize(received);
+        checksum.reset();
+    }
+    return whole;
+}
 }
 
 void FakeCloud::State::installRoutes()
 {
     auto handler = [this](const httplib::Request& request, httplib::Response& response) { handle(request, response); };
+    // Chunks of a chunked upload are checksummed while they arrive, then served as every request.
+    server->Post(R"((/v5)?/api/v1/fs-content-chunked/.*)",
+                 [this](const httplib::Request& request, httplib::Response& response, const httplib::ContentReader& reader) {
+                     httplib::Request received = request;
+                     std::optional<std::string> checksum;
+                     if (!receiveHashing(request, reader, received.body, checksum)) {
+                         response.status = 400;
+                         return;
+                     }
+                     t_receivedBodyChecksum = checksum ? &*checksum : nullptr;
+                     handle(received, response);
+                     t_receivedBodyChecksum = nullptr;
+                 });
     installAnalyticsRoutes();
     installUpdateFeedRoutes();
     server->Get(".*", handler);
@@ -791,7 +891,7 @@ bool FakeCloud::State::handleChunkedUpload(const std::string& path, const httpli
     // The checksum is made and the chunk written before and after the state is locked: chunks sent at once
     // are taken in at once, as by the service, and other requests do not wait behind them.
     const std::string& body = request.body;
-    const std::string checksum = sha512Hex(body);
+    const std::string checksum = t_receivedBodyChecksum ? *t_receivedBodyChecksum : sha512Hex(body);
     const bool last = request.get_header_value("X-Orvane-Last-Chunk") == "true";
     std::string uploadId = request.get_header_value("X-Orvane-Upload-Id");
     std::shared_ptr<ChunkFile> file;
