@@ -100,6 +100,7 @@ TEST_F(UIApplication, ScreenshotWalkWritesEveryScenariosWindows)
         {"search-states", {"MainTabBar-Window", "Search-HoverWindow", "Tooltips-Window", "Search-PagingFailedWindow", "StatusBarItem"}},
         {"drives", {"MainTabBar-Window", "DrivesView-Window", "OfflineFoldersView-Window", "StatusBarItem"}},
         {"drives-tip", {"MainTabBar-Window", "DrivesView-Window", "OnboardingTip-Popover", "StatusBarItem"}},
+        {"tab-bar-tip", {"MainTabBar-Window", "OnboardingTip-Popover", "StatusBarItem"}},
         {"advanced", {"MainTabBar-Window", "DrivesView-Window", "AdvancedWindow-ConnectionDetails", "AdvancedWindow-ConnectedFolders",
                       "ConnectedFolderPicker", "StatusBarItem"}},
         {"skipped-files", {"MainTabBar-Window", "SkippedFilesView-Confirmation", "StatusBarItem"}},
@@ -144,6 +145,8 @@ TEST_F(UIApplication, ScreenshotWalkWritesEveryScenariosWindows)
             world.addEnvironment("ORVANE_UI_WINDOWS=drives,offlineFolders");
         if (walk.scenario == "drives-tip")
             world.addEnvironment("ORVANE_UI_WINDOWS=drives");
+        if (walk.scenario == "tab-bar-tip")
+            world.addEnvironment("ORVANE_UI_WINDOWS=tabBarTip");
         if (walk.scenario == "advanced")
             world.addEnvironment("ORVANE_UI_WINDOWS=drives,advanced");
         if (walk.scenario == "skipped-files")
