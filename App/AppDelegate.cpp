@@ -87,6 +87,7 @@
 #include "Components/DriveOperationCoordinators/MountTable.h"
 #include "Components/DriveOperationCoordinators/OVMountPoint.h"
 #include "Components/DriveOperationCoordinators/StartupDrivesReconnector.h"
+#include "Components/DrivesSettings/Adapters/UnsyncedFilesCounterAdapter.h"
 #include "Components/DrivesSettings/Adapters/UploadingFilesMigratorAdapter.h"
 #include "Components/InitialSetup/OVInitialSetupData.h"
 #include "Components/LanguageSettings/DKLanguageSettings.h"
@@ -1245,6 +1246,8 @@ void AppDelegate::setupCommandLineService()
             settingsParts.driveRemover = m_driveRemover;
             if (uploadingFilesMigrator)
                 settingsParts.uploadingFilesMigrator = std::make_shared<UploadingFilesMigratorAdapter>(uploadingFilesMigrator);
+            if (m_syncStatusService)
+                settingsParts.unsyncedFilesCounter = std::make_shared<UnsyncedFilesCounterAdapter>(m_syncStatusService);
             if (m_drivesService && m_driveConnector) {
                 DKDriveConfigurer::Collaborators configurerParts;
                 configurerParts.drivesService = m_drivesService;

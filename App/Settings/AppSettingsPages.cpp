@@ -146,7 +146,7 @@ QWidget* AppSettingsPages::makeDrivesPage(QWidget* parent)
     auto alerts = std::make_shared<BannerAlertCenter>();
     auto dialogs = std::make_shared<WindowDialogCenter>(parent);
     auto model = DrivesViewModel::create({std::make_shared<DriveConnectorAdapter>(m_parts.driveConnector),
-                                          std::make_shared<DriveRemoverAdapter>(m_parts.driveRemover), nullptr,
+                                          std::make_shared<DriveRemoverAdapter>(m_parts.driveRemover), m_parts.unsyncedFilesCounter,
                                           m_parts.uploadingFilesMigrator,
                                           std::make_shared<AppDriveFolderOpener>(), m_parts.connectionMonitor, dialogs, alerts,
                                           m_parts.systemAlerts, m_parts.uiTestsMode, nullptr},

@@ -40,6 +40,7 @@ class OVListenersDispatcher;
 class OVPreferencesUpdater;
 class OVSupportLogsProviderProtocol;
 class OVURLOpener;
+class UnsyncedFilesCounting;
 struct PendingDrive;
 class RefreshNotifier;
 class SettingsWindow;
@@ -54,6 +55,7 @@ public:
         std::shared_ptr<DKDriveConnector> driveConnector;
         std::shared_ptr<DKDriveRemover> driveRemover;
         std::shared_ptr<UploadingFilesMigrating> uploadingFilesMigrator;  // none: a removal cannot keep waiting uploads
+        std::shared_ptr<UnsyncedFilesCounting> unsyncedFilesCounter;  // none: removals and disconnections never ask
         std::shared_ptr<DKDriveConfigurer> driveConfigurer;        // none: a save answers an error
         std::shared_ptr<DKOfflineService> offlineService;          // none: no offline-folders page
         std::shared_ptr<DKOfflineFoldersProvider> offlineFolders;  // none: no offline-folders page

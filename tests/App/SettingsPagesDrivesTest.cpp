@@ -2,7 +2,8 @@
 // service (its store and pending-drives file on disk behind the real IPC server). A pending drive's
 // "Connect" hands the stored pending drive (user name, domain, label, start folder) to the sign-in and
 // closes the main window; a pending drive gone meanwhile starts nothing; removing it closes its sign-in.
-// A drive's configure-drive dialog offers the drive's partner integrations in its co-editing options.
+// A drive's configure-drive dialog offers the drive's partner integrations in its co-editing options. A
+// removal of a connected drive with unsynced files asks first.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,9 +12,11 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 
 #include "App/Settings/AppSettingsPages.h"
 #include "Components/DrivesSettings/DrivesListItem.h"
+#include "Components/DrivesSettings/UnsyncedFilesCounting.h"
 #include "Platform/Dispatch/MainQueue.h"
 #include "Services/DrivesService/DKDrivesService.h"
 #include "UI/Main/ConfigureDrive/ConfigureDriveView.h"
@@ -37,6 +40,18 @@ public:
     void unmountDrive(const Drive&, Success success, Failure) override { success({}); }
     void triggerSync(const std::string&, Success success, Failure) override { success({}); }
     bool isEngineRunning() const override { return true; }
+};
+
+// The sync status's count of a drive's files not yet in the cloud.
+class UnsyncedFiles final : public UnsyncedFilesCounting {
+public:
+    std::int64_t numberOfUnsyncedFiles(const Drive& drive) override
+    {
+        asked.push_back(drive.driveUUID);
+        return count;
+    }
+    std::int64_t count = 0;
+    std::vector<std::string> asked;
 };
 
 class SilentAlertDisplay final : public AlertDisplay {
@@ -115,6 +130,7 @@ protected:
         parts.closeLoginSession = [this](const std::string& driveID) { closedSessions.push_back(driveID); };
         parts.closeRootUIContainer = [this] { ++rootClosed; };
         parts.systemAlerts = std::make_shared<SilentAlertDisplay>();
+        parts.unsyncedFilesCounter = m_unsynced;
         parts.collaborationIntegrations = [this](const Drive& drive) {
             askedIntegrationsFor.push_back(drive.driveUUID);
             return integrations;
@@ -149,6 +165,7 @@ protected:
     std::vector<std::string> closedSessions;
     std::vector<std::string> askedIntegrationsFor;
     std::vector<partnerkit::Integration> integrations;
+    std::shared_ptr<UnsyncedFiles> m_unsynced = std::make_shared<UnsyncedFiles>();
     int rootClosed = 0;
 };
 
@@ -225,4 +242,36 @@ TEST_F(SettingsPagesDrives, ADrivesConfigurationOffersItsPartnerIntegrationsForC
     // Two share the top priority: no default, so Not set first, then the two that open files and co-edit.
     EXPECT_EQ(offered.join(";").toStdString(), "Not set;Docs Online;Sheets Online");
     dialog->window()->close();
+}
+
+// Removing a connected drive whose files have not all reached the cloud asks first, naming how many will
+// be moved to the desktop; the count is the sync status's for that drive.
+TEST_F(SettingsPagesDrives, RemovingAConnectedDriveWithUnsyncedFilesAsksFirstWithTheirCount)
+{
+    auto drive = Drive::make("Work", "5B1C2D3E-0000-4000-8000-0000000C0ED2", (m_folder.path() / "Work").string(), "", "ann",
+                             "acme.example.com", "acme.example.com", "DEVICE-SETTINGS", "", 7);
+    drive->mountStatus = true;
+    auto token = std::make_shared<Token>(Token{drive->driveUUID, "access", "acme.example.com", "refresh", 7, ""});
+    std::atomic<bool> saved{false};
+    m_service->saveDrive(drive, token, [&] { saved = true; }, nullptr);
+    ASSERT_TRUE(MainQueue::runUntil([&] { return saved.load(); }, 10s));
+    m_page->refresh();
+    ASSERT_TRUE(MainQueue::runUntil([&] { return m_page->items().size() == 2; }, 10s));
+    int row = m_page->items()[0].isDrive() ? 0 : 1;
+
+    m_unsynced->count = 4;
+    QAction* remove = actionNamed(m_page->contextMenu(row), "Remove");
+    ASSERT_TRUE(remove);
+    remove->trigger();
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(MainQueue::runUntil([&] {
+        for (auto* widget : QApplication::allWidgets())
+            if (auto* found = dynamic_cast<QMessageBox*>(widget); found && found->isVisible())
+                box = found;
+        return box != nullptr;
+    }, 10s)) << "no confirmation";
+    EXPECT_EQ(box->informativeText().toStdString(),
+              "You have 4 file / files pending upload that will be moved to desktop if you remove 'Work'.");
+    EXPECT_EQ(m_unsynced->asked, std::vector<std::string>{drive->driveUUID});
+    box->close();
 }
