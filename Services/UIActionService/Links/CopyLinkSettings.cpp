@@ -107,16 +107,23 @@ std::string CopyLinkSettings::expirationMessage(const std::string& domain) const
         else
             expiration = FinderExtensionStrings::accessExpiresOnDate(std::get<CopyLinkDurationDate>(*expiry).date);
     }
+    std::string message;
     switch (m_accessibility) {
     case CopyLinkAccessType::anyone:
-        return FinderExtensionStrings::accessWithLink(expiration);
+        message = FinderExtensionStrings::accessWithLink(expiration);
+        break;
     case CopyLinkAccessType::password:
-        return FinderExtensionStrings::accessWithPassword(expiration);
+        message = FinderExtensionStrings::accessWithPassword(expiration);
+        break;
     case CopyLinkAccessType::domain:
-        return FinderExtensionStrings::accessForServerUsers(domain, expiration);
+        message = FinderExtensionStrings::accessForServerUsers(domain, expiration);
+        break;
     case CopyLinkAccessType::recipients:
     case CopyLinkAccessType::none:
-        return "";
+        break;
     }
-    return "";
+    // A link that never expires leaves the blank before the expiration behind.
+    while (!message.empty() && message.back() == ' ')
+        message.pop_back();
+    return message;
 }

@@ -3,7 +3,7 @@
 #include <ctime>
 #include <vector>
 
-#include "Services/UIActionService/Strings/FormattedText.h"
+#include "Components/Strings/PositionalFormatter.h"
 #include "Platform/Localization/LocalizedStrings.h"
 
 namespace {
@@ -14,10 +14,13 @@ std::string lookUp(std::string_view key, std::string_view englishDefault)
                            englishDefault);
 }
 
-std::string formatted(std::string_view key, std::string_view englishDefault, const std::vector<FormatArgument>& arguments)
+// The table's text filled with the arguments; the English text, filled, when the table has no entry or
+// its entry does not fit them.
+std::string formatted(std::string_view key, std::string_view englishEntry, const std::vector<FormatArgument>& arguments)
 {
-    return formattedText(FinderExtensionStrings::kTable, std::string(FinderExtensionStrings::kKeyPrefix) + std::string(key),
-                         englishDefault, arguments);
+    return PositionalFormatter::localized(FinderExtensionStrings::kTable,
+                                          std::string(FinderExtensionStrings::kKeyPrefix) + std::string(key), englishEntry,
+                                          arguments);
 }
 
 }  // namespace
@@ -67,23 +70,23 @@ ORVANE_FINDER_TEXT(failedToViewLinkOptions, "alert.linkOptions.view.failed", "Un
 
 std::string FinderExtensionStrings::accessWithPassword(const std::string& expiration)
 {
-    return formatted("userNotification.information.access.password", "Anyone with this password will have access. X",
+    return formatted("userNotification.information.access.password", "Anyone with this password will have access. %1$@",
                      {expiration});
 }
 
 std::string FinderExtensionStrings::accessWithLink(const std::string& expiration)
 {
-    return formatted("userNotification.information.access.link", "Anyone will have access. X", {expiration});
+    return formatted("userNotification.information.access.link", "Anyone will have access. %1$@", {expiration});
 }
 
 std::string FinderExtensionStrings::accessForServerUsers(const std::string& domain, const std::string& expiration)
 {
-    return formatted("userNotification.information.access.serverUsers", "X users will have access. Y", {domain, expiration});
+    return formatted("userNotification.information.access.serverUsers", "%1$@ users will have access. %2$@", {domain, expiration});
 }
 
 std::string FinderExtensionStrings::accessExpiresAfterClicks(std::int64_t clicks)
 {
-    return formatted("userNotification.information.access.clicks", "The link will expire after X clicks.",
+    return formatted("userNotification.information.access.clicks", "The link will expire after %1$@ clicks.",
                      {std::to_string(clicks)});
 }
 
@@ -94,5 +97,5 @@ std::string FinderExtensionStrings::accessExpiresOnDate(std::chrono::system_cloc
     localtime_r(&time, &local);
     char day[16] = {};
     std::strftime(day, sizeof day, "%m/%d/%Y", &local);
-    return formatted("userNotification.information.access.date", "The link will expire on X.", {std::string(day)});
+    return formatted("userNotification.information.access.date", "The link will expire on %1$@.", {std::string(day)});
 }

@@ -60,9 +60,11 @@ TEST(CopyLinkSettings, ClicksWinOverADayAndAnUnreadableDayExpiresNow)
 TEST(CopyLinkSettings, NotificationTextsFollowTheAccessAndTheTable)
 {
     auto decode = [](nlohmann::json reply) { return *CopyLinkSettings::payloadFromParams(reply); };
-    // Without a translation table the English defaults show their argument letters.
+    // Without a translation table the English texts are filled in.
     EXPECT_EQ(decode({{"accessibility", "domain"}, {"expiry_clicks", 5}}).expirationMessage("cloud.example"),
-              "X users will have access. Y");
+              "cloud.example users will have access. The link will expire after 5 clicks.");
+    EXPECT_EQ(decode({{"accessibility", "password"}, {"expiry_date", "2031-03-04"}}).expirationMessage("cloud.example"),
+              "Anyone with this password will have access. The link will expire on 03/04/2031.");
     EXPECT_EQ(decode({{"accessibility", "recipients"}}).expirationMessage("cloud.example"), "");
     EXPECT_EQ(decode({{"accessibility", "password"}}).expirationTitle(), "Copied to clipboard.");
     EXPECT_EQ(decode({{"accessibility", "anyone"}}).expirationTitle(), "Link copied to clipboard.");
@@ -77,7 +79,7 @@ TEST(CopyLinkSettings, NotificationTextsFollowTheAccessAndTheTable)
               "cloud.example users will have access. Expires after 5 clicks.");
     EXPECT_EQ(decode({{"accessibility", "anyone"}, {"expiry_date", "2031-03-04"}}).expirationMessage("cloud.example"),
               "Anyone will have access. Expires on 03/04/2031.");
-    EXPECT_EQ(decode({{"accessibility", "anyone"}}).expirationMessage("cloud.example"), "Anyone will have access. ");
+    EXPECT_EQ(decode({{"accessibility", "anyone"}}).expirationMessage("cloud.example"), "Anyone will have access.");
     LocalizedStrings::main().removeTable("FinderExtension");
 }
 

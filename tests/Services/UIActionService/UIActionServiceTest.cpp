@@ -121,7 +121,7 @@ TEST_F(UIActionServiceTest, CopyLinkPutsTheLinkOnTheClipboardAndTellsWhoHasAcces
     auto lines = m_presenter->lines();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_TRUE(lines[0].starts_with("clipboard " + m_cloud->baseURL() + "/l/")) << lines[0];
-    EXPECT_EQ(lines[1], "notify Link copied to clipboard. | Anyone will have access. X");
+    EXPECT_EQ(lines[1], "notify Link copied to clipboard. | Anyone will have access.");
     auto requests = m_cloud->requestsTo("/api/v1/links", "POST");
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(nlohmann::json::parse(requests[0].body),
@@ -138,7 +138,7 @@ TEST_F(UIActionServiceTest, CopyLinkOfAProtectedLinkCopiesNameAndPassword)
     ASSERT_TRUE(m_presenter->waitForLines(2));
     auto lines = m_presenter->lines();
     EXPECT_EQ(lines[0], "clipboard plan.txt\nPassword: Tr0ub4dor\nhttps://cloud.example/l/9");
-    EXPECT_EQ(lines[1], "notify Copied to clipboard. | Anyone with this password will have access. X");
+    EXPECT_EQ(lines[1], "notify Copied to clipboard. | Anyone with this password will have access. The link will expire after 3 clicks.");
     // The password never reaches the log.
     ASSERT_TRUE(waitForLog("Success calling UIAction."));
     EXPECT_EQ(m_log->text().find("Tr0ub4dor"), std::string::npos);
