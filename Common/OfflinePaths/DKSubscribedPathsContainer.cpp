@@ -1,10 +1,10 @@
 // Subscribed paths and the sync-path status tree of one drive.
-#include "Services/OfflineFoldersService/DKSubscribedPathsContainer.h"
+#include "Common/OfflinePaths/DKSubscribedPathsContainer.h"
 
 #include <algorithm>
 
+#include "Common/OfflinePaths/OfflinePathRelations.h"
 #include "Common/Unicode/Unicode.h"
-#include "Services/OfflineFoldersService/OfflinePathRelations.h"
 
 namespace {
 using Lock = std::lock_guard<std::recursive_mutex>;

@@ -1,4 +1,4 @@
-#include "Services/OfflineFoldersService/DKSyncDriveContainer.h"
+#include "Common/OfflinePaths/DKSyncDriveContainer.h"
 
 #include <cstdio>
 

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
-#include "Services/SyncStatusService/FinderSync/DKFinderSyncBadgeContainer.h"
-#include "Services/SyncStatusService/FinderSync/DKFinderSyncDataContainer.h"
+#include "Common/FinderSync/DKFinderSyncBadgeContainer.h"
+#include "Common/FinderSync/DKFinderSyncDataContainer.h"
 
 namespace {
 
