@@ -153,7 +153,9 @@ std::optional<SubscribedPath> DKSubscribedPathsContainer::subscriptionRootLocked
     for (const auto& entry : m_subscribedPaths) {
         if (!OfflinePathRelations::isAtOrUnder(path, entry.path()))
             continue;
-        if (!root || entry.path() > root->path())
+        // Of the entries the path lies at or under, the one with the most components is the deepest
+        // (the texts may differ in letter case, so they are not compared).
+        if (!root || entry.path().size() > root->path().size())
             root = entry;
     }
     return root;

@@ -5,6 +5,7 @@
 
 #include "FinderExtension/Badges/DKFinderBadge.h"
 #include "FinderExtension/Badges/DKFinderSyncMirror.h"
+#include "tests/FinderExtension/FinderTestDrives.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ protected:
     void SetUp() override
     {
         mirror.finderSyncServiceDidReceiveMountedDrives(
-            {{"d1", {{"driveName", "Work"}, {"mountPoint", kMount}, {"cloudStartPath", "/Shared"}}}});
+            finderTestDrives("d1", "Work", kMount, "/Shared"));
         mirror.finderSyncServiceDidReceiveSubscribedPaths(
             {{"driveId", "d1"}, {"subscribedPaths", {{{"path", "/Shared/A/B/C"}, {"status", 1}}}}});
         mirror.finderSyncServiceDidReceiveSyncPathStatuses(
@@ -189,7 +190,7 @@ TEST_F(FinderBadgesTest, ApplianceSyncedFoldersBadgeTheirItemsBelowEveryOfflineA
     // A load replaces the drive's folders; a new drives dictionary keeps them until that load.
     mirror.finderSyncServiceDidReceiveVortiqSyncedFolders({{"driveId", "d1"}, {"folders", {"/Shared/Archive"}}});
     mirror.finderSyncServiceDidReceiveMountedDrives(
-        {{"d1", {{"driveName", "Work"}, {"mountPoint", kMount}, {"cloudStartPath", "/Shared"}}}});
+        finderTestDrives("d1", "Work", kMount, "/Shared"));
     check("reloaded", {
         {"/Team/new.bin", ""},
         {"/Archive", "vortiqSyncedIconBadge"},
