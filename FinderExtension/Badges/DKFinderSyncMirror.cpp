@@ -284,6 +284,34 @@ void DKFinderSyncMirror::finderSyncServiceDidReceiveSyncPathStatuses(const nlohm
     changed();
 }
 
+void DKFinderSyncMirror::finderSyncServiceDidReceivePathMoved(const nlohmann::json& params)
+{
+    auto from = key(text(params, "source"));
+    auto to = key(text(params, "target"));
+    if (from.empty() || to.empty() || from == "/" || from == to)
+        return;
+    {
+        MutexLock lock(m_mutex);
+        auto drive = m_drives.find(text(params, "driveId"));
+        if (drive == m_drives.end())
+            return;
+        // The statuses at and under the moved path follow it; the subscriptions stay as they are.
+        auto& statuses = drive->second.statuses;
+        std::map<std::string, int> moved;
+        for (auto entry = statuses.begin(); entry != statuses.end();) {
+            if (isAtOrBelow(entry->first, from)) {
+                moved[to + entry->first.substr(from.size())] = entry->second;
+                entry = statuses.erase(entry);
+            } else {
+                ++entry;
+            }
+        }
+        for (auto& [path, status] : moved)
+            statuses[path] = status;
+    }
+    changed();
+}
+
 void DKFinderSyncMirror::finderSyncServiceDidReceivePathDeleted(const nlohmann::json& params)
 {
     auto container = m_dataContainer.driveContainerForID(text(params, "driveId"));

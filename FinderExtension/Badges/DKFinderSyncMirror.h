@@ -81,6 +81,7 @@ public:
     void finderSyncServiceDidStartUpload(const nlohmann::json& items) override;
     void finderSyncServiceDidFinishUpload(const nlohmann::json& items) override;
     void finderSyncServiceDidReceiveLanguagePack(const nlohmann::json& pack) override;
+    void finderSyncServiceDidReceivePathMoved(const nlohmann::json& params) override;
     void finderSyncServiceDidReceivePathDeleted(const nlohmann::json& params) override;
     void finderSyncServiceDidReceiveVortiqSyncedFolders(const nlohmann::json& params) override;
     void finderSyncServiceDidUpdateVortiqSyncedFolders(const nlohmann::json& params) override;

@@ -130,6 +130,29 @@ TEST_F(FinderBadgesTest, UnknownDrivesAndGonePathsChangeNoBadgeButTheirOwn)
     EXPECT_EQ(badge("/Docs/y.txt"), "partialIconBadge");
 }
 
+TEST_F(FinderBadgesTest, AMovedPathTakesTheStatusesAtAndUnderItAlong)
+{
+    int changes = 0;
+    mirror.setChangeHandler([&] { ++changes; });
+    mirror.finderSyncServiceDidReceivePathMoved({{"driveId", "nobody"}, {"source", "/Shared/Docs"}, {"target", "/Shared/Papers"}});
+    EXPECT_EQ(changes, 0);
+    mirror.finderSyncServiceDidReceivePathMoved({{"driveId", "d1"}, {"source", "/shared/docs"}, {"target", "/Shared/Papers"}});
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(badge("/Papers/s.txt"), "errorIconBadge");
+    EXPECT_EQ(badge("/Papers/p.txt"), "syncIconBadge");
+    EXPECT_EQ(badge("/Docs/s.txt"), "");
+    EXPECT_EQ(badge("/Docs/p.txt"), "");
+    // A file moves alone; a sibling whose name it leads stays.
+    mirror.finderSyncServiceDidReceiveSyncPathStatuses(
+        {{"driveId", "d1"}, {"subscribedPaths", {{{"path", "/Shared/Papers/s.txt.bak"}, {"status", 2}}}}});
+    mirror.finderSyncServiceDidReceivePathMoved({{"driveId", "d1"}, {"source", "/Shared/Papers/s.txt"}, {"target", "/Shared/s.txt"}});
+    EXPECT_EQ(badge("/s.txt"), "errorIconBadge");
+    EXPECT_EQ(badge("/Papers/s.txt.bak"), "syncIconBadge");
+    // The subscriptions stay where they are.
+    mirror.finderSyncServiceDidReceivePathMoved({{"driveId", "d1"}, {"source", "/Shared/A"}, {"target", "/Shared/Z"}});
+    EXPECT_EQ(badge("/A/B/C"), "checkIconBadge");
+}
+
 TEST_F(FinderBadgesTest, ApplianceSyncedFoldersBadgeTheirItemsBelowEveryOfflineAndUploadState)
 {
     struct Case {
