@@ -130,6 +130,36 @@ TEST_F(FinderBadgesTest, UnknownDrivesAndGonePathsChangeNoBadgeButTheirOwn)
     EXPECT_EQ(badge("/Docs/y.txt"), "partialIconBadge");
 }
 
+TEST_F(FinderBadgesTest, EachDrivesListRebuildsTheDrivesFromThoseThatDecode)
+{
+    // The same drive again: its subscriptions and statuses wait for their reloads, its uploads and skipped
+    // files stay.
+    mirror.finderSyncServiceDidReceiveMountedDrives(finderTestDrives("d1", "Work", kMount, "/Shared"));
+    EXPECT_EQ(mirror.dataContainer().driveIDs(), std::vector<std::string>{"d1"});
+    EXPECT_EQ(badge("/A/B/C"), "");
+    EXPECT_EQ(badge("/Docs/s.txt"), "");
+    EXPECT_EQ(badge("/u.bin"), "uploadIconBadge");
+    EXPECT_EQ(badge("/up.bin"), "errorIconBadge");
+
+    // A drive a path lies in: the first of the list whose mount point leads it, by whole components.
+    auto drives = finderTestDrives("d1", "Work", kMount, "/Shared");
+    drives.update(finderTestDrives("d2", "Inner", kMount + "/Inner", "/"));
+    mirror.finderSyncServiceDidReceiveMountedDrives(drives);
+    auto inner = mirror.driveForPath(kMount + "/Inner/x.txt");
+    ASSERT_TRUE(inner);
+    EXPECT_EQ(inner->driveId, "d1");
+    EXPECT_EQ(DKFinderSyncMirror::cloudPathFor(*inner, kMount + "/Inner/x.txt"), "/Shared/Inner/x.txt");
+    EXPECT_FALSE(mirror.driveForPath(kMount + "work/x.txt"));
+    EXPECT_EQ(mirror.driveForID("d2")->mountPoint, kMount + "/Inner");
+
+    // A list the drive model cannot read leaves no drive: nothing of the drive is badged any more.
+    mirror.finderSyncServiceDidReceiveMountedDrives({{"d1", {{"driveName", "Work"}, {"mountPoint", kMount}}}});
+    EXPECT_TRUE(mirror.dataContainer().driveIDs().empty());
+    EXPECT_FALSE(mirror.driveForPath(kMount + "/u.bin"));
+    EXPECT_EQ(badge("/u.bin"), "");
+    EXPECT_EQ(mirror.badgeForPath("/home/u/Projects/a.txt"), "");  // its connected folders went with it
+}
+
 TEST_F(FinderBadgesTest, AMovedPathTakesTheStatusesAtAndUnderItAlong)
 {
     int changes = 0;
