@@ -4,6 +4,7 @@
 
 #include "Common/Logger/DKLogger.h"
 #include "Common/Models/SubscribedPath.h"
+#include "Common/OfflinePaths/OfflinePathRelations.h"
 #include "FinderExtension/Badges/DKFinderBadge.h"
 #include "FinderExtension/Service/DKFinderSyncService.h"
 
@@ -56,6 +57,14 @@ std::string parentOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+std::optional<DKFinderSyncMirror::DriveInfo> infoOf(const std::shared_ptr<DKSyncDriveContainer>& container)
+{
+    if (!container || !container->drive())
+        return std::nullopt;
+    const auto& drive = *container->drive();
+    return DKFinderSyncMirror::DriveInfo{drive.driveID(), drive.driveName, drive.mountPoint, drive.cloudStartPath, container};
+}
+
 }  // namespace
 
 DKFinderSyncMirror::DKFinderSyncMirror(std::weak_ptr<DKFinderSyncService> service) : m_service(std::move(service)) {}
@@ -79,33 +88,25 @@ void DKFinderSyncMirror::changed()
 
 std::string DKFinderSyncMirror::cloudPathFor(const DriveInfo& drive, const std::string& path)
 {
-    std::string below = path.substr(std::min(path.size(), drive.mountPoint.size()));
-    std::string start = drive.cloudStartPath.empty() ? "/" : drive.cloudStartPath;
-    if (below.empty() || below == "/")
-        return start;
-    if (start.ends_with('/'))
-        start.pop_back();
-    return start + below;
+    return drive.container->pathWithoutMountPoint(path);
 }
 
 std::optional<DKFinderSyncMirror::DriveInfo> DKFinderSyncMirror::driveForPath(const std::string& path) const
 {
-    MutexLock lock(m_mutex);
-    const DriveInfo* best = nullptr;
-    for (const auto& [id, drive] : m_drives)
-        if (isAtOrBelow(path, drive.info.mountPoint) && (!best || drive.info.mountPoint.size() > best->mountPoint.size()))
-            best = &drive.info;
-    if (!best)
-        return std::nullopt;
-    return *best;
+    return infoOf(m_dataContainer.driveContainerForPath(path));
+}
+
+std::optional<DKFinderSyncMirror::DriveInfo> DKFinderSyncMirror::driveForID(const std::string& driveId) const
+{
+    return infoOf(m_dataContainer.driveContainerForID(driveId));
 }
 
 std::vector<std::string> DKFinderSyncMirror::mountPoints() const
 {
-    MutexLock lock(m_mutex);
     std::vector<std::string> points;
-    for (const auto& [id, drive] : m_drives)
-        points.push_back(drive.info.mountPoint);
+    for (const auto& container : m_dataContainer.containers())
+        if (!container->drive()->mountPoint.empty())
+            points.push_back(container->drive()->mountPoint);
     return points;
 }
 
@@ -121,18 +122,23 @@ std::optional<std::string> DKFinderSyncMirror::connectedFolderForPath(const std:
 
 int DKFinderSyncMirror::calculatedStatusForPath(const std::string& driveId, const std::string& cloudPath) const
 {
+    auto container = m_dataContainer.driveContainerForID(driveId);
+    if (!container)
+        return 0;
+    auto root = container->subscriptionRootForPath(cloudPath);
+    auto rootKey = root ? key(root->path()) : std::string();
+    auto cloudKey = key(cloudPath);
     MutexLock lock(m_mutex);
     auto drive = m_drives.find(driveId);
-    if (drive == m_drives.end())
-        return 0;
-    auto cloudKey = key(cloudPath);
-    if (auto found = drive->second.statuses.find(cloudKey); found != drive->second.statuses.end())
+    const std::map<std::string, int> none;
+    const auto& statuses = drive != m_drives.end() ? drive->second.statuses : none;
+    if (auto found = statuses.find(cloudKey); found != statuses.end())
         return found->second;
     // Below a subscription an item has the state of the nearest subscribed folder above it.
     for (std::string folder = cloudKey; !folder.empty(); folder = parentOf(folder)) {
-        if (auto found = drive->second.subscribedPaths.find(folder); found != drive->second.subscribedPaths.end())
-            return found->second;
-        if (auto found = drive->second.statuses.find(folder); found != drive->second.statuses.end() && folder != cloudKey)
+        if (root && folder == rootKey)
+            return static_cast<int>(root->status());
+        if (auto found = statuses.find(folder); found != statuses.end() && folder != cloudKey)
             if (found->second == 1 || found->second == 4)
                 return found->second;
     }
@@ -141,14 +147,8 @@ int DKFinderSyncMirror::calculatedStatusForPath(const std::string& driveId, cons
 
 bool DKFinderSyncMirror::isSubscribedAtOrAbove(const std::string& driveId, const std::string& cloudPath) const
 {
-    MutexLock lock(m_mutex);
-    auto drive = m_drives.find(driveId);
-    if (drive == m_drives.end())
-        return false;
-    for (std::string folder = key(cloudPath); !folder.empty(); folder = parentOf(folder))
-        if (drive->second.subscribedPaths.contains(folder))
-            return true;
-    return false;
+    auto container = m_dataContainer.driveContainerForID(driveId);
+    return container && container->subscriptionRootForPath(cloudPath);
 }
 
 std::optional<std::string> DKFinderSyncMirror::badgeForPath(const std::string& rawPath) const
@@ -170,21 +170,24 @@ std::optional<std::string> DKFinderSyncMirror::badgeForPath(const std::string& r
     if (status != 0)
         return std::string(DKFinderBadge::badgeIdentifierForSyncPathStatus(status));
     auto cloudKey = key(cloudPath);
-    MutexLock lock(m_mutex);
-    auto state = m_drives.find(drive->driveId);
-    if (state == m_drives.end())
-        return std::string();
-    const auto& mirror = state->second;
-    if (mirror.skipped.contains(cloudKey) || mirror.excluded.contains(cloudKey))
-        return std::string(DKFinderBadge::error);
-    if (mirror.uploads.contains(cloudKey))
-        return std::string(DKFinderBadge::uploading);
-    if (isUnderSyncedFolderLocked(*drive, cloudKey))
-        return std::string(DKFinderBadge::vortiqSynced);
+    {
+        MutexLock lock(m_mutex);
+        auto state = m_drives.find(drive->driveId);
+        if (state == m_drives.end())
+            return std::string();
+        const auto& mirror = state->second;
+        if (mirror.skipped.contains(cloudKey) || mirror.excluded.contains(cloudKey))
+            return std::string(DKFinderBadge::error);
+        if (mirror.uploads.contains(cloudKey))
+            return std::string(DKFinderBadge::uploading);
+        if (isUnderSyncedFolderLocked(*drive, cloudKey))
+            return std::string(DKFinderBadge::vortiqSynced);
+    }
     // A folder on the way to a subscription is partly synced; the drive's start folder never is.
     if (cloudKey != key(drive->cloudStartPath.empty() ? "/" : drive->cloudStartPath))
-        for (const auto& [subscribed, subscribedStatus] : mirror.subscribedPaths)
-            if (subscribedStatus != 8 && subscribed.size() > cloudKey.size() && isAtOrBelow(subscribed, cloudKey))
+        for (const auto& subscribed : drive->container->subscribedPaths())
+            if (subscribed.status() != SubscribedPathStatus::excluded
+                && OfflinePathRelations::isAncestor(cloudPath, subscribed.path()))
                 return std::string(DKFinderBadge::partiallySynced);
     return std::string();
 }
@@ -215,30 +218,25 @@ bool DKFinderSyncMirror::isUnderSyncedFolder(const std::string& path) const
 
 void DKFinderSyncMirror::finderSyncServiceDidReceiveMountedDrives(const nlohmann::json& drives)
 {
-    std::vector<std::string> ids;
+    // A new drives list keeps nothing of the old drives until their reloads arrive, but the upload and
+    // skipped sets are the application's live view of a drive that stays.
+    m_dataContainer.updateDrivesForDictionary(drives);
+    auto ids = m_dataContainer.driveIDs();
     {
         MutexLock lock(m_mutex);
         std::map<std::string, DriveState> next;
-        if (drives.is_object())
-            for (const auto& [id, value] : drives.items()) {
-                DriveInfo info{id, text(value, "driveName"), SubscribedPath::normalizedPath(text(value, "mountPoint")),
-                               text(value, "cloudStartPath")};
-                if (info.mountPoint.empty())
-                    continue;
-                auto& state = next[id];
-                state.info = std::move(info);
-                // A new drives dictionary keeps nothing of the old drives until their reloads arrive,
-                // but the upload and skipped sets are the application's live view of a drive that stays.
-                if (auto old = m_drives.find(id); old != m_drives.end()) {
-                    state.uploads = old->second.uploads;
-                    state.skipped = old->second.skipped;
-                    state.excluded = old->second.excluded;
-                }
-                ids.push_back(id);
+        for (const auto& id : ids) {
+            auto& state = next[id];
+            if (auto old = m_drives.find(id); old != m_drives.end()) {
+                state.uploads = old->second.uploads;
+                state.skipped = old->second.skipped;
+                state.excluded = old->second.excluded;
             }
+        }
         m_drives = std::move(next);
     }
-    DKLogDebug("Setting observed paths", (nlohmann::json{{"paths", mountPoints()}}));
+    auto urls = m_dataContainer.driveMountURLs();
+    DKLogDebug("Setting observed paths", (nlohmann::json{{"paths", std::vector<std::string>(urls.begin(), urls.end())}}));
     if (auto service = m_service.lock()) {
         service->didUpdateObservedPaths();
         for (const auto& id : ids) {
@@ -253,18 +251,16 @@ void DKFinderSyncMirror::finderSyncServiceDidReceiveMountedDrives(const nlohmann
 
 void DKFinderSyncMirror::finderSyncServiceDidReceiveSubscribedPaths(const nlohmann::json& params)
 {
-    {
-        MutexLock lock(m_mutex);
-        auto drive = m_drives.find(text(params, "driveId"));
-        if (drive == m_drives.end())
-            return;
-        drive->second.subscribedPaths.clear();
-        for (const auto& entry : list(params, "subscribedPaths")) {
-            auto path = SubscribedPath::subscribedPathWithDictionary(entry);
-            if (!path.path().empty())
-                drive->second.subscribedPaths[path.comparisonKey()] = static_cast<int>(path.status());
-        }
+    auto container = m_dataContainer.driveContainerForID(text(params, "driveId"));
+    if (!container)
+        return;
+    std::vector<SubscribedPath> paths;
+    for (const auto& entry : list(params, "subscribedPaths")) {
+        auto path = SubscribedPath::subscribedPathWithDictionary(entry);
+        if (!path.path().empty())
+            paths.push_back(std::move(path));
     }
+    container->setSubscribedPaths(std::move(paths));
     changed();
 }
 
@@ -288,17 +284,48 @@ void DKFinderSyncMirror::finderSyncServiceDidReceiveSyncPathStatuses(const nlohm
     changed();
 }
 
-void DKFinderSyncMirror::finderSyncServiceDidReceivePathDeleted(const nlohmann::json& params)
+void DKFinderSyncMirror::finderSyncServiceDidReceivePathMoved(const nlohmann::json& params)
 {
+    auto from = key(text(params, "source"));
+    auto to = key(text(params, "target"));
+    if (from.empty() || to.empty() || from == "/" || from == to)
+        return;
     {
         MutexLock lock(m_mutex);
         auto drive = m_drives.find(text(params, "driveId"));
         if (drive == m_drives.end())
             return;
-        auto gone = key(text(params, "path"));
-        drive->second.statuses.erase(gone);
-        drive->second.subscribedPaths.erase(gone);
+        // The statuses at and under the moved path follow it; the subscriptions stay as they are.
+        auto& statuses = drive->second.statuses;
+        std::map<std::string, int> moved;
+        for (auto entry = statuses.begin(); entry != statuses.end();) {
+            if (isAtOrBelow(entry->first, from)) {
+                moved[to + entry->first.substr(from.size())] = entry->second;
+                entry = statuses.erase(entry);
+            } else {
+                ++entry;
+            }
+        }
+        for (auto& [path, status] : moved)
+            statuses[path] = status;
     }
+    changed();
+}
+
+void DKFinderSyncMirror::finderSyncServiceDidReceivePathDeleted(const nlohmann::json& params)
+{
+    auto container = m_dataContainer.driveContainerForID(text(params, "driveId"));
+    if (!container)
+        return;
+    auto gone = key(text(params, "path"));
+    {
+        MutexLock lock(m_mutex);
+        if (auto drive = m_drives.find(container->drive()->driveID()); drive != m_drives.end())
+            drive->second.statuses.erase(gone);
+    }
+    auto paths = container->subscribedPaths();
+    if (std::erase_if(paths, [&](const SubscribedPath& entry) { return entry.comparisonKey() == gone; }))
+        container->setSubscribedPaths(std::move(paths));
     changed();
 }
 
@@ -466,16 +493,20 @@ std::string DKFinderSyncMirror::labelForBadge(const std::string& badge) const
 
 bool DKFinderSyncMirror::isSubscribedPath(const std::string& driveId, const std::string& cloudPath) const
 {
-    MutexLock lock(m_mutex);
-    auto drive = m_drives.find(driveId);
-    return drive != m_drives.end() && drive->second.subscribedPaths.contains(key(cloudPath));
+    auto container = m_dataContainer.driveContainerForID(driveId);
+    if (!container)
+        return false;
+    auto wanted = key(cloudPath);
+    for (const auto& entry : container->subscribedPaths())
+        if (entry.comparisonKey() == wanted)
+            return true;
+    return false;
 }
 
 bool DKFinderSyncMirror::hasSubscriptions(const std::string& driveId) const
 {
-    MutexLock lock(m_mutex);
-    auto drive = m_drives.find(driveId);
-    return drive != m_drives.end() && !drive->second.subscribedPaths.empty();
+    auto container = m_dataContainer.driveContainerForID(driveId);
+    return container && container->hasSubscriptions();
 }
 
 std::string DKFinderSyncMirror::languageText(const std::string& textKey) const

@@ -1,8 +1,9 @@
-// What the extension knows of the application, in memory: the mounted drives, the subscribed paths and
-// their sync statuses, the uploads in progress, the skipped and excluded files, the connected folders and
-// the folders whose content comes from an on-premises appliance, each per drive, fed by the service's
-// delegate operations. Every badge is decided from these alone: no request to the application is made
-// per item.
+// What the extension knows of the application, in memory, fed by the service's delegate operations: the
+// mounted drives with their subscribed paths in the data container (one drive container per drive,
+// rebuilt with every drives list), the URL badged per path in the badge container, and beside them, per
+// drive, the sync statuses, the uploads in progress, the skipped and excluded files, the connected folders
+// and the folders whose content comes from an on-premises appliance. Every badge is decided from these
+// alone: no request to the application is made per item.
 #pragma once
 
 #include <functional>
@@ -15,13 +16,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Common/FinderSync/DKFinderSyncBadgeContainer.h"
+#include "Common/FinderSync/DKFinderSyncDataContainer.h"
 #include "FinderExtension/Service/DKFinderSyncServiceDelegate.h"
 #include "Platform/Dispatch/Mutex.h"
 
 class DKFinderSyncService;
 
-// Thread-safe: all methods; m_mutex guards the mirrors; the change handler and the service are called
-// without it.
+// Thread-safe: all methods; the containers guard themselves, m_mutex guards the other mirrors; the change
+// handler and the service are called without it.
 class DKFinderSyncMirror : public DKFinderSyncServiceDelegate {
 public:
     struct DriveInfo {
@@ -29,6 +32,8 @@ public:
         std::string driveName;
         std::string mountPoint;
         std::string cloudStartPath;
+        // The drive's container in the data container: its subscribed paths and the path conversions.
+        std::shared_ptr<DKSyncDriveContainer> container;
     };
 
     // service: asked for each drive's subscribed paths, statuses, connected folders and appliance-synced
@@ -41,10 +46,16 @@ public:
     // The badge of the item at the absolute path; none for items whose badge is never touched
     // (".fuse_hidden*" files and anything under a ".work" folder).
     std::optional<std::string> badgeForPath(const std::string& path) const;
-    // The drive whose mount point leads the path (the longest one).
+    // The drive whose mount point leads the path (the first such drive of the drives list).
     std::optional<DriveInfo> driveForPath(const std::string& path) const;
+    std::optional<DriveInfo> driveForID(const std::string& driveId) const;
     // The item's path in the drive's cloud namespace (the cloud start path and the path below the mount point).
     static std::string cloudPathFor(const DriveInfo& drive, const std::string& path);
+    // The drives of the last drives list, each with its subscribed paths.
+    const DKFinderSyncDataContainer& dataContainer() const { return m_dataContainer; }
+    // The URL the file manager showed for each badged path; the module fills it and forgets a folder's
+    // children when the folder is no longer shown.
+    DKFinderSyncBadgeContainer& badgeContainer() { return m_badgeContainer; }
     // The connected folder (local path) that holds the path, at any depth.
     std::optional<std::string> connectedFolderForPath(const std::string& path) const;
     // The sync status the drive's offline mirror gives the cloud path (0 when none applies).
@@ -70,6 +81,7 @@ public:
     void finderSyncServiceDidStartUpload(const nlohmann::json& items) override;
     void finderSyncServiceDidFinishUpload(const nlohmann::json& items) override;
     void finderSyncServiceDidReceiveLanguagePack(const nlohmann::json& pack) override;
+    void finderSyncServiceDidReceivePathMoved(const nlohmann::json& params) override;
     void finderSyncServiceDidReceivePathDeleted(const nlohmann::json& params) override;
     void finderSyncServiceDidReceiveVortiqSyncedFolders(const nlohmann::json& params) override;
     void finderSyncServiceDidUpdateVortiqSyncedFolders(const nlohmann::json& params) override;
@@ -78,10 +90,9 @@ public:
     std::string labelForBadge(const std::string& badge) const;
 
 private:
+    // What a drive has beyond its drive container. Keys: comparison keys of cloud paths (lower-cased,
+    // precomposed).
     struct DriveState {
-        DriveInfo info;
-        // Keys: comparison keys of cloud paths (lower-cased, precomposed).
-        std::map<std::string, int> subscribedPaths;
         std::map<std::string, int> statuses;
         std::set<std::string> uploads;
         std::set<std::string> skipped;
@@ -94,7 +105,10 @@ private:
     void handleUploads(const nlohmann::json& items, bool started);
 
     const std::weak_ptr<DKFinderSyncService> m_service;
+    DKFinderSyncDataContainer m_dataContainer;
+    DKFinderSyncBadgeContainer m_badgeContainer;
     mutable Mutex m_mutex;
+    // Drive id -> its state; an entry for every drive of the data container.
     std::map<std::string, DriveState> m_drives GUARDED_BY(m_mutex);
     // Drive id -> comparison keys of its appliance-synced folders (cloud paths). Kept apart from the
     // drives: a new drives dictionary leaves them until the drive's own load replaces them.

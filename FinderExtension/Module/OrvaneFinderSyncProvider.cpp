@@ -30,6 +30,8 @@ struct HeldInfo {
     std::string path;
     std::string folder;
     std::string badge;
+    // Whether a badge was set (a file whose badge is never touched has none).
+    bool badged = false;
 };
 
 // Lives as long as the provider; touched on the main thread only, but for the change flag.
@@ -65,6 +67,15 @@ void touchMarker(const std::string& folder, const char* prefix)
     (void)::stat(marker.c_str(), &info);
 }
 
+// Remembers the file URL nautilus shows for the path in the badge container.
+void rememberURL(ProviderState* state, const std::string& path)
+{
+    if (char* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr)) {
+        state->mirror->badgeContainer().addURL(std::string(uri), path);
+        g_free(uri);
+    }
+}
+
 void infoReleased(gpointer data, GObject* /*gone*/)
 {
     auto* held = static_cast<HeldInfo*>(data);
@@ -76,6 +87,16 @@ void infoReleased(gpointer data, GObject* /*gone*/)
     auto shown = state->shownFolders.find(folder);
     if (shown != state->shownFolders.end() && --shown->second <= 0) {
         state->shownFolders.erase(shown);
+        // The folder is no longer shown: its children's badged URLs go; nautilus asks again when it
+        // shows them again.
+        if (state->mirror) {
+            state->mirror->badgeContainer().resetUrlAtPath(folder);
+            // The container compares paths without regard to case; a folder still shown whose name
+            // differs only in case keeps its items.
+            for (const auto& [path, other] : state->held)
+                if (other->badged && other->folder != folder && !state->mirror->badgeContainer().urlForPath(path))
+                    rememberURL(state, path);
+        }
         DKLogDebug("End observing directory", (nlohmann::json{{"url", folder}}));
         touchMarker(folder, "#end-observing-");
     }
@@ -94,7 +115,12 @@ void ProviderState::reload()
     alive->reloadPending = false;
     DKLogDebug("Badges reload start", nullptr);
     std::vector<GObject*> stale;
+    // The items whose URL the badge container remembers: every held info is badged when nautilus first
+    // asks for it, and forgotten with the rest of its folder when the folder is no longer shown.
+    auto& badged = mirror->badgeContainer();
     for (auto& [path, held] : held) {
+        if (!badged.urlForPath(path))
+            continue;
         auto badge = mirror->badgeForPath(path);
         if (badge && *badge != held->badge) {
             held->badge = *badge;
@@ -254,6 +280,8 @@ static NautilusOperationResult updateFileInfo(NautilusInfoProvider* provider, Na
     }
     if (!badge)
         return NAUTILUS_OPERATION_COMPLETE;
+    rememberURL(state, path);
+    found->second->badged = true;
     found->second->badge = *badge;
     DKLogDebug("[BADGE] set", (nlohmann::json{{"badge", *badge}, {"path", path}}));
     auto emblem = DKFinderBadge::emblemName(*badge);
@@ -368,4 +396,10 @@ std::size_t orvane_finder_sync_provider_held_count(OrvaneFinderSyncProvider* pro
 std::size_t orvane_finder_sync_provider_shown_folder_count(OrvaneFinderSyncProvider* provider)
 {
     return provider->state->shownFolders.size();
+}
+
+std::vector<std::string> orvane_finder_sync_provider_badged_urls(OrvaneFinderSyncProvider* provider)
+{
+    auto& mirror = provider->state->mirror;
+    return mirror ? mirror->badgeContainer().badgedURLs() : std::vector<std::string>();
 }

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include <glib-object.h>
 // The header declares the module entry points without C linkage of its own.
@@ -34,3 +36,5 @@ void orvane_finder_sync_provider_reload_badges(OrvaneFinderSyncProvider* provide
 // The number of file infos the provider holds (weakly) and of folders it counts as shown.
 std::size_t orvane_finder_sync_provider_held_count(OrvaneFinderSyncProvider* provider);
 std::size_t orvane_finder_sync_provider_shown_folder_count(OrvaneFinderSyncProvider* provider);
+// The file URLs the badge container remembers for the badged items, in no defined order.
+std::vector<std::string> orvane_finder_sync_provider_badged_urls(OrvaneFinderSyncProvider* provider);

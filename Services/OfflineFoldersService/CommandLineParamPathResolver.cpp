@@ -3,7 +3,7 @@
 
 #include "Common/CloudPath/CloudPath.h"
 #include "Common/Models/SubscribedPath.h"
-#include "Services/OfflineFoldersService/OfflinePathRelations.h"
+#include "Common/OfflinePaths/OfflinePathRelations.h"
 
 namespace {
 std::string lowercasedASCII(std::string text)

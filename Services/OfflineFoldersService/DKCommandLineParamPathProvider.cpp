@@ -3,8 +3,8 @@
 
 #include <filesystem>
 
+#include "Common/OfflinePaths/OfflinePathRelations.h"
 #include "Services/OfflineFoldersService/CommandLineParamPathResolver.h"
-#include "Services/OfflineFoldersService/OfflinePathRelations.h"
 
 DKCommandLineParamPathProvider::DKCommandLineParamPathProvider(DKSubscripitionValidator::SubscribedPathsReader subscribedPaths,
                                                                Validators subscribe, Validators unsubscribe,

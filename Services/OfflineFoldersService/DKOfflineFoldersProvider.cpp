@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
+#include "Common/OfflinePaths/OfflinePathRelations.h"
 #include "Services/DrivesService/DKDrivesService.h"
 #include "Services/OfflineFoldersService/DKOfflineService.h"
-#include "Services/OfflineFoldersService/OfflinePathRelations.h"
 
 DKOfflineFoldersProvider::DKOfflineFoldersProvider(std::shared_ptr<DKDrivesService> drivesService,
                                                    std::shared_ptr<DKOfflineService> offlineService,

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "Common/Models/SubscribedPath.h"
+#include "Common/OfflinePaths/DKSubscribedPathsContainer.h"
 #include "Platform/Dispatch/Mutex.h"
-#include "Services/OfflineFoldersService/DKSubscribedPathsContainer.h"
 
 // Thread-safe: all methods. m_mutex guards the table only; a drive's container locks itself.
 class DKOfflinePathsContainer {

@@ -10,13 +10,13 @@
 #include "Common/IPC/OrvaneDriveServer/OrvaneDriveServer.h"
 #include "Common/IPC/Transport/JSONRPC/DKIPCTransportGenericNotification.h"
 #include "Common/Logger/Logger.h"
+#include "Common/OfflinePaths/OfflinePathRelations.h"
 #include "Services/DesktopSync/DKDesktopSyncManager.h"
 #include "Services/DesktopSync/DKDesktopSyncNotification.h"
 #include "Services/DesktopSync/DKDesktopSyncSettingsSink.h"
 #include "Services/DrivesService/DKDrivesService.h"
 #include "Services/DrivesService/DrivesServiceEvents.h"
 #include "Services/OfflineFoldersService/DKOfflineServiceEvents.h"
-#include "Services/OfflineFoldersService/OfflinePathRelations.h"
 #include "Services/OfflineFoldersService/Payloads/OfflineServiceSubscribedPathsPayload.h"
 
 namespace {

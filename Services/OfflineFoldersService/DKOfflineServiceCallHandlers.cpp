@@ -5,10 +5,10 @@
 
 #include "Common/CloudPath/CloudPath.h"
 #include "Common/Logger/Logger.h"
+#include "Common/OfflinePaths/OfflinePathRelations.h"
 #include "Modules/Networking/APIClient/ConnectionMonitor/OVConnectionMonitorProtocol.h"
 #include "Services/DrivesService/DKDrivesService.h"
 #include "Services/OfflineFoldersService/ConnectedFolderNameProvider.h"
-#include "Services/OfflineFoldersService/OfflinePathRelations.h"
 
 namespace {
 using Weak = std::weak_ptr<DKOfflineService>;

@@ -4,8 +4,8 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "Common/OfflinePaths/OfflinePathRelations.h"
 #include "Components/DriveOperationCoordinators/DKCloudPathValidator.h"
-#include "Services/OfflineFoldersService/OfflinePathRelations.h"
 
 namespace {
 Error refusal(const char* domain, const std::string& text)

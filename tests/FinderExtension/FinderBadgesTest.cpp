@@ -5,6 +5,7 @@
 
 #include "FinderExtension/Badges/DKFinderBadge.h"
 #include "FinderExtension/Badges/DKFinderSyncMirror.h"
+#include "tests/FinderExtension/FinderTestDrives.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ protected:
     void SetUp() override
     {
         mirror.finderSyncServiceDidReceiveMountedDrives(
-            {{"d1", {{"driveName", "Work"}, {"mountPoint", kMount}, {"cloudStartPath", "/Shared"}}}});
+            finderTestDrives("d1", "Work", kMount, "/Shared"));
         mirror.finderSyncServiceDidReceiveSubscribedPaths(
             {{"driveId", "d1"}, {"subscribedPaths", {{{"path", "/Shared/A/B/C"}, {"status", 1}}}}});
         mirror.finderSyncServiceDidReceiveSyncPathStatuses(
@@ -129,6 +130,59 @@ TEST_F(FinderBadgesTest, UnknownDrivesAndGonePathsChangeNoBadgeButTheirOwn)
     EXPECT_EQ(badge("/Docs/y.txt"), "partialIconBadge");
 }
 
+TEST_F(FinderBadgesTest, EachDrivesListRebuildsTheDrivesFromThoseThatDecode)
+{
+    // The same drive again: its subscriptions and statuses wait for their reloads, its uploads and skipped
+    // files stay.
+    mirror.finderSyncServiceDidReceiveMountedDrives(finderTestDrives("d1", "Work", kMount, "/Shared"));
+    EXPECT_EQ(mirror.dataContainer().driveIDs(), std::vector<std::string>{"d1"});
+    EXPECT_EQ(badge("/A/B/C"), "");
+    EXPECT_EQ(badge("/Docs/s.txt"), "");
+    EXPECT_EQ(badge("/u.bin"), "uploadIconBadge");
+    EXPECT_EQ(badge("/up.bin"), "errorIconBadge");
+
+    // A drive a path lies in: the first of the list whose mount point leads it, by whole components.
+    auto drives = finderTestDrives("d1", "Work", kMount, "/Shared");
+    drives.update(finderTestDrives("d2", "Inner", kMount + "/Inner", "/"));
+    mirror.finderSyncServiceDidReceiveMountedDrives(drives);
+    auto inner = mirror.driveForPath(kMount + "/Inner/x.txt");
+    ASSERT_TRUE(inner);
+    EXPECT_EQ(inner->driveId, "d1");
+    EXPECT_EQ(DKFinderSyncMirror::cloudPathFor(*inner, kMount + "/Inner/x.txt"), "/Shared/Inner/x.txt");
+    EXPECT_FALSE(mirror.driveForPath(kMount + "work/x.txt"));
+    EXPECT_EQ(mirror.driveForID("d2")->mountPoint, kMount + "/Inner");
+
+    // A list the drive model cannot read leaves no drive: nothing of the drive is badged any more.
+    mirror.finderSyncServiceDidReceiveMountedDrives({{"d1", {{"driveName", "Work"}, {"mountPoint", kMount}}}});
+    EXPECT_TRUE(mirror.dataContainer().driveIDs().empty());
+    EXPECT_FALSE(mirror.driveForPath(kMount + "/u.bin"));
+    EXPECT_EQ(badge("/u.bin"), "");
+    EXPECT_EQ(mirror.badgeForPath("/home/u/Projects/a.txt"), "");  // its connected folders went with it
+}
+
+TEST_F(FinderBadgesTest, AMovedPathTakesTheStatusesAtAndUnderItAlong)
+{
+    int changes = 0;
+    mirror.setChangeHandler([&] { ++changes; });
+    mirror.finderSyncServiceDidReceivePathMoved({{"driveId", "nobody"}, {"source", "/Shared/Docs"}, {"target", "/Shared/Papers"}});
+    EXPECT_EQ(changes, 0);
+    mirror.finderSyncServiceDidReceivePathMoved({{"driveId", "d1"}, {"source", "/shared/docs"}, {"target", "/Shared/Papers"}});
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(badge("/Papers/s.txt"), "errorIconBadge");
+    EXPECT_EQ(badge("/Papers/p.txt"), "syncIconBadge");
+    EXPECT_EQ(badge("/Docs/s.txt"), "");
+    EXPECT_EQ(badge("/Docs/p.txt"), "");
+    // A file moves alone; a sibling whose name it leads stays.
+    mirror.finderSyncServiceDidReceiveSyncPathStatuses(
+        {{"driveId", "d1"}, {"subscribedPaths", {{{"path", "/Shared/Papers/s.txt.bak"}, {"status", 2}}}}});
+    mirror.finderSyncServiceDidReceivePathMoved({{"driveId", "d1"}, {"source", "/Shared/Papers/s.txt"}, {"target", "/Shared/s.txt"}});
+    EXPECT_EQ(badge("/s.txt"), "errorIconBadge");
+    EXPECT_EQ(badge("/Papers/s.txt.bak"), "syncIconBadge");
+    // The subscriptions stay where they are.
+    mirror.finderSyncServiceDidReceivePathMoved({{"driveId", "d1"}, {"source", "/Shared/A"}, {"target", "/Shared/Z"}});
+    EXPECT_EQ(badge("/A/B/C"), "checkIconBadge");
+}
+
 TEST_F(FinderBadgesTest, ApplianceSyncedFoldersBadgeTheirItemsBelowEveryOfflineAndUploadState)
 {
     struct Case {
@@ -189,7 +243,7 @@ TEST_F(FinderBadgesTest, ApplianceSyncedFoldersBadgeTheirItemsBelowEveryOfflineA
     // A load replaces the drive's folders; a new drives dictionary keeps them until that load.
     mirror.finderSyncServiceDidReceiveVortiqSyncedFolders({{"driveId", "d1"}, {"folders", {"/Shared/Archive"}}});
     mirror.finderSyncServiceDidReceiveMountedDrives(
-        {{"d1", {{"driveName", "Work"}, {"mountPoint", kMount}, {"cloudStartPath", "/Shared"}}}});
+        finderTestDrives("d1", "Work", kMount, "/Shared"));
     check("reloaded", {
         {"/Team/new.bin", ""},
         {"/Archive", "vortiqSyncedIconBadge"},

@@ -10,6 +10,7 @@
 #include "FinderExtension/Badges/DKFinderSyncMirror.h"
 #include "FinderExtension/Connection/DKDataConnectorMonitor.h"
 #include "FinderExtension/Service/DKFinderSyncService.h"
+#include "tests/FinderExtension/FinderTestDrives.h"
 #include "tests/support/FakeApplicationIPC/FakeApplicationIPC.h"
 #include "tests/support/RecordingLogBackend.h"
 #include "tests/support/TemporaryFolder.h"
@@ -271,8 +272,7 @@ TEST_F(FinderServiceTest, LoadingRepliesWithAnErrorEntryAreNotPassedOn)
 TEST_F(FinderServiceTest, EachDrivesApplianceSyncedFoldersLoadAfterItsOtherLoadsAndFollowTheirUpdates)
 {
     const std::string mount = "/home/u/Orvane/Work";
-    fake->setReply("drives_mounted", nlohmann::json{{"d1", {{"driveName", "Work"}, {"mountPoint", mount},
-                                                            {"cloudStartPath", "/Shared"}}}});
+    fake->setReply("drives_mounted", finderTestDrives("d1", "Work", mount, "/Shared"));
     fake->setReply("drives_load_vortiq_synced_folders", nlohmann::json{{"driveId", "d1"}, {"folders", {"/Shared/Team"}}});
     // The badge mirror is the delegate the module gives the service: it asks for the per-drive state.
     auto mirror = std::make_shared<DKFinderSyncMirror>(service);

@@ -3,9 +3,11 @@
 // application and publishes changes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "FinderExtension/Module/OrvaneFinderSyncProvider.h"
+#include "tests/FinderExtension/FinderTestDrives.h"
 #include "tests/support/FakeApplicationIPC/FakeApplicationIPC.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/support/WaitFor.h"
@@ -134,8 +136,7 @@ protected:
         fake = FakeApplicationIPC::start(folder.path());
         ASSERT_TRUE(fake);
         fs::create_directories(mount / "A" / "B");
-        fake->setReply("drives_mounted", nlohmann::json{{"d1", {{"driveName", "Work"}, {"mountPoint", mount.string()},
-                                                                 {"cloudStartPath", "/Shared"}}}});
+        fake->setReply("drives_mounted", finderTestDrives("d1", "Work", mount.string(), "/Shared"));
         fake->setReply("offline_loadSubscribedPaths",
                        nlohmann::json{{"driveId", "d1"}, {"subscribedPaths", {{{"path", "/Shared/A/B"}, {"status", 1}}}}});
         fake->setReply("offline_loadConnectedFolders",
@@ -291,6 +292,34 @@ TEST_F(FinderModuleTest, FileInfosAreHeldWeaklyAndFoldersCountAsShownUntilAllAre
     g_object_unref(second);  // nautilus released every item of mnt/A
     EXPECT_EQ(orvane_finder_sync_provider_held_count(provider), 1u);
     EXPECT_EQ(orvane_finder_sync_provider_shown_folder_count(provider), 1u);
+}
+
+TEST_F(FinderModuleTest, EachBadgedFilesURLIsRememberedUntilItsFolderIsNoLongerShown)
+{
+    auto url = [](const fs::path& path) { return "file://" + path.string(); };  // plain names: nothing escaped
+    auto badged = [&] {
+        auto urls = orvane_finder_sync_provider_badged_urls(provider);
+        std::sort(urls.begin(), urls.end());
+        return urls;
+    };
+    auto* a = info(mount / "A", true);
+    ASSERT_TRUE(updateUntilEmblem(a, "orvane-badge-partially-sync"));
+    auto* first = makeInfo(mount / "A" / "one.txt", false);
+    auto* second = makeInfo(mount / "A" / "two.txt", false);
+    // Another folder whose name differs only in case: the volume tells them apart.
+    auto* other = makeInfo(mount / "a" / "three.txt", false);
+    auto* hidden = makeInfo(mount / "a" / ".fuse_hidden0002", false);
+    for (auto* file : {first, second, other, hidden})
+        update(file);
+    EXPECT_EQ(badged(), (std::vector<std::string>{url(mount / "A"), url(mount / "A" / "one.txt"),
+                                                  url(mount / "A" / "two.txt"), url(mount / "a" / "three.txt")}));
+    g_object_unref(first);
+    EXPECT_EQ(badged().size(), 4u);  // mnt/A is still shown
+    g_object_unref(second);
+    EXPECT_EQ(badged(), (std::vector<std::string>{url(mount / "A"), url(mount / "a" / "three.txt")}));
+    g_object_unref(hidden);
+    g_object_unref(other);
+    EXPECT_EQ(badged(), std::vector<std::string>{url(mount / "A")});
 }
 
 TEST_F(FinderModuleTest, MenusOfferThePartsItemsAndEachReachesTheApplication)

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Common/OfflinePaths/DKSubscribedPathsContainer.h"
+#include "Common/OfflinePaths/OfflinePathRelations.h"
 #include "Services/OfflineFoldersService/CommandLineParamPathResolver.h"
 #include "Services/OfflineFoldersService/ConnectedFolderNameProvider.h"
 #include "Services/OfflineFoldersService/DKCommandLineParamPathProvider.h"
@@ -15,8 +17,6 @@
 #include "Services/OfflineFoldersService/DKOfflineService.h"
 #include "Services/OfflineFoldersService/DKOfflineServiceNotificationHandlers.h"
 #include "Services/OfflineFoldersService/DKOfflineServiceTaskCompletedHandler.h"
-#include "Services/OfflineFoldersService/DKSubscribedPathsContainer.h"
-#include "Services/OfflineFoldersService/OfflinePathRelations.h"
 #include "Services/OfflineFoldersService/Payloads/OfflineServiceSyncStatusPayload.h"
 #include "tests/support/TemporaryFolder.h"
 

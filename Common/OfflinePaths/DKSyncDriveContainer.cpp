@@ -1,19 +1,45 @@
-#include "Services/OfflineFoldersService/DKSyncDriveContainer.h"
+#include "Common/OfflinePaths/DKSyncDriveContainer.h"
 
 #include <cstdio>
 
+#include "Common/OfflinePaths/OfflinePathRelations.h"
 #include "Common/Unicode/Unicode.h"
 
 namespace {
 
-// `path` with `prefix` replaced by "/", appended to `base` as one path component; precomposed.
+// The part of `path` below its first `count` components, from the "/" that follows them ("/" when none
+// follows).
+std::string belowComponents(const std::string& path, std::size_t count)
+{
+    std::size_t position = 0;
+    for (std::size_t skipped = 0; skipped < count; ++skipped) {
+        while (position < path.size() && path[position] == '/')
+            ++position;
+        position = path.find('/', position);
+        if (position == std::string::npos)
+            return "/";
+    }
+    return path.substr(position);
+}
+
+std::size_t componentCount(const std::string& path)
+{
+    std::size_t count = 0;
+    for (std::size_t index = 0; index < path.size(); ++index)
+        if (path[index] != '/' && (index == 0 || path[index - 1] == '/'))
+            ++count;
+    return count;
+}
+
+// `path` with `prefix` replaced by "/", appended to `base` as one path component; precomposed. The prefix
+// is matched by whole components without regard to case, as the drive of a path is found.
 std::string rebased(const std::string& path, const std::string& prefix, const std::string& base)
 {
     auto composed = Unicode::precomposed(path);
     auto composedPrefix = Unicode::precomposed(prefix);
     std::string rest = composed;
-    if (!composedPrefix.empty() && composed.starts_with(composedPrefix))
-        rest = "/" + composed.substr(composedPrefix.size());
+    if (OfflinePathRelations::isAtOrUnder(composed, composedPrefix))
+        rest = belowComponents(composed, componentCount(composedPrefix));
     while (rest.starts_with("//"))
         rest.erase(0, 1);
     std::string joined = base;

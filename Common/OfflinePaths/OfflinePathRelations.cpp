@@ -1,5 +1,5 @@
 // Path relations over components compared ignoring case.
-#include "Services/OfflineFoldersService/OfflinePathRelations.h"
+#include "Common/OfflinePaths/OfflinePathRelations.h"
 
 #include <vector>
 

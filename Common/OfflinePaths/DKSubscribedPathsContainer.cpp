@@ -1,10 +1,10 @@
 // Subscribed paths and the sync-path status tree of one drive.
-#include "Services/OfflineFoldersService/DKSubscribedPathsContainer.h"
+#include "Common/OfflinePaths/DKSubscribedPathsContainer.h"
 
 #include <algorithm>
 
+#include "Common/OfflinePaths/OfflinePathRelations.h"
 #include "Common/Unicode/Unicode.h"
-#include "Services/OfflineFoldersService/OfflinePathRelations.h"
 
 namespace {
 using Lock = std::lock_guard<std::recursive_mutex>;
@@ -153,7 +153,9 @@ std::optional<SubscribedPath> DKSubscribedPathsContainer::subscriptionRootLocked
     for (const auto& entry : m_subscribedPaths) {
         if (!OfflinePathRelations::isAtOrUnder(path, entry.path()))
             continue;
-        if (!root || entry.path() > root->path())
+        // Of the entries the path lies at or under, the one with the most components is the deepest
+        // (the texts may differ in letter case, so they are not compared).
+        if (!root || entry.path().size() > root->path().size())
             root = entry;
     }
     return root;

@@ -1,4 +1,4 @@
-#include "Services/SyncStatusService/FinderSync/DKFinderSyncDataContainer.h"
+#include "Common/FinderSync/DKFinderSyncDataContainer.h"
 
 #include <cstdio>
 

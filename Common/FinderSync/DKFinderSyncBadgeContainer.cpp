@@ -1,4 +1,4 @@
-#include "Services/SyncStatusService/FinderSync/DKFinderSyncBadgeContainer.h"
+#include "Common/FinderSync/DKFinderSyncBadgeContainer.h"
 
 #include "Common/FileManager/PathPredicates.h"
 #include "Common/Unicode/Unicode.h"

@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Common/Logger/Logger.h"
-#include "Services/OfflineFoldersService/DKSyncDriveContainer.h"
+#include "Common/OfflinePaths/DKSyncDriveContainer.h"
 
 // Thread-safe: every operation runs under the container's own recursive lock; results are copies; the
 // drive containers handed out guard their own state.

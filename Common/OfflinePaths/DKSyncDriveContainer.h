@@ -7,7 +7,7 @@
 #include <string>
 
 #include "Common/Models/Drive.h"
-#include "Services/OfflineFoldersService/DKSubscribedPathsContainer.h"
+#include "Common/OfflinePaths/DKSubscribedPathsContainer.h"
 
 // Thread-safe as its base; the drive is shared and only read.
 class DKSyncDriveContainer : public DKSubscribedPathsContainer {

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
-#include "Services/SyncStatusService/FinderSync/DKFinderSyncBadgeContainer.h"
-#include "Services/SyncStatusService/FinderSync/DKFinderSyncDataContainer.h"
+#include "Common/FinderSync/DKFinderSyncBadgeContainer.h"
+#include "Common/FinderSync/DKFinderSyncDataContainer.h"
 
 namespace {
 
@@ -83,10 +83,27 @@ TEST(SyncDriveContainer, VolumePathsAndCloudPathsConvertThroughTheStartFolder)
     EXPECT_EQ(container.pathWithoutMountPoint("/Volumes/Team/a/b"), "/Shared/Team/a/b");
     EXPECT_EQ(container.pathWithMountPoint("/Shared/Team/a/b"), "/Volumes/Team/a/b");
     EXPECT_EQ(container.pathWithoutMountPoint("/Volumes/Team"), "/Shared/Team");
+    // The mount point and start folder lead by whole components without regard to case, as the drive of a
+    // path is found.
+    EXPECT_EQ(container.pathWithoutMountPoint("/volumes/TEAM/a"), "/Shared/Team/a");
+    EXPECT_EQ(container.pathWithMountPoint("/shared/team"), "/Volumes/Team");
+    EXPECT_EQ(container.pathWithoutMountPoint("/Volumes/Team/"), "/Shared/Team");
     auto root = Drive::make("Root", "R", "/Volumes/Root", "", "ann", "acme", "acme", "dev", "/", 7);
     DKSyncDriveContainer rootContainer(root);
     EXPECT_EQ(rootContainer.pathWithoutMountPoint("/Volumes/Root/x"), "/x");
     EXPECT_EQ(rootContainer.pathWithMountPoint("/x"), "/Volumes/Root/x");
     // Both forms come out precomposed.
     EXPECT_EQ(rootContainer.pathWithoutMountPoint("/Volumes/Root/Cafe\xCC\x81"), "/Caf\xC3\xA9");
+}
+
+TEST(SubscribedPathsContainer, TheSubscriptionRootIsTheDeepestEntryWhateverTheLetterCaseOfItsText)
+{
+    DKSyncDriveContainer container(Drive::make("Team", "T", "/Volumes/Team", "", "ann", "acme", "acme", "dev", "/Shared", 7));
+    container.setSubscribedPaths({SubscribedPath::subscribedPathWithPath("/shared/a", SubscribedPathStatus::synced),
+                                  SubscribedPath::subscribedPathWithPath("/Shared/A/B", SubscribedPathStatus::excluded)});
+    auto root = container.subscriptionRootForPath("/Shared/A/B/x");
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->path(), "/Shared/A/B");
+    EXPECT_EQ(container.calculatedStatusForPath("/Shared/A/B/x"), SubscribedPathStatus::none);
+    EXPECT_EQ(container.calculatedStatusForPath("/Shared/A/c"), SubscribedPathStatus::itemSyncing);
 }
