@@ -3,21 +3,15 @@
 
 #include <vector>
 
+#include "Common/CloudPath/CloudPath.h"
 #include "Common/Unicode/Unicode.h"
 
 namespace {
 std::vector<std::string> keyComponents(std::string_view path)
 {
-    std::vector<std::string> components;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        auto end = path.find('/', start);
-        if (end == std::string_view::npos)
-            end = path.size();
-        if (end > start)
-            components.push_back(Unicode::lowercasedPrecomposed(path.substr(start, end - start)));
-        start = end + 1;
-    }
+    auto components = CloudPath::components(path);
+    for (auto& component : components)
+        component = Unicode::lowercasedPrecomposed(component);
     return components;
 }
 

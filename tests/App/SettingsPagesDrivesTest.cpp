@@ -23,6 +23,7 @@
 #include "UI/Settings/Drives/DrivesViewController.h"
 #include "UI/Settings/SettingsWindow.h"
 #include "tests/Components/Preferences/PreferencesTestSupport.h"
+#include "tests/Services/DrivesService/AcceptingSyncManager.h"
 #include "tests/Services/DrivesService/DrivesIPCTestSupport.h"
 #include "tests/Services/DrivesService/DrivesTestSupport.h"
 #include "tests/support/TemporaryFolder.h"
@@ -30,17 +31,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-// The drives service's sync-engine calls all succeed.
-class AcceptingSyncManager final : public DKDesktopSyncManaging {
-public:
-    void updateDrive(const Drive&, const Token&, const std::string&, Success success, Failure) override { success({}); }
-    void removeDrive(const Drive&, Success success, Failure) override { success({}); }
-    void mountDrive(const Drive&, Success success, Failure) override { success({}); }
-    void unmountDrive(const Drive&, Success success, Failure) override { success({}); }
-    void triggerSync(const std::string&, Success success, Failure) override { success({}); }
-    bool isEngineRunning() const override { return true; }
-};
 
 // The sync status's count of a drive's files not yet in the cloud.
 class UnsyncedFiles final : public UnsyncedFilesCounting {

@@ -12,6 +12,7 @@
 #include "Components/DriveOperationCoordinators/DKDriveConnector.h"
 #include "Components/DriveOperationCoordinators/DKFileSystemStatusCallsDelegate.h"
 #include "Services/DrivesService/DrivesServiceHandlers.h"
+#include "tests/Services/DrivesService/AcceptingSyncManager.h"
 #include "tests/Services/DrivesService/DrivesIPCTestSupport.h"
 #include "tests/Services/DrivesService/DrivesTestSupport.h"
 
@@ -49,17 +50,6 @@ struct Answer {
         std::lock_guard lock(mutex);
         return outcomes.size();
     }
-};
-
-// A sync engine that accepts every request.
-class AcceptingSyncManager final : public DKDesktopSyncManaging {
-public:
-    void updateDrive(const Drive&, const Token&, const std::string&, Success success, Failure) override { success({}); }
-    void removeDrive(const Drive&, Success success, Failure) override { success({}); }
-    void mountDrive(const Drive&, Success success, Failure) override { success({}); }
-    void unmountDrive(const Drive&, Success success, Failure) override { success({}); }
-    void triggerSync(const std::string&, Success success, Failure) override { success({}); }
-    bool isEngineRunning() const override { return true; }
 };
 
 class ConnectorWorld {

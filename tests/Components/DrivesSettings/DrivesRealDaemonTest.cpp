@@ -24,6 +24,7 @@
 #include "UI/Settings/Drives/DrivesViewController.h"
 #include "tests/Components/DrivesSettings/DrivesSettingsFakes.h"
 #include "tests/EndToEnd/support/RealDaemonWorld.h"
+#include "tests/Services/DrivesService/AcceptingSyncManager.h"
 #include "tests/Services/DrivesService/DrivesIPCTestSupport.h"
 #include "tests/Services/DrivesService/DrivesTestSupport.h"
 #include "tests/support/FakeCloud/FakeCloud.h"
@@ -42,17 +43,6 @@ constexpr auto kMountTimeout = 90s;  // the daemon's start, sign-in and mount on
 // volume detached while a program still holds a file of it reports nothing until the file closes.
 constexpr auto kDisconnectLimit = 15s;
 constexpr const char* kUser = "demo";
-
-// The accepting sync engine of the connector tests: the drives service's engine calls all succeed.
-class AcceptingSyncManager final : public DKDesktopSyncManaging {
-public:
-    void updateDrive(const Drive&, const Token&, const std::string&, Success success, Failure) override { success({}); }
-    void removeDrive(const Drive&, Success success, Failure) override { success({}); }
-    void mountDrive(const Drive&, Success success, Failure) override { success({}); }
-    void unmountDrive(const Drive&, Success success, Failure) override { success({}); }
-    void triggerSync(const std::string&, Success success, Failure) override { success({}); }
-    bool isEngineRunning() const override { return true; }
-};
 
 class DrivesRealDaemon : public testing::Test {
 protected:
