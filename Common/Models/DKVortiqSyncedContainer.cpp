@@ -15,7 +15,7 @@ bool atOrUnder(const std::string& path, const std::string& folder)
 
 bool DKVortiqSyncedContainer::addSyncedFolder(const std::string& folder, const std::string& driveId)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     auto& folders = m_folders[driveId];
     if (folders.contains(folder))
         return false;
@@ -27,14 +27,14 @@ bool DKVortiqSyncedContainer::addSyncedFolder(const std::string& folder, const s
 
 bool DKVortiqSyncedContainer::removeSyncedFolder(const std::string& folder, const std::string& driveId)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     auto found = m_folders.find(driveId);
     return found != m_folders.end() && found->second.erase(folder) > 0;
 }
 
 std::vector<std::string> DKVortiqSyncedContainer::syncedFoldersForDriveId(const std::string& driveId) const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     auto found = m_folders.find(driveId);
     if (found == m_folders.end())
         return {};
@@ -49,7 +49,7 @@ bool DKVortiqSyncedContainer::isUnderSyncedFolder(const std::string& path, const
 std::optional<std::string> DKVortiqSyncedContainer::syncedFolderForPath(const std::string& path,
                                                                         const std::string& driveId) const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     auto found = m_folders.find(driveId);
     if (found == m_folders.end())
         return std::nullopt;
@@ -61,6 +61,6 @@ std::optional<std::string> DKVortiqSyncedContainer::syncedFolderForPath(const st
 
 void DKVortiqSyncedContainer::removeAllSyncedFolders(const std::string& driveId)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_folders.erase(driveId);
 }

@@ -4,11 +4,12 @@
 #pragma once
 
 #include <map>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "Platform/Dispatch/Mutex.h"
 
 // Thread-safe: m_mutex guards the map.
 class DKVortiqSyncedContainer {
@@ -25,7 +26,6 @@ public:
     std::optional<std::string> syncedFolderForPath(const std::string& path, const std::string& driveId) const;
 
 private:
-    // Guarded by m_mutex.
-    mutable std::mutex m_mutex;
-    std::map<std::string, std::set<std::string>> m_folders;
+    mutable Mutex m_mutex;
+    std::map<std::string, std::set<std::string>> m_folders GUARDED_BY(m_mutex);
 };
