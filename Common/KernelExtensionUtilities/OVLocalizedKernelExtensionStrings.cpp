@@ -1,19 +1,18 @@
 #include "Common/KernelExtensionUtilities/OVLocalizedKernelExtensionStrings.h"
 
-#include <mutex>
+#include "Platform/Dispatch/Mutex.h"
 
 namespace {
 
 constexpr const char* kTable = "KernelExtension";
 
-std::mutex& lookupMutex()
+Mutex& lookupMutex()
 {
-    static std::mutex mutex;
+    static Mutex mutex;
     return mutex;
 }
 
-// Guarded by lookupMutex().
-OVLocalizedKernelExtensionStrings::Lookup& installedLookup()
+OVLocalizedKernelExtensionStrings::Lookup& installedLookup() REQUIRES(lookupMutex())
 {
     static OVLocalizedKernelExtensionStrings::Lookup lookup;
     return lookup;
@@ -23,7 +22,7 @@ std::string lookUp(const char* key, const char* englishDefault)
 {
     OVLocalizedKernelExtensionStrings::Lookup lookup;
     {
-        std::lock_guard guard(lookupMutex());
+        MutexLock guard(lookupMutex());
         lookup = installedLookup();
     }
     return lookup ? lookup(kTable, key, englishDefault) : std::string(englishDefault);
@@ -33,7 +32,7 @@ std::string lookUp(const char* key, const char* englishDefault)
 
 void OVLocalizedKernelExtensionStrings::setLookup(Lookup lookup)
 {
-    std::lock_guard guard(lookupMutex());
+    MutexLock guard(lookupMutex());
     installedLookup() = std::move(lookup);
 }
 
