@@ -9,11 +9,11 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string_view>
 #include <utility>
 
 #include "Common/Cache/DKCachePolicyProtocol.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Thread-safe: all methods (m_mutex, a leaf lock taken inside the cache's own lock).
 template <typename T>
@@ -40,22 +40,22 @@ public:
 
     void setExpireTime(Seconds expireTime)
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         m_expireTime = expireTime;
     }
     void setResetOnAccess(bool resetOnAccess)
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         m_resetOnAccess = resetOnAccess;
     }
     Seconds expireTime() const
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         return m_expireTime;
     }
     bool resetOnAccess() const
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         return m_resetOnAccess;
     }
 
@@ -65,7 +65,7 @@ public:
         if (!object)
             return false;
         const auto now = m_now();
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         auto position = m_expirations.find(object);
         if (position == m_expirations.end())
             return false;
@@ -81,7 +81,7 @@ public:
         if (!object)
             return true;
         const auto now = m_now();
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         m_expirations.insert_or_assign(std::weak_ptr<T>(object), now);
         if (m_expirations.size() >= m_sweepAt)
             sweepLocked();
@@ -91,7 +91,7 @@ public:
     // Stamps held, including those of destroyed objects not swept yet.
     std::size_t stampCount() const
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         return m_expirations.size();
     }
 
@@ -100,7 +100,7 @@ private:
 
     // Drops stamps of destroyed objects; the next sweep waits until the table has doubled again, so the
     // cost per store stays constant.
-    void sweepLocked()
+    void sweepLocked() REQUIRES(m_mutex)
     {
         std::erase_if(m_expirations, [](const auto& entry) { return entry.first.expired(); });
         m_sweepAt = std::max(kMinimumSweepSize, m_expirations.size() * 2);
@@ -108,10 +108,9 @@ private:
 
     // Set once in the constructor.
     const Now m_now;
-    // Guarded by m_mutex.
-    mutable std::mutex m_mutex;
-    Seconds m_expireTime;
-    bool m_resetOnAccess;
-    std::map<std::weak_ptr<T>, Clock::time_point, std::owner_less<std::weak_ptr<T>>> m_expirations;
-    std::size_t m_sweepAt = kMinimumSweepSize;
+    mutable Mutex m_mutex;
+    Seconds m_expireTime GUARDED_BY(m_mutex);
+    bool m_resetOnAccess GUARDED_BY(m_mutex);
+    std::map<std::weak_ptr<T>, Clock::time_point, std::owner_less<std::weak_ptr<T>>> m_expirations GUARDED_BY(m_mutex);
+    std::size_t m_sweepAt GUARDED_BY(m_mutex) = kMinimumSweepSize;
 };

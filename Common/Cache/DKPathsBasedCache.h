@@ -5,7 +5,6 @@
 
 #include <unordered_map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "Common/Cache/DKCachePolicyProtocol.h"
 #include "Common/Cache/PathComponents.h"
 #include "Common/Unicode/Unicode.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Thread-safe: all methods, under one lock (m_mutex) that also covers the policy's calls.
 // Lock order: m_mutex, then the policy's own lock.
@@ -27,13 +27,13 @@ public:
 
     void setPolicy(std::shared_ptr<Policy> policy)
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         m_policy = std::move(policy);
     }
     void disablePolicy() { setPolicy(nullptr); }
     std::shared_ptr<Policy> policy() const
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         return m_policy;
     }
 
@@ -47,7 +47,7 @@ public:
             return;
         std::shared_ptr<T> replaced;
         {
-            std::lock_guard lock(m_mutex);
+            MutexLock lock(m_mutex);
             Level* level = &m_root;
             for (std::size_t i = 1; i < components.size(); ++i) {
                 auto& sublevel = level->sublevels[components[i]];
@@ -68,7 +68,7 @@ public:
         if (!isAbsolute(components))
             return nullptr;
         std::shared_ptr<T> expired;
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         Level* level = findLocked(components);
         if (!level || !level->cachedObject)
             return nullptr;
@@ -88,7 +88,7 @@ public:
             return;
         Level dropped;
         {
-            std::lock_guard lock(m_mutex);
+            MutexLock lock(m_mutex);
             Level* level = findLocked(components);
             if (!level)
                 return;
@@ -110,7 +110,7 @@ private:
     {
         return !components.empty() && components.front() == "/";
     }
-    Level* findLocked(const std::vector<std::string>& components)
+    Level* findLocked(const std::vector<std::string>& components) REQUIRES(m_mutex)
     {
         Level* level = &m_root;
         for (std::size_t i = 1; i < components.size(); ++i) {
@@ -122,8 +122,7 @@ private:
         return level;
     }
 
-    // Guarded by m_mutex.
-    mutable std::mutex m_mutex;
-    std::shared_ptr<Policy> m_policy;
-    Level m_root;
+    mutable Mutex m_mutex;
+    std::shared_ptr<Policy> m_policy GUARDED_BY(m_mutex);
+    Level m_root GUARDED_BY(m_mutex);
 };

@@ -5,13 +5,13 @@
 
 #include <cstddef>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "Common/Cache/DKCachePolicyProtocol.h"
 #include "Common/Cache/EvictableCache.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Thread-safe: all methods. One lock (m_mutex) covers the policy and the entries, so a store and the
 // policy's stamp of it, or a read and the policy's restamp, happen together.
@@ -28,20 +28,20 @@ public:
 
     void setPolicy(std::shared_ptr<Policy> policy)
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         m_policy = std::move(policy);
     }
     void disablePolicy() { setPolicy(nullptr); }
     std::shared_ptr<Policy> policy() const
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         return m_policy;
     }
 
     // Stores the object unless the policy refuses it; a refused store leaves an earlier entry in place.
     void setObject(std::shared_ptr<T> object, std::string_view key)
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         if (m_policy && !m_policy->canStoreObject(object, key))
             return;
         m_cache.setObject(std::string(key), std::move(object));
@@ -50,7 +50,7 @@ public:
     // while its entry stays.
     std::shared_ptr<T> objectForKey(std::string_view key)
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         auto found = m_cache.object(std::string(key));
         if (!found || !*found)
             return nullptr;
@@ -63,20 +63,21 @@ public:
     void removeObjectForKey(std::string_view key)
     {
         std::optional<std::shared_ptr<T>> dropped;  // destroyed after the lock is released
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         dropped = m_cache.removeObject(std::string(key));
     }
     void removeAllObjects()
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         m_cache.removeAllObjects();
     }
     // Entries held, valid or not.
     std::size_t count() const { return m_cache.count(); }
 
 private:
-    // Guarded by m_mutex.
-    mutable std::mutex m_mutex;
-    std::shared_ptr<Policy> m_policy;
+    mutable Mutex m_mutex;
+    std::shared_ptr<Policy> m_policy GUARDED_BY(m_mutex);
+    // Thread-safe itself (count() reads it unlocked); m_mutex keeps a policy's check and the change it
+    // allows together.
     EvictableCache<std::string, std::shared_ptr<T>> m_cache;
 };

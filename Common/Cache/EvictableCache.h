@@ -7,10 +7,11 @@
 #include <cstddef>
 #include <iterator>
 #include <list>
-#include <mutex>
 #include <optional>
 #include <unordered_map>
 #include <utility>
+
+#include "Platform/Dispatch/Mutex.h"
 
 // Thread-safe: all methods (one mutex guards the table and the use order).
 template <typename Key, typename Value, typename Hash = std::hash<Key>>
@@ -28,7 +29,7 @@ public:
         // Replaced and evicted values are destroyed after the lock is released: a destructor may call
         // back into its owner.
         std::list<std::pair<Key, Value>> dropped;
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         auto position = m_index.find(key);
         if (position != m_index.end()) {
             std::swap(position->second->second, value);
@@ -43,7 +44,7 @@ public:
     // The stored value, or none (also when it was discarded); a hit counts as a use.
     std::optional<Value> object(const Key& key)
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         auto position = m_index.find(key);
         if (position == m_index.end())
             return std::nullopt;
@@ -53,7 +54,7 @@ public:
     // Removes the entry and answers its value (none when there was none).
     std::optional<Value> removeObject(const Key& key)
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         auto position = m_index.find(key);
         if (position == m_index.end())
             return std::nullopt;
@@ -66,7 +67,7 @@ public:
     {
         std::list<std::pair<Key, Value>> dropped;
         {
-            std::lock_guard lock(m_mutex);
+            MutexLock lock(m_mutex);
             m_index.clear();
             dropped.swap(m_order);
         }
@@ -75,24 +76,24 @@ public:
     void setCountLimit(std::size_t countLimit)
     {
         std::list<std::pair<Key, Value>> dropped;
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         m_countLimit = countLimit ? countLimit : 1;
         evictLocked(dropped);
     }
     std::size_t countLimit() const
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         return m_countLimit;
     }
     std::size_t count() const
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         return m_index.size();
     }
 
 private:
     // Moves the least recently used entries beyond the limit into `dropped`.
-    void evictLocked(std::list<std::pair<Key, Value>>& dropped)
+    void evictLocked(std::list<std::pair<Key, Value>>& dropped) REQUIRES(m_mutex)
     {
         while (m_index.size() > m_countLimit) {
             m_index.erase(m_order.back().first);
@@ -100,9 +101,8 @@ private:
         }
     }
 
-    // Guarded by m_mutex.
-    mutable std::mutex m_mutex;
-    std::size_t m_countLimit;
-    std::list<std::pair<Key, Value>> m_order;  // most recently used first
-    std::unordered_map<Key, typename std::list<std::pair<Key, Value>>::iterator, Hash> m_index;
+    mutable Mutex m_mutex;
+    std::size_t m_countLimit GUARDED_BY(m_mutex);
+    std::list<std::pair<Key, Value>> m_order GUARDED_BY(m_mutex);  // most recently used first
+    std::unordered_map<Key, typename std::list<std::pair<Key, Value>>::iterator, Hash> m_index GUARDED_BY(m_mutex);
 };

@@ -94,7 +94,7 @@ bool DKDataStorage::saveDictionaryLocked(const KeyedArchiveValue::Dictionary& di
 
 Status DKDataStorage::saveObject(const KeyedArchiveValue& object, const std::string& key)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_cache.insert_or_assign(key, object);
     // Other processes share the file: read it again and write it back under the storage's file lock.
     auto fileLock = ExclusiveFileLock::acquire(lockPathForStore(m_storagePath));
@@ -112,7 +112,7 @@ Status DKDataStorage::saveObject(const KeyedArchiveValue& object, const std::str
 
 Status DKDataStorage::removeObjectForKey(const std::string& key)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_cache.erase(key);
     // Other processes share the file: read it again and write it back under the storage's file lock.
     auto fileLock = ExclusiveFileLock::acquire(lockPathForStore(m_storagePath));
@@ -130,7 +130,7 @@ Status DKDataStorage::removeObjectForKey(const std::string& key)
 
 Expected<KeyedArchiveValue> DKDataStorage::loadObject(const std::string& key)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     if (auto cached = m_cache.find(key); cached != m_cache.end())
         return cached->second;
     auto dictionary = loadDictionaryLocked();

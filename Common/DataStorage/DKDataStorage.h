@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "Common/DataStorage/DKKeyedArchivingProtocol.h"
 #include "Common/FileManager/DKFileManagerProtocol.h"
+#include "Platform/Dispatch/Mutex.h"
 #include "Platform/Error.h"
 #include "Platform/KeyedArchive/KeyedArchiveClasses.h"
 #include "Platform/KeyedArchive/KeyedArchiveValue.h"
@@ -43,9 +43,9 @@ public:
     const std::filesystem::path& storagePath() const { return m_storagePath; }
 
 private:
-    KeyedArchiveValue::Dictionary loadDictionaryLocked();
-    bool saveDictionaryLocked(const KeyedArchiveValue::Dictionary& dictionary);
-    Status moveUnreadableFileAsideLocked();
+    KeyedArchiveValue::Dictionary loadDictionaryLocked() REQUIRES(m_mutex);
+    bool saveDictionaryLocked(const KeyedArchiveValue::Dictionary& dictionary) REQUIRES(m_mutex);
+    Status moveUnreadableFileAsideLocked() REQUIRES(m_mutex);
 
     // Set once in the constructor.
     const std::filesystem::path m_storagePath;
@@ -53,9 +53,8 @@ private:
     const std::shared_ptr<DKFileManagerProtocol> m_fileManager;
     const std::shared_ptr<DKKeyedArchivingProtocol> m_archiving;
 
-    // Guarded by m_mutex.
-    std::mutex m_mutex;
-    std::map<std::string, KeyedArchiveValue> m_cache;
+    Mutex m_mutex;
+    std::map<std::string, KeyedArchiveValue> m_cache GUARDED_BY(m_mutex);
     // The last load found a file it could not read; the next save moves it aside first.
-    bool m_fileUnreadable = false;
+    bool m_fileUnreadable GUARDED_BY(m_mutex) = false;
 };

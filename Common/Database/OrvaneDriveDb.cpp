@@ -24,7 +24,7 @@ OrvaneDriveDb::OrvaneDriveDb(const std::filesystem::path& path)
 bool OrvaneDriveDb::openOrvaneDriveDb(const std::filesystem::path& path)
 {
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         auto opened = SQLiteDatabase::open(composedPath(path), kOpenExistingFlags);
         if (opened) {
             m_dbHandle = std::move(*opened);
@@ -37,7 +37,7 @@ bool OrvaneDriveDb::openOrvaneDriveDb(const std::filesystem::path& path)
 
 bool OrvaneDriveDb::createOrvaneDB(const std::filesystem::path& path)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     auto opened = SQLiteDatabase::open(composedPath(path), kCreateFlags);
     if (!opened)
         return false;
@@ -52,19 +52,19 @@ bool OrvaneDriveDb::createOrvaneDB(const std::filesystem::path& path)
 
 void OrvaneDriveDb::closeDb()
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_dbHandle.reset();
 }
 
 bool OrvaneDriveDb::isOpen() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_dbHandle != nullptr;
 }
 
 std::optional<std::vector<OrvaneDriveFile>> OrvaneDriveDb::getAllFilesToUpload()
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     if (!m_dbHandle)
         return std::nullopt;
     auto statement = m_dbHandle->prepare(
@@ -95,7 +95,7 @@ std::optional<std::vector<OrvaneDriveFile>> OrvaneDriveDb::getAllFilesToUpload()
 
 bool OrvaneDriveDb::removeFileVersionFromUploadCache(const std::string& versionPath)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     if (!m_dbHandle)
         return false;
     auto statement = m_dbHandle->prepare("delete from OrvaneUploadQueue where CurrentVersionPath = ?;");

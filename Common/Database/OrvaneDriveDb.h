@@ -6,13 +6,13 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "Common/Database/OrvaneDriveFile.h"
 #include "Common/Database/SQLiteDatabase.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Thread-safe: all methods (m_mutex serializes every operation on the one connection).
 class OrvaneDriveDb {
@@ -49,7 +49,7 @@ public:
     static std::string prepareText(const std::optional<std::string>& text, bool useFileSystemRepresentation);
 
 private:
-    mutable std::mutex m_mutex;
-    // Guarded by m_mutex; none when closed.
-    std::unique_ptr<SQLiteDatabase> m_dbHandle;
+    mutable Mutex m_mutex;
+    // None when closed.
+    std::unique_ptr<SQLiteDatabase> m_dbHandle GUARDED_BY(m_mutex);
 };

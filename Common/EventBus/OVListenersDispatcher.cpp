@@ -36,13 +36,13 @@ OVListenersDispatcher::~OVListenersDispatcher()
 
 void OVListenersDispatcher::setDefaultQueue(DispatchQueuePtr queue)
 {
-    std::lock_guard lock(m_tableMutex);
+    MutexLock lock(m_tableMutex);
     m_defaultQueue = std::move(queue);
 }
 
 DispatchQueuePtr OVListenersDispatcher::defaultQueue() const
 {
-    std::lock_guard lock(m_tableMutex);
+    MutexLock lock(m_tableMutex);
     return defaultQueueLocked();
 }
 
@@ -91,14 +91,14 @@ void OVListenersDispatcher::addListener(const std::shared_ptr<OVEventListener>& 
         return;
     auto registration = std::make_shared<const OVListenersDispatcherHelper>(
         OVListenersDispatcherHelper{listener, queue, eventType, weak_from_this(), options});
-    std::lock_guard lock(m_tableMutex);
+    MutexLock lock(m_tableMutex);
     m_listenersTable[listener].push_back(std::move(registration));
 }
 
 void OVListenersDispatcher::removeListener(const std::shared_ptr<OVEventListener>& listener)
 {
     std::vector<Registration> removed;
-    std::lock_guard lock(m_tableMutex);
+    MutexLock lock(m_tableMutex);
     auto position = m_listenersTable.find(listener);
     if (position == m_listenersTable.end())
         return;
@@ -127,7 +127,7 @@ void OVListenersDispatcher::fireEventNow(const std::shared_ptr<const OVEvent>& e
     // Work from a snapshot, so listeners may register or unregister from inside a delivery.
     std::vector<Registration> snapshot;
     {
-        std::lock_guard lock(m_tableMutex);
+        MutexLock lock(m_tableMutex);
         for (auto position = m_listenersTable.begin(); position != m_listenersTable.end();) {
             if (position->first.expired()) {
                 position = m_listenersTable.erase(position);

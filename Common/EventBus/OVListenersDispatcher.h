@@ -10,7 +10,6 @@
 
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -20,6 +19,7 @@
 #include "Common/EventBus/OVListenersDispatcherThrottleHelperDelegate.h"
 #include "Common/EventBus/ThrottleTimerScheduler.h"
 #include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Thread-safe: all methods. m_tableMutex guards the listeners table and the default queue, and is held
 // only briefly: no listener code and no queue call runs under it.
@@ -72,13 +72,12 @@ private:
     using Table = std::map<std::weak_ptr<OVEventListener>, std::vector<Registration>, std::owner_less<std::weak_ptr<OVEventListener>>>;
 
     OVListenersDispatcher(std::shared_ptr<ThrottleTimerScheduler> scheduler, DispatchQueuePtr defaultQueue);
-    DispatchQueuePtr defaultQueueLocked() const;
+    DispatchQueuePtr defaultQueueLocked() const REQUIRES(m_tableMutex);
 
     // Set once in create().
     std::shared_ptr<ThrottleTimerScheduler> m_scheduler;
     std::shared_ptr<OVListenersDispatcherThrottleHelper> m_throttleHelper;
-    // Guarded by m_tableMutex.
-    mutable std::mutex m_tableMutex;
-    Table m_listenersTable;
-    mutable DispatchQueuePtr m_defaultQueue;  // created on first use
+    mutable Mutex m_tableMutex;
+    Table m_listenersTable GUARDED_BY(m_tableMutex);
+    mutable DispatchQueuePtr m_defaultQueue GUARDED_BY(m_tableMutex);  // created on first use
 };

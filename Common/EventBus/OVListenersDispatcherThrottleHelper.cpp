@@ -24,13 +24,13 @@ OVListenersDispatcherThrottleHelper::~OVListenersDispatcherThrottleHelper() { st
 
 void OVListenersDispatcherThrottleHelper::setThrottle(Seconds interval, const OVEventType& eventType)
 {
-    std::lock_guard lock(m_throttleValuesMutex);
+    MutexLock lock(m_throttleValuesMutex);
     m_throttleValues.insert_or_assign(eventType.index(), interval);
 }
 
 OVListenersDispatcherThrottleHelper::Seconds OVListenersDispatcherThrottleHelper::throttleFor(std::type_index type) const
 {
-    std::lock_guard lock(m_throttleValuesMutex);
+    MutexLock lock(m_throttleValuesMutex);
     auto position = m_throttleValues.find(type);
     return position == m_throttleValues.end() ? Seconds(0) : position->second;
 }
@@ -43,7 +43,7 @@ OVListenersDispatcherThrottleHelper::Seconds OVListenersDispatcherThrottleHelper
 
 void OVListenersDispatcherThrottleHelper::removeThrottleForEventType(const OVEventType& eventType)
 {
-    std::lock_guard lock(m_throttleValuesMutex);
+    MutexLock lock(m_throttleValuesMutex);
     m_throttleValues.erase(eventType.index());
 }
 
@@ -69,14 +69,14 @@ void OVListenersDispatcherThrottleHelper::scheduleEvent(const std::shared_ptr<co
         return;
     }
     {
-        std::lock_guard lock(m_lastEventsMutex);
+        MutexLock lock(m_lastEventsMutex);
         m_lastEvents.insert_or_assign(type, event);
     }
     // Checking for a running timer and reserving its slot happen under one lock, so two events fired
     // together open one window; the timer is handed to the scheduler after the lock is released.
     std::shared_ptr<DispatchWorkItem> timer;
     {
-        std::lock_guard lock(m_timersMutex);
+        MutexLock lock(m_timersMutex);
         if (m_timers.contains(type))
             return;
         std::weak_ptr<OVListenersDispatcherThrottleHelper> weakSelf = weak_from_this();
@@ -95,14 +95,14 @@ void OVListenersDispatcherThrottleHelper::scheduleEvent(const std::shared_ptr<co
 
 bool OVListenersDispatcherThrottleHelper::isTimerStartedForEventType(const OVEventType& eventType) const
 {
-    std::lock_guard lock(m_timersMutex);
+    MutexLock lock(m_timersMutex);
     return m_timers.contains(eventType.index());
 }
 
 void OVListenersDispatcherThrottleHelper::timerFired(std::type_index type, const std::shared_ptr<DispatchWorkItem>& timer)
 {
     {
-        std::lock_guard lock(m_timersMutex);
+        MutexLock lock(m_timersMutex);
         auto position = m_timers.find(type);
         // A timer that was stopped, or replaced after a stop, closes no window.
         if (position == m_timers.end() || position->second != timer)
@@ -111,7 +111,7 @@ void OVListenersDispatcherThrottleHelper::timerFired(std::type_index type, const
     }
     std::shared_ptr<const OVEvent> event;
     {
-        std::lock_guard lock(m_lastEventsMutex);
+        MutexLock lock(m_lastEventsMutex);
         auto position = m_lastEvents.find(type);
         if (position == m_lastEvents.end())
             return;
@@ -126,7 +126,7 @@ void OVListenersDispatcherThrottleHelper::stopTimers()
 {
     std::unordered_map<std::type_index, std::shared_ptr<DispatchWorkItem>> timers;
     {
-        std::lock_guard lock(m_timersMutex);
+        MutexLock lock(m_timersMutex);
         timers.swap(m_timers);
     }
     for (auto& [type, timer] : timers)

@@ -8,7 +8,6 @@
 
 #include <chrono>
 #include <memory>
-#include <mutex>
 #include <typeindex>
 #include <unordered_map>
 
@@ -17,6 +16,7 @@
 #include "Common/EventBus/OVListenersDispatcherThrottleHelperDelegate.h"
 #include "Common/EventBus/ThrottleTimerScheduler.h"
 #include "Platform/Dispatch/DispatchWorkItem.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Thread-safe: all methods. Owned by its dispatcher (std::shared_ptr so that a timer can find out that
 // it is gone).
@@ -55,13 +55,10 @@ private:
     // Set once in the constructor.
     const std::weak_ptr<OVListenersDispatcherThrottleHelperDelegate> m_delegate;
     const std::shared_ptr<ThrottleTimerScheduler> m_scheduler;
-    // Guarded by m_throttleValuesMutex.
-    mutable std::mutex m_throttleValuesMutex;
-    std::unordered_map<std::type_index, Seconds> m_throttleValues;
-    // Guarded by m_lastEventsMutex.
-    mutable std::mutex m_lastEventsMutex;
-    std::unordered_map<std::type_index, std::shared_ptr<const OVEvent>> m_lastEvents;
-    // Guarded by m_timersMutex.
-    mutable std::mutex m_timersMutex;
-    std::unordered_map<std::type_index, std::shared_ptr<DispatchWorkItem>> m_timers;
+    mutable Mutex m_throttleValuesMutex;
+    std::unordered_map<std::type_index, Seconds> m_throttleValues GUARDED_BY(m_throttleValuesMutex);
+    mutable Mutex m_lastEventsMutex;
+    std::unordered_map<std::type_index, std::shared_ptr<const OVEvent>> m_lastEvents GUARDED_BY(m_lastEventsMutex);
+    mutable Mutex m_timersMutex;
+    std::unordered_map<std::type_index, std::shared_ptr<DispatchWorkItem>> m_timers GUARDED_BY(m_timersMutex);
 };

@@ -27,9 +27,9 @@ std::string randomSuffix()
 
 std::shared_ptr<OrvaneDriveIPCConfiguration> OrvaneDriveIPCConfiguration::current()
 {
-    static std::mutex mutex;
-    static std::shared_ptr<OrvaneDriveIPCConfiguration> shared;
-    std::lock_guard lock(mutex);
+    static Mutex mutex;
+    static std::shared_ptr<OrvaneDriveIPCConfiguration> shared GUARDED_BY(mutex);
+    MutexLock lock(mutex);
     if (!shared)
         shared = std::make_shared<OrvaneDriveIPCConfiguration>(std::make_shared<DKFreePortDiscovery>(),
                                                                IPCLocations::fromEnvironment(),

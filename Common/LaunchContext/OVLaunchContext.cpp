@@ -153,7 +153,7 @@ nlohmann::json OVLaunchContext::loadDrivePreferencesLocked(const std::string& dr
 
 std::optional<nlohmann::json> OVLaunchContext::globalValue(const std::string& key)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     loadGlobalPreferencesLocked();
     auto found = m_globalPreferences->find(key);
     return found != m_globalPreferences->end() ? std::optional(*found) : std::nullopt;
@@ -166,13 +166,13 @@ std::optional<nlohmann::json> OVLaunchContext::externalPreferenceValueForKey(con
 
 nlohmann::json OVLaunchContext::drivePreferencesForKey(const std::string& driveKey)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return loadDrivePreferencesLocked(driveKey);
 }
 
 void OVLaunchContext::writeGlobal(const std::string& key, const std::optional<nlohmann::json>& value)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     loadGlobalPreferencesLocked();
     if (value)
         (*m_globalPreferences)[key] = *value;

@@ -11,12 +11,13 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "Platform/Dispatch/Mutex.h"
 
 class UserDefaults;
 
@@ -105,9 +106,9 @@ private:
     bool isRelease() const;
     bool isDiagnosticBuild() const { return !isRelease(); }
     std::optional<nlohmann::json> userDefaultsValue(const std::string& key) const;
-    void ensureDefaultGlobalFileLocked() const;
-    void loadGlobalPreferencesLocked();
-    nlohmann::json loadDrivePreferencesLocked(const std::string& driveKey);
+    void ensureDefaultGlobalFileLocked() const REQUIRES(m_mutex);
+    void loadGlobalPreferencesLocked() REQUIRES(m_mutex);
+    nlohmann::json loadDrivePreferencesLocked(const std::string& driveKey) REQUIRES(m_mutex);
     std::optional<nlohmann::json> globalValue(const std::string& key);
     void writeGlobal(const std::string& key, const std::optional<nlohmann::json>& value);
     double globalReal(const std::string& key, double fallback);
@@ -116,10 +117,9 @@ private:
     // Set once in the constructor.
     const Sources m_sources;
     const std::map<std::string, std::string> m_arguments;
-    // Guarded by m_mutex.
-    std::mutex m_mutex;
-    std::optional<nlohmann::json> m_globalPreferences;
+    Mutex m_mutex;
+    std::optional<nlohmann::json> m_globalPreferences GUARDED_BY(m_mutex);
     // The global file exists but is not a dictionary: it is logged once and never written.
-    bool m_globalFileUnreadable = false;
-    std::map<std::string, nlohmann::json> m_drivePreferences;
+    bool m_globalFileUnreadable GUARDED_BY(m_mutex) = false;
+    std::map<std::string, nlohmann::json> m_drivePreferences GUARDED_BY(m_mutex);
 };

@@ -1,27 +1,28 @@
 #include "Common/Logger/DKDiagnosticLoggingConfiguration.h"
 
 #include "Common/Logger/LoggingPaths.h"
+#include "Platform/Dispatch/Mutex.h"
 #include "Platform/Paths/ApplicationSupportPaths.h"
 
 namespace {
-std::mutex gMutex;
-// Guarded by gMutex; made once and kept for the life of the process.
-auto* gCurrent = new std::shared_ptr<DKDiagnosticLoggingConfiguration>();
-auto* gDriveIDProvider = new std::function<std::optional<std::string>()>();
+Mutex gMutex;
+// Made once and kept for the life of the process.
+auto* gCurrent PT_GUARDED_BY(gMutex) = new std::shared_ptr<DKDiagnosticLoggingConfiguration>();
+auto* gDriveIDProvider PT_GUARDED_BY(gMutex) = new std::function<std::optional<std::string>()>();
 }
 
 std::shared_ptr<DKDiagnosticLoggingConfiguration> DKDiagnosticLoggingConfiguration::current()
 {
     std::function<std::optional<std::string>()> provider;
     {
-        std::lock_guard lock(gMutex);
+        MutexLock lock(gMutex);
         if (*gCurrent)
             return *gCurrent;
         provider = *gDriveIDProvider;
     }
     std::optional<std::string> driveID = provider ? provider() : std::nullopt;  // asked without our lock
     auto made = std::make_shared<DKDiagnosticLoggingConfiguration>(LoggingPaths::logsFolder(), driveID);
-    std::lock_guard lock(gMutex);
+    MutexLock lock(gMutex);
     if (!*gCurrent)
         *gCurrent = made;
     return *gCurrent;
@@ -29,7 +30,7 @@ std::shared_ptr<DKDiagnosticLoggingConfiguration> DKDiagnosticLoggingConfigurati
 
 void DKDiagnosticLoggingConfiguration::setDriveIDProvider(std::function<std::optional<std::string>()> provider)
 {
-    std::lock_guard lock(gMutex);
+    MutexLock lock(gMutex);
     *gDriveIDProvider = std::move(provider);
 }
 
@@ -45,48 +46,48 @@ DKDiagnosticLoggingConfiguration::DKDiagnosticLoggingConfiguration(const std::fi
 
 std::filesystem::path DKDiagnosticLoggingConfiguration::logsDirectoryPath() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_logsDirectoryPath;
 }
 
 void DKDiagnosticLoggingConfiguration::setLogsDirectoryPath(std::filesystem::path path)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_logsDirectoryPath = std::move(path);
 }
 
 std::chrono::duration<double> DKDiagnosticLoggingConfiguration::rollingFrequency() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_rollingFrequency;
 }
 
 void DKDiagnosticLoggingConfiguration::setRollingFrequency(std::chrono::duration<double> seconds)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_rollingFrequency = seconds;
 }
 
 std::uint32_t DKDiagnosticLoggingConfiguration::maximumNumberOfLogFiles() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_maximumNumberOfLogFiles;
 }
 
 void DKDiagnosticLoggingConfiguration::setMaximumNumberOfLogFiles(std::uint32_t count)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_maximumNumberOfLogFiles = count;
 }
 
 std::uint64_t DKDiagnosticLoggingConfiguration::maximumFileSize() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_maximumFileSize;
 }
 
 void DKDiagnosticLoggingConfiguration::setMaximumFileSize(std::uint64_t bytes)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_maximumFileSize = bytes;
 }

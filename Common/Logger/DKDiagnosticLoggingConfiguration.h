@@ -7,9 +7,10 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
+
+#include "Platform/Dispatch/Mutex.h"
 
 // Thread-safe: all methods (properties guarded by m_mutex).
 class DKDiagnosticLoggingConfiguration {
@@ -36,10 +37,9 @@ public:
     void setMaximumFileSize(std::uint64_t bytes);
 
 private:
-    // Guarded by m_mutex.
-    mutable std::mutex m_mutex;
-    std::filesystem::path m_logsDirectoryPath;
-    std::chrono::duration<double> m_rollingFrequency{0};
-    std::uint32_t m_maximumNumberOfLogFiles = 3;
-    std::uint64_t m_maximumFileSize = 10485760;
+    mutable Mutex m_mutex;
+    std::filesystem::path m_logsDirectoryPath GUARDED_BY(m_mutex);
+    std::chrono::duration<double> m_rollingFrequency GUARDED_BY(m_mutex){0};
+    std::uint32_t m_maximumNumberOfLogFiles GUARDED_BY(m_mutex) = 3;
+    std::uint64_t m_maximumFileSize GUARDED_BY(m_mutex) = 10485760;
 };

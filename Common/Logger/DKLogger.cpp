@@ -6,6 +6,7 @@
 
 #include "Common/Logger/DKLoggerConsoleBackend.h"
 #include "Common/Logger/LogRedaction.h"
+#include "Platform/Dispatch/Mutex.h"
 #include "Platform/Text/JsonText.h"
 
 #include <cstdlib>
@@ -13,12 +14,12 @@
 namespace {
 // The shared instance and its lock are never destroyed: work still running on the global queue (which
 // lives as long as the process) may log while the process exits, after static objects are gone.
-std::mutex& sharedMutex()
+Mutex& sharedMutex()
 {
-    static auto* mutex = new std::mutex;
+    static auto* mutex = new Mutex;
     return *mutex;
 }
-std::shared_ptr<DKLogger>& shared()  // guarded by sharedMutex()
+std::shared_ptr<DKLogger>& shared() REQUIRES(sharedMutex())
 {
     static auto* instance = new std::shared_ptr<DKLogger>;
     return *instance;
@@ -41,7 +42,7 @@ std::string DKLoggerLevelName(int level)
 
 std::shared_ptr<DKLogger> DKLogger::sharedInstance()
 {
-    std::lock_guard lock(sharedMutex());
+    MutexLock lock(sharedMutex());
     auto& instance = shared();
     if (!instance) {
         instance = std::make_shared<DKLogger>();
@@ -51,7 +52,7 @@ std::shared_ptr<DKLogger> DKLogger::sharedInstance()
             std::atexit([] {
                 std::shared_ptr<DKLogger> logger;
                 {
-                    std::lock_guard lock(sharedMutex());
+                    MutexLock lock(sharedMutex());
                     logger = shared();
                 }
                 if (logger)
@@ -68,7 +69,7 @@ void DKLogger::removeSharedInstance()
 {
     std::shared_ptr<DKLogger> removed;
     {
-        std::lock_guard lock(sharedMutex());
+        MutexLock lock(sharedMutex());
         removed = std::move(shared());
     }
     // Flushed and destroyed outside the lock: its backends may log.
@@ -84,26 +85,26 @@ void DKLogger::registerSuperProperties(const nlohmann::json& properties)
 {
     if (!properties.is_object())
         return;
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     for (auto& [key, value] : properties.items())
         m_superProperties[key] = value;
 }
 
 void DKLogger::removeSuperPropertyForKey(const std::string& key)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_superProperties.erase(key);
 }
 
 nlohmann::json DKLogger::superProperties() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_superProperties;
 }
 
 void DKLogger::addBackend(std::shared_ptr<DKLoggerBackendProtocol> backend)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     for (auto& existing : m_backends)
         if (existing == backend)
             return;
@@ -117,7 +118,7 @@ void DKLogger::logMessage(std::string message, int level, nlohmann::json params,
         std::vector<std::shared_ptr<DKLoggerBackendProtocol>> backends;
         nlohmann::json merged;
         {
-            std::lock_guard lock(m_mutex);
+            MutexLock lock(m_mutex);
             backends = m_backends;
             merged = m_superProperties;
         }

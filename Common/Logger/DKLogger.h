@@ -3,7 +3,6 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -11,6 +10,7 @@
 
 #include "Common/Logger/DKLoggerBackendProtocol.h"
 #include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Dispatch/Mutex.h"
 
 enum DKLoggerLevel : int {
     DKLoggerLevelCritical = 100,
@@ -53,10 +53,9 @@ public:
 private:
     // Set once in the constructor.
     DispatchQueuePtr m_queue;
-    // Guarded by m_mutex.
-    mutable std::mutex m_mutex;
-    std::vector<std::shared_ptr<DKLoggerBackendProtocol>> m_backends;
-    nlohmann::json m_superProperties = nlohmann::json::object();
+    mutable Mutex m_mutex;
+    std::vector<std::shared_ptr<DKLoggerBackendProtocol>> m_backends GUARDED_BY(m_mutex);
+    nlohmann::json m_superProperties GUARDED_BY(m_mutex) = nlohmann::json::object();
 };
 
 // The logger a call site uses: the given one, or the shared one when none is given.

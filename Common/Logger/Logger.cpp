@@ -69,7 +69,7 @@ void Logger::updateBackends(Backends backends)
 {
     // The replacement waits its turn on the queue: records logged before it ran keep the old list.
     m_queue->async([this, backends = std::move(backends)]() mutable {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         m_backends = std::move(backends);
     });
 }
@@ -79,7 +79,7 @@ void Logger::log(std::string message, LoggingLevel level, nlohmann::json params,
 {
     Backends backends;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         backends = m_backends;
     }
     if (backends.empty())

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <source_location>
 #include <string>
@@ -14,6 +13,7 @@
 
 #include "Common/Logger/DKLoggerBackendProtocol.h"
 #include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Dispatch/Mutex.h"
 #include "Platform/Error.h"
 
 enum class LoggingLevel : int {
@@ -76,9 +76,8 @@ public:
 private:
     // Set once in the constructor.
     DispatchQueuePtr m_queue;
-    // Guarded by m_mutex.
-    mutable std::mutex m_mutex;
-    Backends m_backends;
+    mutable Mutex m_mutex;
+    Backends m_backends GUARDED_BY(m_mutex);
 };
 
 using OVLogger = Logger;

@@ -1,29 +1,29 @@
 #include "Common/Logger/OrvaneLogger.h"
 
 #include <algorithm>
-#include <mutex>
 
 #include "Common/Logger/FileLogging/LogDispatcher.h"
 #include "Common/Logger/LogArchiveProvider.h"
 #include "Common/Logger/LogRedaction.h"
 #include "Common/Logger/OrvaneLogFileManager.h"
 #include "Common/Logger/OrvaneLogFormatter.h"
+#include "Platform/Dispatch/Mutex.h"
 
 namespace {
-std::mutex gSharedMutex;
-std::shared_ptr<OrvaneLogger>* gShared = new std::shared_ptr<OrvaneLogger>();  // guarded by gSharedMutex
+Mutex gSharedMutex;
+std::shared_ptr<OrvaneLogger>* gShared PT_GUARDED_BY(gSharedMutex) = new std::shared_ptr<OrvaneLogger>();
 }
 
 std::shared_ptr<OrvaneLogger> OrvaneLogger::sharedInstance()
 {
-    std::lock_guard lock(gSharedMutex);
+    MutexLock lock(gSharedMutex);
     return *gShared;
 }
 
 std::shared_ptr<OrvaneLogger> OrvaneLogger::create(const std::filesystem::path& logPath)
 {
     std::shared_ptr<OrvaneLogger> logger(new OrvaneLogger());
-    std::lock_guard lock(gSharedMutex);
+    MutexLock lock(gSharedMutex);
     if (*gShared)
         return logger;
 

@@ -42,7 +42,7 @@ std::shared_ptr<OVLogger> ZDLoggerFactory::loggerWithLogFileName(const std::stri
 std::shared_ptr<OVLogger> ZDLoggerFactory::loggerWithLogFileName(const std::string& fileName,
                                                                  std::shared_ptr<LogFormatter> logFormatter)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     auto key = lowerCased(fileName);
     if (auto found = m_loggers.find(key); found != m_loggers.end())
         return found->second;

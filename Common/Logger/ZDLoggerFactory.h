@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -14,6 +13,7 @@
 #include "Common/Logger/DKLoggerRotatedFileBackend.h"
 #include "Common/Logger/Logger.h"
 #include "Common/Logger/OVLogFileLoggerProviding.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Thread-safe: lookups and insertions run under m_mutex.
 class ZDLoggerFactory final : public OVLogFileLoggerProviding {
@@ -37,7 +37,7 @@ private:
 
     // Set once in the constructor.
     const std::shared_ptr<DKDiagnosticLoggingConfiguration> m_configuration;
-    // Guarded by m_mutex. Keyed by the lower-cased name.
-    std::mutex m_mutex;
-    std::map<std::string, std::shared_ptr<OVLogger>> m_loggers;
+    // Keyed by the lower-cased name.
+    Mutex m_mutex;
+    std::map<std::string, std::shared_ptr<OVLogger>> m_loggers GUARDED_BY(m_mutex);
 };

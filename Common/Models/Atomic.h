@@ -2,9 +2,10 @@
 // a change that must be atomic as a whole (read, modify, write) goes through mutate().
 #pragma once
 
-#include <mutex>
 #include <type_traits>
 #include <utility>
+
+#include "Platform/Dispatch/Mutex.h"
 
 // Thread-safe: all methods. The lock is not recursive: the function given to mutate() must not use the
 // same box.
@@ -18,14 +19,14 @@ public:
 
     T value() const
     {
-        std::lock_guard lock(m_lock);
+        MutexLock lock(m_lock);
         return m_value;
     }
 
     // The old value is destroyed inside the lock.
     void setValue(T value)
     {
-        std::lock_guard lock(m_lock);
+        MutexLock lock(m_lock);
         m_value = std::move(value);
     }
 
@@ -33,12 +34,11 @@ public:
     template <typename Function>
     std::invoke_result_t<Function, T&> mutate(Function&& function)
     {
-        std::lock_guard lock(m_lock);
+        MutexLock lock(m_lock);
         return std::forward<Function>(function)(m_value);
     }
 
 private:
-    // Guarded by m_lock.
-    mutable std::mutex m_lock;
-    T m_value;
+    mutable Mutex m_lock;
+    T m_value GUARDED_BY(m_lock);
 };

@@ -48,7 +48,7 @@ FileSystemItem::FileSystemItem(const FileSystemItem& other)
     , m_type(other.m_type)
     , m_uploadedBy(other.m_uploadedBy)
 {
-    std::lock_guard lock(other.m_mutex);
+    MutexLock lock(other.m_mutex);
     m_modificationDate = other.m_modificationDate;
     m_creationDate = other.m_creationDate;
     m_size = other.m_size;
@@ -60,7 +60,8 @@ FileSystemItem& FileSystemItem::operator=(const FileSystemItem& other)
     if (this == &other)
         return *this;
     FileSystemItem copy(other);
-    std::lock_guard lock(m_mutex);
+    MutexLock copyLock(copy.m_mutex);  // uncontended: the copy is not shared
+    MutexLock lock(m_mutex);
     m_path = std::move(copy.m_path);
     m_groupID = std::move(copy.m_groupID);
     m_entryID = std::move(copy.m_entryID);
@@ -89,7 +90,8 @@ FileSystemItem FileSystemItem::childItemWithName(const std::string& name, std::o
 FileSystemItem FileSystemItem::updatingWithNewEntryId(std::string entryID, std::optional<std::string> groupID) const
 {
     FileSystemItem copy(m_path, std::move(groupID), std::move(entryID), m_parentFolderID, m_type, m_uploadedBy);
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
+    MutexLock copyLock(copy.m_mutex);  // uncontended: the copy is not shared
     copy.m_size = m_size;
     copy.m_modificationDate = m_modificationDate;
     copy.m_creationDate = m_creationDate ? m_creationDate : m_modificationDate;
@@ -99,7 +101,8 @@ FileSystemItem FileSystemItem::updatingWithNewEntryId(std::string entryID, std::
 FileSystemItem FileSystemItem::updatingWithNewPath(std::string path) const
 {
     FileSystemItem copy(std::move(path), m_groupID, m_entryID, m_parentFolderID, m_type, m_uploadedBy);
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
+    MutexLock copyLock(copy.m_mutex);  // uncontended: the copy is not shared
     copy.m_size = m_size;
     copy.m_modificationDate = m_modificationDate;
     copy.m_creationDate = m_creationDate ? m_creationDate : m_modificationDate;
@@ -126,43 +129,43 @@ std::size_t FileSystemItem::hash() const
 
 std::optional<double> FileSystemItem::modificationDate() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_modificationDate;
 }
 
 void FileSystemItem::setModificationDate(std::optional<double> seconds)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_modificationDate = seconds;
 }
 
 std::optional<double> FileSystemItem::creationDate() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_creationDate ? m_creationDate : m_modificationDate;
 }
 
 void FileSystemItem::setCreationDate(std::optional<double> seconds)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_creationDate = seconds;
 }
 
 std::optional<std::uint64_t> FileSystemItem::size() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_size;
 }
 
 void FileSystemItem::setSize(std::optional<std::uint64_t> size)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_size = size;
 }
 
 FileSystemItemAttributes FileSystemItem::attributes() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     if (!m_attributes) {
         FileSystemItemAttributes built;
         if (m_modificationDate) {
@@ -183,7 +186,7 @@ FileSystemItemAttributes FileSystemItem::attributes() const
 
 void FileSystemItem::setAttributes(FileSystemItemAttributes attributes)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_attributes = std::move(attributes);
 }
 

@@ -6,10 +6,11 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <sys/types.h>
+
+#include "Platform/Dispatch/Mutex.h"
 
 enum class FileSystemItemType : int {
     file = 0,
@@ -82,12 +83,11 @@ private:
     std::string m_parentFolderID;
     FileSystemItemType m_type;
     std::string m_uploadedBy;
-    // Guarded by m_mutex.
-    mutable std::mutex m_mutex;
-    std::optional<double> m_modificationDate;
-    std::optional<double> m_creationDate;
-    std::optional<std::uint64_t> m_size;
-    mutable std::optional<FileSystemItemAttributes> m_attributes;
+    mutable Mutex m_mutex;
+    std::optional<double> m_modificationDate GUARDED_BY(m_mutex);
+    std::optional<double> m_creationDate GUARDED_BY(m_mutex);
+    std::optional<std::uint64_t> m_size GUARDED_BY(m_mutex);
+    mutable std::optional<FileSystemItemAttributes> m_attributes GUARDED_BY(m_mutex);
 };
 
 template <>

@@ -8,7 +8,7 @@ void OVDSystemProfiler::profileSystemInformation(
     std::shared_ptr<OVSystemInformationProviderProtocol> systemInformationProvider)
 {
     {
-        std::lock_guard guard(m_mutex);
+        MutexLock guard(m_mutex);
         m_delegate = std::move(delegate);
         m_shellCommandRunner = shellCommandRunner;
         m_applicationFinder = applicationFinder;
@@ -16,7 +16,7 @@ void OVDSystemProfiler::profileSystemInformation(
     }
     auto loaded = arrayOfLoadedKernalExtensions();
     {
-        std::lock_guard guard(m_mutex);
+        MutexLock guard(m_mutex);
         m_systemLoadedKernelExtensions = std::move(loaded);
     }
     if (applicationFinder)
@@ -27,7 +27,7 @@ std::vector<std::string> OVDSystemProfiler::arrayOfLoadedKernalExtensions() cons
 {
     std::shared_ptr<DKShellRunnerProtocol> runner;
     {
-        std::lock_guard guard(m_mutex);
+        MutexLock guard(m_mutex);
         runner = m_shellCommandRunner;
     }
     DKKextstatWrapper wrapper(std::move(runner), m_kernelModules);
@@ -42,7 +42,7 @@ void OVDSystemProfiler::didFinishFindingApplications(const std::vector<std::stri
 {
     std::shared_ptr<OVDSystemProfilerDelegate> delegate;
     {
-        std::lock_guard guard(m_mutex);
+        MutexLock guard(m_mutex);
         m_systemInstalledApplications = applications;
         delegate = m_delegate.lock();
     }
@@ -52,7 +52,7 @@ void OVDSystemProfiler::didFinishFindingApplications(const std::vector<std::stri
 
 nlohmann::json OVDSystemProfiler::details() const
 {
-    std::lock_guard guard(m_mutex);
+    MutexLock guard(m_mutex);
     auto listOrEmpty = [](const std::optional<std::vector<std::string>>& list) -> nlohmann::json {
         return list ? nlohmann::json(*list) : nlohmann::json("");
     };
@@ -65,12 +65,12 @@ nlohmann::json OVDSystemProfiler::details() const
 
 std::optional<std::vector<std::string>> OVDSystemProfiler::systemLoadedKernelExtensions() const
 {
-    std::lock_guard guard(m_mutex);
+    MutexLock guard(m_mutex);
     return m_systemLoadedKernelExtensions;
 }
 
 std::optional<std::vector<std::string>> OVDSystemProfiler::systemInstalledApplications() const
 {
-    std::lock_guard guard(m_mutex);
+    MutexLock guard(m_mutex);
     return m_systemInstalledApplications;
 }

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "Common/SystemInfo/OVDInstalledApplicationFinderProtocol.h"
 #include "Common/SystemInfo/OVDSystemProfilerDelegate.h"
 #include "Common/SystemInfo/OVSystemInformationProviderProtocol.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Thread-safe: all methods; fields are guarded by m_mutex. Create with std::make_shared: the profiler
 // hands a weak reference to itself to the finder.
@@ -46,12 +46,11 @@ private:
     // Set once in the constructor.
     const KernelModuleSources m_kernelModules;
 
-    // Guarded by m_mutex.
-    mutable std::mutex m_mutex;
-    std::optional<std::vector<std::string>> m_systemLoadedKernelExtensions;
-    std::optional<std::vector<std::string>> m_systemInstalledApplications;
-    std::weak_ptr<OVDSystemProfilerDelegate> m_delegate;
-    std::shared_ptr<DKShellRunnerProtocol> m_shellCommandRunner;
-    std::shared_ptr<OVDInstalledApplicationFinderProtocol> m_applicationFinder;
-    std::shared_ptr<OVSystemInformationProviderProtocol> m_systemInformationProvider;
+    mutable Mutex m_mutex;
+    std::optional<std::vector<std::string>> m_systemLoadedKernelExtensions GUARDED_BY(m_mutex);
+    std::optional<std::vector<std::string>> m_systemInstalledApplications GUARDED_BY(m_mutex);
+    std::weak_ptr<OVDSystemProfilerDelegate> m_delegate GUARDED_BY(m_mutex);
+    std::shared_ptr<DKShellRunnerProtocol> m_shellCommandRunner GUARDED_BY(m_mutex);
+    std::shared_ptr<OVDInstalledApplicationFinderProtocol> m_applicationFinder GUARDED_BY(m_mutex);
+    std::shared_ptr<OVSystemInformationProviderProtocol> m_systemInformationProvider GUARDED_BY(m_mutex);
 };

@@ -35,7 +35,7 @@ DKTimeProfiler::~DKTimeProfiler()
 {
     std::shared_ptr<DispatchTimer> timer;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         timer = std::move(m_callbackTimer);
     }
     if (timer)
@@ -57,7 +57,7 @@ void DKTimeProfiler::scheduleTimer()
                                                    profiler->timeoutHandler();
                                            });
         {
-            std::lock_guard lock(self->m_mutex);
+            MutexLock lock(self->m_mutex);
             self->m_callbackTimer = timer;
         }
         timer->resume();
@@ -66,7 +66,7 @@ void DKTimeProfiler::scheduleTimer()
 
 void DKTimeProfiler::collectMarker(std::uint64_t marker, const std::string& name)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     auto& event = m_eventStore[name];
     if (!event)
         event = DKTimeProfilerEvent::eventWithName(name);
@@ -75,13 +75,13 @@ void DKTimeProfiler::collectMarker(std::uint64_t marker, const std::string& name
 
 void DKTimeProfiler::reset()
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_eventStore.clear();
 }
 
 DKTimeProfiler::Events DKTimeProfiler::allEvents() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     Events events;
     events.reserve(m_eventStore.size());
     for (const auto& [name, event] : m_eventStore)

@@ -8,12 +8,12 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "Common/TimeProfiler/DKTimeProfilerEvent.h"
 #include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Dispatch/Mutex.h"
 
 class DispatchTimer;
 
@@ -52,8 +52,7 @@ private:
     const std::chrono::duration<double> m_callbackTimeout;
     const Callback m_callback;
     const DispatchQueuePtr m_callbackQueue;
-    // Guarded by m_mutex.
-    mutable std::mutex m_mutex;
-    std::map<std::string, std::shared_ptr<DKTimeProfilerEvent>> m_eventStore;
-    std::shared_ptr<DispatchTimer> m_callbackTimer;
+    mutable Mutex m_mutex;
+    std::map<std::string, std::shared_ptr<DKTimeProfilerEvent>> m_eventStore GUARDED_BY(m_mutex);
+    std::shared_ptr<DispatchTimer> m_callbackTimer GUARDED_BY(m_mutex);
 };

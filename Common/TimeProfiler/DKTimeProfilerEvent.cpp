@@ -12,26 +12,26 @@ std::shared_ptr<DKTimeProfilerEvent> DKTimeProfilerEvent::eventWithName(std::str
 
 void DKTimeProfilerEvent::addValue(std::uint64_t nanoseconds)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_sum += nanoseconds;  // unsigned: wraps on overflow
     m_values.push_back(nanoseconds);
 }
 
 std::vector<std::uint64_t> DKTimeProfilerEvent::values() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_values;
 }
 
 std::uint64_t DKTimeProfilerEvent::sum() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_sum;
 }
 
 float DKTimeProfilerEvent::average() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     if (m_values.empty())
         return 0;
     return static_cast<float>(m_sum) / static_cast<float>(m_values.size());
@@ -39,7 +39,7 @@ float DKTimeProfilerEvent::average() const
 
 std::uint64_t DKTimeProfilerEvent::median() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     if (m_values.empty())
         return 0;
     auto sorted = m_values;
@@ -51,7 +51,7 @@ std::string DKTimeProfilerEvent::description() const
 {
     std::size_t count = 0;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         count = m_values.size();
     }
     double averageMilliseconds = static_cast<double>(average() / 1000000.0f);

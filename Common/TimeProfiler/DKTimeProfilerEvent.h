@@ -4,9 +4,10 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
+
+#include "Platform/Dispatch/Mutex.h"
 
 // Thread-safe: all methods (m_mutex guards the values and their sum).
 class DKTimeProfilerEvent {
@@ -31,8 +32,7 @@ public:
 private:
     // Set once in the constructor.
     const std::string m_name;
-    // Guarded by m_mutex.
-    mutable std::mutex m_mutex;
-    std::vector<std::uint64_t> m_values;
-    std::uint64_t m_sum = 0;
+    mutable Mutex m_mutex;
+    std::vector<std::uint64_t> m_values GUARDED_BY(m_mutex);
+    std::uint64_t m_sum GUARDED_BY(m_mutex) = 0;
 };

@@ -88,7 +88,7 @@ void DKUserPreferences::read()
 {
     std::vector<PendingLog> logs;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         m_preferences.reset();
         ensureLoadedLocked(logs);
     }
@@ -121,7 +121,7 @@ void DKUserPreferences::write(const nlohmann::json& preferences)
 {
     std::vector<PendingLog> logs;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         writeLocked(preferences, logs);
     }
     flush(logs);
@@ -131,7 +131,7 @@ void DKUserPreferences::update(const std::function<void(nlohmann::json&)>& chang
 {
     std::vector<PendingLog> logs;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         ensureLoadedLocked(logs);
         nlohmann::json copy = *m_preferences;
         change(copy);
@@ -166,7 +166,7 @@ nlohmann::json DKUserPreferences::preferences() const
     std::vector<PendingLog> logs;
     nlohmann::json current;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         ensureLoadedLocked(logs);
         current = *m_preferences;
     }

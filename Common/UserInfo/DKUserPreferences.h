@@ -8,7 +8,6 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -23,6 +22,7 @@
 #include "Common/UserInfo/OVPreferencesMigratorDelegate.h"
 #include "Common/UserInfo/OVProxyProvider.h"
 #include "Common/UserInfo/OVProxySettings.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Thread-safe: all methods. m_mutex guards the in-memory dictionary and every storage call, so a change
 // is read, made and saved as one step and the file always matches the dictionary of the last write. The
@@ -101,8 +101,8 @@ private:
         std::string message;
         nlohmann::json params;
     };
-    void ensureLoadedLocked(std::vector<PendingLog>& logs) const;
-    void writeLocked(nlohmann::json preferences, std::vector<PendingLog>& logs);
+    void ensureLoadedLocked(std::vector<PendingLog>& logs) const REQUIRES(m_mutex);
+    void writeLocked(nlohmann::json preferences, std::vector<PendingLog>& logs) REQUIRES(m_mutex);
     // Loads if needed, lets `change` edit a copy, writes it; all under m_mutex.
     void update(const std::function<void(nlohmann::json&)>& change);
     static nlohmann::json representationOf(const nlohmann::json& preferences);
@@ -112,7 +112,7 @@ private:
     const std::shared_ptr<DKUserPreferencesStorage> m_storage;
     const std::shared_ptr<const OVDataCipher> m_cipher;
     const std::string m_cipherKey;
-    // Guarded by m_mutex (mutable: the first read loads).
-    mutable std::mutex m_mutex;
-    mutable std::optional<nlohmann::json> m_preferences;
+    // Mutable: the first read loads.
+    mutable Mutex m_mutex;
+    mutable std::optional<nlohmann::json> m_preferences GUARDED_BY(m_mutex);
 };

@@ -48,7 +48,7 @@ std::shared_ptr<OrvaneUserInfo> OrvaneUserInfo::getCurrentUser()
 
 void OrvaneUserInfo::setDataCipher(std::shared_ptr<const OVDataCipher> cipher, std::string cipherKey)
 {
-    std::lock_guard lock(m_updateMutex);
+    MutexLock lock(m_updateMutex);
     m_cipher = std::move(cipher);
     m_cipherKey = std::move(cipherKey);
 }
@@ -76,11 +76,11 @@ void OrvaneUserInfo::updateWithDictionary(const nlohmann::json& reply)
     token->userId = ModelJson::unsignedNumber(tokenObject, "userId");
     token->workgroupID = ModelJson::text(tokenObject, "workgroupId");
 
-    std::lock_guard updating(m_updateMutex);
+    MutexLock updating(m_updateMutex);
     auto preferences = std::make_shared<DKUserPreferences>(
         std::make_shared<DKUserPreferencesInMemoryStorage>(std::move(preferencesObject)), m_cipher, m_cipherKey);
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         m_account = Account{std::move(drive), std::move(token)};
     }
     applyPreferencesWhileUpdating(std::move(preferences));
@@ -88,14 +88,14 @@ void OrvaneUserInfo::updateWithDictionary(const nlohmann::json& reply)
 
 void OrvaneUserInfo::updateToken(std::shared_ptr<Token> token)
 {
-    std::lock_guard updating(m_updateMutex);
-    std::lock_guard lock(m_mutex);
+    MutexLock updating(m_updateMutex);
+    MutexLock lock(m_mutex);
     m_account = Account{m_account ? m_account->drive : nullptr, std::move(token)};
 }
 
 void OrvaneUserInfo::updatePreferences(std::shared_ptr<DKUserPreferences> preferences)
 {
-    std::lock_guard updating(m_updateMutex);
+    MutexLock updating(m_updateMutex);
     applyPreferencesWhileUpdating(std::move(preferences));
 }
 
@@ -107,14 +107,14 @@ void OrvaneUserInfo::applyPreferencesWhileUpdating(std::shared_ptr<DKUserPrefere
         Logging::updateLevel(level);
         DKLogDebug("Log level changed", (nlohmann::json{{"level", DKLoggerLevelName(level)}}));
     }
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_preferences = std::move(preferences);
 }
 
 void OrvaneUserInfo::updateCloudConfiguration(const nlohmann::json& configuration)
 {
-    std::lock_guard updating(m_updateMutex);
-    std::lock_guard lock(m_mutex);
+    MutexLock updating(m_updateMutex);
+    MutexLock lock(m_mutex);
     m_cloudConfiguration = configuration;
 }
 
@@ -148,36 +148,36 @@ bool OrvaneUserInfo::isLockingEnabledForPath(const std::string& path) const
 
 std::optional<Account> OrvaneUserInfo::account() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_account;
 }
 
 void OrvaneUserInfo::setAccount(std::optional<Account> account)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_account = std::move(account);
 }
 
 std::shared_ptr<DKUserPreferences> OrvaneUserInfo::preferences() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_preferences;
 }
 
 void OrvaneUserInfo::setPreferences(std::shared_ptr<DKUserPreferences> preferences)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_preferences = std::move(preferences);
 }
 
 std::optional<nlohmann::json> OrvaneUserInfo::cloudConfiguration() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_cloudConfiguration;
 }
 
 void OrvaneUserInfo::setCloudConfiguration(std::optional<nlohmann::json> configuration)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_cloudConfiguration = std::move(configuration);
 }

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -16,6 +15,7 @@
 #include "Common/UserInfo/OVDataCipher.h"
 #include "Common/UserInfo/OVProxyProvider.h"
 #include "Common/UserInfo/OVTokenProvider.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // One per process (getCurrentUser). Thread-safe: all methods. Lock order: m_updateMutex, then m_mutex.
 // m_updateMutex serializes the updates (so the logger's level always matches the stored preferences);
@@ -62,15 +62,13 @@ private:
     void applyPreferencesWhileUpdating(std::shared_ptr<DKUserPreferences> preferences);
 
     // Held by every update, outside m_mutex.
-    std::mutex m_updateMutex;
-    // Guarded by m_updateMutex.
-    std::shared_ptr<const OVDataCipher> m_cipher;
-    std::string m_cipherKey;
-    // Guarded by m_mutex.
-    mutable std::mutex m_mutex;
-    std::optional<Account> m_account;
-    std::shared_ptr<DKUserPreferences> m_preferences;
-    std::optional<nlohmann::json> m_cloudConfiguration;
+    Mutex m_updateMutex;
+    std::shared_ptr<const OVDataCipher> m_cipher GUARDED_BY(m_updateMutex);
+    std::string m_cipherKey GUARDED_BY(m_updateMutex);
+    mutable Mutex m_mutex;
+    std::optional<Account> m_account GUARDED_BY(m_mutex);
+    std::shared_ptr<DKUserPreferences> m_preferences GUARDED_BY(m_mutex);
+    std::optional<nlohmann::json> m_cloudConfiguration GUARDED_BY(m_mutex);
 };
 
 // True when the path's components (slashes dropped) begin with the prefix's, compared without regard to

@@ -3,13 +3,13 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <mutex>
 #include <system_error>
 #include <vector>
 
 #include "Common/FileManager/DKFileManager.h"
 #include "Common/Logger/DKLogger.h"
 #include "Common/Logger/Logger.h"
+#include "Platform/Dispatch/Mutex.h"
 #include "Platform/Paths/ApplicationSupportPaths.h"
 
 namespace fs = std::filesystem;
@@ -36,9 +36,9 @@ struct CachedBase {
 };
 
 struct CacheState {
-    std::mutex mutex;  // guards both bases and the removal of S/.TempCache
-    std::optional<CachedBase> cache;
-    std::optional<CachedBase> tempCache;
+    Mutex mutex;  // guards both bases and the removal of S/.TempCache
+    std::optional<CachedBase> cache GUARDED_BY(mutex);
+    std::optional<CachedBase> tempCache GUARDED_BY(mutex);
 };
 
 CacheState& cacheState()
@@ -164,7 +164,7 @@ std::optional<std::string> OrvaneDriveWorkingDirectory::cacheBase(CacheKind kind
         return std::nullopt;
     std::string support = (*applicationSupport / m_folderName).string();
     auto& state = cacheState();
-    std::lock_guard lock(state.mutex);
+    MutexLock lock(state.mutex);
     auto& cached = kind == CacheKind::cache ? state.cache : state.tempCache;
     if (cached && cached->supportFolder == support && cached->user == user &&
         ApplicationSupportPaths::folderExists(cached->base))
@@ -220,7 +220,7 @@ void OrvaneDriveWorkingDirectory::removeTempCacheDirectory(const std::string& dr
     std::string relative = (fs::path(m_folderName) / kTempCacheFolder).string();
     Status removed;
     {
-        std::lock_guard lock(cacheState().mutex);
+        MutexLock lock(cacheState().mutex);
         removed = removeDirectory(relative);
     }
     if (removed) {

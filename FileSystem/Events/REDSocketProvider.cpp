@@ -193,7 +193,7 @@ void REDSocketProvider::scheduleUpdate(std::chrono::duration<double> delay)
         if (!self)
             return;
         {
-            std::lock_guard lock(self->m_mutex);
+            MutexLock lock(self->m_mutex);
             if (self->m_timerGeneration != generation)
                 return;
         }

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -87,7 +86,7 @@ private:
     REDAccount m_account GUARDED_BY(m_mutex);
     std::shared_ptr<REDSocket> m_socket GUARDED_BY(m_mutex);
     std::optional<REDEndpoint> m_endpoint GUARDED_BY(m_mutex);
-    std::uint64_t m_timerGeneration = 0;  // a scheduled update runs only while it is the latest
+    std::uint64_t m_timerGeneration GUARDED_BY(m_mutex) = 0;  // a scheduled update runs only while it is the latest
     std::optional<std::chrono::duration<double>> m_scheduledDelay GUARDED_BY(m_mutex);
     bool m_stopped GUARDED_BY(m_mutex) = false;
 };

@@ -16,6 +16,8 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
+#include "Platform/Dispatch/Mutex.h"
+
 namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace websocket = beast::websocket;
@@ -158,10 +160,9 @@ struct WebSocket::Impl {
     std::uint64_t sessionId = 0;
     std::deque<std::string> outbox;
 
-    // Guarded by mutex.
-    mutable std::mutex mutex;
-    std::weak_ptr<OVWebSocketDelegate> delegate;
-    std::vector<std::pair<std::string, std::string>> headers;  // field, value
+    mutable Mutex mutex;
+    std::weak_ptr<OVWebSocketDelegate> delegate GUARDED_BY(mutex);
+    std::vector<std::pair<std::string, std::string>> headers GUARDED_BY(mutex);  // field, value
 };
 
 namespace {
@@ -295,7 +296,7 @@ private:
         m_stream.set_option(timeouts);
         std::vector<std::pair<std::string, std::string>> headers;
         {
-            std::lock_guard lock(m_impl.mutex);
+            MutexLock lock(m_impl.mutex);
             headers = m_impl.headers;
         }
         std::string protocols;
@@ -455,19 +456,19 @@ WebSocket::~WebSocket() = default;
 
 void WebSocket::setDelegate(std::weak_ptr<OVWebSocketDelegate> delegate)
 {
-    std::lock_guard lock(m_impl->mutex);
+    MutexLock lock(m_impl->mutex);
     m_impl->delegate = std::move(delegate);
 }
 
 std::weak_ptr<OVWebSocketDelegate> WebSocket::delegate() const
 {
-    std::lock_guard lock(m_impl->mutex);
+    MutexLock lock(m_impl->mutex);
     return m_impl->delegate;
 }
 
 void WebSocket::addHeader(const std::string& value, const std::string& field)
 {
-    std::lock_guard lock(m_impl->mutex);
+    MutexLock lock(m_impl->mutex);
     m_impl->headers.emplace_back(field, value);
 }
 

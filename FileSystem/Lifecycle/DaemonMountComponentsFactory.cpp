@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <atomic>
-#include <mutex>
 
 #include "Common/CloudPath/CloudPath.h"
 #include "Common/Database/OrvaneDriveDb.h"
@@ -54,6 +53,7 @@
 #include "FileSystem/Transfers/Upload/DKUploadDataProvider.h"
 #include "Modules/Networking/APIClient/BackendProvider/DKBackendProvider.h"
 #include "Modules/Networking/APIClient/BackendService/Dispatcher/BackendDispatcher.h"
+#include "Platform/Dispatch/Mutex.h"
 #include "Platform/FileSystem/PosixError.h"
 #include "Platform/Paths/ApplicationSupportPaths.h"
 
@@ -67,18 +67,18 @@ class FuseLink {
 public:
     void set(const std::shared_ptr<OrvaneFuse>& fuse)
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         m_fuse = fuse;
     }
     std::shared_ptr<OrvaneFuse> get() const
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         return m_fuse.lock();
     }
 
 private:
-    mutable std::mutex m_mutex;
-    std::weak_ptr<OrvaneFuse> m_fuse;  // guarded by m_mutex
+    mutable Mutex m_mutex;
+    std::weak_ptr<OrvaneFuse> m_fuse GUARDED_BY(m_mutex);
 };
 
 // What the batched deletes need of the daemon. Folders are redrawn through the drive's Finder updater;
@@ -198,22 +198,22 @@ class OpenFilesLink {
 public:
     void set(const std::shared_ptr<DKDesktopSyncOpenFilesProtocol>& openFiles)
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         m_openFiles = openFiles;
     }
     bool isFileOpenedByLockingProcess(const std::string& path) const
     {
         std::shared_ptr<DKDesktopSyncOpenFilesProtocol> openFiles;
         {
-            std::lock_guard lock(m_mutex);
+            MutexLock lock(m_mutex);
             openFiles = m_openFiles.lock();
         }
         return openFiles && openFiles->isFileOpenedByLockingProcessWithPath(path);
     }
 
 private:
-    mutable std::mutex m_mutex;
-    std::weak_ptr<DKDesktopSyncOpenFilesProtocol> m_openFiles;  // guarded by m_mutex
+    mutable Mutex m_mutex;
+    std::weak_ptr<DKDesktopSyncOpenFilesProtocol> m_openFiles GUARDED_BY(m_mutex);
 };
 
 std::string parentOf(const std::string& path)

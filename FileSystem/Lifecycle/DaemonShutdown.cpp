@@ -1,7 +1,6 @@
 #include "FileSystem/Lifecycle/DaemonShutdown.h"
 
 #include <condition_variable>
-#include <mutex>
 
 #include "Common/IPC/OrvaneDriveClient/OVOrvaneDriveClientBridge.h"
 #include "Common/IPC/OrvaneDriveClient/OrvaneDriveClient.h"
@@ -12,6 +11,7 @@
 #include "FileSystem/Lifecycle/DaemonMountComponentsFactory.h"
 #include "FileSystem/Lifecycle/Mounter/OrvaneDriveMounter.h"
 #include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Dispatch/Mutex.h"
 #include "Platform/Localization/LocalizedStrings.h"
 
 namespace daemonlifecycle {
@@ -55,13 +55,13 @@ void DaemonShutdown::terminateWithCriticalError()
         strings.string("Permission", "com.orvane.permission.alert.accessToken.notFound", "No access token found in Keychain."));
     // Without a client (launch arguments missing) nothing reaches the application.
     struct Delivery {
-        std::mutex mutex;
-        std::condition_variable done;
-        bool finished = false;
+        Mutex mutex;
+        std::condition_variable_any done;
+        bool finished GUARDED_BY(mutex) = false;
     };
     auto delivery = std::make_shared<Delivery>();
     auto finish = [delivery] {
-        std::lock_guard lock(delivery->mutex);
+        MutexLock lock(delivery->mutex);
         delivery->finished = true;
         delivery->done.notify_all();
     };
@@ -77,8 +77,10 @@ void DaemonShutdown::terminateWithCriticalError()
     std::weak_ptr<DaemonShutdown> weak = weak_from_this();
     DispatchQueue::global()->async([weak, delivery] {
         {
-            std::unique_lock lock(delivery->mutex);
-            delivery->done.wait_for(lock, kNotificationDeliveryTimeout, [&] { return delivery->finished; });
+            const auto deadline = std::chrono::steady_clock::now() + kNotificationDeliveryTimeout;
+            MutexLock lock(delivery->mutex);
+            while (!delivery->finished && delivery->done.wait_until(lock, deadline) != std::cv_status::timeout) {
+            }
         }
         if (auto self = weak.lock())
             self->terminate(DaemonExitCode::criticalError);

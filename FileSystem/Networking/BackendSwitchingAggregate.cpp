@@ -23,7 +23,7 @@ BackendSwitchingAggregate::BackendSwitchingAggregate(Collaborators collaborators
 
 Status BackendSwitchingAggregate::handle(const cqrs::CommandPtr& command, const Publisher& publisher)
 {
-    std::lock_guard lock(m_collaborators.shared->commandMutex);
+    MutexLock lock(m_collaborators.shared->commandMutex);
     auto& provider = *m_collaborators.discoveredServicesProvider;
     if (const auto* report = command->as<ReportServiceStatusChangeCommand>()) {
         if (!provider.backend(report->backendIdentifier))

@@ -8,7 +8,6 @@
 
 #include <atomic>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "CQRS/DataSourcedAggregate.h"
@@ -17,6 +16,7 @@
 #include "FileSystem/Networking/DiscoveredServicesProvider.h"
 #include "FileSystem/Networking/DispatcherStrategiesSupervisor.h"
 #include "FileSystem/Networking/MainDispatcherStrategy.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Runs on the thread that performs the command; never on the supervisor's queue (it enters that queue
 // synchronously). Commands are handled one at a time, in the order they arrive at the shared lock.
@@ -27,8 +27,9 @@ public:
 
     // What every instance shares: one command at a time across instances, and whether a refresh of the
     // backends runs (a refresh asked for while one runs joins it).
+    // The command lock guards no member of its own: the state it serialises lives in the collaborators.
     struct Shared {
-        std::mutex commandMutex;
+        Mutex commandMutex;
         std::atomic<bool> refreshing{false};
     };
 

@@ -41,7 +41,7 @@ void CrashReportIPC::setConfiguration(const std::optional<CrashReportConfigurati
 
 void CrashReportIPC::setCrashObserver(std::function<void()> observer)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_crashObserver = std::move(observer);
 }
 
@@ -49,7 +49,7 @@ void CrashReportIPC::didRequestCrash()
 {
     std::function<void()> observer;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         observer = m_crashObserver;
     }
     if (observer)

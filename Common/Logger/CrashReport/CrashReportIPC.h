@@ -4,12 +4,12 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 #include "Common/Logger/CrashReport/CrashReportConfiguration.h"
 #include "Common/Logger/CrashReport/CrashReportDefaults.h"
 #include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Thread-safe: all methods.
 class CrashReportIPC {
@@ -41,7 +41,6 @@ public:
 private:
     // Set once in the constructor.
     const std::shared_ptr<CrashReportDefaults> m_defaults;
-    // Guarded by m_mutex.
-    mutable std::mutex m_mutex;
-    std::function<void()> m_crashObserver;
+    mutable Mutex m_mutex;
+    std::function<void()> m_crashObserver GUARDED_BY(m_mutex);
 };

@@ -1,4 +1,5 @@
 #include "Common/Logger/CrashReport/CrashReportInstance.h"
+#include "Platform/Dispatch/Mutex.h"
 
 #include <array>
 #include <random>
@@ -10,8 +11,8 @@
 using nlohmann::json;
 
 namespace {
-std::mutex gSharedMutex;
-auto* gShared = new std::shared_ptr<CrashReportInstance>();  // guarded by gSharedMutex; never released
+Mutex gSharedMutex;
+auto* gShared PT_GUARDED_BY(gSharedMutex) = new std::shared_ptr<CrashReportInstance>();  // never released
 
 enum class EndpointEnvironment { production, staging };
 
@@ -54,13 +55,13 @@ void CrashReportInstance::start(CrashReportEnvironment environment)
 {
     CrashReportIPC::perform([environment = std::move(environment)]() mutable {
         {
-            std::lock_guard lock(gSharedMutex);
+            MutexLock lock(gSharedMutex);
             if (*gShared)
                 return;
         }
         auto instance = std::make_shared<CrashReportInstance>(std::move(environment));
         {
-            std::lock_guard lock(gSharedMutex);
+            MutexLock lock(gSharedMutex);
             *gShared = instance;
         }
         instance->subscribe();
@@ -69,7 +70,7 @@ void CrashReportInstance::start(CrashReportEnvironment environment)
 
 std::shared_ptr<CrashReportInstance> CrashReportInstance::shared()
 {
-    std::lock_guard lock(gSharedMutex);
+    MutexLock lock(gSharedMutex);
     return *gShared;
 }
 
@@ -160,7 +161,7 @@ void CrashReportInstance::subscribe()
 void CrashReportInstance::apply(const CrashReportConfiguration& configuration)
 {
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         if (configuration == m_configuration)
             return;
         m_configuration = configuration;
@@ -211,7 +212,7 @@ void CrashReportInstance::configureScope()
 
 CrashReportConfiguration CrashReportInstance::configuration() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_configuration;
 }
 

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -16,6 +15,7 @@
 #include "Common/Logger/CrashReport/CrashReportEvent.h"
 #include "Common/Logger/CrashReport/CrashReportIPC.h"
 #include "Common/Logger/CrashReport/CrashReporter.h"
+#include "Platform/Dispatch/Mutex.h"
 #include "Platform/Notifications/DistributedNotificationCenter.h"
 
 // What a process gives its crash-report client.
@@ -80,9 +80,8 @@ private:
     const CrashReportEnvironment m_environment;
     const Clock m_clock;
     CrashReportIPC m_crashReportIPC;
-    // Guarded by m_mutex.
-    mutable std::mutex m_mutex;
-    CrashReportConfiguration m_configuration;
+    mutable Mutex m_mutex;
+    CrashReportConfiguration m_configuration GUARDED_BY(m_mutex);
     // Touched only on the crash-report queue (and in the destructor).
     std::shared_ptr<void> m_cancellable;
     std::optional<DistributedNotificationCenter::ObserverId> m_simulateCrashObserver;

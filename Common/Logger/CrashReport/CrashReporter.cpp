@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "Common/Logger/CrashReport/CrashSignalHandler.h"
+#include "Platform/Dispatch/Mutex.h"
 #include "Platform/FileSystem/AtomicFile.h"
 #include "Platform/Network/URLParts.h"
 #include "Platform/Paths/ApplicationSupportPaths.h"
@@ -20,8 +21,8 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
-std::mutex gCurrentMutex;
-std::shared_ptr<CrashReporter>* gCurrent = new std::shared_ptr<CrashReporter>();  // guarded by gCurrentMutex
+Mutex gCurrentMutex;
+std::shared_ptr<CrashReporter>* gCurrent PT_GUARDED_BY(gCurrentMutex) = new std::shared_ptr<CrashReporter>();
 
 constexpr long kConnectTimeoutSeconds = 10;
 constexpr long kRequestTimeoutSeconds = 30;
@@ -177,7 +178,7 @@ std::shared_ptr<CrashReporter> CrashReporter::start(CrashReporterOptions options
 {
     std::shared_ptr<CrashReporter> reporter;
     {
-        std::lock_guard lock(gCurrentMutex);
+        MutexLock lock(gCurrentMutex);
         if (*gCurrent)
             return *gCurrent;
         reporter = std::make_shared<CrashReporter>(std::move(options));
@@ -192,7 +193,7 @@ std::shared_ptr<CrashReporter> CrashReporter::start(CrashReporterOptions options
 
 std::shared_ptr<CrashReporter> CrashReporter::current()
 {
-    std::lock_guard lock(gCurrentMutex);
+    MutexLock lock(gCurrentMutex);
     return *gCurrent;
 }
 
@@ -218,7 +219,7 @@ void CrashReporter::publishScopeToCrashHandler() const
         return;
     json text;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         text = m_scope.toJson();
     }
     text["release"] = m_options.releaseName;
@@ -231,12 +232,12 @@ void CrashReporter::configureScope(const std::function<void(CrashReportScope&)>&
 {
     CrashReportScope scope;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         scope = m_scope;
     }
     configure(scope);  // the caller's function runs without our lock
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         m_scope = std::move(scope);
     }
     publishScopeToCrashHandler();
@@ -244,7 +245,7 @@ void CrashReporter::configureScope(const std::function<void(CrashReportScope&)>&
 
 CrashReportScope CrashReporter::scope() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_scope;
 }
 

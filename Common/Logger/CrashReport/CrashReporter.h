@@ -11,13 +11,13 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
 #include "Common/Logger/CrashReport/CrashReportEvent.h"
 #include "Common/Logger/CrashReport/CrashReportScope.h"
 #include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Dispatch/Mutex.h"
 
 struct CrashReporterOptions {
     using BeforeSend = std::function<std::optional<CrashReportEvent>(CrashReportEvent)>;
@@ -92,7 +92,6 @@ private:
     const CrashReporterOptions m_options;
     const DispatchQueuePtr m_senderQueue;
     bool m_ownsCrashHandlers = false;
-    // Guarded by m_mutex.
-    mutable std::mutex m_mutex;
-    CrashReportScope m_scope;
+    mutable Mutex m_mutex;
+    CrashReportScope m_scope GUARDED_BY(m_mutex);
 };

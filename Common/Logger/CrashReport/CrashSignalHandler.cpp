@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "Platform/Dispatch/Mutex.h"
 #include "Platform/Paths/ApplicationSupportPaths.h"
 
 namespace {
@@ -40,8 +41,10 @@ BreadcrumbSlot gBreadcrumbs[kBreadcrumbSlots];
 std::atomic<unsigned> gBreadcrumbCount{0};
 
 // Every scope text ever published stays alive: the handler may be reading an older one.
-std::mutex gPublishMutex;
-std::vector<std::unique_ptr<std::string>>* gScopeTexts = new std::vector<std::unique_ptr<std::string>>();
+// The lock also orders the writers of the breadcrumb slots, which the handler reads without it.
+Mutex gPublishMutex;
+std::vector<std::unique_ptr<std::string>>* gScopeTexts PT_GUARDED_BY(gPublishMutex) =
+    new std::vector<std::unique_ptr<std::string>>();
 
 // Async-signal-safe writers.
 void writeAll(int fd, const char* data, size_t length)
@@ -201,14 +204,14 @@ void CrashSignalHandler::setScopeText(const std::string& text)
     for (char& c : oneLine)
         if (c == '\n' || c == '\r')
             c = ' ';
-    std::lock_guard lock(gPublishMutex);
+    MutexLock lock(gPublishMutex);
     gScopeTexts->push_back(std::make_unique<std::string>(std::move(oneLine)));
     gScopeText.store(gScopeTexts->back().get());
 }
 
 void CrashSignalHandler::addBreadcrumb(const std::string& message)
 {
-    std::lock_guard lock(gPublishMutex);
+    MutexLock lock(gPublishMutex);
     unsigned index = gBreadcrumbCount.load();
     BreadcrumbSlot& slot = gBreadcrumbs[index % kBreadcrumbSlots];
     slot.used.store(false);

@@ -8,7 +8,7 @@ LogDispatcher& LogDispatcher::shared()
 
 void LogDispatcher::addLogger(std::shared_ptr<RotatingFileLogger> logger)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     for (auto& existing : m_loggers)
         if (existing == logger)
             return;
@@ -17,7 +17,7 @@ void LogDispatcher::addLogger(std::shared_ptr<RotatingFileLogger> logger)
 
 void LogDispatcher::removeAllLoggers()
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_loggers.clear();
 }
 
@@ -25,7 +25,7 @@ void LogDispatcher::log(const LogMessageRecord& record, bool asynchronous)
 {
     std::vector<std::shared_ptr<RotatingFileLogger>> loggers;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         loggers = m_loggers;
     }
     for (auto& logger : loggers)
@@ -36,7 +36,7 @@ void LogDispatcher::flush()
 {
     std::vector<std::shared_ptr<RotatingFileLogger>> loggers;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         loggers = m_loggers;
     }
     for (auto& logger : loggers)

@@ -4,10 +4,10 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "Common/Logger/FileLogging/RotatingFileLogger.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Thread-safe: all methods. Records of one dispatcher keep their order per logger.
 class LogDispatcher {
@@ -21,7 +21,6 @@ public:
     void flush();
 
 private:
-    // Guarded by m_mutex.
-    std::mutex m_mutex;
-    std::vector<std::shared_ptr<RotatingFileLogger>> m_loggers;
+    Mutex m_mutex;
+    std::vector<std::shared_ptr<RotatingFileLogger>> m_loggers GUARDED_BY(m_mutex);
 };

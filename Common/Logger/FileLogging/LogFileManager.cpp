@@ -17,25 +17,25 @@ LogFileManager::LogFileManager(fs::path logsDirectory) : m_logsDirectory(std::mo
 
 void LogFileManager::setMaximumNumberOfLogFiles(std::uint32_t count)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_maximumNumberOfLogFiles = count;
 }
 
 std::uint32_t LogFileManager::maximumNumberOfLogFiles() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_maximumNumberOfLogFiles;
 }
 
 void LogFileManager::setLogFilesDiskQuota(std::uint64_t bytes)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_logFilesDiskQuota = bytes;
 }
 
 std::uint64_t LogFileManager::logFilesDiskQuota() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_logFilesDiskQuota;
 }
 
@@ -117,7 +117,7 @@ void LogFileManager::deleteOldLogFiles(const fs::path& keep)
     std::uint32_t maximumCount;
     std::uint64_t quota;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         maximumCount = m_maximumNumberOfLogFiles;
         quota = m_logFilesDiskQuota;
     }

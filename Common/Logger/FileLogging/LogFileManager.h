@@ -5,9 +5,10 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <mutex>
 #include <string>
 #include <vector>
+
+#include "Platform/Dispatch/Mutex.h"
 
 // Thread-safe: the limits are guarded by m_mutex; the file operations are called by the file logger on
 // its own queue.
@@ -45,8 +46,7 @@ public:
 private:
     // Set once in the constructor.
     const std::filesystem::path m_logsDirectory;
-    // Guarded by m_mutex.
-    mutable std::mutex m_mutex;
-    std::uint32_t m_maximumNumberOfLogFiles = 5;
-    std::uint64_t m_logFilesDiskQuota = 20 * 1024 * 1024;
+    mutable Mutex m_mutex;
+    std::uint32_t m_maximumNumberOfLogFiles GUARDED_BY(m_mutex) = 5;
+    std::uint64_t m_logFilesDiskQuota GUARDED_BY(m_mutex) = 20 * 1024 * 1024;
 };

@@ -23,37 +23,37 @@ RotatingFileLogger::~RotatingFileLogger()
 
 void RotatingFileLogger::setMaximumFileSize(std::uint64_t bytes)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_maximumFileSize = bytes;
 }
 
 std::uint64_t RotatingFileLogger::maximumFileSize() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_maximumFileSize;
 }
 
 void RotatingFileLogger::setRollingFrequency(std::chrono::duration<double> seconds)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_rollingFrequency = seconds;
 }
 
 std::chrono::duration<double> RotatingFileLogger::rollingFrequency() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_rollingFrequency;
 }
 
 void RotatingFileLogger::setLogFormatter(std::shared_ptr<LogFormatter> formatter)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_formatter = std::move(formatter);
 }
 
 std::shared_ptr<LogFormatter> RotatingFileLogger::logFormatter() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_formatter;
 }
 

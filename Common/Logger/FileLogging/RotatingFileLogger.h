@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 
 #include "Common/Logger/FileLogging/LogFileManager.h"
 #include "Common/Logger/FileLogging/LogFormatter.h"
 #include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Queue: writes run on the logger's own serial queue "com.orvane.filelogger"; the settings are guarded
 // by m_mutex and may be changed from any thread.
@@ -44,11 +44,10 @@ private:
     // Set once in the constructor.
     const std::shared_ptr<LogFileManager> m_manager;
     const DispatchQueuePtr m_queue;
-    // Guarded by m_mutex.
-    mutable std::mutex m_mutex;
-    std::uint64_t m_maximumFileSize = 1024 * 1024;
-    std::chrono::duration<double> m_rollingFrequency{0};
-    std::shared_ptr<LogFormatter> m_formatter;
+    mutable Mutex m_mutex;
+    std::uint64_t m_maximumFileSize GUARDED_BY(m_mutex) = 1024 * 1024;
+    std::chrono::duration<double> m_rollingFrequency GUARDED_BY(m_mutex){0};
+    std::shared_ptr<LogFormatter> m_formatter GUARDED_BY(m_mutex);
     // Touched only on m_queue.
     int m_fd = -1;
     std::filesystem::path m_currentPath;

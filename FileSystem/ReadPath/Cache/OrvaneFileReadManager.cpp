@@ -66,7 +66,7 @@ std::shared_ptr<OrvaneFileReadManager::FullDownload> OrvaneFileReadManager::join
     download->entryId = entryId;
     download->done = download->promise.get_future().share();
     {
-        std::lock_guard lock(m_downloadsMutex);
+        MutexLock lock(m_downloadsMutex);
         auto found = m_fullDownloads.find(keyFor(path, entryId));
         if (found != m_fullDownloads.end())
             return found->second;
@@ -81,7 +81,7 @@ std::shared_ptr<OrvaneFileReadManager::FullDownload> OrvaneFileReadManager::join
     // Progress counts the bytes already in the download's file: reads that follow it wait for that count.
     auto progress = [download](std::uint64_t bytes) {
         {
-            std::lock_guard lock(download->progressMutex);
+            MutexLock lock(download->progressMutex);
             download->received = std::max(download->received, static_cast<std::int64_t>(bytes));
         }
         download->progressed.notify_all();
@@ -98,7 +98,7 @@ std::shared_ptr<OrvaneFileReadManager::FullDownload> OrvaneFileReadManager::join
                             else
                                 download->promise.set_value({});
                             {
-                                std::lock_guard lock(download->progressMutex);
+                                MutexLock lock(download->progressMutex);
                                 download->ended = true;
                             }
                             download->progressed.notify_all();
@@ -120,13 +120,13 @@ std::shared_future<Status> OrvaneFileReadManager::fullDownload(const std::string
 
 std::string OrvaneFileReadManager::currentPath(const FullDownload& download)
 {
-    std::lock_guard lock(m_downloadsMutex);
+    MutexLock lock(m_downloadsMutex);
     return download.path;
 }
 
 void OrvaneFileReadManager::endFullDownload(const std::shared_ptr<FullDownload>& download)
 {
-    std::lock_guard lock(m_downloadsMutex);
+    MutexLock lock(m_downloadsMutex);
     for (auto it = m_fullDownloads.begin(); it != m_fullDownloads.end(); ++it)
         if (it->second == download) {
             m_fullDownloads.erase(it);
@@ -140,7 +140,7 @@ bool OrvaneFileReadManager::waitForFullDownloadsOfPath(const std::string& path, 
     const auto wanted = Unicode::lowercased(path);
     std::vector<std::shared_future<Status>> running;
     {
-        std::lock_guard lock(m_downloadsMutex);
+        MutexLock lock(m_downloadsMutex);
         for (const auto& [key, download] : m_fullDownloads)
             if (Unicode::lowercased(download->path) == wanted)
                 running.push_back(download->done);
@@ -176,7 +176,7 @@ Expected<std::string> OrvaneFileReadManager::readFileAtPath(const std::string& p
 bool OrvaneFileReadManager::followDownload(FullDownload& download, std::int64_t offset, std::int64_t end,
                                            std::int64_t fileSize)
 {
-    std::unique_lock lock(download.progressMutex);
+    MutexLock lock(download.progressMutex);
     const auto reach = download.followedTo == 0 ? kFollowFromStart : kFollowAhead;
     if (offset > std::max(download.received, download.followedTo) + reach)
         return false;
@@ -187,7 +187,14 @@ bool OrvaneFileReadManager::followDownload(FullDownload& download, std::int64_t 
     // the copy (the engine lets go of the download's file before it reports the end).
     while (!download.ended && (download.received <= end || download.received >= fileSize)) {
         const auto before = download.received;
-        if (!download.progressed.wait_for(lock, kFollowStall, [&] { return download.ended || download.received > before; }))
+        const auto deadline = std::chrono::steady_clock::now() + kFollowStall;
+        bool stalled = false;
+        while (!download.ended && download.received <= before)
+            if (download.progressed.wait_until(lock, deadline) == std::cv_status::timeout) {
+                stalled = !download.ended && download.received <= before;
+                break;
+            }
+        if (stalled)
             break;
     }
     return true;
@@ -256,7 +263,7 @@ void OrvaneFileReadManager::handleMissingFile(const std::string& path)
 
 void OrvaneFileReadManager::setAnalytics(OVAnalytics* analytics, std::string driveId)
 {
-    std::lock_guard lock(m_analyticsMutex);
+    MutexLock lock(m_analyticsMutex);
     m_analytics = analytics;
     m_driveId = std::move(driveId);
 }
@@ -269,7 +276,7 @@ void OrvaneFileReadManager::reportErrorAsAnalyticsEvent(const Error& error, cons
     OVAnalytics* analytics = nullptr;
     std::string driveId;
     {
-        std::lock_guard lock(m_analyticsMutex);
+        MutexLock lock(m_analyticsMutex);
         analytics = m_analytics;
         driveId = m_driveId;
     }
@@ -308,7 +315,7 @@ void OrvaneFileReadManager::renameFileAtPath(const std::string& from, const std:
 {
     {
         // Running full downloads follow the file (or folder) to its new path, so that reads there join them.
-        std::lock_guard lock(m_downloadsMutex);
+        MutexLock lock(m_downloadsMutex);
         const auto source = Unicode::lowercased(from);
         std::vector<std::shared_ptr<FullDownload>> moved;
         for (auto it = m_fullDownloads.begin(); it != m_fullDownloads.end();) {

@@ -13,7 +13,6 @@
 #include <future>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <shared_mutex>
 
 #include "FileSystem/Diagnostics/Analytics/OVAnalytics.h"
@@ -21,6 +20,7 @@
 #include "FileSystem/Metadata/MetadataStorage.h"
 #include "FileSystem/Metadata/Providers/DKListingDataProvider.h"
 #include "Modules/Download/Public/DownloadGateway.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Thread-safe: all methods (m_downloadsMutex guards the table of running full downloads; each range read
 // owns its wait).
@@ -79,15 +79,16 @@ private:
         std::shared_future<Status> done;
         // Held shared by range reads that joined this download while they hand their request to the
         // engine, exclusively by the download's end before the engine forgets the download: a joined read
-        // always finds it there.
+        // always finds it there. A plain std::shared_mutex: it guards no data, and a read's shared hold is
+        // let go inside randomOffsetRead (its `held`), which the annotated scoped locks cannot express.
         std::shared_mutex handingOver;
-        // Guarded by progressMutex: the bytes the download has written to its file, in file order, and
-        // whether its completion ran; `progressed` is told of both.
-        std::mutex progressMutex;
-        std::condition_variable progressed;
-        std::int64_t received = 0;
-        bool ended = false;
-        std::int64_t followedTo = 0;  // the furthest end of the reads that followed the download
+        // The bytes the download has written to its file, in file order, and whether its completion ran;
+        // `progressed` is told of both.
+        Mutex progressMutex;
+        std::condition_variable_any progressed;
+        std::int64_t received GUARDED_BY(progressMutex) = 0;
+        bool ended GUARDED_BY(progressMutex) = false;
+        std::int64_t followedTo GUARDED_BY(progressMutex) = 0;  // the furthest end of the reads that followed the download
     };
     // Waits while the read of offset..end (within the file's size) follows the download and its bytes
     // are still to come: until the download's file has them, the download ended, or it stalled. True when
@@ -110,10 +111,11 @@ private:
     InMemoryDownloadedFilesDataProvider& m_downloadedFiles;
     std::atomic<DKListingDataProvider*> m_listingDataProvider{nullptr};
     // Guards the two analytics fields (set at mount, read on the engine's and the file system's threads).
-    std::mutex m_analyticsMutex;
-    OVAnalytics* m_analytics = nullptr;
-    std::string m_driveId;
-    std::mutex m_downloadsMutex;
-    // Guarded by m_downloadsMutex: running full downloads by lowercased path and entry id.
-    std::map<std::string, std::shared_ptr<FullDownload>> m_fullDownloads;
+    Mutex m_analyticsMutex;
+    OVAnalytics* m_analytics GUARDED_BY(m_analyticsMutex) = nullptr;
+    std::string m_driveId GUARDED_BY(m_analyticsMutex);
+    // Also guards each running download's `path` (which the analysis cannot tie to this mutex).
+    Mutex m_downloadsMutex;
+    // Running full downloads by lowercased path and entry id.
+    std::map<std::string, std::shared_ptr<FullDownload>> m_fullDownloads GUARDED_BY(m_downloadsMutex);
 };

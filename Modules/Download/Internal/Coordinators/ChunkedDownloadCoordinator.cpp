@@ -48,9 +48,8 @@ struct ChunkedDownloadCoordinator::ReadState {
     // itself on the calling thread when every request already ended there (a downloader that answers
     // before returning), else the utility queue.
     std::atomic<std::int64_t> outstanding{1};
-    // Guarded by mutex.
-    std::mutex mutex;
-    std::vector<Expected<FileChunk>> results;
+    Mutex mutex;
+    std::vector<Expected<FileChunk>> results GUARDED_BY(mutex);
 };
 
 std::shared_ptr<ChunkedDownloadCoordinator> ChunkedDownloadCoordinator::create(
@@ -196,7 +195,7 @@ void ChunkedDownloadCoordinator::requestRun(const std::shared_ptr<ReadState>& st
             if (data && static_cast<std::int64_t>(data->size()) != expectedLength)
                 data = makeUnexpected(ChunkedDownloadError::make(ChunkedDownloadError::chunkLengthMismatch));
             {
-                std::lock_guard lock(state->mutex);
+                MutexLock lock(state->mutex);
                 if (data) {
                     state->results.push_back(FileChunk{run, std::move(*data)});
                     scope->collect(ActionStatus::success());
@@ -230,7 +229,7 @@ void ChunkedDownloadCoordinator::finish(const std::shared_ptr<ReadState>& state)
     std::vector<FileChunk> downloaded;
     std::optional<Error> firstFailure;
     {
-        std::lock_guard lock(state->mutex);
+        MutexLock lock(state->mutex);
         for (auto& result : state->results) {
             if (result)
                 downloaded.push_back(std::move(*result));

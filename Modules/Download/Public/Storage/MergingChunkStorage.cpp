@@ -28,14 +28,15 @@ void MergingChunkStorage::store(const std::vector<FileChunk>& chunks, const Chun
     std::size_t bytes = 0;
     for (const auto& chunk : chunks)
         bytes += chunk.data->size();
-    std::unique_lock lock(m_indexMutex);
+    MutexLock lock(m_indexMutex);
     // Never called on the queue (see the header): the queued stores run while this one waits. A store
     // larger than the limit alone still goes once nothing else is queued.
-    auto hasRoom = [&] { return m_queuedBytes == 0 || m_queuedBytes + bytes <= m_maximumQueuedBytes; };
-    if (!hasRoom()) {
+    auto hasRoom = [this, bytes](std::size_t queued) { return queued == 0 || queued + bytes <= m_maximumQueuedBytes; };
+    if (!hasRoom(m_queuedBytes)) {
         handOffHeldStoresLocked();
         ++m_waitingStores;
-        m_queueDrained.wait(lock, hasRoom);
+        while (!hasRoom(m_queuedBytes))
+            m_queueDrained.wait(lock);
         --m_waitingStores;
     }
     m_queuedBytes += bytes;
@@ -54,7 +55,7 @@ void MergingChunkStorage::store(const std::vector<FileChunk>& chunks, const Chun
             auto self = weak.lock();
             if (!self)
                 return;
-            std::lock_guard lock(self->m_indexMutex);
+            MutexLock lock(self->m_indexMutex);
             self->m_handOffScheduled = false;
             self->handOffHeldStoresLocked();
         });
@@ -64,7 +65,7 @@ void MergingChunkStorage::store(const std::vector<FileChunk>& chunks, const Chun
 void MergingChunkStorage::adoptStoredRuns(const std::vector<ChunkRange>& runs)
 {
     m_syncQueue->sync([&] {
-        std::lock_guard lock(m_indexMutex);
+        MutexLock lock(m_indexMutex);
         for (const auto& run : runs) {
             m_storedChunks.push_back(run);
             for (auto unit = run.lower; unit <= run.upper; ++unit)
@@ -86,7 +87,7 @@ void MergingChunkStorage::handOffHeldStoresLocked()
             bytes += held.bytes;
         }
         {
-            std::lock_guard lock(self->m_indexMutex);
+            MutexLock lock(self->m_indexMutex);
             for (const auto& held : stores)
                 for (const auto& chunk : held.chunks) {
                     auto it = std::find(self->m_pendingStores.begin(), self->m_pendingStores.end(), chunk.range);
@@ -103,7 +104,7 @@ void MergingChunkStorage::handOffHeldStoresLocked()
 
 void MergingChunkStorage::enqueue(DispatchQueue::Task task)
 {
-    std::lock_guard lock(m_indexMutex);
+    MutexLock lock(m_indexMutex);
     handOffHeldStoresLocked();
     m_syncQueue->async(std::move(task));
 }
@@ -111,7 +112,7 @@ void MergingChunkStorage::enqueue(DispatchQueue::Task task)
 void MergingChunkStorage::onQueue(const DispatchQueue::Task& task)
 {
     {
-        std::lock_guard lock(m_indexMutex);
+        MutexLock lock(m_indexMutex);
         handOffHeldStoresLocked();
     }
     m_syncQueue->sync(task);
@@ -119,13 +120,13 @@ void MergingChunkStorage::onQueue(const DispatchQueue::Task& task)
 
 std::size_t MergingChunkStorage::waitingStores()
 {
-    std::lock_guard lock(m_indexMutex);
+    MutexLock lock(m_indexMutex);
     return m_waitingStores;
 }
 
 bool MergingChunkStorage::mayHoldAny(ChunkRange range)
 {
-    std::lock_guard lock(m_indexMutex);
+    MutexLock lock(m_indexMutex);
     for (const auto& pending : m_pendingStores)
         if (pending.lower <= range.upper && range.lower <= pending.upper)
             return true;
@@ -153,7 +154,7 @@ void MergingChunkStorage::invalidate(const ChunkedDownloadInfo& info)
                 self->m_logger->error("Failed removing chunks", asLoggingParams(removed.error()), __FILE__,
                                       "invalidate(withInfo:)", __LINE__);
         }
-        std::lock_guard lock(self->m_indexMutex);
+        MutexLock lock(self->m_indexMutex);
         self->m_storedChunks.clear();
         self->m_availableUnitChunks.clear();
     });
@@ -201,7 +202,7 @@ std::vector<FileChunk> MergingChunkStorage::readOnQueue(ChunkRange range, const 
             result.push_back({clipped, std::move(*data)});
         } else {
             // The engine lost these bytes: forget the run so it is fetched again by the next read.
-            std::lock_guard lock(m_indexMutex);
+            MutexLock lock(m_indexMutex);
             std::erase(m_storedChunks, stored);
         }
     }
@@ -255,7 +256,7 @@ Status MergingChunkStorage::storeRunOnQueue(ChunkRange run, const std::string& d
     size_t current;
     if (next == 0) {
         {
-            std::lock_guard lock(m_indexMutex);
+            MutexLock lock(m_indexMutex);
             m_storedChunks.insert(m_storedChunks.begin(), run);
         }
         TRY(m_engine->createChunks(data, run, info));
@@ -265,12 +266,12 @@ Status MergingChunkStorage::storeRunOnQueue(ChunkRange run, const std::string& d
     } else if (m_storedChunks[next - 1].upper == run.lower - 1) {
         auto predecessor = m_storedChunks[next - 1];
         TRY(m_engine->appendChunks(data, run, predecessor, info));
-        std::lock_guard lock(m_indexMutex);
+        MutexLock lock(m_indexMutex);
         m_storedChunks[next - 1] = {predecessor.lower, run.upper};
         current = next - 1;
     } else {
         {
-            std::lock_guard lock(m_indexMutex);
+            MutexLock lock(m_indexMutex);
             m_storedChunks.insert(m_storedChunks.begin() + static_cast<std::ptrdiff_t>(next), run);
         }
         TRY(m_engine->createChunks(data, run, info));
@@ -280,7 +281,7 @@ Status MergingChunkStorage::storeRunOnQueue(ChunkRange run, const std::string& d
     if (current + 1 < m_storedChunks.size() && m_storedChunks[current + 1].lower == m_storedChunks[current].upper + 1) {
         auto follower = m_storedChunks[current + 1];
         TRY(m_engine->joinChunks(m_storedChunks[current], follower, info));
-        std::lock_guard lock(m_indexMutex);
+        MutexLock lock(m_indexMutex);
         m_storedChunks.erase(m_storedChunks.begin() + static_cast<std::ptrdiff_t>(current + 1));
         m_storedChunks[current].upper = follower.upper;
     }

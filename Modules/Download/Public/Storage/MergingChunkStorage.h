@@ -15,12 +15,12 @@
 #include <condition_variable>
 #include <cstddef>
 #include <memory>
-#include <mutex>
 #include <set>
 #include <vector>
 
 #include "Modules/Download/Public/DownloadInterfaces.h"
 #include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Dispatch/Mutex.h"
 
 namespace download {
 
@@ -76,8 +76,8 @@ private:
     size_t firstNotBelow(std::int64_t unit) const;
     // Whether a held run or a queued store overlaps `range`. Takes m_indexMutex.
     bool mayHoldAny(ChunkRange range);
-    // Hands the held stores to the queue as one task. Needs m_indexMutex.
-    void handOffHeldStoresLocked();
+    // Hands the held stores to the queue as one task.
+    void handOffHeldStoresLocked() REQUIRES(m_indexMutex);
     // Queue `task`, or run it on the queue and wait, behind every store made before.
     void enqueue(DispatchQueue::Task task);
     void onQueue(const DispatchQueue::Task& task);
@@ -93,22 +93,22 @@ private:
     DispatchQueuePtr m_syncQueue;
     std::shared_ptr<DownloadLogger> m_logger;
     // Owned by m_syncQueue; changed there only with m_indexMutex held, so that a read may look at it
-    // from its own thread under the mutex.
+    // from its own thread under the mutex. Not marked GUARDED_BY: the queue itself reads it unlocked.
     std::vector<ChunkRange> m_storedChunks;
     std::set<std::int64_t> m_availableUnitChunks;
     bool m_isInvalidated = false;
     const std::size_t m_maximumQueuedBytes;
-    // Guarded by m_indexMutex: the ranges of the chunks of stores queued (or held) and not yet run, their
-    // bytes, and the stores waiting for room (woken through m_queueDrained).
-    std::mutex m_indexMutex;
-    std::vector<ChunkRange> m_pendingStores;
-    std::size_t m_queuedBytes = 0;
+    // The ranges of the chunks of stores queued (or held) and not yet run, their bytes, and the stores
+    // waiting for room (woken through m_queueDrained).
+    Mutex m_indexMutex;
+    std::vector<ChunkRange> m_pendingStores GUARDED_BY(m_indexMutex);
+    std::size_t m_queuedBytes GUARDED_BY(m_indexMutex) = 0;
     // Stores not handed to the queue yet (counted in the above), and whether a hand-off is timed.
-    std::vector<HeldStore> m_heldStores;
-    std::size_t m_heldBytes = 0;
-    bool m_handOffScheduled = false;
-    std::size_t m_waitingStores = 0;
-    std::condition_variable m_queueDrained;
+    std::vector<HeldStore> m_heldStores GUARDED_BY(m_indexMutex);
+    std::size_t m_heldBytes GUARDED_BY(m_indexMutex) = 0;
+    bool m_handOffScheduled GUARDED_BY(m_indexMutex) = false;
+    std::size_t m_waitingStores GUARDED_BY(m_indexMutex) = 0;
+    std::condition_variable_any m_queueDrained;
 };
 
 }  // namespace download

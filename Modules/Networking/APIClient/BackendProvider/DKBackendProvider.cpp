@@ -53,44 +53,49 @@ std::string DKBackendProvider::authorizationHeaderValue(const std::string& acces
 
 void DKBackendProvider::setTokenProvider(std::weak_ptr<DriveTokenProvider> tokenProvider)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_tokenProvider = std::move(tokenProvider);
 }
 
 std::shared_ptr<DriveTokenProvider> DKBackendProvider::tokenProvider() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_tokenProvider.lock();
 }
 
 std::map<std::string, BackendPtr> DKBackendProvider::domainBackends() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_domainBackends;
 }
 
 std::map<std::string, BackendPtr> DKBackendProvider::cloudConfigurationBackends() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_cloudConfigurationBackends;
 }
 
 std::shared_ptr<OVBackendService> DKBackendProvider::backendForDrive(const Drive& drive)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     if (auto cached = m_domainBackends.find(drive.driveID()); cached != m_domainBackends.end())
         return cached->second;
     std::shared_ptr<Token> token;
     if (auto provider = m_tokenProvider.lock())
         token = provider->tokenForDrive(drive);
-    auto backend = backendForDrive(drive, token);
+    auto backend = backendForDriveLocked(drive, token);
     m_domainBackends[drive.driveID()] = backend;
     return backend;
 }
 
 BackendPtr DKBackendProvider::backendForDrive(const Drive& drive, const std::shared_ptr<Token>& token)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
+    return backendForDriveLocked(drive, token);
+}
+
+BackendPtr DKBackendProvider::backendForDriveLocked(const Drive& drive, const std::shared_ptr<Token>& token)
+{
     HeaderMap headers = m_authHeaders;
     if (token && !token->accessToken.empty())
         headers[kAuthorization] = authorizationHeaderValue(token->accessToken);
@@ -110,7 +115,7 @@ HeaderMap DKBackendProvider::headersWithTokenLocked(const Drive& drive)
 
 BackendPtr DKBackendProvider::cloudConfigurationBackendForDrive(const Drive& drive)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     if (auto cached = m_cloudConfigurationBackends.find(drive.driveID()); cached != m_cloudConfigurationBackends.end())
         return cached->second;
     const std::string& domain = drive.actualDomainURLString.empty() ? drive.domainURLString : drive.actualDomainURLString;
@@ -123,7 +128,7 @@ BackendPtr DKBackendProvider::cloudConfigurationBackendForDrive(const Drive& dri
 
 std::shared_ptr<OVBackendService> DKBackendProvider::supportBackendForDrive(const Drive& drive, const SupportToken& token)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return backendWithBaseURLString(SupportBackendConfiguration::baseURL(token),
                                     SupportBackendConfiguration::headers(m_authHeaders, drive, token), AuthMiddleware::off);
 }
@@ -168,7 +173,7 @@ void DKBackendProvider::listenersDispatcherDidFireEvent(const std::shared_ptr<co
     if (!saved || !saved->account().drive)
         return;
     const std::string& driveId = saved->account().drive->driveID();
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_domainBackends.erase(driveId);
     m_cloudConfigurationBackends.erase(driveId);
 }

@@ -9,7 +9,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "Common/EventBus/OVEventListener.h"
@@ -21,6 +20,7 @@
 #include "Modules/Networking/APIClient/BackendProvider/DriveTokenProvider.h"
 #include "Modules/Networking/APIClient/BackendService/Backend.h"
 #include "Modules/Networking/APIClient/BackendService/Middleware/LaunchContextProtocol.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Owned by the application for its whole life (one instance, registered on the event bus for saved
 // drives). Thread-safe: the per-drive operations and the saved-drive handling run under one recursive
@@ -90,18 +90,18 @@ public:
 
 private:
     // authHeaders plus the authorization header of the drive's current token, when it has one.
-    HeaderMap headersWithTokenLocked(const Drive& drive);
+    HeaderMap headersWithTokenLocked(const Drive& drive) REQUIRES(m_mutex);
+    BackendPtr backendForDriveLocked(const Drive& drive, const std::shared_ptr<Token>& token) REQUIRES(m_mutex);
 
     // Set once in the constructor.
     const HeaderMap m_authHeaders;
     const std::shared_ptr<OVProxyProvider> m_proxyProvider;
     const BackendsChangedBlock m_selectedBackendChangedBlock;
     const Dependencies m_dependencies;
-    // Guarded by m_mutex (recursive: backendForDrive builds through backendForDrive(drive, token)).
-    mutable std::recursive_mutex m_mutex;
-    std::weak_ptr<DriveTokenProvider> m_tokenProvider;
-    std::map<std::string, BackendPtr> m_domainBackends;
-    std::map<std::string, BackendPtr> m_cloudConfigurationBackends;
+    mutable Mutex m_mutex;
+    std::weak_ptr<DriveTokenProvider> m_tokenProvider GUARDED_BY(m_mutex);
+    std::map<std::string, BackendPtr> m_domainBackends GUARDED_BY(m_mutex);
+    std::map<std::string, BackendPtr> m_cloudConfigurationBackends GUARDED_BY(m_mutex);
 };
 
 using OVDKBackendProvider = DKBackendProvider;
