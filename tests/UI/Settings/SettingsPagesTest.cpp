@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include "UI/Main/Onboarding/OnboardingTipViewController.h"
 #include "UI/Settings/Drives/DrivesViewController.h"
+#include "UI/Kit/GenericTableView.h"
 #include "UI/Settings/OfflineFolders/ManageOfflineFoldersViewController.h"
 #include "tests/Components/DrivesSettings/DrivesSettingsFakes.h"
 
@@ -279,20 +280,35 @@ TEST_F(OfflinePage, SelectsRevealsAndRemovesFolders)
     provider->entries = {entry("/A", OfflineFolderState::syncInProgress), entry("/B", OfflineFolderState::synced),
                          entry("/C", OfflineFolderState::partiallySynced)};
     auto page = makePage();
-    auto* table = page->findChild<QTableWidget*>("OfflineFoldersView-Table");
-    ASSERT_EQ(table->rowCount(), 3);
-    EXPECT_EQ(table->item(0, ManageOfflineFoldersViewController::sizeColumn)->text().toStdString(), "Calculating...");
-    EXPECT_EQ(table->horizontalHeaderItem(ManageOfflineFoldersViewController::sizeColumn)->text().toStdString(), "SIZE ON DISK");
+    auto* table = page->findChild<GenericTableView*>("OfflineFoldersView-Table");
+    ASSERT_TRUE(table);
+    ASSERT_EQ(table->model()->rowCount(), 3);
+    auto* size = table->viewAt(ManageOfflineFoldersViewController::sizeColumn, 0);
+    ASSERT_TRUE(size && size->findChild<QLabel*>("SizeCell-Label"));
+    EXPECT_EQ(size->findChild<QLabel*>("SizeCell-Label")->text().toStdString(), "Calculating...");
+    EXPECT_EQ(table->model()->headerData(ManageOfflineFoldersViewController::sizeColumn, Qt::Horizontal).toString().toStdString(),
+              "SIZE ON DISK");
     auto* header = page->findChild<QCheckBox*>("OfflineFoldersView-Checkbox");
     auto* removeSelected = page->findChild<QPushButton*>("GenericView-ActionButton");
+    // A row's check box, as the row shows it now (the cells are made anew on every reload).
+    const auto rowCheckBox = [&](int row) {
+        auto* cell = table->viewAt(ManageOfflineFoldersViewController::checkColumn, row);
+        return cell ? cell->findChild<QCheckBox*>("CheckboxCell-Checkbox") : nullptr;
+    };
+    ASSERT_TRUE(rowCheckBox(1));
+    EXPECT_FALSE(rowCheckBox(1)->isChecked());
 
     // One row's box: the header stays off, "Remove Selected" turns on.
-    table->cellWidget(1, ManageOfflineFoldersViewController::checkColumn)->findChild<QCheckBox*>()->click();
+    rowCheckBox(1)->click();
+    ASSERT_TRUE(rowCheckBox(1));
+    EXPECT_TRUE(rowCheckBox(1)->isChecked());
+    EXPECT_FALSE(rowCheckBox(0)->isChecked());
     EXPECT_FALSE(header->isChecked());
     EXPECT_TRUE(removeSelected->isEnabled());
     header->click();
     EXPECT_TRUE(header->isChecked());
     EXPECT_EQ(model->selected().size(), 3u);
+    EXPECT_TRUE(rowCheckBox(0)->isChecked() && rowCheckBox(2)->isChecked());
 
     // Clicks in the check column and the left margin reveal nothing; the size column does.
     page->didClickRow(0, ManageOfflineFoldersViewController::checkColumn);
