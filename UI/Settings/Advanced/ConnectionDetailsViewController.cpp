@@ -107,15 +107,17 @@ ConnectionDetailsViewController::ConnectionDetailsViewController(std::shared_ptr
     for (auto* label : {m_infoLabel, m_refreshStatusLabel})
         label->setTextFormat(Qt::PlainText);
 
-    // The title bar: the drive's name over the explanation, and "Refresh All".
+    // The title bar: the drive's name over the explanation and the status line, and "Refresh All".
     auto* header = new QWidget(this);
     auto* title = new QLabel(header);
     title->setTextFormat(Qt::PlainText);
     auto* action = new GenericActionButton(QString(), header);
     auto* titles = new QVBoxLayout;
+    titles->setContentsMargins(0, 0, 0, 0);
     titles->setSpacing(2);
     titles->addWidget(title);
     titles->addWidget(m_infoLabel);
+    titles->addWidget(m_refreshStatusLabel);
     titles->addStretch();
     auto* headerLayout = new QHBoxLayout(header);
     headerLayout->setContentsMargins(0, 0, 0, 0);
@@ -196,10 +198,11 @@ ConnectionDetailsViewController::ConnectionDetailsViewController(std::shared_ptr
     m_noConnectionLabel = placeholderLabel(*m_noConnectionPlaceholder, AdvancedStrings::noNetwork(), "noConnectionLabel");
     AccessibilityIdentifier::set(*m_noConnectionLabel, "NoConnectionView-Message");
 
+    // The 70-point title bar brings its own room above the table; the four rows of a drive's usual hosts
+    // fit under it without scrolling.
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 12, 16, 12);
+    layout->setContentsMargins(16, 4, 16, 8);
     layout->addWidget(header);
-    layout->addWidget(m_refreshStatusLabel);
     layout->addWidget(m_banner);
     layout->addWidget(table, 1);
     layout->addWidget(m_progressPlaceholder, 1);

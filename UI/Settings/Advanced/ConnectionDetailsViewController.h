@@ -1,6 +1,6 @@
 // The connection-details tab of a drive's advanced window, a generic list screen: its title bar holds the
-// drive's name, "All active hosts for you" and "Refresh All"; under it the status line of the last
-// discovery and the table of the drive's hosts (host, status and response-time cells made through their
+// drive's name, "All active hosts for you", the status line of the last discovery and "Refresh All"; under
+// it the table of the drive's hosts (host, status and response-time cells made through their
 // descriptors and styled by the theme) with a menu per row ("Connect", "Copy host URL") from its more
 // button or a secondary click, the row under the pointer highlighted. While a rediscovery runs a spinning
 // placeholder replaces the table; without network the no-connection placeholder does. It reloads on each

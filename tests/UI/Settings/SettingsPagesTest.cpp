@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include "UI/Main/Onboarding/OnboardingTipViewController.h"
 #include "UI/Settings/Drives/DrivesViewController.h"
+#include "UI/Kit/GenericActionButton.h"
 #include "UI/Kit/GenericTableView.h"
 #include "UI/Settings/OfflineFolders/ManageOfflineFoldersViewController.h"
 #include "tests/Components/DrivesSettings/DrivesSettingsFakes.h"
@@ -272,7 +273,11 @@ TEST_F(OfflinePage, NoFoldersShowsThePlaceholderAndDisablesRemoval)
     EXPECT_EQ(page->findChild<QLabel*>("OfflineFoldersPlaceholder-Message")->text().toStdString(), "No folders synced for offline access");
     EXPECT_FALSE(page->findChild<QCheckBox*>("OfflineFoldersView-Checkbox")->isVisible());
     EXPECT_TRUE(page->findChild<QWidget*>("OfflineFoldersView-HeaderSeparator")->isVisible());
-    EXPECT_FALSE(page->findChild<QPushButton*>("GenericView-ActionButton")->isEnabled());
+    auto* removeSelected = dynamic_cast<GenericActionButton*>(page->findChild<QPushButton*>("GenericView-ActionButton"));
+    ASSERT_TRUE(removeSelected);
+    EXPECT_FALSE(removeSelected->isEnabled());
+    // Disabled, the button keeps the theme's white title over its paler blue.
+    EXPECT_EQ(removeSelected->currentTitleColor(), QColor(Qt::white));
 }
 
 TEST_F(OfflinePage, SelectsRevealsAndRemovesFolders)
