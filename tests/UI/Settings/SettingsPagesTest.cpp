@@ -24,6 +24,9 @@
 #include "UI/Kit/GenericActionButton.h"
 #include "UI/Kit/GenericTableView.h"
 #include "UI/Settings/OfflineFolders/ManageOfflineFoldersViewController.h"
+#include "UI/Kit/FlippedStackView.h"
+#include "UI/Settings/PreferencesViewController.h"
+#include "tests/Components/Preferences/PreferencesTestSupport.h"
 #include "tests/Components/DrivesSettings/DrivesSettingsFakes.h"
 
 using namespace drivessettings_test;
@@ -370,4 +373,50 @@ TEST(ConfigureDrivePresenter, OpensOneDialogPerRequestAndKeepsUnsavedChanges)
     presenter.confirmClose([&](bool answer) { leave = answer; });
     EXPECT_EQ(leave, true);
     EXPECT_FALSE(presenter.isOpen());
+}
+
+// The Preferences page stacks its title, groups and separators from the top in that order, the room they
+// leave below the last group; the proxy group's form, hidden while its switch is off, takes no room, and
+// the groups under it move up.
+TEST(PreferencesPage, StacksTheGroupsFromTheTopAndTheHiddenProxyFormTakesNoRoom)
+{
+    ensureApplication();
+    PreferencesWorld world;
+    auto model = PreferencesViewModel::create({world.updater, world.languageSettings, world.alerts, world.dialogs, nullptr, nullptr});
+    PreferencesViewController page(model);
+    page.resize(455, 576);
+    page.show();
+    MainQueue::drain();
+    // The nested layouts settle over a few turns of the event loop.
+    const auto settle = [] {
+        for (int turn = 0; turn < 5; ++turn)
+            QApplication::processEvents();
+    };
+    settle();
+
+    auto* document = page.findChild<FlippedStackView*>("PreferencesView-Document");
+    ASSERT_TRUE(document);
+    const auto views = document->arrangedSubviews();
+    ASSERT_EQ(views.size(), 8u) << "the title, four groups and three separators";
+    EXPECT_EQ(views.front()->objectName().toStdString(), "PreferencesView-Title");
+    for (std::size_t at = 1; at < views.size(); ++at)
+        EXPECT_GT(views[at]->geometry().top(), views[at - 1]->geometry().bottom()) << "view " << at << " sits under the one before";
+    EXPECT_EQ(views.front()->geometry().top(), document->edgeInsets().top());
+    EXPECT_GT(document->height() - views.back()->geometry().bottom(), 40) << "the room is left under the last group";
+
+    auto* proxySwitch = page.findChild<QCheckBox*>("PreferencesView-SetUpProxyButton");
+    auto* address = page.findChild<QLineEdit*>("PreferencesView-IpTextField");
+    ASSERT_TRUE(proxySwitch && address);
+    ASSERT_FALSE(proxySwitch->isChecked());
+    EXPECT_FALSE(address->isVisible());
+    const int collaborationTopOff = views.back()->geometry().top();
+    proxySwitch->click();
+    settle();
+    EXPECT_TRUE(address->isVisible());
+    EXPECT_GT(views.back()->geometry().top(), collaborationTopOff + address->height()) << "the shown form pushes the groups under it down (from " << collaborationTopOff << ", the field "
+        << address->height() << " high)";
+    proxySwitch->click();
+    settle();
+    EXPECT_FALSE(address->isVisible());
+    EXPECT_EQ(views.back()->geometry().top(), collaborationTopOff);
 }
