@@ -281,8 +281,10 @@ void ManageOfflineFoldersViewController::placeColumnCheckBox()
     auto* header = headerCell();
     if (!header)
         return;
+    // In line with the rows' boxes.
     const auto size = m_columnCheckBox->sizeHint();
-    m_columnCheckBox->setGeometry(header->sectionViewportPosition(checkColumn) + (header->sectionSize(checkColumn) - size.width()) / 2,
+    const int room = header->sectionSize(checkColumn) - CheckboxCell::kLeadingInset;
+    m_columnCheckBox->setGeometry(header->sectionViewportPosition(checkColumn) + CheckboxCell::kLeadingInset + (room - size.width()) / 2,
                                   (header->height() - size.height()) / 2, size.width(), size.height());
 }
 

@@ -305,6 +305,10 @@ TEST_F(OfflinePage, SelectsRevealsAndRemovesFolders)
     };
     ASSERT_TRUE(rowCheckBox(1));
     EXPECT_FALSE(rowCheckBox(1)->isChecked());
+    // The header's box stands over the rows' boxes (once the cells are laid out).
+    for (int turn = 0; turn < 5; ++turn)
+        QApplication::processEvents();
+    EXPECT_EQ(header->mapTo(page.get(), header->rect().center()).x(), rowCheckBox(1)->mapTo(page.get(), rowCheckBox(1)->rect().center()).x());
 
     // One row's box: the header stays off, "Remove Selected" turns on.
     rowCheckBox(1)->click();
