@@ -62,8 +62,8 @@ MainTabBarViewController::MainTabBarViewController(std::shared_ptr<MainTabBarVie
     layout->setSpacing(0);
 
     auto* header = new QHBoxLayout;
-    // Room under the tabs for the selection bar.
-    header->setContentsMargins(16, 12, 16, MainTabBarSelectionIndicator::kTopSpacing + MainTabBarSelectionIndicator::kHeight);
+    // Room under the tabs for the selection bar, and a little under it before the tab's page.
+    header->setContentsMargins(16, 12, 16, MainTabBarSelectionIndicator::kTopSpacing + MainTabBarSelectionIndicator::kHeight + 4);
     auto* title = new QLabel(QString::fromStdString(MainTabBarViewModel::title()), this);
     AccessibilityIdentifier::set(*title, AccessibilityIdentifier::make(kOwner, "MainTitle"));
     title->setStyleSheet("font-size: 16px; font-weight: 700; color: #1f1f1f;");
