@@ -76,7 +76,6 @@ ProxyPreferencesGroup::ProxyPreferencesGroup(std::shared_ptr<PreferencesViewMode
     title->setStyleSheet(SettingsStyle::kSubtitle);
     headerLayout->addWidget(title);
     AccessibilityIdentifier::set(*m_setupProxy, "PreferencesView-SetUpProxyButton");
-    m_setupProxy->setParent(header);
     headerLayout->addWidget(switchRow(m_setupProxy, PreferencesStrings::setupManually(), "PreferencesView-SetUpProxyLabel", header));
     enclosing->addArrangedSubview(header);
 
