@@ -155,11 +155,13 @@ TEST(MainTabBar, TheSelectionBarSitsCentredUnderTheSelectedTabAndTheButtonsHighl
     for (int turn = 0; turn < 100 && button->backgroundOpacity() < 1; ++turn)
         QTest::qWait(10);
     EXPECT_EQ(button->backgroundOpacity(), 1);
+    EXPECT_EQ(button->grab().toImage().pixelColor(button->width() / 2, 2), QColor(0xdb, 0xdb, 0xdb)) << "the highlight is drawn";
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(button, &leave);
     for (int turn = 0; turn < 100 && button->backgroundOpacity() > 0; ++turn)
         QTest::qWait(10);
     EXPECT_EQ(button->backgroundOpacity(), 0);
+    EXPECT_NE(button->grab().toImage().pixelColor(button->width() / 2, 2), QColor(0xdb, 0xdb, 0xdb));
 }
 
 }  // namespace
