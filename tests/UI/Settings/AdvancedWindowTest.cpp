@@ -183,6 +183,14 @@ TEST_F(AdvancedWindowTest, RefreshShowsTheProgressUntilTheHostsArriveAndMenusFol
     EXPECT_EQ(text(ConnectionDetailsViewController::statusColumn, 1, "HostStatusCell-Status"), "Connected");
     EXPECT_EQ(text(ConnectionDetailsViewController::latencyColumn, 1, "HostLatencyCell-Latency"), "41 ms");
     EXPECT_FALSE(table->viewAt(ConnectionDetailsViewController::leftMarginColumn, 0)) << "the margins stay empty";
+    // The status in the theme's colour of its kind: green once connected, the regular grey otherwise.
+    const auto statusColour = [&](int row) {
+        auto* cell = table->viewAt(ConnectionDetailsViewController::statusColumn, row);
+        auto* label = cell ? cell->findChild<QLabel*>("HostStatusCell-Status") : nullptr;
+        return label ? label->palette().color(QPalette::WindowText) : QColor();
+    };
+    EXPECT_EQ(statusColour(1), QColor(0x39, 0xc0, 0x6a));
+    EXPECT_NE(statusColour(0), statusColour(1));
     EXPECT_EQ(table->model()->headerData(ConnectionDetailsViewController::statusColumn, Qt::Horizontal).toString().toStdString(), "STATUS");
 
     EXPECT_EQ(page.contextMenu(-1), nullptr);

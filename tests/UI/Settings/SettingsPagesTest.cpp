@@ -315,6 +315,13 @@ TEST_F(OfflinePage, SelectsRevealsAndRemovesFolders)
     ASSERT_TRUE(rowCheckBox(1));
     EXPECT_TRUE(rowCheckBox(1)->isChecked());
     EXPECT_FALSE(rowCheckBox(0)->isChecked());
+    // The selected row in the theme's selected row style, the others in the regular one.
+    const auto rowBackground = [&](int row) {
+        const QRect cell = table->visualRect(table->model()->index(row, ManageOfflineFoldersViewController::sizeColumn));
+        return table->viewport()->grab().toImage().pixelColor(cell.left() + 4, cell.center().y());
+    };
+    EXPECT_EQ(rowBackground(1), QColor(0xee, 0xf5, 0xfc));
+    EXPECT_EQ(rowBackground(0), QColor(Qt::white));
     EXPECT_FALSE(header->isChecked());
     EXPECT_TRUE(removeSelected->isEnabled());
     header->click();
