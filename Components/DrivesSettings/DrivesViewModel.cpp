@@ -3,6 +3,7 @@
 #include "Common/Logger/Logger.h"
 #include "Components/DrivesSettings/DrivesStrings.h"
 #include "Components/Strings/GenericStrings.h"
+#include "Components/UIKit/Theme/ThemeProvider.h"
 #include "Modules/Networking/APIClient/ConnectionMonitor/OVConnectionMonitorProtocol.h"
 
 namespace {
@@ -312,5 +313,5 @@ void DrivesViewModel::offerConfigurationTip(const std::function<OnboardingTip(On
         if (auto self = weakSelf.lock(); self && drive)
             self->configure(drive);
     });
-    center->showTip(std::move(tip), std::move(firstRowMoreButton), OnboardingTipStyle::openConfigureDrive());
+    center->showTip(std::move(tip), std::move(firstRowMoreButton), *ThemeProvider::shared()->currentTheme().tipPopoverStyle("openConfigureDriveOnboardingTipStyle"));
 }

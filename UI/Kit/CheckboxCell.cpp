@@ -8,7 +8,7 @@
 CheckboxCell::CheckboxCell(QWidget* parent) : QWidget(parent), m_checkboxButton(new QCheckBox(this))
 {
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(8, 0, 0, 0);
+    layout->setContentsMargins(kLeadingInset, 0, 0, 0);
     layout->addWidget(m_checkboxButton, 0, Qt::AlignCenter);
 }
 

@@ -14,6 +14,8 @@ public:
     using Object = bool;
     static std::string reuseIdentifier() { return "CheckboxCell"; }
     static CheckboxCell* make() { return new CheckboxCell; }
+    // The room left of the box: the box is centred in what remains of the cell.
+    static constexpr int kLeadingInset = 8;
 
     explicit CheckboxCell(QWidget* parent = nullptr);
     void configure(const bool& checked);

@@ -71,8 +71,13 @@ void GenericActionButton::paintEvent(QPaintEvent*)
         painter.setPen(QPen(m_borderColor, m_borderWidth));
         painter.drawPath(path);
     }
-    auto color = isEnabled() ? m_textColor : m_disabledTextColor;
-    painter.setPen(color.value_or(palette().color(QPalette::ButtonText)));
+    painter.setPen(currentTitleColor());
     painter.setFont(font());
     painter.drawText(rect(), Qt::AlignCenter, text());
+}
+
+QColor GenericActionButton::currentTitleColor() const
+{
+    auto color = isEnabled() || !m_disabledTextColor ? m_textColor : m_disabledTextColor;
+    return color.value_or(palette().color(QPalette::ButtonText));
 }

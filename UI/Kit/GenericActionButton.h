@@ -28,6 +28,9 @@ public:
 
     // The background the button paints now (tests and the gallery's states).
     QColor currentBackgroundColor() const;
+    // The title's colour now: the text colour, or the disabled one while disabled (the text colour when
+    // no disabled colour is set); without either, the palette's button text.
+    QColor currentTitleColor() const;
     QSize sizeHint() const override;
 
 protected:

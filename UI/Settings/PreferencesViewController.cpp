@@ -13,6 +13,7 @@
 #include "Components/UserPreferences/OVPreferencesUpdater.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "UI/Kit/AccessibilityIdentifier.h"
+#include "UI/Kit/FlippedStackView.h"
 #include "UI/Settings/BandwidthPreferencesGroup.h"
 #include "UI/Settings/CollaborationDeprecatedPreferencesGroup.h"
 #include "UI/Settings/LanguagePreferencesGroup.h"
@@ -47,25 +48,24 @@ PreferencesViewController::PreferencesViewController(std::shared_ptr<Preferences
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    auto* document = new QWidget(scroll);
+    // The groups stack from the top; the room they leave stays below the last one.
+    auto* document = new FlippedStackView(Qt::Vertical, scroll);
     document->setObjectName("PreferencesView-Document");
-    auto* stack = new QVBoxLayout(document);
-    stack->setContentsMargins(20, 12, 20, 8);
-    stack->setSpacing(10);
+    document->setEdgeInsets(QMargins(20, 12, 20, 8));
+    document->setSpacing(10);
     auto* title = new QLabel(QString::fromStdString(PreferencesStrings::title()), document);
     AccessibilityIdentifier::set(*title, "PreferencesView-Title");
     title->setStyleSheet(SettingsStyle::kHeaderTitle);
-    stack->addWidget(title);
+    document->addArrangedSubview(title);
 
     m_groups = {new LanguagePreferencesGroup(m_viewModel, *this, document), new BandwidthPreferencesGroup(m_viewModel, *this, document),
                 new ProxyPreferencesGroup(m_viewModel, *this, document),
                 new CollaborationDeprecatedPreferencesGroup(m_viewModel, *this, document)};
     for (std::size_t at = 0; at < m_groups.size(); ++at) {
         if (at > 0)
-            stack->addWidget(separator(document));
-        stack->addWidget(m_groups[at]);
+            document->addArrangedSubview(separator(document));
+        document->addArrangedSubview(m_groups[at]);
     }
-    stack->addStretch(1);
     scroll->setWidget(document);
     layout->addWidget(scroll, 1);
 

@@ -9,6 +9,7 @@
 
 #include "Components/Preferences/PreferencesStrings.h"
 #include "UI/Kit/AccessibilityIdentifier.h"
+#include "UI/Kit/FlippedStackView.h"
 #include "UI/Settings/ClickableLabel.h"
 #include "UI/Settings/SettingsStyle.h"
 
@@ -61,13 +62,22 @@ ProxyPreferencesGroup::ProxyPreferencesGroup(std::shared_ptr<PreferencesViewMode
       m_username(makeField("PreferencesView-UsernameTextField", m_form)),
       m_password(makeField("PreferencesView-PasswordTextField", m_form))
 {
+    // The header box (subtitle and switch) over the form box, which is hidden while the switch is off.
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* title = makeLabel(PreferencesStrings::proxy(), "PreferencesView-ProxySettings", this);
+    auto* enclosing = new FlippedStackView(Qt::Vertical, this);
+    enclosing->setObjectName("PreferencesView-ProxyStack");
+    layout->addWidget(enclosing);
+    auto* header = new QWidget(enclosing);
+    auto* headerLayout = new QVBoxLayout(header);
+    headerLayout->setContentsMargins(0, 0, 0, 0);
+    enclosing->setSpacing(headerLayout->spacing());
+    auto* title = makeLabel(PreferencesStrings::proxy(), "PreferencesView-ProxySettings", header);
     title->setStyleSheet(SettingsStyle::kSubtitle);
-    layout->addWidget(title);
+    headerLayout->addWidget(title);
     AccessibilityIdentifier::set(*m_setupProxy, "PreferencesView-SetUpProxyButton");
-    layout->addWidget(switchRow(m_setupProxy, PreferencesStrings::setupManually(), "PreferencesView-SetUpProxyLabel", this));
+    headerLayout->addWidget(switchRow(m_setupProxy, PreferencesStrings::setupManually(), "PreferencesView-SetUpProxyLabel", header));
+    enclosing->addArrangedSubview(header);
 
     auto* form = new QGridLayout(m_form);
     form->setContentsMargins(20, 0, 0, 0);
@@ -87,7 +97,8 @@ ProxyPreferencesGroup::ProxyPreferencesGroup(std::shared_ptr<PreferencesViewMode
     form->addWidget(m_passwordLabel, 3, 0);
     m_password->setEchoMode(QLineEdit::Password);
     form->addWidget(m_password, 3, 1);
-    layout->addWidget(m_form);
+    m_form->setParent(enclosing);
+    enclosing->addArrangedSubview(m_form);
 
     connect(m_setupProxy, &QCheckBox::clicked, this, [this] { switchChanged(); });
     connect(m_useAuthentication, &QCheckBox::clicked, this, [this] { switchChanged(); });

@@ -81,7 +81,7 @@ OnboardingTipsCenter::OnboardingTipsCenter(std::shared_ptr<OnboardingTipsStorage
 {
 }
 
-void OnboardingTipsCenter::showTip(OnboardingTip tip, std::shared_ptr<OnboardingTipAnchor> anchor, OnboardingTipStyle style)
+void OnboardingTipsCenter::showTip(OnboardingTip tip, std::shared_ptr<OnboardingTipAnchor> anchor, TipPopoverStyle style)
 {
     if (!m_storage->isTipEnabled(tip))
         return;

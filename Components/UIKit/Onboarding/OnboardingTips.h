@@ -12,6 +12,8 @@
 #include <set>
 #include <string>
 
+#include "Components/UIKit/Theme/Theme.h"
+
 class UserDefaults;
 
 struct OnboardingTipId {
@@ -40,25 +42,6 @@ struct OnboardingTip {
     OnboardingTipEdge edge = OnboardingTipEdge::minX;
     Action action;
     bool enabledByDefault = false;
-};
-
-// The layout a tip's view takes (the theme's tip styles).
-struct OnboardingTipStyle {
-    std::string backgroundColor = "#263238";
-    int buttonsHeight = 32;
-    int descriptionToButtons = 12;
-    int topMargin = 14;
-    int contentWidth = 284;
-
-    // The main tab bar's co-editing tip.
-    static OnboardingTipStyle collaboration() { return {}; }
-    // The drives tab's configuration tip: wider.
-    static OnboardingTipStyle openConfigureDrive()
-    {
-        OnboardingTipStyle style;
-        style.contentWidth = 325;
-        return style;
-    }
 };
 
 class OnboardingTipsStorage {
@@ -116,10 +99,10 @@ public:
 class OnboardingTipPresenter {
 public:
     virtual ~OnboardingTipPresenter() = default;
-    // Shows the tip at the anchor; `answered` runs once with what ended it (its action button, dismiss
+    // Shows the tip at the anchor in the style its screen took from the theme; `answered` runs once with what ended it (its action button, dismiss
     // button, or a click on the anchor). Null when it cannot be shown (the anchor left its window).
     virtual std::unique_ptr<OnboardingTipPresentation> present(const OnboardingTip& tip, const std::shared_ptr<OnboardingTipAnchor>& anchor,
-                                                               const OnboardingTipStyle& style,
+                                                               const TipPopoverStyle& style,
                                                                std::function<void(OnboardingTip::ActionOrigin)> answered) = 0;
 };
 
@@ -131,7 +114,7 @@ public:
 
     // Shows the tip now, or after the tips before it; nothing when the storage does not allow it or the
     // same tip is shown or waiting.
-    void showTip(OnboardingTip tip, std::shared_ptr<OnboardingTipAnchor> anchor, OnboardingTipStyle style);
+    void showTip(OnboardingTip tip, std::shared_ptr<OnboardingTipAnchor> anchor, TipPopoverStyle style);
     // The tip was acted on or is obsolete: closed or dropped from the queue, and recorded as done.
     void markTipAsDone(const std::string& id);
     // Closes the tip on screen without recording anything, and shows the next waiting one.
@@ -148,7 +131,7 @@ private:
     struct Entry {
         OnboardingTip tip;
         std::shared_ptr<OnboardingTipAnchor> anchor;
-        OnboardingTipStyle style;
+        TipPopoverStyle style;
     };
     struct Shown {
         Entry entry;

@@ -14,6 +14,7 @@
 #include "Components/Strings/GenericStrings.h"
 #include "UI/Kit/AccessibilityIdentifier.h"
 #include "UI/Kit/GenericActionButton.h"
+#include "UI/Kit/ThemeStyles.h"
 
 namespace {
 
@@ -133,26 +134,22 @@ QPoint popoverOrigin(const QWidget& anchor, const QSize& size, OnboardingTipEdge
 
 bool WidgetTipAnchor::isInWindow() const { return m_widget && m_widget->window() && m_widget->isVisible(); }
 
-OnboardingTipViewController::OnboardingTipViewController(const OnboardingTip& tip, const OnboardingTipStyle& style, QWidget* parent)
+OnboardingTipViewController::OnboardingTipViewController(const OnboardingTip& tip, const TipPopoverStyle& style, QWidget* parent)
     : QFrame(parent)
 {
     setObjectName("OnboardingTip-View");
     setAutoFillBackground(true);
     QPalette colours = palette();
-    colours.setColor(QPalette::Window, QColor(qt(style.backgroundColor)));
+    colours.setColor(QPalette::Window, ThemeStyles::color(style.backgroundColor));
     colours.setColor(QPalette::WindowText, Qt::white);
     setPalette(colours);
-    setFixedWidth(style.contentWidth);
+    setFixedWidth(static_cast<int>(style.contentWidth));
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, style.topMargin, 16, 14);
+    layout->setContentsMargins(16, static_cast<int>(style.topMargin), 16, 14);
     layout->setSpacing(4);
     m_titleLabel = new QLabel(qt(tip.title.value_or("")), this);
     AccessibilityIdentifier::set(*m_titleLabel, "OnboardingTip-Title");
-    QFont titleFont = m_titleLabel->font();
-    titleFont.setPixelSize(13);
-    titleFont.setBold(true);
-    m_titleLabel->setFont(titleFont);
     m_titleLabel->setWordWrap(true);
     layout->addWidget(m_titleLabel);
     m_accessoryLabel = new QLabel(qt(tip.accessory), this);
@@ -161,37 +158,28 @@ OnboardingTipViewController::OnboardingTipViewController(const OnboardingTip& ti
     layout->addWidget(m_accessoryLabel);
     m_descriptionLabel = new QLabel(qt(tip.description), this);
     AccessibilityIdentifier::set(*m_descriptionLabel, "OnboardingTip-Description");
-    QFont descriptionFont = m_descriptionLabel->font();
-    descriptionFont.setPixelSize(11);
-    m_descriptionLabel->setFont(descriptionFont);
     m_descriptionLabel->setWordWrap(true);
     m_descriptionLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     layout->addWidget(m_descriptionLabel);
-    layout->addSpacing(style.descriptionToButtons);
+    layout->addSpacing(static_cast<int>(style.descriptionToButtons));
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     m_dismissButton = new GenericActionButton(qt(tip.dismissButton.value_or("")), this);
     m_dismissButton->setObjectName("OnboardingTip-DismissButton");
-    m_dismissButton->setEnabledBackgroundColor(QColor(0, 0, 0, 0));
-    m_dismissButton->setHoverBackgroundColor(QColor(255, 255, 255, 30));
-    m_dismissButton->setTextColor(Qt::white);
     m_dismissButton->setVisible(tip.dismissButton.has_value());
     m_actionButton = new GenericActionButton(qt(tip.button.value_or(GenericStrings::ok())), this);
     AccessibilityIdentifier::set(*m_actionButton, "OnboardingTip-Button");
-    m_actionButton->setEnabledBackgroundColor(Qt::white);
-    m_actionButton->setHoverBackgroundColor(QColor("#E0E0E0"));
-    m_actionButton->setTextColor(QColor(qt(style.backgroundColor)));
-    m_actionButton->setCornerRadius(4);
     for (auto* button : {m_dismissButton, m_actionButton}) {
         button->setFocusPolicy(Qt::NoFocus);
-        button->setFixedHeight(style.buttonsHeight);
+        button->setFixedHeight(static_cast<int>(style.buttonsHeight));
         button->setHorizontalInset(12);
     }
     buttons->addStretch(1);
     buttons->addWidget(m_dismissButton);
     buttons->addWidget(m_actionButton);
     layout->addLayout(buttons);
+    applyStyle(style);
 
     connect(m_actionButton, &QPushButton::clicked, this, [this] {
         if (action)
@@ -203,9 +191,18 @@ OnboardingTipViewController::OnboardingTipViewController(const OnboardingTip& ti
     });
 }
 
+void OnboardingTipViewController::applyStyle(const TipPopoverStyle& style)
+{
+    ThemeStyles::apply(style.titleStyle, *m_titleLabel);
+    ThemeStyles::apply(style.descriptionStyle, *m_descriptionLabel);
+    ThemeStyles::apply(style.accessoryStyle, *m_accessoryLabel);
+    ThemeStyles::apply(style.actionButtonStyle, *m_actionButton);
+    ThemeStyles::apply(style.dismissButtonStyle, *m_dismissButton);
+}
+
 std::unique_ptr<OnboardingTipPresentation> QtOnboardingTipPresenter::present(const OnboardingTip& tip,
                                                                              const std::shared_ptr<OnboardingTipAnchor>& anchor,
-                                                                             const OnboardingTipStyle& style,
+                                                                             const TipPopoverStyle& style,
                                                                              std::function<void(OnboardingTip::ActionOrigin)> answered)
 {
     auto* widgetAnchor = dynamic_cast<WidgetTipAnchor*>(anchor.get());

@@ -30,12 +30,15 @@ class OnboardingTipViewController : public QFrame {
 public:
     static constexpr const char* kPopoverIdentifier = "OnboardingTip-Popover";
 
-    OnboardingTipViewController(const OnboardingTip& tip, const OnboardingTipStyle& style, QWidget* parent = nullptr);
+    OnboardingTipViewController(const OnboardingTip& tip, const TipPopoverStyle& style, QWidget* parent = nullptr);
 
     std::function<void()> action;
     std::function<void()> onDismiss;
 
 private:
+    // The labels' and buttons' looks from the tip style its presenter took from the theme.
+    void applyStyle(const TipPopoverStyle& style);
+
     QLabel* m_titleLabel;
     QLabel* m_descriptionLabel;
     QLabel* m_accessoryLabel;
@@ -48,6 +51,6 @@ private:
 class QtOnboardingTipPresenter final : public OnboardingTipPresenter {
 public:
     std::unique_ptr<OnboardingTipPresentation> present(const OnboardingTip& tip, const std::shared_ptr<OnboardingTipAnchor>& anchor,
-                                                       const OnboardingTipStyle& style,
+                                                       const TipPopoverStyle& style,
                                                        std::function<void(OnboardingTip::ActionOrigin)> answered) override;
 };

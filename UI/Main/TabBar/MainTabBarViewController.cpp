@@ -11,15 +11,18 @@
 
 #include "Components/OpenFileManager/Texts/CollaborationOnboardingTips.h"
 #include "Components/UIKit/Onboarding/OnboardingTips.h"
+#include "Components/UIKit/Theme/ThemeProvider.h"
 #include "Components/UIKit/SkippedFiles/SkippedFilesStrings.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Localization/LocalizedStrings.h"
 #include "UI/Kit/AccessibilityIdentifier.h"
 #include "UI/Kit/SlideFromBottomPresentationAnimator.h"
+#include "UI/Kit/ThemeStyles.h"
 #include "UI/Main/About/AboutViewController.h"
 #include "UI/Main/Alerts/QueueAlertCenter.h"
 #include "UI/Main/Home/HomeViewController.h"
 #include "UI/Main/Onboarding/OnboardingTipViewController.h"
+#include "UI/Main/TabBar/MainTabBarButton.h"
 #include "UI/Settings/SettingsWindow.h"
 
 namespace {
@@ -37,9 +40,11 @@ QWidget* settingsPlaceholder(QWidget* parent, const std::string& title)
     return page;
 }
 
+// The tabs' frame: borderless, the title over the button's own round highlight; the selected tab's title
+// is darker and its bar lies under it.
 constexpr const char* kTabStyle =
-    "QToolButton { border: none; border-bottom: 2px solid transparent; padding: 6px 10px; color: #5f5f5f; }"
-    "QToolButton:checked { border-bottom: 2px solid #0a6ed1; color: #1f1f1f; font-weight: 600; }";
+    "QToolButton { border: none; background: transparent; padding: 6px 10px; color: #5f5f5f; }"
+    "QToolButton:checked { color: #1f1f1f; font-weight: 600; }";
 
 }  // namespace
 
@@ -57,29 +62,37 @@ MainTabBarViewController::MainTabBarViewController(std::shared_ptr<MainTabBarVie
     layout->setSpacing(0);
 
     auto* header = new QHBoxLayout;
-    header->setContentsMargins(16, 12, 16, 0);
+    // Room under the tabs for the selection bar, and a little under it before the tab's page.
+    header->setContentsMargins(16, 12, 16, MainTabBarSelectionIndicator::kTopSpacing + MainTabBarSelectionIndicator::kHeight + 4);
     auto* title = new QLabel(QString::fromStdString(MainTabBarViewModel::title()), this);
     AccessibilityIdentifier::set(*title, AccessibilityIdentifier::make(kOwner, "MainTitle"));
     title->setStyleSheet("font-size: 16px; font-weight: 700; color: #1f1f1f;");
     header->addWidget(title);
     header->addStretch(1);
+    m_tabsRow = new QWidget(this);
+    auto* tabsStack = new QHBoxLayout(m_tabsRow);
+    tabsStack->setContentsMargins(0, 0, 0, 0);
+    tabsStack->setSpacing(13);
     const auto tabs = MainTabBarViewModel::tabs();
     for (std::size_t index = 0; index < tabs.size(); ++index) {
-        auto* button = new QToolButton(this);
+        auto* button = new MainTabBarButton(m_tabsRow);
         AccessibilityIdentifier::set(*button, AccessibilityIdentifier::make(kOwner, "Tab-" + std::to_string(index)));
         button->setText(QString::fromStdString(tabs[index].title));
         button->setToolTip(QString::fromStdString(tabs[index].title));
         button->setCheckable(true);
         button->setStyleSheet(kTabStyle);
-        connect(button, &QToolButton::clicked, this, [this, index] { selectTab(static_cast<int>(index)); });
-        header->addWidget(button);
+        connect(button, &QToolButton::clicked, this, [this, index] { selectTab(static_cast<int>(index), true); });
+        tabsStack->addWidget(button);
         m_tabButtons.push_back(button);
     }
-    auto* more = new QToolButton(this);
+    header->addWidget(m_tabsRow);
+    m_selectionIndicator = new MainTabBarSelectionIndicator(m_tabsRow);
+    auto* more = new MainTabBarButton(this);
+    m_moreButton = more;
     AccessibilityIdentifier::set(*more, AccessibilityIdentifier::make(kOwner, "MoreButton"));
     more->setText(QStringLiteral("\u22EF"));
     more->setToolTip(QString::fromStdString(localizedString(MainTabBarViewModel::kWidgetTable, "com.orvane.widget.tooltips.more", "More options")));
-    more->setStyleSheet("QToolButton { border: none; padding: 6px; font-size: 16px; color: #5f5f5f; } QToolButton::menu-indicator { image: none; }");
+    more->setStyleSheet("QToolButton { border: none; background: transparent; padding: 6px; font-size: 16px; color: #5f5f5f; } QToolButton::menu-indicator { image: none; }");
     more->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(more);
     menu->setObjectName("MainTabBar-MoreMenu");
@@ -113,6 +126,7 @@ MainTabBarViewController::MainTabBarViewController(std::shared_ptr<MainTabBarVie
     layout->addLayout(footer);
 
     m_alertCenter = new QueueAlertCenter(this);
+    applyTheme(ThemeProvider::shared()->currentTheme());
     selectTab(0);
     QPointer<MainTabBarViewController> weakSelf(this);
     m_viewModel->startObserving([weakSelf] {
@@ -171,13 +185,23 @@ void MainTabBarViewController::setSettingsPage(const SettingsPageMaker& maker)
     m_container->setCurrentIndex(selected);
 }
 
-void MainTabBarViewController::selectTab(int index)
+void MainTabBarViewController::applyTheme(const Theme& theme)
+{
+    ThemeStyles::apply(*theme.fillStyle("selectionIndicatorStyle"), *m_selectionIndicator);
+    const auto buttonStyle = *theme.fillStyle("mainTabBarButtonStyle");
+    m_moreButton->setHighlightColor(ThemeStyles::color(buttonStyle.color));
+    for (auto* button : m_tabButtons)
+        button->setHighlightColor(ThemeStyles::color(buttonStyle.color));
+}
+
+void MainTabBarViewController::selectTab(int index, bool animated)
 {
     if (index < 0 || index >= static_cast<int>(m_tabButtons.size()))
         return;
     m_container->setCurrentIndex(index);
     for (std::size_t at = 0; at < m_tabButtons.size(); ++at)
         m_tabButtons[at]->setChecked(static_cast<int>(at) == index);
+    m_selectionIndicator->moveTo(m_tabButtons[index], animated);
 }
 
 int MainTabBarViewController::selectedTab() const { return m_container->currentIndex(); }
@@ -236,7 +260,7 @@ void MainTabBarViewController::offerDrivesTip()
     }
     if (center->shownTipId() == collaborationtips::kOpenDrivesTip || center->isQueued(collaborationtips::kOpenDrivesTip))
         return;
-    center->showTip(std::move(tip), std::make_shared<WidgetTipAnchor>(m_tabButtons[kSettingsTab]), OnboardingTipStyle::collaboration());
+    center->showTip(std::move(tip), std::make_shared<WidgetTipAnchor>(m_tabButtons[kSettingsTab]), *ThemeProvider::shared()->currentTheme().tipPopoverStyle("collaborationOnboardingTipStyle"));
 }
 
 void MainTabBarViewController::showDrives()

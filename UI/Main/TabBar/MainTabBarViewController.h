@@ -1,5 +1,5 @@
-// The root screen of the main user interface: the title, the two tab buttons (home, settings) over the
-// selected tab, and the status line naming the drives and the sync status. Its model is plain C++
+// The root screen of the main user interface: the title, the two tab buttons (home, settings) with the
+// selection bar under the selected one over the selected tab, and the status line naming the drives and the sync status. Its model is plain C++
 // (MainTabBarViewModel); the status line refreshes on every change the model observes.
 #pragma once
 
@@ -21,6 +21,9 @@ class HomeViewController;
 class AboutViewController;
 class QueueAlertCenter;
 class OnboardingTipsCenter;
+class MainTabBarButton;
+class MainTabBarSelectionIndicator;
+class Theme;
 
 // Main queue only. Owns its model.
 class MainTabBarViewController : public BaseViewController, public ControllableViewController {
@@ -32,7 +35,8 @@ public:
 
     explicit MainTabBarViewController(std::shared_ptr<MainTabBarViewModel> viewModel, QWidget* parent = nullptr);
 
-    void selectTab(int index);
+    // Animated: the selection bar slides under the tab (a click on a tab does).
+    void selectTab(int index, bool animated = false);
     int selectedTab() const;
     // Re-reads the model's status (the model's observers call it).
     void refreshStatus();
@@ -72,11 +76,17 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The selection bar's fill and the tab and more buttons' highlight.
+    void applyTheme(const Theme& theme);
+
     // Set once in the constructor.
     const std::shared_ptr<MainTabBarViewModel> m_viewModel;
     QStackedWidget* m_container;
     HomeViewController* m_home;
-    std::vector<QToolButton*> m_tabButtons;
+    QWidget* m_tabsRow;
+    std::vector<MainTabBarButton*> m_tabButtons;
+    MainTabBarButton* m_moreButton;
+    MainTabBarSelectionIndicator* m_selectionIndicator;
     QLabel* m_drivesLabel;
     QLabel* m_statusLabel;
     AboutViewController* m_about = nullptr;  // owned: a child window deleted with this view

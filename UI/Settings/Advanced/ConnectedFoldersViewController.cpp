@@ -29,6 +29,7 @@
 #include "UI/Kit/GenericDataSourceModel.h"
 #include "UI/Kit/HoverableButton.h"
 #include "UI/Kit/ThemeQt.h"
+#include "UI/Kit/TableRowStyleDelegate.h"
 #include "UI/Kit/ThemeStyles.h"
 #include "UI/Settings/Advanced/ConnectedFolderPickerDialog.h"
 #include "UI/Settings/Advanced/ConnectedFolderSizeCell.h"
@@ -68,33 +69,6 @@ public:
             return locale.toUpper(QString::fromStdString(OfflineFoldersStrings::sizeColumn()));
         return QString();
     }
-};
-
-// Under the cells each row gets its row style: the highlighted one for the row under the pointer.
-class ConnectedFolderRowDelegate final : public QStyledItemDelegate {
-public:
-    using Highlighted = std::function<bool(int row)>;
-
-    ConnectedFolderRowDelegate(Highlighted highlighted, QObject* parent) : QStyledItemDelegate(parent), m_highlighted(std::move(highlighted)) {}
-    void detach() { m_highlighted = nullptr; }
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        const auto& theme = ThemeProvider::shared()->currentTheme();
-        const bool highlighted = m_highlighted && m_highlighted(index.row());
-        const auto style = *theme.tableRowStyle(highlighted ? "highlightedTableRowStyle" : "regularTableRowStyle");
-        painter->save();
-        painter->fillRect(option.rect, qColor(style.backgroundColor));
-        if (style.borderWidth && *style.borderWidth > 0 && style.borderColor) {
-            painter->setPen(QPen(qColor(*style.borderColor), *style.borderWidth));
-            painter->drawLine(option.rect.topLeft(), option.rect.topRight());
-            painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
-        }
-        painter->restore();
-    }
-
-private:
-    Highlighted m_highlighted;
 };
 
 }  // namespace
@@ -226,7 +200,7 @@ ConnectedFoldersViewController::~ConnectedFoldersViewController()
 {
     tableView().setContextMenuDelegate(nullptr);
     tableView().setReloadHook(nullptr);
-    if (auto* delegate = dynamic_cast<ConnectedFolderRowDelegate*>(tableView().itemDelegate()))
+    if (auto* delegate = dynamic_cast<TableRowStyleDelegate*>(tableView().itemDelegate()))
         delegate->detach();
     disconnect(m_model, nullptr, this, nullptr);
 }
@@ -253,7 +227,7 @@ void ConnectedFoldersViewController::configureTableView()
     table.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     table.setFocusPolicy(Qt::NoFocus);
     QPointer<ConnectedFoldersViewController> weakSelf(this);
-    table.setItemDelegate(new ConnectedFolderRowDelegate(
+    table.setItemDelegate(new TableRowStyleDelegate(
         [weakSelf](int row) { return weakSelf && weakSelf->m_viewModel->highlighted() == row; }, &table));
     auto* header = headerCell();
     header->setStretchLastSection(false);

@@ -2,15 +2,11 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QIcon>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
-#include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
-#include <QPushButton>
-#include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -18,197 +14,307 @@
 #include "Components/AdvancedSettings/HostRowModels.h"
 #include "Components/AdvancedSettings/RowLookup.h"
 #include "Components/UIKit/Formatters/TimestampFormatter.h"
+#include "Components/UIKit/Theme/ThemeProvider.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "UI/Kit/AccessibilityIdentifier.h"
 #include "UI/Kit/GenericActionButton.h"
-#include "UI/Kit/ThemeQt.h"
+#include "UI/Kit/GenericDataSourceModel.h"
+#include "UI/Kit/TableRowStyleDelegate.h"
+#include "UI/Kit/ThemeStyles.h"
+#include "UI/Settings/Advanced/HostCells.h"
 
 namespace {
 
-QLabel* secondaryLabel(const std::string& text, QWidget* parent)
+// The columns in table order with their widths in points; the host takes what the others leave.
+struct ColumnSetup {
+    const char* identifier;
+    int width;
+};
+constexpr ColumnSetup kColumns[] = {
+    {"leftMarginColumn", 10}, {"hostnameColumn", 260}, {"statusColumn", 127}, {"latencyColumn", 124}, {"rightMarginColumn", 7}};
+
+std::vector<std::string> columnIdentifiers()
 {
-    auto* label = new QLabel(QString::fromStdString(text), parent);
+    std::vector<std::string> identifiers;
+    for (const auto& column : kColumns)
+        identifiers.emplace_back(column.identifier);
+    return identifiers;
+}
+
+// A provider of no hosts, for a page made without one.
+class NoHosts final : public Provider<HostEntry> {
+public:
+    const std::shared_ptr<RefreshNotifier>& refreshNotifier() const override { return m_notifier; }
+    void load(const ResultsPage&, Completion completion) override { completion({{}}, std::nullopt); }
+
+private:
+    const std::shared_ptr<RefreshNotifier> m_notifier = RefreshNotifier::create();
+};
+
+// The table model with the column titles, upper-cased in the user's locale, in place of the identifiers.
+class HostsTableModel final : public GenericDataSourceModel<HostEntry> {
+public:
+    using GenericDataSourceModel::GenericDataSourceModel;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+            return GenericDataSourceModel::headerData(section, orientation, role);
+        const auto identifier = GenericDataSourceModel::headerData(section, orientation, role).toString();
+        const QLocale locale;
+        if (identifier == "hostnameColumn")
+            return locale.toUpper(QString::fromStdString(AdvancedStrings::hostnameColumn()));
+        if (identifier == "statusColumn")
+            return locale.toUpper(QString::fromStdString(AdvancedStrings::statusColumn()));
+        if (identifier == "latencyColumn")
+            return locale.toUpper(QString::fromStdString(AdvancedStrings::latencyColumn()));
+        return QString();
+    }
+};
+
+// A placeholder's message under an optional indicator, centred.
+QLabel* placeholderLabel(QWidget& placeholder, const std::string& text, const char* outlet, QWidget* indicator = nullptr)
+{
+    auto* label = new QLabel(QString::fromStdString(text), &placeholder);
     label->setTextFormat(Qt::PlainText);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, paletteColor("8d8d8d"));
-    label->setPalette(palette);
+    ThemeStyles::setOutlet(*label, outlet);
+    auto* layout = new QVBoxLayout(&placeholder);
+    layout->addStretch();
+    if (indicator)
+        layout->addWidget(indicator, 0, Qt::AlignHCenter);
+    layout->addWidget(label, 0, Qt::AlignHCenter);
+    layout->addStretch();
     return label;
-}
-
-// A host's icon: a drawn dot in the state's colour with the kind's letter, so no image file is needed.
-QPixmap hostIcon(const std::string& imageName)
-{
-    QPixmap pixmap(22, 22);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const bool connected = imageName.find("_connected") != std::string::npos;
-    const bool issues = imageName.find("issues") != std::string::npos;
-    painter.setBrush(paletteColor(issues ? "c60000" : connected ? "2e9d4f" : "b0b0b0"));
-    painter.setPen(Qt::NoPen);
-    painter.drawEllipse(1, 1, 20, 20);
-    painter.setPen(Qt::white);
-    QFont font = painter.font();
-    font.setBold(true);
-    font.setPixelSize(11);
-    painter.setFont(font);
-    painter.drawText(QRect(0, 0, 22, 22), Qt::AlignCenter, imageName.starts_with("cloud") ? "C" : "H");
-    return pixmap;
-}
-
-// The info icon of a troubled host's status: a ring with an "i", drawn (no font has to hold the sign).
-QPixmap infoIcon()
-{
-    QPixmap pixmap(14, 14);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(paletteColor("8d8d8d"), 1.2));
-    painter.drawEllipse(QRectF(1, 1, 12, 12));
-    QFont font = painter.font();
-    font.setBold(true);
-    font.setPixelSize(9);
-    painter.setFont(font);
-    painter.drawText(QRect(0, 0, 14, 14), Qt::AlignCenter, QStringLiteral("i"));
-    return pixmap;
 }
 
 }  // namespace
 
 ConnectionDetailsViewController::ConnectionDetailsViewController(std::shared_ptr<Provider<HostEntry>> hostsProvider,
                                                                  std::shared_ptr<ConnectionDetailsViewModel> viewModel, QWidget* parent)
-    : QWidget(parent),
-      m_provider(std::move(hostsProvider)),
+    : GenericViewController(parent),
+      m_provider(hostsProvider ? std::move(hostsProvider) : std::make_shared<NoHosts>()),
       m_viewModel(std::move(viewModel)),
-      m_titleLabel(new QLabel(this)),
-      m_infoLabel(secondaryLabel(AdvancedStrings::info(), this)),
-      m_actionButton(new GenericActionButton(QString::fromStdString(AdvancedStrings::refreshAll()), this)),
-      m_refreshStatusLabel(secondaryLabel("", this)),
+      m_dataSource(std::make_shared<GenericDataSource<HostEntry>>(m_provider, ResultsPage{10, 0})),
+      m_infoLabel(new QLabel(this)),
+      m_refreshStatusLabel(new QLabel(this)),
       m_banner(new QLabel(this)),
-      m_table(new QTableWidget(this)),
       m_progressPlaceholder(new QWidget(this)),
       m_progressIndicator(new QProgressBar(m_progressPlaceholder)),
       m_noConnectionPlaceholder(new QWidget(this)),
       m_timer(new QTimer(this))
 {
     AccessibilityIdentifier::set(*this, AccessibilityIdentifier::make(kOwner, "Page"));
-    AccessibilityIdentifier::set(*m_titleLabel, "GenericView-Title");
-    AccessibilityIdentifier::set(*m_actionButton, "GenericView-ActionButton");
-    AccessibilityIdentifier::set(*m_refreshStatusLabel, "HostView-UpdatedLabel");
-    AccessibilityIdentifier::set(*m_infoLabel, "HostView-InfoLabel");
     AccessibilityIdentifier::set(*m_banner, AccessibilityIdentifier::make(kOwner, "Alert"));
-    AccessibilityIdentifier::set(*m_table, AccessibilityIdentifier::make(kOwner, "Table"));
-    AccessibilityIdentifier::set(*m_progressIndicator, "ConnectionDetailsProgress-Message");
+    for (auto* label : {m_infoLabel, m_refreshStatusLabel})
+        label->setTextFormat(Qt::PlainText);
 
-    m_titleLabel->setText(QString::fromStdString(m_viewModel->drive().driveName));
-    m_titleLabel->setTextFormat(Qt::PlainText);
-    QFont titleFont = m_titleLabel->font();
-    titleFont.setPointSize(titleFont.pointSize() + 3);
-    titleFont.setBold(true);
-    m_titleLabel->setFont(titleFont);
-    QObject::connect(m_actionButton, &QPushButton::clicked, this, [this] {
-        m_viewModel->refresh();
-        updateUI();
-    });
+    // The title bar: the drive's name over the explanation and the status line, and "Refresh All".
+    auto* header = new QWidget(this);
+    auto* title = new QLabel(header);
+    title->setTextFormat(Qt::PlainText);
+    auto* action = new GenericActionButton(QString(), header);
+    auto* titles = new QVBoxLayout;
+    titles->setContentsMargins(0, 0, 0, 0);
+    titles->setSpacing(2);
+    titles->addWidget(title);
+    titles->addWidget(m_infoLabel);
+    titles->addWidget(m_refreshStatusLabel);
+    titles->addStretch();
+    auto* headerLayout = new QHBoxLayout(header);
+    headerLayout->setContentsMargins(0, 0, 0, 0);
+    headerLayout->addLayout(titles, 1);
+    headerLayout->addWidget(action, 0, Qt::AlignTop);
+    setHeaderView(header);
+    setTitleLabel(title);
+    setActionButton(action);
 
-    m_table->setColumnCount(columnCount);
-    const int widths[] = {10, 260, 127, 124, 7};
-    for (int column = 0; column < columnCount; ++column)
-        m_table->setColumnWidth(column, widths[column]);
-    QLocale locale;
-    auto header = [&](const std::string& text) {
-        auto* item = new QTableWidgetItem(locale.toUpper(QString::fromStdString(text)));
-        item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        return item;
-    };
-    m_table->setHorizontalHeaderItem(leftMarginColumn, new QTableWidgetItem(QString()));
-    m_table->setHorizontalHeaderItem(hostnameColumn, header(AdvancedStrings::hostnameColumn()));
-    m_table->setHorizontalHeaderItem(statusColumn, header(AdvancedStrings::statusColumn()));
-    m_table->setHorizontalHeaderItem(latencyColumn, header(AdvancedStrings::latencyColumn()));
-    m_table->setHorizontalHeaderItem(rightMarginColumn, new QTableWidgetItem(QString()));
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_table->horizontalHeader()->setSectionResizeMode(hostnameColumn, QHeaderView::Stretch);
-    m_table->verticalHeader()->hide();
-    m_table->verticalHeader()->setDefaultSectionSize(kRowHeight);
-    m_table->setShowGrid(false);
-    m_table->setSelectionMode(QAbstractItemView::NoSelection);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setFocusPolicy(Qt::NoFocus);
-    m_table->setMouseTracking(true);
-    m_table->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(m_table, &QWidget::customContextMenuRequested, this, [this](const QPoint& point) {
-        if (auto* menu = contextMenu(m_table->rowAt(point.y())))
-            menu->popup(m_table->viewport()->mapToGlobal(point));
+    // The columns' texts (what the table model reads) and the cells each column shows.
+    auto& columns = m_dataSource->columnRegistry();
+    columns.registerMarginColumn("leftMarginColumn");
+    QPointer<ConnectionDetailsViewController> weakSelf(this);
+    auto model = m_viewModel;
+    columns.registerColumn("hostnameColumn", [model](const HostEntry& entry, const IndexPath&) {
+        return CellContents{HostRowModels::hostCell(entry, *model).name, std::nullopt, "HostCell-Title"};
     });
+    columns.registerColumn("statusColumn", [model](const HostEntry& entry, const IndexPath&) {
+        return CellContents{HostRowModels::statusCell(entry, *model).text, std::nullopt, "HostStatusCell-Status"};
+    });
+    columns.registerColumn("latencyColumn", [](const HostEntry& entry, const IndexPath&) {
+        return CellContents{HostRowModels::latencyText(entry), std::nullopt, "HostLatencyCell-Latency"};
+    });
+    columns.registerMarginColumn("rightMarginColumn");
+
+    auto hostCell = CellDescriptor<HostCellViewModel>::make<HostCell>(
+        [](HostCell& cell, const HostCellViewModel&, const IndexPath&) {
+            ThemeStyles::apply(*ThemeProvider::shared()->currentTheme().compoundStyle("hostnameCellStyle"), cell);
+        },
+        [](HostCell& cell, const IndexPath&) { cell.setAttribute(Qt::WA_TranslucentBackground); });
+    auto statusCell = CellDescriptor<HostStatusCellViewModel>::make<HostStatusCell>(
+        [](HostStatusCell& cell, const HostStatusCellViewModel& status, const IndexPath&) {
+            ThemeStyles::apply(*ThemeProvider::shared()->currentTheme().compoundStyle(HostStatusCell::styleMember(status)), cell);
+        },
+        [weakSelf](HostStatusCell& cell, const IndexPath& indexPath) {
+            cell.setAttribute(Qt::WA_TranslucentBackground);
+            // The info icon tells what troubles the host while the pointer rests on it.
+            auto entry = weakSelf ? rowItem(weakSelf->m_hosts, indexPath.flatRow) : std::nullopt;
+            if (auto tooltip = entry ? HostRowModels::tooltip(*entry) : std::nullopt)
+                cell.infoImageView()->setToolTip(
+                    QString::fromStdString(tooltip->title.empty() ? tooltip->message : tooltip->title + "\n" + tooltip->message));
+        });
+    auto latencyCell = CellDescriptor<std::optional<std::int64_t>>::make<HostLatencyCell>(
+        [](HostLatencyCell& cell, const std::optional<std::int64_t>&, const IndexPath&) {
+            ThemeStyles::apply(*ThemeProvider::shared()->currentTheme().compoundStyle("hostnameLatencyCellStyle"), cell);
+        },
+        [weakSelf](HostLatencyCell& cell, const IndexPath& indexPath) {
+            cell.setAttribute(Qt::WA_TranslucentBackground);
+            auto* more = cell.moreButton();
+            QObject::connect(more, &QAbstractButton::clicked, &cell, [weakSelf, more, row = indexPath.flatRow] {
+                if (auto* menu = weakSelf ? weakSelf->contextMenu(row) : nullptr)
+                    menu->popup(more->mapToGlobal(QPoint(0, 0)));
+            });
+        });
+    m_cells.registerMargin("leftMarginColumn");
+    m_cells.registerMargin("rightMarginColumn");
+    m_cells.registerColumn<HostCellViewModel>("hostnameColumn", hostCell,
+                                              [model](const HostEntry& entry, const IndexPath&) { return HostRowModels::hostCell(entry, *model); });
+    m_cells.registerColumn<HostStatusCellViewModel>(
+        "statusColumn", statusCell, [model](const HostEntry& entry, const IndexPath&) { return HostRowModels::statusCell(entry, *model); });
+    m_cells.registerColumn<std::optional<std::int64_t>>("latencyColumn", latencyCell,
+                                                        [](const HostEntry& entry, const IndexPath&) { return HostRowModels::latency(entry); });
+
+    auto* table = new GenericTableView(this);
+    AccessibilityIdentifier::set(*table, AccessibilityIdentifier::make(kOwner, "Table"));
+    m_model = new HostsTableModel(m_dataSource, kRowHeight, this);
+    table->setModel(m_model);
+    table->setReloadHook([this] { placeCells(); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { placeCells(); });
+    setTableView(table);
+    setThemeProvider(ThemeProvider::shared());
 
     m_progressIndicator->setRange(0, 0);  // spins while shown
     m_progressIndicator->setTextVisible(false);
     m_progressIndicator->setFixedWidth(160);
-    auto* progressLabel = secondaryLabel(AdvancedStrings::updating(), m_progressPlaceholder);
-    auto* progressLayout = new QVBoxLayout(m_progressPlaceholder);
-    progressLayout->addStretch();
-    progressLayout->addWidget(m_progressIndicator, 0, Qt::AlignHCenter);
-    progressLayout->addWidget(progressLabel, 0, Qt::AlignHCenter);
-    progressLayout->addStretch();
-    auto* noConnectionLabel = secondaryLabel(AdvancedStrings::noNetwork(), m_noConnectionPlaceholder);
-    AccessibilityIdentifier::set(*noConnectionLabel, "NoConnectionView-Message");
-    auto* noConnectionLayout = new QVBoxLayout(m_noConnectionPlaceholder);
-    noConnectionLayout->addStretch();
-    noConnectionLayout->addWidget(noConnectionLabel, 0, Qt::AlignHCenter);
-    noConnectionLayout->addStretch();
+    AccessibilityIdentifier::set(*m_progressIndicator, "ConnectionDetailsProgress-Message");
+    m_progressLabel = placeholderLabel(*m_progressPlaceholder, AdvancedStrings::updating(), "progressLabel", m_progressIndicator);
+    m_noConnectionLabel = placeholderLabel(*m_noConnectionPlaceholder, AdvancedStrings::noNetwork(), "noConnectionLabel");
+    AccessibilityIdentifier::set(*m_noConnectionLabel, "NoConnectionView-Message");
 
-    auto* titleRow = new QHBoxLayout;
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(2);
-    titles->addWidget(m_titleLabel);
-    titles->addWidget(m_infoLabel);
-    titleRow->addLayout(titles, 1);
-    titleRow->addWidget(m_actionButton, 0, Qt::AlignTop);
+    // The 70-point title bar brings its own room above the table; the four rows of a drive's usual hosts
+    // fit under it without scrolling.
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 12, 16, 12);
-    layout->addLayout(titleRow);
-    layout->addWidget(m_refreshStatusLabel);
+    layout->setContentsMargins(16, 4, 16, 8);
+    layout->addWidget(header);
     layout->addWidget(m_banner);
-    layout->addWidget(m_table, 1);
+    layout->addWidget(table, 1);
     layout->addWidget(m_progressPlaceholder, 1);
     layout->addWidget(m_noConnectionPlaceholder, 1);
+
+    // The look the theme gives before the first appearance too (the screen applies it again then).
+    const auto& theme = ThemeProvider::shared()->currentTheme();
+    ThemeStyles::apply(*theme.compoundStyle("connectionDetailsProgressViewStyle"), *m_progressPlaceholder);
+    ThemeStyles::apply(*theme.compoundStyle("noConnectionViewStyle"), *m_noConnectionPlaceholder);
+    ThemeStyles::apply(*theme.textStyle("connectionDetailsUpdatedLabelStyle"), *m_infoLabel);
 
     m_timer->setInterval(std::chrono::duration_cast<std::chrono::milliseconds>(kStatusLineRefresh));
     QObject::connect(m_timer, &QTimer::timeout, this, [this] { updateUI(); });
 
-    QPointer<ConnectionDetailsViewController> weakSelf(this);
-    if (m_provider)
-        m_refreshToken = m_provider->refreshNotifier()->registerBlock([weakSelf] {
-            DispatchQueue::main()->async([weakSelf] {
-                if (weakSelf)
-                    weakSelf->reloadHosts();
-            });
+    m_refreshToken = m_provider->refreshNotifier()->registerBlock([weakSelf] {
+        DispatchQueue::main()->async([weakSelf] {
+            if (weakSelf)
+                weakSelf->reloadHosts();
         });
+    });
     reloadHosts();
     updateUI();
 }
 
-ConnectionDetailsViewController::~ConnectionDetailsViewController() = default;
+ConnectionDetailsViewController::~ConnectionDetailsViewController()
+{
+    tableView().setContextMenuDelegate(nullptr);
+    tableView().setReloadHook(nullptr);
+    if (auto* delegate = dynamic_cast<TableRowStyleDelegate*>(tableView().itemDelegate()))
+        delegate->detach();
+    disconnect(m_model, nullptr, this, nullptr);
+}
 
 std::string ConnectionDetailsViewController::tabTitle() { return AdvancedStrings::connectionDetails(); }
 
+void ConnectionDetailsViewController::setTexts()
+{
+    titleLabel()->setText(QString::fromStdString(m_viewModel->drive().driveName));
+    m_infoLabel->setText(QString::fromStdString(AdvancedStrings::info()));
+    actionButton()->setText(QString::fromStdString(AdvancedStrings::refreshAll()));
+}
+
+void ConnectionDetailsViewController::setAccessibilityIdentifiers()
+{
+    GenericViewController::setAccessibilityIdentifiers();
+    AccessibilityIdentifier::set(*m_refreshStatusLabel, "HostView-UpdatedLabel");
+    AccessibilityIdentifier::set(*m_infoLabel, "HostView-InfoLabel");
+}
+
+void ConnectionDetailsViewController::configureTableView()
+{
+    GenericViewController::configureTableView();
+    auto& table = tableView();
+    table.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table.setFocusPolicy(Qt::NoFocus);
+    QPointer<ConnectionDetailsViewController> weakSelf(this);
+    table.setItemDelegate(new TableRowStyleDelegate([weakSelf](int row) { return weakSelf && weakSelf->m_highlighted == row; }, &table));
+    auto* header = headerCell();
+    header->setStretchLastSection(false);
+    for (int column = 0; column < static_cast<int>(std::size(kColumns)); ++column) {
+        table.setColumnWidth(column, kColumns[column].width);
+        const bool host = std::string_view(kColumns[column].identifier) == "hostnameColumn";
+        header->setSectionResizeMode(column, host ? QHeaderView::Stretch : QHeaderView::Fixed);
+        header->aligned(column, Qt::AlignLeft);
+    }
+    table.setContextMenuDelegate(this);
+    placeCells();
+}
+
+void ConnectionDetailsViewController::applyTheme(const Theme& theme)
+{
+    GenericViewController::applyTheme(theme);
+    ThemeStyles::apply(*theme.textStyle("connectionDetailsTitleLabelStyle"), *titleLabel());
+    ThemeStyles::apply(*theme.textStyle("connectionDetailsUpdatedLabelStyle"), *m_infoLabel);
+    ThemeStyles::apply(*theme.compoundStyle("connectionDetailsProgressViewStyle"), *m_progressPlaceholder);
+    ThemeStyles::apply(*theme.compoundStyle("noConnectionViewStyle"), *m_noConnectionPlaceholder);
+    updateUI();
+}
+
+void ConnectionDetailsViewController::viewWillAppear()
+{
+    GenericViewController::viewWillAppear();
+    updateUI();
+    m_timer->start();
+    setEnableHighlighting(true);
+    setHighlightTracking(true);
+}
+
+void ConnectionDetailsViewController::viewWillDisappear()
+{
+    m_timer->stop();
+    GenericViewController::viewWillDisappear();
+}
+
+void ConnectionDetailsViewController::actionButtonClicked()
+{
+    m_viewModel->refresh();
+    updateUI();
+}
+
 void ConnectionDetailsViewController::reloadHosts()
 {
-    if (!m_provider)
-        return;
     QPointer<ConnectionDetailsViewController> weakSelf(this);
-    m_provider->load(ResultsPage{10, 0}, [weakSelf](Provider<HostEntry>::Sections sections, std::optional<Error>) {
-        std::vector<HostEntry> hosts = sections.empty() ? std::vector<HostEntry>() : std::move(sections.front());
-        DispatchQueue::main()->async([weakSelf, hosts = std::move(hosts)]() mutable {
-            if (weakSelf)
-                weakSelf->hostsDidLoad(std::move(hosts));
-        });
+    m_dataSource->reload([weakSelf](std::optional<Error>) {
+        if (weakSelf)
+            weakSelf->hostsDidLoad();
     });
 }
 
-void ConnectionDetailsViewController::hostsDidLoad(std::vector<HostEntry> hosts)
+void ConnectionDetailsViewController::hostsDidLoad()
 {
-    m_hosts = std::move(hosts);
+    m_hosts = m_dataSource->numberOfSections() > 0 ? m_dataSource->items(0) : std::vector<HostEntry>();
     reloadTable();
     m_viewModel->updateRefreshStatus();
     updateUI();
@@ -216,69 +322,18 @@ void ConnectionDetailsViewController::hostsDidLoad(std::vector<HostEntry> hosts)
 
 void ConnectionDetailsViewController::reloadTable()
 {
-    m_table->clearContents();
-    m_table->setRowCount(static_cast<int>(m_hosts.size()));
-    for (int row = 0; row < static_cast<int>(m_hosts.size()); ++row) {
-        const auto& entry = m_hosts[static_cast<std::size_t>(row)];
-        auto hostModel = HostRowModels::hostCell(entry, *m_viewModel);
-        auto* hostCell = new QWidget;
-        auto* icon = new QLabel(hostCell);
-        icon->setPixmap(hostIcon(hostModel.imageName));
-        icon->setToolTip(QString::fromStdString(hostModel.imageName));
-        AccessibilityIdentifier::set(*icon, "HostCell-Icon");
-        auto* name = new QLabel(QString::fromStdString(hostModel.name), hostCell);
-        name->setTextFormat(Qt::PlainText);
-        AccessibilityIdentifier::set(*name, "HostCell-Title");
-        auto* domain = secondaryLabel(hostModel.url, hostCell);
-        AccessibilityIdentifier::set(*domain, "HostCell-Subtitle");
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(0);
-        texts->addWidget(name);
-        texts->addWidget(domain);
-        auto* hostLayout = new QHBoxLayout(hostCell);
-        hostLayout->setContentsMargins(4, 2, 4, 2);
-        hostLayout->addWidget(icon);
-        hostLayout->addLayout(texts, 1);
-        m_table->setCellWidget(row, hostnameColumn, hostCell);
+    // The rows' cells are made anew from the entries and the view model's connection states.
+    tableView().reloadData();
+}
 
-        auto statusModel = HostRowModels::statusCell(entry, *m_viewModel);
-        auto* statusCell = new QWidget;
-        auto* statusText = new QLabel(QString::fromStdString(statusModel.text), statusCell);
-        AccessibilityIdentifier::set(*statusText, "HostStatusCell-Status");
-        const char* colour = statusModel.style == HostStatusCellViewModel::Style::connected ? "2e9d4f"
-                             : statusModel.style == HostStatusCellViewModel::Style::error   ? "c60000"
-                                                                                            : "4a4a4a";
-        statusText->setStyleSheet(QStringLiteral("QLabel { color: #%1; }").arg(colour));
-        auto* info = new QLabel(statusCell);
-        info->setPixmap(infoIcon());
-        AccessibilityIdentifier::set(*info, "HostStatusCell-InfoIcon");
-        info->setVisible(statusModel.showsInfoIcon);
-        if (auto tooltip = HostRowModels::tooltip(entry))
-            info->setToolTip(QString::fromStdString(tooltip->title.empty() ? tooltip->message : tooltip->title + "\n" + tooltip->message));
-        auto* statusLayout = new QHBoxLayout(statusCell);
-        statusLayout->setContentsMargins(4, 2, 4, 2);
-        statusLayout->addWidget(statusText);
-        statusLayout->addWidget(info);
-        statusLayout->addStretch();
-        m_table->setCellWidget(row, statusColumn, statusCell);
-
-        auto* latencyCell = new QWidget;
-        auto* latency = new QLabel(QString::fromStdString(HostRowModels::latencyText(entry)), latencyCell);
-        AccessibilityIdentifier::set(*latency, "HostLatencyCell-Latency");
-        auto* more = new QPushButton(QStringLiteral("\u22ef"), latencyCell);
-        more->setFlat(true);
-        more->setFixedWidth(28);
-        AccessibilityIdentifier::set(*more, "HostLatencyCell-MoreButton");
-        QObject::connect(more, &QPushButton::clicked, this, [this, row, more] {
-            if (auto* menu = contextMenu(row))
-                menu->popup(more->mapToGlobal(QPoint(0, 0)));
-        });
-        auto* latencyLayout = new QHBoxLayout(latencyCell);
-        latencyLayout->setContentsMargins(4, 2, 0, 2);
-        latencyLayout->addWidget(latency, 1);
-        latencyLayout->addWidget(more);
-        m_table->setCellWidget(row, latencyColumn, latencyCell);
-    }
+void ConnectionDetailsViewController::placeCells()
+{
+    if (!isViewLoaded())
+        return;
+    auto& table = tableView();
+    for (int row = 0; row < m_dataSource->numberOfRows(); ++row)
+        table.setRowHeight(row, static_cast<int>(m_dataSource->heightOfRow(row, kRowHeight)));
+    m_cells.place(table, *m_dataSource, columnIdentifiers());
 }
 
 void ConnectionDetailsViewController::updateUI()
@@ -290,24 +345,76 @@ void ConnectionDetailsViewController::updateUI()
                                          ? QString::fromStdString(TimestampTooltipFormatter::string(status.date, std::chrono::system_clock::now()))
                                          : QString());
     m_refreshStatusLabel->setVisible(!inProgress);
-    m_refreshStatusLabel->setStyleSheet(status.kind == RefreshStatus::Kind::failed ? QStringLiteral("QLabel { color: #c60000; }") : QString());
-    m_actionButton->setEnabled(!inProgress && !m_viewModel->isAnyHostConnecting());
+    const auto& theme = ThemeProvider::shared()->currentTheme();
+    ThemeStyles::apply(*theme.textStyle(status.kind == RefreshStatus::Kind::failed ? "connectionDetailsFailedLabelStyle"
+                                                                                   : "connectionDetailsUpdatedLabelStyle"),
+                       *m_refreshStatusLabel);
+    actionButton()->setEnabled(!inProgress && !m_viewModel->isAnyHostConnecting());
     m_progressPlaceholder->setVisible(inProgress);
     m_noConnectionPlaceholder->setVisible(status.kind == RefreshStatus::Kind::noConnection);
-    m_table->setVisible(status.kind == RefreshStatus::Kind::refreshed || status.kind == RefreshStatus::Kind::failed);
+    const bool listed = status.kind == RefreshStatus::Kind::refreshed || status.kind == RefreshStatus::Kind::failed;
+    tableView().setVisible(listed);
+    // The column titles show with the rows (a header made while its table was hidden stays hidden).
+    if (auto* header = headerCell())
+        header->setVisible(listed);
+}
+
+void ConnectionDetailsViewController::highlightRow(const IndexPath& indexPath)
+{
+    auto previous = m_highlighted;
+    if (previous == indexPath.flatRow)
+        return;
+    m_highlighted = indexPath.flatRow;
+    if (previous)
+        repaintRow(*previous);
+    repaintRow(indexPath.flatRow);
+}
+
+void ConnectionDetailsViewController::removeHighlight()
+{
+    auto previous = m_highlighted;
+    if (!previous)
+        return;
+    m_highlighted.reset();
+    repaintRow(*previous);
+}
+
+void ConnectionDetailsViewController::repaintRow(int row)
+{
+    auto* table = GenericViewController::tableView();
+    if (!table || !table->model() || row < 0 || row >= table->model()->rowCount())
+        return;
+    QRect rect;
+    for (int column = 0; column < table->model()->columnCount(); ++column)
+        rect |= table->visualRect(table->model()->index(row, column));
+    table->viewport()->update(rect.adjusted(0, -1, 0, 1));
+}
+
+std::unique_ptr<QMenu> ConnectionDetailsViewController::menuForRow(GenericTableView&, const IndexPath& indexPath)
+{
+    return makeMenu(indexPath.flatRow);
 }
 
 QMenu* ConnectionDetailsViewController::contextMenu(int row)
 {
-    auto entry = rowItem(m_hosts, row);
-    if (!entry)
+    auto menu = makeMenu(row);
+    if (!menu)
         return nullptr;
     if (m_menu)
         m_menu->deleteLater();
-    m_menu = new QMenu(this);
-    AccessibilityIdentifier::set(*m_menu, AccessibilityIdentifier::make(kOwner, "Menu"));
+    m_menu = menu.release();
+    return m_menu;
+}
+
+std::unique_ptr<QMenu> ConnectionDetailsViewController::makeMenu(int row)
+{
+    auto entry = rowItem(m_hosts, row);
+    if (!entry)
+        return nullptr;
+    auto menu = std::make_unique<QMenu>(this);
+    AccessibilityIdentifier::set(*menu, AccessibilityIdentifier::make(kOwner, "Menu"));
     for (const auto& item : HostRowModels::menu(*entry, *m_viewModel)) {
-        auto* action = m_menu->addAction(QString::fromStdString(item.title));
+        auto* action = menu->addAction(QString::fromStdString(item.title));
         action->setEnabled(item.enabled);
         if (!item.keyEquivalent.empty())
             action->setShortcut(QKeySequence(QString::fromStdString(item.keyEquivalent)));
@@ -320,7 +427,7 @@ QMenu* ConnectionDetailsViewController::contextMenu(int row)
                 copyRow(row);
         });
     }
-    return m_menu;
+    return menu;
 }
 
 void ConnectionDetailsViewController::connectRow(int row)
@@ -343,17 +450,4 @@ void ConnectionDetailsViewController::copyRow(int row)
 {
     if (auto entry = rowItem(m_hosts, row))
         m_viewModel->copyURL(*entry);
-}
-
-void ConnectionDetailsViewController::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    updateUI();
-    m_timer->start();
-}
-
-void ConnectionDetailsViewController::hideEvent(QHideEvent* event)
-{
-    m_timer->stop();
-    QWidget::hideEvent(event);
 }

@@ -8,49 +8,71 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPointer>
-#include <QPushButton>
-#include <QTableWidget>
 #include <QVBoxLayout>
 
 #include "Components/DrivesSettings/FolderCellModel.h"
 #include "Components/DrivesSettings/OfflineFoldersStrings.h"
 #include "Components/DrivesSettings/SizeCellContents.h"
-#include "Components/UIKit/Thumbnails/MimeType.h"
+#include "Components/UIKit/DataSource/FileCellViewModel.h"
+#include "Components/UIKit/Theme/ThemeProvider.h"
+#include "Components/UIKit/Thumbnails/Thumbnail.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "UI/Kit/AccessibilityIdentifier.h"
+#include "UI/Kit/CheckboxCell.h"
+#include "UI/Kit/FileCell.h"
 #include "UI/Kit/GenericActionButton.h"
-#include "UI/Kit/ThemeQt.h"
+#include "UI/Kit/GenericDataSourceModel.h"
+#include "UI/Kit/HoverableButton.h"
+#include "UI/Kit/TableRowStyleDelegate.h"
+#include "UI/Kit/ThemeStyles.h"
+#include "UI/Settings/OfflineFolders/SizeCell.h"
 
 namespace {
 
-QWidget* makeFileCell(const FolderCellModel& model, const std::string& fullPath, std::function<void()> pathAction)
+// The columns in table order with their widths in points and their titles' alignment; the folder takes
+// what the others leave.
+struct ColumnSetup {
+    const char* identifier;
+    int width;
+    Qt::Alignment alignment;
+};
+constexpr ColumnSetup kColumns[] = {{"leftMarginColumn", 10, Qt::AlignLeft},
+                                    {"checkColumn", 35, Qt::AlignHCenter},
+                                    {"pathColumn", 206, Qt::AlignLeft},
+                                    {"sizeColumn", 167, Qt::AlignRight},
+                                    {"rightMarginColumn", 9, Qt::AlignLeft}};
+
+std::vector<std::string> columnIdentifiers()
 {
-    auto* cell = new QWidget;
-    auto* icon = new QLabel(cell);
-    if (auto image = MimeType::imageName(model.mimeTypeKind))
-        icon->setPixmap(QIcon(QString::fromStdString(":/images/" + *image + ".svg")).pixmap(28, 28));
-    if (model.thumbnailTooltip)
-        icon->setToolTip(QString::fromStdString(*model.thumbnailTooltip));
-    AccessibilityIdentifier::set(*icon, "FileCell-Thumbnail");
-    auto* name = new QLabel(QString::fromStdString(model.name), cell);
-    name->setTextFormat(Qt::PlainText);
-    AccessibilityIdentifier::set(*name, "FileCell-Name");
-    auto* path = new QPushButton(QString::fromStdString(model.path.empty() ? "/" : model.path), cell);
-    path->setFlat(true);
-    path->setCursor(Qt::PointingHandCursor);
-    path->setStyleSheet(QStringLiteral("QPushButton { color: #8d8d8d; text-align: left; border: none; padding: 0; }"));
-    path->setToolTip(QString::fromStdString(fullPath));
-    AccessibilityIdentifier::set(*path, "FileCell-Path");
-    QObject::connect(path, &QPushButton::clicked, cell, std::move(pathAction));
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(0);
-    texts->addWidget(name);
-    texts->addWidget(path);
-    auto* layout = new QHBoxLayout(cell);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->addWidget(icon);
-    layout->addLayout(texts, 1);
-    return cell;
+    std::vector<std::string> identifiers;
+    for (const auto& column : kColumns)
+        identifiers.emplace_back(column.identifier);
+    return identifiers;
+}
+
+// The table model with the column titles, upper-cased in the user's locale, in place of the identifiers.
+class OfflineFoldersTableModel final : public GenericDataSourceModel<OfflineFoldersEntry> {
+public:
+    using GenericDataSourceModel::GenericDataSourceModel;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+            return GenericDataSourceModel::headerData(section, orientation, role);
+        const auto identifier = GenericDataSourceModel::headerData(section, orientation, role).toString();
+        const QLocale locale;
+        if (identifier == "pathColumn")
+            return locale.toUpper(QString::fromStdString(OfflineFoldersStrings::folderColumn()));
+        if (identifier == "sizeColumn")
+            return locale.toUpper(QString::fromStdString(OfflineFoldersStrings::sizeColumn()));
+        return QString();
+    }
+};
+
+FileCellViewModel fileCellModel(const OfflineFoldersEntry& entry)
+{
+    const auto folder = FolderCellModel::ofOfflineFolder(entry);
+    return FileCellViewModel{folder.path.empty() ? "/" : folder.path, folder.name, Thumbnail::mimeIcon("", folder.mimeTypeKind),
+                             folder.thumbnailTooltip};
 }
 
 }  // namespace
@@ -58,34 +80,33 @@ QWidget* makeFileCell(const FolderCellModel& model, const std::string& fullPath,
 ManageOfflineFoldersViewController::ManageOfflineFoldersViewController(
     std::shared_ptr<Provider<OfflineFoldersEntry>> offlineFoldersProvider, std::shared_ptr<ManageOfflineFoldersViewModel> viewModel,
     QWidget* parent)
-    : QWidget(parent),
+    : GenericViewController(parent),
       m_provider(std::move(offlineFoldersProvider)),
       m_viewModel(std::move(viewModel)),
       m_dataSource(std::make_shared<GenericDataSource<OfflineFoldersEntry>>(m_provider, ResultsPage{10, 0})),
-      m_titleLabel(new QLabel(this)),
-      m_actionButton(new GenericActionButton(QString(), this)),
       m_columnCheckBox(new QCheckBox(this)),
       m_banner(new QLabel(this)),
-      m_table(new QTableWidget(this)),
       m_placeholder(new QWidget(this)),
       m_headerSeparator(new QWidget(this))
 {
     AccessibilityIdentifier::set(*this, kOwner);
-    AccessibilityIdentifier::set(*m_titleLabel, "GenericView-Title");
-    AccessibilityIdentifier::set(*m_actionButton, "GenericView-ActionButton");
-    AccessibilityIdentifier::set(*m_columnCheckBox, "OfflineFoldersView-Checkbox");
     AccessibilityIdentifier::set(*m_banner, AccessibilityIdentifier::make(kOwner, "Alert"));
-    AccessibilityIdentifier::set(*m_table, AccessibilityIdentifier::make(kOwner, "Table"));
     AccessibilityIdentifier::set(*m_placeholder, "FoldersEmptyView");
     AccessibilityIdentifier::set(*m_headerSeparator, AccessibilityIdentifier::make(kOwner, "HeaderSeparator"));
 
-    m_titleLabel->setText(QString::fromStdString(OfflineFoldersStrings::title()));
-    QFont titleFont = m_titleLabel->font();
-    titleFont.setPointSize(titleFont.pointSize() + 4);
-    titleFont.setBold(true);
-    m_titleLabel->setFont(titleFont);
-    m_actionButton->setText(QString::fromStdString(OfflineFoldersStrings::removeSelected()));
-    QObject::connect(m_actionButton, &QPushButton::clicked, this, [this] { removeSelected(); });
+    // The title bar: the page's title and "Remove Selected".
+    auto* header = new QWidget(this);
+    auto* title = new QLabel(header);
+    title->setTextFormat(Qt::PlainText);
+    auto* action = new GenericActionButton(QString(), header);
+    auto* headerLayout = new QHBoxLayout(header);
+    headerLayout->setContentsMargins(0, 0, 0, 0);
+    headerLayout->addWidget(title, 1);
+    headerLayout->addWidget(action);
+    setHeaderView(header);
+    setTitleLabel(title);
+    setActionButton(action);
+
     QObject::connect(m_columnCheckBox, &QCheckBox::clicked, this, [this](bool checked) {
         if (checked)
             m_viewModel->selectAll(m_entries);
@@ -95,49 +116,82 @@ ManageOfflineFoldersViewController::ManageOfflineFoldersViewController(
         updateSelectionControls();
     });
 
-    m_table->setColumnCount(columnCount);
-    const int widths[] = {10, 35, 206, 167, 9};
-    for (int column = 0; column < columnCount; ++column)
-        m_table->setColumnWidth(column, widths[column]);
-    QLocale locale;
-    auto header = [&](const std::string& text, Qt::Alignment alignment) {
-        auto* item = new QTableWidgetItem(locale.toUpper(QString::fromStdString(text)));
-        item->setTextAlignment(alignment | Qt::AlignVCenter);
-        return item;
+    // The columns' texts (what the table model reads) and the cells each column shows.
+    auto& columns = m_dataSource->columnRegistry();
+    auto model = m_viewModel;
+    columns.registerMarginColumn("leftMarginColumn");
+    columns.registerColumn("checkColumn", [model](const OfflineFoldersEntry& entry, const IndexPath&) {
+        return CellContents{model->isSelected(entry) ? "1" : "0", std::nullopt, "CheckboxCell-Checkbox"};
+    });
+    columns.registerColumn("pathColumn", [](const OfflineFoldersEntry& entry, const IndexPath&) {
+        return CellContents{FolderCellModel::ofOfflineFolder(entry).name, entry.subscribedPath().path(), "FileCell-Name"};
+    });
+    columns.registerColumn("sizeColumn", [](const OfflineFoldersEntry& entry, const IndexPath&) {
+        return CellContents{SizeCellContents::ofOfflineFolder(entry).text(), entry.subscribedPath().path(), "SizeCell-Label"};
+    });
+    columns.registerMarginColumn("rightMarginColumn");
+
+    QPointer<ManageOfflineFoldersViewController> weakSelf(this);
+    // Every cell of a row tells the folder's full path.
+    auto tooltip = [weakSelf](QWidget& cell, const IndexPath& indexPath) {
+        if (auto entry = weakSelf ? weakSelf->entryAt(indexPath.flatRow) : std::nullopt)
+            cell.setToolTip(QString::fromStdString(entry->subscribedPath().path()));
     };
-    m_table->setHorizontalHeaderItem(leftMarginColumn, new QTableWidgetItem(QString()));
-    m_table->setHorizontalHeaderItem(checkColumn, new QTableWidgetItem(QString()));
-    m_table->setHorizontalHeaderItem(pathColumn, header(OfflineFoldersStrings::folderColumn(), Qt::AlignLeft));
-    m_table->setHorizontalHeaderItem(sizeColumn, header(OfflineFoldersStrings::sizeColumn(), Qt::AlignRight));
-    m_table->setHorizontalHeaderItem(rightMarginColumn, new QTableWidgetItem(QString()));
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_table->horizontalHeader()->setSectionResizeMode(pathColumn, QHeaderView::Stretch);
-    m_table->verticalHeader()->hide();
-    m_table->verticalHeader()->setDefaultSectionSize(kRowHeight);
-    m_table->setShowGrid(false);
-    m_table->setSelectionMode(QAbstractItemView::NoSelection);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setFocusPolicy(Qt::NoFocus);
-    m_table->setMouseTracking(true);
-    m_table->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(m_table, &QTableWidget::cellClicked, this, [this](int row, int column) { didClickRow(row, column); });
-    QObject::connect(m_table, &QTableWidget::cellEntered, this, [this](int row, int) {
-        auto path = m_dataSource->indexPathForRow(row);
-        m_viewModel->setHighlighted(path);
+    auto fileCell = CellDescriptor<FileCellViewModel>::make<FileCell>(
+        [](FileCell& cell, const FileCellViewModel&, const IndexPath&) {
+            ThemeStyles::applyFileCellStyle(ThemeProvider::shared()->currentTheme(), cell, true);
+        },
+        [weakSelf, tooltip](FileCell& cell, const IndexPath& indexPath) {
+            cell.setAttribute(Qt::WA_TranslucentBackground);
+            tooltip(cell, indexPath);
+            QObject::connect(cell.pathButton(), &QAbstractButton::clicked, &cell, [weakSelf, row = indexPath.flatRow] {
+                if (auto entry = weakSelf ? weakSelf->entryAt(row) : std::nullopt)
+                    weakSelf->m_viewModel->showInFinder(*entry);
+            });
+        });
+    auto sizeCell = CellDescriptor<SizeCellContents>::make<SizeCell>(
+        [](SizeCell& cell, const SizeCellContents&, const IndexPath&) {
+            ThemeStyles::apply(*ThemeProvider::shared()->currentTheme().compoundStyle("sizeCellStyle"), cell);
+        },
+        [tooltip](SizeCell& cell, const IndexPath& indexPath) {
+            cell.setAttribute(Qt::WA_TranslucentBackground);
+            tooltip(cell, indexPath);
+        });
+    auto checkboxCell = CellDescriptor<bool>::make<CheckboxCell>(nullptr, [weakSelf, tooltip](CheckboxCell& cell, const IndexPath& indexPath) {
+        cell.setAttribute(Qt::WA_TranslucentBackground);
+        tooltip(cell, indexPath);
+        QObject::connect(cell.checkboxButton(), &QCheckBox::clicked, &cell, [weakSelf, row = indexPath.flatRow] {
+            if (weakSelf)
+                weakSelf->toggleRow(row);
+        });
     });
-    QObject::connect(m_table, &QWidget::customContextMenuRequested, this, [this](const QPoint& point) {
-        if (auto* menu = contextMenu(m_table->rowAt(point.y())))
-            menu->popup(m_table->viewport()->mapToGlobal(point));
+    m_cells.registerMargin("leftMarginColumn");
+    m_cells.registerMargin("rightMarginColumn");
+    m_cells.registerColumn<FileCellViewModel>("pathColumn", fileCell,
+                                              [](const OfflineFoldersEntry& entry, const IndexPath&) { return fileCellModel(entry); });
+    m_cells.registerColumn<SizeCellContents>("sizeColumn", sizeCell, [](const OfflineFoldersEntry& entry, const IndexPath&) {
+        return SizeCellContents::ofOfflineFolder(entry);
     });
+    m_cells.registerColumn<bool>("checkColumn", checkboxCell,
+                                 [model](const OfflineFoldersEntry& entry, const IndexPath&) { return model->isSelected(entry); });
+
+    auto* table = new GenericTableView(this);
+    AccessibilityIdentifier::set(*table, AccessibilityIdentifier::make(kOwner, "Table"));
+    m_model = new OfflineFoldersTableModel(m_dataSource, kRowHeight, this);
+    table->setModel(m_model);
+    table->setReloadHook([this] { placeCells(); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { placeCells(); });
+    setTableView(table);
+    setThemeProvider(ThemeProvider::shared());
 
     auto* placeholderLabel = new QLabel(QString::fromStdString(OfflineFoldersStrings::placeholder()), m_placeholder);
+    placeholderLabel->setTextFormat(Qt::PlainText);
     AccessibilityIdentifier::set(*placeholderLabel, "OfflineFoldersPlaceholder-Message");
-    QPalette secondary = placeholderLabel->palette();
-    secondary.setColor(QPalette::WindowText, paletteColor("8d8d8d"));
-    placeholderLabel->setPalette(secondary);
+    ThemeStyles::setOutlet(*placeholderLabel, "noFoldersLabel");
     auto* placeholderImage = new QLabel(m_placeholder);
     placeholderImage->setPixmap(QIcon(QStringLiteral(":/images/mime_folder.svg")).pixmap(64, 64));
     AccessibilityIdentifier::set(*placeholderImage, "OfflineFoldersPlaceholder-Image");
+    ThemeStyles::apply(*ThemeProvider::shared()->currentTheme().compoundStyle("foldersEmptyViewStyle"), *m_placeholder);
     auto* placeholderLayout = new QVBoxLayout(m_placeholder);
     placeholderLayout->addStretch();
     placeholderLayout->addWidget(placeholderImage, 0, Qt::AlignHCenter);
@@ -147,43 +201,108 @@ ManageOfflineFoldersViewController::ManageOfflineFoldersViewController(
     m_headerSeparator->setFixedHeight(1);
     m_headerSeparator->setStyleSheet(QStringLiteral("background: #e0e0e0;"));
 
-    auto* titleRow = new QHBoxLayout;
-    titleRow->addWidget(m_titleLabel, 1);
-    titleRow->addWidget(m_actionButton);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 16, 20, 16);
-    layout->addLayout(titleRow);
+    layout->addWidget(header);
     layout->addWidget(m_banner);
     layout->addWidget(m_headerSeparator);
-    layout->addWidget(m_table, 1);
+    layout->addWidget(table, 1);
     layout->addWidget(m_placeholder, 1);
 
-    // The header check box sits over the check column's header.
-    m_columnCheckBox->setParent(m_table->horizontalHeader());
-    auto placeCheckBox = [this] {
-        auto* header = m_table->horizontalHeader();
-        auto size = m_columnCheckBox->sizeHint();
-        m_columnCheckBox->setGeometry(header->sectionViewportPosition(checkColumn) + (header->sectionSize(checkColumn) - size.width()) / 2,
-                                      (header->height() - size.height()) / 2, size.width(), size.height());
-    };
-    QObject::connect(m_table->horizontalHeader(), &QHeaderView::geometriesChanged, this, placeCheckBox);
-    QObject::connect(m_table->horizontalHeader(), &QHeaderView::sectionResized, this, placeCheckBox);
-    placeCheckBox();
-
-    QPointer<ManageOfflineFoldersViewController> weakSelf(this);
     m_refreshToken = m_provider->refreshNotifier()->registerBlock([weakSelf] {
         DispatchQueue::main()->async([weakSelf] {
             if (weakSelf)
                 weakSelf->refresh();
         });
     });
+    // The page answers before it first shows (the window asks its texts and state).
+    loadViewIfNeeded();
     updateSelectionControls();
     refresh();
 }
 
-ManageOfflineFoldersViewController::~ManageOfflineFoldersViewController() = default;
+ManageOfflineFoldersViewController::~ManageOfflineFoldersViewController()
+{
+    tableView().setContextMenuDelegate(nullptr);
+    tableView().setReloadHook(nullptr);
+    if (auto* delegate = dynamic_cast<TableRowStyleDelegate*>(tableView().itemDelegate()))
+        delegate->detach();
+    disconnect(m_model, nullptr, this, nullptr);
+}
 
 std::string ManageOfflineFoldersViewController::tabTitle() { return OfflineFoldersStrings::navigationTitle(); }
+
+void ManageOfflineFoldersViewController::setTexts()
+{
+    titleLabel()->setText(QString::fromStdString(OfflineFoldersStrings::title()));
+    actionButton()->setText(QString::fromStdString(OfflineFoldersStrings::removeSelected()));
+}
+
+void ManageOfflineFoldersViewController::setAccessibilityIdentifiers()
+{
+    GenericViewController::setAccessibilityIdentifiers();
+    AccessibilityIdentifier::set(*m_columnCheckBox, "OfflineFoldersView-Checkbox");
+}
+
+void ManageOfflineFoldersViewController::configureTableView()
+{
+    GenericViewController::configureTableView();
+    auto& table = tableView();
+    table.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table.setFocusPolicy(Qt::NoFocus);
+    QPointer<ManageOfflineFoldersViewController> weakSelf(this);
+    table.setItemDelegate(new TableRowStyleDelegate(
+        [weakSelf](int row) { return weakSelf && weakSelf->m_viewModel->highlighted() && weakSelf->m_viewModel->highlighted()->flatRow == row; },
+        &table,
+        [weakSelf](int row) {
+            auto entry = weakSelf ? weakSelf->entryAt(row) : std::nullopt;
+            return entry && weakSelf->m_viewModel->isSelected(*entry);
+        }));
+    auto* header = headerCell();
+    header->setStretchLastSection(false);
+    for (int column = 0; column < static_cast<int>(std::size(kColumns)); ++column) {
+        table.setColumnWidth(column, kColumns[column].width);
+        const bool path = std::string_view(kColumns[column].identifier) == "pathColumn";
+        header->setSectionResizeMode(column, path ? QHeaderView::Stretch : QHeaderView::Fixed);
+        header->aligned(column, kColumns[column].alignment);
+    }
+    // The header check box sits over the check column's title.
+    m_columnCheckBox->setParent(header);
+    QObject::connect(header, &QHeaderView::geometriesChanged, this, [this] { placeColumnCheckBox(); });
+    QObject::connect(header, &QHeaderView::sectionResized, this, [this] { placeColumnCheckBox(); });
+    placeColumnCheckBox();
+    table.setContextMenuDelegate(this);
+    setEnableHighlighting(true);
+    placeCells();
+}
+
+void ManageOfflineFoldersViewController::placeColumnCheckBox()
+{
+    auto* header = headerCell();
+    if (!header)
+        return;
+    // In line with the rows' boxes.
+    const auto size = m_columnCheckBox->sizeHint();
+    const int room = header->sectionSize(checkColumn) - CheckboxCell::kLeadingInset;
+    m_columnCheckBox->setGeometry(header->sectionViewportPosition(checkColumn) + CheckboxCell::kLeadingInset + (room - size.width()) / 2,
+                                  (header->height() - size.height()) / 2, size.width(), size.height());
+}
+
+void ManageOfflineFoldersViewController::applyTheme(const Theme& theme)
+{
+    GenericViewController::applyTheme(theme);
+    ThemeStyles::apply(*theme.compoundStyle("foldersEmptyViewStyle"), *m_placeholder);
+}
+
+void ManageOfflineFoldersViewController::placeCells()
+{
+    if (!isViewLoaded())
+        return;
+    auto& table = tableView();
+    for (int row = 0; row < m_dataSource->numberOfRows(); ++row)
+        table.setRowHeight(row, static_cast<int>(m_dataSource->heightOfRow(row, kRowHeight)));
+    m_cells.place(table, *m_dataSource, columnIdentifiers());
+}
 
 void ManageOfflineFoldersViewController::refresh()
 {
@@ -206,56 +325,29 @@ void ManageOfflineFoldersViewController::applyChanges()
 
 void ManageOfflineFoldersViewController::reloadTable()
 {
-    m_table->clearContents();
-    m_table->setRowCount(static_cast<int>(m_entries.size()));
-    for (int row = 0; row < static_cast<int>(m_entries.size()); ++row) {
-        const auto& entry = m_entries[row];
-        auto* checkCell = new QWidget;
-        auto* check = new QCheckBox(checkCell);
-        AccessibilityIdentifier::set(*check, "CheckboxCell-Checkbox");
-        check->setChecked(m_viewModel->isSelected(entry));
-        QObject::connect(check, &QCheckBox::clicked, this, [this, row] { toggleRow(row); });
-        auto* checkLayout = new QHBoxLayout(checkCell);
-        checkLayout->setContentsMargins(0, 0, 0, 0);
-        checkLayout->addWidget(check, 0, Qt::AlignCenter);
-        m_table->setCellWidget(row, checkColumn, checkCell);
-        m_table->setCellWidget(row, pathColumn,
-                               makeFileCell(FolderCellModel::ofOfflineFolder(entry), entry.subscribedPath().path(), [this, row] {
-                                   if (auto found = entryAt(row))
-                                       m_viewModel->showInFinder(*found);
-                               }));
-        auto* size = new QTableWidgetItem(QString::fromStdString(SizeCellContents::ofOfflineFolder(entry).text()));
-        size->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        size->setData(Qt::AccessibleTextRole, QStringLiteral("SizeCell-Label"));
-        size->setForeground(paletteColor("8d8d8d"));
-        m_table->setItem(row, sizeColumn, size);
-        QColor background = m_viewModel->isSelected(entry) ? paletteColor("eaf3fb") : QColor(Qt::transparent);
-        for (int column = 0; column < columnCount; ++column) {
-            if (!m_table->item(row, column))
-                m_table->setItem(row, column, new QTableWidgetItem);
-            m_table->item(row, column)->setBackground(background);
-            m_table->item(row, column)->setToolTip(QString::fromStdString(entry.subscribedPath().path()));
-        }
-    }
+    // The cells are made anew: the check boxes follow the selection.
+    tableView().reloadData();
 }
 
 void ManageOfflineFoldersViewController::updateSelectionControls()
 {
-    bool listed = !m_entries.empty();
-    m_actionButton->setEnabled(!m_viewModel->selected().empty());
+    const bool listed = !m_entries.empty();
+    actionButton()->setEnabled(!m_viewModel->selected().empty());
     m_columnCheckBox->setChecked(m_viewModel->allSelected(m_entries));
     m_columnCheckBox->setVisible(listed);
     m_headerSeparator->setVisible(!listed);
     m_placeholder->setVisible(!listed);
-    m_table->setVisible(listed);
-    m_table->horizontalHeader()->setVisible(listed);
+    tableView().setVisible(listed);
+    // The column titles show with the rows (a header made while its table was hidden stays hidden).
+    if (auto* header = headerCell())
+        header->setVisible(listed);
 }
 
 std::optional<OfflineFoldersEntry> ManageOfflineFoldersViewController::entryAt(int row) const
 {
     if (row < 0 || row >= static_cast<int>(m_entries.size()))
         return std::nullopt;
-    return m_entries[row];
+    return m_entries[static_cast<std::size_t>(row)];
 }
 
 void ManageOfflineFoldersViewController::toggleRow(int row)
@@ -268,7 +360,7 @@ void ManageOfflineFoldersViewController::toggleRow(int row)
     updateSelectionControls();
 }
 
-void ManageOfflineFoldersViewController::removeSelected()
+void ManageOfflineFoldersViewController::actionButtonClicked()
 {
     m_viewModel->removeSelectedFolders();
     refresh();
@@ -282,19 +374,66 @@ void ManageOfflineFoldersViewController::didClickRow(int row, int column)
         m_viewModel->showInFinder(*entry);
 }
 
+void ManageOfflineFoldersViewController::didClickCell(const IndexPath& indexPath, int column) { didClickRow(indexPath.flatRow, column); }
+
+void ManageOfflineFoldersViewController::highlightRow(const IndexPath& indexPath)
+{
+    auto previous = m_viewModel->highlighted();
+    if (previous && previous->flatRow == indexPath.flatRow)
+        return;
+    m_viewModel->setHighlighted(indexPath);
+    if (previous)
+        repaintRow(previous->flatRow);
+    repaintRow(indexPath.flatRow);
+}
+
+void ManageOfflineFoldersViewController::removeHighlight()
+{
+    auto previous = m_viewModel->highlighted();
+    if (!previous)
+        return;
+    m_viewModel->setHighlighted(std::nullopt);
+    repaintRow(previous->flatRow);
+}
+
+void ManageOfflineFoldersViewController::repaintRow(int row)
+{
+    auto* table = GenericViewController::tableView();
+    if (!table || !table->model() || row < 0 || row >= table->model()->rowCount())
+        return;
+    QRect rect;
+    for (int column = 0; column < table->model()->columnCount(); ++column)
+        rect |= table->visualRect(table->model()->index(row, column));
+    table->viewport()->update(rect.adjusted(0, -1, 0, 1));
+}
+
+std::unique_ptr<QMenu> ManageOfflineFoldersViewController::menuForRow(GenericTableView&, const IndexPath& indexPath)
+{
+    return makeMenu(indexPath.flatRow);
+}
+
 QMenu* ManageOfflineFoldersViewController::contextMenu(int row)
+{
+    auto menu = makeMenu(row);
+    if (!menu)
+        return nullptr;
+    if (m_menu)
+        m_menu->deleteLater();
+    m_menu = menu.release();
+    return m_menu;
+}
+
+std::unique_ptr<QMenu> ManageOfflineFoldersViewController::makeMenu(int row)
 {
     auto entry = entryAt(row);
     if (!entry)
         return nullptr;
-    if (m_menu)
-        m_menu->deleteLater();
-    m_menu = new QMenu(this);
-    AccessibilityIdentifier::set(*m_menu, AccessibilityIdentifier::make(kOwner, "Menu"));
-    bool keys = m_viewModel->isRunningUITests();
-    auto* open = m_menu->addAction(QString::fromStdString(OfflineFoldersStrings::contextMenuOpen()));
+    auto menu = std::make_unique<QMenu>(this);
+    AccessibilityIdentifier::set(*menu, AccessibilityIdentifier::make(kOwner, "Menu"));
+    const bool keys = m_viewModel->isRunningUITests();
+    auto* open = menu->addAction(QString::fromStdString(OfflineFoldersStrings::contextMenuOpen()));
     open->setObjectName(QStringLiteral("OfflineFoldersView-Menu-Open"));
-    auto* remove = m_menu->addAction(QString::fromStdString(OfflineFoldersStrings::contextMenuRemove()));
+    auto* remove = menu->addAction(QString::fromStdString(OfflineFoldersStrings::contextMenuRemove()));
     remove->setObjectName(QStringLiteral("OfflineFoldersView-Menu-Remove"));
     if (keys) {
         open->setShortcut(QKeySequence(QStringLiteral("O")));
@@ -302,5 +441,5 @@ QMenu* ManageOfflineFoldersViewController::contextMenu(int row)
     }
     QObject::connect(open, &QAction::triggered, this, [this, entry = *entry] { m_viewModel->showInFinder(entry); });
     QObject::connect(remove, &QAction::triggered, this, [this, entry = *entry] { m_viewModel->removeFolder(entry); });
-    return m_menu;
+    return menu;
 }

@@ -7,12 +7,16 @@
 #include "Components/DrivesSettings/DrivesViewModel.h"
 #include "Components/OpenFileManager/Texts/CollaborationOnboardingTips.h"
 #include "Components/UIKit/Onboarding/OnboardingTips.h"
+#include "Components/UIKit/Theme/ThemeProvider.h"
 #include "Platform/UserDefaults/UserDefaults.h"
 #include "Platform/Dispatch/MainQueue.h"
 #include "tests/Components/DrivesSettings/DrivesSettingsFakes.h"
 #include "tests/support/TemporaryFolder.h"
 
 namespace {
+
+// The tip styles the screens take from the theme.
+TipPopoverStyle themeTipStyle(std::string_view member) { return *ThemeProvider::shared()->currentTheme().tipPopoverStyle(member); }
 
 struct Anchor final : OnboardingTipAnchor {
     bool inWindow = true;
@@ -24,7 +28,7 @@ class RecordingPresenter final : public OnboardingTipPresenter {
 public:
     struct Shown {
         std::string id;
-        int contentWidth = 0;
+        double contentWidth = 0;
         bool closed = false;
     };
     class Presentation final : public OnboardingTipPresentation {
@@ -44,7 +48,7 @@ public:
     };
 
     std::unique_ptr<OnboardingTipPresentation> present(const OnboardingTip& tip, const std::shared_ptr<OnboardingTipAnchor>&,
-                                                       const OnboardingTipStyle& style,
+                                                       const TipPopoverStyle& style,
                                                        std::function<void(OnboardingTip::ActionOrigin)> answered) override
     {
         shown.push_back({tip.id.id, style.contentWidth});
@@ -125,13 +129,13 @@ TEST(TipsStorage, StoredValuesAndTheTipsOwnDefaultDecideWhetherATipShows)
 
 TEST_F(TipsCenter, ATipNotEnabledNeverShowsAndAShownOrWaitingTipIsNotAskedForTwice)
 {
-    center->showTip(tipNamed("undecided"), anchor, OnboardingTipStyle::collaboration());
+    center->showTip(tipNamed("undecided"), anchor, themeTipStyle("collaborationOnboardingTipStyle"));
     EXPECT_TRUE(presenter->shown.empty());
 
-    center->showTip(tipNamed("first"), anchor, OnboardingTipStyle::collaboration());
-    center->showTip(tipNamed("first"), anchor, OnboardingTipStyle::collaboration());
-    center->showTip(tipNamed("second"), anchor, OnboardingTipStyle::openConfigureDrive());
-    center->showTip(tipNamed("second"), anchor, OnboardingTipStyle::openConfigureDrive());
+    center->showTip(tipNamed("first"), anchor, themeTipStyle("collaborationOnboardingTipStyle"));
+    center->showTip(tipNamed("first"), anchor, themeTipStyle("collaborationOnboardingTipStyle"));
+    center->showTip(tipNamed("second"), anchor, themeTipStyle("openConfigureDriveOnboardingTipStyle"));
+    center->showTip(tipNamed("second"), anchor, themeTipStyle("openConfigureDriveOnboardingTipStyle"));
     ASSERT_EQ(presenter->shown.size(), 1u);
     EXPECT_EQ(center->shownTipId(), "first");
     EXPECT_TRUE(center->isQueued("second"));
@@ -139,14 +143,14 @@ TEST_F(TipsCenter, ATipNotEnabledNeverShowsAndAShownOrWaitingTipIsNotAskedForTwi
 
 TEST_F(TipsCenter, AnAnsweredTipIsRecordedDoneBeforeItsActionRunsAndTheNextWaitingTipShows)
 {
-    center->showTip(tipNamed("first", &answers), anchor, OnboardingTipStyle::collaboration());
+    center->showTip(tipNamed("first", &answers), anchor, themeTipStyle("collaborationOnboardingTipStyle"));
     OnboardingTip second = tipNamed("second", &answers);
     second.action = [&](OnboardingTip::ActionOrigin origin) {
         // The tip is already recorded when its action runs (the action may ask the storage).
         EXPECT_EQ(storage->tipState("second"), OnboardingTipState::done);
         answers.emplace_back("second", origin);
     };
-    center->showTip(second, anchor, OnboardingTipStyle::openConfigureDrive());
+    center->showTip(second, anchor, themeTipStyle("openConfigureDriveOnboardingTipStyle"));
 
     presenter->answer(0, OnboardingTip::ActionOrigin::button);
     EXPECT_EQ(storage->tipState("first"), OnboardingTipState::done);
@@ -160,7 +164,7 @@ TEST_F(TipsCenter, AnAnsweredTipIsRecordedDoneBeforeItsActionRunsAndTheNextWaiti
                              {"first", OnboardingTip::ActionOrigin::button}, {"second", OnboardingTip::ActionOrigin::dimissButton}}));
     EXPECT_FALSE(center->shownTipId());
     // Done tips do not come back.
-    center->showTip(tipNamed("first"), anchor, OnboardingTipStyle::collaboration());
+    center->showTip(tipNamed("first"), anchor, themeTipStyle("collaborationOnboardingTipStyle"));
     EXPECT_EQ(presenter->shown.size(), 2u);
 }
 

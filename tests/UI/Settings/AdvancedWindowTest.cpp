@@ -19,7 +19,6 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QToolButton>
 
 #include "Platform/Dispatch/MainQueue.h"
@@ -27,6 +26,7 @@
 #include "UI/Settings/Advanced/ConnectedFolderPickerDialog.h"
 #include "UI/Settings/Advanced/ConnectedFoldersViewController.h"
 #include "UI/Settings/Advanced/ConnectionDetailsViewController.h"
+#include "UI/Settings/Advanced/HostCells.h"
 #include "UI/Settings/Drives/WindowDialogCenter.h"
 #include "UI/Settings/PreferencesTabBarViewController.h"
 #include "tests/Components/AdvancedSettings/AdvancedSettingsFakes.h"
@@ -168,10 +168,30 @@ TEST_F(AdvancedWindowTest, RefreshShowsTheProgressUntilTheHostsArriveAndMenusFol
     ConnectionDetailsViewController page(hosts, model);
     page.show();
     MainQueue::drain();
-    auto* table = page.findChild<QTableWidget*>(QStringLiteral("HostView-Table"));
+    auto* table = page.findChild<GenericTableView*>(QStringLiteral("HostView-Table"));
     ASSERT_TRUE(table);
-    EXPECT_EQ(table->rowCount(), 3);
+    ASSERT_EQ(table->model()->rowCount(), 3);
     EXPECT_TRUE(table->isVisible());
+    // The rows' cells, read by their parts' names: the host, its status and its response time.
+    const auto text = [&](int column, int row, const char* part) {
+        auto* cell = table->viewAt(column, row);
+        auto* label = cell ? cell->findChild<QLabel*>(part) : nullptr;
+        return label ? label->text().toStdString() : std::string("<no ") + part + ">";
+    };
+    EXPECT_EQ(text(ConnectionDetailsViewController::hostnameColumn, 0, "HostCell-Title"), "Orvane");
+    EXPECT_EQ(text(ConnectionDetailsViewController::hostnameColumn, 0, "HostCell-Subtitle"), "acme.orvane.test");
+    EXPECT_EQ(text(ConnectionDetailsViewController::statusColumn, 1, "HostStatusCell-Status"), "Connected");
+    EXPECT_EQ(text(ConnectionDetailsViewController::latencyColumn, 1, "HostLatencyCell-Latency"), "41 ms");
+    EXPECT_FALSE(table->viewAt(ConnectionDetailsViewController::leftMarginColumn, 0)) << "the margins stay empty";
+    // The status in the theme's colour of its kind: green once connected, the regular grey otherwise.
+    const auto statusColour = [&](int row) {
+        auto* cell = table->viewAt(ConnectionDetailsViewController::statusColumn, row);
+        auto* label = cell ? cell->findChild<QLabel*>("HostStatusCell-Status") : nullptr;
+        return label ? label->palette().color(QPalette::WindowText) : QColor();
+    };
+    EXPECT_EQ(statusColour(1), QColor(0x39, 0xc0, 0x6a));
+    EXPECT_NE(statusColour(0), statusColour(1));
+    EXPECT_EQ(table->model()->headerData(ConnectionDetailsViewController::statusColumn, Qt::Horizontal).toString().toStdString(), "STATUS");
 
     EXPECT_EQ(page.contextMenu(-1), nullptr);
     EXPECT_EQ(page.contextMenu(3), nullptr);

@@ -21,7 +21,12 @@
 #include <QLineEdit>
 #include "UI/Main/Onboarding/OnboardingTipViewController.h"
 #include "UI/Settings/Drives/DrivesViewController.h"
+#include "UI/Kit/GenericActionButton.h"
+#include "UI/Kit/GenericTableView.h"
 #include "UI/Settings/OfflineFolders/ManageOfflineFoldersViewController.h"
+#include "UI/Kit/FlippedStackView.h"
+#include "UI/Settings/PreferencesViewController.h"
+#include "tests/Components/Preferences/PreferencesTestSupport.h"
 #include "tests/Components/DrivesSettings/DrivesSettingsFakes.h"
 
 using namespace drivessettings_test;
@@ -271,7 +276,11 @@ TEST_F(OfflinePage, NoFoldersShowsThePlaceholderAndDisablesRemoval)
     EXPECT_EQ(page->findChild<QLabel*>("OfflineFoldersPlaceholder-Message")->text().toStdString(), "No folders synced for offline access");
     EXPECT_FALSE(page->findChild<QCheckBox*>("OfflineFoldersView-Checkbox")->isVisible());
     EXPECT_TRUE(page->findChild<QWidget*>("OfflineFoldersView-HeaderSeparator")->isVisible());
-    EXPECT_FALSE(page->findChild<QPushButton*>("GenericView-ActionButton")->isEnabled());
+    auto* removeSelected = dynamic_cast<GenericActionButton*>(page->findChild<QPushButton*>("GenericView-ActionButton"));
+    ASSERT_TRUE(removeSelected);
+    EXPECT_FALSE(removeSelected->isEnabled());
+    // Disabled, the button keeps the theme's white title over its paler blue.
+    EXPECT_EQ(removeSelected->currentTitleColor(), QColor(Qt::white));
 }
 
 TEST_F(OfflinePage, SelectsRevealsAndRemovesFolders)
@@ -279,20 +288,46 @@ TEST_F(OfflinePage, SelectsRevealsAndRemovesFolders)
     provider->entries = {entry("/A", OfflineFolderState::syncInProgress), entry("/B", OfflineFolderState::synced),
                          entry("/C", OfflineFolderState::partiallySynced)};
     auto page = makePage();
-    auto* table = page->findChild<QTableWidget*>("OfflineFoldersView-Table");
-    ASSERT_EQ(table->rowCount(), 3);
-    EXPECT_EQ(table->item(0, ManageOfflineFoldersViewController::sizeColumn)->text().toStdString(), "Calculating...");
-    EXPECT_EQ(table->horizontalHeaderItem(ManageOfflineFoldersViewController::sizeColumn)->text().toStdString(), "SIZE ON DISK");
+    auto* table = page->findChild<GenericTableView*>("OfflineFoldersView-Table");
+    ASSERT_TRUE(table);
+    ASSERT_EQ(table->model()->rowCount(), 3);
+    auto* size = table->viewAt(ManageOfflineFoldersViewController::sizeColumn, 0);
+    ASSERT_TRUE(size && size->findChild<QLabel*>("SizeCell-Label"));
+    EXPECT_EQ(size->findChild<QLabel*>("SizeCell-Label")->text().toStdString(), "Calculating...");
+    EXPECT_EQ(table->model()->headerData(ManageOfflineFoldersViewController::sizeColumn, Qt::Horizontal).toString().toStdString(),
+              "SIZE ON DISK");
     auto* header = page->findChild<QCheckBox*>("OfflineFoldersView-Checkbox");
     auto* removeSelected = page->findChild<QPushButton*>("GenericView-ActionButton");
+    // A row's check box, as the row shows it now (the cells are made anew on every reload).
+    const auto rowCheckBox = [&](int row) {
+        auto* cell = table->viewAt(ManageOfflineFoldersViewController::checkColumn, row);
+        return cell ? cell->findChild<QCheckBox*>("CheckboxCell-Checkbox") : nullptr;
+    };
+    ASSERT_TRUE(rowCheckBox(1));
+    EXPECT_FALSE(rowCheckBox(1)->isChecked());
+    // The header's box stands over the rows' boxes (once the cells are laid out).
+    for (int turn = 0; turn < 5; ++turn)
+        QApplication::processEvents();
+    EXPECT_EQ(header->mapTo(page.get(), header->rect().center()).x(), rowCheckBox(1)->mapTo(page.get(), rowCheckBox(1)->rect().center()).x());
 
     // One row's box: the header stays off, "Remove Selected" turns on.
-    table->cellWidget(1, ManageOfflineFoldersViewController::checkColumn)->findChild<QCheckBox*>()->click();
+    rowCheckBox(1)->click();
+    ASSERT_TRUE(rowCheckBox(1));
+    EXPECT_TRUE(rowCheckBox(1)->isChecked());
+    EXPECT_FALSE(rowCheckBox(0)->isChecked());
+    // The selected row in the theme's selected row style, the others in the regular one.
+    const auto rowBackground = [&](int row) {
+        const QRect cell = table->visualRect(table->model()->index(row, ManageOfflineFoldersViewController::sizeColumn));
+        return table->viewport()->grab().toImage().pixelColor(cell.left() + 4, cell.center().y());
+    };
+    EXPECT_EQ(rowBackground(1), QColor(0xee, 0xf5, 0xfc));
+    EXPECT_EQ(rowBackground(0), QColor(Qt::white));
     EXPECT_FALSE(header->isChecked());
     EXPECT_TRUE(removeSelected->isEnabled());
     header->click();
     EXPECT_TRUE(header->isChecked());
     EXPECT_EQ(model->selected().size(), 3u);
+    EXPECT_TRUE(rowCheckBox(0)->isChecked() && rowCheckBox(2)->isChecked());
 
     // Clicks in the check column and the left margin reveal nothing; the size column does.
     page->didClickRow(0, ManageOfflineFoldersViewController::checkColumn);
@@ -349,4 +384,50 @@ TEST(ConfigureDrivePresenter, OpensOneDialogPerRequestAndKeepsUnsavedChanges)
     presenter.confirmClose([&](bool answer) { leave = answer; });
     EXPECT_EQ(leave, true);
     EXPECT_FALSE(presenter.isOpen());
+}
+
+// The Preferences page stacks its title, groups and separators from the top in that order, the room they
+// leave below the last group; the proxy group's form, hidden while its switch is off, takes no room, and
+// the groups under it move up.
+TEST(PreferencesPage, StacksTheGroupsFromTheTopAndTheHiddenProxyFormTakesNoRoom)
+{
+    ensureApplication();
+    PreferencesWorld world;
+    auto model = PreferencesViewModel::create({world.updater, world.languageSettings, world.alerts, world.dialogs, nullptr, nullptr});
+    PreferencesViewController page(model);
+    page.resize(455, 576);
+    page.show();
+    MainQueue::drain();
+    // The nested layouts settle over a few turns of the event loop.
+    const auto settle = [] {
+        for (int turn = 0; turn < 5; ++turn)
+            QApplication::processEvents();
+    };
+    settle();
+
+    auto* document = page.findChild<FlippedStackView*>("PreferencesView-Document");
+    ASSERT_TRUE(document);
+    const auto views = document->arrangedSubviews();
+    ASSERT_EQ(views.size(), 8u) << "the title, four groups and three separators";
+    EXPECT_EQ(views.front()->objectName().toStdString(), "PreferencesView-Title");
+    for (std::size_t at = 1; at < views.size(); ++at)
+        EXPECT_GT(views[at]->geometry().top(), views[at - 1]->geometry().bottom()) << "view " << at << " sits under the one before";
+    EXPECT_EQ(views.front()->geometry().top(), document->edgeInsets().top());
+    EXPECT_GT(document->height() - views.back()->geometry().bottom(), 40) << "the room is left under the last group";
+
+    auto* proxySwitch = page.findChild<QCheckBox*>("PreferencesView-SetUpProxyButton");
+    auto* address = page.findChild<QLineEdit*>("PreferencesView-IpTextField");
+    ASSERT_TRUE(proxySwitch && address);
+    ASSERT_FALSE(proxySwitch->isChecked());
+    EXPECT_FALSE(address->isVisible());
+    const int collaborationTopOff = views.back()->geometry().top();
+    proxySwitch->click();
+    settle();
+    EXPECT_TRUE(address->isVisible());
+    EXPECT_GT(views.back()->geometry().top(), collaborationTopOff + address->height()) << "the shown form pushes the groups under it down (from " << collaborationTopOff << ", the field "
+        << address->height() << " high)";
+    proxySwitch->click();
+    settle();
+    EXPECT_FALSE(address->isVisible());
+    EXPECT_EQ(views.back()->geometry().top(), collaborationTopOff);
 }

@@ -10,16 +10,20 @@
 #include <QStackedWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 #include "Platform/Dispatch/MainQueue.h"
 #include "UI/Main/About/AboutViewController.h"
 #include "UI/Main/Home/HomeViewController.h"
 #include <QMenu>
+#include "UI/Main/TabBar/MainTabBarButton.h"
 #include "UI/Main/TabBar/MainTabBarViewController.h"
 #include "Components/UIKit/Onboarding/OnboardingTips.h"
 #include "Platform/UserDefaults/UserDefaults.h"
 #include "UI/Main/Onboarding/OnboardingTipViewController.h"
+#include "UI/Kit/GenericActionButton.h"
+#include "UI/Kit/ThemeStyles.h"
 #include "tests/support/TemporaryFolder.h"
 
 using namespace std::chrono_literals;
@@ -101,6 +105,63 @@ TEST(MainTabBar, MoreOptionsOpensOneAboutWindow)
     EXPECT_TRUE(windows.front()->isVisible());
     EXPECT_EQ(windows.front()->findChild<QLabel*>("AboutView-Version")->text(), "Version 2.4.1");
     EXPECT_FALSE(windows.front()->findChild<QPushButton*>("AboutView-UpdateButton")->isVisibleTo(windows.front()));
+}
+
+// The selection bar: the theme's #333333, 30 by 2 points, 9 points under the tabs' row and centred under
+// the selected tab (whatever the tab's width); the tab and more buttons' round highlight is the theme's
+// #DBDBDB and fades in only while the pointer is over the button.
+TEST(MainTabBar, TheSelectionBarSitsCentredUnderTheSelectedTabAndTheButtonsHighlightInTheThemesGrey)
+{
+    application();
+    auto model = std::make_shared<MainTabBarViewModel>(std::make_shared<StaticDrives>(std::vector<MainTabBarDrive>{}), nullptr);
+    MainTabBarViewController view(model);
+    view.resize(455, 576);
+    view.show();
+    QApplication::processEvents();
+    auto* bar = view.findChild<QWidget*>("MainTabBar-SelectionIndicator");
+    ASSERT_TRUE(bar);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->size(), QSize(30, 2));
+    EXPECT_EQ(bar->grab().toImage().pixelColor(15, 1), QColor(0x33, 0x33, 0x33));
+    const auto centredUnder = [&](QToolButton* tab) {
+        const QRect frame(tab->mapTo(&view, QPoint(0, 0)), tab->size());
+        const QRect row(tab->parentWidget()->mapTo(&view, QPoint(0, 0)), tab->parentWidget()->size());
+        const QRect at(bar->mapTo(&view, QPoint(0, 0)), bar->size());
+        EXPECT_LE(std::abs(at.center().x() - frame.center().x()), 1) << tab->objectName().toStdString();
+        EXPECT_EQ(at.top(), row.bottom() + 1 + 9) << tab->objectName().toStdString();
+    };
+    auto* home = view.findChild<QToolButton*>("MainTabBar-Tab-0");
+    auto* settings = view.findChild<QToolButton*>("MainTabBar-Tab-1");
+    ASSERT_TRUE(home && settings);
+    centredUnder(home);
+    view.selectTab(MainTabBarViewController::kSettingsTab);
+    centredUnder(settings);
+    // A click slides it; once the slide ended it sits under the clicked tab.
+    home->click();
+    for (int turn = 0; turn < 100 && bar->mapTo(&view, QPoint(0, 0)).x() != home->mapTo(&view, QPoint((home->width() - 30) / 2, 0)).x(); ++turn) {
+        QTest::qWait(10);
+    }
+    centredUnder(home);
+
+    for (auto* name : {"MainTabBar-Tab-0", "MainTabBar-Tab-1", "MainTabBar-MoreButton"}) {
+        auto* button = dynamic_cast<MainTabBarButton*>(view.findChild<QToolButton*>(name));
+        ASSERT_TRUE(button) << name;
+        EXPECT_EQ(button->highlightColor(), QColor(0xdb, 0xdb, 0xdb)) << name;
+        EXPECT_EQ(button->backgroundOpacity(), 0) << name;
+    }
+    auto* button = dynamic_cast<MainTabBarButton*>(settings);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(button, &enter);
+    for (int turn = 0; turn < 100 && button->backgroundOpacity() < 1; ++turn)
+        QTest::qWait(10);
+    EXPECT_EQ(button->backgroundOpacity(), 1);
+    EXPECT_EQ(button->grab().toImage().pixelColor(button->width() / 2, 2), QColor(0xdb, 0xdb, 0xdb)) << "the highlight is drawn";
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(button, &leave);
+    for (int turn = 0; turn < 100 && button->backgroundOpacity() > 0; ++turn)
+        QTest::qWait(10);
+    EXPECT_EQ(button->backgroundOpacity(), 0);
+    EXPECT_NE(button->grab().toImage().pixelColor(button->width() / 2, 2), QColor(0xdb, 0xdb, 0xdb));
 }
 
 }  // namespace
@@ -216,7 +277,22 @@ TEST_F(MainTabBarTip, PointsAtTheSettingsTabAndGotItSettlesItAndTheDrivesPagesTi
     auto* gotIt = popover->findChild<QPushButton*>("OnboardingTip-DismissButton");
     ASSERT_TRUE(gotIt);
     EXPECT_EQ(gotIt->text().toStdString(), "Got it");
-    EXPECT_EQ(popover->width(), OnboardingTipStyle::collaboration().contentWidth);
+    EXPECT_EQ(popover->width(), 284);  // the theme's co-editing tip
+    // Its parts in the theme's tip style: semibold 14 white title, regular 12 description, the blue
+    // action button with a white title and the dismiss button's blue title on the tip's background.
+    auto* title = popover->findChild<QLabel*>("OnboardingTip-Title");
+    EXPECT_EQ(title->font().family(), ThemeStyles::font(FontSpec{OpenSansWeight::semibold, 14}).family());
+    EXPECT_EQ(title->font().pointSizeF(), ThemeStyles::font(FontSpec{OpenSansWeight::semibold, 14}).pointSizeF());
+    EXPECT_EQ(title->palette().color(QPalette::WindowText), QColor(Qt::white));
+    auto* description = popover->findChild<QLabel*>("OnboardingTip-Description");
+    EXPECT_EQ(description->font().pointSizeF(), ThemeStyles::font(FontSpec{OpenSansWeight::regular, 12}).pointSizeF());
+    auto* takeMeThere = dynamic_cast<GenericActionButton*>(popover->findChild<QPushButton*>("OnboardingTip-Button"));
+    ASSERT_TRUE(takeMeThere);
+    EXPECT_EQ(takeMeThere->currentBackgroundColor(), QColor(0x30, 0x88, 0xff));
+    EXPECT_EQ(takeMeThere->height(), 32);
+    auto* dismiss = dynamic_cast<GenericActionButton*>(gotIt);
+    ASSERT_TRUE(dismiss);
+    EXPECT_EQ(dismiss->currentBackgroundColor(), QColor(0x26, 0x32, 0x38));
     auto* settingsTab = view->findChild<QToolButton*>("MainTabBar-Tab-1");
     QRect button(settingsTab->mapToGlobal(QPoint(0, 0)), settingsTab->size());
     EXPECT_LE(popover->geometry().right(), button.left());
