@@ -238,3 +238,14 @@ void TableViewController::hideEvent(QHideEvent* event)
     }
     BaseViewController::hideEvent(event);
 }
+
+void TableViewController::repaintRow(int row)
+{
+    auto* table = tableView();
+    if (!table || !table->model() || row < 0 || row >= table->model()->rowCount())
+        return;
+    QRect rect;
+    for (int column = 0; column < table->model()->columnCount(); ++column)
+        rect |= table->visualRect(table->model()->index(row, column));
+    table->viewport()->update(rect.adjusted(0, -1, 0, 1));
+}

@@ -70,6 +70,9 @@ public:
     virtual void handleClick(int clickedRow, int clickedColumn);
 
 protected:
+    // Redraws every cell of the row (a highlight moved onto or off it); a row the table does not hold is
+    // left alone.
+    void repaintRow(int row);
     virtual void viewDidLoad();
     virtual void viewWillAppear();
     virtual void viewDidAppear();

@@ -389,16 +389,6 @@ void SkippedFilesViewController::removeHighlight()
     repaintRow(row);
 }
 
-void SkippedFilesViewController::repaintRow(int row)
-{
-    auto* table = GenericViewController::tableView();
-    if (!table || !table->model() || row < 0 || row >= table->model()->rowCount())
-        return;
-    QRect rect;
-    for (int column = 0; column < table->model()->columnCount(); ++column)
-        rect |= table->visualRect(table->model()->index(row, column));
-    table->viewport()->update(rect.adjusted(0, -1, 0, 1));
-}
 
 void SkippedFilesViewController::popUpContextMenu(int row, const QPoint& globalPosition)
 {

@@ -99,7 +99,6 @@ private:
     std::vector<std::string> columnIdentifiers() const;
     std::shared_ptr<Thumbnail> thumbnail(const SkippedFilesEntry& entry);
     std::optional<SkippedFilesEntry> entryAt(int row) const;
-    void repaintRow(int row);
     std::vector<std::vector<SkippedFilesEntry>> sections() const;
     void showConfirmation(const SkippedFilesViewModel::Confirmation& confirmation,
                           std::function<void(SkippedFilesViewModel::ConfirmationOutcome)> action);

@@ -302,16 +302,6 @@ void ConnectedFoldersViewController::removeHighlight()
     repaintRow(*previous);
 }
 
-void ConnectedFoldersViewController::repaintRow(int row)
-{
-    auto* table = GenericViewController::tableView();
-    if (!table || !table->model() || row < 0 || row >= table->model()->rowCount())
-        return;
-    QRect rect;
-    for (int column = 0; column < table->model()->columnCount(); ++column)
-        rect |= table->visualRect(table->model()->index(row, column));
-    table->viewport()->update(rect.adjusted(0, -1, 0, 1));
-}
 
 void ConnectedFoldersViewController::didClickCell(const IndexPath& indexPath, int column)
 {

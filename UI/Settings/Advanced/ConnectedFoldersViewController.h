@@ -68,7 +68,6 @@ private:
     void reloadTable();
     // Row heights and every row's cells, after each reset of the table.
     void placeCells();
-    void repaintRow(int row);
     void perform(ConnectedFolderMenuItem::Action action, int row);
     // The row's menu, made anew (its parent is this screen); null for a row that holds no entry.
     std::unique_ptr<QMenu> makeMenu(int row);

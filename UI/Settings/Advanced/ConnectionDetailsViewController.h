@@ -69,7 +69,6 @@ private:
     void reloadTable();
     void placeCells();
     void updateUI();
-    void repaintRow(int row);
     void connectRow(int row);
     void copyRow(int row);
     // The row's menu, made anew (its parent is this screen); null for a row that holds no entry.

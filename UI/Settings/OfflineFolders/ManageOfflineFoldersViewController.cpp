@@ -396,16 +396,6 @@ void ManageOfflineFoldersViewController::removeHighlight()
     repaintRow(previous->flatRow);
 }
 
-void ManageOfflineFoldersViewController::repaintRow(int row)
-{
-    auto* table = GenericViewController::tableView();
-    if (!table || !table->model() || row < 0 || row >= table->model()->rowCount())
-        return;
-    QRect rect;
-    for (int column = 0; column < table->model()->columnCount(); ++column)
-        rect |= table->visualRect(table->model()->index(row, column));
-    table->viewport()->update(rect.adjusted(0, -1, 0, 1));
-}
 
 std::unique_ptr<QMenu> ManageOfflineFoldersViewController::menuForRow(GenericTableView&, const IndexPath& indexPath)
 {

@@ -70,7 +70,6 @@ private:
     void placeColumnCheckBox();
     void updateSelectionControls();
     void toggleRow(int row);
-    void repaintRow(int row);
     std::optional<OfflineFoldersEntry> entryAt(int row) const;
     std::unique_ptr<QMenu> makeMenu(int row);
 
