@@ -257,6 +257,8 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
         if (!self || self->m_mainFlowController)
             return;
         self->m_scenario = scenario;
+        // The onboarding tips the scenario switches on, one store for every window of the run.
+        self->m_tipsStorage = OnboardingScenarios::makeTipsStorage(*scenario);
         auto versionUpdater = OVVersionUpdater::withMainBundle();
         versionUpdater->setEngine(std::make_shared<VersionUpdaterEngineMock>());
         versionUpdater->notifyCheckFinishedWithVersionAvailable(scenario->updateAvailable());
@@ -286,16 +288,9 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
             self->m_gallery = std::make_unique<GalleryWindow>();
             self->m_gallery->show();
         }
-        // The tab bar's co-editing tip over the tips the scenario's "onboardingTipScenario" "enabledTips" names.
+        // The tab bar's co-editing tip over the test run's tips (the scenario's).
         if (harnessWindowRequested("tabBarTip")) {
-            std::set<std::string> enabledTips;
-            auto tips = scenario->subScenario("onboardingTipScenario");
-            if (tips.is_object() && tips.contains("enabledTips") && tips["enabledTips"].is_array())
-                for (const auto& tip : tips["enabledTips"])
-                    if (tip.is_string())
-                        enabledTips.insert(tip.get<std::string>());
-            self->m_tabBarTips = OnboardingTipsCenter::create(std::make_shared<InMemoryTipsStorage>(std::move(enabledTips)),
-                                                              std::make_shared<QtOnboardingTipPresenter>());
+            self->m_tabBarTips = OnboardingTipsCenter::create(self->m_tipsStorage, std::make_shared<QtOnboardingTipPresenter>());
             for (auto* tabBar : shownTabBars())
                 tabBar->setOnboardingTipsCenter(self->m_tabBarTips);
         }
@@ -321,7 +316,7 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
         if (harnessWindowRequested("drives") || harnessWindowRequested("offlineFolders")) {
             self->m_drivesSettings = std::make_unique<DrivesSettingsTestWindows>(
                 scenario->subScenario("drivesScenario"), scenario->subScenario("offlineFoldersScenario"), self->m_alertDisplay,
-                launchContext && launchContext->testModeEnabled(), scenario->subScenario("onboardingTipScenario"));
+                launchContext && launchContext->testModeEnabled(), self->m_tipsStorage);
             if (harnessWindowRequested("drives"))
                 self->m_drivesSettings->show(DrivesSettingsTestWindows::Page::drives);
             if (harnessWindowRequested("offlineFolders"))

@@ -50,6 +50,7 @@ class DKLocalizedNotificationsCoordinator;
 class UserNotificationCenterDelegate;
 class CloudConfigurationUpdatesNotifierMock;
 class InMemoryOnboardingPagesStorage;
+class InMemoryTipsStorage;
 class OVConnectionMonitorProtocol;
 
 // Owner: AppDelegate. Queue: main, except showManageOfflineFolders() and showSkippedFiles(), which may be
@@ -163,6 +164,7 @@ private:
     std::shared_ptr<UserNotificationCenterDelegate> m_notificationResponses;       // answers pace the walk
     std::shared_ptr<CloudConfigurationUpdatesNotifierMock> m_cloudConfiguration;   // the scenario's
     std::shared_ptr<InMemoryOnboardingPagesStorage> m_onboardingPagesStorage;      // the scenario's
+    std::shared_ptr<InMemoryTipsStorage> m_tipsStorage;                            // the scenario's
     std::shared_ptr<OVConnectionMonitorProtocol> m_connectionMonitor;              // the scenario's (test mode)
     // The skipped-files screen over the services (or the scenario's mock); main queue.
     SkippedFilesViewController* makeSkippedFiles(QWidget* parent);
