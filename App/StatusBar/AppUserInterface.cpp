@@ -63,6 +63,7 @@
 #include "App/Notifications/UserNotificationCenterDelegate.h"
 #include "App/TestHarness/CloudConfigurationUpdatesNotifierMock.h"
 #include "App/TestHarness/ConnectionMonitorMock.h"
+#include "App/TestHarness/ScenarioSettingsPages.h"
 #include "App/TestHarness/DKLocalizedNotificationsCoordinator.h"
 #include "App/TestHarness/SyncStatusNotifierMock.h"
 #include "App/TestHarness/HarnessAlertCatalogue.h"
@@ -107,6 +108,9 @@ bool harnessWindowRequested(const char* name)
     const char* windows = std::getenv("ORVANE_UI_WINDOWS");
     return windows && std::string(windows).find(name) != std::string::npos;
 }
+
+// The harness's steps over the application's own settings tab (its services' drives and preferences).
+bool realSettingsTabRequested() { return harnessWindowRequested("settingsTab") || harnessWindowRequested("settingsTabPreferences"); }
 
 // The screenshot walk's text of what the windows show: each visible window with an identifier, then each
 // of its visible widgets with an identifier and its text (labels, buttons, fields, list rows), one a line.
@@ -283,6 +287,19 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
         self->m_mainFlowController = std::make_shared<MainFlowController>(
             MainUIMode::window, versionUpdater, dependencies, self->attachingContainerFactory(tabBarModel));
         self->m_mainFlowController->showUI(nullptr, false);
+        // The settings tab over the scenario, unless a step asks for the one over the services.
+        if (!realSettingsTabRequested()) {
+            std::weak_ptr<MainFlowController> flow = self->m_mainFlowController;
+            self->m_settingsPages = ScenarioSettingsPages::make(
+                *scenario, {connectionMonitor, self->m_cloudConfiguration, nullptr, self->m_alertDisplay, [flow] {
+                                if (auto shown = flow.lock())
+                                    shown->hideUI();
+                            }});
+            self->attachToTabBars();
+            if (harnessWindowRequested("scenarioSettings"))
+                for (auto* tabBar : shownTabBars())
+                    tabBar->selectTab(MainTabBarViewController::kSettingsTab);
+        }
         self->runHarnessSteps();  // the steps whose services came before the main window
         if (const char* gallery = std::getenv("ORVANE_UI_GALLERY"); gallery && std::string(gallery) == "1") {
             self->m_gallery = std::make_unique<GalleryWindow>();
@@ -659,8 +676,8 @@ void AppUserInterface::setSettingsPages(std::shared_ptr<AppSettingsPages> pages)
     std::weak_ptr<AppUserInterface> weakSelf = weak_from_this();
     DispatchQueue::main()->async([weakSelf, pages = std::move(pages)] {
         auto self = weakSelf.lock();
-        if (!self || !pages)
-            return;
+        if (!self || !pages || (self->m_scenario && !realSettingsTabRequested()))
+            return;  // the test harness keeps its scenario's settings tab
         self->m_settingsPages = pages;
         self->attachToTabBars();
         self->runHarnessSteps();

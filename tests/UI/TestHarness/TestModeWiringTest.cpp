@@ -1,14 +1,21 @@
 // What the scenario alone decides in the test harness's windows (offscreen): the run's one onboarding-tips
-// store behind the drives page's tip.
+// store behind the drives page's tip; the settings tab's pages over the scenario's drives, offline
+// folders, preferences and connection.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <functional>
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QLabel>
 #include <QPushButton>
 
+#include "App/Settings/AppSettingsPages.h"
+#include "App/TestHarness/CloudConfigurationUpdatesNotifierMock.h"
+#include "App/TestHarness/ConnectionMonitorMock.h"
+#include "App/TestHarness/ScenarioSettingsPages.h"
 #include "Components/UIKit/Onboarding/OnboardingTips.h"
 #include "Components/UIKit/TestHarness/OVTestScenario.h"
 #include "Components/UIKit/TestHarness/OnboardingScenarios.h"
@@ -16,6 +23,9 @@
 #include "UI/Main/Alerts/DialogAlertDisplay.h"
 #include "UI/Main/Onboarding/OnboardingTipViewController.h"
 #include "UI/Settings/Drives/DrivesSettingsTestWindows.h"
+#include "UI/Settings/Drives/DrivesViewController.h"
+#include "UI/Settings/OfflineFolders/ManageOfflineFoldersViewController.h"
+#include "UI/Settings/SettingsWindow.h"
 
 namespace {
 
@@ -77,6 +87,16 @@ QWidget* shownTopLevel(const char* identifier)
     return nullptr;
 }
 
+// The window's widget of that class (the pages declare no meta-object of their own).
+template <typename Widget>
+Widget* findPage(QWidget& window)
+{
+    for (auto* widget : window.findChildren<QWidget*>())
+        if (auto* page = dynamic_cast<Widget*>(widget))
+            return page;
+    return nullptr;
+}
+
 QWidget* waitForTip()
 {
     for (int turn = 0; turn < 50 && !shownTopLevel(OnboardingTipViewController::kPopoverIdentifier); ++turn)
@@ -124,4 +144,82 @@ TEST(TestModeTips, AScenarioWithoutTipsShowsNoneWhateverTheTipsOwnDefault)
     windows.show(DrivesSettingsTestWindows::Page::drives);
     pump(20);
     EXPECT_FALSE(shownTopLevel(OnboardingTipViewController::kPopoverIdentifier));
+}
+
+namespace {
+
+nlohmann::json statusInfo(bool syncDisabled)
+{
+    return {{"syncing", false}, {"syncDisabled", syncDisabled}, {"syncError", 0},  {"allSkippedFiles", 0},      {"newSkippedFiles", 0},
+            {"uploading", 0},   {"remainingBytes", 0},         {"connected", true}, {"limitedAccess", false}};
+}
+
+// The settings tab as test mode makes it, over the scenario and its mocks.
+struct ScenarioSettingsTab {
+    explicit ScenarioSettingsTab(std::shared_ptr<const OVTestScenario> made)
+        : scenario(std::move(made)),
+          monitor(ConnectionMonitorMock::create(*scenario, DispatchQueue::main())),
+          pages(ScenarioSettingsPages::make(*scenario, {monitor, CloudConfigurationUpdatesNotifierMock::create(*scenario), nullptr,
+                                                        std::make_shared<DialogAlertDisplay>(), {}}))
+    {
+        MainQueue::drain();
+        window.reset(pages->makeSettingsWindow(nullptr));
+        window->resize(455, 576);
+        window->show();
+        pump(10);
+    }
+    DrivesViewController* drivesPage() const { return findPage<DrivesViewController>(*window); }
+
+    std::shared_ptr<const OVTestScenario> scenario;
+    std::shared_ptr<ConnectionMonitorMock> monitor;
+    std::shared_ptr<AppSettingsPages> pages;
+    std::unique_ptr<SettingsWindow> window;
+};
+
+}  // namespace
+
+TEST(TestModeSettingsTab, ListsTheScenariosDrivesAndOfflineFolders)
+{
+    application();
+    auto tab = ScenarioSettingsTab(scenarioWith(
+        {{"drivesScenario", twoDrives()},
+         {"offlineFoldersScenario",
+          {{"offlineFolders", {{{"driveName", "Work"}, {"path", "/Reports/2026"}, {"size", 0}, {"state", 0}}}}}}}));
+    auto* drives = tab.drivesPage();
+    ASSERT_TRUE(drives) << "no Drives page";
+    std::vector<std::string> names;
+    for (const auto& item : drives->items())
+        if (item.drive)
+            names.push_back(item.drive->driveName);
+    EXPECT_EQ(names, (std::vector<std::string>{"Work", "Studio"}));
+
+    // The cloud-configuration mock lets folders be marked for offline access: the page is listed.
+    tab.window->showPage(SettingsWindow::Page::offlineFolders);
+    pump(10);
+    auto* folders = findPage<ManageOfflineFoldersViewController>(*tab.window);
+    ASSERT_TRUE(folders) << "no Offline folders page";
+    ASSERT_EQ(folders->entries().size(), 1u);
+    EXPECT_EQ(folders->entries().front().subscribedPath().path(), "/Reports/2026");
+    EXPECT_TRUE(tab.pages->offlineFoldersAllowed());
+}
+
+TEST(TestModeSettingsTab, TheScenariosSyncSwitchReachesTheDrivesPage)
+{
+    application();
+    auto tab = ScenarioSettingsTab(scenarioWith({{"drivesScenario", twoDrives()},
+                                                 {"statusScenario", {{"statusInfo", statusInfo(true)}, {"unstableConnection", false}}}}));
+    auto* drives = tab.drivesPage();
+    ASSERT_TRUE(drives && !drives->items().empty());
+    QAction* remove = nullptr;
+    for (auto* action : drives->contextMenu(0)->actions())
+        if (action->text() == "Remove")
+            remove = action;
+    ASSERT_TRUE(remove);
+    remove->trigger();
+    pump(3);
+    auto* banner = drives->findChild<QLabel*>("DrivesView-Alert");
+    ASSERT_TRUE(banner);
+    EXPECT_TRUE(banner->isVisible());
+    EXPECT_EQ(banner->text().toStdString(), "Enable sync to remove a drive");
+    EXPECT_EQ(drives->items().size(), 2u) << "nothing removed while sync is off";
 }

@@ -1,0 +1,31 @@
+// The test harness's settings tab: the settings window's pages over the test scenario instead of the
+// application's services. The Drives and Offline folders pages list the scenario's drives and folders
+// ("drivesScenario", "offlineFoldersScenario") and act on them; the Preferences page starts from the
+// scenario's stored values ("preferencesScenario"; "helpScenario" for debug logging) kept in memory;
+// contact support answers from "helpScenario"; the connection, the cloud configuration and the onboarding
+// tips are the run's mocks. Nothing reaches the network, a mount or the user's settings, and no address
+// is opened.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+class AlertDisplay;
+class AppSettingsPages;
+class DKCloudConfigurationUpdatesNotifierProtocol;
+class OnboardingTipsCenter;
+class OVConnectionMonitorProtocol;
+class OVTestScenario;
+
+// Stateless. Main queue.
+class ScenarioSettingsPages {
+public:
+    struct Mocks {
+        std::shared_ptr<OVConnectionMonitorProtocol> connectionMonitor;
+        std::shared_ptr<DKCloudConfigurationUpdatesNotifierProtocol> cloudConfiguration;  // none: offline folders allowed
+        std::shared_ptr<OnboardingTipsCenter> onboardingTipsCenter;                       // none: no tips
+        std::shared_ptr<AlertDisplay> systemAlerts;
+        std::function<void()> closeRootUIContainer;
+    };
+    static std::shared_ptr<AppSettingsPages> make(const OVTestScenario& scenario, Mocks mocks);
+};
