@@ -300,6 +300,30 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
                 for (auto* tabBar : shownTabBars())
                     tabBar->selectTab(MainTabBarViewController::kSettingsTab);
         }
+        // The search window over the scenario's answers and mounted drives, unless a step asks for the
+        // one over the services.
+        if (!harnessWindowRequested("homeSearch")) {
+            auto drives = [scenario] {
+                std::vector<std::shared_ptr<Drive>> mounted;
+                const auto& listed = scenario->subScenario("drivesScenario");
+                if (listed.contains("drives") && listed["drives"].is_array())
+                    for (const auto& entry : listed["drives"])
+                        if (auto drive = Drive::decodeFrom(entry); drive && (*drive)->mountStatus)
+                            mounted.push_back(*drive);
+                return mounted;
+            };
+            self->m_searchPresenter = std::make_unique<SearchWindowPresenter>(SearchWindowsForTesting::windowFactory(
+                scenario, std::move(drives),
+                {[connectionMonitor] { return connectionMonitor->hasInternetConnection(); },
+                 [connectionMonitor] { return connectionMonitor->isSyncEnabled(); }}));
+            self->attachToTabBars();
+            if (harnessWindowRequested("scenarioSearch"))
+                // As a user would: the text typed in the home tab's field, then Return.
+                for (auto* tabBar : shownTabBars()) {
+                    tabBar->home().searchField().setText("plan");
+                    QMetaObject::invokeMethod(&tabBar->home().searchField(), "returnPressed");
+                }
+        }
         self->runHarnessSteps();  // the steps whose services came before the main window
         if (const char* gallery = std::getenv("ORVANE_UI_GALLERY"); gallery && std::string(gallery) == "1") {
             self->m_gallery = std::make_unique<GalleryWindow>();
@@ -689,8 +713,8 @@ void AppUserInterface::setSearchWindowFactory(std::function<std::unique_ptr<Sear
     std::weak_ptr<AppUserInterface> weakSelf = weak_from_this();
     DispatchQueue::main()->async([weakSelf, factory = std::move(factory)] {
         auto self = weakSelf.lock();
-        if (!self || !factory)
-            return;
+        if (!self || !factory || (self->m_scenario && !harnessWindowRequested("homeSearch")))
+            return;  // the test harness keeps its scenario's search
         self->m_searchPresenter = std::make_unique<SearchWindowPresenter>(factory);
         self->attachToTabBars();
         self->runHarnessSteps();

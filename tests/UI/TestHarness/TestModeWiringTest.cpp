@@ -1,6 +1,7 @@
 // What the scenario alone decides in the test harness's windows (offscreen): the run's one onboarding-tips
 // store behind the drives page's tip; the settings tab's pages over the scenario's drives, offline
-// folders, preferences and connection.
+// folders, preferences and connection; the search window over the scenario's answers for its mounted
+// drives.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <QMenu>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableView>
 
 #include "App/Settings/AppSettingsPages.h"
 #include "App/TestHarness/CloudConfigurationUpdatesNotifierMock.h"
@@ -26,6 +28,8 @@
 #include "UI/Settings/Drives/DrivesViewController.h"
 #include "UI/Settings/OfflineFolders/ManageOfflineFoldersViewController.h"
 #include "UI/Settings/SettingsWindow.h"
+#include "UI/Search/SearchResultsViewController.h"
+#include "UI/Search/SearchWindowsForTesting.h"
 
 namespace {
 
@@ -222,4 +226,32 @@ TEST(TestModeSettingsTab, TheScenariosSyncSwitchReachesTheDrivesPage)
     EXPECT_TRUE(banner->isVisible());
     EXPECT_EQ(banner->text().toStdString(), "Enable sync to remove a drive");
     EXPECT_EQ(drives->items().size(), 2u) << "nothing removed while sync is off";
+}
+
+TEST(TestModeSearch, TheWindowListsTheScenariosHitsOnItsMountedDrive)
+{
+    application();
+    auto hit = [](const std::string& path) {
+        return nlohmann::json{{"path", path}, {"entryId", "id-" + path}, {"lastModifiedTimestamp", 1.7e12}, {"type", "file"},
+                              {"owner", {{"firstName", "Ann"}, {"lastName", "Lee"}}}};
+    };
+    auto scenario = scenarioWith(
+        {{"drivesScenario", twoDrives()},
+         {"searchScenario",
+          {{"searchDelay", 0},
+           {"pagesPerDrive",
+            {{"UUID-1", {{{"entries", {hit("/Plans/Launch plan.docx"), hit("/Plans/Budget plan.xlsx")}}, {"shouldFail", false}}}}}}}}});
+    auto drive = Drive::decodeFrom(twoDrives()["drives"][0]);
+    ASSERT_TRUE(drive);
+    auto factory = SearchWindowsForTesting::windowFactory(scenario, [drive = *drive] { return std::vector<std::shared_ptr<Drive>>{drive}; },
+                                                          {[] { return true; }, [] { return true; }});
+    auto window = factory();
+    window->show();
+    window->updateQuery("plan");
+    window->submitQuery();
+    for (int turn = 0; turn < 200 && window->displayState() != SearchResultsViewController::DisplayState::results; ++turn)
+        pump(1);
+    ASSERT_EQ(window->displayState(), SearchResultsViewController::DisplayState::results);
+    EXPECT_EQ(window->table().model()->rowCount(), 2);
+
 }
