@@ -63,7 +63,10 @@
 #include "App/Notifications/UserNotificationCenterDelegate.h"
 #include "App/TestHarness/CloudConfigurationUpdatesNotifierMock.h"
 #include "App/TestHarness/ConnectionMonitorMock.h"
+#include "App/TestHarness/RecentsFileSystemInteractorMock.h"
+#include "App/TestHarness/ScenarioDrivesSource.h"
 #include "App/TestHarness/ScenarioSettingsPages.h"
+#include "Components/DrivesSettings/DrivesSettingsHarness.h"
 #include "App/TestHarness/DKLocalizedNotificationsCoordinator.h"
 #include "App/TestHarness/SyncStatusNotifierMock.h"
 #include "App/TestHarness/HarnessAlertCatalogue.h"
@@ -111,6 +114,14 @@ bool harnessWindowRequested(const char* name)
 
 // The harness's steps over the application's own settings tab (its services' drives and preferences).
 bool realSettingsTabRequested() { return harnessWindowRequested("settingsTab") || harnessWindowRequested("settingsTabPreferences"); }
+
+// The harness's steps over any of the application's services: the main tab bar then names the services'
+// drives too.
+bool realServicesRequested()
+{
+    return realSettingsTabRequested() || harnessWindowRequested("homeSearch") || harnessWindowRequested("realSkippedFiles") ||
+           harnessWindowRequested("daemonAlert");
+}
 
 // The screenshot walk's text of what the windows show: each visible window with an identifier, then each
 // of its visible widgets with an identifier and its text (labels, buttons, fields, list rows), one a line.
@@ -278,11 +289,30 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
         self->m_cloudConfiguration->scheduleSteps(onMainQueue);
         auto dependencies = std::make_shared<ApplicationDependencies>(launchContext, OVURLOpener::defaultOpener(), syncStatusNotifier,
                                                                       connectionMonitor);
-        auto tabBarModel = std::make_shared<MainTabBarViewModel>(self->m_drivesSource, dependencies->syncStatusNotifier());
+        // The scenario's drives, as the settings tab's pages list and change them, and as the tab bar names them.
+        auto drivesWorld = DrivesSettingsHarness::make(scenario->subScenario("drivesScenario"), scenario->subScenario("offlineFoldersScenario"));
+        auto scenarioDrives = std::make_shared<ScenarioDrivesSource>(drivesWorld);
+        std::shared_ptr<MainTabBarDrivesSource> drivesSource = self->m_drivesSource;
+        if (!realServicesRequested())
+            drivesSource = scenarioDrives;
+        auto tabBarModel = std::make_shared<MainTabBarViewModel>(drivesSource, dependencies->syncStatusNotifier());
         // The recents list shows the scenario's entries.
         auto home = std::make_shared<HomeDependencies>();
         home->recentsProvider = std::make_shared<RecentsScenarioProvider>(scenario->subScenario("recentsScenario"));
         home->viewModel.connectionMonitor = dependencies->connectionMonitor();
+        // Its files exist as the scenario's co-editing says; opening one opens nothing; a missing one is
+        // the application's alert.
+        home->viewModel.fileSystemInteractor = std::make_shared<RecentsFileSystemInteractorMock>(*scenario);
+        home->viewModel.flow.showErrorAlert = [weakSelf](const std::string& text) {
+            auto self = weakSelf.lock();
+            if (!self)
+                return;
+            MessageProvider message;
+            message.messageText = text;
+            message.alertStyle = MessageProvider::AlertStyle::critical;
+            message.addButtonWithTitle(GenericStrings::ok());
+            self->m_alertDisplay->present(message, {});
+        };
         tabBarModel->setHomeDependencies(home);
         self->m_mainFlowController = std::make_shared<MainFlowController>(
             MainUIMode::window, versionUpdater, dependencies, self->attachingContainerFactory(tabBarModel));
@@ -291,27 +321,21 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
         if (!realSettingsTabRequested()) {
             std::weak_ptr<MainFlowController> flow = self->m_mainFlowController;
             self->m_settingsPages = ScenarioSettingsPages::make(
-                *scenario, {connectionMonitor, self->m_cloudConfiguration, nullptr, self->m_alertDisplay, [flow] {
+                *scenario, {connectionMonitor, self->m_cloudConfiguration, nullptr, self->m_alertDisplay,
+                            [flow] {
                                 if (auto shown = flow.lock())
                                     shown->hideUI();
-                            }});
+                            },
+                            drivesWorld});
             self->attachToTabBars();
             if (harnessWindowRequested("scenarioSettings"))
                 for (auto* tabBar : shownTabBars())
                     tabBar->selectTab(MainTabBarViewController::kSettingsTab);
         }
-        // The search window over the scenario's answers and mounted drives, unless a step asks for the
+        // The search window over the scenario's answers and the drives world's mounted drives, unless a step asks for the
         // one over the services.
         if (!harnessWindowRequested("homeSearch")) {
-            auto drives = [scenario] {
-                std::vector<std::shared_ptr<Drive>> mounted;
-                const auto& listed = scenario->subScenario("drivesScenario");
-                if (listed.contains("drives") && listed["drives"].is_array())
-                    for (const auto& entry : listed["drives"])
-                        if (auto drive = Drive::decodeFrom(entry); drive && (*drive)->mountStatus)
-                            mounted.push_back(*drive);
-                return mounted;
-            };
+            auto drives = [scenarioDrives] { return scenarioDrives->mountedDrives(); };
             self->m_searchPresenter = std::make_unique<SearchWindowPresenter>(SearchWindowsForTesting::windowFactory(
                 scenario, std::move(drives),
                 {[connectionMonitor] { return connectionMonitor->hasInternetConnection(); },

@@ -72,7 +72,10 @@ public:
     // host runs. Nothing when it exists already.
     void setupMainUI(std::shared_ptr<OVLaunchContext> launchContext);
     // Test mode: the main window over the environment's scenario, the gallery when "ORVANE_UI_GALLERY"
-    // is "1", and the screenshot walk when "ORVANE_UI_SCREENSHOTS" names a folder.
+    // is "1", and the screenshot walk when "ORVANE_UI_SCREENSHOTS" names a folder. The scenario decides
+    // what the main window shows: the tab bar's drives and status, the recents and their files, the
+    // settings tab and the search window (those over the services only for the harness's real-services
+    // steps, "settingsTab", "homeSearch", "realSkippedFiles", "daemonAlert").
     void setupMainUIForTesting(std::shared_ptr<OVLaunchContext> launchContext);
     // The drives the main tab bar shows; set before setupMainUI (none: no drives).
     void setDrivesSource(std::shared_ptr<MainTabBarDrivesSource> drivesSource);
@@ -121,7 +124,8 @@ private:
     // Gives every main tab bar shown the settings pages (once) and the search presenter; main queue.
     void attachToTabBars();
     // Test mode: the harness's steps over the real settings tab and search field ("ORVANE_UI_WINDOWS"
-    // names "settingsTab", "settingsTabPreferences", "homeSearch"); main queue.
+    // names "settingsTab", "settingsTabPreferences", "homeSearch"; "scenarioSettings" and
+    // "scenarioSearch" take the scenario's instead); main queue.
     void runHarnessSteps();
     // Test mode: the scenario's walks of every alert, then of every notification; then `next`.
     void runAlertAndNotificationWalks(std::function<void()> next);

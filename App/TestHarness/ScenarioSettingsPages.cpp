@@ -38,7 +38,8 @@ std::shared_ptr<OVPreferencesUpdater> preferencesUpdater(const nlohmann::json& h
 std::shared_ptr<AppSettingsPages> ScenarioSettingsPages::make(const OVTestScenario& scenario, Mocks mocks)
 {
     AppSettingsPages::Parts parts;
-    parts.harness = DrivesSettingsHarness::make(scenario.subScenario("drivesScenario"), scenario.subScenario("offlineFoldersScenario"));
+    parts.harness = mocks.drives ? std::move(mocks.drives)
+                                 : DrivesSettingsHarness::make(scenario.subScenario("drivesScenario"), scenario.subScenario("offlineFoldersScenario"));
     parts.preferencesUpdater = preferencesUpdater(scenario.subScenario("helpScenario"), scenario.subScenario("preferencesScenario"));
     parts.languageSettings = std::make_shared<InMemoryLanguageSettings>();
     parts.supportLogProvider = std::make_shared<HelpScenarioSupportLogsProvider>(scenario.subScenario("helpScenario"));

@@ -12,6 +12,7 @@
 
 class AlertDisplay;
 class AppSettingsPages;
+class DrivesSettingsHarness;
 class DKCloudConfigurationUpdatesNotifierProtocol;
 class OnboardingTipsCenter;
 class OVConnectionMonitorProtocol;
@@ -26,6 +27,7 @@ public:
         std::shared_ptr<OnboardingTipsCenter> onboardingTipsCenter;                       // none: no tips
         std::shared_ptr<AlertDisplay> systemAlerts;
         std::function<void()> closeRootUIContainer;
+        std::shared_ptr<DrivesSettingsHarness> drives;  // the drives world; none: one made from the scenario
     };
     static std::shared_ptr<AppSettingsPages> make(const OVTestScenario& scenario, Mocks mocks);
 };

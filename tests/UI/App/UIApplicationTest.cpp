@@ -102,6 +102,7 @@ TEST_F(UIApplication, ScreenshotWalkWritesEveryScenariosWindows)
         {"drives-tip", {"MainTabBar-Window", "DrivesView-Window", "OnboardingTip-Popover", "StatusBarItem"}},
         {"tab-bar-tip", {"MainTabBar-Window", "OnboardingTip-Popover", "StatusBarItem"}},
         {"settings-tab", {"MainTabBar-Window", "StatusBarItem"}},
+        {"home-search", {"MainTabBar-Window", "Search-Window", "StatusBarItem"}},
         {"advanced", {"MainTabBar-Window", "DrivesView-Window", "AdvancedWindow-ConnectionDetails", "AdvancedWindow-ConnectedFolders",
                       "ConnectedFolderPicker", "StatusBarItem"}},
         {"skipped-files", {"MainTabBar-Window", "SkippedFilesView-Confirmation", "StatusBarItem"}},
@@ -150,6 +151,8 @@ TEST_F(UIApplication, ScreenshotWalkWritesEveryScenariosWindows)
             world.addEnvironment("ORVANE_UI_WINDOWS=tabBarTip");
         if (walk.scenario == "settings-tab")
             world.addEnvironment("ORVANE_UI_WINDOWS=scenarioSettings");
+        if (walk.scenario == "home-search")
+            world.addEnvironment("ORVANE_UI_WINDOWS=scenarioSearch");
         if (walk.scenario == "advanced")
             world.addEnvironment("ORVANE_UI_WINDOWS=drives,advanced");
         if (walk.scenario == "skipped-files")

@@ -1,7 +1,8 @@
 // What the scenario alone decides in the test harness's windows (offscreen): the run's one onboarding-tips
 // store behind the drives page's tip; the settings tab's pages over the scenario's drives, offline
 // folders, preferences and connection; the search window over the scenario's answers for its mounted
-// drives.
+// drives; the main tab bar naming the scenario's drives as the settings tab changes them; the home tab's
+// recent files existing as the scenario's co-editing says.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QMenu>
 #include <QLabel>
 #include <QPushButton>
@@ -17,7 +19,14 @@
 #include "App/Settings/AppSettingsPages.h"
 #include "App/TestHarness/CloudConfigurationUpdatesNotifierMock.h"
 #include "App/TestHarness/ConnectionMonitorMock.h"
+#include "App/TestHarness/RecentsFileSystemInteractorMock.h"
+#include "App/TestHarness/ScenarioDrivesSource.h"
+#include "Components/Recents/RecentsViewModel.h"
+#include "Components/Strings/GenericStrings.h"
 #include "App/TestHarness/ScenarioSettingsPages.h"
+#include "App/TestHarness/SyncStatusNotifierMock.h"
+#include "Components/DrivesSettings/DrivesSettingsHarness.h"
+#include "UI/Main/TabBar/MainTabBarViewController.h"
 #include "Components/UIKit/Onboarding/OnboardingTips.h"
 #include "Components/UIKit/TestHarness/OVTestScenario.h"
 #include "Components/UIKit/TestHarness/OnboardingScenarios.h"
@@ -164,7 +173,7 @@ struct ScenarioSettingsTab {
         : scenario(std::move(made)),
           monitor(ConnectionMonitorMock::create(*scenario, DispatchQueue::main())),
           pages(ScenarioSettingsPages::make(*scenario, {monitor, CloudConfigurationUpdatesNotifierMock::create(*scenario), nullptr,
-                                                        std::make_shared<DialogAlertDisplay>(), {}}))
+                                                        std::make_shared<DialogAlertDisplay>(), {}, nullptr}))
     {
         MainQueue::drain();
         window.reset(pages->makeSettingsWindow(nullptr));
@@ -254,4 +263,118 @@ TEST(TestModeSearch, TheWindowListsTheScenariosHitsOnItsMountedDrive)
     ASSERT_EQ(window->displayState(), SearchResultsViewController::DisplayState::results);
     EXPECT_EQ(window->table().model()->rowCount(), 2);
 
+}
+
+TEST(TestModeDrives, TheTabBarNamesTheScenariosDrivesAndFollowsADisconnectOnTheDrivesPage)
+{
+    application();
+    auto scenario = scenarioWith({{"drivesScenario", twoDrives()}});
+    auto world = DrivesSettingsHarness::make(scenario->subScenario("drivesScenario"), scenario->subScenario("offlineFoldersScenario"));
+    auto source = std::make_shared<ScenarioDrivesSource>(world);
+    EXPECT_EQ(source->configuredDrives(), (std::vector<MainTabBarDrive>{{"Work", true}, {"Studio", true}}));
+    // The tab bar counts them as configured drives.
+    auto monitor = ConnectionMonitorMock::create(*scenario, DispatchQueue::main());
+    {
+        MainTabBarViewController view(std::make_shared<MainTabBarViewModel>(source, SyncStatusNotifierMock::create(monitor)));
+        MainQueue::drain();
+        auto* status = view.findChild<QLabel*>("MainTabBar-StatusButton");
+        ASSERT_TRUE(status);
+        EXPECT_EQ(status->text().toStdString(), monitor->statusInfo().statusDescription());
+    }
+
+    // A disconnect in the settings tab's world tells the source, which names the drive unmounted.
+    int changes = 0;
+    source->setOnChange([&changes] { ++changes; });
+    std::shared_ptr<Drive> studio;
+    world->drivesProvider()->load({10, 0}, [&studio](const auto& sections, const auto&) {
+        for (const auto& section : sections)
+            for (const auto& item : section)
+                if (item.drive && item.drive->driveName == "Studio")
+                    studio = item.drive;
+    });
+    ASSERT_TRUE(studio);
+    world->connector()->disconnect(studio, false, false, [](bool, std::optional<Error>) {});
+    pump(3);
+    EXPECT_GE(changes, 1);
+    EXPECT_EQ(source->configuredDrives(), (std::vector<MainTabBarDrive>{{"Work", true}, {"Studio", false}}));
+}
+
+TEST(TestModeDrives, TheSearchWindowsDrivesAreTheWorldsMountedOnesTheSameObjectsEachTime)
+{
+    application();
+    auto scenario = scenarioWith({{"drivesScenario", twoDrives()}});
+    auto world = DrivesSettingsHarness::make(scenario->subScenario("drivesScenario"), scenario->subScenario("offlineFoldersScenario"));
+    ScenarioDrivesSource source(world);
+    auto first = source.mountedDrives();
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(source.mountedDrives(), first) << "new objects each time: the search window's chosen location matches none";
+
+    // The window's location face names the chosen drive.
+    auto factory = SearchWindowsForTesting::windowFactory(scenario, [&source] { return source.mountedDrives(); }, {});
+    auto window = factory();
+    window->show();
+    pump(3);
+    auto* face = window->findChild<QComboBox*>("DrivesDropdown-FaceName");
+    ASSERT_TRUE(face);
+    EXPECT_EQ(face->currentText().toStdString(), "Work");
+
+    world->connector()->disconnect(first[1], false, false, [](bool, std::optional<Error>) {});
+    pump(3);
+    EXPECT_EQ(source.mountedDrives(), std::vector<std::shared_ptr<Drive>>{first[0]});
+}
+
+TEST(TestModeDrives, AScenarioWithoutDrivesLeavesTheTabBarWithNone)
+{
+    application();
+    auto scenario = OVTestScenario::defaultScenario();
+    auto source = std::make_shared<ScenarioDrivesSource>(
+        DrivesSettingsHarness::make(scenario->subScenario("drivesScenario"), scenario->subScenario("offlineFoldersScenario")));
+    EXPECT_TRUE(source->configuredDrives().empty());
+    auto monitor = ConnectionMonitorMock::create(*scenario, DispatchQueue::main());
+    MainTabBarViewController view(std::make_shared<MainTabBarViewModel>(source, SyncStatusNotifierMock::create(monitor)));
+    MainQueue::drain();
+    auto* status = view.findChild<QLabel*>("MainTabBar-StatusButton");
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->text().toStdString(), "No drives added");
+}
+
+TEST(TestModeRecents, ARecentFileOpensOrIsMissingAsTheScenariosCoEditingSays)
+{
+    struct Case {
+        const char* name;
+        nlohmann::json collaboration;
+        bool opens;
+    };
+    const Case cases[] = {{"enabled", {{"enabled", true}}, true},
+                          {"disabled", {{"enabled", false}}, false},
+                          {"the default scenario's", nlohmann::json::object(), false}};
+    auto work = Drive::decodeFrom(drive("Work", "UUID-1", true));
+    ASSERT_TRUE(work);
+    auto entry = RecentsEntry::cloudFile("/Plans/Launch plan.docx", std::nullopt, RecentsEntry::Clock::now(), *work);
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        auto scenario = scenarioWith({{"collaborationScenario", test.collaboration}});
+        std::vector<std::string> opened;
+        std::vector<std::string> alerts;
+        int finished = 0;
+        RecentsViewModel::Collaborators collaborators;
+        collaborators.fileSystemInteractor = std::make_shared<RecentsFileSystemInteractorMock>(
+            *scenario, [&opened](const std::string& path, const Drive&) { opened.push_back(path); });
+        collaborators.connectionMonitor = ConnectionMonitorMock::create(*scenario, DispatchQueue::main());
+        collaborators.flow.showErrorAlert = [&alerts](const std::string& text) { alerts.push_back(text); };
+        collaborators.flow.finish = [&finished] { ++finished; };
+        collaborators.workQueue = DispatchQueue::main();
+        auto model = RecentsViewModel::create(std::move(collaborators));
+        model->open(entry, 0);
+        MainQueue::drain();
+        MainQueue::drain();
+        if (test.opens) {
+            EXPECT_EQ(opened, std::vector<std::string>{"/Plans/Launch plan.docx"});
+            EXPECT_EQ(finished, 1);
+            EXPECT_TRUE(alerts.empty());
+        } else {
+            EXPECT_TRUE(opened.empty());
+            EXPECT_EQ(alerts, std::vector<std::string>{GenericStrings::noSuchFile()});
+        }
+    }
 }
