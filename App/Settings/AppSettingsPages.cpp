@@ -8,6 +8,7 @@
 #include "Components/Preferences/CollaborationPreferencesViewModel.h"
 #include "Components/UIKit/Onboarding/OnboardingTips.h"
 #include "Components/DriveOperationCoordinators/OVMountPoint.h"
+#include "Components/AdvancedSettings/AdvancedSettingsHarness.h"
 #include "Components/DrivesSettings/Adapters/AdvancedAdapters.h"
 #include "Components/DrivesSettings/Adapters/DrivesServiceAdapters.h"
 #include "Components/DrivesSettings/Adapters/OfflineFoldersAdapters.h"
@@ -138,7 +139,7 @@ std::shared_ptr<AppSettingsPages> AppSettingsPages::create(Parts parts)
             shown->present(drive, previouslyConnected);
     };
     callbacks.closeRootUIContainer = made.closeRootUIContainer;
-    if (!made.harness)
+    if (!made.harness || made.advancedHarness)
         callbacks.makeAdvancedWindow = [weak = std::weak_ptr<AppSettingsPages>(pages)](const std::shared_ptr<Drive>& drive) {
             auto self = weak.lock();
             return self ? self->makeAdvancedWindow(drive) : nullptr;
@@ -250,6 +251,34 @@ std::unique_ptr<AdvancedWindowFlow> AppSettingsPages::makeAdvancedWindow(const s
         return nullptr;
     AdvancedWindowFlowController::Dependencies dependencies;
     dependencies.drive = drive;
+    if (const auto& advanced = m_parts.advancedHarness) {
+        dependencies.hostsProvider = advanced->hostsProvider(drive->driveUUID);
+        dependencies.hostsSupervisor = advanced->hostsSupervisor();
+        dependencies.connectedFoldersProvider = advanced->connectedFoldersProvider(drive);
+        dependencies.connectedFoldersManager = advanced->connectedFoldersManager();
+        dependencies.folderOpener = advanced->folderOpener();
+        dependencies.connectionMonitor = m_parts.connectionMonitor;
+        dependencies.picker.mountedDrives = [drives = m_drivesList] {
+            ConnectedFolderPicker::Drives mounted;
+            if (drives)
+                drives->load({100, 0}, [&mounted](const auto& sections, const auto&) {  // the harness answers at once
+                    for (const auto& section : sections)
+                        for (const auto& item : section)
+                            if (item.drive && item.mounted)
+                                mounted.push_back(item.drive);
+                });
+            return mounted;
+        };
+        dependencies.picker.isConnectedCloudFolder = [advanced](const std::string& cloudPath, const Drive& owner) {
+            return advanced->isConnectedCloudFolder(cloudPath, owner);
+        };
+        dependencies.isApplianceAvailable = [advanced, configurations = m_configurations](const Drive& owner) {
+            return advanced->isApplianceAvailable(owner) || (configurations && configurations->isVortiqAvailableForDrive(owner));
+        };
+        dependencies.uiTestsMode = m_parts.uiTestsMode;
+        dependencies.cloudConfigurationChanged = m_configurationChanged;
+        return std::make_unique<AdvancedWindowFlowController>(std::move(dependencies));
+    }
     if (m_parts.driveHosts) {
         dependencies.hostsProvider = DriveHostsProvider::create(m_parts.driveHosts, drive->driveUUID, m_parts.listenersDispatcher);
         dependencies.hostsSupervisor = std::make_shared<DriveHostsSupervisor>(m_parts.driveHosts);

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class AdvancedSettingsHarness;
 class AdvancedWindowFlow;
 class ConnectedFolderPickerDialog;
 class AlertDisplay;
@@ -81,8 +82,11 @@ public:
         CollaborationPreferencesViewModel::IntegrationsForDrive collaborationIntegrations;
         bool uiTestsMode = false;
         // The test harness's drives and offline folders (the scenario's world) in place of the drives,
-        // offline and configurer services above; its drives have no advanced window.
+        // offline and configurer services above; with it, the drives' advanced windows come from
+        // `advancedHarness` (none: no advanced window), the appliance available where that world or the
+        // cloud configuration says so.
         std::shared_ptr<DrivesSettingsHarness> harness;
+        std::shared_ptr<AdvancedSettingsHarness> advancedHarness;
     };
 
     static std::shared_ptr<AppSettingsPages> create(Parts parts);

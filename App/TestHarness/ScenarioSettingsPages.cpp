@@ -5,6 +5,7 @@
 #include "Common/UserInfo/DKUserPreferencesInMemoryStorage.h"
 #include "Common/UserInfo/OVBandwidthThrottling.h"
 #include "Common/UserInfo/OVProxySettings.h"
+#include "Components/AdvancedSettings/AdvancedSettingsHarness.h"
 #include "Components/DrivesSettings/DrivesSettingsHarness.h"
 #include "Components/Help/HelpScenarioSupportLogsProvider.h"
 #include "Components/Preferences/InMemoryLanguageSettings.h"
@@ -40,6 +41,22 @@ std::shared_ptr<AppSettingsPages> ScenarioSettingsPages::make(const OVTestScenar
     AppSettingsPages::Parts parts;
     parts.harness = mocks.drives ? std::move(mocks.drives)
                                  : DrivesSettingsHarness::make(scenario.subScenario("drivesScenario"), scenario.subScenario("offlineFoldersScenario"));
+    // The drives' advanced windows over the drives scenario's "advanced" world, for the same drives.
+    const auto& drives = scenario.subScenario("drivesScenario");
+    parts.advancedHarness = AdvancedSettingsHarness::make(drives.is_object() ? drives.value("advanced", nlohmann::json()) : nlohmann::json(),
+                                                          [world = std::weak_ptr<DrivesSettingsHarness>(parts.harness)] {
+                                                              AdvancedSettingsHarness::Drives listed;
+                                                              auto shown = world.lock();
+                                                              if (!shown)
+                                                                  return listed;
+                                                              shown->drivesProvider()->load({100, 0}, [&listed](const auto& sections, const auto&) {
+                                                                  for (const auto& section : sections)
+                                                                      for (const auto& item : section)
+                                                                          if (item.drive)
+                                                                              listed.push_back(item.drive);
+                                                              });
+                                                              return listed;
+                                                          });
     parts.preferencesUpdater = preferencesUpdater(scenario.subScenario("helpScenario"), scenario.subScenario("preferencesScenario"));
     parts.languageSettings = std::make_shared<InMemoryLanguageSettings>();
     parts.supportLogProvider = std::make_shared<HelpScenarioSupportLogsProvider>(scenario.subScenario("helpScenario"));

@@ -1,6 +1,8 @@
 // The test harness's settings tab: the settings window's pages over the test scenario instead of the
 // application's services. The Drives and Offline folders pages list the scenario's drives and folders
-// ("drivesScenario", "offlineFoldersScenario") and act on them; the Preferences page starts from the
+// ("drivesScenario", "offlineFoldersScenario") and act on them, a drive's advanced window shows the
+// drives scenario's "advanced" world (its connection details where that world or the cloud-configuration
+// mock offers the appliance); the Preferences page starts from the
 // scenario's stored values ("preferencesScenario"; "helpScenario" for debug logging) kept in memory;
 // contact support answers from "helpScenario"; the connection, the cloud configuration and the onboarding
 // tips are the run's mocks. Nothing reaches the network, a mount or the user's settings, and no address

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -25,7 +26,9 @@
 #include "Components/Strings/GenericStrings.h"
 #include "App/TestHarness/ScenarioSettingsPages.h"
 #include "App/TestHarness/SyncStatusNotifierMock.h"
+#include "Components/AdvancedSettings/AdvancedStrings.h"
 #include "Components/DrivesSettings/DrivesSettingsHarness.h"
+#include "Components/DrivesSettings/DrivesStrings.h"
 #include "UI/Main/TabBar/MainTabBarViewController.h"
 #include "Components/UIKit/Onboarding/OnboardingTips.h"
 #include "Components/UIKit/TestHarness/OVTestScenario.h"
@@ -235,6 +238,63 @@ TEST(TestModeSettingsTab, TheScenariosSyncSwitchReachesTheDrivesPage)
     EXPECT_TRUE(banner->isVisible());
     EXPECT_EQ(banner->text().toStdString(), "Enable sync to remove a drive");
     EXPECT_EQ(drives->items().size(), 2u) << "nothing removed while sync is off";
+}
+
+TEST(TestModeSettingsTab, ADrivesAdvancedWindowShowsConnectionDetailsWhereTheCloudConfigurationMockOffersTheAppliance)
+{
+    application();
+    auto drives = twoDrives();
+    const nlohmann::json step = {{"after", 1}, {"hosts", {{"UUID-1", {"nas.work.local"}}, {"UUID-2", {"nas.studio.local"}}}}};
+    drives["steps"] = nlohmann::json::array({step});
+    auto scenario = scenarioWith({{"drivesScenario", drives}});
+    auto configuration = CloudConfigurationUpdatesNotifierMock::create(*scenario);
+    auto monitor = ConnectionMonitorMock::create(*scenario, DispatchQueue::main());
+    auto pages = ScenarioSettingsPages::make(*scenario, {monitor, configuration, nullptr, std::make_shared<DialogAlertDisplay>(), {}, nullptr});
+    MainQueue::drain();
+    std::unique_ptr<SettingsWindow> window(pages->makeSettingsWindow(nullptr));
+    window->show();
+    pump(10);
+    auto* page = findPage<DrivesViewController>(*window);
+    ASSERT_TRUE(page && page->items().size() == 2u);
+
+    // The advanced window of the row's drive, opened from its menu as a user would; whether it lists the
+    // connection-details tab.
+    auto advancedWindowOf = [&](int row) -> QWidget* {
+        for (auto* action : page->contextMenu(row)->actions())
+            if (action->text() == QString::fromStdString(DrivesStrings::contextMenuAdvanced()))
+                action->trigger();
+        pump(3);
+        QWidget* shown = nullptr;
+        for (auto* candidate : QApplication::topLevelWidgets())
+            if (candidate->objectName() == "HostView-Window" && candidate->isVisible() && candidate->isActiveWindow())
+                shown = candidate;
+        if (!shown)
+            for (auto* candidate : QApplication::topLevelWidgets())
+                if (candidate->objectName() == "HostView-Window" && candidate->isVisible())
+                    shown = candidate;
+        return shown;
+    };
+    auto listsDetails = [](QWidget* advanced) {
+        for (auto* button : advanced->findChildren<QAbstractButton*>())
+            if (button->isVisible() && button->text().toStdString() == AdvancedStrings::connectionDetails())
+                return true;
+        return false;
+    };
+    auto* studio = advancedWindowOf(1);
+    ASSERT_TRUE(studio) << "no advanced window";
+    EXPECT_TRUE(listsDetails(studio)) << "hosts listed under the drive: the appliance is available";
+    studio->close();
+    pump(2);
+    auto* work = advancedWindowOf(0);
+    ASSERT_TRUE(work);
+    EXPECT_FALSE(listsDetails(work)) << "no hosts under the drive";
+
+    // The scenario's step gives this drive hosts: its open window lists the page.
+    configuration->applyStep(step);
+    pump(5);
+    EXPECT_TRUE(listsDetails(work));
+    work->close();
+    pump(2);
 }
 
 TEST(TestModeSearch, TheWindowListsTheScenariosHitsOnItsMountedDrive)
