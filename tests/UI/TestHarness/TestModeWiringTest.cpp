@@ -2,7 +2,8 @@
 // store behind the drives page's tip; the settings tab's pages over the scenario's drives, offline
 // folders, preferences and connection; the search window over the scenario's answers for its mounted
 // drives; the main tab bar naming the scenario's drives as the settings tab changes them; the home tab's
-// recent files existing as the scenario's co-editing says.
+// recent files existing as the scenario's co-editing says; the drives world's counts, delays and
+// malformed values.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -437,4 +438,66 @@ TEST(TestModeRecents, ARecentFileOpensOrIsMissingAsTheScenariosCoEditingSays)
             EXPECT_EQ(alerts, std::vector<std::string>{GenericStrings::noSuchFile()});
         }
     }
+}
+
+TEST(TestModeDrivesWorld, EachDrivesUnsyncedCountComesFromItsPendingUploadsElseTheCommonCount)
+{
+    auto scenarioDrives = twoDrives();
+    scenarioDrives["unsyncedFiles"] = 2;
+    scenarioDrives["pendingUploads"] = {{"UUID-2", 7}, {"UUID-9", 1}};
+    auto world = DrivesSettingsHarness::make(scenarioDrives, nlohmann::json::object());
+    auto counter = world->unsyncedFilesCounter();
+    struct Case {
+        const char* uuid;
+        std::int64_t count;
+    };
+    for (const auto& test : {Case{"UUID-1", 2}, Case{"UUID-2", 7}}) {
+        SCOPED_TRACE(test.uuid);
+        auto drive = Drive::make("D", test.uuid, "/m", "", "ann", "a.test", "a.test", "dev", "", std::nullopt);
+        EXPECT_EQ(counter->numberOfUnsyncedFiles(*drive), test.count);
+    }
+}
+
+TEST(TestModeDrivesWorld, ValuesOfAnotherKindCountAsMissingInsteadOfEndingTheApplication)
+{
+    auto scenarioDrives = twoDrives();
+    scenarioDrives["unsyncedFiles"] = "many";
+    scenarioDrives["shouldForceEject"] = 1;
+    scenarioDrives["connectingDelay"] = "soon";
+    scenarioDrives["disconnectingDelay"] = -4;
+    scenarioDrives["pendingUploads"] = {{"UUID-1", "three"}};
+    scenarioDrives["pendingDrives"] = {{{"driveID", 4}, {"driveName", "Later"}, {"domain", nullptr}}};
+    nlohmann::json folders = {{"offlineFolders", {{{"driveName", "Work"}, {"path", 12}, {"size", "big"}, {"state", "synced"}}}}};
+    std::shared_ptr<DrivesSettingsHarness> world;
+    ASSERT_NO_THROW(world = DrivesSettingsHarness::make(scenarioDrives, folders));
+    auto work = Drive::decodeFrom(drive("Work", "UUID-1", true));
+    ASSERT_TRUE(work);
+    EXPECT_EQ(world->unsyncedFilesCounter()->numberOfUnsyncedFiles(**work), 0);
+    std::vector<DrivesListItem> items;
+    world->drivesProvider()->load({10, 0}, [&items](const auto& sections, const auto&) { items = sections.front(); });
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[2].name(), "Later");
+    std::vector<OfflineFoldersEntry> entries;
+    world->offlineFoldersProvider()->load({10, 0}, [&entries](const auto& sections, const auto&) { entries = sections.front(); });
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries.front().subscribedPath().path(), "/");
+    EXPECT_EQ(entries.front().size(), 0);
+}
+
+TEST(TestModeDrivesWorld, AConnectCompletesOnlyAfterTheScenariosDelay)
+{
+    auto scenarioDrives = twoDrives();
+    scenarioDrives["drives"][0]["mountStatus"] = false;
+    scenarioDrives["connectingDelay"] = 0.3;
+    auto world = DrivesSettingsHarness::make(scenarioDrives, nlohmann::json::object());
+    std::shared_ptr<Drive> work;
+    world->drivesProvider()->load({10, 0}, [&work](const auto& sections, const auto&) { work = sections.front().front().drive; });
+    ASSERT_TRUE(work);
+    bool completed = false;
+    world->connector()->connect(work, [&completed](bool success, std::optional<Error>) { completed = success; });
+    MainQueue::drain();
+    EXPECT_FALSE(completed) << "the delay had not passed";
+    EXPECT_FALSE(work->mountStatus);
+    ASSERT_TRUE(MainQueue::runUntil([&completed] { return completed; }, std::chrono::seconds(10)));
+    EXPECT_TRUE(work->mountStatus);
 }
