@@ -63,6 +63,7 @@
 #include "App/Notifications/UserNotificationCenterDelegate.h"
 #include "App/TestHarness/CloudConfigurationUpdatesNotifierMock.h"
 #include "App/TestHarness/ConnectionMonitorMock.h"
+#include "App/TestHarness/IntegrationsProviderMock.h"
 #include "App/TestHarness/RecentsFileSystemInteractorMock.h"
 #include "App/TestHarness/ScenarioDrivesSource.h"
 #include "App/TestHarness/ScenarioSettingsPages.h"
@@ -326,7 +327,10 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
                                 if (auto shown = flow.lock())
                                     shown->hideUI();
                             },
-                            drivesWorld});
+                            drivesWorld,
+                            [integrations = std::make_shared<IntegrationsProviderMock>(scenario)](const Drive& drive) {
+                                return integrations->integrationsForDrive(drive);
+                            }});
             self->attachToTabBars();
             if (harnessWindowRequested("scenarioSettings"))
                 for (auto* tabBar : shownTabBars())

@@ -72,6 +72,7 @@ std::shared_ptr<AppSettingsPages> ScenarioSettingsPages::make(const OVTestScenar
     parts.restartApplication = [] { Logger::sharedLogger()->info("Test harness: restart asked for"); };
     parts.closeRootUIContainer = std::move(mocks.closeRootUIContainer);
     parts.onboardingTipsCenter = std::move(mocks.onboardingTipsCenter);
+    parts.collaborationIntegrations = std::move(mocks.collaborationIntegrations);
     parts.uiTestsMode = true;
     auto pages = AppSettingsPages::create(std::move(parts));
     pages->observeCloudConfiguration(mocks.cloudConfiguration);

@@ -11,6 +11,10 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
+
+#include "Common/Models/Drive.h"
+#include "PartnerIntegrations/Integration.h"
 
 class AlertDisplay;
 class AppSettingsPages;
@@ -30,6 +34,8 @@ public:
         std::shared_ptr<AlertDisplay> systemAlerts;
         std::function<void()> closeRootUIContainer;
         std::shared_ptr<DrivesSettingsHarness> drives;  // the drives world; none: one made from the scenario
+        // What the configure-drive dialog's co-editing options offer (none: no app).
+        std::function<std::vector<partnerkit::Integration>(const Drive&)> collaborationIntegrations;
     };
     static std::shared_ptr<AppSettingsPages> make(const OVTestScenario& scenario, Mocks mocks);
 };

@@ -3,11 +3,14 @@
 // folders, preferences and connection; the search window over the scenario's answers for its mounted
 // drives; the main tab bar naming the scenario's drives as the settings tab changes them; the home tab's
 // recent files existing as the scenario's co-editing says; the drives world's counts, delays and
-// malformed values.
+// malformed values; the partner integrations the co-editing options offer.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <chrono>
 #include <functional>
+#include <thread>
+#include <set>
 
 #include <QAbstractButton>
 #include <QAction>
@@ -21,7 +24,11 @@
 #include "App/Settings/AppSettingsPages.h"
 #include "App/TestHarness/CloudConfigurationUpdatesNotifierMock.h"
 #include "App/TestHarness/ConnectionMonitorMock.h"
+#include "App/TestHarness/IntegrationsProviderMock.h"
 #include "App/TestHarness/RecentsFileSystemInteractorMock.h"
+#include "Common/UserInfo/DKUserPreferencesInMemoryStorage.h"
+#include "Components/Preferences/CollaborationPreferencesViewModel.h"
+#include "Components/UserPreferences/OVPreferencesUpdater.h"
 #include "App/TestHarness/ScenarioDrivesSource.h"
 #include "Components/Recents/RecentsViewModel.h"
 #include "Components/Strings/GenericStrings.h"
@@ -177,7 +184,7 @@ struct ScenarioSettingsTab {
         : scenario(std::move(made)),
           monitor(ConnectionMonitorMock::create(*scenario, DispatchQueue::main())),
           pages(ScenarioSettingsPages::make(*scenario, {monitor, CloudConfigurationUpdatesNotifierMock::create(*scenario), nullptr,
-                                                        std::make_shared<DialogAlertDisplay>(), {}, nullptr}))
+                                                        std::make_shared<DialogAlertDisplay>(), {}, nullptr, {}}))
     {
         MainQueue::drain();
         window.reset(pages->makeSettingsWindow(nullptr));
@@ -250,7 +257,7 @@ TEST(TestModeSettingsTab, ADrivesAdvancedWindowShowsConnectionDetailsWhereTheClo
     auto scenario = scenarioWith({{"drivesScenario", drives}});
     auto configuration = CloudConfigurationUpdatesNotifierMock::create(*scenario);
     auto monitor = ConnectionMonitorMock::create(*scenario, DispatchQueue::main());
-    auto pages = ScenarioSettingsPages::make(*scenario, {monitor, configuration, nullptr, std::make_shared<DialogAlertDisplay>(), {}, nullptr});
+    auto pages = ScenarioSettingsPages::make(*scenario, {monitor, configuration, nullptr, std::make_shared<DialogAlertDisplay>(), {}, nullptr, {}});
     MainQueue::drain();
     std::unique_ptr<SettingsWindow> window(pages->makeSettingsWindow(nullptr));
     window->show();
@@ -319,8 +326,12 @@ TEST(TestModeSearch, TheWindowListsTheScenariosHitsOnItsMountedDrive)
     window->show();
     window->updateQuery("plan");
     window->submitQuery();
-    for (int turn = 0; turn < 200 && window->displayState() != SearchResultsViewController::DisplayState::results; ++turn)
+    // The mock answers on the main queue once its delay passed (bounded: five seconds).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (window->displayState() != SearchResultsViewController::DisplayState::results && std::chrono::steady_clock::now() < deadline) {
         pump(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     ASSERT_EQ(window->displayState(), SearchResultsViewController::DisplayState::results);
     EXPECT_EQ(window->table().model()->rowCount(), 2);
 
@@ -500,4 +511,67 @@ TEST(TestModeDrivesWorld, AConnectCompletesOnlyAfterTheScenariosDelay)
     EXPECT_FALSE(work->mountStatus);
     ASSERT_TRUE(MainQueue::runUntil([&completed] { return completed; }, std::chrono::seconds(10)));
     EXPECT_TRUE(work->mountStatus);
+}
+
+TEST(TestModeIntegrations, EachKindOffersItsThreeAppsAndTheScenarioMayLeaveTheDefaultsOut)
+{
+    struct Case {
+        const char* name;
+        bool defaults;
+        std::vector<std::string> paths;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {"presentation in capitals first", true, {"/a/Deck.PPTX", "/a/Sheet.xlsx"}, {"Microsoft PowerPoint", "Microsoft PowerPoint Online", "Google Docs"}},
+        {"macro spreadsheet", true, {"/a/Macros.xlsm"}, {}},
+        {"plain text", true, {"/a/notes.txt"}, {}},
+        {"no path", true, {}, {}},
+        {"word processing without defaults", false, {"/a/Plan.docx"}, {"Microsoft Word", "Google Docs"}},
+    };
+    auto drive = Drive::make("Work", "UUID-1", "/home/ann/Orvane/Work", "", "ann", "a.test", "a.test", "dev", "", std::nullopt);
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        IntegrationsProviderMock mock(scenarioWith(
+            {{"collaborationScenario", {{"enabled", true}, {"locks", nlohmann::json::object()}, {"defaultApplication", test.defaults}}}}));
+        std::vector<std::string> texts;
+        for (const auto& integration : mock.integrationsForDrive(*drive, test.paths))
+            texts.push_back(integration.text());
+        EXPECT_EQ(texts, test.texts);
+        EXPECT_EQ(mock.integrationsForDrive(*drive).size(), test.defaults ? 9u : 6u);
+    }
+}
+
+TEST(TestModeIntegrations, AFileIdIsTheRecentEntrysAtTheDrivesMountPointLetterCaseCounting)
+{
+    auto scenario = scenarioWith({{"recentsScenario",
+                                   {{"entries", {{{"path", "/home/ann/Orvane/Work/Plans/Plan.docx"}, {"entryId", "entry-7"}}}},
+                                    {"requireDrives", false}}}});
+    IntegrationsProviderMock mock(scenario);
+    auto drive = Drive::make("Work", "UUID-1", "/home/ann/Orvane/Work/", "", "ann", "a.test", "a.test", "dev", "", std::nullopt);
+    EXPECT_EQ(mock.fileIdForPath("/Plans/Plan.docx", *drive), std::optional<std::string>("entry-7"));
+    EXPECT_EQ(mock.fileIdForPath("Plans/Plan.docx", *drive), std::optional<std::string>("entry-7"));
+    EXPECT_EQ(mock.fileIdForPath("/plans/plan.docx", *drive), std::nullopt);
+    EXPECT_EQ(mock.fileIdForPath("/Plans/Other.docx", *drive), std::nullopt);
+}
+
+TEST(TestModeIntegrations, TheDrivesCoEditingOptionsOfferTheMocksAppsWithItsDefault)
+{
+    auto store = std::make_shared<DKUserPreferences>(std::make_shared<DKUserPreferencesInMemoryStorage>(DKUserPreferences::defaultPreferences()), nullptr);
+    auto updater = std::make_shared<OVPreferencesUpdater>(nullptr, nullptr, store, nullptr);
+    auto drive = Drive::make("Work", "UUID-1", "/home/ann/Orvane/Work", "", "ann", "a.test", "a.test", "dev", "", std::nullopt);
+    for (bool defaults : {true, false}) {
+        SCOPED_TRACE(defaults ? "with defaults" : "without defaults");
+        auto mock = std::make_shared<IntegrationsProviderMock>(scenarioWith(
+            {{"collaborationScenario", {{"enabled", true}, {"locks", nlohmann::json::object()}, {"defaultApplication", defaults}}}}));
+        CollaborationPreferencesViewModel options(updater, [mock](const Drive& owner) { return mock->integrationsForDrive(owner); }, *drive);
+        std::set<std::string> apps;
+        for (const auto& integration : options.integrations())
+            apps.insert(integration.appId());
+        EXPECT_EQ(apps, (std::set<std::string>{"mscollabdesktop", "mswopi", "gdoc"}));
+        // With the scenario's default choices one app is the drive's default; without them the user chooses.
+        EXPECT_EQ(options.defaultIntegration().has_value(), defaults);
+        if (defaults) {
+            EXPECT_TRUE(options.defaultIntegration()->collaborationDefault());
+        }
+    }
 }
