@@ -3,7 +3,7 @@
 // folders, preferences and connection; the search window over the scenario's answers for its mounted
 // drives; the main tab bar naming the scenario's drives as the settings tab changes them; the home tab's
 // recent files existing as the scenario's co-editing says; the drives world's counts, delays and
-// malformed values; the partner integrations the co-editing options offer.
+// malformed values; the partner integrations the co-editing options offer; the scenario's locks.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -25,6 +25,7 @@
 #include "App/TestHarness/CloudConfigurationUpdatesNotifierMock.h"
 #include "App/TestHarness/ConnectionMonitorMock.h"
 #include "App/TestHarness/IntegrationsProviderMock.h"
+#include "App/TestHarness/LockStatusFetcherMock.h"
 #include "App/TestHarness/RecentsFileSystemInteractorMock.h"
 #include "Common/UserInfo/DKUserPreferencesInMemoryStorage.h"
 #include "Components/Preferences/CollaborationPreferencesViewModel.h"
@@ -573,5 +574,33 @@ TEST(TestModeIntegrations, TheDrivesCoEditingOptionsOfferTheMocksAppsWithItsDefa
         if (defaults) {
             EXPECT_TRUE(options.defaultIntegration()->collaborationDefault());
         }
+    }
+}
+
+TEST(TestModeLocks, AFileIsLockedByTheScenariosOwnerAtItsFullPathLetterCaseCounting)
+{
+    auto scenario = scenarioWith(
+        {{"collaborationScenario",
+          {{"enabled", true},
+           {"defaultApplication", true},
+           {"locks",
+            {{"/home/ann/Orvane/Work/Plans/Plan.docx", {{"owner", {{"id", "u7"}, {"firstName", "Raj"}, {"lastName", "Patel"}}}}},
+             {"/home/ann/Orvane/Work/Broken.docx", {{"owner", "nobody"}}}}}}}});
+    LockStatusFetcherMock mock(*scenario);
+    auto work = Drive::make("Work", "UUID-1", "/home/ann/Orvane/Work", "", "ann", "a.test", "a.test", "dev", "", std::nullopt);
+    struct Case {
+        const char* path;
+        std::optional<std::string> owner;
+    };
+    for (const auto& test : {Case{"/Plans/Plan.docx", "Raj"}, Case{"/plans/plan.docx", std::nullopt}, Case{"/Other.docx", std::nullopt},
+                             Case{"/Broken.docx", std::nullopt}}) {
+        SCOPED_TRACE(test.path);
+        bool answered = false;
+        mock.fetchFileLockFor(*work, test.path, [&](std::optional<OVRemoteFileLock> lock, std::optional<Error> error) {
+            answered = true;
+            EXPECT_FALSE(error);
+            EXPECT_EQ(lock && lock->owner() ? std::optional(lock->owner()->firstName) : std::nullopt, test.owner);
+        });
+        EXPECT_TRUE(answered) << "answered before returning";
     }
 }
