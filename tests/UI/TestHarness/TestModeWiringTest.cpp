@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 
@@ -226,6 +227,26 @@ TEST(TestModeSettingsTab, ListsTheScenariosDrivesAndOfflineFolders)
     ASSERT_EQ(folders->entries().size(), 1u);
     EXPECT_EQ(folders->entries().front().subscribedPath().path(), "/Reports/2026");
     EXPECT_TRUE(tab.pages->offlineFoldersAllowed());
+}
+
+TEST(TestModeSettingsTab, ThePreferencesPageStartsFromTheScenariosStoredValues)
+{
+    application();
+    auto tab = ScenarioSettingsTab(scenarioWith(
+        {{"preferencesScenario",
+          {{"proxySettings",
+            {{"proxyEnabled", true}, {"port", "3128"}, {"address", "proxy.example.lan"}, {"requiresAuthentication", false},
+             {"username", "ann"}, {"password", "pw-example"}}},
+           {"bandwidthThrottling", {{"maxUploadKBps", 500}, {"maxDownloadKBps", 0}}}}}}));
+    tab.window->showPage(SettingsWindow::Page::preferences);
+    pump(5);
+    auto field = [&](const char* identifier) {
+        auto* found = tab.window->findChild<QLineEdit*>(identifier);
+        return found ? found->text().toStdString() : std::string("(none)");
+    };
+    EXPECT_EQ(field("PreferencesView-IpTextField"), "proxy.example.lan");
+    EXPECT_EQ(field("PreferencesView-PortTextField"), "3128");
+    EXPECT_EQ(field("PreferencesView-MaxUploadSpeedTextField"), "500");
 }
 
 TEST(TestModeSettingsTab, TheScenariosSyncSwitchReachesTheDrivesPage)
