@@ -275,6 +275,7 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
         self->m_scenario = scenario;
         // The onboarding tips the scenario switches on, one store for every window of the run.
         self->m_tipsStorage = OnboardingScenarios::makeTipsStorage(*scenario);
+        self->m_tabBarTips = OnboardingTipsCenter::create(self->m_tipsStorage, std::make_shared<QtOnboardingTipPresenter>());
         auto versionUpdater = OVVersionUpdater::withMainBundle();
         versionUpdater->setEngine(std::make_shared<VersionUpdaterEngineMock>());
         versionUpdater->notifyCheckFinishedWithVersionAvailable(scenario->updateAvailable());
@@ -322,7 +323,7 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
         if (!realSettingsTabRequested()) {
             std::weak_ptr<MainFlowController> flow = self->m_mainFlowController;
             self->m_settingsPages = ScenarioSettingsPages::make(
-                *scenario, {connectionMonitor, self->m_cloudConfiguration, nullptr, self->m_alertDisplay,
+                *scenario, {connectionMonitor, self->m_cloudConfiguration, self->m_tabBarTips, self->m_alertDisplay,
                             [flow] {
                                 if (auto shown = flow.lock())
                                     shown->hideUI();
@@ -359,7 +360,6 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
         }
         // The tab bar's co-editing tip over the test run's tips (the scenario's).
         if (harnessWindowRequested("tabBarTip")) {
-            self->m_tabBarTips = OnboardingTipsCenter::create(self->m_tipsStorage, std::make_shared<QtOnboardingTipPresenter>());
             for (auto* tabBar : shownTabBars())
                 tabBar->setOnboardingTipsCenter(self->m_tabBarTips);
         }

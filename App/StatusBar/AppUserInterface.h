@@ -155,7 +155,7 @@ private:
     std::unique_ptr<SearchWindowsForTesting> m_searchWindows;  // the screenshot walk's
     std::unique_ptr<CollaborationWindowsForTesting> m_collaborationWindows;  // the screenshot walk's
     std::unique_ptr<DrivesSettingsTestWindows> m_drivesSettings;  // the screenshot walk's
-    std::shared_ptr<class OnboardingTipsCenter> m_tabBarTips;      // the screenshot walk's tab-bar tip
+    std::shared_ptr<class OnboardingTipsCenter> m_tabBarTips;      // test mode: the tips over the scenario's store
     std::unique_ptr<LoginScenarioWalk> m_loginWalk;          // the screenshot walk's
     std::shared_ptr<std::function<void()>> m_loginWalkPoll;  // waits for the login windows' pages
     std::shared_ptr<AppSettingsPages> m_settingsPages;

@@ -103,6 +103,7 @@ TEST_F(UIApplication, ScreenshotWalkWritesEveryScenariosWindows)
         {"tab-bar-tip", {"MainTabBar-Window", "OnboardingTip-Popover", "StatusBarItem"}},
         {"settings-tab", {"MainTabBar-Window", "StatusBarItem"}},
         {"home-search", {"MainTabBar-Window", "Search-Window", "StatusBarItem"}},
+        {"settings-tab-tip", {"MainTabBar-Window", "OnboardingTip-Popover", "StatusBarItem"}},
         {"advanced", {"MainTabBar-Window", "DrivesView-Window", "AdvancedWindow-ConnectionDetails", "AdvancedWindow-ConnectedFolders",
                       "ConnectedFolderPicker", "StatusBarItem"}},
         {"skipped-files", {"MainTabBar-Window", "SkippedFilesView-Confirmation", "StatusBarItem"}},
@@ -149,7 +150,7 @@ TEST_F(UIApplication, ScreenshotWalkWritesEveryScenariosWindows)
             world.addEnvironment("ORVANE_UI_WINDOWS=drives");
         if (walk.scenario == "tab-bar-tip")
             world.addEnvironment("ORVANE_UI_WINDOWS=tabBarTip");
-        if (walk.scenario == "settings-tab")
+        if (walk.scenario == "settings-tab" || walk.scenario == "settings-tab-tip")
             world.addEnvironment("ORVANE_UI_WINDOWS=scenarioSettings");
         if (walk.scenario == "home-search")
             world.addEnvironment("ORVANE_UI_WINDOWS=scenarioSearch");

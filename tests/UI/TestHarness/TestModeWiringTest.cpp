@@ -249,6 +249,25 @@ TEST(TestModeSettingsTab, ThePreferencesPageStartsFromTheScenariosStoredValues)
     EXPECT_EQ(field("PreferencesView-MaxUploadSpeedTextField"), "500");
 }
 
+TEST(TestModeSettingsTab, TheRunsTipsShowOnItsDrivesPage)
+{
+    application();
+    auto scenario = scenarioWith(
+        {{"drivesScenario", twoDrives()}, {"onboardingTipScenario", {{"enabledTips", {"openDriveConfigurationCollaborationTip"}}}}});
+    auto tips = OnboardingScenarios::makeTipsStorage(*scenario);
+    auto pages = ScenarioSettingsPages::make(*scenario, {ConnectionMonitorMock::create(*scenario, DispatchQueue::main()), nullptr,
+                                                         OnboardingTipsCenter::create(tips, std::make_shared<QtOnboardingTipPresenter>()),
+                                                         std::make_shared<DialogAlertDisplay>(), {}, nullptr, {}});
+    std::unique_ptr<SettingsWindow> window(pages->makeSettingsWindow(nullptr));
+    window->resize(455, 576);
+    window->show();
+    auto* popover = waitForTip();
+    ASSERT_TRUE(popover) << "the scenario's tip did not show";
+    popover->findChild<QPushButton*>("OnboardingTip-DismissButton")->click();
+    pump(5);
+    EXPECT_EQ(tips->tipState("openDriveConfigurationCollaborationTip"), OnboardingTipState::done);
+}
+
 TEST(TestModeSettingsTab, TheScenariosSyncSwitchReachesTheDrivesPage)
 {
     application();
