@@ -338,8 +338,8 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
                     tabBar->selectTab(MainTabBarViewController::kSettingsTab);
         }
         // The search window over the scenario's answers and the drives world's mounted drives, unless a step asks for the
-        // one over the services.
-        if (!harnessWindowRequested("homeSearch")) {
+        // one over the services, or the harness's search windows hold the home tab's field.
+        if (!harnessWindowRequested("homeSearch") && !harnessWindowRequested("search")) {
             auto drives = [scenarioDrives] { return scenarioDrives->mountedDrives(); };
             self->m_searchPresenter = std::make_unique<SearchWindowPresenter>(SearchWindowsForTesting::windowFactory(
                 scenario, std::move(drives),

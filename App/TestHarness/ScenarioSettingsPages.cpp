@@ -34,6 +34,21 @@ std::shared_ptr<OVPreferencesUpdater> preferencesUpdater(const nlohmann::json& h
     return updater;
 }
 
+// The world's configured drives (the harness answers at once).
+AdvancedSettingsHarness::Drives configuredDrives(const std::shared_ptr<DrivesSettingsHarness>& world)
+{
+    AdvancedSettingsHarness::Drives listed;
+    if (!world)
+        return listed;
+    world->drivesProvider()->load({100, 0}, [&listed](const auto& sections, const auto&) {
+        for (const auto& section : sections)
+            for (const auto& item : section)
+                if (item.drive)
+                    listed.push_back(item.drive);
+    });
+    return listed;
+}
+
 }  // namespace
 
 std::shared_ptr<AppSettingsPages> ScenarioSettingsPages::make(const OVTestScenario& scenario, Mocks mocks)
@@ -43,20 +58,10 @@ std::shared_ptr<AppSettingsPages> ScenarioSettingsPages::make(const OVTestScenar
                                  : DrivesSettingsHarness::make(scenario.subScenario("drivesScenario"), scenario.subScenario("offlineFoldersScenario"));
     // The drives' advanced windows over the drives scenario's "advanced" world, for the same drives.
     const auto& drives = scenario.subScenario("drivesScenario");
-    parts.advancedHarness = AdvancedSettingsHarness::make(drives.is_object() ? drives.value("advanced", nlohmann::json()) : nlohmann::json(),
-                                                          [world = std::weak_ptr<DrivesSettingsHarness>(parts.harness)] {
-                                                              AdvancedSettingsHarness::Drives listed;
-                                                              auto shown = world.lock();
-                                                              if (!shown)
-                                                                  return listed;
-                                                              shown->drivesProvider()->load({100, 0}, [&listed](const auto& sections, const auto&) {
-                                                                  for (const auto& section : sections)
-                                                                      for (const auto& item : section)
-                                                                          if (item.drive)
-                                                                              listed.push_back(item.drive);
-                                                              });
-                                                              return listed;
-                                                          });
+    auto advanced = drives.is_object() && drives.contains("advanced") ? drives["advanced"] : nlohmann::json();
+    parts.advancedHarness = AdvancedSettingsHarness::make(advanced, [world = std::weak_ptr<DrivesSettingsHarness>(parts.harness)] {
+        return configuredDrives(world.lock());
+    });
     parts.preferencesUpdater = preferencesUpdater(scenario.subScenario("helpScenario"), scenario.subScenario("preferencesScenario"));
     parts.languageSettings = std::make_shared<InMemoryLanguageSettings>();
     parts.supportLogProvider = std::make_shared<HelpScenarioSupportLogsProvider>(scenario.subScenario("helpScenario"));
