@@ -215,7 +215,8 @@ SettingsWindow* AppSettingsPages::makeSettingsWindow(QWidget* parent)
             return provider && !provider->items().empty();
         },
         m_parts.supportLogProvider,
-        [] { return true; },
+        // Contact support sends only while the service is reachable.
+        [monitor = m_parts.connectionMonitor] { return !monitor || monitor->isInterfaceEnabled(); },
         HelpAddresses{}};
     // Without its services a page stays the window's placeholder (an empty maker).
     SettingsWindow::PageMaker drivesPage;

@@ -268,6 +268,20 @@ TEST(TestModeSettingsTab, TheRunsTipsShowOnItsDrivesPage)
     EXPECT_EQ(tips->tipState("openDriveConfigurationCollaborationTip"), OnboardingTipState::done);
 }
 
+TEST(TestModeSettingsTab, ContactSupportFollowsTheScenariosConnection)
+{
+    application();
+    for (bool connected : {true, false}) {
+        SCOPED_TRACE(connected ? "connected" : "offline");
+        auto info = statusInfo(false);
+        info["connected"] = connected;
+        auto tab = ScenarioSettingsTab(scenarioWith({{"statusScenario", {{"statusInfo", info}, {"unstableConnection", false}}}}));
+        const auto& reachable = tab.window->helpFlow().collaborators().contactSupport.isInterfaceEnabled;
+        ASSERT_TRUE(reachable);
+        EXPECT_EQ(reachable(), connected);
+    }
+}
+
 TEST(TestModeSettingsTab, TheScenariosSyncSwitchReachesTheDrivesPage)
 {
     application();
