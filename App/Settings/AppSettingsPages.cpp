@@ -8,10 +8,12 @@
 #include "Components/Preferences/CollaborationPreferencesViewModel.h"
 #include "Components/UIKit/Onboarding/OnboardingTips.h"
 #include "Components/DriveOperationCoordinators/OVMountPoint.h"
+#include "Components/AdvancedSettings/AdvancedSettingsHarness.h"
 #include "Components/DrivesSettings/Adapters/AdvancedAdapters.h"
 #include "Components/DrivesSettings/Adapters/DrivesServiceAdapters.h"
 #include "Components/DrivesSettings/Adapters/OfflineFoldersAdapters.h"
 #include "Components/DrivesSettings/DrivesFlowController.h"
+#include "Components/DrivesSettings/DrivesSettingsHarness.h"
 #include "Components/DrivesSettings/DrivesStrings.h"
 #include "Components/DrivesSettings/DrivesViewModel.h"
 #include "Components/DrivesSettings/ManageOfflineFoldersViewModel.h"
@@ -85,8 +87,17 @@ std::shared_ptr<AppSettingsPages> AppSettingsPages::create(Parts parts)
         pages->m_offlineFoldersProvider = OfflineFoldersListProvider::create(made.offlineFolders, made.listenersDispatcher);
         pages->m_offlineFoldersAllowed = true;
     }
+    pages->m_drivesList = pages->m_drivesProvider;
+    pages->m_offlineFoldersList = pages->m_offlineFoldersProvider;
+    if (made.harness) {
+        pages->m_drivesList = made.harness->drivesProvider();
+        pages->m_offlineFoldersList = made.harness->offlineFoldersProvider();
+        pages->m_offlineFoldersAllowed = true;
+    }
     pages->m_configureDrive = std::make_shared<ConfigureDrivePresenter>(
-        [configurer = made.driveConfigurer](const std::shared_ptr<Drive>& drive) -> std::shared_ptr<DriveConfiguring> {
+        [configurer = made.driveConfigurer, harness = made.harness](const std::shared_ptr<Drive>& drive) -> std::shared_ptr<DriveConfiguring> {
+            if (harness)
+                return harness->configurer();
             if (!configurer)
                 return std::make_shared<UnavailableDriveConfiguring>();
             return std::make_shared<AppDriveConfiguring>(configurer, drive);
@@ -128,10 +139,11 @@ std::shared_ptr<AppSettingsPages> AppSettingsPages::create(Parts parts)
             shown->present(drive, previouslyConnected);
     };
     callbacks.closeRootUIContainer = made.closeRootUIContainer;
-    callbacks.makeAdvancedWindow = [weak = std::weak_ptr<AppSettingsPages>(pages)](const std::shared_ptr<Drive>& drive) {
-        auto self = weak.lock();
-        return self ? self->makeAdvancedWindow(drive) : nullptr;
-    };
+    if (!made.harness || made.advancedHarness)
+        callbacks.makeAdvancedWindow = [weak = std::weak_ptr<AppSettingsPages>(pages)](const std::shared_ptr<Drive>& drive) {
+            auto self = weak.lock();
+            return self ? self->makeAdvancedWindow(drive) : nullptr;
+        };
     pages->m_flowAlerts = std::make_shared<BannerAlertCenter>();
     pages->m_flow = std::make_shared<DrivesFlowController>(std::move(callbacks), made.connectionMonitor, pages->m_flowAlerts);
     return pages;
@@ -145,14 +157,17 @@ QWidget* AppSettingsPages::makeDrivesPage(QWidget* parent)
 {
     auto alerts = std::make_shared<BannerAlertCenter>();
     auto dialogs = std::make_shared<WindowDialogCenter>(parent);
-    auto model = DrivesViewModel::create({std::make_shared<DriveConnectorAdapter>(m_parts.driveConnector),
-                                          std::make_shared<DriveRemoverAdapter>(m_parts.driveRemover), m_parts.unsyncedFilesCounter,
-                                          m_parts.uploadingFilesMigrator,
-                                          std::make_shared<AppDriveFolderOpener>(), m_parts.connectionMonitor, dialogs, alerts,
-                                          m_parts.systemAlerts, m_parts.uiTestsMode, nullptr},
-                                         m_flow);
+    const auto& harness = m_parts.harness;
+    auto model = DrivesViewModel::create(
+        {harness ? harness->connector() : std::make_shared<DriveConnectorAdapter>(m_parts.driveConnector),
+         harness ? harness->remover() : std::make_shared<DriveRemoverAdapter>(m_parts.driveRemover),
+         harness ? harness->unsyncedFilesCounter() : m_parts.unsyncedFilesCounter,
+         harness ? harness->migrator() : m_parts.uploadingFilesMigrator,
+         harness ? harness->folderOpener() : std::make_shared<AppDriveFolderOpener>(), m_parts.connectionMonitor, dialogs, alerts,
+         m_parts.systemAlerts, m_parts.uiTestsMode, nullptr},
+        m_flow);
     model->setOnboardingTipsCenter(m_parts.onboardingTipsCenter);
-    auto* page = new DrivesViewController(m_drivesProvider, model, parent);
+    auto* page = new DrivesViewController(m_drivesList, model, parent);
     alerts->attach(page->alertBanner());
     m_flowAlerts->attach(page->alertBanner());
     page->setConfirmOpenConfigureDrive([presenter = std::weak_ptr<ConfigureDrivePresenter>(m_configureDrive)](
@@ -168,10 +183,12 @@ QWidget* AppSettingsPages::makeDrivesPage(QWidget* parent)
 QWidget* AppSettingsPages::makeOfflineFoldersPage(QWidget* parent)
 {
     auto alerts = std::make_shared<BannerAlertCenter>();
+    const auto& harness = m_parts.harness;
     auto model = std::make_shared<ManageOfflineFoldersViewModel>(ManageOfflineFoldersViewModel::Collaborators{
-        std::make_shared<OfflineServiceFoldersManager>(m_parts.offlineService), std::make_shared<AppDriveFolderOpener>(), alerts,
-        m_parts.connectionMonitor, m_parts.uiTestsMode, m_parts.closeRootUIContainer});
-    auto* page = new ManageOfflineFoldersViewController(m_offlineFoldersProvider, model, parent);
+        harness ? harness->offlineFoldersManager() : std::make_shared<OfflineServiceFoldersManager>(m_parts.offlineService),
+        harness ? harness->folderOpener() : std::make_shared<AppDriveFolderOpener>(), alerts, m_parts.connectionMonitor,
+        m_parts.uiTestsMode, m_parts.closeRootUIContainer});
+    auto* page = new ManageOfflineFoldersViewController(m_offlineFoldersList, model, parent);
     alerts->attach(page->alertBanner());
     return page;
 }
@@ -185,18 +202,30 @@ SettingsWindow* AppSettingsPages::makeSettingsWindow(QWidget* parent)
         m_parts.restartApplication,
         m_parts.closeRootUIContainer,
         m_parts.urlOpener ? m_parts.urlOpener : OVURLOpener::defaultOpener(),
-        [provider = m_drivesProvider] { return provider && !provider->items().empty(); },
+        [provider = m_drivesProvider, harnessList = m_parts.harness ? m_drivesList : nullptr] {
+            if (harnessList) {
+                // The harness answers at once.
+                bool any = false;
+                harnessList->load({1, 0}, [&any](const auto& sections, const auto&) {
+                    for (const auto& section : sections)
+                        any = any || !section.empty();
+                });
+                return any;
+            }
+            return provider && !provider->items().empty();
+        },
         m_parts.supportLogProvider,
-        [] { return true; },
+        // Contact support sends only while the service is reachable.
+        [monitor = m_parts.connectionMonitor] { return !monitor || monitor->isInterfaceEnabled(); },
         HelpAddresses{}};
     // Without its services a page stays the window's placeholder (an empty maker).
     SettingsWindow::PageMaker drivesPage;
-    if (m_drivesProvider)
+    if (m_drivesList)
         drivesPage = [self](QWidget* pageParent) {
             return SettingsPageItem::wrap(self->makeDrivesPage(pageParent), DrivesStrings::navigationTitle());
         };
     SettingsWindow::PageMaker offlinePage;
-    if (m_offlineFoldersProvider)
+    if (m_offlineFoldersList)
         offlinePage = [self](QWidget* pageParent) {
             return SettingsPageItem::wrap(self->makeOfflineFoldersPage(pageParent), OfflineFoldersStrings::navigationTitle());
         };
@@ -208,7 +237,7 @@ SettingsWindow* AppSettingsPages::makeSettingsWindow(QWidget* parent)
 
 void AppSettingsPages::setOfflineFoldersAllowed(bool allowed)
 {
-    allowed = allowed && m_offlineFoldersProvider;
+    allowed = allowed && m_offlineFoldersList;
     if (allowed == m_offlineFoldersAllowed)
         return;
     m_offlineFoldersAllowed = allowed;
@@ -223,6 +252,34 @@ std::unique_ptr<AdvancedWindowFlow> AppSettingsPages::makeAdvancedWindow(const s
         return nullptr;
     AdvancedWindowFlowController::Dependencies dependencies;
     dependencies.drive = drive;
+    if (const auto& advanced = m_parts.advancedHarness) {
+        dependencies.hostsProvider = advanced->hostsProvider(drive->driveUUID);
+        dependencies.hostsSupervisor = advanced->hostsSupervisor();
+        dependencies.connectedFoldersProvider = advanced->connectedFoldersProvider(drive);
+        dependencies.connectedFoldersManager = advanced->connectedFoldersManager();
+        dependencies.folderOpener = advanced->folderOpener();
+        dependencies.connectionMonitor = m_parts.connectionMonitor;
+        dependencies.picker.mountedDrives = [drives = m_drivesList] {
+            ConnectedFolderPicker::Drives mounted;
+            if (drives)
+                drives->load({100, 0}, [&mounted](const auto& sections, const auto&) {  // the harness answers at once
+                    for (const auto& section : sections)
+                        for (const auto& item : section)
+                            if (item.drive && item.mounted)
+                                mounted.push_back(item.drive);
+                });
+            return mounted;
+        };
+        dependencies.picker.isConnectedCloudFolder = [advanced](const std::string& cloudPath, const Drive& owner) {
+            return advanced->isConnectedCloudFolder(cloudPath, owner);
+        };
+        dependencies.isApplianceAvailable = [advanced, configurations = m_configurations](const Drive& owner) {
+            return advanced->isApplianceAvailable(owner) || (configurations && configurations->isVortiqAvailableForDrive(owner));
+        };
+        dependencies.uiTestsMode = m_parts.uiTestsMode;
+        dependencies.cloudConfigurationChanged = m_configurationChanged;
+        return std::make_unique<AdvancedWindowFlowController>(std::move(dependencies));
+    }
     if (m_parts.driveHosts) {
         dependencies.hostsProvider = DriveHostsProvider::create(m_parts.driveHosts, drive->driveUUID, m_parts.listenersDispatcher);
         dependencies.hostsSupervisor = std::make_shared<DriveHostsSupervisor>(m_parts.driveHosts);

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class AdvancedSettingsHarness;
 class AdvancedWindowFlow;
 class ConnectedFolderPickerDialog;
 class AlertDisplay;
@@ -31,6 +32,11 @@ class DKDrivesService;
 class DKOfflineFoldersProvider;
 class DKOfflineService;
 class DrivesFlowController;
+class DrivesSettingsHarness;
+struct DrivesListItem;
+class OfflineFoldersEntry;
+template <typename Model>
+class Provider;
 class DrivesServiceDrivesProvider;
 class OfflineFoldersListProvider;
 class OnboardingTipsCenter;
@@ -75,6 +81,12 @@ public:
         // (none: the options show that no app can co-edit).
         CollaborationPreferencesViewModel::IntegrationsForDrive collaborationIntegrations;
         bool uiTestsMode = false;
+        // The test harness's drives and offline folders (the scenario's world) in place of the drives,
+        // offline and configurer services above; with it, the drives' advanced windows come from
+        // `advancedHarness` (none: no advanced window), the appliance available where that world or the
+        // cloud configuration says so.
+        std::shared_ptr<DrivesSettingsHarness> harness;
+        std::shared_ptr<AdvancedSettingsHarness> advancedHarness;
     };
 
     static std::shared_ptr<AppSettingsPages> create(Parts parts);
@@ -116,6 +128,9 @@ private:
     Parts m_parts;
     std::shared_ptr<DrivesServiceDrivesProvider> m_drivesProvider;
     std::shared_ptr<OfflineFoldersListProvider> m_offlineFoldersProvider;
+    // What the pages list: the providers above, or the harness's.
+    std::shared_ptr<Provider<DrivesListItem>> m_drivesList;
+    std::shared_ptr<Provider<OfflineFoldersEntry>> m_offlineFoldersList;
     std::shared_ptr<ConfigureDrivePresenter> m_configureDrive;
     std::shared_ptr<DrivesFlowController> m_flow;
     std::shared_ptr<DKCloudConfigurationUpdatesObserver> m_configurationObserver;  // the notifier holds it weakly

@@ -63,6 +63,11 @@
 #include "App/Notifications/UserNotificationCenterDelegate.h"
 #include "App/TestHarness/CloudConfigurationUpdatesNotifierMock.h"
 #include "App/TestHarness/ConnectionMonitorMock.h"
+#include "App/TestHarness/IntegrationsProviderMock.h"
+#include "App/TestHarness/RecentsFileSystemInteractorMock.h"
+#include "App/TestHarness/ScenarioDrivesSource.h"
+#include "App/TestHarness/ScenarioSettingsPages.h"
+#include "Components/DrivesSettings/DrivesSettingsHarness.h"
 #include "App/TestHarness/DKLocalizedNotificationsCoordinator.h"
 #include "App/TestHarness/SyncStatusNotifierMock.h"
 #include "App/TestHarness/HarnessAlertCatalogue.h"
@@ -106,6 +111,17 @@ bool harnessWindowRequested(const char* name)
 {
     const char* windows = std::getenv("ORVANE_UI_WINDOWS");
     return windows && std::string(windows).find(name) != std::string::npos;
+}
+
+// The harness's steps over the application's own settings tab (its services' drives and preferences).
+bool realSettingsTabRequested() { return harnessWindowRequested("settingsTab") || harnessWindowRequested("settingsTabPreferences"); }
+
+// The harness's steps over any of the application's services: the main tab bar then names the services'
+// drives too.
+bool realServicesRequested()
+{
+    return realSettingsTabRequested() || harnessWindowRequested("homeSearch") || harnessWindowRequested("realSkippedFiles") ||
+           harnessWindowRequested("daemonAlert");
 }
 
 // The screenshot walk's text of what the windows show: each visible window with an identifier, then each
@@ -257,6 +273,9 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
         if (!self || self->m_mainFlowController)
             return;
         self->m_scenario = scenario;
+        // The onboarding tips the scenario switches on, one store for every window of the run.
+        self->m_tipsStorage = OnboardingScenarios::makeTipsStorage(*scenario);
+        self->m_tabBarTips = OnboardingTipsCenter::create(self->m_tipsStorage, std::make_shared<QtOnboardingTipPresenter>());
         auto versionUpdater = OVVersionUpdater::withMainBundle();
         versionUpdater->setEngine(std::make_shared<VersionUpdaterEngineMock>());
         versionUpdater->notifyCheckFinishedWithVersionAvailable(scenario->updateAvailable());
@@ -272,30 +291,75 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
         self->m_cloudConfiguration->scheduleSteps(onMainQueue);
         auto dependencies = std::make_shared<ApplicationDependencies>(launchContext, OVURLOpener::defaultOpener(), syncStatusNotifier,
                                                                       connectionMonitor);
-        auto tabBarModel = std::make_shared<MainTabBarViewModel>(self->m_drivesSource, dependencies->syncStatusNotifier());
+        // The scenario's drives, as the settings tab's pages list and change them, and as the tab bar names them.
+        auto drivesWorld = DrivesSettingsHarness::make(scenario->subScenario("drivesScenario"), scenario->subScenario("offlineFoldersScenario"));
+        auto scenarioDrives = std::make_shared<ScenarioDrivesSource>(drivesWorld);
+        std::shared_ptr<MainTabBarDrivesSource> drivesSource = self->m_drivesSource;
+        if (!realServicesRequested())
+            drivesSource = scenarioDrives;
+        auto tabBarModel = std::make_shared<MainTabBarViewModel>(drivesSource, dependencies->syncStatusNotifier());
         // The recents list shows the scenario's entries.
         auto home = std::make_shared<HomeDependencies>();
         home->recentsProvider = std::make_shared<RecentsScenarioProvider>(scenario->subScenario("recentsScenario"));
         home->viewModel.connectionMonitor = dependencies->connectionMonitor();
+        // Its files exist as the scenario's co-editing says; opening one opens nothing; a missing one is
+        // the application's alert.
+        home->viewModel.fileSystemInteractor = std::make_shared<RecentsFileSystemInteractorMock>(*scenario);
+        home->viewModel.flow.showErrorAlert = [weakSelf](const std::string& text) {
+            auto self = weakSelf.lock();
+            if (!self)
+                return;
+            MessageProvider message;
+            message.messageText = text;
+            message.alertStyle = MessageProvider::AlertStyle::critical;
+            message.addButtonWithTitle(GenericStrings::ok());
+            self->m_alertDisplay->present(message, {});
+        };
         tabBarModel->setHomeDependencies(home);
         self->m_mainFlowController = std::make_shared<MainFlowController>(
             MainUIMode::window, versionUpdater, dependencies, self->attachingContainerFactory(tabBarModel));
         self->m_mainFlowController->showUI(nullptr, false);
+        // The settings tab over the scenario, unless a step asks for the one over the services.
+        if (!realSettingsTabRequested()) {
+            std::weak_ptr<MainFlowController> flow = self->m_mainFlowController;
+            self->m_settingsPages = ScenarioSettingsPages::make(
+                *scenario, {connectionMonitor, self->m_cloudConfiguration, self->m_tabBarTips, self->m_alertDisplay,
+                            [flow] {
+                                if (auto shown = flow.lock())
+                                    shown->hideUI();
+                            },
+                            drivesWorld,
+                            [integrations = std::make_shared<IntegrationsProviderMock>(scenario)](const Drive& drive) {
+                                return integrations->integrationsForDrive(drive);
+                            }});
+            self->attachToTabBars();
+            if (harnessWindowRequested("scenarioSettings"))
+                for (auto* tabBar : shownTabBars())
+                    tabBar->selectTab(MainTabBarViewController::kSettingsTab);
+        }
+        // The search window over the scenario's answers and the drives world's mounted drives, unless a step asks for the
+        // one over the services, or the harness's search windows hold the home tab's field.
+        if (!harnessWindowRequested("homeSearch") && !harnessWindowRequested("search")) {
+            auto drives = [scenarioDrives] { return scenarioDrives->mountedDrives(); };
+            self->m_searchPresenter = std::make_unique<SearchWindowPresenter>(SearchWindowsForTesting::windowFactory(
+                scenario, std::move(drives),
+                {[connectionMonitor] { return connectionMonitor->hasInternetConnection(); },
+                 [connectionMonitor] { return connectionMonitor->isSyncEnabled(); }}));
+            self->attachToTabBars();
+            if (harnessWindowRequested("scenarioSearch"))
+                // As a user would: the text typed in the home tab's field, then Return.
+                for (auto* tabBar : shownTabBars()) {
+                    tabBar->home().searchField().setText("plan");
+                    QMetaObject::invokeMethod(&tabBar->home().searchField(), "returnPressed");
+                }
+        }
         self->runHarnessSteps();  // the steps whose services came before the main window
         if (const char* gallery = std::getenv("ORVANE_UI_GALLERY"); gallery && std::string(gallery) == "1") {
             self->m_gallery = std::make_unique<GalleryWindow>();
             self->m_gallery->show();
         }
-        // The tab bar's co-editing tip over the tips the scenario's "onboardingTipScenario" "enabledTips" names.
+        // The tab bar's co-editing tip over the test run's tips (the scenario's).
         if (harnessWindowRequested("tabBarTip")) {
-            std::set<std::string> enabledTips;
-            auto tips = scenario->subScenario("onboardingTipScenario");
-            if (tips.is_object() && tips.contains("enabledTips") && tips["enabledTips"].is_array())
-                for (const auto& tip : tips["enabledTips"])
-                    if (tip.is_string())
-                        enabledTips.insert(tip.get<std::string>());
-            self->m_tabBarTips = OnboardingTipsCenter::create(std::make_shared<InMemoryTipsStorage>(std::move(enabledTips)),
-                                                              std::make_shared<QtOnboardingTipPresenter>());
             for (auto* tabBar : shownTabBars())
                 tabBar->setOnboardingTipsCenter(self->m_tabBarTips);
         }
@@ -321,7 +385,7 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
         if (harnessWindowRequested("drives") || harnessWindowRequested("offlineFolders")) {
             self->m_drivesSettings = std::make_unique<DrivesSettingsTestWindows>(
                 scenario->subScenario("drivesScenario"), scenario->subScenario("offlineFoldersScenario"), self->m_alertDisplay,
-                launchContext && launchContext->testModeEnabled(), scenario->subScenario("onboardingTipScenario"));
+                launchContext && launchContext->testModeEnabled(), self->m_tipsStorage);
             if (harnessWindowRequested("drives"))
                 self->m_drivesSettings->show(DrivesSettingsTestWindows::Page::drives);
             if (harnessWindowRequested("offlineFolders"))
@@ -664,8 +728,8 @@ void AppUserInterface::setSettingsPages(std::shared_ptr<AppSettingsPages> pages)
     std::weak_ptr<AppUserInterface> weakSelf = weak_from_this();
     DispatchQueue::main()->async([weakSelf, pages = std::move(pages)] {
         auto self = weakSelf.lock();
-        if (!self || !pages)
-            return;
+        if (!self || !pages || (self->m_scenario && !realSettingsTabRequested()))
+            return;  // the test harness keeps its scenario's settings tab
         self->m_settingsPages = pages;
         self->attachToTabBars();
         self->runHarnessSteps();
@@ -677,8 +741,8 @@ void AppUserInterface::setSearchWindowFactory(std::function<std::unique_ptr<Sear
     std::weak_ptr<AppUserInterface> weakSelf = weak_from_this();
     DispatchQueue::main()->async([weakSelf, factory = std::move(factory)] {
         auto self = weakSelf.lock();
-        if (!self || !factory)
-            return;
+        if (!self || !factory || (self->m_scenario && !harnessWindowRequested("homeSearch")))
+            return;  // the test harness keeps its scenario's search
         self->m_searchPresenter = std::make_unique<SearchWindowPresenter>(factory);
         self->attachToTabBars();
         self->runHarnessSteps();

@@ -50,6 +50,7 @@ class DKLocalizedNotificationsCoordinator;
 class UserNotificationCenterDelegate;
 class CloudConfigurationUpdatesNotifierMock;
 class InMemoryOnboardingPagesStorage;
+class InMemoryTipsStorage;
 class OVConnectionMonitorProtocol;
 
 // Owner: AppDelegate. Queue: main, except showManageOfflineFolders() and showSkippedFiles(), which may be
@@ -71,7 +72,10 @@ public:
     // host runs. Nothing when it exists already.
     void setupMainUI(std::shared_ptr<OVLaunchContext> launchContext);
     // Test mode: the main window over the environment's scenario, the gallery when "ORVANE_UI_GALLERY"
-    // is "1", and the screenshot walk when "ORVANE_UI_SCREENSHOTS" names a folder.
+    // is "1", and the screenshot walk when "ORVANE_UI_SCREENSHOTS" names a folder. The scenario decides
+    // what the main window shows: the tab bar's drives and status, the recents and their files, the
+    // settings tab and the search window (those over the services only for the harness's real-services
+    // steps, "settingsTab", "homeSearch", "realSkippedFiles", "daemonAlert").
     void setupMainUIForTesting(std::shared_ptr<OVLaunchContext> launchContext);
     // The drives the main tab bar shows; set before setupMainUI (none: no drives).
     void setDrivesSource(std::shared_ptr<MainTabBarDrivesSource> drivesSource);
@@ -120,7 +124,8 @@ private:
     // Gives every main tab bar shown the settings pages (once) and the search presenter; main queue.
     void attachToTabBars();
     // Test mode: the harness's steps over the real settings tab and search field ("ORVANE_UI_WINDOWS"
-    // names "settingsTab", "settingsTabPreferences", "homeSearch"); main queue.
+    // names "settingsTab", "settingsTabPreferences", "homeSearch"; "scenarioSettings" and
+    // "scenarioSearch" take the scenario's instead); main queue.
     void runHarnessSteps();
     // Test mode: the scenario's walks of every alert, then of every notification; then `next`.
     void runAlertAndNotificationWalks(std::function<void()> next);
@@ -150,7 +155,7 @@ private:
     std::unique_ptr<SearchWindowsForTesting> m_searchWindows;  // the screenshot walk's
     std::unique_ptr<CollaborationWindowsForTesting> m_collaborationWindows;  // the screenshot walk's
     std::unique_ptr<DrivesSettingsTestWindows> m_drivesSettings;  // the screenshot walk's
-    std::shared_ptr<class OnboardingTipsCenter> m_tabBarTips;      // the screenshot walk's tab-bar tip
+    std::shared_ptr<class OnboardingTipsCenter> m_tabBarTips;      // test mode: the tips over the scenario's store
     std::unique_ptr<LoginScenarioWalk> m_loginWalk;          // the screenshot walk's
     std::shared_ptr<std::function<void()>> m_loginWalkPoll;  // waits for the login windows' pages
     std::shared_ptr<AppSettingsPages> m_settingsPages;
@@ -163,6 +168,7 @@ private:
     std::shared_ptr<UserNotificationCenterDelegate> m_notificationResponses;       // answers pace the walk
     std::shared_ptr<CloudConfigurationUpdatesNotifierMock> m_cloudConfiguration;   // the scenario's
     std::shared_ptr<InMemoryOnboardingPagesStorage> m_onboardingPagesStorage;      // the scenario's
+    std::shared_ptr<InMemoryTipsStorage> m_tipsStorage;                            // the scenario's
     std::shared_ptr<OVConnectionMonitorProtocol> m_connectionMonitor;              // the scenario's (test mode)
     // The skipped-files screen over the services (or the scenario's mock); main queue.
     SkippedFilesViewController* makeSkippedFiles(QWidget* parent);

@@ -1,6 +1,8 @@
 #include "Components/DrivesSettings/DrivesSettingsHarness.h"
 
 #include <algorithm>
+#include <chrono>
+#include <map>
 
 #include "Common/Logger/Logger.h"
 #include "Platform/Dispatch/DispatchQueue.h"
@@ -9,7 +11,10 @@ struct DrivesSettingsHarness::World {
     std::vector<DrivesListItem> drives;
     std::vector<OfflineFoldersEntry> offlineFolders;
     std::int64_t unsyncedFiles = 0;
+    std::map<std::string, std::int64_t> pendingUploads;  // drive UUID -> files not yet uploaded
     bool shouldForceEject = false;
+    std::chrono::milliseconds connectingDelay{0};
+    std::chrono::milliseconds disconnectingDelay{0};
     std::shared_ptr<RefreshNotifier> drivesNotifier = RefreshNotifier::create();
     std::shared_ptr<RefreshNotifier> foldersNotifier = RefreshNotifier::create();
 
@@ -27,6 +32,39 @@ struct DrivesSettingsHarness::World {
 namespace {
 
 using World = DrivesSettingsHarness::World;
+
+// The scenario's values, read without trusting their kinds: a value of another kind is the fallback.
+std::int64_t integerOr(const nlohmann::json& object, const char* key, std::int64_t fallback)
+{
+    auto found = object.is_object() ? object.find(key) : object.end();
+    return object.is_object() && found != object.end() && found->is_number_integer() ? found->get<std::int64_t>() : fallback;
+}
+
+bool booleanOr(const nlohmann::json& object, const char* key, bool fallback)
+{
+    auto found = object.is_object() ? object.find(key) : object.end();
+    return object.is_object() && found != object.end() && found->is_boolean() ? found->get<bool>() : fallback;
+}
+
+std::string textOr(const nlohmann::json& object, const char* key, std::string fallback)
+{
+    auto found = object.is_object() ? object.find(key) : object.end();
+    return object.is_object() && found != object.end() && found->is_string() ? found->get<std::string>() : fallback;
+}
+
+// Seconds between 0 and an hour; anything else is no delay.
+std::chrono::milliseconds delayOf(const nlohmann::json& object, const char* key)
+{
+    auto found = object.is_object() ? object.find(key) : object.end();
+    if (!object.is_object() || found == object.end() || !found->is_number())
+        return std::chrono::milliseconds(0);
+    double seconds = found->get<double>();
+    if (!(seconds >= 0) || seconds > 3600) {
+        Logger::sharedLogger()->error("Test harness: a drive delay not between 0 and 3600 s is none", {{"key", key}});
+        return std::chrono::milliseconds(0);
+    }
+    return std::chrono::milliseconds(static_cast<std::int64_t>(seconds * 1000));
+}
 
 template <typename Entry>
 class WorldProvider final : public Provider<Entry> {
@@ -47,22 +85,33 @@ private:
 class WorldConnector final : public DriveConnecting {
 public:
     explicit WorldConnector(std::shared_ptr<World> world) : m_world(std::move(world)) {}
-    void connect(const std::shared_ptr<Drive>& drive, Completion completion) override { answer(drive, true, true, std::move(completion)); }
+    void connect(const std::shared_ptr<Drive>& drive, Completion completion) override
+    {
+        answer(drive, true, true, m_world->connectingDelay, std::move(completion));
+    }
     void disconnect(const std::shared_ptr<Drive>& drive, bool, bool, Completion completion) override
     {
-        answer(drive, !m_world->shouldForceEject, false, std::move(completion));
+        answer(drive, !m_world->shouldForceEject, false, m_world->disconnectingDelay, std::move(completion));
     }
-    void forceDisconnect(const std::shared_ptr<Drive>& drive, Completion completion) override { answer(drive, true, false, std::move(completion)); }
+    void forceDisconnect(const std::shared_ptr<Drive>& drive, Completion completion) override
+    {
+        answer(drive, true, false, m_world->disconnectingDelay, std::move(completion));
+    }
 
 private:
-    void answer(const std::shared_ptr<Drive>& drive, bool success, bool mounted, Completion completion)
+    // After the scenario's delay (none: on the main queue's next turn).
+    void answer(const std::shared_ptr<Drive>& drive, bool success, bool mounted, std::chrono::milliseconds delay, Completion completion)
     {
-        DispatchQueue::main()->async([world = m_world, drive, success, mounted, completion = std::move(completion)] {
+        auto done = [world = m_world, drive, success, mounted, completion = std::move(completion)] {
             if (success)
                 world->setMounted(*drive, mounted);
             if (completion)
                 completion(success, success ? std::nullopt : std::optional(Error::make("com.tests.orvane", -1, "busy")));
-        });
+        };
+        if (delay.count() > 0)
+            DispatchQueue::main()->after(delay, std::move(done));
+        else
+            DispatchQueue::main()->async(std::move(done));
     }
     const std::shared_ptr<World> m_world;
 };
@@ -89,7 +138,11 @@ private:
 class WorldServices final : public UnsyncedFilesCounting, public UploadingFilesMigrating, public DriveFolderOpening, public OfflineFoldersManaging {
 public:
     explicit WorldServices(std::shared_ptr<World> world) : m_world(std::move(world)) {}
-    std::int64_t numberOfUnsyncedFiles(const Drive&) override { return m_world->unsyncedFiles; }
+    std::int64_t numberOfUnsyncedFiles(const Drive& drive) override
+    {
+        auto found = m_world->pendingUploads.find(drive.driveUUID);
+        return found != m_world->pendingUploads.end() ? found->second : m_world->unsyncedFiles;
+    }
     void migrateUploadingFiles(const std::shared_ptr<Drive>&, UploadingFilesMigrating::Completion completion) override
     {
         DispatchQueue::main()->async([completion = std::move(completion)] { completion(std::nullopt); });
@@ -145,22 +198,26 @@ std::shared_ptr<DrivesSettingsHarness> DrivesSettingsHarness::make(const nlohman
     }
     for (const auto& json : array(drivesScenario, "pendingDrives"))
         if (json.is_object())
-            world->drives.push_back(DrivesListItem::ofPendingDrive(
-                {json.value("driveID", ""), json.value("driveName", ""), json.value("domain", "")}));
-    if (drivesScenario.is_object()) {
-        world->unsyncedFiles = drivesScenario.value("unsyncedFiles", 0);
-        world->shouldForceEject = drivesScenario.value("shouldForceEject", false);
-    }
+            world->drives.push_back(
+                DrivesListItem::ofPendingDrive({textOr(json, "driveID", ""), textOr(json, "driveName", ""), textOr(json, "domain", "")}));
+    world->unsyncedFiles = integerOr(drivesScenario, "unsyncedFiles", 0);
+    world->shouldForceEject = booleanOr(drivesScenario, "shouldForceEject", false);
+    world->connectingDelay = delayOf(drivesScenario, "connectingDelay");
+    world->disconnectingDelay = delayOf(drivesScenario, "disconnectingDelay");
+    if (drivesScenario.is_object() && drivesScenario.contains("pendingUploads") && drivesScenario["pendingUploads"].is_object())
+        for (const auto& [uuid, count] : drivesScenario["pendingUploads"].items())
+            if (count.is_number_integer())
+                world->pendingUploads[uuid] = count.get<std::int64_t>();
     for (const auto& json : array(offlineFoldersScenario, "offlineFolders")) {
         if (!json.is_object())
             continue;
-        auto name = json.value("driveName", "");
+        auto name = textOr(json, "driveName", "");
         auto found = std::find_if(world->drives.begin(), world->drives.end(),
                                   [&](const DrivesListItem& item) { return item.drive && item.drive->driveName == name; });
-        auto state = offlineFolderStateFromInteger(json.value("state", 2));
+        auto state = offlineFolderStateFromInteger(integerOr(json, "state", 2));
         if (found == world->drives.end() || !state)
             continue;
-        world->offlineFolders.emplace_back(found->drive, SubscribedPath(json.value("path", "/")), json.value("size", std::int64_t(0)), *state);
+        world->offlineFolders.emplace_back(found->drive, SubscribedPath(textOr(json, "path", "/")), integerOr(json, "size", 0), *state);
     }
     return std::shared_ptr<DrivesSettingsHarness>(new DrivesSettingsHarness(std::move(world)));
 }

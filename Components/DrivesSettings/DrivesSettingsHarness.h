@@ -1,9 +1,12 @@
 // The test harness's world for the Drives and Offline folders pages, read from the scenario's
 // "drivesScenario" ("drives": drive objects in their JSON form; "pendingDrives": {"driveID", "driveName",
-// "domain"}; "unsyncedFiles": a count for every drive; "shouldForceEject": unmounts fail so the forced
-// eject is offered) and "offlineFoldersScenario" ("offlineFolders": {"driveName", "path", "size",
-// "state"}). Its connector mounts and unmounts at once, its remover removes from the list, and every
-// change notifies the providers, so the pages behave as over the real services.
+// "domain"}; "unsyncedFiles": a count for every drive; "pendingUploads": drive UUID -> the count of that
+// drive, before "unsyncedFiles"; "shouldForceEject": unmounts fail so the forced eject is offered;
+// "connectingDelay", "disconnectingDelay": seconds, 0 to 3600, before a connect or disconnect completes)
+// and "offlineFoldersScenario" ("offlineFolders": {"driveName", "path", "size", "state"}). A value of
+// another kind than these counts as missing. Its connector mounts and unmounts after the delays, its
+// remover removes from the list, and every change notifies the providers, so the pages behave as over
+// the real services.
 #pragma once
 
 #include <memory>

@@ -135,3 +135,18 @@ SearchWindowsForTesting::SearchWindowsForTesting(std::shared_ptr<const OVTestSce
 }
 
 SearchWindowsForTesting::~SearchWindowsForTesting() = default;
+
+std::function<std::unique_ptr<SearchResultsViewController>()> SearchWindowsForTesting::windowFactory(
+    std::shared_ptr<const OVTestScenario> scenario, std::function<std::vector<std::shared_ptr<Drive>>()> drives, Connection connection)
+{
+    return [scenario = std::move(scenario), drives = std::move(drives), connection = std::move(connection)] {
+        auto provider = SearchProviderMock::create(scenario);
+        SearchResultsViewModel::Dependencies dependencies;
+        dependencies.updater = provider;
+        dependencies.drives = drives;
+        dependencies.interactor = std::make_shared<NoFileSystem>();
+        dependencies.hasInternetConnection = connection.hasInternetConnection ? connection.hasInternetConnection : [] { return true; };
+        dependencies.isSyncEnabled = connection.isSyncEnabled ? connection.isSyncEnabled : [] { return true; };
+        return std::make_unique<SearchResultsViewController>(SearchResultsViewModel::create(dependencies), provider);
+    };
+}

@@ -8,8 +8,11 @@
 // or a mount.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <vector>
 
+class Drive;
 class OVTestScenario;
 class SearchResultsViewController;
 class SearchWindowPresenter;
@@ -23,6 +26,16 @@ public:
     static constexpr const char* kDriveUUID = "demo-drive";
 
     explicit SearchWindowsForTesting(std::shared_ptr<const OVTestScenario> scenario, bool withStates = false);
+
+    // What makes test mode's search windows (the home tab's field, the search shortcut): each over its own
+    // search mock of the scenario ("searchScenario", pages per drive UUID) and the given drives, asking
+    // the given connection; opening, revealing and sharing a hit do nothing.
+    struct Connection {
+        std::function<bool()> hasInternetConnection;
+        std::function<bool()> isSyncEnabled;
+    };
+    static std::function<std::unique_ptr<SearchResultsViewController>()> windowFactory(
+        std::shared_ptr<const OVTestScenario> scenario, std::function<std::vector<std::shared_ptr<Drive>>()> drives, Connection connection);
     ~SearchWindowsForTesting();
 
 private:

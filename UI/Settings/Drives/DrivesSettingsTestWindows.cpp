@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <set>
 
 #include <QAction>
 #include <QApplication>
@@ -60,16 +59,11 @@ std::unique_ptr<QWidget> hostWindow(const char* identifier)
 
 DrivesSettingsTestWindows::DrivesSettingsTestWindows(const nlohmann::json& drivesScenario, const nlohmann::json& offlineFoldersScenario,
                                                      std::shared_ptr<AlertDisplay> systemAlerts, bool uiTestsMode,
-                                                     const nlohmann::json& onboardingTipScenario)
+                                                     std::shared_ptr<OnboardingTipsStorage> tipsStorage)
     : m_harness(DrivesSettingsHarness::make(drivesScenario, offlineFoldersScenario))
 {
-    std::set<std::string> enabledTips;
-    if (onboardingTipScenario.is_object() && onboardingTipScenario.contains("enabledTips") && onboardingTipScenario["enabledTips"].is_array())
-        for (const auto& tip : onboardingTipScenario["enabledTips"])
-            if (tip.is_string())
-                enabledTips.insert(tip.get<std::string>());
-    m_tips = OnboardingTipsCenter::create(std::make_shared<InMemoryTipsStorage>(std::move(enabledTips)),
-                                          std::make_shared<QtOnboardingTipPresenter>());
+    if (tipsStorage)
+        m_tips = OnboardingTipsCenter::create(std::move(tipsStorage), std::make_shared<QtOnboardingTipPresenter>());
     auto drivesAlerts = std::make_shared<BannerAlertCenter>();
     DrivesFlowController::Callbacks callbacks;
     callbacks.startNewDriveLoginSession = [] { Logger::sharedLogger()->info("Test harness: new drive sign-in"); };

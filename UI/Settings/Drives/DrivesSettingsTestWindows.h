@@ -14,6 +14,7 @@
 
 class AdvancedSettingsHarness;
 class AlertDisplay;
+class OnboardingTipsStorage;
 class QTemporaryDir;
 class DrivesSettingsHarness;
 class DrivesFlowController;
@@ -26,15 +27,18 @@ public:
     enum class Page { drives, offlineFolders };
 
     // systemAlerts: the application's dialogs (the forced eject); must outlive the windows.
-    // The onboarding tips the scenario's "enabledTips" names may show over the drives page.
+    // tipsStorage: the test run's onboarding tips (the scenario's), which the drives page's tip asks and
+    // marks done; none: no tip shows.
     DrivesSettingsTestWindows(const nlohmann::json& drivesScenario, const nlohmann::json& offlineFoldersScenario,
                               std::shared_ptr<AlertDisplay> systemAlerts, bool uiTestsMode,
-                              const nlohmann::json& onboardingTipScenario = nlohmann::json());
+                              std::shared_ptr<OnboardingTipsStorage> tipsStorage = nullptr);
     ~DrivesSettingsTestWindows();
 
     void show(Page page);
     // The walk's advanced windows and picker (above); tries again while the drives page has not loaded.
     void openAdvancedWindows(int attemptsLeft = 40);
+    // The Drives page (in its window); for tests.
+    class DrivesViewController* drivesPage() const { return m_drivesPage; }
 
 private:
     // Set once in the constructor.

@@ -101,6 +101,9 @@ TEST_F(UIApplication, ScreenshotWalkWritesEveryScenariosWindows)
         {"drives", {"MainTabBar-Window", "DrivesView-Window", "OfflineFoldersView-Window", "StatusBarItem"}},
         {"drives-tip", {"MainTabBar-Window", "DrivesView-Window", "OnboardingTip-Popover", "StatusBarItem"}},
         {"tab-bar-tip", {"MainTabBar-Window", "OnboardingTip-Popover", "StatusBarItem"}},
+        {"settings-tab", {"MainTabBar-Window", "StatusBarItem"}},
+        {"home-search", {"MainTabBar-Window", "Search-Window", "StatusBarItem"}},
+        {"settings-tab-tip", {"MainTabBar-Window", "OnboardingTip-Popover", "StatusBarItem"}},
         {"advanced", {"MainTabBar-Window", "DrivesView-Window", "AdvancedWindow-ConnectionDetails", "AdvancedWindow-ConnectedFolders",
                       "ConnectedFolderPicker", "StatusBarItem"}},
         {"skipped-files", {"MainTabBar-Window", "SkippedFilesView-Confirmation", "StatusBarItem"}},
@@ -147,6 +150,10 @@ TEST_F(UIApplication, ScreenshotWalkWritesEveryScenariosWindows)
             world.addEnvironment("ORVANE_UI_WINDOWS=drives");
         if (walk.scenario == "tab-bar-tip")
             world.addEnvironment("ORVANE_UI_WINDOWS=tabBarTip");
+        if (walk.scenario == "settings-tab" || walk.scenario == "settings-tab-tip")
+            world.addEnvironment("ORVANE_UI_WINDOWS=scenarioSettings");
+        if (walk.scenario == "home-search")
+            world.addEnvironment("ORVANE_UI_WINDOWS=scenarioSearch");
         if (walk.scenario == "advanced")
             world.addEnvironment("ORVANE_UI_WINDOWS=drives,advanced");
         if (walk.scenario == "skipped-files")

@@ -1,0 +1,114 @@
+#include "App/TestHarness/IntegrationsProviderMock.h"
+
+#include "Components/OpenFileManager/FileExtension.h"
+#include "Components/UIKit/TestHarness/OVTestScenario.h"
+
+namespace {
+
+constexpr const char* kIconAddress = "https://icons.orvane.test/spreadsheet.png";
+
+struct Offered {
+    FileExtension kind;
+    const char* appId;
+    const char* text;
+    bool byDefault;
+    bool sizeLimited;
+};
+
+// In the order each kind offers them.
+constexpr Offered kOffered[] = {
+    {FileExtension::presentation, "mscollabdesktop", "Microsoft PowerPoint", true, false},
+    {FileExtension::presentation, "mswopi", "Microsoft PowerPoint Online", false, false},
+    {FileExtension::presentation, "gdoc", "Google Docs", false, false},
+    {FileExtension::wordProcessing, "mscollabdesktop", "Microsoft Word", false, false},
+    {FileExtension::wordProcessing, "mswopi", "Microsoft Word Online", true, true},
+    {FileExtension::wordProcessing, "gdoc", "Google Docs", false, true},
+    {FileExtension::spreadsheet, "mscollabdesktop", "Microsoft Excel", false, false},
+    {FileExtension::spreadsheet, "mswopi", "Microsoft Excel Online", false, false},
+    {FileExtension::spreadsheet, "gdoc", "Google Docs", true, false},
+};
+
+partnerkit::Integration make(const Offered& offered)
+{
+    nlohmann::json representation = {{"appId", offered.appId},
+                                     {"entryActionId", "mock-entryActionId"},
+                                     {"text", offered.text},
+                                     {"editorName", offered.text},
+                                     {"iconUrl", kIconAddress},
+                                     {"actionType", "open"},
+                                     {"collaboration", true},
+                                     {"collaborationDefault", offered.byDefault},
+                                     {"collaborationPriority", offered.byDefault ? 10 : 1}};
+    if (offered.sizeLimited)
+        representation["limitations"] = {{"sizeKB", 61263}};
+    return *partnerkit::Integration::fromJavaScriptRepresentation(representation);
+}
+
+}  // namespace
+
+IntegrationsProviderMock::IntegrationsProviderMock(std::shared_ptr<const OVTestScenario> scenario) : m_scenario(std::move(scenario)) {}
+
+bool IntegrationsProviderMock::offersDefaults() const
+{
+    const auto& collaboration = m_scenario ? m_scenario->subScenario("collaborationScenario") : nlohmann::json();
+    auto found = collaboration.is_object() ? collaboration.find("defaultApplication") : collaboration.end();
+    // Missing or of another kind: the default, offered.
+    return !collaboration.is_object() || found == collaboration.end() || !found->is_boolean() || found->get<bool>();
+}
+
+std::vector<partnerkit::Integration> IntegrationsProviderMock::integrationsForDrive(const Drive&, const std::vector<std::string>& paths)
+{
+    std::vector<partnerkit::Integration> integrations;
+    if (paths.empty())
+        return integrations;
+    auto extension = fileextension::pathExtension(paths.front());
+    auto kind = extension ? fileextension::fromPathExtension(*extension) : std::nullopt;
+    if (!kind)
+        return integrations;
+    const bool defaults = offersDefaults();
+    for (const auto& offered : kOffered)
+        if (offered.kind == *kind && (defaults || !offered.byDefault))
+            integrations.push_back(make(offered));
+    return integrations;
+}
+
+std::vector<partnerkit::Integration> IntegrationsProviderMock::integrationsForDrive(const Drive&) const
+{
+    std::vector<partnerkit::Integration> integrations;
+    const bool defaults = offersDefaults();
+    for (const auto& offered : kOffered)
+        if (defaults || !offered.byDefault)
+            integrations.push_back(make(offered));
+    return integrations;
+}
+
+std::optional<std::string> IntegrationsProviderMock::fileIdForPath(const std::string& path, const Drive& drive)
+{
+    const auto& recents = m_scenario ? m_scenario->subScenario("recentsScenario") : nlohmann::json();
+    if (!recents.is_object() || !recents.contains("entries") || !recents["entries"].is_array())
+        return std::nullopt;
+    const auto full = joined(drive.mountPoint, path);
+    for (const auto& entry : recents["entries"]) {
+        if (!entry.is_object() || !entry.contains("path") || !entry["path"].is_string() || entry["path"].get<std::string>() != full)
+            continue;
+        if (entry.contains("entryId") && entry["entryId"].is_string())
+            return entry["entryId"].get<std::string>();
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::string IntegrationsProviderMock::joined(const std::string& mountPoint, const std::string& path)
+{
+    std::string head = mountPoint;
+    while (head.size() > 1 && head.back() == '/')
+        head.pop_back();
+    std::size_t start = 0;
+    while (start < path.size() && path[start] == '/')
+        ++start;
+    if (start == path.size())
+        return head;
+    if (head.empty())
+        return path.substr(start);
+    return head + (head.back() == '/' ? "" : "/") + path.substr(start);
+}

@@ -1,0 +1,41 @@
+// The test harness's settings tab: the settings window's pages over the test scenario instead of the
+// application's services. The Drives and Offline folders pages list the scenario's drives and folders
+// ("drivesScenario", "offlineFoldersScenario") and act on them, a drive's advanced window shows the
+// drives scenario's "advanced" world (its connection details where that world or the cloud-configuration
+// mock offers the appliance); the Preferences page starts from the
+// scenario's stored values ("preferencesScenario"; "helpScenario" for debug logging) kept in memory;
+// contact support answers from "helpScenario"; the connection, the cloud configuration and the onboarding
+// tips are the run's mocks. Nothing reaches the network, a mount or the user's settings, and no address
+// is opened.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "Common/Models/Drive.h"
+#include "PartnerIntegrations/Integration.h"
+
+class AlertDisplay;
+class AppSettingsPages;
+class DrivesSettingsHarness;
+class DKCloudConfigurationUpdatesNotifierProtocol;
+class OnboardingTipsCenter;
+class OVConnectionMonitorProtocol;
+class OVTestScenario;
+
+// Stateless. Main queue.
+class ScenarioSettingsPages {
+public:
+    struct Mocks {
+        std::shared_ptr<OVConnectionMonitorProtocol> connectionMonitor;
+        std::shared_ptr<DKCloudConfigurationUpdatesNotifierProtocol> cloudConfiguration;  // none: offline folders allowed
+        std::shared_ptr<OnboardingTipsCenter> onboardingTipsCenter;                       // none: no tips
+        std::shared_ptr<AlertDisplay> systemAlerts;
+        std::function<void()> closeRootUIContainer;
+        std::shared_ptr<DrivesSettingsHarness> drives;  // the drives world; none: one made from the scenario
+        // What the configure-drive dialog's co-editing options offer (none: no app).
+        std::function<std::vector<partnerkit::Integration>(const Drive&)> collaborationIntegrations;
+    };
+    static std::shared_ptr<AppSettingsPages> make(const OVTestScenario& scenario, Mocks mocks);
+};
