@@ -4,11 +4,16 @@
 // asks for a row of the old list. Row heights come through the size hint.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QFont>
+#include <QLocale>
 
 #include "Components/UIKit/DataSource/GenericDataSource.h"
 #include "UI/Kit/GenericTableView.h"
@@ -86,4 +91,34 @@ private:
     // Set once in the constructor.
     const std::shared_ptr<GenericDataSource<Entry>> m_source;
     const double m_rowHeight;
+};
+
+// The model of a list whose column header shows each column's title, upper-cased in the user's locale,
+// in place of its identifier; a column without a title shows none.
+template <typename Entry>
+class TitledColumnsDataSourceModel final : public GenericDataSourceModel<Entry> {
+public:
+    // Column identifier -> its title, looked up at each ask (the language may change).
+    using Titles = std::vector<std::pair<std::string, std::function<std::string()>>>;
+
+    TitledColumnsDataSourceModel(std::shared_ptr<GenericDataSource<Entry>> source, double rowHeight, Titles titles,
+                                 QObject* parent = nullptr)
+        : GenericDataSourceModel<Entry>(std::move(source), rowHeight, parent), m_titles(std::move(titles))
+    {
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+            return GenericDataSourceModel<Entry>::headerData(section, orientation, role);
+        const auto identifier = GenericDataSourceModel<Entry>::headerData(section, orientation, role).toString().toStdString();
+        for (const auto& [column, title] : m_titles)
+            if (column == identifier)
+                return QLocale().toUpper(QString::fromStdString(title()));
+        return QString();
+    }
+
+private:
+    // Set once in the constructor.
+    const Titles m_titles;
 };

@@ -5,7 +5,6 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
-#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
@@ -58,24 +57,6 @@ const char* menuItemName(SkippedFilesViewModel::MenuAction action)
     }
     return "SkippedFilesView-Menu-Ignore";
 }
-
-// The table model with the column titles in place of the column identifiers.
-class SkippedFilesTableModel final : public GenericDataSourceModel<SkippedFilesEntry> {
-public:
-    using GenericDataSourceModel::GenericDataSourceModel;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
-    {
-        if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-            return GenericDataSourceModel::headerData(section, orientation, role);
-        const auto identifier = GenericDataSourceModel::headerData(section, orientation, role).toString();
-        const QLocale locale;  // upper-cased in the user's locale
-        if (identifier == "pathColumn")
-            return locale.toUpper(QString::fromStdString(SkippedFilesStrings::columnFile()));
-        if (identifier == "reasonColumn")
-            return locale.toUpper(QString::fromStdString(SkippedFilesStrings::columnReason()));
-        return QString();
-    }
-};
 
 // The rows' look: the cells draw their contents; under them each row gets its row style, the highlighted
 // one for the row under the pointer, the regular one otherwise.
@@ -244,7 +225,10 @@ SkippedFilesViewController::SkippedFilesViewController(std::shared_ptr<Provider<
 
     auto* table = new GenericTableView(this);
     AccessibilityIdentifier::set(*table, AccessibilityIdentifier::make(kOwner, "Table"));
-    m_model = new SkippedFilesTableModel(m_dataSource, kFileRowHeight, this);
+    m_model = new TitledColumnsDataSourceModel<SkippedFilesEntry>(m_dataSource, kFileRowHeight,
+                                                        {{"pathColumn", &SkippedFilesStrings::columnFile},
+                                                         {"reasonColumn", &SkippedFilesStrings::columnReason}},
+                                                        this);
     table->setModel(m_model);
     table->setReloadHook([this] { placeCells(); });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { placeCells(); });

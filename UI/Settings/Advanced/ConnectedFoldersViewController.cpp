@@ -5,7 +5,6 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
-#include <QLocale>
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
@@ -51,24 +50,6 @@ public:
 
 private:
     const std::shared_ptr<RefreshNotifier> m_notifier = RefreshNotifier::create();
-};
-
-// The table model with the column titles in place of the column identifiers.
-class ConnectedFoldersTableModel final : public GenericDataSourceModel<ConnectedFoldersEntry> {
-public:
-    using GenericDataSourceModel::GenericDataSourceModel;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
-    {
-        if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-            return GenericDataSourceModel::headerData(section, orientation, role);
-        const auto identifier = GenericDataSourceModel::headerData(section, orientation, role).toString();
-        const QLocale locale;  // upper-cased in the user's locale
-        if (identifier == "pathColumn")
-            return locale.toUpper(QString::fromStdString(OfflineFoldersStrings::folderColumn()));
-        if (identifier == "sizeColumn")
-            return locale.toUpper(QString::fromStdString(OfflineFoldersStrings::sizeColumn()));
-        return QString();
-    }
 };
 
 }  // namespace
@@ -155,7 +136,10 @@ ConnectedFoldersViewController::ConnectedFoldersViewController(std::shared_ptr<P
 
     auto* table = new GenericTableView(this);
     AccessibilityIdentifier::set(*table, AccessibilityIdentifier::make(kOwner, "Table"));
-    m_model = new ConnectedFoldersTableModel(m_dataSource, kRowHeight, this);
+    m_model = new TitledColumnsDataSourceModel<ConnectedFoldersEntry>(m_dataSource, kRowHeight,
+                                                        {{"pathColumn", &OfflineFoldersStrings::folderColumn},
+                                                         {"sizeColumn", &OfflineFoldersStrings::sizeColumn}},
+                                                        this);
     table->setModel(m_model);
     table->setReloadHook([this] { placeCells(); });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { placeCells(); });

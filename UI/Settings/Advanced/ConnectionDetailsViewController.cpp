@@ -3,7 +3,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLocale>
 #include <QMenu>
 #include <QPointer>
 #include <QProgressBar>
@@ -49,26 +48,6 @@ public:
 
 private:
     const std::shared_ptr<RefreshNotifier> m_notifier = RefreshNotifier::create();
-};
-
-// The table model with the column titles, upper-cased in the user's locale, in place of the identifiers.
-class HostsTableModel final : public GenericDataSourceModel<HostEntry> {
-public:
-    using GenericDataSourceModel::GenericDataSourceModel;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
-    {
-        if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-            return GenericDataSourceModel::headerData(section, orientation, role);
-        const auto identifier = GenericDataSourceModel::headerData(section, orientation, role).toString();
-        const QLocale locale;
-        if (identifier == "hostnameColumn")
-            return locale.toUpper(QString::fromStdString(AdvancedStrings::hostnameColumn()));
-        if (identifier == "statusColumn")
-            return locale.toUpper(QString::fromStdString(AdvancedStrings::statusColumn()));
-        if (identifier == "latencyColumn")
-            return locale.toUpper(QString::fromStdString(AdvancedStrings::latencyColumn()));
-        return QString();
-    }
 };
 
 // A placeholder's message under an optional indicator, centred.
@@ -183,7 +162,11 @@ ConnectionDetailsViewController::ConnectionDetailsViewController(std::shared_ptr
 
     auto* table = new GenericTableView(this);
     AccessibilityIdentifier::set(*table, AccessibilityIdentifier::make(kOwner, "Table"));
-    m_model = new HostsTableModel(m_dataSource, kRowHeight, this);
+    m_model = new TitledColumnsDataSourceModel<HostEntry>(m_dataSource, kRowHeight,
+                                                        {{"hostnameColumn", &AdvancedStrings::hostnameColumn},
+                                                         {"statusColumn", &AdvancedStrings::statusColumn},
+                                                         {"latencyColumn", &AdvancedStrings::latencyColumn}},
+                                                        this);
     table->setModel(m_model);
     table->setReloadHook([this] { placeCells(); });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { placeCells(); });

@@ -5,7 +5,6 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
-#include <QLocale>
 #include <QMenu>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -49,24 +48,6 @@ std::vector<std::string> columnIdentifiers()
         identifiers.emplace_back(column.identifier);
     return identifiers;
 }
-
-// The table model with the column titles, upper-cased in the user's locale, in place of the identifiers.
-class OfflineFoldersTableModel final : public GenericDataSourceModel<OfflineFoldersEntry> {
-public:
-    using GenericDataSourceModel::GenericDataSourceModel;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
-    {
-        if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-            return GenericDataSourceModel::headerData(section, orientation, role);
-        const auto identifier = GenericDataSourceModel::headerData(section, orientation, role).toString();
-        const QLocale locale;
-        if (identifier == "pathColumn")
-            return locale.toUpper(QString::fromStdString(OfflineFoldersStrings::folderColumn()));
-        if (identifier == "sizeColumn")
-            return locale.toUpper(QString::fromStdString(OfflineFoldersStrings::sizeColumn()));
-        return QString();
-    }
-};
 
 FileCellViewModel fileCellModel(const OfflineFoldersEntry& entry)
 {
@@ -177,7 +158,10 @@ ManageOfflineFoldersViewController::ManageOfflineFoldersViewController(
 
     auto* table = new GenericTableView(this);
     AccessibilityIdentifier::set(*table, AccessibilityIdentifier::make(kOwner, "Table"));
-    m_model = new OfflineFoldersTableModel(m_dataSource, kRowHeight, this);
+    m_model = new TitledColumnsDataSourceModel<OfflineFoldersEntry>(m_dataSource, kRowHeight,
+                                                        {{"pathColumn", &OfflineFoldersStrings::folderColumn},
+                                                         {"sizeColumn", &OfflineFoldersStrings::sizeColumn}},
+                                                        this);
     table->setModel(m_model);
     table->setReloadHook([this] { placeCells(); });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { placeCells(); });
