@@ -3,8 +3,10 @@
 #include <map>
 #include <optional>
 
+#include "Common/CloudPath/CloudPath.h"
 #include "Common/FileManager/DKByteCountFormatter.h"
 #include "Common/Uploads/UploadStrings.h"
+#include "Components/Alerts/OVAlertsFactory.h"
 #include "Components/DriveOperationCoordinators/DKApplicationLifecycleHandler.h"
 #include "Components/OpenFileManager/Texts/ThirdPartyApplicationsStrings.h"
 #include "Components/Strings/CreateStrings.h"
@@ -39,29 +41,9 @@ struct LockOwner {
 const LockOwner kOwnerA{"Ann", "Lee"};
 const LockOwner kOwnerB{"mockedName", "mockedSurname"};
 
-// The last component of a path ("/" for the root), a trailing slash ignored.
-std::string fileName(const std::string& path)
-{
-    auto end = path.find_last_not_of('/');
-    if (end == std::string::npos)
-        return path.empty() ? std::string() : "/";
-    auto slash = path.rfind('/', end);
-    auto begin = slash == std::string::npos ? 0 : slash + 1;
-    return path.substr(begin, end - begin + 1);
-}
-
-std::string parentPath(const std::string& path)
-{
-    auto end = path.find_last_not_of('/');
-    if (end == std::string::npos)
-        return "/";
-    auto slash = path.rfind('/', end);
-    if (slash == std::string::npos)
-        return "";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string parentName(const std::string& path) { return fileName(parentPath(path)); }
+// The mock paths' names and their folders' names, as the alerts name them.
+std::string fileName(const std::string& path) { return CloudPath::lastComponent(path); }
+std::string parentName(const std::string& path) { return CloudPath::lastComponent(CloudPath::parent(path)); }
 
 // The first "X" of a default text filled with the value (the offline-folders texts mark their one
 // argument so).
@@ -73,13 +55,9 @@ std::string fillX(std::string text, const std::string& value)
 }
 
 // The base alert: the two texts and one "OK" button, informational.
-MessageProvider alert(std::string message, std::string information)
+MessageProvider alert(const std::string& message, const std::string& information)
 {
-    MessageProvider provider;
-    provider.messageText = std::move(message);
-    provider.informativeText = std::move(information);
-    provider.addButtonWithTitle(GenericStrings::ok());
-    return provider;
+    return OVAlertsFactory().alertWithMessage(message, information);
 }
 
 MessageProvider withButtons(MessageProvider provider, std::vector<AlertButton> buttons)
@@ -88,21 +66,23 @@ MessageProvider withButtons(MessageProvider provider, std::vector<AlertButton> b
     return provider;
 }
 
-// A locked file refused for the action: who holds the lock, or that the user's own co-editing does.
+// A locked file refused for the action, as the alerts factory builds it for the daemon's refusals.
 MessageProvider lockedAlert(const std::string& path, const std::optional<LockOwner>& owner, bool collaborationActive, Action action)
 {
-    std::string information;
-    if (!owner && collaborationActive)
-        information = PermissionStrings::fileLockedSelfColabByAction(action);
-    else if (owner && collaborationActive)
-        information = PermissionStrings::fileLockedWithColaborationByUserFirstName(owner->firstName, owner->lastName, action);
-    else if (owner)
-        information = PermissionStrings::fileLockedByUserFirstName(owner->firstName, owner->lastName, action);
-    else if (action == Action::create)
-        information = PermissionStrings::fileOpenReadOnly();
-    else
-        information = PermissionStrings::fileLockedWithFilename(std::nullopt, action);
-    return alert(PermissionStrings::fileLockedWithFilename(fileName(path), action), information);
+    std::optional<OVFileLockOwner> lockOwner;
+    if (owner)
+        lockOwner = OVFileLockOwner{"", owner->firstName, owner->lastName, std::nullopt};
+    const OVAlertsFactory factory;
+    switch (action) {
+    case Action::create:
+        return factory.createFileAlertForLockedFileAtPath(path, lockOwner, collaborationActive);
+    case Action::rename:
+        return factory.renameAlertFileLockedAtPath(path, lockOwner, collaborationActive);
+    case Action::remove:
+        return factory.removeItemAlertFileLockedAtPath(path, lockOwner, collaborationActive);
+    default:  // the catalogue's other locked alerts are those of a move
+        return factory.moveItemAlertFileLockedWithPath(path, false, lockOwner, collaborationActive);
+    }
 }
 
 MessageProvider openLockedAlert(const std::string& path, const std::optional<LockOwner>& owner, bool collaborationActive)
