@@ -22,22 +22,11 @@
 #include "App/TestHarness/HarnessNotificationCatalogue.h"
 #include "UI/Main/Alerts/DialogAlertDisplay.h"
 #include "UI/TestHarness/AlertWalk.h"
+#include "tests/support/QtWidgetTests.h"
 
 using namespace std::chrono_literals;
 
 namespace {
-
-QApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "OrvaneHarnessWalksTests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
 
 bool processUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
 {
@@ -249,7 +238,7 @@ TEST(DKLocalizedNotificationsCoordinator, PostsEachNotificationTwoSecondsAfterTh
 
 TEST(AlertWalk, ShowsEveryCatalogueAlertUnderItsLabelAndWritesItsImage)
 {
-    application();
+    offscreenApplication();
     const auto folder = std::filesystem::path(ORVANE_UI_SCREENSHOTS_ROOT) / "alert-walk";
     std::filesystem::remove_all(folder);
     DialogAlertDisplay display;
@@ -279,7 +268,7 @@ TEST(AlertWalk, ShowsEveryCatalogueAlertUnderItsLabelAndWritesItsImage)
 
 TEST(AlertWalk, WithoutAFolderTheNextAlertWaitsUntilTheShownOneIsAnswered)
 {
-    application();
+    offscreenApplication();
     DialogAlertDisplay display;
     auto steps = catalogueSteps();
     steps.resize(3);

@@ -19,22 +19,11 @@
 #include "Platform/Dispatch/MainQueue.h"
 #include "Services/SyncStatusService/SyncStatusNotifierStatusItemAdapter.h"
 #include "UI/Main/TabBar/MainTabBarViewController.h"
+#include "tests/support/QtWidgetTests.h"
 
 using namespace std::chrono_literals;
 
 namespace {
-
-QApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "OrvaneHarnessWalksTests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
 
 nlohmann::json statusInfo(bool connected, bool syncDisabled)
 {
@@ -209,7 +198,7 @@ TEST(CloudConfigurationUpdatesNotifierMock, ApplianceAvailabilityFollowsTheHosts
 
 TEST(ScenarioSteps, AStatusStepChangesWhatTheMainTabBarShows)
 {
-    application();
+    offscreenApplication();
     auto scenario = scenarioWith({{"statusScenario",
                                    {{"statusInfo", statusInfo(true, false)},
                                     {"unstableConnection", false},

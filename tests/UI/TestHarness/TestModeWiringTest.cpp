@@ -52,20 +52,9 @@
 #include "UI/Settings/SettingsWindow.h"
 #include "UI/Search/SearchResultsViewController.h"
 #include "UI/Search/SearchWindowsForTesting.h"
+#include "tests/support/QtWidgetTests.h"
 
 namespace {
-
-QApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "OrvaneHarnessWalksTests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
 
 // The default scenario with the given sub-scenarios.
 std::shared_ptr<const OVTestScenario> scenarioWith(const nlohmann::json& subScenarios)
@@ -134,7 +123,7 @@ QWidget* waitForTip()
 
 TEST(TestModeTips, TheScenariosTipShowsOnTheDrivesPageAndItsAnswerStaysInTheRunsStore)
 {
-    application();
+    offscreenApplication();
     auto scenario = scenarioWith(
         {{"drivesScenario", twoDrives()}, {"onboardingTipScenario", {{"enabledTips", {"openDriveConfigurationCollaborationTip"}}}}});
     auto tips = OnboardingScenarios::makeTipsStorage(*scenario);
@@ -163,7 +152,7 @@ TEST(TestModeTips, TheScenariosTipShowsOnTheDrivesPageAndItsAnswerStaysInTheRuns
 
 TEST(TestModeTips, AScenarioWithoutTipsShowsNoneWhateverTheTipsOwnDefault)
 {
-    application();
+    offscreenApplication();
     auto scenario = scenarioWith({{"drivesScenario", twoDrives()}});
     DrivesSettingsTestWindows windows(scenario->subScenario("drivesScenario"), scenario->subScenario("offlineFoldersScenario"),
                                       std::make_shared<DialogAlertDisplay>(), true, OnboardingScenarios::makeTipsStorage(*scenario));
@@ -206,7 +195,7 @@ struct ScenarioSettingsTab {
 
 TEST(TestModeSettingsTab, ListsTheScenariosDrivesAndOfflineFolders)
 {
-    application();
+    offscreenApplication();
     auto tab = ScenarioSettingsTab(scenarioWith(
         {{"drivesScenario", twoDrives()},
          {"offlineFoldersScenario",
@@ -231,7 +220,7 @@ TEST(TestModeSettingsTab, ListsTheScenariosDrivesAndOfflineFolders)
 
 TEST(TestModeSettingsTab, ThePreferencesPageStartsFromTheScenariosStoredValues)
 {
-    application();
+    offscreenApplication();
     auto tab = ScenarioSettingsTab(scenarioWith(
         {{"preferencesScenario",
           {{"proxySettings",
@@ -251,7 +240,7 @@ TEST(TestModeSettingsTab, ThePreferencesPageStartsFromTheScenariosStoredValues)
 
 TEST(TestModeSettingsTab, TheRunsTipsShowOnItsDrivesPage)
 {
-    application();
+    offscreenApplication();
     auto scenario = scenarioWith(
         {{"drivesScenario", twoDrives()}, {"onboardingTipScenario", {{"enabledTips", {"openDriveConfigurationCollaborationTip"}}}}});
     auto tips = OnboardingScenarios::makeTipsStorage(*scenario);
@@ -270,7 +259,7 @@ TEST(TestModeSettingsTab, TheRunsTipsShowOnItsDrivesPage)
 
 TEST(TestModeSettingsTab, ContactSupportFollowsTheScenariosConnection)
 {
-    application();
+    offscreenApplication();
     for (bool connected : {true, false}) {
         SCOPED_TRACE(connected ? "connected" : "offline");
         auto info = statusInfo(false);
@@ -284,7 +273,7 @@ TEST(TestModeSettingsTab, ContactSupportFollowsTheScenariosConnection)
 
 TEST(TestModeSettingsTab, TheScenariosSyncSwitchReachesTheDrivesPage)
 {
-    application();
+    offscreenApplication();
     auto tab = ScenarioSettingsTab(scenarioWith({{"drivesScenario", twoDrives()},
                                                  {"statusScenario", {{"statusInfo", statusInfo(true)}, {"unstableConnection", false}}}}));
     auto* drives = tab.drivesPage();
@@ -305,7 +294,7 @@ TEST(TestModeSettingsTab, TheScenariosSyncSwitchReachesTheDrivesPage)
 
 TEST(TestModeSettingsTab, ADrivesAdvancedWindowShowsConnectionDetailsWhereTheCloudConfigurationMockOffersTheAppliance)
 {
-    application();
+    offscreenApplication();
     auto drives = twoDrives();
     const nlohmann::json step = {{"after", 1}, {"hosts", {{"UUID-1", {"nas.work.local"}}, {"UUID-2", {"nas.studio.local"}}}}};
     drives["steps"] = nlohmann::json::array({step});
@@ -362,7 +351,7 @@ TEST(TestModeSettingsTab, ADrivesAdvancedWindowShowsConnectionDetailsWhereTheClo
 
 TEST(TestModeSearch, TheWindowListsTheScenariosHitsOnItsMountedDrive)
 {
-    application();
+    offscreenApplication();
     auto hit = [](const std::string& path) {
         return nlohmann::json{{"path", path}, {"entryId", "id-" + path}, {"lastModifiedTimestamp", 1.7e12}, {"type", "file"},
                               {"owner", {{"firstName", "Ann"}, {"lastName", "Lee"}}}};
@@ -394,7 +383,7 @@ TEST(TestModeSearch, TheWindowListsTheScenariosHitsOnItsMountedDrive)
 
 TEST(TestModeDrives, TheTabBarNamesTheScenariosDrivesAndFollowsADisconnectOnTheDrivesPage)
 {
-    application();
+    offscreenApplication();
     auto scenario = scenarioWith({{"drivesScenario", twoDrives()}});
     auto world = DrivesSettingsHarness::make(scenario->subScenario("drivesScenario"), scenario->subScenario("offlineFoldersScenario"));
     auto source = std::make_shared<ScenarioDrivesSource>(world);
@@ -428,7 +417,7 @@ TEST(TestModeDrives, TheTabBarNamesTheScenariosDrivesAndFollowsADisconnectOnTheD
 
 TEST(TestModeDrives, TheSearchWindowsDrivesAreTheWorldsMountedOnesTheSameObjectsEachTime)
 {
-    application();
+    offscreenApplication();
     auto scenario = scenarioWith({{"drivesScenario", twoDrives()}});
     auto world = DrivesSettingsHarness::make(scenario->subScenario("drivesScenario"), scenario->subScenario("offlineFoldersScenario"));
     ScenarioDrivesSource source(world);
@@ -452,7 +441,7 @@ TEST(TestModeDrives, TheSearchWindowsDrivesAreTheWorldsMountedOnesTheSameObjects
 
 TEST(TestModeDrives, AScenarioWithoutDrivesLeavesTheTabBarWithNone)
 {
-    application();
+    offscreenApplication();
     auto scenario = OVTestScenario::defaultScenario();
     auto source = std::make_shared<ScenarioDrivesSource>(
         DrivesSettingsHarness::make(scenario->subScenario("drivesScenario"), scenario->subScenario("offlineFoldersScenario")));
