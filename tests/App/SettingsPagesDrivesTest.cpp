@@ -136,6 +136,18 @@ protected:
         ASSERT_TRUE(MainQueue::runUntil([&] { return m_page->items().size() == 1; }, 10s));
         ASSERT_FALSE(m_page->items()[0].isDrive());
     }
+    // Stores the drive with a token beside the pending drive and waits until the page lists both; `row`
+    // is the drive's.
+    void storeAndList(const std::shared_ptr<Drive>& drive, int& row)
+    {
+        auto token = std::make_shared<Token>(Token{drive->driveUUID, "access", "acme.example.com", "refresh", 7, ""});
+        std::atomic<bool> saved{false};
+        m_service->saveDrive(drive, token, [&] { saved = true; }, nullptr);
+        ASSERT_TRUE(MainQueue::runUntil([&] { return saved.load(); }, 10s));
+        m_page->refresh();
+        ASSERT_TRUE(MainQueue::runUntil([&] { return m_page->items().size() == 2; }, 10s));
+        row = m_page->items()[0].isDrive() ? 0 : 1;
+    }
     void TearDown() override
     {
         m_window.reset();
@@ -200,13 +212,8 @@ TEST_F(SettingsPagesDrives, ADrivesConfigurationOffersItsPartnerIntegrationsForC
                     integration("viewer", 0, "Viewer", "open"), integration("share", 10, "Share", "link")};
     auto drive = Drive::make("Work", "5B1C2D3E-0000-4000-8000-0000000C0ED1", (m_folder.path() / "Work").string(), "", "ann",
                              "acme.example.com", "acme.example.com", "DEVICE-SETTINGS", "", 7);
-    auto token = std::make_shared<Token>(Token{drive->driveUUID, "access", "acme.example.com", "refresh", 7, ""});
-    std::atomic<bool> saved{false};
-    m_service->saveDrive(drive, token, [&] { saved = true; }, nullptr);
-    ASSERT_TRUE(MainQueue::runUntil([&] { return saved.load(); }, 10s));
-    m_page->refresh();
-    ASSERT_TRUE(MainQueue::runUntil([&] { return m_page->items().size() == 2; }, 10s));
-    int row = m_page->items()[0].isDrive() ? 0 : 1;
+    int row = -1;
+    ASSERT_NO_FATAL_FAILURE(storeAndList(drive, row));
 
     QAction* configure = actionNamed(m_page->contextMenu(row), "Configure");
     ASSERT_TRUE(configure);
@@ -241,13 +248,8 @@ TEST_F(SettingsPagesDrives, RemovingAConnectedDriveWithUnsyncedFilesAsksFirstWit
     auto drive = Drive::make("Work", "5B1C2D3E-0000-4000-8000-0000000C0ED2", (m_folder.path() / "Work").string(), "", "ann",
                              "acme.example.com", "acme.example.com", "DEVICE-SETTINGS", "", 7);
     drive->mountStatus = true;
-    auto token = std::make_shared<Token>(Token{drive->driveUUID, "access", "acme.example.com", "refresh", 7, ""});
-    std::atomic<bool> saved{false};
-    m_service->saveDrive(drive, token, [&] { saved = true; }, nullptr);
-    ASSERT_TRUE(MainQueue::runUntil([&] { return saved.load(); }, 10s));
-    m_page->refresh();
-    ASSERT_TRUE(MainQueue::runUntil([&] { return m_page->items().size() == 2; }, 10s));
-    int row = m_page->items()[0].isDrive() ? 0 : 1;
+    int row = -1;
+    ASSERT_NO_FATAL_FAILURE(storeAndList(drive, row));
 
     m_unsynced->count = 4;
     QAction* remove = actionNamed(m_page->contextMenu(row), "Remove");
