@@ -160,6 +160,9 @@ void* onInit(fuse_conn_info* conn, fuse_config* cfg)
     conn->max_readahead = static_cast<unsigned>(tuning.maxRequestSize);
     if (conn->capable & FUSE_CAP_SPLICE_READ)
         conn->want &= ~FUSE_CAP_SPLICE_READ;
+    // Listings always carry their entries' attributes (the kernel would otherwise ask for them only in
+    // the first part of a listing, and look every other item up on its own).
+    conn->want &= ~FUSE_CAP_READDIRPLUS_AUTO;
     return &self;
 }
 
@@ -497,22 +500,53 @@ int onReleasedir(const char* path, fuse_file_info* fi)
     return 0;
 }
 
-int onReaddir(const char* path, void* buffer, fuse_fill_dir_t filler, off_t, fuse_file_info* fi, fuse_readdir_flags)
+int onReaddir(const char* path, void* buffer, fuse_fill_dir_t filler, off_t offset, fuse_file_info* fi, fuse_readdir_flags flags)
 {
+    auto& self = host();
     std::string folder = path ? std::string(path) : pathOf(nullptr, fi);
     if (folder.empty())
         folder = "/";
-    auto result = host().delegate().contentsOfDirectoryAtPath(folder);
-    if (!result)
-        return -toErrno(result.error());
-    filler(buffer, ".", nullptr, 0, static_cast<fuse_fill_dir_flags>(0));
-    filler(buffer, "..", nullptr, 0, static_cast<fuse_fill_dir_flags>(0));
-    for (const auto& name : *result) {
-        if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
-            name.find('\0') != std::string::npos)
-            continue;
-        if (filler(buffer, name.c_str(), nullptr, 0, static_cast<fuse_fill_dir_flags>(0)) != 0)
-            return -ENOMEM;
+    // The kernel reads a long listing in several requests, each from the offset where the previous one
+    // ended: the names are read at the first (offset 0, also after a rewind) and kept with the open (the
+    // requests of one open come one at a time).
+    auto* handle = handleOf(fi);
+    std::vector<std::string> unkept;
+    std::vector<std::string>& names = handle ? handle->listing : unkept;
+    if (offset == 0 || !handle) {
+        auto result = self.delegate().contentsOfDirectoryAtPath(folder);
+        if (!result)
+            return -toErrno(result.error());
+        names.clear();
+        names.reserve(result->size() + 2);
+        names.emplace_back(".");
+        names.emplace_back("..");
+        for (auto& name : *result) {
+            if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
+                name.find('\0') != std::string::npos)
+                continue;
+            names.push_back(std::move(name));
+        }
+    }
+    // Every entry carries what a lookup of it would answer, so that a walk which stats what it lists
+    // (find, ls -l, a file manager) costs one request per part of a listing instead of one per item. An
+    // entry whose attributes cannot be read goes without them (its own lookup will tell why).
+    const bool withAttributes = (flags & FUSE_READDIR_PLUS) != 0;
+    const std::string prefix = folder.back() == '/' ? folder : folder + "/";
+    for (auto index = static_cast<std::size_t>(std::max<off_t>(offset, 0)); index < names.size(); ++index) {
+        const auto& name = names[index];
+        struct stat st {};
+        const struct stat* attributes = nullptr;
+        auto fillFlags = static_cast<fuse_fill_dir_flags>(0);
+        if (withAttributes && index >= 2) {
+            if (auto item = self.delegate().attributesOfItemAtPath(prefix + name, nullptr)) {
+                fillStat(*item, &st);
+                attributes = &st;
+                fillFlags = FUSE_FILL_DIR_PLUS;
+            }
+        }
+        // Full: the kernel asks again from this entry on.
+        if (filler(buffer, name.c_str(), attributes, static_cast<off_t>(index + 1), fillFlags) != 0)
+            break;
     }
     return 0;
 }
@@ -1031,7 +1065,7 @@ std::size_t GMUserFileSystem::openHandleCount() const
 std::uint64_t GMUserFileSystem::registerHandle(std::string path, DKFuseDelegateProtocol::UserData userData,
                                                OpenHandle::Kind kind)
 {
-    auto* handle = new OpenHandle{std::move(path), std::move(userData), kind};
+    auto* handle = new OpenHandle{std::move(path), std::move(userData), kind, {}};
     std::lock_guard lock(m_mutex);
     m_handles.insert(handle);
     return reinterpret_cast<std::uint64_t>(handle);

@@ -92,6 +92,7 @@ public:
         std::string path;  // guarded by m_mutex: kept current across renames
         DKFuseDelegateProtocol::UserData userData;  // null for folders
         Kind kind = Kind::file;
+        std::vector<std::string> listing;  // folders: the names being read, from the read at offset 0
     };
     DKFuseDelegateProtocol& delegate() { return *m_delegate; }
     const GMUserFileSystemTuning& tuning() const { return m_tuning; }

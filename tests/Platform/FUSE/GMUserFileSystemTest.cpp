@@ -399,6 +399,44 @@ TEST_F(GMUserFileSystemTest, InvalidatesCachedItemsAndUnmountsWhenIdle)
     EXPECT_FALSE(mount->fileSystem().invalidateItemAtPath("/a"));
 }
 
+// A walk that lists a folder and stats what it lists (find, ls -l) gets every entry's attributes with the
+// listing: the stats that follow ask the delegate nothing while the kernel trusts them. An entry whose
+// attributes fail is still listed, and its own look-up reports the failure.
+TEST(GMUserFileSystemListing, ListedEntriesCarryTheirAttributes)
+{
+    auto delegate = std::make_shared<MemoryDelegate>();
+    for (int i = 0; i < 300; ++i)
+        delegate->files["/f" + std::to_string(i)] = std::string(static_cast<std::size_t>(i), 'x');
+    delegate->files["/broken"] = "";
+    delegate->attributesError = posix(EACCES);
+    GMUserFileSystemTuning tuning;
+    tuning.entryTimeout = std::chrono::seconds(60);
+    tuning.attributeTimeout = std::chrono::seconds(60);
+    auto mounted = FuseMount::mount(delegate, {}, tuning);
+    ASSERT_TRUE(mounted) << mounted.error().description();
+    auto& mount = *mounted;
+
+    std::set<std::string> listed;
+    for (const auto& entry : std::filesystem::directory_iterator(mount->path()))
+        listed.insert(entry.path().filename().string());
+    EXPECT_EQ(listed.size(), 301u);
+    EXPECT_TRUE(listed.contains("broken"));
+
+    delegate->calls = 0;
+    for (int i = 0; i < 300; ++i) {
+        struct stat st {};
+        ASSERT_EQ(::stat((mount->path() / ("f" + std::to_string(i))).c_str(), &st), 0) << i;
+        EXPECT_EQ(st.st_size, i);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+    }
+    EXPECT_EQ(delegate->calls.load(), 0);
+
+    struct stat st {};
+    errno = 0;
+    EXPECT_NE(::stat((mount->path() / "broken").c_str(), &st), 0);
+    EXPECT_EQ(errno, EACCES);
+}
+
 TEST(GMUserFileSystemOptions, TranslatesOtherPlatformsOptions)
 {
     auto options = GMUserFileSystem::linuxMountOptions(
