@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTest>
 
 #include "App/OpenFile/OpenFileManagerSetup.h"
@@ -150,12 +151,18 @@ TEST_F(TestModeOpenFile, ARecentDocumentRunsTheCoEditingFlowOverTheScenariosMock
     ASSERT_TRUE(processEventsUntil([] { return shownDialogs().size() == 1; }, std::chrono::seconds(10))) << "no co-editing dialog";
     auto* dialog = shownDialogs().front();
     processEventsUntil([] { return false; }, std::chrono::milliseconds(300));
+    // Fixed in width: no row of the layout is squeezed.
+    EXPECT_GE(dialog->height(), dialog->heightForWidth(dialog->width()));
     auto folder = std::filesystem::path(ORVANE_UI_SCREENSHOTS_ROOT) / "test-mode-open-file";
     std::filesystem::create_directories(folder);
     EXPECT_TRUE(dialog->grab().save(QString::fromStdString((folder / (std::string(kDialogIdentifier) + ".png")).string())));
     auto* title = dialog->findChild<QLabel*>("CollaborationDialog-Title");
     ASSERT_TRUE(title);
     EXPECT_FALSE(title->text().isEmpty());
+    // The scenario's default co-editing choice for word processing is proposed.
+    auto* confirm = dialog->findChild<QPushButton*>("CollaborationDialog-ConfirmButton");
+    ASSERT_TRUE(confirm);
+    EXPECT_TRUE(confirm->text().contains("Microsoft Word Online")) << confirm->text().toStdString();
     EXPECT_EQ(officeProgramFiles(), "") << "the document waits for the user's answer";
     dialog->hide();
     pump();
