@@ -150,7 +150,7 @@ TEST_F(TestModeOpenFile, ARecentDocumentRunsTheCoEditingFlowOverTheScenariosMock
     ASSERT_TRUE(clickRow(*list, "Launch plan.docx"));
     ASSERT_TRUE(processEventsUntil([] { return shownDialogs().size() == 1; }, std::chrono::seconds(10))) << "no co-editing dialog";
     auto* dialog = shownDialogs().front();
-    processEventsUntil([] { return false; }, std::chrono::milliseconds(300));
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(300));  // its first paint
     // Fixed in width: no row of the layout is squeezed.
     EXPECT_GE(dialog->height(), dialog->heightForWidth(dialog->width()));
     auto folder = std::filesystem::path(ORVANE_UI_SCREENSHOTS_ROOT) / "test-mode-open-file";
