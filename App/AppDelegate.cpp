@@ -161,17 +161,6 @@
 
 namespace {
 
-// The co-editing handler's view of the onboarding tips' states.
-class CoEditingTipsStorage final : public CollaborationTipsStorage {
-public:
-    explicit CoEditingTipsStorage(std::shared_ptr<OnboardingTipsStorage> storage) : m_storage(std::move(storage)) {}
-    int tipState(const std::string& id) const override { return static_cast<int>(m_storage->tipState(id)); }
-    void enableTip(const std::string& id) override { m_storage->enableTip(id); }
-
-private:
-    const std::shared_ptr<OnboardingTipsStorage> m_storage;
-};
-
 // How long the quit waits for the sync engine to end after its "terminate" (and again after SIGTERM).
 constexpr auto kSyncEngineEndLimit = std::chrono::seconds(5);
 constexpr const char* kDrivesPrefix = "drives";

@@ -2,22 +2,29 @@
 
 #include "App/Installation/OVInstallationURLSchemeValidator.h"
 #include "App/Notifications/UserNotificationCenter.h"
+#include "App/TestHarness/IntegrationsProviderMock.h"
+#include "App/TestHarness/LockStatusFetcherMock.h"
+#include "App/TestHarness/UIActionRequesterMock.h"
 #include "Common/Logger/ZDLoggerFactory.h"
+#include "Common/UserInfo/DKUserPreferencesInMemoryStorage.h"
 #include "Components/AccountsProvider/DKDrivesProvider.h"
 #include "Components/Alerts/HeadlessAlertDisplay.h"
 #include "Components/OpenFileManager/Handlers/GSuiteFileHandler.h"
-#include "Components/OpenFileManager/Handlers/OfficeFileHandler.h"
 #include "Common/LaunchContext/OVLaunchContext.h"
+#include "Components/UIKit/SkippedFiles/SkippedFilesProviderMock.h"
+#include "Components/UIKit/TestHarness/OVTestScenario.h"
+#include "Components/UserPreferences/OVPreferencesUpdater.h"
 #include "Modules/Networking/APIClient/ConnectionMonitor/ConnectionMonitor.h"
 #include "Platform/UI/QtEventLoop.h"
 #include "UI/Collaboration/Windows/QtCollaborationWindows.h"
 #include "UI/Collaboration/CollaborationNotificationCenter.h"
+#include "UI/Collaboration/UploadsProviderMock.h"
 
 namespace {
 
-class MountedDrives final : public OpenFileDrivesProvider {
+class DrivesProviderMountedDrives final : public OpenFileDrivesProvider {
 public:
-    explicit MountedDrives(std::shared_ptr<DKDrivesProvider> provider) : m_provider(std::move(provider)) {}
+    explicit DrivesProviderMountedDrives(std::shared_ptr<DKDrivesProvider> provider) : m_provider(std::move(provider)) {}
     std::vector<std::shared_ptr<Drive>> mountedDrives() const override
     {
         return m_provider ? m_provider->mountedDrives() : std::vector<std::shared_ptr<Drive>>{};
@@ -25,6 +32,16 @@ public:
 
 private:
     const std::shared_ptr<DKDrivesProvider> m_provider;
+};
+
+// The mounted drives of a source that is not the drives provider (test mode's).
+class MountedDrivesOf final : public OpenFileDrivesProvider {
+public:
+    explicit MountedDrivesOf(OpenFileManagerSetup::MountedDrives drives) : m_drives(std::move(drives)) {}
+    std::vector<std::shared_ptr<Drive>> mountedDrives() const override { return m_drives(); }
+
+private:
+    const OpenFileManagerSetup::MountedDrives m_drives;
 };
 
 class UnknownDriveLocks final : public OVLockStatusFetcher {
@@ -50,7 +67,9 @@ std::shared_ptr<OpenFileManager> OpenFileManagerSetup::make() const
     auto settings = std::make_shared<PreferencesCollaborationSettingsStore>(preferencesUpdater);
     auto interactor = std::make_shared<FileSystemInteractor>(applications, DispatchQueue::global(), DispatchQueue::main());
     auto integrations = integrationsProvider ? integrationsProvider : std::make_shared<NoIntegrations>();
-    std::shared_ptr<OVConnectionMonitorProtocol> connection = ConnectionMonitor::sharedInstance();
+    std::shared_ptr<OVConnectionMonitorProtocol> connection = connectionMonitor;
+    if (!connection)
+        connection = ConnectionMonitor::sharedInstance();
 
     CollaborationNotificationCenter::Collaborators centerParts;
     std::weak_ptr<UserNotificationCenter> notifications = userNotificationCenter;
@@ -82,7 +101,10 @@ std::shared_ptr<OpenFileManager> OpenFileManagerSetup::make() const
     }));
     OfficeFileHandler::Collaborators parts;
     parts.integrationsProvider = integrations;
-    parts.drivesProvider = std::make_shared<MountedDrives>(drivesProvider);
+    if (mountedDrives)
+        parts.drivesProvider = std::make_shared<MountedDrivesOf>(mountedDrives);
+    else
+        parts.drivesProvider = std::make_shared<DrivesProviderMountedDrives>(drivesProvider);
     parts.lockStatusFetcher = lockStatusFetcher ? lockStatusFetcher : std::make_shared<UnknownDriveLocks>();
     parts.fileSystemInteractor = interactor;
     parts.applicationsProvider = applications;
@@ -93,4 +115,27 @@ std::shared_ptr<OpenFileManager> OpenFileManagerSetup::make() const
     parts.onboardingTipsStorage = onboardingTipsStorage;
     manager->appendHandler(OfficeFileHandler::create(std::move(parts)));
     return manager;
+}
+
+OpenFileManagerSetup OpenFileManagerSetup::forTesting(const std::shared_ptr<const OVTestScenario>& scenario, MountedDrives mountedDrives,
+                                                      std::shared_ptr<OVConnectionMonitorProtocol> connectionMonitor,
+                                                      std::shared_ptr<OnboardingTipsStorage> tipsStorage)
+{
+    OpenFileManagerSetup setup;
+    // A choice the co-editing dialog remembers lasts for the run only.
+    auto preferences =
+        std::make_shared<DKUserPreferences>(std::make_shared<DKUserPreferencesInMemoryStorage>(DKUserPreferences::defaultPreferences()), nullptr);
+    setup.preferencesUpdater = std::make_shared<OVPreferencesUpdater>(nullptr, nullptr, preferences, nullptr);
+    setup.mountedDrives = std::move(mountedDrives);
+    setup.connectionMonitor = std::move(connectionMonitor);
+    setup.userNotificationCenter = UserNotificationCenter::sharedInstance();
+    setup.lockStatusFetcher = std::make_shared<LockStatusFetcherMock>(*scenario);
+    setup.integrationsProvider = std::make_shared<IntegrationsProviderMock>(scenario);
+    setup.uiActionsRequester = std::make_shared<UIActionRequesterMock>();
+    setup.uploadsProvider = std::make_shared<UploadsProviderMock>(scenario->subScenario("uploadScenario"));
+    setup.skippedFilesManager =
+        std::make_shared<SkippedFilesProviderMock>(scenario->subScenario("statusScenario"), scenario->subScenario("skippedScenario"));
+    if (tipsStorage)
+        setup.onboardingTipsStorage = std::make_shared<CoEditingTipsStorage>(std::move(tipsStorage));
+    return setup;
 }

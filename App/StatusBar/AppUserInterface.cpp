@@ -64,7 +64,9 @@
 #include "App/TestHarness/CloudConfigurationUpdatesNotifierMock.h"
 #include "App/TestHarness/ConnectionMonitorMock.h"
 #include "App/TestHarness/IntegrationsProviderMock.h"
-#include "App/TestHarness/RecentsFileSystemInteractorMock.h"
+#include "App/TestHarness/FileSystemInteractorMock.h"
+#include "App/TestHarness/UIActionRequesterMock.h"
+#include "App/OpenFile/OpenFileManagerSetup.h"
 #include "App/TestHarness/ScenarioDrivesSource.h"
 #include "App/TestHarness/ScenarioSettingsPages.h"
 #include "Components/DrivesSettings/DrivesSettingsHarness.h"
@@ -302,9 +304,15 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
         auto home = std::make_shared<HomeDependencies>();
         home->recentsProvider = std::make_shared<RecentsScenarioProvider>(scenario->subScenario("recentsScenario"));
         home->viewModel.connectionMonitor = dependencies->connectionMonitor();
-        // Its files exist as the scenario's co-editing says; opening one opens nothing; a missing one is
-        // the application's alert.
-        home->viewModel.fileSystemInteractor = std::make_shared<RecentsFileSystemInteractorMock>(*scenario);
+        // Its files exist as the scenario's co-editing says; opening one runs the co-editing flow of an
+        // open-file manager over the scenario's mocks and drives (never registered with the desktop's
+        // defaults); a missing one is the application's alert. Sharing is never answered.
+        auto openFileManager = OpenFileManagerSetup::forTesting(
+                                   scenario, [scenarioDrives] { return scenarioDrives->mountedDrives(); }, connectionMonitor,
+                                   self->m_tipsStorage)
+                                   .make();
+        home->viewModel.fileSystemInteractor = std::make_shared<FileSystemInteractorMock>(*scenario, std::move(openFileManager));
+        home->viewModel.uiActionsRequester = std::make_shared<UIActionRequesterMock>();
         home->viewModel.flow.showErrorAlert = [weakSelf](const std::string& text) {
             auto self = weakSelf.lock();
             if (!self)

@@ -1,5 +1,7 @@
 #include "UI/Collaboration/Windows/QtCollaborationWindows.h"
 
+#include <algorithm>
+
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
@@ -65,6 +67,10 @@ private:
 void QtCollaborationWindows::present(QWidget& window)
 {
     window.adjustSize();
+    // Fixed in width with wrapping texts: as tall as the layout needs at that width (the size hint is
+    // taken at a wider one, which would clip the rows).
+    if (window.hasHeightForWidth())
+        window.resize(window.width(), std::max(window.height(), window.heightForWidth(window.width())));
     if (auto* screen = QGuiApplication::primaryScreen()) {
         auto frame = window.frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());

@@ -2,8 +2,9 @@
 // store behind the drives page's tip; the settings tab's pages over the scenario's drives, offline
 // folders, preferences and connection; the search window over the scenario's answers for its mounted
 // drives; the main tab bar naming the scenario's drives as the settings tab changes them; the home tab's
-// recent files existing as the scenario's co-editing says; the drives world's counts, delays and
-// malformed values; the partner integrations the co-editing options offer; the scenario's locks.
+// recent files existing as the scenario's co-editing says and going to the open-file manager by their
+// local paths; the drives world's counts, delays and malformed values; the partner integrations the
+// co-editing options offer; the scenario's locks.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -27,8 +28,9 @@
 #include "App/TestHarness/ConnectionMonitorMock.h"
 #include "App/TestHarness/IntegrationsProviderMock.h"
 #include "App/TestHarness/LockStatusFetcherMock.h"
-#include "App/TestHarness/RecentsFileSystemInteractorMock.h"
+#include "App/TestHarness/FileSystemInteractorMock.h"
 #include "Common/UserInfo/DKUserPreferencesInMemoryStorage.h"
+#include "Components/OpenFileManager/OpenFileManager.h"
 #include "Components/Preferences/CollaborationPreferencesViewModel.h"
 #include "Components/UserPreferences/OVPreferencesUpdater.h"
 #include "App/TestHarness/ScenarioDrivesSource.h"
@@ -52,6 +54,7 @@
 #include "UI/Settings/SettingsWindow.h"
 #include "UI/Search/SearchResultsViewController.h"
 #include "UI/Search/SearchWindowsForTesting.h"
+#include "tests/Components/OpenFileManager/OpenFileFakes.h"
 #include "tests/support/QtWidgetTests.h"
 
 namespace {
@@ -111,6 +114,14 @@ Widget* findPage(QWidget& window)
             return page;
     return nullptr;
 }
+
+// The Office documents the open-file manager dispatches, by their local paths.
+class RecordingOfficeHandler final : public FileHandler {
+public:
+    const std::vector<FileExtension>& extensions() const override { return fileextension::officeExtensions(); }
+    void handle(const std::string& path, FileExtension) override { paths.push_back(path); }
+    std::vector<std::string> paths;
+};
 
 QWidget* waitForTip()
 {
@@ -470,12 +481,14 @@ TEST(TestModeRecents, ARecentFileOpensOrIsMissingAsTheScenariosCoEditingSays)
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
         auto scenario = scenarioWith({{"collaborationScenario", test.collaboration}});
-        std::vector<std::string> opened;
+        auto handler = std::make_shared<RecordingOfficeHandler>();
+        auto manager = std::make_shared<OpenFileManager>(std::make_shared<MemorySettings>(), std::make_shared<ApplicationsProvider>(""), nullptr);
+        manager->appendHandler(handler);
+        const auto& opened = handler->paths;
         std::vector<std::string> alerts;
         int finished = 0;
         RecentsViewModel::Collaborators collaborators;
-        collaborators.fileSystemInteractor = std::make_shared<RecentsFileSystemInteractorMock>(
-            *scenario, [&opened](const std::string& path, const Drive&) { opened.push_back(path); });
+        collaborators.fileSystemInteractor = std::make_shared<FileSystemInteractorMock>(*scenario, manager);
         collaborators.connectionMonitor = ConnectionMonitorMock::create(*scenario, DispatchQueue::main());
         collaborators.flow.showErrorAlert = [&alerts](const std::string& text) { alerts.push_back(text); };
         collaborators.flow.finish = [&finished] { ++finished; };
@@ -485,7 +498,8 @@ TEST(TestModeRecents, ARecentFileOpensOrIsMissingAsTheScenariosCoEditingSays)
         MainQueue::drain();
         MainQueue::drain();
         if (test.opens) {
-            EXPECT_EQ(opened, std::vector<std::string>{"/Plans/Launch plan.docx"});
+            // As a double-clicked document: the local path under the drive's mount point.
+            EXPECT_EQ(opened, std::vector<std::string>{"/home/ann/Orvane/Work/Plans/Launch plan.docx"});
             EXPECT_EQ(finished, 1);
             EXPECT_TRUE(alerts.empty());
         } else {

@@ -1,0 +1,44 @@
+#include "App/TestHarness/FileSystemInteractorMock.h"
+
+#include "Common/Logger/Logger.h"
+#include "Common/Models/Drive.h"
+#include "Components/OpenFileManager/FileSystemInteractor.h"
+#include "Components/OpenFileManager/OpenFileManager.h"
+#include "Components/UIKit/TestHarness/OVTestScenario.h"
+
+namespace {
+
+bool enabledIn(const nlohmann::json& collaboration)
+{
+    auto found = collaboration.is_object() ? collaboration.find("enabled") : collaboration.end();
+    return collaboration.is_object() && found != collaboration.end() && found->is_boolean() && found->get<bool>();
+}
+
+}  // namespace
+
+FileSystemInteractorMock::FileSystemInteractorMock(const OVTestScenario& scenario, std::shared_ptr<OpenFileManager> openFileManager,
+                                                   DispatchQueuePtr mainQueue)
+    : m_filesExist(enabledIn(scenario.subScenario("collaborationScenario"))),
+      m_openFileManager(std::move(openFileManager)),
+      m_mainQueue(mainQueue ? std::move(mainQueue) : DispatchQueue::main())
+{
+}
+
+bool FileSystemInteractorMock::fileExists(const std::string&, const Drive&) { return m_filesExist; }
+
+bool FileSystemInteractorMock::openFile(const std::string& path, const Drive& drive)
+{
+    // The manager takes local paths and finds the drive by its mount point, as for a double-clicked file.
+    auto local = FileSystemInteractor::localPath(path, drive);
+    if (!local) {
+        Logger::sharedLogger()->error("Test harness: a recent file outside its drive", {{"path", path}, {"drive", drive.driveName}});
+        return false;
+    }
+    m_mainQueue->async([manager = m_openFileManager, local = local->string()] {
+        if (manager)
+            manager->handle(local);
+    });
+    return true;
+}
+
+bool FileSystemInteractorMock::showInFileManager(const std::string& path, const Drive& drive) { return openFile(path, drive); }

@@ -1,0 +1,36 @@
+// The test harness's file system behind the home tab's recent files: every file exists exactly when the
+// scenario's "collaborationScenario" "enabled" is true (false when missing or not a boolean), and a file
+// to open or to show goes to the test mode's open-file manager as its local path (under the drive's
+// mount point), so that a recent Office document runs the co-editing flow; nothing touches the mount or
+// the desktop.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "Components/Recents/RecentsActions.h"
+#include "Platform/Dispatch/DispatchQueue.h"
+
+class OpenFileManager;
+class OVTestScenario;
+
+// Thread-safe: all methods (the flag is set once; the manager is reached on the main queue only).
+class FileSystemInteractorMock final : public RecentsFileSystemInteractor {
+public:
+    // mainQueue: where the manager is called (default: the main queue).
+    FileSystemInteractorMock(const OVTestScenario& scenario, std::shared_ptr<OpenFileManager> openFileManager,
+                             DispatchQueuePtr mainQueue = nullptr);
+
+    bool fileExists(const std::string& path, const Drive& drive) override;
+    // Hands the file to the open-file manager, later on the main queue; true (it was handed over), but
+    // false for a path outside the drive's start folder, which has no local path.
+    bool openFile(const std::string& path, const Drive& drive) override;
+    // The same as openFile: nothing is shown.
+    bool showInFileManager(const std::string& path, const Drive& drive) override;
+
+private:
+    // Set once in the constructor.
+    const bool m_filesExist;
+    const std::shared_ptr<OpenFileManager> m_openFileManager;
+    const DispatchQueuePtr m_mainQueue;
+};
