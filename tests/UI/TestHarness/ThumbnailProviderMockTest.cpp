@@ -37,18 +37,15 @@
 
 namespace {
 
-// The application's Qt loop over the offscreen platform, once per test program: the user interface is
-// made only while one exists.
-void applicationLoop()
+// The application's Qt loop over the offscreen platform (the user interface is made only while one
+// exists); ended by its test, before the program's exit routines (Qt's are gone by then).
+std::unique_ptr<QtEventLoop> applicationLoop()
 {
     static int argc = 1;
     static char name[] = "OrvaneThumbnailProviderMockTests";
     static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QtEventLoop> loop = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        return QtEventLoop::createIfDisplayReachable(argc, argv);
-    }();
-    ASSERT_TRUE(loop);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    return QtEventLoop::createIfDisplayReachable(argc, argv);
 }
 
 // The main queue's tasks and Qt's events, the given number of turns.
@@ -121,7 +118,8 @@ TEST(ThumbnailProviderMock, GivesTheIconOfTheKindAskedForWhateverThePathAndTheDi
 // the rows show their kinds' icons and no preview is ever asked for.
 TEST(TestModeThumbnails, RecentFilesAndSkippedFilesShowTheMocksKindIconsNeverAPreview)
 {
-    applicationLoop();
+    auto loop = applicationLoop();
+    ASSERT_TRUE(loop);
     TemporaryFolder data("orvane-thumbnail-mock-data");
     setenv("XDG_DATA_HOME", data.path().c_str(), 1);
     nlohmann::json scenario = OVTestScenario::defaultScenario()->encode();
@@ -235,6 +233,7 @@ TEST(TestModeThumbnails, RecentFilesAndSkippedFilesShowTheMocksKindIconsNeverAPr
 
     ui.reset();
     pump(10);
+    loop.reset();
     unsetenv("ORVANE_UI_WINDOWS");
     unsetenv("scenario");
     unsetenv("XDG_DATA_HOME");
