@@ -7,10 +7,10 @@
 #include <string>
 
 class DKDrivesService;
-class DKThumbnailProvider;
 class OVBackendProvider;
 class OVConnectionMonitorProtocol;
 class OVListenersDispatcher;
+class OVThumbnailsProvider;
 class SearchResultsViewController;
 
 class AppSearchWindowFactory {
@@ -21,7 +21,7 @@ public:
         std::shared_ptr<OVListenersDispatcher> listenersDispatcher;  // may be null: the drives list is read at each search
         std::shared_ptr<OVConnectionMonitorProtocol> connectionMonitor;  // none: always online
         std::function<void(const std::string& message)> showError;      // the search's alerts
-        std::shared_ptr<DKThumbnailProvider> thumbnailProvider;          // none: kind icons only
+        std::shared_ptr<OVThumbnailsProvider> thumbnailProvider;         // none: kind icons only
     };
 
     // Main queue: the window it makes lives on it. None without a backend provider or drives service.

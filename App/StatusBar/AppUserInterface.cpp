@@ -69,6 +69,7 @@
 #include "App/OpenFile/OpenFileManagerSetup.h"
 #include "App/TestHarness/ScenarioDrivesSource.h"
 #include "App/TestHarness/ScenarioSettingsPages.h"
+#include "App/TestHarness/ThumbnailProviderMock.h"
 #include "Components/DrivesSettings/DrivesSettingsHarness.h"
 #include "App/TestHarness/DKLocalizedNotificationsCoordinator.h"
 #include "App/TestHarness/SyncStatusNotifierMock.h"
@@ -300,9 +301,12 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
         if (!realServicesRequested())
             drivesSource = scenarioDrives;
         auto tabBarModel = std::make_shared<MainTabBarViewModel>(drivesSource, dependencies->syncStatusNotifier());
+        // The file lists' rows show their kind's icon, never a preview.
+        auto thumbnails = std::make_shared<ThumbnailProviderMock>(*scenario);
         // The recents list shows the scenario's entries.
         auto home = std::make_shared<HomeDependencies>();
         home->recentsProvider = std::make_shared<RecentsScenarioProvider>(scenario->subScenario("recentsScenario"));
+        home->thumbnailProvider = thumbnails;
         home->viewModel.connectionMonitor = dependencies->connectionMonitor();
         // Its files exist as the scenario's co-editing says; opening one runs the co-editing flow of an
         // open-file manager over the scenario's mocks and drives (never registered with the desktop's
@@ -349,10 +353,16 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
         // one over the services, or the harness's search windows hold the home tab's field.
         if (!harnessWindowRequested("homeSearch") && !harnessWindowRequested("search")) {
             auto drives = [scenarioDrives] { return scenarioDrives->mountedDrives(); };
-            self->m_searchPresenter = std::make_unique<SearchWindowPresenter>(SearchWindowsForTesting::windowFactory(
+            auto makeWindow = SearchWindowsForTesting::windowFactory(
                 scenario, std::move(drives),
                 {[connectionMonitor] { return connectionMonitor->hasInternetConnection(); },
-                 [connectionMonitor] { return connectionMonitor->isSyncEnabled(); }}));
+                 [connectionMonitor] { return connectionMonitor->isSyncEnabled(); }});
+            self->m_searchPresenter = std::make_unique<SearchWindowPresenter>([makeWindow, thumbnails] {
+                auto window = makeWindow();
+                if (window)
+                    window->setThumbnailProvider(thumbnails);
+                return window;
+            });
             self->attachToTabBars();
             if (harnessWindowRequested("scenarioSearch"))
                 // As a user would: the text typed in the home tab's field, then Return.
@@ -407,6 +417,7 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
             skipped->skippedFilesProvider = mock;
             skipped->skippedFilesManager = mock;
             skipped->uploadingFilesMigrator = mock;
+            skipped->thumbnailProvider = thumbnails;
             self->m_skippedFilesDependencies = skipped;
             self->attachToTabBars();
         }
@@ -585,7 +596,7 @@ void AppUserInterface::setDrivesSource(std::shared_ptr<MainTabBarDrivesSource> d
     m_drivesSource = std::move(drivesSource);
 }
 
-void AppUserInterface::setThumbnailProvider(std::shared_ptr<DKThumbnailProvider> thumbnailProvider)
+void AppUserInterface::setThumbnailProvider(std::shared_ptr<OVThumbnailsProvider> thumbnailProvider)
 {
     m_thumbnailProvider = std::move(thumbnailProvider);
 }
@@ -687,7 +698,7 @@ SkippedFilesViewController* AppUserInterface::makeSkippedFiles(QWidget* parent)
             self->m_mainFlowController->hideUI();
     };
     auto* screen = new SkippedFilesViewController(dependencies->skippedFilesProvider, std::move(collaborators), std::move(flow), parent);
-    screen->setThumbnailProvider(m_thumbnailProvider);
+    screen->setThumbnailProvider(dependencies->thumbnailProvider ? dependencies->thumbnailProvider : m_thumbnailProvider);
     return screen;
 }
 

@@ -30,7 +30,7 @@ class ConfigureDriveView;
 class OnboardingPageController;
 class SettingsWindow;
 struct HomeDependencies;
-class DKThumbnailProvider;
+class OVThumbnailsProvider;
 class DeferredRecentsProvider;
 class RecentsEntry;
 template <typename Model>
@@ -75,13 +75,14 @@ public:
     // is "1", and the screenshot walk when "ORVANE_UI_SCREENSHOTS" names a folder. The scenario decides
     // what the main window shows: the tab bar's drives and status, the recents and their files, the
     // settings tab and the search window (those over the services only for the harness's real-services
-    // steps, "settingsTab", "homeSearch", "realSkippedFiles", "daemonAlert").
+    // steps, "settingsTab", "homeSearch", "realSkippedFiles", "daemonAlert"). The file lists over the
+    // scenario show kind icons only, never the thumbnail provider's previews.
     void setupMainUIForTesting(std::shared_ptr<OVLaunchContext> launchContext);
     // The drives the main tab bar shows; set before setupMainUI (none: no drives).
     void setDrivesSource(std::shared_ptr<MainTabBarDrivesSource> drivesSource);
     // The pictures of the file lists' image rows; set before setupMainUI (none: kind icons only).
-    void setThumbnailProvider(std::shared_ptr<DKThumbnailProvider> thumbnailProvider);
-    const std::shared_ptr<DKThumbnailProvider>& thumbnailProvider() const { return m_thumbnailProvider; }
+    void setThumbnailProvider(std::shared_ptr<OVThumbnailsProvider> thumbnailProvider);
+    const std::shared_ptr<OVThumbnailsProvider>& thumbnailProvider() const { return m_thumbnailProvider; }
     // What the home tab's recents list shows; set before setupMainUI (none: the list over the
     // recents provider, which shows its loading placeholder until setRecentsProvider).
     void setHomeDependencies(std::shared_ptr<const HomeDependencies> dependencies);
@@ -144,7 +145,7 @@ private:
     std::shared_ptr<OVSyncStatusToken> m_syncStatusToken;
     std::shared_ptr<MainFlowController> m_mainFlowController;
     std::shared_ptr<MainTabBarDrivesSource> m_drivesSource;
-    std::shared_ptr<DKThumbnailProvider> m_thumbnailProvider;
+    std::shared_ptr<OVThumbnailsProvider> m_thumbnailProvider;
     std::shared_ptr<const HomeDependencies> m_homeDependencies;
     std::shared_ptr<const OVTestScenario> m_scenario;
     std::unique_ptr<GalleryWindow> m_gallery;

@@ -7,11 +7,11 @@
 #include "Components/Recents/RecentsEntry.h"
 #include "Components/Recents/RecentsViewModel.h"
 #include "Components/UIKit/DataSource/Provider.h"
-#include "Components/UIKit/Thumbnails/DKThumbnailProvider.h"
+#include "Components/UIKit/Thumbnails/OVThumbnailsProvider.h"
 
 // Value type; the references are shared with the services' owners.
 struct HomeDependencies {
     std::shared_ptr<Provider<RecentsEntry>> recentsProvider;
     RecentsViewModel::Collaborators viewModel;
-    std::shared_ptr<DKThumbnailProvider> thumbnailProvider;  // none: every row shows its kind's icon
+    std::shared_ptr<OVThumbnailsProvider> thumbnailProvider;  // none: every row shows its kind's icon
 };

@@ -19,7 +19,7 @@
 #include "Components/UIKit/Main/DriveRelativePath.h"
 #include "Components/Search/SearchResultCellTexts.h"
 #include "Components/Search/SearchStrings.h"
-#include "Components/UIKit/Thumbnails/DKThumbnailProvider.h"
+#include "Components/UIKit/Thumbnails/OVThumbnailsProvider.h"
 #include "Components/UIKit/Thumbnails/MimeType.h"
 #include "Platform/Localization/LocalizedStrings.h"
 #include "UI/Kit/AccessibilityIdentifier.h"
@@ -396,7 +396,7 @@ void SearchResultsViewController::reloadFromFirstPage()
     });
 }
 
-void SearchResultsViewController::setThumbnailProvider(std::shared_ptr<DKThumbnailProvider> provider)
+void SearchResultsViewController::setThumbnailProvider(std::shared_ptr<OVThumbnailsProvider> provider)
 {
     m_thumbnailProvider = std::move(provider);
 }

@@ -27,7 +27,7 @@ class QTableView;
 class SearchFiltersViewController;
 template <typename Entry>
 class GenericDataSourceModel;
-class DKThumbnailProvider;
+class OVThumbnailsProvider;
 class TooltipCenter;
 
 // Main queue only. Owns nothing of the model's; the provider is the view model's updater too.
@@ -58,7 +58,7 @@ public:
     QTableView& table() const { return *m_table; }
     // The pictures of image results (the local copy, else the service's rendition); none: every row shows
     // its kind's icon.
-    void setThumbnailProvider(std::shared_ptr<DKThumbnailProvider> provider);
+    void setThumbnailProvider(std::shared_ptr<OVThumbnailsProvider> provider);
     const std::shared_ptr<SearchResultsViewModel>& viewModel() const { return m_viewModel; }
 
     // Hover: highlights the row (ignored outside the list and while no results are listed), or clears
@@ -118,7 +118,7 @@ private:
     bool m_pageOnItsWay = false;
     std::optional<int> m_keptScrollPosition;
     std::vector<SearchLocation> m_locations;
-    std::shared_ptr<DKThumbnailProvider> m_thumbnailProvider;
+    std::shared_ptr<OVThumbnailsProvider> m_thumbnailProvider;
     std::unique_ptr<TooltipCenter> m_tooltips;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

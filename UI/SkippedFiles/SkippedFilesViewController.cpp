@@ -18,7 +18,7 @@
 #include "Components/UIKit/Formatters/TimestampFormatter.h"
 #include "Components/UIKit/SkippedFiles/SkippedFilesStrings.h"
 #include "Components/UIKit/Theme/ThemeProvider.h"
-#include "Components/UIKit/Thumbnails/DKThumbnailProvider.h"
+#include "Components/UIKit/Thumbnails/OVThumbnailsProvider.h"
 #include "Components/UIKit/Thumbnails/MimeType.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "UI/Kit/AccessibilityIdentifier.h"
@@ -336,7 +336,7 @@ std::shared_ptr<Thumbnail> SkippedFilesViewController::thumbnail(const SkippedFi
     return m_thumbnailProvider->thumbnail(entry.path, std::nullopt, drive, entry.origin, kind);
 }
 
-void SkippedFilesViewController::setThumbnailProvider(std::shared_ptr<DKThumbnailProvider> provider)
+void SkippedFilesViewController::setThumbnailProvider(std::shared_ptr<OVThumbnailsProvider> provider)
 {
     m_thumbnailProvider = std::move(provider);
 }

@@ -23,7 +23,7 @@
 
 class QMenu;
 class QToolButton;
-class DKThumbnailProvider;
+class OVThumbnailsProvider;
 class Thumbnail;
 template <typename Entry>
 class GenericDataSourceModel;
@@ -44,7 +44,7 @@ public:
 
     // The pictures of image rows (from their local copies); none: every row shows its kind's icon. Set
     // before the screen shows.
-    void setThumbnailProvider(std::shared_ptr<DKThumbnailProvider> provider);
+    void setThumbnailProvider(std::shared_ptr<OVThumbnailsProvider> provider);
     // Asks the provider for the first page; the table and "Retry All" follow when it arrives.
     void reload();
     // Takes the screen off the main window (the close button, after "Retry All").
@@ -113,7 +113,7 @@ private:
     std::unique_ptr<RefreshToken> m_refreshToken;
     QPointer<QMessageBox> m_confirmation;  // a child, deleted when it closes
     QPointer<QMenu> m_shownMenu;           // a child, deleted when it closes
-    std::shared_ptr<DKThumbnailProvider> m_thumbnailProvider;  // none: kind icons only
+    std::shared_ptr<OVThumbnailsProvider> m_thumbnailProvider;  // none: kind icons only
     std::optional<IndexPath> m_highlighted;
     int m_loadCount = 0;
     bool m_dismissed = false;

@@ -6,6 +6,7 @@
 
 #include "Components/UIKit/DataSource/Provider.h"
 #include "Components/UIKit/SkippedFiles/SkippedFilesServices.h"
+#include "Components/UIKit/Thumbnails/OVThumbnailsProvider.h"
 
 // Value type; each field is fixed once set.
 struct SkippedFilesDependencies {
@@ -13,4 +14,5 @@ struct SkippedFilesDependencies {
     std::shared_ptr<SkippedFilesManager> skippedFilesManager;
     std::shared_ptr<UploadingFilesMigrator> uploadingFilesMigrator;
     std::shared_ptr<SkippedFilesFileSystemInteractor> fileSystemInteractor;  // none: open and reveal do nothing
+    std::shared_ptr<OVThumbnailsProvider> thumbnailProvider;  // none: the application's provider
 };

@@ -12,9 +12,8 @@
 
 #include "Common/Collections/OVCaseInsensitiveCache.h"
 #include "Common/EventBus/OVEventListener.h"
-#include "Components/Recents/TransferOrigin.h"  // the value type only (header-only use)
 #include "Components/UIKit/Thumbnails/DKRemoteThumbnailLoader.h"
-#include "Components/UIKit/Thumbnails/Thumbnail.h"
+#include "Components/UIKit/Thumbnails/OVThumbnailsProvider.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Dispatch/Mutex.h"
 
@@ -27,7 +26,9 @@ class OVListenersDispatcherProtocol;
 // thumbnails queue; completions run on the callbacks queue, except an in-memory hit (on the caller's
 // thread) and a download finished after the provider has gone (on the global queue). Make it with
 // create(): it registers itself for drive-saved events.
-class DKThumbnailProvider : public OVEventListener, public std::enable_shared_from_this<DKThumbnailProvider> {
+class DKThumbnailProvider : public OVThumbnailsProvider,
+                            public OVEventListener,
+                            public std::enable_shared_from_this<DKThumbnailProvider> {
 public:
     // Where a file's local copy lives: the drive's cache folder (a file of the mounted drive) or its
     // sync folder (a file kept offline).
@@ -52,7 +53,7 @@ public:
     // transfer, else the sync folder; otherwise the kind's icon, which costs nothing.
     std::shared_ptr<Thumbnail> thumbnail(const std::string& path, const std::optional<std::string>& entryId,
                                          const std::shared_ptr<const Drive>& drive, const TransferOrigin& origin,
-                                         int mimeType);
+                                         int mimeType) override;
     // The picture of one file at the size: a cached one at once (on this thread), then the local preview,
     // else the service's rendition of the entry, else none. A path that leaves the origin's folder ("..")
     // or an origin without a folder gives none.

@@ -51,7 +51,7 @@ private:
     std::shared_ptr<RecentsListModel> m_listModel;
     std::shared_ptr<RecentsViewModel> m_viewModel;
     std::shared_ptr<RefreshNotifier> m_notifier;
-    std::shared_ptr<DKThumbnailProvider> m_thumbnailProvider;  // none: kind icons only
+    std::shared_ptr<OVThumbnailsProvider> m_thumbnailProvider;  // none: kind icons only
     QWidget* m_header;
     QLabel* m_titleLabel;
     QStackedWidget* m_pages;

@@ -15,6 +15,7 @@
 
 #include "Common/WorkingDirectory/OrvaneDriveWorkingDirectory.h"
 #include "Components/Recents/RecentsOperationErrorCode.h"
+#include "Components/UIKit/Thumbnails/DKThumbnailProvider.h"
 #include "Platform/Dispatch/MainQueue.h"
 #include "UI/Main/Home/HomeViewController.h"
 #include "UI/Main/Home/RecentsViewController.h"
