@@ -10,6 +10,7 @@
 #include "UI/Collaboration/CollaborationWindows.h"
 
 class CollaborationTipsStorage;
+class OnboardingPagesStorage;
 class DKDrivesProvider;
 class OVLaunchContext;
 class UserNotificationCenter;
@@ -33,6 +34,8 @@ struct OpenFileManagerSetup {
     std::shared_ptr<OVLaunchContext> launchContext;
     // The onboarding tips that co-editing switches on; null: none.
     std::shared_ptr<CollaborationTipsStorage> onboardingTipsStorage;
+    // The co-editing tutorial's record; null: no tutorial before co-editing.
+    std::shared_ptr<OnboardingPagesStorage> onboardingPagesStorage;
 
     // The manager with the Google Workspace and Office handlers, logging to "double_click.log".
     std::shared_ptr<OpenFileManager> make() const;
