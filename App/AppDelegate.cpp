@@ -157,6 +157,7 @@
 #include "Services/UploadService/DKUploadServiceEvents.h"
 #include "Components/OpenFileManager/Handlers/OfficeFileHandler.h"
 #include "Components/UIKit/Onboarding/OnboardingTips.h"
+#include "Components/UIKit/Onboarding/UserDefaultsOnboardingPagesStorage.h"
 #include "UI/Main/Onboarding/OnboardingTipViewController.h"
 
 namespace {
@@ -309,6 +310,9 @@ void AppDelegate::applicationDidFinishLaunching()
         std::lock_guard lock(m_mutex);
         m_syncStatusNotifier = SyncStatusNotifier::create();
     }
+    // The onboarding pages' records (the start-up pages' and the co-editing tutorial's) in the standard defaults.
+    if (m_standardDefaults)
+        m_onboardingPagesStorage = std::make_shared<UserDefaultsOnboardingPagesStorage>(m_standardDefaults);
     if (m_userInterface) {
         m_userInterface->setupSyncStatusUpdates(std::make_shared<SyncStatusNotifierStatusItemAdapter>(m_syncStatusNotifier));
         std::shared_ptr<DKDrivesService> drivesService;
@@ -319,10 +323,13 @@ void AppDelegate::applicationDidFinishLaunching()
         m_userInterface->setDrivesSource(AppDrivesSource::create(drivesService, m_listenersDispatcher));
         m_userInterface->setThumbnailProvider(DKThumbnailProviderFactory::thumbnailProviderWithWorkingDirectory(
             m_workingDirectory, drivesService, m_listenersDispatcher, AppSignInFactory::trustedCertificatesFromEnvironment()));
-        if (m_launchContext && m_launchContext->testModeEnabled())
+        if (m_launchContext && m_launchContext->testModeEnabled()) {
             m_userInterface->setupMainUIForTesting(m_launchContext);
-        else
+        } else {
             m_userInterface->setupMainUI(m_launchContext);
+            if (m_onboardingPagesStorage)
+                m_userInterface->setupOnboarding(m_onboardingPagesStorage);
+        }
     }
     setupCommandLineService();
     // Analytics: the facade is set up and the daemons' "analytics" calls answered before the server serves;
@@ -1036,6 +1043,7 @@ void AppDelegate::setupCommandLineService()
             m_onboardingTipsStorage = std::make_shared<UserDefaultsTipsStorage>(m_standardDefaults);
         if (m_onboardingTipsStorage)
             openFileSetup.onboardingTipsStorage = std::make_shared<CoEditingTipsStorage>(m_onboardingTipsStorage);
+        openFileSetup.onboardingPagesStorage = m_onboardingPagesStorage;
         m_openFileManager = openFileSetup.make();
         collaborators.preferences =
             std::make_shared<CommandLinePreferencesAdapter>(updater, m_launchContext, loginItem, m_openFileManager);

@@ -20,6 +20,7 @@
 #include "App/OrvaneApplicationDelegate.h"
 #include "Common/EventBus/OVEvent.h"
 
+class OnboardingPagesStorage;
 class OnboardingTipsCenter;
 class OnboardingTipsStorage;
 struct AppOpenFileSources;
@@ -190,6 +191,8 @@ private:
     // The onboarding tips' states in the standard defaults, and the main window's tips over them.
     std::shared_ptr<OnboardingTipsStorage> m_onboardingTipsStorage;
     std::shared_ptr<OnboardingTipsCenter> m_onboardingTipsCenter;
+    // The onboarding pages' records in the standard defaults: the start-up flow's and the co-editing handler's.
+    std::shared_ptr<OnboardingPagesStorage> m_onboardingPagesStorage;
     std::shared_ptr<DKUserPreferences> m_userPreferences;
     std::shared_ptr<OVSimpleDataCipher> m_dataCipher;
     std::shared_ptr<OVLaunchContext> m_launchContext;

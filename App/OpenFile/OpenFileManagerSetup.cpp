@@ -19,6 +19,7 @@
 #include "UI/Collaboration/Windows/QtCollaborationWindows.h"
 #include "UI/Collaboration/CollaborationNotificationCenter.h"
 #include "UI/Collaboration/UploadsProviderMock.h"
+#include "UI/Main/Onboarding/QtOnboardingPageWindows.h"
 
 namespace {
 
@@ -113,6 +114,10 @@ std::shared_ptr<OpenFileManager> OpenFileManagerSetup::make() const
     parts.connectionMonitor = connection;
     parts.logger = logger;
     parts.onboardingTipsStorage = onboardingTipsStorage;
+    // With a display the co-editing tutorial may show before co-editing; without one co-editing goes on.
+    parts.onboardingPagesStorage = onboardingPagesStorage;
+    if (QtEventLoop::isActive())
+        parts.onboardingFlow = QtOnboardingPageWindows::flowParts({});
     manager->appendHandler(OfficeFileHandler::create(std::move(parts)));
     return manager;
 }

@@ -14,6 +14,7 @@
 #include "Components/UIKit/Onboarding/OnboardingTips.h"
 #include "UI/Collaboration/CollaborationWindows.h"
 
+class OnboardingPagesStorage;
 class DKDrivesProvider;
 class OVConnectionMonitorProtocol;
 class OVLaunchContext;
@@ -56,6 +57,8 @@ struct OpenFileManagerSetup {
     std::shared_ptr<OVLaunchContext> launchContext;
     // The onboarding tips that co-editing switches on; null: none.
     std::shared_ptr<CollaborationTipsStorage> onboardingTipsStorage;
+    // The co-editing tutorial's record; null: no tutorial before co-editing.
+    std::shared_ptr<OnboardingPagesStorage> onboardingPagesStorage;
 
     // The manager with the Google Workspace and Office handlers, logging to "double_click.log". It does
     // not take the Office types over: the owner registers it with the desktop when it should.

@@ -35,7 +35,7 @@
 #include "UI/Gallery/GalleryWindow.h"
 #include "UI/Main/About/AboutViewController.h"
 #include "UI/Main/ConfigureDrive/ConfigureDriveView.h"
-#include "UI/Main/Onboarding/OnboardingPageController.h"
+#include "UI/Main/Onboarding/QtOnboardingPageWindows.h"
 #include "UI/Main/Onboarding/OnboardingTipViewController.h"
 #include "UI/Settings/Drives/DrivesSettingsTestWindows.h"
 #include "UI/Main/Alerts/DialogAlertDisplay.h"
@@ -267,6 +267,30 @@ void AppUserInterface::setupMainUI(std::shared_ptr<OVLaunchContext> launchContex
     }
 }
 
+void AppUserInterface::setupOnboarding(std::shared_ptr<OnboardingPagesStorage> storage)
+{
+    m_onboardingFlowController = OnboardingFlowController::create(QtOnboardingPageWindows::flowParts(m_versionUpdater->shortVersion()),
+                                                                  OnboardingPageGroupId::collaboration, std::move(storage), nullptr);
+}
+
+void AppUserInterface::setupOnboardingForTesting(const std::shared_ptr<OnboardingPagesStorage>& storage)
+{
+    // The first page group the scenario offers; asked for by name ("onboarding"), the tutorial even when
+    // the scenario offers none.
+    std::optional<OnboardingPageGroupId> group;
+    for (auto offered : {OnboardingPageGroupId::collaboration, OnboardingPageGroupId::collaborationTutorial})
+        if (!group && storage->settingsFor(offered)->enabled)
+            group = offered;
+    if (!group && harnessWindowRequested("onboarding")) {
+        group = OnboardingPageGroupId::collaborationTutorial;
+        storage->set(std::make_shared<OnboardingSettings>(OnboardingSettings{true, std::chrono::system_clock::now(), 0, std::string()}),
+                     *group);
+    }
+    m_onboardingFlowController =
+        OnboardingFlowController::create(QtOnboardingPageWindows::flowParts(m_versionUpdater->shortVersion()),
+                                         group.value_or(OnboardingPageGroupId::collaboration), storage, nullptr);
+}
+
 void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> launchContext)
 {
     auto scenario = OVTestScenario::makeFrom(OVTestScenario::processEnvironment());
@@ -311,10 +335,12 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
         // Its files exist as the scenario's co-editing says; opening one runs the co-editing flow of an
         // open-file manager over the scenario's mocks and drives (never registered with the desktop's
         // defaults); a missing one is the application's alert. Sharing is never answered.
-        auto openFileManager = OpenFileManagerSetup::forTesting(
-                                   scenario, [scenarioDrives] { return scenarioDrives->mountedDrives(); }, connectionMonitor,
-                                   self->m_tipsStorage)
-                                   .make();
+        // The scenario's onboarding pages, which the co-editing tutorial and the onboarding window read.
+        self->m_onboardingPagesStorage = OnboardingScenarios::makePagesStorage(*scenario, versionUpdater->shortVersion());
+        auto openFileSetup = OpenFileManagerSetup::forTesting(
+            scenario, [scenarioDrives] { return scenarioDrives->mountedDrives(); }, connectionMonitor, self->m_tipsStorage);
+        openFileSetup.onboardingPagesStorage = self->m_onboardingPagesStorage;
+        auto openFileManager = openFileSetup.make();
         home->viewModel.fileSystemInteractor = std::make_shared<FileSystemInteractorMock>(*scenario, std::move(openFileManager));
         home->viewModel.uiActionsRequester = std::make_shared<UIActionRequesterMock>();
         home->viewModel.flow.showErrorAlert = [weakSelf](const std::string& text) {
@@ -387,7 +413,6 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
                 *self->m_alertDisplay, nullptr);
             self->m_configureDrive->show();
         }
-        self->m_onboardingPagesStorage = OnboardingScenarios::makePagesStorage(*scenario, versionUpdater->shortVersion());
         if (harnessWindowRequested("about")) {
             self->m_about = std::make_unique<AboutViewController>(AboutViewModel::create(versionUpdater), nullptr);
             self->m_about->show();
@@ -444,22 +469,12 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
         if (harnessWindowRequested("login"))
             self->m_loginWalk = std::make_unique<LoginScenarioWalk>(scenario->subScenario("loginScenario"));
         // The windows' screenshots once the scenario's alert walk (if any) is over.
-        self->runAlertAndNotificationWalks([weakSelf, appVersion = versionUpdater->shortVersion()] {
+        self->runAlertAndNotificationWalks([weakSelf] {
             auto self = weakSelf.lock();
             if (!self)
                 return;
-            // The onboarding last: the first page group the scenario offers (or, asked for by name, the
-            // tutorial).
-            std::optional<OnboardingPageGroupId> group;
-            for (auto offered : {OnboardingPageGroupId::collaboration, OnboardingPageGroupId::collaborationTutorial})
-                if (!group && self->m_onboardingPagesStorage->settingsFor(offered)->enabled)
-                    group = offered;
-            if (!group && harnessWindowRequested("onboarding"))
-                group = OnboardingPageGroupId::collaborationTutorial;
-            if (group) {
-                self->m_onboarding = std::make_unique<OnboardingPageController>(std::make_unique<OnboardingPagesModel>(*group, appVersion));
-                self->m_onboarding->show();
-            }
+            // The onboarding last, over the scenario's store.
+            self->setupOnboardingForTesting(self->m_onboardingPagesStorage);
             auto folder = ScreenshotWalk::folderFromEnvironment();
             if (!folder)
                 return;

@@ -27,7 +27,8 @@ class DialogAlertDisplay;
 class MainTabBarDrivesSource;
 class AboutViewController;
 class ConfigureDriveView;
-class OnboardingPageController;
+class OnboardingFlowController;
+class OnboardingPagesStorage;
 class SettingsWindow;
 struct HomeDependencies;
 class OVThumbnailsProvider;
@@ -78,6 +79,8 @@ public:
     // steps, "settingsTab", "homeSearch", "realSkippedFiles", "daemonAlert"). The file lists over the
     // scenario show kind icons only, never the thumbnail provider's previews.
     void setupMainUIForTesting(std::shared_ptr<OVLaunchContext> launchContext);
+    // After setupMainUI: the co-editing what's-new pages over the store's records, when they are due.
+    void setupOnboarding(std::shared_ptr<OnboardingPagesStorage> storage);
     // The drives the main tab bar shows; set before setupMainUI (none: no drives).
     void setDrivesSource(std::shared_ptr<MainTabBarDrivesSource> drivesSource);
     // The pictures of the file lists' image rows; set before setupMainUI (none: kind icons only).
@@ -128,6 +131,9 @@ private:
     // names "settingsTab", "settingsTabPreferences", "homeSearch"; "scenarioSettings" and
     // "scenarioSearch" take the scenario's instead); main queue.
     void runHarnessSteps();
+    // Test mode: the onboarding flow of the first page group the store offers (the tutorial when the
+    // harness asks for "onboarding"), after the walks; main queue.
+    void setupOnboardingForTesting(const std::shared_ptr<OnboardingPagesStorage>& storage);
     // Test mode: the scenario's walks of every alert, then of every notification; then `next`.
     void runAlertAndNotificationWalks(std::function<void()> next);
     // Test mode: every notification, paced by the notification coordinator and the user's answers.
@@ -151,7 +157,7 @@ private:
     std::unique_ptr<GalleryWindow> m_gallery;
     std::unique_ptr<AboutViewController> m_about;
     std::unique_ptr<ConfigureDriveView> m_configureDrive;
-    std::unique_ptr<OnboardingPageController> m_onboarding;  // the screenshot walk's
+    std::shared_ptr<OnboardingFlowController> m_onboardingFlowController;
     std::vector<std::unique_ptr<SettingsWindow>> m_settingsWindows;  // the screenshot walk's
     std::unique_ptr<SearchWindowsForTesting> m_searchWindows;  // the screenshot walk's
     std::unique_ptr<CollaborationWindowsForTesting> m_collaborationWindows;  // the screenshot walk's

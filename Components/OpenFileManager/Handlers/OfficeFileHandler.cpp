@@ -79,11 +79,9 @@ void OfficeFileHandler::completed(const std::string& path, const DesktopApplicat
 {
     std::weak_ptr<OfficeFileHandler> weakSelf = weak_from_this();
     if (result) {
-        // The co-editing tutorial is shown by the onboarding flow once windows exist; until then the flow
-        // closes at once, as when nothing is due.
         m_collaborators.mainQueue->async([weakSelf, result = std::move(*result), application] {
             if (auto self = weakSelf.lock())
-                self->continueCollaboration(result, application);
+                self->showTutorialThenContinue(result, application);
         });
         return;
     }
@@ -120,6 +118,30 @@ void OfficeFileHandler::completed(const std::string& path, const DesktopApplicat
     } else {
         openInDefaultApplication(path, application);
     }
+}
+
+void OfficeFileHandler::showTutorialThenContinue(OpenFileRecordF result, DesktopApplication application)
+{
+    const auto& parts = m_collaborators;
+    if (!parts.onboardingPagesStorage || !parts.onboardingFlow.windows) {
+        continueCollaboration(result, application);
+        return;
+    }
+    const auto number = m_nextTutorial++;
+    std::weak_ptr<OfficeFileHandler> weakSelf = weak_from_this();
+    // Runs inside create() when the tutorial is not due; the flow is let go of afterwards, on the main queue.
+    auto onClose = [weakSelf, number, result = std::move(result), application = std::move(application)] {
+        auto self = weakSelf.lock();
+        if (!self)
+            return;
+        self->m_collaborators.mainQueue->async([weakSelf, number] {
+            if (auto self = weakSelf.lock())
+                self->m_tutorials.erase(number);
+        });
+        self->continueCollaboration(result, application);
+    };
+    m_tutorials[number] = OnboardingFlowController::create(parts.onboardingFlow, OnboardingPageGroupId::collaborationTutorial,
+                                                           parts.onboardingPagesStorage, std::move(onClose));
 }
 
 void OfficeFileHandler::continueCollaboration(const OpenFileRecordF& result, const DesktopApplication& application)

@@ -3,6 +3,8 @@
 // check gave, asks with the co-editing dialog where the settings say so and stores the user's choice.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <memory>
 
 #include "Common/Logger/Logger.h"
@@ -16,6 +18,7 @@
 #include "Components/Locking/OVLockStatusFetcher.h"
 #include "Components/OpenFileManager/Steps/OpenFileRecords.h"
 #include "Components/SupportLogs/Steps/AnyStep.h"
+#include "Components/UIKit/Onboarding/OnboardingFlowController.h"
 #include "Modules/Networking/APIClient/ConnectionMonitor/OVConnectionMonitorProtocol.h"
 
 // The onboarding tips' recorded states (0: nothing recorded).
@@ -27,7 +30,9 @@ public:
 };
 
 // Owner: the open-file manager. Main queue: handle(); the chain's steps complete on their own queues and
-// the reactions hop to the main queue. Callbacks hold the handler weakly. No lock of its own.
+// the reactions hop to the main queue. Before co-editing goes on, the co-editing tutorial's onboarding
+// flow runs (when due, its window shows and co-editing goes on once it has closed). Callbacks hold the
+// handler weakly. No lock of its own.
 class OfficeFileHandler final : public FileHandler, public std::enable_shared_from_this<OfficeFileHandler> {
 public:
     struct Collaborators {
@@ -41,6 +46,9 @@ public:
         std::shared_ptr<CollaborationPresenting> notificationCenter;
         std::shared_ptr<OVConnectionMonitorProtocol> connectionMonitor;
         std::shared_ptr<CollaborationTipsStorage> onboardingTipsStorage;  // may be null
+        // The co-editing tutorial's record, and the parts of its flow (no windows: no tutorial).
+        std::shared_ptr<OnboardingPagesStorage> onboardingPagesStorage;  // may be null: no tutorial
+        OnboardingFlowController::Parts onboardingFlow;
         std::shared_ptr<Logger> logger;                                   // may be null
         DispatchQueuePtr mainQueue;                                       // default: the main queue
     };
@@ -55,6 +63,8 @@ private:
     void buildChain();
     void completed(const std::string& path, const DesktopApplication& application, std::optional<OpenFileRecordF> result,
                    std::optional<Error> error);
+    // The tutorial's flow, then continueCollaboration once it has closed (at once when it is not due).
+    void showTutorialThenContinue(OpenFileRecordF result, DesktopApplication application);
     void continueCollaboration(const OpenFileRecordF& result, const DesktopApplication& application);
     void startCollaboration(const OpenFileRecordF& result, const partnerkit::Integration& integration, const DesktopApplication& application);
     void updateCollaborationSettings(CollaborationOption option, std::optional<std::string> preferredIntegration,
@@ -66,4 +76,7 @@ private:
     const Collaborators m_collaborators;
     std::optional<AnyStep<OpenFileRecordA, OpenFileRecordF>> m_chain;
     std::vector<std::shared_ptr<void>> m_steps;  // the chain holds its steps weakly
+    // Main queue: the tutorial flows whose windows may be open, by their number.
+    std::map<std::uint64_t, std::shared_ptr<OnboardingFlowController>> m_tutorials;
+    std::uint64_t m_nextTutorial = 0;
 };

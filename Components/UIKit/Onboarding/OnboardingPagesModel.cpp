@@ -88,6 +88,7 @@ void OnboardingPagesModel::next(bool checkboxOn)
         ++m_current;
         return;
     }
+    m_checkboxOn = checkboxOn;
     if (closeAction)
         closeAction();
     if (m_group == OnboardingPageGroupId::collaborationTutorial && dontShowThisAgainAction)
@@ -108,6 +109,13 @@ void OnboardingPagesModel::back()
 
 void OnboardingPagesModel::checkboxToggled(bool on)
 {
+    m_checkboxOn = on;
     if (dontShowThisAgainAction)
         dontShowThisAgainAction(on);
+}
+
+void OnboardingPagesModel::learnMore()
+{
+    if (learnMoreAction)
+        learnMoreAction();
 }

@@ -41,7 +41,12 @@ public:
     static std::string learnMoreTitle();
     static std::string dontShowThisAgainTitle();
 
+    bool isLastPage() const { return m_current + 1 >= static_cast<int>(m_pages.size()); }
+    // Whether the don't-show-again checkbox is on (as last toggled or reported by forward).
+    bool isCheckboxOn() const { return m_checkboxOn; }
+
     // Actions the window's owner sets; each does nothing until set.
+    std::function<void()> learnMoreAction;
     std::function<void()> closeAction;
     std::function<void(bool dontShowAgain)> dontShowThisAgainAction;
 
@@ -50,9 +55,9 @@ public:
     // Back: on the tutorial's first page skips it (switched off, closed); else the previous page.
     void back();
     void checkboxToggled(bool on);
+    void learnMore();
 
 private:
-    bool isLastPage() const { return m_current + 1 >= static_cast<int>(m_pages.size()); }
 
     // Set once in the constructor.
     const OnboardingPageGroupId m_group;
@@ -60,4 +65,5 @@ private:
     std::string m_windowTitle;
     // Main queue.
     int m_current = 0;
+    bool m_checkboxOn = false;
 };

@@ -1,14 +1,16 @@
 #include "UI/Main/Onboarding/OnboardingPageController.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "Components/UIKit/Onboarding/OnboardingFlowController.h"
 #include "UI/Kit/AccessibilityIdentifier.h"
 
-OnboardingPageController::OnboardingPageController(std::unique_ptr<OnboardingPagesModel> model, QWidget* parent)
+OnboardingPageController::OnboardingPageController(std::shared_ptr<OnboardingPagesModel> model, QWidget* parent)
     : QWidget(parent, Qt::Window),
       m_model(std::move(model)),
       m_title(new QLabel(this)),
@@ -21,7 +23,7 @@ OnboardingPageController::OnboardingPageController(std::unique_ptr<OnboardingPag
 {
     AccessibilityIdentifier::set(*this, kAccessibilityIdentifier);
     setWindowTitle(QString::fromStdString(m_model->windowTitle()));
-    setFixedSize(520, 320);
+    setFixedSize(OnboardingPageWindows::kContentWidth, OnboardingPageWindows::kContentHeight);
     QPalette palette;
     palette.setColor(QPalette::Window, QColor(0xff, 0xff, 0xff));
     setPalette(palette);
@@ -38,6 +40,8 @@ OnboardingPageController::OnboardingPageController(std::unique_ptr<OnboardingPag
         label->setAlignment(Qt::AlignCenter);
         label->setWordWrap(true);
     }
+    // The text under its title; the space below is the page's.
+    m_description->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_title->setStyleSheet("font-size: 17px; font-weight: 700; color: #1f1f1f;");
     m_description->setStyleSheet("color: #3c3c3c;");
     m_dots->setStyleSheet("color: #0a6ed1; font-size: 14px;");
@@ -47,7 +51,7 @@ OnboardingPageController::OnboardingPageController(std::unique_ptr<OnboardingPag
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(32, 28, 32, 20);
     layout->addWidget(m_title);
-    layout->addSpacing(8);
+    layout->addSpacing(12);
     layout->addWidget(m_description, 1);
     layout->addWidget(m_learnMore, 0, Qt::AlignHCenter);
     layout->addWidget(m_checkbox, 0, Qt::AlignHCenter);
@@ -67,7 +71,15 @@ OnboardingPageController::OnboardingPageController(std::unique_ptr<OnboardingPag
         refreshControls();
     });
     connect(m_checkbox, &QCheckBox::toggled, this, [this](bool on) { m_model->checkboxToggled(on); });
+    connect(m_learnMore, &QPushButton::clicked, this, [this] { m_model->learnMore(); });
     refreshControls();
+}
+
+void OnboardingPageController::closeEvent(QCloseEvent* event)
+{
+    if (onClose)
+        onClose();
+    QWidget::closeEvent(event);
 }
 
 void OnboardingPageController::refreshControls()

@@ -2,6 +2,7 @@
 // and forward buttons, the learn-more link and, on the tutorial's last page, the don't-show-again box.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QWidget>
@@ -13,18 +14,23 @@ class QLabel;
 class QPushButton;
 class PageControl;
 
-// Main queue only. A top-level window; owns its model.
+// Main queue only. A top-level window of 480 x 539 on white; shares its model with the model's owner.
 class OnboardingPageController : public QWidget {
 public:
     static constexpr const char* kAccessibilityIdentifier = "OnboardingPage-Window";
 
-    explicit OnboardingPageController(std::unique_ptr<OnboardingPagesModel> model, QWidget* parent = nullptr);
+    explicit OnboardingPageController(std::shared_ptr<OnboardingPagesModel> model, QWidget* parent = nullptr);
     OnboardingPagesModel& model() { return *m_model; }
     void refreshControls();
+    // Called whenever the window closes (its close button, close()), before it hides.
+    std::function<void()> onClose;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     // Set once in the constructor.
-    const std::unique_ptr<OnboardingPagesModel> m_model;
+    const std::shared_ptr<OnboardingPagesModel> m_model;
     QLabel* m_title;
     QLabel* m_description;
     QLabel* m_dots;

@@ -158,7 +158,8 @@ public:
     }
     const std::vector<std::string>& environment() const { return m_environment; }
 
-    // What an installation that was launched before holds: a client id and the English language.
+    // What an installation that was launched before holds: a client id, the English language, and the
+    // onboarding pages seen and closed (neither the what's-new pages nor the co-editing tutorial opens).
     void seedLaunchedInstallation()
     {
         std::filesystem::create_directories(supportFolder());
@@ -167,6 +168,9 @@ public:
         if (defaults) {
             (void)(*defaults)->setObject("UseApplicationLanguage", true);
             (void)(*defaults)->setObject("AppleLanguages", nlohmann::json::array({"en"}));
+            for (const char* group : {"collaboration", "collaborationTutorial"})
+                (void)(*defaults)->setObject(group, PropertyList::makeData(std::string_view(
+                                                        R"({"enabled":false,"lastPromptDate":0,"attempts":1,"appVersion":""})")));
         }
     }
 
