@@ -42,7 +42,7 @@
 #include "App/Recents/MountRecentsFileSystemInteractor.h"
 #include "Components/Recents/DeferredRecentsProvider.h"
 #include "Components/Recents/HomeDependencies.h"
-#include "Components/Recents/RecentsScenarioProvider.h"
+#include "Components/Recents/RecentsFilesProviderMock.h"
 #include "UI/Login/LoginScenarioWalk.h"
 #include "UI/Main/QtRootUIContainerFactory.h"
 #include "UI/Settings/SettingsWindow.h"
@@ -329,7 +329,7 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
         auto thumbnails = std::make_shared<ThumbnailProviderMock>(*scenario);
         // The recents list shows the scenario's entries.
         auto home = std::make_shared<HomeDependencies>();
-        home->recentsProvider = std::make_shared<RecentsScenarioProvider>(scenario->subScenario("recentsScenario"));
+        home->recentsProvider = std::make_shared<RecentsFilesProviderMock>(scenario->subScenario("recentsScenario"), scenario->subScenario("drivesScenario"));
         home->thumbnailProvider = thumbnails;
         home->viewModel.connectionMonitor = dependencies->connectionMonitor();
         // Its files exist as the scenario's co-editing says; opening one runs the co-editing flow of an

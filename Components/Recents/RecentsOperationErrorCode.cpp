@@ -27,7 +27,7 @@ Error makeRecentsError(RecentsOperationErrorCode code)
 
 std::optional<RecentsOperationErrorCode> recentsOperationErrorCode(const Error& error)
 {
-    if (error.domain != kRecentsErrorDomain)
+    if (error.domain != kRecentsErrorDomain && error.domain != kRecentsTestErrorDomain)
         return std::nullopt;
     return recentsOperationErrorCodeFromRawValue(error.code);
 }

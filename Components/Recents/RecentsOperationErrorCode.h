@@ -14,11 +14,13 @@ enum class RecentsOperationErrorCode : int {
 };
 
 inline constexpr const char* kRecentsErrorDomain = "com.orvane.ui.recentlyUploaded";
+// The test harness's recents stand-in fails its loads in a domain of its own, with the same codes.
+inline constexpr const char* kRecentsTestErrorDomain = "com.ui.tests";
 
 // Only the three values convert.
 std::optional<RecentsOperationErrorCode> recentsOperationErrorCodeFromRawValue(int value);
 // "Application not initialized.", "No drives added.", "No drive mounted."
 std::string debugDescription(RecentsOperationErrorCode code);
 Error makeRecentsError(RecentsOperationErrorCode code);
-// The code of an error of the recents domain, none for any other error.
+// The code of an error of the recents domain (or of the test harness's), none for any other error.
 std::optional<RecentsOperationErrorCode> recentsOperationErrorCode(const Error& error);

@@ -90,6 +90,8 @@ TEST(RecentsListModel, PlaceholderByOutcome)
         {"no drives", {{}}, makeRecentsError(RecentsOperationErrorCode::noDrivesAdded), RecentsListModel::State::noDrives, false},
         {"no mounted drive", {{}}, makeRecentsError(RecentsOperationErrorCode::noDriveMounted),
          RecentsListModel::State::noDriveMounted, false},
+        {"the harness's no drives", {{}}, Error{kRecentsTestErrorDomain, -2, ""}, RecentsListModel::State::noDrives, false},
+        {"the harness's no mounted drive", {{}}, Error{kRecentsTestErrorDomain, -3, ""}, RecentsListModel::State::noDriveMounted, false},
         {"other error keeps the state", {{}}, Error::make("other", -2, "x"), RecentsListModel::State::loading, true},
     };
     for (auto& c : cases) {

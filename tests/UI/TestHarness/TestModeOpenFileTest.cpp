@@ -22,7 +22,7 @@
 #include "App/TestHarness/UIActionRequesterMock.h"
 #include "Components/DrivesSettings/DrivesSettingsHarness.h"
 #include "Components/Recents/HomeDependencies.h"
-#include "Components/Recents/RecentsScenarioProvider.h"
+#include "Components/Recents/RecentsFilesProviderMock.h"
 #include "Components/UIKit/TestHarness/OVTestScenario.h"
 #include "Components/UIKit/TestHarness/OnboardingScenarios.h"
 #include "Platform/Dispatch/MainQueue.h"
@@ -129,7 +129,7 @@ TEST_F(TestModeOpenFile, ARecentDocumentRunsTheCoEditingFlowOverTheScenariosMock
     // The application's windows (without the application's event loop the setup would answer headless).
     setup.collaborationWindows = std::make_shared<QtCollaborationWindows>();
     HomeDependencies home;
-    home.recentsProvider = std::make_shared<RecentsScenarioProvider>(scenario->subScenario("recentsScenario"));
+    home.recentsProvider = std::make_shared<RecentsFilesProviderMock>(scenario->subScenario("recentsScenario"), scenario->subScenario("drivesScenario"));
     home.viewModel.connectionMonitor = connection;
     home.viewModel.fileSystemInteractor = std::make_shared<FileSystemInteractorMock>(*scenario, setup.make());
     home.viewModel.uiActionsRequester = std::make_shared<UIActionRequesterMock>();
