@@ -52,6 +52,7 @@ class CloudConfigurationUpdatesNotifierMock;
 class InMemoryOnboardingPagesStorage;
 class InMemoryTipsStorage;
 class OVConnectionMonitorProtocol;
+class LoginSessionsSupervisorMock;
 
 // Owner: AppDelegate. Queue: main, except showManageOfflineFolders() and showSkippedFiles(), which may be
 // called from any queue (they go through the main flow controller, which moves to the main queue).
@@ -75,7 +76,8 @@ public:
     // is "1", and the screenshot walk when "ORVANE_UI_SCREENSHOTS" names a folder. The scenario decides
     // what the main window shows: the tab bar's drives and status, the recents and their files, the
     // settings tab and the search window (those over the services only for the harness's real-services
-    // steps, "settingsTab", "homeSearch", "realSkippedFiles", "daemonAlert").
+    // steps, "settingsTab", "homeSearch", "realSkippedFiles", "daemonAlert"), and how the logins that the
+    // home tab and the settings tab start end (a completed one adds a drive to the scenario's drives).
     void setupMainUIForTesting(std::shared_ptr<OVLaunchContext> launchContext);
     // The drives the main tab bar shows; set before setupMainUI (none: no drives).
     void setDrivesSource(std::shared_ptr<MainTabBarDrivesSource> drivesSource);
@@ -170,6 +172,7 @@ private:
     std::shared_ptr<InMemoryOnboardingPagesStorage> m_onboardingPagesStorage;      // the scenario's
     std::shared_ptr<InMemoryTipsStorage> m_tipsStorage;                            // the scenario's
     std::shared_ptr<OVConnectionMonitorProtocol> m_connectionMonitor;              // the scenario's (test mode)
+    std::shared_ptr<LoginSessionsSupervisorMock> m_loginSessions;                  // the scenario's (test mode)
     // The skipped-files screen over the services (or the scenario's mock); main queue.
     SkippedFilesViewController* makeSkippedFiles(QWidget* parent);
 };
