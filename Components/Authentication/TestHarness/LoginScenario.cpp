@@ -1,5 +1,7 @@
 #include "Components/Authentication/TestHarness/LoginScenario.h"
 
+#include <algorithm>
+
 #include "Common/Logger/Logger.h"
 
 namespace {
@@ -104,9 +106,28 @@ std::shared_ptr<const LoginScenario> LoginScenario::fromSubScenario(const nlohma
         return defaultScenario();
     auto decoded = decode(loginScenario);
     if (!decoded) {
-        Logger::sharedLogger()->error("Test harness: the login scenario is rejected; the default one is used",
+        Logger::sharedLogger()->warning("Test harness: the login scenario is rejected; the default one is used",
                                       {{"error", decoded.error().message}});
         return defaultScenario();
     }
     return std::make_shared<const LoginScenario>(std::move(*decoded));
+}
+
+std::vector<std::string> LoginScenario::domainsListing(const std::string& username) const
+{
+    std::vector<std::string> domains;
+    for (const auto& [url, users] : domainsWithUserbase)
+        if (std::find(users.begin(), users.end(), username) != users.end())
+            domains.push_back(url);
+    return domains;
+}
+
+bool LoginScenario::knowsDomain(const std::string& url) const
+{
+    return std::any_of(domainsWithUserbase.begin(), domainsWithUserbase.end(), [&](const auto& entry) { return entry.first == url; });
+}
+
+Domain LoginScenario::answeredDomain(const std::string& name, const std::string& url) const
+{
+    return Domain{.name = name, .url = url, .workgroup = name, .singleSignOnUrl = shouldUseSSO ? std::optional<std::string>(url) : std::nullopt};
 }

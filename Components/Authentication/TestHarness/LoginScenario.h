@@ -5,6 +5,7 @@
 // domains lookup ("malformedResponses") end. "isReauthentication" is kept and read by nothing.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Components/Authentication/Domains/Domain.h"
 #include "Components/Authentication/Model/AuthPayload.h"
 #include "Platform/Error.h"
 
@@ -42,4 +44,19 @@ struct LoginScenario {
     // The test scenario's "loginScenario": the default for the default scenario's empty object and for
     // one that does not decode (logged with the reason).
     static std::shared_ptr<const LoginScenario> fromSubScenario(const nlohmann::json& loginScenario);
+
+    // The domains whose user names hold exactly this text (letter case counting), in key order.
+    std::vector<std::string> domainsListing(const std::string& username) const;
+    bool knowsDomain(const std::string& url) const;
+    // A domain the mocks answer: the name also as workgroup, the address also as single-sign-on page
+    // when "shouldUseSSO".
+    Domain answeredDomain(const std::string& name, const std::string& url) const;
+};
+
+// What every login requester mock reads at each request: the scenario, and whether the scenario's status
+// says connected (which may change while a test runs).
+struct LoginMocksWorld {
+    std::shared_ptr<const LoginScenario> scenario;
+    std::function<bool()> isConnected;  // none: connected
+    bool connected() const { return !isConnected || isConnected(); }
 };

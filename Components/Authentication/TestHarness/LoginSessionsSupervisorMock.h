@@ -14,7 +14,7 @@
 #include "Components/Authentication/Session/LoginSession.h"
 #include "Components/Authentication/Supervisor/DriveOperations.h"
 #include "Components/Authentication/Supervisor/OVLoginSessionsSupervisorProtocol.h"
-#include "Components/Authentication/TestHarness/LoginRequesterMocks.h"
+#include "Components/Authentication/TestHarness/LoginRequestersFactoryMock.h"
 
 // Lives as long as the test-mode user interface (std::shared_ptr; the sessions hold it weakly). Queue:
 // main, for every method; the drive operations' answers are moved there.

@@ -3,7 +3,7 @@
 // hand-overs, with recording login windows.
 #include <gtest/gtest.h>
 
-#include "Components/Authentication/TestHarness/LoginRequesterMocks.h"
+#include "Components/Authentication/TestHarness/LoginRequestersFactoryMock.h"
 #include "Components/Authentication/TestHarness/LoginScenario.h"
 #include "Components/Authentication/TestHarness/LoginSessionsSupervisorMock.h"
 #include "Platform/Dispatch/DispatchQueue.h"

@@ -11,7 +11,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 
 #include "App/Settings/AppSettingsPages.h"
@@ -19,8 +21,10 @@
 #include "App/TestHarness/CloudConfigurationUpdatesNotifierMock.h"
 #include "App/TestHarness/ConnectionMonitorMock.h"
 #include "App/TestHarness/ScenarioSettingsPages.h"
+#include "Components/Authentication/Strings/LoginStrings.h"
 #include "Components/Authentication/TestHarness/LoginSessionsSupervisorMock.h"
 #include "Components/DrivesSettings/DrivesSettingsHarness.h"
+#include "Components/DrivesSettings/DrivesStrings.h"
 #include "Components/UIKit/TestHarness/OVTestScenario.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "UI/Login/LoginWindowController.h"
@@ -172,62 +176,91 @@ TEST(TestModeAccounts, TheHelpTabHasAnAccountToContactSupportForWhileTheScenario
     }
 }
 
-TEST(TestModeLogin, ANewDriveLoginFromTheDrivesPageEndsWithTheNewDriveInTheDrivesWorldAfterTheConnectingDelay)
-{
-    offscreenApplication();
-    setenv("ui_tests", "enabled", 1);  // no browser opens from the login window
-    auto scenario = scenarioWith({{"drivesScenario", {{"drives", {drive("Work", "UUID-1", std::nullopt)}}, {"connectingDelay", 0.3}}},
-                                  {"loginScenario", loginScenario()}});
-    auto world = DrivesSettingsHarness::make(scenario->subScenario("drivesScenario"), nlohmann::json::object());
-    auto monitor = ConnectionMonitorMock::create(*scenario, DispatchQueue::main());
-    auto sessions = LoginSessionsSupervisorMock::create(
-        std::make_shared<QtLoginWindowRendererFactory>(QtLoginWindowRendererFactory::defaultDependencies()),
-        {LoginScenario::fromSubScenario(scenario->subScenario("loginScenario")), [monitor] { return monitor->statusInfo().connected(); }},
-        world->driveCreator(), world->driveReauthenticator());
-    auto pages = ScenarioSettingsPages::make(*scenario, {monitor, CloudConfigurationUpdatesNotifierMock::create(*scenario), nullptr,
-                                                         std::make_shared<DialogAlertDisplay>(), {}, world, {}},
-                                             {sessions, nullptr});
-    std::unique_ptr<SettingsWindow> settings(pages->makeSettingsWindow(nullptr));
-    settings->resize(455, 576);
-    settings->show();
+namespace {
+
+// The settings tab as test mode makes it, with the login sessions supervisor mock over the real login
+// windows and the scenario's drives world as its drive creator.
+class TestModeLogin : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        offscreenApplication();
+        setenv("ui_tests", "enabled", 1);  // no browser opens from the login window
+        auto drives = nlohmann::json{{"drives", {drive("Work", "UUID-1", std::nullopt)}},
+                                     {"pendingDrives", {{{"driveID", "PENDING-1"}, {"driveName", "Projects"}, {"domain", "acme.example.com"}}}},
+                                     {"connectingDelay", 0.3}};
+        scenario = scenarioWith({{"drivesScenario", drives}, {"loginScenario", loginScenario()}});
+        world = DrivesSettingsHarness::make(scenario->subScenario("drivesScenario"), nlohmann::json::object());
+        auto monitor = ConnectionMonitorMock::create(*scenario, DispatchQueue::main());
+        sessions = LoginSessionsSupervisorMock::create(
+            std::make_shared<QtLoginWindowRendererFactory>(QtLoginWindowRendererFactory::defaultDependencies()),
+            {LoginScenario::fromSubScenario(scenario->subScenario("loginScenario")), [monitor] { return monitor->statusInfo().connected(); }},
+            world->driveCreator(), world->driveReauthenticator());
+        pages = ScenarioSettingsPages::make(*scenario, {monitor, CloudConfigurationUpdatesNotifierMock::create(*scenario), nullptr,
+                                                        std::make_shared<DialogAlertDisplay>(), {}, world, {}},
+                                            {sessions, nullptr});
+        settings.reset(pages->makeSettingsWindow(nullptr));
+        settings->resize(455, 576);
+        settings->show();
+        ASSERT_TRUE(processEventsUntil([&] {
+            for (auto* widget : settings->findChildren<QWidget*>())
+                if (auto* page = dynamic_cast<DrivesViewController*>(widget); page && !page->items().empty())
+                    drivesPage = page;
+            return drivesPage != nullptr;
+        }));
+    }
+    void TearDown() override
+    {
+        if (auto* login = shownLoginWindow())
+            login->close();
+        EXPECT_TRUE(processEventsUntil([&] { return !sessions->hasRunningSessions(); })) << "a closed window's session still runs";
+    }
+
+    // Types the user name, or the password, in the login window's page and continues; the page it leaves
+    // has slid out afterwards. With a name the page is written to the screenshots.
+    void enter(QWidget& login, const char* view, const std::string& text, const std::string& screenshot = {})
+    {
+        QLineEdit* field = nullptr;
+        const std::string fieldName = std::string(view) + (std::string(view) == "UsernameView" ? "-UsernameTextField" : "-PasswordTextField");
+        ASSERT_TRUE(processEventsUntil([&] {
+            field = shownChild<QLineEdit>(login, fieldName.c_str());
+            // A single page: the one before has slid out.
+            return field && login.findChildren<QLineEdit*>().size() == 1;
+        })) << "no " << view;
+        QTest::keyClicks(field, QString::fromStdString(text));
+        if (!screenshot.empty())
+            writeScreenshot(login, screenshot);
+        auto* next = shownChild<QAbstractButton>(login, (std::string(view) + "-ContinueButton").c_str());
+        ASSERT_TRUE(next && next->isEnabled());
+        next->click();
+    }
+
+    std::shared_ptr<const OVTestScenario> scenario;
+    std::shared_ptr<DrivesSettingsHarness> world;
+    std::shared_ptr<LoginSessionsSupervisorMock> sessions;
+    std::shared_ptr<AppSettingsPages> pages;
+    std::unique_ptr<SettingsWindow> settings;
     DrivesViewController* drivesPage = nullptr;
-    ASSERT_TRUE(processEventsUntil([&] {
-        for (auto* widget : settings->findChildren<QWidget*>())
-            if (auto* page = dynamic_cast<DrivesViewController*>(widget); page && !page->items().empty())
-                drivesPage = page;
-        return drivesPage != nullptr;
-    }));
+};
+
+}  // namespace
+
+TEST_F(TestModeLogin, ANewDriveLoginFromTheDrivesPageEndsWithTheNewDriveInTheDrivesWorldAfterTheConnectingDelay)
+{
     auto* addDrive = shownChild<QAbstractButton>(*drivesPage, "GenericView-ActionButton");
     ASSERT_TRUE(addDrive) << "no add-drive button";
     addDrive->click();
     ASSERT_TRUE(processEventsUntil([] { return shownLoginWindow() != nullptr; })) << "no login window";
-    EXPECT_TRUE(sessions->hasRunningSessions());
     // A second add while the window shows opens no other window.
     sessions->startNewDriveLoginSession();
     EXPECT_EQ(sessions->sessionCount(), 1u);
 
     QWidget& login = *shownLoginWindow();
-    QLineEdit* username = nullptr;
-    ASSERT_TRUE(processEventsUntil([&] { return (username = shownChild<QLineEdit>(login, "UsernameView-UsernameTextField")); }));
-    QTest::keyClicks(username, "ann@example.com");
-    writeScreenshot(login, "username");
-    auto* continueUsername = shownChild<QAbstractButton>(login, "UsernameView-ContinueButton");
-    ASSERT_TRUE(continueUsername && continueUsername->isEnabled());
-    continueUsername->click();
-
-    QLineEdit* password = nullptr;
-    ASSERT_TRUE(processEventsUntil([&] { return (password = shownChild<QLineEdit>(login, "PasswordView-PasswordTextField")); }))
-        << "the scenario's domain of the user name was not found";
-    // The user-name page slides out before the picture.
-    ASSERT_TRUE(processEventsUntil([&] { return !shownChild<QLineEdit>(login, "UsernameView-UsernameTextField"); }));
-    QTest::keyClicks(password, "pw-example");
-    writeScreenshot(login, "password");
-    auto* continuePassword = shownChild<QAbstractButton>(login, "PasswordView-ContinueButton");
-    ASSERT_TRUE(continuePassword && continuePassword->isEnabled());
-    continuePassword->click();
+    enter(login, "UsernameView", "ann@example.com", "username");
+    enter(login, "PasswordView", "pw-example", "password");
 
     // The drive is listed at once, unmounted, and mounted after the delay.
-    ASSERT_TRUE(processEventsUntil([&] { return listed(world).size() == 2; }));
+    ASSERT_TRUE(processEventsUntil([&] { return listed(world).size() == 3; })) << "the scenario's domain of the user name was not found";
     auto added = listed(world).back();
     ASSERT_TRUE(added.drive);
     EXPECT_EQ(added.drive->driveName, "Domain 0");
@@ -235,12 +268,49 @@ TEST(TestModeLogin, ANewDriveLoginFromTheDrivesPageEndsWithTheNewDriveInTheDrive
     EXPECT_EQ(added.drive->username, "ann@example.com");
     EXPECT_EQ(added.drive->mountPoint, "some-mount-point");
     ASSERT_TRUE(processEventsUntil([&] { return listed(world).back().mounted; }, 5s));
-    ASSERT_TRUE(processEventsUntil([&] { return drivesPage->items().size() == 2; })) << "the Drives page did not list the new drive";
-    ASSERT_TRUE(processEventsUntil([&] { return shownChild<QWidget>(login, "DriveConnectedView-OpenFolderButton") != nullptr; }))
+    ASSERT_TRUE(processEventsUntil([&] { return drivesPage->items().size() == 3; })) << "the Drives page did not list the new drive";
+    // The progress page has slid out too.
+    auto settingUp = [&] {
+        for (auto* label : login.findChildren<QLabel*>())
+            if (label->isVisible() && label->text().toStdString() == LoginStrings::settingUpYourDrive())
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(processEventsUntil([&] { return shownChild<QWidget>(login, "DriveConnectedView-OpenFolderButton") && !settingUp(); }))
         << "the login window does not show the connected drive";
-    ASSERT_TRUE(processEventsUntil([&] { return !shownChild<QLineEdit>(login, "PasswordView-PasswordTextField"); }));
     writeScreenshot(login, "connected");
+}
 
-    login.close();
-    ASSERT_TRUE(processEventsUntil([&] { return !sessions->hasRunningSessions(); })) << "the closed window's session still runs";
+TEST_F(TestModeLogin, APendingDrivesConnectLogsInAtItsDomainAndAddsTheDriveWhileThePendingOneStaysListed)
+{
+    int row = -1;
+    for (std::size_t index = 0; index < drivesPage->items().size(); ++index)
+        if (drivesPage->items()[index].pendingDrive)
+            row = static_cast<int>(index);
+    ASSERT_GE(row, 0) << "the pending drive is not listed";
+    auto* menu = drivesPage->contextMenu(row);
+    ASSERT_TRUE(menu);
+    QAction* connect = nullptr;
+    for (auto* action : menu->actions())
+        if (action->text().toStdString() == DrivesStrings::contextMenuConnect())
+            connect = action;
+    ASSERT_TRUE(connect) << "no Connect in the pending drive's menu";
+    connect->trigger();
+    ASSERT_TRUE(processEventsUntil([] { return shownLoginWindow() != nullptr; })) << "no login window";
+    auto pending = sessions->sessions(LoginIntent::pendingDrive);
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending[0]->context()->identifier(), "PENDING-1");
+    EXPECT_EQ(pending[0]->context()->driveLabel(), "Projects");
+    EXPECT_EQ(pending[0]->context()->inputDomainUrl(), "acme.example.com");
+
+    QWidget& login = *shownLoginWindow();
+    enter(login, "UsernameView", "ann@example.com");
+    enter(login, "PasswordView", "pw-example");
+    ASSERT_TRUE(processEventsUntil([&] { return listed(world).size() == 3 && listed(world).back().mounted; }));
+    auto items = listed(world);
+    EXPECT_EQ(items.back().drive->driveName, "Domain 0");
+    EXPECT_TRUE(std::any_of(items.begin(), items.end(), [](const DrivesListItem& item) { return item.pendingDrive.has_value(); }))
+        << "the pending drive is no longer listed";
+    // A silent login closes its window once the drive is there.
+    EXPECT_TRUE(processEventsUntil([&] { return !sessions->hasRunningSessions(); }));
 }
