@@ -3,6 +3,7 @@
 #include "App/Settings/AppConnectedFolderOpener.h"
 #include "App/Settings/AppDriveConfiguring.h"
 #include "App/Settings/AppDriveFolderOpener.h"
+#include "Components/AccountsProvider/OVAccountsProvider.h"
 #include "Components/DriveOperationCoordinators/DKDriveConfigurer.h"
 #include "Common/Logger/Logger.h"
 #include "Components/Preferences/CollaborationPreferencesViewModel.h"
@@ -117,8 +118,16 @@ std::shared_ptr<AppSettingsPages> AppSettingsPages::create(Parts parts)
     callbacks.startNewDriveLoginSession = made.startNewDriveLogin;
     // A pending drive's row carries what the list shows of it: the sign-in takes the stored pending drive
     // (its user name, domain, label and start folder), which a removal meanwhile may have dropped.
-    callbacks.startPendingDriveLoginSession = [drivesService = made.drivesService, start = made.startPendingDriveLogin](
-                                                  const PendingDriveItem& item) {
+    callbacks.startPendingDriveLoginSession = [drivesService = made.drivesService, start = made.startPendingDriveLogin,
+                                               harness = made.harness != nullptr](const PendingDriveItem& item) {
+        if (harness && start) {
+            PendingDrive pending;
+            pending.driveID = item.driveID;
+            pending.driveName = item.driveName;
+            if (!item.domain.empty())
+                pending.inputDomainUrl = item.domain;
+            return start(pending);
+        }
         if (!drivesService || !start)
             return;
         auto pendingDrives = drivesService->loadedPendingDrives();
@@ -202,7 +211,9 @@ SettingsWindow* AppSettingsPages::makeSettingsWindow(QWidget* parent)
         m_parts.restartApplication,
         m_parts.closeRootUIContainer,
         m_parts.urlOpener ? m_parts.urlOpener : OVURLOpener::defaultOpener(),
-        [provider = m_drivesProvider, harnessList = m_parts.harness ? m_drivesList : nullptr] {
+        [provider = m_drivesProvider, harnessList = m_parts.harness ? m_drivesList : nullptr, accounts = m_parts.accountsProvider] {
+            if (accounts)
+                return !accounts->accounts().empty();
             if (harnessList) {
                 // The harness answers at once.
                 bool any = false;

@@ -40,6 +40,7 @@ class Provider;
 class DrivesServiceDrivesProvider;
 class OfflineFoldersListProvider;
 class OnboardingTipsCenter;
+class OVAccountsProvider;
 class OVConnectionMonitorProtocol;
 class OVLanguageSettingsProtocol;
 class OVListenersDispatcher;
@@ -67,12 +68,15 @@ public:
         std::shared_ptr<DKOfflineFoldersProvider> offlineFolders;  // none: no offline-folders page
         std::shared_ptr<DKDriveHosts> driveHosts;                  // none: no hosts in the advanced window
         std::shared_ptr<OVSupportLogsProviderProtocol> supportLogProvider;
+        // Whether contact support has an account to send for (none: whether drives are listed).
+        std::shared_ptr<OVAccountsProvider> accountsProvider;
         std::shared_ptr<OVConnectionMonitorProtocol> connectionMonitor;
         std::shared_ptr<OVURLOpener> urlOpener;
         std::shared_ptr<OVListenersDispatcher> listenersDispatcher;
         std::shared_ptr<AlertDisplay> systemAlerts;  // the forced eject and the configure-drive dialog
         std::function<void()> startNewDriveLogin;
-        std::function<void(const PendingDrive&)> startPendingDriveLogin;  // a pending drive's "Connect"
+        // A pending drive's "Connect" (with the harness, the pending drive of the row's identifier, name and domain).
+        std::function<void(const PendingDrive&)> startPendingDriveLogin;
         std::function<void(const std::string& driveID)> closeLoginSession;  // a drive or pending drive went away
         std::function<void()> restartApplication;
         std::function<void()> closeRootUIContainer;

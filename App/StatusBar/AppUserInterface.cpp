@@ -44,6 +44,9 @@
 #include "Components/Recents/HomeDependencies.h"
 #include "Components/Recents/RecentsFilesProviderMock.h"
 #include "UI/Login/LoginScenarioWalk.h"
+#include "UI/Login/QtLoginWindowRendererFactory.h"
+#include "App/TestHarness/AccountsProviderMock.h"
+#include "Components/Authentication/TestHarness/LoginSessionsSupervisorMock.h"
 #include "UI/Main/QtRootUIContainerFactory.h"
 #include "UI/Settings/SettingsWindow.h"
 #include "UI/Settings/SettingsWindowHarness.h"
@@ -321,6 +324,13 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
         // The scenario's drives, as the settings tab's pages list and change them, and as the tab bar names them.
         auto drivesWorld = DrivesSettingsHarness::make(scenario->subScenario("drivesScenario"), scenario->subScenario("offlineFoldersScenario"));
         auto scenarioDrives = std::make_shared<ScenarioDrivesSource>(drivesWorld);
+        // Logins in the login windows over the scenario's login answers; a completed one adds a drive to the world.
+        self->m_loginSessions = LoginSessionsSupervisorMock::create(
+            QtLoginWindowRendererFactory::createIfAvailable(),
+            {LoginScenario::fromSubScenario(scenario->subScenario("loginScenario")),
+             [connectionMonitor] { return connectionMonitor->statusInfo().connected(); }},
+            drivesWorld->driveCreator(), drivesWorld->driveReauthenticator());
+        std::weak_ptr<LoginSessionsSupervisorMock> loginSessions = self->m_loginSessions;
         std::shared_ptr<MainTabBarDrivesSource> drivesSource = self->m_drivesSource;
         if (!realServicesRequested())
             drivesSource = scenarioDrives;
@@ -353,6 +363,10 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
             message.addButtonWithTitle(GenericStrings::ok());
             self->m_alertDisplay->present(message, {});
         };
+        home->viewModel.flow.startConnectingDrive = [loginSessions] {
+            if (auto sessions = loginSessions.lock())
+                sessions->startNewDriveLoginSession();
+        };
         tabBarModel->setHomeDependencies(home);
         self->m_mainFlowController = std::make_shared<MainFlowController>(
             MainUIMode::window, versionUpdater, dependencies, self->attachingContainerFactory(tabBarModel));
@@ -369,7 +383,8 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
                             drivesWorld,
                             [integrations = std::make_shared<IntegrationsProviderMock>(scenario)](const Drive& drive) {
                                 return integrations->integrationsForDrive(drive);
-                            }});
+                            }},
+                {self->m_loginSessions, std::make_shared<AccountsProviderMock>(*scenario)});
             self->attachToTabBars();
             if (harnessWindowRequested("scenarioSettings"))
                 for (auto* tabBar : shownTabBars())

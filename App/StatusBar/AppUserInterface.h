@@ -53,6 +53,7 @@ class CloudConfigurationUpdatesNotifierMock;
 class InMemoryOnboardingPagesStorage;
 class InMemoryTipsStorage;
 class OVConnectionMonitorProtocol;
+class LoginSessionsSupervisorMock;
 
 // Owner: AppDelegate. Queue: main, except showManageOfflineFolders() and showSkippedFiles(), which may be
 // called from any queue (they go through the main flow controller, which moves to the main queue).
@@ -76,8 +77,9 @@ public:
     // is "1", and the screenshot walk when "ORVANE_UI_SCREENSHOTS" names a folder. The scenario decides
     // what the main window shows: the tab bar's drives and status, the recents and their files, the
     // settings tab and the search window (those over the services only for the harness's real-services
-    // steps, "settingsTab", "homeSearch", "realSkippedFiles", "daemonAlert"). The file lists over the
-    // scenario show kind icons only, never the thumbnail provider's previews.
+    // steps, "settingsTab", "homeSearch", "realSkippedFiles", "daemonAlert"), and how the logins that the
+    // home tab and the settings tab start end (a completed one adds a drive to the scenario's drives). The
+    // file lists over the scenario show kind icons only, never the thumbnail provider's previews.
     void setupMainUIForTesting(std::shared_ptr<OVLaunchContext> launchContext);
     // After setupMainUI: the co-editing what's-new pages over the store's records, when they are due.
     void setupOnboarding(std::shared_ptr<OnboardingPagesStorage> storage);
@@ -177,6 +179,7 @@ private:
     std::shared_ptr<InMemoryOnboardingPagesStorage> m_onboardingPagesStorage;      // the scenario's
     std::shared_ptr<InMemoryTipsStorage> m_tipsStorage;                            // the scenario's
     std::shared_ptr<OVConnectionMonitorProtocol> m_connectionMonitor;              // the scenario's (test mode)
+    std::shared_ptr<LoginSessionsSupervisorMock> m_loginSessions;                  // the scenario's (test mode)
     // The skipped-files screen over the services (or the scenario's mock); main queue.
     SkippedFilesViewController* makeSkippedFiles(QWidget* parent);
 };

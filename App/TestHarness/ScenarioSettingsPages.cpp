@@ -1,11 +1,13 @@
 #include "App/TestHarness/ScenarioSettingsPages.h"
 
 #include "App/Settings/AppSettingsPages.h"
+#include "App/TestHarness/AccountsProviderMock.h"
 #include "Common/Logger/Logger.h"
 #include "Common/UserInfo/DKUserPreferencesInMemoryStorage.h"
 #include "Common/UserInfo/OVBandwidthThrottling.h"
 #include "Common/UserInfo/OVProxySettings.h"
 #include "Components/AdvancedSettings/AdvancedSettingsHarness.h"
+#include "Components/Authentication/Supervisor/OVLoginSessionsSupervisorProtocol.h"
 #include "Components/DrivesSettings/DrivesSettingsHarness.h"
 #include "Components/Help/HelpScenarioSupportLogsProvider.h"
 #include "Components/Preferences/InMemoryLanguageSettings.h"
@@ -51,7 +53,7 @@ AdvancedSettingsHarness::Drives configuredDrives(const std::shared_ptr<DrivesSet
 
 }  // namespace
 
-std::shared_ptr<AppSettingsPages> ScenarioSettingsPages::make(const OVTestScenario& scenario, Mocks mocks)
+std::shared_ptr<AppSettingsPages> ScenarioSettingsPages::make(const OVTestScenario& scenario, Mocks mocks, Logins logins)
 {
     AppSettingsPages::Parts parts;
     parts.harness = mocks.drives ? std::move(mocks.drives)
@@ -73,7 +75,24 @@ std::shared_ptr<AppSettingsPages> ScenarioSettingsPages::make(const OVTestScenar
         },
         DispatchQueue::global());
     parts.systemAlerts = std::move(mocks.systemAlerts);
-    parts.startNewDriveLogin = [] { Logger::sharedLogger()->info("Test harness: new drive sign-in"); };
+    parts.accountsProvider = logins.accountsProvider ? std::move(logins.accountsProvider) : std::make_shared<AccountsProviderMock>(scenario);
+    if (logins.loginSessions) {
+        std::weak_ptr<OVLoginSessionsSupervisorProtocol> sessions = logins.loginSessions;
+        parts.startNewDriveLogin = [sessions] {
+            if (auto supervisor = sessions.lock())
+                supervisor->startNewDriveLoginSession();
+        };
+        parts.startPendingDriveLogin = [sessions](const PendingDrive& pendingDrive) {
+            if (auto supervisor = sessions.lock())
+                supervisor->startPendingDriveLoginSession(pendingDrive);
+        };
+        parts.closeLoginSession = [sessions](const std::string& driveID) {
+            if (auto supervisor = sessions.lock())
+                supervisor->closeSession(driveID);
+        };
+    } else {
+        parts.startNewDriveLogin = [] { Logger::sharedLogger()->info("Test harness: new drive sign-in"); };
+    }
     parts.restartApplication = [] { Logger::sharedLogger()->info("Test harness: restart asked for"); };
     parts.closeRootUIContainer = std::move(mocks.closeRootUIContainer);
     parts.onboardingTipsCenter = std::move(mocks.onboardingTipsCenter);

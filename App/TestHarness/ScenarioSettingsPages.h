@@ -2,11 +2,12 @@
 // application's services. The Drives and Offline folders pages list the scenario's drives and folders
 // ("drivesScenario", "offlineFoldersScenario") and act on them, a drive's advanced window shows the
 // drives scenario's "advanced" world (its connection details where that world or the cloud-configuration
-// mock offers the appliance); the Preferences page starts from the
-// scenario's stored values ("preferencesScenario"; "helpScenario" for debug logging) kept in memory;
-// contact support answers from "helpScenario"; the connection, the cloud configuration and the onboarding
-// tips are the run's mocks. Nothing reaches the network, a mount or the user's settings, and no address
-// is opened.
+// mock offers the appliance), and their logins (a new drive, a pending drive's "Connect") start through
+// the harness's login sessions supervisor; the Preferences page starts from the scenario's stored values
+// ("preferencesScenario"; "helpScenario" for debug logging) kept in memory; contact support answers from
+// "helpScenario" and has an account while the scenario lists a drive; the connection, the cloud
+// configuration and the onboarding tips are the run's mocks. Nothing reaches the network, a mount or the
+// user's settings, and no address is opened.
 #pragma once
 
 #include <functional>
@@ -21,7 +22,9 @@ class AppSettingsPages;
 class DrivesSettingsHarness;
 class DKCloudConfigurationUpdatesNotifierProtocol;
 class OnboardingTipsCenter;
+class OVAccountsProvider;
 class OVConnectionMonitorProtocol;
+class OVLoginSessionsSupervisorProtocol;
 class OVTestScenario;
 
 // Stateless. Main queue.
@@ -37,5 +40,10 @@ public:
         // What the configure-drive dialog's co-editing options offer (none: no app).
         std::function<std::vector<partnerkit::Integration>(const Drive&)> collaborationIntegrations;
     };
-    static std::shared_ptr<AppSettingsPages> make(const OVTestScenario& scenario, Mocks mocks);
+    // Who answers the pages' logins and the help tab's accounts.
+    struct Logins {
+        std::shared_ptr<OVLoginSessionsSupervisorProtocol> loginSessions;  // none: a login only logs
+        std::shared_ptr<OVAccountsProvider> accountsProvider;               // none: one over the scenario
+    };
+    static std::shared_ptr<AppSettingsPages> make(const OVTestScenario& scenario, Mocks mocks, Logins logins = {});
 };

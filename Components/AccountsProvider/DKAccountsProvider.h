@@ -7,20 +7,21 @@
 #include <vector>
 
 #include "Common/Models/Account.h"
+#include "Components/AccountsProvider/OVAccountsProvider.h"
 
 class DKDrivesService;
 
 // Thread-safe: all methods (reads of the drives service).
-class DKAccountsProvider {
+class DKAccountsProvider final : public OVAccountsProvider {
 public:
     explicit DKAccountsProvider(std::shared_ptr<DKDrivesService> drivesService);
 
     // None (logged) when the drive has no readable token.
     std::optional<Account> accountForDrive(const std::shared_ptr<Drive>& drive) const;
     // Every loaded drive with a token, by drive name.
-    std::vector<Account> accounts() const;
+    std::vector<Account> accounts() const override;
     // One account per actual domain and user id, by drive name.
-    std::vector<Account> uniqueAccounts() const;
+    std::vector<Account> uniqueAccounts() const override;
 
 private:
     // Set once in the constructor.

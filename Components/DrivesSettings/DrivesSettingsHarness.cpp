@@ -6,6 +6,7 @@
 
 #include "Common/Logger/Logger.h"
 #include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Identifiers/UUIDString.h"
 
 struct DrivesSettingsHarness::World {
     std::vector<DrivesListItem> drives;
@@ -66,6 +67,15 @@ std::chrono::milliseconds delayOf(const nlohmann::json& object, const char* key)
     return std::chrono::milliseconds(static_cast<std::int64_t>(seconds * 1000));
 }
 
+// On the main queue after the delay (none: on its next turn).
+void afterDelay(std::chrono::milliseconds delay, std::function<void()> block)
+{
+    if (delay.count() > 0)
+        DispatchQueue::main()->after(delay, std::move(block));
+    else
+        DispatchQueue::main()->async(std::move(block));
+}
+
 template <typename Entry>
 class WorldProvider final : public Provider<Entry> {
 public:
@@ -99,7 +109,7 @@ public:
     }
 
 private:
-    // After the scenario's delay (none: on the main queue's next turn).
+    // After the scenario's delay.
     void answer(const std::shared_ptr<Drive>& drive, bool success, bool mounted, std::chrono::milliseconds delay, Completion completion)
     {
         auto done = [world = m_world, drive, success, mounted, completion = std::move(completion)] {
@@ -108,10 +118,7 @@ private:
             if (completion)
                 completion(success, success ? std::nullopt : std::optional(Error::make("com.tests.orvane", -1, "busy")));
         };
-        if (delay.count() > 0)
-            DispatchQueue::main()->after(delay, std::move(done));
-        else
-            DispatchQueue::main()->async(std::move(done));
+        afterDelay(delay, std::move(done));
     }
     const std::shared_ptr<World> m_world;
 };
@@ -167,6 +174,41 @@ public:
                 entry = OfflineFoldersEntry(entry.sharedDrive(), entry.subscribedPath(), entry.size(), OfflineFolderState::unsubscribing);
         m_world->foldersNotifier->notify();
     }
+
+private:
+    const std::shared_ptr<World> m_world;
+};
+
+class WorldDriveCreator final : public OVDriveCreator, public OVDriveReauthenticator {
+public:
+    static constexpr const char* kMountPoint = "some-mount-point";
+
+    explicit WorldDriveCreator(std::shared_ptr<World> world) : m_world(std::move(world)) {}
+    void addDriveWithLoginContext(const LoginContextPtr& context, DriveOperationCompletion completion) override
+    {
+        auto domain = context->domain();
+        auto username = context->username();
+        if (!domain || !username) {
+            Logger::sharedLogger()->error("Test harness: a login without a domain or a user name adds no drive");
+            return completion(false, std::nullopt);
+        }
+        auto drive = Drive::make(domain->workgroup, makeUUIDString(), kMountPoint, "some-offline_path",
+                                 username->kind == Username::Kind::ssoProvided ? std::string() : username->text, domain->url,
+                                 domain->url, "some-device-id", "", std::nullopt);
+        // Listed at once, unmounted; mounted (and told) as a connect after the delay.
+        m_world->drives.push_back(DrivesListItem::ofDrive(drive, false));
+        auto mount = [world = m_world, drive, completion = std::move(completion)] {
+            world->setMounted(*drive, true);
+            completion(true, std::string(kMountPoint));
+        };
+        afterDelay(m_world->connectingDelay, std::move(mount));
+    }
+    void completePendingDriveWithLoginContext(const LoginContextPtr& context, DriveOperationCompletion completion) override
+    {
+        addDriveWithLoginContext(context, std::move(completion));
+    }
+    bool shouldAuthenticateWithLoginContext(const LoginContext&) override { return true; }
+    void reauthenticateWithLoginContext(const LoginContextPtr&, DriveOperationCompletion) override {}
 
 private:
     const std::shared_ptr<World> m_world;
@@ -241,3 +283,8 @@ std::shared_ptr<UploadingFilesMigrating> DrivesSettingsHarness::migrator() const
 std::shared_ptr<DriveFolderOpening> DrivesSettingsHarness::folderOpener() const { return std::make_shared<WorldServices>(m_world); }
 std::shared_ptr<OfflineFoldersManaging> DrivesSettingsHarness::offlineFoldersManager() const { return std::make_shared<WorldServices>(m_world); }
 std::shared_ptr<DriveConfiguring> DrivesSettingsHarness::configurer() const { return std::make_shared<WorldConfigurer>(); }
+std::shared_ptr<OVDriveCreator> DrivesSettingsHarness::driveCreator() const { return std::make_shared<WorldDriveCreator>(m_world); }
+std::shared_ptr<OVDriveReauthenticator> DrivesSettingsHarness::driveReauthenticator() const
+{
+    return std::make_shared<WorldDriveCreator>(m_world);
+}

@@ -6,7 +6,9 @@
 // and "offlineFoldersScenario" ("offlineFolders": {"driveName", "path", "size", "state"}). A value of
 // another kind than these counts as missing. Its connector mounts and unmounts after the delays, its
 // remover removes from the list, and every change notifies the providers, so the pages behave as over
-// the real services.
+// the real services. As the test harness's drive creator it adds a drive for every completed new-drive or
+// pending-drive login (named after the domain's workgroup, at "some-mount-point"), mounted after the
+// connecting delay; as its re-authenticator it never answers.
 #pragma once
 
 #include <memory>
@@ -15,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Common/Models/OfflineFoldersEntry.h"
+#include "Components/Authentication/Supervisor/DriveOperations.h"
 #include "Components/DrivesSettings/DriveConnecting.h"
 #include "Components/DrivesSettings/DriveFolderOpening.h"
 #include "Components/DrivesSettings/DriveRemoving.h"
@@ -43,6 +46,10 @@ public:
     std::shared_ptr<OfflineFoldersManaging> offlineFoldersManager() const;
     // Every label but "Taken" is free; saves succeed.
     std::shared_ptr<DriveConfiguring> configurer() const;
+    // A login without a domain or a user name adds nothing and answers failure; the pending drive of a
+    // completed pending-drive login stays listed.
+    std::shared_ptr<OVDriveCreator> driveCreator() const;
+    std::shared_ptr<OVDriveReauthenticator> driveReauthenticator() const;
 
 private:
     explicit DrivesSettingsHarness(std::shared_ptr<World> world);

@@ -13,6 +13,7 @@
 #include "Components/Authentication/Session/LoginSession.h"
 #include "Components/Authentication/SingleSignOn/SingleSignOnIPC.h"
 #include "Components/Authentication/Supervisor/DriveOperations.h"
+#include "Components/Authentication/Supervisor/OVLoginSessionsSupervisorProtocol.h"
 
 struct LoginSessionSupervisorError {
     static constexpr const char* kDomain = "LoginSessionSupervisorError";
@@ -22,7 +23,9 @@ struct LoginSessionSupervisorError {
 
 // Lives as long as the application (std::shared_ptr; closures hold it weakly). Queue: main, for every
 // method; the single-sign-on code and drive-operation answers are moved there.
-class LoginSessionsSupervisor final : public LoginSessionDelegate, public std::enable_shared_from_this<LoginSessionsSupervisor> {
+class LoginSessionsSupervisor final : public OVLoginSessionsSupervisorProtocol,
+                                      public LoginSessionDelegate,
+                                      public std::enable_shared_from_this<LoginSessionsSupervisor> {
 public:
     static std::shared_ptr<LoginSessionsSupervisor> create(std::shared_ptr<LoginWindowRendererFactory> windowRenderers,
                                                            std::shared_ptr<OVDriveCreator> driveCreator,
@@ -30,14 +33,16 @@ public:
                                                            std::shared_ptr<LoginRequestersFactoryProtocol> requestersFactory,
                                                            std::shared_ptr<SingleSignOnIPC> singleSignOnIPC);
 
-    bool hasRunningSessions() const { return !m_sessionsQueue.empty(); }
-    void startNewDriveLoginSession();
-    void startPendingDriveLoginSession(const PendingDrive& pendingDrive);
-    void startReauthenticationLoginSession(const std::string& driveId, const std::string& username, const std::string& domain);
+    // OVLoginSessionsSupervisorProtocol
+    bool hasRunningSessions() const override { return !m_sessionsQueue.empty(); }
+    void startNewDriveLoginSession() override;
+    void startPendingDriveLoginSession(const PendingDrive& pendingDrive) override;
+    void startReauthenticationLoginSession(const std::string& driveId, const std::string& username,
+                                           const std::string& domain) override;
     void startCommandLineLoginSession(const std::string& driveLabel, const std::string& username, const std::string& domain,
                                       const std::string& password, const std::optional<std::string>& cloudStartPath,
-                                      CommandLineBasedLoginSessionRenderer::Responder responder);
-    void closeSession(const std::string& identifier);
+                                      CommandLineBasedLoginSessionRenderer::Responder responder) override;
+    void closeSession(const std::string& identifier) override;
     size_t sessionCount() const { return m_sessionsQueue.size(); }
     LoginSessionPtr firstSession() const { return m_sessionsQueue.empty() ? nullptr : m_sessionsQueue.front(); }
 
