@@ -44,6 +44,14 @@ inline bool processEventsUntil(const std::function<bool()>& condition,
     return true;
 }
 
+// Closes every window a test left open and lets their closing run (a test's tear-down).
+inline void closeTopLevelWidgets()
+{
+    for (auto* widget : QApplication::topLevelWidgets())
+        widget->close();
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+}
+
 // A width x height picture of one colour, encoded as PNG.
 inline ThumbnailImage encodedSolidPicture(int width, int height, const QColor& colour)
 {

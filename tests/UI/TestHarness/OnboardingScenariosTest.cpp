@@ -5,18 +5,9 @@
 #include "App/TestHarness/UploadingFilesMigratorMock.h"
 #include "Components/UIKit/TestHarness/OVTestScenario.h"
 #include "Components/UIKit/TestHarness/OnboardingScenarios.h"
+#include "tests/UI/TestHarness/ScenarioWith.h"
 
 namespace {
-
-std::shared_ptr<const OVTestScenario> scenarioWith(const nlohmann::json& subScenarios)
-{
-    nlohmann::json document = OVTestScenario::defaultScenario()->encode();
-    for (const auto& [key, value] : subScenarios.items())
-        document[key] = value;
-    auto scenario = OVTestScenario::decode(document.dump());
-    EXPECT_TRUE(scenario) << scenario.error().description();
-    return scenario ? *scenario : OVTestScenario::defaultScenario();
-}
 
 OnboardingTip tipWithDefault(const std::string& id, bool enabledByDefault)
 {

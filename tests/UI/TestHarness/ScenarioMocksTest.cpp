@@ -20,6 +20,7 @@
 #include "Services/SyncStatusService/SyncStatusNotifierStatusItemAdapter.h"
 #include "UI/Main/TabBar/MainTabBarViewController.h"
 #include "tests/support/QtWidgetTests.h"
+#include "tests/UI/TestHarness/ScenarioWith.h"
 
 using namespace std::chrono_literals;
 
@@ -30,17 +31,6 @@ nlohmann::json statusInfo(bool connected, bool syncDisabled)
     return {{"syncing", false},      {"syncDisabled", syncDisabled}, {"syncError", 0},   {"allSkippedFiles", 4},
             {"newSkippedFiles", 2},  {"uploading", 3},                {"remainingBytes", 5000}, {"connected", connected},
             {"limitedAccess", false}};
-}
-
-// The default scenario with the given sub-scenarios.
-std::shared_ptr<const OVTestScenario> scenarioWith(const nlohmann::json& subScenarios)
-{
-    nlohmann::json document = OVTestScenario::defaultScenario()->encode();
-    for (const auto& [key, value] : subScenarios.items())
-        document[key] = value;
-    auto scenario = OVTestScenario::decode(document.dump());
-    EXPECT_TRUE(scenario) << scenario.error().description();
-    return scenario ? *scenario : OVTestScenario::defaultScenario();
 }
 
 struct ManualScheduler {

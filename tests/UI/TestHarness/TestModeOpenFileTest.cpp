@@ -44,17 +44,7 @@ public:
     static void SetUpTestSuite()
     {
         s_home = new TemporaryFolder;
-        auto data = s_home->path() / "data";
-        auto config = s_home->path() / "config";
-        std::filesystem::create_directories(control());
-        std::filesystem::create_directories(s_home->path() / "none");
-        ::setenv("XDG_DATA_HOME", data.c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-        ::setenv("XDG_DATA_DIRS", (s_home->path() / "none").c_str(), 1);
-        ::setenv("XDG_CONFIG_DIRS", (s_home->path() / "none").c_str(), 1);
-        ::setenv("XDG_CURRENT_DESKTOP", "", 1);
-        ::setenv("ORVANE_STANDIN_CONTROL", control().c_str(), 1);
-        standin::writeEntries(data / "applications", config / "mimeapps.list", ORVANE_STANDIN_OFFICE);
+        standin::usePrivateDesktop(s_home->path(), ORVANE_STANDIN_OFFICE);
     }
     static void TearDownTestSuite()
     {

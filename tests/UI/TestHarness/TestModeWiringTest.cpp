@@ -56,19 +56,9 @@
 #include "UI/Search/SearchWindowsForTesting.h"
 #include "tests/Components/OpenFileManager/OpenFileFakes.h"
 #include "tests/support/QtWidgetTests.h"
+#include "tests/UI/TestHarness/ScenarioWith.h"
 
 namespace {
-
-// The default scenario with the given sub-scenarios.
-std::shared_ptr<const OVTestScenario> scenarioWith(const nlohmann::json& subScenarios)
-{
-    nlohmann::json document = OVTestScenario::defaultScenario()->encode();
-    for (const auto& [key, value] : subScenarios.items())
-        document[key] = value;
-    auto scenario = OVTestScenario::decode(document.dump());
-    EXPECT_TRUE(scenario) << scenario.error().description();
-    return scenario ? *scenario : OVTestScenario::defaultScenario();
-}
 
 nlohmann::json drive(const std::string& name, const std::string& uuid, bool mounted)
 {

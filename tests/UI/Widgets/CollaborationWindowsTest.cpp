@@ -61,12 +61,7 @@ public:
 class CollaborationWindowsTest : public testing::Test {
 protected:
     void SetUp() override { offscreenApplication(); }
-    void TearDown() override
-    {
-        for (auto* widget : QApplication::topLevelWidgets())
-            widget->close();
-        processEventsUntil([] { return false; }, 50ms);
-    }
+    void TearDown() override { closeTopLevelWidgets(); }
 };
 
 CollaborationDialogViewModel dialogModel(std::optional<partnerkit::Integration> chosen, std::string prompt)

@@ -53,12 +53,7 @@ void writeScreenshot(QWidget& window, const std::string& name)
 class OnboardingFlowWindow : public testing::Test {
 protected:
     void SetUp() override { offscreenApplication(); }
-    void TearDown() override
-    {
-        for (auto* widget : QApplication::topLevelWidgets())
-            widget->close();
-        processEventsUntil([] { return false; }, 50ms);
-    }
+    void TearDown() override { closeTopLevelWidgets(); }
 
     static OnboardingFlowController::Parts parts()
     {

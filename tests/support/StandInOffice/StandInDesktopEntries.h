@@ -3,6 +3,8 @@
 // folder's MIME index.
 #pragma once
 
+#include <stdlib.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -44,6 +46,24 @@ inline void writeEntries(const std::filesystem::path& applications, const std::f
     for (const char* type : kOfficeTypeList)
         list << type << "=" << kOfficeEntry << "\n";
     list << "x-scheme-handler/https=" << kBrowserEntry << "\n";
+}
+
+// Makes `home` this process's whole desktop: its data/ and config/ the user's XDG folders (no system
+// ones, no desktop name), the stand-in programs the defaults there, and its control/ folder the one the
+// stand-ins report to. Once per process: GIO reads the XDG variables once.
+inline void usePrivateDesktop(const std::filesystem::path& home, const std::string& program)
+{
+    const auto data = home / "data";
+    const auto config = home / "config";
+    std::filesystem::create_directories(home / "control");
+    std::filesystem::create_directories(home / "none");
+    ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    ::setenv("XDG_DATA_DIRS", (home / "none").c_str(), 1);
+    ::setenv("XDG_CONFIG_DIRS", (home / "none").c_str(), 1);
+    ::setenv("XDG_CURRENT_DESKTOP", "", 1);
+    ::setenv("ORVANE_STANDIN_CONTROL", (home / "control").c_str(), 1);
+    writeEntries(data / "applications", config / "mimeapps.list", program);
 }
 
 }  // namespace standin
