@@ -1316,6 +1316,37 @@ void AppDelegate::setupCommandLineService()
                     });
             });
         m_userInterface->setSettingsPages(std::move(settingsPages));
+        // The home tab's drive placeholders: a new drive's sign-in, and connecting a configured drive.
+        {
+            AppUserInterface::HomeDriveActions driveActions;
+            std::lock_guard lock(m_mutex);
+            if (auto supervisor = m_loginSessionsSupervisor) {
+                std::weak_ptr<LoginSessionsSupervisor> weakSupervisor = supervisor;
+                driveActions.startNewDriveLogin = [weakSupervisor] {
+                    if (auto sessions = weakSupervisor.lock())
+                        sessions->startNewDriveLoginSession();
+                };
+            }
+            if (m_drivesService) {
+                auto drives = DKDrivesProvider::create(m_drivesService, m_listenersDispatcher, DispatchQueue::main());
+                driveActions.configuredDrives = [drives] {
+                    auto configured = drives->configuredDrives();
+                    return std::vector<std::shared_ptr<const Drive>>(configured.begin(), configured.end());
+                };
+                if (auto connector = m_driveConnector)
+                    driveActions.connectDrive = [drives, weakConnector = std::weak_ptr<DKDriveConnector>(connector)](
+                                                    const std::shared_ptr<const Drive>& drive) {
+                        auto connector = weakConnector.lock();
+                        if (!connector || !drive)
+                            return;
+                        // The service's own drive object, which the connection changes.
+                        for (const auto& configured : drives->configuredDrives())
+                            if (configured->driveID() == drive->driveID())
+                                return connector->connect(configured, [](bool, std::shared_ptr<Drive>, std::optional<Error>) {});
+                    };
+            }
+            m_userInterface->setHomeDriveActions(std::move(driveActions));
+        }
         searchParts.backendProvider = backends;
         searchParts.connectionMonitor = ConnectionMonitor::sharedInstance();
         searchParts.thumbnailProvider = m_userInterface->thumbnailProvider();

@@ -28,6 +28,7 @@
 #include "Components/UIKit/TestHarness/OVTestScenario.h"
 #include "Components/UIKit/TestHarness/OnboardingScenarios.h"
 #include "Components/UIKit/Updates/OVVersionUpdater.h"
+#include "Components/DrivesSettings/DrivesStrings.h"
 #include "Modules/Networking/APIClient/ConnectionMonitor/ConnectionMonitor.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/UI/QtEventLoop.h"
@@ -613,7 +614,47 @@ std::shared_ptr<const HomeDependencies> AppUserInterface::applicationHomeDepende
         if (auto self = weakSelf.lock(); self && self->m_mainFlowController)
             self->m_mainFlowController->hideUI();
     };
+    // The placeholders' buttons: "Add a drive" signs a new drive in (not while sync is off), "Connect
+    // drive" connects the one configured drive, or shows the drives to choose from.
+    flow.startConnectingDrive = [weakSelf] {
+        auto self = weakSelf.lock();
+        if (!self)
+            return;
+        if (!ConnectionMonitor::sharedInstance()->isSyncEnabled()) {
+            MessageProvider message;
+            message.messageText = DrivesStrings::addDriveSyncDisabledError();
+            message.alertStyle = MessageProvider::AlertStyle::warning;
+            message.addButtonWithTitle(GenericStrings::ok());
+            self->m_alertDisplay->present(message, {});
+            return;
+        }
+        if (self->m_homeDriveActions.startNewDriveLogin)
+            self->m_homeDriveActions.startNewDriveLogin();
+    };
+    flow.configuredDrives = [weakSelf] {
+        auto self = weakSelf.lock();
+        return self && self->m_homeDriveActions.configuredDrives ? self->m_homeDriveActions.configuredDrives()
+                                                                 : std::vector<std::shared_ptr<const Drive>>{};
+    };
+    flow.connectDrive = [weakSelf](const std::shared_ptr<const Drive>& drive) {
+        if (auto self = weakSelf.lock(); self && self->m_homeDriveActions.connectDrive)
+            self->m_homeDriveActions.connectDrive(drive);
+    };
+    // The drives to choose from: the settings tab, which opens on its Drives page.
+    flow.showDrivesList = [] {
+        for (auto* tabBar : shownTabBars())
+            tabBar->selectTab(MainTabBarViewController::kSettingsTab);
+    };
     return home;
+}
+
+void AppUserInterface::setHomeDriveActions(HomeDriveActions actions)
+{
+    std::weak_ptr<AppUserInterface> weakSelf = weak_from_this();
+    DispatchQueue::main()->async([weakSelf, actions = std::move(actions)]() mutable {
+        if (auto self = weakSelf.lock())
+            self->m_homeDriveActions = std::move(actions);
+    });
 }
 
 void AppUserInterface::setHomeDependencies(std::shared_ptr<const HomeDependencies> dependencies)

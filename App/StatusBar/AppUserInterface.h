@@ -94,6 +94,15 @@ public:
     // The open-search shortcut's description the home tab's search field shows (empty: none); main
     // queue, set before setupMainUI.
     void setHotKeyDescription(std::function<std::string()> hotKeyDescription) { m_hotKeyDescription = std::move(hotKeyDescription); }
+    // What the home tab's drive placeholders act through, once the drive services exist (until then their
+    // buttons do nothing): a new drive's sign-in, the configured drives, and connecting one of them.
+    struct HomeDriveActions {
+        std::function<void()> startNewDriveLogin;
+        std::function<std::vector<std::shared_ptr<const Drive>>()> configuredDrives;
+        std::function<void(const std::shared_ptr<const Drive>& drive)> connectDrive;
+    };
+    // Any queue.
+    void setHomeDriveActions(HomeDriveActions actions);
     // The application's recents files provider, once it is built; any queue.
     void setRecentsProvider(std::shared_ptr<Provider<RecentsEntry>> provider);
     void showManageOfflineFolders();
@@ -172,6 +181,7 @@ private:
     std::shared_ptr<const SkippedFilesDependencies> m_skippedFilesDependencies;
     bool m_harnessOpenedSkippedFiles = false;  // the screenshot walk's skipped-files step ran
     std::function<std::string()> m_hotKeyDescription;
+    HomeDriveActions m_homeDriveActions;
     std::unique_ptr<AlertWalk> m_alertWalk;                                        // the scenario's
     std::shared_ptr<DKLocalizedNotificationsCoordinator> m_notificationsCoordinator;  // the scenario's
     std::shared_ptr<UserNotificationCenterDelegate> m_notificationResponses;       // answers pace the walk

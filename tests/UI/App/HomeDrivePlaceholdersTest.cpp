@@ -1,0 +1,144 @@
+// The home tab's drive placeholders in the application's own main window (offscreen): "Add a drive" of
+// the no-drives list starts a new drive's sign-in (an alert instead while sync is off), and "Connect
+// drive" of the no-mounted-drive list connects the one configured drive, or shows the drives page when
+// there are several.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "App/StatusBar/AppUserInterface.h"
+#include "Common/Models/Drive.h"
+#include "Components/Recents/RecentsFilesProviderMock.h"
+#include "Modules/Networking/APIClient/ConnectionMonitor/ConnectionMonitor.h"
+#include "Platform/Dispatch/MainQueue.h"
+#include "Platform/UI/QtEventLoop.h"
+#include "UI/Main/TabBar/MainTabBarViewController.h"
+#include "tests/support/QtWidgetTests.h"
+#include "tests/support/TemporaryFolder.h"
+
+namespace {
+
+std::unique_ptr<QtEventLoop> applicationLoop()
+{
+    static int argc = 1;
+    static char name[] = "OrvaneHomeDrivePlaceholdersTests";
+    static char* argv[] = {name, nullptr};
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    return QtEventLoop::createIfDisplayReachable(argc, argv);
+}
+
+QPushButton* shownButton(const QString& text)
+{
+    for (auto* widget : QApplication::allWidgets())
+        if (auto* button = qobject_cast<QPushButton*>(widget); button && button->text() == text && button->isVisible())
+            return button;
+    return nullptr;
+}
+
+QMessageBox* shownAlert()
+{
+    for (auto* widget : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+            return box;
+    return nullptr;
+}
+
+struct Recorded {
+    int logins = 0;
+    std::vector<std::string> connected;
+};
+
+class HomeDrivePlaceholders : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_loop = applicationLoop();
+        ASSERT_TRUE(m_loop);
+        setenv("XDG_DATA_HOME", m_data.path().c_str(), 1);
+        ConnectionMonitor::sharedInstance()->setSyncAvailabilityWithState(true);
+        m_ui = AppUserInterface::createIfAvailable(nullptr);
+        ASSERT_TRUE(m_ui);
+        m_ui->setupStatusBarItem();
+        m_ui->setupMainUI(nullptr);
+    }
+    void TearDown() override
+    {
+        closeTopLevelWidgets();
+        m_ui.reset();
+        processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+        m_loop.reset();
+        unsetenv("XDG_DATA_HOME");
+    }
+
+    // The list as a recents load failing with `code` leaves it, and the actions over `drives`.
+    void show(int code, std::vector<std::shared_ptr<const Drive>> drives)
+    {
+        AppUserInterface::HomeDriveActions actions;
+        auto recorded = m_recorded;
+        actions.startNewDriveLogin = [recorded] { ++recorded->logins; };
+        actions.configuredDrives = [drives] { return drives; };
+        actions.connectDrive = [recorded](const std::shared_ptr<const Drive>& drive) { recorded->connected.push_back(drive->driveName); };
+        m_ui->setHomeDriveActions(std::move(actions));
+        m_ui->setRecentsProvider(std::make_shared<RecentsFilesProviderMock>(nlohmann::json{{"error", code}}, nlohmann::json::object()));
+    }
+
+    static std::shared_ptr<const Drive> drive(const std::string& name)
+    {
+        return Drive::make(name, name + "-id", "/tmp/" + name, "", "ann", "a.example.com", "https://a.example.com", "device", "", std::nullopt);
+    }
+
+    TemporaryFolder m_data{"orvane-home-placeholders"};
+    std::unique_ptr<QtEventLoop> m_loop;
+    std::shared_ptr<AppUserInterface> m_ui;
+    std::shared_ptr<Recorded> m_recorded = std::make_shared<Recorded>();
+};
+
+}  // namespace
+
+TEST_F(HomeDrivePlaceholders, AddADriveStartsANewDrivesSignInUnlessSyncIsOff)
+{
+    show(-2, {});
+    QPushButton* add = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] { return (add = shownButton("Add a drive")) != nullptr; })) << "no add-drive placeholder";
+    add->click();
+    EXPECT_TRUE(processEventsUntil([&] { return m_recorded->logins == 1; }));
+
+    ConnectionMonitor::sharedInstance()->setSyncAvailabilityWithState(false);
+    add->click();
+    QMessageBox* alert = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] { return (alert = shownAlert()) != nullptr; })) << "no alert while sync is off";
+    EXPECT_EQ(alert->text().toStdString(), "Enable sync to add a drive");
+    EXPECT_EQ(m_recorded->logins, 1);
+    ConnectionMonitor::sharedInstance()->setSyncAvailabilityWithState(true);
+}
+
+TEST_F(HomeDrivePlaceholders, ConnectDriveConnectsTheOneDriveOrShowsTheDrivesToChooseFrom)
+{
+    show(-3, {drive("Work")});
+    QPushButton* connect = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] { return (connect = shownButton("Connect drive")) != nullptr; })) << "no connect-drive placeholder";
+    connect->click();
+    ASSERT_TRUE(processEventsUntil([&] { return m_recorded->connected.size() == 1; }));
+    EXPECT_EQ(m_recorded->connected.front(), "Work");
+
+    show(-3, {drive("Work"), drive("Home")});
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+    connect->click();
+    auto settingsTabShown = [] {
+        for (auto* widget : QApplication::allWidgets())
+            if (auto* tabBar = dynamic_cast<MainTabBarViewController*>(widget);
+                tabBar && tabBar->isVisible() && tabBar->selectedTab() == MainTabBarViewController::kSettingsTab)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(processEventsUntil(settingsTabShown)) << "the drives were not shown";
+    EXPECT_EQ(m_recorded->connected.size(), 1u);
+}
