@@ -175,6 +175,13 @@ std::vector<MainTabBarViewController*> shownTabBars()
     return found;
 }
 
+// The home tab's drives to choose from: the settings tab, which opens on its Drives page.
+void showDrivesToChooseFrom()
+{
+    for (auto* tabBar : shownTabBars())
+        tabBar->selectTab(MainTabBarViewController::kSettingsTab);
+}
+
 }  // namespace
 
 std::shared_ptr<AppUserInterface> AppUserInterface::createIfAvailable(std::function<void()> terminate)
@@ -368,6 +375,17 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
             if (auto sessions = loginSessions.lock())
                 sessions->startNewDriveLoginSession();
         };
+        // "Connect drive": the one scenario drive connected in the drives world, else its drives to choose from.
+        home->viewModel.flow.configuredDrives = [scenarioDrives] {
+            auto drives = scenarioDrives->drives(false);
+            return std::vector<std::shared_ptr<const Drive>>(drives.begin(), drives.end());
+        };
+        home->viewModel.flow.connectDrive = [drivesWorld, scenarioDrives](const std::shared_ptr<const Drive>& drive) {
+            for (const auto& configured : scenarioDrives->drives(false))
+                if (drive && configured->driveID() == drive->driveID())
+                    return drivesWorld->connector()->connect(configured, [](bool, std::optional<Error>) {});
+        };
+        home->viewModel.flow.showDrivesList = showDrivesToChooseFrom;
         tabBarModel->setHomeDependencies(home);
         self->m_mainFlowController = std::make_shared<MainFlowController>(
             MainUIMode::window, versionUpdater, dependencies, self->attachingContainerFactory(tabBarModel));
@@ -640,11 +658,7 @@ std::shared_ptr<const HomeDependencies> AppUserInterface::applicationHomeDepende
         if (auto self = weakSelf.lock(); self && self->m_homeDriveActions.connectDrive)
             self->m_homeDriveActions.connectDrive(drive);
     };
-    // The drives to choose from: the settings tab, which opens on its Drives page.
-    flow.showDrivesList = [] {
-        for (auto* tabBar : shownTabBars())
-            tabBar->selectTab(MainTabBarViewController::kSettingsTab);
-    };
+    flow.showDrivesList = showDrivesToChooseFrom;
     return home;
 }
 

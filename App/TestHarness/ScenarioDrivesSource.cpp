@@ -16,32 +16,35 @@ ScenarioDrivesSource::ScenarioDrivesSource(std::shared_ptr<DrivesSettingsHarness
 
 ScenarioDrivesSource::~ScenarioDrivesSource() = default;
 
-std::vector<MainTabBarDrive> ScenarioDrivesSource::configuredDrives() const
+std::vector<DrivesListItem> ScenarioDrivesSource::items() const
 {
-    std::vector<MainTabBarDrive> drives;
+    std::vector<DrivesListItem> items;
     if (!m_harness)
-        return drives;
+        return items;
     // The harness answers at once.
-    m_harness->drivesProvider()->load({100, 0}, [&drives](const auto& sections, const auto&) {
+    m_harness->drivesProvider()->load({100, 0}, [&items](const auto& sections, const auto&) {
         for (const auto& section : sections)
             for (const auto& item : section)
                 if (item.drive)
-                    drives.push_back({item.drive->driveName, item.mounted});
+                    items.push_back(item);
     });
+    return items;
+}
+
+std::vector<MainTabBarDrive> ScenarioDrivesSource::configuredDrives() const
+{
+    std::vector<MainTabBarDrive> drives;
+    for (const auto& item : items())
+        drives.push_back({item.drive->driveName, item.mounted});
     return drives;
 }
 
-std::vector<std::shared_ptr<Drive>> ScenarioDrivesSource::mountedDrives() const
+std::vector<std::shared_ptr<Drive>> ScenarioDrivesSource::drives(bool mountedOnly) const
 {
     std::vector<std::shared_ptr<Drive>> drives;
-    if (!m_harness)
-        return drives;
-    m_harness->drivesProvider()->load({100, 0}, [&drives](const auto& sections, const auto&) {
-        for (const auto& section : sections)
-            for (const auto& item : section)
-                if (item.drive && item.mounted)
-                    drives.push_back(item.drive);
-    });
+    for (const auto& item : items())
+        if (item.mounted || !mountedOnly)
+            drives.push_back(item.drive);
     return drives;
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "Components/DrivesSettings/DrivesListItem.h"
 #include "Components/UIKit/Main/MainTabBarDrivesSource.h"
 
 class Drive;
@@ -20,12 +21,15 @@ public:
     ~ScenarioDrivesSource() override;
 
     std::vector<MainTabBarDrive> configuredDrives() const override;
-    // The mounted drives now: the world's own objects, the same from call to call (the search window's
-    // locations are told apart by their drive objects).
-    std::vector<std::shared_ptr<Drive>> mountedDrives() const;
+    // The drives now (or only the mounted ones): the world's own objects, the same from call to call (the
+    // search window's locations are told apart by their drive objects).
+    std::vector<std::shared_ptr<Drive>> drives(bool mountedOnly) const;
+    std::vector<std::shared_ptr<Drive>> mountedDrives() const { return drives(true); }
     void setOnChange(std::function<void()> onChange) override;
 
 private:
+    std::vector<DrivesListItem> items() const;
+
     // Set once in the constructor.
     const std::shared_ptr<DrivesSettingsHarness> m_harness;
     std::unique_ptr<RefreshToken> m_token;

@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -23,6 +24,7 @@
 #include "UI/Main/TabBar/MainTabBarViewController.h"
 #include "tests/support/QtWidgetTests.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/UI/TestHarness/ScenarioWith.h"
 
 namespace {
 
@@ -141,4 +143,45 @@ TEST_F(HomeDrivePlaceholders, ConnectDriveConnectsTheOneDriveOrShowsTheDrivesToC
     };
     EXPECT_TRUE(processEventsUntil(settingsTabShown)) << "the drives were not shown";
     EXPECT_EQ(m_recorded->connected.size(), 1u);
+}
+
+// Test mode: "Connect drive" connects the scenario's one drive in the drives world, which the tab bar
+// then shows mounted.
+TEST(TestModeHomeDrivePlaceholders, ConnectDriveConnectsTheScenariosDrive)
+{
+    auto loop = applicationLoop();
+    ASSERT_TRUE(loop);
+    TemporaryFolder data("orvane-home-placeholders-test-mode");
+    setenv("XDG_DATA_HOME", data.path().c_str(), 1);
+    const nlohmann::json drive = {{"driveName", "Demo"},   {"driveUUID", "demo-drive-1"}, {"mountPoint", "/tmp/orvane-demo-drive"},
+                                  {"offlinePath", ""},     {"deviceID", "device-1"},      {"mountStatus", false},
+                                  {"cloudStartPath", ""},  {"username", "ann.lee"},       {"domainURLString", "demo.example.com"},
+                                  {"actualDomainURLString", "https://demo.example.com"}};
+    auto scenario = scenarioWith({{"drivesScenario", {{"drives", {drive}}}},
+                                  {"recentsScenario", {{"entries", nlohmann::json::array()}, {"requireDrives", true}}}});
+    setenv("scenario", scenario->encode().dump().c_str(), 1);
+    unsetenv("ORVANE_UI_WINDOWS");
+    unsetenv("ORVANE_UI_SCREENSHOTS");
+    {
+        auto ui = AppUserInterface::createIfAvailable(nullptr);
+        ASSERT_TRUE(ui);
+        ui->setupMainUIForTesting(nullptr);
+        QPushButton* connect = nullptr;
+        ASSERT_TRUE(processEventsUntil([&] { return (connect = shownButton("Connect drive")) != nullptr; }))
+            << "no connect-drive placeholder";
+        connect->click();
+        // The tab bar's drives line follows the drives world.
+        auto mounted = [] {
+            for (auto* widget : QApplication::allWidgets())
+                if (auto* label = qobject_cast<QLabel*>(widget); label && label->isVisible() && label->text() == "Demo: Connected")
+                    return true;
+            return false;
+        };
+        EXPECT_TRUE(processEventsUntil(mounted)) << "the drive was not connected";
+        closeTopLevelWidgets();
+    }
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+    loop.reset();
+    unsetenv("scenario");
+    unsetenv("XDG_DATA_HOME");
 }
