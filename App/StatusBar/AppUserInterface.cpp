@@ -452,8 +452,9 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
             self->m_about->show();
         }
         if (const char* windows = std::getenv("ORVANE_UI_WINDOWS"))
-            self->m_settingsWindows = SettingsWindowHarness::makeWindows(windows, scenario->subScenario("helpScenario"),
-                                                                             scenario->subScenario("preferencesScenario"));
+            self->m_settingsWindows = SettingsWindowHarness::makeWindows(
+                windows, scenario->subScenario("helpScenario"), scenario->subScenario("preferencesScenario"),
+                [accounts = std::make_shared<AccountsProviderMock>(*scenario)] { return !accounts->accounts().empty(); });
         if (harnessWindowRequested("search"))
             self->m_searchWindows = std::make_unique<SearchWindowsForTesting>(scenario, harnessWindowRequested("searchStates"));
         if (harnessWindowRequested("collaboration"))

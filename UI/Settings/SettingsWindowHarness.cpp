@@ -28,7 +28,8 @@ bool requested(const std::string& list, const std::string& name)
     return false;
 }
 
-std::unique_ptr<SettingsWindow> makeWindow(const nlohmann::json& helpScenario, const nlohmann::json& preferencesScenario)
+std::unique_ptr<SettingsWindow> makeWindow(const nlohmann::json& helpScenario, const nlohmann::json& preferencesScenario,
+                                           std::function<bool()> hasAccounts)
 {
     auto preferences = DKUserPreferences::defaultPreferences();
     preferences["debuglogging"] = HelpScenarioSupportLogsProvider::logsEnabled(helpScenario);
@@ -47,7 +48,7 @@ std::unique_ptr<SettingsWindow> makeWindow(const nlohmann::json& helpScenario, c
                                               {},
                                               {},
                                               std::make_shared<OVURLOpener>([](const std::string&) { return true; }, DispatchQueue::global()),
-                                              [] { return true; },
+                                              hasAccounts ? std::move(hasAccounts) : [] { return true; },
                                               std::make_shared<HelpScenarioSupportLogsProvider>(helpScenario),
                                               [] { return true; },
                                               HelpAddresses{}};
@@ -57,7 +58,8 @@ std::unique_ptr<SettingsWindow> makeWindow(const nlohmann::json& helpScenario, c
 }  // namespace
 
 std::vector<std::unique_ptr<SettingsWindow>> SettingsWindowHarness::makeWindows(const std::string& list, const nlohmann::json& helpScenario,
-                                                                                const nlohmann::json& preferencesScenario)
+                                                                                const nlohmann::json& preferencesScenario,
+                                                                                std::function<bool()> hasAccounts)
 {
     struct Wanted {
         const char* name;
@@ -73,7 +75,7 @@ std::vector<std::unique_ptr<SettingsWindow>> SettingsWindowHarness::makeWindows(
     for (const auto& entry : wanted) {
         if (!requested(list, entry.name))
             continue;
-        auto window = makeWindow(helpScenario, preferencesScenario);
+        auto window = makeWindow(helpScenario, preferencesScenario, hasAccounts);
         AccessibilityIdentifier::set(*window, entry.identifier);
         window->setWindowTitle(entry.identifier);
         window->showPage(entry.page);

@@ -4,6 +4,7 @@
 // contact-support form each in its own window.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,7 +19,9 @@ public:
     // requested: the harness's window list ("preferences", "help", "contactSupport" are looked for);
     // helpScenario: the scenario's help part; preferencesScenario: the stored values the Preferences page
     // starts from ("proxySettings" and "bandwidthThrottling" in their JSON forms, each optional). The
-    // windows are shown; names "PreferencesWindow-<Page>".
+    // windows are shown; names "PreferencesWindow-<Page>". hasAccounts: whether contact support has an
+    // account to write for (none: always).
     static std::vector<std::unique_ptr<SettingsWindow>> makeWindows(const std::string& requested, const nlohmann::json& helpScenario,
-                                                                    const nlohmann::json& preferencesScenario = nlohmann::json::object());
+                                                                    const nlohmann::json& preferencesScenario = nlohmann::json::object(),
+                                                                    std::function<bool()> hasAccounts = {});
 };
