@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 
 #include <QApplication>
 #include <QBuffer>
@@ -14,6 +15,7 @@
 
 #include "Components/UIKit/Thumbnails/Thumbnail.h"
 #include "Platform/Dispatch/MainQueue.h"
+#include "Platform/UI/QtEventLoop.h"
 
 inline QApplication& offscreenApplication()
 {
@@ -27,6 +29,18 @@ inline QApplication& offscreenApplication()
         return new QApplication(argc, argv);
     }();
     return *app;
+}
+
+// The application's own Qt loop over the offscreen platform, for tests of the application's user
+// interface (it is made only while such a loop exists); the test ends it, before the program's exit
+// routines (Qt's are gone by then).
+inline std::unique_ptr<QtEventLoop> offscreenApplicationLoop()
+{
+    static int argc = 1;
+    static char name[] = "OrvaneWidgetTests";
+    static char* argv[] = {name, nullptr};
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    return QtEventLoop::createIfDisplayReachable(argc, argv);
 }
 
 // True as soon as the condition holds; false when it still does not after the time-out.

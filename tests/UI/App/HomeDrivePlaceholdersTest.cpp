@@ -28,15 +28,6 @@
 
 namespace {
 
-std::unique_ptr<QtEventLoop> applicationLoop()
-{
-    static int argc = 1;
-    static char name[] = "OrvaneHomeDrivePlaceholdersTests";
-    static char* argv[] = {name, nullptr};
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    return QtEventLoop::createIfDisplayReachable(argc, argv);
-}
-
 QPushButton* shownButton(const QString& text)
 {
     for (auto* widget : QApplication::allWidgets())
@@ -62,7 +53,7 @@ class HomeDrivePlaceholders : public testing::Test {
 protected:
     void SetUp() override
     {
-        m_loop = applicationLoop();
+        m_loop = offscreenApplicationLoop();
         ASSERT_TRUE(m_loop);
         setenv("XDG_DATA_HOME", m_data.path().c_str(), 1);
         ConnectionMonitor::sharedInstance()->setSyncAvailabilityWithState(true);
@@ -149,7 +140,7 @@ TEST_F(HomeDrivePlaceholders, ConnectDriveConnectsTheOneDriveOrShowsTheDrivesToC
 // then shows mounted.
 TEST(TestModeHomeDrivePlaceholders, ConnectDriveConnectsTheScenariosDrive)
 {
-    auto loop = applicationLoop();
+    auto loop = offscreenApplicationLoop();
     ASSERT_TRUE(loop);
     TemporaryFolder data("orvane-home-placeholders-test-mode");
     setenv("XDG_DATA_HOME", data.path().c_str(), 1);

@@ -37,17 +37,6 @@
 
 namespace {
 
-// The application's Qt loop over the offscreen platform (the user interface is made only while one
-// exists); ended by its test, before the program's exit routines (Qt's are gone by then).
-std::unique_ptr<QtEventLoop> applicationLoop()
-{
-    static int argc = 1;
-    static char name[] = "OrvaneThumbnailProviderMockTests";
-    static char* argv[] = {name, nullptr};
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    return QtEventLoop::createIfDisplayReachable(argc, argv);
-}
-
 // The main queue's tasks and Qt's events, the given number of turns.
 void pump(int turns)
 {
@@ -118,7 +107,7 @@ TEST(ThumbnailProviderMock, GivesTheIconOfTheKindAskedForWhateverThePathAndTheDi
 // the rows show their kinds' icons and no preview is ever asked for.
 TEST(TestModeThumbnails, RecentFilesAndSkippedFilesShowTheMocksKindIconsNeverAPreview)
 {
-    auto loop = applicationLoop();
+    auto loop = offscreenApplicationLoop();
     ASSERT_TRUE(loop);
     TemporaryFolder data("orvane-thumbnail-mock-data");
     setenv("XDG_DATA_HOME", data.path().c_str(), 1);
