@@ -987,11 +987,15 @@ void AppDelegate::setupCommandLineService()
     // The login item follows the stored launch-at-login choice from the start on.
     auto loginItem = OVLaunchHelperSwitcher::laucherHelperWithUserPreferences(m_userPreferences);
     loginItem->setupLoginLauncher();
+    // One drives provider for the tool's drive commands, the open-file manager and the home tab.
+    std::shared_ptr<DKDrivesProvider> drivesProvider;
     {
         std::lock_guard lock(m_mutex);
+        if (m_drivesService)
+            drivesProvider = DKDrivesProvider::create(m_drivesService, m_listenersDispatcher, DispatchQueue::main());
         if (m_drivesService && m_driveConnector && m_driveRemover)
             collaborators.drives = std::make_shared<CommandLineDrivesAdapter>(
-                m_drivesService, DKDrivesProvider::create(m_drivesService, m_listenersDispatcher, DispatchQueue::main()),
+                m_drivesService, drivesProvider,
                 m_driveConnector, m_driveRemover, m_loginSessionsSupervisor);
     }
     // A new cloud start path of a stored drive is checked through the drive's own backend.
@@ -1033,8 +1037,7 @@ void AppDelegate::setupCommandLineService()
         openFileSetup.uploadsProvider = m_openFileSources->uploads;
         openFileSetup.skippedFilesProvider = m_openFileSources->skippedFiles;
         openFileSetup.skippedFilesManager = m_openFileSources->skippedFiles;
-        if (m_drivesService)
-            openFileSetup.drivesProvider = DKDrivesProvider::create(m_drivesService, m_listenersDispatcher, DispatchQueue::main());
+        openFileSetup.drivesProvider = drivesProvider;
         openFileSetup.userNotificationCenter = m_userNotificationCenter;
         // Other users' locks come from the lock-status service (the daemons' reports and the cloud).
         openFileSetup.lockStatusFetcher = m_lockingService;
@@ -1327,8 +1330,7 @@ void AppDelegate::setupCommandLineService()
                         sessions->startNewDriveLoginSession();
                 };
             }
-            if (m_drivesService) {
-                auto drives = DKDrivesProvider::create(m_drivesService, m_listenersDispatcher, DispatchQueue::main());
+            if (auto drives = drivesProvider) {
                 driveActions.configuredDrives = [drives] {
                     auto configured = drives->configuredDrives();
                     return std::vector<std::shared_ptr<const Drive>>(configured.begin(), configured.end());

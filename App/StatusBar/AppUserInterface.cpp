@@ -350,27 +350,18 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
         home->recentsProvider = std::make_shared<RecentsFilesProviderMock>(scenario->subScenario("recentsScenario"), scenario->subScenario("drivesScenario"));
         home->thumbnailProvider = thumbnails;
         home->viewModel.connectionMonitor = dependencies->connectionMonitor();
+        // The scenario's onboarding pages, which the co-editing tutorial and the onboarding window read.
+        self->m_onboardingPagesStorage = OnboardingScenarios::makePagesStorage(*scenario, versionUpdater->shortVersion());
         // Its files exist as the scenario's co-editing says; opening one runs the co-editing flow of an
         // open-file manager over the scenario's mocks and drives (never registered with the desktop's
         // defaults); a missing one is the application's alert. Sharing is never answered.
-        // The scenario's onboarding pages, which the co-editing tutorial and the onboarding window read.
-        self->m_onboardingPagesStorage = OnboardingScenarios::makePagesStorage(*scenario, versionUpdater->shortVersion());
         auto openFileSetup = OpenFileManagerSetup::forTesting(
             scenario, [scenarioDrives] { return scenarioDrives->mountedDrives(); }, connectionMonitor, self->m_tipsStorage);
         openFileSetup.onboardingPagesStorage = self->m_onboardingPagesStorage;
         auto openFileManager = openFileSetup.make();
         home->viewModel.fileSystemInteractor = std::make_shared<FileSystemInteractorMock>(*scenario, std::move(openFileManager));
         home->viewModel.uiActionsRequester = std::make_shared<UIActionRequesterMock>();
-        home->viewModel.flow.showErrorAlert = [weakSelf](const std::string& text) {
-            auto self = weakSelf.lock();
-            if (!self)
-                return;
-            MessageProvider message;
-            message.messageText = text;
-            message.alertStyle = MessageProvider::AlertStyle::critical;
-            message.addButtonWithTitle(GenericStrings::ok());
-            self->m_alertDisplay->present(message, {});
-        };
+        home->viewModel.flow.showErrorAlert = self->errorAlertPresenter();
         home->viewModel.flow.startConnectingDrive = [loginSessions] {
             if (auto sessions = loginSessions.lock())
                 sessions->startNewDriveLoginSession();
@@ -618,16 +609,7 @@ std::shared_ptr<const HomeDependencies> AppUserInterface::applicationHomeDepende
     home->thumbnailProvider = m_thumbnailProvider;
     std::weak_ptr<AppUserInterface> weakSelf = weak_from_this();
     auto& flow = home->viewModel.flow;
-    flow.showErrorAlert = [weakSelf](const std::string& text) {
-        auto self = weakSelf.lock();
-        if (!self)
-            return;
-        MessageProvider message;
-        message.messageText = text;
-        message.alertStyle = MessageProvider::AlertStyle::critical;
-        message.addButtonWithTitle(GenericStrings::ok());
-        self->m_alertDisplay->present(message, {});
-    };
+    flow.showErrorAlert = errorAlertPresenter();
     flow.openURL = [](const std::string& url) { OVURLOpener::defaultOpener()->open(url, nullptr, nullptr); };
     flow.finish = [weakSelf] {
         if (auto self = weakSelf.lock(); self && self->m_mainFlowController)
@@ -640,11 +622,7 @@ std::shared_ptr<const HomeDependencies> AppUserInterface::applicationHomeDepende
         if (!self)
             return;
         if (!ConnectionMonitor::sharedInstance()->isSyncEnabled()) {
-            MessageProvider message;
-            message.messageText = DrivesStrings::addDriveSyncDisabledError();
-            message.alertStyle = MessageProvider::AlertStyle::warning;
-            message.addButtonWithTitle(GenericStrings::ok());
-            self->m_alertDisplay->present(message, {});
+            self->presentAlert(DrivesStrings::addDriveSyncDisabledError(), MessageProvider::AlertStyle::warning);
             return;
         }
         if (self->m_homeDriveActions.startNewDriveLogin)
@@ -661,6 +639,24 @@ std::shared_ptr<const HomeDependencies> AppUserInterface::applicationHomeDepende
     };
     flow.showDrivesList = showDrivesToChooseFrom;
     return home;
+}
+
+void AppUserInterface::presentAlert(const std::string& text, MessageProvider::AlertStyle style)
+{
+    MessageProvider message;
+    message.messageText = text;
+    message.alertStyle = style;
+    message.addButtonWithTitle(GenericStrings::ok());
+    m_alertDisplay->present(message, {});
+}
+
+std::function<void(const std::string& text)> AppUserInterface::errorAlertPresenter()
+{
+    std::weak_ptr<AppUserInterface> weakSelf = weak_from_this();
+    return [weakSelf](const std::string& text) {
+        if (auto self = weakSelf.lock())
+            self->presentAlert(text, MessageProvider::AlertStyle::critical);
+    };
 }
 
 void AppUserInterface::setHomeDriveActions(HomeDriveActions actions)

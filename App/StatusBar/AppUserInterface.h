@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Components/Alerts/MessageProvider.h"
 #include "Components/UIKit/Main/MainFlowController.h"
 #include "Services/UIActionService/OVSearchLocation.h"
 
@@ -131,6 +132,10 @@ public:
 private:
     explicit AppUserInterface(std::function<void()> terminate);
     void applySyncStatus(int status, int newSkippedFiles, const std::string& description);
+    // A dialog with the text and an OK button; main queue.
+    void presentAlert(const std::string& text, MessageProvider::AlertStyle style);
+    // The home tab's alert for a file it cannot act on (critical); callable as long as this exists.
+    std::function<void(const std::string& text)> errorAlertPresenter();
     // The recents list over the application's provider, the mount and the main window.
     std::shared_ptr<const HomeDependencies> applicationHomeDependencies();
     // The main container's factory, which hands every main tab bar it makes the settings pages and the

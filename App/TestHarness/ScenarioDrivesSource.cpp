@@ -16,25 +16,15 @@ ScenarioDrivesSource::ScenarioDrivesSource(std::shared_ptr<DrivesSettingsHarness
 
 ScenarioDrivesSource::~ScenarioDrivesSource() = default;
 
-std::vector<DrivesListItem> ScenarioDrivesSource::items() const
+std::vector<DrivesListItem> ScenarioDrivesSource::listed() const
 {
-    std::vector<DrivesListItem> items;
-    if (!m_harness)
-        return items;
-    // The harness answers at once.
-    m_harness->drivesProvider()->load({100, 0}, [&items](const auto& sections, const auto&) {
-        for (const auto& section : sections)
-            for (const auto& item : section)
-                if (item.drive)
-                    items.push_back(item);
-    });
-    return items;
+    return m_harness ? m_harness->listedDrives() : std::vector<DrivesListItem>{};
 }
 
 std::vector<MainTabBarDrive> ScenarioDrivesSource::configuredDrives() const
 {
     std::vector<MainTabBarDrive> drives;
-    for (const auto& item : items())
+    for (const auto& item : listed())
         drives.push_back({item.drive->driveName, item.mounted});
     return drives;
 }
@@ -42,7 +32,7 @@ std::vector<MainTabBarDrive> ScenarioDrivesSource::configuredDrives() const
 std::vector<std::shared_ptr<Drive>> ScenarioDrivesSource::drives(bool mountedOnly) const
 {
     std::vector<std::shared_ptr<Drive>> drives;
-    for (const auto& item : items())
+    for (const auto& item : listed())
         if (item.mounted || !mountedOnly)
             drives.push_back(item.drive);
     return drives;

@@ -28,7 +28,7 @@ public:
     void setOnChange(std::function<void()> onChange) override;
 
 private:
-    std::vector<DrivesListItem> items() const;
+    std::vector<DrivesListItem> listed() const;
 
     // Set once in the constructor.
     const std::shared_ptr<DrivesSettingsHarness> m_harness;

@@ -3,9 +3,6 @@
 #include "App/Settings/AppSettingsPages.h"
 #include "App/TestHarness/AccountsProviderMock.h"
 #include "Common/Logger/Logger.h"
-#include "Common/UserInfo/DKUserPreferencesInMemoryStorage.h"
-#include "Common/UserInfo/OVBandwidthThrottling.h"
-#include "Common/UserInfo/OVProxySettings.h"
 #include "Components/AdvancedSettings/AdvancedSettingsHarness.h"
 #include "Components/Authentication/Supervisor/OVLoginSessionsSupervisorProtocol.h"
 #include "Components/DrivesSettings/DrivesSettingsHarness.h"
@@ -15,39 +12,17 @@
 #include "Components/UIKit/TestHarness/OVTestScenario.h"
 #include "Components/UserPreferences/OVPreferencesUpdater.h"
 #include "Platform/Dispatch/DispatchQueue.h"
+#include "UI/Settings/SettingsWindowHarness.h"
 
 namespace {
-
-// The preferences the scenario's pages start from, in memory.
-std::shared_ptr<OVPreferencesUpdater> preferencesUpdater(const nlohmann::json& helpScenario, const nlohmann::json& preferencesScenario)
-{
-    auto preferences = DKUserPreferences::defaultPreferences();
-    preferences["debuglogging"] = HelpScenarioSupportLogsProvider::logsEnabled(helpScenario);
-    auto store = std::make_shared<DKUserPreferences>(std::make_shared<DKUserPreferencesInMemoryStorage>(preferences), nullptr);
-    auto updater = std::make_shared<OVPreferencesUpdater>(nullptr, nullptr, store, nullptr);
-    if (!preferencesScenario.is_object())
-        return updater;
-    if (auto proxy = preferencesScenario.find("proxySettings"); proxy != preferencesScenario.end())
-        if (auto settings = OVProxySettings::fromJson(*proxy))
-            updater->updateProxySettings(*settings);
-    if (auto limits = preferencesScenario.find("bandwidthThrottling"); limits != preferencesScenario.end())
-        if (auto throttling = OVBandwidthThrottling::fromJson(*limits))
-            updater->updateBandwidthThrottling(*throttling);
-    return updater;
-}
 
 // The world's configured drives (the harness answers at once).
 AdvancedSettingsHarness::Drives configuredDrives(const std::shared_ptr<DrivesSettingsHarness>& world)
 {
     AdvancedSettingsHarness::Drives listed;
-    if (!world)
-        return listed;
-    world->drivesProvider()->load({100, 0}, [&listed](const auto& sections, const auto&) {
-        for (const auto& section : sections)
-            for (const auto& item : section)
-                if (item.drive)
-                    listed.push_back(item.drive);
-    });
+    if (world)
+        for (const auto& item : world->listedDrives())
+            listed.push_back(item.drive);
     return listed;
 }
 
@@ -64,7 +39,8 @@ std::shared_ptr<AppSettingsPages> ScenarioSettingsPages::make(const OVTestScenar
     parts.advancedHarness = AdvancedSettingsHarness::make(advanced, [world = std::weak_ptr<DrivesSettingsHarness>(parts.harness)] {
         return configuredDrives(world.lock());
     });
-    parts.preferencesUpdater = preferencesUpdater(scenario.subScenario("helpScenario"), scenario.subScenario("preferencesScenario"));
+    parts.preferencesUpdater =
+        SettingsWindowHarness::preferencesUpdater(scenario.subScenario("helpScenario"), scenario.subScenario("preferencesScenario"));
     parts.languageSettings = std::make_shared<InMemoryLanguageSettings>();
     parts.supportLogProvider = std::make_shared<HelpScenarioSupportLogsProvider>(scenario.subScenario("helpScenario"));
     parts.connectionMonitor = std::move(mocks.connectionMonitor);

@@ -271,6 +271,19 @@ std::shared_ptr<Provider<DrivesListItem>> DrivesSettingsHarness::drivesProvider(
     return std::make_shared<WorldProvider<DrivesListItem>>(m_world, m_world->drivesNotifier, &World::drives);
 }
 
+std::vector<DrivesListItem> DrivesSettingsHarness::listedDrives() const
+{
+    std::vector<DrivesListItem> listed;
+    // The provider answers at once.
+    drivesProvider()->load({100, 0}, [&listed](const auto& sections, const auto&) {
+        for (const auto& section : sections)
+            for (const auto& item : section)
+                if (item.drive)
+                    listed.push_back(item);
+    });
+    return listed;
+}
+
 std::shared_ptr<Provider<OfflineFoldersEntry>> DrivesSettingsHarness::offlineFoldersProvider() const
 {
     return std::make_shared<WorldProvider<OfflineFoldersEntry>>(m_world, m_world->foldersNotifier, &World::offlineFolders);

@@ -37,6 +37,8 @@ public:
     static std::shared_ptr<DrivesSettingsHarness> make(const nlohmann::json& drivesScenario, const nlohmann::json& offlineFoldersScenario);
 
     std::shared_ptr<Provider<DrivesListItem>> drivesProvider() const;
+    // What the Drives page lists now: the drives (pending ones are not among them) with their mount state.
+    std::vector<DrivesListItem> listedDrives() const;
     std::shared_ptr<Provider<OfflineFoldersEntry>> offlineFoldersProvider() const;
     std::shared_ptr<DriveConnecting> connector() const;
     std::shared_ptr<DriveRemoving> remover() const;

@@ -8,6 +8,8 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include "UI/Kit/AccessibilityIdentifier.h"
+
 namespace {
 
 [[noreturn]] void fatal(const char* message)
@@ -248,4 +250,15 @@ void TableViewController::repaintRow(int row)
     for (int column = 0; column < table->model()->columnCount(); ++column)
         rect |= table->visualRect(table->model()->index(row, column));
     table->viewport()->update(rect.adjusted(0, -1, 0, 1));
+}
+
+GenericTableView* TableViewController::installTableView(const char* owner, QAbstractItemModel* model, std::function<void()> placeCells)
+{
+    auto* table = new GenericTableView(this);
+    AccessibilityIdentifier::set(*table, AccessibilityIdentifier::make(owner, "Table"));
+    table->setModel(model);
+    table->setReloadHook(placeCells);
+    connect(model, &QAbstractItemModel::modelReset, this, std::move(placeCells));
+    setTableView(table);
+    return table;
 }

@@ -6,6 +6,7 @@
 // by then.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include <QPointer>
@@ -15,6 +16,7 @@
 #include "UI/Kit/ControllableViewController.h"
 #include "UI/Kit/GenericTableView.h"
 
+class QAbstractItemModel;
 class QMouseEvent;
 
 // Main queue only.
@@ -28,6 +30,9 @@ public:
     // The list; set before the view loads (a child of the screen).
     GenericTableView* tableView() const { return m_tableView; }
     void setTableView(GenericTableView* tableView) { m_tableView = tableView; }
+    // Makes the list and sets it: a GenericTableView named "<owner>-Table" over the model, with
+    // `placeCells` run after every reload of the table and every reset of the model; for the layout.
+    GenericTableView* installTableView(const char* owner, QAbstractItemModel* model, std::function<void()> placeCells);
     // The view the placeholder is shown in (usually laid over the table).
     QWidget* placeholderContainerView() const { return m_placeholderContainerView; }
     void setPlaceholderContainerView(QWidget* container) { m_placeholderContainerView = container; }

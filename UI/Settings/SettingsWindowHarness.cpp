@@ -31,18 +31,7 @@ bool requested(const std::string& list, const std::string& name)
 std::unique_ptr<SettingsWindow> makeWindow(const nlohmann::json& helpScenario, const nlohmann::json& preferencesScenario,
                                            std::function<bool()> hasAccounts)
 {
-    auto preferences = DKUserPreferences::defaultPreferences();
-    preferences["debuglogging"] = HelpScenarioSupportLogsProvider::logsEnabled(helpScenario);
-    auto store = std::make_shared<DKUserPreferences>(std::make_shared<DKUserPreferencesInMemoryStorage>(preferences), nullptr);
-    auto updater = std::make_shared<OVPreferencesUpdater>(nullptr, nullptr, store, nullptr);
-    if (preferencesScenario.is_object()) {
-        if (auto proxy = preferencesScenario.find("proxySettings"); proxy != preferencesScenario.end())
-            if (auto settings = OVProxySettings::fromJson(*proxy))
-                updater->updateProxySettings(*settings);
-        if (auto limits = preferencesScenario.find("bandwidthThrottling"); limits != preferencesScenario.end())
-            if (auto throttling = OVBandwidthThrottling::fromJson(*limits))
-                updater->updateBandwidthThrottling(*throttling);
-    }
+    auto updater = SettingsWindowHarness::preferencesUpdater(helpScenario, preferencesScenario);
     SettingsWindow::Dependencies dependencies{PreferencesDependencies(updater, std::make_shared<InMemoryLanguageSettings>()),
                                               nullptr,
                                               {},
@@ -56,6 +45,24 @@ std::unique_ptr<SettingsWindow> makeWindow(const nlohmann::json& helpScenario, c
 }
 
 }  // namespace
+
+std::shared_ptr<OVPreferencesUpdater> SettingsWindowHarness::preferencesUpdater(const nlohmann::json& helpScenario,
+                                                                                const nlohmann::json& preferencesScenario)
+{
+    auto preferences = DKUserPreferences::defaultPreferences();
+    preferences["debuglogging"] = HelpScenarioSupportLogsProvider::logsEnabled(helpScenario);
+    auto store = std::make_shared<DKUserPreferences>(std::make_shared<DKUserPreferencesInMemoryStorage>(preferences), nullptr);
+    auto updater = std::make_shared<OVPreferencesUpdater>(nullptr, nullptr, store, nullptr);
+    if (!preferencesScenario.is_object())
+        return updater;
+    if (auto proxy = preferencesScenario.find("proxySettings"); proxy != preferencesScenario.end())
+        if (auto settings = OVProxySettings::fromJson(*proxy))
+            updater->updateProxySettings(*settings);
+    if (auto limits = preferencesScenario.find("bandwidthThrottling"); limits != preferencesScenario.end())
+        if (auto throttling = OVBandwidthThrottling::fromJson(*limits))
+            updater->updateBandwidthThrottling(*throttling);
+    return updater;
+}
 
 std::vector<std::unique_ptr<SettingsWindow>> SettingsWindowHarness::makeWindows(const std::string& list, const nlohmann::json& helpScenario,
                                                                                 const nlohmann::json& preferencesScenario,

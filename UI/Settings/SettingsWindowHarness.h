@@ -11,11 +11,16 @@
 
 #include <nlohmann/json.hpp>
 
+class OVPreferencesUpdater;
 class SettingsWindow;
 
 class SettingsWindowHarness {
 public:
     SettingsWindowHarness() = delete;
+    // The preferences a scenario's pages start from, in memory: the defaults, debug logging as the help
+    // scenario says, and the preferences scenario's "proxySettings" and "bandwidthThrottling" (each optional).
+    static std::shared_ptr<OVPreferencesUpdater> preferencesUpdater(const nlohmann::json& helpScenario,
+                                                                    const nlohmann::json& preferencesScenario);
     // requested: the harness's window list ("preferences", "help", "contactSupport" are looked for);
     // helpScenario: the scenario's help part; preferencesScenario: the stored values the Preferences page
     // starts from ("proxySettings" and "bandwidthThrottling" in their JSON forms, each optional). The

@@ -7,9 +7,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPainter>
 #include <QPointer>
-#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -28,6 +26,7 @@
 #include "UI/Kit/GenericDataSourceModel.h"
 #include "UI/Kit/GenericHeaderTableCell.h"
 #include "UI/Kit/HoverableButton.h"
+#include "UI/Kit/TableRowStyleDelegate.h"
 #include "UI/Kit/ThemeQt.h"
 #include "UI/Kit/ThemeStyles.h"
 #include "UI/SkippedFiles/ReasonCell.h"
@@ -57,36 +56,6 @@ const char* menuItemName(SkippedFilesViewModel::MenuAction action)
     }
     return "SkippedFilesView-Menu-Ignore";
 }
-
-// The rows' look: the cells draw their contents; under them each row gets its row style, the highlighted
-// one for the row under the pointer, the regular one otherwise.
-class SkippedRowDelegate final : public QStyledItemDelegate {
-public:
-    using Highlighted = std::function<bool(int row)>;
-
-    SkippedRowDelegate(Highlighted highlighted, QObject* parent) : QStyledItemDelegate(parent), m_highlighted(std::move(highlighted)) {}
-    // The screen is going: every row is regular from now on.
-    void detach() { m_highlighted = nullptr; }
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        const auto& theme = ThemeProvider::shared()->currentTheme();
-        const bool header = index.data(GenericDataSourceModel<SkippedFilesEntry>::kHeaderRole).toBool();
-        const bool highlighted = !header && m_highlighted && m_highlighted(index.row());
-        const auto style = *theme.tableRowStyle(highlighted ? "highlightedTableRowStyle" : "regularTableRowStyle");
-        painter->save();
-        painter->fillRect(option.rect, qColor(style.backgroundColor));
-        if (style.borderWidth && *style.borderWidth > 0 && style.borderColor) {
-            painter->setPen(QPen(qColor(*style.borderColor), *style.borderWidth));
-            painter->drawLine(option.rect.topLeft(), option.rect.topRight());
-            painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
-        }
-        painter->restore();
-    }
-
-private:
-    Highlighted m_highlighted;
-};
 
 }  // namespace
 
@@ -223,17 +192,12 @@ SkippedFilesViewController::SkippedFilesViewController(std::shared_ptr<Provider<
     });
     m_cells.registerSection(headerCellDescriptor);
 
-    auto* table = new GenericTableView(this);
-    AccessibilityIdentifier::set(*table, AccessibilityIdentifier::make(kOwner, "Table"));
     m_model = new TitledColumnsDataSourceModel<SkippedFilesEntry>(m_dataSource, kFileRowHeight,
                                                         {{"pathColumn", &SkippedFilesStrings::columnFile},
                                                          {"reasonColumn", &SkippedFilesStrings::columnReason}},
                                                         this);
-    table->setModel(m_model);
-    table->setReloadHook([this] { placeCells(); });
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { placeCells(); });
+    auto* table = installTableView(kOwner, m_model, [this] { placeCells(); });
     layout->addWidget(table, 1);
-    setTableView(table);
     setThemeProvider(ThemeProvider::shared());
     // The texts and names are there before the screen first shows (the load sets them again).
     setTexts();
@@ -244,7 +208,7 @@ SkippedFilesViewController::~SkippedFilesViewController()
 {
     tableView().setContextMenuDelegate(nullptr);
     tableView().setReloadHook(nullptr);
-    if (auto* delegate = dynamic_cast<SkippedRowDelegate*>(tableView().itemDelegate()))
+    if (auto* delegate = dynamic_cast<TableRowStyleDelegate*>(tableView().itemDelegate()))
         delegate->detach();
     disconnect(m_model, nullptr, this, nullptr);
 }
@@ -278,8 +242,14 @@ void SkippedFilesViewController::configureTableView()
     table.setFrameShape(QFrame::NoFrame);
     table.setFocusPolicy(Qt::NoFocus);
     QPointer<SkippedFilesViewController> weakSelf(this);
-    table.setItemDelegate(new SkippedRowDelegate(
-        [weakSelf](int row) { return weakSelf && weakSelf->m_highlighted && weakSelf->m_highlighted->flatRow == row; }, &table));
+    // Under the cells each row gets its row style: the highlighted one for the row under the pointer (never
+    // a section's header), the regular one otherwise.
+    table.setItemDelegate(new TableRowStyleDelegate(
+        [weakSelf, &table](int row) {
+            return weakSelf && weakSelf->m_highlighted && weakSelf->m_highlighted->flatRow == row &&
+                   !table.model()->index(row, 0).data(GenericDataSourceModel<SkippedFilesEntry>::kHeaderRole).toBool();
+        },
+        &table));
     auto* header = headerCell();
     header->setStretchLastSection(false);
     const auto identifiers = columnIdentifiers();

@@ -134,16 +134,11 @@ ConnectedFoldersViewController::ConnectedFoldersViewController(std::shared_ptr<P
         return SizeCellContents::size(entry.size());
     });
 
-    auto* table = new GenericTableView(this);
-    AccessibilityIdentifier::set(*table, AccessibilityIdentifier::make(kOwner, "Table"));
     m_model = new TitledColumnsDataSourceModel<ConnectedFoldersEntry>(m_dataSource, kRowHeight,
                                                         {{"pathColumn", &OfflineFoldersStrings::folderColumn},
                                                          {"sizeColumn", &OfflineFoldersStrings::sizeColumn}},
                                                         this);
-    table->setModel(m_model);
-    table->setReloadHook([this] { placeCells(); });
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { placeCells(); });
-    setTableView(table);
+    auto* table = installTableView(kOwner, m_model, [this] { placeCells(); });
     setThemeProvider(ThemeProvider::shared());
 
     auto* placeholderImage = new QLabel(m_placeholder);

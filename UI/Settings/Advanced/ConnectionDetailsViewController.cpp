@@ -160,17 +160,12 @@ ConnectionDetailsViewController::ConnectionDetailsViewController(std::shared_ptr
     m_cells.registerColumn<std::optional<std::int64_t>>("latencyColumn", latencyCell,
                                                         [](const HostEntry& entry, const IndexPath&) { return HostRowModels::latency(entry); });
 
-    auto* table = new GenericTableView(this);
-    AccessibilityIdentifier::set(*table, AccessibilityIdentifier::make(kOwner, "Table"));
     m_model = new TitledColumnsDataSourceModel<HostEntry>(m_dataSource, kRowHeight,
                                                         {{"hostnameColumn", &AdvancedStrings::hostnameColumn},
                                                          {"statusColumn", &AdvancedStrings::statusColumn},
                                                          {"latencyColumn", &AdvancedStrings::latencyColumn}},
                                                         this);
-    table->setModel(m_model);
-    table->setReloadHook([this] { placeCells(); });
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { placeCells(); });
-    setTableView(table);
+    auto* table = installTableView(kOwner, m_model, [this] { placeCells(); });
     setThemeProvider(ThemeProvider::shared());
 
     m_progressIndicator->setRange(0, 0);  // spins while shown

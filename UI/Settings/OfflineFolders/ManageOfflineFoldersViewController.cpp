@@ -156,16 +156,11 @@ ManageOfflineFoldersViewController::ManageOfflineFoldersViewController(
     m_cells.registerColumn<bool>("checkColumn", checkboxCell,
                                  [model](const OfflineFoldersEntry& entry, const IndexPath&) { return model->isSelected(entry); });
 
-    auto* table = new GenericTableView(this);
-    AccessibilityIdentifier::set(*table, AccessibilityIdentifier::make(kOwner, "Table"));
     m_model = new TitledColumnsDataSourceModel<OfflineFoldersEntry>(m_dataSource, kRowHeight,
                                                         {{"pathColumn", &OfflineFoldersStrings::folderColumn},
                                                          {"sizeColumn", &OfflineFoldersStrings::sizeColumn}},
                                                         this);
-    table->setModel(m_model);
-    table->setReloadHook([this] { placeCells(); });
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { placeCells(); });
-    setTableView(table);
+    auto* table = installTableView(kOwner, m_model, [this] { placeCells(); });
     setThemeProvider(ThemeProvider::shared());
 
     auto* placeholderLabel = new QLabel(QString::fromStdString(OfflineFoldersStrings::placeholder()), m_placeholder);
