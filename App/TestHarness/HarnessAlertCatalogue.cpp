@@ -80,21 +80,11 @@ MessageProvider lockedAlert(const std::string& path, const std::optional<LockOwn
         return factory.renameAlertFileLockedAtPath(path, lockOwner, collaborationActive);
     case Action::remove:
         return factory.removeItemAlertFileLockedAtPath(path, lockOwner, collaborationActive);
+    case Action::open:
+        return factory.openFileAlertForLockedFileAtPath(path, lockOwner, collaborationActive);
     default:  // the catalogue's other locked alerts are those of a move
         return factory.moveItemAlertFileLockedWithPath(path, false, lockOwner, collaborationActive);
     }
-}
-
-MessageProvider openLockedAlert(const std::string& path, const std::optional<LockOwner>& owner, bool collaborationActive)
-{
-    std::string message;
-    if (owner)
-        message = PermissionStrings::fileLockedByFilename(fileName(path), owner->firstName, owner->lastName);
-    else if (collaborationActive)
-        message = PermissionStrings::unlockFile();
-    else
-        message = PermissionStrings::fileLockedWithFilename(fileName(path), Action::open);
-    return alert(message, PermissionStrings::fileOpenReadOnly());
 }
 
 std::string moveOrRename(const std::string& path, bool rename)
@@ -266,9 +256,9 @@ std::vector<HarnessAlert> HarnessAlertCatalogue::alerts()
     add("Unable to move - invalid name", alert(moveOrRename(kFilePath, false), PermissionStrings::itemNameCannotContain()));
 
     group = "opening file";
-    add("File is locked by X - open in read-only", openLockedAlert(kFilePath, owner(none), false));
-    add("File is locked by other user - open in read-only", openLockedAlert(kFilePath, kOwnerA, false));
-    add("File is locked by the user - open in read-only", openLockedAlert(kFilePath, owner(none), true));
+    add("File is locked by X - open in read-only", lockedAlert(kFilePath, owner(none), false, Action::open));
+    add("File is locked by other user - open in read-only", lockedAlert(kFilePath, kOwnerA, false, Action::open));
+    add("File is locked by the user - open in read-only", lockedAlert(kFilePath, owner(none), true, Action::open));
 
     group = "releasing file";
     add("Files can't be created in Private - choose another location",
