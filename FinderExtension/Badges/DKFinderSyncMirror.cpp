@@ -62,7 +62,13 @@ std::optional<DKFinderSyncMirror::DriveInfo> infoOf(const std::shared_ptr<DKSync
     if (!container || !container->drive())
         return std::nullopt;
     const auto& drive = *container->drive();
-    return DKFinderSyncMirror::DriveInfo{drive.driveID(), drive.driveName, drive.mountPoint, drive.cloudStartPath, container};
+    return DKFinderSyncMirror::DriveInfo{drive.driveID(),
+                                         drive.driveName,
+                                         drive.mountPoint,
+                                         drive.cloudStartPath,
+                                         drive.actualDomainURLString.empty() ? drive.domainURLString : drive.actualDomainURLString,
+                                         drive.userId ? std::to_string(*drive.userId) : std::string(),
+                                         container};
 }
 
 }  // namespace
@@ -118,6 +124,90 @@ std::optional<std::string> DKFinderSyncMirror::connectedFolderForPath(const std:
             if (isAtOrBelow(path, local))
                 return local;
     return std::nullopt;
+}
+
+std::optional<std::string> DKFinderSyncMirror::volumePathForLocalPath(const std::string& path) const
+{
+    std::string driveId;
+    std::string local;
+    std::string cloudPath;
+    {
+        MutexLock lock(m_mutex);
+        for (const auto& [id, drive] : m_drives)
+            for (const auto& [folder, cloud] : drive.connectedFolders)
+                if (isAtOrBelow(path, folder) && folder.size() > local.size()) {
+                    driveId = id;
+                    local = folder;
+                    cloudPath = cloud;
+                }
+    }
+    if (local.empty())
+        return std::nullopt;
+    auto container = m_dataContainer.driveContainerForID(driveId);
+    if (!container || !container->drive() || container->drive()->mountPoint.empty())
+        return std::nullopt;
+    auto top = container->pathWithMountPoint(cloudPath.empty() ? std::string("/") : cloudPath);
+    auto rest = path.substr(local.size());
+    if (top.ends_with('/') && rest.starts_with('/'))
+        rest.erase(0, 1);
+    return top + rest;
+}
+
+bool DKFinderSyncMirror::holdsConnectedFolder(const std::string& path) const
+{
+    MutexLock lock(m_mutex);
+    for (const auto& [id, drive] : m_drives)
+        for (const auto& [local, volume] : drive.connectedFolders)
+            if (local != path && isAtOrBelow(local, path))
+                return true;
+    return false;
+}
+
+bool DKFinderSyncMirror::isInsideConnectedFolder(const std::string& path) const
+{
+    MutexLock lock(m_mutex);
+    for (const auto& [id, drive] : m_drives)
+        for (const auto& [local, volume] : drive.connectedFolders)
+            if (local != path && isAtOrBelow(path, local))
+                return true;
+    return false;
+}
+
+nlohmann::json DKFinderSyncMirror::cloudConfiguration() const
+{
+    MutexLock lock(m_mutex);
+    return m_cloudConfiguration;
+}
+
+bool DKFinderSyncMirror::isConnectedFoldersEnabledForDrive(const DriveInfo& drive) const
+{
+    MutexLock lock(m_mutex);
+    auto domain = m_cloudConfiguration.find(drive.configurationDomain);
+    if (domain == m_cloudConfiguration.end() || !domain->is_object())
+        return true;
+    auto user = domain->find(drive.userId);
+    if (user == domain->end() || !user->is_object())
+        return true;
+    return flag(*user, "connectedFoldersEnabled");
+}
+
+bool DKFinderSyncMirror::isConnectedFoldersDisabledForAllDrives() const
+{
+    MutexLock lock(m_mutex);
+    for (const auto& [domain, users] : m_cloudConfiguration.items())
+        if (users.is_object())
+            for (const auto& [user, configuration] : users.items())
+                if (flag(configuration, "connectedFoldersEnabled"))
+                    return false;
+    return true;
+}
+
+void DKFinderSyncMirror::finderSyncServiceDidReceiveCloudConfiguration(const nlohmann::json& configuration)
+{
+    if (!configuration.is_object())
+        return;
+    MutexLock lock(m_mutex);
+    m_cloudConfiguration = configuration;
 }
 
 int DKFinderSyncMirror::calculatedStatusForPath(const std::string& driveId, const std::string& cloudPath) const

@@ -32,6 +32,10 @@ public:
         std::string driveName;
         std::string mountPoint;
         std::string cloudStartPath;
+        // The keys of the drive user's entry in the cloud configurations: the drive's actual domain (its
+        // domain when it has none) and the user id as decimal text ("" when unknown).
+        std::string configurationDomain;
+        std::string userId;
         // The drive's container in the data container: its subscribed paths and the path conversions.
         std::shared_ptr<DKSyncDriveContainer> container;
     };
@@ -58,6 +62,24 @@ public:
     DKFinderSyncBadgeContainer& badgeContainer() { return m_badgeContainer; }
     // The connected folder (local path) that holds the path, at any depth.
     std::optional<std::string> connectedFolderForPath(const std::string& path) const;
+    // The item's path on its drive's volume when the local path lies in a connected folder (at any depth):
+    // the mount point, the connected folder's cloud path below the drive's start folder, then the rest of
+    // the local path. None outside every connected folder, or when the drive is not known.
+    std::optional<std::string> volumePathForLocalPath(const std::string& path) const;
+    // Whether a connected folder lies strictly below the local path.
+    bool holdsConnectedFolder(const std::string& path) const;
+    // Whether the local path lies strictly below a connected folder (inside it, not its top).
+    bool isInsideConnectedFolder(const std::string& path) const;
+    // The cloud configurations of the drives' users as the application last sent them:
+    // domain -> user id (decimal text) -> key -> value.
+    nlohmann::json cloudConfiguration() const;
+    // Whether connected folders are offered to the drive's user: true without a configuration entry for
+    // the user (or its domain), else its "connectedFoldersEnabled" (missing: false).
+    bool isConnectedFoldersEnabledForDrive(const DriveInfo& drive) const;
+    // True unless some user of some domain has "connectedFoldersEnabled" true (also true before any
+    // configuration arrived).
+    bool isConnectedFoldersDisabledForAllDrives() const;
+    bool isAnyDriveMounted() const { return m_dataContainer.isAnyDriveMounted(); }
     // The sync status the drive's offline mirror gives the cloud path (0 when none applies).
     int calculatedStatusForPath(const std::string& driveId, const std::string& cloudPath) const;
     bool isSubscribedPath(const std::string& driveId, const std::string& cloudPath) const;
@@ -81,6 +103,7 @@ public:
     void finderSyncServiceDidStartUpload(const nlohmann::json& items) override;
     void finderSyncServiceDidFinishUpload(const nlohmann::json& items) override;
     void finderSyncServiceDidReceiveLanguagePack(const nlohmann::json& pack) override;
+    void finderSyncServiceDidReceiveCloudConfiguration(const nlohmann::json& configuration) override;
     void finderSyncServiceDidReceivePathMoved(const nlohmann::json& params) override;
     void finderSyncServiceDidReceivePathDeleted(const nlohmann::json& params) override;
     void finderSyncServiceDidReceiveVortiqSyncedFolders(const nlohmann::json& params) override;
@@ -114,5 +137,6 @@ private:
     // drives: a new drives dictionary leaves them until the drive's own load replaces them.
     std::map<std::string, std::set<std::string>> m_vortiqSyncedFolders GUARDED_BY(m_mutex);
     nlohmann::json m_languagePack GUARDED_BY(m_mutex) = nlohmann::json::object();
+    nlohmann::json m_cloudConfiguration GUARDED_BY(m_mutex) = nlohmann::json::object();
     std::function<void()> m_changeHandler GUARDED_BY(m_mutex);
 };
