@@ -1,6 +1,6 @@
 // The menu's decisions for local items and items in connected folders, from the mirror's state alone:
 // which entries a selection gets (one table), that a shown menu is reported as opened with its load time
-// and items, and what the connect and disconnect clicks report. The service has no client here, so no
+// and items, and which event each click reports (another table). The service has no client here, so no
 // request leaves; the module test sends them through a real IPC server.
 #include <sys/stat.h>
 
@@ -30,7 +30,7 @@ struct MenuCase {
 
 void PrintTo(const MenuCase& entry, std::ostream* out) { *out << entry.name; }
 
-class FinderMenuTest : public ::testing::TestWithParam<MenuCase> {
+class FinderMenus : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -94,6 +94,8 @@ protected:
     DKFinderMenu menu{mirror, service, {folder.path() / "home", home / "Support" / "OrvaneConnect"}, &analytics};
 };
 
+class FinderMenuSelections : public FinderMenus, public ::testing::WithParamInterface<MenuCase> {};
+
 const std::vector<std::string> kFolderEntries{"Share", "View link options", "Copy link (default options)", "Copy direct link",
                                               "View in cloud", "Search in this folder..."};
 
@@ -133,7 +135,7 @@ const MenuCase kMenuCases[] = {
 
 }  // namespace
 
-TEST_P(FinderMenuTest, OffersTheEntriesOfTheSelectionAndReportsEveryMenuShown)
+TEST_P(FinderMenuSelections, OffersTheEntriesOfTheSelectionAndReportsEveryMenuShown)
 {
     const auto& entry = GetParam();
     configure(entry.configuration);
@@ -141,10 +143,10 @@ TEST_P(FinderMenuTest, OffersTheEntriesOfTheSelectionAndReportsEveryMenuShown)
     EXPECT_EQ(fired("OpenedContextMenuAnalyticsEvent").size(), entry.labels.empty() ? 0u : 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Selections, FinderMenuTest, ::testing::ValuesIn(kMenuCases),
+INSTANTIATE_TEST_SUITE_P(Table, FinderMenuSelections, ::testing::ValuesIn(kMenuCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(FinderMenuTest, AnOpenedMenuIsReportedWithTheDriveTheLoadTimeAndTheItemsCloudAndLocalPaths)
+TEST_F(FinderMenus, AnOpenedMenuIsReportedWithTheDriveTheLoadTimeAndTheItemsCloudAndLocalPaths)
 {
     configure(Configuration::enabled);
     ASSERT_FALSE(menu.itemsForSelection(select({{"Docs/a.txt", false}})).empty());
@@ -169,7 +171,7 @@ TEST_F(FinderMenuTest, AnOpenedMenuIsReportedWithTheDriveTheLoadTimeAndTheItemsC
     EXPECT_FALSE(opened[1]["itemsSelected"][0].contains("extension"));
 }
 
-TEST_F(FinderMenuTest, ConnectAndDisconnectClicksAreReportedAlsoWhenTheDriveIsGone)
+TEST_F(FinderMenus, ConnectAndDisconnectClicksAreReportedAlsoWhenTheDriveIsGone)
 {
     configure(Configuration::enabled);
     EXPECT_TRUE(menu.perform("connectFolder", select({{"Plain", true}})));
@@ -191,3 +193,53 @@ TEST_F(FinderMenuTest, ConnectAndDisconnectClicksAreReportedAlsoWhenTheDriveIsGo
     EXPECT_EQ(clicks[2]["name"], "clicked_disconnected_folder");
     EXPECT_FALSE(clicks[2].contains("driveID"));
 }
+
+namespace {
+
+struct ClickCase {
+    const char* identifier;
+    const char* selection;  // below the home folder
+    bool directory;
+    const char* eventName;  // "" when the click reports nothing
+    const char* label;
+};
+
+void PrintTo(const ClickCase& entry, std::ostream* out) { *out << entry.identifier; }
+
+class FinderMenuClicks : public FinderMenus, public ::testing::WithParamInterface<ClickCase> {};
+
+const ClickCase kClickCases[] = {
+    {"subscribe", "Orvane/Work/A", true, "clicked_sync_for_offline_access", "Sync for offline access"},
+    {"unsubscribe", "Orvane/Work/A", true, "clicked_unsync_for_offline_access", "Sync for offline access"},
+    {"include", "Orvane/Work/A", true, "clicked_include_for_offline_access", "Sync for offline access"},
+    {"exclude", "Orvane/Work/A", true, "clicked_exclude_for_offline_access", "Sync for offline access"},
+    {"viewLinkOptions", "Docs/a.txt", false, "clicked_share_link", "View link options"},
+    {"copyLink", "Docs/a.txt", false, "clicked_copy_link_default_options", "Copy link (default options)"},
+    {"copyDirectLink", "Docs/a.txt", false, "clicked_copy_direct_link", "Copy direct link"},
+    {"viewInCloud", "Orvane/Work/A", true, "clicked_view_in_cloud", "View in cloud"},
+    {"searchInFolder", "Docs/Sub", true, "clicked_search_in_folder", "Search in this folder..."},
+    {"manageOfflineFolders", "Orvane/Work", true, "", ""},
+};
+
+}  // namespace
+
+TEST_P(FinderMenuClicks, EachClickReportsItsEventWithTheEntrysTitleAndTheItemsDrive)
+{
+    const auto& click = GetParam();
+    EXPECT_TRUE(menu.perform(click.identifier, select({{click.selection, click.directory}})));
+    auto clicks = fired("ContextMenuAnalyticsEvent");
+    if (std::string(click.eventName).empty()) {
+        EXPECT_TRUE(clicks.empty());
+        return;
+    }
+    ASSERT_EQ(clicks.size(), 1u);
+    EXPECT_EQ(clicks[0]["name"], click.eventName);
+    EXPECT_EQ(clicks[0]["module"], "context_menu");
+    EXPECT_EQ(clicks[0]["menuItemLabel"], click.label);
+    EXPECT_EQ(clicks[0]["driveID"], "d1");
+    ASSERT_EQ(clicks[0]["itemsSelected"].size(), 1u);
+    EXPECT_EQ(clicks[0]["itemsSelected"][0]["local_path"], (home / click.selection).string());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FinderMenuClicks, ::testing::ValuesIn(kClickCases),
+                         [](const auto& info) { return std::string(info.param.identifier); });

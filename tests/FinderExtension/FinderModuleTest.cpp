@@ -414,6 +414,20 @@ TEST_F(FinderModuleTest, PartnerActionsOfTheSelectionJoinTheMenuAndAClickSendsIt
     }, std::chrono::seconds(10)));
     auto coEditing = fake->callsOf("uiaction_collaboration_action");
     EXPECT_EQ(coEditing[0].params, (nlohmann::json{{"integrationAction", coEdit}, {"driveId", "d1"}}));
+    // The click is reported as a partner-integration event naming the partner's entry.
+    nlohmann::json reported;
+    ASSERT_TRUE(fake->waitFor([&](const auto& calls) {
+        for (const auto& call : calls)
+            if (call.method == "analytics_fireEvent" && call.params.value("kind", "") == "PartnerIntegrationAnalyticsEvent")
+                reported = nlohmann::json::parse(call.params.value("data", "{}"));
+        return !reported.is_null();
+    }, std::chrono::seconds(10)));
+    EXPECT_EQ(reported["name"], "clicked_partner_integration");
+    EXPECT_EQ(reported["driveID"], "d1");
+    EXPECT_EQ(reported["menuItemLabel"], "Co-edit in Docs");
+    EXPECT_EQ(reported["appId"], "gdocs");
+    EXPECT_EQ(reported["entryActionId"], "docsEdit");
+    EXPECT_EQ(reported["itemsSelected"][0]["cloud_path"], "/Shared/A/report.docx");
 
     // Without an answer in time the menu comes without partner actions.
     fake->setReply("uiaction_load_integration_actions", std::nullopt);
