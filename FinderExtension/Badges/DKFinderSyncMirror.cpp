@@ -116,63 +116,6 @@ std::vector<std::string> DKFinderSyncMirror::mountPoints() const
     return points;
 }
 
-std::optional<std::string> DKFinderSyncMirror::connectedFolderForPath(const std::string& path) const
-{
-    MutexLock lock(m_mutex);
-    for (const auto& [id, drive] : m_drives)
-        for (const auto& [local, volume] : drive.connectedFolders)
-            if (isAtOrBelow(path, local))
-                return local;
-    return std::nullopt;
-}
-
-std::optional<std::string> DKFinderSyncMirror::volumePathForLocalPath(const std::string& path) const
-{
-    std::string driveId;
-    std::string local;
-    std::string cloudPath;
-    {
-        MutexLock lock(m_mutex);
-        for (const auto& [id, drive] : m_drives)
-            for (const auto& [folder, cloud] : drive.connectedFolders)
-                if (isAtOrBelow(path, folder) && folder.size() > local.size()) {
-                    driveId = id;
-                    local = folder;
-                    cloudPath = cloud;
-                }
-    }
-    if (local.empty())
-        return std::nullopt;
-    auto container = m_dataContainer.driveContainerForID(driveId);
-    if (!container || !container->drive() || container->drive()->mountPoint.empty())
-        return std::nullopt;
-    auto top = container->pathWithMountPoint(cloudPath.empty() ? std::string("/") : cloudPath);
-    auto rest = path.substr(local.size());
-    if (top.ends_with('/') && rest.starts_with('/'))
-        rest.erase(0, 1);
-    return top + rest;
-}
-
-bool DKFinderSyncMirror::holdsConnectedFolder(const std::string& path) const
-{
-    MutexLock lock(m_mutex);
-    for (const auto& [id, drive] : m_drives)
-        for (const auto& [local, volume] : drive.connectedFolders)
-            if (local != path && isAtOrBelow(local, path))
-                return true;
-    return false;
-}
-
-bool DKFinderSyncMirror::isInsideConnectedFolder(const std::string& path) const
-{
-    MutexLock lock(m_mutex);
-    for (const auto& [id, drive] : m_drives)
-        for (const auto& [local, volume] : drive.connectedFolders)
-            if (local != path && isAtOrBelow(path, local))
-                return true;
-    return false;
-}
-
 nlohmann::json DKFinderSyncMirror::cloudConfiguration() const
 {
     MutexLock lock(m_mutex);
@@ -253,7 +196,7 @@ std::optional<std::string> DKFinderSyncMirror::badgeForPath(const std::string& r
 
     auto drive = driveForPath(path);
     if (!drive)
-        return std::string(connectedFolderForPath(path) ? DKFinderBadge::connectedFolder : DKFinderBadge::empty);
+        return std::string(m_connectedFolders.connectedFolderForPath(path) ? DKFinderBadge::connectedFolder : DKFinderBadge::empty);
 
     std::string cloudPath = cloudPathFor(*drive, path);
     int status = calculatedStatusForPath(drive->driveId, cloudPath);
@@ -311,6 +254,7 @@ void DKFinderSyncMirror::finderSyncServiceDidReceiveMountedDrives(const nlohmann
     // A new drives list keeps nothing of the old drives until their reloads arrive, but the upload and
     // skipped sets are the application's live view of a drive that stays.
     m_dataContainer.updateDrivesForDictionary(drives);
+    m_connectedFolders.removeAll();
     auto ids = m_dataContainer.driveIDs();
     {
         MutexLock lock(m_mutex);
@@ -458,38 +402,41 @@ void DKFinderSyncMirror::finderSyncServiceDidUpdateVortiqSyncedFolders(const nlo
     changed();
 }
 
+std::optional<DKConnectedFoldersContainer::Folder> DKFinderSyncMirror::connectedFolderOf(const DKSyncDriveContainer& drive,
+                                                                                    const nlohmann::json& folder)
+{
+    auto local = SubscribedPath::normalizedPath(text(folder, "localPath"));
+    auto cloudPath = text(folder, "cloudPath");
+    if (local.empty() || cloudPath.empty())
+        return std::nullopt;
+    return DKConnectedFoldersContainer::Folder{local, drive.pathWithMountPoint(cloudPath)};
+}
+
 void DKFinderSyncMirror::finderSyncServiceDidReceiveConnectedFolders(const nlohmann::json& params)
 {
-    {
-        MutexLock lock(m_mutex);
-        auto drive = m_drives.find(text(params, "driveId"));
-        if (drive == m_drives.end())
-            return;  // the volume path cannot be formed without the drive
-        drive->second.connectedFolders.clear();
-        for (const auto& folder : list(params, "connectedFolders")) {
-            auto local = SubscribedPath::normalizedPath(text(folder, "localPath"));
-            if (!local.empty())
-                drive->second.connectedFolders[local] = text(folder, "cloudPath");
-        }
-    }
+    auto driveId = text(params, "driveId");
+    auto drive = m_dataContainer.driveContainerForID(driveId);
+    if (!drive)
+        return;  // the volume path cannot be formed without the drive
+    std::vector<DKConnectedFoldersContainer::Folder> folders;
+    for (const auto& entry : list(params, "connectedFolders"))
+        if (auto folder = connectedFolderOf(*drive, entry))
+            folders.push_back(std::move(*folder));
+    m_connectedFolders.setConnectedFolders(driveId, std::move(folders));
     changed();
 }
 
 void DKFinderSyncMirror::finderSyncServiceDidReceiveConnectedFoldersChanges(const nlohmann::json& params)
 {
-    {
-        MutexLock lock(m_mutex);
-        auto drive = m_drives.find(text(params, "driveId"));
-        if (drive == m_drives.end())
-            return;
-        for (const auto& folder : list(params, "removedConnectedFolders"))
-            drive->second.connectedFolders.erase(SubscribedPath::normalizedPath(text(folder, "localPath")));
-        for (const auto& folder : list(params, "addedConnectedFolders")) {
-            auto local = SubscribedPath::normalizedPath(text(folder, "localPath"));
-            if (!local.empty())
-                drive->second.connectedFolders[local] = text(folder, "cloudPath");
-        }
-    }
+    auto driveId = text(params, "driveId");
+    auto drive = m_dataContainer.driveContainerForID(driveId);
+    if (!drive)
+        return;
+    for (const auto& entry : list(params, "removedConnectedFolders"))
+        m_connectedFolders.removeConnectedFolder(driveId, SubscribedPath::normalizedPath(text(entry, "localPath")));
+    for (const auto& entry : list(params, "addedConnectedFolders"))
+        if (auto folder = connectedFolderOf(*drive, entry))
+            m_connectedFolders.addConnectedFolder(driveId, std::move(*folder));
     changed();
 }
 

@@ -18,6 +18,7 @@
 
 #include "Common/FinderSync/DKFinderSyncBadgeContainer.h"
 #include "Common/FinderSync/DKFinderSyncDataContainer.h"
+#include "FinderExtension/Badges/DKConnectedFoldersContainer.h"
 #include "FinderExtension/Service/DKFinderSyncServiceDelegate.h"
 #include "Platform/Dispatch/Mutex.h"
 
@@ -60,16 +61,8 @@ public:
     // The URL the file manager showed for each badged path; the module fills it and forgets a folder's
     // children when the folder is no longer shown.
     DKFinderSyncBadgeContainer& badgeContainer() { return m_badgeContainer; }
-    // The connected folder (local path) that holds the path, at any depth.
-    std::optional<std::string> connectedFolderForPath(const std::string& path) const;
-    // The item's path on its drive's volume when the local path lies in a connected folder (at any depth):
-    // the mount point, the connected folder's cloud path below the drive's start folder, then the rest of
-    // the local path. None outside every connected folder, or when the drive is not known.
-    std::optional<std::string> volumePathForLocalPath(const std::string& path) const;
-    // Whether a connected folder lies strictly below the local path.
-    bool holdsConnectedFolder(const std::string& path) const;
-    // Whether the local path lies strictly below a connected folder (inside it, not its top).
-    bool isInsideConnectedFolder(const std::string& path) const;
+    // The drives' connected folders, each with its folder on the drive's volume.
+    const DKConnectedFoldersContainer& connectedFolders() const { return m_connectedFolders; }
     // The cloud configurations of the drives' users as the application last sent them:
     // domain -> user id (decimal text) -> key -> value.
     nlohmann::json cloudConfiguration() const;
@@ -120,16 +113,19 @@ private:
         std::set<std::string> uploads;
         std::set<std::string> skipped;
         std::set<std::string> excluded;
-        // local path -> volume path
-        std::map<std::string, std::string> connectedFolders;
     };
     void changed();
+    // A connected folder of the application's dictionary {"localPath", "cloudPath"} with its folder on the
+    // drive's volume; none when either path is missing.
+    static std::optional<DKConnectedFoldersContainer::Folder> connectedFolderOf(const DKSyncDriveContainer& drive,
+                                                                               const nlohmann::json& folder);
     bool isUnderSyncedFolderLocked(const DriveInfo& drive, const std::string& cloudKey) const REQUIRES(m_mutex);
     void handleUploads(const nlohmann::json& items, bool started);
 
     const std::weak_ptr<DKFinderSyncService> m_service;
     DKFinderSyncDataContainer m_dataContainer;
     DKFinderSyncBadgeContainer m_badgeContainer;
+    DKConnectedFoldersContainer m_connectedFolders;
     mutable Mutex m_mutex;
     // Drive id -> its state; an entry for every drive of the data container.
     std::map<std::string, DriveState> m_drives GUARDED_BY(m_mutex);

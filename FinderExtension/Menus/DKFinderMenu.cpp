@@ -80,7 +80,7 @@ std::vector<DKSelectedItem> DKFinderMenu::selectedItems(const std::vector<Select
         DKSelectedItem resolved;
         resolved.originalPath = SubscribedPath::normalizedPath(item.path);
         resolved.isDirectory = item.isDirectory;
-        if (auto volumePath = m_mirror->volumePathForLocalPath(resolved.originalPath)) {
+        if (auto volumePath = m_mirror->connectedFolders().cloudUrlForPath(resolved.originalPath)) {
             resolved.resolvedPath = SubscribedPath::normalizedPath(*volumePath);
             resolved.origin = DKSelectedItem::Origin::connectedFolder;
         } else {
@@ -211,7 +211,7 @@ std::vector<DKFinderMenuItem> DKFinderMenu::fill(const std::vector<DKSelectedIte
     // A local folder of the user's own: only connecting it is offered, or why it cannot be.
     if (first.origin == Origin::usersFolder) {
         if (items.size() == 1 && isItemAllowedToConnect(first)) {
-            if (m_mirror->holdsConnectedFolder(first.originalPath))
+            if (m_mirror->connectedFolders().isConnectedFolderParent(first.originalPath))
                 menu.push_back(entry("childFolderConnected",
                                      title("childFolderConnected", "Child folder already connected to Orvane"), false));
             else
@@ -332,7 +332,7 @@ std::vector<DKFinderMenuItem> DKFinderMenu::fill(const std::vector<DKSelectedIte
             menu.push_back(entry("searchInFolder", title("searchInFolder", "Search in this folder..."), true));
         // A connected folder is disconnected at its top; below it the entry says why not.
         if (first.isDirectory && first.origin == Origin::connectedFolder && m_mirror->isConnectedFoldersEnabledForDrive(*drive)) {
-            if (m_mirror->isInsideConnectedFolder(first.originalPath))
+            if (m_mirror->connectedFolders().isConnectedFolderChild(first.originalPath))
                 menu.push_back(entry("parentFolderConnected",
                                      title("parentFolderConnected", "Parent folder already connected to Orvane"), false));
             else

@@ -241,8 +241,8 @@ TEST_F(FinderConnectedFoldersApplicationTest, AFolderConnectedFromTheMenuBecomes
     auto connected = offline->connectedFoldersForDriveID(kDriveId).front();
     EXPECT_EQ(connected.localPath(), drafts.string());
     EXPECT_EQ(connected.cloudPath(), "/Projects/Drafts");
-    ASSERT_TRUE(waitFor([&] { return mirror->volumePathForLocalPath(drafts.string()).has_value(); }, 20s));
-    EXPECT_EQ(*mirror->volumePathForLocalPath((drafts / "notes.txt").string()), (mount / "Projects" / "Drafts" / "notes.txt").string());
+    ASSERT_TRUE(waitFor([&] { return mirror->connectedFolders().cloudUrlForPath(drafts.string()).has_value(); }, 20s));
+    EXPECT_EQ(*mirror->connectedFolders().cloudUrlForPath((drafts / "notes.txt").string()), (mount / "Projects" / "Drafts" / "notes.txt").string());
     EXPECT_EQ(mirror->badgeForPath((drafts / "notes.txt").string()), std::string("connectedFolderIconBadge"));
     auto labels = labelsFor(drafts);
     ASSERT_FALSE(labels.empty());
@@ -252,7 +252,7 @@ TEST_F(FinderConnectedFoldersApplicationTest, AFolderConnectedFromTheMenuBecomes
     ASSERT_TRUE(menu->perform("disconnectFolder", {{drafts.string(), true}}));
     ASSERT_TRUE(waitFor([&] { return offline->connectedFoldersForDriveID(kDriveId).empty(); }, 20s));
     EXPECT_TRUE(fs::is_directory(drafts));
-    ASSERT_TRUE(waitFor([&] { return !mirror->volumePathForLocalPath(drafts.string()).has_value(); }, 20s));
+    ASSERT_TRUE(waitFor([&] { return !mirror->connectedFolders().cloudUrlForPath(drafts.string()).has_value(); }, 20s));
     EXPECT_EQ(labelsFor(drafts), std::vector<std::string>{"Connect to Orvane..."});
 
     // Every menu with entries and both clicks were filed by the application's analytics; the ones of local
