@@ -62,7 +62,13 @@ std::optional<DKFinderSyncMirror::DriveInfo> infoOf(const std::shared_ptr<DKSync
     if (!container || !container->drive())
         return std::nullopt;
     const auto& drive = *container->drive();
-    return DKFinderSyncMirror::DriveInfo{drive.driveID(), drive.driveName, drive.mountPoint, drive.cloudStartPath, container};
+    return DKFinderSyncMirror::DriveInfo{drive.driveID(),
+                                         drive.driveName,
+                                         drive.mountPoint,
+                                         drive.cloudStartPath,
+                                         drive.actualDomainURLString.empty() ? drive.domainURLString : drive.actualDomainURLString,
+                                         drive.userId ? std::to_string(*drive.userId) : std::string(),
+                                         container};
 }
 
 }  // namespace
@@ -110,14 +116,41 @@ std::vector<std::string> DKFinderSyncMirror::mountPoints() const
     return points;
 }
 
-std::optional<std::string> DKFinderSyncMirror::connectedFolderForPath(const std::string& path) const
+nlohmann::json DKFinderSyncMirror::cloudConfiguration() const
 {
     MutexLock lock(m_mutex);
-    for (const auto& [id, drive] : m_drives)
-        for (const auto& [local, volume] : drive.connectedFolders)
-            if (isAtOrBelow(path, local))
-                return local;
-    return std::nullopt;
+    return m_cloudConfiguration;
+}
+
+bool DKFinderSyncMirror::isConnectedFoldersEnabledForDrive(const DriveInfo& drive) const
+{
+    MutexLock lock(m_mutex);
+    auto domain = m_cloudConfiguration.find(drive.configurationDomain);
+    if (domain == m_cloudConfiguration.end() || !domain->is_object())
+        return true;
+    auto user = domain->find(drive.userId);
+    if (user == domain->end() || !user->is_object())
+        return true;
+    return flag(*user, "connectedFoldersEnabled");
+}
+
+bool DKFinderSyncMirror::isConnectedFoldersDisabledForAllDrives() const
+{
+    MutexLock lock(m_mutex);
+    for (const auto& [domain, users] : m_cloudConfiguration.items())
+        if (users.is_object())
+            for (const auto& [user, configuration] : users.items())
+                if (flag(configuration, "connectedFoldersEnabled"))
+                    return false;
+    return true;
+}
+
+void DKFinderSyncMirror::finderSyncServiceDidReceiveCloudConfiguration(const nlohmann::json& configuration)
+{
+    if (!configuration.is_object())
+        return;
+    MutexLock lock(m_mutex);
+    m_cloudConfiguration = configuration;
 }
 
 int DKFinderSyncMirror::calculatedStatusForPath(const std::string& driveId, const std::string& cloudPath) const
@@ -163,7 +196,7 @@ std::optional<std::string> DKFinderSyncMirror::badgeForPath(const std::string& r
 
     auto drive = driveForPath(path);
     if (!drive)
-        return std::string(connectedFolderForPath(path) ? DKFinderBadge::connectedFolder : DKFinderBadge::empty);
+        return std::string(m_connectedFolders.connectedFolderForPath(path) ? DKFinderBadge::connectedFolder : DKFinderBadge::empty);
 
     std::string cloudPath = cloudPathFor(*drive, path);
     int status = calculatedStatusForPath(drive->driveId, cloudPath);
@@ -221,6 +254,7 @@ void DKFinderSyncMirror::finderSyncServiceDidReceiveMountedDrives(const nlohmann
     // A new drives list keeps nothing of the old drives until their reloads arrive, but the upload and
     // skipped sets are the application's live view of a drive that stays.
     m_dataContainer.updateDrivesForDictionary(drives);
+    m_connectedFolders.removeAll();
     auto ids = m_dataContainer.driveIDs();
     {
         MutexLock lock(m_mutex);
@@ -368,38 +402,41 @@ void DKFinderSyncMirror::finderSyncServiceDidUpdateVortiqSyncedFolders(const nlo
     changed();
 }
 
+std::optional<DKConnectedFoldersContainer::Folder> DKFinderSyncMirror::connectedFolderOf(const DKSyncDriveContainer& drive,
+                                                                                    const nlohmann::json& folder)
+{
+    auto local = SubscribedPath::normalizedPath(text(folder, "localPath"));
+    auto cloudPath = text(folder, "cloudPath");
+    if (local.empty() || cloudPath.empty())
+        return std::nullopt;
+    return DKConnectedFoldersContainer::Folder{local, drive.pathWithMountPoint(cloudPath)};
+}
+
 void DKFinderSyncMirror::finderSyncServiceDidReceiveConnectedFolders(const nlohmann::json& params)
 {
-    {
-        MutexLock lock(m_mutex);
-        auto drive = m_drives.find(text(params, "driveId"));
-        if (drive == m_drives.end())
-            return;  // the volume path cannot be formed without the drive
-        drive->second.connectedFolders.clear();
-        for (const auto& folder : list(params, "connectedFolders")) {
-            auto local = SubscribedPath::normalizedPath(text(folder, "localPath"));
-            if (!local.empty())
-                drive->second.connectedFolders[local] = text(folder, "cloudPath");
-        }
-    }
+    auto driveId = text(params, "driveId");
+    auto drive = m_dataContainer.driveContainerForID(driveId);
+    if (!drive)
+        return;  // the volume path cannot be formed without the drive
+    std::vector<DKConnectedFoldersContainer::Folder> folders;
+    for (const auto& entry : list(params, "connectedFolders"))
+        if (auto folder = connectedFolderOf(*drive, entry))
+            folders.push_back(std::move(*folder));
+    m_connectedFolders.setConnectedFolders(driveId, std::move(folders));
     changed();
 }
 
 void DKFinderSyncMirror::finderSyncServiceDidReceiveConnectedFoldersChanges(const nlohmann::json& params)
 {
-    {
-        MutexLock lock(m_mutex);
-        auto drive = m_drives.find(text(params, "driveId"));
-        if (drive == m_drives.end())
-            return;
-        for (const auto& folder : list(params, "removedConnectedFolders"))
-            drive->second.connectedFolders.erase(SubscribedPath::normalizedPath(text(folder, "localPath")));
-        for (const auto& folder : list(params, "addedConnectedFolders")) {
-            auto local = SubscribedPath::normalizedPath(text(folder, "localPath"));
-            if (!local.empty())
-                drive->second.connectedFolders[local] = text(folder, "cloudPath");
-        }
-    }
+    auto driveId = text(params, "driveId");
+    auto drive = m_dataContainer.driveContainerForID(driveId);
+    if (!drive)
+        return;
+    for (const auto& entry : list(params, "removedConnectedFolders"))
+        m_connectedFolders.removeConnectedFolder(driveId, SubscribedPath::normalizedPath(text(entry, "localPath")));
+    for (const auto& entry : list(params, "addedConnectedFolders"))
+        if (auto folder = connectedFolderOf(*drive, entry))
+            m_connectedFolders.addConnectedFolder(driveId, std::move(*folder));
     changed();
 }
 

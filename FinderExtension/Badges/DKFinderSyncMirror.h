@@ -18,6 +18,7 @@
 
 #include "Common/FinderSync/DKFinderSyncBadgeContainer.h"
 #include "Common/FinderSync/DKFinderSyncDataContainer.h"
+#include "FinderExtension/Badges/DKConnectedFoldersContainer.h"
 #include "FinderExtension/Service/DKFinderSyncServiceDelegate.h"
 #include "Platform/Dispatch/Mutex.h"
 
@@ -32,6 +33,10 @@ public:
         std::string driveName;
         std::string mountPoint;
         std::string cloudStartPath;
+        // The keys of the drive user's entry in the cloud configurations: the drive's actual domain (its
+        // domain when it has none) and the user id as decimal text ("" when unknown).
+        std::string configurationDomain;
+        std::string userId;
         // The drive's container in the data container: its subscribed paths and the path conversions.
         std::shared_ptr<DKSyncDriveContainer> container;
     };
@@ -56,8 +61,18 @@ public:
     // The URL the file manager showed for each badged path; the module fills it and forgets a folder's
     // children when the folder is no longer shown.
     DKFinderSyncBadgeContainer& badgeContainer() { return m_badgeContainer; }
-    // The connected folder (local path) that holds the path, at any depth.
-    std::optional<std::string> connectedFolderForPath(const std::string& path) const;
+    // The drives' connected folders, each with its folder on the drive's volume.
+    const DKConnectedFoldersContainer& connectedFolders() const { return m_connectedFolders; }
+    // The cloud configurations of the drives' users as the application last sent them:
+    // domain -> user id (decimal text) -> key -> value.
+    nlohmann::json cloudConfiguration() const;
+    // Whether connected folders are offered to the drive's user: true without a configuration entry for
+    // the user (or its domain), else its "connectedFoldersEnabled" (missing: false).
+    bool isConnectedFoldersEnabledForDrive(const DriveInfo& drive) const;
+    // True unless some user of some domain has "connectedFoldersEnabled" true (also true before any
+    // configuration arrived).
+    bool isConnectedFoldersDisabledForAllDrives() const;
+    bool isAnyDriveMounted() const { return m_dataContainer.isAnyDriveMounted(); }
     // The sync status the drive's offline mirror gives the cloud path (0 when none applies).
     int calculatedStatusForPath(const std::string& driveId, const std::string& cloudPath) const;
     bool isSubscribedPath(const std::string& driveId, const std::string& cloudPath) const;
@@ -81,6 +96,7 @@ public:
     void finderSyncServiceDidStartUpload(const nlohmann::json& items) override;
     void finderSyncServiceDidFinishUpload(const nlohmann::json& items) override;
     void finderSyncServiceDidReceiveLanguagePack(const nlohmann::json& pack) override;
+    void finderSyncServiceDidReceiveCloudConfiguration(const nlohmann::json& configuration) override;
     void finderSyncServiceDidReceivePathMoved(const nlohmann::json& params) override;
     void finderSyncServiceDidReceivePathDeleted(const nlohmann::json& params) override;
     void finderSyncServiceDidReceiveVortiqSyncedFolders(const nlohmann::json& params) override;
@@ -97,16 +113,19 @@ private:
         std::set<std::string> uploads;
         std::set<std::string> skipped;
         std::set<std::string> excluded;
-        // local path -> volume path
-        std::map<std::string, std::string> connectedFolders;
     };
     void changed();
+    // A connected folder of the application's dictionary {"localPath", "cloudPath"} with its folder on the
+    // drive's volume; none when either path is missing.
+    static std::optional<DKConnectedFoldersContainer::Folder> connectedFolderOf(const DKSyncDriveContainer& drive,
+                                                                               const nlohmann::json& folder);
     bool isUnderSyncedFolderLocked(const DriveInfo& drive, const std::string& cloudKey) const REQUIRES(m_mutex);
     void handleUploads(const nlohmann::json& items, bool started);
 
     const std::weak_ptr<DKFinderSyncService> m_service;
     DKFinderSyncDataContainer m_dataContainer;
     DKFinderSyncBadgeContainer m_badgeContainer;
+    DKConnectedFoldersContainer m_connectedFolders;
     mutable Mutex m_mutex;
     // Drive id -> its state; an entry for every drive of the data container.
     std::map<std::string, DriveState> m_drives GUARDED_BY(m_mutex);
@@ -114,5 +133,6 @@ private:
     // drives: a new drives dictionary leaves them until the drive's own load replaces them.
     std::map<std::string, std::set<std::string>> m_vortiqSyncedFolders GUARDED_BY(m_mutex);
     nlohmann::json m_languagePack GUARDED_BY(m_mutex) = nlohmann::json::object();
+    nlohmann::json m_cloudConfiguration GUARDED_BY(m_mutex) = nlohmann::json::object();
     std::function<void()> m_changeHandler GUARDED_BY(m_mutex);
 };

@@ -1,12 +1,19 @@
 #include "FinderExtension/Menus/DKFinderMenu.h"
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <future>
 #include <optional>
 
 #include "Common/Logger/DKLogger.h"
 #include "Common/Models/SubscribedPath.h"
+#include "Common/WorkingDirectory/OVWorkingDirectory.h"
+#include "FinderExtension/Analytics/OVAnalytics.h"
 #include "FinderExtension/Badges/DKFinderSyncMirror.h"
 #include "FinderExtension/Service/DKFinderSyncService.h"
+
+using finderextension::ContextMenuAction;
 
 namespace {
 
@@ -22,15 +29,133 @@ DKFinderMenuItem entry(std::string identifier, std::string title, bool enabled)
     return DKFinderMenuItem{std::move(identifier), std::move(title), enabled, {}};
 }
 
+// Whether `path` is `folder` or lies below it (whole components).
+bool isAtOrUnder(const std::string& path, const std::string& folder)
+{
+    if (folder.empty() || path.empty())
+        return false;
+    if (path == folder || folder == "/")
+        return true;
+    auto prefix = folder.ends_with('/') ? folder : folder + "/";
+    return path.starts_with(prefix);
+}
+
+bool hasComponent(const std::string& path, const char* name)
+{
+    for (const auto& part : std::filesystem::path(path))
+        if (part == name)
+            return true;
+    return false;
+}
+
+std::string trimmedFolder(const std::filesystem::path& folder)
+{
+    auto text = folder.lexically_normal().string();
+    while (text.size() > 1 && text.ends_with('/'))
+        text.pop_back();
+    return text;
+}
+
 }  // namespace
 
-DKFinderMenu::DKFinderMenu(std::shared_ptr<DKFinderSyncMirror> mirror, std::shared_ptr<DKFinderSyncService> service)
-    : m_mirror(std::move(mirror)), m_service(std::move(service))
+DKFinderMenu::Folders DKFinderMenu::Folders::standard()
 {
+    return Folders{OVWorkingDirectory::usersURL(), OVWorkingDirectory::nonSandboxContainerURL()};
+}
+
+DKFinderMenu::DKFinderMenu(std::shared_ptr<DKFinderSyncMirror> mirror, std::shared_ptr<DKFinderSyncService> service,
+                           Folders folders, finderextension::OVAnalytics* analytics)
+    : m_mirror(std::move(mirror)),
+      m_service(std::move(service)),
+      m_folders(std::move(folders)),
+      m_analytics(analytics ? *analytics : finderextension::OVAnalytics::sharedInstance())
+{
+}
+
+std::vector<DKSelectedItem> DKFinderMenu::selectedItems(const std::vector<SelectedItem>& items) const
+{
+    std::vector<DKSelectedItem> selected;
+    auto users = trimmedFolder(m_folders.usersFolder);
+    for (const auto& item : items) {
+        DKSelectedItem resolved;
+        resolved.originalPath = SubscribedPath::normalizedPath(item.path);
+        resolved.isDirectory = item.isDirectory;
+        if (auto volumePath = m_mirror->connectedFolders().cloudUrlForPath(resolved.originalPath)) {
+            resolved.resolvedPath = SubscribedPath::normalizedPath(*volumePath);
+            resolved.origin = DKSelectedItem::Origin::connectedFolder;
+        } else {
+            resolved.resolvedPath = resolved.originalPath;
+            resolved.origin = isAtOrUnder(resolved.originalPath, users) ? DKSelectedItem::Origin::usersFolder
+                                                                        : DKSelectedItem::Origin::drive;
+        }
+        // A local folder a drive is mounted in is still the drive's.
+        if (resolved.origin == DKSelectedItem::Origin::usersFolder && m_mirror->driveForPath(resolved.resolvedPath))
+            resolved.origin = DKSelectedItem::Origin::drive;
+        selected.push_back(std::move(resolved));
+    }
+    return selected;
+}
+
+bool DKFinderMenu::isItemAllowedToConnect(const DKSelectedItem& item) const
+{
+    if (m_mirror->isConnectedFoldersDisabledForAllDrives() || !m_mirror->isAnyDriveMounted())
+        return false;
+    auto support = trimmedFolder(m_folders.supportFolder);
+    if (!support.empty() && (isAtOrUnder(item.originalPath, support) || isAtOrUnder(support, item.originalPath)))
+        return false;
+    // A folder that holds a drive's volume would take the volume's content into the sync.
+    for (const auto& mountPoint : m_mirror->mountPoints())
+        if (isAtOrUnder(SubscribedPath::normalizedPath(mountPoint), item.originalPath))
+            return false;
+    // Read afresh, not following a link: the folder itself must be the user's to connect.
+    struct stat info {};
+    if (::lstat(item.originalPath.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return false;
+    return (info.st_mode & S_IRWXU) == S_IRWXU;
+}
+
+finderextension::AnalyticsSelectedItems DKFinderMenu::analyticsParamsForSelectedItems(const std::vector<DKSelectedItem>& items) const
+{
+    finderextension::AnalyticsSelectedItems params;
+    for (const auto& item : items) {
+        std::map<std::string, std::string> description;
+        description["type"] = item.isDirectory ? "folder" : "file";
+        auto drive = m_mirror->driveForPath(item.resolvedPath);
+        description["cloud_path"] = drive ? DKFinderSyncMirror::cloudPathFor(*drive, item.resolvedPath) : std::string();
+        description["local_path"] = item.originalPath;
+        if (!item.isDirectory) {
+            auto extension = std::filesystem::path(item.resolvedPath).extension().string();
+            description["extension"] = extension.starts_with('.') ? extension.substr(1) : extension;
+        }
+        params.push_back(std::move(description));
+    }
+    return params;
+}
+
+void DKFinderMenu::fireEventForMenuClick(ContextMenuAction action, const std::string& label,
+                                         const std::vector<DKSelectedItem>& items) const
+{
+    finderextension::ContextMenuAnalyticsEvent event;
+    event.action = action;
+    if (!items.empty())
+        if (auto drive = m_mirror->driveForPath(items.front().resolvedPath))
+            event.driveID = drive->driveId;
+    event.menuItemLabel = label;
+    event.itemsSelected = analyticsParamsForSelectedItems(items);
+    m_analytics.fireContextMenuEvent(event);
+}
+
+std::string DKFinderMenu::disconnectTitle(const std::optional<DKFinderSyncMirror::DriveInfo>& drive) const
+{
+    auto text = title("disconnectFolder", "Disconnect from Orvane");
+    return drive ? text + " (" + drive->driveName + ")" : text;
 }
 
 nlohmann::json DKFinderMenu::loadPartnerActions(const std::vector<std::string>& cloudPaths, const std::string& driveId) const
 {
+    // Without a client the request is never sent, so there is nothing to wait for.
+    if (!m_service->hasClient())
+        return nlohmann::json::array();
     auto answer = std::make_shared<std::promise<nlohmann::json>>();
     auto once = std::make_shared<std::once_flag>();
     auto future = answer->get_future();
@@ -52,14 +177,55 @@ std::string DKFinderMenu::title(const char* key, const char* fallback) const
     return text.empty() ? fallback : text;
 }
 
-std::vector<DKFinderMenuItem> DKFinderMenu::itemsForSelection(const std::vector<SelectedItem>& items) const
+std::vector<DKFinderMenuItem> DKFinderMenu::itemsForSelection(const std::vector<SelectedItem>& raw) const
 {
+    auto started = std::chrono::steady_clock::now();
+    auto items = selectedItems(raw);
+    nlohmann::json originals = nlohmann::json::array();
+    for (const auto& item : items)
+        originals.push_back(item.originalPath);
+    DKLogDebug("FinderSync - requesting menu", (nlohmann::json{{"selectedItems", originals}}));
+    auto menu = fill(items);
+    DKLogDebug("Returning Menu to the system", (nlohmann::json{{"selectedItems", originals}, {"entries", menu.size()}}));
+    if (menu.empty())
+        return menu;
+    finderextension::OpenedContextMenuAnalyticsEvent opened;
+    if (auto drive = m_mirror->driveForPath(items.front().resolvedPath))
+        opened.driveID = drive->driveId;
+    char loadTime[64];
+    std::snprintf(loadTime, sizeof loadTime, "%f",
+                  std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+    opened.loadTime = loadTime;
+    opened.itemsSelected = analyticsParamsForSelectedItems(items);
+    m_analytics.fireOpenedContextMenuEvent(opened);
+    return menu;
+}
+
+std::vector<DKFinderMenuItem> DKFinderMenu::fill(const std::vector<DKSelectedItem>& items) const
+{
+    using Origin = DKSelectedItem::Origin;
     std::vector<DKFinderMenuItem> menu;
     if (items.empty())
         return menu;
+    const auto& first = items.front();
+    // A local folder of the user's own: only connecting it is offered, or why it cannot be.
+    if (first.origin == Origin::usersFolder) {
+        if (items.size() == 1 && isItemAllowedToConnect(first)) {
+            if (m_mirror->connectedFolders().isConnectedFolderParent(first.originalPath))
+                menu.push_back(entry("childFolderConnected",
+                                     title("childFolderConnected", "Child folder already connected to Orvane"), false));
+            else
+                menu.push_back(entry("connectFolder", title("connectFolder", "Connect to Orvane..."), true));
+        }
+        return menu;
+    }
+    // The engine's work folder inside a connected folder is never acted on.
+    for (const auto& item : items)
+        if (item.origin == Origin::connectedFolder && hasComponent(item.originalPath, ".work"))
+            return menu;
     std::optional<DKFinderSyncMirror::DriveInfo> drive;
     for (const auto& item : items) {
-        auto itemDrive = m_mirror->driveForPath(SubscribedPath::normalizedPath(item.path));
+        auto itemDrive = m_mirror->driveForPath(item.resolvedPath);
         if (!itemDrive)
             return menu;
         if (drive && drive->driveId != itemDrive->driveId) {
@@ -68,8 +234,7 @@ std::vector<DKFinderMenuItem> DKFinderMenu::itemsForSelection(const std::vector<
         }
         drive = itemDrive;
     }
-    const auto& first = items.front();
-    auto cloudPath = DKFinderSyncMirror::cloudPathFor(*drive, SubscribedPath::normalizedPath(first.path));
+    auto cloudPath = DKFinderSyncMirror::cloudPathFor(*drive, first.resolvedPath);
     auto startPath = drive->cloudStartPath.empty() ? std::string("/") : drive->cloudStartPath;
     if (SubscribedPath(cloudPath) == SubscribedPath(startPath)) {
         if (items.size() == 1)
@@ -87,7 +252,7 @@ std::vector<DKFinderMenuItem> DKFinderMenu::itemsForSelection(const std::vector<
     // others; the share actions follow the link entries.
     std::vector<std::string> cloudPaths;
     for (const auto& item : items)
-        cloudPaths.push_back(DKFinderSyncMirror::cloudPathFor(*drive, SubscribedPath::normalizedPath(item.path)));
+        cloudPaths.push_back(DKFinderSyncMirror::cloudPathFor(*drive, item.resolvedPath));
     auto partnerActions = loadPartnerActions(cloudPaths, drive->driveId);
     {
         std::lock_guard lock(m_mutex);
@@ -128,10 +293,14 @@ std::vector<DKFinderMenuItem> DKFinderMenu::itemsForSelection(const std::vector<
         menu.push_back(std::move(item));
 
     std::string syncTitle = title("syncForOffline", "Sync for offline access");
-    if (first.isDirectory || items.size() > 1) {
+    // Items inside a connected folder are kept in step by it: no offline entry for them.
+    bool offlineAllowed = true;
+    for (const auto& item : items)
+        offlineAllowed = offlineAllowed && item.origin != Origin::connectedFolder;
+    if (offlineAllowed && (first.isDirectory || items.size() > 1)) {
         bool progress = false;
         for (const auto& item : items) {
-            auto path = DKFinderSyncMirror::cloudPathFor(*drive, SubscribedPath::normalizedPath(item.path));
+            auto path = DKFinderSyncMirror::cloudPathFor(*drive, item.resolvedPath);
             int itemStatus = m_mirror->calculatedStatusForPath(drive->driveId, path);
             progress = progress || itemStatus == 2 || itemStatus == 3 || itemStatus == 5;
         }
@@ -161,48 +330,83 @@ std::vector<DKFinderMenuItem> DKFinderMenu::itemsForSelection(const std::vector<
         menu.push_back(entry("viewInCloud", title("viewInCloud", "View in cloud"), true));
         if (first.isDirectory)
             menu.push_back(entry("searchInFolder", title("searchInFolder", "Search in this folder..."), true));
+        // A connected folder is disconnected at its top; below it the entry says why not.
+        if (first.isDirectory && first.origin == Origin::connectedFolder && m_mirror->isConnectedFoldersEnabledForDrive(*drive)) {
+            if (m_mirror->connectedFolders().isConnectedFolderChild(first.originalPath))
+                menu.push_back(entry("parentFolderConnected",
+                                     title("parentFolderConnected", "Parent folder already connected to Orvane"), false));
+            else
+                menu.push_back(entry("disconnectFolder", disconnectTitle(drive), true));
+        }
     }
     return menu;
 }
 
-bool DKFinderMenu::perform(const std::string& identifier, const std::vector<SelectedItem>& items) const
+bool DKFinderMenu::perform(const std::string& identifier, const std::vector<SelectedItem>& raw) const
 {
+    auto items = selectedItems(raw);
     if (items.empty())
         return false;
-    auto drive = m_mirror->driveForPath(SubscribedPath::normalizedPath(items.front().path));
+    const auto& selected = items.front();
+    // Connecting names the local folder only; disconnecting is reported also when its drive is gone.
+    if (identifier == "connectFolder") {
+        m_service->connectFolder(selected.resolvedPath);
+        fireEventForMenuClick(ContextMenuAction::connectFolder, title("connectFolder", "Connect to Orvane..."), items);
+        return true;
+    }
+    if (identifier == "disconnectFolder") {
+        auto drive = m_mirror->driveForPath(selected.resolvedPath);
+        if (drive)
+            m_service->disconnectFolder(selected.originalPath, selected.resolvedPath, drive->driveId);
+        else
+            DKLogError("Cannot disconnect folder", (nlohmann::json{{"path", selected.originalPath}, {"error", "Drive ID is missing"}}));
+        fireEventForMenuClick(ContextMenuAction::disconnectFolder, disconnectTitle(drive), items);
+        return drive.has_value();
+    }
+    auto drive = m_mirror->driveForPath(selected.resolvedPath);
     if (!drive) {
-        DKLogError("Cannot perform menu action", (nlohmann::json{{"path", items.front().path}, {"error", "Drive ID is missing"}}));
+        DKLogError("Cannot perform menu action", (nlohmann::json{{"path", selected.originalPath}, {"error", "Drive ID is missing"}}));
         return false;
     }
     std::vector<std::string> cloudPaths;
     for (const auto& item : items)
-        if (auto itemDrive = m_mirror->driveForPath(SubscribedPath::normalizedPath(item.path));
-            itemDrive && itemDrive->driveId == drive->driveId)
-            cloudPaths.push_back(DKFinderSyncMirror::cloudPathFor(*drive, SubscribedPath::normalizedPath(item.path)));
+        if (auto itemDrive = m_mirror->driveForPath(item.resolvedPath); itemDrive && itemDrive->driveId == drive->driveId)
+            cloudPaths.push_back(DKFinderSyncMirror::cloudPathFor(*drive, item.resolvedPath));
     const auto& first = cloudPaths.front();
-    bool isFolder = items.front().isDirectory;
+    bool isFolder = selected.isDirectory;
     const auto& id = drive->driveId;
-    if (identifier == "subscribe")
+    auto syncTitle = title("syncForOffline", "Sync for offline access");
+    auto clicked = [&](ContextMenuAction action, const std::string& label) { fireEventForMenuClick(action, label, items); };
+    if (identifier == "subscribe") {
         m_service->subscribePaths(cloudPaths, id);
-    else if (identifier == "unsubscribe")
+        clicked(ContextMenuAction::syncForOffline, syncTitle);
+    } else if (identifier == "unsubscribe") {
         m_service->unsubscribePaths(cloudPaths, id);
-    else if (identifier == "include")
+        clicked(ContextMenuAction::unsyncForOffline, syncTitle);
+    } else if (identifier == "include") {
         m_service->includePaths(cloudPaths, id);
-    else if (identifier == "exclude")
+        clicked(ContextMenuAction::includeForOffline, syncTitle);
+    } else if (identifier == "exclude") {
         m_service->excludePaths(cloudPaths, id);
-    else if (identifier == "viewLinkOptions")
+        clicked(ContextMenuAction::excludeForOffline, syncTitle);
+    } else if (identifier == "viewLinkOptions") {
         m_service->didClickShareActionForPaths(cloudPaths, isFolder, id);
-    else if (identifier == "copyLink")
+        clicked(ContextMenuAction::shareLink, title("viewLink", "View link options"));
+    } else if (identifier == "copyLink") {
         m_service->didClickCopyLinkActionForPath(first, isFolder, id);
-    else if (identifier == "copyDirectLink")
+        clicked(ContextMenuAction::copyLink, title("copyLink", "Copy link (default options)"));
+    } else if (identifier == "copyDirectLink") {
         m_service->didClickCopyDirectLinkActionForPath(first, isFolder, id);
-    else if (identifier == "viewInCloud")
+        clicked(ContextMenuAction::copyDirectLink, title("copyDirectLink", "Copy direct link"));
+    } else if (identifier == "viewInCloud") {
         m_service->didClickViewInCloudActionForPath(first, isFolder, id);
-    else if (identifier == "searchInFolder")
+        clicked(ContextMenuAction::viewInCloud, title("viewInCloud", "View in cloud"));
+    } else if (identifier == "searchInFolder") {
         m_service->didClickSearchInFolderActionForPath(first, id);
-    else if (identifier == "manageOfflineFolders")
+        clicked(ContextMenuAction::searchInFolder, title("searchInFolder", "Search in this folder..."));
+    } else if (identifier == "manageOfflineFolders") {
         m_service->openOfflineManagerForDriveID(id);
-    else if (identifier.starts_with(kPartnerActionPrefix)) {
+    } else if (identifier.starts_with(kPartnerActionPrefix)) {
         nlohmann::json action;
         {
             std::lock_guard lock(m_mutex);
@@ -217,7 +421,19 @@ bool DKFinderMenu::perform(const std::string& identifier, const std::vector<Sele
             action = m_partnerIntegrationActions[index];
         }
         m_service->didClickIntegrationAction(action, id);
-    } else
+        auto text = [&](const char* key) {
+            auto found = action.is_object() ? action.find(key) : action.end();
+            return action.is_object() && found != action.end() && found->is_string() ? found->get<std::string>() : std::string();
+        };
+        finderextension::PartnerIntegrationAnalyticsEvent event;
+        event.driveID = id;
+        event.menuItemLabel = text("text");
+        event.itemsSelected = analyticsParamsForSelectedItems(items);
+        event.appId = text("appId");
+        event.entryActionId = text("entryActionId");
+        m_analytics.firePartnerIntegrationEvent(event);
+    } else {
         return false;
+    }
     return true;
 }

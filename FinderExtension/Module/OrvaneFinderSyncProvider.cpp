@@ -39,6 +39,7 @@ struct ProviderState {
     std::shared_ptr<DKFinderSyncService> service;
     std::shared_ptr<DKFinderSyncMirror> mirror;
     std::unique_ptr<DKFinderMenu> menu;
+    DKFinderMenu::Folders folders = DKFinderMenu::Folders::standard();
     std::map<std::string, std::unique_ptr<HeldInfo>> held;  // path -> info
     std::map<std::string, int> shownFolders;                // folder -> infos held in it
     guint refreshSource = 0;
@@ -153,7 +154,7 @@ void ProviderState::connect(const fs::path& portsFile, const fs::path& runtimeFo
     disconnect();
     service = DKFinderSyncService::create(DKDataConnectorIPCConfigurationFile(portsFile, runtimeFolder));
     mirror = std::make_shared<DKFinderSyncMirror>(service);
-    menu = std::make_unique<DKFinderMenu>(mirror, service);
+    menu = std::make_unique<DKFinderMenu>(mirror, service, folders);
     service->setDelegate(mirror);
     // Changes arrive on the IPC callbacks queue; the badges are handed to nautilus on its main loop,
     // one reload for any number of changes before it runs.
@@ -384,6 +385,15 @@ void orvane_finder_sync_provider_use_ports_file(OrvaneFinderSyncProvider* provid
 {
     provider->state->releaseAll();
     provider->state->connect(portsFile, runtimeFolder);
+}
+
+void orvane_finder_sync_provider_use_folders(OrvaneFinderSyncProvider* provider, const fs::path& usersFolder,
+                                             const fs::path& supportFolder)
+{
+    auto* state = provider->state;
+    state->folders = DKFinderMenu::Folders{usersFolder, supportFolder};
+    if (state->menu)
+        state->menu = std::make_unique<DKFinderMenu>(state->mirror, state->service, state->folders);
 }
 
 void orvane_finder_sync_provider_reload_badges(OrvaneFinderSyncProvider* provider) { provider->state->reload(); }

@@ -31,6 +31,10 @@ G_END_DECLS
 void orvane_finder_sync_provider_use_ports_file(OrvaneFinderSyncProvider* provider,
                                                 const std::filesystem::path& portsFile,
                                                 const std::filesystem::path& runtimeFolder);
+// Tests: local items count as the user's own under `usersFolder`, and `supportFolder` is never offered to
+// connect (instead of the machine's own folders).
+void orvane_finder_sync_provider_use_folders(OrvaneFinderSyncProvider* provider, const std::filesystem::path& usersFolder,
+                                             const std::filesystem::path& supportFolder);
 // Runs the reload of the shown items' badges now (it runs from the main loop after every change).
 void orvane_finder_sync_provider_reload_badges(OrvaneFinderSyncProvider* provider);
 // The number of file infos the provider holds (weakly) and of folders it counts as shown.

@@ -2,6 +2,7 @@
 
 #include "FinderExtension/Service/DKFinderActionCalls.h"
 
+#include "Common/IPC/OrvaneDriveClient/OVOrvaneDriveClientBridge.h"
 #include "Common/IPCNames/OVGeneralEvent.h"
 #include "Common/Logger/DKLogger.h"
 #include "Common/Logger/LogRedaction.h"
@@ -120,6 +121,21 @@ void DKFinderSyncService::dataConnectorMonitorDidConnectToApplication(DKDataConn
         self->loadLanguagePack();
         self->loadLogLevel();
         self->loadMountedDrives();
+        // The extension's analytics send through the bridge; it reaches whichever client is current when
+        // an event is fired, and nothing once the service is gone.
+        OVOrvaneDriveClientBridge::sharedInstance().setupCallBlock(
+            [weak](const std::string& method, const std::optional<nlohmann::json>& params,
+                   OVOrvaneDriveClientBridge::Success success,
+                   OVOrvaneDriveClientBridge::Failure failure) -> std::shared_ptr<DispatchWorkItem> {
+                auto service = weak.lock();
+                auto client = service ? service->currentClient() : nullptr;
+                if (!client)
+                    return nullptr;
+                return client->callMethod(method, params, std::move(success), [failure](const Error& error) {
+                    if (failure)
+                        failure(error);
+                });
+            });
     });
 }
 

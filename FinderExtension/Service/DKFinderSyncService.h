@@ -1,6 +1,7 @@
 // The extension's only door to the application: owns the data-connector monitor, keeps the current IPC
 // client, sends the extension's requests through it and passes the application's replies and
-// notifications to its delegate.
+// notifications to its delegate. At every connection it also points the process's client bridge at
+// itself, through which the extension's analytics reach the application.
 #pragma once
 
 #include <cstdint>

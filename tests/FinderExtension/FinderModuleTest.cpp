@@ -143,6 +143,8 @@ protected:
                        nlohmann::json{{"driveId", "d1"},
                                       {"connectedFolders", {{{"localPath", (folder.path() / "Local").string()},
                                                              {"cloudPath", "/Shared/Local"}}}}});
+        fake->setReply("cloud_configurations_load_configurations",
+                       nlohmann::json{{"acme.orvane.test", {{"7", {{"connectedFoldersEnabled", true}}}}}});
         fake->setReply("drives_load_vortiq_synced_folders", nlohmann::json{{"driveId", "d1"}, {"folders", {"/Shared/V"}}});
         std::ofstream(folder.path() / "ipcPorts.json")
             << nlohmann::json{{"api", fake->apiEndpoint()}, {"notifications", fake->notifyEndpoint()}}.dump();
@@ -412,6 +414,20 @@ TEST_F(FinderModuleTest, PartnerActionsOfTheSelectionJoinTheMenuAndAClickSendsIt
     }, std::chrono::seconds(10)));
     auto coEditing = fake->callsOf("uiaction_collaboration_action");
     EXPECT_EQ(coEditing[0].params, (nlohmann::json{{"integrationAction", coEdit}, {"driveId", "d1"}}));
+    // The click is reported as a partner-integration event naming the partner's entry.
+    nlohmann::json reported;
+    ASSERT_TRUE(fake->waitFor([&](const auto& calls) {
+        for (const auto& call : calls)
+            if (call.method == "analytics_fireEvent" && call.params.value("kind", "") == "PartnerIntegrationAnalyticsEvent")
+                reported = nlohmann::json::parse(call.params.value("data", "{}"));
+        return !reported.is_null();
+    }, std::chrono::seconds(10)));
+    EXPECT_EQ(reported["name"], "clicked_partner_integration");
+    EXPECT_EQ(reported["driveID"], "d1");
+    EXPECT_EQ(reported["menuItemLabel"], "Co-edit in Docs");
+    EXPECT_EQ(reported["appId"], "gdocs");
+    EXPECT_EQ(reported["entryActionId"], "docsEdit");
+    EXPECT_EQ(reported["itemsSelected"][0]["cloud_path"], "/Shared/A/report.docx");
 
     // Without an answer in time the menu comes without partner actions.
     fake->setReply("uiaction_load_integration_actions", std::nullopt);
@@ -422,4 +438,68 @@ TEST_F(FinderModuleTest, PartnerActionsOfTheSelectionJoinTheMenuAndAClickSendsIt
     EXPECT_EQ(entries[0].label, "Share");
     nautilus_menu_item_list_free(items);
     g_list_free(files);
+}
+
+TEST_F(FinderModuleTest, LocalFoldersAreConnectedAndConnectedFoldersDisconnectedFromTheMenuAndEachMenuAndClickIsReported)
+{
+    orvane_finder_sync_provider_use_folders(provider, folder.path(), folder.path() / "support");
+    fs::create_directories(folder.path() / "Plain");
+    fs::create_directories(folder.path() / "Local" / "x");
+    auto* inside = info(folder.path() / "Local" / "x", true);
+    ASSERT_TRUE(updateUntilEmblem(inside, "orvane-badge-checkmark"));  // the connected folders have arrived
+    auto menuOf = [&](FakeFileInfo* file, std::vector<std::string>& labels) {
+        GList* files = g_list_append(nullptr, file);
+        GList* items = nautilus_menu_provider_get_file_items(NAUTILUS_MENU_PROVIDER(provider), files);
+        auto entries = flatten(items);
+        labels.clear();
+        for (const auto& entry : entries)
+            labels.push_back(entry.label + (entry.sensitive ? "" : " (off)"));
+        if (!entries.empty() && entries.back().sensitive)
+            nautilus_menu_item_activate(entries.back().item);
+        nautilus_menu_item_list_free(items);
+        g_list_free(files);
+    };
+
+    std::vector<std::string> labels;
+    menuOf(info(folder.path() / "Plain", true), labels);
+    EXPECT_EQ(labels, std::vector<std::string>{"Connect to Orvane..."});
+    ASSERT_TRUE(fake->waitFor([](const auto& calls) {
+        for (const auto& call : calls)
+            if (call.method == "offline_connectFolder")
+                return true;
+        return false;
+    }, std::chrono::seconds(10)));
+    EXPECT_EQ(fake->callsOf("offline_connectFolder")[0].params, (nlohmann::json{{"path", (folder.path() / "Plain").string()}}));
+
+    menuOf(info(folder.path() / "Local", true), labels);
+    ASSERT_FALSE(labels.empty());
+    EXPECT_EQ(labels.back(), "Disconnect from Orvane (Work)");
+    ASSERT_TRUE(fake->waitFor([](const auto& calls) {
+        for (const auto& call : calls)
+            if (call.method == "offline_disconnectFolder")
+                return true;
+        return false;
+    }, std::chrono::seconds(10)));
+    EXPECT_EQ(fake->callsOf("offline_disconnectFolder")[0].params,
+              (nlohmann::json{{"localPath", (folder.path() / "Local").string()}, {"cloudPath", (mount / "Local").string()},
+                              {"driveId", "d1"}}));
+    menuOf(inside, labels);
+    ASSERT_FALSE(labels.empty());
+    EXPECT_EQ(labels.back(), "Parent folder already connected to Orvane (off)");
+
+    // Three menus opened and two clicks, each reported to the application's analytics as it happened.
+    std::vector<std::string> reported;
+    ASSERT_TRUE(fake->waitFor([&](const auto& calls) {
+        reported.clear();
+        for (const auto& call : calls)
+            if (call.method == "analytics_fireEvent")
+                reported.push_back(call.params.value("kind", "") + " " +
+                                   nlohmann::json::parse(call.params.value("data", "{}")).value("name", ""));
+        return reported.size() >= 5;
+    }, std::chrono::seconds(10)));
+    EXPECT_EQ(reported, (std::vector<std::string>{"OpenedContextMenuAnalyticsEvent opened_context_menu",
+                                                  "ContextMenuAnalyticsEvent clicked_connected_folder",
+                                                  "OpenedContextMenuAnalyticsEvent opened_context_menu",
+                                                  "ContextMenuAnalyticsEvent clicked_disconnected_folder",
+                                                  "OpenedContextMenuAnalyticsEvent opened_context_menu"}));
 }
