@@ -63,6 +63,10 @@ std::shared_ptr<DKDesktopSyncManager> DKDesktopSyncManager::create(std::shared_p
         if (auto self = weakManager.lock())
             self->engineRelaunched();
     });
+    manager->m_lifecycleManager->setEndedHandler([weakManager] {
+        if (auto self = weakManager.lock())
+            self->engineEnded();
+    });
     return manager;
 }
 
@@ -70,7 +74,8 @@ DKDesktopSyncManager::DKDesktopSyncManager(std::shared_ptr<DKIPCTransportProtoco
                                            std::shared_ptr<DKDesktopSyncLifecycleManager> lifecycleManager,
                                            DispatchQueuePtr callbacksQueue, std::shared_ptr<Logger> logger)
     : m_transport(std::move(transport)), m_lifecycleManager(std::move(lifecycleManager)),
-      m_callbacksQueue(std::move(callbacksQueue)), m_logger(std::move(logger))
+      m_callbacksQueue(std::move(callbacksQueue)), m_logger(std::move(logger)),
+      m_relaunchPingQueue(DispatchQueue::createSerial(kRelaunchPingQueueLabel))
 {
     m_actionsQueue.setSuspended(true);
 }
@@ -78,9 +83,12 @@ DKDesktopSyncManager::DKDesktopSyncManager(std::shared_ptr<DKIPCTransportProtoco
 DKDesktopSyncManager::~DKDesktopSyncManager()
 {
     m_lifecycleManager->setRelaunchHandler(nullptr);
+    m_lifecycleManager->setEndedHandler(nullptr);
     // A request still waiting for its reply ends within a poll slice; the waiting ones are dropped.
     m_actionsQueue.cancelAllOperations();
+    MutexLock connection(m_connectionMutex);
     (void)m_transport->close();
+    m_transportConnected = false;
 }
 
 std::shared_ptr<Logger> DKDesktopSyncManager::logger() const
@@ -100,33 +108,42 @@ std::shared_ptr<DKDesktopSyncManagerDelegate> DKDesktopSyncManager::currentDeleg
     return m_delegate.lock();
 }
 
-Status DKDesktopSyncManager::connectTransport()
+Expected<DKDesktopSyncManager::Connection> DKDesktopSyncManager::connectTransportLocked()
 {
-    {
-        MutexLock lock(m_mutex);
-        if (m_transportConnected)
-            return {};
-    }
-    if (auto connected = m_transport->run(); !connected)
-        return connected;
-    std::weak_ptr<DKDesktopSyncManager> weakSelf = weak_from_this();
-    m_transport->listenForIncomingNotificationWithBlock(
-        [weakSelf](const std::shared_ptr<DKIPCTransportNotificationProtocol>& received) {
-            auto self = weakSelf.lock();
-            auto notification = std::dynamic_pointer_cast<DKDesktopSyncNotification>(received);
-            if (!self || !notification)
-                return;
-            self->m_callbacksQueue->async([weakSelf, notification] {
+    MutexLock connection(m_connectionMutex);
+    if (!m_transportConnected) {
+        if (auto connected = m_transport->run(); !connected)
+            return makeUnexpected(connected.error());
+        std::weak_ptr<DKDesktopSyncManager> weakSelf = weak_from_this();
+        m_transport->listenForIncomingNotificationWithBlock(
+            [weakSelf](const std::shared_ptr<DKIPCTransportNotificationProtocol>& received) {
                 auto self = weakSelf.lock();
-                if (!self)
+                auto notification = std::dynamic_pointer_cast<DKDesktopSyncNotification>(received);
+                if (!self || !notification)
                     return;
-                if (auto delegate = self->currentDelegate())
-                    delegate->desktopSyncManagerDidRecievedNotification(*self, notification);
+                self->m_callbacksQueue->async([weakSelf, notification] {
+                    auto self = weakSelf.lock();
+                    if (!self)
+                        return;
+                    if (auto delegate = self->currentDelegate())
+                        delegate->desktopSyncManagerDidRecievedNotification(*self, notification);
+                });
             });
-        });
+        m_transportConnected = true;
+    }
+    // Read while the connection cannot be closed: an engine that ends after this closes it (and so ends
+    // the ping that follows), one that ended before is not pinged.
     MutexLock lock(m_mutex);
-    m_transportConnected = true;
-    return {};
+    return Connection{m_engineEnds, m_lifecycleManager->isUpAndRunning()};
+}
+
+bool DKDesktopSyncManager::resumeActionsQueue(const Connection& connection)
+{
+    MutexLock lock(m_mutex);
+    if (m_engineEnds != connection.engineEnds || !m_lifecycleManager->isUpAndRunning())
+        return false;
+    m_actionsQueue.setSuspended(false);
+    return true;
 }
 
 Status DKDesktopSyncManager::run()
@@ -139,17 +156,24 @@ Status DKDesktopSyncManager::run()
         if (auto started = m_lifecycleManager->run(); !started)
             return makeUnexpected(Error::wrapping(kErrorDomain, -1, "Cannot run Sync Service - lifecycle manager error.",
                                                   started.error()));
-    if (auto connected = connectTransport(); !connected)
-        return makeUnexpected(Error::wrapping(kErrorDomain, -1, "Cannot run Sync Service, transport error", connected.error()));
-    if (!executePing())
+    MutexLock requesting(m_requestMutex);
+    auto connection = connectTransportLocked();
+    if (!connection)
+        return makeUnexpected(Error::wrapping(kErrorDomain, -1, "Cannot run Sync Service, transport error", connection.error()));
+    if (connection->engineRunning && !executePingLocked())
         return makeUnexpected(Error::make(kErrorDomain, -1, kPingNotReceivedMessage));
-    m_actionsQueue.setSuspended(false);
-    if (!m_lifecycleManager->isUpAndRunning())
+    if (!connection->engineRunning || !resumeActionsQueue(*connection))
         return makeUnexpected(Error::make(DKDesktopSyncLifecycleManager::kErrorDomain, -1, "Cannot run Sync Service."));
     return {};
 }
 
 bool DKDesktopSyncManager::executePing()
+{
+    MutexLock requesting(m_requestMutex);
+    return executePingLocked();
+}
+
+bool DKDesktopSyncManager::executePingLocked()
 {
     auto response = DKDesktopSyncGetAddedDrivesAction().executeWithTransport(*m_transport);
     if (!response || !*response || !(*response)->result())
@@ -160,17 +184,48 @@ bool DKDesktopSyncManager::executePing()
 
 void DKDesktopSyncManager::engineRelaunched()
 {
+    // Called on the lifecycle queue, which must stay free for the next relaunch: the ping waits for the
+    // engine's answer on the manager's own queue.
+    std::weak_ptr<DKDesktopSyncManager> weakSelf = weak_from_this();
+    m_relaunchPingQueue->async([weakSelf] {
+        if (auto self = weakSelf.lock())
+            self->pingRelaunchedEngine();
+    });
+}
+
+void DKDesktopSyncManager::pingRelaunchedEngine()
+{
     // The relaunched engine listens on the same endpoints: one ping proves it answers, then the
     // requests that waited meanwhile run in order.
-    if (auto connected = connectTransport(); !connected) {
-        logger()->error("Cannot connect to the relaunched Sync Service", {{"error", connected.error().description()}});
+    MutexLock requesting(m_requestMutex);
+    auto connection = connectTransportLocked();
+    if (!connection) {
+        logger()->error("Cannot connect to the relaunched Sync Service", {{"error", connection.error().description()}});
         return;
     }
-    if (!executePing()) {
+    if (!connection->engineRunning)
+        return;  // it has ended again; its own relaunch pings the next one
+    if (!executePingLocked()) {
         logger()->error(kPingNotReceivedMessage);
         return;
     }
-    m_actionsQueue.setSuspended(false);
+    (void)resumeActionsQueue(*connection);
+}
+
+void DKDesktopSyncManager::engineEnded()
+{
+    // Requests wait for the next engine's ping; the one waiting for this engine's reply ends now (the
+    // closed transport fails it within a poll slice) and does not hold the request socket for the next.
+    {
+        MutexLock lock(m_mutex);
+        ++m_engineEnds;
+        m_actionsQueue.setSuspended(true);
+    }
+    MutexLock connection(m_connectionMutex);
+    if (!m_transportConnected)
+        return;
+    (void)m_transport->close();
+    m_transportConnected = false;
 }
 
 void DKDesktopSyncManager::terminating()
@@ -180,18 +235,27 @@ void DKDesktopSyncManager::terminating()
 
 void DKDesktopSyncManager::callAction(std::shared_ptr<DKDesktopSyncAction> action, Success success, Failure failure)
 {
-    if (!m_lifecycleManager->isUpAndRunning()) {
+    bool running;
+    {
+        // With the lock a resume after the engine's relaunch cannot come between the check and the suspend.
+        MutexLock lock(m_mutex);
+        running = m_lifecycleManager->isUpAndRunning();
+        if (!running)
+            m_actionsQueue.setSuspended(true);
+    }
+    if (!running) {
         auto error = notRunningError();
         logger()->warning("Desktop Sync Service not running. Adding operation to queue.", {{"error", error.description()}});
-        m_actionsQueue.setSuspended(true);
         if (failure)
             m_callbacksQueue->async([failure, error] { failure(error, nullptr); });
     }
     // The operation holds the transport and the queue itself and the manager only weakly, so the manager
-    // is never released on the actions queue's own thread.
+    // is never released on the actions queue's own thread. The request mutex outlives the operation (see
+    // its declaration).
     std::weak_ptr<DKDesktopSyncManager> weakSelf = weak_from_this();
     m_actionsQueue.addOperation([weakSelf, transport = m_transport, callbacksQueue = m_callbacksQueue,
-                                 action = std::move(action), success = std::move(success), failure = std::move(failure)] {
+                                 requestMutex = &m_requestMutex, action = std::move(action), success = std::move(success),
+                                 failure = std::move(failure)] {
         if (weakSelf.expired()) {
             if (failure)
                 failure(notRunningError(), nullptr);
@@ -208,7 +272,10 @@ void DKDesktopSyncManager::callAction(std::shared_ptr<DKDesktopSyncAction> actio
         tellDelegate([&](DKDesktopSyncManager& self, DKDesktopSyncManagerDelegate& delegate) {
             delegate.desktopSyncManagerWillCallAction(self, *action);
         });
-        auto executed = action->executeWithTransport(*transport);
+        auto executed = [&] {
+            MutexLock requesting(*requestMutex);
+            return action->executeWithTransport(*transport);
+        }();
         std::shared_ptr<DKIPCTransportResponseProtocol> response = executed ? *executed : nullptr;
         tellDelegate([&](DKDesktopSyncManager& self, DKDesktopSyncManagerDelegate& delegate) {
             delegate.desktopSyncManagerDidCallAction(self, *action, response);

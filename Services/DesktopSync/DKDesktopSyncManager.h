@@ -5,9 +5,12 @@
 // the application on the serial queue "com.orvane.desktopsync.callbacks.queue".
 //
 // A request waits at most the transport's receive time-out for its reply; then it fails and the request
-// socket is rebuilt. While the engine is down a request fails at once with code 600 and still waits in
-// the closed queue; after the lifecycle manager has started the engine again, a new "ping" opens the
-// queue and the waiting requests run in order, their callbacks called again with the engine's answer.
+// socket is rebuilt. When the engine ends, the queue closes and a request waiting for its reply fails at
+// once: the transport is closed, and connected afresh for the next engine. While the engine is down a
+// request fails at once with code 600 and still waits in the closed queue; after the lifecycle manager
+// has started the engine again, a new "ping", sent from the manager's own queue (never the lifecycle
+// manager's, so a ping cannot delay the next relaunch), opens the queue and the waiting requests run in
+// order, their callbacks called again with the engine's answer.
 #pragma once
 
 #include <functional>
@@ -35,13 +38,16 @@ class DKDesktopSyncUpdateSettingsRequestObject;
 class Logger;
 
 // Owner: the application (std::shared_ptr, made by DKDesktopSyncManagerFactory). Thread-safe: all
-// methods; m_mutex guards the delegate and whether the transport is connected. run() blocks its caller
-// during the ping; requests run on the actions queue's own thread.
+// methods. run() blocks its caller during the ping; requests run on the actions queue's own thread; the
+// ping of a relaunched engine runs on the serial queue "com.orvane.desktopsync.relaunch-ping"; an engine's
+// end is handled on the thread that saw it.
+// Lock order: m_requestMutex before m_connectionMutex before m_mutex.
 class DKDesktopSyncManager : public std::enable_shared_from_this<DKDesktopSyncManager> {
 public:
     static constexpr const char* kErrorDomain = "com.orvane.desktop-sync-manager.error";
     static constexpr const char* kCallbacksQueueLabel = "com.orvane.desktopsync.callbacks.queue";
     static constexpr const char* kActionsQueueLabel = "com.orvane.desktopsync.actions";
+    static constexpr const char* kRelaunchPingQueueLabel = "com.orvane.desktopsync.relaunch-ping";
     static constexpr int kNotRunningCode = 600;
     static constexpr const char* kNotRunningMessage = "Sync service seems to be not running.";
     static constexpr const char* kPingNotReceivedMessage = "Sync Service error - ping not received";
@@ -64,7 +70,8 @@ public:
     Status run();
     // Queues the action; see the header comment for the callbacks. Callbacks are optional.
     void callAction(std::shared_ptr<DKDesktopSyncAction> action, Success success, Failure failure);
-    // One "ping" straight through the transport; true when a reply with a result came.
+    // One "ping" straight through the transport; true when a reply with a result came. Waits for a
+    // request in progress.
     bool executePing();
     // The application quits: an engine that ends is not started again.
     void terminating();
@@ -123,8 +130,18 @@ private:
     DKDesktopSyncManager(std::shared_ptr<DKIPCTransportProtocol> transport,
                          std::shared_ptr<DKDesktopSyncLifecycleManager> lifecycleManager, DispatchQueuePtr callbacksQueue,
                          std::shared_ptr<Logger> logger);
-    Status connectTransport();
+    // The transport connected (again, after an engine ended) to the current engine.
+    struct Connection {
+        unsigned long engineEnds;  // engine ends counted when it was made
+        bool engineRunning;        // false: the engine ended before (or while) the transport connected
+    };
+    Expected<Connection> connectTransportLocked() REQUIRES(m_requestMutex);
+    bool executePingLocked() REQUIRES(m_requestMutex);
+    // Opens the actions queue unless the engine that answered has ended since the connection was made.
+    bool resumeActionsQueue(const Connection& connection);
     void engineRelaunched();
+    void pingRelaunchedEngine();
+    void engineEnded();
     std::shared_ptr<DKDesktopSyncManagerDelegate> currentDelegate() const;
     std::shared_ptr<Logger> logger() const;
 
@@ -133,11 +150,21 @@ private:
     const std::shared_ptr<DKDesktopSyncLifecycleManager> m_lifecycleManager;
     const DispatchQueuePtr m_callbacksQueue;
     const std::shared_ptr<Logger> m_logger;
+    const DispatchQueuePtr m_relaunchPingQueue;
+    // Held through every request the manager sends and through a new connection of the transport, so
+    // the transport is never connected afresh under a request of the connection before (which would then
+    // wait out its time-out). It is declared before the actions queue, whose end waits for the running
+    // operation: an operation may use it by address.
+    Mutex m_requestMutex;
     OperationQueue m_actionsQueue{kActionsQueueLabel, 1};
-    // Guarded by m_mutex.
+    // Guarded by m_connectionMutex, which is also held through the transport's run() and close().
+    Mutex m_connectionMutex;
+    bool m_transportConnected GUARDED_BY(m_connectionMutex) = false;
+    // Guarded by m_mutex, which is also held where the actions queue is suspended or resumed, so a resume
+    // never follows the end of the engine that answered.
     mutable Mutex m_mutex;
     std::weak_ptr<DKDesktopSyncManagerDelegate> m_delegate GUARDED_BY(m_mutex);
-    bool m_transportConnected GUARDED_BY(m_mutex) = false;
+    unsigned long m_engineEnds GUARDED_BY(m_mutex) = 0;
 };
 
 // Builds the manager: the callbacks queue, the engine's client transport (JSON-RPC requests, "DS"

@@ -240,20 +240,35 @@ Status DKDesktopSyncLifecycleManager::launch()
 
 void DKDesktopSyncLifecycleManager::engineEnded(unsigned long generation)
 {
-    std::chrono::milliseconds delay;
+    const auto endedAt = std::chrono::steady_clock::now();
+    std::chrono::milliseconds delay{0};
+    bool relaunching;
+    std::function<void()> endedHandler;
     {
         MutexLock lock(m_mutex);
-        if (generation != m_generation || m_isTerminating)
+        if (generation != m_generation)
             return;  // stopped on purpose, or replaced by a newer launch
-        const auto& delays = m_configuration.relaunchDelays;
-        if (std::chrono::steady_clock::now() - m_launchedAt >= delays.resetAfter)
-            m_nextRelaunchDelay = delays.initial;
-        delay = m_nextRelaunchDelay;
-        m_nextRelaunchDelay = std::min(delays.maximum, m_nextRelaunchDelay * 2);
+        endedHandler = m_endedHandler;
+        relaunching = !m_isTerminating;
+        if (relaunching) {
+            const auto& delays = m_configuration.relaunchDelays;
+            if (endedAt - m_launchedAt >= delays.resetAfter)
+                m_nextRelaunchDelay = delays.initial;
+            delay = m_nextRelaunchDelay;
+            m_nextRelaunchDelay = std::min(delays.maximum, m_nextRelaunchDelay * 2);
+        }
     }
+    // Before the relaunch is scheduled: what the handler ends (a request to this engine) cannot reach
+    // the next one.
+    if (endedHandler)
+        endedHandler();
+    if (!relaunching)
+        return;
     logger()->warning(kRelaunchMessage, {{"relaunchDelayMilliseconds", delay.count()}});
     std::weak_ptr<DKDesktopSyncLifecycleManager> weakSelf = weak_from_this();
-    m_queue->after(delay, [weakSelf, generation] {
+    auto remaining = std::max<std::chrono::steady_clock::duration>(endedAt + delay - std::chrono::steady_clock::now(),
+                                                                  std::chrono::steady_clock::duration::zero());
+    m_queue->after(remaining, [weakSelf, generation] {
         if (auto self = weakSelf.lock())
             self->relaunch(generation);
     });
@@ -344,4 +359,10 @@ void DKDesktopSyncLifecycleManager::setRelaunchHandler(std::function<void()> han
 {
     MutexLock lock(m_mutex);
     m_relaunchHandler = std::move(handler);
+}
+
+void DKDesktopSyncLifecycleManager::setEndedHandler(std::function<void()> handler)
+{
+    MutexLock lock(m_mutex);
+    m_endedHandler = std::move(handler);
 }

@@ -71,6 +71,10 @@ public:
     std::optional<pid_t> enginePid() const;
     // Called (on the lifecycle queue) after an engine that had ended was started again.
     void setRelaunchHandler(std::function<void()> handler);
+    // Called on the thread that saw the end, when an engine of this manager ended by itself (not one that
+    // terminate() or a newer launch stopped), also while terminating; its relaunch, if any, comes only
+    // after the handler has returned, and its wait is not lengthened by it.
+    void setEndedHandler(std::function<void()> handler);
 
     // Step 1 of run(): stops the previous launch's engine (bounded by the stop grace) and ends the
     // instance the pid file names when it is ours.
@@ -105,4 +109,5 @@ private:
     std::chrono::steady_clock::time_point m_launchedAt GUARDED_BY(m_mutex);
     std::chrono::milliseconds m_nextRelaunchDelay GUARDED_BY(m_mutex);
     std::function<void()> m_relaunchHandler GUARDED_BY(m_mutex);
+    std::function<void()> m_endedHandler GUARDED_BY(m_mutex);
 };

@@ -6,6 +6,9 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <mutex>
+
 #include "Common/IPC/Transport/JSONRPC/DKIPCTransportGenericNotification.h"
 #include "Common/IPC/Transport/JSONRPC/DKIPCTransportJSONRPCRequest.h"
 #include "Common/IPC/Transport/ZMQ/DKIPCTransportZMQ.h"
@@ -116,8 +119,19 @@ TEST_F(DesktopSyncLifecycleTest, AnEngineKilledByASignalRunsAgainOnTheSameEndpoi
     auto configuration = standInConfiguration(m_folder.path());
     configuration.relaunchDelays = {100ms, 1s, 60s};
     auto manager = makeManager(configuration);
-    bool relaunched = false;
-    manager->setRelaunchHandler([&relaunched] { relaunched = true; });
+    // The end is reported before the relaunch, once.
+    std::mutex eventsMutex;
+    std::vector<std::string> events;
+    auto record = [&](std::string event) {
+        std::lock_guard lock(eventsMutex);
+        events.push_back(std::move(event));
+    };
+    auto recorded = [&] {
+        std::lock_guard lock(eventsMutex);
+        return events;
+    };
+    manager->setEndedHandler([&] { record("ended"); });
+    manager->setRelaunchHandler([&] { record("relaunched"); });
     ASSERT_TRUE(manager->run());
     ASSERT_TRUE(waitForLaunches(1));
     auto first = manager->enginePid();
@@ -128,7 +142,8 @@ TEST_F(DesktopSyncLifecycleTest, AnEngineKilledByASignalRunsAgainOnTheSameEndpoi
     auto all = launches(m_appData);
     EXPECT_NE(all[1].pid, all[0].pid);
     EXPECT_EQ(all[1].arguments, all[0].arguments);
-    EXPECT_TRUE(waitFor([&] { return relaunched && manager->isUpAndRunning(); }));
+    EXPECT_TRUE(waitFor([&] { return recorded().size() == 2 && manager->isUpAndRunning(); }));
+    EXPECT_EQ(recorded(), (std::vector<std::string>{"ended", "relaunched"}));
     EXPECT_TRUE(waitFor([&] { return ping(configuration).contains("drives"); })) << "no answer on the same endpoints";
     EXPECT_EQ(relaunchWarnings(), 1u) << m_log->text();
     // The pid file names the new instance.
@@ -173,12 +188,15 @@ TEST_F(DesktopSyncLifecycleTest, TerminateStopsTheEngineAndASecondTerminateFinds
     ASSERT_FALSE(none);
     EXPECT_EQ(none.error().message, DKDesktopSyncLifecycleManager::kNotRunningMessage);
 
+    std::atomic<int> ends{0};
+    manager->setEndedHandler([&ends] { ++ends; });
     ASSERT_TRUE(manager->run());
     ASSERT_TRUE(waitForLaunches(1));
     auto pid = manager->enginePid();
     ASSERT_TRUE(pid);
     ASSERT_TRUE(manager->terminate());
     EXPECT_TRUE(manager->waitUntilEnded(10s));
+    EXPECT_EQ(ends.load(), 0) << "an engine stopped on request has not ended by itself";
     EXPECT_FALSE(manager->isUpAndRunning());
     EXPECT_EQ(::kill(*pid, 0), -1);
     // It ended on SIGTERM the way it ends itself: its sockets are gone.

@@ -1,12 +1,14 @@
 // The sync-engine manager with the stand-in engine program as its real child: the start and its ping,
 // requests one at a time with their parameters, the notifications handed to the delegate, requests made
-// while the engine is down and run after its relaunch, a held reply that times out, the quit, and the sync
-// switch (the window's changer and the tool's).
+// while the engine is down and run after its relaunch, relaunches of an engine that ends at every start,
+// a request to an engine that ends, a held reply that times out, the quit, and the sync switch (the
+// window's changer and the tool's).
 #include <gtest/gtest.h>
 
 #include <signal.h>
 
 #include <condition_variable>
+#include <fstream>
 #include <mutex>
 
 #include "Common/Logger/Logger.h"
@@ -102,10 +104,14 @@ protected:
     std::shared_ptr<RecordingDelegate> m_delegate = std::make_shared<RecordingDelegate>();
     std::shared_ptr<DKDesktopSyncManager> m_manager;
 
-    void makeManager(std::chrono::milliseconds receiveTimeout = 5s)
+    // enginePath none: the stand-in engine.
+    void makeManager(std::chrono::milliseconds receiveTimeout = 5s, DKDesktopSyncRelaunchDelays delays = {100ms, 1s, 60s},
+                     std::optional<std::filesystem::path> enginePath = std::nullopt)
     {
         auto lifecycle = standInConfiguration(m_folder.path());
-        lifecycle.relaunchDelays = {100ms, 1s, 60s};
+        lifecycle.relaunchDelays = delays;
+        if (enginePath)
+            lifecycle.enginePath = *enginePath;
         lifecycle.logger = m_logger;
         auto transport = DKIPCTransportConfiguration::configuration(*lifecycle.apiEndpoint, *lifecycle.notifyEndpoint,
                                                                     DKIPCTransportConfiguration::client);
@@ -135,6 +141,16 @@ protected:
             if (notification->params().is_object() && notification->params().value("drive_id", std::string()) == driveId)
                 found.push_back(notification);
         return found;
+    }
+    // The waits the lifecycle manager chose before each relaunch, as its warnings say.
+    std::vector<std::chrono::milliseconds> relaunchDelays()
+    {
+        m_logger->flush();
+        std::vector<std::chrono::milliseconds> delays;
+        for (const auto& record : m_log->records())
+            if (record.message == DKDesktopSyncLifecycleManager::kRelaunchMessage && record.params.is_object())
+                delays.emplace_back(record.params.value("relaunchDelayMilliseconds", -1));
+        return delays;
     }
     void TearDown() override
     {
@@ -210,6 +226,94 @@ TEST_F(DesktopSyncManagerTest, RequestsMadeWhileTheEngineIsDownRunInOrderAfterIt
     EXPECT_EQ(methods, (std::vector<std::string>{"ping", "ping", "disable_sync", "trigger_sync"}));
     m_logger->flush();
     EXPECT_NE(m_log->text().find(DKDesktopSyncLifecycleManager::kRelaunchMessage), std::string::npos);
+}
+
+// The application's crash loop: every engine ends right after its start. Each relaunch comes after the
+// wait the lifecycle manager chose, whatever became of the ping of the engine before. The engine is a
+// tiny program that lives a moment (long enough to be pinged) and notes when it starts and ends, so the
+// gap from one end to the next start is the manager's own: no engine start-up is in it.
+TEST_F(DesktopSyncManagerTest, AnEngineThatEndsAtStartIsRelaunchedAfterEachChosenWaitNotAfterAPing)
+{
+    auto times = m_folder.path() / "engine-times";
+    auto engine = m_folder.path() / "short-lived-engine";
+    std::ofstream(engine) << "#!/bin/bash\n"
+                          << "echo \"start $EPOCHREALTIME\" >> '" << times.string() << "'\n"
+                          << "sleep 0.2\n"
+                          << "echo \"end $EPOCHREALTIME\" >> '" << times.string() << "'\n"
+                          << "exit 3\n";
+    std::filesystem::permissions(engine, std::filesystem::perms::owner_all);
+    // Each start and end in the order they came, in microseconds.
+    auto readTimes = [&] {
+        std::vector<std::pair<std::string, long long>> found;
+        std::ifstream file(times);
+        std::string kind, seconds;
+        while (file >> kind >> seconds) {
+            auto dot = seconds.find('.');
+            if (dot == std::string::npos)
+                continue;
+            found.emplace_back(kind, std::stoll(seconds.substr(0, dot)) * 1'000'000 + std::stoll(seconds.substr(dot + 1)));
+        }
+        return found;
+    };
+    // A reply time-out longer than every wait below: a relaunch held by a ping would come late.
+    makeManager(10s, {1s, 60s, 60s}, engine);
+    (void)m_manager->run();  // its engine ends while it is pinged
+    Outcomes waiting;
+    m_manager->triggerSync("DRIVE-1", waiting.success(), waiting.failure());
+    // Five starts and the four ends before the last.
+    ASSERT_TRUE(waitFor([&] { return readTimes().size() >= 9; }, 90s)) << m_log->text();
+
+    auto all = readTimes();
+    auto delays = relaunchDelays();
+    const std::vector<std::chrono::milliseconds> expected = {1s, 2s, 4s, 8s};
+    ASSERT_GE(delays.size(), 4u) << m_log->text();
+    EXPECT_EQ(std::vector<std::chrono::milliseconds>(delays.begin(), delays.begin() + 4), expected);
+    std::vector<std::chrono::milliseconds> gaps;
+    std::string gapsText;
+    for (size_t index = 0; index < expected.size(); ++index) {
+        const auto& end = all[index * 2 + 1];
+        const auto& next = all[index * 2 + 2];
+        ASSERT_EQ(end.first, "end");
+        ASSERT_EQ(next.first, "start");
+        gaps.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::microseconds(next.second - end.second)));
+        gapsText += std::to_string(gaps.back().count()) + " ms ";
+    }
+    RecordProperty("relaunchGaps", gapsText);
+    SCOPED_TRACE("from each end to the next start: " + gapsText);
+    for (size_t index = 0; index < expected.size(); ++index) {
+        SCOPED_TRACE("relaunch " + std::to_string(index + 1));
+        EXPECT_GE(gaps[index], expected[index] - 20ms);
+        EXPECT_LE(gaps[index], expected[index] + 1s);
+    }
+    // No engine answered a ping, so the request still waits.
+    EXPECT_TRUE(m_manager->isActionsQueueSuspended());
+    for (const auto& outcome : waiting.all())
+        EXPECT_EQ(outcome, "failure 600");
+}
+
+// An engine that ends while a request waits for its reply: the request fails at once instead of after
+// the reply time-out, and the next request reaches the relaunched engine after its ping.
+TEST_F(DesktopSyncManagerTest, ARequestToAnEngineThatEndsFailsAtOnceAndTheNextReachesItsSuccessor)
+{
+    makeManager(20s);
+    ASSERT_TRUE(m_manager->run()) << m_log->text();
+    ASSERT_TRUE(writeControl(m_appData, {{"exit_on_request", "prepare_logs"}}));
+    Outcomes ended, next;
+    auto sent = std::chrono::steady_clock::now();
+    m_manager->prepareLogs(ended.success(), ended.failure());
+    ASSERT_TRUE(waitFor([&] { return ended.all().size() == 1; }, 30s));
+    auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
+    RecordProperty("requestWaitedMilliseconds", std::to_string(waited.count()));
+    EXPECT_LT(waited, 5s) << "the request waited " << waited.count() << " ms";
+    EXPECT_TRUE(ended.all()[0].starts_with("failure")) << ended.all()[0];
+
+    m_manager->triggerSync("DRIVE-1", next.success(), next.failure());
+    ASSERT_TRUE(waitFor([&] { return !next.all().empty() && next.all().back() == "success {}"; }, 20s)) << m_log->text();
+    std::vector<std::string> methods;
+    for (const auto& request : journal(m_appData))
+        methods.push_back(request["method"]);
+    EXPECT_EQ(methods, (std::vector<std::string>{"ping", "prepare_logs", "ping", "trigger_sync"}));
+    EXPECT_EQ(launches(m_appData).size(), 2u);
 }
 
 TEST_F(DesktopSyncManagerTest, ARunWhosePingWentUnansweredPingsAgainAtTheNextRun)
