@@ -1,6 +1,7 @@
 #include "FileSystem/Volume/Deletes/DKOrvaneDeleteManager.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "Common/CloudPath/CloudPath.h"
 #include "Common/Logger/DKLogger.h"
@@ -64,7 +65,11 @@ void DKOrvaneDeleteManager::scheduleDeleteFileSystemItem(const FileSystemItem& i
     DispatchTimerPtr previous;
     {
         MutexLock lock(m_mutex);
-        m_collaborators.pathDeleteContainer->scheduleDeleteAtPath(item.path(), item.creationDate());
+        // An item known only from its own upload has no creation date yet; without a date the container
+        // would drop the entry, and the batch would take the item as made again and never delete it. Now
+        // is as late as its creation can be: an item made again after this still counts as new.
+        m_collaborators.pathDeleteContainer->scheduleDeleteAtPath(
+            item.path(), item.creationDate().value_or(std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count()));
         DKLogInfo("[delete] scheduling deletion",
                   (nlohmann::json{{"path", item.path()}, {"type", static_cast<int>(item.type())}}));
         auto& entry = m_folderWiseDeleteDict[parentPath(item.path())];

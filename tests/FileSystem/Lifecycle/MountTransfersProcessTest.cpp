@@ -250,4 +250,30 @@ TEST_F(MountTransfersProcessTest, AFileClosedJustBeforeASigkillIsUploadedAfterTh
     endDaemon();
 }
 
+// Files uploaded, then read and removed at once: every one leaves the cloud, also when the read's release
+// is still on its way when rm comes (the file is kept under a hidden name until it arrives) and when the
+// file is known only from its own upload (no listing gave it a creation date yet).
+TEST_F(MountTransfersProcessTest, FilesUploadedThenReadAndRemovedLeaveTheCloud)
+{
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    constexpr int kFiles = 10;
+    auto name = [](int index) { return "Docs/read-then-removed-" + std::to_string(index) + ".txt"; };
+    for (int index = 0; index < kFiles; ++index)
+        std::ofstream(mountPath() / name(index)) << "uploaded " << index;
+    for (int index = 0; index < kFiles; ++index)
+        ASSERT_TRUE(eventually([&] { return readFile(m_base / "cloud" / name(index)) == "uploaded " + std::to_string(index); }))
+            << name(index);
+    for (int index = 0; index < kFiles; ++index) {
+        EXPECT_EQ(readFile(mountPath() / name(index)), "uploaded " + std::to_string(index));
+        std::error_code error;
+        EXPECT_TRUE(fs::remove(mountPath() / name(index), error)) << name(index) << ": " << error.message();
+    }
+    for (int index = 0; index < kFiles; ++index)
+        EXPECT_TRUE(eventually([&] { return !fs::exists(m_base / "cloud" / name(index)); }))
+            << name(index) << " stayed in the cloud\n" << linesOf(allLogs(), "read-then-removed-" + std::to_string(index));
+
+    endDaemon();
+}
+
 }  // namespace
