@@ -1166,6 +1166,8 @@ void GMUserFileSystem::releaseLeftoverHandles()
         std::unique_ptr<OpenHandle> owned(handle);
         if (owned->kind != OpenHandle::Kind::file)
             continue;
+        if (owned->userData)
+            owned->userData->markAbandoned();
         m_delegate->releaseFileAtPath(owned->path, owned->userData);
         removeHiddenIfUnused(owned->path);
     }

@@ -63,6 +63,16 @@ std::string UploadHandOffJournal::writtenFileId(const std::string& cloudPath)
     return "written:" + cloudPath;
 }
 
+std::string UploadHandOffJournal::releasedFileId(const std::string& cloudPath)
+{
+    return "released:" + cloudPath;
+}
+
+bool UploadHandOffJournal::isUnreleasedWrite(const Entry& entry)
+{
+    return entry.id == writtenFileId(entry.cloudPath);
+}
+
 SQLiteResult<SQLiteStatement*> UploadHandOffJournal::cachedLocked(std::unique_ptr<SQLiteStatement>& slot, const char* sql)
 {
     if (slot) {
@@ -109,10 +119,25 @@ Status UploadHandOffJournal::record(const Entry& entry)
     auto stored = m_database->transaction([&]() -> Status {
         if (auto inserted = insertLocked(entry); !inserted)
             return inserted;
+        if (auto removed = deleteLocked(releasedFileId(entry.cloudPath)); !removed)
+            return removed;
         return deleteLocked(writtenFileId(entry.cloudPath));
     });
     if (stored)
         m_notedPaths.erase(entry.cloudPath);
+    return stored;
+}
+
+Status UploadHandOffJournal::noteReleasedFile(const std::string& cloudPath, const std::optional<std::string>& entryId)
+{
+    std::lock_guard lock(m_mutex);
+    auto stored = m_database->transaction([&]() -> Status {
+        if (auto inserted = insertLocked({releasedFileId(cloudPath), cloudPath, std::nullopt, entryId}); !inserted)
+            return inserted;
+        return deleteLocked(writtenFileId(cloudPath));
+    });
+    if (stored)
+        m_notedPaths.erase(cloudPath);
     return stored;
 }
 
@@ -243,6 +268,8 @@ Status UploadHandOffJournal::moveEntries(const std::string& from, const std::str
         moved.cloudPath = to + entry.cloudPath.substr(std::min(from.size(), entry.cloudPath.size()));
         if (entry.id == writtenFileId(entry.cloudPath))
             moved.id = writtenFileId(moved.cloudPath);
+        else if (entry.id == releasedFileId(entry.cloudPath))
+            moved.id = releasedFileId(moved.cloudPath);
         moves.emplace_back(entry, moved);
     }
     if (moves.empty())
@@ -267,7 +294,7 @@ Status UploadHandOffJournal::moveEntries(const std::string& from, const std::str
     if (!stored)
         return stored;
     for (const auto& [before, after] : moves)
-        if (before.id != after.id && m_notedPaths.erase(before.cloudPath))
+        if (before.id == writtenFileId(before.cloudPath) && m_notedPaths.erase(before.cloudPath))
             m_notedPaths.insert(after.cloudPath);
     return {};
 }

@@ -225,12 +225,14 @@ TEST_F(MountTransfersProcessTest, AFileClosedJustBeforeASigkillIsUploadedAfterTh
     ASSERT_FALSE(HasFatalFailure());
     const std::string contents(64 * 1024, 'k');
     { std::ofstream(mountPath() / "Docs/closed-late.bin", std::ios::binary) << contents; }
-    // Polled closely so that the kill usually lands before the preparation. The only upload of the test:
-    // a prepared event is this file's.
+    // Polled closely so that the kill usually lands before the preparation, but after the release handed
+    // the file over (before it, the open had not ended: see FlushHandOffProcessTest). The only upload of
+    // the test: a prepared event is this file's.
     bool inJournal = false;
     const bool reached = waitFor(
         [&] {
-            inJournal = handOffJournal().contains("/Docs/closed-late.bin");
+            auto ids = handOffJournalIds();
+            inJournal = !ids.empty() && !ids.contains("written:/Docs/closed-late.bin");
             return inJournal || allLogs().find("UploadPreparedEvent") != std::string::npos;
         },
         kWait, 1ms);
