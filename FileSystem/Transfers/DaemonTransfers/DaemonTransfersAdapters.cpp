@@ -252,6 +252,25 @@ void DaemonFuseUploading::forgetWrittenFileAtPath(const std::string& path)
         m_handOffs->forget(UploadHandOffJournal::writtenFileId(upload::precomposedPath(path)));
 }
 
+void DaemonFuseUploading::keepRemoval(const std::string& cloudPath)
+{
+    if (!m_handOffs || m_stopped)
+        return;
+    if (auto noted = m_handOffs->noteRemoval(cloudPath); !noted && m_logger)
+        m_logger->error("Unable to record the removal of an open file", {{"path", cloudPath}, {"error", noted.error().message}});
+}
+
+void DaemonFuseUploading::forgetRemoval(const std::string& cloudPath)
+{
+    if (m_handOffs)
+        m_handOffs->forgetRemoval(cloudPath);
+}
+
+std::vector<std::string> DaemonFuseUploading::removals()
+{
+    return m_handOffs ? m_handOffs->removals() : std::vector<std::string>{};
+}
+
 bool DaemonFuseUploading::isUploadInProgressAtPath(const std::string& path)
 {
     {

@@ -15,6 +15,9 @@ constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS handOffs (sequence INTEGER PRIMARY KEY AUTOINCREMENT, id TEXT NOT NULL UNIQUE, "
     "cloudPath TEXT NOT NULL, groupId TEXT, entryId TEXT)";
 
+constexpr const char* kRemovalsSchema =
+    "CREATE TABLE IF NOT EXISTS removals (sequence INTEGER PRIMARY KEY AUTOINCREMENT, cloudPath TEXT NOT NULL UNIQUE)";
+
 Error journalError(const SQLiteError& error)
 {
     auto converted = error.toError();
@@ -44,6 +47,8 @@ Expected<std::shared_ptr<UploadHandOffJournal>> UploadHandOffJournal::open(const
     if (auto relaxed = (*database)->execute("PRAGMA synchronous=NORMAL"); !relaxed)
         return makeUnexpected(journalError(relaxed.error()));
     if (auto created = (*database)->execute(kSchema); !created)
+        return makeUnexpected(journalError(created.error()));
+    if (auto created = (*database)->execute(kRemovalsSchema); !created)
         return makeUnexpected(journalError(created.error()));
     return std::shared_ptr<UploadHandOffJournal>(
         new UploadHandOffJournal(std::move(*database), std::move(logger), std::move(preparedRecordExists)));
@@ -348,4 +353,35 @@ Status UploadHandOffJournal::handle(const cqrs::CommandPtr& command, const Next&
     if (ready && handled && m_preparedRecordExists && m_preparedRecordExists(*ready))
         forget(*ready);
     return handled;
+}
+
+Status UploadHandOffJournal::noteRemoval(const std::string& cloudPath)
+{
+    std::lock_guard lock(m_mutex);
+    auto insert = m_database->prepare("INSERT OR IGNORE INTO removals (cloudPath) VALUES (?)", std::optional<std::string>(cloudPath));
+    if (!insert)
+        return makeUnexpected(journalError(insert.error()));
+    if (auto done = (*insert)->stepDone(); !done)
+        return makeUnexpected(journalError(done.error()));
+    return {};
+}
+
+void UploadHandOffJournal::forgetRemoval(const std::string& cloudPath)
+{
+    std::lock_guard lock(m_mutex);
+    auto remove = m_database->prepare("DELETE FROM removals WHERE cloudPath = ?", std::optional<std::string>(cloudPath));
+    if (!remove || !(*remove)->stepDone()) {
+        if (m_logger)
+            m_logger->error("Unable to update the upload hand-off journal", {{"error", m_database->lastErrorMessage()}});
+    }
+}
+
+std::vector<std::string> UploadHandOffJournal::removals()
+{
+    std::lock_guard lock(m_mutex);
+    auto statement = m_database->prepare("SELECT cloudPath FROM removals ORDER BY sequence");
+    if (!statement)
+        return {};
+    auto rows = (*statement)->rows<std::string>([](sqlite3_stmt* row) { return SQLiteStatement::text(row, 0).value_or(""); });
+    return rows ? *rows : std::vector<std::string>{};
 }

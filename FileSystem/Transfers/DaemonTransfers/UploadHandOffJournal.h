@@ -26,6 +26,9 @@
 // A rename of a file (or of a folder above it) moves its entries: the note of a file renamed while open
 // names the file where the next start finds its copy.
 //
+// Beside the hand-overs it keeps the cloud files removed while still open, whose delete is sent at their
+// last release: a daemon that ends before sends it at its next start.
+//
 // The journal is a SQLite file of its own beside the upload database ("UploadHandOffs.db").
 #pragma once
 
@@ -87,6 +90,11 @@ public:
     // it, letter case ignored) take the new path, in one transaction, so that a start after a kill hands
     // the file over where it is now.
     Status moveEntries(const std::string& from, const std::string& to);
+    // A cloud file removed while open, its delete not sent yet / sent or not to be sent any more; and the
+    // removals noted, oldest first.
+    Status noteRemoval(const std::string& cloudPath);
+    void forgetRemoval(const std::string& cloudPath);
+    std::vector<std::string> removals();
     // The id under which the note of a written file at `cloudPath` is kept (its open not released).
     static std::string writtenFileId(const std::string& cloudPath);
     // The id under which the note of a released file at `cloudPath` is kept.

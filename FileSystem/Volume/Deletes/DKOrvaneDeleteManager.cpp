@@ -65,11 +65,12 @@ void DKOrvaneDeleteManager::scheduleDeleteFileSystemItem(const FileSystemItem& i
     DispatchTimerPtr previous;
     {
         MutexLock lock(m_mutex);
-        // An item known only from its own upload has no creation date yet; without a date the container
-        // would drop the entry, and the batch would take the item as made again and never delete it. Now
-        // is as late as its creation can be: an item made again after this still counts as new.
+        // Dated now, the moment of the removal: a listing drops the entry only for an item the cloud made
+        // after it (made again). The item's own creation date may be earlier than the cloud's date of the
+        // same version (a file known from its own upload carries its local modification date, or none),
+        // and the batch then took the removed item as made again and never deleted it.
         m_collaborators.pathDeleteContainer->scheduleDeleteAtPath(
-            item.path(), item.creationDate().value_or(std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count()));
+            item.path(), std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count());
         DKLogInfo("[delete] scheduling deletion",
                   (nlohmann::json{{"path", item.path()}, {"type", static_cast<int>(item.type())}}));
         auto& entry = m_folderWiseDeleteDict[parentPath(item.path())];

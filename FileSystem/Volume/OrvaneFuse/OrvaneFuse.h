@@ -236,6 +236,9 @@ private:
     // then the cloud file and its metadata stay, so that the open still reads what it has not copied.
     Status hideRemovedOpenFile(const std::string& source, const std::string& hidden,
                                const std::optional<FileSystemItem>& sourceItem);
+    // The cloud files an earlier run hid as removed while open and whose last release it never saw: their
+    // deletes go out now (a file whose name a new local file took meanwhile stays).
+    void resumeRemovalsOfOpenFiles();
     // Whether the path is a cloud file removed while still open (hidden from the drive).
     bool isRemovedWhileOpen(const std::string& path);
     // A new item takes the path: a cloud file removed while open there is no longer deleted at its close.

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Components/Locking/FileLockOwnerBridge.h"
 
@@ -39,6 +40,12 @@ public:
     {
         (void)source, (void)destination;
     }
+    // A cloud file removed while still open: its delete goes out at its last release. Keeps a durable note
+    // of it, so that a start after a daemon that ended first still sends the delete; forgetRemoval when it
+    // went out or is not to go any more; removals() lists the notes. The defaults keep nothing.
+    virtual void keepRemoval(const std::string& cloudPath) { (void)cloudPath; }
+    virtual void forgetRemoval(const std::string& cloudPath) { (void)cloudPath; }
+    virtual std::vector<std::string> removals() { return {}; }
     // Whether an upload of the path is queued or running.
     virtual bool isUploadInProgressAtPath(const std::string& path) = 0;
     // Whether an upload of the path or of a file below it (a folder) is queued or running. The default

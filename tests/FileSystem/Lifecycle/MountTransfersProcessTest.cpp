@@ -274,7 +274,35 @@ TEST_F(MountTransfersProcessTest, FilesUploadedThenReadAndRemovedLeaveTheCloud)
     for (int index = 0; index < kFiles; ++index)
         EXPECT_TRUE(eventually([&] { return !fs::exists(m_base / "cloud" / name(index)); }))
             << name(index) << " stayed in the cloud\n" << linesOf(allLogs(), "read-then-removed-" + std::to_string(index));
+    endDaemon();
+}
 
+// A file removed while open, the daemon killed before the open's release: the next daemon sends the
+// delete (the file is gone from the cloud and from the mount).
+TEST_F(MountTransfersProcessTest, AFileRemovedWhileOpenLeavesTheCloudWhenTheDaemonDiesBeforeItsRelease)
+{
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    int fd = ::open((mountPath() / "Docs/b.txt").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0) << errno;
+    char byte = 0;
+    EXPECT_EQ(::read(fd, &byte, 1), 1);
+    std::error_code error;
+    EXPECT_TRUE(fs::remove(mountPath() / "Docs/b.txt", error)) << error.message();
+    EXPECT_FALSE(fs::exists(mountPath() / "Docs/b.txt"));
+    signalChild(SIGKILL);
+    EXPECT_EQ(waitForExit(kWait), 128 + SIGKILL);
+    ::close(fd);  // the daemon is gone: the error does not matter
+    ASSERT_TRUE(fs::exists(m_base / "cloud/Docs/b.txt")) << "deleted before the release";
+
+    startChild(arguments());
+    ASSERT_TRUE(m_application->waitFor(
+        [](const std::vector<FakeApplicationIPC::Call>& calls) { return mountedCount(calls) == 2; }, kWait))
+        << readFile(m_base / "daemon.out");
+    EXPECT_TRUE(eventually([&] { return !fs::exists(m_base / "cloud/Docs/b.txt"); }))
+        << "the delete of the file removed while open never went out\n" << linesOf(allLogs(), "b.txt");
+    EXPECT_FALSE(fs::exists(mountPath() / "Docs/b.txt"));
+    EXPECT_EQ(readFile(mountPath() / "Docs/a.txt"), "hello world");
     endDaemon();
 }
 

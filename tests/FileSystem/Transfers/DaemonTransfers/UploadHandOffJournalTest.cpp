@@ -143,6 +143,23 @@ TEST_F(UploadHandOffJournalTest, AReleasedFilesNoteReplacesTheUnreleasedWriteUnt
     EXPECT_EQ(m_journal->pending().size(), 3u);
 }
 
+// The removals of files still open outlive the process, apart from the hand-overs (a start never uploads
+// them), until they are forgotten.
+TEST_F(UploadHandOffJournalTest, RemovalsOfOpenFilesLastUntilForgottenAndAreNoHandOvers)
+{
+    ASSERT_TRUE(m_journal->noteRemoval("/Docs/a.txt"));
+    ASSERT_TRUE(m_journal->noteRemoval("/Docs/b.txt"));
+    ASSERT_TRUE(m_journal->noteRemoval("/Docs/a.txt"));
+    reopen();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(m_journal->removals(), (std::vector<std::string>{"/Docs/a.txt", "/Docs/b.txt"}));
+    EXPECT_TRUE(m_journal->pending().empty());
+    m_journal->forgetRemoval("/Docs/a.txt");
+    reopen();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(m_journal->removals(), (std::vector<std::string>{"/Docs/b.txt"}));
+}
+
 TEST_F(UploadHandOffJournalTest, AnUploadsEntryIsGoneBeforeItsEndIsRecordedAndComesBackWhenTheEndIsNot)
 {
     ASSERT_TRUE(perform(prepare("U-1", "/Docs/a.txt")));
