@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -111,4 +112,12 @@ public:
     // Whether the open's reads bypass the kernel's page cache (direct I/O): an open whose bytes are not
     // the file's contents must leave nothing in the cache that later opens would read.
     virtual bool bypassesKernelCache() const { return false; }
+
+    // Set by the host before it releases an open that the kernel never released (the session ended under
+    // it): its program may still have been writing, so what it wrote is not a finished file.
+    void markAbandoned() { m_abandoned.store(true); }
+    bool abandoned() const { return m_abandoned.load(); }
+
+private:
+    std::atomic<bool> m_abandoned{false};
 };

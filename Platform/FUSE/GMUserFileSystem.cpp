@@ -24,6 +24,7 @@
 #include <fstream>
 #include <map>
 #include <shared_mutex>
+#include <string_view>
 #include <unordered_map>
 
 #include "Platform/FileSystem/PosixError.h"
@@ -206,6 +207,8 @@ int onUnlink(const char* path)
 {
     if (nameTooLong(path))
         return -ENAMETOOLONG;
+    if (host().takeRemovedHiddenName(path))
+        return 0;
     auto result = host().delegate().removeItemAtPath(path);
     return result ? 0 : -toErrno(result.error());
 }
@@ -1086,15 +1089,26 @@ void GMUserFileSystem::renameHandles(const std::string& source, const std::strin
             return to + path.substr(from.size());
         return std::nullopt;
     };
-    std::lock_guard lock(m_mutex);
-    for (auto* handle : m_handles) {
-        if (auto path = moved(handle->path, source, destination))
-            handle->path = *path;
-        else if (swap) {
-            if (auto swapped = moved(handle->path, destination, source))
-                handle->path = *swapped;
+    const auto slash = destination.rfind('/');
+    const bool hidden = !swap && std::string_view(destination).substr(slash == std::string::npos ? 0 : slash + 1).starts_with(kFuseHiddenPrefix);
+    {
+        std::lock_guard lock(m_mutex);
+        for (auto* handle : m_handles) {
+            if (auto path = moved(handle->path, source, destination))
+                handle->path = *path;
+            else if (swap) {
+                if (auto swapped = moved(handle->path, destination, source))
+                    handle->path = *swapped;
+            }
+        }
+        if (hidden) {
+            m_hiddenNames.insert(destination);
+            m_removedHiddenNames.erase(destination);
         }
     }
+    // The open that made libfuse hide the file may have been released already.
+    if (hidden)
+        removeHiddenIfUnused(destination);
 }
 
 void GMUserFileSystem::releaseHandle(std::uint64_t value, const char* currentPath)
@@ -1106,8 +1120,39 @@ void GMUserFileSystem::releaseHandle(std::uint64_t value, const char* currentPat
             return;
     }
     std::unique_ptr<OpenHandle> owned(handle);
-    if (owned->kind == OpenHandle::Kind::file)  // no lock: erased
-        m_delegate->releaseFileAtPath(currentPath ? std::string(currentPath) : owned->path, owned->userData);
+    if (owned->kind != OpenHandle::Kind::file)
+        return;
+    // No lock: erased. The path may change under a rename meanwhile; the hidden name is read after.
+    const std::string path = currentPath ? std::string(currentPath) : this->currentPath(*owned);
+    m_delegate->releaseFileAtPath(path, owned->userData);
+    removeHiddenIfUnused(path);
+}
+
+bool GMUserFileSystem::isOpenLocked(const std::string& path) const
+{
+    for (auto* handle : m_handles)
+        if (handle->kind == OpenHandle::Kind::file && handle->path == path)
+            return true;
+    return false;
+}
+
+void GMUserFileSystem::removeHiddenIfUnused(const std::string& hiddenPath)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_hiddenNames.contains(hiddenPath) || isOpenLocked(hiddenPath))
+            return;
+        m_hiddenNames.erase(hiddenPath);
+        m_removedHiddenNames.insert(hiddenPath);
+    }
+    (void)m_delegate->removeItemAtPath(hiddenPath);
+}
+
+bool GMUserFileSystem::takeRemovedHiddenName(const std::string& path)
+{
+    std::lock_guard lock(m_mutex);
+    m_hiddenNames.erase(path);
+    return m_removedHiddenNames.erase(path) > 0;
 }
 
 void GMUserFileSystem::releaseLeftoverHandles()
@@ -1119,7 +1164,11 @@ void GMUserFileSystem::releaseLeftoverHandles()
     }
     for (auto* handle : handles) {
         std::unique_ptr<OpenHandle> owned(handle);
-        if (owned->kind == OpenHandle::Kind::file)
-            m_delegate->releaseFileAtPath(owned->path, owned->userData);
+        if (owned->kind != OpenHandle::Kind::file)
+            continue;
+        if (owned->userData)
+            owned->userData->markAbandoned();
+        m_delegate->releaseFileAtPath(owned->path, owned->userData);
+        removeHiddenIfUnused(owned->path);
     }
 }

@@ -101,14 +101,24 @@ public:
     void releaseHandle(std::uint64_t handle, const char* currentPath);
     std::string currentPath(const OpenHandle& handle) const;
     // After a successful rename: opens under `source` now live under `destination` (and the other way
-    // round for a swap).
+    // round for a swap). A rename to a hidden name (libfuse's hiding of a file removed while open) is
+    // followed: see removeHiddenIfUnused.
     void renameHandles(const std::string& source, const std::string& destination, bool swap);
+    // An unlink of a hidden name that this host already removed through the delegate: answered as done.
+    bool takeRemovedHiddenName(const std::string& path);
 
 private:
     void serve(struct fuse* fuseObject);
     void raiseReadAhead();
     void releaseLeftoverHandles();
     void finishUnmount();
+    // A file removed while open lives under a hidden name until its last open is released, and then its
+    // removal reaches the delegate here: libfuse counts an open as ended only after the delegate's release
+    // returned, so a removal that comes while a release is still being served is hidden, and libfuse may
+    // never remove that name. When no open of ours is left at the hidden name, it is removed through the
+    // delegate now; libfuse's own later unlink of it is then answered as done.
+    void removeHiddenIfUnused(const std::string& hiddenPath);
+    bool isOpenLocked(const std::string& path) const;
 
     // Set once in the constructor.
     std::shared_ptr<DKFuseDelegateProtocol> m_delegate;
@@ -123,4 +133,6 @@ private:
     enum class State { created, mounting, mounted, failed, unmounted } m_state = State::created;
     bool m_willUnmountSent = false;
     std::unordered_set<OpenHandle*> m_handles;
+    std::unordered_set<std::string> m_hiddenNames;         // hidden names of removed files still open
+    std::unordered_set<std::string> m_removedHiddenNames;  // removed here; libfuse's unlink is answered as done
 };

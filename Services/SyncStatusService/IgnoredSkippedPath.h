@@ -8,10 +8,12 @@
 #include <optional>
 #include <string>
 
+#include "Platform/Paths/DesktopFolder.h"
+
 // Stateless but for the desktop folder, looked up once per process; thread-safe.
 class IgnoredSkippedPath {
 public:
-    static constexpr const char* kFolderName = "Orvane Cancelled Uploads";
+    static constexpr const char* kFolderName = DesktopFolder::kCancelledUploadsFolderName;
     static constexpr const char* kOlderFolderName = "OrvaneConnect Cancelled Uploads";
 
     // "<desktop>/Orvane Cancelled Uploads"; the folder need not exist.

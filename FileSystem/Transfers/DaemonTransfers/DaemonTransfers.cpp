@@ -16,6 +16,7 @@
 #include "Components/Locking/LockingLogger.h"
 #include "FileSystem/ReadPath/Cache/CachePaths.h"
 #include "FileSystem/ReadPath/Cache/InMemoryDownloadedFilesDataProvider.h"
+#include "FileSystem/Transfers/DaemonTransfers/CancelledUploadsFolder.h"
 #include "FileSystem/Transfers/DaemonTransfers/DaemonTransfersAdapters.h"
 #include "FileSystem/Transfers/DaemonTransfers/UploadHandOffJournal.h"
 #include "FileSystem/Transfers/Locking/FileLocksForwarder.h"
@@ -35,6 +36,8 @@
 #include "FileSystem/Volume/Validation/DKFileHeaderValidation.h"
 #include "FileSystem/Volume/Validation/DKFilenameValidation.h"
 #include "Modules/Networking/APIClient/BackendService/Dispatcher/BackendDispatcher.h"
+#include "Platform/Localization/LocalizedStrings.h"
+#include "Platform/Paths/DesktopFolder.h"
 
 namespace {
 
@@ -103,6 +106,9 @@ public:
 
 private:
     void releaseLocks(const std::vector<std::string>& paths);
+    // A copy written by an open that never ended: moved to the cancelled uploads, never uploaded. False
+    // when it could not be moved (its note is kept for the next start).
+    bool keepUnreleasedWrite(const UploadHandOffJournal::Entry& entry, bool& moved);
 
     // Guarded by m_mutex (taken by every entry point: none of them runs during shutdown()).
     std::mutex m_mutex;
@@ -123,6 +129,9 @@ private:
     std::function<bool(const std::string& id)> m_preparedRecordExists;
     std::filesystem::path m_cacheFolder;
     std::shared_ptr<Logger> m_logger;
+    std::optional<CancelledUploadsFolder> m_cancelledUploads;
+    InMemoryDownloadedFilesDataProvider* m_downloadedFiles = nullptr;
+    std::function<void(const std::string& title, const std::string& body)> m_presentNotification;
 };
 
 Status RealDaemonTransfers::assemble(DaemonTransfersConfiguration c)
@@ -278,6 +287,10 @@ Status RealDaemonTransfers::assemble(DaemonTransfersConfiguration c)
     };
     m_cacheFolder = c.cacheFolder;
     m_logger = logger;
+    m_cancelledUploads.emplace(c.cancelledUploadsFolder.empty() ? DesktopFolder::cancelledUploadsPath() : c.cancelledUploadsFolder,
+                               c.driveName, c.cacheFolder);
+    m_downloadedFiles = c.downloadedFiles;
+    m_presentNotification = c.presentNotification;
     if (!parts.options.presentationQueue)
         parts.options.presentationQueue = DispatchQueue::createSerial("com.orvane.uploadPresentation");
     m_gateway = UploadGatewayBuilder::uploadGateway(std::move(parts));
@@ -295,12 +308,21 @@ void RealDaemonTransfers::startUploading()
     m_gateway->startUploading();
     if (!m_handOffs)
         return;
-    // Files an earlier run was handed, or noted as written while their open was not released, and whose
-    // prepared record was never written: handed over again while their copy is there (the new prepare
-    // replaces a note in the journal). The others the engine resumes.
+    // Files an earlier run was handed, or released and noted, and whose prepared record was never
+    // written: handed over again while their copy is there (the new prepare replaces a note in the
+    // journal). The others the engine resumes. A copy written by an open that was never released is no
+    // finished file: it never replaces the cloud's version, the user finds it in the cancelled uploads.
+    std::size_t kept = 0;
     for (const auto& entry : m_handOffs->pending()) {
         if (m_preparedRecordExists(entry.id)) {
             m_handOffs->forget(entry.id);
+            continue;
+        }
+        if (UploadHandOffJournal::isUnreleasedWrite(entry)) {
+            bool moved = false;
+            if (keepUnreleasedWrite(entry, moved))
+                m_handOffs->forget(entry.id);
+            kept += moved ? 1 : 0;
             continue;
         }
         std::error_code code;
@@ -311,6 +333,29 @@ void RealDaemonTransfers::startUploading()
             m_gateway->commander().upload(entry.cloudPath, entry.groupId, entry.entryId);
         m_handOffs->forget(entry.id);
     }
+    // Told as a cancelled upload is.
+    if (kept > 0 && m_presentNotification)
+        m_presentNotification(
+            localizedString("SkippedFiles", "com.orvane.skippedFiles.userNotification.error.title.unableToSyncFile", "Unable to sync file."),
+            localizedString("SkippedFiles", "com.orvane.skippedFiles.confirmation.message",
+                            "Changes won\u2019t sync to the Cloud. Find your file on desktop in \u201cOrvane Cancelled Uploads\u201d folder."));
+}
+
+bool RealDaemonTransfers::keepUnreleasedWrite(const UploadHandOffJournal::Entry& entry, bool& moved)
+{
+    auto kept = m_cancelledUploads->keep(entry.cloudPath);
+    if (!kept) {
+        m_logger->error("Unable to keep a file whose open never ended in the cancelled uploads",
+                        {{"path", entry.cloudPath}, {"error", kept.error().message}});
+        return false;
+    }
+    moved = kept->has_value();
+    m_logger->info("Keeping a file whose open never ended in the cancelled uploads",
+                   {{"path", entry.cloudPath}, {"present", moved}, {"destination", moved ? (*kept)->string() : std::string()}});
+    // Reads take the cloud's version again.
+    if (moved && m_downloadedFiles)
+        m_downloadedFiles->removeDownloadedFileWithPath(entry.cloudPath);
+    return true;
 }
 
 std::optional<std::vector<std::string>> RealDaemonTransfers::recordedUploads()

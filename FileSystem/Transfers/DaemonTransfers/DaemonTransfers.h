@@ -70,6 +70,9 @@ struct DaemonTransfersConfiguration {
     // How the user is told about failed uploads: a user notification and an alert (empty: logged only).
     std::function<void(const std::string& title, const std::string& body)> presentNotification;
     std::function<void(const std::string& messageText, const std::string& informativeText)> presentAlert;
+    // Where copies written by opens that never ended are kept (the drive's folder is made below it);
+    // empty: the desktop's "Orvane Cancelled Uploads".
+    std::filesystem::path cancelledUploadsFolder;
     // Whether an application that takes locks holds the file open (a finished upload locks it again).
     std::function<bool(const std::string& path)> isFileOpenedByLockingProcess;
     // The names of the applications that hold the file open, sent with lock requests.
@@ -97,7 +100,8 @@ public:
     // The record of uploads in progress (may be null while the upload engine is not built).
     virtual std::shared_ptr<DKUploadDataProvider> uploadDataProvider() = 0;
 
-    // Uploads left by an earlier run resume and new ones start.
+    // Uploads left by an earlier run resume and new ones start. Copies written by opens an earlier run
+    // never saw released are moved to the cancelled uploads instead, and the user is told.
     virtual void startUploading() = 0;
     // The cloud paths of the uploads that the engine's stores record (prepared uploads, files under way,
     // files handed over or noted as written in the hand-off journal), read without starting the engine;

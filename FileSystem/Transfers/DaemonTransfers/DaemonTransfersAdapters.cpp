@@ -202,8 +202,11 @@ void DaemonFuseUploading::uploadFileAtPath(const std::string& path, const std::f
             m_logger->error("Refused to upload a path that is not plain", {{"path", path}});
         return;
     }
-    // Durable before the request is answered: the engine's prepare of the path replaces this note.
-    keepWrittenFileAtPath(path, replacedEntryId);
+    // Durable before the request is answered: the engine's prepare of the path replaces this note, which
+    // replaces the note of the open's unreleased write.
+    if (m_handOffs)
+        if (auto noted = m_handOffs->noteReleasedFile(upload::precomposedPath(path), replacedEntryId); !noted && m_logger)
+            m_logger->error("Unable to record the upload hand-off", {{"path", path}, {"error", noted.error().message}});
     const auto key = queuedKey(path);
     {
         std::lock_guard lock(m_queuedMutex);
@@ -247,6 +250,25 @@ void DaemonFuseUploading::forgetWrittenFileAtPath(const std::string& path)
 {
     if (m_handOffs)
         m_handOffs->forget(UploadHandOffJournal::writtenFileId(upload::precomposedPath(path)));
+}
+
+void DaemonFuseUploading::keepRemoval(const std::string& cloudPath)
+{
+    if (!m_handOffs || m_stopped)
+        return;
+    if (auto noted = m_handOffs->noteRemoval(cloudPath); !noted && m_logger)
+        m_logger->error("Unable to record the removal of an open file", {{"path", cloudPath}, {"error", noted.error().message}});
+}
+
+void DaemonFuseUploading::forgetRemoval(const std::string& cloudPath)
+{
+    if (m_handOffs)
+        m_handOffs->forgetRemoval(cloudPath);
+}
+
+std::vector<std::string> DaemonFuseUploading::removals()
+{
+    return m_handOffs ? m_handOffs->removals() : std::vector<std::string>{};
 }
 
 bool DaemonFuseUploading::isUploadInProgressAtPath(const std::string& path)

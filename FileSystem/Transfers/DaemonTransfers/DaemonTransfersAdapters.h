@@ -63,6 +63,9 @@ public:
                           const std::optional<std::string>& replacedEntryId) override;
     void keepWrittenFileAtPath(const std::string& path, const std::optional<std::string>& replacedEntryId) override;
     void forgetWrittenFileAtPath(const std::string& path) override;
+    void keepRemoval(const std::string& cloudPath) override;
+    void forgetRemoval(const std::string& cloudPath) override;
+    std::vector<std::string> removals() override;
     bool isUploadInProgressAtPath(const std::string& path) override;
     bool isUploadInProgressAtOrBelowPath(const std::string& path) override;
     void cancelUploadWithPath(const std::string& path) override;

@@ -15,6 +15,9 @@ constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS handOffs (sequence INTEGER PRIMARY KEY AUTOINCREMENT, id TEXT NOT NULL UNIQUE, "
     "cloudPath TEXT NOT NULL, groupId TEXT, entryId TEXT)";
 
+constexpr const char* kRemovalsSchema =
+    "CREATE TABLE IF NOT EXISTS removals (sequence INTEGER PRIMARY KEY AUTOINCREMENT, cloudPath TEXT NOT NULL UNIQUE)";
+
 Error journalError(const SQLiteError& error)
 {
     auto converted = error.toError();
@@ -45,6 +48,8 @@ Expected<std::shared_ptr<UploadHandOffJournal>> UploadHandOffJournal::open(const
         return makeUnexpected(journalError(relaxed.error()));
     if (auto created = (*database)->execute(kSchema); !created)
         return makeUnexpected(journalError(created.error()));
+    if (auto created = (*database)->execute(kRemovalsSchema); !created)
+        return makeUnexpected(journalError(created.error()));
     return std::shared_ptr<UploadHandOffJournal>(
         new UploadHandOffJournal(std::move(*database), std::move(logger), std::move(preparedRecordExists)));
 }
@@ -61,6 +66,16 @@ std::string UploadHandOffJournal::writtenFileId(const std::string& cloudPath)
 {
     // Upload ids are UUIDs: no prepared record ever carries this id.
     return "written:" + cloudPath;
+}
+
+std::string UploadHandOffJournal::releasedFileId(const std::string& cloudPath)
+{
+    return "released:" + cloudPath;
+}
+
+bool UploadHandOffJournal::isUnreleasedWrite(const Entry& entry)
+{
+    return entry.id == writtenFileId(entry.cloudPath);
 }
 
 SQLiteResult<SQLiteStatement*> UploadHandOffJournal::cachedLocked(std::unique_ptr<SQLiteStatement>& slot, const char* sql)
@@ -109,10 +124,25 @@ Status UploadHandOffJournal::record(const Entry& entry)
     auto stored = m_database->transaction([&]() -> Status {
         if (auto inserted = insertLocked(entry); !inserted)
             return inserted;
+        if (auto removed = deleteLocked(releasedFileId(entry.cloudPath)); !removed)
+            return removed;
         return deleteLocked(writtenFileId(entry.cloudPath));
     });
     if (stored)
         m_notedPaths.erase(entry.cloudPath);
+    return stored;
+}
+
+Status UploadHandOffJournal::noteReleasedFile(const std::string& cloudPath, const std::optional<std::string>& entryId)
+{
+    std::lock_guard lock(m_mutex);
+    auto stored = m_database->transaction([&]() -> Status {
+        if (auto inserted = insertLocked({releasedFileId(cloudPath), cloudPath, std::nullopt, entryId}); !inserted)
+            return inserted;
+        return deleteLocked(writtenFileId(cloudPath));
+    });
+    if (stored)
+        m_notedPaths.erase(cloudPath);
     return stored;
 }
 
@@ -243,6 +273,8 @@ Status UploadHandOffJournal::moveEntries(const std::string& from, const std::str
         moved.cloudPath = to + entry.cloudPath.substr(std::min(from.size(), entry.cloudPath.size()));
         if (entry.id == writtenFileId(entry.cloudPath))
             moved.id = writtenFileId(moved.cloudPath);
+        else if (entry.id == releasedFileId(entry.cloudPath))
+            moved.id = releasedFileId(moved.cloudPath);
         moves.emplace_back(entry, moved);
     }
     if (moves.empty())
@@ -267,7 +299,7 @@ Status UploadHandOffJournal::moveEntries(const std::string& from, const std::str
     if (!stored)
         return stored;
     for (const auto& [before, after] : moves)
-        if (before.id != after.id && m_notedPaths.erase(before.cloudPath))
+        if (before.id == writtenFileId(before.cloudPath) && m_notedPaths.erase(before.cloudPath))
             m_notedPaths.insert(after.cloudPath);
     return {};
 }
@@ -321,4 +353,35 @@ Status UploadHandOffJournal::handle(const cqrs::CommandPtr& command, const Next&
     if (ready && handled && m_preparedRecordExists && m_preparedRecordExists(*ready))
         forget(*ready);
     return handled;
+}
+
+Status UploadHandOffJournal::noteRemoval(const std::string& cloudPath)
+{
+    std::lock_guard lock(m_mutex);
+    auto insert = m_database->prepare("INSERT OR IGNORE INTO removals (cloudPath) VALUES (?)", std::optional<std::string>(cloudPath));
+    if (!insert)
+        return makeUnexpected(journalError(insert.error()));
+    if (auto done = (*insert)->stepDone(); !done)
+        return makeUnexpected(journalError(done.error()));
+    return {};
+}
+
+void UploadHandOffJournal::forgetRemoval(const std::string& cloudPath)
+{
+    std::lock_guard lock(m_mutex);
+    auto remove = m_database->prepare("DELETE FROM removals WHERE cloudPath = ?", std::optional<std::string>(cloudPath));
+    if (!remove || !(*remove)->stepDone()) {
+        if (m_logger)
+            m_logger->error("Unable to update the upload hand-off journal", {{"error", m_database->lastErrorMessage()}});
+    }
+}
+
+std::vector<std::string> UploadHandOffJournal::removals()
+{
+    std::lock_guard lock(m_mutex);
+    auto statement = m_database->prepare("SELECT cloudPath FROM removals ORDER BY sequence");
+    if (!statement)
+        return {};
+    auto rows = (*statement)->rows<std::string>([](sqlite3_stmt* row) { return SQLiteStatement::text(row, 0).value_or(""); });
+    return rows ? *rows : std::vector<std::string>{};
 }

@@ -10,10 +10,14 @@
 // bytes over again). At the next start, an entry whose prepared record exists is the engine's to resume;
 // any other is handed over again.
 //
-// A file written through an open whose release has not come yet is noted too, when the open's descriptor
-// is closed (the release may come long after that close returned, or never when the daemon is killed
-// first). Such a note is one entry per cloud path, under an id of its own that no prepared record has; the
-// next prepare of the path replaces it in the same transaction, so a file is handed over once.
+// A file written through an open whose release has not come yet is noted too, from its first change on
+// (the release may come long after the last close returned, or never when the daemon ends first). Such an
+// open never ended: its program may still have been writing, so a start that finds the note does not
+// upload the copy over the cloud's version but keeps it aside (unreleasedWrite). The open's release, when
+// it hands the file over, replaces that note with a note of the released file (to be uploaded at the next
+// start unless the engine has it by then). Both are one entry per cloud path, under ids of their own that
+// no prepared record has; the next prepare of the path replaces them in the same transaction, so a file is
+// handed over once.
 //
 // Notes of closes that come at the same time are written together: the first close to find no commit
 // running writes every note queued so far in one transaction, the others wait for the commit that holds
@@ -21,6 +25,9 @@
 //
 // A rename of a file (or of a folder above it) moves its entries: the note of a file renamed while open
 // names the file where the next start finds its copy.
+//
+// Beside the hand-overs it keeps the cloud files removed while still open, whose delete is sent at their
+// last release: a daemon that ends before sends it at its next start.
 //
 // The journal is a SQLite file of its own beside the upload database ("UploadHandOffs.db").
 #pragma once
@@ -73,16 +80,27 @@ public:
     // The files handed over and not prepared, and the written files noted, oldest first.
     std::vector<Entry> pending();
     void forget(const std::string& id);
-    // Notes that the local copy of `cloudPath` (written, its open not released) is to be handed over,
-    // replacing `entryId` (none: a new file), unless a prepare of the path comes first. Repeated notes of a
-    // path already noted cost no database write.
+    // Notes that the local copy of `cloudPath` is being written through an open not released yet (it would
+    // replace `entryId`; none: a new file). Repeated notes of a path already noted cost no database write.
     Status noteWrittenFile(const std::string& cloudPath, const std::optional<std::string>& entryId);
+    // The open of a written file was released and the file handed over: it is to be uploaded at the next
+    // start unless a prepare of the path comes first. Replaces the path's note of an unreleased write.
+    Status noteReleasedFile(const std::string& cloudPath, const std::optional<std::string>& entryId);
     // A file or folder moved from `from` to `to`: the entries of the path (a folder: of everything below
     // it, letter case ignored) take the new path, in one transaction, so that a start after a kill hands
     // the file over where it is now.
     Status moveEntries(const std::string& from, const std::string& to);
-    // The id under which the note of a written file at `cloudPath` is kept.
+    // A cloud file removed while open, its delete not sent yet / sent or not to be sent any more; and the
+    // removals noted, oldest first.
+    Status noteRemoval(const std::string& cloudPath);
+    void forgetRemoval(const std::string& cloudPath);
+    std::vector<std::string> removals();
+    // The id under which the note of a written file at `cloudPath` is kept (its open not released).
     static std::string writtenFileId(const std::string& cloudPath);
+    // The id under which the note of a released file at `cloudPath` is kept.
+    static std::string releasedFileId(const std::string& cloudPath);
+    // Whether the entry notes a write whose open was never released: its copy is not to be uploaded.
+    static bool isUnreleasedWrite(const Entry& entry);
 
 private:
     UploadHandOffJournal(std::unique_ptr<SQLiteDatabase> database, std::shared_ptr<Logger> logger,

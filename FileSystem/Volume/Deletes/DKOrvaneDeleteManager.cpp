@@ -1,6 +1,7 @@
 #include "FileSystem/Volume/Deletes/DKOrvaneDeleteManager.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "Common/CloudPath/CloudPath.h"
 #include "Common/Logger/DKLogger.h"
@@ -64,7 +65,12 @@ void DKOrvaneDeleteManager::scheduleDeleteFileSystemItem(const FileSystemItem& i
     DispatchTimerPtr previous;
     {
         MutexLock lock(m_mutex);
-        m_collaborators.pathDeleteContainer->scheduleDeleteAtPath(item.path(), item.creationDate());
+        // Dated now, the moment of the removal: a listing drops the entry only for an item the cloud made
+        // after it (made again). The item's own creation date may be earlier than the cloud's date of the
+        // same version (a file known from its own upload carries its local modification date, or none),
+        // and the batch then took the removed item as made again and never deleted it.
+        m_collaborators.pathDeleteContainer->scheduleDeleteAtPath(
+            item.path(), std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count());
         DKLogInfo("[delete] scheduling deletion",
                   (nlohmann::json{{"path", item.path()}, {"type", static_cast<int>(item.type())}}));
         auto& entry = m_folderWiseDeleteDict[parentPath(item.path())];

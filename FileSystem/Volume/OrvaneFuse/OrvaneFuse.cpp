@@ -52,6 +52,7 @@ OrvaneFuse::OrvaneFuse(Collaborators collaborators)
             std::make_shared<OrvaneFuseUnwantedItemValidator>(m_validation), nullptr);
         m_localCache->buildCache();
     }
+    resumeRemovalsOfOpenFiles();
 }
 
 bool OrvaneFuse::isUnwantedItem(const std::string& path) const { return m_validation->isUnwantedItem(path); }
@@ -132,8 +133,18 @@ bool OrvaneFuse::isRemovedWhileOpen(const std::string& path)
 
 void OrvaneFuse::nameTaken(const std::string& path)
 {
-    MutexLock lock(m_mutex);
-    m_removedWhileOpen.erase(Unicode::lowercased(path));
+    std::optional<std::string> removedCloudPath;
+    {
+        MutexLock lock(m_mutex);
+        auto removed = m_removedWhileOpen.find(Unicode::lowercased(path));
+        if (removed == m_removedWhileOpen.end())
+            return;
+        if (auto hidden = m_hiddenCloudFiles.find(removed->second); hidden != m_hiddenCloudFiles.end())
+            removedCloudPath = hidden->second.path();
+        m_removedWhileOpen.erase(removed);
+    }
+    if (removedCloudPath)
+        m_uploading->forgetRemoval(*removedCloudPath);  // a restart does not delete what took the name
 }
 
 bool OrvaneFuse::hasPermission(int permission, const std::string& folderPath, std::string& description)
@@ -446,6 +457,7 @@ Status OrvaneFuse::setAttributes(const FuseSetAttributes& attributes, const std:
                 return fail(errno, "Truncating failed");
             if (!record->fileWritten() && !isUnwantedItem(path)) {
                 record->setFileWritten(true);
+                noteUnreleasedWrite(path, *record);
                 if (m_uploading->isUploadInProgressAtPath(record->filePath()))
                     m_uploading->cancelUploadWithPath(record->filePath());
             }

@@ -170,6 +170,9 @@ private:
     // The caller of a release: the program behind the request, or the program that opened the file when
     // the kernel names none (a release after the last close may come from no process).
     std::optional<DKApplicationInformation> releasingCaller(const DKVFSUserData& record);
+    // The open changed the file and has not been released: a durable note (see keepWrittenFileAtPath)
+    // tells a later start that this copy is not a finished file, unless the release hands it over first.
+    void noteUnreleasedWrite(const std::string& path, DKVFSUserData& record);
     // Whether a created or written file is handed to upload at its release: the office programs' and
     // AutoCAD's own backup and save files are not, nor a spreadsheet whose copy did not change.
     bool shouldUploadReleasedFile(const std::string& path, const std::optional<DKApplicationInformation>& caller);
@@ -233,6 +236,9 @@ private:
     // then the cloud file and its metadata stay, so that the open still reads what it has not copied.
     Status hideRemovedOpenFile(const std::string& source, const std::string& hidden,
                                const std::optional<FileSystemItem>& sourceItem);
+    // The cloud files an earlier run hid as removed while open and whose last release it never saw: their
+    // deletes go out now (a file whose name a new local file took meanwhile stays).
+    void resumeRemovalsOfOpenFiles();
     // Whether the path is a cloud file removed while still open (hidden from the drive).
     bool isRemovedWhileOpen(const std::string& path);
     // A new item takes the path: a cloud file removed while open there is no longer deleted at its close.

@@ -348,10 +348,31 @@ Status OrvaneFuse::hideRemovedOpenFile(const std::string& source, const std::str
     }
     // Gone from the drive at once; the cloud file still serves the open's reads until the hidden name is
     // removed at the last close.
-    MutexLock lock(m_mutex);
-    m_hiddenCloudFiles.insert_or_assign(Unicode::lowercased(hidden), *sourceItem);
-    m_removedWhileOpen.insert_or_assign(Unicode::lowercased(sourceItem->path()), Unicode::lowercased(hidden));
+    {
+        MutexLock lock(m_mutex);
+        m_hiddenCloudFiles.insert_or_assign(Unicode::lowercased(hidden), *sourceItem);
+        m_removedWhileOpen.insert_or_assign(Unicode::lowercased(sourceItem->path()), Unicode::lowercased(hidden));
+    }
+    // A daemon that ends before the last release still has its next start send the delete.
+    m_uploading->keepRemoval(sourceItem->path());
     return {};
+}
+
+void OrvaneFuse::resumeRemovalsOfOpenFiles()
+{
+    for (const auto& path : m_uploading->removals()) {
+        auto item = storedItem(path, MetadataUsageContext::deleting);
+        auto local = localCacheFolderPathFor(path);
+        std::error_code code;
+        const bool nameTakenLocally = local && std::filesystem::exists(std::filesystem::symlink_status(*local, code));
+        DKLogInfo("[FUSE] Deleting a file removed while open before the last end",
+                  (nlohmann::json{{"path", path}, {"known", item.has_value()}, {"nameTaken", nameTakenLocally}}));
+        if (item && item->type() == FileSystemItemType::file && !nameTakenLocally)
+            if (auto deleted = deleteCloudItem(*item); !deleted)
+                DKLogError("Removing a file removed while open from the cloud failed",
+                           (nlohmann::json{{"path", path}, {"error", deleted.error().message}}));
+        m_uploading->forgetRemoval(path);
+    }
 }
 
 Status OrvaneFuse::deleteCloudFile(const FileSystemItem& item)
@@ -480,10 +501,12 @@ Status OrvaneFuse::removeItemAtPath(const std::string& givenPath)
                 m_hiddenCloudFiles.erase(found);
             }
         }
-        if (removedCloudFile)
+        if (removedCloudFile) {
             if (auto deleted = deleteCloudFile(*removedCloudFile); !deleted)
                 DKLogError("Removing a file removed while open from the cloud failed",
                            (nlohmann::json{{"path", removedCloudFile->path()}, {"error", deleted.error().message}}));
+            m_uploading->forgetRemoval(removedCloudFile->path());
+        }
     }
     auto item = storedItem(path, MetadataUsageContext::deleting);
     std::error_code code;

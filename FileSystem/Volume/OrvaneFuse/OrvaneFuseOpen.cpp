@@ -319,8 +319,10 @@ Expected<DKFuseDelegateProtocol::UserData> OrvaneFuse::openFileAtPath(const std:
         return fail(error, "Opening file at path failed");
     }
     auto handle = std::make_shared<FileHandle>(fd);
-    if (truncate && ::ftruncate(fd, 0) == 0 && !unwanted)
+    if (truncate && ::ftruncate(fd, 0) == 0 && !unwanted) {
         record->setFileWritten(true);
+        noteUnreleasedWrite(filePath, *record);
+    }
     record->setFileDescriptor(fd);
     record->setFileHandle(std::move(handle));
     record->setServesReadsFromHandle(true);
@@ -348,7 +350,13 @@ void OrvaneFuse::releaseFileAtPath(const std::string& path, const UserData& user
     record->setFileHandle(nullptr);
     auto writerPath = removeWriterHandle(record->handleId());
     const bool wanted = !isUnwantedItem(filePath);
-    if (written && wanted) {
+    if (written && wanted && record->abandoned()) {
+        // The session ended under the open (the daemon is going): its program may still have been writing,
+        // so the copy is no finished file and never replaces the cloud's version. The note of the unreleased
+        // write stays, and the next start keeps the copy aside for the user.
+        DKLogInfo("Keeping a file whose open never ended from upload", (nlohmann::json{{"path", filePath}}));
+        noteUnreleasedWrite(filePath, *record);
+    } else if (written && wanted) {
         if (shouldUploadReleasedFile(filePath, releasingCaller(*record)))
             handOverToUpload(filePath, record->fileCreated() ? std::nullopt : record->entryId());
         else
@@ -367,16 +375,21 @@ Status OrvaneFuse::flushFileAtPath(const std::string& path, const UserData& user
     auto record = recordOf(userData);
     if (!record || !(record->fileWritten() || record->fileCreated()))
         return {};
-    std::string filePath = record->filePath();
+    noteUnreleasedWrite(path, *record);
+    return {};
+}
+
+void OrvaneFuse::noteUnreleasedWrite(const std::string& path, DKVFSUserData& record)
+{
+    std::string filePath = record.filePath();
     if (!path.empty() && !equalsIgnoringCase(path, filePath))
         filePath = path;
-    // What the release would hand over, noted before close() returns: a daemon killed before the release
-    // arrives uploads it at its next start.
+    // What the release would hand over, noted before the call returns: a daemon that ends before the
+    // release arrives finds that this open never ended, and keeps its copy from the cloud.
     if (isUnwantedItem(filePath) || !localCacheFolderPathFor(filePath) ||
-        !shouldUploadReleasedFile(filePath, releasingCaller(*record)))
-        return {};
-    m_uploading->keepWrittenFileAtPath(filePath, record->fileCreated() ? std::nullopt : record->entryId());
-    return {};
+        !shouldUploadReleasedFile(filePath, releasingCaller(record)))
+        return;
+    m_uploading->keepWrittenFileAtPath(filePath, record.fileCreated() ? std::nullopt : record.entryId());
 }
 
 Expected<std::size_t> OrvaneFuse::readFileAtPath(const std::string& path, const UserData& userData, char* buffer,
@@ -438,6 +451,7 @@ Expected<std::size_t> OrvaneFuse::writeFileAtPath(const std::string& path, const
     }
     if (!record->fileWritten() && !isUnwantedItem(record->filePath())) {
         record->setFileWritten(true);
+        noteUnreleasedWrite(path, *record);
         if (m_uploading->isUploadInProgressAtPath(record->filePath()))
             m_uploading->cancelUploadWithPath(record->filePath());
     }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Components/Locking/FileLockOwnerBridge.h"
 
@@ -19,11 +20,12 @@ public:
     // only by the upload itself; nothing is deleted before it.
     virtual void uploadFileAtPath(const std::string& path, const std::filesystem::path& localPath,
                                   const std::optional<std::string>& replacedEntryId) = 0;
-    // A file written through an open was closed, and the open's release (which hands it over) has not come
-    // yet: it may come much later, or never when the daemon ends first. Keeps a durable note that the local
-    // copy of the path is to be uploaded at the next start unless a hand-over of the path comes first;
-    // same arguments as uploadFileAtPath. Called for every such close: repeating it is cheap. The default
-    // keeps nothing.
+    // A file is being written through an open whose release (which hands it over) has not come yet: it
+    // may come much later, or never when the daemon ends first. Keeps a durable note that the local copy
+    // of the path is written by an open that did not end, so that a start that finds it never uploads that
+    // copy over the cloud's version (it is kept aside for the user instead), unless a hand-over of the path
+    // comes first; same arguments as uploadFileAtPath. Called at the open's first change and at each of
+    // its closes: repeating it is cheap. The default keeps nothing.
     virtual void keepWrittenFileAtPath(const std::string& path, const std::optional<std::string>& replacedEntryId)
     {
         (void)path, (void)replacedEntryId;
@@ -38,6 +40,12 @@ public:
     {
         (void)source, (void)destination;
     }
+    // A cloud file removed while still open: its delete goes out at its last release. Keeps a durable note
+    // of it, so that a start after a daemon that ended first still sends the delete; forgetRemoval when it
+    // went out or is not to go any more; removals() lists the notes. The defaults keep nothing.
+    virtual void keepRemoval(const std::string& cloudPath) { (void)cloudPath; }
+    virtual void forgetRemoval(const std::string& cloudPath) { (void)cloudPath; }
+    virtual std::vector<std::string> removals() { return {}; }
     // Whether an upload of the path is queued or running.
     virtual bool isUploadInProgressAtPath(const std::string& path) = 0;
     // Whether an upload of the path or of a file below it (a folder) is queued or running. The default

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "FileSystem/Volume/Validation/DKFilenameValidation.h"
 #include "Platform/FUSE/FuseTypes.h"
 
 namespace {
@@ -16,9 +17,9 @@ bool endsWith(std::string_view text, std::string_view suffix)
 
 bool OrvaneFuseValidation::isValidName(const std::string& name) const
 {
-    if (name.empty() || name.back() == '.' || name.back() == ' ')
-        return false;
-    return name.find_first_of(":\\*?\"<>|") == std::string::npos;
+    // The rule the upload engine checks before sending: a name accepted here is one it uploads (a control
+    // character such as a tab passed a weaker rule here, and its upload was refused without a word).
+    return DKFilenameValidation::fileNameValid(name);
 }
 
 bool OrvaneFuseValidation::isUnwantedItem(const std::string& path) const

@@ -9,8 +9,9 @@ class OrvaneFuseValidation {
 public:
     virtual ~OrvaneFuseValidation() = default;
 
-    // Whether the service accepts the name (one path component): not ending in a dot or a blank and
-    // without ":", "\\", "*", "?", "\"", "<", ">" or "|".
+    // Whether the service accepts the name (one path component): DKFilenameValidation's rule (not blank,
+    // none of * ? / \\ : < > " | and U+0008, no leading white space before other text, no trailing white
+    // space or dot, no control, separator, tab-symbol, non-character or pictograph character).
     virtual bool isValidName(const std::string& name) const;
     // Whether the item at the path is a temporary or system file: ".fuse_hidden*", "~$*", ".~lock.*",
     // "*.swp", "*.tmp", ".DS_Store", "._*", names ending in "~".

@@ -1,6 +1,6 @@
 // What a killed daemon leaves in the drive's cache folder: the partial copy of a file whose writer was
-// killed half way belongs to no item and no upload, and the next mount removes it; the cache copy of a
-// stored item stays. The real daemon, a real mount, the fake cloud.
+// killed half way belongs to no item and no upload, and the next mount takes it out of the cache (to the
+// desktop folder of cancelled uploads); the cache copy of a stored item stays. The real daemon, a real mount, the fake cloud.
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -55,7 +55,12 @@ TEST_F(CacheOrphansProcessTest, ThePartialCopyOfAKilledWriterIsGoneAfterTheNextM
     ASSERT_TRUE(m_application->waitFor(
         [](const std::vector<FakeApplicationIPC::Call>& calls) { return mountedCount(calls) == 2; }, kWait))
         << readFile(m_base / "daemon.out");
-    EXPECT_FALSE(fs::exists(cache / "Docs/copy.bin")) << linesOf(allLogs(), "Cache");
+    // No item and no upload: the copy leaves the cache; what the cut-off writer wrote is the user's, kept
+    // in the desktop folder of cancelled uploads.
+    EXPECT_TRUE(eventually([&] { return !fs::exists(cache / "Docs/copy.bin"); })) << linesOf(allLogs(), "Cache");
+    EXPECT_TRUE(eventually([&] {
+        return readFile(m_base / "home/Desktop/Orvane Cancelled Uploads" / kDriveName / "Docs/copy.bin") == half;
+    })) << linesOf(allLogs(), "copy.bin");
     EXPECT_EQ(readFile(cache / "Docs/a.txt"), "hello world");
     EXPECT_EQ(list(mountPath() / "Docs"), (std::set<std::string>{"Sub", "a.txt", "b.txt"}));
     EXPECT_TRUE(handOffJournal().empty());

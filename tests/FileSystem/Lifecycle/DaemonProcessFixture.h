@@ -241,7 +241,11 @@ protected:
     }
 
     // The cloud paths in the daemon's upload hand-off journal (none while it does not exist).
-    std::set<std::string> handOffJournal() const
+    std::set<std::string> handOffJournal() const { return handOffJournalColumn("cloudPath"); }
+    // The ids of its entries: an engine's upload id, or a note of a written ("written:<path>") or a
+    // released ("released:<path>") file.
+    std::set<std::string> handOffJournalIds() const { return handOffJournalColumn("id"); }
+    std::set<std::string> handOffJournalColumn(const std::string& column) const
     {
         std::set<std::string> paths;
         std::error_code code;
@@ -251,7 +255,7 @@ protected:
             auto database = SQLiteDatabase::open(entry.path().string(), 0x1 /* read-only */);
             if (!database)
                 continue;
-            auto statement = (*database)->prepare("SELECT cloudPath FROM handOffs");
+            auto statement = (*database)->prepare("SELECT " + column + " FROM handOffs");
             if (!statement)
                 continue;
             auto rows = (*statement)->rows<std::string>([](sqlite3_stmt* row) { return SQLiteStatement::text(row, 0).value_or(""); });

@@ -1,7 +1,9 @@
-// A written file whose descriptor was closed but whose open was never released reaches the cloud through
-// the next daemon: the close's flush notes it in the upload hand-off journal before close() returns, so a
-// daemon killed before the kernel's release arrives loses nothing. The real daemon, a real mount, the fake
-// cloud; a dup() of the descriptor holds the open, so the kill lands between the flush and the release.
+// A written file whose descriptor was closed but whose open was never released, the daemon killed before
+// the release: the open never ended (a duplicate descriptor could still write), so the next daemon does
+// not upload the copy over the cloud's version but keeps it in the desktop folder of cancelled uploads and
+// tells the user; a file released before the kill still reaches the cloud. The real daemon, a real mount,
+// the fake cloud; a dup() of the descriptor holds the open, so the kill lands between the flush and the
+// release.
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -41,6 +43,9 @@ struct Descriptors {
 
 class FlushHandOffProcessTest : public DaemonProcessFixture {
 protected:
+    // The drive's folder in the desktop folder of cancelled uploads (the home's "Desktop").
+    fs::path cancelledUploads() const { return m_base / "home/Desktop/Orvane Cancelled Uploads" / kDriveName; }
+
     // Opens the file in the mount, writes `contents` in two positional writes, keeps a duplicate and
     // closes the first descriptor: the open's flush has been answered, its release has not been sent.
     void writeAndCloseOneOfTwo(Descriptors& held, const std::string& relative, int flags, const std::string& contents)
@@ -56,7 +61,7 @@ protected:
     }
 };
 
-TEST_F(FlushHandOffProcessTest, AWrittenFileWhoseReleaseNeverReachedTheKilledDaemonIsUploadedAfterTheRestart)
+TEST_F(FlushHandOffProcessTest, AWrittenFileWhoseReleaseNeverReachedTheKilledDaemonIsKeptFromTheCloudAfterTheRestart)
 {
     startAndWaitForMount();
     ASSERT_FALSE(HasFatalFailure());
@@ -75,7 +80,7 @@ TEST_F(FlushHandOffProcessTest, AWrittenFileWhoseReleaseNeverReachedTheKilledDae
     ASSERT_FALSE(HasFatalFailure());
     writeAndCloseOneOfTwo(held, "Docs/a.txt", O_WRONLY | O_TRUNC, replaced);
     ASSERT_FALSE(HasFatalFailure());
-    // close() returned: the notes are on disk. Nothing was handed over yet (no release came).
+    // close() returned: the notes are on disk. Nothing was handed over (no release came).
     auto journal = handOffJournal();
     EXPECT_TRUE(journal.contains("/Docs/flushed-new.bin")) << linesOf(allLogs(), "flushed-new");
     EXPECT_TRUE(journal.contains("/Docs/a.txt"));
@@ -90,21 +95,26 @@ TEST_F(FlushHandOffProcessTest, AWrittenFileWhoseReleaseNeverReachedTheKilledDae
     ASSERT_TRUE(m_application->waitFor(
         [](const std::vector<FakeApplicationIPC::Call>& calls) { return mountedCount(calls) == 2; }, kWait))
         << readFile(m_base / "daemon.out");
-    EXPECT_TRUE(eventually([&] { return readFile(m_base / "cloud/Docs/flushed-new.bin") == created; }))
-        << "the new file never reached the cloud\n" << linesOf(allLogs(), "flushed-new");
-    EXPECT_TRUE(eventually([&] { return readFile(m_base / "cloud/Docs/a.txt") == replaced; }))
-        << "the replaced file never reached the cloud\n" << linesOf(allLogs(), "a.txt");
+    EXPECT_TRUE(eventually([&] { return readFile(cancelledUploads() / "Docs/flushed-new.bin") == created; }))
+        << "the new file is not in the cancelled uploads\n" << linesOf(allLogs(), "flushed-new");
+    EXPECT_TRUE(eventually([&] { return readFile(cancelledUploads() / "Docs/a.txt") == replaced; }))
+        << "the replaced file is not in the cancelled uploads\n" << linesOf(allLogs(), "a.txt");
     EXPECT_TRUE(eventually([&] { return handOffJournal().empty(); }));
-    EXPECT_EQ(uploadsOf("/Docs/flushed-new.bin").size(), 1u);
-    EXPECT_EQ(uploadsOf("/Docs/a.txt").size(), 1u);
+    EXPECT_FALSE(m_application->callsOf("filesystem_user_notification").empty());
+    EXPECT_FALSE(fs::exists(m_base / "cloud/Docs/flushed-new.bin"));
+    EXPECT_EQ(readFile(m_base / "cloud/Docs/a.txt"), "hello world");
+    EXPECT_EQ(readFile(mountPath() / "Docs/a.txt"), "hello world");
+    EXPECT_EQ(uploadsOf("/Docs/flushed-new.bin").size(), 0u);
+    EXPECT_EQ(uploadsOf("/Docs/a.txt").size(), 0u);
     EXPECT_EQ(uploadsOf("/Docs/closed.txt").size(), 1u);
     signalChild(SIGTERM);
     EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
 }
 
 // A file renamed while still open, then the daemon killed before the release: its note followed the
-// rename, so the next daemon uploads it whole under the new name (a new file and a replaced one).
-TEST_F(FlushHandOffProcessTest, AFileRenamedWhileOpenArrivesWholeUnderItsNewNameAfterAKill)
+// rename, so the next daemon keeps the copy under the new name in the cancelled uploads (a new file and a
+// replaced one); the cloud holds no part of what the open wrote.
+TEST_F(FlushHandOffProcessTest, AFileRenamedWhileOpenIsKeptUnderItsNewNameAfterAKill)
 {
     startAndWaitForMount();
     ASSERT_FALSE(HasFatalFailure());
@@ -141,12 +151,68 @@ TEST_F(FlushHandOffProcessTest, AFileRenamedWhileOpenArrivesWholeUnderItsNewName
         << readFile(m_base / "daemon.out");
     for (const auto& test : cases) {
         SCOPED_TRACE(test.renamed);
-        EXPECT_TRUE(eventually([&] { return readFile(m_base / "cloud" / test.renamed) == test.contents; }))
+        EXPECT_TRUE(eventually([&] { return readFile(cancelledUploads() / test.renamed) == test.contents; }))
             << linesOf(allLogs(), test.renamed);
+        EXPECT_FALSE(fs::exists(cancelledUploads() / test.written));
         EXPECT_FALSE(fs::exists(m_base / "cloud" / test.written));
-        EXPECT_EQ(uploadsOf("/" + test.renamed).size(), 1u);
+        EXPECT_NE(readFile(m_base / "cloud" / test.renamed), test.contents);
+        EXPECT_EQ(uploadsOf("/" + test.renamed).size(), 0u);
     }
     EXPECT_TRUE(eventually([&] { return handOffJournal().empty(); }));
+    signalChild(SIGTERM);
+    EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
+}
+
+// A writer cut off by the daemon's death: what it wrote never replaces the cloud's version. The partial copy is kept in the desktop folder of cancelled uploads and
+// the user is told; the cloud's file stays whole and reads whole through the next daemon's mount. A file
+// whose open was released before the kill and whose upload had not gone through still reaches the cloud.
+TEST_F(FlushHandOffProcessTest, AWriterCutOffByTheDaemonsDeathNeverReplacesTheCloudsFile)
+{
+    std::string original(8 * 1024 * 1024, '\0');
+    for (size_t index = 0; index < original.size(); ++index)
+        original[index] = static_cast<char>((index * 131) % 253);
+    writeCloudFile("Docs/big.bin", original);
+    m_cloud->rescan();
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(fs::file_size(mountPath() / "Docs/big.bin"), original.size());
+
+    // Released before the kill, its upload held by the cloud: it is sent again by the next daemon.
+    const std::string released = "released before the end, not yet sent";
+    fakecloud::Fault held;
+    held.method = "POST";
+    held.path = "/api/v1/fs-content/Docs/released.txt";
+    held.hold = true;
+    held.status = 500;
+    m_cloud->addFault(held);
+    { std::ofstream(mountPath() / "Docs/released.txt", std::ios::binary) << released; }
+    ASSERT_TRUE(m_cloud->waitForHeldRequests(1, kWait)) << linesOf(allLogs(), "released.txt");
+
+    // The 8 MiB file overwritten, the daemon killed after 1 MiB.
+    int fd = ::open((mountPath() / "Docs/big.bin").c_str(), O_WRONLY | O_TRUNC);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    const std::string piece(64 * 1024, 'p');
+    for (int count = 0; count < 16; ++count)
+        ASSERT_EQ(::write(fd, piece.data(), piece.size()), static_cast<ssize_t>(piece.size()));
+    signalChild(SIGKILL);
+    EXPECT_EQ(waitForExit(kWait), 128 + SIGKILL);
+    (void)::close(fd);  // the daemon is gone: the error does not matter
+    m_cloud->clearFaults();
+    m_cloud->releaseHeldRequests();
+
+    startChild(arguments());
+    ASSERT_TRUE(m_application->waitFor(
+        [](const std::vector<FakeApplicationIPC::Call>& calls) { return mountedCount(calls) == 2; }, kWait))
+        << readFile(m_base / "daemon.out");
+    EXPECT_TRUE(eventually([&] { return readFile(cancelledUploads() / "Docs/big.bin") == std::string(1024 * 1024, 'p'); }))
+        << "the partial is not in the cancelled uploads\n" << linesOf(allLogs(), "big.bin");
+    EXPECT_FALSE(m_application->callsOf("filesystem_user_notification").empty());
+    EXPECT_TRUE(eventually([&] { return readFile(m_base / "cloud/Docs/released.txt") == released; }))
+        << "the released file never reached the cloud\n" << linesOf(allLogs(), "released.txt");
+    EXPECT_TRUE(eventually([&] { return handOffJournal().empty(); })) << ::testing::PrintToString(handOffJournal());
+    EXPECT_TRUE(uploadsOf("/Docs/big.bin").empty()) << "the partial was sent";
+    EXPECT_TRUE(readFile(m_base / "cloud/Docs/big.bin") == original) << "the cloud's file was replaced";
+    EXPECT_TRUE(readFile(mountPath() / "Docs/big.bin") == original) << "the mount reads something else";
     signalChild(SIGTERM);
     EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
 }

@@ -225,12 +225,14 @@ TEST_F(MountTransfersProcessTest, AFileClosedJustBeforeASigkillIsUploadedAfterTh
     ASSERT_FALSE(HasFatalFailure());
     const std::string contents(64 * 1024, 'k');
     { std::ofstream(mountPath() / "Docs/closed-late.bin", std::ios::binary) << contents; }
-    // Polled closely so that the kill usually lands before the preparation. The only upload of the test:
-    // a prepared event is this file's.
+    // Polled closely so that the kill usually lands before the preparation, but after the release handed
+    // the file over (before it, the open had not ended: see FlushHandOffProcessTest). The only upload of
+    // the test: a prepared event is this file's.
     bool inJournal = false;
     const bool reached = waitFor(
         [&] {
-            inJournal = handOffJournal().contains("/Docs/closed-late.bin");
+            auto ids = handOffJournalIds();
+            inJournal = !ids.empty() && !ids.contains("written:/Docs/closed-late.bin");
             return inJournal || allLogs().find("UploadPreparedEvent") != std::string::npos;
         },
         kWait, 1ms);
@@ -247,6 +249,60 @@ TEST_F(MountTransfersProcessTest, AFileClosedJustBeforeASigkillIsUploadedAfterTh
         << "the file closed before the kill never reached the cloud\n"
         << linesOf(allLogs(), "closed-late") << linesOf(allLogs(), "Upload") << linesOf(allLogs(), "Resuming");
     EXPECT_TRUE(eventually([&] { return handOffJournal().empty(); }));
+    endDaemon();
+}
+
+// Files uploaded, then read and removed at once: every one leaves the cloud, also when the read's release
+// is still on its way when rm comes (the file is kept under a hidden name until it arrives) and when the
+// file is known only from its own upload (no listing gave it a creation date yet).
+TEST_F(MountTransfersProcessTest, FilesUploadedThenReadAndRemovedLeaveTheCloud)
+{
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    constexpr int kFiles = 10;
+    auto name = [](int index) { return "Docs/read-then-removed-" + std::to_string(index) + ".txt"; };
+    for (int index = 0; index < kFiles; ++index)
+        std::ofstream(mountPath() / name(index)) << "uploaded " << index;
+    for (int index = 0; index < kFiles; ++index)
+        ASSERT_TRUE(eventually([&] { return readFile(m_base / "cloud" / name(index)) == "uploaded " + std::to_string(index); }))
+            << name(index);
+    for (int index = 0; index < kFiles; ++index) {
+        EXPECT_EQ(readFile(mountPath() / name(index)), "uploaded " + std::to_string(index));
+        std::error_code error;
+        EXPECT_TRUE(fs::remove(mountPath() / name(index), error)) << name(index) << ": " << error.message();
+    }
+    for (int index = 0; index < kFiles; ++index)
+        EXPECT_TRUE(eventually([&] { return !fs::exists(m_base / "cloud" / name(index)); }))
+            << name(index) << " stayed in the cloud\n" << linesOf(allLogs(), "read-then-removed-" + std::to_string(index));
+    endDaemon();
+}
+
+// A file removed while open, the daemon killed before the open's release: the next daemon sends the
+// delete (the file is gone from the cloud and from the mount).
+TEST_F(MountTransfersProcessTest, AFileRemovedWhileOpenLeavesTheCloudWhenTheDaemonDiesBeforeItsRelease)
+{
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    int fd = ::open((mountPath() / "Docs/b.txt").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0) << errno;
+    char byte = 0;
+    EXPECT_EQ(::read(fd, &byte, 1), 1);
+    std::error_code error;
+    EXPECT_TRUE(fs::remove(mountPath() / "Docs/b.txt", error)) << error.message();
+    EXPECT_FALSE(fs::exists(mountPath() / "Docs/b.txt"));
+    signalChild(SIGKILL);
+    EXPECT_EQ(waitForExit(kWait), 128 + SIGKILL);
+    ::close(fd);  // the daemon is gone: the error does not matter
+    ASSERT_TRUE(fs::exists(m_base / "cloud/Docs/b.txt")) << "deleted before the release";
+
+    startChild(arguments());
+    ASSERT_TRUE(m_application->waitFor(
+        [](const std::vector<FakeApplicationIPC::Call>& calls) { return mountedCount(calls) == 2; }, kWait))
+        << readFile(m_base / "daemon.out");
+    EXPECT_TRUE(eventually([&] { return !fs::exists(m_base / "cloud/Docs/b.txt"); }))
+        << "the delete of the file removed while open never went out\n" << linesOf(allLogs(), "b.txt");
+    EXPECT_FALSE(fs::exists(mountPath() / "Docs/b.txt"));
+    EXPECT_EQ(readFile(mountPath() / "Docs/a.txt"), "hello world");
     endDaemon();
 }
 

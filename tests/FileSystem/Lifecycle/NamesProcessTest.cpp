@@ -66,3 +66,52 @@ TEST_F(NamesProcessTest, TwoSpellingsWrittenCloseTogetherAreOneFileInTheCloudAnd
     signalChild(SIGTERM);
     EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
 }
+
+// Names with control characters: a name the service's rules refuse is refused at its creation (EPERM, as
+// for "?"), file and folder alike, and nothing of it reaches the cloud; an accepted name beside them is
+// uploaded. Before, a file named with a tab was created, never uploaded and no one was told.
+TEST_F(NamesProcessTest, NamesWithControlCharactersAreRefusedAtCreationAndAcceptedNamesAreUploaded)
+{
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    struct Case {
+        std::string name;
+        bool folder;
+        int error;  // 0: created and uploaded
+    };
+    const std::vector<Case> cases = {
+        {"tab\tname.txt", false, EPERM},      {"new\nline.txt", false, EPERM},  {"bell\x07.txt", false, EPERM},
+        {"escape\x1b.txt", false, EPERM},     {"delete\x7f.txt", false, EPERM}, {"ask?.txt", false, EPERM},
+        {"tab\tfolder", true, EPERM},         {"new\nfolder", true, EPERM},     {"plain name.txt", false, 0},
+        {"plain folder", true, 0},
+    };
+    const fs::path docs = mountPath() / "Docs";
+    for (const auto& test : cases) {
+        SCOPED_TRACE(testing::PrintToString(test.name));
+        int error = 0;
+        if (test.folder) {
+            error = ::mkdir((docs / test.name).c_str(), 0755) == 0 ? 0 : errno;
+        } else {
+            int fd = ::open((docs / test.name).c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+            error = fd < 0 ? errno : 0;
+            if (fd >= 0) {
+                EXPECT_EQ(::write(fd, "text", 4), 4);
+                EXPECT_EQ(::close(fd), 0);
+            }
+        }
+        EXPECT_EQ(error, test.error);
+    }
+    for (const auto& test : cases) {
+        SCOPED_TRACE(testing::PrintToString(test.name));
+        const fs::path inCloud = m_base / "cloud/Docs" / test.name;
+        if (test.error == 0) {
+            EXPECT_TRUE(eventually([&] { return test.folder ? fs::is_directory(inCloud) : readFile(inCloud) == "text"; }))
+                << linesOf(allLogs(), "plain");
+        } else {
+            EXPECT_FALSE(fs::exists(inCloud));
+            EXPECT_FALSE(fs::exists(docs / test.name));
+        }
+    }
+    signalChild(SIGTERM);
+    EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
+}

@@ -119,6 +119,47 @@ TEST_F(UploadHandOffJournalTest, AWrittenFilesNoteLastsUntilThePrepareOfItsPathR
     EXPECT_EQ(pending[2].id, noteId);
 }
 
+// The release of the open replaces the note of its unreleased write by the note of a released file (the
+// one a next start uploads), follows a rename like it, and goes with the prepare of the path.
+TEST_F(UploadHandOffJournalTest, AReleasedFilesNoteReplacesTheUnreleasedWriteUntilThePrepareReplacesIt)
+{
+    ASSERT_TRUE(m_journal->noteWrittenFile("/Docs/a.txt", "E-1"));
+    ASSERT_TRUE(m_journal->noteWrittenFile("/Docs/open.txt", std::nullopt));
+    ASSERT_TRUE(m_journal->noteReleasedFile("/Docs/a.txt", "E-1"));
+    ASSERT_TRUE(m_journal->moveEntries("/Docs/a.txt", "/Docs/b.txt"));
+    reopen();
+    ASSERT_FALSE(HasFatalFailure());
+    const Entry open{UploadHandOffJournal::writtenFileId("/Docs/open.txt"), "/Docs/open.txt", std::nullopt, std::nullopt};
+    const Entry released{UploadHandOffJournal::releasedFileId("/Docs/b.txt"), "/Docs/b.txt", std::nullopt, "E-1"};
+    EXPECT_EQ(m_journal->pending(), (std::vector<Entry>{open, released}));
+    EXPECT_TRUE(UploadHandOffJournal::isUnreleasedWrite(open));
+    EXPECT_FALSE(UploadHandOffJournal::isUnreleasedWrite(released));
+    EXPECT_FALSE(UploadHandOffJournal::isUnreleasedWrite({"U-1", "/Docs/b.txt", std::nullopt, "E-1"}));
+
+    ASSERT_TRUE(perform(prepare("U-1", "/Docs/b.txt", "E-1")));
+    EXPECT_EQ(m_seenByEngine, (std::vector<Entry>{open, {"U-1", "/Docs/b.txt", std::nullopt, "E-1"}}));
+    // The open's write noted again after its release had replaced it (a second close) is written again.
+    ASSERT_TRUE(m_journal->noteWrittenFile("/Docs/b.txt", "E-1"));
+    EXPECT_EQ(m_journal->pending().size(), 3u);
+}
+
+// The removals of files still open outlive the process, apart from the hand-overs (a start never uploads
+// them), until they are forgotten.
+TEST_F(UploadHandOffJournalTest, RemovalsOfOpenFilesLastUntilForgottenAndAreNoHandOvers)
+{
+    ASSERT_TRUE(m_journal->noteRemoval("/Docs/a.txt"));
+    ASSERT_TRUE(m_journal->noteRemoval("/Docs/b.txt"));
+    ASSERT_TRUE(m_journal->noteRemoval("/Docs/a.txt"));
+    reopen();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(m_journal->removals(), (std::vector<std::string>{"/Docs/a.txt", "/Docs/b.txt"}));
+    EXPECT_TRUE(m_journal->pending().empty());
+    m_journal->forgetRemoval("/Docs/a.txt");
+    reopen();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(m_journal->removals(), (std::vector<std::string>{"/Docs/b.txt"}));
+}
+
 TEST_F(UploadHandOffJournalTest, AnUploadsEntryIsGoneBeforeItsEndIsRecordedAndComesBackWhenTheEndIsNot)
 {
     ASSERT_TRUE(perform(prepare("U-1", "/Docs/a.txt")));

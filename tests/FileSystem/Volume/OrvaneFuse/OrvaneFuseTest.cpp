@@ -158,6 +158,23 @@ TEST_F(OrvaneFuseTest, WritesGoToACompleteOwnerOnlyCopyAndTheReleaseHandsItToUpl
     EXPECT_EQ(m_uploading->uploads().back().contents, "JELLO world!");
 }
 
+// An open's first change is noted at once (a daemon that ends before the release must know that this
+// copy is no finished file), and an open the host releases because the session ended under it (its
+// program may still have been writing) is never handed to upload: the note stays for the next start.
+TEST_F(OrvaneFuseTest, AnOpenTheSessionEndedUnderIsNeverHandedToUpload)
+{
+    auto open = m_fuse->openFileAtPath("/Docs/a.txt", O_WRONLY);
+    ASSERT_TRUE(open) << open.error().message;
+    EXPECT_TRUE(m_uploading->notes().empty());
+    ASSERT_TRUE(m_fuse->writeFileAtPath("/Docs/a.txt", *open, "PARTIAL", 7, 0));
+    EXPECT_EQ(m_uploading->notes(), std::set<std::string>{"/Docs/a.txt"});
+    (*open)->markAbandoned();
+    m_fuse->releaseFileAtPath("/Docs/a.txt", *open);
+    EXPECT_TRUE(m_uploading->uploads().empty());
+    EXPECT_EQ(m_uploading->notes(), std::set<std::string>{"/Docs/a.txt"});
+    EXPECT_EQ(cloudFile("Docs/a.txt"), "hello world");
+}
+
 TEST_F(OrvaneFuseTest, TruncatingAFileThatWasNotDownloadedKeepsItsContents)
 {
     ASSERT_TRUE(m_fuse->setAttributes(FuseSetAttributes{.size = 5}, "/Docs/a.txt", nullptr));
