@@ -434,7 +434,7 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
             auto fuse = link->get();
             return fuse && fuse->isCacheCopyInUse(path);
         },
-        parts->profiling ? parts->profiling->downloadProfiler() : nullptr);
+        parts->profiling ? parts->profiling->downloadProfiler() : nullptr, parts->fileHandleProvider);
     if (!readPath)
         return makeUnexpected(readPath.error());
     parts->readPath = std::move(*readPath);

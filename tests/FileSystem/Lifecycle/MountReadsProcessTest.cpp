@@ -1,7 +1,10 @@
 // Reads through a real mount of the daemon over the fake cloud: a file whose bytes changed in the cloud is
 // read in its new version once the listing shows it (no cache copy, chunk or kernel page of the old one
-// answers), and names with line breaks keep the general-actions log one action a line.
+// answers), a file larger than the disk of the application-support folder leaves that disk with room once
+// it is read, and names with line breaks keep the general-actions log one action a line.
 #include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -150,6 +153,78 @@ TEST_F(MountReadsProcessTest, NamesWithLineBreaksKeepTheGeneralActionsLogOneActi
         EXPECT_FALSE(line.starts_with("2026-12-28 23:59:59")) << line;
     }
     EXPECT_NE(readFile(log).find("evil\\n2026-12-28 23:59:59:000 [Error] FORGED-LINE.txt"), std::string::npos);
+    signalChild(SIGTERM);
+    EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
+}
+
+namespace {
+
+// The application-support folder (the daemon's databases, logs and cache folders) on a small tmpfs.
+class SmallDiskProcessTest : public MountReadsProcessTest {
+protected:
+    static constexpr std::uint64_t kDisk = 24 << 20;
+
+    void SetUp() override
+    {
+        MountReadsProcessTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        const auto options = "size=" + std::to_string(kDisk) + ",mode=0700";
+        if (::mount("tmpfs", (m_base / "data").c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0)
+            GTEST_SKIP() << "needs a tmpfs mount (root)";
+        m_smallDisk = true;
+    }
+    void TearDown() override
+    {
+        stopChild();
+        (void)StaleMountRepair::repair(mountPath());
+        if (m_smallDisk)
+            ::umount2((m_base / "data").c_str(), MNT_DETACH);
+        MountReadsProcessTest::TearDown();
+    }
+    std::uint64_t available() const
+    {
+        struct statvfs status {};
+        if (::statvfs((m_base / "data").c_str(), &status) != 0)
+            return 0;
+        return static_cast<std::uint64_t>(status.f_bavail) * status.f_frsize;
+    }
+    // Bytes of the chunk cache and the running downloads.
+    std::uint64_t downloadCaches() const
+    {
+        std::uint64_t bytes = 0;
+        std::error_code code;
+        for (auto& entry : fs::recursive_directory_iterator(m_base / "data", code)) {
+            const auto path = entry.path().string();
+            if ((path.find("/.ChunkCache/") != std::string::npos || path.find("/.DownloadCache/") != std::string::npos) &&
+                entry.is_regular_file(code))
+                bytes += entry.file_size(code);
+        }
+        return bytes;
+    }
+
+    bool m_smallDisk = false;
+};
+
+}  // namespace
+
+TEST_F(SmallDiskProcessTest, AFileLargerThanTheDiskIsReadWholeAndLeavesTheDiskWithRoom)
+{
+    const auto contents = patterned(40 << 20, 'k');
+    writeCloudFile("Docs/large.bin", contents);
+    m_cloud->rescan();
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+
+    const auto read = readFile(mountPath() / "Docs/large.bin");
+    const auto differ = std::mismatch(read.begin(), read.end(), contents.begin(), contents.end());
+    EXPECT_TRUE(read == contents) << "read " << read.size() << " bytes, the first wrong at " << (differ.first - read.begin())
+                                  << "\n" << linesOf(allLogs(), "rror");
+    // Once the last download gave up for lack of space, what the read cached leaves room on the disk.
+    ASSERT_TRUE(eventually([&] { return allLogs().find("Error downloading file") != std::string::npos; }));
+    EXPECT_TRUE(eventually([&] { return available() >= kDisk / 2; }))
+        << available() << " bytes free, " << downloadCaches() << " in the download caches";
+    EXPECT_EQ(list(mountPath() / "Docs"), (std::set<std::string>{"Sub", "a.txt", "b.txt", "large.bin"}));
     signalChild(SIGTERM);
     EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
 }
