@@ -1,5 +1,7 @@
 #include "Common/Logger/DKLogger.h"
 
+#include "Common/Logger/LogLineText.h"
+
 #include <atomic>
 #include <cstdio>
 #include <future>
@@ -145,5 +147,7 @@ int DKLogger::globalLogLevel() { return gGlobalLevel.load(); }
 void DKLoggerConsoleBackend::logMessage(const std::string& message, int, const nlohmann::json& params, const char*,
                                         const char*, int)
 {
-    std::fprintf(stderr, "%s, params = %s\n", message.c_str(), params.is_null() ? "(null)" : jsonText(params).c_str());
+    // One record, one line, as in the files.
+    std::fprintf(stderr, "%s, params = %s\n", logLineText(message).c_str(),
+                 params.is_null() ? "(null)" : logLineText(jsonText(params)).c_str());
 }

@@ -14,6 +14,7 @@
 #include "Common/Logger/FileLogging/LogTimeFormat.h"
 #include "Common/Logger/LogRedaction.h"
 #include "Common/Logger/Logger.h"
+#include "Common/Logger/LogLineText.h"
 #include "Common/Logger/LoggingPaths.h"
 #include "Common/Logger/ZipArchiver.h"
 #include "Platform/FileSystem/PosixError.h"
@@ -135,13 +136,15 @@ std::string GeneralActionsLogger::formatEntry(const std::string& message, Messag
     std::string text = LogRedaction::redactText(message);
     if (text.size() > kMaximumMessageLength)
         text = firstCharacters(text, kCutCharacters) + ".....";
+    // One action, one line: names in the message and the disk's name have their control characters
+    // written out, as in every other log.
     std::string line = formatLogTime(date, "%Y-%m-%d %H:%M:%S", LogTimeZone::local, '.') + " [" + toString(category);
     if (m_diskName) {
-        line += "|" + *m_diskName;
+        line += "|" + logLineText(*m_diskName);
         if (m_deviceTypeName)
-            line += "|" + *m_deviceTypeName;
+            line += "|" + logLineText(*m_deviceTypeName);
     }
-    return line + "]: " + text + "\n";
+    return line + "]: " + logLineText(text) + "\n";
 }
 
 void GeneralActionsLogger::report(const std::string& message, const nlohmann::json& params) const
@@ -153,7 +156,7 @@ void GeneralActionsLogger::report(const std::string& message, const nlohmann::js
         m_reporter(text, redacted);
         return;
     }
-    std::fprintf(stdout, "%s\n", text.c_str());
+    std::fprintf(stdout, "%s\n", logLineText(text).c_str());
     std::fflush(stdout);
     CrashReportLoggerBackend().logMessage(text, 200, redacted, __FILE__, "appendMessage(_:)", __LINE__);
 }

@@ -369,7 +369,13 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
         .isUploadInProgressAtPath = isLocalCopyInUse,
         .localCacheFolderManager = parts->localCacheFolderManager,
         .fileSynchronizationTimeProvider = parts->fileSynchronizationTimeProvider,
-        .downloadedFilesDataProvider = parts->downloadedFiles});
+        .downloadedFilesDataProvider = parts->downloadedFiles,
+        .dropKernelCache =
+            [owner = parts.get()](const std::string& path) {
+                // The parts outlive the refresher's listings; the cloud events are set once, before the mount.
+                if (auto events = owner->cloudEvents)
+                    events->finderUpdater()->updateFinderAtPath(path);
+            }});
     parts->listingChanges = std::make_unique<ListingChangesDelegate>(ListingChangesDelegate::Collaborators{
         .lockInfo = parts->listingLockState.get(),
         .metadataDb = parts->metadataDb.get(),
@@ -428,7 +434,7 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
             auto fuse = link->get();
             return fuse && fuse->isCacheCopyInUse(path);
         },
-        parts->profiling ? parts->profiling->downloadProfiler() : nullptr);
+        parts->profiling ? parts->profiling->downloadProfiler() : nullptr, parts->fileHandleProvider);
     if (!readPath)
         return makeUnexpected(readPath.error());
     parts->readPath = std::move(*readPath);

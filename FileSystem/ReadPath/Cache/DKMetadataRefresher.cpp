@@ -23,6 +23,10 @@ bool DKMetadataRefresher::refreshMetadataForItem(const FileSystemItem& item)
         m_collaborators.downloadedFilesDataProvider->removeDownloadedFileWithPath(path);
     }
     (void)m_collaborators.metadataDb->insertItem(item, true);
+    // The kernel keeps a file's pages from one open to the next (and the new version may keep the old
+    // size and date): they go with the old version, or a read would still answer its bytes.
+    if (m_collaborators.dropKernelCache)
+        m_collaborators.dropKernelCache(path);
     return true;
 }
 

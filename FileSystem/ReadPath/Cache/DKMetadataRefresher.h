@@ -1,7 +1,7 @@
 // Brings the metadata database up to date for files the cloud changed (a new entry id seen in a listing),
 // but only when nobody uses them: no upload in progress, not open, and released long enough ago. Then the
-// stale local copy and its downloaded-file record go, so the next read downloads the new contents. Busy
-// files are kept per folder and tried again at the folder's next listing.
+// stale local copy, its downloaded-file record and the kernel's pages of it go, so the next read downloads
+// the new contents. Busy files are kept per folder and tried again at the folder's next listing.
 #pragma once
 
 #include <filesystem>
@@ -30,6 +30,9 @@ public:
         std::shared_ptr<DKLocalCacheFolderManager> localCacheFolderManager;  // where an item's local copy is
         std::shared_ptr<DKFileSynchronizationTimeProvider> fileSynchronizationTimeProvider;
         std::shared_ptr<InMemoryDownloadedFilesDataProvider> downloadedFilesDataProvider;
+        // Drops what the kernel caches of the file (attributes and pages between opens), so that no page
+        // of the old version answers once its record is the new one; optional, must not block.
+        std::function<void(const std::string& path)> dropKernelCache;
     };
 
     explicit DKMetadataRefresher(Collaborators collaborators);

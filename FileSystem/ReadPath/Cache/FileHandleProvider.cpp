@@ -17,14 +17,33 @@ std::size_t FileHandleProvider::addFileHandleWithPath(const std::string& path, c
     return m_storage->add(OpenFileHandle{path, handleId, processName, isLockingProcess, entryId});
 }
 
+void FileHandleProvider::setLastReleaseObserver(LastReleaseObserver observer)
+{
+    MutexLock lock(m_observerMutex);
+    m_lastReleaseObserver = std::make_shared<const LastReleaseObserver>(std::move(observer));
+}
+
+void FileHandleProvider::tellIfLastRelease(const std::string& path)
+{
+    std::shared_ptr<const LastReleaseObserver> observer;
+    {
+        MutexLock lock(m_observerMutex);
+        observer = m_lastReleaseObserver;
+    }
+    if (observer && *observer && m_storage->handles(path).empty())
+        (*observer)(path);
+}
+
 void FileHandleProvider::removeFileHandleWithPath(const std::string& path, const std::string& handleId)
 {
     m_storage->remove(path, handleId);
+    tellIfLastRelease(path);
 }
 
 void FileHandleProvider::removeFileHandlesWithPath(const std::string& path)
 {
     m_storage->removeAll(path);
+    tellIfLastRelease(path);
 }
 
 void FileHandleProvider::renameFileHandlesFor(const std::string& oldPath, const std::string& newPath)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,9 +18,15 @@
 // Thread-safe: all methods (the storage locks itself). Paths compare without regard to letter case.
 class FileHandleProvider final : public OVFileHandleProvider {
 public:
+    // Told the path after the removal of its last open (the thread of that removal, no lock held).
+    using LastReleaseObserver = std::function<void(const std::string& path)>;
+
     // A new empty storage for a provider.
     static std::shared_ptr<FileHandleStorage> make();
     explicit FileHandleProvider(std::shared_ptr<FileHandleStorage> storage);
+
+    // Replaces the observer (none: empty). The observer must not block.
+    void setLastReleaseObserver(LastReleaseObserver observer);
 
     // Answers the number of opens of the path after this one.
     std::size_t addFileHandleWithPath(const std::string& path, const std::string& handleId,
@@ -40,6 +47,11 @@ public:
     std::optional<std::string> entryIdFor(const std::string& path) const;
 
 private:
+    void tellIfLastRelease(const std::string& path);
+
     // Set once in the constructor.
     const std::shared_ptr<FileHandleStorage> m_storage;
+    // Guarded by m_observerMutex (copied out before it is called).
+    Mutex m_observerMutex;
+    std::shared_ptr<const LastReleaseObserver> m_lastReleaseObserver GUARDED_BY(m_observerMutex);
 };

@@ -52,9 +52,32 @@ Status appendAll(int fd, const std::string& data)
 
 }  // namespace
 
-FileSystemMergingChunkStorageEngine::FileSystemMergingChunkStorageEngine(std::filesystem::path cachePath)
-    : m_cachePath(std::move(cachePath))
+FileSystemMergingChunkStorageEngine::FileSystemMergingChunkStorageEngine(std::filesystem::path cachePath,
+                                                                         std::shared_ptr<ChunkCacheSpace> space)
+    : m_cachePath(std::move(cachePath)), m_space(std::move(space))
 {
+}
+
+Status FileSystemMergingChunkStorageEngine::storeMakingRoom(const ChunkedDownloadInfo& info, std::uint64_t bytes,
+                                                            const std::function<Status()>& store)
+{
+    for (;;) {
+        auto stored = store();
+        if (stored || !m_space || (stored.error().code != ENOSPC && stored.error().code != EDQUOT))
+            return stored;
+        auto folder = downloadFolder(info);
+        if (!folder)
+            return stored;
+        switch (m_space->makeRoom(info, *folder, bytes)) {
+        case ChunkCacheSpace::Room::made:
+            continue;
+        case ChunkCacheSpace::Room::ownDropped:
+            m_files.clear();  // the version's folder went with everything in it
+            return stored;
+        case ChunkCacheSpace::Room::none:
+            return stored;
+        }
+    }
 }
 
 Expected<std::filesystem::path> FileSystemMergingChunkStorageEngine::downloadFolder(const ChunkedDownloadInfo& info) const
@@ -67,6 +90,12 @@ Expected<std::filesystem::path> FileSystemMergingChunkStorageEngine::downloadFol
 Status FileSystemMergingChunkStorageEngine::createChunks(const std::string& data, ChunkRange range,
                                                          const ChunkedDownloadInfo& info)
 {
+    return storeMakingRoom(info, data.size(), [&]() -> Status { return createChunksOnce(data, range, info); });
+}
+
+Status FileSystemMergingChunkStorageEngine::createChunksOnce(const std::string& data, ChunkRange range,
+                                                             const ChunkedDownloadInfo& info)
+{
     auto folder = TRY(downloadFolder(info));
     auto file = folder / (std::to_string(range.lower) + ".tmp");
     TRY(CachePaths::ensureFolder(m_cachePath, folder));
@@ -78,11 +107,19 @@ Status FileSystemMergingChunkStorageEngine::createChunks(const std::string& data
         return written;
     }
     m_files[range.lower] = file;
+    if (m_space)
+        m_space->used(info, folder);
     return {};
 }
 
 Status FileSystemMergingChunkStorageEngine::appendChunks(const std::string& data, ChunkRange, ChunkRange to,
                                                          const ChunkedDownloadInfo& info)
+{
+    return storeMakingRoom(info, data.size(), [&]() -> Status { return appendChunksOnce(data, to, info); });
+}
+
+Status FileSystemMergingChunkStorageEngine::appendChunksOnce(const std::string& data, ChunkRange to,
+                                                             const ChunkedDownloadInfo& info)
 {
     auto found = m_files.find(to.lower);
     if (found == m_files.end())
@@ -96,6 +133,8 @@ Status FileSystemMergingChunkStorageEngine::appendChunks(const std::string& data
     auto appended = appendAll(file.get(), data);
     if (!appended)
         keepFirst(file.get(), before, to.lower);
+    else if (m_space)
+        m_space->used(info, found->second.parent_path());
     return appended;
 }
 
@@ -127,11 +166,30 @@ std::optional<std::string> FileSystemMergingChunkStorageEngine::readChunks(Chunk
     ssize_t got = readAllAt(file.get(), data.data(), data.size(), static_cast<off_t>(offset));
     if (got < 0)
         return std::nullopt;
+    // Fewer bytes only where the file ends: a shorter file is not the range (it was dropped and made
+    // anew, or cut), and its bytes would shift the answer.
+    const std::int64_t wanted =
+        std::min(length, std::max<std::int64_t>(0, info.attributes.fileSize() - range.lower * info.chunkSize));
+    if (got < wanted)
+        return std::nullopt;
     data.resize(static_cast<size_t>(got));
+    if (m_space)
+        m_space->used(info, found->second.parent_path());
     return data;
 }
 
 Status FileSystemMergingChunkStorageEngine::joinChunks(ChunkRange first, ChunkRange with, const ChunkedDownloadInfo& info)
+{
+    std::uint64_t bytes = 0;
+    if (auto source = m_files.find(with.lower); source != m_files.end()) {
+        std::error_code error;
+        const auto size = std::filesystem::file_size(source->second, error);
+        bytes = error ? 0 : size;
+    }
+    return storeMakingRoom(info, bytes, [&]() -> Status { return joinChunksOnce(first, with, info); });
+}
+
+Status FileSystemMergingChunkStorageEngine::joinChunksOnce(ChunkRange first, ChunkRange with, const ChunkedDownloadInfo& info)
 {
     auto target = m_files.find(first.lower);
     auto source = m_files.find(with.lower);

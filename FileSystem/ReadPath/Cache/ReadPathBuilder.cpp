@@ -52,7 +52,8 @@ private:
 Expected<ReadPath> ReadPathBuilder::build(const std::filesystem::path& cachePath, std::shared_ptr<OVBackendService> backend,
                                           MetadataStorage& metadata, InMemoryDownloadedFilesDataProvider& downloadedFiles,
                                           FileSystemDownloadedFilesStorage::CacheCopyInUse cacheCopyInUse,
-                                          std::shared_ptr<download::MetricsAggregator> metricsAggregator)
+                                          std::shared_ptr<download::MetricsAggregator> metricsAggregator,
+                                          std::shared_ptr<FileHandleProvider> opens)
 {
     const auto downloadCache = cachePath / ".DownloadCache";
     const auto chunkCache = cachePath / ".ChunkCache";
@@ -62,8 +63,17 @@ Expected<ReadPath> ReadPathBuilder::build(const std::filesystem::path& cachePath
     ReadPath path;
     path.downloadedFilesStorage =
         std::make_shared<FileSystemDownloadedFilesStorage>(cachePath, downloadCache, metadata, std::move(cacheCopyInUse));
-    auto storageFactory = [chunkCache, logger](const download::ChunkedDownloadInfo& info) -> std::shared_ptr<download::ChunksStorage> {
-        auto engine = std::make_shared<FileSystemMergingChunkStorageEngine>(chunkCache);
+    // The register outlives the read path (it is the mount's); it is held weakly all the same.
+    std::weak_ptr<FileHandleProvider> weakOpens = opens;
+    path.chunkCacheSpace = std::make_shared<ChunkCacheSpace>(
+        chunkCache, opens ? ChunkCacheSpace::IsOpen([weakOpens](const std::string& cloudPath) {
+            auto current = weakOpens.lock();
+            return current && current->isFileOpenedWithPath(cloudPath);
+        })
+                          : ChunkCacheSpace::IsOpen());
+    auto space = path.chunkCacheSpace;
+    auto storageFactory = [chunkCache, logger, space](const download::ChunkedDownloadInfo& info) -> std::shared_ptr<download::ChunksStorage> {
+        auto engine = std::make_shared<FileSystemMergingChunkStorageEngine>(chunkCache, space);
         // Chunks an earlier run stored for this file version are taken over before the first read, by
         // their ranges: their files stay as they are and are read when a read asks for them.
         auto existing = engine->existingChunks(info);
@@ -75,6 +85,18 @@ Expected<ReadPath> ReadPathBuilder::build(const std::filesystem::path& cachePath
     path.gateway = std::make_shared<download::DownloadGateway>(
         kChunkSize, std::make_shared<FixedChunkSize>(), storageFactory, std::make_shared<BackendChunkDownloader>(backend),
         path.downloadedFilesStorage, std::move(metricsAggregator), std::make_shared<BackendFileDownloader>(backend), logger);
+    std::weak_ptr<download::DownloadGateway> weakGateway = path.gateway;
+    space->setForget([weakGateway](const std::string& cloudPath, const std::string& entryId) {
+        if (auto gateway = weakGateway.lock())
+            gateway->forgetChunks(cloudPath, entryId);
+    });
+    if (opens) {
+        std::weak_ptr<ChunkCacheSpace> weakSpace = space;
+        opens->setLastReleaseObserver([weakSpace](const std::string& cloudPath) {
+            if (auto current = weakSpace.lock())
+                current->released(cloudPath);
+        });
+    }
     std::weak_ptr<FileSystemDownloadedFilesStorage> storage = path.downloadedFilesStorage;
     path.readManager = std::make_shared<OrvaneFileReadManager>(
         path.gateway, metadata, downloadedFiles, [storage](const std::string& cloudPath) -> std::optional<std::filesystem::path> {

@@ -8,12 +8,13 @@ Expected<ReadPath> DKDownloadGatewayFactory::downloadGateway(std::shared_ptr<OVB
                                                              const std::filesystem::path& cachePath,
                                                              std::shared_ptr<Logger> logger,
                                                              FileSystemDownloadedFilesStorage::CacheCopyInUse cacheCopyInUse,
-                                                             std::shared_ptr<download::MetricsAggregator> metricsAggregator)
+                                                             std::shared_ptr<download::MetricsAggregator> metricsAggregator,
+                                                             std::shared_ptr<FileHandleProvider> opens)
 {
     if (logger)
         logger->info("Mounting drive: setting up download framework.");
     auto readPath = ReadPathBuilder::build(cachePath, std::move(backend), metadata, downloadedFiles, std::move(cacheCopyInUse),
-                                           std::move(metricsAggregator));
+                                           std::move(metricsAggregator), std::move(opens));
     if (!readPath && logger)
         logger->error("Failed to create directory for download cache", {{"error", readPath.error().message}});
     return readPath;

@@ -19,10 +19,12 @@ public:
     static constexpr std::int64_t kMinimalChunkSize = 0x10000;
 
     // backend: the daemon's backend dispatcher. metadata, downloadedFiles: outlive the result. logger: the
-    // logger of "download.log" (null: none). A cache folder that cannot be made is logged and fails.
+    // logger of "download.log" (null: none). opens: the mount's register of opens (see ReadPathBuilder).
+    // A cache folder that cannot be made is logged and fails.
     static Expected<ReadPath> downloadGateway(std::shared_ptr<OVBackendService> backend, MetadataStorage& metadata,
                                               InMemoryDownloadedFilesDataProvider& downloadedFiles,
                                               const std::filesystem::path& cachePath, std::shared_ptr<Logger> logger,
                                               FileSystemDownloadedFilesStorage::CacheCopyInUse cacheCopyInUse,
-                                              std::shared_ptr<download::MetricsAggregator> metricsAggregator = nullptr);
+                                              std::shared_ptr<download::MetricsAggregator> metricsAggregator = nullptr,
+                                              std::shared_ptr<FileHandleProvider> opens = nullptr);
 };

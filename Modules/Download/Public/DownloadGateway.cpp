@@ -77,6 +77,12 @@ void DownloadGateway::cancelDownload(const std::string& path, const std::optiona
     m_fileDownloadCoordinator->cancel(path, entryId);
 }
 
+void DownloadGateway::forgetChunks(const std::string& path, const std::string& entryId)
+{
+    m_logger->debug("Forgot chunks.", {{"path", path}, {"entryId", entryId}}, __FILE__, "forgetChunks(path:entryId:)", __LINE__);
+    m_chunkedDownloadCoordinator->invalidate(path, entryId);
+}
+
 bool DownloadGateway::isDownloadInProgress(const std::string& path, const std::optional<std::string>& entryId)
 {
     return m_fileDownloadCoordinator->isDownloadInProgress(path, entryId);

@@ -38,6 +38,9 @@ public:
     void download(const std::string& path, const std::optional<std::string>& groupId, const std::string& entryId,
                   const Attributes& attributes, std::function<void(std::uint64_t)> progress, InfoCompletion completion);
     void cancelDownload(const std::string& path, const std::optional<std::string>& entryId);
+    // Forgets what the chunk storage of the version holds (the host dropped its chunks): the next range
+    // read of it starts a new storage. Whole-file downloads go on.
+    void forgetChunks(const std::string& path, const std::string& entryId);
     bool isDownloadInProgress(const std::string& path, const std::optional<std::string>& entryId);
     bool isDownloadInProgressInDirectory(const std::string& directory);
     void moveDownload(const std::string& from, const std::string& to);

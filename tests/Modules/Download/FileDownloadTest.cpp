@@ -105,6 +105,38 @@ TEST_F(FileDownloadTest, FailedPreparationCompletesAtOnceAndFailedSaveCancelsThe
     EXPECT_EQ(logger->lines("Missing download info.").size(), 1u);
 }
 
+// A transfer whose save failed (a full disk) ends late, after the version was asked for again: its late
+// pieces and its end belong to it alone, and the new download of the version keeps its record, its
+// bytes and its one completion.
+TEST_F(FileDownloadTest, ALateEndOfAFailedTransferLeavesTheNextDownloadOfTheVersionAlone)
+{
+    storage->failSave = true;
+    Outcome failed;
+    start("/a", "e", failed);
+    downloader->transfers[0].data("old-");
+    ASSERT_TRUE(failed.result.has_value());
+    EXPECT_FALSE(failed.result->has_value());
+
+    storage->failSave = false;
+    Outcome next;
+    start("/a", "e", next);  // the version again: a new transfer from the start
+    ASSERT_EQ(downloader->transfers.size(), 2u);
+    downloader->transfers[1].data("abc");
+    // The cancelled transfer's last piece and its end arrive now.
+    downloader->transfers[0].data("stale");
+    downloader->transfers[0].completion(makeUnexpected(Error::make("net", -999, "cancelled")));
+    EXPECT_FALSE(next.result.has_value()) << "the next download was ended by the old transfer";
+    EXPECT_TRUE(coordinator->isDownloadInProgress("/a", std::string("e")));
+    EXPECT_EQ(coordinator->read("/a", "e", 0, 3), std::optional<std::string>("abc"));
+
+    downloader->transfers[1].data("def");
+    downloader->transfers[1].completion({});
+    ASSERT_TRUE(next.result.has_value());
+    ASSERT_TRUE(next.result->has_value());
+    EXPECT_EQ(storage->files[FileDownloadCoordinator::taskKey("/a", "e")], "abcdef");
+    EXPECT_EQ(storage->finals, (std::vector<bool>{false, true}));
+}
+
 TEST_F(FileDownloadTest, CancelReachesEveryVersionAndMoveRewritesPaths)
 {
     Outcome a, b, c;

@@ -65,9 +65,12 @@ std::string FileDownloadCoordinator::download(const std::string& path, const std
     ActionScope prepare(m_metricsAggregator.get(), {DownloadAction::Kind::prepare, key, path});
     auto record = std::make_shared<const DownloadInfo>(key, groupId, entryId, path, attributes);
     bool running;
+    std::uint64_t generation = 0;
     {
         MutexLock lock(m_mutex);
         running = !m_downloadTasks.try_emplace(key, record).second;
+        if (!running)
+            m_generations[key] = generation = ++m_lastGeneration;
     }
     if (running) {
         // The request still gets its completion: an error, so its caller does not wait for ever.
@@ -84,7 +87,7 @@ std::string FileDownloadCoordinator::download(const std::string& path, const std
                         kDownloadFunction, __LINE__);
         {
             MutexLock lock(m_mutex);
-            m_downloadTasks.erase(key);
+            eraseLocked(key, generation);
         }
         completion(makeUnexpected(prepared.error()));
         prepare.collect(ActionStatus::failure(prepared.error()));
@@ -95,29 +98,46 @@ std::string FileDownloadCoordinator::download(const std::string& path, const std
     std::weak_ptr<FileDownloadCoordinator> weak = shared_from_this();
     auto task = m_fileDownloader->download(
         path, entryId,
-        [weak, key, path, entryId, progress, completion](const std::string& data) {
+        [weak, key, generation, path, entryId, progress, completion](const std::string& data) {
             if (auto self = weak.lock())
-                self->handleData(key, path, entryId, data, progress, completion);
+                self->handleData(key, generation, path, entryId, data, progress, completion);
         },
-        [weak, key, path, entryId, completion](Status result) {
+        [weak, key, generation, path, entryId, completion](Status result) {
             if (auto self = weak.lock())
-                self->handleEnd(key, path, entryId, result, completion);
+                self->handleEnd(key, generation, path, entryId, result, completion);
         });
     MutexLock lock(m_mutex);
-    if (auto it = m_downloadTasks.find(key); it != m_downloadTasks.end())
-        it->second = it->second->withTask(task);
+    if (recordLocked(key, generation))
+        m_downloadTasks[key] = m_downloadTasks[key]->withTask(task);
     return key;
 }
 
-void FileDownloadCoordinator::handleData(const std::string& key, const std::string& path, const std::string& entryId,
-                                         const std::string& data, const Progress& progress, const Completion& completion)
+DownloadInfoPtr FileDownloadCoordinator::recordLocked(const std::string& key, std::uint64_t generation)
+{
+    auto it = m_downloadTasks.find(key);
+    auto current = m_generations.find(key);
+    if (it == m_downloadTasks.end() || current == m_generations.end() || current->second != generation)
+        return nullptr;
+    return it->second;
+}
+
+void FileDownloadCoordinator::eraseLocked(const std::string& key, std::uint64_t generation)
+{
+    if (!recordLocked(key, generation))
+        return;
+    m_downloadTasks.erase(key);
+    m_generations.erase(key);
+}
+
+void FileDownloadCoordinator::handleData(const std::string& key, std::uint64_t generation, const std::string& path,
+                                         const std::string& entryId, const std::string& data, const Progress& progress,
+                                         const Completion& completion)
 {
     ActionScope store(m_metricsAggregator.get(), {DownloadAction::Kind::store, key, path});
     DownloadInfoPtr record;
     {
         MutexLock lock(m_mutex);
-        if (auto it = m_downloadTasks.find(key); it != m_downloadTasks.end())
-            record = it->second;
+        record = recordLocked(key, generation);
     }
     if (!record) {
         m_logger->error("Missing download info.", {{"path", path}, {"entryId", entryId}}, __FILE__, kDownloadFunction,
@@ -135,7 +155,7 @@ void FileDownloadCoordinator::handleData(const std::string& key, const std::stri
                             kDownloadFunction, __LINE__);
         {
             MutexLock lock(m_mutex);
-            m_downloadTasks.erase(key);
+            eraseLocked(key, generation);
         }
         if (record->task())
             record->task()->cancel();
@@ -146,9 +166,9 @@ void FileDownloadCoordinator::handleData(const std::string& key, const std::stri
     DownloadInfoPtr updated;
     {
         MutexLock lock(m_mutex);
-        if (auto it = m_downloadTasks.find(key); it != m_downloadTasks.end()) {
-            updated = DownloadInfo::addingDownloadedBytes(it->second, data.size());
-            it->second = updated;
+        if (auto current = recordLocked(key, generation)) {
+            updated = DownloadInfo::addingDownloadedBytes(current, data.size());
+            m_downloadTasks[key] = updated;
         }
     }
     if (!updated) {
@@ -160,15 +180,14 @@ void FileDownloadCoordinator::handleData(const std::string& key, const std::stri
     store.collect(ActionStatus::success());
 }
 
-void FileDownloadCoordinator::handleEnd(const std::string& key, const std::string& path, const std::string& entryId,
-                                        const Status& result, const Completion& completion)
+void FileDownloadCoordinator::handleEnd(const std::string& key, std::uint64_t generation, const std::string& path,
+                                        const std::string& entryId, const Status& result, const Completion& completion)
 {
     auto* metrics = m_metricsAggregator.get();
     DownloadInfoPtr record;
     {
         MutexLock lock(m_mutex);
-        if (auto it = m_downloadTasks.find(key); it != m_downloadTasks.end())
-            record = it->second;
+        record = recordLocked(key, generation);
     }
     if (!record) {
         m_logger->error("Missing download info.", {{"path", path}, {"entryId", entryId}}, __FILE__, kDownloadFunction,
@@ -180,7 +199,7 @@ void FileDownloadCoordinator::handleEnd(const std::string& key, const std::strin
     // accepted from the completion on.
     auto removeRecord = [&] {
         MutexLock lock(m_mutex);
-        m_downloadTasks.erase(key);
+        eraseLocked(key, generation);
     };
     auto fail = [&](const Error& error) {
         removeRecord();

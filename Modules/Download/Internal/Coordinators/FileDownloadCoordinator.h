@@ -41,10 +41,15 @@ public:
 
 private:
     FileDownloadCoordinator() = default;
-    void handleData(const std::string& key, const std::string& path, const std::string& entryId, const std::string& data,
-                    const Progress& progress, const Completion& completion);
-    void handleEnd(const std::string& key, const std::string& path, const std::string& entryId, const Status& result,
-                   const Completion& completion);
+    // `generation`: the download the callback belongs to. A version downloaded again gets a new one, so the
+    // late callbacks of an ended transfer never touch the record, the storage or the caller of the next.
+    void handleData(const std::string& key, std::uint64_t generation, const std::string& path, const std::string& entryId,
+                    const std::string& data, const Progress& progress, const Completion& completion);
+    void handleEnd(const std::string& key, std::uint64_t generation, const std::string& path, const std::string& entryId,
+                   const Status& result, const Completion& completion);
+    // The key's record while it is still the download of `generation`.
+    DownloadInfoPtr recordLocked(const std::string& key, std::uint64_t generation) REQUIRES(m_mutex);
+    void eraseLocked(const std::string& key, std::uint64_t generation) REQUIRES(m_mutex);
 
     // Set once in create().
     std::shared_ptr<FileDownloader> m_fileDownloader;
@@ -54,6 +59,8 @@ private:
     // Guarded by m_mutex.
     Mutex m_mutex;
     std::map<std::string, DownloadInfoPtr> m_downloadTasks GUARDED_BY(m_mutex);
+    std::map<std::string, std::uint64_t> m_generations GUARDED_BY(m_mutex);  // of the keys in m_downloadTasks
+    std::uint64_t m_lastGeneration GUARDED_BY(m_mutex) = 0;
 };
 
 }  // namespace download

@@ -1,11 +1,15 @@
 // The chunk cache on a small disk that the test fills: a store that does not fit leaves no bytes of it
 // behind (no partial ".tmp" file, no partial append or merge), the stored ranges keep their bytes, and the
-// same units are stored once space is back.
+// same units are stored once space is back. With the cache's space keeper, a store that finds the disk
+// full first drops the chunks of files no open holds, least recently used first, and the chunks of an open
+// file that filled the disk go at its last release.
 #include <functional>
 #include <map>
 
 #include <gtest/gtest.h>
 
+#include "FileSystem/ReadPath/Cache/ChunkCacheSpace.h"
+#include "FileSystem/ReadPath/Cache/FileHandleProvider.h"
 #include "FileSystem/ReadPath/Cache/FileSystemMergingChunkStorageEngine.h"
 #include "Modules/Download/Public/Storage/MergingChunkStorage.h"
 #include "tests/support/SmallDisk.h"
@@ -15,9 +19,9 @@ namespace {
 constexpr std::int64_t kUnit = 64 * 1024;
 constexpr std::uint64_t kDisk = 4 << 20;
 
-download::ChunkedDownloadInfo info()
+download::ChunkedDownloadInfo info(const std::string& path = "/Docs/Big.bin")
 {
-    return {"run-id", "E1", "/Docs/Big.bin", kUnit, download::Attributes(256 * kUnit, {})};
+    return {"run-id", "E1", path, kUnit, download::Attributes(256 * kUnit, {})};
 }
 
 std::string units(std::int64_t lower, std::int64_t upper)
@@ -111,4 +115,98 @@ TEST_F(ChunkCacheFullDiskTest, ReadingAFileLargerThanTheFreeSpaceLeavesOnlyWhole
         expected["docs/big.bin:E1/" + std::to_string(range.lower) + ".tmp"] = static_cast<std::uintmax_t>(range.count() * kUnit);
     }
     EXPECT_EQ(files(), expected);
+}
+
+namespace {
+
+// Files of the chunk cache with their engines and one space keeper over the register of opens.
+class ChunkCacheSpaceTest : public ChunkCacheFullDiskTest {
+protected:
+    void SetUp() override
+    {
+        ChunkCacheFullDiskTest::SetUp();
+        if (IsSkipped())
+            return;
+        m_space = std::make_shared<ChunkCacheSpace>(
+            m_root, [this](const std::string& path) { return m_opens->isFileOpenedWithPath(path); });
+        m_space->setForget([this](const std::string& path, const std::string&) { m_forgotten.push_back(path); });
+        m_opens->setLastReleaseObserver([this](const std::string& path) { m_space->released(path); });
+    }
+    FileSystemMergingChunkStorageEngine& engine(const std::string& name)
+    {
+        auto& made = m_engines[name];
+        if (!made)
+            made = std::make_unique<FileSystemMergingChunkStorageEngine>(m_root, m_space);
+        return *made;
+    }
+    bool holdsChunks(const std::string& name) const
+    {
+        return std::filesystem::exists(m_root / "docs" / (name + ":E1"));
+    }
+
+    std::shared_ptr<FileHandleProvider> m_opens = std::make_shared<FileHandleProvider>(FileHandleProvider::make());
+    std::shared_ptr<ChunkCacheSpace> m_space;
+    std::map<std::string, std::unique_ptr<FileSystemMergingChunkStorageEngine>> m_engines;
+    std::vector<std::string> m_forgotten;
+};
+
+}  // namespace
+
+TEST_F(ChunkCacheSpaceTest, AFullDiskDropsTheLeastRecentlyUsedChunksThatNoOpenHolds)
+{
+    // 512 KiB each: the open file's first, then two others, the older of which is read again.
+    m_opens->addFileHandleWithPath("/Docs/open.bin", "h1", "reader", false, "E1");
+    for (const char* name : {"open.bin", "old.bin", "newer.bin"})
+        ASSERT_TRUE(engine(name).createChunks(units(0, 7), {0, 7}, info(std::string("/Docs/") + name))) << name;
+    ASSERT_EQ(engine("old.bin").readChunks({0, 7}, {0, 7}, info("/Docs/old.bin")), units(0, 7));
+    ASSERT_TRUE(m_disk->fill(4 * kUnit));
+
+    // A store of 768 KiB needs one more file's room: the least recently used unheld one goes.
+    EXPECT_TRUE(engine("read.bin").createChunks(units(0, 11), {0, 11}, info("/Docs/read.bin")));
+    EXPECT_EQ(engine("read.bin").readChunks({0, 11}, {0, 11}, info("/Docs/read.bin")), units(0, 11));
+    EXPECT_FALSE(holdsChunks("newer.bin"));
+    EXPECT_TRUE(holdsChunks("old.bin"));
+    EXPECT_TRUE(holdsChunks("open.bin"));
+    EXPECT_EQ(m_forgotten, std::vector<std::string>{"/Docs/newer.bin"});
+    // What went is read as missing (fetched again), never as other bytes.
+    EXPECT_EQ(engine("newer.bin").readChunks({0, 7}, {0, 7}, info("/Docs/newer.bin")), std::nullopt);
+
+    // A store larger than all that may go takes every unheld file and still fails; the open file keeps
+    // its chunks, and so does the one being stored while it is open.
+    m_opens->addFileHandleWithPath("/Docs/huge.bin", "h2", "reader", false, "E1");
+    ASSERT_TRUE(engine("huge.bin").createChunks(units(20, 20), {20, 20}, info("/Docs/huge.bin")));
+    EXPECT_FALSE(engine("huge.bin").createChunks(units(0, 31), {0, 31}, info("/Docs/huge.bin")));
+    EXPECT_TRUE(holdsChunks("open.bin"));
+    EXPECT_TRUE(holdsChunks("huge.bin"));
+    EXPECT_FALSE(holdsChunks("old.bin"));
+    EXPECT_FALSE(holdsChunks("read.bin"));
+    EXPECT_EQ(engine("open.bin").readChunks({0, 7}, {0, 7}, info("/Docs/open.bin")), units(0, 7));
+}
+
+TEST_F(ChunkCacheSpaceTest, TheChunksOfAFileThatFilledTheDiskGoWhenNoOpenHoldsItAnyMore)
+{
+    struct Case {
+        const char* name;
+        bool openWhileStoring;
+    };
+    for (const auto& test : {Case{"an open file, at its last release", true}, Case{"a file no open holds, at once", false}}) {
+        SCOPED_TRACE(test.name);
+        const auto path = std::string("/Docs/") + (test.openWhileStoring ? "open.bin" : "closed.bin");
+        FileSystemMergingChunkStorageEngine reader(m_root, m_space);
+        if (test.openWhileStoring)
+            m_opens->addFileHandleWithPath(path, "h1", "reader", false, "E1");
+        m_disk->free();
+        ASSERT_TRUE(m_disk->fill(12 * kUnit));
+        // The file's reads fill the disk, two units a store, until one no longer fits.
+        bool full = false;
+        for (std::int64_t lower = 0; lower < 64 && !full; lower += 2)
+            full = !reader.createChunks(units(lower, lower + 1), {lower, lower + 1}, info(path));
+        ASSERT_TRUE(full);
+        const auto name = std::filesystem::path(path).filename().string();
+        EXPECT_EQ(holdsChunks(name), test.openWhileStoring);
+        m_opens->removeFileHandleWithPath(path, "h1");
+        m_space->flush();
+        EXPECT_FALSE(holdsChunks(name));
+        EXPECT_GE(m_space->available(), static_cast<std::uint64_t>(2 * kUnit));
+    }
 }

@@ -1,0 +1,230 @@
+// Reads through a real mount of the daemon over the fake cloud: a file whose bytes changed in the cloud is
+// read in its new version once the listing shows it (no cache copy, chunk or kernel page of the old one
+// answers), a file larger than the disk of the application-support folder leaves that disk with room once
+// it is read, and names with line breaks keep the general-actions log one action a line.
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <regex>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "tests/FileSystem/Lifecycle/DaemonProcessFixture.h"
+#include "FileSystem/ReadPath/Cache/DKFileSynchronizationTimeProvider.h"
+#include "tests/support/WaitFor.h"
+
+namespace {
+
+using namespace daemonprocess;
+
+std::string patterned(size_t size, char seed)
+{
+    std::string contents(size, '\0');
+    for (size_t index = 0; index < size; ++index)
+        contents[index] = static_cast<char>(seed + (index * 31 + index / 4096) % 23);
+    return contents;
+}
+
+class MountReadsProcessTest : public DaemonProcessFixture {
+protected:
+    // The entry id the daemon's metadata database holds for the cloud path; none when it holds none.
+    std::optional<std::string> storedEntryId(const std::string& cloudPath) const
+    {
+        const auto path = metadataDatabase();
+        if (path.empty())
+            return std::nullopt;
+        auto database = SQLiteDatabase::open(path.string(), 0x1 /* read-only */);
+        if (!database)
+            return std::nullopt;
+        auto statement = (*database)->prepare("SELECT ItemID FROM FileSystemItems WHERE Path = ?");
+        if (!statement || !(*statement)->bind(std::optional<std::string>(cloudPath)))
+            return std::nullopt;
+        auto rows = (*statement)->rows<std::string>([](sqlite3_stmt* row) { return SQLiteStatement::text(row, 0).value_or(""); });
+        if (!rows || rows->empty())
+            return std::nullopt;
+        return rows->front();
+    }
+    // The drive's cache copy of a cloud path ("" while there is none).
+    std::string cacheCopy(const std::string& relative) const
+    {
+        std::error_code code;
+        for (auto& entry : fs::recursive_directory_iterator(m_base / "data", code))
+            if (entry.is_regular_file() && entry.path().string().ends_with("/" + relative) &&
+                entry.path().string().find("/.Cache/") != std::string::npos &&
+                entry.path().string().find("Cache/.") == std::string::npos)
+                return readFile(entry.path());
+        return {};
+    }
+};
+
+}  // namespace
+
+TEST_F(MountReadsProcessTest, AFileChangedInTheCloudIsReadInItsNewVersionOnceTheListingShowsIt)
+{
+    struct Case {
+        const char* file;
+        std::string before;
+        std::string after;
+        bool sameDate;  // the cloud keeps the modification date: only the version's entry id tells
+    };
+    const std::vector<Case> cases{
+        {"Docs/longer.txt", "old bytes", "new and longer bytes", false},
+        {"Docs/dated.txt", "old bytes", "NEW BYTES", false},
+        {"Docs/undated.txt", "old bytes", "NEW BYTES", true},
+        // Read in several requests: the reads after the first one too.
+        {"Docs/large.bin", patterned(600 * 1024, 'a'), patterned(600 * 1024, 'A'), true},
+    };
+    for (const auto& test : cases)
+        writeCloudFile(test.file, test.before);
+    m_cloud->rescan();
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    for (const auto& test : cases) {
+        ASSERT_EQ(readFile(mountPath() / test.file), test.before) << test.file;
+        // The finished download is the cache copy: the old version is cached in every place it can be.
+        ASSERT_TRUE(eventually([&] { return cacheCopy(test.file) == test.before; })) << test.file;
+    }
+
+    // A file released a moment ago may still be on its way to upload: its local copy stays that long
+    // whatever the cloud says. The changes come after that time, which no event tells of.
+    std::this_thread::sleep_for(DKFileSynchronizationTimeProvider::kClosedAfter + 1s);
+    for (const auto& test : cases) {
+        const auto file = m_base / "cloud" / test.file;
+        const auto date = fs::last_write_time(file);
+        writeCloudFile(test.file, test.after);
+        if (test.sameDate)
+            fs::last_write_time(file, date);
+    }
+    m_cloud->rescan();
+    // The listing shows every new version (a listing of the folder is asked for while its last one is old).
+    ASSERT_TRUE(eventually([&] {
+        (void)list(mountPath() / "Docs");
+        for (const auto& test : cases)
+            if (storedEntryId(std::string("/") + test.file) != m_cloud->entryIdOf(std::string("/") + test.file))
+                return false;
+        return true;
+    })) << linesOf(allLogs(), "Docs");
+    (void)list(mountPath() / "Docs");  // after the listing that stored them has ended
+
+    for (const auto& test : cases) {
+        const auto read = readFile(mountPath() / test.file);
+        EXPECT_EQ(read.size(), test.after.size()) << test.file;
+        EXPECT_TRUE(read == test.after) << test.file << " read " << read.substr(0, 40);
+    }
+    signalChild(SIGTERM);
+    EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
+}
+
+TEST_F(MountReadsProcessTest, NamesWithLineBreaksKeepTheGeneralActionsLogOneActionALine)
+{
+    const std::string twoLines = "two\nlines.txt";
+    writeCloudFile("Docs/" + twoLines, "from the cloud");
+    m_cloud->rescan();
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    // A name refused at creation and a cloud name opened and closed.
+    const auto forged = mountPath() / "Docs" / "evil\n2026-12-28 23:59:59:000 [Error] FORGED-LINE.txt";
+    int fd = ::open(forged.c_str(), O_CREAT | O_WRONLY, 0644);
+    if (fd >= 0)
+        ::close(fd);
+    ASSERT_TRUE(list(mountPath() / "Docs").contains(twoLines));
+    fd = ::open((mountPath() / "Docs" / twoLines).c_str(), O_RDONLY);
+    EXPECT_GE(fd, 0) << std::strerror(errno);
+    if (fd >= 0)
+        ::close(fd);
+
+    fs::path log;
+    for (auto& entry : fs::recursive_directory_iterator(m_base / "data"))
+        if (entry.path().filename() == "general_actions.log")
+            log = entry.path();
+    ASSERT_FALSE(log.empty());
+    ASSERT_TRUE(eventually([&] {
+        const auto text = readFile(log);
+        return text.find("FORGED-LINE") != std::string::npos && text.find("Open file at path /Docs/two") != std::string::npos;
+    })) << readFile(log);
+    const std::regex record(R"(^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\.\d{3} \[[A-Z]+(\|[^\]]*)?\]: .*$)");
+    std::istringstream lines(readFile(log));
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_TRUE(std::regex_match(line, record)) << line;
+        EXPECT_FALSE(line.starts_with("2026-12-28 23:59:59")) << line;
+    }
+    EXPECT_NE(readFile(log).find("evil\\n2026-12-28 23:59:59:000 [Error] FORGED-LINE.txt"), std::string::npos);
+    signalChild(SIGTERM);
+    EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
+}
+
+namespace {
+
+// The application-support folder (the daemon's databases, logs and cache folders) on a small tmpfs.
+class SmallDiskProcessTest : public MountReadsProcessTest {
+protected:
+    static constexpr std::uint64_t kDisk = 24 << 20;
+
+    void SetUp() override
+    {
+        MountReadsProcessTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        const auto options = "size=" + std::to_string(kDisk) + ",mode=0700";
+        if (::mount("tmpfs", (m_base / "data").c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0)
+            GTEST_SKIP() << "needs a tmpfs mount (root)";
+        m_smallDisk = true;
+    }
+    void TearDown() override
+    {
+        stopChild();
+        (void)StaleMountRepair::repair(mountPath());
+        if (m_smallDisk)
+            ::umount2((m_base / "data").c_str(), MNT_DETACH);
+        MountReadsProcessTest::TearDown();
+    }
+    std::uint64_t available() const
+    {
+        struct statvfs status {};
+        if (::statvfs((m_base / "data").c_str(), &status) != 0)
+            return 0;
+        return static_cast<std::uint64_t>(status.f_bavail) * status.f_frsize;
+    }
+    // Bytes of the chunk cache and the running downloads.
+    std::uint64_t downloadCaches() const
+    {
+        std::uint64_t bytes = 0;
+        std::error_code code;
+        for (auto& entry : fs::recursive_directory_iterator(m_base / "data", code)) {
+            const auto path = entry.path().string();
+            if ((path.find("/.ChunkCache/") != std::string::npos || path.find("/.DownloadCache/") != std::string::npos) &&
+                entry.is_regular_file(code))
+                bytes += entry.file_size(code);
+        }
+        return bytes;
+    }
+
+    bool m_smallDisk = false;
+};
+
+}  // namespace
+
+TEST_F(SmallDiskProcessTest, AFileLargerThanTheDiskIsReadWholeAndLeavesTheDiskWithRoom)
+{
+    const auto contents = patterned(40 << 20, 'k');
+    writeCloudFile("Docs/large.bin", contents);
+    m_cloud->rescan();
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+
+    const auto read = readFile(mountPath() / "Docs/large.bin");
+    const auto differ = std::mismatch(read.begin(), read.end(), contents.begin(), contents.end());
+    EXPECT_TRUE(read == contents) << "read " << read.size() << " bytes, the first wrong at " << (differ.first - read.begin())
+                                  << "\n" << linesOf(allLogs(), "rror");
+    // Once the last download gave up for lack of space, what the read cached leaves room on the disk.
+    ASSERT_TRUE(eventually([&] { return allLogs().find("Error downloading file") != std::string::npos; }));
+    EXPECT_TRUE(eventually([&] { return available() >= kDisk / 2; }))
+        << available() << " bytes free, " << downloadCaches() << " in the download caches";
+    EXPECT_EQ(list(mountPath() / "Docs"), (std::set<std::string>{"Sub", "a.txt", "b.txt", "large.bin"}));
+    signalChild(SIGTERM);
+    EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
+}
