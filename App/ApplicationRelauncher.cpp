@@ -2,6 +2,9 @@
 
 #include <csignal>
 #include <spawn.h>
+#include <string_view>
+
+#include "App/System/SessionPresence.h"
 
 extern char** environ;
 
@@ -44,8 +47,19 @@ bool ApplicationRelauncher::relaunch(pid_t waitFor, const std::filesystem::path&
     posix_spawnattr_setsigmask(&attributes, &noSignals);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
+    // The new process learns that it was relaunched, so it can tell whether its session is still there.
+    std::vector<std::string> environment;
+    const std::string marker = std::string(SessionPresence::kRelaunchedVariable) + "=";
+    for (char** entry = environ; entry && *entry; ++entry)
+        if (!std::string_view(*entry).starts_with(marker))
+            environment.emplace_back(*entry);
+    environment.push_back(marker + "1");
+    std::vector<char*> envp;
+    for (auto& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
     pid_t pid = 0;
-    bool started = posix_spawn(&pid, kShell, nullptr, &attributes, argv.data(), environ) == 0;
+    bool started = posix_spawn(&pid, kShell, nullptr, &attributes, argv.data(), envp.data()) == 0;
     posix_spawnattr_destroy(&attributes);
     return started;
 }

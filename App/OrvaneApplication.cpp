@@ -12,6 +12,7 @@
 namespace {
 
 constexpr long kSignalPollNanoseconds = 200'000'000;  // the watcher notices the end of run() this quickly
+constexpr int kSessionCheckPolls = 10;  // the session's display and bus are checked every 2 s
 
 sigset_t terminationSignals()
 {
@@ -47,6 +48,7 @@ OrvaneApplication::~OrvaneApplication()
 
 int OrvaneApplication::run()
 {
+    m_session = SessionPresence::capture();
     m_signalWatcher = std::thread([this] { watchSignals(); });
     DispatchQueue::main()->async([this] {
         m_delegate->applicationWillFinishLaunching();
@@ -66,9 +68,19 @@ int OrvaneApplication::run()
 void OrvaneApplication::watchSignals()
 {
     auto signals = terminationSignals();
-    while (!m_stopSignalWatcher) {
+    bool sessionEnded = false;
+    for (int poll = 1; !m_stopSignalWatcher; ++poll) {
         timespec wait{0, kSignalPollNanoseconds};
         int received = sigtimedwait(&signals, nullptr, &wait);
+        if (!sessionEnded && poll % kSessionCheckPolls == 0 && m_session && !m_session->isPresent()) {
+            // As at log-out: the windows and notifications went with the session, and nobody is left to
+            // answer them.
+            sessionEnded = true;
+            Logger::sharedLogger()->info("The desktop session ended: quitting",
+                                         {{"display", m_session->watchesDisplay()}, {"bus", m_session->watchesBus()}});
+            terminate();
+            continue;
+        }
         if (received <= 0)
             continue;
         Logger::sharedLogger()->info("Termination signal received", {{"signal", received}});

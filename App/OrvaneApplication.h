@@ -1,14 +1,17 @@
 // The application loop: runs the main queue (through the Qt event loop when a display is reachable, else
-// headless), turns SIGTERM and SIGINT into an orderly termination, and passes the launch, termination and
-// restart steps to its delegate.
+// headless), turns SIGTERM and SIGINT, and the end of the desktop session it was started in (its display or
+// session bus gone), into an orderly termination, and passes the launch, termination and restart steps to
+// its delegate.
 #pragma once
 
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "App/OrvaneApplicationDelegate.h"
+#include "App/System/SessionPresence.h"
 
 class QtEventLoop;
 
@@ -49,7 +52,8 @@ private:
     // Main queue only.
     bool m_terminating = false;
     bool m_awaitingReply = false;
-    // The signal watcher.
+    // The signal watcher: it also checks now and then that the session captured at run() is still there.
     std::atomic<bool> m_stopSignalWatcher{false};
+    std::optional<SessionPresence> m_session;
     std::thread m_signalWatcher;
 };

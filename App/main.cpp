@@ -1,6 +1,7 @@
 // OrvaneConnect: the application. The entry point only reads its arguments, checks the installation and
 // starts the application loop with its delegate.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -9,6 +10,7 @@
 #include "App/AppDelegate.h"
 #include "App/Installation/OVInstallationValidator.h"
 #include "App/OrvaneApplication.h"
+#include "App/System/SessionPresence.h"
 #include "App/URLEvents/ApplicationInstanceLock.h"
 #include "App/URLEvents/URLEventsForwarder.h"
 #include "App/URLEvents/URLEventsListener.h"
@@ -53,6 +55,17 @@ int main(int argc, char** argv)
         }
         std::fprintf(stderr, "OrvaneConnect: unknown argument: %s\n%s", argument.c_str(), kUsage);
         return 2;
+    }
+
+    // A relaunched copy starts a few seconds after the old process ended: when the session it was meant for
+    // ended meanwhile (its display or session bus gone), it does not start outside any session.
+    if (const char* relaunched = std::getenv(SessionPresence::kRelaunchedVariable)) {
+        bool marked = std::strcmp(relaunched, "1") == 0;
+        ::unsetenv(SessionPresence::kRelaunchedVariable);
+        if (marked && !SessionPresence::namedSessionReachable(SessionPresence::processEnvironment())) {
+            std::fputs("OrvaneConnect: the desktop session it was restarted for has ended\n", stderr);
+            return 0;
+        }
     }
 
     // A start that finds the application running hands its URLs over and ends. Without URLs it goes on

@@ -9,7 +9,7 @@
 #include "Platform/FileSystem/MountInfoText.h"
 #include "Platform/Process/ProcessLockFile.h"
 #include "Platform/Process/ProcessRunner.h"
-#include "Uninstaller/MimeAppsListCleaner.h"
+#include "Platform/FileSystem/MimeAppsListCleaner.h"
 #include "Uninstaller/OwnProcesses.h"
 #include "Uninstaller/SafeRemoval.h"
 #include "Uninstaller/SecretServiceItems.h"

@@ -18,16 +18,41 @@ endfunction()
 # Libraries are shared unless STATIC is asked for: every process-wide object (the main queue, the timer
 # service, the loggers and the log level) then exists once per process, however many of our libraries the
 # process loads. Shared libraries are linked with --no-undefined, so each lists every library it uses.
+# With ORVANE_SHARED_LIBRARIES (test builds) a STATIC library is built shared too: each is then linked
+# once, instead of into every test program that uses it (the programs were hundreds of megabytes each
+# under the sanitizers). Such a library may leave symbols to the libraries its users link (a static
+# library never had to list them all), so it is linked without --no-undefined.
+# CYCLE_LIBS: libraries of ours whose headers this one includes and that use it in turn (static libraries
+# may use each other both ways); linked like PUBLIC_LIBS when static, not at all when built shared (the
+# headers it includes from them must then need no symbol of theirs).
 function(orvane_add_library name)
-  cmake_parse_arguments(ARG "STATIC;SHARED" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "STATIC;SHARED" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS;CYCLE_LIBS" ${ARGN})
   set(kind SHARED)
+  set(complete ON)
   if(ARG_STATIC AND NOT ARG_SHARED)
-    set(kind STATIC)
+    if(ORVANE_SHARED_LIBRARIES)
+      set(complete OFF)
+    else()
+      set(kind STATIC)
+    endif()
   endif()
   add_library(${name} ${kind} ${ARG_SOURCES})
+  if(NOT complete)
+    # Compiled exactly as the static library is (no "<name>_EXPORTS" definition): the same objects.
+    set_target_properties(${name} PROPERTIES DEFINE_SYMBOL "")
+  endif()
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
-  if(kind STREQUAL "SHARED")
+  if(NOT complete)
+    # A static library's private libraries are linked by its users: so they are for the shared build of it.
+    foreach(library IN LISTS ARG_PRIVATE_LIBS)
+      target_link_libraries(${name} INTERFACE "$<LINK_ONLY:${library}>")
+    endforeach()
+  endif()
+  if(ARG_CYCLE_LIBS AND kind STREQUAL "STATIC")
+    target_link_libraries(${name} PUBLIC ${ARG_CYCLE_LIBS})
+  endif()
+  if(kind STREQUAL "SHARED" AND complete)
     target_link_options(${name} PRIVATE -Wl,--no-undefined)
   endif()
   orvane_set_warnings(${name})

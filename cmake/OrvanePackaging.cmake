@@ -46,12 +46,13 @@ if(TARGET OrvaneUninstallHelper)
     COMPONENT orvane)
   add_dependencies(OrvanePackageContents OrvaneUninstallHelper)
 endif()
+# The nautilus module goes once into the folder libnautilus-extension-4 names as its extension folder (an
+# absolute path: it lies outside the package's prefix), its badge emblems into the icon theme's emblems.
 if(TARGET OrvaneFinderSync)
   install(TARGETS OrvaneFinderSync LIBRARY DESTINATION "${ORVANE_NAUTILUS_EXTENSION_DIR}" COMPONENT orvane)
-  if(EXISTS "${CMAKE_SOURCE_DIR}/FinderExtension/emblems")
-    install(DIRECTORY "${CMAKE_SOURCE_DIR}/FinderExtension/emblems/"
-      DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/emblems COMPONENT orvane)
-  endif()
+  add_dependencies(OrvanePackageContents OrvaneFinderSync)
+  file(GLOB _orvane_emblems CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/FinderExtension/Icons/*.svg")
+  install(FILES ${_orvane_emblems} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/emblems COMPONENT orvane)
 endif()
 
 install(CODE "file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin\")
@@ -73,6 +74,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Orvane cloud drives: tray application, fi
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
 set(CPACK_DEB_COMPONENT_INSTALL OFF)
+# Programs and libraries go in stripped: their debug information is not shipped.
+set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION "net")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -38,8 +38,21 @@ for program in OrvaneConnect OrvaneDriveFS orvanecli OrvaneLauncherHelper; do
     status=1
   fi
 done
-if [ -e "$dir/FinderExtension" ] && find "$dir/FinderExtension" -name 'libOrvaneFinderSync.so' | grep -q .; then
-  grep -q 'libOrvaneFinderSync\.so$' <<<"$listing" || { echo "missing from $deb: the nautilus module" >&2; status=1; }
+# The nautilus module, under the name the build gives it, once, in the folder libnautilus-extension-4
+# names as its extension folder.
+module=$(find "$dir/FinderExtension" -maxdepth 1 -name '*OrvaneFinderSync*.so' -type f 2>/dev/null | head -n 1)
+if [ -n "$module" ]; then
+  extension_dir=$(sed -n 's/^ORVANE_NAUTILUS_EXTENSION_DIR:PATH=//p' "$dir/CMakeCache.txt")
+  expect "${extension_dir#/}/$(basename "$module")"
+  copies=$(grep -c "/$(basename "$module")\$" <<<"$listing" || true)
+  [ "$copies" = 1 ] || { echo "$deb holds the nautilus module $copies times" >&2; status=1; }
+  # The application's activator finds the module where the package puts it: the test tree's activator test
+  # run over the unpacked package.
+  if [ -x "$dir/tests/App/OrvaneAppTests" ]; then
+    ORVANE_UNPACKED_PACKAGE="$unpacked" "$dir/tests/App/OrvaneAppTests" \
+      --gtest_filter=PluginActivator.FindsTheModuleWhereThePackageInstallsIt --gtest_brief=1 >&2 ||
+      { echo "the application's activator does not find the packaged module" >&2; status=1; }
+  fi
 fi
 for program in OrvaneUninstaller OrvaneUninstallHelper; do
   if find "$dir" -name "$program" -type f | grep -q .; then
@@ -56,5 +69,6 @@ if awk '$1 !~ /^l/ {print $1}' <<<"$listing" | grep -q '^........w'; then
   status=1
 fi
 dpkg-deb -f "$deb" Depends | grep -q fuse3 || { echo "$deb does not depend on fuse3" >&2; status=1; }
+echo "$(basename "$deb"): $(( $(stat -c %s "$deb") / 1048576 )) MiB" >&2
 [ $status -eq 0 ] && echo "$deb"
 exit $status

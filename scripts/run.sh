@@ -156,8 +156,11 @@ trap cleanup INT TERM EXIT
 PORT_ARGS=()
 [ -s "$RUN/cloud-port" ] && PORT_ARGS=(--port "$(cat "$RUN/cloud-port")")
 [ "$appliance" = 1 ] && PORT_ARGS+=(--appliance)
+# Remote actions queued by an earlier run are not handed out again.
+echo '[]' > "$RUN/remote-actions.json"
 "$CLOUD" --root "$RUN/cloud-root" "${PORT_ARGS[@]}" --cert "$RUN/tls/cloud.pem" --key "$RUN/tls/cloud.key" --require-auth \
-  --user-password-file "$DEMO_USER:$RUN/demo-password" --demo-configuration > "$RUN/cloud.out" 2>&1 &
+  --user-password-file "$DEMO_USER:$RUN/demo-password" --demo-configuration \
+  --remote-actions-file "$RUN/remote-actions.json" > "$RUN/cloud.out" 2>&1 &
 pids+=($!)
 CLOUD_URL=
 for _ in $(seq 1 100); do
@@ -199,6 +202,18 @@ if [ ! -e "$DEFAULTS" ]; then
 </dict></plist>
 PLIST
 fi
+# The demo asks for its device's remote actions every 10 s (a user's client asks every 15 minutes), so an
+# action queued with scripts/demo-remote-action.sh is carried out at once.
+EXTERNAL="$SUPPORT/externalPreferences.plist"
+if [ ! -e "$EXTERNAL" ]; then
+  cat > "$EXTERNAL" <<'PLIST'
+<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0"><dict>
+<key>RemoteActionPollingInterval</key><real>10</real>
+</dict></plist>
+PLIST
+fi
 # The launch options (the silent start) are read from the program's own defaults.
 LAUNCH_DEFAULTS="$XDG_CONFIG_HOME/Orvane/com.orvane.OrvaneConnect.plist"
 if [ ! -e "$LAUNCH_DEFAULTS" ]; then
@@ -237,6 +252,7 @@ if ! "$CLI" drives list 2>/dev/null | grep -q "\"driveName\" : \"$DEMO_LABEL\"";
 fi
 "$CLI" drives list || true
 echo "Drive \"$DEMO_LABEL\" mounts at $HOME/Orvane/$DEMO_LABEL"
+echo "Queue a remote log pull or wipe: scripts/demo-remote-action.sh log-pull|wipe"
 echo "Use the tool with this environment: HOME=$HOME ORVANE_DATA_HOME=$ORVANE_DATA_HOME XDG_CONFIG_HOME=$XDG_CONFIG_HOME XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR $CLI"
 if [ "$file_manager" = 1 ]; then
   MOUNT="$HOME/Orvane/$DEMO_LABEL"

@@ -1,5 +1,5 @@
-// Checks at start that the file-manager extension is where nautilus loads it: the module
-// "libOrvaneFinderSync.so" in libnautilus-extension-4's extension folder (nautilus 43 loads no other
+// Checks at start that the file-manager extension is where nautilus loads it: the module the build makes
+// ("OrvaneFinderSync.so") in libnautilus-extension-4's extension folder (nautilus 43 loads no other
 // folder). The package installs the module; the application installs nothing and only logs the result.
 #pragma once
 
@@ -10,7 +10,14 @@
 // Immutable after construction. Thread-safe: all methods; the check runs on the global queue.
 class OVPluginActivator : public std::enable_shared_from_this<OVPluginActivator> {
 public:
-    static constexpr const char* kModuleName = "libOrvaneFinderSync.so";
+    // The module's file name as the build gives it (the build passes it in; nautilus modules carry no
+    // "lib" prefix).
+    static constexpr const char* kModuleName =
+#ifdef ORVANE_FINDER_MODULE_FILE_NAME
+        ORVANE_FINDER_MODULE_FILE_NAME;
+#else
+        "OrvaneFinderSync.so";
+#endif
     // Told the result on the global queue (the operation pluginActivatedWithResult).
     using Delegate = std::function<void(bool activated)>;
 

@@ -50,9 +50,11 @@ std::string BaseHotKey::displayText() const
     std::vector<std::string> parts;
     for (auto modifier : keyCombo().combination) {
         switch (modifier) {
-        case ModifierKey::command: parts.emplace_back("Command"); break;
+        // The global hot keys are grabbed with Super for Command and Alt for Option: the text names the keys a
+        // user presses here. The stored names (HotKeyModel) keep Command and Option.
+        case ModifierKey::command: parts.emplace_back("Super"); break;
         case ModifierKey::shift: parts.emplace_back("Shift(⇧)"); break;
-        case ModifierKey::option: parts.emplace_back("Option"); break;
+        case ModifierKey::option: parts.emplace_back("Alt"); break;
         case ModifierKey::control: parts.emplace_back("Control"); break;
         }
     }

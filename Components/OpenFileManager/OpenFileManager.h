@@ -2,8 +2,8 @@
 // application is the default handler of the four Office types in the user's mimeapps.list, so a
 // double-clicked document reaches it; every path is classified by its extension and dispatched to the
 // handler of its kind (Office documents to the co-editing flow, Google Workspace shortcuts to the
-// browser). Switched off, or at the end of the application, the types go back to the office program the
-// desktop names next. Logs to "double_click.log".
+// browser). Switched off, or at the end of the application, the types go back to the defaults they had
+// before (the office program the user's list named, else the desktop's own). Logs to "double_click.log".
 #pragma once
 
 #include <memory>
@@ -25,10 +25,11 @@ public:
     class DefaultsWriter {
     public:
         virtual ~DefaultsWriter() = default;
-        // Makes the desktop entry the type's default; 0 on success, else a failure code.
+        // Makes the desktop entry the type's default, ahead of the programs the user's lines of the type
+        // named, which stay behind it; 0 on success, else a failure code.
         virtual int setDefault(const std::string& mimeType, const std::string& desktopId) = 0;
-        // Removes the user's default of the type (with the type's user associations) when it names the
-        // desktop entry; anything else stays. 0 on success.
+        // Takes the desktop entry out of the type's lines (its default and its added association), which
+        // leaves them as they were before setDefault; anything else stays. 0 on success.
         virtual int removeDefault(const std::string& mimeType, const std::string& desktopId) = 0;
     };
 

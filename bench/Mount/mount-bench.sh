@@ -503,9 +503,11 @@ stats_and_uploads() {
 
 if want rclone; then
 echo "rclone: reads, stats and uploads..."
+# rclone waits as long after the last write before it uploads as the drive does (its readiness check 3 s
+# later), so the upload times compare two clients with the same settle time.
 start_rclone() {
   rclone mount :webdav: "$RCLONE_MNT" --webdav-url "$SERVE_URL" --ca-cert "$WORK/tls/cloud.pem" \
-    --vfs-cache-mode full --vfs-write-back 0s --cache-dir "$WORK/rclone-cache" > "$WORK/rclone-mount.out" 2>&1 &
+    --vfs-cache-mode full --vfs-write-back 3s --cache-dir "$WORK/rclone-cache" > "$WORK/rclone-mount.out" 2>&1 &
   RCLONE_PID=$!; pids+=("$RCLONE_PID")
   wait_until 60 "the rclone mount" exists "$RCLONE_MNT/big.bin" || { cat "$WORK/rclone-mount.out" >&2; return 1; }
 }

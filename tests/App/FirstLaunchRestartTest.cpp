@@ -1,11 +1,14 @@
 // The first launch ends in the restart that sets the application's language; a URL the program was
-// started with is passed on to the restarted program, which handles it. The relaunch itself: the program
-// and its arguments pass through unchanged (no shell reads them), and only after the old process is gone.
+// started with is passed on to the restarted program, which handles it, and the restarted program ends with
+// the session it was started in. The relaunch itself: the program and its arguments pass through unchanged
+// (no shell reads them), and only after the old process is gone.
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "App/ApplicationRelauncher.h"
+#include "App/System/SessionPresence.h"
+#include "tests/support/ChildProcesses.h"
 #include "Platform/Text/Base64.h"
 #include "tests/EndToEnd/support/OrvaneConnectWorld.h"
 #include "tests/support/WaitFor.h"
@@ -130,4 +133,79 @@ TEST(FirstLaunchRestart, AURLOfTheFirstLaunchIsHandledByTheRestartedApplication)
     EXPECT_EQ(::kill(running[0], 0), 0) << "the restarted application ended";
     ASSERT_EQ(::kill(running[0], SIGTERM), 0);
     EXPECT_TRUE(waitUntilGone(running[0], kProcessTimeout));
+}
+
+// A session bus of the test's own: a dbus-daemon on a socket in the given folder.
+class PrivateSessionBus {
+public:
+    explicit PrivateSessionBus(const std::filesystem::path& folder)
+        : m_socket(folder / "bus"),
+          m_daemon("/usr/bin/dbus-daemon", {"--session", "--nofork", "--nopidfile", "--address=unix:path=" + m_socket.string()})
+    {
+    }
+    std::string address() const { return "unix:path=" + m_socket.string(); }
+    bool waitUntilReady() const
+    {
+        return waitFor([&] { return SessionPresence::isBusReachable(address()); }, std::chrono::seconds(10));
+    }
+    void stop() { m_daemon.killGroup(); }
+
+private:
+    std::filesystem::path m_socket;
+    ChildProcess m_daemon;
+};
+
+TEST(SessionPresence, ABusIsReachableOnlyWhileItsSocketAcceptsConnections)
+{
+    TemporaryFolder folder("orvane-session");
+    PrivateSessionBus bus(folder.path());
+    ASSERT_TRUE(bus.waitUntilReady());
+    struct Case {
+        std::string address;
+        bool reachable;
+    };
+    const Case cases[] = {
+        {bus.address(), true},
+        {bus.address() + ",guid=0123", true},
+        {"unix:path=" + (folder.path() / "missing").string(), false},
+        {"unix:abstract=orvane-test-no-such-bus-" + std::to_string(::getpid()), false},
+        {"tcp:host=127.0.0.1,port=9", true},  // not a kind that can be checked this way
+    };
+    for (const auto& testCase : cases)
+        EXPECT_EQ(SessionPresence::isBusReachable(testCase.address), testCase.reachable) << testCase.address;
+
+    auto presence = SessionPresence::capture({{"DBUS_SESSION_BUS_ADDRESS", bus.address()}, {"QT_QPA_PLATFORM", "offscreen"}});
+    EXPECT_TRUE(presence.watchesBus());
+    EXPECT_FALSE(presence.watchesDisplay()) << "an offscreen run has no display to lose";
+    EXPECT_TRUE(presence.isPresent());
+    EXPECT_FALSE(SessionPresence::namedSessionReachable({{"DISPLAY", ":93"}})) << "an X server nobody runs";
+    bus.stop();
+    EXPECT_TRUE(waitFor([&] { return !presence.isPresent(); }, std::chrono::seconds(10)));
+    EXPECT_FALSE(SessionPresence::namedSessionReachable({{"DBUS_SESSION_BUS_ADDRESS", bus.address()}}));
+}
+
+// The restart of the first launch runs detached: when the session bus it was started with goes away (the
+// user logged out), the restarted application quits as at log-out instead of running on outside any session.
+TEST(FirstLaunchRestart, TheRestartedApplicationEndsWithTheSessionItWasStartedIn)
+{
+    OrvaneConnectWorld world;
+    PrivateSessionBus bus(world.root());
+    ASSERT_TRUE(bus.waitUntilReady());
+    world.setEnvironment("DBUS_SESSION_BUS_ADDRESS", bus.address());
+    RelaunchedPrograms relaunched(ORVANE_CONNECT_PATH, "ORVANE_DATA_HOME=" + (world.root() / "data").string());
+    ASSERT_TRUE(world.application.start(ORVANE_CONNECT_PATH, {}, world.environment(), world.root() / "application.txt"));
+    auto status = world.application.waitForExit(kProcessTimeout);
+    ASSERT_TRUE(status) << "the first launch did not end" << world.applicationOutput();
+    std::vector<pid_t> running;
+    ASSERT_TRUE(waitFor([&] { return (running = relaunched.running()).size() == 1; }, kProcessTimeout))
+        << "the restarted application is not running" << world.applicationOutput();
+    // Running, and still running a moment later while its session lasts.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    ASSERT_EQ(::kill(running[0], 0), 0) << "the restarted application ended while its session lasted";
+
+    bus.stop();
+    EXPECT_TRUE(waitUntilGone(running[0], std::chrono::seconds(30))) << "the restarted application outlived its session";
+    auto applicationLog = findFile(world.root(), "orvane_connect_ui.log");
+    ASSERT_TRUE(applicationLog);
+    EXPECT_NE(readAll(*applicationLog).find("The desktop session ended: quitting"), std::string::npos);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <sys/stat.h>
 
@@ -186,5 +187,19 @@ TEST(PluginActivator, FindsTheModuleOnlyAsAFileInTheExtensionFolderAndTellsItsDe
         ASSERT_TRUE(waitFor([&] { return answer != -1; }));
         EXPECT_EQ(answer == 1, testCase.activated);
     }
-    EXPECT_EQ(OVPluginActivator::create()->finderExtensionBinaryPath().filename(), OVPluginActivator::kModuleName);
+}
+
+// Run by the package check (scripts/check-package.sh) with ORVANE_UNPACKED_PACKAGE naming the package this
+// tree built, unpacked: the activator, as the application builds it, finds the module the package installs.
+TEST(PluginActivator, FindsTheModuleWhereThePackageInstallsIt)
+{
+    const char* unpacked = std::getenv("ORVANE_UNPACKED_PACKAGE");
+    if (!unpacked || !*unpacked)
+        GTEST_SKIP() << "run by the package check over an unpacked package";
+    auto folder = std::filesystem::path(unpacked) / OVPluginActivator::defaultExtensionFolder().relative_path();
+    std::atomic<int> answer{-1};
+    auto activator = OVPluginActivator::create([&](bool activated) { answer = activated ? 1 : 0; }, folder);
+    EXPECT_TRUE(activator->activateFinderExtension());
+    ASSERT_TRUE(waitFor([&] { return answer != -1; }));
+    EXPECT_EQ(answer, 1) << activator->finderExtensionBinaryPath() << " is not in the package";
 }

@@ -8,7 +8,7 @@
 
 #include "Components/LanguageSettings/UninstallerStrings.h"
 #include "Platform/PropertyList/PropertyList.h"
-#include "Uninstaller/MimeAppsListCleaner.h"
+#include "Platform/FileSystem/MimeAppsListCleaner.h"
 #include "Uninstaller/OVUninstallerLocalizationLoader.h"
 #include "Uninstaller/PackageRemoval.h"
 #include "Uninstaller/SafeRemoval.h"

@@ -115,7 +115,7 @@ std::optional<nlohmann::json> LockingService::didReceiveCall(const std::string& 
         return apply.operator()<IPCRequests::DidStoreLockStatus>(
             [](Synchronization& storage, const IPCRequests::DidStoreLockStatus& report) {
                 storage.storeLockStatus(report.status, report.path, report.policy);
-                Logger::sharedLogger()->info("Mirrored a daemon's lock status",
+                Logger::sharedLogger()->debug("Mirrored a daemon's lock status",
                                              {{"drive", report.driveId},
                                               {"path", report.path},
                                               {"state", report.status.isLocked() ? "locked" : "unlocked"},

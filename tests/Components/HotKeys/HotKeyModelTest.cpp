@@ -82,9 +82,9 @@ TEST(HotKeyModel, TextForms)
         std::string display;
     };
     for (const auto& row : std::vector<Case>{
-             {{command, shift}, KeyCode::SPACE, {"Command", "Shift", "SPACE"}, "Command+Shift+Space", "Command+Shift(⇧)+Space"},
-             {{command, shift}, KeyCode::F, {"Command", "Shift", "F"}, "Command+Shift+F", "Command+Shift(⇧)+F"},
-             {{control, option}, KeyCode::K, {"Control", "Option", "K"}, "Control+Option+K", "Control+Option+K"}}) {
+             {{command, shift}, KeyCode::SPACE, {"Command", "Shift", "SPACE"}, "Command+Shift+Space", "Super+Shift(⇧)+Space"},
+             {{command, shift}, KeyCode::F, {"Command", "Shift", "F"}, "Command+Shift+F", "Super+Shift(⇧)+F"},
+             {{control, option}, KeyCode::K, {"Control", "Option", "K"}, "Control+Option+K", "Control+Alt+K"}}) {
         BaseHotKey hotKey(0, "openSearch", std::make_shared<const KeyCombo>(KeyCombo{row.modifiers}), row.key, nullptr);
         EXPECT_EQ(hotKey.keyList(), row.keyList);
         EXPECT_EQ(hotKey.shortcutText(), row.shortcut);

@@ -154,7 +154,7 @@ TEST_F(HotKeysEventManagerTest, EnableAndDisableByName)
     EXPECT_EQ(status(), "Command+Shift+Space disabled");
     EXPECT_EQ(message(manager->enable("openSearch")), "ok");
     EXPECT_EQ(status(), "Command+Shift+Space enabled");
-    EXPECT_EQ(HotKeysDescriptionProvider(manager).openSearchShortcutDescription(), "Command+Shift(⇧)+Space");
+    EXPECT_EQ(HotKeysDescriptionProvider(manager).openSearchShortcutDescription(), "Super+Shift(⇧)+Space");
     EXPECT_TRUE(registrar->press(kSuperShift, kSpace));
     EXPECT_EQ(presses, 1);
     EXPECT_TRUE(defaults->objectForKey(HotKeysSettings::kDisabledShortcutsKey).empty());

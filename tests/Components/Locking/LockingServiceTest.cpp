@@ -15,6 +15,8 @@
 #include "Services/DrivesService/DrivesServiceEvents.h"
 #include "tests/Services/DrivesService/DrivesIPCTestSupport.h"
 #include "tests/support/FakeCloud/FakeCloud.h"
+#include "tests/support/RecordingLogBackend.h"
+#include "Common/Logger/Logger.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/support/WaitFor.h"
 
@@ -168,6 +170,27 @@ TEST_F(LockingServiceTest, TheDaemonsReportsAnswerWhoHoldsADocument)
     m_forwarder->didClearRemoteLockStatuses();
     ASSERT_TRUE(waitFor([&] { return *m_replies == 3; }));
     EXPECT_EQ(ownerIdOf("/Shared/Plan.docx"), "7");
+}
+
+// A walk of a folder tree reports every file's status: the application's log keeps no line per file at the
+// levels a user's log records (tens of thousands of lines per walk of a large tree).
+TEST_F(LockingServiceTest, AWalksStatusReportsLeaveNoLinePerFileInTheLog)
+{
+    ASSERT_TRUE(mount());
+    auto recording = std::make_shared<RecordingLogBackend>();
+    Logger::sharedLogger()->updateBackends({recording});
+    constexpr int kFiles = 40;
+    for (int index = 0; index < kFiles; ++index) {
+        auto path = "/Shared/walk-" + std::to_string(index) + ".txt";
+        m_forwarder->didStoreLockStatus(FileLockStatus::unlocked(), path, FileLocksStoragePolicy::accept(),
+                                        std::chrono::system_clock::now());
+    }
+    ASSERT_TRUE(waitFor([&] { return *m_replies == kFiles; }));
+    Logger::sharedLogger()->flush();
+    Logger::sharedLogger()->updateBackends({});
+    for (const auto& record : recording->records())
+        EXPECT_FALSE(record.level <= static_cast<int>(LoggingLevel::info) && record.params.dump().find("/Shared/walk-") != std::string::npos)
+            << record.message << " " << record.params.dump();
 }
 
 TEST_F(LockingServiceTest, CallsAreAnsweredEmptyOrRefusedWithoutStoring)

@@ -6,11 +6,14 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <sstream>
 
 #include "Components/OpenFileManager/Handlers/OfficeFileHandler.h"
 #include "Components/OpenFileManager/OpenFileManager.h"
 #include "Platform/Dispatch/MainQueue.h"
 #include "Platform/FileSystem/AtomicFile.h"
+#include "Platform/FileSystem/MimeAppsListCleaner.h"
 #include "UI/Collaboration/CollaborationNotificationCenter.h"
 #include "tests/Components/OpenFileManager/OpenFileFakes.h"
 #include "tests/support/RecordingLogBackend.h"
@@ -141,4 +144,80 @@ TEST_F(DesktopHome, APlainLockOfAnotherUserPostsTheNotificationAndTheOfficeProgr
         return readWholeFile(control() / "holding").value_or("").find(loose) != std::string::npos;
     }, 10s));
     EXPECT_EQ(posted.size(), 1u);
+}
+
+namespace {
+
+// The associations a mimeapps.list holds: section, type and the entries in order (the file's spacing and
+// trailing separators aside).
+std::map<std::pair<std::string, std::string>, std::vector<std::string>> associations(const std::string& list)
+{
+    std::map<std::pair<std::string, std::string>, std::vector<std::string>> result;
+    std::string section;
+    std::istringstream lines(list);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with('[')) {
+            section = line;
+            continue;
+        }
+        auto equals = line.find('=');
+        if (line.empty() || line.starts_with('#') || equals == std::string::npos)
+            continue;
+        std::vector<std::string> entries;
+        std::istringstream values(line.substr(equals + 1));
+        for (std::string entry; std::getline(values, entry, ';');)
+            if (!entry.empty())
+                entries.push_back(entry);
+        result[{section, line.substr(0, equals)}] = entries;
+    }
+    return result;
+}
+
+}  // namespace
+
+// Taking the Office types over and handing them back, or taking them over and being uninstalled (the
+// application ended without its hand-back), leaves the user's defaults as they were: the office program
+// the user's list named, the other programs' lines, and with no line of the user's none at all (not one
+// written for whichever program the desktop names next).
+TEST_F(DesktopHome, HandingBackOrUninstallingLeavesTheUsersDefaultsAsTheyWere)
+{
+    const std::string withDefaults = "# the user's own\n[Default Applications]\n" + std::string(standin::kOfficeTypeList[0]) + "=" +
+                                     standin::kOfficeEntry + "\nx-scheme-handler/https=" + standin::kBrowserEntry +
+                                     "\n\n[Added Associations]\n" + standin::kOfficeTypeList[1] + "=" + standin::kOfficeEntry + ";\n";
+    struct Case {
+        const char* name;
+        std::optional<std::string> list;  // none: the home has no mimeapps.list
+        bool uninstalled;                 // the uninstaller's clean-up instead of the hand-back
+    };
+    const Case cases[] = {
+        {"the user's defaults, handed back", withDefaults, false},
+        {"the user's defaults, uninstalled", withDefaults, true},
+        {"no list, handed back", std::nullopt, false},
+        {"no list, uninstalled", std::nullopt, true},
+    };
+    auto settings = std::make_shared<MemorySettings>();
+    settings->doubleClick = true;
+    auto applications = std::make_shared<ApplicationsProvider>(kOwnEntry);
+    OpenFileManager manager(settings, applications, nullptr);
+    const auto original = readWholeFile(mimeApps()).value_or("");
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        std::filesystem::remove(mimeApps());
+        if (testCase.list) {
+            ASSERT_TRUE(writeFileAtomically(mimeApps(), *testCase.list));
+        }
+        manager.registerApplicationsIfEnabled();
+        for (const char* type : standin::kOfficeTypeList)
+            EXPECT_EQ(defaultOf(type), kOwnEntry) << type;
+        if (testCase.uninstalled) {
+            auto text = readWholeFile(mimeApps()).value_or("");
+            ASSERT_TRUE(writeFileAtomically(mimeApps(), MimeAppsListCleaner::withoutEntry(text, kOwnEntry)));
+        } else {
+            manager.unregisterApplications();
+        }
+        auto after = readWholeFile(mimeApps()).value_or("");
+        EXPECT_EQ(associations(after), associations(testCase.list.value_or(""))) << after;
+        EXPECT_EQ(after.find(kOwnEntry), std::string::npos) << after;
+    }
+    ASSERT_TRUE(writeFileAtomically(mimeApps(), original));
 }

@@ -123,7 +123,9 @@ TEST(RefreshNotifier, CallsLiveBlocksOnceAndToleratesChangesFromInsideABlockAndO
     EXPECT_EQ(second, 2);
     EXPECT_EQ(first, firstAfterRound) << "an unregistered block is not called again";
 
-    // Notifications from several threads while tokens come and go.
+    // Notifications from several threads while tokens come and go. The block above touches the test's own
+    // state without a lock: it goes first, so the threads race only inside the notifier.
+    secondToken.reset();
     std::atomic<int> calls = 0;
     auto counting = notifier->registerBlock([&] { ++calls; });
     std::vector<std::thread> threads;

@@ -236,8 +236,13 @@ std::expected<std::unique_ptr<FakeCloud>, std::string> FakeCloud::start(Options 
                 sent = std::to_string(total);
             }
             std::string range = request.get_header_value("Range");
+            // A body read while it arrived (the chunks of a chunked upload) is not kept in the request: its
+            // length is what the request announced.
+            std::string received = std::to_string(request.body.size());
+            if (request.body.empty() && request.has_header("Content-Length"))
+                received = request.get_header_value("Content-Length");
             std::string line = request.method + "\t" + request.path + "\t" + (range.empty() ? "-" : range) + "\t" +
-                               std::to_string(request.body.size()) + "\t" + std::to_string(response.status) + "\t" +
+                               received + "\t" + std::to_string(response.status) + "\t" +
                                sent + "\n";
             // One write per line: lines from concurrent requests do not interleave.
             [[maybe_unused]] ssize_t written = ::write(*descriptor, line.data(), line.size());

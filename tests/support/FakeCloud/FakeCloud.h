@@ -174,7 +174,9 @@ public:
     // Devices registered through the track-device request, by id.
     std::map<std::string, nlohmann::json> trackedDevices() const;
     // Remote actions handed out for a device by the remote-actions request: an array is served as
-    // {"payload": actions}, any other value as the whole reply.
+    // {"payload": actions}, any other value as the whole reply. kAnyDevice's actions go to every device that
+    // has none of its own, each entry's deviceAction.deviceId set to the asking device.
+    static constexpr const char* kAnyDevice = "*";
     void setRemoteActions(const std::string& deviceId, nlohmann::json actions);
     // Analytics batches accepted by the two analytics endpoints (FakeCloudRoutesAnalytics.cpp), in order.
     struct AnalyticsBatch {

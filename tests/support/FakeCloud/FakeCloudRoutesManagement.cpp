@@ -44,7 +44,15 @@ bool FakeCloud::State::handleManagement(const std::string& method, const std::st
         if (method == "GET" && !match[2].matched) {
             std::lock_guard lock(mutex);
             auto found = remoteActions.find(match[1].str());
-            nlohmann::json actions = found == remoteActions.end() ? nlohmann::json::array() : found->second;
+            nlohmann::json actions = nlohmann::json::array();
+            if (found != remoteActions.end()) {
+                actions = found->second;
+            } else if (auto any = remoteActions.find(FakeCloud::kAnyDevice); any != remoteActions.end() && any->second.is_array()) {
+                actions = any->second;
+                for (auto& action : actions)
+                    if (action.is_object() && action.contains("deviceAction") && action["deviceAction"].is_object())
+                        action["deviceAction"]["deviceId"] = match[1].str();
+            }
             // An array is the device's entries; any other value is sent as the whole reply (malformed replies).
             send(actions.is_array() ? nlohmann::json{{"payload", actions}} : actions);
             return true;

@@ -2,11 +2,16 @@
 //   FakeCloudServer --root DIR [--port N] [--cert FILE --key FILE] [--user NAME:PASSWORD]
 //                   [--user-password-file NAME:FILE] [--require-auth] [--request-log FILE]
 //                   [--folder-permission PATH=TEXT]... [--demo-configuration] [--appliance]
+//                   [--remote-actions-file FILE]
 // --request-log appends a line per answered request to FILE (method, path, range, bytes each way).
 // --folder-permission sets the permission text of one folder (every other folder is "RWD").
 // --demo-configuration serves a cloud configuration with the eight required keys and cloud events on.
 // --appliance also runs an on-premises appliance over the same tree and prints its URL on a second line
 // ("appliance: URL"); the cloud's discovery lists it. SIGUSR1 stops it, or starts it again on its port.
+// With --demo-configuration the configuration then lets drives discover and use it.
+// --remote-actions-file names a file of remote actions (a JSON array of device-action entries) that every
+// device is handed when it asks for its actions; the file is read again whenever it changes, so a person
+// can queue a remote wipe or log pull against a running client (scripts/demo-remote-action.sh writes it).
 // Files and folders put into, changed in or removed from DIR while it runs show in the service (and as
 // events on its event socket), so a person can drop a file in and see it in the drive.
 // --user-password-file takes the password from the first line of FILE, so it never shows in the process
@@ -16,7 +21,9 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <iostream>
 #include <string>
 
@@ -25,6 +32,25 @@
 namespace {
 volatile std::sig_atomic_t stopRequested = 0;
 void onSignal(int) { stopRequested = 1; }
+
+// Hands every device the actions of the file when it changed since the last read; a file that does not
+// parse as an array is reported and leaves the actions as they were.
+void readRemoteActions(fakecloud::FakeCloud& cloud, const std::string& file, std::optional<std::filesystem::file_time_type>& changed)
+{
+    std::error_code error;
+    auto time = std::filesystem::last_write_time(file, error);
+    if (error || time == changed)
+        return;
+    changed = time;
+    std::ifstream stream(file);
+    auto actions = nlohmann::json::parse(stream, nullptr, false);
+    if (!actions.is_array()) {
+        std::cerr << file << ": not a JSON array of remote actions\n";
+        return;
+    }
+    cloud.setRemoteActions(fakecloud::FakeCloud::kAnyDevice, actions);
+    std::cerr << "remote actions: " << actions.size() << " queued from " << file << "\n";
+}
 }
 
 int main(int argc, char** argv)
@@ -38,6 +64,7 @@ int main(int argc, char** argv)
     std::vector<std::pair<std::string, std::string>> users;
     bool demoConfiguration = false;
     bool appliance = false;
+    std::string remoteActionsFile;
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];
         auto next = [&]() -> std::string {
@@ -59,6 +86,8 @@ int main(int argc, char** argv)
             options.requestLogFile = next();
         else if (argument == "--appliance")
             appliance = true;
+        else if (argument == "--remote-actions-file")
+            remoteActionsFile = next();
         else if (argument == "--require-auth")
             options.requireAuthorization = true;
         else if (argument == "--demo-configuration")
@@ -93,7 +122,7 @@ int main(int argc, char** argv)
             users.emplace_back(value.substr(0, colon), password);
         } else {
             std::cerr << "usage: FakeCloudServer --root DIR [--port N] [--cert FILE --key FILE] [--user NAME:PASSWORD] "
-                         "[--user-password-file NAME:FILE] [--require-auth] [--request-log FILE] [--folder-permission PATH=TEXT] [--demo-configuration] [--appliance]\n";
+                         "[--user-password-file NAME:FILE] [--require-auth] [--request-log FILE] [--folder-permission PATH=TEXT] [--demo-configuration] [--appliance] [--remote-actions-file FILE]\n";
             return 2;
         }
     }
@@ -112,8 +141,13 @@ int main(int argc, char** argv)
         std::cerr << cloud.error() << "\n";
         return 1;
     }
-    if (demoConfiguration)
-        (*cloud)->setCloudConfiguration(fakecloud::FakeCloud::demoCloudConfiguration());
+    if (demoConfiguration) {
+        auto configuration = fakecloud::FakeCloud::demoCloudConfiguration();
+        // The appliance serves the account's folders only when the configuration lets drives discover it.
+        if (appliance)
+            configuration["canStashlinkBeSourceForZd"] = true;
+        (*cloud)->setCloudConfiguration(configuration);
+    }
     long userId = 1;
     for (const auto& [name, password] : users)
         (*cloud)->addUser(name, password, userId++);
@@ -127,7 +161,10 @@ int main(int argc, char** argv)
         }
         std::cout << "appliance: " << (*cloud)->applianceURL() << std::endl;
     }
+    std::optional<std::filesystem::file_time_type> actionsChanged;
     while (!stopRequested) {
+        if (!remoteActionsFile.empty())
+            readRemoteActions(**cloud, remoteActionsFile, actionsChanged);
         timespec wait{0, 200'000'000};
         if (sigtimedwait(&toggle, nullptr, &wait) == SIGUSR1 && appliance && !stopRequested) {
             if ((*cloud)->isApplianceRunning()) {
