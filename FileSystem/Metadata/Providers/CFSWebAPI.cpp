@@ -4,6 +4,9 @@
 
 #include "Common/CloudPath/CloudPath.h"
 #include "Common/Logger/DKLogger.h"
+#include "Common/Unicode/Unicode.h"
+#include "FileSystem/Metadata/Providers/StorageCallDeadline.h"
+#include "Modules/Networking/APIClient/BackendService/BackendError.h"
 #include "Modules/Networking/APIClient/BackendService/Requests/FileSystemRequests.h"
 #include "Modules/Networking/URLLoading/URLSessionTask.h"
 
@@ -33,10 +36,35 @@ CFSWebAPI::CFSWebAPI(std::shared_ptr<OVBackendService> backend, std::function<vo
 {
 }
 
-CFSWebAPIResponse CFSWebAPI::syncMetadata(RequestPtr request, bool cancelable)
+bool CFSWebAPI::isStalledFolder(const std::vector<std::string>& folders)
 {
-    if (auto* base = dynamic_cast<BaseRequest*>(request.get()); base && m_requestTimeout)
-        base->setTimeout(*m_requestTimeout);
+    const auto now = StorageCallDeadline::Clock::now();
+    MutexLock lock(m_mutex);
+    std::erase_if(m_stalledFolders, [&](const auto& entry) { return entry.second <= now; });
+    for (const auto& folder : folders)
+        if (m_stalledFolders.contains(Unicode::lowercased(folder)))
+            return true;
+    return false;
+}
+
+CFSWebAPIResponse CFSWebAPI::syncMetadata(RequestPtr request, bool cancelable, const std::vector<std::string>& folders)
+{
+    // The file-system call that sends it shares one time-out among its requests and asks nothing more
+    // once one went unanswered: the kernel waits for the call.
+    auto timeout = StorageCallDeadline::timeoutForNextRequest(m_requestTimeout.value_or(request->timeout()));
+    // A folder whose request just timed out is not asked about by the file-system calls queued behind the
+    // one that waited (the kernel holds the folder's lock): each would wait the whole time-out again.
+    if (StorageCallDeadline::isInCall() && isStalledFolder(folders))
+        timeout.reset();
+    if (!timeout) {
+        DKLogDebug("API Call: not sent, the file-system call's time for the service is up",
+                   (nlohmann::json{{"endpoint", request->endpoint()}}));
+        return {std::nullopt,
+                Error::make(OVBackendError::domain, OVBackendError::timedOut, "The service did not answer in time"),
+                nullptr};
+    }
+    if (auto* base = dynamic_cast<BaseRequest*>(request.get()); base && *timeout != request->timeout())
+        base->setTimeout(*timeout);
     auto promise = std::make_shared<std::promise<CFSWebAPIResponse>>();
     auto answered = promise->get_future();
     auto task = m_backend->metadata(
@@ -56,6 +84,19 @@ CFSWebAPIResponse CFSWebAPI::syncMetadata(RequestPtr request, bool cancelable)
         MutexLock lock(m_mutex);
         m_cancelableListingTasks.erase(identifier);
     }
+    if (response.error && response.statusCode() == 0) {
+        StorageCallDeadline::requestWentUnanswered();
+        // Only a file-system call's time-out counts: a request left alone in the background (a batched
+        // delete, a refresh) may wait on its own without holding any folder.
+        if (StorageCallDeadline::isInCall() && response.error->code == OVBackendError::timedOut) {
+            DKLogWarning("API Call: the service let a request time out",
+                         (nlohmann::json{{"endpoint", request->endpoint()}}));
+            const auto until = StorageCallDeadline::Clock::now() + kStalledFolderRetryAfter;
+            MutexLock lock(m_mutex);
+            for (const auto& folder : folders)
+                m_stalledFolders.insert_or_assign(Unicode::lowercased(folder), until);
+        }
+    }
     return response;
 }
 
@@ -64,7 +105,7 @@ std::optional<CFSWebAPIResponse> CFSWebAPI::listFolder(const std::string& path, 
 {
     std::optional<std::string> sent = eTag && !eTag->empty() ? eTag : std::nullopt;
     DKLogDebug("API Call: loading listing", (nlohmann::json{{"path", path}, {"etag", sent.value_or("")}}));
-    auto response = syncMetadata(std::make_shared<FolderListingRequest>(path, false, true, true, sent), true);
+    auto response = syncMetadata(std::make_shared<FolderListingRequest>(path, false, true, true, sent), true, {path});
     DKLogDebug("API Call: listing call finished", (nlohmann::json{{"error", response.error ? response.error->message : ""}, {"path", path},
                {"statusCode", std::to_string(response.statusCode())}}));
     switch (response.statusCode()) {
@@ -106,7 +147,7 @@ std::optional<CFSWebAPIResponse> CFSWebAPI::listFolder(const std::string& path, 
 std::optional<nlohmann::json> CFSWebAPI::checkIfAuthorized(const std::string&, const std::string& path,
                                                            bool& itemExists, std::optional<Error>& error)
 {
-    auto response = syncMetadata(std::make_shared<AuthorizationRequest>(path));
+    auto response = syncMetadata(std::make_shared<AuthorizationRequest>(path), false, {path});
     itemExists = response.statusCode() != 404;
     if (response.error)
         error = response.error;
@@ -116,7 +157,8 @@ std::optional<nlohmann::json> CFSWebAPI::checkIfAuthorized(const std::string&, c
 bool CFSWebAPI::moveItemAtPath(const std::string& source, const std::string& destination, std::optional<Error>& error)
 {
     DKLogDebug("API Call: move item", (nlohmann::json{{"path", source}, {"destination", destination}}));
-    auto response = syncMetadata(std::make_shared<MoveItemRequest>(source, destination));
+    auto response = syncMetadata(std::make_shared<MoveItemRequest>(source, destination), false,
+                                 {CloudPath::parent(source), CloudPath::parent(destination)});
     if (!response.success()) {
         if (response.statusCode() == 401) {
             DKLogError("[API] moveItem: authentication error", (nlohmann::json{{"statusCode", response.statusCode()}, {"sourcePath", source}, {"destinationPath", destination}}));
@@ -151,7 +193,7 @@ bool CFSWebAPI::moveItemAtPath(const std::string& source, const std::string& des
 CFSWebAPIResponse CFSWebAPI::deleteItemAtPath(const std::string& path)
 {
     DKLogDebug("[API] Delete", (nlohmann::json{{"path", path}}));
-    auto response = syncMetadata(std::make_shared<DeleteItemRequest>(path));
+    auto response = syncMetadata(std::make_shared<DeleteItemRequest>(path), false, {CloudPath::parent(path)});
     if (response.error && response.statusCode() == 401 && m_rejectAuthentication)
         m_rejectAuthentication();
     return response;
@@ -159,7 +201,7 @@ CFSWebAPIResponse CFSWebAPI::deleteItemAtPath(const std::string& path)
 
 CFSWebAPIResponse CFSWebAPI::createFolderAtPath(const std::string& path)
 {
-    auto response = syncMetadata(std::make_shared<CreateFolderRequest>(path));
+    auto response = syncMetadata(std::make_shared<CreateFolderRequest>(path), false, {CloudPath::parent(path)});
     if (response.statusCode() == 401 && m_rejectAuthentication)
         m_rejectAuthentication();
     return response;

@@ -1,6 +1,10 @@
 // The storage API over the cloud client: each call is one request object sent through the backend,
 // waited for without a time limit of its own (the request's time-out ends a hung request), and mapped
-// from HTTP statuses to results. A 401 on listing, move, delete and create folder tells the owner that
+// from HTTP statuses to results. Within a file-system call (StorageCallDeadline) the requests share one
+// time-out, none is sent after one went unanswered, and none about a folder for kStalledFolderRetryAfter
+// after a call's request about it timed out (the calls queued behind the one that waited, on the kernel's
+// lock of that folder, answer at once). Requests sent outside any call (background work) are not held
+// back. A 401 on listing, move, delete and create folder tells the owner that
 // the service rejected the access token.
 #pragma once
 
@@ -9,7 +13,10 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
+#include "FileSystem/Metadata/Providers/StorageCallDeadline.h"
 #include "FileSystem/Metadata/Providers/StorageWebAPI.h"
 #include "Modules/Networking/APIClient/BackendService/BackendService.h"
 #include "Platform/Dispatch/Mutex.h"
@@ -18,10 +25,13 @@
 class CFSWebAPI final : public StorageWebAPI {
 public:
     static constexpr const char* kErrorDomain = "com.orvane.networking";
+    // After a file-system call's request about a folder timed out, calls send nothing about the folder
+    // (its listing or rights, or a change of an item in it) for this long.
+    static constexpr std::chrono::seconds kStalledFolderRetryAfter{5};
 
     // `rejectAuthentication` runs (on the calling thread) after a 401 on the calls named above.
-    // `requestTimeout`: the time-out of every request sent here in place of each request's own (how long a
-    // file-system call waits for a stalled service); none: the requests' own.
+    // `requestTimeout`: the time-out of every request sent here in place of each request's own, and the
+    // time a file-system call may wait for the service in all; none: the requests' own (the same way).
     // `listingAnswered` (may be empty) is told the path and the answer of every listing served with 200,
     // on the calling thread (the appliance marks the folders it keeps synced in its answers' headers).
     using ListingObserver = std::function<void(const std::string& path, const URLResponse& response)>;
@@ -38,10 +48,14 @@ public:
     CFSWebAPIResponse createFolderAtPath(const std::string& path) override;
     void cancelListingTasks() override;
 
-    // Sends one request and waits for its answer.
-    CFSWebAPIResponse syncMetadata(RequestPtr request, bool cancelable = false);
+    // Sends one request and waits for its answer. `folders`: those the request is about (the listed or
+    // asked folder, the parents of the changed items); none for requests about no folder.
+    CFSWebAPIResponse syncMetadata(RequestPtr request, bool cancelable = false, const std::vector<std::string>& folders = {});
 
 private:
+    // Whether a call's request about one of the folders timed out less than kStalledFolderRetryAfter ago.
+    bool isStalledFolder(const std::vector<std::string>& folders);
+
     // Set once in the constructor.
     const std::shared_ptr<OVBackendService> m_backend;
     const std::function<void()> m_rejectAuthentication;
@@ -50,4 +64,6 @@ private:
     Mutex m_mutex;
     // Guarded by m_mutex: the running listing tasks by task identifier.
     std::map<std::uint64_t, URLSessionTaskPtr> m_cancelableListingTasks GUARDED_BY(m_mutex);
+    // Guarded by m_mutex: lower-cased folders a call's request timed out about, with until when.
+    std::map<std::string, StorageCallDeadline::Clock::time_point> m_stalledFolders GUARDED_BY(m_mutex);
 };

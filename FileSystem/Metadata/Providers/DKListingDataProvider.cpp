@@ -329,6 +329,11 @@ bool DKListingDataProvider::listFolderIfNeeded(const std::string& folder)
 {
     if (!m_resetCache && m_cache.objectForKey(folder))
         return true;
+    // A folder listed before answers from the storage: a name it does not hold is missing at once, also
+    // while the service is stalled (the kernel holds the folder's lock during the look-up). Its next
+    // listing, or a cloud event, brings what changed.
+    if (isPathListed(folder))
+        return false;
     std::optional<Error> error;
     return contentsOfDirectoryAtPath(folder, error).has_value();
 }

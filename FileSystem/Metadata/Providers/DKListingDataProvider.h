@@ -77,8 +77,9 @@ public:
     // (and cached) exactly as contentsOfDirectoryAtPath does. Paths compare without regard to case;
     // `error` as for contentsOfDirectoryAtPath.
     std::optional<FileSystemItem> fileSystemItemAtPath(const std::string& path, std::optional<Error>& error);
-    // Whether the folder has a listing: true at once while its cached listing lives (nothing is copied),
-    // otherwise the folder is listed exactly as contentsOfDirectoryAtPath does.
+    // Whether the folder was listed for the caller: true at once while its cached listing lives (nothing
+    // is copied); false without asking anything when it was listed before (isPathListed: the storage
+    // holds what it had); otherwise the folder is listed exactly as contentsOfDirectoryAtPath does.
     bool listFolderIfNeeded(const std::string& folder);
     // Forgets the ETags at and below the folder, then lists it.
     std::optional<DKListing> excludedContentsOfDirectoryAtPath(const std::string& path, std::optional<Error>& error);

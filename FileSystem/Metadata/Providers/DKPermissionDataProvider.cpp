@@ -41,11 +41,27 @@ void DKPermissionDataProvider::store(const std::string& path, std::string text, 
     m_permissionCache.insert_or_assign(Unicode::lowercased(path), Record{std::move(text), m_now(), expiry});
 }
 
+bool DKPermissionDataProvider::recentlyUnanswered(const std::string& path)
+{
+    MutexLock lock(m_mutex);
+    auto found = m_unanswered.find(Unicode::lowercased(path));
+    if (found == m_unanswered.end())
+        return false;
+    if (m_now() < found->second)
+        return true;
+    m_unanswered.erase(found);
+    return false;
+}
+
 bool DKPermissionDataProvider::hasPermission(int requested, const std::string& path, const std::string& user,
                                              std::optional<Error>& error)
 {
     auto found = record(path);
     if (!found || bitsFor(found->text) == 0) {
+        if (recentlyUnanswered(path)) {
+            error = Error::make(kErrorDomain, -1009, "Application could not connect to Server.");
+            return false;
+        }
         if (!permissionAtPath(path, user, error))
             return false;
         found = record(path);
@@ -81,6 +97,10 @@ bool DKPermissionDataProvider::permissionAtPath(const std::string& path, const s
     }
     if (callError) {
         DKLogError("Failed to determine permissions on file", (nlohmann::json{{"path", path}, {"error", callError->message}}));
+        if (!body) {
+            MutexLock lock(m_mutex);
+            m_unanswered.insert_or_assign(Unicode::lowercased(path), m_now() + kUnansweredRetryAfter);
+        }
         error = callError;
         return false;
     }
@@ -95,6 +115,10 @@ bool DKPermissionDataProvider::permissionAtPath(const std::string& path, const s
             return false;
         }
         if (body->contains("permission") && (*body)["permission"].is_string()) {
+            {
+                MutexLock lock(m_mutex);
+                m_unanswered.erase(Unicode::lowercased(path));
+            }
             store(path, (*body)["permission"].get<std::string>(), kFolderExpiry);
             if (body->contains("folders"))
                 childDirectoriesPermissionForPath(path, (*body)["folders"]);

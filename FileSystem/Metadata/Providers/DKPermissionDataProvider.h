@@ -23,6 +23,10 @@ public:
     static constexpr const char* kErrorDomain = "com.orvane.permission.com";
     static constexpr std::chrono::seconds kFolderExpiry{10};
     static constexpr std::chrono::seconds kChildExpiry{20};
+    // A folder whose rights query the service left unanswered (time-out, lost connection) is not asked
+    // again for this long: the calls queued behind the one that waited (the kernel holds the folder's
+    // lock meanwhile) answer at once from what is kept, instead of each waiting for the stalled service.
+    static constexpr std::chrono::seconds kUnansweredRetryAfter{5};
     using Clock = std::chrono::steady_clock;
     using Now = std::function<Clock::time_point()>;
 
@@ -34,7 +38,8 @@ public:
     ~DKPermissionDataProvider();
 
     // True when every requested bit is granted. Unknown or empty texts, and a folder the service does not
-    // know (404), deny.
+    // know (404), deny; so does a folder with no kept answer whose query went unanswered less than
+    // kUnansweredRetryAfter ago (nothing is asked then).
     bool hasPermission(int requested, const std::string& path, const std::string& user, std::optional<Error>& error);
     // What the kept answer for the folder says of the requested bits, fresh or expired, without asking the
     // service; none when no answer granting anything is kept.
@@ -68,6 +73,8 @@ private:
     std::optional<Record> record(const std::string& path);
     void runRefreshes(std::list<Worker>::iterator self);
     void store(const std::string& path, std::string text, std::chrono::seconds expiry);
+    // Whether the folder's last query went unanswered within kUnansweredRetryAfter.
+    bool recentlyUnanswered(const std::string& path);
     static int bitsFor(const std::string& text);
 
     // Set once in the constructor.
@@ -79,5 +86,7 @@ private:
     std::map<std::string, Record> m_permissionCache GUARDED_BY(m_mutex);
     std::set<std::string> m_scheduledRefreshes GUARDED_BY(m_mutex);
     std::deque<Refresh> m_waitingRefreshes GUARDED_BY(m_mutex);
+    // Lower-cased folder paths whose last query went unanswered, with when they may be asked again.
+    std::map<std::string, Clock::time_point> m_unanswered GUARDED_BY(m_mutex);
     std::list<Worker> m_workers GUARDED_BY(m_mutex);
 };

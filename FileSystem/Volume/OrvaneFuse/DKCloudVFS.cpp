@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "Common/Logger/DKLogger.h"
+#include "FileSystem/Metadata/Providers/StorageCallDeadline.h"
 #include "FileSystem/Volume/OrvaneFuse/OrvaneFusePaths.h"
 
 using namespace orvanefuse;
@@ -76,6 +77,7 @@ std::optional<bool> DKCloudVFS::isDirectoryAtPath(const std::string& path)
 
 Status DKCloudVFS::moveItemAtPath(const std::string& source, const std::string& destination, FuseMoveOptions options)
 {
+    StorageCallDeadline call;  // the kernel waits for this call: its requests share one time-out
     if (refuseOffline("moveItemAtPath", source, destination))
         return makeUnexpected(networkUnreachableError());
     return m_forwarded->moveItemAtPath(source, destination, options);
@@ -83,16 +85,19 @@ Status DKCloudVFS::moveItemAtPath(const std::string& source, const std::string& 
 
 Status DKCloudVFS::removeDirectoryAtPath(const std::string& path)
 {
+    StorageCallDeadline call;  // the kernel waits for this call: its requests share one time-out
     return unlessOffline("removeDirectoryAtPath", path, [&] { return m_forwarded->removeDirectoryAtPath(path); });
 }
 
 Status DKCloudVFS::removeItemAtPath(const std::string& path)
 {
+    StorageCallDeadline call;  // the kernel waits for this call: its requests share one time-out
     return unlessOffline("removeItemAtPath", path, [&] { return m_forwarded->removeItemAtPath(path); });
 }
 
 Status DKCloudVFS::createDirectoryAtPath(const std::string& path, const FuseSetAttributes& attributes)
 {
+    StorageCallDeadline call;  // the kernel waits for this call: its requests share one time-out
     if (refuseOffline("createDirectoryAtPath", path))
         return makeUnexpected(networkUnreachableError());
     if (!isRoot(path) && isRoot(parentPath(path))) {
@@ -108,6 +113,7 @@ Status DKCloudVFS::createDirectoryAtPath(const std::string& path, const FuseSetA
 Expected<DKFuseDelegateProtocol::UserData> DKCloudVFS::createFileAtPath(const std::string& path,
                                                                         const FuseSetAttributes& attributes, int flags)
 {
+    StorageCallDeadline call;  // the kernel waits for this call: its requests share one time-out
     return unlessOffline("createFileAtPath", path, [&] {
         return m_forwarded->createFileAtPath(path, attributes, flags);
     });
@@ -115,6 +121,7 @@ Expected<DKFuseDelegateProtocol::UserData> DKCloudVFS::createFileAtPath(const st
 
 Status DKCloudVFS::createSymbolicLinkAtPath(const std::string& path, const std::string& destinationPath)
 {
+    StorageCallDeadline call;  // the kernel waits for this call: its requests share one time-out
     return unlessOffline("createSymbolicLinkAtPath", path, [&] {
         return m_forwarded->createSymbolicLinkAtPath(path, destinationPath);
     });
@@ -130,6 +137,7 @@ Expected<std::size_t> DKCloudVFS::writeFileAtPath(const std::string& path, const
 
 Expected<std::vector<std::string>> DKCloudVFS::contentsOfDirectoryAtPath(const std::string& path)
 {
+    StorageCallDeadline call;  // the kernel waits for this call: its requests share one time-out
     auto contents = m_forwarded->contentsOfDirectoryAtPath(path);
     if (!contents && contents.error().code == kForbiddenStatus) {
         if (m_listingRefusedAlert)
@@ -141,11 +149,13 @@ Expected<std::vector<std::string>> DKCloudVFS::contentsOfDirectoryAtPath(const s
 
 Status DKCloudVFS::setAttributes(const FuseSetAttributes& attributes, const std::string& path, const UserData& userData)
 {
+    StorageCallDeadline call;  // the kernel waits for this call: its requests share one time-out
     return unlessOffline("setAttributes", path, [&] { return m_forwarded->setAttributes(attributes, path, userData); });
 }
 
 Expected<FuseItemAttributes> DKCloudVFS::attributesOfItemAtPath(const std::string& path, const UserData& userData)
 {
+    StorageCallDeadline call;  // the kernel waits for this call: its requests share one time-out
     auto attributes = m_forwarded->attributesOfItemAtPath(path, userData);
     const bool isStart = path == m_cloudStartPath || isRoot(path);
     if (m_isOffline) {
@@ -179,6 +189,7 @@ Expected<FuseItemAttributes> DKCloudVFS::attributesOfItemAtPath(const std::strin
 Status DKCloudVFS::setExtendedAttribute(const std::string& name, const std::string& path, const std::string& value,
                                         std::uint32_t position, FuseXattrOptions options)
 {
+    StorageCallDeadline call;  // the kernel waits for this call: its requests share one time-out
     return unlessOffline("setExtendedAttribute", path, [&] {
         return m_forwarded->setExtendedAttribute(name, path, value, position, options);
     });
@@ -186,6 +197,7 @@ Status DKCloudVFS::setExtendedAttribute(const std::string& name, const std::stri
 
 Status DKCloudVFS::removeExtendedAttribute(const std::string& name, const std::string& path)
 {
+    StorageCallDeadline call;  // the kernel waits for this call: its requests share one time-out
     return unlessOffline("removeExtendedAttribute", path, [&] {
         return m_forwarded->removeExtendedAttribute(name, path);
     });

@@ -220,6 +220,11 @@ Status OrvaneFuse::moveCloudItem(const std::string& source, const std::string& d
                 return fail(ENOTEMPTY, "The destination folder is not empty");
             if (auto removed = removeDirectoryAtPath(destination); !removed)
                 return removed;
+            // The cloud refuses a move onto a name it still holds, and the batched deletes would only send
+            // the removal after the move: the empty folder's delete goes now, and the move waits for it.
+            if (auto pending = pendingDeletedItem(destination))
+                if (auto freed = deletePendingCloudItem(*pending); !freed)
+                    return freed;
         } else {
             // A cloud file replaces another: its contents are uploaded over the destination (which keeps
             // its history) and only then is the source gone from the cloud.

@@ -1,9 +1,12 @@
 // The real daemon over a service that stalls (the fake cloud holds requests longer than the daemon waits):
 // with the global setting "fileSystemRequestTimeout", a call that needs a held answer returns within that
 // time-out, a removal answers at once while its delete is held and the folder stays usable, and the file
-// is deleted in the cloud once the service answers again.
+// is deleted in the cloud once the service answers again. With the whole service stalled, a user's
+// commands in a folder, all at once, each return within the time-out.
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <future>
 
 #include <gtest/gtest.h>
 
@@ -95,4 +98,41 @@ TEST_F(StalledServiceProcessTest, CallsReturnWithinTheSetTimeOutAndARemovalNever
     EXPECT_TRUE(eventually([&] { return !fs::exists(m_base / "cloud/Docs/a.txt"); }))
         << lastLines(allLogs(), 40);
     EXPECT_TRUE(fs::is_directory(m_base / "cloud/Docs/Other"));
+}
+
+// The whole service stalls (as when it is stopped): a user's commands in a folder in use, all at once,
+// each return within the time-out, and none waits for another's request.
+TEST_F(StalledServiceProcessTest, EachCommandInAFolderReturnsWithinTheTimeOutWhileTheWholeServiceStalls)
+{
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(list(mountPath() / "Docs").contains("a.txt"));
+    hold("", "/*");
+
+    const auto docs = mountPath() / "Docs";
+    const std::string twoMiB(2 << 20, 'x');
+    const std::vector<std::pair<const char*, std::function<void()>>> commands = {
+        {"ls -la Docs",
+         [&] {
+             struct stat status {};
+             for (const auto& name : list(docs))
+                 (void)::lstat((docs / name).c_str(), &status);
+         }},
+        {"cp of 2 MiB", [&] { std::ofstream(docs / "copy.bin", std::ios::binary) << twoMiB; }},
+        {"mv a.txt c.txt", [&] { (void)::rename((docs / "a.txt").c_str(), (docs / "c.txt").c_str()); }},
+        {"rm b.txt", [&] { (void)::unlink((docs / "b.txt").c_str()); }},
+        {"mkdir New", [&] { (void)::mkdir((docs / "New").c_str(), 0755); }},
+        {"stat of a missing name",
+         [&] {
+             struct stat status {};
+             (void)::stat((docs / "missing").c_str(), &status);
+         }},
+    };
+    std::vector<std::future<std::chrono::milliseconds>> running;
+    for (const auto& [name, command] : commands)
+        running.push_back(std::async(std::launch::async, [&command] { return timed(command); }));
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        auto elapsed = running[i].get();
+        EXPECT_LT(elapsed, kRequestBound) << commands[i].first << " waited " << elapsed.count() << " ms";
+    }
 }

@@ -102,7 +102,7 @@ TEST_F(ListingItemLookupTest, ListsTheFolderAgainWhenItsListingIsGoneOrOld)
     EXPECT_EQ(listingRequests("/Docs").size(), 3u);
 }
 
-TEST_F(ListingItemLookupTest, AFolderIsListedOnlyWhenItHasNoLiveListing)
+TEST_F(ListingItemLookupTest, AFolderIsListedOnlyWhenItWasNeverListed)
 {
     std::optional<Error> error;
     ASSERT_TRUE(m_provider->contentsOfDirectoryAtPath("/", error));
@@ -111,7 +111,10 @@ TEST_F(ListingItemLookupTest, AFolderIsListedOnlyWhenItHasNoLiveListing)
     EXPECT_TRUE(m_provider->listFolderIfNeeded("/Docs"));  // from memory
     EXPECT_EQ(listingRequests("/Docs").size(), 1u);
     m_now += std::chrono::seconds(11);
-    EXPECT_TRUE(m_provider->listFolderIfNeeded("/Docs"));  // expired: listed again
+    EXPECT_FALSE(m_provider->listFolderIfNeeded("/Docs"));  // expired but listed before: the storage answers
+    EXPECT_EQ(listingRequests("/Docs").size(), 1u);
+    m_provider->clearCacheForPath("/Docs");  // its ETag goes too: never listed, as far as the drive knows
+    EXPECT_TRUE(m_provider->listFolderIfNeeded("/Docs"));
     EXPECT_EQ(listingRequests("/Docs").size(), 2u);
     m_cloud->addFault({.method = "GET", .path = "/api/v1/fs/Refused", .status = 403, .times = 1});
     EXPECT_FALSE(m_provider->listFolderIfNeeded("/Refused"));

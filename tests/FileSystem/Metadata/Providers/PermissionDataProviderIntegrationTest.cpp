@@ -108,3 +108,26 @@ TEST_F(CloudFixture, AFailedRefreshKeepsTheExpiredAnswer)
     EXPECT_FALSE(provider.hasPermission(1, "/Docs/Sub/Never", "owner", error));
     EXPECT_TRUE(error);
 }
+
+// A folder whose rights the service left unanswered is not asked again for a while (the calls queued
+// behind the one that waited answer at once), then it is; an answer ends the wait at once.
+TEST_F(CloudFixture, AnUnansweredQueryIsNotAskedAgainForAWhile)
+{
+    auto now = DKPermissionDataProvider::Clock::time_point{};
+    DKPermissionDataProvider provider(*m_api, [&] { return now; });
+    m_cloud->addFault({.method = "GET", .path = "/rest/public/FsMeta/1.0/*", .dropConnection = true});
+    std::optional<Error> error;
+    EXPECT_FALSE(provider.hasPermission(2, "/Docs", "owner", error));
+    EXPECT_EQ(m_cloud->requestsTo("/rest/public/FsMeta/1.0/Docs").size(), 1u);
+    error.reset();
+    EXPECT_FALSE(provider.hasPermission(2, "/docs", "owner", error));
+    EXPECT_TRUE(error);
+    EXPECT_EQ(m_cloud->requestsTo("/rest/public/FsMeta/1.0/Docs").size(), 1u) << "asked again at once";
+    EXPECT_FALSE(provider.hasPermission(2, "/Docs/Sub", "owner", error));  // another folder is asked
+    EXPECT_EQ(m_cloud->requestsTo("/rest/public/FsMeta/1.0/Docs/Sub").size(), 1u);
+
+    m_cloud->clearFaults();
+    now += DKPermissionDataProvider::kUnansweredRetryAfter;
+    EXPECT_TRUE(provider.hasPermission(2, "/Docs", "owner", error));
+    EXPECT_EQ(m_cloud->requestsTo("/rest/public/FsMeta/1.0/Docs").size(), 2u);
+}

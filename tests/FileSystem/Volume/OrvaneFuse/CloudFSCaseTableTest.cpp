@@ -1,6 +1,7 @@
 // One table of POSIX behaviours of the cloud file system, each case run twice: directly on the cloud file
 // system object, and through a real mount composed as the daemon composes it (the desktop-sync side routed
-// in front of the cloud side, unwanted items in the drive's unwanted-items folder, the cloud's modes). The
+// in front of the cloud side, removals sent by the batched deletes, unwanted items in the drive's
+// unwanted-items folder, the cloud's modes). The
 // fake cloud holds /Docs (a.txt, b.txt, Sub/deep.txt); uploads are recorded, never sent, so the cloud
 // lags behind the drive as it does while uploads run. Add a behaviour by adding a row to kCases.
 #include <functional>
@@ -13,6 +14,7 @@
 
 #include "Common/CloudPath/CloudPath.h"
 #include "FileSystem/Metadata/Providers/DKPermissionDataProvider.h"
+#include "FileSystem/Volume/Deletes/DKOrvaneDeleteManager.h"
 #include "FileSystem/Volume/DesktopSync/DesktopSyncFileSystemFactory.h"
 #include "FileSystem/Volume/OrvaneFuse/OrvaneFusePermissionQueries.h"
 
@@ -74,6 +76,28 @@ const std::vector<Case> kCases = {
          ASSERT_EQ(fs.rename("Docs/Sub", "Docs/Moved"), 0);  // a folder with its contents
          EXPECT_TRUE(drive.inCloud("Docs/Moved/deep.txt"));
          EXPECT_EQ(fs.readFile("Docs/Moved/deep.txt"), "deep");
+     }},
+    // The cloud refuses a move onto a name it holds: the empty folder goes from the cloud first.
+    {"ARenameOverAnEmptyFolderReplacesIt",
+     [](CaseDrive& drive) {
+         auto& fs = drive.fs;
+         ASSERT_EQ(fs.makeFolder("Docs/g2"), 0);
+         ASSERT_EQ(fs.makeFolder("Docs/g2/inner"), 0);
+         ASSERT_EQ(fs.makeFolder("Docs/h2"), 0);
+         ASSERT_TRUE(drive.inCloud("Docs/h2"));
+         ASSERT_EQ(fs.rename("Docs/g2", "Docs/h2"), 0);
+         EXPECT_TRUE(drive.inCloud("Docs/h2/inner"));
+         EXPECT_FALSE(drive.inCloud("Docs/g2"));
+         auto [error, names] = fs.list("Docs");
+         EXPECT_EQ(error, 0);
+         EXPECT_TRUE(names.contains("h2"));
+         EXPECT_FALSE(names.contains("g2"));
+         EXPECT_EQ(fs.list("Docs/h2").second, Names{"inner"});
+         // Not empty: refused, and both stay.
+         ASSERT_EQ(fs.makeFolder("Docs/g3"), 0);
+         EXPECT_EQ(fs.rename("Docs/g3", "Docs/h2"), ENOTEMPTY);
+         EXPECT_TRUE(drive.inCloud("Docs/g3"));
+         EXPECT_TRUE(drive.inCloud("Docs/h2/inner"));
      }},
     {"AMovedFolderListsItsNewFilesAtOnce",
      [](CaseDrive& drive) {
@@ -300,6 +324,18 @@ const std::vector<Case> kCases = {
 
 enum class Way { direct, mount };
 
+// The batched deletes' outcomes are seen in the cloud; nothing here is shown to a user.
+class QuietDeletes final : public DKOrvaneDeleteManagerDelegate {
+public:
+    void updateFinderAtPath(const std::string&) override {}
+    void presentUnableToDeleteFolder(const std::string&, const std::string&) override {}
+    void presentUnableToDeleteFile(const std::string&, const std::string&) override {}
+    void presentUnableToDeleteFolders(int, int) override {}
+    void removeUploadWithPath(const std::string&) override {}
+    void triggerSync(std::function<void(std::optional<Error>)> completion) override { completion(std::nullopt); }
+    void itemDeletedInCloud(const FileSystemItem&) override {}
+};
+
 struct Run {
     Way way;
     const Case* behaviour;
@@ -328,11 +364,28 @@ protected:
         m_unwantedFolder = m_dir / ".Unwanted";
         m_permissions = std::make_unique<DKPermissionDataProvider>(*m_api);
         m_fuseForCache = nullptr;
-        m_fuse = std::make_shared<OrvaneFuse>(OrvaneFuse::Collaborators{
+        OrvaneFuse::Collaborators collaborators{
             *m_listing, *m_attributes, *m_storage, *m_manager, m_downloaded, m_cachePath, "owner", "/", &m_container,
             m_permissions.get(), m_uploading, nullptr, nullptr, nullptr, nullptr,
             OrvaneFusePermissionQueries::posixPermissionsProvider({*m_storage, m_permissions.get(), "owner"}),
-            nullptr, m_unwantedFolder, nullptr, nullptr, {}, m_handles, m_syncTimes, m_refresher});
+            nullptr, m_unwantedFolder, nullptr, nullptr, {}, m_handles, m_syncTimes, m_refresher};
+        if (GetParam().way == Way::mount) {
+            // As the daemon: removals go to the batched deletes, which send them after a short wait.
+            m_deletes = std::make_unique<DKOrvaneDeleteManager>(
+                DKOrvaneDeleteManager::Collaborators{
+                    .cachePath = m_cachePath,
+                    .webAPI = std::shared_ptr<StorageWebAPI>(m_api.get(), [](StorageWebAPI*) {}),
+                    .pathDeleteContainer = std::shared_ptr<DKHierarchyPathDeleteContainer>(
+                        &m_container, [](DKHierarchyPathDeleteContainer*) {}),
+                    .downloadedFilesDataProvider = m_downloadedShared,
+                    .delegate = std::make_shared<QuietDeletes>(),
+                },
+                std::chrono::milliseconds(100));
+            collaborators.scheduleDelete = [this](const FileSystemItem& item) {
+                m_deletes->scheduleDeleteFileSystemItem(item);
+            };
+        }
+        m_fuse = std::make_shared<OrvaneFuse>(std::move(collaborators));
         m_fuseForCache = m_fuse.get();
         if (GetParam().way == Way::direct) {
             m_way = std::make_unique<DirectWay>(*m_fuse);
@@ -356,6 +409,7 @@ protected:
         m_desktopSync = {};
         m_fuseForCache = nullptr;
         m_fuse.reset();
+        m_deletes.reset();
         m_permissions.reset();  // its refreshes use the web API, which the base fixture removes
         CloudMountFixture::TearDown();
     }
@@ -372,6 +426,7 @@ protected:
 
     std::filesystem::path m_unwantedFolder;
     std::unique_ptr<DKPermissionDataProvider> m_permissions;
+    std::unique_ptr<DKOrvaneDeleteManager> m_deletes;  // the mount rows' batched deletes
     DesktopSyncFileSystem m_desktopSync;
     std::unique_ptr<CloudFSWay> m_way;
 };

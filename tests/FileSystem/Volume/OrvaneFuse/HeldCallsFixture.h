@@ -4,6 +4,7 @@
 // kHeldFor, longer than any call may wait.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <future>
 
@@ -69,7 +70,7 @@ protected:
         m_api = std::make_unique<CFSWebAPI>(m_backend, nullptr, kRequestTimeout);
         m_cachePath = m_dir / ".Cache";
         m_listing = std::make_unique<DKListingDataProvider>(DKListingDataProvider::Dependencies{
-            *m_api, *m_storage, "owner", "/", nullptr, m_container.get(), nullptr, {}});
+            *m_api, *m_storage, "owner", "/", nullptr, m_container.get(), nullptr, [this] { return agedNow(); }});
         m_attributes = std::make_unique<DKAttributesDataProvider>(
             *m_storage, m_cachePath,
             DKAttributesDataProvider::Hooks{[this](const std::string& path) {
@@ -82,7 +83,7 @@ protected:
         ASSERT_TRUE(readPath) << readPath.error().message;
         m_readPath = std::move(*readPath);
         m_manager = std::make_unique<OrvaneFSManager>(*m_api, *m_storage, *m_downloaded, m_readPath.readManager, m_cachePath);
-        m_permissions = std::make_unique<DKPermissionDataProvider>(*m_api);
+        m_permissions = std::make_unique<DKPermissionDataProvider>(*m_api, [this] { return agedNow(); });
         m_deletes = std::make_unique<DKOrvaneDeleteManager>(
             DKOrvaneDeleteManager::Collaborators{
                 .cachePath = m_cachePath,
@@ -118,6 +119,10 @@ protected:
         CloudFixture::TearDown();
     }
 
+    // The listings' and rights' clock: what they keep ages by `age` at once (the user comes back later).
+    void letTimePass(std::chrono::seconds age) { m_age = m_age.load() + age; }
+    std::chrono::steady_clock::time_point agedNow() const { return std::chrono::steady_clock::now() + m_age.load(); }
+
     // How long the batched deletes wait for more before a run.
     virtual std::chrono::milliseconds deleteWait() const { return kDeleteWait; }
     // The service holds every request of the method to the path (the first one only when `once`).
@@ -132,6 +137,7 @@ protected:
         m_cloud->releaseHeldRequests();
     }
 
+    std::atomic<std::chrono::seconds> m_age{std::chrono::seconds(0)};
     std::filesystem::path m_cachePath;
     std::shared_ptr<DKHierarchyPathDeleteContainer> m_container = std::make_shared<DKHierarchyPathDeleteContainer>();
     std::shared_ptr<InMemoryDownloadedFilesDataProvider> m_downloaded = std::make_shared<InMemoryDownloadedFilesDataProvider>();

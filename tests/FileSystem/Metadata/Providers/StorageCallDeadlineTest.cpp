@@ -1,0 +1,123 @@
+// The requests of one file-system call share one request time-out and stop after one went unanswered,
+// and the calls on a folder right after a time-out about it send nothing, against the fake cloud holding or delaying its
+// answers; without a call's scope each request has its own time-out, as before.
+#include <chrono>
+
+#include "tests/FileSystem/Metadata/Providers/ProvidersTestSupport.h"
+
+#include "FileSystem/Metadata/Providers/StorageCallDeadline.h"
+
+namespace {
+
+constexpr auto kTimeout = std::chrono::milliseconds(1000);
+constexpr auto kSlack = std::chrono::milliseconds(700);  // sanitizer builds answer slowly
+constexpr auto kHeldFor = std::chrono::seconds(5);
+
+template <typename Call>
+std::chrono::milliseconds timed(Call&& call)
+{
+    auto start = std::chrono::steady_clock::now();
+    call();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+}
+
+class StorageCallDeadlineTest : public CloudFixture {
+protected:
+    void SetUp() override
+    {
+        CloudFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_timed = std::make_unique<CFSWebAPI>(m_backend, nullptr, kTimeout);
+    }
+    void TearDown() override
+    {
+        m_cloud->clearFaults();
+        m_cloud->releaseHeldRequests();
+        m_timed.reset();
+        CloudFixture::TearDown();
+    }
+    // A listing of /Docs, then the folder's rights: what one look-up in it may ask.
+    void listThenAskRights(bool& listed, bool& asked)
+    {
+        std::optional<std::string> eTag;
+        std::optional<Error> error;
+        listed = m_timed->listFolder("/Docs", eTag, error).has_value();
+        bool exists = true;
+        std::optional<Error> rightsError;
+        asked = m_timed->checkIfAuthorized("owner", "/Docs", exists, rightsError).has_value() && !rightsError;
+    }
+    std::size_t rightsQueries() const { return m_cloud->requestsTo("/rest/public/FsMeta/1.0/Docs").size(); }
+
+    std::unique_ptr<CFSWebAPI> m_timed;
+};
+
+}  // namespace
+
+TEST_F(StorageCallDeadlineTest, ATimedOutRequestEndsTheCallsQueriesAndThoseOfTheCallsQueuedOnItsFolder)
+{
+    m_cloud->addFault({.method = "GET", .path = "/api/v1/fs/Docs", .holdFor = kHeldFor});
+    bool listed = true, asked = true;
+    auto elapsed = timed([&] {
+        StorageCallDeadline call;
+        listThenAskRights(listed, asked);
+    });
+    EXPECT_FALSE(listed);
+    EXPECT_FALSE(asked);
+    EXPECT_LT(elapsed, kTimeout + kSlack);
+    EXPECT_EQ(rightsQueries(), 0u) << "asked the stalled service again in the same call";
+
+    // The calls queued behind, on the folder, answer at once without asking for a while; a call about
+    // another folder asks, and so does what runs in the background (outside any call).
+    m_cloud->clearFaults();
+    elapsed = timed([&] {
+        StorageCallDeadline next;
+        listThenAskRights(listed, asked);
+    });
+    EXPECT_FALSE(listed);
+    EXPECT_FALSE(asked);
+    EXPECT_LT(elapsed, kSlack);
+    EXPECT_EQ(rightsQueries(), 0u);
+    {
+        StorageCallDeadline other;
+        std::optional<std::string> eTag;
+        std::optional<Error> error;
+        EXPECT_TRUE(m_timed->listFolder("/Docs/Sub", eTag, error));
+    }
+    listThenAskRights(listed, asked);
+    EXPECT_TRUE(listed);
+    EXPECT_TRUE(asked);
+}
+
+TEST_F(StorageCallDeadlineTest, TheCallsRequestsShareOneTimeOut)
+{
+    // The listing answers late but within the time-out; the rights query then has only what is left.
+    m_cloud->addFault({.method = "GET", .path = "/api/v1/fs/Docs", .delay = kTimeout * 6 / 10});
+    m_cloud->addFault({.method = "GET", .path = "/rest/public/FsMeta/1.0/Docs", .holdFor = kHeldFor});
+    bool listed = false, asked = true;
+    auto elapsed = timed([&] {
+        StorageCallDeadline call;
+        StorageCallDeadline nested;  // a call made by the call shares its deadline
+        listThenAskRights(listed, asked);
+    });
+    EXPECT_TRUE(listed);
+    EXPECT_FALSE(asked);
+    EXPECT_LT(elapsed, kTimeout + kSlack);
+    EXPECT_EQ(rightsQueries(), 1u);
+}
+
+TEST_F(StorageCallDeadlineTest, WithoutACallEachRequestHasItsOwnTimeOut)
+{
+    m_cloud->addFault({.method = "GET", .path = "/api/v1/fs/Docs", .times = 1, .holdFor = kHeldFor});
+    bool listed = true, asked = true;
+    auto elapsed = timed([&] { listThenAskRights(listed, asked); });
+    EXPECT_FALSE(listed);
+    EXPECT_TRUE(asked);  // asked after the listing gave up
+    EXPECT_GE(elapsed, kTimeout);
+    EXPECT_EQ(rightsQueries(), 1u);
+    // Background work that waited in vain holds no call back.
+    StorageCallDeadline call;
+    listThenAskRights(listed, asked);
+    EXPECT_TRUE(listed);
+    EXPECT_TRUE(asked);
+}
