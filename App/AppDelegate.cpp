@@ -797,14 +797,25 @@ void AppDelegate::setupDriveOperations()
             return self->m_remoteManagement ? self->m_remoteManagement->remoteActionService() : nullptr;
         });
     // The daemons' "filesystem" calls: status changes, user notifications and alerts.
-    // (drives) A drive whose authentication the service rejected signs in again with its stored account
-    // (no remote wipe can be pending until remote management exists).
+    // A drive whose authentication the service rejected signs in again with its stored account, unless
+    // the remote actions, asked afresh, hold a wipe of its account.
     DKFileSystemReauthentication reauthentication;
     reauthentication.storedAccount = [drivesService](const std::string& driveUUID) -> std::optional<std::pair<std::string, std::string>> {
         auto drive = drivesService ? drivesService->loadedDrive(driveUUID) : nullptr;
         if (!drive)
             return std::nullopt;
         return std::make_pair(drive->username, drive->domainURLString);
+    };
+    reauthentication.fetchRemoteActions = [weakSelf](const std::string& driveUUID,
+                                                     DKFileSystemReauthentication::ActionsCompletion completion) {
+        std::shared_ptr<DKRemoteActionService> service;
+        if (auto self = weakSelf.lock()) {
+            std::lock_guard lock(self->m_mutex);
+            service = self->m_remoteManagement ? self->m_remoteManagement->remoteActionService() : nullptr;
+        }
+        if (!service)
+            return completion(std::nullopt, Error::make(DKRemoteActionService::kErrorDomain, -1, "Remote actions are not running"));
+        service->fetchRemoteActionsForDriveID(driveUUID, std::move(completion));
     };
     reauthentication.start = [weakSelf = weak_from_this()](const std::string& driveUUID, const std::string& username,
                                                           const std::string& domain) {
