@@ -35,6 +35,7 @@
 #include "App/Notifications/UserNotificationClickHandler.h"
 #include "App/System/DKSystemPowerNotificationManager.h"
 #include "App/System/OVDResetDrives.h"
+#include "App/System/AppFuseAlert.h"
 #include "App/System/OVFuseKextVerifier.h"
 #include "App/System/OVLaunchHelperSwitcher.h"
 #include "App/System/OVMountHelper.h"
@@ -264,7 +265,17 @@ void AppDelegate::applicationDidFinishLaunching()
     m_pluginActivator->activateFinderExtension();
     resetDrives();
     // Without a usable FUSE the user is told what is missing once, and no drive is mounted in this run.
-    m_fuseReady = OVFuseKextVerifier(m_shellCommandRunner, &HeadlessAlertDisplay::runModal, "/", ::geteuid() == 0)
+    // The alert opens once the start-up below has built the alert presentation (on the main queue's next
+    // turn): a dialog with a display, the headless log line without.
+    auto alertPresentation = [weakSelf = weak_from_this()]() -> std::shared_ptr<AppAlertPresentation> {
+        auto self = weakSelf.lock();
+        if (!self)
+            return nullptr;
+        std::lock_guard lock(self->m_mutex);
+        return self->m_alertPresentation;
+    };
+    m_fuseReady = OVFuseKextVerifier(m_shellCommandRunner, AppFuseAlert::presenter(DispatchQueue::main(), alertPresentation), "/",
+                                     ::geteuid() == 0)
                       .verifyKextVersion();
 
     // Application basics.
