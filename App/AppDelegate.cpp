@@ -35,6 +35,7 @@
 #include "App/Notifications/UserNotificationClickHandler.h"
 #include "App/System/DKSystemPowerNotificationManager.h"
 #include "App/System/OVDResetDrives.h"
+#include "App/System/AppFuseAlert.h"
 #include "App/System/OVFuseKextVerifier.h"
 #include "App/System/OVLaunchHelperSwitcher.h"
 #include "App/System/OVMountHelper.h"
@@ -264,7 +265,17 @@ void AppDelegate::applicationDidFinishLaunching()
     m_pluginActivator->activateFinderExtension();
     resetDrives();
     // Without a usable FUSE the user is told what is missing once, and no drive is mounted in this run.
-    m_fuseReady = OVFuseKextVerifier(m_shellCommandRunner, &HeadlessAlertDisplay::runModal, "/", ::geteuid() == 0)
+    // The alert opens once the start-up below has built the alert presentation (on the main queue's next
+    // turn): a dialog with a display, the headless log line without.
+    auto alertPresentation = [weakSelf = weak_from_this()]() -> std::shared_ptr<AppAlertPresentation> {
+        auto self = weakSelf.lock();
+        if (!self)
+            return nullptr;
+        std::lock_guard lock(self->m_mutex);
+        return self->m_alertPresentation;
+    };
+    m_fuseReady = OVFuseKextVerifier(m_shellCommandRunner, AppFuseAlert::presenter(DispatchQueue::main(), alertPresentation), "/",
+                                     ::geteuid() == 0)
                       .verifyKextVersion();
 
     // Application basics.
@@ -797,14 +808,25 @@ void AppDelegate::setupDriveOperations()
             return self->m_remoteManagement ? self->m_remoteManagement->remoteActionService() : nullptr;
         });
     // The daemons' "filesystem" calls: status changes, user notifications and alerts.
-    // (drives) A drive whose authentication the service rejected signs in again with its stored account
-    // (no remote wipe can be pending until remote management exists).
+    // A drive whose authentication the service rejected signs in again with its stored account, unless
+    // the remote actions, asked afresh, hold a wipe of its account.
     DKFileSystemReauthentication reauthentication;
     reauthentication.storedAccount = [drivesService](const std::string& driveUUID) -> std::optional<std::pair<std::string, std::string>> {
         auto drive = drivesService ? drivesService->loadedDrive(driveUUID) : nullptr;
         if (!drive)
             return std::nullopt;
         return std::make_pair(drive->username, drive->domainURLString);
+    };
+    reauthentication.fetchRemoteActions = [weakSelf](const std::string& driveUUID,
+                                                     DKFileSystemReauthentication::ActionsCompletion completion) {
+        std::shared_ptr<DKRemoteActionService> service;
+        if (auto self = weakSelf.lock()) {
+            std::lock_guard lock(self->m_mutex);
+            service = self->m_remoteManagement ? self->m_remoteManagement->remoteActionService() : nullptr;
+        }
+        if (!service)
+            return completion(std::nullopt, Error::make(DKRemoteActionService::kErrorDomain, -1, "Remote actions are not running"));
+        service->fetchRemoteActionsForDriveID(driveUUID, std::move(completion));
     };
     reauthentication.start = [weakSelf = weak_from_this()](const std::string& driveUUID, const std::string& username,
                                                           const std::string& domain) {

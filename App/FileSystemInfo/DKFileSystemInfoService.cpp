@@ -18,6 +18,17 @@ nlohmann::json okReply()
     return nlohmann::json{{kStatusKey, kStatusOk}};
 }
 
+constexpr const char* kRemoteActionsErrorDomain = "com.orvane.filesystemstatus";
+
+// An identifier as the report gives it: a text as it is, a number as its decimal text, else empty.
+std::string idText(const nlohmann::json& params, const char* key)
+{
+    auto found = params.find(key);
+    if (found == params.end() || found->is_null())
+        return {};
+    return found->is_string() ? found->get<std::string>() : found->dump();
+}
+
 // The text member, or an empty text when it is missing or not a text.
 std::string textMember(const nlohmann::json& object, const char* key)
 {
@@ -64,21 +75,51 @@ void DKFileSystemInfoServiceStatusHandler::statusChanged(const std::string& name
         (void)m_statusDelegate->didReceiveCall(name, params, ignored);
     }
     if (status->get<int64_t>() != kAuthenticationRejected)
-        return;  // remote actions are checked by the remote-action service once it exists
+        return;  // the other reports ask the remote actions for a check (the status delegate does)
     auto driveUUID = textMember(params, "driveUUID");
     if (driveUUID.empty() || !m_reauthentication.storedAccount || !m_reauthentication.start)
         return;
-    auto workgroupId = params.contains("workgroupId") && params["workgroupId"].is_string() ? params["workgroupId"].get<std::string>()
-                       : params.contains("workgroupId") ? params["workgroupId"].dump()
-                                                        : std::string();
-    auto userId = params.contains("userId") && params["userId"].is_string() ? params["userId"].get<std::string>()
-                  : params.contains("userId") ? params["userId"].dump()
-                                              : std::string();
-    if (m_reauthentication.isWipePending && m_reauthentication.isWipePending(driveUUID, workgroupId, userId))
-        return;  // the account is wiped, not signed in again
+    auto workgroupId = idText(params, "workgroupId");
+    auto userId = idText(params, "userId");
+    if (!m_reauthentication.fetchRemoteActions) {
+        remoteActionsFetched(driveUUID, workgroupId, userId, std::nullopt,
+                             Error::make(kRemoteActionsErrorDomain, -1, "No remote actions to ask"));
+        return;
+    }
+    std::weak_ptr<DKFileSystemInfoServiceStatusHandler> weakSelf = weak_from_this();
+    m_reauthentication.fetchRemoteActions(
+        driveUUID, [weakSelf, driveUUID, workgroupId, userId](std::optional<std::vector<DKRemoteActionDetails>> details,
+                                                              std::optional<Error> error) {
+            if (auto self = weakSelf.lock())
+                self->remoteActionsFetched(driveUUID, workgroupId, userId, details, error);
+        });
+}
+
+void DKFileSystemInfoServiceStatusHandler::remoteActionsFetched(const std::string& driveUUID, const std::string& workgroupId,
+                                                                const std::string& userId,
+                                                                const std::optional<std::vector<DKRemoteActionDetails>>& details,
+                                                                const std::optional<Error>& error)
+{
+    if (!details) {
+        Logger::sharedLogger()->error("Error while fetching action",
+                                      {{"driveID", driveUUID}, {"error", error ? error->message : std::string()}});
+        reauthenticate(driveUUID);
+        return;
+    }
+    for (const auto& action : *details)
+        if (action.isRemoteWipeOf(workgroupId, userId)) {
+            Logger::sharedLogger()->info("Remote wipe pending: the drive is not signed in again", {{"driveID", driveUUID}});
+            return;
+        }
+    reauthenticate(driveUUID);
+}
+
+void DKFileSystemInfoServiceStatusHandler::reauthenticate(const std::string& driveUUID)
+{
     auto account = m_reauthentication.storedAccount(driveUUID);
     if (!account || account->first.empty() || account->second.empty())
         return;  // a drive the application does not keep is not signed in again
+    Logger::sharedLogger()->info("Signing in again after the authentication was rejected", {{"driveID", driveUUID}});
     m_mainQueue->async([start = m_reauthentication.start, driveUUID, account = *account] {
         start(driveUUID, account.first, account.second);
     });

@@ -18,6 +18,7 @@
 #include "Common/IPC/OrvaneDriveServer/OrvaneDriveServerDelegate.h"
 #include "Common/IPC/OrvaneDriveServer/OrvaneDriveServerIncomingCallsDispatcher.h"
 #include "Platform/Dispatch/DispatchQueue.h"
+#include "Services/RemoteActionService/DKRemoteActionDetails.h"
 
 class UserNotificationCenter;
 
@@ -48,13 +49,19 @@ private:
     const std::shared_ptr<DKNamedEventsSyncHandlersDispatcher> m_remoteCallsDispatcher;
 };
 
-// What a drive whose authentication the service rejected (status 4) needs: its stored account, whether a
-// remote wipe of it is pending, and the re-authentication. Each member may be empty: no re-authentication.
+// What a drive whose authentication the service rejected (status 4) needs: its stored account, its pending
+// remote actions asked afresh, and the re-authentication. Without `storedAccount` or `start`: no
+// re-authentication.
 struct DKFileSystemReauthentication {
+    using ActionsCompletion =
+        std::function<void(std::optional<std::vector<DKRemoteActionDetails>> details, std::optional<Error> error)>;
+
     // The stored drive's user name and domain for the drive UUID; none for a drive that is not stored.
     std::function<std::optional<std::pair<std::string, std::string>>(const std::string& driveUUID)> storedAccount;
-    // Whether a remote wipe of the drive's account (workgroup id, user id as given) is pending; empty: none is.
-    std::function<bool(const std::string& driveUUID, const std::string& workgroupId, const std::string& userId)> isWipePending;
+    // Asks the remote actions for the drive's current actions. The completion runs at most once, on any
+    // queue; never for a drive they do not know or cannot reach (then nothing follows). Empty: the
+    // sign-in follows as after a failed fetch.
+    std::function<void(const std::string& driveUUID, ActionsCompletion completion)> fetchRemoteActions;
     // Starts the re-authentication login session; called on the main queue.
     std::function<void(const std::string& driveUUID, const std::string& username, const std::string& domain)> start;
 };
@@ -62,8 +69,10 @@ struct DKFileSystemReauthentication {
 // "filesystem_status": answers {"status": "ok"} at once; the work follows in arrival order on the
 // handler's own serial queue "com.orvane.filesystemstatus.queue", so a slow drive connector never delays
 // the daemon: the log line, the status delegate (the drive connector's), and for status 4 (authentication
-// rejected) a re-authentication of the stored drive unless a remote wipe of its account is pending. The
-// user name and domain are the stored drive's, never the call's: a daemon names only the drive.
+// rejected) one fetch of the drive's remote actions, whose completion decides: a pending remote wipe of
+// the report's workgroup and user means nothing more; anything else, a failed fetch included, a
+// re-authentication of the stored drive on the main queue. The user name and domain are the stored
+// drive's, never the call's: a daemon names only the drive.
 class DKFileSystemInfoServiceStatusHandler final : public DKNamedEventsSyncHandlersProtocol,
                                                    public std::enable_shared_from_this<DKFileSystemInfoServiceStatusHandler> {
 public:
@@ -81,6 +90,10 @@ public:
 
 private:
     void statusChanged(const std::string& name, const nlohmann::json& params);
+    // The completion of the remote-action fetch after status 4 (any queue).
+    void remoteActionsFetched(const std::string& driveUUID, const std::string& workgroupId, const std::string& userId,
+                              const std::optional<std::vector<DKRemoteActionDetails>>& details, const std::optional<Error>& error);
+    void reauthenticate(const std::string& driveUUID);
 
     // Set once in the constructor.
     const std::shared_ptr<OrvaneDriveServerDelegate> m_statusDelegate;

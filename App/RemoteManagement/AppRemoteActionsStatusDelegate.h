@@ -1,17 +1,17 @@
 // The daemons' status reports as the remote actions need them: every "filesystem_status" report asks for
-// an immediate check of the device actions, except status 4 (a daemon asking to be disconnected by
-// force before its user signs in again), for which the drive's pending actions are fetched first and a
-// wipe meant for this drive is run at once. The report then goes on to the wrapped delegate unchanged.
+// an immediate check of the device actions, except status 4 (a daemon whose authentication the service
+// rejected): for that one the status handler fetches the drive's actions itself and decides on the
+// sign-in, so that each report makes one request. The report then goes on to the wrapped delegate
+// unchanged.
 #pragma once
 
 #include <functional>
 #include <memory>
 
 #include "Common/IPC/OrvaneDriveServer/OrvaneDriveServerDelegate.h"
-#include "Common/Logger/Logger.h"
 #include "Services/RemoteActionService/DKRemoteActionService.h"
 
-// Called on the IPC server's callbacks queue; never waits for the remote actions.
+// Called on the status handler's queue; never waits for the remote actions.
 class AppRemoteActionsStatusDelegate final : public OrvaneDriveServerDelegate {
 public:
     static constexpr std::uint64_t kForceDisconnectStatus = 4;
@@ -36,33 +36,14 @@ public:
 private:
     void askRemoteActions(const nlohmann::json& params)
     {
-        auto service = m_remoteActions ? m_remoteActions() : nullptr;
-        if (!service || !params.is_object())
+        if (!params.is_object())
             return;
         auto status = params.find("status");
-        if (status == params.end() || !status->is_number_integer() || status->get<std::int64_t>() < 0)
+        if (status == params.end() || !status->is_number_integer() || status->get<std::int64_t>() < 0 ||
+            status->get<std::int64_t>() == static_cast<std::int64_t>(kForceDisconnectStatus))
             return;
-        if (status->get<std::int64_t>() != static_cast<std::int64_t>(kForceDisconnectStatus)) {
+        if (auto service = m_remoteActions ? m_remoteActions() : nullptr)
             service->checkRemoteActions();
-            return;
-        }
-        auto driveId = params.value("driveUUID", std::string());
-        std::weak_ptr<DKRemoteActionService> weakService = service;
-        service->fetchRemoteActionsForDriveID(
-            driveId, [weakService, driveId](std::optional<std::vector<DKRemoteActionDetails>> details, std::optional<Error> error) {
-                if (!details) {
-                    Logger::sharedLogger()->warning("Cannot fetch remote actions before sign-in",
-                                                    {{"driveId", driveId}, {"error", error ? error->message : ""}});
-                    return;
-                }
-                for (const auto& action : *details)
-                    if (action.actionName == "remotewipe")
-                        if (auto service = weakService.lock()) {
-                            Logger::sharedLogger()->info("Remote wipe pending for drive asking to sign in", {{"driveId", driveId}});
-                            service->checkRemoteActions();
-                            return;
-                        }
-            });
     }
 
     // Set once in the constructor.

@@ -109,3 +109,8 @@ DKRemoteActionDetails DKRemoteActionDetails::fromPayload(const nlohmann::json& e
     details.workgroupId = text(action, "workgroupId");
     return details;
 }
+
+bool DKRemoteActionDetails::isRemoteWipeOf(const std::string& workgroup, const std::string& userId) const
+{
+    return actionName == "remotewipe" && workgroupId && *workgroupId == workgroup && uid && std::to_string(*uid) == userId;
+}

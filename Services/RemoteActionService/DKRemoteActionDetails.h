@@ -31,6 +31,10 @@ struct DKRemoteActionDetails {
     std::optional<std::string> workgroupId;
     nlohmann::json originalPayload;
 
+    // Whether this is a remote wipe of the account: "remotewipe" with this workgroup id and a uid whose
+    // decimal text is the user id. A missing workgroup id or uid matches nothing.
+    bool isRemoteWipeOf(const std::string& workgroupId, const std::string& userId) const;
+
     // Reads the entry's "deviceAction" and "userNameWorkgroupNamePair" members; a missing member or one of
     // another kind is absent. Never fails.
     static DKRemoteActionDetails fromPayload(const nlohmann::json& entry);

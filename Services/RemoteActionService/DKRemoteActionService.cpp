@@ -84,20 +84,16 @@ void DKRemoteActionService::checkRemoteActionsForDrives()
         checkRemoteActionsForDrive(drive);
 }
 
-std::shared_ptr<OVBackendService> DKRemoteActionService::listBackend(const Drive& drive, std::optional<Error>* error)
+std::shared_ptr<OVBackendService> DKRemoteActionService::listBackend(const Drive& drive)
 {
     auto backend = m_collaborators.backends->backendForDrive(drive);
     if (!backend) {
         logger()->error("Cannot get proper backend for drive.", {{"driveId", drive.driveID()}});
-        if (error)
-            *error = Error::make(kErrorDomain, -1, "Cannot get proper backend for drive.");
         return nullptr;
     }
     if (auto origin = DKRemoteActionOrigin::checkBackend(drive, *backend); !origin) {
         logger()->error("Remote actions service: backend refused", {{"driveId", drive.driveID()},
                                                                     {"error", origin.error().message}});
-        if (error)
-            *error = origin.error();
         return nullptr;
     }
     return backend;
@@ -220,19 +216,17 @@ void DKRemoteActionService::fetchRemoteActionsForDriveID(const std::string& driv
             if (loaded->driveID() == driveId)
                 drive = loaded;
         if (!drive) {
-            completion(std::nullopt, Error::make(kErrorDomain, -1, "No loaded drive with that id", {{"driveId", driveId}}));
+            // Nothing to answer for: a drive the application does not run is not signed in again either.
+            logger()->warning("Remote actions service: no loaded drive to fetch the actions of", {{"driveId", driveId}});
             return;
         }
         if (drive->deviceID.empty()) {
             completion(std::nullopt, Error::make(kErrorDomain, -1, "Drive without device id", {{"driveId", driveId}}));
             return;
         }
-        std::optional<Error> error;
-        auto backend = self->listBackend(*drive, &error);
-        if (!backend) {
-            completion(std::nullopt, error);
-            return;
-        }
+        auto backend = self->listBackend(*drive);
+        if (!backend)
+            return;  // logged there; nobody can be told what the drive's actions are
         backend->metadata(
             std::make_shared<GetRemoteActionsRequest>(drive->deviceID),
             [completion](Bytes body, ResponsePtr) {

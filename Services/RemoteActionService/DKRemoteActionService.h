@@ -58,13 +58,15 @@ public:
     void executeStoredActions();
     void executeAction(const std::shared_ptr<DKRemoteAction>& action, const std::shared_ptr<Drive>& drive);
 
-    // The details of the drive's current device actions; nothing is built, stored or run. Always
-    // completes: an unknown drive or one without backend with an error.
+    // The details of the drive's current device actions, asked afresh; nothing is built, stored or run.
+    // The completion runs once, on a background queue: the details, or an error (a failed request or
+    // reply, a drive without device id, the service gone). It never runs for a drive that is not loaded
+    // or has no backend of its own cloud service (logged).
     void fetchRemoteActionsForDriveID(const std::string& driveId, DetailsCompletion completion);
 
 private:
     // The drive's domain backend when it is the drive's own cloud service, else none (logged).
-    std::shared_ptr<OVBackendService> listBackend(const Drive& drive, std::optional<Error>* error = nullptr);
+    std::shared_ptr<OVBackendService> listBackend(const Drive& drive);
     static std::vector<std::shared_ptr<DKRemoteAction>> sortedByUrgency(std::vector<std::shared_ptr<DKRemoteAction>> actions);
 
     // Set once in the constructor.

@@ -2,7 +2,8 @@
 // client socket: notifications decoded and posted to a notification daemon on the session bus (a
 // notification that does not decode is not), alerts shown without holding the reply, status changes
 // answered before a slow connector has done and a rejected authentication signed in again with the stored
-// account; and the notification model's JSON form and factories.
+// account unless the remote actions, asked once, hold a wipe of that account; and the notification
+// model's JSON form and factories.
 #include <gtest/gtest.h>
 
 #include <future>
@@ -278,21 +279,50 @@ TEST(FileSystemInfoService, AlertsAnswerAtOnceAndStatusAndUploadStatisticsAreRou
     EXPECT_EQ(world.call("filesystem_unknown", nlohmann::json::object()), std::nullopt);
 }
 
-TEST(FileSystemInfoService, ARejectedAuthenticationSignsTheStoredDriveInAgainUnlessItsAccountIsWiped)
+namespace {
+
+// One device action of the list as the service sends it.
+DKRemoteActionDetails action(const std::string& name, std::optional<std::string> workgroupId, std::optional<std::int64_t> uid)
+{
+    nlohmann::json deviceAction = {{"actionId", "a-" + name}, {"actionName", name}};
+    if (workgroupId)
+        deviceAction["workgroupId"] = *workgroupId;
+    if (uid)
+        deviceAction["uid"] = *uid;
+    return DKRemoteActionDetails::fromPayload({{"deviceAction", deviceAction}});
+}
+
+}  // namespace
+
+TEST(FileSystemInfoService, ARejectedAuthenticationAsksTheRemoteActionsOnceAndSignsInUnlessTheAccountIsWiped)
 {
     std::mutex mutex;
     std::vector<std::string> started;  // "drive user domain"
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
+    std::vector<std::string> fetched;
     FileSystemInfoWorld world;
     DKFileSystemReauthentication reauthentication;
     reauthentication.storedAccount = [](const std::string& driveUUID) -> std::optional<std::pair<std::string, std::string>> {
-        if (driveUUID == "10-WORK" || driveUUID == "10-WIPED")
-            return std::make_pair(std::string("jo"), std::string("acme.orvane.test"));
-        return std::nullopt;
+        if (driveUUID == "10-GONE")
+            return std::nullopt;
+        return std::make_pair(std::string("jo"), std::string("acme.orvane.test"));
     };
-    reauthentication.isWipePending = [](const std::string& driveUUID, const std::string& workgroupId, const std::string& userId) {
-        return driveUUID == "10-WIPED" && workgroupId == "wg" && userId == "7";
+    // What the remote actions answer for each drive: a list, an error, or nothing at all (a drive they do
+    // not know).
+    reauthentication.fetchRemoteActions = [&](const std::string& driveUUID, DKFileSystemReauthentication::ActionsCompletion completion) {
+        {
+            std::lock_guard lock(mutex);
+            fetched.push_back(driveUUID);
+        }
+        if (driveUUID == "10-FAILS")
+            return completion(std::nullopt, Error::make("test", 503, "Service unavailable"));
+        if (driveUUID == "10-UNKNOWN")
+            return;
+        if (driveUUID == "10-WIPED")
+            return completion(std::vector{action("pullClientLogs", "wg", 7), action("remotewipe", "wg", 7)}, std::nullopt);
+        if (driveUUID == "10-PARTIAL")
+            return completion(std::vector{action("remotewipe", "wg", std::nullopt), action("remotewipe", std::nullopt, 7)},
+                              std::nullopt);
+        completion(std::vector<DKRemoteActionDetails>{}, std::nullopt);
     };
     reauthentication.start = [&](const std::string& driveUUID, const std::string& username, const std::string& domain) {
         std::lock_guard lock(mutex);
@@ -309,12 +339,22 @@ TEST(FileSystemInfoService, ARejectedAuthenticationSignsTheStoredDriveInAgainUnl
         nlohmann::json params;
         bool reaches;  // the drive connector
     };
+    const nlohmann::json wiped = {{"status", 4}, {"driveUUID", "10-WIPED"}, {"workgroupId", "wg"}, {"userId", "7"}};
+    auto with = [](nlohmann::json params, const char* key, nlohmann::json value) {
+        params[key] = std::move(value);
+        return params;
+    };
     const std::vector<Case> cases = {
         // The call's user and domain are never used: another account cannot be asked for.
-        {"rejected, stored", {{"status", 4}, {"driveUUID", "10-WORK"}, {"username", "eve"}, {"domain", "evil.test"}}, true},
+        {"rejected, no actions", {{"status", 4}, {"driveUUID", "10-WORK"}, {"username", "eve"}, {"domain", "evil.test"}}, true},
         {"rejected, not stored", {{"status", 4}, {"driveUUID", "10-GONE"}, {"username", "jo"}, {"domain", "acme.orvane.test"}}, true},
-        {"rejected, wipe pending", {{"status", 4}, {"driveUUID", "10-WIPED"}, {"workgroupId", "wg"}, {"userId", "7"}}, true},
-        {"rejected, a wipe of another user", {{"status", 4}, {"driveUUID", "10-WIPED"}, {"workgroupId", "wg"}, {"userId", "8"}}, true},
+        {"rejected, wipe of the account pending", wiped, true},
+        {"rejected, wipe pending, user id as a number", with(wiped, "userId", 7), true},
+        {"rejected, a wipe of another user", with(wiped, "userId", "8"), true},
+        {"rejected, a wipe of another workgroup", with(wiped, "workgroupId", "wg-2"), true},
+        {"rejected, wipes without workgroup or user", {{"status", 4}, {"driveUUID", "10-PARTIAL"}, {"workgroupId", "wg"}, {"userId", "7"}}, true},
+        {"rejected, the fetch fails", {{"status", 4}, {"driveUUID", "10-FAILS"}}, true},
+        {"rejected, unknown to the remote actions", {{"status", 4}, {"driveUUID", "10-UNKNOWN"}}, true},
         {"rejected, no drive", {{"status", 4}, {"username", "jo"}}, true},
         {"mounted", {{"status", 0}, {"driveUUID", "10-WORK"}}, true},
         {"no status", {{"driveUUID", "10-WORK"}}, false},
@@ -329,7 +369,12 @@ TEST(FileSystemInfoService, ARejectedAuthenticationSignsTheStoredDriveInAgainUnl
     ASSERT_TRUE(waitFor([&] { return handled() == expectedCalls + 1; }));
     world.queue->sync([] {});  // the re-authentications run on the main queue
     std::lock_guard lock(mutex);
-    EXPECT_EQ(started, (std::vector<std::string>{"10-WORK jo acme.orvane.test", "10-WIPED jo acme.orvane.test"}));
+    // One fetch for each rejection of a drive, none for the other reports.
+    EXPECT_EQ(fetched, (std::vector<std::string>{"10-WORK", "10-GONE", "10-WIPED", "10-WIPED", "10-WIPED", "10-WIPED",
+                                                 "10-PARTIAL", "10-FAILS", "10-UNKNOWN"}));
+    EXPECT_EQ(started, (std::vector<std::string>{"10-WORK jo acme.orvane.test", "10-WIPED jo acme.orvane.test",
+                                                 "10-WIPED jo acme.orvane.test", "10-PARTIAL jo acme.orvane.test",
+                                                 "10-FAILS jo acme.orvane.test"}));
 }
 
 TEST(FileSystemInfoService, AStatusChangeIsAnsweredBeforeASlowConnectorHasDone)

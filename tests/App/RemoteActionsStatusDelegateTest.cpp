@@ -1,6 +1,7 @@
 // The daemons' status reports as the remote actions see them, against the fake cloud over TLS: every
-// report but status 4 starts a check of the device actions; status 4 fetches the drive's pending actions
-// first and runs a wipe meant for it; the report reaches the wrapped delegate unchanged either way.
+// report but status 4 starts a check of the device actions, which runs a wipe meant for the drive; status
+// 4 asks nothing here (the status handler makes its one fetch); the report reaches the wrapped delegate
+// unchanged either way.
 #include "App/RemoteManagement/AppRemoteActionsStatusDelegate.h"
 #include "tests/Services/RemoteActionService/RemoteActionFixture.h"
 #include "tests/support/WaitFor.h"
@@ -47,28 +48,29 @@ protected:
     std::shared_ptr<AppRemoteActionsStatusDelegate> m_delegate;
 };
 
-TEST_F(RemoteActionsStatus, EveryReportChecksAndAForceDisconnectRunsAPendingWipeFirst)
+TEST_F(RemoteActionsStatus, EveryReportButARejectionChecksAndTheCheckRunsAPendingWipe)
 {
     addDrive("d1");
+    m_cloud->setRemoteActions("device-1", nlohmann::json::array({CloudFixture::entry("w-4", "remotewipe")}));
     std::optional<Error> error;
-    auto reply = m_delegate->didReceiveCall("filesystem_status", {{"status", 2}, {"driveUUID", "d1"}}, error);
+    // A rejected sign-in asks nothing here: the status handler fetches the actions for its decision.
+    auto reply = m_delegate->didReceiveCall("filesystem_status",
+                                            {{"status", 4}, {"driveUUID", "d1"}, {"workgroupId", "wg-1"}, {"userId", "7"}}, error);
     EXPECT_EQ(reply, nlohmann::json({{"status", "ok"}}));
     ASSERT_EQ(m_recording->calls.size(), 1u);
-    EXPECT_EQ(m_recording->calls[0].second["status"], 2);
-    ASSERT_TRUE(waitFor([&] { return listRequests() == 1; }));
+    EXPECT_EQ(m_recording->calls[0].second["status"], 4);
 
-    m_cloud->setRemoteActions("device-1", nlohmann::json::array({CloudFixture::entry("w-4", "remotewipe")}));
-    m_delegate->didReceiveCall("filesystem_status", {{"status", 4}, {"driveUUID", "d1"}}, error);
+    // The unmount that follows checks, and the check runs the wipe.
+    m_delegate->didReceiveCall("filesystem_status", {{"status", 2}, {"driveUUID", "d1"}}, error);
     EXPECT_EQ(m_recording->calls.size(), 2u);
-    // The fetch, then the check that runs the wipe.
     ASSERT_TRUE(waitFor([&] { return confirmations() == 2; })) << m_log->text();
-    EXPECT_EQ(listRequests(), 3u);
+    EXPECT_EQ(listRequests(), 1u);
     EXPECT_EQ(m_operations->calls(), (std::vector<std::string>{"disconnect d1", "remove d1"}));
 
     // Other calls only pass through.
     m_delegate->didReceiveCall("filesystem_upload_stats", {}, error);
     EXPECT_EQ(m_recording->calls.size(), 3u);
-    EXPECT_EQ(listRequests(), 3u);
+    EXPECT_EQ(listRequests(), 1u);
 }
 
 }  // namespace

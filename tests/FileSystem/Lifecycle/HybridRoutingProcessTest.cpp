@@ -1,7 +1,8 @@
 // The real daemon and its mount routing through the fake appliance: with appliances enabled by the drive's
 // cloud configuration and the cloud's pings answered late, the application hears of both hosts and of the
 // appliance as the selected backend, reads go to the appliance, a stopped appliance gives way to the
-// cloud with the same bytes, a picked host switches back, and after a restart with the cloud unhealthy
+// cloud with the same bytes, a picked host is switched to (the cloud, where the strategy does not go by
+// itself while the appliance answers faster) and back, and after a restart with the cloud unhealthy
 // the drive reads through the stored appliance.
 #include <gtest/gtest.h>
 
@@ -52,6 +53,13 @@ protected:
         return count;
     }
     std::string applianceHost() const { return "localhost:" + std::to_string(m_cloud->appliancePort()); }
+    // The cloud's host and port, as its base address names them.
+    std::string cloudHost() const
+    {
+        auto url = m_cloud->baseURL();
+        auto scheme = url.find("://");
+        return scheme == std::string::npos ? url : url.substr(scheme + 3);
+    }
 };
 
 TEST_F(HybridRoutingProcessTest, ReadsFollowTheApplianceAndTheCloud)
@@ -97,7 +105,37 @@ TEST_F(HybridRoutingProcessTest, ReadsFollowTheApplianceAndTheCloud)
     EXPECT_GE(fileReadsFrom(m_cloud->requests(), "/Docs/b.txt"), 1u);
 
     ASSERT_TRUE(m_cloud->startAppliance());
-    // The picked host is switched to once the discovery finds it healthy again.
+    // The main strategy returns to the faster appliance by itself, and a discovery under way may still
+    // report a choice: wait until the choice has settled on the appliance (no other choice reported for
+    // three seconds).
+    auto settledOnAppliance = [&] {
+        return eventually(
+            [&] {
+                auto reported = m_application->callsOf("drives_selected_backend_changed").size();
+                return !eventually([&] { return m_application->callsOf("drives_selected_backend_changed").size() != reported; }, 3s) &&
+                       lastSelectedIsVortiq() == 1;
+            },
+            60s);
+    };
+    ASSERT_TRUE(settledOnAppliance()) << lastLines(allLogs(), 60);
+    // The user picks the cloud, where the strategy does not go by itself while the appliance answers
+    // faster: the pick's own switch is reported.
+    const auto beforePick = m_application->callsOf("drives_selected_backend_changed").size();
+    auto switchedToTheCloud = [&] {
+        auto calls = m_application->callsOf("drives_selected_backend_changed");
+        for (auto index = beforePick; index < calls.size(); ++index)
+            if (calls[index].params.value("isVortiq", -1) == 0)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(eventually(
+        [&] {
+            m_application->publish("drives_change_host", {{"driveId", kDriveId}, {"host", cloudHost()}});
+            return eventually(switchedToTheCloud, 3s);
+        },
+        30s))
+        << lastLines(allLogs(), 60);
+    // Back on the appliance, picked again (the strategy would also return to it by itself).
     ASSERT_TRUE(eventually(
         [&] {
             m_application->publish("drives_change_host", {{"driveId", kDriveId}, {"host", applianceHost()}});
@@ -105,17 +143,7 @@ TEST_F(HybridRoutingProcessTest, ReadsFollowTheApplianceAndTheCloud)
         },
         60s))
         << lastLines(allLogs(), 60);
-    // The main strategy also returns to the faster appliance by itself, and a discovery under way when
-    // the host was picked may still report a choice: the reads are checked once the choice has settled on
-    // the appliance (no other choice reported for three seconds).
-    ASSERT_TRUE(eventually(
-        [&] {
-            auto reported = m_application->callsOf("drives_selected_backend_changed").size();
-            return !eventually([&] { return m_application->callsOf("drives_selected_backend_changed").size() != reported; }, 3s) &&
-                   lastSelectedIsVortiq() == 1;
-        },
-        60s))
-        << lastLines(allLogs(), 60);
+    ASSERT_TRUE(settledOnAppliance()) << lastLines(allLogs(), 60);
     m_cloud->clearApplianceRequests();
     m_cloud->clearRequests();
     EXPECT_EQ(readFile(mountPath() / "top.bin"), bigContents());

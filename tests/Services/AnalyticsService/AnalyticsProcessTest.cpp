@@ -358,8 +358,11 @@ TEST(AnalyticsProcess, LocalReadsThroughTheMountGoOutMergedAtTheConfiguredPeriod
     ASSERT_EQ(world.runTool({"logs", "set", "debug"}).status, 0);
     ASSERT_TRUE(world.addDrive(kLabel));
     ASSERT_TRUE(world.waitForMountedDaemon(kLabel)) << "no daemon mounted the drive";
-    // The device the drive's sign-in registered (the records' "clientId").
-    const auto devices = world.cloud().trackedDevices();
+    // The device the drive's sign-in registered (the records' "clientId"): the mounted drive's tracking
+    // reports it on its own schedule, after the mount.
+    std::map<std::string, nlohmann::json> devices;
+    ASSERT_TRUE(waitFor([&] { return !(devices = world.cloud().trackedDevices()).empty(); }, kRealProcessTimeout, 100ms))
+        << requestsAbout(world.cloud(), "device");
     ASSERT_EQ(devices.size(), 1u);
     const std::string deviceId = devices.begin()->first;
     const auto a = world.mountPoint(kLabel) / "a.txt";

@@ -2,6 +2,7 @@
 // checks a wipe must pass, the recipes' requests, resume and retry, and the stored wipes in "Actions.dat".
 #include <sys/stat.h>
 
+#include <atomic>
 #include <fstream>
 #include <future>
 
@@ -411,16 +412,29 @@ TEST_F(RemoteActions, UnreadableActionsFileIsKeptAsideNotOverwritten)
     EXPECT_EQ(storedEntries().size(), 1u);
 }
 
-TEST_F(RemoteActions, FetchingDetailsAlwaysCompletes)
+// The details are asked afresh each time; a failed request completes with its error, and a drive that is
+// not loaded is never answered (nobody is to be signed in for it).
+TEST_F(RemoteActions, FetchingDetailsAnswersLoadedDrivesOnly)
 {
     addDrive("d1");
     m_cloud->setRemoteActions("device-1", nlohmann::json::array({entry("a-9", "remotewipe")}));
     struct Case {
+        const char* name;
         std::string driveId;
-        bool details;
+        std::optional<fakecloud::Fault> fault;
+        std::optional<std::size_t> details;  // none: an error
     };
-    for (const auto& test : std::vector<Case>{{"d1", true}, {"unknown", false}}) {
-        SCOPED_TRACE(test.driveId);
+    const Case cases[] = {
+        {"listed", "d1", std::nullopt, 1u},
+        {"the list fails", "d1", fakecloud::Fault{.method = "GET", .path = "/rest/public/1.0/devicetracking/device-1/action", .status = 500},
+         std::nullopt},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        m_cloud->clearFaults();
+        if (test.fault)
+            m_cloud->addFault(*test.fault);
+        const auto listed = m_cloud->requestsTo("/rest/public/1.0/devicetracking/device-1/action", "GET").size();
         std::promise<std::pair<std::optional<std::vector<DKRemoteActionDetails>>, std::optional<Error>>> answer;
         m_service->fetchRemoteActionsForDriveID(test.driveId, [&](auto details, auto error) {
             answer.set_value({std::move(details), std::move(error)});
@@ -428,15 +442,22 @@ TEST_F(RemoteActions, FetchingDetailsAlwaysCompletes)
         auto future = answer.get_future();
         ASSERT_EQ(future.wait_for(10s), std::future_status::ready);
         auto [details, error] = future.get();
-        EXPECT_EQ(details.has_value(), test.details);
-        EXPECT_EQ(error.has_value(), !test.details);
+        EXPECT_GT(m_cloud->requestsTo("/rest/public/1.0/devicetracking/device-1/action", "GET").size(), listed);
+        ASSERT_EQ(details.has_value(), test.details.has_value());
+        EXPECT_EQ(error.has_value(), !test.details.has_value());
         if (details) {
-            ASSERT_EQ(details->size(), 1u);
+            ASSERT_EQ(details->size(), *test.details);
             EXPECT_EQ(details->front().actionName, "remotewipe");
             EXPECT_TRUE(details->front().creationTime);
         }
     }
+
+    std::atomic<bool> answered{false};
+    m_service->fetchRemoteActionsForDriveID("unknown", [&](auto, auto) { answered = true; });
+    ASSERT_TRUE(waitFor([&] { return m_log->text().find("no loaded drive to fetch the actions of") != std::string::npos; }));
+    EXPECT_FALSE(answered);
     EXPECT_TRUE(m_engine->calls().empty());
+    EXPECT_EQ(confirmations(), 0u);  // nothing was run
 }
 
 TEST(RemoteActionDetails, DatesParseWithMillisecondsAndZoneOnly)
