@@ -10,11 +10,12 @@ source "$(dirname "$0")/env.sh"
 "$ORVANE_ROOT/scripts/install-deps.sh"
 dir="$ORVANE_ROOT/build-locks"
 
-# Every library of these folders, and the daemon.
+# Every library and program of these folders (the daemon among them). One made without orvane_add_library
+# or orvane_add_executable lacks the analysis's flags, and the planted access below finds it.
 checked_folders=(Platform Common CQRS Locking Modules Upload FileSystem Services Components)
 mapfile -t targets < <(cd "$ORVANE_ROOT" && find "${checked_folders[@]}" -name CMakeLists.txt -print0 |
-  xargs -0 grep -hoE 'orvane_add_library\([A-Za-z0-9_]+' | sed 's/.*(//' | sort -u)
-targets+=(OrvaneDriveFS)
+  xargs -0 grep -hE '^\s*(orvane_)?add_(library|executable)\(' | grep -vE 'INTERFACE|IMPORTED|ALIAS' |
+  sed -E 's/^\s*(orvane_)?add_(library|executable)\(([A-Za-z0-9_]+).*/\3/' | sort -u)
 
 ORVANE_BUILD_TYPE=Debug orvane_configure "$dir" -DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19 \
   -DCMAKE_C_FLAGS_DEBUG="-O0 -g0" -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g0" \
