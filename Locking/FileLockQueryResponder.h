@@ -54,9 +54,8 @@ private:
     std::shared_ptr<FileLockingLogger> m_logger;
     DispatchQueuePtr m_refreshQueue;
     FileLocksStoragePolicy m_cachePolicy;
-    // Guarded by m_mutex.
     Mutex m_mutex;
-    CanonicalCaseInsensitiveSet m_scheduledPaths;  // directories whose refresh is scheduled or running
+    CanonicalCaseInsensitiveSet m_scheduledPaths GUARDED_BY(m_mutex);  // directories whose refresh is scheduled or running
 };
 
 }  // namespace locking

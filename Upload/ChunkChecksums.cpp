@@ -74,7 +74,7 @@ void ChunkChecksums::computeAhead(const std::string& path, std::int64_t chunkSiz
     for (const auto& [offset, chunk] : file->chunks)
         offsets.push_back(offset);
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         std::erase_if(m_files, [&](const auto& known) { return known->path == path; });
         m_files.push_back(file);
         while (m_files.size() > std::max<std::size_t>(m_maxFiles, 1))
@@ -91,7 +91,7 @@ void ChunkChecksums::compute(const std::shared_ptr<File>& file, std::int64_t off
 {
     std::int64_t length = 0;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         auto& chunk = file->chunks.at(offset);
         // Forgotten, replaced by a later computation or called off: nobody would take it.
         if (chunk.state != State::queued || std::find(m_files.begin(), m_files.end(), file) == m_files.end())
@@ -111,7 +111,7 @@ void ChunkChecksums::compute(const std::shared_ptr<File>& file, std::int64_t off
         ::close(descriptor);
     }
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         auto& chunk = file->chunks.at(offset);
         chunk.state = checksum ? State::done : State::failed;
         chunk.checksum = checksum.value_or(std::string());
@@ -124,7 +124,7 @@ std::optional<std::string> ChunkChecksums::take(int descriptor, std::int64_t off
     auto identity = identityOf(descriptor);
     if (!identity)
         return std::nullopt;
-    std::unique_lock lock(m_mutex);
+    MutexLock lock(m_mutex);
     auto found = std::find_if(m_files.begin(), m_files.end(), [&](const auto& file) { return file->identity == identity; });
     if (found == m_files.end())
         return std::nullopt;
@@ -136,7 +136,7 @@ std::optional<std::string> ChunkChecksums::take(int descriptor, std::int64_t off
         chunk->second.state = State::calledOff;
         return std::nullopt;
     }
-    m_changed.wait(lock, [&] { return chunk->second.state != State::running; });
+    m_changed.wait(lock, [&]() REQUIRES(m_mutex) { return chunk->second.state != State::running; });
     std::optional<std::string> checksum;
     if (chunk->second.state == State::done)
         checksum = chunk->second.checksum;
@@ -150,13 +150,13 @@ std::optional<std::string> ChunkChecksums::take(int descriptor, std::int64_t off
 
 void ChunkChecksums::forget(const std::string& path)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     std::erase_if(m_files, [&](const auto& file) { return file->path == path; });
 }
 
 std::size_t ChunkChecksums::fileCount() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_files.size();
 }
 

@@ -22,6 +22,7 @@
 #include "CQRS/EventObserver.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Upload/UploadHostInterfaces.h"
+#include "Platform/Dispatch/Mutex.h"
 
 namespace upload {
 
@@ -81,9 +82,9 @@ private:
     DispatchQueuePtr m_queue;
     std::size_t m_maxFiles;
     std::size_t m_maxChunks;
-    mutable std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::vector<std::shared_ptr<File>> m_files;  // oldest first; guarded by m_mutex, as the files' fields
+    mutable Mutex m_mutex;
+    std::condition_variable_any m_changed;
+    std::vector<std::shared_ptr<File>> m_files GUARDED_BY(m_mutex);  // oldest first; m_mutex also guards the files' fields
 };
 
 // Starts the work ahead for every prepared upload that will go in chunks: larger than the chunking

@@ -16,6 +16,7 @@
 
 #include "Upload/UploadCommands.h"
 #include "Upload/UploadPolicies.h"
+#include "Platform/Dispatch/Mutex.h"
 
 namespace upload {
 namespace {
@@ -140,24 +141,24 @@ struct ChunkingWorker::VersionFile {
     VersionFile& operator=(const VersionFile&) = delete;
 
     const int descriptor;
-    std::mutex mutex;
-    std::set<std::int64_t> copying;           // chunk numbers whose copy is under way
-    std::set<std::int64_t> removeWhenCopied;  // removed while copied: deleted, not reported
-    bool finished = false;                    // the upload finished: later copies are not reported
+    Mutex mutex;
+    std::set<std::int64_t> copying GUARDED_BY(mutex);         // chunk numbers whose copy is under way
+    std::set<std::int64_t> removeWhenCopied GUARDED_BY(mutex);  // removed while copied: deleted, not reported
+    bool finished GUARDED_BY(mutex) = false;                  // the upload finished: later copies are not reported
     // The attempt's first chunk goes out alone; the copies asked for while it is copied wait for it, so
     // that it does not share the disk and memory with them.
-    bool leadAsked = false;
-    bool leadCopied = false;
-    std::vector<std::function<void()>> afterLead;
-    CopyMethod lastCopyMethod = CopyMethod::none;
-    bool lastChecksumWasAhead = false;
+    bool leadAsked GUARDED_BY(mutex) = false;
+    bool leadCopied GUARDED_BY(mutex) = false;
+    std::vector<std::function<void()>> afterLead GUARDED_BY(mutex);
+    CopyMethod lastCopyMethod GUARDED_BY(mutex) = CopyMethod::none;
+    bool lastChecksumWasAhead GUARDED_BY(mutex) = false;
 };
 
 ChunkingWorker::CopyMethod ChunkingWorker::lastCopyMethod() const
 {
     if (!m_file)
         return CopyMethod::none;
-    std::lock_guard lock(m_file->mutex);
+    MutexLock lock(m_file->mutex);
     return m_file->lastCopyMethod;
 }
 
@@ -165,7 +166,7 @@ bool ChunkingWorker::lastChecksumWasAhead() const
 {
     if (!m_file)
         return false;
-    std::lock_guard lock(m_file->mutex);
+    MutexLock lock(m_file->mutex);
     return m_file->lastChecksumWasAhead;
 }
 
@@ -211,7 +212,7 @@ void ChunkingWorker::handle(const cqrs::CommandPtr& command, Publisher publisher
             return;
         }
         {
-            std::lock_guard lock(m_file->mutex);
+            MutexLock lock(m_file->mutex);
             m_file->copying.insert(prepare->number);
             m_file->removeWhenCopied.erase(prepare->number);
         }
@@ -251,7 +252,7 @@ void ChunkingWorker::handle(const cqrs::CommandPtr& command, Publisher publisher
                     method = *copied, checksum = stream ? stream->finish() : checksumCalculator->checksumForFile(path);
             }
             {
-                std::lock_guard lock(file->mutex);
+                MutexLock lock(file->mutex);
                 file->copying.erase(number);
                 bool removed = file->removeWhenCopied.erase(number) > 0;
                 if (removed || file->finished) {
@@ -276,7 +277,7 @@ void ChunkingWorker::handle(const cqrs::CommandPtr& command, Publisher publisher
             copy();
             return;
         }
-        std::unique_lock lock(m_file->mutex);
+        MutexLock lock(m_file->mutex);
         if (!m_file->leadAsked) {
             m_file->leadAsked = true;
             lock.unlock();
@@ -284,7 +285,7 @@ void ChunkingWorker::handle(const cqrs::CommandPtr& command, Publisher publisher
                 copy();
                 std::vector<std::function<void()>> waiting;
                 {
-                    std::lock_guard lock(file->mutex);
+                    MutexLock lock(file->mutex);
                     file->leadCopied = true;
                     waiting.swap(file->afterLead);
                 }
@@ -301,7 +302,7 @@ void ChunkingWorker::handle(const cqrs::CommandPtr& command, Publisher publisher
     }
     if (auto remove = command->as<RemoveChunkCommand>()) {
         if (m_file) {
-            std::lock_guard lock(m_file->mutex);
+            MutexLock lock(m_file->mutex);
             if (m_file->copying.contains(remove->number)) {
                 m_file->removeWhenCopied.insert(remove->number);
                 return;
@@ -312,7 +313,7 @@ void ChunkingWorker::handle(const cqrs::CommandPtr& command, Publisher publisher
     }
     if (command->as<FinishChunkedUploadCommand>()) {
         if (m_file) {
-            std::lock_guard lock(m_file->mutex);
+            MutexLock lock(m_file->mutex);
             m_file->finished = true;
         }
         if (m_checksumsAhead && !m_versionPath.empty())

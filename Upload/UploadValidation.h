@@ -128,7 +128,7 @@ public:
 private:
     std::shared_ptr<OVCloudConfigurationProvider> m_provider;
     Mutex m_mutex;
-    std::map<std::string, FileAttributes> m_attributesCache;  // by path
+    std::map<std::string, FileAttributes> m_attributesCache GUARDED_BY(m_mutex);  // by path
 };
 
 // 30 seconds for an empty file.

@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "Upload/UploadCommands.h"
+#include "Platform/Dispatch/Mutex.h"
 
 namespace upload {
 
@@ -38,7 +39,7 @@ class ProgressGate {
 public:
     bool pass(double fraction)
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         if (fraction - m_lastReported <= kProgressAccuracy)
             return false;
         m_lastReported = fraction;
@@ -46,8 +47,8 @@ public:
     }
 
 private:
-    std::mutex m_mutex;
-    double m_lastReported = 0.0;
+    Mutex m_mutex;
+    double m_lastReported GUARDED_BY(m_mutex) = 0.0;
 };
 
 }  // namespace

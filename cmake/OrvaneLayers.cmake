@@ -7,7 +7,10 @@
 #   - a program links another program (programs are the folders of the top layer; "A+B" makes one program
 #     of two folders), but for the links ORVANE_PROGRAM_LINKS allows;
 #   - the daemon links, directly or through others, anything of a folder ORVANE_DAEMON_NEVER_LINKS names;
-#   - a program of ORVANE_LOW_PROGRAMS links above ORVANE_LOW_PROGRAMS_TOP_LAYER.
+#   - a program of ORVANE_LOW_PROGRAMS links above ORVANE_LOW_PROGRAMS_TOP_LAYER;
+#   - a target links through a generator expression (the check could not see where it points);
+#   - a source file or header includes a header of a higher layer ("Common/..." from Platform/): every
+#     file of the layers' folders is read for its #include "..." lines.
 # Targets in ORVANE_LAYER_EXEMPT folders (tests and benchmarks) may link anything; a target in no listed
 # folder is an error, so a new top-level folder is given its layer here before it builds.
 
@@ -33,6 +36,14 @@ function(_orvane_layer_of target prefix)
     get_target_property(dir ${target} SOURCE_DIR)
     file(RELATIVE_PATH area ${CMAKE_SOURCE_DIR} ${dir})
   endif()
+  _orvane_layer_of_area("${area}" result)
+  set(${prefix}_LAYER ${result_LAYER} PARENT_SCOPE)
+  set(${prefix}_FOLDER ${result_FOLDER} PARENT_SCOPE)
+  set(${prefix}_PROGRAM "${result_PROGRAM}" PARENT_SCOPE)
+endfunction()
+
+# The same for a folder (or file) path relative to the source root.
+function(_orvane_layer_of_area area prefix)
   set(layer -1)
   set(folder "${area}/")
   set(program "")
@@ -72,8 +83,10 @@ function(_orvane_layer_of target prefix)
   set(${prefix}_PROGRAM "${program}" PARENT_SCOPE)
 endfunction()
 
-# Our targets that `target` links directly (imported targets, flags and files left out).
-function(_orvane_layer_links target out)
+# Our targets that `target` links directly (imported targets, flags and files left out). The links written
+# as generator expressions (but for the $<LINK_ONLY:...> CMake writes itself) go to `genexOut`: the check
+# cannot tell where they point, so it refuses them.
+function(_orvane_layer_links target out genexOut)
   get_target_property(type ${target} TYPE)
   set(items "")
   if(NOT type STREQUAL "INTERFACE_LIBRARY")
@@ -87,9 +100,14 @@ function(_orvane_layer_links target out)
     list(APPEND items ${interface})
   endif()
   set(result "")
+  set(genex "")
   foreach(item IN LISTS items)
     string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" item "${item}")
-    if(item MATCHES "\\$<" OR NOT TARGET "${item}")
+    if(item MATCHES "\\$<")
+      list(APPEND genex "${item}")
+      continue()
+    endif()
+    if(NOT TARGET "${item}")
       continue()
     endif()
     get_target_property(aliased ${item} ALIASED_TARGET)
@@ -103,6 +121,7 @@ function(_orvane_layer_links target out)
   endforeach()
   list(REMOVE_DUPLICATES result)
   set(${out} "${result}" PARENT_SCOPE)
+  set(${genexOut} "${genex}" PARENT_SCOPE)
 endfunction()
 
 function(_orvane_layer_targets dir out)
@@ -113,6 +132,58 @@ function(_orvane_layer_targets dir out)
     list(APPEND targets ${more})
   endforeach()
   set(${out} "${targets}" PARENT_SCOPE)
+endfunction()
+
+# The layer of each folder, remembered across the files of the scan below.
+function(_orvane_layer_of_folder folder out)
+  if(NOT DEFINED _orvane_folder_layer_${folder})
+    _orvane_layer_of_area("${folder}" result)
+    set(_orvane_folder_layer_${folder} ${result_LAYER} PARENT_SCOPE)
+    set(${out} ${result_LAYER} PARENT_SCOPE)
+  else()
+    set(${out} ${_orvane_folder_layer_${folder}} PARENT_SCOPE)
+  endif()
+endfunction()
+
+# Appends to `problemsVar` each #include "..." of a file under base/<a layer's folder> that names a header
+# of a higher layer. Paths are taken relative to base, so a tree of planted files can stand for the source.
+function(_orvane_check_includes base problemsVar)
+  set(problems ${${problemsVar}})
+  set(roots "")
+  foreach(entry IN LISTS ORVANE_LAYERS)
+    string(REGEX REPLACE "[ +]" ";" members "${entry}")
+    foreach(member IN LISTS members)
+      string(REGEX REPLACE "/.*" "" root "${member}")
+      list(APPEND roots ${root})
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES roots)
+  foreach(root IN LISTS roots)
+    if(NOT IS_DIRECTORY "${base}/${root}")
+      continue()
+    endif()
+    file(GLOB_RECURSE files RELATIVE "${base}" "${base}/${root}/*.h" "${base}/${root}/*.hpp" "${base}/${root}/*.cpp"
+         "${base}/${root}/*.c")
+    foreach(file IN LISTS files)
+      get_filename_component(folder "${file}" DIRECTORY)
+      _orvane_layer_of_folder("${folder}" fromLayer)
+      if(fromLayer LESS_EQUAL 0)
+        continue()
+      endif()
+      file(STRINGS "${base}/${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+/[^\"]+\"")
+      foreach(line IN LISTS includes)
+        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" header "${line}")
+        get_filename_component(headerFolder "${header}" DIRECTORY)
+        _orvane_layer_of_folder("${headerFolder}" toLayer)
+        if(toLayer GREATER fromLayer)
+          _orvane_layer_of_area("${folder}" from)
+          _orvane_layer_of_area("${headerFolder}" to)
+          list(APPEND problems "${file} (${from_FOLDER}, layer ${fromLayer}) includes ${header} (${to_FOLDER}, layer ${toLayer}), a higher layer's header")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+  set(${problemsVar} "${problems}" PARENT_SCOPE)
 endfunction()
 
 # Checks every target defined so far; run at the end of the top-level CMakeLists.txt.
@@ -132,8 +203,12 @@ function(orvane_check_layers)
       list(APPEND problems "${target} (${from_FOLDER}) is in no layer: give its folder one in cmake/OrvaneLayers.cmake")
       continue()
     endif()
-    _orvane_layer_links(${target} links)
+    _orvane_layer_links(${target} links genexLinks)
     set(_orvane_links_${target} "${links}")
+    foreach(genex IN LISTS genexLinks)
+      string(REPLACE ";" "," genex "${genex}")
+      list(APPEND problems "${target} (${from_FOLDER}) links through a generator expression (${genex}), which the check cannot follow: name the target itself")
+    endforeach()
     foreach(link IN LISTS links)
       _orvane_layer_of(${link} to)
       if(to_LAYER EQUAL 0)
@@ -162,7 +237,7 @@ function(orvane_check_layers)
     while(queue)
       list(POP_FRONT queue current)
       if(NOT DEFINED _orvane_links_${current})
-        _orvane_layer_links(${current} _orvane_links_${current})
+        _orvane_layer_links(${current} _orvane_links_${current} ignoredGenex)
       endif()
       foreach(link IN LISTS _orvane_links_${current})
         if(link IN_LIST seen)
@@ -190,6 +265,12 @@ function(orvane_check_layers)
     endforeach()
   endforeach()
 
+  _orvane_check_includes("${CMAKE_SOURCE_DIR}" problems)
+  get_property(planted GLOBAL PROPERTY ORVANE_LAYER_SELFTEST_SOURCES)
+  if(planted)
+    _orvane_check_includes("${planted}" problems)
+  endif()
+
   if(problems)
     list(REMOVE_DUPLICATES problems)
     list(JOIN problems "\n  " text)
@@ -198,10 +279,17 @@ function(orvane_check_layers)
 endfunction()
 
 # -DORVANE_LAYER_CHECK_SELFTEST=ON: targets that break each rule once, and one that breaks none, so a test
-# can see the check fail for each reason (and not for the allowed one).
+# can see the check fail for each reason (and not for the allowed one); and a tree of planted files, read
+# as if it were the source root, with one upward include and includes that keep the rules.
 function(orvane_add_layer_check_selftest_targets)
+  set(planted "${CMAKE_BINARY_DIR}/layer-selftest-sources")
+  file(REMOVE_RECURSE "${planted}")
+  file(WRITE "${planted}/Platform/Text/LayerSelftestUpward.h" "#pragma once\n#include <string>\n#include \"Common/Logger/Logger.h\"\n")
+  file(WRITE "${planted}/Services/LayerSelftestAllowed.cpp" "#include \"Platform/Error.h\"\n#include \"Components/Strings/FixedText.h\"\n")
+  set_property(GLOBAL PROPERTY ORVANE_LAYER_SELFTEST_SOURCES "${planted}")
   foreach(case
       "Upward;Platform;OrvaneCommon"
+      "Genex;Platform;$<BUILD_INTERFACE:OrvaneCommon>"
       "Program;App;OrvaneLifecycle"
       "Daemon;FileSystem;OrvaneDriveOperations"
       "LowProgram;CLI;OrvaneNetworking"

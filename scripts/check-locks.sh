@@ -1,13 +1,80 @@
 #!/usr/bin/env bash
-# Builds the daemon, the engines and the IPC layer with clang's lock analysis as the only error, into
-# build-locks/: a check build, nothing from it runs. It fails when state marked GUARDED_BY is touched
-# without its lock, or a REQUIRES function is called without it. Extra arguments go to cmake --build.
+# Builds the libraries of the daemon, the engines, the IPC layer and the application's services and
+# components with clang's lock analysis as the only error, into build-locks/: a check build, nothing from it
+# runs. It fails when state marked GUARDED_BY is touched without its lock, or a REQUIRES function is called
+# without it. Then it plants an unlocked access in each checked target (compiled with that target's own
+# flags) and fails unless the analysis reports it there: a target built without the analysis would pass
+# any lock it forgets. Extra arguments go to cmake --build.
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 "$ORVANE_ROOT/scripts/install-deps.sh"
 dir="$ORVANE_ROOT/build-locks"
+
+# Every library and program of these folders (the daemon among them). One made without orvane_add_library
+# or orvane_add_executable lacks the analysis's flags, and the planted access below finds it.
+checked_folders=(Platform Common CQRS Locking Modules Upload FileSystem Services Components)
+mapfile -t targets < <(cd "$ORVANE_ROOT" && find "${checked_folders[@]}" -name CMakeLists.txt -print0 |
+  xargs -0 grep -hE '^\s*(orvane_)?add_(library|executable)\(' | grep -vE 'INTERFACE|IMPORTED|ALIAS' |
+  sed -E 's/^\s*(orvane_)?add_(library|executable)\(([A-Za-z0-9_]+).*/\3/' | sort -u)
+
 ORVANE_BUILD_TYPE=Debug orvane_configure "$dir" -DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19 \
   -DCMAKE_C_FLAGS_DEBUG="-O0 -g0" -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g0" \
   -DORVANE_THREAD_SAFETY_ANALYSIS=ON -DORVANE_BUILD_TESTS=OFF
-cmake --build "$dir" -j "$ORVANE_JOBS" --target OrvaneDriveFS CQRSKit OrvaneLocking OrvaneUpload OrvaneIPC "$@"
+cmake --build "$dir" -j "$ORVANE_JOBS" --target "${targets[@]}" "$@"
+
+ORVANE_JOBS="$ORVANE_JOBS" python3 - "$dir/compile_commands.json" "${targets[@]}" <<'EOF'
+import concurrent.futures, json, os, re, shlex, subprocess, sys, tempfile
+
+commands, targets = sys.argv[1], sys.argv[2:]
+planted = r'''
+#include "Platform/Dispatch/Mutex.h"
+namespace {
+struct PlantedLockCheck {
+    Mutex mutex;
+    int value GUARDED_BY(mutex) = 0;
+    int lockedRead() { MutexLock lock(mutex); return value; }
+    int unlockedRead() { return value; }  // planted: must be reported
+};
+}  // namespace
+int plantedLockCheck() { PlantedLockCheck check; return check.lockedRead() + check.unlockedRead(); }
+'''
+entries = json.load(open(commands))
+
+
+def check(target):
+    entry = next((e for e in entries if re.search(rf"(^|[ /])CMakeFiles/{target}\.dir/", e.get("output", e["command"]))
+                  and e["file"].endswith(".cpp")), None)
+    if entry is None:
+        return f"{target}: no C++ source in the check build"
+    words = shlex.split(entry["command"])
+    if os.path.basename(words[0]) == "ccache":
+        words = words[1:]
+    command, skip = [], False
+    for word in words:
+        if skip:
+            skip = False
+        elif word in ("-o", "-c"):
+            skip = True
+        elif word != entry["file"]:
+            command.append(word)
+    command += ["-fsyntax-only", planted_source]
+    result = subprocess.run(command, cwd=entry["directory"], capture_output=True, text=True)
+    reported = [line for line in result.stderr.splitlines() if "error:" in line]
+    if result.returncode == 0 or len(reported) != 1 or "requires holding mutex 'mutex'" not in reported[0] \
+            or ":8:" not in reported[0]:
+        return f"{target}: the planted unlocked read was not reported alone\n{result.stderr}"
+    return None
+
+
+with tempfile.TemporaryDirectory() as scratch:
+    planted_source = os.path.join(scratch, "PlantedLockCheck.cpp")
+    with open(planted_source, "w") as out:
+        out.write(planted)
+    with concurrent.futures.ThreadPoolExecutor(max_workers=int(os.environ.get("ORVANE_JOBS", "4"))) as pool:
+        failures = [failure for failure in pool.map(check, targets) if failure]
+if failures:
+    print("Lock analysis self-check failed:\n  " + "\n  ".join(failures))
+    sys.exit(1)
+print(f"Lock analysis: a planted unlocked read is reported in each of the {len(targets)} checked targets")
+EOF
 echo "Lock analysis: no finding"

@@ -23,7 +23,7 @@ void DKFinderSyncBadgeContainer::addURL(const std::optional<std::string>& url, c
 {
     if (!url || url->empty() || !path || path->empty())
         return;
-    std::lock_guard lock(m_mutex);
+    RecursiveMutexLock lock(m_mutex);
     m_urls.setObject(*url, *path);
 }
 
@@ -31,13 +31,13 @@ void DKFinderSyncBadgeContainer::removeURLAtPath(const std::optional<std::string
 {
     if (!path)
         return;
-    std::lock_guard lock(m_mutex);
+    RecursiveMutexLock lock(m_mutex);
     m_urls.removeObjectForKey(*path);
 }
 
 std::optional<std::string> DKFinderSyncBadgeContainer::urlForPath(const std::string& path) const
 {
-    std::lock_guard lock(m_mutex);
+    RecursiveMutexLock lock(m_mutex);
     if (const auto* url = m_urls.objectForKey(path))
         return *url;
     return std::nullopt;
@@ -45,7 +45,7 @@ std::optional<std::string> DKFinderSyncBadgeContainer::urlForPath(const std::str
 
 std::vector<std::string> DKFinderSyncBadgeContainer::badgedURLs() const
 {
-    std::lock_guard lock(m_mutex);
+    RecursiveMutexLock lock(m_mutex);
     return m_urls.allValues();
 }
 
@@ -54,7 +54,7 @@ void DKFinderSyncBadgeContainer::resetUrlAtPath(const std::optional<std::string>
     if (!folderPath)
         return;
     auto folder = Unicode::precomposed(*folderPath);
-    std::lock_guard lock(m_mutex);
+    RecursiveMutexLock lock(m_mutex);
     for (const auto& key : m_urls.allKeys()) {
         auto parent = parentOf(key);
         if (!parent || compareWithPath(Unicode::precomposed(*parent), folder) == 0)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Common/Collections/OVCaseInsensitiveDictionary.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Thread-safe: every operation runs under the container's own recursive lock; results are copies.
 class DKFinderSyncBadgeContainer {
@@ -22,7 +23,6 @@ public:
     void resetUrlAtPath(const std::optional<std::string>& folderPath);
 
 private:
-    // Guarded by m_mutex.
-    mutable std::recursive_mutex m_mutex;
-    OVCaseInsensitiveDictionary<std::string> m_urls;
+    mutable RecursiveMutex m_mutex;
+    OVCaseInsensitiveDictionary<std::string> m_urls GUARDED_BY(m_mutex);
 };

@@ -18,19 +18,19 @@ void DKFinderSyncDataContainer::updateDrivesForDictionary(const nlohmann::json& 
             containers.push_back(std::make_shared<DKSyncDriveContainer>(std::move(*drive)));
         }
     }
-    std::lock_guard lock(m_mutex);
+    RecursiveMutexLock lock(m_mutex);
     m_containers = std::move(containers);
 }
 
 std::vector<std::shared_ptr<DKSyncDriveContainer>> DKFinderSyncDataContainer::containers() const
 {
-    std::lock_guard lock(m_mutex);
+    RecursiveMutexLock lock(m_mutex);
     return m_containers;
 }
 
 std::vector<std::string> DKFinderSyncDataContainer::driveIDs() const
 {
-    std::lock_guard lock(m_mutex);
+    RecursiveMutexLock lock(m_mutex);
     std::vector<std::string> ids;
     for (const auto& container : m_containers)
         ids.push_back(container->drive()->driveID());
@@ -39,7 +39,7 @@ std::vector<std::string> DKFinderSyncDataContainer::driveIDs() const
 
 std::set<std::string> DKFinderSyncDataContainer::driveMountURLs() const
 {
-    std::lock_guard lock(m_mutex);
+    RecursiveMutexLock lock(m_mutex);
     std::set<std::string> urls;
     for (const auto& container : m_containers) {
         const auto& mountPoint = container->drive()->mountPoint;
@@ -51,7 +51,7 @@ std::set<std::string> DKFinderSyncDataContainer::driveMountURLs() const
 
 bool DKFinderSyncDataContainer::isAnyDriveMounted() const
 {
-    std::lock_guard lock(m_mutex);
+    RecursiveMutexLock lock(m_mutex);
     for (const auto& container : m_containers)
         if (container->drive()->mountStatus)
             return true;
@@ -60,7 +60,7 @@ bool DKFinderSyncDataContainer::isAnyDriveMounted() const
 
 std::shared_ptr<DKSyncDriveContainer> DKFinderSyncDataContainer::driveContainerForID(const std::string& driveId) const
 {
-    std::lock_guard lock(m_mutex);
+    RecursiveMutexLock lock(m_mutex);
     for (const auto& container : m_containers)
         if (container->drive()->driveID() == driveId)
             return container;
@@ -69,7 +69,7 @@ std::shared_ptr<DKSyncDriveContainer> DKFinderSyncDataContainer::driveContainerF
 
 std::shared_ptr<DKSyncDriveContainer> DKFinderSyncDataContainer::driveContainerForPath(const std::string& path) const
 {
-    std::lock_guard lock(m_mutex);
+    RecursiveMutexLock lock(m_mutex);
     for (const auto& container : m_containers) {
         const auto& mountPoint = container->drive()->mountPoint;
         if (!mountPoint.empty() && hasPrefixPath(path, Unicode::precomposed(mountPoint)))
@@ -82,7 +82,7 @@ std::string DKFinderSyncDataContainer::description() const
 {
     char address[32];
     std::snprintf(address, sizeof address, "%p", static_cast<const void*>(this));
-    std::lock_guard lock(m_mutex);
+    RecursiveMutexLock lock(m_mutex);
     std::string text = std::string(address) + " (";
     for (size_t i = 0; i < m_containers.size(); ++i)
         text += (i ? ", " : "") + m_containers[i]->description();

@@ -12,6 +12,7 @@
 
 #include "Common/Logger/Logger.h"
 #include "Common/OfflinePaths/DKSyncDriveContainer.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Thread-safe: every operation runs under the container's own recursive lock; results are copies; the
 // drive containers handed out guard their own state.
@@ -35,7 +36,6 @@ public:
 private:
     // Set once in the constructor.
     const std::shared_ptr<Logger> m_logger;
-    // Guarded by m_mutex.
-    mutable std::recursive_mutex m_mutex;
-    std::vector<std::shared_ptr<DKSyncDriveContainer>> m_containers;
+    mutable RecursiveMutex m_mutex;
+    std::vector<std::shared_ptr<DKSyncDriveContainer>> m_containers GUARDED_BY(m_mutex);
 };

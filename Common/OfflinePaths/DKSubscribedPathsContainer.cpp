@@ -7,7 +7,7 @@
 #include "Common/Unicode/Unicode.h"
 
 namespace {
-using Lock = std::lock_guard<std::recursive_mutex>;
+using Lock = RecursiveMutexLock;
 
 std::vector<std::string> nodeKeys(const std::string& path)
 {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Common/Models/SubscribedPath.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Thread-safe: all methods, under one recursive lock (the operations call each other while holding it).
 class DKSubscribedPathsContainer {
@@ -48,14 +49,13 @@ private:
         std::optional<SubscribedPath> value;
         std::map<std::string, Node> children;  // keyed by lower-cased, precomposed component
     };
-    Node* nodeLocked(const std::string& path, bool create);
-    const Node* nodeLocked(const std::string& path) const;
-    void removePathLocked(const std::string& path);
-    void collectLocked(const Node& node, std::vector<SubscribedPath>& into) const;
-    std::optional<SubscribedPath> subscriptionRootLocked(const std::string& path) const;
+    Node* nodeLocked(const std::string& path, bool create) REQUIRES(m_mutex);
+    const Node* nodeLocked(const std::string& path) const REQUIRES(m_mutex);
+    void removePathLocked(const std::string& path) REQUIRES(m_mutex);
+    void collectLocked(const Node& node, std::vector<SubscribedPath>& into) const REQUIRES(m_mutex);
+    std::optional<SubscribedPath> subscriptionRootLocked(const std::string& path) const REQUIRES(m_mutex);
 
-    // Guarded by m_mutex.
-    mutable std::recursive_mutex m_mutex;
-    std::vector<SubscribedPath> m_subscribedPaths;
-    Node m_root;
+    mutable RecursiveMutex m_mutex;
+    std::vector<SubscribedPath> m_subscribedPaths GUARDED_BY(m_mutex);
+    Node m_root GUARDED_BY(m_mutex);
 };

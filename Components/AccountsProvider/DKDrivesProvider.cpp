@@ -40,14 +40,14 @@ std::unique_ptr<DrivesObservationToken> DKDrivesProvider::observe(Observer obser
 {
     std::string key;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         key = std::to_string(++m_nextObserver);
         m_observers.emplace(key, std::move(observer));
     }
     std::weak_ptr<DKDrivesProvider> weak = weak_from_this();
     return std::make_unique<DrivesObservationToken>([weak, key] {
         if (auto provider = weak.lock()) {
-            std::lock_guard lock(provider->m_mutex);
+            MutexLock lock(provider->m_mutex);
             provider->m_observers.erase(key);
         }
     });
@@ -67,7 +67,7 @@ void DKDrivesProvider::loadWithPage(const std::function<void(const std::vector<D
 
 void DKDrivesProvider::setRefreshHandler(std::function<void()> handler)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_refreshHandler = std::move(handler);
 }
 
@@ -75,7 +75,7 @@ void DKDrivesProvider::notifyRefresh()
 {
     std::function<void()> handler;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         handler = m_refreshHandler;
     }
     if (handler)
@@ -102,7 +102,7 @@ void DKDrivesProvider::listenersDispatcherDidFireEvent(const std::shared_ptr<con
     notifyRefresh();
     std::vector<Observer> observers;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         for (const auto& [key, observer] : m_observers)
             observers.push_back(observer);
     }

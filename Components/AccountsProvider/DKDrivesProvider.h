@@ -14,6 +14,7 @@
 #include "Common/Models/Drive.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Services/DrivesService/PendingDrive.h"
+#include "Platform/Dispatch/Mutex.h"
 
 class DKDrivesService;
 
@@ -66,9 +67,8 @@ private:
 
     // Set once in the constructor.
     const std::shared_ptr<DKDrivesService> m_drivesService;
-    // Guarded by m_mutex.
-    mutable std::mutex m_mutex;
-    std::map<std::string, Observer> m_observers;
-    std::uint64_t m_nextObserver = 0;
+    mutable Mutex m_mutex;
+    std::map<std::string, Observer> m_observers GUARDED_BY(m_mutex);
+    std::uint64_t m_nextObserver GUARDED_BY(m_mutex) = 0;
     std::function<void()> m_refreshHandler;
 };

@@ -24,13 +24,13 @@ void DKDriveConfigurer::beginConfigurationWithDrive(const Drive& drive, bool pre
 {
     if (!previouslyConnected)
         return;
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_previouslyConnectedDrives.insert(drive.driveID());
 }
 
 bool DKDriveConfigurer::takeMark(const std::string& driveID)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_previouslyConnectedDrives.erase(driveID) > 0;
 }
 

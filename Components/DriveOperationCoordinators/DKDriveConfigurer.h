@@ -13,6 +13,7 @@
 #include "Common/Models/Drive.h"
 #include "Components/DriveOperationCoordinators/DKDriveLabelValidator.h"
 #include "Platform/Error.h"
+#include "Platform/Dispatch/Mutex.h"
 
 class DKDrivesService;
 class DKDriveConnector;
@@ -57,7 +58,6 @@ private:
     // Set once in the constructor.
     const Collaborators m_collaborators;
     const DKDriveLabelValidator m_validator;
-    // Guarded by m_mutex.
-    mutable std::mutex m_mutex;
-    std::set<std::string> m_previouslyConnectedDrives;
+    mutable Mutex m_mutex;
+    std::set<std::string> m_previouslyConnectedDrives GUARDED_BY(m_mutex);
 };

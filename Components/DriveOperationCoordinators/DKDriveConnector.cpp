@@ -26,7 +26,7 @@ bool DKDriveConnector::Gate::run(const std::function<void()>& body)
 {
     auto me = std::this_thread::get_id();
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         if (m_closed)
             return false;
         m_inside.push_back(me);
@@ -37,7 +37,7 @@ bool DKDriveConnector::Gate::run(const std::function<void()>& body)
         ~Leave()
         {
             {
-                std::lock_guard lock(gate.m_mutex);
+                MutexLock lock(gate.m_mutex);
                 gate.m_inside.erase(std::find(gate.m_inside.begin(), gate.m_inside.end(), me));
             }
             gate.m_left.notify_all();
@@ -50,10 +50,10 @@ bool DKDriveConnector::Gate::run(const std::function<void()>& body)
 void DKDriveConnector::Gate::close()
 {
     auto me = std::this_thread::get_id();
-    std::unique_lock lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_closed = true;
     // A call inside may drop the owner's last reference itself; it does not wait for itself.
-    m_left.wait(lock, [&] { return std::all_of(m_inside.begin(), m_inside.end(), [&](auto id) { return id == me; }); });
+    m_left.wait(lock, [&]() REQUIRES(m_mutex) { return std::all_of(m_inside.begin(), m_inside.end(), [&](auto id) { return id == me; }); });
 }
 
 template <typename... Arguments>
@@ -81,7 +81,7 @@ DKDriveConnector::~DKDriveConnector()
     std::map<std::string, RunningTask> tasks;
     std::map<std::string, Pending> pending;
     {
-        std::lock_guard lock(m_lock);
+        RecursiveMutexLock lock(m_lock);
         tasks.swap(m_runningTasks);
         pending.swap(m_connectCompletions);
         for (auto& entry : m_disconnectCompletions)
@@ -127,7 +127,7 @@ bool DKDriveConnector::answer(std::map<std::string, Pending>& table, const std::
 {
     Completion completion;
     {
-        std::lock_guard lock(m_lock);
+        RecursiveMutexLock lock(m_lock);
         auto found = table.find(drive->driveID());
         if (found == table.end() || (generation && found->second.generation != *generation))
             return false;
@@ -145,7 +145,7 @@ void DKDriveConnector::armTimer(std::chrono::milliseconds limit, std::function<v
 
 std::shared_ptr<DaemonProcess> DKDriveConnector::runningTask(const std::string& driveId) const
 {
-    std::lock_guard lock(m_lock);
+    RecursiveMutexLock lock(m_lock);
     auto found = m_runningTasks.find(driveId);
     return found == m_runningTasks.end() ? nullptr : found->second.process;
 }
@@ -158,14 +158,14 @@ void DKDriveConnector::connect(const std::shared_ptr<Drive>& drive, Completion c
     }
     std::uint64_t generation;
     {
-        std::lock_guard lock(m_lock);
+        RecursiveMutexLock lock(m_lock);
         cleanupOldFilesystemIfNeeded(drive);
         generation = storeLocked(m_connectCompletions, drive->driveID(), std::move(completion));
     }
     armTimer(m_collaborators.limits.connect, [drive, generation](DKDriveConnector& self) {
         std::shared_ptr<DaemonProcess> process;
         {
-            std::lock_guard lock(self.m_lock);
+            RecursiveMutexLock lock(self.m_lock);
             auto pending = self.m_connectCompletions.find(drive->driveID());
             if (pending == self.m_connectCompletions.end() || pending->second.generation != generation)
                 return;
@@ -192,7 +192,7 @@ void DKDriveConnector::connect(const std::shared_ptr<Drive>& drive, Completion c
 
 void DKDriveConnector::startDaemon(const std::shared_ptr<Drive>& drive, std::uint64_t generation)
 {
-    std::lock_guard lock(m_lock);
+    RecursiveMutexLock lock(m_lock);
     auto pending = m_connectCompletions.find(drive->driveID());
     if (pending == m_connectCompletions.end() || pending->second.generation != generation)
         return;  // answered already (time limit) or replaced: start nothing for it
@@ -215,7 +215,7 @@ void DKDriveConnector::startDaemon(const std::shared_ptr<Drive>& drive, std::uin
 
 void DKDriveConnector::cleanupOldFilesystemIfNeeded(const std::shared_ptr<Drive>& drive)
 {
-    std::lock_guard lock(m_lock);
+    RecursiveMutexLock lock(m_lock);
     auto found = m_runningTasks.find(drive->driveID());
     if (found != m_runningTasks.end()) {
         auto process = found->second.process;
@@ -287,7 +287,7 @@ void DKDriveConnector::driveDidConnect(const std::shared_ptr<Drive>& drive)
 {
     Pending pending;
     {
-        std::lock_guard lock(m_lock);
+        RecursiveMutexLock lock(m_lock);
         auto found = m_connectCompletions.find(drive->driveID());
         if (found != m_connectCompletions.end()) {
             pending = std::move(found->second);
@@ -322,7 +322,7 @@ void DKDriveConnector::disconnect(const std::shared_ptr<Drive>& drive, bool forc
                                   Completion completion)
 {
     {
-        std::lock_guard lock(m_lock);
+        RecursiveMutexLock lock(m_lock);
         if (shouldReconnect)
             m_drivesToReconnect.insert(drive->driveID());
         if (forceIfNeeded)
@@ -339,7 +339,7 @@ void DKDriveConnector::disconnect(const std::shared_ptr<Drive>& drive, bool forc
     }
     std::uint64_t generation;
     {
-        std::lock_guard lock(m_lock);
+        RecursiveMutexLock lock(m_lock);
         generation = storeLocked(m_disconnectCompletions, drive->driveID(), std::move(completion));
     }
     if (m_collaborators.server) {
@@ -351,7 +351,7 @@ void DKDriveConnector::disconnect(const std::shared_ptr<Drive>& drive, bool forc
     armTimer(m_collaborators.limits.disconnect, [drive, generation](DKDriveConnector& self) {
         bool force = false;
         {
-            std::lock_guard lock(self.m_lock);
+            RecursiveMutexLock lock(self.m_lock);
             auto pending = self.m_disconnectCompletions.find(drive->driveID());
             if (pending == self.m_disconnectCompletions.end() || pending->second.generation != generation)
                 return;
@@ -371,7 +371,7 @@ void DKDriveConnector::driveDidDisconnect(const std::shared_ptr<Drive>& drive)
     Pending pending;
     bool reconnect;
     {
-        std::lock_guard lock(m_lock);
+        RecursiveMutexLock lock(m_lock);
         auto found = m_disconnectCompletions.find(drive->driveID());
         if (found != m_disconnectCompletions.end()) {
             pending = std::move(found->second);
@@ -404,7 +404,7 @@ void DKDriveConnector::failedDisconnectingDrive(const std::shared_ptr<Drive>& dr
 {
     bool force;
     {
-        std::lock_guard lock(m_lock);
+        RecursiveMutexLock lock(m_lock);
         force = m_drivesToForceUnmount.erase(drive->driveID()) > 0;
     }
     auto logProcesses = [](std::optional<std::vector<std::string>> processes) {
@@ -431,7 +431,7 @@ void DKDriveConnector::forceDisconnect(const std::shared_ptr<Drive>& drive, Comp
         return;
     }
     if (completion) {
-        std::lock_guard lock(m_lock);
+        RecursiveMutexLock lock(m_lock);
         storeLocked(m_disconnectCompletions, drive->driveID(), std::move(completion));
     }
     startForcedUnmount(drive);
@@ -441,7 +441,7 @@ void DKDriveConnector::startForcedUnmount(const std::shared_ptr<Drive>& drive)
 {
     std::uint64_t generation = 0;
     {
-        std::lock_guard lock(m_lock);
+        RecursiveMutexLock lock(m_lock);
         auto found = m_disconnectCompletions.find(drive->driveID());
         if (found != m_disconnectCompletions.end())
             generation = found->second.generation;
@@ -451,7 +451,7 @@ void DKDriveConnector::startForcedUnmount(const std::shared_ptr<Drive>& drive)
         // drive as unmounted.
         auto process = runningTask(drive->driveID());
         {
-            std::lock_guard lock(m_lock);
+            RecursiveMutexLock lock(m_lock);
             m_runningTasks.erase(drive->driveID());
         }
         if (process)
@@ -490,7 +490,7 @@ void DKDriveConnector::driveDidTerminate(const std::shared_ptr<Drive>& drive, co
 {
     bool current;
     {
-        std::lock_guard lock(m_lock);
+        RecursiveMutexLock lock(m_lock);
         auto found = m_runningTasks.find(drive->driveID());
         current = found != m_runningTasks.end() && found->second.generation == taskGeneration;
         if (current && (termination.endedBySignal() || m_connectCompletions.contains(drive->driveID())))
@@ -521,7 +521,7 @@ void DKDriveConnector::driveDidTerminate(const std::shared_ptr<Drive>& drive, co
     // end is seen: it gets a moment to arrive.
     std::optional<std::uint64_t> disconnectGeneration;
     {
-        std::lock_guard lock(m_lock);
+        RecursiveMutexLock lock(m_lock);
         auto pending = m_disconnectCompletions.find(drive->driveID());
         if (pending != m_disconnectCompletions.end())
             disconnectGeneration = pending->second.generation;

@@ -36,6 +36,7 @@
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Services/DrivesService/DKDrivesService.h"
 #include "Services/DrivesService/DKListOpenedFilesManager.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Completes a drive's user and workgroup identifiers before it connects (filled by the updaters).
 // Thread-safe; the completion runs once on any thread.
@@ -119,10 +120,10 @@ private:
         void close();
 
     private:
-        std::mutex m_mutex;
-        std::condition_variable m_left;
-        bool m_closed = false;
-        std::vector<std::thread::id> m_inside;
+        Mutex m_mutex;
+        std::condition_variable_any m_left;
+        bool m_closed GUARDED_BY(m_mutex) = false;
+        std::vector<std::thread::id> m_inside GUARDED_BY(m_mutex);
     };
     // Wraps `body` to run through the gate on the connector.
     template <typename... Arguments>
@@ -140,7 +141,8 @@ private:
     bool runUnmountToolAndWait(const std::shared_ptr<Drive>& drive);
 
     // Stores a completion, answering a replaced one with failure.
-    std::uint64_t storeLocked(std::map<std::string, Pending>& table, const std::string& driveId, Completion completion);
+    std::uint64_t storeLocked(std::map<std::string, Pending>& table, const std::string& driveId, Completion completion)
+        REQUIRES(m_lock);
     // Takes the completion out (when the generation matches, or any when none) and answers it.
     bool answer(std::map<std::string, Pending>& table, const std::shared_ptr<Drive>& drive, bool success,
                 std::optional<Error> error, std::optional<std::uint64_t> generation = std::nullopt);
@@ -151,9 +153,8 @@ private:
     const std::shared_ptr<Gate> m_gate = std::make_shared<Gate>();
     const Collaborators m_collaborators;
     const std::shared_ptr<MountTable> m_mountTable;
-    // Guarded by m_lock.
-    mutable std::recursive_mutex m_lock;
-    std::uint64_t m_generation = 0;
+    mutable RecursiveMutex m_lock;
+    std::uint64_t m_generation GUARDED_BY(m_lock) = 0;
     struct RunningTask {
         std::shared_ptr<DaemonProcess> process;
         std::uint64_t generation = 0;

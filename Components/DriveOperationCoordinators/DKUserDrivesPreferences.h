@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "Common/Models/Drive.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Thread-safe: all methods.
 class DriveReconnectPreferences {
@@ -43,23 +44,22 @@ class InMemoryUserDrivesPreferences final : public DriveReconnectPreferences {
 public:
     bool shouldReconnect(const Drive& drive) const override
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         auto found = m_flags.find(drive.driveID());
         return found == m_flags.end() || found->second;
     }
     void setShouldReconnect(bool shouldReconnect, const Drive& drive) override
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         m_flags[drive.driveID()] = shouldReconnect;
     }
     void removeShouldReconnectForDrive(const Drive& drive) override
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         m_flags.erase(drive.driveID());
     }
 
 private:
-    // Guarded by m_mutex.
-    mutable std::mutex m_mutex;
-    std::map<std::string, bool> m_flags;
+    mutable Mutex m_mutex;
+    std::map<std::string, bool> m_flags GUARDED_BY(m_mutex);
 };

@@ -82,7 +82,7 @@ void DaemonProcess::watch()
         termination.exitStatus = -1;
     TerminationHandler handler;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         int status = 0;
         while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
         }
@@ -97,13 +97,13 @@ void DaemonProcess::watch()
 
 bool DaemonProcess::isRunning() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return !m_termination.has_value();
 }
 
 void DaemonProcess::signal(int signalNumber)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     // Once reaped, the pid may belong to another process: never signal it then.
     if (m_termination || m_pid <= 0)
         return;
@@ -112,8 +112,8 @@ void DaemonProcess::signal(int signalNumber)
 
 std::optional<ProcessTermination> DaemonProcess::waitForExit(std::chrono::milliseconds limit)
 {
-    std::unique_lock lock(m_mutex);
-    m_ended.wait_for(lock, limit, [&] { return m_termination.has_value(); });
+    MutexLock lock(m_mutex);
+    m_ended.wait_for(lock, limit, [&]() REQUIRES(m_mutex) { return m_termination.has_value(); });
     return m_termination;
 }
 

@@ -14,6 +14,7 @@
 
 #include "Platform/Dispatch/SelfOwnedThread.h"
 #include "Platform/Error.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // How a child ended.
 struct ProcessTermination {
@@ -56,9 +57,9 @@ private:
     const pid_t m_pid;
     TerminationHandler m_handler;
     // Guarded by m_mutex.
-    mutable std::mutex m_mutex;
-    std::condition_variable m_ended;
-    std::optional<ProcessTermination> m_termination;
+    mutable Mutex m_mutex;
+    std::condition_variable_any m_ended;
+    std::optional<ProcessTermination> m_termination GUARDED_BY(m_mutex);
     // Started once in launch; joined by the release (see SelfOwnedThread).
     SelfOwnedThread m_watcher;
 };

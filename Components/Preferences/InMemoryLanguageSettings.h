@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "Components/LanguageSettings/DKLanguageSettings.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Thread-safe: all methods.
 class InMemoryLanguageSettings final : public OVLanguageSettingsProtocol {
@@ -13,12 +14,12 @@ public:
 
     Language currentLanguage() const override
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         return m_language;
     }
     void setLanguage(const Language& language) override
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         m_language = language;
         m_set = true;
     }
@@ -31,19 +32,18 @@ public:
     }
     void removeLanguage() override
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         m_language = Language::english();
         m_set = false;
     }
     bool isLanguageSet() const override
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         return m_set;
     }
 
 private:
-    // Guarded by m_mutex.
-    mutable std::mutex m_mutex;
-    Language m_language;
-    bool m_set = false;
+    mutable Mutex m_mutex;
+    Language m_language GUARDED_BY(m_mutex);
+    bool m_set GUARDED_BY(m_mutex) = false;
 };

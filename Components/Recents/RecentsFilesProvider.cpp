@@ -7,6 +7,7 @@
 #include "Common/CloudPath/CloudPath.h"
 #include "Components/Recents/RecentsOperationErrorCode.h"
 #include "Services/DrivesService/DrivesServiceEvents.h"
+#include "Platform/Dispatch/Mutex.h"
 
 namespace {
 
@@ -17,11 +18,11 @@ std::size_t startPathComponents(const RecentsEntry& entry)
 
 // One load's lists, filled by the drives' sources (the accessed files from other queues).
 struct LoadState {
-    std::mutex mutex;
+    Mutex mutex;
     std::vector<RecentsEntry> transfers;
     std::vector<RecentsEntry> uploaded;
-    std::vector<RecentsEntry> accessed;  // guarded by mutex
-    std::size_t outstanding = 0;         // guarded by mutex
+    std::vector<RecentsEntry> accessed GUARDED_BY(mutex);
+    std::size_t outstanding GUARDED_BY(mutex) = 0;
 };
 
 }  // namespace
@@ -128,7 +129,7 @@ void RecentsFilesProvider::load(const ResultsPage&, Completion completion)
             queue->async([state, limit, completion = std::move(completion)] {
                 std::vector<RecentsEntry> accessed;
                 {
-                    std::lock_guard lock(state->mutex);
+                    MutexLock lock(state->mutex);
                     accessed = state->accessed;
                 }
                 completion(merge(state->transfers, state->uploaded, std::move(accessed), limit), std::nullopt);
@@ -138,7 +139,10 @@ void RecentsFilesProvider::load(const ResultsPage&, Completion completion)
             finish();
             return;
         }
-        state->outstanding = mounted.size();
+        {
+            MutexLock lock(state->mutex);
+            state->outstanding = mounted.size();
+        }
         auto shared = std::make_shared<decltype(finish)>(std::move(finish));
         for (const auto& drive : mounted) {
             if (c.recentlyUploadedFilesProvider) {
@@ -152,7 +156,7 @@ void RecentsFilesProvider::load(const ResultsPage&, Completion completion)
             auto leave = [state, shared, drive](std::vector<RecentFile> files) {
                 bool last = false;
                 {
-                    std::lock_guard lock(state->mutex);
+                    MutexLock lock(state->mutex);
                     for (auto& file : files)
                         state->accessed.push_back(RecentsEntry::cloudFile(std::move(file.path), std::move(file.entryId),
                                                                           file.lastAccessedTimestamp, drive));

@@ -44,7 +44,7 @@ void SearchResultsProvider::search(const SearchQuery& query, Completion completi
         if (m_current->task)
             m_current->task->cancel();
     }
-    m_current.emplace();
+    m_current = CurrentSearch{};  // not emplace(): clang reads the nested type as not default-constructible
     m_current->query = query;
     std::uint64_t generation = m_nextGeneration++;
     m_current->generation = generation;

@@ -13,14 +13,14 @@ OVSettings::OVSettings(OVSettingsStorage* storage) : m_storage(storage) {}
 
 std::optional<std::string> OVSettings::previousApplicationVersion() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_previousApplicationVersion;
 }
 
 void OVSettings::setPreviousApplicationVersion(std::optional<std::string> version)
 {
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         m_previousApplicationVersion = std::move(version);
     }
     store();
@@ -33,7 +33,9 @@ void OVSettings::store()
     if (!self) {
         // Settings not owned by a shared pointer: the storage remembers a copy.
         self = std::make_shared<OVSettings>(m_storage);
-        self->m_previousApplicationVersion = previousApplicationVersion();
+        auto version = previousApplicationVersion();
+        MutexLock lock(self->m_mutex);
+        self->m_previousApplicationVersion = std::move(version);
     }
     storage.store(self);
 }
@@ -99,7 +101,10 @@ std::shared_ptr<OVSettings> OVSettingsStorage::load()
             return;
         }
         auto loaded = std::make_shared<OVSettings>(this);
-        loaded->m_previousApplicationVersion = std::move(version);
+        {
+            MutexLock lock(loaded->m_mutex);
+            loaded->m_previousApplicationVersion = std::move(version);
+        }
         m_lastLoadedSettings = loaded;
         result = std::move(loaded);
     });

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Dispatch/Mutex.h"
 
 class OVSettingsStorage;
 
@@ -38,9 +39,8 @@ private:
 
     // Set once in the constructor (must outlive the settings; the shared storage lives for the process).
     OVSettingsStorage* const m_storage;
-    // Guarded by m_mutex.
-    mutable std::mutex m_mutex;
-    std::optional<std::string> m_previousApplicationVersion;
+    mutable Mutex m_mutex;
+    std::optional<std::string> m_previousApplicationVersion GUARDED_BY(m_mutex);
 };
 
 // Thread-safe: all methods run synchronously on serialQueue ("com.orvane.settings.storage") and must not

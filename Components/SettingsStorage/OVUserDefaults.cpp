@@ -32,21 +32,21 @@ OVUserDefaults::OVUserDefaults(const std::string& name, std::filesystem::path fo
 
 std::optional<std::string> OVUserDefaults::objectForKey(const std::string& key) const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     auto found = m_object.find(key);
     return found != m_object.end() ? std::optional(found->second) : std::nullopt;
 }
 
 void OVUserDefaults::setWithObject(const std::string& value, const std::string& key)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_object[key] = value;
     m_store->save(m_object, m_suitename);
 }
 
 void OVUserDefaults::removeObjectForKey(const std::string& key)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_object.erase(key);
     m_store->save(m_object, m_suitename);
 }

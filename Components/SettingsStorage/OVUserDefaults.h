@@ -11,6 +11,7 @@
 #include <string>
 
 #include "Components/SettingsStorage/OVStorage.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Thread-safe: all methods (m_mutex guards the map and orders the writes, so the file always holds the
 // map of the last change; the storage's queue is entered under it and calls nothing back).
@@ -31,9 +32,8 @@ private:
     // Set once in the constructor.
     const std::string m_suitename;
     const std::unique_ptr<OVStorage> m_store;
-    // Guarded by m_mutex.
-    mutable std::mutex m_mutex;
-    std::map<std::string, std::string> m_object;
+    mutable Mutex m_mutex;
+    std::map<std::string, std::string> m_object GUARDED_BY(m_mutex);
 };
 
 // The Finder sidebar favourite items of mounted drives: mount-point path -> item identifier (decimal).

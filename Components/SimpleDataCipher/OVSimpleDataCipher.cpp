@@ -86,7 +86,7 @@ std::string OVSimpleDataCipher::accountForKeyText(const std::string& keyText)
 Expected<std::optional<std::string>> OVSimpleDataCipher::keyFor(const std::string& account, bool create) const
 {
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         if (auto found = m_keys.find(account); found != m_keys.end())
             return std::optional<std::string>(found->second);
     }
@@ -116,7 +116,7 @@ Expected<std::optional<std::string>> OVSimpleDataCipher::keyFor(const std::strin
             return makeUnexpected(cipherError(kKeychainFailure, "The cipher key was not kept by the keychain"));
         key = std::move(made);
     }
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_keys.emplace(account, *key);
     return key;
 }

@@ -20,6 +20,7 @@
 #include "Common/UserInfo/OVDataCipher.h"
 #include "Components/Authentication/Keychain/KeychainBackend.h"
 #include "Platform/Error.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Thread-safe: all methods. m_mutex guards the cache of keys already loaded; the keychain and the lock
 // file are used outside it. Processes agree on a key through an advisory lock on a file in lockFolder,
@@ -69,7 +70,6 @@ private:
     // Set once in the constructor.
     const std::shared_ptr<KeychainBackend> m_keychain;
     const std::filesystem::path m_lockFolder;
-    // Guarded by m_mutex.
-    mutable std::mutex m_mutex;
-    mutable std::map<std::string, std::string> m_keys;
+    mutable Mutex m_mutex;
+    mutable std::map<std::string, std::string> m_keys GUARDED_BY(m_mutex);
 };

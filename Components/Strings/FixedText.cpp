@@ -5,7 +5,7 @@
 const std::string& FixedText::value() const
 {
     auto& catalogue = LocalizedStrings::main();
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     // The count is read before the text: a table installed meanwhile makes the next use read again.
     const std::uint64_t installations = catalogue.installations();
     if (m_values.empty() || installations != m_installations) {

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include "Platform/Dispatch/Mutex.h"
 
 // Thread-safe: value() may be called from any thread. A reference it returned stays valid for the
 // object's life (each text read is kept), so the tables can answer `const std::string&`.
@@ -30,7 +31,7 @@ private:
     const std::string_view m_englishDefault;
 
     // Guarded by m_mutex; a text is appended, never changed or dropped.
-    mutable std::mutex m_mutex;
-    mutable std::deque<std::string> m_values;
-    mutable std::uint64_t m_installations = 0;  // the catalogue's count when m_values.back() was read
+    mutable Mutex m_mutex;
+    mutable std::deque<std::string> m_values GUARDED_BY(m_mutex);
+    mutable std::uint64_t m_installations GUARDED_BY(m_mutex) = 0;  // the catalogue's count when m_values.back() was read
 };

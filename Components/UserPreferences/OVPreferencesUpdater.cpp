@@ -19,7 +19,7 @@ OVPreferencesUpdater::OVPreferencesUpdater(std::shared_ptr<OVGeneralNotification
 
 OVPreferencesUpdater::ObserverToken OVPreferencesUpdater::addRefreshObserver(RefreshObserver observer)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     ObserverToken token = m_nextToken++;
     m_observers.emplace(token, std::move(observer));
     return token;
@@ -27,7 +27,7 @@ OVPreferencesUpdater::ObserverToken OVPreferencesUpdater::addRefreshObserver(Ref
 
 void OVPreferencesUpdater::removeRefreshObserver(ObserverToken token)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_observers.erase(token);
 }
 
@@ -36,7 +36,7 @@ void OVPreferencesUpdater::updatePreferences()
     nlohmann::json representation = m_userPreferences->dictionaryRepresentation();
     std::vector<RefreshObserver> observers;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         for (const auto& [token, observer] : m_observers)
             observers.push_back(observer);
     }

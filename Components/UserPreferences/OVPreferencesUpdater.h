@@ -12,6 +12,7 @@
 #include "Common/UserInfo/DKUserPreferences.h"
 #include "Components/UserPreferences/OVGeneralNotificationPublisher.h"
 #include "Platform/Error.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // What the updater needs of the offline service: hand the sync engine its new settings ("update_settings")
 // and ask it to prepare its logs. Implementations are thread-safe.
@@ -87,8 +88,7 @@ private:
     const std::shared_ptr<OVSyncEngineSettingsSink> m_offlineService;
     const std::shared_ptr<DKUserPreferences> m_userPreferences;
     const std::shared_ptr<OVLaunchHelperSwitching> m_launchHelperSwitcher;
-    // Guarded by m_mutex.
-    std::mutex m_mutex;
-    std::map<ObserverToken, RefreshObserver> m_observers;
-    ObserverToken m_nextToken = 1;
+    Mutex m_mutex;
+    std::map<ObserverToken, RefreshObserver> m_observers GUARDED_BY(m_mutex);
+    ObserverToken m_nextToken GUARDED_BY(m_mutex) = 1;
 };

@@ -111,7 +111,7 @@ private:
     std::atomic<bool> m_isConnected{false};
     std::atomic<bool> m_stopped{false};
     // Held shared by every socket event while it runs; stop() takes it exclusively to wait them out.
-    SharedMutex m_callbackGate;
+    SharedMutex m_callbackGate ACQUIRED_BEFORE(m_mutex);
 
     mutable Mutex m_mutex;
     // Guarded by m_mutex.

@@ -44,8 +44,9 @@ public:
 private:
     // Set once in the constructor.
     const std::filesystem::path m_procRoot;
-    DKSimpleCache<std::string> m_pathCache;
-    DKSimpleCache<DKApplicationInformation> m_applicationInformationCache;
-    DKDesktopEntryNames m_desktopEntryNames;
+    DKSimpleCache<std::string> m_pathCache;  // thread-safe itself
+    // A lookup of the information and its storing go together under m_mutex.
     Mutex m_mutex;
+    DKSimpleCache<DKApplicationInformation> m_applicationInformationCache GUARDED_BY(m_mutex);
+    DKDesktopEntryNames m_desktopEntryNames GUARDED_BY(m_mutex);
 };

@@ -31,10 +31,10 @@ public:
 
 private:
     mutable Mutex m_mutex;
-    long long m_connectionFailures = 10;
-    std::chrono::duration<double> m_connectionTimeout = std::chrono::seconds(30);
-    std::chrono::duration<double> m_connectionInterval = std::chrono::seconds(30);
-    std::optional<std::string> m_troubleshootApiEndpoint;
-    std::optional<std::string> m_troubleshootIP;
-    std::optional<std::string> m_troubleshootPublicDomain;
+    long long m_connectionFailures GUARDED_BY(m_mutex) = 10;
+    std::chrono::duration<double> m_connectionTimeout GUARDED_BY(m_mutex) = std::chrono::seconds(30);
+    std::chrono::duration<double> m_connectionInterval GUARDED_BY(m_mutex) = std::chrono::seconds(30);
+    std::optional<std::string> m_troubleshootApiEndpoint GUARDED_BY(m_mutex);
+    std::optional<std::string> m_troubleshootIP GUARDED_BY(m_mutex);
+    std::optional<std::string> m_troubleshootPublicDomain GUARDED_BY(m_mutex);
 };

@@ -27,6 +27,6 @@ private:
     // Serialises passes over the repository (which is not thread-safe itself).
     Mutex m_mutex;
     // Set once in the constructor; the repository is used only under m_mutex.
-    const std::shared_ptr<VortiqDeviceRepository> m_repository;
+    const std::shared_ptr<VortiqDeviceRepository> m_repository GUARDED_BY(m_mutex);
     const std::shared_ptr<Logger> m_logger;
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <mutex>
+#include "Platform/Dispatch/Mutex.h"
 
 // TaskPtr: a shared pointer to something with cancel(). Thread-safe: attach and cancel may come on
 // different threads.
@@ -14,7 +15,7 @@ public:
     {
         bool cancelled;
         {
-            std::lock_guard lock(m_mutex);
+            MutexLock lock(m_mutex);
             m_task = task;
             cancelled = m_cancelled;
         }
@@ -25,7 +26,7 @@ public:
     {
         TaskPtr task;
         {
-            std::lock_guard lock(m_mutex);
+            MutexLock lock(m_mutex);
             m_cancelled = true;
             task = m_task;
         }
@@ -34,7 +35,7 @@ public:
     }
 
 private:
-    std::mutex m_mutex;
-    TaskPtr m_task;           // guarded by m_mutex
-    bool m_cancelled = false;  // guarded by m_mutex
+    Mutex m_mutex;
+    TaskPtr m_task GUARDED_BY(m_mutex);
+    bool m_cancelled GUARDED_BY(m_mutex) = false;
 };

@@ -7,7 +7,7 @@ std::shared_ptr<DispatchGroup> DispatchGroup::create()
 
 void DispatchGroup::enter()
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     ++m_count;
 }
 
@@ -15,7 +15,7 @@ void DispatchGroup::leave()
 {
     std::vector<std::pair<DispatchQueuePtr, DispatchQueue::Task>> notifications;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         if (m_count == 0)
             return;  // unbalanced leave: ignore rather than underflow
         if (--m_count == 0)
@@ -42,7 +42,7 @@ void DispatchGroup::async(const DispatchQueuePtr& queue, DispatchQueue::Task tas
 void DispatchGroup::notify(const DispatchQueuePtr& queue, DispatchQueue::Task task)
 {
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         if (m_count != 0) {
             m_notifications.emplace_back(queue, std::move(task));
             return;
@@ -53,12 +53,12 @@ void DispatchGroup::notify(const DispatchQueuePtr& queue, DispatchQueue::Task ta
 
 bool DispatchGroup::wait(std::chrono::steady_clock::duration timeout)
 {
-    std::unique_lock lock(m_mutex);
-    return m_empty.wait_for(lock, timeout, [&] { return m_count == 0; });
+    MutexLock lock(m_mutex);
+    return m_empty.wait_for(lock, timeout, [&]() REQUIRES(m_mutex) { return m_count == 0; });
 }
 
 void DispatchGroup::wait()
 {
-    std::unique_lock lock(m_mutex);
-    m_empty.wait(lock, [&] { return m_count == 0; });
+    MutexLock lock(m_mutex);
+    m_empty.wait(lock, [&]() REQUIRES(m_mutex) { return m_count == 0; });
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Dispatch/Mutex.h"
 
 class DispatchGroup : public std::enable_shared_from_this<DispatchGroup> {
 public:
@@ -27,11 +28,10 @@ public:
 
 private:
     DispatchGroup() = default;
-    // Guarded by m_mutex.
-    std::mutex m_mutex;
-    std::condition_variable m_empty;
-    long m_count = 0;
-    std::vector<std::pair<DispatchQueuePtr, DispatchQueue::Task>> m_notifications;
+    Mutex m_mutex;
+    std::condition_variable_any m_empty;
+    long m_count GUARDED_BY(m_mutex) = 0;
+    std::vector<std::pair<DispatchQueuePtr, DispatchQueue::Task>> m_notifications GUARDED_BY(m_mutex);
 };
 
 using DispatchGroupPtr = std::shared_ptr<DispatchGroup>;

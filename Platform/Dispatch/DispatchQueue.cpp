@@ -13,6 +13,7 @@
 #include "Platform/Dispatch/DispatchTimerService.h"
 #include "Platform/Dispatch/DispatchWorkItem.h"
 #include "Platform/Dispatch/MainQueue.h"
+#include "Platform/Dispatch/Mutex.h"
 
 using namespace std::chrono_literals;
 
@@ -30,7 +31,7 @@ struct DispatchQueue::State : std::enable_shared_from_this<DispatchQueue::State>
     // One idle worker thread, waiting to be handed work. Each has its own condition, so a wake-up goes to
     // exactly the thread that was chosen for the work and is never taken by another waiter.
     struct IdleWorker {
-        std::condition_variable wake;
+        std::condition_variable_any wake;
         bool woken = false;  // guarded by State::mutex
     };
 
@@ -40,22 +41,21 @@ struct DispatchQueue::State : std::enable_shared_from_this<DispatchQueue::State>
     unsigned width = 1;
     bool isMain = false;
 
-    // Guarded by mutex.
-    std::mutex mutex;
-    std::condition_variable changed;  // main queue only: the threads that drain it wait here
-    std::deque<Entry> entries;
-    unsigned running = 0;
-    bool barrierRunning = false;
-    unsigned liveThreads = 0;
+    Mutex mutex;
+    std::condition_variable_any changed;  // main queue only: the threads that drain it wait here
+    std::deque<Entry> entries GUARDED_BY(mutex);
+    unsigned running GUARDED_BY(mutex) = 0;
+    bool barrierRunning GUARDED_BY(mutex) = false;
+    unsigned liveThreads GUARDED_BY(mutex) = 0;
     // Workers waiting for work, the last one to go idle at the back (it is woken first, so a worker that
     // is rarely needed stays idle and ends).
-    std::vector<IdleWorker*> idleWorkers;
+    std::vector<IdleWorker*> idleWorkers GUARDED_BY(mutex);
     // Workers woken for work, or just started, that have not yet come back for it: each will take one
     // entry that may start, so they are counted before more are woken.
-    unsigned startingWorkers = 0;
-    bool closing = false;
-    std::vector<std::thread> threads;
-    std::vector<std::thread> exitedThreads;
+    unsigned startingWorkers GUARDED_BY(mutex) = 0;
+    bool closing GUARDED_BY(mutex) = false;
+    std::vector<std::thread> threads GUARDED_BY(mutex);
+    std::vector<std::thread> exitedThreads GUARDED_BY(mutex);
     std::function<void()> wakeup;  // main queue only
 
     ~State()
@@ -69,7 +69,7 @@ struct DispatchQueue::State : std::enable_shared_from_this<DispatchQueue::State>
                 thread.detach();
     }
 
-    bool canRunFrontLocked() const
+    bool canRunFrontLocked() const REQUIRES(mutex)
     {
         if (entries.empty() || barrierRunning)
             return false;
@@ -78,7 +78,7 @@ struct DispatchQueue::State : std::enable_shared_from_this<DispatchQueue::State>
 
     // How many of the queued entries may start now: the front ones up to the free width, a barrier only
     // alone.
-    size_t startableLocked() const
+    size_t startableLocked() const REQUIRES(mutex)
     {
         if (barrierRunning || running >= width)
             return 0;
@@ -97,7 +97,7 @@ struct DispatchQueue::State : std::enable_shared_from_this<DispatchQueue::State>
         return count;
     }
 
-    void wakeIdleWorkerLocked()
+    void wakeIdleWorkerLocked() REQUIRES(mutex)
     {
         IdleWorker* worker = idleWorkers.back();
         idleWorkers.pop_back();
@@ -110,7 +110,7 @@ struct DispatchQueue::State : std::enable_shared_from_this<DispatchQueue::State>
     // Sees that every entry that may start now has a thread of its own coming for it: a woken idle
     // worker, else a new thread while the queue has room. Threads that are running a task are not
     // counted: the task may be waiting for the very entry.
-    void provideWorkersLocked()
+    void provideWorkersLocked() REQUIRES(mutex)
     {
         if (closing && entries.empty()) {
             while (!idleWorkers.empty())
@@ -141,7 +141,7 @@ struct DispatchQueue::State : std::enable_shared_from_this<DispatchQueue::State>
         // owner of this queue: only locals are touched then (the main queue is never destroyed).
         const bool mainQueue = isMain;
         {
-            std::lock_guard lock(mutex);
+            MutexLock lock(mutex);
             if (closing && !mainQueue && liveThreads == 0)
                 return;  // the queue is gone; late timers are dropped
             entries.push_back(std::move(entry));
@@ -162,7 +162,7 @@ struct DispatchQueue::State : std::enable_shared_from_this<DispatchQueue::State>
 
     // Marks one running task of the queue as ended and lets what it held back start. A worker that
     // ended it looks for the next entry itself (and provides for the ones behind it).
-    void finishRunningLocked(bool barrier, bool byWorker)
+    void finishRunningLocked(bool barrier, bool byWorker) REQUIRES(mutex)
     {
         --running;
         if (barrier)
@@ -176,7 +176,7 @@ struct DispatchQueue::State : std::enable_shared_from_this<DispatchQueue::State>
     bool tryRunInline(const Task& task)
     {
         {
-            std::lock_guard lock(mutex);
+            MutexLock lock(mutex);
             if (isMain || !entries.empty() || barrierRunning || running >= width)
                 return false;
             ++running;
@@ -187,7 +187,7 @@ struct DispatchQueue::State : std::enable_shared_from_this<DispatchQueue::State>
             ~Finish()
             {
                 tlsCurrentQueue = previous;
-                std::lock_guard lock(state->mutex);
+                MutexLock lock(state->mutex);
                 state->finishRunningLocked(false, false);
             }
         } finish{this, tlsCurrentQueue};
@@ -201,7 +201,7 @@ struct DispatchQueue::State : std::enable_shared_from_this<DispatchQueue::State>
     {
         Entry entry;
         {
-            std::lock_guard lock(mutex);
+            MutexLock lock(mutex);
             if (!canRunFrontLocked())
                 return false;
             entry = std::move(entries.front());
@@ -210,7 +210,7 @@ struct DispatchQueue::State : std::enable_shared_from_this<DispatchQueue::State>
         }
         runTask(entry);
         {
-            std::lock_guard lock(mutex);
+            MutexLock lock(mutex);
             finishRunningLocked(entry.barrier, false);
         }
         changed.notify_all();
@@ -238,7 +238,7 @@ struct DispatchQueue::State : std::enable_shared_from_this<DispatchQueue::State>
     void workerLoop()
     {
         IdleWorker idle;
-        std::unique_lock lock(mutex);
+        MutexLock lock(mutex);
         --startingWorkers;  // started: counted as coming for work until now
         for (;;) {
             if (canRunFrontLocked()) {
@@ -258,7 +258,7 @@ struct DispatchQueue::State : std::enable_shared_from_this<DispatchQueue::State>
                 break;
             idle.woken = false;
             idleWorkers.push_back(&idle);
-            bool woken = idle.wake.wait_for(lock, kIdleThreadLifetime, [&] { return idle.woken; });
+            bool woken = idle.wake.wait_for(lock, kIdleThreadLifetime, [&]() REQUIRES(mutex) { return idle.woken; });
             if (woken) {
                 --startingWorkers;
                 continue;
@@ -318,7 +318,7 @@ DispatchQueue::~DispatchQueue()
 {
     std::vector<std::thread> threads;
     {
-        std::lock_guard lock(m_state->mutex);
+        MutexLock lock(m_state->mutex);
         m_state->closing = true;
         threads.swap(m_state->threads);
         for (auto& thread : m_state->exitedThreads)
@@ -421,8 +421,8 @@ bool DispatchQueue::isCurrent() const { return tlsCurrentQueue == m_state.get();
 std::string DispatchQueue::currentLabel() { return tlsCurrentQueue ? tlsCurrentQueue->label : std::string(); }
 
 namespace {
-std::mutex gUncaughtErrorMutex;
-DispatchQueue::UncaughtErrorHandler& uncaughtErrorHandler()
+Mutex gUncaughtErrorMutex;
+DispatchQueue::UncaughtErrorHandler& uncaughtErrorHandler() REQUIRES(gUncaughtErrorMutex)
 {
     static auto* handler = new DispatchQueue::UncaughtErrorHandler();  // guarded by gUncaughtErrorMutex
     return *handler;
@@ -431,7 +431,7 @@ DispatchQueue::UncaughtErrorHandler& uncaughtErrorHandler()
 
 void DispatchQueue::setUncaughtErrorHandler(UncaughtErrorHandler handler)
 {
-    std::lock_guard lock(gUncaughtErrorMutex);
+    MutexLock lock(gUncaughtErrorMutex);
     uncaughtErrorHandler() = std::move(handler);
 }
 
@@ -448,7 +448,7 @@ void DispatchQueue::reportUncaughtError(const std::string& label, std::exception
         }
         UncaughtErrorHandler handler;
         {
-            std::lock_guard lock(gUncaughtErrorMutex);
+            MutexLock lock(gUncaughtErrorMutex);
             handler = uncaughtErrorHandler();
         }
         if (handler)
@@ -463,8 +463,8 @@ void DispatchQueue::reportUncaughtError(const std::string& label, std::exception
 // ---- main queue -------------------------------------------------------------------------------
 
 namespace {
-std::mutex gMainRunMutex;
-bool gMainStopRequested = false;  // guarded by gMainRunMutex
+Mutex gMainRunMutex;
+bool gMainStopRequested GUARDED_BY(gMainRunMutex) = false;
 }
 
 int MainQueue::drain()
@@ -489,9 +489,9 @@ bool MainQueue::runUntil(const std::function<bool()>& predicate, std::chrono::st
             return true;
         if (std::chrono::steady_clock::now() >= deadline)
             return predicate();
-        std::unique_lock lock(state->mutex);
+        MutexLock lock(state->mutex);
         state->changed.wait_until(lock, std::min(deadline, std::chrono::steady_clock::now() + 10ms),
-                                  [&] { return !state->entries.empty(); });
+                                  [&]() REQUIRES(state->mutex) { return !state->entries.empty(); });
     }
 }
 
@@ -499,15 +499,15 @@ void MainQueue::run()
 {
     auto state = DispatchQueue::main()->m_state;
     {
-        std::lock_guard lock(gMainRunMutex);
+        MutexLock lock(gMainRunMutex);
         gMainStopRequested = false;
     }
     for (;;) {
         drain();
-        std::unique_lock lock(state->mutex);
-        state->changed.wait_for(lock, 50ms, [&] { return !state->entries.empty(); });
+        MutexLock lock(state->mutex);
+        state->changed.wait_for(lock, 50ms, [&]() REQUIRES(state->mutex) { return !state->entries.empty(); });
         lock.unlock();
-        std::lock_guard runLock(gMainRunMutex);
+        MutexLock runLock(gMainRunMutex);
         if (gMainStopRequested)
             break;
     }
@@ -517,7 +517,7 @@ void MainQueue::run()
 void MainQueue::stop()
 {
     {
-        std::lock_guard lock(gMainRunMutex);
+        MutexLock lock(gMainRunMutex);
         gMainStopRequested = true;
     }
     DispatchQueue::main()->m_state->changed.notify_all();
@@ -526,7 +526,7 @@ void MainQueue::stop()
 void MainQueue::setWakeupHandler(std::function<void()> handler)
 {
     auto state = DispatchQueue::main()->m_state;
-    std::lock_guard lock(state->mutex);
+    MutexLock lock(state->mutex);
     state->wakeup = std::move(handler);
 }
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include "Platform/Dispatch/Mutex.h"
 
 class DispatchSemaphore {
 public:
@@ -13,7 +14,7 @@ public:
     void signal()
     {
         {
-            std::lock_guard lock(m_mutex);
+            MutexLock lock(m_mutex);
             ++m_value;
         }
         m_changed.notify_one();
@@ -21,22 +22,21 @@ public:
     // false on time-out.
     bool wait(std::chrono::steady_clock::duration timeout)
     {
-        std::unique_lock lock(m_mutex);
-        if (!m_changed.wait_for(lock, timeout, [&] { return m_value > 0; }))
+        MutexLock lock(m_mutex);
+        if (!m_changed.wait_for(lock, timeout, [&]() REQUIRES(m_mutex) { return m_value > 0; }))
             return false;
         --m_value;
         return true;
     }
     void wait()
     {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_value > 0; });
+        MutexLock lock(m_mutex);
+        m_changed.wait(lock, [&]() REQUIRES(m_mutex) { return m_value > 0; });
         --m_value;
     }
 
 private:
-    // Guarded by m_mutex.
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    long m_value;
+    Mutex m_mutex;
+    std::condition_variable_any m_changed;
+    long m_value GUARDED_BY(m_mutex);
 };

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "Platform/Dispatch/DispatchTimerService.h"
+#include "Platform/Dispatch/Mutex.h"
 
 struct DispatchTimer::State : std::enable_shared_from_this<DispatchTimer::State> {
     // Set once at creation.
@@ -12,17 +13,16 @@ struct DispatchTimer::State : std::enable_shared_from_this<DispatchTimer::State>
     Repeat repeat = Repeat::repeating;
     std::function<void()> handler;
 
-    // Guarded by mutex.
-    std::mutex mutex;
-    Clock::duration interval{};
-    bool resumed = false;
-    bool cancelled = false;
-    DispatchTimerService::Token token = 0;
-    std::uint64_t generation = 0;  // bumped on every (re)schedule so stale firings are ignored
-    std::thread::id handlerThread;  // set while the handler runs
-    std::condition_variable handlerDone;
+    Mutex mutex;
+    Clock::duration interval GUARDED_BY(mutex){};
+    bool resumed GUARDED_BY(mutex) = false;
+    bool cancelled GUARDED_BY(mutex) = false;
+    DispatchTimerService::Token token GUARDED_BY(mutex) = 0;
+    std::uint64_t generation GUARDED_BY(mutex) = 0;  // bumped on every (re)schedule so stale firings are ignored
+    std::thread::id handlerThread GUARDED_BY(mutex);  // set while the handler runs
+    std::condition_variable_any handlerDone;
 
-    void scheduleLocked(Clock::duration delay)
+    void scheduleLocked(Clock::duration delay) REQUIRES(mutex)
     {
         if (token != 0)
             DispatchTimerService::shared().cancel(token);
@@ -38,7 +38,7 @@ struct DispatchTimer::State : std::enable_shared_from_this<DispatchTimer::State>
     {
         DispatchQueuePtr target;
         {
-            std::lock_guard lock(mutex);
+            MutexLock lock(mutex);
             if (cancelled || expected != generation)
                 return;
             token = 0;
@@ -54,7 +54,7 @@ struct DispatchTimer::State : std::enable_shared_from_this<DispatchTimer::State>
             if (!self)
                 return;
             {
-                std::lock_guard lock(self->mutex);
+                MutexLock lock(self->mutex);
                 if (self->cancelled)
                     return;
                 self->handlerThread = std::this_thread::get_id();
@@ -65,7 +65,7 @@ struct DispatchTimer::State : std::enable_shared_from_this<DispatchTimer::State>
                 ~Finished()
                 {
                     {
-                        std::lock_guard lock(state->mutex);
+                        MutexLock lock(state->mutex);
                         state->handlerThread = std::thread::id();
                     }
                     state->handlerDone.notify_all();
@@ -81,7 +81,10 @@ std::shared_ptr<DispatchTimer> DispatchTimer::create(DispatchQueuePtr queue, Clo
 {
     auto state = std::make_shared<State>();
     state->queue = queue;
-    state->interval = interval;
+    {
+        MutexLock lock(state->mutex);
+        state->interval = interval;
+    }
     state->repeat = repeat;
     state->handler = std::move(handler);
     return std::shared_ptr<DispatchTimer>(new DispatchTimer(std::move(state)));
@@ -93,7 +96,7 @@ DispatchTimer::~DispatchTimer() { cancel(); }
 
 void DispatchTimer::resume()
 {
-    std::lock_guard lock(m_state->mutex);
+    MutexLock lock(m_state->mutex);
     if (m_state->resumed || m_state->cancelled)
         return;
     m_state->resumed = true;
@@ -102,7 +105,7 @@ void DispatchTimer::resume()
 
 void DispatchTimer::cancel()
 {
-    std::unique_lock lock(m_state->mutex);
+    MutexLock lock(m_state->mutex);
     m_state->cancelled = true;
     if (m_state->token != 0) {
         DispatchTimerService::shared().cancel(m_state->token);
@@ -110,20 +113,20 @@ void DispatchTimer::cancel()
     }
     // A handler running now finishes before cancel returns (unless it is the caller), so whatever the
     // handler uses may be destroyed right after.
-    m_state->handlerDone.wait(lock, [&] {
+    m_state->handlerDone.wait(lock, [&]() REQUIRES(m_state->mutex) {
         return m_state->handlerThread == std::thread::id() || m_state->handlerThread == std::this_thread::get_id();
     });
 }
 
 bool DispatchTimer::isCancelled() const
 {
-    std::lock_guard lock(m_state->mutex);
+    MutexLock lock(m_state->mutex);
     return m_state->cancelled;
 }
 
 void DispatchTimer::reschedule(Clock::duration interval)
 {
-    std::lock_guard lock(m_state->mutex);
+    MutexLock lock(m_state->mutex);
     if (m_state->cancelled)
         return;
     m_state->interval = interval;

@@ -13,16 +13,13 @@ DispatchTimerService::Token DispatchTimerService::schedule(Clock::time_point dea
 {
     Token token;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         token = m_nextToken++;
         m_pending.emplace(std::make_pair(deadline, token), std::move(callback));
         m_deadlines.emplace(token, deadline);
         if (!m_started) {
             m_started = true;
-            std::thread([this] {
-                std::unique_lock lock(m_mutex);
-                runLocked(lock);
-            }).detach();
+            std::thread([this] { run(); }).detach();
         }
     }
     m_changed.notify_all();
@@ -31,7 +28,7 @@ DispatchTimerService::Token DispatchTimerService::schedule(Clock::time_point dea
 
 bool DispatchTimerService::cancel(Token token)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     auto it = m_deadlines.find(token);
     if (it == m_deadlines.end())
         return false;
@@ -40,8 +37,9 @@ bool DispatchTimerService::cancel(Token token)
     return true;
 }
 
-void DispatchTimerService::runLocked(std::unique_lock<std::mutex>& lock)
+void DispatchTimerService::run()
 {
+    MutexLock lock(m_mutex);
     for (;;) {
         if (m_pending.empty()) {
             m_changed.wait(lock);

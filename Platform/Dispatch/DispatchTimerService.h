@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 #include <utility>
+#include "Platform/Dispatch/Mutex.h"
 
 class DispatchTimerService {
 public:
@@ -25,13 +26,12 @@ public:
 
 private:
     DispatchTimerService() = default;
-    void runLocked(std::unique_lock<std::mutex>& lock);
+    void run();
 
-    // Guarded by m_mutex.
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::map<std::pair<Clock::time_point, Token>, std::function<void()>> m_pending;
-    std::map<Token, Clock::time_point> m_deadlines;
-    Token m_nextToken = 1;
-    bool m_started = false;
+    Mutex m_mutex;
+    std::condition_variable_any m_changed;
+    std::map<std::pair<Clock::time_point, Token>, std::function<void()>> m_pending GUARDED_BY(m_mutex);
+    std::map<Token, Clock::time_point> m_deadlines GUARDED_BY(m_mutex);
+    Token m_nextToken GUARDED_BY(m_mutex) = 1;
+    bool m_started GUARDED_BY(m_mutex) = false;
 };

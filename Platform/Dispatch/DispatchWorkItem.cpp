@@ -9,20 +9,20 @@ DispatchWorkItem::DispatchWorkItem(std::function<void()> block) : m_block(std::m
 
 void DispatchWorkItem::cancel()
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_cancelled = true;
 }
 
 bool DispatchWorkItem::isCancelled() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_cancelled;
 }
 
 void DispatchWorkItem::perform()
 {
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         if (m_started)
             return;
         m_started = true;
@@ -38,7 +38,7 @@ void DispatchWorkItem::perform()
         ~Finish()
         {
             {
-                std::lock_guard lock(item->m_mutex);
+                MutexLock lock(item->m_mutex);
                 item->m_finished = true;
             }
             item->m_done.notify_all();
@@ -50,12 +50,12 @@ void DispatchWorkItem::perform()
 
 bool DispatchWorkItem::wait(std::chrono::steady_clock::duration timeout)
 {
-    std::unique_lock lock(m_mutex);
-    return m_done.wait_for(lock, timeout, [&] { return m_finished; });
+    MutexLock lock(m_mutex);
+    return m_done.wait_for(lock, timeout, [&]() REQUIRES(m_mutex) { return m_finished; });
 }
 
 void DispatchWorkItem::wait()
 {
-    std::unique_lock lock(m_mutex);
-    m_done.wait(lock, [&] { return m_finished; });
+    MutexLock lock(m_mutex);
+    m_done.wait(lock, [&]() REQUIRES(m_mutex) { return m_finished; });
 }

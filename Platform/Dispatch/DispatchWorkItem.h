@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include "Platform/Dispatch/Mutex.h"
 
 class DispatchWorkItem {
 public:
@@ -25,10 +26,9 @@ public:
 private:
     // Set once in the constructor.
     std::function<void()> m_block;
-    // Guarded by m_mutex.
-    mutable std::mutex m_mutex;
-    std::condition_variable m_done;
-    bool m_cancelled = false;
-    bool m_started = false;
-    bool m_finished = false;
+    mutable Mutex m_mutex;
+    std::condition_variable_any m_done;
+    bool m_cancelled GUARDED_BY(m_mutex) = false;
+    bool m_started GUARDED_BY(m_mutex) = false;
+    bool m_finished GUARDED_BY(m_mutex) = false;
 };

@@ -33,6 +33,10 @@
 #define TRY_ACQUIRE(...) ORVANE_THREAD_ANNOTATION(try_acquire_capability(__VA_ARGS__))
 #define EXCLUDES(...) ORVANE_THREAD_ANNOTATION(locks_excluded(__VA_ARGS__))
 #define NO_THREAD_SAFETY_ANALYSIS ORVANE_THREAD_ANNOTATION(no_thread_safety_analysis)
+// For a mutex that serialises work rather than guarding members: the order it is taken in with the others.
+#define ACQUIRED_BEFORE(...) ORVANE_THREAD_ANNOTATION(acquired_before(__VA_ARGS__))
+#define ACQUIRED_AFTER(...) ORVANE_THREAD_ANNOTATION(acquired_after(__VA_ARGS__))
+#define RETURN_CAPABILITY(x) ORVANE_THREAD_ANNOTATION(lock_returned(x))
 
 // std::mutex with the capability attribute. Not recursive.
 class CAPABILITY("mutex") Mutex {
@@ -76,6 +80,51 @@ public:
 
 private:
     Mutex& m_mutex;
+    bool m_owns = true;
+};
+
+// std::recursive_mutex with the capability attribute, for the classes whose public methods call each other
+// under their lock. The analysis looks at one function at a time, so it sees no re-entry; a function that
+// took the lock twice itself would be reported.
+class CAPABILITY("mutex") RecursiveMutex {
+public:
+    RecursiveMutex() = default;
+    RecursiveMutex(const RecursiveMutex&) = delete;
+    RecursiveMutex& operator=(const RecursiveMutex&) = delete;
+
+    void lock() ACQUIRE() { m_mutex.lock(); }
+    void unlock() RELEASE() { m_mutex.unlock(); }
+    bool try_lock() TRY_ACQUIRE(true) { return m_mutex.try_lock(); }
+
+private:
+    std::recursive_mutex m_mutex;
+};
+
+// Holds a RecursiveMutex for its scope, like MutexLock.
+class SCOPED_CAPABILITY RecursiveMutexLock {
+public:
+    explicit RecursiveMutexLock(RecursiveMutex& mutex) ACQUIRE(mutex) : m_mutex(mutex) { m_mutex.lock(); }
+    ~RecursiveMutexLock() RELEASE()
+    {
+        if (m_owns)
+            m_mutex.unlock();
+    }
+    RecursiveMutexLock(const RecursiveMutexLock&) = delete;
+    RecursiveMutexLock& operator=(const RecursiveMutexLock&) = delete;
+
+    void lock() ACQUIRE()
+    {
+        m_mutex.lock();
+        m_owns = true;
+    }
+    void unlock() RELEASE()
+    {
+        m_owns = false;
+        m_mutex.unlock();
+    }
+
+private:
+    RecursiveMutex& m_mutex;
     bool m_owns = true;
 };
 

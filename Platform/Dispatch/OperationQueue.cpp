@@ -15,7 +15,7 @@ OperationQueue::~OperationQueue()
     waitUntilAllOperationsAreFinished();
     std::vector<std::thread> threads;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         threads.swap(m_threads);
     }
     for (auto& thread : threads) {
@@ -29,7 +29,7 @@ OperationQueue::~OperationQueue()
 std::shared_ptr<DispatchWorkItem> OperationQueue::addOperation(std::function<void()> operation)
 {
     auto item = DispatchWorkItem::create(std::move(operation));
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_waiting.push_back(item);
     startWaitingLocked();
     return item;
@@ -39,7 +39,7 @@ void OperationQueue::cancelAllOperations()
 {
     std::deque<std::shared_ptr<DispatchWorkItem>> waiting;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         waiting.swap(m_waiting);
     }
     for (auto& item : waiting) {
@@ -51,7 +51,7 @@ void OperationQueue::cancelAllOperations()
 
 void OperationQueue::setSuspended(bool suspended)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_suspended = suspended;
     if (!suspended)
         startWaitingLocked();
@@ -59,33 +59,33 @@ void OperationQueue::setSuspended(bool suspended)
 
 bool OperationQueue::isSuspended() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_suspended;
 }
 
 void OperationQueue::setMaxConcurrentOperationCount(int count)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_maxConcurrent = std::max(1, count);
     startWaitingLocked();
 }
 
 int OperationQueue::maxConcurrentOperationCount() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_maxConcurrent;
 }
 
 size_t OperationQueue::operationCount() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_waiting.size() + static_cast<size_t>(m_running);
 }
 
 void OperationQueue::waitUntilAllOperationsAreFinished()
 {
-    std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [&] { return m_running == 0 && (m_waiting.empty() || m_suspended); });
+    MutexLock lock(m_mutex);
+    m_changed.wait(lock, [&]() REQUIRES(m_mutex) { return m_running == 0 && (m_waiting.empty() || m_suspended); });
     reapFinishedLocked();
 }
 
@@ -109,7 +109,7 @@ void OperationQueue::runWorker(std::shared_ptr<DispatchWorkItem> item)
         DispatchQueue::reportUncaughtError(m_name, std::current_exception());
         item.reset();
     }
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     --m_running;
     m_finishedThreads.push_back(std::this_thread::get_id());
     startWaitingLocked();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Platform/Dispatch/DispatchWorkItem.h"
+#include "Platform/Dispatch/Mutex.h"
 
 class OperationQueue {
 public:
@@ -33,19 +34,18 @@ public:
     const std::string& name() const { return m_name; }
 
 private:
-    void startWaitingLocked();
+    void startWaitingLocked() REQUIRES(m_mutex);
     void runWorker(std::shared_ptr<DispatchWorkItem> item);
-    void reapFinishedLocked();
+    void reapFinishedLocked() REQUIRES(m_mutex);
 
     // Set once in the constructor.
     const std::string m_name;
-    // Guarded by m_mutex.
-    mutable std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::deque<std::shared_ptr<DispatchWorkItem>> m_waiting;
-    int m_maxConcurrent;
-    int m_running = 0;
-    bool m_suspended = false;
-    std::vector<std::thread> m_threads;
-    std::vector<std::thread::id> m_finishedThreads;
+    mutable Mutex m_mutex;
+    std::condition_variable_any m_changed;
+    std::deque<std::shared_ptr<DispatchWorkItem>> m_waiting GUARDED_BY(m_mutex);
+    int m_maxConcurrent GUARDED_BY(m_mutex);
+    int m_running GUARDED_BY(m_mutex) = 0;
+    bool m_suspended GUARDED_BY(m_mutex) = false;
+    std::vector<std::thread> m_threads GUARDED_BY(m_mutex);
+    std::vector<std::thread::id> m_finishedThreads GUARDED_BY(m_mutex);
 };

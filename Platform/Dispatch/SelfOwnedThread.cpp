@@ -2,6 +2,7 @@
 
 #include <mutex>
 #include <vector>
+#include "Platform/Dispatch/Mutex.h"
 
 namespace {
 
@@ -12,14 +13,14 @@ public:
     ~EndedThreads() { joinAll(); }
     void add(std::thread thread)
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         m_threads.push_back(std::move(thread));
     }
     void joinAll()
     {
         std::vector<std::thread> threads;
         {
-            std::lock_guard lock(m_mutex);
+            MutexLock lock(m_mutex);
             threads.swap(m_threads);
         }
         for (auto& thread : threads)
@@ -27,8 +28,8 @@ public:
     }
 
 private:
-    std::mutex m_mutex;
-    std::vector<std::thread> m_threads;
+    Mutex m_mutex;
+    std::vector<std::thread> m_threads GUARDED_BY(m_mutex);
 };
 
 EndedThreads& endedThreads()

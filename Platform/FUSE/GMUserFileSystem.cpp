@@ -40,10 +40,10 @@ std::atomic<int> g_fuseObjects{0};
 
 constexpr const char* kPOSIXDomain = kPOSIXErrorDomain;
 
-std::shared_mutex& lifetimeMutex()
+SharedMutex& lifetimeMutex()
 {
     // One per process is enough: it is only held to invalidate or to destroy a libfuse object.
-    static std::shared_mutex mutex;
+    static SharedMutex mutex;
     return mutex;
 }
 
@@ -631,7 +631,7 @@ public:
     {
         fuse_session* session = fuse_get_session(fuseObject);
         {
-            std::lock_guard lock(m_mutex);
+            MutexLock lock(m_mutex);
             m_sessions[fuseObject];
         }
         static const fuse_custom_io kIO{&FolderOpenWatcher::writeReply, &FolderOpenWatcher::readRequest, nullptr,
@@ -647,7 +647,7 @@ public:
     {
         std::map<std::uint64_t, std::uint64_t> open;  // libfuse's handle -> the folder's node
         {
-            std::lock_guard lock(m_mutex);
+            MutexLock lock(m_mutex);
             auto found = m_sessions.find(fuseObject);
             if (found == m_sessions.end())
                 return;
@@ -672,7 +672,7 @@ public:
     }
     void detach(struct fuse* fuseObject)
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         if (auto found = m_sessions.find(fuseObject); found != m_sessions.end()) {
             m_pendingFolderOpens -= static_cast<int>(found->second.opening.size());
             m_sessions.erase(found);
@@ -730,14 +730,14 @@ private:
         fuse_in_header header;
         std::memcpy(&header, buffer, sizeof header);
         if (header.opcode == FUSE_OPENDIR) {
-            std::lock_guard lock(m_mutex);
+            MutexLock lock(m_mutex);
             if (auto found = m_sessions.find(fuseObject); found != m_sessions.end() &&
                 found->second.opening.insert_or_assign(header.unique, header.nodeid).second)
                 ++m_pendingFolderOpens;  // before the request is served: its reply sees the count
         } else if (header.opcode == FUSE_RELEASEDIR && count >= sizeof header + sizeof(fuse_release_in)) {
             fuse_release_in release;
             std::memcpy(&release, static_cast<const char*>(buffer) + sizeof header, sizeof release);
-            std::lock_guard lock(m_mutex);
+            MutexLock lock(m_mutex);
             if (auto found = m_sessions.find(fuseObject); found != m_sessions.end())
                 found->second.open.erase(release.fh);
         }
@@ -746,7 +746,7 @@ private:
     std::optional<std::uint64_t> willReply(struct fuse* fuseObject, const fuse_out_header& header,
                                            const struct iovec* iov, int count)
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         auto found = m_sessions.find(fuseObject);
         if (found == m_sessions.end())
             return std::nullopt;
@@ -765,12 +765,12 @@ private:
     }
     void forget(struct fuse* fuseObject, std::uint64_t handle)
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         if (auto found = m_sessions.find(fuseObject); found != m_sessions.end())
             found->second.open.erase(handle);
     }
 
-    std::mutex m_mutex;
+    Mutex m_mutex;
     std::unordered_map<struct fuse*, Session> m_sessions;
     // Folder opens seen and not answered yet, over all sessions (changed under m_mutex, read without it).
     std::atomic<int> m_pendingFolderOpens{0};
@@ -791,7 +791,7 @@ GMUserFileSystem::~GMUserFileSystem()
     }
     std::thread thread;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         thread = std::move(m_thread);
     }
     if (thread.joinable())
@@ -800,7 +800,7 @@ GMUserFileSystem::~GMUserFileSystem()
 
 void GMUserFileSystem::setCallbacks(GMUserFileSystemCallbacks callbacks)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_callbacks = std::move(callbacks);
 }
 
@@ -840,7 +840,7 @@ void GMUserFileSystem::mountAtPath(const std::filesystem::path& mountPath, const
 {
     GMUserFileSystemCallbacks callbacks;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         if (m_state != State::created)
             return;
         m_state = State::mounting;
@@ -849,7 +849,7 @@ void GMUserFileSystem::mountAtPath(const std::filesystem::path& mountPath, const
     }
     auto fail = [&](Error error) {
         {
-            std::lock_guard lock(m_mutex);
+            MutexLock lock(m_mutex);
             m_state = State::failed;
         }
         m_stateChanged.notify_all();
@@ -884,7 +884,7 @@ void GMUserFileSystem::mountAtPath(const std::filesystem::path& mountPath, const
         fuse_destroy(fuseObject);
         return fail(hostError(EIO, "the session at " + mountPath.string() + " could not be watched"));
     }
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_fuse = fuseObject;
     m_thread = std::thread([this, fuseObject] { serve(fuseObject); });
 }
@@ -894,7 +894,7 @@ void GMUserFileSystem::raiseReadAhead()
     // The kernel caps read-ahead at 128 KiB whatever the mount asks; the device's own setting raises it so
     // sequential reads arrive as requests of the configured size. Best effort (needs root).
     struct stat st{};
-    if (::stat(m_mountPath.c_str(), &st) != 0)
+    if (::stat(mountPath().c_str(), &st) != 0)
         return;
     auto setting = std::filesystem::path("/sys/class/bdi") /
                    (std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev))) / "read_ahead_kb";
@@ -907,7 +907,7 @@ void GMUserFileSystem::serve(struct fuse* fuseObject)
 {
     GMUserFileSystemCallbacks callbacks;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         callbacks = m_callbacks;
     }
     // The volume counts as mounted once it answers (the stat in raiseReadAhead needs the request threads
@@ -916,7 +916,7 @@ void GMUserFileSystem::serve(struct fuse* fuseObject)
         raiseReadAhead();
         bool mounted = false;
         {
-            std::lock_guard lock(m_mutex);
+            MutexLock lock(m_mutex);
             if (m_state == State::mounting) {
                 m_state = State::mounted;
                 mounted = true;
@@ -936,7 +936,7 @@ void GMUserFileSystem::serve(struct fuse* fuseObject)
 
     bool sendWillUnmount = false;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         sendWillUnmount = !m_willUnmountSent;
         m_willUnmountSent = true;
     }
@@ -947,9 +947,9 @@ void GMUserFileSystem::serve(struct fuse* fuseObject)
     FolderOpenWatcher::shared().detach(fuseObject);
     releaseLeftoverHandles();
     {
-        std::unique_lock lifetime(lifetimeMutex());
+        WriterMutexLock lifetime(lifetimeMutex());
         {
-            std::lock_guard lock(m_mutex);
+            MutexLock lock(m_mutex);
             m_fuse = nullptr;
         }
         fuse_unmount(fuseObject);
@@ -957,7 +957,7 @@ void GMUserFileSystem::serve(struct fuse* fuseObject)
         fuse_destroy(fuseObject);
     }
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         m_state = State::unmounted;
     }
     m_stateChanged.notify_all();
@@ -971,7 +971,7 @@ Status GMUserFileSystem::unmount(UnmountMode mode)
     std::filesystem::path path;
     bool sendWillUnmount = false;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         if (m_state != State::mounted)
             return makeUnexpected(hostError(EINVAL, "not mounted"));
         sendWillUnmount = !m_willUnmountSent;
@@ -996,7 +996,7 @@ Status GMUserFileSystem::unmount(UnmountMode mode)
             code = 0;
     }
     if (code != 0) {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         m_willUnmountSent = false;
         return makeUnexpected(hostError(code, "unmounting " + path.string() + " failed: " + std::strerror(code)));
     }
@@ -1004,7 +1004,7 @@ Status GMUserFileSystem::unmount(UnmountMode mode)
         return {};
     std::thread thread;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id())
             thread = std::move(m_thread);
     }
@@ -1015,10 +1015,10 @@ Status GMUserFileSystem::unmount(UnmountMode mode)
 
 Status GMUserFileSystem::invalidateItemAtPath(const std::string& path)
 {
-    std::shared_lock lifetime(lifetimeMutex());
+    ReaderMutexLock lifetime(lifetimeMutex());
     struct fuse* fuseObject = nullptr;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         fuseObject = m_fuse;
     }
     if (!fuseObject)
@@ -1032,8 +1032,8 @@ Status GMUserFileSystem::invalidateItemAtPath(const std::string& path)
 
 bool GMUserFileSystem::waitUntilMounted(std::chrono::milliseconds timeout)
 {
-    std::unique_lock lock(m_mutex);
-    m_stateChanged.wait_for(lock, timeout, [&] { return m_state != State::created && m_state != State::mounting; });
+    MutexLock lock(m_mutex);
+    m_stateChanged.wait_for(lock, timeout, [&]() REQUIRES(m_mutex) { return m_state != State::created && m_state != State::mounting; });
     return m_state == State::mounted;
 }
 
@@ -1049,19 +1049,19 @@ FuseContext GMUserFileSystem::currentContext()
 
 bool GMUserFileSystem::isMounted() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_state == State::mounted;
 }
 
 std::filesystem::path GMUserFileSystem::mountPath() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_mountPath;
 }
 
 std::size_t GMUserFileSystem::openHandleCount() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_handles.size();
 }
 
@@ -1069,14 +1069,14 @@ std::uint64_t GMUserFileSystem::registerHandle(std::string path, DKFuseDelegateP
                                                OpenHandle::Kind kind)
 {
     auto* handle = new OpenHandle{std::move(path), std::move(userData), kind, {}};
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_handles.insert(handle);
     return reinterpret_cast<std::uint64_t>(handle);
 }
 
 std::string GMUserFileSystem::currentPath(const OpenHandle& handle) const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return handle.path;
 }
 
@@ -1092,7 +1092,7 @@ void GMUserFileSystem::renameHandles(const std::string& source, const std::strin
     const auto slash = destination.rfind('/');
     const bool hidden = !swap && std::string_view(destination).substr(slash == std::string::npos ? 0 : slash + 1).starts_with(kFuseHiddenPrefix);
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         for (auto* handle : m_handles) {
             if (auto path = moved(handle->path, source, destination))
                 handle->path = *path;
@@ -1115,7 +1115,7 @@ void GMUserFileSystem::releaseHandle(std::uint64_t value, const char* currentPat
 {
     auto* handle = reinterpret_cast<OpenHandle*>(value);
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         if (m_handles.erase(handle) == 0)
             return;
     }
@@ -1139,7 +1139,7 @@ bool GMUserFileSystem::isOpenLocked(const std::string& path) const
 void GMUserFileSystem::removeHiddenIfUnused(const std::string& hiddenPath)
 {
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         if (!m_hiddenNames.contains(hiddenPath) || isOpenLocked(hiddenPath))
             return;
         m_hiddenNames.erase(hiddenPath);
@@ -1150,7 +1150,7 @@ void GMUserFileSystem::removeHiddenIfUnused(const std::string& hiddenPath)
 
 bool GMUserFileSystem::takeRemovedHiddenName(const std::string& path)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_hiddenNames.erase(path);
     return m_removedHiddenNames.erase(path) > 0;
 }
@@ -1159,7 +1159,7 @@ void GMUserFileSystem::releaseLeftoverHandles()
 {
     std::unordered_set<OpenHandle*> handles;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         handles.swap(m_handles);
     }
     for (auto* handle : handles) {

@@ -21,6 +21,7 @@
 #include "Platform/Error.h"
 #include "Platform/FUSE/DKFuseDelegateProtocol.h"
 #include "Platform/FUSE/FuseTypes.h"
+#include "Platform/Dispatch/Mutex.h"
 
 struct fuse;
 
@@ -123,16 +124,16 @@ private:
     // Set once in the constructor.
     std::shared_ptr<DKFuseDelegateProtocol> m_delegate;
     GMUserFileSystemTuning m_tuning;
-    // Guarded by m_mutex.
-    mutable std::mutex m_mutex;
-    std::condition_variable m_stateChanged;
-    GMUserFileSystemCallbacks m_callbacks;
-    std::filesystem::path m_mountPath;
-    struct fuse* m_fuse = nullptr;
-    std::thread m_thread;
-    enum class State { created, mounting, mounted, failed, unmounted } m_state = State::created;
-    bool m_willUnmountSent = false;
-    std::unordered_set<OpenHandle*> m_handles;
-    std::unordered_set<std::string> m_hiddenNames;         // hidden names of removed files still open
-    std::unordered_set<std::string> m_removedHiddenNames;  // removed here; libfuse's unlink is answered as done
+    mutable Mutex m_mutex;
+    std::condition_variable_any m_stateChanged;
+    GMUserFileSystemCallbacks m_callbacks GUARDED_BY(m_mutex);
+    std::filesystem::path m_mountPath GUARDED_BY(m_mutex);
+    struct fuse* m_fuse GUARDED_BY(m_mutex) = nullptr;
+    std::thread m_thread GUARDED_BY(m_mutex);
+    enum class State { created, mounting, mounted, failed, unmounted };
+    State m_state GUARDED_BY(m_mutex) = State::created;
+    bool m_willUnmountSent GUARDED_BY(m_mutex) = false;
+    std::unordered_set<OpenHandle*> m_handles GUARDED_BY(m_mutex);
+    std::unordered_set<std::string> m_hiddenNames GUARDED_BY(m_mutex);         // hidden names of removed files still open
+    std::unordered_set<std::string> m_removedHiddenNames GUARDED_BY(m_mutex);  // removed here; libfuse's unlink is answered as done
 };

@@ -155,7 +155,7 @@ PortalHotKeyRegistrar::~PortalHotKeyRegistrar()
             closeSession(session);
     });
     {
-        std::lock_guard lock(m_jobsMutex);
+        MutexLock lock(m_jobsMutex);
         m_stop = true;
     }
     m_jobsChanged.notify_all();
@@ -171,7 +171,7 @@ void PortalHotKeyRegistrar::run()
     for (;;) {
         std::function<void()> job;
         {
-            std::lock_guard lock(m_jobsMutex);
+            MutexLock lock(m_jobsMutex);
             if (!m_jobs.empty()) {
                 job = std::move(m_jobs.front());
                 m_jobs.pop_front();
@@ -194,7 +194,7 @@ void PortalHotKeyRegistrar::perform(std::function<void()> job)
     auto done = std::make_shared<std::promise<void>>();
     auto finished = done->get_future();
     {
-        std::lock_guard lock(m_jobsMutex);
+        MutexLock lock(m_jobsMutex);
         if (m_stop)
             return;
         m_jobs.push_back([job = std::move(job), done] {

@@ -98,9 +98,9 @@ private:
     bool m_sessionsUnavailable GUARDED_BY(m_mutex) = false;
 
     // The bus thread's jobs.
-    std::mutex m_jobsMutex;
-    std::condition_variable m_jobsChanged;
-    std::deque<std::function<void()>> m_jobs;
-    bool m_stop = false;
+    Mutex m_jobsMutex;
+    std::condition_variable_any m_jobsChanged;
+    std::deque<std::function<void()>> m_jobs GUARDED_BY(m_jobsMutex);
+    bool m_stop GUARDED_BY(m_jobsMutex) = false;
     std::thread m_thread;
 };

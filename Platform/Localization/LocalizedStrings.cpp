@@ -17,7 +17,7 @@ Status LocalizedStrings::installTable(const std::string& table, const nlohmann::
                 Error::make("com.orvane.platform.localization", 1, "translation of \"" + key + "\" is not a text"));
         entries.emplace(key, value.get<std::string>());
     }
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_tables.insert_or_assign(table, std::move(entries));
     ++m_installations;
     return {};
@@ -25,19 +25,19 @@ Status LocalizedStrings::installTable(const std::string& table, const nlohmann::
 
 void LocalizedStrings::removeTable(const std::string& table)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_tables.erase(table);
 }
 
 std::uint64_t LocalizedStrings::installations() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_installations;
 }
 
 std::string LocalizedStrings::string(std::string_view table, std::string_view key, std::string_view englishDefault) const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     if (auto found = m_tables.find(table); found != m_tables.end()) {
         if (auto entry = found->second.find(key); entry != found->second.end())
             return entry->second;

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Platform/Error.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Thread-safe: all methods (tables are guarded by m_mutex).
 class LocalizedStrings {
@@ -35,10 +36,9 @@ public:
     std::string string(std::string_view table, std::string_view key, std::string_view englishDefault) const;
 
 private:
-    // Guarded by m_mutex.
-    mutable std::mutex m_mutex;
-    std::map<std::string, std::map<std::string, std::string, std::less<>>, std::less<>> m_tables;
-    std::uint64_t m_installations = 0;
+    mutable Mutex m_mutex;
+    std::map<std::string, std::map<std::string, std::string, std::less<>>, std::less<>> m_tables GUARDED_BY(m_mutex);
+    std::uint64_t m_installations GUARDED_BY(m_mutex) = 0;
 };
 
 // LocalizedStrings::main().string(table, key, englishDefault)

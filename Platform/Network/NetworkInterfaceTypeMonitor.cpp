@@ -90,7 +90,7 @@ NetworkInterfaceTypeMonitor::~NetworkInterfaceTypeMonitor()
 
 Status NetworkInterfaceTypeMonitor::start()
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     if (m_started)
         return {};
     std::weak_ptr<State> weakState = m_state;
@@ -98,7 +98,7 @@ Status NetworkInterfaceTypeMonitor::start()
         auto state = weakState.lock();
         if (!state)
             return;
-        std::lock_guard stateLock(state->mutex);
+        MutexLock stateLock(state->mutex);
         state->connectionType = typeAfter(snapshot, state->connectionType, classify);
     });
     if (!started)
@@ -109,14 +109,14 @@ Status NetworkInterfaceTypeMonitor::start()
 
 void NetworkInterfaceTypeMonitor::stop()
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     if (m_started)
         m_source->stop();
 }
 
 std::optional<NetworkInterfaceType> NetworkInterfaceTypeMonitor::connectionType() const
 {
-    std::lock_guard lock(m_state->mutex);
+    MutexLock lock(m_state->mutex);
     return m_state->connectionType;
 }
 

@@ -19,6 +19,7 @@
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Error.h"
 #include "Platform/Network/NetworkInterfaceEventSource.h"
+#include "Platform/Dispatch/Mutex.h"
 
 enum class NetworkInterfaceType { wifi, cellular, wiredEthernet, loopback, other };
 
@@ -68,8 +69,8 @@ public:
 
 private:
     struct State {
-        std::mutex mutex;
-        std::optional<NetworkInterfaceType> connectionType;  // guarded by mutex
+        Mutex mutex;
+        std::optional<NetworkInterfaceType> connectionType GUARDED_BY(mutex);
     };
 
     // Set once in the constructor.
@@ -77,7 +78,6 @@ private:
     const Classifier m_classify;
     const DispatchQueuePtr m_serialQueue;
     const std::shared_ptr<State> m_state;
-    // Guarded by m_mutex.
-    std::mutex m_mutex;
-    bool m_started = false;
+    Mutex m_mutex;
+    bool m_started GUARDED_BY(m_mutex) = false;
 };

@@ -106,7 +106,7 @@ RouteNetlinkMonitor::~RouteNetlinkMonitor()
 Status RouteNetlinkMonitor::start(DispatchQueuePtr queue, Handler handler)
 {
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         if (m_started)
             return makeUnexpected(Error::make(kErrorDomain, EALREADY, "rtnetlink monitor already started"));
         m_started = true;  // a second start fails even while this one is still reading the table
@@ -140,7 +140,7 @@ Status RouteNetlinkMonitor::start(DispatchQueuePtr queue, Handler handler)
     delivery->report(snapshot, delivery);
     std::thread reader(&RouteNetlinkMonitor::readLoop, socket, wakeup, std::move(snapshot), delivery);
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         if (!m_stopped) {
             m_socket = socket;
             m_wakeup = wakeup;
@@ -165,7 +165,7 @@ void RouteNetlinkMonitor::stop()
     int socket = -1;
     int wakeup = -1;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         m_stopped = true;
         if (m_delivery)
             m_delivery->active.store(false);

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "Platform/Network/NetworkInterfaceEventSource.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Thread-safe: start() and stop() may be called from any thread (not from the handler). The reader
 // thread owns the table once started; reports run on the queue given to start(). m_mutex guards the
@@ -31,12 +32,11 @@ private:
     // The reader thread: owns the table; ends when the wake-up descriptor is signalled.
     static void readLoop(int socket, int wakeup, NetworkInterfaceSnapshot snapshot, std::shared_ptr<Delivery> delivery);
 
-    // Guarded by m_mutex.
-    std::mutex m_mutex;
-    bool m_started = false;
-    bool m_stopped = false;
-    int m_socket = -1;
-    int m_wakeup = -1;  // eventfd that ends the reader thread
-    std::thread m_reader;
-    std::shared_ptr<Delivery> m_delivery;
+    Mutex m_mutex;
+    bool m_started GUARDED_BY(m_mutex) = false;
+    bool m_stopped GUARDED_BY(m_mutex) = false;
+    int m_socket GUARDED_BY(m_mutex) = -1;
+    int m_wakeup GUARDED_BY(m_mutex) = -1;  // eventfd that ends the reader thread
+    std::thread m_reader GUARDED_BY(m_mutex);
+    std::shared_ptr<Delivery> m_delivery GUARDED_BY(m_mutex);
 };

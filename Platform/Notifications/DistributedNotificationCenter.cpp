@@ -34,9 +34,9 @@ struct DistributedNotificationSignalTrampoline {
 
 std::shared_ptr<DistributedNotificationCenter> DistributedNotificationCenter::defaultCenter()
 {
-    static std::mutex mutex;
-    static std::shared_ptr<DistributedNotificationCenter> center;
-    std::lock_guard lock(mutex);
+    static Mutex mutex;
+    static std::shared_ptr<DistributedNotificationCenter> center GUARDED_BY(mutex);
+    MutexLock lock(mutex);
     if (!center)
         center = create();
     return center;
@@ -88,7 +88,7 @@ DistributedNotificationCenter::~DistributedNotificationCenter()
 
 void DistributedNotificationCenter::postNotificationName(const std::string& name, const nlohmann::json& userInfo)
 {
-    std::lock_guard lock(m_sendMutex);
+    MutexLock lock(m_sendMutex);
     if (!m_sendBus)
         return;
     std::string payload = userInfo.is_null() ? std::string() : userInfo.dump(-1, ' ', false,
@@ -105,7 +105,7 @@ DistributedNotificationCenter::ObserverId DistributedNotificationCenter::addObse
                                                                                      DispatchQueuePtr queue,
                                                                                      Callback callback)
 {
-    std::lock_guard lock(m_observersMutex);
+    MutexLock lock(m_observersMutex);
     ObserverId id = m_nextObserverId++;
     m_observers.emplace(id, Observer{std::move(name), std::move(queue), std::move(callback)});
     return id;
@@ -113,7 +113,7 @@ DistributedNotificationCenter::ObserverId DistributedNotificationCenter::addObse
 
 void DistributedNotificationCenter::removeObserver(ObserverId observer)
 {
-    std::lock_guard lock(m_observersMutex);
+    MutexLock lock(m_observersMutex);
     m_observers.erase(observer);
 }
 
@@ -136,7 +136,7 @@ void DistributedNotificationCenter::deliver(const std::string& name, const nlohm
 {
     std::vector<Observer> targets;
     {
-        std::lock_guard lock(m_observersMutex);
+        MutexLock lock(m_observersMutex);
         for (const auto& [id, observer] : m_observers)
             if (observer.name == name)
                 targets.push_back(observer);

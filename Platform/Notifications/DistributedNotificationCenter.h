@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Platform/Dispatch/DispatchQueue.h"
+#include "Platform/Dispatch/Mutex.h"
 
 struct sd_bus;
 struct sd_bus_slot;
@@ -70,11 +71,9 @@ private:
     int m_wakeFd = -1;
     std::thread m_reader;
     std::atomic<bool> m_stopping{false};
-    // Guarded by m_sendMutex.
-    std::mutex m_sendMutex;
-    sd_bus* m_sendBus = nullptr;
-    // Guarded by m_observersMutex.
-    std::mutex m_observersMutex;
-    std::map<ObserverId, Observer> m_observers;
-    ObserverId m_nextObserverId = 1;
+    Mutex m_sendMutex;
+    sd_bus* m_sendBus GUARDED_BY(m_sendMutex) = nullptr;
+    Mutex m_observersMutex;
+    std::map<ObserverId, Observer> m_observers GUARDED_BY(m_observersMutex);
+    ObserverId m_nextObserverId GUARDED_BY(m_observersMutex) = 1;
 };

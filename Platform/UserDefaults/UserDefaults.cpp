@@ -122,7 +122,7 @@ UserDefaults::UserDefaults(std::string suiteName, std::filesystem::path folder)
       m_wakeFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
       m_notifyQueue(DispatchQueue::createSerial("com.orvane.userdefaults." + m_suiteName))
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     refreshLocked(true);
     m_lastNotified = effectiveValuesLocked();
 }
@@ -184,7 +184,7 @@ nlohmann::json UserDefaults::effectiveValuesLocked() const
 Status UserDefaults::modify(const std::function<void(nlohmann::json&)>& change)
 {
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         SuiteLock suiteLock(m_lockPath);
         if (suiteLock.error() != 0)
             return makeUnexpected(fileError(FileContents::posixError(suiteLock.error(), "lock", m_lockPath)));
@@ -239,7 +239,7 @@ void UserDefaults::registerDefaults(const nlohmann::json& defaults)
     if (!defaults.is_object())
         return;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         for (const auto& [key, value] : defaults.items())
             m_registered[key] = value;
     }
@@ -250,7 +250,7 @@ void UserDefaults::synchronize()
 {
     bool changed = false;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         changed = refreshLocked(true);
     }
     if (changed)
@@ -262,7 +262,7 @@ nlohmann::json UserDefaults::objectForKey(const std::string& key) const
     bool changed = false;
     nlohmann::json value;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         changed = refreshLocked(false);
         if (auto it = m_stored.find(key); it != m_stored.end())
             value = *it;
@@ -350,7 +350,7 @@ nlohmann::json UserDefaults::dictionaryRepresentation() const
     bool changed = false;
     nlohmann::json values;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         changed = refreshLocked(false);
         values = effectiveValuesLocked();
     }
@@ -364,7 +364,7 @@ UserDefaults::ObserverToken UserDefaults::addObserver(std::string key, DispatchQ
 {
     ObserverToken token = 0;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         token = m_nextToken++;
         m_observers.emplace(token, ObserverEntry{key, queue, observer});
     }
@@ -385,7 +385,7 @@ UserDefaults::ObserverToken UserDefaults::addObserver(std::string key, DispatchQ
 
 void UserDefaults::removeObserver(ObserverToken token)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_observers.erase(token);
 }
 
@@ -399,7 +399,7 @@ void UserDefaults::notifyChanges() const
     nlohmann::json current;
     std::vector<ObserverEntry> observers;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         if (m_observers.empty()) {
             m_lastNotified = effectiveValuesLocked();
             return;
@@ -430,7 +430,7 @@ void UserDefaults::notifyChanges() const
 
 void UserDefaults::startWatcherIfNeeded()
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     if (m_watcherStarted)
         return;
     m_watcherStarted = true;
@@ -475,7 +475,7 @@ void UserDefaults::watch()
             continue;
         bool changed = false;
         {
-            std::lock_guard lock(m_mutex);
+            MutexLock lock(m_mutex);
             changed = refreshLocked(false);
         }
         if (changed)

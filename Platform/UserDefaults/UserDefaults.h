@@ -23,6 +23,7 @@
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Error.h"
 #include "Platform/PropertyList/PropertyList.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Thread-safe: all methods. Observer callbacks run on the queue given with each observer; the internal
 // diffing runs on a serial queue of its own ("com.orvane.userdefaults.<suite>").
@@ -90,8 +91,8 @@ private:
     UserDefaults(std::string suiteName, std::filesystem::path folder);
 
     // Reloads the cached values when the file was replaced or changed; true when it reloaded.
-    bool refreshLocked(bool force) const;
-    nlohmann::json effectiveValuesLocked() const;
+    bool refreshLocked(bool force) const REQUIRES(m_mutex);
+    nlohmann::json effectiveValuesLocked() const REQUIRES(m_mutex);
     // Writes `change` into the file under the suite's lock.
     Status modify(const std::function<void(nlohmann::json&)>& change);
     void scheduleNotify() const;
@@ -107,15 +108,15 @@ private:
     int m_wakeFd = -1;  // eventfd that ends the watcher thread
 
     // Guarded by m_mutex (mutable: reads refresh the cache).
-    mutable std::mutex m_mutex;
-    mutable nlohmann::json m_stored = nlohmann::json::object();
-    mutable int m_loadedFd = -1;  // the file last loaded, held open so its identity stays unique
-    nlohmann::json m_registered = nlohmann::json::object();
-    std::map<ObserverToken, ObserverEntry> m_observers;
-    ObserverToken m_nextToken = 1;
-    bool m_watcherStarted = false;
-    std::thread m_watcher;
-    int m_inotifyFd = -1;
+    mutable Mutex m_mutex;
+    mutable nlohmann::json m_stored GUARDED_BY(m_mutex) = nlohmann::json::object();
+    mutable int m_loadedFd GUARDED_BY(m_mutex) = -1;  // the file last loaded, held open so its identity stays unique
+    nlohmann::json m_registered GUARDED_BY(m_mutex) = nlohmann::json::object();
+    std::map<ObserverToken, ObserverEntry> m_observers GUARDED_BY(m_mutex);
+    ObserverToken m_nextToken GUARDED_BY(m_mutex) = 1;
+    bool m_watcherStarted GUARDED_BY(m_mutex) = false;
+    std::thread m_watcher GUARDED_BY(m_mutex);
+    int m_inotifyFd = -1;  // set under m_mutex before the watcher starts, which reads it alone; closed after it ends
 
     // Only used on m_notifyQueue.
     mutable nlohmann::json m_lastNotified = nlohmann::json::object();

@@ -20,7 +20,7 @@ Analytics::~Analytics()
 {
     std::shared_ptr<AnalyticsEventRouter> router;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         router = std::move(m_router);
     }
 }
@@ -53,7 +53,7 @@ void Analytics::setup(std::shared_ptr<OVBackendProvider> backendProvider, std::s
                                                          std::move(connectionMonitor), std::move(*settings));
     std::shared_ptr<AnalyticsEventRouter> previous;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         m_extendedParams = std::move(extendedParams);
         m_logger = std::move(logger);
         previous = std::exchange(m_router, std::move(router));
@@ -63,7 +63,7 @@ void Analytics::setup(std::shared_ptr<OVBackendProvider> backendProvider, std::s
 
 AnalyticsEventRouter* Analytics::router()
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_router.get();
 }
 
@@ -71,7 +71,7 @@ void Analytics::start()
 {
     std::shared_ptr<AnalyticsEventRouter> router;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         router = m_router;
     }
     if (router)
@@ -82,7 +82,7 @@ void Analytics::stop()
 {
     std::shared_ptr<AnalyticsEventRouter> router;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         router = m_router;
     }
     if (router)
@@ -93,7 +93,7 @@ void Analytics::flushWithDriveId(const std::string& driveId)
 {
     std::shared_ptr<AnalyticsEventRouter> router;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         router = m_router;
     }
     if (router)
@@ -106,7 +106,7 @@ void Analytics::fireWithDescriptor(const AnalyticsEventDescriptor& descriptor)
     if (!event) {
         std::shared_ptr<Logger> logger;
         {
-            std::lock_guard lock(m_mutex);
+            MutexLock lock(m_mutex);
             logger = m_logger;
         }
         (logger ? logger : Logger::sharedLogger())->error("Failed sending event: " + event.error().message,
@@ -123,7 +123,7 @@ void Analytics::fire(const std::shared_ptr<AnalyticsEvent>& event)
     std::shared_ptr<AnalyticsEventRouter> router;
     std::shared_ptr<AnalyticsExtendedParams> extendedParams;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         router = m_router;
         extendedParams = m_extendedParams;
     }

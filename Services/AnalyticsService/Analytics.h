@@ -14,6 +14,7 @@
 #include "Components/AnalyticsEvents/ApplicationAnalyticsEvents.h"
 #include "Services/AnalyticsService/AnalyticsEventRouter.h"
 #include "Services/AnalyticsService/AnalyticsExtendedParams.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Owner: the process (sharedInstance), or a test. Thread-safe: all methods. The router and parameters are
 // set by setup, before the IPC server serves and before start; fire runs on the raiser's thread; stop and
@@ -61,8 +62,8 @@ public:
 private:
     // Written by setup only, under m_mutex; fire reads a snapshot.
     AnalyticsEventCoder m_coder;
-    std::mutex m_mutex;
-    std::shared_ptr<AnalyticsEventRouter> m_router;
-    std::shared_ptr<AnalyticsExtendedParams> m_extendedParams;
-    std::shared_ptr<Logger> m_logger;
+    Mutex m_mutex;
+    std::shared_ptr<AnalyticsEventRouter> m_router GUARDED_BY(m_mutex);
+    std::shared_ptr<AnalyticsExtendedParams> m_extendedParams GUARDED_BY(m_mutex);
+    std::shared_ptr<Logger> m_logger GUARDED_BY(m_mutex);
 };

@@ -40,7 +40,7 @@ AnalyticsEventPipeline& AnalyticsEventPipeline::add(std::shared_ptr<AnalyticsBuc
         else if (completion)
             completion();
     });
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_triggers.push_back(std::move(trigger));
     return *this;
 }
@@ -51,7 +51,7 @@ std::shared_ptr<AnalyticsBucket> AnalyticsEventPipeline::findOrCreate(const Buck
 {
     if (created)
         *created = false;
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     for (const auto& bucket : m_buckets) {
         if (bucket->bucketId() == id)
             return bucket;
@@ -146,7 +146,7 @@ void AnalyticsEventPipeline::removeArchive(AnalyticsBucketStorage& storage, bool
 
 void AnalyticsEventPipeline::removeBuckets(const BucketId& id)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     std::erase_if(m_buckets, [&](const std::shared_ptr<AnalyticsBucket>& bucket) { return bucket->bucketId() == id; });
 }
 
@@ -226,7 +226,7 @@ void AnalyticsEventPipeline::cleanup(BucketList buckets, Completion completion)
     }
     group->notify(m_callbackQueue, [weakSelf, buckets, completion = std::move(completion)] {
         if (auto self = weakSelf.lock()) {
-            std::lock_guard lock(self->m_mutex);
+            MutexLock lock(self->m_mutex);
             std::erase_if(self->m_buckets, [&](const std::shared_ptr<AnalyticsBucket>& bucket) {
                 return std::find(buckets.begin(), buckets.end(), bucket) != buckets.end();
             });
@@ -238,6 +238,6 @@ void AnalyticsEventPipeline::cleanup(BucketList buckets, Completion completion)
 
 AnalyticsEventPipeline::BucketList AnalyticsEventPipeline::buckets() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_buckets;
 }

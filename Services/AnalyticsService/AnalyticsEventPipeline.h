@@ -16,6 +16,7 @@
 #include "Services/AnalyticsService/Buckets/AnalyticsBucketRegistry.h"
 #include "Services/AnalyticsService/Buckets/AnalyticsBucketTrigger.h"
 #include "Services/AnalyticsService/Buckets/Senders/AnalyticsSender.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Owner: the router (std::shared_ptr; triggers hold it weakly). Queue: completions run on the callback
 // queue "com.orvane.analytics-pipeline". Thread-safe: all methods; m_mutex guards the bucket and trigger
@@ -70,8 +71,7 @@ private:
     const std::shared_ptr<OVConnectionMonitorProtocol> m_connectionMonitor;
     const std::shared_ptr<AnalyticsBucketRegistry> m_registry;
     const std::size_t m_maxArchiveBytes;
-    // Guarded by m_mutex.
-    mutable std::mutex m_mutex;
-    BucketList m_buckets;
-    std::vector<std::shared_ptr<AnalyticsBucketTrigger>> m_triggers;
+    mutable Mutex m_mutex;
+    BucketList m_buckets GUARDED_BY(m_mutex);
+    std::vector<std::shared_ptr<AnalyticsBucketTrigger>> m_triggers GUARDED_BY(m_mutex);
 };

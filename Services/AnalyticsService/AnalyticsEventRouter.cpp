@@ -73,7 +73,7 @@ std::shared_ptr<AnalyticsEventPipeline> AnalyticsEventRouter::bigQueryPipeline()
     std::shared_ptr<AnalyticsEventPipeline> pipeline;
     std::shared_ptr<TimerBasedTrigger> trigger;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         if (m_bigQueryPipeline)
             return m_bigQueryPipeline;
         m_bigQueryPipeline = AnalyticsEventPipeline::create(
@@ -92,7 +92,7 @@ std::shared_ptr<AnalyticsEventPipeline> AnalyticsEventRouter::localEventsPipelin
     std::shared_ptr<AnalyticsEventPipeline> pipeline;
     std::shared_ptr<CloudConfigurationTimerBasedTrigger> trigger;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         if (m_localEventsPipeline)
             return m_localEventsPipeline;
         m_localEventsPipeline = AnalyticsEventPipeline::create(

@@ -13,6 +13,7 @@
 #include "Modules/Networking/APIClient/BackendProvider/OVBackendProvider.h"
 #include "Services/AnalyticsService/AnalyticsEventPipeline.h"
 #include "Services/CloudConfigurationService/DKCloudConfigurationUpdatesNotifierProtocol.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // What the router is built with beyond its collaborators; the defaults are the application's.
 struct AnalyticsRouterSettings {
@@ -67,8 +68,8 @@ private:
     const std::shared_ptr<DKCloudConfigurationUpdatesNotifierProtocol> m_notifier;
     const std::shared_ptr<OVConnectionMonitorProtocol> m_connectionMonitor;
     const AnalyticsRouterSettings m_settings;
-    // Guarded by m_mutex (made once, on first use).
-    std::mutex m_mutex;
-    std::shared_ptr<AnalyticsEventPipeline> m_bigQueryPipeline;
-    std::shared_ptr<AnalyticsEventPipeline> m_localEventsPipeline;
+    // Made once, on first use.
+    Mutex m_mutex;
+    std::shared_ptr<AnalyticsEventPipeline> m_bigQueryPipeline GUARDED_BY(m_mutex);
+    std::shared_ptr<AnalyticsEventPipeline> m_localEventsPipeline GUARDED_BY(m_mutex);
 };

@@ -17,12 +17,12 @@ void DKCloudConfigurationItem::updateValueWithConfiguration(const nlohmann::json
     if (configuration.is_object())
         if (auto found = configuration.find(m_name); found != configuration.end())
             value = *found;
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_value = std::move(value);
 }
 
 std::optional<nlohmann::json> DKCloudConfigurationItem::value() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_value;
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include <nlohmann/json.hpp>
+#include "Platform/Dispatch/Mutex.h"
 
 // Thread-safe: all methods (the value is read from the service's queues and the main queue).
 class DKCloudConfigurationItem {
@@ -27,7 +28,6 @@ private:
     // Set once in the constructor.
     const std::string m_name;
     const bool m_required;
-    // Guarded by m_mutex.
-    mutable std::mutex m_mutex;
-    std::optional<nlohmann::json> m_value;
+    mutable Mutex m_mutex;
+    std::optional<nlohmann::json> m_value GUARDED_BY(m_mutex);
 };

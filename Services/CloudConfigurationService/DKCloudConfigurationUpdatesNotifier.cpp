@@ -28,7 +28,7 @@ DKCloudConfigurationUpdatesNotifier::DKCloudConfigurationUpdatesNotifier(
 void DKCloudConfigurationUpdatesNotifier::registerObserver(const std::weak_ptr<DKCloudConfigurationUpdatesObserver>& observer)
 {
     {
-        std::lock_guard lock(m_mutex);
+        RecursiveMutexLock lock(m_mutex);
         m_observers.push_back(observer);
     }
     if (auto alive = observer.lock())
@@ -43,7 +43,7 @@ void DKCloudConfigurationUpdatesNotifier::listenersDispatcherDidFireEvent(const 
 void DKCloudConfigurationUpdatesNotifier::notify()
 {
     auto self = shared_from_this();
-    std::lock_guard lock(m_mutex);
+    RecursiveMutexLock lock(m_mutex);
     std::erase_if(m_observers, [](const auto& observer) { return observer.expired(); });
     auto observers = m_observers;  // an observer registering from its callback joins the next round
     for (const auto& observer : observers)

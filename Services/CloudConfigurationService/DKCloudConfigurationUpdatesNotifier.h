@@ -12,6 +12,7 @@
 #include "Services/CloudConfigurationService/DKCloudConfigurationDrives.h"
 #include "Services/CloudConfigurationService/DKCloudConfigurationService.h"
 #include "Services/CloudConfigurationService/DKCloudConfigurationUpdatesNotifierProtocol.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Owned by the application (std::shared_ptr). Thread-safe: all methods. m_mutex guards the observer list;
 // observers are called under it, in registration order, on the bus's delivery queue.
@@ -49,6 +50,6 @@ private:
     const std::shared_ptr<DKCloudConfigurationService> m_service;
     const std::shared_ptr<DKCloudConfigurationDrives> m_drives;
     // Guarded by m_mutex (recursive: an observer may ask questions from its callback).
-    std::recursive_mutex m_mutex;
-    std::vector<std::weak_ptr<DKCloudConfigurationUpdatesObserver>> m_observers;
+    RecursiveMutex m_mutex;
+    std::vector<std::weak_ptr<DKCloudConfigurationUpdatesObserver>> m_observers GUARDED_BY(m_mutex);
 };

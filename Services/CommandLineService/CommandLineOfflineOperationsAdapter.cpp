@@ -8,6 +8,7 @@
 #include "Services/DesktopSync/DKDesktopSyncManager.h"
 #include "Services/OfflineFoldersService/DKCommandLineParamPathProvider.h"
 #include "Services/OfflineFoldersService/DKOfflineService.h"
+#include "Platform/Dispatch/Mutex.h"
 
 namespace {
 // The first answer that is not "the engine does not run yet" (the manager then runs the request later and
@@ -17,7 +18,7 @@ public:
     DKOfflineService::Completion completion()
     {
         return [self = m_state](const Status& result) {
-            std::lock_guard lock(self->mutex);
+            MutexLock lock(self->mutex);
             bool notRunning = !result && result.error().code == DKDesktopSyncManager::kNotRunningCode;
             if (notRunning) {
                 self->notRunning = result;
@@ -30,8 +31,8 @@ public:
     }
     Status wait(std::chrono::seconds limit)
     {
-        std::unique_lock lock(m_state->mutex);
-        if (m_state->done.wait_for(lock, limit, [&] { return m_state->result.has_value(); }))
+        MutexLock lock(m_state->mutex);
+        if (m_state->done.wait_for(lock, limit, [&]() REQUIRES(m_state->mutex) { return m_state->result.has_value(); }))
             return *m_state->result;
         if (m_state->notRunning)
             return *m_state->notRunning;
@@ -41,10 +42,10 @@ public:
 
 private:
     struct State {
-        std::mutex mutex;
-        std::condition_variable done;
-        std::optional<Status> result;
-        std::optional<Status> notRunning;
+        Mutex mutex;
+        std::condition_variable_any done;
+        std::optional<Status> result GUARDED_BY(mutex);
+        std::optional<Status> notRunning GUARDED_BY(mutex);
     };
     std::shared_ptr<State> m_state = std::make_shared<State>();
 };

@@ -124,12 +124,12 @@ Status DKCommandLineService::start()
 {
     auto connected = load(kConnectedFoldersKey, "Unable to load pending connected folders");
     {
-        std::lock_guard lock(m_connectedFoldersMutex);
+        MutexLock lock(m_connectedFoldersMutex);
         m_pendingConnectedFoldersCommands = std::move(connected);
     }
     auto sync = load(kSyncFoldersKey, "Unable to load pending sync folders");
     {
-        std::lock_guard lock(m_syncFoldersMutex);
+        MutexLock lock(m_syncFoldersMutex);
         m_pendingSyncFoldersCommands = std::move(sync);
     }
     if (m_listenersDispatcher) {
@@ -190,11 +190,11 @@ bool DKCommandLineService::schedule(bool connectedFolders, const std::string& dr
     if (driveId.empty())
         return false;
     if (connectedFolders) {
-        std::lock_guard lock(m_connectedFoldersMutex);
+        MutexLock lock(m_connectedFoldersMutex);
         m_pendingConnectedFoldersCommands[driveId].push_back(std::move(command));
         saveLocked(kConnectedFoldersKey, m_pendingConnectedFoldersCommands);
     } else {
-        std::lock_guard lock(m_syncFoldersMutex);
+        MutexLock lock(m_syncFoldersMutex);
         m_pendingSyncFoldersCommands[driveId].push_back(std::move(command));
         saveLocked(kSyncFoldersKey, m_pendingSyncFoldersCommands);
     }
@@ -248,7 +248,7 @@ void DKCommandLineService::runPendingCommands(const Drive& drive)
     // Taken out and saved under each list's lock, so two runs never see the same command.
     std::vector<CommandLinePendingCommand> connected;
     {
-        std::lock_guard lock(m_connectedFoldersMutex);
+        MutexLock lock(m_connectedFoldersMutex);
         auto found = m_pendingConnectedFoldersCommands.find(drive.driveID());
         if (found != m_pendingConnectedFoldersCommands.end()) {
             connected = std::move(found->second);
@@ -258,7 +258,7 @@ void DKCommandLineService::runPendingCommands(const Drive& drive)
     }
     std::vector<CommandLinePendingCommand> sync;
     {
-        std::lock_guard lock(m_syncFoldersMutex);
+        MutexLock lock(m_syncFoldersMutex);
         auto found = m_pendingSyncFoldersCommands.find(drive.driveID());
         if (found != m_pendingSyncFoldersCommands.end()) {
             sync = std::move(found->second);
@@ -285,11 +285,11 @@ void DKCommandLineService::runCommand(const CommandLinePendingCommand& command, 
 void DKCommandLineService::clearPendingCommands(const std::string& driveId)
 {
     {
-        std::lock_guard lock(m_connectedFoldersMutex);
+        MutexLock lock(m_connectedFoldersMutex);
         m_pendingConnectedFoldersCommands.erase(driveId);
         saveLocked(kConnectedFoldersKey, m_pendingConnectedFoldersCommands);
     }
-    std::lock_guard lock(m_syncFoldersMutex);
+    MutexLock lock(m_syncFoldersMutex);
     m_pendingSyncFoldersCommands.erase(driveId);
     saveLocked(kSyncFoldersKey, m_pendingSyncFoldersCommands);
 }
@@ -299,13 +299,13 @@ void DKCommandLineService::driveMounted(const Drive& drive)
     if (m_connectionMonitor && m_connectionMonitor->hasInternetConnection()
         && m_connectionMonitor->hasConnectionForDriveId(drive.driveID()))
         runPendingCommands(drive);
-    std::lock_guard lock(m_mountedDrivesMutex);
+    MutexLock lock(m_mountedDrivesMutex);
     m_mountedDrives[drive.driveID()] = drive;
 }
 
 void DKCommandLineService::driveUnmounted(const std::string& driveId)
 {
-    std::lock_guard lock(m_mountedDrivesMutex);
+    MutexLock lock(m_mountedDrivesMutex);
     m_mountedDrives.erase(driveId);
 }
 
@@ -320,7 +320,7 @@ void DKCommandLineService::connectionChanged()
         return;
     std::map<std::string, Drive> mounted;
     {
-        std::lock_guard lock(m_mountedDrivesMutex);
+        MutexLock lock(m_mountedDrivesMutex);
         mounted = m_mountedDrives;
     }
     for (const auto& [driveId, drive] : mounted) {
@@ -331,13 +331,13 @@ void DKCommandLineService::connectionChanged()
 
 DKCommandLineService::PendingCommands DKCommandLineService::pendingConnectedFoldersCommands() const
 {
-    std::lock_guard lock(m_connectedFoldersMutex);
+    MutexLock lock(m_connectedFoldersMutex);
     return m_pendingConnectedFoldersCommands;
 }
 
 DKCommandLineService::PendingCommands DKCommandLineService::pendingSyncFoldersCommands() const
 {
-    std::lock_guard lock(m_syncFoldersMutex);
+    MutexLock lock(m_syncFoldersMutex);
     return m_pendingSyncFoldersCommands;
 }
 

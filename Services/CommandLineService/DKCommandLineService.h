@@ -22,6 +22,7 @@
 #include "Modules/Networking/APIClient/ConnectionMonitor/OVConnectionMonitorProtocol.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Services/CommandLineService/CommandLineOfflineOperations.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Value type: one stored folder command ({"type", and the path keys of its kind}).
 class OVListenersDispatcher;
@@ -125,13 +126,10 @@ private:
     ConnectionObservationTokenPtr m_connectionObservationToken;  // set by create, before any other use
     std::shared_ptr<OVListenersDispatcher> m_listenersDispatcher;  // set before start, then read only
     const DispatchQueuePtr m_driveEventsQueue = DispatchQueue::createSerial("com.orvane.services.commandline.drive-events");
-    // Guarded by m_connectedFoldersMutex.
-    mutable std::mutex m_connectedFoldersMutex;
-    PendingCommands m_pendingConnectedFoldersCommands;
-    // Guarded by m_syncFoldersMutex.
-    mutable std::mutex m_syncFoldersMutex;
-    PendingCommands m_pendingSyncFoldersCommands;
-    // Guarded by m_mountedDrivesMutex.
-    mutable std::mutex m_mountedDrivesMutex;
-    std::map<std::string, Drive> m_mountedDrives;
+    mutable Mutex m_connectedFoldersMutex;
+    PendingCommands m_pendingConnectedFoldersCommands GUARDED_BY(m_connectedFoldersMutex);
+    mutable Mutex m_syncFoldersMutex;
+    PendingCommands m_pendingSyncFoldersCommands GUARDED_BY(m_syncFoldersMutex);
+    mutable Mutex m_mountedDrivesMutex;
+    std::map<std::string, Drive> m_mountedDrives GUARDED_BY(m_mountedDrivesMutex);
 };

@@ -71,7 +71,7 @@ Expected<SQLiteDatabase*> DKDriveSettingsDB::connection() const
 
 Status DKDriveSettingsDB::openDatabase()
 {
-    std::lock_guard lock(m_lock);
+    RecursiveMutexLock lock(m_lock);
     if (m_database)
         return {};
     std::error_code error;
@@ -86,14 +86,14 @@ Status DKDriveSettingsDB::openDatabase()
 
 Status DKDriveSettingsDB::createDatabase()
 {
-    std::lock_guard lock(m_lock);
+    RecursiveMutexLock lock(m_lock);
     if (!m_database) {
         auto opened = SQLiteDatabase::open(m_path.string());
         if (!opened)
             return makeUnexpected(opened.error().toError());
         m_database = std::move(*opened);
     }
-    return transaction([&]() -> Status {
+    return transaction([&]() REQUIRES(m_lock) -> Status {
         TRY(written(*m_database, kCreateDrivesTable));
         return written(*m_database, kCreateCredentialsTable);
     });
@@ -101,14 +101,14 @@ Status DKDriveSettingsDB::createDatabase()
 
 Status DKDriveSettingsDB::transaction(const std::function<Status()>& body)
 {
-    std::lock_guard lock(m_lock);
+    RecursiveMutexLock lock(m_lock);
     auto* database = TRY(connection());
     return database->transaction(body);
 }
 
 Status DKDriveSettingsDB::saveDrive(const Drive& drive)
 {
-    std::lock_guard lock(m_lock);
+    RecursiveMutexLock lock(m_lock);
     auto* database = TRY(connection());
     return written(*database, "INSERT OR REPLACE INTO Drives VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?);", drive.driveUUID,
                    drive.driveName, drive.username, drive.domainURLString, drive.actualDomainURLString, drive.deviceID,
@@ -117,7 +117,7 @@ Status DKDriveSettingsDB::saveDrive(const Drive& drive)
 
 Status DKDriveSettingsDB::saveToken(const Token& token)
 {
-    std::lock_guard lock(m_lock);
+    RecursiveMutexLock lock(m_lock);
     if (!m_cipher)
         return makeUnexpected(Error::make(kErrorDomain, -2, "No data cipher to seal the token with."));
     auto access = m_cipher->encryptString(token.accessToken, m_cipherSecret);
@@ -131,21 +131,21 @@ Status DKDriveSettingsDB::saveToken(const Token& token)
 
 Status DKDriveSettingsDB::removeDrive(const Drive& drive)
 {
-    std::lock_guard lock(m_lock);
+    RecursiveMutexLock lock(m_lock);
     auto* database = TRY(connection());
     return written(*database, "DELETE FROM Drives WHERE DriveUUID = ?;", drive.driveUUID);
 }
 
 Status DKDriveSettingsDB::removeTokenForDrive(const Drive& drive)
 {
-    std::lock_guard lock(m_lock);
+    RecursiveMutexLock lock(m_lock);
     auto* database = TRY(connection());
     return written(*database, "DELETE FROM Credentials WHERE UUID = ?;", drive.driveUUID);
 }
 
 Expected<DriveMap> DKDriveSettingsDB::loadDrives()
 {
-    std::lock_guard lock(m_lock);
+    RecursiveMutexLock lock(m_lock);
     auto* database = TRY(connection());
     auto drives = TRY(read<std::shared_ptr<Drive>>(*database, "SELECT * FROM Drives;", [](sqlite3_stmt* row) {
         auto text = [&](int column) { return pathText(row, column); };
@@ -162,7 +162,7 @@ Expected<std::optional<Token>> DKDriveSettingsDB::tokenForDrive(const Drive& dri
 {
     if (drive.driveUUID.empty())
         return makeUnexpected(Error::make(kErrorDomain, -1, "Can not get drive UUID."));
-    std::lock_guard lock(m_lock);
+    RecursiveMutexLock lock(m_lock);
     auto* database = TRY(connection());
     auto tokens = TRY(read<Token>(
         *database, "SELECT * FROM Credentials WHERE UUID = ?;",

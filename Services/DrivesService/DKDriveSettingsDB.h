@@ -16,6 +16,7 @@
 #include "Common/Models/Token.h"
 #include "Common/UserInfo/OVDataCipher.h"
 #include "Platform/Error.h"
+#include "Platform/Dispatch/Mutex.h"
 
 using DriveMap = std::map<std::string, std::shared_ptr<Drive>>;
 
@@ -56,14 +57,13 @@ public:
 
 private:
     // The open connection, or the failure "The drive store is not open.". Called with m_lock held.
-    Expected<SQLiteDatabase*> connection() const;
+    Expected<SQLiteDatabase*> connection() const REQUIRES(m_lock);
 
     // Set once in the constructor.
     const std::filesystem::path m_path;
     const std::shared_ptr<const OVDataCipher> m_cipher;
     const std::string m_cipherSecret;
     // Re-entrant so that the store's own operations run inside its transactions.
-    mutable std::recursive_mutex m_lock;
-    // Guarded by m_lock; none while closed.
-    std::unique_ptr<SQLiteDatabase> m_database;
+    mutable RecursiveMutex m_lock;
+    std::unique_ptr<SQLiteDatabase> m_database GUARDED_BY(m_lock);  // none while closed
 };

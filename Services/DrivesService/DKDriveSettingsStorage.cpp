@@ -8,7 +8,7 @@ DKDriveSettingsStorage::DKDriveSettingsStorage(std::shared_ptr<DKDriveSettingsDB
 
 Status DKDriveSettingsStorage::saveDrive(const Drive& drive, const Token* token)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_database->transaction([&]() -> Status {
         TRY(m_database->saveDrive(drive));
         if (token)
@@ -19,7 +19,7 @@ Status DKDriveSettingsStorage::saveDrive(const Drive& drive, const Token* token)
 
 Status DKDriveSettingsStorage::removeDrive(const Drive& drive)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_database->transaction([&]() -> Status {
         TRY(m_database->removeDrive(drive));
         TRY(m_database->removeTokenForDrive(drive));
@@ -29,12 +29,12 @@ Status DKDriveSettingsStorage::removeDrive(const Drive& drive)
 
 Expected<std::optional<Token>> DKDriveSettingsStorage::tokenForDrive(const Drive& drive)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_database->tokenForDrive(drive);
 }
 
 Expected<DriveMap> DKDriveSettingsStorage::loadDrives()
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_database->loadDrives();
 }

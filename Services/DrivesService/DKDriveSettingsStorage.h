@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "Services/DrivesService/DKDriveSettingsDB.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Thread-safe: all methods (m_mutex serializes them; the database's own lock is taken inside it).
 class DKDriveSettingsStorage {
@@ -25,6 +26,6 @@ public:
 private:
     // Set once in the constructor.
     const std::shared_ptr<DKDriveSettingsDB> m_database;
-    // Guards every operation.
-    std::mutex m_mutex;
+    // Serialises the transactions; guards no member (the store's own lock guards its connection).
+    Mutex m_mutex;
 };

@@ -121,7 +121,7 @@ void DKDriveShortcutsManager::addDriveShortcutForMountPoint(const std::string& m
     removeShortcut(mountPoint);
     auto line = bookmarkLineForMountPoint(mountPoint);
     {
-        std::lock_guard lock(m_bookmarksMutex);
+        MutexLock lock(m_bookmarksMutex);
         auto contents = readBookmarksLocked();
         if (!contents)
             return;
@@ -139,7 +139,7 @@ void DKDriveShortcutsManager::removeDriveShortcutForMountPoint(const std::string
 {
     {
         // An unmounted drive is not brought back to the sidebar by a later delayed update.
-        std::lock_guard lock(m_delayedMutex);
+        MutexLock lock(m_delayedMutex);
         m_delayedUpdateShortcut.erase(mountPoint);
     }
     removeShortcut(mountPoint);
@@ -153,7 +153,7 @@ void DKDriveShortcutsManager::removeShortcut(const std::string& mountPoint)
     if (!stored)
         return;
     {
-        std::lock_guard lock(m_bookmarksMutex);
+        MutexLock lock(m_bookmarksMutex);
         auto contents = readBookmarksLocked();
         if (!contents)
             return;
@@ -176,13 +176,13 @@ void DKDriveShortcutsManager::removeShortcut(const std::string& mountPoint)
 
 void DKDriveShortcutsManager::addDelayedUpdateShortcutForMountPoint(const std::string& mountPoint)
 {
-    std::lock_guard lock(m_delayedMutex);
+    MutexLock lock(m_delayedMutex);
     m_delayedUpdateShortcut.insert(mountPoint);
 }
 
 void DKDriveShortcutsManager::updateDrivesShortcuts()
 {
-    std::lock_guard lock(m_delayedMutex);
+    MutexLock lock(m_delayedMutex);
     for (const auto& mountPoint : m_delayedUpdateShortcut)
         addDriveShortcutForMountPoint(mountPoint);
     m_delayedUpdateShortcut.clear();

@@ -16,6 +16,7 @@
 
 #include "Platform/UserDefaults/UserDefaults.h"
 #include "Services/DrivesService/DrivesCollaborators.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Owner: the application (std::shared_ptr, given to the drives service). Thread-safe: all methods.
 // m_delayedMutex guards the delayed set and is held while the delayed shortcuts are re-created;
@@ -63,16 +64,15 @@ private:
     // removeDriveShortcutForMountPoint without touching the delayed set (which the caller may hold).
     void removeShortcut(const std::string& mountPoint);
     // The list's bytes ("" when the file does not exist yet); none when it cannot be read.
-    std::optional<std::string> readBookmarksLocked() const;
-    bool writeBookmarksLocked(const std::string& contents) const;
+    std::optional<std::string> readBookmarksLocked() const REQUIRES(m_bookmarksMutex);
+    bool writeBookmarksLocked(const std::string& contents) const REQUIRES(m_bookmarksMutex);
 
     // Set once in the constructor.
     const std::string m_mountDirectory;
     const std::shared_ptr<UserDefaults> m_userDefaults;
     const std::filesystem::path m_bookmarksFile;
-    // Guarded by m_delayedMutex.
-    std::mutex m_delayedMutex;
-    std::set<std::string> m_delayedUpdateShortcut;
+    Mutex m_delayedMutex;
+    std::set<std::string> m_delayedUpdateShortcut GUARDED_BY(m_delayedMutex);
     // Guards no data: serializes the read-modify-write of the bookmarks file.
-    mutable std::mutex m_bookmarksMutex;
+    mutable Mutex m_bookmarksMutex;
 };

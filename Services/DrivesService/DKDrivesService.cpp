@@ -77,7 +77,7 @@ bool DKDrivesService::start()
     else
         logger()->error("Unable to load drives", asLoggingParams(loaded.error()));
     {
-        std::lock_guard lock(m_drivesMutex);
+        MutexLock lock(m_drivesMutex);
         m_loadedDrives = std::move(drives);
     }
     PendingDriveMap pending;
@@ -93,7 +93,7 @@ bool DKDrivesService::start()
             logger()->warning("Unable to load pending drives", {{"error", "unreadable pending drives file"}});
         }
     }
-    std::lock_guard lock(m_pendingMutex);
+    MutexLock lock(m_pendingMutex);
     m_loadedPendingDrives = std::move(pending);
     return true;
 }
@@ -189,7 +189,7 @@ void DKDrivesService::saveDrive(std::shared_ptr<Drive> drive, std::shared_ptr<To
         }
         logger()->verbose("Success: Drive saved properly", {{"driveID", drive->driveUUID}, {"driveName", drive->driveName}});
         {
-            std::lock_guard lock(self.m_drivesMutex);
+            MutexLock lock(self.m_drivesMutex);
             self.m_loadedDrives = map;
         }
         self.publishDriveSaved(*drive);
@@ -266,7 +266,7 @@ void DKDrivesService::removeDrive(std::shared_ptr<Drive> drive, Completion succe
         }
         logger()->verbose("Success: Removing drive to DS saved properly", {{"drives", map.size()}});
         {
-            std::lock_guard lock(self.m_drivesMutex);
+            MutexLock lock(self.m_drivesMutex);
             self.m_loadedDrives = map;
         }
         auto sharedToken = std::make_shared<Token>(std::move(*token));
@@ -286,14 +286,14 @@ void DKDrivesService::removeDrive(std::shared_ptr<Drive> drive, Completion succe
 void DKDrivesService::mountDrive(std::shared_ptr<Drive> drive, ReplyCompletion success, Failure failure)
 {
     {
-        std::lock_guard lock(m_mountMutex);
+        MutexLock lock(m_mountMutex);
         m_mountStatus[drive->driveUUID] = true;
     }
     enqueue([drive, success = std::move(success), failure = std::move(failure)](DKDrivesService& self) {
         logger()->verbose("mounting drive", {{"drive", drive->driveName}});
         drive->mountStatus = true;
         {
-            std::lock_guard lock(self.m_drivesMutex);
+            MutexLock lock(self.m_drivesMutex);
             self.m_loadedDrives[drive->driveUUID] = drive;
         }
         if (self.m_collaborators.shortcutsManager) {
@@ -340,7 +340,7 @@ void DKDrivesService::mountDrive(std::shared_ptr<Drive> drive, ReplyCompletion s
 void DKDrivesService::unmountDrive(std::shared_ptr<Drive> drive, ReplyCompletion success, Failure failure)
 {
     {
-        std::lock_guard lock(m_mountMutex);
+        MutexLock lock(m_mountMutex);
         m_mountStatus.erase(drive->driveUUID);
     }
     if (m_collaborators.deviceTracking)
@@ -355,11 +355,11 @@ void DKDrivesService::unmountDrive(std::shared_ptr<Drive> drive, ReplyCompletion
         logger()->verbose("Unmounting drive", {{"drive", drive->driveName}});
         drive->mountStatus = false;
         {
-            std::lock_guard lock(self.m_drivesMutex);
+            MutexLock lock(self.m_drivesMutex);
             self.m_loadedDrives[drive->driveUUID] = drive;
         }
         {
-            std::lock_guard lock(self.m_filesMutex);
+            MutexLock lock(self.m_filesMutex);
             self.m_openedFiles.erase(drive->driveUUID);
         }
         if (self.m_collaborators.shortcutsManager)
@@ -418,13 +418,13 @@ std::optional<Token> DKDrivesService::tokenForDrive(const Drive& drive)
 
 bool DKDrivesService::isDriveMounted(const std::string& driveUUID) const
 {
-    std::lock_guard lock(m_mountMutex);
+    MutexLock lock(m_mountMutex);
     return m_mountStatus.contains(driveUUID);
 }
 
 bool DKDrivesService::isAnyDriveMounted() const
 {
-    std::lock_guard lock(m_mountMutex);
+    MutexLock lock(m_mountMutex);
     return !m_mountStatus.empty();
 }
 
@@ -460,7 +460,7 @@ std::shared_ptr<const PendingDrive> DKDrivesService::pendingDriveForLabel(const 
 
 bool DKDrivesService::isPendingDrive(const std::string& pendingDriveID) const
 {
-    std::lock_guard lock(m_pendingMutex);
+    MutexLock lock(m_pendingMutex);
     return m_loadedPendingDrives.contains(pendingDriveID);
 }
 
@@ -473,7 +473,7 @@ bool DKDrivesService::addPendingDrive(const OVPendingDriveConfiguration& configu
         return false;
     std::shared_ptr<const PendingDrive> created;
     {
-        std::lock_guard lock(m_pendingMutex);
+        MutexLock lock(m_pendingMutex);
         PendingDrive drive;
         drive.driveID = makeUUIDString();
         drive.driveName = *label;
@@ -496,7 +496,7 @@ void DKDrivesService::removePendingDrive(const std::string& pendingDriveID)
 {
     std::shared_ptr<const PendingDrive> removed;
     {
-        std::lock_guard lock(m_pendingMutex);
+        MutexLock lock(m_pendingMutex);
         auto found = m_loadedPendingDrives.find(pendingDriveID);
         if (found == m_loadedPendingDrives.end())
             return;
@@ -530,7 +530,7 @@ bool DKDrivesService::recordFile(const std::shared_ptr<FileState>& file, const s
         return false;
     std::optional<std::vector<std::shared_ptr<FileState>>> offlineAfter;
     {
-        std::lock_guard lock(m_filesMutex);
+        MutexLock lock(m_filesMutex);
         auto& files = m_openedFiles[driveUUID];
         auto& set = file->vfsType == VFSType::online ? files.online : files.offline;
         auto key = file->key();
@@ -569,7 +569,7 @@ std::optional<std::vector<std::shared_ptr<FileState>>> DKDrivesService::openedOn
 {
     if (!isDriveMounted(driveUUID))
         return std::nullopt;
-    std::lock_guard lock(m_filesMutex);
+    MutexLock lock(m_filesMutex);
     std::vector<std::shared_ptr<FileState>> files;
     if (auto found = m_openedFiles.find(driveUUID); found != m_openedFiles.end())
         for (const auto& [key, file] : found->second.online)
@@ -581,7 +581,7 @@ std::optional<std::vector<std::shared_ptr<FileState>>> DKDrivesService::openedOf
 {
     if (!isDriveMounted(driveUUID))
         return std::nullopt;
-    std::lock_guard lock(m_filesMutex);
+    MutexLock lock(m_filesMutex);
     std::vector<std::shared_ptr<FileState>> files;
     if (auto found = m_openedFiles.find(driveUUID); found != m_openedFiles.end())
         for (const auto& [key, file] : found->second.offline)
@@ -593,7 +593,7 @@ std::optional<std::vector<std::shared_ptr<FileState>>> DKDrivesService::openedFi
 {
     if (!isDriveMounted(driveUUID))
         return std::nullopt;
-    std::lock_guard lock(m_filesMutex);
+    MutexLock lock(m_filesMutex);
     std::vector<std::shared_ptr<FileState>> files;
     if (auto found = m_openedFiles.find(driveUUID); found != m_openedFiles.end()) {
         for (const auto& [key, file] : found->second.online)
@@ -614,20 +614,20 @@ bool DKDrivesService::updateDrivesShortcuts()
 
 DriveMap DKDrivesService::loadedDrives() const
 {
-    std::lock_guard lock(m_drivesMutex);
+    MutexLock lock(m_drivesMutex);
     return m_loadedDrives;
 }
 
 std::shared_ptr<Drive> DKDrivesService::loadedDrive(const std::string& driveUUID) const
 {
-    std::lock_guard lock(m_drivesMutex);
+    MutexLock lock(m_drivesMutex);
     auto found = m_loadedDrives.find(driveUUID);
     return found == m_loadedDrives.end() ? nullptr : found->second;
 }
 
 PendingDriveMap DKDrivesService::loadedPendingDrives() const
 {
-    std::lock_guard lock(m_pendingMutex);
+    MutexLock lock(m_pendingMutex);
     return m_loadedPendingDrives;
 }
 

@@ -23,6 +23,7 @@
 #include "Services/DrivesService/DrivesCollaborators.h"
 #include "Services/DrivesService/FileState.h"
 #include "Services/DrivesService/PendingDrive.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // What a pending drive is made from (the setup file, the command-line tool).
 struct OVPendingDriveConfiguration {
@@ -116,7 +117,7 @@ private:
     void callback(std::function<void()> callback);
     void publishDriveSaved(const Drive& drive);
     void fire(std::shared_ptr<const OVEvent> event);
-    void savePendingDrivesLocked(const PendingDriveMap& drives);
+    void savePendingDrivesLocked(const PendingDriveMap& drives) REQUIRES(m_pendingMutex);
     bool recordFile(const std::shared_ptr<FileState>& file, const std::string& driveUUID, bool open);
 
     struct OpenedFiles {
@@ -130,16 +131,12 @@ private:
     const DispatchQueuePtr m_callbacksQueue;
     const DispatchQueuePtr m_operationQueue;
     DKNamedEventsSyncHandlersDispatcher m_remoteCalls;
-    // Guarded by m_drivesMutex.
-    mutable std::mutex m_drivesMutex;
-    DriveMap m_loadedDrives;
-    // Guarded by m_mountMutex.
-    mutable std::mutex m_mountMutex;
-    std::map<std::string, bool> m_mountStatus;
-    // Guarded by m_pendingMutex.
-    mutable std::mutex m_pendingMutex;
-    PendingDriveMap m_loadedPendingDrives;
-    // Guarded by m_filesMutex.
-    mutable std::mutex m_filesMutex;
-    std::map<std::string, OpenedFiles> m_openedFiles;
+    mutable Mutex m_drivesMutex;
+    DriveMap m_loadedDrives GUARDED_BY(m_drivesMutex);
+    mutable Mutex m_mountMutex;
+    std::map<std::string, bool> m_mountStatus GUARDED_BY(m_mountMutex);
+    mutable Mutex m_pendingMutex;
+    PendingDriveMap m_loadedPendingDrives GUARDED_BY(m_pendingMutex);
+    mutable Mutex m_filesMutex;
+    std::map<std::string, OpenedFiles> m_openedFiles GUARDED_BY(m_filesMutex);
 };

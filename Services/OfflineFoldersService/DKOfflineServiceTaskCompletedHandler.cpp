@@ -8,6 +8,7 @@
 #include "Modules/Networking/APIClient/BackendService/BackendService.h"
 #include "Modules/Networking/APIClient/BackendService/Requests/DeviceRequests.h"
 #include "Services/DrivesService/DKDrivesService.h"
+#include "Platform/Dispatch/Mutex.h"
 
 DKOfflineServiceTaskCompletedHandler::DKOfflineServiceTaskCompletedHandler(std::shared_ptr<DKDrivesService> drivesService,
                                                                            std::shared_ptr<OVBackendProvider> backendProvider)
@@ -41,14 +42,14 @@ Status DKOfflineServiceTaskCompletedHandler::handle(const nlohmann::json& params
     auto request = std::make_shared<ConfirmNetworkDiagnosticsAction>(
         *deviceId, *actionId, succeeded ? RemoteActionStatus::success : RemoteActionStatus::failure);
     struct Outcome {
-        std::mutex mutex;
-        std::condition_variable done;
-        bool finished = false;
-        Status result;
+        Mutex mutex;
+        std::condition_variable_any done;
+        bool finished GUARDED_BY(mutex) = false;
+        Status result GUARDED_BY(mutex);
     };
     auto outcome = std::make_shared<Outcome>();
     auto finish = [outcome](Status result) {
-        std::lock_guard lock(outcome->mutex);
+        MutexLock lock(outcome->mutex);
         outcome->result = std::move(result);
         outcome->finished = true;
         outcome->done.notify_all();
@@ -65,7 +66,7 @@ Status DKOfflineServiceTaskCompletedHandler::handle(const nlohmann::json& params
             finish({});
         },
         [finish](BackendError error, ResponsePtr) { finish(makeUnexpected(error.toError())); });
-    std::unique_lock lock(outcome->mutex);
-    outcome->done.wait(lock, [&] { return outcome->finished; });
+    MutexLock lock(outcome->mutex);
+    outcome->done.wait(lock, [&]() REQUIRES(outcome->mutex) { return outcome->finished; });
     return outcome->result;
 }

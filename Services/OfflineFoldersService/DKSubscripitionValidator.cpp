@@ -6,6 +6,7 @@
 
 #include "Common/OfflinePaths/OfflinePathRelations.h"
 #include "Components/DriveOperationCoordinators/DKCloudPathValidator.h"
+#include "Platform/Dispatch/Mutex.h"
 
 namespace {
 Error refusal(const char* domain, const std::string& text)
@@ -91,22 +92,22 @@ Expected<std::string> DKCloudSubscriptionValidator::validatePath(const std::stri
     if (!m_cloudPathValidator)
         return makeUnexpected(refusal(kErrorDomain, kMissingText));
     struct Answer {
-        std::mutex mutex;
-        std::condition_variable done;
-        bool finished = false;
-        std::optional<std::string> path;
-        std::optional<Error> error;
+        Mutex mutex;
+        std::condition_variable_any done;
+        bool finished GUARDED_BY(mutex) = false;
+        std::optional<std::string> path GUARDED_BY(mutex);
+        std::optional<Error> error GUARDED_BY(mutex);
     };
     auto answer = std::make_shared<Answer>();
     m_cloudPathValidator->validateCloudPath(path, drive, [answer](std::optional<std::string> found, std::optional<Error> error) {
-        std::lock_guard lock(answer->mutex);
+        MutexLock lock(answer->mutex);
         answer->path = std::move(found);
         answer->error = std::move(error);
         answer->finished = true;
         answer->done.notify_all();
     });
-    std::unique_lock lock(answer->mutex);
-    answer->done.wait(lock, [&] { return answer->finished; });
+    MutexLock lock(answer->mutex);
+    answer->done.wait(lock, [&]() REQUIRES(answer->mutex) { return answer->finished; });
     if (answer->path)
         return SubscribedPath::normalizedPath(*answer->path);
     if (answer->error)

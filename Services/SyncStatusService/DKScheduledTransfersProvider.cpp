@@ -43,7 +43,7 @@ DKScheduledTransfersProvider::DKScheduledTransfersProvider(std::shared_ptr<DKUpl
 void DKScheduledTransfersProvider::updatePendingUploads(const Transfers& pending, const Transfers& finished,
                                                         const std::string& driveId)
 {
-    std::lock_guard lock(m_pendingMutex);
+    MutexLock lock(m_pendingMutex);
     auto& set = m_pendingOfflineUploads[driveId];
     for (const auto& transfer : pending)
         if (std::find(set.begin(), set.end(), transfer) == set.end())
@@ -55,17 +55,17 @@ void DKScheduledTransfersProvider::updatePendingUploads(const Transfers& pending
 
 void DKScheduledTransfersProvider::updateOngoingTransfers(Transfers transfers, const std::string& driveId)
 {
-    std::lock_guard lock(m_ongoingMutex);
+    MutexLock lock(m_ongoingMutex);
     m_ongoingOfflineTransfers[driveId] = std::move(transfers);
 }
 
 void DKScheduledTransfersProvider::finalizeTransfersForDriveId(const std::string& driveId)
 {
     {
-        std::lock_guard lock(m_pendingMutex);
+        MutexLock lock(m_pendingMutex);
         m_pendingOfflineUploads.erase(driveId);
     }
-    std::lock_guard lock(m_ongoingMutex);
+    MutexLock lock(m_ongoingMutex);
     m_ongoingOfflineTransfers.erase(driveId);
 }
 
@@ -89,7 +89,7 @@ std::vector<RecentsEntry> DKScheduledTransfersProvider::scheduledUploadsWithDriv
     };
     Transfers ongoing, pending;
     {
-        std::lock_guard lock(m_ongoingMutex);
+        MutexLock lock(m_ongoingMutex);
         if (auto found = m_ongoingOfflineTransfers.find(drive->driveID()); found != m_ongoingOfflineTransfers.end())
             ongoing = found->second;
     }
@@ -99,7 +99,7 @@ std::vector<RecentsEntry> DKScheduledTransfersProvider::scheduledUploadsWithDriv
                                               TransferOrigin::offlineWithLocationId(transfer.locationId().value_or(0)),
                                               transfer.bytesTransfered(), transfer.bytesToTransfer(), drive));
     {
-        std::lock_guard lock(m_pendingMutex);
+        MutexLock lock(m_pendingMutex);
         if (auto found = m_pendingOfflineUploads.find(drive->driveID()); found != m_pendingOfflineUploads.end())
             pending = found->second;
     }

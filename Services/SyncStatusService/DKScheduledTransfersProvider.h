@@ -17,6 +17,7 @@
 #include "Components/Recents/RecentsSources.h"
 #include "Services/UploadService/DKFileTransferProgress.h"
 #include "Services/UploadService/DKUploadService.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Owner: the application (std::shared_ptr; the bus holds it weakly). Thread-safe: each map has its own
 // lock (never both at once); the upload service is read outside them.
@@ -51,8 +52,8 @@ private:
 
     // Set once in the constructor.
     const std::shared_ptr<DKUploadService> m_uploadService;
-    mutable std::mutex m_pendingMutex;
-    std::map<std::string, Transfers> m_pendingOfflineUploads;  // guarded by m_pendingMutex; one per path
-    mutable std::mutex m_ongoingMutex;
-    std::map<std::string, Transfers> m_ongoingOfflineTransfers;  // guarded by m_ongoingMutex
+    mutable Mutex m_pendingMutex;
+    std::map<std::string, Transfers> m_pendingOfflineUploads GUARDED_BY(m_pendingMutex);  // one per path
+    mutable Mutex m_ongoingMutex;
+    std::map<std::string, Transfers> m_ongoingOfflineTransfers GUARDED_BY(m_ongoingMutex);
 };

@@ -126,7 +126,7 @@ bool DKSyncStatusService::shouldUploadFailureCountAsSkip(const DKUploadResult& f
 
 DKSyncStatusService::Statuses DKSyncStatusService::skippedStatusesForDrive(const std::string& driveId)
 {
-    std::lock_guard lock(m_statusesMutex);
+    RecursiveMutexLock lock(m_statusesMutex);
     auto found = m_syncResultStates.find(driveId);
     if (found != m_syncResultStates.end())
         return found->second;
@@ -143,11 +143,10 @@ DKSyncStatusService::Statuses DKSyncStatusService::skippedStatusesForDrive(const
     return statuses;
 }
 
-DKSyncStatusService::Results DKSyncStatusService::countedFailures(std::recursive_mutex& mutex,
-                                                                  const std::map<std::string, Results>& table,
-                                                                  const std::string& driveId)
+DKSyncStatusService::Results DKSyncStatusService::countedFailuresLocked(RecursiveMutex& mutex,
+                                                                        const std::map<std::string, Results>& table,
+                                                                        const std::string& driveId)
 {
-    std::lock_guard lock(mutex);
     auto found = table.find(driveId);
     if (found == table.end())
         return {};
@@ -161,7 +160,8 @@ DKSyncStatusService::Results DKSyncStatusService::countedFailures(std::recursive
 
 DKSyncStatusService::Results DKSyncStatusService::uploadFailuresForDriveId(const std::string& driveId)
 {
-    return countedFailures(m_uploadFailuresMutex, m_uploadFailures, driveId);
+    RecursiveMutexLock lock(m_uploadFailuresMutex);
+    return countedFailuresLocked(m_uploadFailuresMutex, m_uploadFailures, driveId);
 }
 
 DKSyncStatusService::Results DKSyncStatusService::reportedUploadFailuresForDriveId(const std::string& driveId)
@@ -173,12 +173,13 @@ DKSyncStatusService::Results DKSyncStatusService::reportedUploadFailuresForDrive
 
 DKSyncStatusService::Results DKSyncStatusService::syncFailuresForDriveId(const std::string& driveId)
 {
-    return countedFailures(m_syncFailuresMutex, m_syncFailures, driveId);
+    RecursiveMutexLock lock(m_syncFailuresMutex);
+    return countedFailuresLocked(m_syncFailuresMutex, m_syncFailures, driveId);
 }
 
 DKSyncStatusService::Results DKSyncStatusService::syncRecentlyUploadedForDriveId(const std::string& driveId) const
 {
-    std::lock_guard lock(m_syncUploadedMutex);
+    RecursiveMutexLock lock(m_syncUploadedMutex);
     auto found = m_syncUploaded.find(driveId);
     return found == m_syncUploaded.end() ? Results() : found->second;
 }
@@ -192,7 +193,7 @@ DKSyncStatusService::Results DKSyncStatusService::recentlyUploadedForDriveId(con
 
 std::vector<std::string> DKSyncStatusService::connectedDriveIds() const
 {
-    std::lock_guard lock(m_accountsMutex);
+    RecursiveMutexLock lock(m_accountsMutex);
     std::vector<std::string> ids;
     for (const auto& [driveId, account] : m_connectedAccounts)
         ids.push_back(driveId);
@@ -201,7 +202,7 @@ std::vector<std::string> DKSyncStatusService::connectedDriveIds() const
 
 bool DKSyncStatusService::isConnected(const std::string& driveId) const
 {
-    std::lock_guard lock(m_accountsMutex);
+    RecursiveMutexLock lock(m_accountsMutex);
     return m_connectedAccounts.contains(driveId);
 }
 
@@ -231,11 +232,11 @@ int64_t DKSyncStatusService::numberOfUploadingFiles() const
     int64_t count = 0;
     for (const auto& driveId : connectedDriveIds()) {
         {
-            std::lock_guard lock(m_scheduledMutex);
+            RecursiveMutexLock lock(m_scheduledMutex);
             if (auto found = m_scheduledUploads.find(driveId); found != m_scheduledUploads.end())
                 count += static_cast<int64_t>(found->second.size());
         }
-        std::lock_guard lock(m_operationStatusesMutex);
+        RecursiveMutexLock lock(m_operationStatusesMutex);
         if (auto found = m_syncOperationStatuses.find(driveId); found != m_syncOperationStatuses.end() && !found->second.isFinished)
             count += found->second.remainingUploads + found->second.remainingDownloads;
     }
@@ -247,12 +248,12 @@ int64_t DKSyncStatusService::remainingBytesToUpload() const
     int64_t bytes = 0;
     for (const auto& driveId : connectedDriveIds()) {
         {
-            std::lock_guard lock(m_scheduledMutex);
+            RecursiveMutexLock lock(m_scheduledMutex);
             if (auto found = m_scheduledUploads.find(driveId); found != m_scheduledUploads.end())
                 for (const auto& upload : found->second)
                     bytes += upload.bytesToTransfer() - upload.bytesTransfered();
         }
-        std::lock_guard lock(m_operationStatusesMutex);
+        RecursiveMutexLock lock(m_operationStatusesMutex);
         if (auto found = m_syncOperationStatuses.find(driveId); found != m_syncOperationStatuses.end())
             bytes += found->second.remainingBytes;
     }
@@ -263,7 +264,7 @@ SyncError DKSyncStatusService::currentSyncError() const
 {
     auto worst = SyncError::none;
     for (const auto& driveId : connectedDriveIds()) {
-        std::lock_guard lock(m_operationStatusesMutex);
+        RecursiveMutexLock lock(m_operationStatusesMutex);
         if (auto found = m_syncOperationStatuses.find(driveId); found != m_syncOperationStatuses.end())
             worst = std::max(worst, found->second.error);
     }
@@ -273,7 +274,7 @@ SyncError DKSyncStatusService::currentSyncError() const
 bool DKSyncStatusService::isSyncInProgress() const
 {
     for (const auto& driveId : connectedDriveIds()) {
-        std::lock_guard lock(m_operationStatusesMutex);
+        RecursiveMutexLock lock(m_operationStatusesMutex);
         if (auto found = m_syncOperationStatuses.find(driveId); found != m_syncOperationStatuses.end() && !found->second.isFinished)
             return true;
     }
@@ -317,11 +318,11 @@ int64_t DKSyncStatusService::numberOfUploadingFiles(const std::string& driveId) 
         return 0;
     int64_t count = 0;
     {
-        std::lock_guard lock(m_scheduledMutex);
+        RecursiveMutexLock lock(m_scheduledMutex);
         if (auto found = m_scheduledUploads.find(driveId); found != m_scheduledUploads.end())
             count += static_cast<int64_t>(found->second.size());
     }
-    std::lock_guard lock(m_operationStatusesMutex);
+    RecursiveMutexLock lock(m_operationStatusesMutex);
     if (auto found = m_syncOperationStatuses.find(driveId); found != m_syncOperationStatuses.end())
         count += found->second.remainingUploads + found->second.remainingDownloads;
     return count;
@@ -334,36 +335,40 @@ int64_t DKSyncStatusService::numberOfUnsyncedFiles(const std::string& driveId)
 
 // ---- Updates ---------------------------------------------------------------------------------------
 
-void DKSyncStatusService::updateFailures(std::recursive_mutex& mutex, std::map<std::string, Results>& table,
-                                         Results failures, const std::string& driveId, bool includingStatuses)
+void DKSyncStatusService::updateFailuresLocked(RecursiveMutex& mutex, std::map<std::string, Results>& table,
+                                               Results failures, const std::string& driveId, bool includingStatuses)
 {
     failures = asSet(std::move(failures));
-    {
-        std::lock_guard lock(mutex);
-        if (includingStatuses) {
-            auto found = table.find(driveId);
-            updateStatusesOfUploadFailures(failures, found == table.end() ? std::nullopt : std::optional<Results>(found->second),
-                                           driveId);
-        }
-        table[driveId] = std::move(failures);
+    if (includingStatuses) {
+        auto found = table.find(driveId);
+        updateStatusesOfUploadFailures(failures, found == table.end() ? std::nullopt : std::optional<Results>(found->second),
+                                       driveId);
     }
-    updateSyncStatus();
+    table[driveId] = std::move(failures);
 }
 
 void DKSyncStatusService::updateUploadFailures(Results failures, const std::string& driveId, bool includingStatuses)
 {
-    updateFailures(m_uploadFailuresMutex, m_uploadFailures, std::move(failures), driveId, includingStatuses);
+    {
+        RecursiveMutexLock lock(m_uploadFailuresMutex);
+        updateFailuresLocked(m_uploadFailuresMutex, m_uploadFailures, std::move(failures), driveId, includingStatuses);
+    }
+    updateSyncStatus();
 }
 
 void DKSyncStatusService::updateSyncFailures(Results failures, const std::string& driveId, bool includingStatuses)
 {
-    updateFailures(m_syncFailuresMutex, m_syncFailures, std::move(failures), driveId, includingStatuses);
+    {
+        RecursiveMutexLock lock(m_syncFailuresMutex);
+        updateFailuresLocked(m_syncFailuresMutex, m_syncFailures, std::move(failures), driveId, includingStatuses);
+    }
+    updateSyncStatus();
 }
 
 void DKSyncStatusService::updateScheduledUploads(std::vector<DKFileTransferProgress> uploads, const std::string& driveId)
 {
     {
-        std::lock_guard lock(m_scheduledMutex);
+        RecursiveMutexLock lock(m_scheduledMutex);
         m_scheduledUploads[driveId] = asSet(std::move(uploads));
     }
     updateSyncStatus();
@@ -372,7 +377,7 @@ void DKSyncStatusService::updateScheduledUploads(std::vector<DKFileTransferProgr
 void DKSyncStatusService::updateSyncRecentlyUploaded(Results uploaded, const std::string& driveId)
 {
     {
-        std::lock_guard lock(m_syncUploadedMutex);
+        RecursiveMutexLock lock(m_syncUploadedMutex);
         m_syncUploaded[driveId] = asSet(std::move(uploaded));
     }
     updateSyncStatus();
@@ -384,7 +389,7 @@ void DKSyncStatusService::updateSyncOperationStatus(std::optional<DKOfflineServi
                                                     const std::string& driveId)
 {
     {
-        std::lock_guard lock(m_operationStatusesMutex);
+        RecursiveMutexLock lock(m_operationStatusesMutex);
         if (status)
             m_syncOperationStatuses[driveId] = std::move(*status);
         else
@@ -395,7 +400,7 @@ void DKSyncStatusService::updateSyncOperationStatus(std::optional<DKOfflineServi
 
 void DKSyncStatusService::updateSkippedStatuses(Statuses statuses, const std::string& driveId)
 {
-    std::lock_guard lock(m_statusesMutex);
+    RecursiveMutexLock lock(m_statusesMutex);
     m_syncResultStates[driveId] = statuses;
     if (!m_collaborators.dataStorage)
         return;
@@ -416,7 +421,7 @@ void DKSyncStatusService::updateStatusesOfUploadFailures(const Results& failures
                                                          const std::string& driveId)
 {
     // Read, changed and stored under one hold: a mark or retry on another thread is not lost.
-    std::lock_guard lock(m_statusesMutex);
+    RecursiveMutexLock lock(m_statusesMutex);
     auto statuses = skippedStatusesForDrive(driveId);
     if (oldFailures) {
         for (const auto& previous : *oldFailures) {
@@ -519,7 +524,7 @@ void DKSyncStatusService::listenersDispatcherDidFireEvent(const std::shared_ptr<
             return;
         auto driveId = mounted->drive->driveID();
         {
-            std::lock_guard lock(m_accountsMutex);
+            RecursiveMutexLock lock(m_accountsMutex);
             m_connectedAccounts[driveId] = Account{mounted->drive, mounted->token};
         }
         fetchUploadFailuresForDriveId(driveId);
@@ -531,7 +536,7 @@ void DKSyncStatusService::listenersDispatcherDidFireEvent(const std::shared_ptr<
             return;
         auto driveId = unmounted->drive->driveID();
         {
-            std::lock_guard lock(m_accountsMutex);
+            RecursiveMutexLock lock(m_accountsMutex);
             m_connectedAccounts.erase(driveId);
         }
         // The stored statuses stay for a remount.
@@ -558,7 +563,7 @@ void DKSyncStatusService::listenersDispatcherDidFireEvent(const std::shared_ptr<
     } else if (auto batch = std::dynamic_pointer_cast<const DKOfflineServiceSyncOperationStatusEvent>(event)) {
         const auto& driveId = batch->status.driveId;
         {
-            std::lock_guard lock(m_accountsMutex);
+            RecursiveMutexLock lock(m_accountsMutex);
             auto found = m_connectedAccounts.find(driveId);
             if (found == m_connectedAccounts.end() || !found->second.drive)
                 return;
@@ -584,7 +589,7 @@ void DKSyncStatusService::cloudConfigurationUpdated(const std::string& domain, i
         return;
     bool raised = false;
     {
-        std::lock_guard lock(m_configurationsMutex);
+        RecursiveMutexLock lock(m_configurationsMutex);
         auto& accounts = m_configurations[domain];
         auto previous = accounts.find(userID);
         if (previous != accounts.end()) {
@@ -615,7 +620,7 @@ void DKSyncStatusService::changeStatuses(const std::vector<SkippedFileSelection>
     bool changed = false;
     for (const auto& driveId : order) {
         // Read, changed and stored under one hold: marks, retries and reports on other threads are not lost.
-        std::lock_guard lock(m_statusesMutex);
+        RecursiveMutexLock lock(m_statusesMutex);
         auto statuses = skippedStatusesForDrive(driveId);
         for (const auto* entry : byDrive[driveId]) {
             int64_t status = statusOf(statuses, entry->path);
@@ -711,7 +716,7 @@ void DKSyncStatusService::retryUploadsWithSkipped(const std::vector<SkippedFileS
         return;
     std::vector<std::string> mounted;
     {
-        std::lock_guard lock(m_accountsMutex);
+        RecursiveMutexLock lock(m_accountsMutex);
         for (const auto& driveId : offlineDrives)
             if (auto found = m_connectedAccounts.find(driveId); found != m_connectedAccounts.end() && found->second.drive)
                 mounted.push_back(found->second.drive->driveID());
@@ -763,7 +768,7 @@ bool DKSyncStatusService::passesDatabaseFileTest(const DKUploadResult& failure, 
     std::string domain;
     std::optional<uint64_t> userId;
     {
-        std::lock_guard lock(m_accountsMutex);
+        RecursiveMutexLock lock(m_accountsMutex);
         auto found = m_connectedAccounts.find(driveId);
         if (found == m_connectedAccounts.end() || !found->second.drive)
             return false;
@@ -774,7 +779,7 @@ bool DKSyncStatusService::passesDatabaseFileTest(const DKUploadResult& failure, 
         return false;
     nlohmann::json intervals;
     {
-        std::lock_guard lock(m_configurationsMutex);
+        RecursiveMutexLock lock(m_configurationsMutex);
         auto accounts = m_configurations.find(domain);
         if (accounts == m_configurations.end())
             return false;
@@ -801,7 +806,7 @@ void DKSyncStatusService::retryUploadsFailedDueToReason(int64_t reason, const st
 {
     std::vector<std::string> driveIds;
     {
-        std::lock_guard lock(m_accountsMutex);
+        RecursiveMutexLock lock(m_accountsMutex);
         for (const auto& [driveId, account] : m_connectedAccounts)
             if (account.drive && account.drive->actualDomainURLString == domain && account.drive->userId &&
                 static_cast<int64_t>(*account.drive->userId) == userID)
@@ -820,7 +825,7 @@ void DKSyncStatusService::retryFailuresOfDrives(const std::vector<std::string>& 
 {
     std::vector<std::pair<std::string, std::vector<std::string>>> retries;
     {
-        std::lock_guard lock(m_uploadFailuresMutex);
+        RecursiveMutexLock lock(m_uploadFailuresMutex);
         for (const auto& driveId : driveIds) {
             auto statuses = skippedStatusesForDrive(driveId);
             std::vector<std::string> paths;

@@ -34,6 +34,7 @@
 #include "Services/SyncStatusService/SyncStatusNotifier.h"
 #include "Services/UploadService/DKFileTransferProgress.h"
 #include "Services/UploadService/DKUploadResult.h"
+#include "Platform/Dispatch/Mutex.h"
 
 class DKDesktopSyncManager;
 class DKUploadService;
@@ -177,10 +178,10 @@ private:
     void setUp();
     void scheduleRetryTimer();
     std::shared_ptr<Logger> logger() const;
-    void updateFailures(std::recursive_mutex& mutex, std::map<std::string, Results>& table, Results failures,
-                        const std::string& driveId, bool includingStatuses);
-    Results countedFailures(std::recursive_mutex& mutex, const std::map<std::string, Results>& table,
-                            const std::string& driveId);
+    void updateFailuresLocked(RecursiveMutex& mutex, std::map<std::string, Results>& table, Results failures,
+                              const std::string& driveId, bool includingStatuses) REQUIRES(mutex);
+    Results countedFailuresLocked(RecursiveMutex& mutex, const std::map<std::string, Results>& table,
+                                  const std::string& driveId) REQUIRES(mutex);
     std::vector<std::string> connectedDriveIds() const;
     bool isConnected(const std::string& driveId) const;
     void changeStatuses(const std::vector<SkippedFileSelection>& entries, const std::function<bool(int64_t&)>& change);
@@ -192,21 +193,20 @@ private:
     const Collaborators m_collaborators;
     ConnectionObservationTokenPtr m_connectionObservationToken;  // set once in setUp()
 
-    // Each guarded by the lock that follows it.
-    mutable std::recursive_mutex m_accountsMutex;
-    std::map<std::string, Account> m_connectedAccounts;
-    mutable std::recursive_mutex m_uploadFailuresMutex;
-    std::map<std::string, Results> m_uploadFailures;
-    mutable std::recursive_mutex m_syncFailuresMutex;
-    std::map<std::string, Results> m_syncFailures;
-    mutable std::recursive_mutex m_syncUploadedMutex;
-    std::map<std::string, Results> m_syncUploaded;
-    mutable std::recursive_mutex m_scheduledMutex;
-    std::map<std::string, std::vector<DKFileTransferProgress>> m_scheduledUploads;
-    mutable std::recursive_mutex m_operationStatusesMutex;
-    std::map<std::string, DKOfflineServiceSyncOperationStatus> m_syncOperationStatuses;
-    mutable std::recursive_mutex m_statusesMutex;
-    std::map<std::string, Statuses> m_syncResultStates;
-    mutable std::recursive_mutex m_configurationsMutex;
-    std::map<std::string, std::map<int64_t, nlohmann::json>> m_configurations;  // domain -> user id -> configuration
+    mutable RecursiveMutex m_accountsMutex;
+    std::map<std::string, Account> m_connectedAccounts GUARDED_BY(m_accountsMutex);
+    mutable RecursiveMutex m_uploadFailuresMutex;
+    std::map<std::string, Results> m_uploadFailures GUARDED_BY(m_uploadFailuresMutex);
+    mutable RecursiveMutex m_syncFailuresMutex;
+    std::map<std::string, Results> m_syncFailures GUARDED_BY(m_syncFailuresMutex);
+    mutable RecursiveMutex m_syncUploadedMutex;
+    std::map<std::string, Results> m_syncUploaded GUARDED_BY(m_syncUploadedMutex);
+    mutable RecursiveMutex m_scheduledMutex;
+    std::map<std::string, std::vector<DKFileTransferProgress>> m_scheduledUploads GUARDED_BY(m_scheduledMutex);
+    mutable RecursiveMutex m_operationStatusesMutex;
+    std::map<std::string, DKOfflineServiceSyncOperationStatus> m_syncOperationStatuses GUARDED_BY(m_operationStatusesMutex);
+    mutable RecursiveMutex m_statusesMutex;
+    std::map<std::string, Statuses> m_syncResultStates GUARDED_BY(m_statusesMutex);
+    mutable RecursiveMutex m_configurationsMutex;
+    std::map<std::string, std::map<int64_t, nlohmann::json>> m_configurations GUARDED_BY(m_configurationsMutex);  // domain -> user id -> configuration
 };

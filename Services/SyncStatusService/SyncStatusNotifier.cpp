@@ -16,7 +16,7 @@ std::unique_ptr<SyncStatusToken> SyncStatusNotifier::registerWithBlock(Observer 
 {
     auto key = makeUUIDString();
     OVSyncStatusInfo current = [&] {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         m_observers[key] = observer;
         return m_status;
     }();
@@ -31,7 +31,7 @@ std::unique_ptr<SyncStatusToken> SyncStatusNotifier::registerWithBlock(Observer 
 
 void SyncStatusNotifier::unregister(const std::string& key)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_observers.erase(key);
 }
 
@@ -39,7 +39,7 @@ void SyncStatusNotifier::notifyWithStatus(const OVSyncStatusInfo& status)
 {
     std::vector<Observer> observers;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         if (status == m_status)
             return;
         m_status = status;
@@ -53,12 +53,12 @@ void SyncStatusNotifier::notifyWithStatus(const OVSyncStatusInfo& status)
 
 OVSyncStatusInfo SyncStatusNotifier::status() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_status;
 }
 
 void SyncStatusNotifier::setStatus(const OVSyncStatusInfo& status)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_status = status;
 }

@@ -11,6 +11,7 @@
 
 #include "Services/SyncStatusService/OVSyncStatusInfo.h"
 #include "Services/SyncStatusService/SyncStatusToken.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Owner: the application (std::shared_ptr; tokens hold it weakly). Thread-safe: all methods; m_mutex
 // guards the status and the observers and is never held while an observer runs. Observers run on the
@@ -34,8 +35,7 @@ private:
     SyncStatusNotifier();
     void unregister(const std::string& key);
 
-    // Guarded by m_mutex.
-    mutable std::mutex m_mutex;
-    OVSyncStatusInfo m_status;
-    std::map<std::string, Observer> m_observers;
+    mutable Mutex m_mutex;
+    OVSyncStatusInfo m_status GUARDED_BY(m_mutex);
+    std::map<std::string, Observer> m_observers GUARDED_BY(m_mutex);
 };

@@ -100,10 +100,10 @@ DKUploadService::DKUploadService(Collaborators collaborators) : m_collaborators(
 Status DKUploadService::start()
 {
     {
-        std::lock_guard lock(m_failureMutex);
+        MutexLock lock(m_failureMutex);
         m_uploadFailures.clear();
     }
-    std::lock_guard lock(m_scheduledMutex);
+    MutexLock lock(m_scheduledMutex);
     m_scheduledUploads.clear();
     return {};
 }
@@ -138,11 +138,11 @@ void DKUploadService::handleInitialProgress(const nlohmann::json& params)
     auto recentCopy = recent;
     auto failuresCopy = failures;
     {
-        std::lock_guard lock(m_recentMutex);
+        MutexLock lock(m_recentMutex);
         m_recentlyUploaded[driveId] = std::move(recent);
     }
     {
-        std::lock_guard lock(m_failureMutex);
+        MutexLock lock(m_failureMutex);
         m_uploadFailures[driveId] = std::move(failures);
     }
     if (m_collaborators.listenersDispatcher) {
@@ -156,7 +156,7 @@ void DKUploadService::handleInitialProgress(const nlohmann::json& params)
     // are cleared only now (sent at the mount as well, they could have reached no daemon yet).
     std::vector<std::string> migrated;
     {
-        std::lock_guard lock(m_migratedMutex);
+        MutexLock lock(m_migratedMutex);
         migrated = migratedLocked(driveId);
         if (!migrated.empty())
             updateMigratedFilesLocked({}, driveId);
@@ -180,13 +180,13 @@ std::shared_ptr<UploadsProviderObservationToken> DKUploadService::observe(Upload
 {
     auto key = makeUUIDString();
     {
-        std::lock_guard lock(m_observersMutex);
+        MutexLock lock(m_observersMutex);
         m_observers[key] = std::move(observer);
     }
     std::weak_ptr<DKUploadService> weakSelf = weak_from_this();
     return std::make_shared<UploadsProviderObservationToken>([weakSelf, key] {
         if (auto self = weakSelf.lock()) {
-            std::lock_guard lock(self->m_observersMutex);
+            MutexLock lock(self->m_observersMutex);
             self->m_observers.erase(key);
         }
     });
@@ -196,7 +196,7 @@ void DKUploadService::notifyWithDriveId(const std::string& driveId)
 {
     std::vector<UploadsObserver> observers;
     {
-        std::lock_guard lock(m_observersMutex);
+        MutexLock lock(m_observersMutex);
         for (const auto& [key, observer] : m_observers)
             observers.push_back(observer);
     }
@@ -292,15 +292,15 @@ void DKUploadService::handleProgress(const nlohmann::json& params)
     auto scheduledCopy = scheduled;
     auto failuresCopy = failures;
     {
-        std::lock_guard lock(m_recentMutex);
+        MutexLock lock(m_recentMutex);
         m_recentlyUploaded[driveId] = std::move(recent);
     }
     {
-        std::lock_guard lock(m_failureMutex);
+        MutexLock lock(m_failureMutex);
         m_uploadFailures[driveId] = std::move(failures);
     }
     {
-        std::lock_guard lock(m_scheduledMutex);
+        MutexLock lock(m_scheduledMutex);
         m_scheduledUploads[driveId] = std::move(scheduled);
     }
     // Told outside the locks: the recents list reads the tables again on these.
@@ -317,21 +317,21 @@ void DKUploadService::handleProgress(const nlohmann::json& params)
 
 std::vector<DKUploadResult> DKUploadService::recentlyUploadedForDriveId(const std::string& driveId) const
 {
-    std::lock_guard lock(m_recentMutex);
+    MutexLock lock(m_recentMutex);
     auto found = m_recentlyUploaded.find(driveId);
     return found == m_recentlyUploaded.end() ? std::vector<DKUploadResult>() : found->second;
 }
 
 std::vector<DKUploadResult> DKUploadService::uploadFailuresForDriveId(const std::string& driveId) const
 {
-    std::lock_guard lock(m_failureMutex);
+    MutexLock lock(m_failureMutex);
     auto found = m_uploadFailures.find(driveId);
     return found == m_uploadFailures.end() ? std::vector<DKUploadResult>() : found->second;
 }
 
 std::vector<DKFileTransferProgress> DKUploadService::scheduledUploadsForDriveId(const std::string& driveId) const
 {
-    std::lock_guard lock(m_scheduledMutex);
+    MutexLock lock(m_scheduledMutex);
     auto found = m_scheduledUploads.find(driveId);
     return found == m_scheduledUploads.end() ? std::vector<DKFileTransferProgress>() : found->second;
 }
@@ -359,7 +359,7 @@ std::vector<std::string>& DKUploadService::migratedLocked(const std::string& dri
 
 std::vector<std::string> DKUploadService::migratedFilesForDriveId(const std::string& driveId)
 {
-    std::lock_guard lock(m_migratedMutex);
+    MutexLock lock(m_migratedMutex);
     return migratedLocked(driveId);
 }
 
@@ -376,7 +376,7 @@ void DKUploadService::updateMigratedFilesLocked(std::vector<std::string> paths, 
 
 void DKUploadService::addMigratedFiles(const std::vector<std::string>& paths, const std::string& driveId)
 {
-    std::lock_guard lock(m_migratedMutex);
+    MutexLock lock(m_migratedMutex);
     auto list = migratedLocked(driveId);
     for (const auto& path : paths)
         if (std::find(list.begin(), list.end(), path) == list.end())
@@ -386,7 +386,7 @@ void DKUploadService::addMigratedFiles(const std::vector<std::string>& paths, co
 
 void DKUploadService::removeMigratedFiles(const std::vector<std::string>& paths, const std::string& driveId)
 {
-    std::lock_guard lock(m_migratedMutex);
+    MutexLock lock(m_migratedMutex);
     auto list = migratedLocked(driveId);
     for (const auto& path : paths)
         list.erase(std::remove(list.begin(), list.end(), path), list.end());
@@ -402,7 +402,7 @@ void DKUploadService::updateSkipsWithSubscribedPath(const std::string& path, con
 {
     std::vector<std::string> below;
     {
-        std::lock_guard lock(m_failureMutex);
+        MutexLock lock(m_failureMutex);
         if (auto found = m_uploadFailures.find(driveId); found != m_uploadFailures.end())
             for (const auto& failure : found->second)
                 if (hasPrefixPath(failure.path(), path))
@@ -438,10 +438,10 @@ void DKUploadService::listenersDispatcherDidFireEvent(const std::shared_ptr<cons
             return;
         auto driveId = removed->drive->driveID();
         {
-            std::lock_guard lock(m_failureMutex);
+            MutexLock lock(m_failureMutex);
             m_uploadFailures.erase(driveId);
         }
-        std::lock_guard lock(m_scheduledMutex);
+        MutexLock lock(m_scheduledMutex);
         m_scheduledUploads.erase(driveId);
     }
 }

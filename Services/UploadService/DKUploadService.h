@@ -26,6 +26,7 @@
 #include "Services/UploadService/DKFileTransferProgress.h"
 #include "Services/UploadService/DKUploadResult.h"
 #include "Services/UploadService/UploadEntry.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // The handle of one observer of the upload service's rows: the observer stays registered as long as the
 // token lives; its release calls the block it was built with, once. Thread-safe.
@@ -111,21 +112,21 @@ public:
 private:
     explicit DKUploadService(Collaborators collaborators);
     void publish(const std::string& name, const nlohmann::json& params);
-    void updateMigratedFilesLocked(std::vector<std::string> paths, const std::string& driveId);
-    std::vector<std::string>& migratedLocked(const std::string& driveId);
+    void updateMigratedFilesLocked(std::vector<std::string> paths, const std::string& driveId) REQUIRES(m_migratedMutex);
+    std::vector<std::string>& migratedLocked(const std::string& driveId) REQUIRES(m_migratedMutex);
     void notifyFinderSyncOfSkips(const std::string& driveId);
 
     // Set once in the constructor.
     const Collaborators m_collaborators;
     DKNamedEventsSyncHandlersDispatcher m_remoteCalls;
-    mutable std::mutex m_recentMutex;
-    std::map<std::string, std::vector<DKUploadResult>> m_recentlyUploaded;  // guarded by m_recentMutex
-    mutable std::mutex m_failureMutex;
-    std::map<std::string, std::vector<DKUploadResult>> m_uploadFailures;  // guarded by m_failureMutex
-    mutable std::mutex m_scheduledMutex;
-    std::map<std::string, std::vector<DKFileTransferProgress>> m_scheduledUploads;  // guarded by m_scheduledMutex
-    std::mutex m_observersMutex;
-    std::map<std::string, UploadsObserver> m_observers;  // guarded by m_observersMutex; by a UUID string
-    std::mutex m_migratedMutex;
-    std::map<std::string, std::vector<std::string>> m_migratedFiles;  // guarded by m_migratedMutex
+    mutable Mutex m_recentMutex;
+    std::map<std::string, std::vector<DKUploadResult>> m_recentlyUploaded GUARDED_BY(m_recentMutex);
+    mutable Mutex m_failureMutex;
+    std::map<std::string, std::vector<DKUploadResult>> m_uploadFailures GUARDED_BY(m_failureMutex);
+    mutable Mutex m_scheduledMutex;
+    std::map<std::string, std::vector<DKFileTransferProgress>> m_scheduledUploads GUARDED_BY(m_scheduledMutex);
+    Mutex m_observersMutex;
+    std::map<std::string, UploadsObserver> m_observers GUARDED_BY(m_observersMutex);  // by a UUID string
+    Mutex m_migratedMutex;
+    std::map<std::string, std::vector<std::string>> m_migratedFiles GUARDED_BY(m_migratedMutex);
 };

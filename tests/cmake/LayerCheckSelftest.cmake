@@ -1,6 +1,7 @@
 # cmake -DSOURCE_DIR=... -DSCRATCH_DIR=... -DGENERATOR=... -P LayerCheckSelftest.cmake
 # Configures the tree with -DORVANE_LAYER_CHECK_SELFTEST=ON in a scratch folder (configure only) and checks
-# that it fails with one line per broken rule, and none for the targets that keep the rules.
+# that it fails with one line per broken rule (links and includes), and none for the targets and files
+# that keep the rules.
 file(REMOVE_RECURSE ${SCRATCH_DIR})
 execute_process(
   COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${SCRATCH_DIR} -G ${GENERATOR}
@@ -20,21 +21,24 @@ foreach(expected
     "OrvaneLayerSelftestUpward \\(Platform/, layer 1\\) links OrvaneCommon \\(Common/, layer 2\\), a higher layer"
     "OrvaneLayerSelftestProgram of the program App/ links OrvaneLifecycle of the program FileSystem/: programs never link each other"
     "the daemon \\(FileSystem/\\) links Services/ through OrvaneLayerSelftestDaemon -> OrvaneDriveOperations -> OrvaneDrivesService"
-    "OrvaneLayerSelftestLowProgram \\(CLI/\\) links OrvaneNetworking \\(Modules/, layer 3\\): CLI/ links only layers 1-2")
+    "OrvaneLayerSelftestLowProgram \\(CLI/\\) links OrvaneNetworking \\(Modules/, layer 3\\): CLI/ links only layers 1-2"
+    "OrvaneLayerSelftestGenex \\(Platform/\\) links through a generator expression \\(\\$<BUILD_INTERFACE:OrvaneCommon>\\)"
+    "Platform/Text/LayerSelftestUpward.h \\(Platform/, layer 1\\) includes Common/Logger/Logger.h \\(Common/, layer 2\\), a higher layer's header")
   if(NOT output MATCHES "${expected}")
     list(APPEND failures "missing: ${expected}")
   endif()
 endforeach()
-foreach(allowed OrvaneLayerSelftestAllowed OrvaneLayerSelftestExempt)
+foreach(allowed OrvaneLayerSelftestAllowed OrvaneLayerSelftestExempt LayerSelftestAllowed.cpp)
   if(output MATCHES "${allowed}")
     list(APPEND failures "${allowed} keeps the rules but was named")
   endif()
 endforeach()
-# Only the selftest targets break the rules: one line each, nothing of the real tree.
-string(REGEX MATCHALL "(a higher layer|never link each other|links Services/ through|links only layers)" lines "${output}")
+# Only the selftest targets and planted files break the rules: one line each, nothing of the real tree.
+string(REGEX MATCHALL "(a higher layer|never link each other|links Services/ through|links only layers|through a generator expression)"
+       lines "${output}")
 list(LENGTH lines count)
-if(NOT count EQUAL 4)
-  list(APPEND failures "${count} broken links named instead of 4")
+if(NOT count EQUAL 6)
+  list(APPEND failures "${count} broken links and includes named instead of 6")
 endif()
 
 if(failures)

@@ -181,7 +181,7 @@ Expected<nlohmann::json> parseItems(const std::optional<std::string>& bytes)
 
 Expected<std::optional<std::string>> FileKeychain::load(const std::string& service, const std::string& account)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     std::filesystem::path itemsPath = m_folder / kItemsFileName;
     if (!ApplicationSupportPaths::itemExists(itemsPath))
         return std::optional<std::string>();
@@ -204,7 +204,7 @@ Expected<std::optional<std::string>> FileKeychain::load(const std::string& servi
 
 Status FileKeychain::store(const std::string& service, const std::string& account, const std::string& data)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     auto fileLock = TRY(lockFiles(true));
     std::string key = TRY(keyLocked(true));
     std::string aad = associatedData(service, account);
@@ -220,7 +220,7 @@ Status FileKeychain::store(const std::string& service, const std::string& accoun
 
 Status FileKeychain::remove(const std::string& service, const std::string& account)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     std::filesystem::path itemsPath = m_folder / kItemsFileName;
     if (!ApplicationSupportPaths::itemExists(itemsPath))
         return {};

@@ -9,6 +9,7 @@
 
 #include "Components/Authentication/Keychain/KeychainBackend.h"
 #include "Platform/FileSystem/LockedFileStore.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Thread-safe: all methods. Processes share the folder safely: every access holds the keychain's file lock
 // (".keychain.json.lock"), under which the items are read again, changed and replaced through a unique
@@ -28,11 +29,11 @@ public:
 
 private:
     // Both under the file lock.
-    Expected<std::string> keyLocked(bool create);
+    Expected<std::string> keyLocked(bool create) REQUIRES(m_mutex);
     Expected<ExclusiveFileLock> lockFiles(bool create);
 
     // Set once in the constructor.
     const std::filesystem::path m_folder;
     // Guards the two files.
-    std::mutex m_mutex;
+    Mutex m_mutex;
 };

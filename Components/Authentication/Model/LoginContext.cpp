@@ -28,7 +28,8 @@ std::shared_ptr<LoginContext> LoginContext::cloneWithIdentifier(std::string iden
 {
     auto clone = std::make_shared<LoginContext>(std::move(identifier), m_intent, std::move(driveLabel),
                                                 std::move(cloudStartPath));
-    std::scoped_lock lock(m_mutex, clone->m_mutex);
+    MutexLock lock(m_mutex);
+    MutexLock cloneLock(clone->m_mutex);  // no one else sees the clone yet: no order to keep
     clone->m_authCode = m_authCode;
     clone->m_username = m_username;
     clone->m_authPayload = m_authPayload;
@@ -43,7 +44,7 @@ std::shared_ptr<LoginContext> LoginContext::cloneWithIdentifier(std::string iden
 
 void LoginContext::reset()
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_username.reset();
     m_domain.reset();
     m_inputDomainUrl.reset();
@@ -58,12 +59,12 @@ void LoginContext::reset()
 #define ORVANE_CONTEXT_ACCESSORS(Type, getter, setter, member) \
     Type LoginContext::getter() const                          \
     {                                                          \
-        std::lock_guard lock(m_mutex);                         \
+        MutexLock lock(m_mutex);                         \
         return member;                                         \
     }                                                          \
     void LoginContext::setter(Type value)                      \
     {                                                          \
-        std::lock_guard lock(m_mutex);                         \
+        MutexLock lock(m_mutex);                         \
         member = std::move(value);                             \
     }
 
@@ -82,7 +83,7 @@ ORVANE_CONTEXT_ACCESSORS(std::optional<std::string>, singleSignOnTransactionId, 
 
 std::optional<std::string> LoginContext::usernameString() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     if (!m_username)
         return std::nullopt;
     return m_username->text;
@@ -90,13 +91,13 @@ std::optional<std::string> LoginContext::usernameString() const
 
 bool LoginContext::isEmailBased() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_username && m_username->kind == Username::Kind::email;
 }
 
 std::optional<std::string> LoginContext::password() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     if (m_passwordStatus.kind != PasswordStatus::Kind::known)
         return std::nullopt;
     return m_passwordStatus.value;
@@ -104,7 +105,7 @@ std::optional<std::string> LoginContext::password() const
 
 bool LoginContext::isSSOBased() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return (m_username && m_username->kind == Username::Kind::ssoProvided) ||
            (m_domain && m_domain->isSingleSignOnRequired());
 }

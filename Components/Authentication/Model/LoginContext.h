@@ -13,6 +13,7 @@
 #include "Components/Authentication/Model/LoginStep.h"
 #include "Components/Authentication/Model/Username.h"
 #include "Platform/Error.h"
+#include "Platform/Dispatch/Mutex.h"
 
 enum class LoginIntent : int { newDrive = 0, reauthentication = 1, pendingDrive = 2 };
 enum class TwoFactorAuthentication : int { notRequired = 0, required = 1, trustedIp = 2, verified = 3 };
@@ -90,17 +91,16 @@ private:
     const std::optional<std::string> m_driveLabel;
     const std::optional<std::string> m_cloudStartPath;
 
-    // Guarded by m_mutex.
-    mutable std::mutex m_mutex;
-    std::optional<Username> m_username;
-    std::optional<std::string> m_inputDomainUrl;
-    std::optional<Domain> m_domain;
-    std::optional<std::string> m_authCode;
-    std::optional<AuthPayload> m_authPayload;
-    TwoFactorAuthentication m_twoFactorAuthentication = TwoFactorAuthentication::notRequired;
-    PasswordStatus m_passwordStatus;
-    LoginMode m_loginMode = LoginMode::full;
-    std::optional<std::string> m_singleSignOnTransactionId;
+    mutable Mutex m_mutex;
+    std::optional<Username> m_username GUARDED_BY(m_mutex);
+    std::optional<std::string> m_inputDomainUrl GUARDED_BY(m_mutex);
+    std::optional<Domain> m_domain GUARDED_BY(m_mutex);
+    std::optional<std::string> m_authCode GUARDED_BY(m_mutex);
+    std::optional<AuthPayload> m_authPayload GUARDED_BY(m_mutex);
+    TwoFactorAuthentication m_twoFactorAuthentication GUARDED_BY(m_mutex) = TwoFactorAuthentication::notRequired;
+    PasswordStatus m_passwordStatus GUARDED_BY(m_mutex);
+    LoginMode m_loginMode GUARDED_BY(m_mutex) = LoginMode::full;
+    std::optional<std::string> m_singleSignOnTransactionId GUARDED_BY(m_mutex);
 };
 
 using LoginContextPtr = std::shared_ptr<LoginContext>;

@@ -31,7 +31,7 @@ NewDriveLoginSessionStepsCoordinator::NewDriveLoginSessionStepsCoordinator(
 
 void NewDriveLoginSessionStepsCoordinator::setSessionRequiresAuthentication(std::optional<ContextPredicate> predicate)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_sessionRequiresAuthentication = std::move(predicate);
 }
 
@@ -39,7 +39,7 @@ bool NewDriveLoginSessionStepsCoordinator::requiresAuthentication(const LoginCon
 {
     std::optional<ContextPredicate> predicate;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         predicate = m_sessionRequiresAuthentication;
     }
     return predicate ? (*predicate)(context) : true;
@@ -47,7 +47,7 @@ bool NewDriveLoginSessionStepsCoordinator::requiresAuthentication(const LoginCon
 
 std::vector<LoginStepHandlerPtr> NewDriveLoginSessionStepsCoordinator::steps()
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     if (!m_steps.empty())
         return m_steps;
     std::weak_ptr<NewDriveLoginSessionStepsCoordinator> weakSelf = weak_from_this();

@@ -9,6 +9,7 @@
 
 #include "Components/Authentication/Requesters/LoginRequestersFactory.h"
 #include "Components/Authentication/Session/LoginStepHandler.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Thread-safe: all methods.
 class LoginSessionStepsCoordinator {
@@ -37,8 +38,7 @@ private:
     // Set once in the constructor.
     const std::shared_ptr<LoginRequestersFactoryProtocol> m_requestersFactory;
 
-    // Guarded by m_mutex.
-    mutable std::mutex m_mutex;
-    std::optional<ContextPredicate> m_sessionRequiresAuthentication;
-    std::vector<LoginStepHandlerPtr> m_steps;
+    mutable Mutex m_mutex;
+    std::optional<ContextPredicate> m_sessionRequiresAuthentication GUARDED_BY(m_mutex);
+    std::vector<LoginStepHandlerPtr> m_steps GUARDED_BY(m_mutex);
 };

@@ -3,30 +3,31 @@
 
 #include <map>
 #include <mutex>
+#include "Platform/Dispatch/Mutex.h"
 
 namespace {
-std::mutex g_mutex;                // guards g_lookup
-LocalizedText::Lookup g_lookup;    // installed by the process; empty: English defaults
-std::mutex g_keptMutex;                                           // guards g_kept
-std::map<std::pair<std::string, std::string>, std::string> g_kept;  // (table, key) -> kept text
+Mutex g_mutex;
+LocalizedText::Lookup g_lookup GUARDED_BY(g_mutex);  // installed by the process; empty: English defaults
+Mutex g_keptMutex;
+std::map<std::pair<std::string, std::string>, std::string> g_kept GUARDED_BY(g_keptMutex);  // (table, key) -> kept text
 }  // namespace
 
 std::string LocalizedText::kept(const std::string& table, const std::string& key, const std::string& englishDefault)
 {
     {
-        std::lock_guard lock(g_keptMutex);
+        MutexLock lock(g_keptMutex);
         auto found = g_kept.find({table, key});
         if (found != g_kept.end())
             return found->second;
     }
     std::string text = lookup(table, key, englishDefault);
-    std::lock_guard lock(g_keptMutex);
+    MutexLock lock(g_keptMutex);
     return g_kept.try_emplace({table, key}, std::move(text)).first->second;
 }
 
 void LocalizedText::setLookup(Lookup lookup)
 {
-    std::lock_guard lock(g_mutex);
+    MutexLock lock(g_mutex);
     g_lookup = std::move(lookup);
 }
 
@@ -34,7 +35,7 @@ std::string LocalizedText::lookup(const std::string& table, const std::string& k
 {
     Lookup lookup;
     {
-        std::lock_guard lock(g_mutex);
+        MutexLock lock(g_mutex);
         lookup = g_lookup;
     }
     // Called outside the lock: the lookup is the process's code.

@@ -7,6 +7,7 @@
 #include "Components/Strings/PositionalFormatter.h"
 #include "Components/UIKit/Formatters/ByteSizeFormatter.h"
 #include "Platform/Localization/LocalizedStrings.h"
+#include "Platform/Dispatch/Mutex.h"
 
 namespace {
 
@@ -29,9 +30,9 @@ std::string sizeText(std::int64_t bytes) { return ByteSizeFormatter().string(byt
 
 const std::string& CollaborationStrings::cached(const char* key, const char* englishDefault)
 {
-    static std::mutex mutex;
-    static std::map<std::string, std::string> texts;
-    std::lock_guard lock(mutex);
+    static Mutex mutex;
+    static std::map<std::string, std::string> texts GUARDED_BY(mutex);
+    MutexLock lock(mutex);
     auto found = texts.find(key);
     if (found == texts.end())
         found = texts.emplace(key, localizedString(kTable, std::string(kPrefix) + key, englishDefault)).first;

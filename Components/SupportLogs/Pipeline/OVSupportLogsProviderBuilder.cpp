@@ -29,7 +29,7 @@ OVSupportLogsProviderBuilder::OVSupportLogsProviderBuilder(std::shared_ptr<OVBac
 
 std::shared_ptr<SupportLogsUploaderProtocol> OVSupportLogsProviderBuilder::logsUploader()
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     if (!m_logsUploader)
         m_logsUploader = std::make_shared<SupportLogsUploader>(m_backendProvider, std::make_shared<DKFileManager>());
     return m_logsUploader;
@@ -37,7 +37,7 @@ std::shared_ptr<SupportLogsUploaderProtocol> OVSupportLogsProviderBuilder::logsU
 
 std::shared_ptr<SupportEmailSenderProtocol> OVSupportLogsProviderBuilder::emailSender()
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     if (!m_emailSender)
         m_emailSender = std::make_shared<SupportEmailSender>(m_appVersion, m_osVersion, m_backendProvider);
     return m_emailSender;
@@ -45,7 +45,7 @@ std::shared_ptr<SupportEmailSenderProtocol> OVSupportLogsProviderBuilder::emailS
 
 std::shared_ptr<ZipArchiver> OVSupportLogsProviderBuilder::archiver()
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     if (!m_archiver)
         m_archiver = std::make_shared<ZipArchiver>();
     return m_archiver;

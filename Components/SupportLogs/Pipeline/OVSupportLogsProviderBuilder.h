@@ -19,6 +19,7 @@
 #include "Modules/Networking/APIClient/BackendProvider/OVBackendProvider.h"
 #include "Components/SupportLogs/Token/OVDrivesProvider.h"
 #include "Components/SupportLogs/Token/SupportTokenFetcherProtocol.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Lives as long as the application. The uploader, e-mail sender and archiver are made by the first build
 // that needs them and shared by every provider; each build makes fresh steps, preparator and token fetcher.
@@ -62,9 +63,8 @@ private:
     const std::vector<std::string> m_excludedFilenames{kExcludedFilename};
     const std::shared_ptr<Logger> m_logger;
 
-    // Guarded by m_mutex.
-    std::mutex m_mutex;
-    std::shared_ptr<SupportLogsUploader> m_logsUploader;
-    std::shared_ptr<SupportEmailSender> m_emailSender;
-    std::shared_ptr<ZipArchiver> m_archiver;
+    Mutex m_mutex;
+    std::shared_ptr<SupportLogsUploader> m_logsUploader GUARDED_BY(m_mutex);
+    std::shared_ptr<SupportEmailSender> m_emailSender GUARDED_BY(m_mutex);
+    std::shared_ptr<ZipArchiver> m_archiver GUARDED_BY(m_mutex);
 };

@@ -7,6 +7,7 @@
 
 #include "Common/Models/Account.h"
 #include "Components/UserPreferences/Migration/CollaborationSettingsPerAccountMigration.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Thread-safe: all methods (m_mutex guards the migration computed on first access).
 class OVPreferencesMigrations {
@@ -22,7 +23,6 @@ public:
 private:
     // Set once in the constructor.
     const std::vector<Account> m_accounts;
-    // Guarded by m_mutex.
-    mutable std::mutex m_mutex;
-    mutable std::shared_ptr<const CollaborationSettingsPerAccountMigration> m_collaborationSettingsPerAccount;
+    mutable Mutex m_mutex;
+    mutable std::shared_ptr<const CollaborationSettingsPerAccountMigration> m_collaborationSettingsPerAccount GUARDED_BY(m_mutex);
 };

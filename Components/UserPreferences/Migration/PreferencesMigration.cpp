@@ -4,6 +4,7 @@
 #include "Common/Logger/DKLogger.h"
 #include "Common/UserInfo/OVPreferencesKeys.h"
 #include "Components/UserPreferences/Migration/OVPreferencesMigrator.h"
+#include "Platform/Dispatch/Mutex.h"
 
 Expected<nlohmann::json> CollaborationSettingsPerAccountMigration::migrate(nlohmann::json dictionary) const
 {
@@ -33,7 +34,7 @@ Expected<nlohmann::json> CollaborationSettingsPerAccountMigration::migrate(nlohm
 
 std::shared_ptr<const CollaborationSettingsPerAccountMigration> OVPreferencesMigrations::collaborationSettingsPerAccount() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     if (!m_collaborationSettingsPerAccount) {
         std::set<std::string> keys;
         for (const auto& account : m_accounts)

@@ -37,5 +37,5 @@ public:
 private:
     Mutex m_mutex;
     // Set once in the constructor; used under m_mutex.
-    const std::shared_ptr<cqrs::Repository<M>> m_innerRepository;
+    const std::shared_ptr<cqrs::Repository<M>> m_innerRepository GUARDED_BY(m_mutex);
 };

@@ -68,7 +68,6 @@ private:
     const EventSink m_events;
     const std::shared_ptr<Logger> m_logger;
 
-    // Guarded by m_mutex.
     mutable Mutex m_mutex;
-    std::map<std::string, DKUploadDataProviderUploadStatusItem> m_items;  // lower-cased path -> item
+    std::map<std::string, DKUploadDataProviderUploadStatusItem> m_items GUARDED_BY(m_mutex);  // lower-cased path -> item
 };

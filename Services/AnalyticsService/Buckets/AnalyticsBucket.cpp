@@ -37,7 +37,7 @@ void AnalyticsBucket::appendNow(std::shared_ptr<AnalyticsEvent> event)
         m_storage->append(event);
     std::shared_ptr<AnalyticsBucketDelegate> delegate;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         delegate = m_delegate.lock();
     }
     if (delegate)
@@ -68,7 +68,7 @@ void AnalyticsBucket::performAndWait(WaitingBlock block)
 
 void AnalyticsBucket::setDelegate(std::weak_ptr<AnalyticsBucketDelegate> delegate)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_delegate = std::move(delegate);
 }
 

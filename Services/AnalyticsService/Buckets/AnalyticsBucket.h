@@ -9,6 +9,7 @@
 
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Services/AnalyticsService/Buckets/AnalyticsBucketStorage.h"
+#include "Platform/Dispatch/Mutex.h"
 
 class AnalyticsBucket;
 
@@ -53,7 +54,6 @@ private:
     const std::unique_ptr<AnalyticsBucketStorage> m_storage;  // used on m_queue only
     const std::size_t m_maxEventCount;
     const DispatchQueuePtr m_queue;
-    // Guarded by m_mutex.
-    mutable std::mutex m_mutex;
-    std::weak_ptr<AnalyticsBucketDelegate> m_delegate;
+    mutable Mutex m_mutex;
+    std::weak_ptr<AnalyticsBucketDelegate> m_delegate GUARDED_BY(m_mutex);
 };

@@ -75,7 +75,7 @@ Status AnalyticsBucketRegistry::load()
     }
     std::erase_if(ids, [](const BucketId& id) { return !isUUIDString(id.driveId); });
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         m_bucketsIds = std::move(ids);
     }
     if (legacy) {
@@ -103,7 +103,7 @@ void AnalyticsBucketRegistry::restoreBuckets(AnalyticsEventRouter& router, const
 Status AnalyticsBucketRegistry::clear()
 {
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         m_bucketsIds.clear();
     }
     (void)ApplicationSupportPaths::createDirectories(m_eventsFolder);
@@ -113,7 +113,7 @@ Status AnalyticsBucketRegistry::clear()
 void AnalyticsBucketRegistry::add(const BucketId& id)
 {
     // Listed once: a bucket stored by two stops must not be loaded twice.
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     if (std::find(m_bucketsIds.begin(), m_bucketsIds.end(), id) == m_bucketsIds.end())
         m_bucketsIds.push_back(id);
 }
@@ -135,12 +135,12 @@ Status AnalyticsBucketRegistry::save() const
 
 std::size_t AnalyticsBucketRegistry::count() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_bucketsIds.size();
 }
 
 std::vector<BucketId> AnalyticsBucketRegistry::bucketsIds() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_bucketsIds;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Services/AnalyticsService/Buckets/BucketId.h"
+#include "Platform/Dispatch/Mutex.h"
 
 class AnalyticsEventRouter;
 class AnalyticsEventCoder;
@@ -39,7 +40,6 @@ public:
 private:
     // Set once in the constructor.
     const std::filesystem::path m_eventsFolder;
-    // Guarded by m_mutex.
-    mutable std::mutex m_mutex;
-    std::vector<BucketId> m_bucketsIds;
+    mutable Mutex m_mutex;
+    std::vector<BucketId> m_bucketsIds GUARDED_BY(m_mutex);
 };

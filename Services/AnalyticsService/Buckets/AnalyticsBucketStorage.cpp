@@ -11,7 +11,7 @@ AnalyticsBucketStorage::AnalyticsBucketStorage(BucketId bucketId, std::filesyste
 
 void AnalyticsBucketStorage::append(std::shared_ptr<AnalyticsEvent> event)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     while (m_firstOpen < m_subBuckets.size() && m_subBuckets[m_firstOpen]->isFull())
         ++m_firstOpen;
     if (m_firstOpen == m_subBuckets.size())
@@ -21,7 +21,7 @@ void AnalyticsBucketStorage::append(std::shared_ptr<AnalyticsEvent> event)
 
 void AnalyticsBucketStorage::clearSubBucket(std::size_t index)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     if (index >= m_subBuckets.size())
         return;
     m_count -= m_subBuckets[index]->entryCount();
@@ -31,13 +31,13 @@ void AnalyticsBucketStorage::clearSubBucket(std::size_t index)
 
 std::size_t AnalyticsBucketStorage::count() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_count;
 }
 
 std::vector<std::shared_ptr<AnalyticsEvent>> AnalyticsBucketStorage::events() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     std::vector<std::shared_ptr<AnalyticsEvent>> events;
     events.reserve(m_count);
     for (const auto& subBucket : m_subBuckets) {

@@ -10,6 +10,7 @@
 
 #include "Services/AnalyticsService/Buckets/AggregatableSubBucket.h"
 #include "Services/AnalyticsService/Buckets/BucketId.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Owner: its bucket. Touched only on the bucket's queue, except that a sender clears delivered
 // sub-buckets from its handlers while that queue waits for it; m_mutex guards the count and the first
@@ -43,8 +44,7 @@ private:
     const std::size_t m_eventsLimit;
     std::optional<std::filesystem::path> m_archivePath;
     std::vector<std::unique_ptr<AggregatableSubBucket>> m_subBuckets;
-    // Guarded by m_mutex.
-    mutable std::mutex m_mutex;
-    std::size_t m_count = 0;
-    std::size_t m_firstOpen = 0;  // no sub-bucket before it has room
+    mutable Mutex m_mutex;
+    std::size_t m_count GUARDED_BY(m_mutex) = 0;
+    std::size_t m_firstOpen GUARDED_BY(m_mutex) = 0;  // no sub-bucket before it has room
 };

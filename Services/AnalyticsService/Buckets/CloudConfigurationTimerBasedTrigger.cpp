@@ -15,7 +15,7 @@ CloudConfigurationTimerBasedTrigger::~CloudConfigurationTimerBasedTrigger()
 {
     DispatchTimerPtr timer;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         timer = std::move(m_timer);
     }
     if (timer)
@@ -25,7 +25,7 @@ CloudConfigurationTimerBasedTrigger::~CloudConfigurationTimerBasedTrigger()
 void CloudConfigurationTimerBasedTrigger::setAction(Action action)
 {
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         m_action = std::move(action);
     }
     update(m_notifier.lock());
@@ -39,7 +39,7 @@ void CloudConfigurationTimerBasedTrigger::cloudConfigurationUpdated(
 
 std::optional<CloudConfigurationTimerBasedTrigger::Seconds> CloudConfigurationTimerBasedTrigger::timeInterval() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_timeInterval;
 }
 
@@ -60,7 +60,7 @@ void CloudConfigurationTimerBasedTrigger::update(const std::shared_ptr<DKCloudCo
     DispatchTimerPtr previous;
     DispatchTimerPtr timer;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         if (m_timeInterval == interval && m_timer)
             return;
         m_timeInterval = interval;
@@ -81,7 +81,7 @@ void CloudConfigurationTimerBasedTrigger::fire()
 {
     Action action;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         action = m_action;
     }
     if (action)

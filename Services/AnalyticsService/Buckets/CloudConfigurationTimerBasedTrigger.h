@@ -13,6 +13,7 @@
 #include "Platform/Dispatch/DispatchTimer.h"
 #include "Services/AnalyticsService/Buckets/AnalyticsBucketTrigger.h"
 #include "Services/CloudConfigurationService/DKCloudConfigurationUpdatesNotifierProtocol.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Owner: its pipeline (std::shared_ptr; the notifier holds it weakly). Thread-safe: all methods; the timer
 // runs on the given queue (the main queue in the application).
@@ -44,9 +45,8 @@ private:
     const std::shared_ptr<OVDrivesProvider> m_drivesProvider;
     const DispatchQueuePtr m_queue;
     const Seconds m_defaultPeriod;
-    // Guarded by m_mutex.
-    mutable std::mutex m_mutex;
-    Action m_action;
-    std::optional<Seconds> m_timeInterval;
-    DispatchTimerPtr m_timer;
+    mutable Mutex m_mutex;
+    Action m_action GUARDED_BY(m_mutex);
+    std::optional<Seconds> m_timeInterval GUARDED_BY(m_mutex);
+    DispatchTimerPtr m_timer GUARDED_BY(m_mutex);
 };

@@ -8,7 +8,7 @@ LimitBasedTrigger::LimitBasedTrigger(std::shared_ptr<AnalyticsBucket> bucket, st
 
 void LimitBasedTrigger::setAction(Action action)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_action = std::move(action);
 }
 
@@ -27,7 +27,7 @@ void LimitBasedTrigger::check(AnalyticsBucketStorage& storage)
         return;
     Action action;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         if (!m_action || m_sending)
             return;
         if (m_lastSendEnded && std::chrono::steady_clock::now() - *m_lastSendEnded < m_pause)
@@ -40,7 +40,7 @@ void LimitBasedTrigger::check(AnalyticsBucketStorage& storage)
         auto self = weakSelf.lock();
         if (!self)
             return;
-        std::lock_guard lock(self->m_mutex);
+        MutexLock lock(self->m_mutex);
         self->m_sending = false;
         self->m_lastSendEnded = std::chrono::steady_clock::now();
     });

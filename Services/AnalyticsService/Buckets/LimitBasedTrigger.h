@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "Services/AnalyticsService/Buckets/AnalyticsBucketTrigger.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Owner: its pipeline's trigger list (std::shared_ptr); the bucket holds it weakly as its delegate, it
 // holds the bucket. Thread-safe: all methods; the check runs on the bucket's queue.
@@ -32,9 +33,8 @@ private:
     const std::shared_ptr<AnalyticsBucket> m_bucket;
     const std::size_t m_limit;
     const std::chrono::steady_clock::duration m_pause;
-    // Guarded by m_mutex.
-    std::mutex m_mutex;
-    Action m_action;
-    bool m_sending = false;
-    std::optional<std::chrono::steady_clock::time_point> m_lastSendEnded;
+    Mutex m_mutex;
+    Action m_action GUARDED_BY(m_mutex);
+    bool m_sending GUARDED_BY(m_mutex) = false;
+    std::optional<std::chrono::steady_clock::time_point> m_lastSendEnded GUARDED_BY(m_mutex);
 };

@@ -9,7 +9,7 @@ TimerBasedTrigger::~TimerBasedTrigger()
 {
     DispatchTimerPtr timer;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         timer = std::move(m_timer);
     }
     if (timer)
@@ -25,7 +25,7 @@ void TimerBasedTrigger::setAction(Action action)
     });
     DispatchTimerPtr previous;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         previous = std::exchange(m_timer, timer);
     }
     if (previous)

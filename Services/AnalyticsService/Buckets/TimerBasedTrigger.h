@@ -7,6 +7,7 @@
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Dispatch/DispatchTimer.h"
 #include "Services/AnalyticsService/Buckets/AnalyticsBucketTrigger.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Owner: its pipeline. Thread-safe: all methods; the timer runs on the given queue (the main queue in
 // the application).
@@ -22,7 +23,6 @@ private:
     // Set once in the constructor.
     const std::chrono::duration<double> m_timeInterval;
     const DispatchQueuePtr m_queue;
-    // Guarded by m_mutex.
-    std::mutex m_mutex;
-    DispatchTimerPtr m_timer;
+    Mutex m_mutex;
+    DispatchTimerPtr m_timer GUARDED_BY(m_mutex);
 };

@@ -68,7 +68,7 @@ Status DKCloudConfigurationStorage::loadConfiguration()
     } else if (!current) {
         error = current.error();
     }
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     if (!m_configuration.empty())
         return {};
     return makeUnexpected(error ? *error : Error::make(DKDataStorage::kErrorDomain, -1, "Object don't exists in data store."));
@@ -84,13 +84,13 @@ Status DKCloudConfigurationStorage::saveConfiguration()
 
 void DKCloudConfigurationStorage::addConfiguration(const std::shared_ptr<DKCloudConfiguration>& configuration)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_configuration[configuration->domain()][configuration->userID()] = configuration;
 }
 
 void DKCloudConfigurationStorage::removeConfiguration(const std::string& domain, std::int64_t userID)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     auto found = m_configuration.find(domain);
     if (found == m_configuration.end())
         return;
@@ -102,7 +102,7 @@ void DKCloudConfigurationStorage::removeConfiguration(const std::string& domain,
 std::shared_ptr<DKCloudConfiguration> DKCloudConfigurationStorage::configuration(const std::string& domain,
                                                                                  std::int64_t userID) const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     auto found = m_configuration.find(domain);
     if (found == m_configuration.end())
         return nullptr;
@@ -112,7 +112,7 @@ std::shared_ptr<DKCloudConfiguration> DKCloudConfigurationStorage::configuration
 
 nlohmann::json DKCloudConfigurationStorage::cloudConfiguration() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     nlohmann::json result = nlohmann::json::object();
     for (const auto& [domain, users] : m_configuration) {
         nlohmann::json inner = nlohmann::json::object();

@@ -13,6 +13,7 @@
 #include "Common/DataStorage/DKDataStorage.h"
 #include "Services/CloudConfigurationService/DKCloudConfiguration.h"
 #include "Services/CloudConfigurationService/DKCloudConfigurationDrives.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Owned by the service. Thread-safe: all methods; m_mutex guards the in-memory dictionary and is held for
 // each whole operation. The data storage serializes its own file access.
@@ -40,7 +41,6 @@ private:
     const std::shared_ptr<DKDataStorage> m_dataStorage;
     const std::shared_ptr<DKCloudConfigurationDrives> m_drives;
 
-    // Guarded by m_mutex.
-    mutable std::mutex m_mutex;
-    std::map<std::string, std::map<std::int64_t, std::shared_ptr<DKCloudConfiguration>>> m_configuration;
+    mutable Mutex m_mutex;
+    std::map<std::string, std::map<std::int64_t, std::shared_ptr<DKCloudConfiguration>>> m_configuration GUARDED_BY(m_mutex);
 };

@@ -41,7 +41,7 @@ DKDesktopSyncStatsProvider::~DKDesktopSyncStatsProvider()
 Status DKDesktopSyncStatsProvider::connectIfNeeded()
 {
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         if (m_connected)
             return {};
     }
@@ -50,7 +50,7 @@ Status DKDesktopSyncStatsProvider::connectIfNeeded()
     auto connected = m_transport->run();
     if (!connected)
         return makeUnexpected(Error::wrapping(DKIPCTransportError::kDomain, kNotRunningCode, kNotRunningMessage, connected.error()));
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_connected = true;
     return {};
 }

@@ -10,6 +10,7 @@
 #include "Common/IPC/Transport/DKIPCTransportProtocol.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Services/DrivesService/DeviceTracking/DKDeviceTrackingAgent.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Owner: the application (std::shared_ptr, given to the device-tracking agent; a request under way keeps
 // it alive). Queue: requests run on the serial "com.orvane.desktopsync.actions", each blocking it until the
@@ -48,7 +49,6 @@ private:
     const std::shared_ptr<DKIPCTransportProtocol> m_transport;
     const DispatchQueuePtr m_actionsQueue;
     const DispatchQueuePtr m_callbacksQueue;
-    // Guarded by m_mutex.
-    std::mutex m_mutex;
-    bool m_connected = false;
+    Mutex m_mutex;
+    bool m_connected GUARDED_BY(m_mutex) = false;
 };

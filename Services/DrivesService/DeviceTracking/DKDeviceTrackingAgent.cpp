@@ -50,7 +50,7 @@ void DKDeviceTrackingAgent::startTrackingDevice(const Drive& drive)
 {
     logger()->info("Start tracking for drive", {{"driveId", drive.driveID()}});
     {
-        std::lock_guard lock(m_drivesMutex);
+        MutexLock lock(m_drivesMutex);
         m_trackedDrives.insert_or_assign(drive.driveID(), drive);
         if (!m_trackingTimer) {
             std::weak_ptr<DKDeviceTrackingAgent> weakSelf = weak_from_this();
@@ -70,8 +70,8 @@ void DKDeviceTrackingAgent::stopTrackingDevice(const Drive& drive)
     logger()->info("Stopping drive tracking", {{"driveId", drive.driveID()}});
     std::shared_ptr<DispatchTimer> timer;
     {
-        std::lock_guard configurationsLock(m_configurationsMutex);
-        std::lock_guard drivesLock(m_drivesMutex);
+        MutexLock configurationsLock(m_configurationsMutex);
+        MutexLock drivesLock(m_drivesMutex);
         m_drivesConfigurations.erase(drive.driveID());
         m_trackedDrives.erase(drive.driveID());
         if (m_trackedDrives.empty())
@@ -88,7 +88,7 @@ void DKDeviceTrackingAgent::updateDeviceConfiguration(std::shared_ptr<const Back
     if (!configuration)
         return;
     {
-        std::lock_guard lock(m_configurationsMutex);
+        MutexLock lock(m_configurationsMutex);
         auto stored = m_drivesConfigurations.find(drive.driveID());
         if (stored != m_drivesConfigurations.end() && stored->second->baseURL() == configuration->baseURL() &&
             stored->second->type() == configuration->type())
@@ -97,7 +97,7 @@ void DKDeviceTrackingAgent::updateDeviceConfiguration(std::shared_ptr<const Back
     }
     std::optional<Drive> tracked;
     {
-        std::lock_guard lock(m_drivesMutex);
+        MutexLock lock(m_drivesMutex);
         if (auto found = m_trackedDrives.find(drive.driveID()); found != m_trackedDrives.end())
             tracked = found->second;
     }
@@ -152,7 +152,7 @@ nlohmann::json DKDeviceTrackingAgent::deviceTrackingDataForDrive(const Drive& dr
 {
     std::shared_ptr<const BackendConfiguration> configuration;
     {
-        std::lock_guard lock(m_configurationsMutex);
+        MutexLock lock(m_configurationsMutex);
         if (auto found = m_drivesConfigurations.find(drive.driveID()); found != m_drivesConfigurations.end())
             configuration = found->second;
     }
@@ -176,9 +176,9 @@ nlohmann::json DKDeviceTrackingAgent::deviceTrackingDataForDrive(const Drive& dr
 void DKDeviceTrackingAgent::statsForDrives(const std::vector<Drive>& drives)
 {
     struct Pass {
-        std::mutex mutex;
-        std::vector<std::string> order;
-        std::map<std::string, Metrics> metricsByAccount;
+        Mutex mutex;
+        std::vector<std::string> order GUARDED_BY(mutex);
+        std::map<std::string, Metrics> metricsByAccount GUARDED_BY(mutex);
     };
     auto pass = std::make_shared<Pass>();
     auto date = std::chrono::system_clock::now();
@@ -191,7 +191,7 @@ void DKDeviceTrackingAgent::statsForDrives(const std::vector<Drive>& drives)
             if (metrics && metrics->isValid()) {
                 const auto& drive = metrics->drive();
                 auto key = drive.actualDomainURLString + (drive.userId ? std::to_string(*drive.userId) : std::string());
-                std::lock_guard lock(pass->mutex);
+                MutexLock lock(pass->mutex);
                 auto found = pass->metricsByAccount.find(key);
                 if (found != pass->metricsByAccount.end()) {
                     found->second.mergeWithMetrics(*metrics);
@@ -208,7 +208,7 @@ void DKDeviceTrackingAgent::statsForDrives(const std::vector<Drive>& drives)
         auto self = weakSelf.lock();
         if (!self)
             return;
-        std::lock_guard lock(pass->mutex);
+        MutexLock lock(pass->mutex);
         for (const auto& key : pass->order) {
             const auto& metrics = pass->metricsByAccount.at(key);
             auto backend = self->m_collaborators.backendProvider ? self->m_collaborators.backendProvider->backendForDrive(metrics.drive())
@@ -254,13 +254,13 @@ void DKDeviceTrackingAgent::statsForDrive(const Drive& drive, std::chrono::syste
 
 bool DKDeviceTrackingAgent::isTracking() const
 {
-    std::lock_guard lock(m_drivesMutex);
+    MutexLock lock(m_drivesMutex);
     return m_trackingTimer != nullptr;
 }
 
 std::vector<Drive> DKDeviceTrackingAgent::trackedDrives() const
 {
-    std::lock_guard lock(m_drivesMutex);
+    MutexLock lock(m_drivesMutex);
     std::vector<Drive> drives;
     for (const auto& [id, drive] : m_trackedDrives)
         drives.push_back(drive);

@@ -20,6 +20,7 @@
 #include "Platform/Dispatch/DispatchTimer.h"
 #include "Platform/Error.h"
 #include "Services/DrivesService/DrivesCollaborators.h"
+#include "Platform/Dispatch/Mutex.h"
 
 class OVBackendProvider;
 class OVConnectionMonitorProtocol;
@@ -78,11 +79,9 @@ private:
 
     // Set once in the constructor.
     const Collaborators m_collaborators;
-    // Guarded by m_configurationsMutex.
-    mutable std::mutex m_configurationsMutex;
-    std::map<std::string, std::shared_ptr<const BackendConfiguration>> m_drivesConfigurations;
-    // Guarded by m_drivesMutex.
-    mutable std::mutex m_drivesMutex;
-    std::map<std::string, Drive> m_trackedDrives;
-    std::shared_ptr<DispatchTimer> m_trackingTimer;
+    mutable Mutex m_configurationsMutex;
+    std::map<std::string, std::shared_ptr<const BackendConfiguration>> m_drivesConfigurations GUARDED_BY(m_configurationsMutex);
+    mutable Mutex m_drivesMutex;
+    std::map<std::string, Drive> m_trackedDrives GUARDED_BY(m_drivesMutex);
+    std::shared_ptr<DispatchTimer> m_trackingTimer GUARDED_BY(m_drivesMutex);
 };

@@ -32,7 +32,7 @@ void DKDriveHosts::fire(std::shared_ptr<const OVEvent> event) const
 
 std::optional<std::vector<HostEntry>> DKDriveHosts::discoveredServicesForDrive(const std::string& driveUUID) const
 {
-    std::lock_guard lock(m_servicesMutex);
+    MutexLock lock(m_servicesMutex);
     auto found = m_discoveredServices.find(driveUUID);
     if (found == m_discoveredServices.end())
         return std::nullopt;
@@ -42,7 +42,7 @@ std::optional<std::vector<HostEntry>> DKDriveHosts::discoveredServicesForDrive(c
 void DKDriveHosts::updateDiscoveredServices(std::vector<HostEntry> services, const std::string& driveUUID)
 {
     {
-        std::lock_guard lock(m_servicesMutex);
+        MutexLock lock(m_servicesMutex);
         m_discoveredServices[driveUUID] = std::move(services);
     }
     // Listeners read the hosts back: told after the lock is dropped.
@@ -51,7 +51,7 @@ void DKDriveHosts::updateDiscoveredServices(std::vector<HostEntry> services, con
 
 std::optional<HostsRefreshState> DKDriveHosts::discoveredServicesRefreshStateForDrive(const std::string& driveUUID) const
 {
-    std::lock_guard lock(m_statesMutex);
+    MutexLock lock(m_statesMutex);
     auto found = m_discoveredServicesRefreshStates.find(driveUUID);
     if (found == m_discoveredServicesRefreshStates.end())
         return std::nullopt;
@@ -61,7 +61,7 @@ std::optional<HostsRefreshState> DKDriveHosts::discoveredServicesRefreshStateFor
 void DKDriveHosts::updateDiscoveredServicesRefreshState(HostsRefreshState state, const std::string& driveUUID)
 {
     {
-        std::lock_guard lock(m_statesMutex);
+        MutexLock lock(m_statesMutex);
         m_discoveredServicesRefreshStates.insert_or_assign(driveUUID, std::move(state));
     }
     fire(std::make_shared<DrivesServiceDiscoveredServicesUpdatedEvent>(driveUUID));
@@ -83,7 +83,7 @@ void DKDriveHosts::connectToHost(const HostEntry& host, const Drive& drive, Swit
 {
     SwitchCompletion replaced;
     {
-        std::lock_guard lock(m_switchMutex);
+        MutexLock lock(m_switchMutex);
         if (auto found = m_connectingHostsCompletions.find(drive.driveUUID); found != m_connectingHostsCompletions.end())
             replaced = std::move(found->second);
         m_connectingHosts[drive.driveUUID] = host.url;
@@ -99,7 +99,7 @@ void DKDriveHosts::handleBackendSwitchingStatus(const std::string& driveUUID, co
     SwitchCompletion completion;
     bool switched = false;
     {
-        std::lock_guard lock(m_switchMutex);
+        MutexLock lock(m_switchMutex);
         auto url = m_connectingHosts.find(driveUUID);
         switched = status && url != m_connectingHosts.end() && url->second == baseURL;
         if (auto found = m_connectingHostsCompletions.find(driveUUID); found != m_connectingHostsCompletions.end())

@@ -22,6 +22,7 @@
 #include "Common/Models/DKVortiqSyncedContainer.h"
 #include "Services/DrivesService/Hosts/HostEntry.h"
 #include "Services/DrivesService/Hosts/HostsRefreshState.h"
+#include "Platform/Dispatch/Mutex.h"
 
 class DKDeviceTrackingAgent;
 class DKDrivesService;
@@ -86,14 +87,11 @@ private:
     // Set once in the constructor.
     const Collaborators m_collaborators;
     DKVortiqSyncedContainer m_vortiqSyncedContainer;
-    // Guarded by m_servicesMutex.
-    mutable std::mutex m_servicesMutex;
-    std::map<std::string, std::vector<HostEntry>> m_discoveredServices;
-    // Guarded by m_statesMutex.
-    mutable std::mutex m_statesMutex;
-    std::map<std::string, HostsRefreshState> m_discoveredServicesRefreshStates;
-    // Guarded by m_switchMutex.
-    std::mutex m_switchMutex;
-    std::map<std::string, std::string> m_connectingHosts;
-    std::map<std::string, SwitchCompletion> m_connectingHostsCompletions;
+    mutable Mutex m_servicesMutex;
+    std::map<std::string, std::vector<HostEntry>> m_discoveredServices GUARDED_BY(m_servicesMutex);
+    mutable Mutex m_statesMutex;
+    std::map<std::string, HostsRefreshState> m_discoveredServicesRefreshStates GUARDED_BY(m_statesMutex);
+    Mutex m_switchMutex;
+    std::map<std::string, std::string> m_connectingHosts GUARDED_BY(m_switchMutex);
+    std::map<std::string, SwitchCompletion> m_connectingHostsCompletions GUARDED_BY(m_switchMutex);
 };

@@ -75,8 +75,8 @@ void DKDriveMigrator::migrate(Completion completion)
 void DKDriveMigrator::transferData(DrivesCompletion completion)
 {
     struct Transfer {
-        std::mutex mutex;
-        std::vector<std::shared_ptr<Drive>> incompleteDrives;
+        Mutex mutex;
+        std::vector<std::shared_ptr<Drive>> incompleteDrives GUARDED_BY(mutex);
     };
     auto transfer = std::make_shared<Transfer>();
     auto group = DispatchGroup::create();
@@ -116,7 +116,7 @@ void DKDriveMigrator::transferData(DrivesCompletion completion)
         }
         migrateLogsFor(**drive);
         if (isIncomplete(*token)) {
-            std::lock_guard lock(transfer->mutex);
+            MutexLock lock(transfer->mutex);
             transfer->incompleteDrives.push_back(*drive);
         }
         group->enter();
@@ -136,7 +136,7 @@ void DKDriveMigrator::transferData(DrivesCompletion completion)
     group->notify(m_collaborators.migrationQueue, [transfer, completion = std::move(completion)] {
         std::vector<std::shared_ptr<Drive>> incompleteDrives;
         {
-            std::lock_guard lock(transfer->mutex);
+            MutexLock lock(transfer->mutex);
             incompleteDrives = transfer->incompleteDrives;
         }
         if (completion)
@@ -165,7 +165,7 @@ void DKDriveMigrator::cleanup()
     auto entries = m_collaborators.legacyStorage->drivesSettings();
     std::set<std::size_t> kept;
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         kept = m_keptEntries;
     }
     std::set<std::string> keptKeys;
@@ -252,6 +252,6 @@ void DKDriveMigrator::migrateLogsFor(const Drive& drive) const
 
 void DKDriveMigrator::markKept(std::size_t entryIndex)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_keptEntries.insert(entryIndex);
 }

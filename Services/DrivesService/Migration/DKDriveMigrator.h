@@ -20,6 +20,7 @@
 #include "Common/Models/Token.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Error.h"
+#include "Platform/Dispatch/Mutex.h"
 
 class DKDrivesService;
 class DKDrivesStorage;
@@ -86,7 +87,7 @@ private:
 
     // Set once in the constructor.
     const Collaborators m_collaborators;
-    // Guarded by m_mutex: the indexes of legacy entries whose records must stay.
-    std::mutex m_mutex;
-    std::set<std::size_t> m_keptEntries;
+    // The indexes of legacy entries whose records must stay.
+    Mutex m_mutex;
+    std::set<std::size_t> m_keptEntries GUARDED_BY(m_mutex);
 };

@@ -47,7 +47,7 @@ void DKDrivesStorage::loadDrivesSettings()
         auto json = value.toJson();
         entries.push_back(json ? std::move(*json) : nlohmann::json());
     }
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     m_drivesSettings = std::move(entries);
 }
 
@@ -72,6 +72,6 @@ Status DKDrivesStorage::saveDrivesSettings(const std::vector<nlohmann::json>& en
 
 std::vector<nlohmann::json> DKDrivesStorage::drivesSettings() const
 {
-    std::lock_guard lock(m_mutex);
+    MutexLock lock(m_mutex);
     return m_drivesSettings;
 }

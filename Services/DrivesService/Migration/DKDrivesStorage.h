@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Platform/Error.h"
+#include "Platform/Dispatch/Mutex.h"
 
 class DKFileManagerProtocol;
 class DKKeyedArchivingProtocol;
@@ -37,7 +38,6 @@ private:
     const std::shared_ptr<DKFileManagerProtocol> m_fileManager;
     const std::shared_ptr<DKKeyedArchivingProtocol> m_archiving;
     const std::shared_ptr<const OrvaneDriveWorkingDirectory> m_workingDirectory;
-    // Guarded by m_mutex.
-    mutable std::mutex m_mutex;
-    std::vector<nlohmann::json> m_drivesSettings;
+    mutable Mutex m_mutex;
+    std::vector<nlohmann::json> m_drivesSettings GUARDED_BY(m_mutex);
 };

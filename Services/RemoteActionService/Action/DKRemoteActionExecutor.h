@@ -59,7 +59,6 @@ private:
     const std::chrono::milliseconds m_retryTimeout;
     OperationQueue m_operationQueue;
 
-    // Guarded by m_mutex.
     Mutex m_mutex;
     std::condition_variable_any m_stopChanged;
     bool m_stopping GUARDED_BY(m_mutex) = false;

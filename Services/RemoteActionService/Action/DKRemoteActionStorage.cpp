@@ -27,14 +27,14 @@ DKRemoteActionStorage::DKRemoteActionStorage(std::filesystem::path storagePath, 
 
 bool DKRemoteActionStorage::storeAction(const std::shared_ptr<DKRemoteAction>& action)
 {
-    std::lock_guard lock(m_mutex);
+    RecursiveMutexLock lock(m_mutex);
     m_actions.push_back(action);
     return storeActionsLocked();
 }
 
 bool DKRemoteActionStorage::removeAction(const std::shared_ptr<DKRemoteAction>& action)
 {
-    std::lock_guard lock(m_mutex);
+    RecursiveMutexLock lock(m_mutex);
     auto found = std::find(m_actions.begin(), m_actions.end(), action);
     if (found == m_actions.end())
         return false;
@@ -45,13 +45,13 @@ bool DKRemoteActionStorage::removeAction(const std::shared_ptr<DKRemoteAction>& 
 
 std::vector<std::shared_ptr<DKRemoteAction>> DKRemoteActionStorage::storedActions() const
 {
-    std::lock_guard lock(m_mutex);
+    RecursiveMutexLock lock(m_mutex);
     return m_actions;
 }
 
 bool DKRemoteActionStorage::storeActions()
 {
-    std::lock_guard lock(m_mutex);
+    RecursiveMutexLock lock(m_mutex);
     return storeActionsLocked();
 }
 
@@ -82,7 +82,7 @@ bool DKRemoteActionStorage::storeActionsLocked()
 
 void DKRemoteActionStorage::loadStoredActions()
 {
-    std::lock_guard lock(m_mutex);
+    RecursiveMutexLock lock(m_mutex);
     std::error_code ignored;
     if (!std::filesystem::exists(m_storagePath, ignored))
         return;

@@ -10,6 +10,7 @@
 
 #include "Common/DataStorage/DKKeyedArchivingProtocol.h"
 #include "Services/RemoteActionService/Action/DKRemoteActionFactory.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Owned by the application, shared with the service. Thread-safe: all methods; m_mutex (recursive)
 // guards the list and the file, so two writes never interleave and the file always matches one state
@@ -38,16 +39,15 @@ public:
     const std::filesystem::path& storagePath() const { return m_storagePath; }
 
 private:
-    bool storeActionsLocked();
+    bool storeActionsLocked() REQUIRES(m_mutex);
 
     // Set once in the constructor.
     const std::filesystem::path m_storagePath;
     const std::shared_ptr<DKRemoteActionFactory> m_factory;
     const std::shared_ptr<DKKeyedArchivingProtocol> m_archiving;
 
-    // Guarded by m_mutex.
-    mutable std::recursive_mutex m_mutex;
-    std::vector<std::shared_ptr<DKRemoteAction>> m_actions;
+    mutable RecursiveMutex m_mutex;
+    std::vector<std::shared_ptr<DKRemoteAction>> m_actions GUARDED_BY(m_mutex);
     // An unreadable file could not be moved aside: it is not overwritten.
     bool m_keepUnreadableFile = false;
 };

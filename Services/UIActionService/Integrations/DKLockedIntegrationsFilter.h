@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "PartnerIntegrations/IntegrationsFilter.h"
+#include "Platform/Dispatch/Mutex.h"
 
 // Owner: the UI-action service's filter map (std::shared_ptr, shared by drives). Thread-safe: all methods;
 // m_mutex guards the filter and is a leaf lock (the script calls nothing of the application).
@@ -17,23 +18,23 @@ public:
     Expected<partnerkit::IntegrationsCollection> integrationsForItem(
         const std::shared_ptr<const partnerkit::FileSystemItem>& item)
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         return m_filter->integrationsForItem(item);
     }
     Expected<partnerkit::IntegrationsCollection> integrationsForSelection(
         const std::vector<std::shared_ptr<const partnerkit::FileSystemItem>>& items)
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         return m_filter->integrationsForSelection(items);
     }
     Expected<partnerkit::IntegrationDefinitionsCollection> integrations() const
     {
-        std::lock_guard lock(m_mutex);
+        MutexLock lock(m_mutex);
         return m_filter->integrations();
     }
 
 private:
     // Guarded by m_mutex.
-    mutable std::mutex m_mutex;
-    const std::unique_ptr<partnerkit::IntegrationsFilter> m_filter;
+    mutable Mutex m_mutex;
+    const std::unique_ptr<partnerkit::IntegrationsFilter> m_filter GUARDED_BY(m_mutex);
 };

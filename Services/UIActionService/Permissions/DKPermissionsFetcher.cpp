@@ -7,23 +7,24 @@
 #include "Common/Unicode/Unicode.h"
 #include "Modules/Networking/APIClient/BackendProvider/OVBackendProvider.h"
 #include "Modules/Networking/APIClient/BackendService/Requests/FileSystemRequests.h"
+#include "Platform/Dispatch/Mutex.h"
 
 namespace {
 
 // What the listings of one query gather; the last one to answer hands the result on.
 struct Gathering {
-    std::mutex mutex;
-    DKPermissionsFetcher::Result result;
-    std::size_t pending = 0;
-    DKPermissionsFetcher::Completion completion;
-    DispatchQueuePtr queue;
+    Mutex mutex;
+    DKPermissionsFetcher::Result result GUARDED_BY(mutex);
+    std::size_t pending GUARDED_BY(mutex) = 0;
+    DKPermissionsFetcher::Completion completion GUARDED_BY(mutex);
+    DispatchQueuePtr queue;  // set before the listings start
 
     void finishOne()
     {
         DKPermissionsFetcher::Completion done;
         DKPermissionsFetcher::Result result;
         {
-            std::lock_guard lock(mutex);
+            MutexLock lock(mutex);
             if (--pending != 0)
                 return;
             done = std::move(completion);
@@ -85,22 +86,25 @@ void DKPermissionsFetcher::permissionsForPaths(const std::vector<std::string>& p
         }
     }
     auto gathering = std::make_shared<Gathering>();
-    gathering->completion = std::move(completion);
     gathering->queue = m_callbackQueue;
-    gathering->pending = 1;  // this call's own share, given up once every listing is started
+    {
+        MutexLock lock(gathering->mutex);
+        gathering->completion = std::move(completion);
+        gathering->pending = 1;  // this call's own share, given up once every listing is started
+    }
     auto backend = m_backendProvider ? m_backendProvider->backendForDrive(drive) : nullptr;
     std::weak_ptr<DKPermissionsFetcher> weakSelf = weak_from_this();
     for (const auto& folder : order) {
         auto key = cacheKey(drive, folder);
         if (auto cached = checkCacheForPath(key, *folders.objectForKey(folder))) {
-            std::lock_guard lock(gathering->mutex);
+            MutexLock lock(gathering->mutex);
             gathering->result[folder] = *cached;
             continue;
         }
         if (!backend)
             continue;
         {
-            std::lock_guard lock(gathering->mutex);
+            MutexLock lock(gathering->mutex);
             ++gathering->pending;
         }
         ++m_listingCount;
@@ -109,7 +113,7 @@ void DKPermissionsFetcher::permissionsForPaths(const std::vector<std::string>& p
             [weakSelf, gathering, folder, key](nlohmann::json body, ResponsePtr) {
                 auto entry = std::make_shared<const FolderEntry>(entryWithResponse(body));
                 {
-                    std::lock_guard lock(gathering->mutex);
+                    MutexLock lock(gathering->mutex);
                     gathering->result[folder] = *entry;
                 }
                 if (auto self = weakSelf.lock())

@@ -87,7 +87,7 @@ private:
     const DKIPCTransportNotificationClass m_notificationClass;
     const uint64_t m_workersCount = 5;
     // Held by executeRequest for the whole call (only the request socket's user waits on it).
-    Mutex m_callMutex;
+    Mutex m_callMutex ACQUIRED_BEFORE(m_mutex);
     // Set by close(), cleared by connect(); read by a waiting call between poll slices.
     std::atomic<bool> m_closing{false};
     // Guarded by m_mutex.

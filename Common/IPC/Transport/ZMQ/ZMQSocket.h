@@ -66,7 +66,7 @@ public:
     // The socket-type name used by description(): "ZMQ_PAIR" ... "ZMQ_STREAM", else "UNKNOWN".
     static std::string typeName(int64_t type);
     // The lock that serializes notification processing on a subscriber (held by its reader).
-    Mutex& processingMutex() { return m_processingMutex; }
+    Mutex& processingMutex() RETURN_CAPABILITY(m_processingMutex) { return m_processingMutex; }
 
 private:
     void clearLastError();
@@ -79,8 +79,8 @@ private:
     const void* m_contextAddress;
     const int64_t m_type;
     void* m_socket;
-    // Guarded by m_closeMutex.
-    Mutex m_closeMutex;
+    // Held by close() alone, which then records its error under m_errorMutex.
+    Mutex m_closeMutex ACQUIRED_BEFORE(m_errorMutex);
     std::atomic<bool> m_closed{false};
     // Guarded by m_errorMutex.
     mutable Mutex m_errorMutex;

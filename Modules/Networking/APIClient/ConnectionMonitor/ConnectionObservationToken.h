@@ -29,9 +29,8 @@ public:
     }
 
 private:
-    // Guarded by m_mutex.
     Mutex m_mutex;
-    std::function<void()> m_block;
+    std::function<void()> m_block GUARDED_BY(m_mutex);
 };
 
 using ConnectionObservationTokenPtr = std::shared_ptr<ConnectionObservationToken>;

@@ -46,6 +46,6 @@ private:
 
     // Guarded by m_mutex.
     mutable Mutex m_mutex;
-    std::shared_ptr<URLSession> m_sessions[3];
+    std::shared_ptr<URLSession> m_sessions[3] GUARDED_BY(m_mutex);
     std::optional<NetworkingProxy> m_proxy GUARDED_BY(m_mutex);
 };

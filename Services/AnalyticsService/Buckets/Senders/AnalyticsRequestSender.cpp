@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "Platform/Dispatch/DispatchGroup.h"
+#include "Platform/Dispatch/Mutex.h"
 
 std::string toString(AnalyticsSendOutcome::Kind kind)
 {
@@ -23,8 +24,8 @@ namespace {
 
 // One send's state, kept by its handlers and completion until the completion has run.
 struct SendState {
-    std::mutex mutex;
-    AnalyticsSendOutcome outcome;  // guarded by mutex
+    Mutex mutex;
+    AnalyticsSendOutcome outcome GUARDED_BY(mutex);
 };
 
 }  // namespace
@@ -80,7 +81,7 @@ void AnalyticsRequestSender::send(const BucketId& bucketId, AnalyticsBucketStora
             continue;
         group->enter();
         if (!backend) {
-            std::lock_guard lock(state->mutex);
+            MutexLock lock(state->mutex);
             state->outcome = {AnalyticsSendOutcome::Kind::requestFailed, {}, Error::make("BackendError", -1, "No backend for the drive")};
             group->leave();
             continue;
@@ -109,7 +110,7 @@ void AnalyticsRequestSender::send(const BucketId& bucketId, AnalyticsBucketStora
                     storagePointer->clearSubBucket(index);
                 }
                 {
-                    std::lock_guard lock(state->mutex);
+                    MutexLock lock(state->mutex);
                     state->outcome = {AnalyticsSendOutcome::Kind::requestFailed, {}, error.toError()};
                 }
                 group->leave();
@@ -118,7 +119,7 @@ void AnalyticsRequestSender::send(const BucketId& bucketId, AnalyticsBucketStora
     group->notify(m_callbackQueue, [state, completion = std::move(completion)] {
         AnalyticsSendOutcome outcome;
         {
-            std::lock_guard lock(state->mutex);
+            MutexLock lock(state->mutex);
             outcome = state->outcome;
         }
         completion(std::move(outcome));
