@@ -119,7 +119,7 @@ private:
     // never remove that name. When no open of ours is left at the hidden name, it is removed through the
     // delegate now; libfuse's own later unlink of it is then answered as done.
     void removeHiddenIfUnused(const std::string& hiddenPath);
-    bool isOpenLocked(const std::string& path) const;
+    bool isOpenLocked(const std::string& path) const REQUIRES(m_mutex);
 
     // Set once in the constructor.
     std::shared_ptr<DKFuseDelegateProtocol> m_delegate;
