@@ -1,5 +1,7 @@
 #include "UI/TestHarness/LayoutCheck.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>

@@ -1,5 +1,6 @@
 #include "UI/Main/Home/HomeViewController.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -11,9 +12,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVariantAnimation>
-#include <QStyle>
 #include <QVBoxLayout>
-#include <QApplication>
 
 #include "Platform/Localization/LocalizedStrings.h"
 #include "UI/Kit/AccessibilityIdentifier.h"
