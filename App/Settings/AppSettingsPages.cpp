@@ -1,5 +1,7 @@
 #include "App/Settings/AppSettingsPages.h"
 
+#include <QPointer>
+
 #include "App/Settings/AppConnectedFolderOpener.h"
 #include "App/Settings/AppDriveConfiguring.h"
 #include "App/Settings/AppDriveFolderOpener.h"
@@ -179,6 +181,8 @@ QWidget* AppSettingsPages::makeDrivesPage(QWidget* parent)
     auto* page = new DrivesViewController(m_drivesList, model, parent);
     alerts->attach(page->alertBanner());
     m_flowAlerts->attach(page->alertBanner());
+    // The configure-drive dialog slides up over the window that shows this page.
+    m_configureDrive->setHost([weakPage = QPointer<QWidget>(page)]() -> QWidget* { return weakPage; });
     page->setConfirmOpenConfigureDrive([presenter = std::weak_ptr<ConfigureDrivePresenter>(m_configureDrive)](
                                            std::function<void(bool)> completion) {
         if (auto shown = presenter.lock())

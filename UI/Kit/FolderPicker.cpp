@@ -1,6 +1,8 @@
 #include "UI/Kit/FolderPicker.h"
 
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
 
 FolderPicker::FolderPicker(std::string root, DrivesSource drives) : m_root(std::move(root)), m_drives(std::move(drives)) {}
 
@@ -26,7 +28,18 @@ void FolderPicker::show(QWidget* parent, Completion completion)
                          if (location && completion)
                              completion(location->first, location->second);
                      });
+    fitColumns(*m_dialog);
     m_dialog->open();
+}
+
+void FolderPicker::fitColumns(QFileDialog& dialog)
+{
+    for (auto* view : dialog.findChildren<QTreeView*>()) {
+        auto* header = view->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(QHeaderView::ResizeToContents);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
 }
 
 void FolderPicker::abort()

@@ -30,6 +30,9 @@ public:
     // Closes an open dialog without an answer.
     void abort();
     bool isShown() const;
+    // Lets the detail list's size, kind and date columns take the width of their texts (the dates were
+    // cut off at the dialog's default widths); the name column takes the rest.
+    static void fitColumns(QFileDialog& dialog);
     // The open dialog (tests).
     QFileDialog* dialog() const { return m_dialog.get(); }
 

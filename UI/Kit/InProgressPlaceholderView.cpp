@@ -25,7 +25,9 @@ void InProgressRowView::resizeEvent(QResizeEvent* event)
     const int squareBottom = kTop + squareHeight;
     m_upperRectangleView->setGeometry(textLeft, kTop, 145, kBarHeight);
     m_lowerLeftRectangleView->setGeometry(textLeft, squareBottom - kBarHeight, 168, kBarHeight);
-    m_lowerRightRectangleView->setGeometry(textLeft + 168 + 10, squareBottom - kBarHeight, 168, kBarHeight);
+    // The right bar ends at the row's edge when the row is narrower than the bars.
+    const int rightLeft = textLeft + 168 + 10;
+    m_lowerRightRectangleView->setGeometry(rightLeft, squareBottom - kBarHeight, std::clamp(width() - rightLeft, 0, 168), kBarHeight);
 }
 
 InProgressPlaceholderView::InProgressPlaceholderView(const QSize& size, QWidget* parent) : QWidget(parent)

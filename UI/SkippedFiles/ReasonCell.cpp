@@ -23,7 +23,7 @@ ReasonCell::ReasonCell(QWidget* parent)
     m_moreButton->setText(QStringLiteral("\u22EF"));
     m_moreButton->setCursor(Qt::PointingHandCursor);
     m_moreButton->setFocusPolicy(Qt::NoFocus);
-    m_moreButton->setStyleSheet("QToolButton { border: none; padding: 2px 4px; font-size: 14px; color: #5f5f5f; }"
+    m_moreButton->setStyleSheet("QToolButton { border: none; padding: 2px 2px; font-size: 14px; color: #5f5f5f; }"
                                 "QToolButton:hover { color: #2189d2; }");
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
@@ -32,8 +32,9 @@ ReasonCell::ReasonCell(QWidget* parent)
     texts->addWidget(m_timestampTextField);
     texts->addStretch(1);
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 8, 0);
-    layout->setSpacing(4);
+    // The reason takes all the room the "more" button leaves: the longest reason fits whole.
+    layout->setContentsMargins(0, 0, 2, 0);
+    layout->setSpacing(2);
     layout->addLayout(texts, 1);
     layout->addWidget(m_moreButton, 0, Qt::AlignVCenter);
 }

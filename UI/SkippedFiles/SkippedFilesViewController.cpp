@@ -30,6 +30,7 @@
 #include "UI/Kit/ThemeQt.h"
 #include "UI/Kit/ThemeStyles.h"
 #include "UI/SkippedFiles/ReasonCell.h"
+#include "UI/TestHarness/LayoutCheck.h"
 #include "UI/SkippedFiles/SkippedHeaderCell.h"
 
 namespace {
@@ -144,6 +145,9 @@ SkippedFilesViewController::SkippedFilesViewController(std::shared_ptr<Provider<
     auto fileCell = CellDescriptor<FileCellViewModel>::make<FileCell>(
         [](FileCell& cell, const FileCellViewModel&, const IndexPath&) {
             ThemeStyles::applyFileCellStyle(ThemeProvider::shared()->currentTheme(), cell, true);
+            // A long name or folder is shortened in the middle; its tooltip holds it whole.
+            cell.nameButton()->setProperty(LayoutCheck::kElidesProperty, true);
+            cell.pathButton()->setProperty(LayoutCheck::kElidesProperty, true);
         },
         [weakSelf](FileCell& cell, const IndexPath& indexPath) {
             cell.setAttribute(Qt::WA_TranslucentBackground);

@@ -1,6 +1,7 @@
 #include "UI/TestHarness/ScreenshotWalk.h"
 
 #include <cstdlib>
+#include <fstream>
 
 #include <QApplication>
 #include <QPainter>
@@ -9,6 +10,7 @@
 #include <QWidget>
 
 #include "Common/Logger/Logger.h"
+#include "UI/TestHarness/LayoutCheck.h"
 
 std::optional<std::filesystem::path> ScreenshotWalk::folderFromEnvironment()
 {
@@ -37,11 +39,23 @@ int ScreenshotWalk::writeNow(const std::filesystem::path& folder, const std::opt
         }
         ++written;
     };
+    // Each window's layout problems, one a line (an empty file: every window is sound).
+    std::vector<std::string> problems;
     for (auto* widget : QApplication::topLevelWidgets()) {
         if (!widget->isVisible() || widget->objectName().isEmpty())
             continue;
         save(widget->grab(), widget->objectName().toStdString());
+        for (auto& problem : LayoutCheck::problems(*widget))
+            problems.push_back(std::move(problem));
     }
+    std::ofstream problemsFile(folder / kLayoutProblemsFile, std::ios::trunc);
+    for (const auto& problem : problems) {
+        problemsFile << problem << '\n';
+        Logger::sharedLogger()->error("Layout problem", {{"problem", problem}});
+    }
+    problemsFile.close();
+    if (!problemsFile)
+        failed = true;
     if (statusItem) {
         auto image = statusItem->icon.pixmap(44, 44);
         save(image, "StatusBarItem");

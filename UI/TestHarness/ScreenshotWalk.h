@@ -1,7 +1,8 @@
 // The test harness's screenshot walk: once the windows have settled, every visible top-level window with
 // an accessibility identifier is written to <folder>/<identifier>.png, the tray icon's image at that
 // moment to <folder>/StatusBarItem.png and, over a panel of the desktop appearance it follows, to
-// <folder>/StatusBarItem-<light|dark>.png, and then the walk reports that it is done.
+// <folder>/StatusBarItem-<light|dark>.png, each window's layout problems (LayoutCheck) to
+// <folder>/layout-problems.txt, and then the walk reports that it is done.
 #pragma once
 
 #include <chrono>
@@ -20,6 +21,7 @@ struct StatusItemPicture {
 
 class ScreenshotWalk {
 public:
+    static constexpr const char* kLayoutProblemsFile = "layout-problems.txt";
     using StatusItemSource = std::function<std::optional<StatusItemPicture>()>;
 
     // The folder of "ORVANE_UI_SCREENSHOTS"; none when the variable is missing or empty.

@@ -31,6 +31,10 @@ public:
     const std::string& label() const { return m_label; }
     const std::string& cloudStartPath() const { return m_cloudStartPath; }
     const std::string& username() const { return m_username; }
+    // The drive's name as it is stored (the label before any edit) and its domain (empty: not shown).
+    const std::string& driveName() const { return m_originalLabel; }
+    void setDriveDomain(std::string domain) { m_driveDomain = std::move(domain); }
+    const std::string& driveDomain() const { return m_driveDomain; }
 
     // The label's state; asks the configurer every time.
     ConfigureDriveValidationState validateLabel() const;
@@ -60,4 +64,5 @@ private:
     std::string m_label;
     std::string m_cloudStartPath;
     bool m_saving = false;
+    std::string m_driveDomain;
 };

@@ -1,6 +1,7 @@
 #include "UI/Main/About/AboutViewController.h"
 
 #include <QDate>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -42,13 +43,21 @@ AboutViewController::AboutViewController(std::shared_ptr<AboutViewModel> viewMod
     auto* title = makeLabel(this, "AboutView-Title", "font-size: 16px; font-weight: 700; color: #1f1f1f;");
     title->setText(QString::fromStdString(AboutViewModel::title()));
     layout->addWidget(title);
+    // The version text (ending in " -") and the update button share one centred line; without an update
+    // the button takes no width.
+    auto* versionLine = new QHBoxLayout;
+    versionLine->setSpacing(4);
+    versionLine->addStretch(1);
     m_versionLabel = makeLabel(this, "AboutView-Version", "color: #1f1f1f;");
-    layout->addWidget(m_versionLabel);
+    versionLine->addWidget(m_versionLabel);
     m_updateButton = new QPushButton(QString::fromStdString(AboutViewModel::updateButtonText()), this);
     AccessibilityIdentifier::set(*m_updateButton, "AboutView-UpdateButton");
     m_updateButton->setStyleSheet(kLinkStyle);
     m_updateButton->setCursor(Qt::PointingHandCursor);
-    layout->addWidget(m_updateButton, 0, Qt::AlignHCenter);
+    m_updateButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    versionLine->addWidget(m_updateButton);
+    versionLine->addStretch(1);
+    layout->addLayout(versionLine);
     layout->addStretch(1);
     m_copyrightLabel = makeLabel(this, "AboutView-Copyright", "color: #5f5f5f; font-size: 11px;");
     layout->addWidget(m_copyrightLabel);

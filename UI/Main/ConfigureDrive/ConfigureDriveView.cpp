@@ -24,7 +24,7 @@ QString caption(const char* key, const char* english) { return QString::fromStdS
 
 ConfigureDriveView::ConfigureDriveView(std::shared_ptr<ConfigureDriveViewModel> viewModel, AlertDisplay& alerts,
                                        std::function<void(const std::string&)> saved, QWidget* parent)
-    : QWidget(parent, Qt::Window),
+    : QWidget(parent),
       m_viewModel(std::move(viewModel)),
       m_alerts(alerts),
       m_saved(std::move(saved)),
@@ -44,20 +44,47 @@ ConfigureDriveView::ConfigureDriveView(std::shared_ptr<ConfigureDriveViewModel> 
 
     auto* layout = m_layout;
     layout->setContentsMargins(20, 16, 20, 16);
+    // The title with the close button (closes without saving), then the drive's name and domain.
+    auto* header = new QHBoxLayout;
     auto* title = new QLabel(QString::fromStdString(ConfigureDriveViewModel::titleText()), this);
+    AccessibilityIdentifier::set(*title, identifier("Title"));
     title->setStyleSheet("font-size: 15px; font-weight: 700; color: #1f1f1f;");
-    layout->addWidget(title);
+    header->addWidget(title, 1);
+    auto* closeButton = new QPushButton(QStringLiteral("\u2715"), this);
+    AccessibilityIdentifier::set(*closeButton, identifier("CloseButton"));
+    closeButton->setFlat(true);
+    closeButton->setCursor(Qt::PointingHandCursor);
+    closeButton->setStyleSheet("QPushButton { border: none; color: #5f5f5f; font-size: 14px; padding: 2px 6px; }");
+    header->addWidget(closeButton, 0, Qt::AlignTop);
+    layout->addLayout(header);
+    auto* driveName = new QLabel(QString::fromStdString(m_viewModel->driveName()), this);
+    AccessibilityIdentifier::set(*driveName, identifier("DriveName"));
+    driveName->setTextFormat(Qt::PlainText);
+    driveName->setStyleSheet("font-size: 13px; font-weight: 600; color: #1f1f1f;");
+    layout->addWidget(driveName);
+    auto* driveDomain = new QLabel(QString::fromStdString(m_viewModel->driveDomain()), this);
+    AccessibilityIdentifier::set(*driveDomain, identifier("DriveDomain"));
+    driveDomain->setTextFormat(Qt::PlainText);
+    driveDomain->setStyleSheet("color: #5f5f5f;");
+    driveDomain->setVisible(!m_viewModel->driveDomain().empty());
+    layout->addWidget(driveDomain);
+    layout->addSpacing(8);
     auto* form = new QFormLayout;
+    auto addRow = [&](const char* key, const char* english, const char* captionIdentifier, QWidget* value) {
+        auto* label = new QLabel(caption(key, english), this);
+        AccessibilityIdentifier::set(*label, identifier(captionIdentifier));
+        form->addRow(label, value);
+    };
     auto* username = new QLabel(QString::fromStdString(m_viewModel->username()), this);
     username->setTextFormat(Qt::PlainText);
     AccessibilityIdentifier::set(*username, identifier("UsernameLabel"));
-    form->addRow(caption("com.orvane.configureDrive.labels.username", "Username:"), username);
-    AccessibilityIdentifier::set(*m_labelField, identifier("LabelField"));
+    addRow("com.orvane.configureDrive.labels.username", "Username:", "UsernameTextField", username);
+    AccessibilityIdentifier::set(*m_labelField, identifier("LabelTextField"));
     m_labelField->setText(QString::fromStdString(m_viewModel->label()));
-    form->addRow(caption("com.orvane.configureDrive.labels.label", "Label:"), m_labelField);
-    AccessibilityIdentifier::set(*m_pathField, identifier("CloudStartPathField"));
+    addRow("com.orvane.configureDrive.labels.label", "Label:", "LabelLabel", m_labelField);
+    AccessibilityIdentifier::set(*m_pathField, identifier("CloudStartPathTextField"));
     m_pathField->setText(QString::fromStdString(m_viewModel->cloudStartPath()));
-    form->addRow(caption("com.orvane.configureDrive.labels.cloudStartPath", "Cloud start path:"), m_pathField);
+    addRow("com.orvane.configureDrive.labels.cloudStartPath", "Cloud start path:", "CloudStartPathLabel", m_pathField);
     layout->addLayout(form);
     AccessibilityIdentifier::set(*m_errorLabel, identifier("ErrorLabel"));
     m_errorLabel->setTextFormat(Qt::PlainText);
@@ -76,9 +103,18 @@ ConfigureDriveView::ConfigureDriveView(std::shared_ptr<ConfigureDriveViewModel> 
 
     connect(m_labelField, &QLineEdit::textChanged, this, [this] { updateValidationState(); });
     connect(m_pathField, &QLineEdit::textChanged, this, [this] { updateValidationState(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { close(); });
+    connect(cancel, &QPushButton::clicked, this, [this] { dismiss(); });
+    connect(closeButton, &QPushButton::clicked, this, [this] { dismiss(); });
     connect(m_saveButton, &QPushButton::clicked, this, [this] { save(); });
     updateValidationState();
+}
+
+void ConfigureDriveView::dismiss()
+{
+    if (m_dismiss)
+        m_dismiss();
+    else
+        close();
 }
 
 void ConfigureDriveView::addCollaborationGroup(std::shared_ptr<CollaborationPreferencesViewModel> collaboration)
@@ -124,7 +160,7 @@ void ConfigureDriveView::save()
                                return;
                            if (weakSelf->m_saved)
                                weakSelf->m_saved(notice);
-                           weakSelf->close();
+                           weakSelf->dismiss();
                        },
                        [weakSelf](ConfigureDriveValidationState state) {
                            if (weakSelf)

@@ -19,7 +19,8 @@ class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 
-// Main queue only. A top-level window; owns its model. `alerts` must outlive the view.
+// Main queue only. A window of its own without a parent; presented over a screen of the main window by
+// ConfigureDrivePresenter. Owns its model. `alerts` must outlive the view.
 class ConfigureDriveView : public QWidget {
 public:
     static constexpr const char* kOwner = "ConfigureDriveView";
@@ -32,6 +33,11 @@ public:
     // before the label and cloud start path.
     void addCollaborationGroup(std::shared_ptr<CollaborationPreferencesViewModel> collaboration);
     CollaborationPreferencesGroup* collaborationGroup() const { return m_collaboration; }
+    // How Cancel, the close button and a finished save take the dialog away (its presenter's dismissal);
+    // none: the view closes.
+    void setDismiss(std::function<void()> dismiss) { m_dismiss = std::move(dismiss); }
+    // Takes the dialog away without saving.
+    void dismiss();
 
 private:
     void updateValidationState();
@@ -48,4 +54,5 @@ private:
     QPushButton* m_saveButton;
     QVBoxLayout* m_layout;
     CollaborationPreferencesGroup* m_collaboration = nullptr;  // a child, when added
+    std::function<void()> m_dismiss;
 };

@@ -1,12 +1,18 @@
-// The home tab: the recent files of the drives with their kind icons, or a line saying there are none.
-// Until it is configured with the recents provider, the list is empty; configured, the recents list
-// (RecentsViewController) takes the list's place.
+// The home tab: the search bar over the recent files of the drives with their kind icons, or a line
+// saying there are none. Until it is configured with the recents provider, the list is empty; configured,
+// the recents list (RecentsViewController) takes the list's place. The search bar is 51 high while a
+// drive is mounted (else hidden); its field is disabled while idle and a click on it enters search mode,
+// which shows the back button and moves the field right; search mode ends by the back button, when
+// search becomes unavailable, and 600 s after the tab was hidden.
 #pragma once
 
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include <QPointer>
 #include <QWidget>
 
 #include "Components/Recents/HomeDependencies.h"
@@ -14,6 +20,10 @@
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QTimer;
+class QToolButton;
+class QVariantAnimation;
+class HomeViewModel;
 class QVBoxLayout;
 class RecentsViewController;
 
@@ -28,6 +38,11 @@ struct HomeFileRow {
 class HomeViewController : public QWidget {
 public:
     static constexpr const char* kAccessibilityIdentifier = "HomeView";
+    static constexpr int kSearchBarHeight = 51;      // with a mounted drive; 0 without
+    static constexpr int kIdleSearchInset = 14;      // the field's leading inset while idle
+    static constexpr int kActiveSearchInset = 32;    // while searching (the back button shows)
+    static constexpr auto kSearchAnimation = std::chrono::milliseconds(200);
+    static constexpr auto kSearchInvalidation = std::chrono::seconds(600);  // hidden this long: search ends
 
     explicit HomeViewController(QWidget* parent = nullptr);
     void setRows(const std::vector<HomeFileRow>& rows);
@@ -43,18 +58,44 @@ public:
     // The search field's placeholder: the search hint, then " - " and the shortcut when there is one.
     static std::string searchPlaceholder(const std::string& hotKeyDescription);
 
+    // The search checks; without a model the bar shows and search may always start.
+    void setViewModel(std::shared_ptr<HomeViewModel> viewModel);
+    // Enters search mode when the model allows it (else its warning shows): the field is enabled and
+    // focused, the back button shows and the field's inset moves to 32.
+    void activateSearch();
+    // Leaves search mode: the text is emptied, the field disabled, the back button hidden, the inset 14.
+    void closeSearch();
+    bool isSearchActive() const { return m_searchActive; }
+    bool isTextFieldEnabled() const { return m_textFieldEnabled; }
+    int searchBarHeight() const;
+    int searchInset() const;
+
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void refreshPlaceholder();
+    void setTextFieldEnabled(bool enabled);
+    void updateSearchAvailability(bool hasMountedDrive, bool isSearchAvailable);
+    void animateSearchLayout(int inset, double backButtonOpacity);
+    void submitSearch();
 
     QListWidget* m_list;
     QLabel* m_emptyLabel;
     QLabel* m_heading;
     QVBoxLayout* m_layout;
     RecentsViewController* m_recents = nullptr;
+    QWidget* m_searchBar;
     QLineEdit* m_searchField;
+    QToolButton* m_backButton;
+    QToolButton* m_searchButton;
+    QTimer* m_invalidateSearch;
+    QPointer<QVariantAnimation> m_searchAnimation;
+    std::shared_ptr<HomeViewModel> m_viewModel;
+    bool m_searchActive = false;
+    bool m_textFieldEnabled = true;
     std::function<void(const std::string& text)> m_onSearch;
     std::function<std::string()> m_hotKeyDescription;
 };

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -14,6 +15,7 @@ OnboardingPageController::OnboardingPageController(std::shared_ptr<OnboardingPag
     : QWidget(parent, Qt::Window),
       m_model(std::move(model)),
       m_title(new QLabel(this)),
+      m_image(new QLabel(this)),
       m_description(new QLabel(this)),
       m_dots(new QLabel(this)),
       m_next(new QPushButton(this)),
@@ -30,6 +32,7 @@ OnboardingPageController::OnboardingPageController(std::shared_ptr<OnboardingPag
     setAutoFillBackground(true);
 
     AccessibilityIdentifier::set(*m_title, "OnboardingPage-Title");
+    AccessibilityIdentifier::set(*m_image, "OnboardingPage-Image");
     AccessibilityIdentifier::set(*m_description, "OnboardingPage-Description");
     AccessibilityIdentifier::set(*m_next, "OnboardingPage-NextButton");
     AccessibilityIdentifier::set(*m_back, "OnboardingPage-BackButton");
@@ -51,6 +54,11 @@ OnboardingPageController::OnboardingPageController(std::shared_ptr<OnboardingPag
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(32, 28, 32, 20);
     layout->addWidget(m_title);
+    layout->addSpacing(12);
+    // The page's picture between its title and its text; a page without one leaves the space empty.
+    m_image->setAlignment(Qt::AlignCenter);
+    m_image->setFixedHeight(kImageSize.height());
+    layout->addWidget(m_image);
     layout->addSpacing(12);
     layout->addWidget(m_description, 1);
     layout->addWidget(m_learnMore, 0, Qt::AlignHCenter);
@@ -90,6 +98,8 @@ void OnboardingPageController::refreshControls()
     const auto& page = pages[static_cast<std::size_t>(m_model->currentPage())];
     m_title->setText(QString::fromStdString(page.title));
     m_description->setText(QString::fromStdString(page.description));
+    m_image->setPixmap(page.imageName.empty() ? QPixmap()
+                                              : QIcon(QString::fromStdString(":/images/" + page.imageName + ".svg")).pixmap(kImageSize));
     QString dots;
     for (int index = 0; index < static_cast<int>(pages.size()); ++index)
         dots += index == m_model->currentPage() ? QStringLiteral("\u25CF ") : QStringLiteral("\u25CB ");

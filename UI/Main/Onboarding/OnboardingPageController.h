@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include <QSize>
 #include <QWidget>
 
 #include "Components/UIKit/Onboarding/OnboardingPagesModel.h"
@@ -18,6 +19,8 @@ class PageControl;
 class OnboardingPageController : public QWidget {
 public:
     static constexpr const char* kAccessibilityIdentifier = "OnboardingPage-Window";
+    // The page's picture, drawn for this size.
+    static constexpr QSize kImageSize{416, 200};
 
     explicit OnboardingPageController(std::shared_ptr<OnboardingPagesModel> model, QWidget* parent = nullptr);
     OnboardingPagesModel& model() { return *m_model; }
@@ -32,6 +35,7 @@ private:
     // Set once in the constructor.
     const std::shared_ptr<OnboardingPagesModel> m_model;
     QLabel* m_title;
+    QLabel* m_image;
     QLabel* m_description;
     QLabel* m_dots;
     QPushButton* m_next;

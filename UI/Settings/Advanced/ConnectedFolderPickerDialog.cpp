@@ -8,6 +8,7 @@
 #include <QSortFilterProxyModel>
 
 #include "UI/Kit/AccessibilityIdentifier.h"
+#include "UI/Kit/FolderPicker.h"
 
 namespace {
 
@@ -100,6 +101,7 @@ void ConnectedFolderPickerDialog::show(QWidget* parent, Completion completion)
                          if (auto choice = picker->choice(file.toStdString()); choice && completion)
                              completion(choice->first, choice->second);
                      });
+    FolderPicker::fitColumns(*dialog);
     m_dialog = dialog;
     dialog->open();
 }

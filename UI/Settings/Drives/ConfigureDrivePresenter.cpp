@@ -1,7 +1,27 @@
 #include "UI/Settings/Drives/ConfigureDrivePresenter.h"
 
 #include "Components/UIKit/ConfigureDrive/ConfigureDriveViewModel.h"
+#include "UI/Kit/BaseViewController.h"
+#include "UI/Kit/SlideFromBottomPresentationAnimator.h"
 #include "UI/Main/ConfigureDrive/ConfigureDriveView.h"
+
+namespace {
+
+// The screen the dialog slides over: the top-most presented screen of the host window's first screen.
+BaseViewController* presentingScreen(QWidget* host)
+{
+    if (!host)
+        return nullptr;
+    QWidget* window = host->window();
+    auto* root = dynamic_cast<BaseViewController*>(window);
+    if (!root)
+        root = window->findChild<BaseViewController*>();
+    if (!root)
+        return nullptr;
+    return dynamic_cast<BaseViewController*>(BaseViewController::topmostPresentedViewController(*root));
+}
+
+}  // namespace
 
 ConfigureDrivePresenter::ConfigureDrivePresenter(ConfigurerFactory configurers, std::shared_ptr<AlertDisplay> alerts)
     : m_configurers(std::move(configurers)), m_alerts(std::move(alerts))
@@ -28,11 +48,22 @@ void ConfigureDrivePresenter::present(const std::shared_ptr<Drive>& drive, bool)
     if (!configurer)
         return;
     m_model = ConfigureDriveViewModel::create(drive->driveName, drive->username, drive->cloudStartPath, std::move(configurer));
+    m_model->setDriveDomain(drive->domainURLString);
     auto* view = new ConfigureDriveView(m_model, *m_alerts, nullptr);
     if (m_collaborations)
         view->addCollaborationGroup(m_collaborations(*drive));
-    view->setAttribute(Qt::WA_DeleteOnClose);
     m_current = view;
+    if (auto* screen = presentingScreen(m_host ? m_host() : nullptr)) {
+        QPointer<BaseViewController> presenter(screen);
+        view->setDismiss([presenter, view] {
+            if (presenter)
+                presenter->dismissViewController(view);
+        });
+        screen->presentViewController(view, std::make_shared<SlideFromBottomPresentationAnimator>(true, BaseAnimator::kDefaultDuration));
+        return;
+    }
+    view->setWindowFlag(Qt::Window);
+    view->setAttribute(Qt::WA_DeleteOnClose);
     view->show();
 }
 
@@ -44,7 +75,7 @@ void ConfigureDrivePresenter::confirmClose(std::function<void(bool leave)> compl
 {
     if (!isOpen() || !m_model || !m_model->hasUnsavedChanges()) {
         if (m_current)
-            m_current->close();
+            m_current->dismiss();
         completion(true);
         return;
     }

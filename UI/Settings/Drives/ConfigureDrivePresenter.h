@@ -1,5 +1,6 @@
 // Opens the configure-drive dialog for a drive from the drives page's flow: one dialog at a time, shown
-// without blocking; while it is open with unsaved changes, leaving the page asks first.
+// without blocking, slid up from the bottom over the top-most screen of the host's window (a window of
+// its own when there is no host); while it is open with unsaved changes, leaving the page asks first.
 #pragma once
 
 #include <functional>
@@ -14,6 +15,7 @@ class AlertDisplay;
 class CollaborationPreferencesViewModel;
 class ConfigureDriveView;
 class ConfigureDriveViewModel;
+class QWidget;
 
 // Main queue only. Owner: the settings window's flow.
 class ConfigureDrivePresenter {
@@ -30,6 +32,9 @@ public:
     // Every dialog opened afterwards holds the drive's co-editing group.
     void setCollaborationFactory(CollaborationFactory collaborations) { m_collaborations = std::move(collaborations); }
 
+    // The widget whose window the dialog is presented in (the drives page), asked at each presentation.
+    void setHost(std::function<QWidget*()> host) { m_host = std::move(host); }
+
     // The flow's presentConfigureDrive: a dialog already open is brought to the front instead.
     void present(const std::shared_ptr<Drive>& drive, bool previouslyConnected);
     bool isOpen() const;
@@ -44,6 +49,7 @@ private:
     const std::shared_ptr<AlertDisplay> m_alerts;
     // Main queue only.
     CollaborationFactory m_collaborations;
+    std::function<QWidget*()> m_host;
     QPointer<ConfigureDriveView> m_current;
     std::shared_ptr<ConfigureDriveViewModel> m_model;
 };

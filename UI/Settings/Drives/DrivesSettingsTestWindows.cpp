@@ -21,6 +21,7 @@
 #include "Components/DrivesSettings/DrivesSettingsHarness.h"
 #include "Components/DrivesSettings/DrivesViewModel.h"
 #include "Components/DrivesSettings/ManageOfflineFoldersViewModel.h"
+#include "UI/Kit/BaseViewController.h"
 #include "UI/Kit/AccessibilityIdentifier.h"
 #include "UI/Main/Onboarding/OnboardingTipViewController.h"
 #include "UI/Settings/Advanced/AdvancedWindowFlowController.h"
@@ -46,7 +47,8 @@ bool advancedWindowsRequested()
 
 std::unique_ptr<QWidget> hostWindow(const char* identifier)
 {
-    auto window = std::make_unique<QWidget>();
+    // A screen that presents over itself, as the main window's: the configure-drive dialog slides over it.
+    std::unique_ptr<QWidget> window = std::make_unique<BaseViewController>();
     AccessibilityIdentifier::set(*window, identifier);
     window->setWindowTitle(QString::fromUtf8(identifier));
     window->resize(kWidth, kHeight);
@@ -123,6 +125,8 @@ DrivesSettingsTestWindows::DrivesSettingsTestWindows(const nlohmann::json& drive
     drivesModel->setOnboardingTipsCenter(m_tips);
     auto* drivesPage = new DrivesViewController(m_harness->drivesProvider(), drivesModel);
     drivesAlerts->attach(drivesPage->alertBanner());
+    // The configure-drive dialog slides up over the window that shows this page.
+    m_configureDrive->setHost([weakPage = QPointer<QWidget>(drivesPage)]() -> QWidget* { return weakPage; });
     drivesPage->setConfirmOpenConfigureDrive([presenter = std::weak_ptr<ConfigureDrivePresenter>(m_configureDrive)](
                                                  std::function<void(bool)> completion) {
         if (auto shown = presenter.lock())

@@ -15,11 +15,13 @@
 #include "Components/DrivesSettings/DriveStatusCellModel.h"
 #include "Components/DrivesSettings/DrivesStrings.h"
 #include "Components/OpenFileManager/Texts/CollaborationOnboardingTips.h"
+#include "Components/UIKit/Theme/ThemeProvider.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "UI/Kit/AccessibilityIdentifier.h"
 #include "UI/Kit/DriveStatusCell.h"
 #include "UI/Kit/GenericActionButton.h"
 #include "UI/Kit/ThemeQt.h"
+#include "UI/Kit/ThemeStyles.h"
 #include "UI/Main/Onboarding/OnboardingTipViewController.h"
 
 namespace {
@@ -35,12 +37,10 @@ QWidget* makeDriveCell(const DrivesListItem& item)
     auto* domain = new QLabel(QString::fromStdString(item.domain()), cell);
     name->setTextFormat(Qt::PlainText);
     domain->setTextFormat(Qt::PlainText);
-    QFont bold = name->font();
-    bold.setBold(true);
-    name->setFont(bold);
-    QPalette secondary = domain->palette();
-    secondary.setColor(QPalette::WindowText, paletteColor("8d8d8d"));
-    domain->setPalette(secondary);
+    // The fonts of the other settings pages' rows (the theme's primary and secondary texts).
+    const auto& theme = ThemeProvider::shared()->currentTheme();
+    ThemeStyles::apply(theme.primaryTextStyle(), *name);
+    ThemeStyles::apply(theme.secondaryTextStyle(), *domain);
     AccessibilityIdentifier::set(*name, "DriveCell-Name");
     AccessibilityIdentifier::set(*domain, "DriveCell-Domain");
     auto* layout = new QVBoxLayout(cell);
@@ -73,10 +73,8 @@ DrivesViewController::DrivesViewController(std::shared_ptr<Provider<DrivesListIt
     AccessibilityIdentifier::set(*m_placeholder, "DrivesEmptyView");
 
     m_titleLabel->setText(QString::fromStdString(DrivesStrings::title()));
-    QFont titleFont = m_titleLabel->font();
-    titleFont.setPointSize(titleFont.pointSize() + 4);
-    titleFont.setBold(true);
-    m_titleLabel->setFont(titleFont);
+    // The title as every settings page's (the theme's header title).
+    ThemeStyles::apply(ThemeProvider::shared()->currentTheme().headerTitleStyle(), *m_titleLabel);
     m_actionButton->setText(QString::fromStdString(DrivesStrings::addDrive()));
     QObject::connect(m_actionButton, &QPushButton::clicked, this, [this] {
         if (auto flow = m_viewModel->flowDelegate())

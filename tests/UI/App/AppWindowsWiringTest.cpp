@@ -135,7 +135,7 @@ TEST_F(AppWindows, SettingsTabHoldsTheDrivesPageListingTheSavedDriveAndThePrefer
     const std::string driveRow = std::string("DriveCell-Name: ") + kDriveName;
     EXPECT_NE(mainWindow.find(driveRow), std::string::npos) << "the saved drive is not listed\n" << drives.texts;
     // The home tab is not what shows.
-    EXPECT_EQ(mainWindow.find("HomeView-SearchField"), std::string::npos) << drives.texts;
+    EXPECT_EQ(mainWindow.find("Home-SearchBar"), std::string::npos) << drives.texts;
     // No cloud configuration lets this drive's users mark folders for offline access: no such page.
     EXPECT_NE(mainWindow.find("PreferencesTabBar-Tab-1: Preferences"), std::string::npos) << drives.texts;
     EXPECT_EQ(mainWindow.find("Offline Folders"), std::string::npos) << drives.texts;

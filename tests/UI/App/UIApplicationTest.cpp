@@ -4,6 +4,8 @@
 // without a display the tests skip.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <QGuiApplication>
 #include <QImage>
 
@@ -199,6 +201,14 @@ TEST_F(UIApplication, ScreenshotWalkWritesEveryScenariosWindows)
                 EXPECT_GT(distinctColours(image), 1) << name << " rendered blank";
             }
         }
+        // The layout check of every window the walk wrote: no cut-off text, nothing outside its window, no
+        // macOS key name.
+        std::ifstream problems(folder / "layout-problems.txt");
+        ASSERT_TRUE(problems.is_open()) << "the walk wrote no layout check";
+        std::string problem, all;
+        while (std::getline(problems, problem))
+            all += problem + "\n";
+        EXPECT_EQ(all, "") << "layout problems in " << walk.scenario;
         if (walk.scenario == "alerts") {
             // The alert walk wrote every alert under its group and label before the windows' images.
             int alerts = 0;

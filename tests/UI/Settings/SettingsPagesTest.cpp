@@ -13,12 +13,14 @@
 
 #include "Components/UIKit/DataSource/Provider.h"
 #include "Platform/Dispatch/MainQueue.h"
+#include "UI/Kit/BaseViewController.h"
 #include "UI/Kit/DriveStatusCell.h"
 #include "UI/Settings/Drives/BannerAlertCenter.h"
 #include "UI/Settings/Drives/ConfigureDrivePresenter.h"
 #include "Components/DrivesSettings/DrivesSettingsHarness.h"
 #include "UI/Main/ConfigureDrive/ConfigureDriveView.h"
 #include <QLineEdit>
+#include <QPointer>
 #include "UI/Main/Onboarding/OnboardingTipViewController.h"
 #include "UI/Settings/Drives/DrivesViewController.h"
 #include "UI/Kit/GenericActionButton.h"
@@ -28,6 +30,7 @@
 #include "UI/Settings/PreferencesViewController.h"
 #include "tests/Components/Preferences/PreferencesTestSupport.h"
 #include "tests/Components/DrivesSettings/DrivesSettingsFakes.h"
+#include "tests/support/QtWidgetTests.h"
 
 using namespace drivessettings_test;
 
@@ -371,7 +374,7 @@ TEST(ConfigureDrivePresenter, OpensOneDialogPerRequestAndKeepsUnsavedChanges)
     presenter.present(drive, false);
     EXPECT_EQ(made, 1);
     ASSERT_TRUE(presenter.isOpen());
-    auto* label = presenter.currentDialog()->findChild<QLineEdit*>("ConfigureDriveView-LabelField");
+    auto* label = presenter.currentDialog()->findChild<QLineEdit*>("ConfigureDriveView-LabelTextField");
     ASSERT_TRUE(label);
     EXPECT_EQ(label->text().toStdString(), "Work");
 
@@ -384,6 +387,56 @@ TEST(ConfigureDrivePresenter, OpensOneDialogPerRequestAndKeepsUnsavedChanges)
     presenter.confirmClose([&](bool answer) { leave = answer; });
     EXPECT_EQ(leave, true);
     EXPECT_FALSE(presenter.isOpen());
+}
+
+// With a host, the dialog is no window of its own: it slides up from the bottom over the top-most screen of
+// the host's window, shows the drive's name and domain, keeps Save disabled until something changes, and its
+// close button takes it away without saving.
+TEST(ConfigureDrivePresenter, SlidesTheDialogOverTheHostWindowAndClosesItWithoutSaving)
+{
+    ensureApplication();
+    struct CountingConfigurer final : DriveConfiguring {
+        int validateLabel(const std::string&) const override { return 0; }
+        std::optional<std::string> validateCloudStartPath(const std::string& path) const override { return path; }
+        void save(const std::string&, const std::string&, std::function<void(Status)> completion) override
+        {
+            ++saves;
+            completion(Status());
+        }
+        int saves = 0;
+    };
+    auto configurer = std::make_shared<CountingConfigurer>();
+    BaseViewController window;
+    window.resize(455, 576);
+    auto* page = new QWidget(&window);
+    window.show();
+    ConfigureDrivePresenter presenter([&](const std::shared_ptr<Drive>&) { return configurer; }, std::make_shared<RecordingAlertDisplay>());
+    presenter.setHost([page] { return page; });
+    auto drive = makeDrive("Work", false);
+    drive->domainURLString = "team.example.com";
+    presenter.present(drive, false);
+    auto* dialog = presenter.currentDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_FALSE(dialog->isWindow());
+    EXPECT_EQ(dialog->parentWidget(), &window);
+    EXPECT_TRUE(window.isPresenting(dialog));
+    ASSERT_TRUE(dialog->findChild<QLabel*>("ConfigureDriveView-DriveName"));
+    EXPECT_EQ(dialog->findChild<QLabel*>("ConfigureDriveView-DriveName")->text().toStdString(), "Work");
+    EXPECT_EQ(dialog->findChild<QLabel*>("ConfigureDriveView-DriveDomain")->text().toStdString(), "team.example.com");
+    EXPECT_EQ(dialog->findChild<QLabel*>("ConfigureDriveView-Title")->text().toStdString(), "Configure your drive");
+    EXPECT_FALSE(dialog->findChild<QLabel*>("ConfigureDriveView-ErrorLabel")->isVisible());  // the error row is collapsed
+    auto* save = dialog->findChild<QPushButton*>("ConfigureDriveView-SaveButton");
+    EXPECT_FALSE(save->isEnabled());
+    // Sliding up: it starts below the window's top and ends covering it.
+    EXPECT_TRUE(processEventsUntil([&] { return dialog->y() == 0 && dialog->height() == window.height(); }));
+
+    dialog->findChild<QLineEdit*>("ConfigureDriveView-LabelTextField")->setText("Work renamed");
+    EXPECT_TRUE(save->isEnabled());
+    QPointer<ConfigureDriveView> weakDialog(dialog);
+    dialog->findChild<QPushButton*>("ConfigureDriveView-CloseButton")->click();
+    EXPECT_TRUE(processEventsUntil([&] { return !weakDialog; }));
+    EXPECT_FALSE(presenter.isOpen());
+    EXPECT_EQ(configurer->saves, 0);
 }
 
 // The Preferences page stacks its title, groups and separators from the top in that order, the room they

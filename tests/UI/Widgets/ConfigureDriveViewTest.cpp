@@ -49,7 +49,7 @@ TEST(ConfigureDriveView, RenamesReportsAFailedSaveAndStaysOpen)
     ConfigureDriveView view(ConfigureDriveViewModel::create("Demo", "ann", "/", configurer), alerts,
                             [&](const std::string& text) { notice = text; });
     view.show();
-    auto* label = view.findChild<QLineEdit*>("ConfigureDriveView-LabelField");
+    auto* label = view.findChild<QLineEdit*>("ConfigureDriveView-LabelTextField");
     auto* save = view.findChild<QPushButton*>("ConfigureDriveView-SaveButton");
     auto* error = view.findChild<QLabel*>("ConfigureDriveView-ErrorLabel");
     ASSERT_TRUE(label && save && error);

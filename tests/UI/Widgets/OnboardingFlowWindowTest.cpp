@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -82,8 +83,17 @@ TEST_F(OnboardingFlowWindow, TheTutorialsWindowOpensDueAndItsDoneButtonWithTheCh
     processEventsUntil([] { return false; }, 50ms);
     writeScreenshot(*window, "collaborationTutorial-first");
 
-    for (int page = 0; page < 3; ++page)
+    // Every page shows its picture between its title and its text (no page is left half empty).
+    auto& image = child<QLabel>(*window, "OnboardingPage-Image");
+    QImage shown;
+    for (int page = 0; page < 3; ++page) {
+        ASSERT_FALSE(image.pixmap().isNull()) << "page " << page;
+        EXPECT_EQ(image.pixmap().size(), OnboardingPageController::kImageSize) << "page " << page;
+        EXPECT_NE(image.pixmap().toImage(), shown) << "page " << page << " shows the previous page's picture";
+        shown = image.pixmap().toImage();
         QTest::mouseClick(&next, Qt::LeftButton);
+    }
+    ASSERT_FALSE(image.pixmap().isNull());
     auto& checkbox = child<QCheckBox>(*window, "OnboardingPage-DontShowThisAgainCheckbox");
     ASSERT_TRUE(checkbox.isVisible());
     QTest::mouseClick(&checkbox, Qt::LeftButton);

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
@@ -12,12 +13,14 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTest>
 
 #include "Common/WorkingDirectory/OrvaneDriveWorkingDirectory.h"
 #include "Components/Recents/RecentsOperationErrorCode.h"
 #include "Components/UIKit/Thumbnails/DKThumbnailProvider.h"
 #include "Platform/Dispatch/MainQueue.h"
 #include "UI/Main/Home/HomeViewController.h"
+#include "UI/Main/Home/HomeViewModel.h"
 #include "UI/Main/Home/RecentsViewController.h"
 #include "tests/support/QtWidgetTests.h"
 #include "tests/support/TemporaryFolder.h"
@@ -195,4 +198,107 @@ TEST(HomeTab, SearchFieldNamesTheShortcutWhileThereIsOne)
     description = "Command+Option+K";
     home.show();
     EXPECT_EQ(home.searchField().placeholderText().toStdString(), "Search for files and folders... - Command+Option+K");
+}
+
+namespace {
+
+// The home tab over search checks whose facts a test sets, recording the warnings shown.
+struct HomeSearchWorld {
+    HomeSearchWorld()
+    {
+        model = std::make_shared<HomeViewModel>([this] { return facts; }, [this](const std::string& text) { warnings.push_back(text); });
+        home.resize(455, 500);
+        home.setViewModel(model);
+        home.show();
+    }
+    void clickField()
+    {
+        auto* field = home.findChild<QLineEdit*>("Home-SearchBar");
+        ASSERT_TRUE(field);
+        QTest::mouseClick(field->parentWidget(), Qt::LeftButton, {}, field->geometry().center());
+    }
+    HomeSearchFacts facts{.hasConfiguredDrive = true, .hasMountedDrive = true, .hasDirectlyReachableDrive = true, .isSyncEnabled = true,
+                          .hasInternetConnection = true};
+    std::vector<std::string> warnings;
+    std::shared_ptr<HomeViewModel> model;
+    HomeViewController home;
+};
+
+struct ActivationCase {
+    const char* name;
+    HomeSearchFacts facts;
+    const char* warning;  // nullptr: search starts
+};
+
+const ActivationCase kActivationCases[] = {
+    {"NoDriveConfigured", {.hasConfiguredDrive = false, .isSyncEnabled = true, .hasInternetConnection = true}, "You need to add a drive to search"},
+    {"SyncDisabled", {true, true, true, false, true}, "Enable sync and go online to search"},
+    {"NoInternetConnection", {true, true, true, true, false}, "You need an internet connection to search"},
+    {"DriveNotMounted", {true, false, false, true, true}, "You need an internet connection to search"},
+    {"DriveOnlyThroughAnOfflineAppliance", {true, true, false, false, true}, "You need an internet connection to search"},
+    {"EverythingReady", {true, true, true, true, true}, nullptr},
+};
+
+class HomeSearchActivation : public testing::TestWithParam<ActivationCase> {};
+
+}  // namespace
+
+// A click on the idle (disabled) field asks whether search may start: either the one warning saying why
+// and the tab stays idle, or search mode (field enabled, back button, inset moving from 14 to 32).
+TEST_P(HomeSearchActivation, AClickOnTheIdleFieldStartsSearchOrSaysWhyNot)
+{
+    application();
+    HomeSearchWorld world;
+    world.facts = GetParam().facts;
+    EXPECT_FALSE(world.home.isTextFieldEnabled());
+    EXPECT_EQ(world.home.searchInset(), HomeViewController::kIdleSearchInset);
+    world.clickField();
+    if (GetParam().warning) {
+        EXPECT_EQ(world.warnings, std::vector<std::string>{GetParam().warning});
+        EXPECT_FALSE(world.home.isSearchActive());
+        EXPECT_FALSE(world.home.isTextFieldEnabled());
+        return;
+    }
+    EXPECT_TRUE(world.warnings.empty());
+    EXPECT_TRUE(world.home.isSearchActive());
+    EXPECT_TRUE(world.home.isTextFieldEnabled());
+    EXPECT_TRUE(processEventsUntil([&] { return world.home.searchInset() == HomeViewController::kActiveSearchInset; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Facts, HomeSearchActivation, testing::ValuesIn(kActivationCases), [](const auto& info) { return std::string(info.param.name); });
+
+// The bar is 51 high while a drive is mounted and gone without one; a lost connection while searching
+// returns to idle with the text emptied, and the back button does too.
+TEST(HomeTab, SearchBarFollowsTheMountedDrivesAndSearchEndsWhenItBecomesUnavailable)
+{
+    application();
+    HomeSearchWorld world;
+    EXPECT_EQ(world.home.searchBarHeight(), HomeViewController::kSearchBarHeight);
+    world.facts.hasMountedDrive = world.facts.hasDirectlyReachableDrive = false;
+    world.model->notifySearchAvailabilityChanged();
+    EXPECT_TRUE(processEventsUntil([&] { return world.home.searchBarHeight() == 0; }));
+    world.facts.hasMountedDrive = world.facts.hasDirectlyReachableDrive = true;
+    world.model->notifySearchAvailabilityChanged();
+    EXPECT_TRUE(processEventsUntil([&] { return world.home.searchBarHeight() == HomeViewController::kSearchBarHeight; }));
+    EXPECT_FALSE(world.home.isSearchActive());  // mounting does not start a search
+
+    world.clickField();
+    ASSERT_TRUE(world.home.isSearchActive());
+    auto* field = world.home.findChild<QLineEdit*>("Home-SearchBar");
+    field->setText("plan");
+    world.facts.hasInternetConnection = false;
+    world.model->notifySearchAvailabilityChanged();
+    EXPECT_TRUE(processEventsUntil([&] { return !world.home.isSearchActive(); }));
+    EXPECT_EQ(field->text().toStdString(), "");
+    EXPECT_FALSE(field->isEnabled());
+    EXPECT_TRUE(processEventsUntil([&] { return world.home.searchInset() == HomeViewController::kIdleSearchInset; }));
+
+    world.facts.hasInternetConnection = true;
+    world.clickField();
+    ASSERT_TRUE(world.home.isSearchActive());
+    auto* back = world.home.findChild<QAbstractButton*>("Home-SearchBackButton");
+    ASSERT_TRUE(back);
+    QTest::mouseClick(back, Qt::LeftButton);
+    EXPECT_FALSE(world.home.isSearchActive());
+    EXPECT_TRUE(world.home.findChild<QAbstractButton*>("Home-SearchButton"));
 }

@@ -1,0 +1,143 @@
+// The screenshot walk's layout check over small offscreen windows: each kind of fault it must find (a cut
+// label, a cut button title, a cut column title, a widget outside its window, a macOS key name) is
+// reported, and the same window laid out soundly, or marked as eliding, is not.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStandardItemModel>
+#include <QTableView>
+
+#include "UI/TestHarness/LayoutCheck.h"
+
+namespace {
+
+void ensureApplication()
+{
+    static int argc = 1;
+    static char name[] = "OrvaneUIMainWindowTests";
+    static char* argv[] = {name, nullptr};
+    if (!qApp) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        new QApplication(argc, argv);
+    }
+}
+
+const QString kLongText = QStringLiteral("Excluded from upload because of its name");
+
+struct Case {
+    const char* name;
+    std::function<void(QWidget& window)> build;  // fills a 300x200 window
+    const char* expected;                         // a part of the one problem, or nullptr: none
+};
+
+void placeLabel(QWidget& window, int width, bool elides = false)
+{
+    auto* label = new QLabel(kLongText, &window);
+    label->setObjectName("Reason");
+    label->setGeometry(10, 10, width, 24);
+    if (elides)
+        label->setProperty(LayoutCheck::kElidesProperty, true);
+}
+
+void placeButton(QWidget& window, int width)
+{
+    auto* button = new QPushButton(kLongText, &window);
+    button->setObjectName("Retry");
+    button->setGeometry(10, 10, width, 30);
+}
+
+void placeTable(QWidget& window, int firstColumnWidth, QString date = {})
+{
+    auto* model = new QStandardItemModel(1, 2, &window);
+    model->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Date Modified")});
+    model->setItem(0, 1, new QStandardItem(date));
+    auto* table = new QTableView(&window);
+    table->setModel(model);
+    table->setGeometry(0, 0, 300, 200);
+    table->horizontalHeader()->resizeSection(0, 100);
+    table->horizontalHeader()->resizeSection(1, firstColumnWidth);
+}
+
+const Case kCases[] = {
+    {"WideLabel", [](QWidget& window) { placeLabel(window, 280); }, nullptr},
+    {"NarrowLabel", [](QWidget& window) { placeLabel(window, 90); }, "Reason: text \"Excluded from upload because of its name\" is cut off"},
+    {"NarrowLabelThatElides", [](QWidget& window) { placeLabel(window, 90, true); }, nullptr},
+    {"LabelPastTheWindowEdge",
+     [](QWidget& window) {
+         auto* label = new QLabel(QStringLiteral("Search"), &window);
+         label->setObjectName("Search");
+         label->setGeometry(250, 10, 80, 24);
+     },
+     "Search: lies outside the window"},
+    {"WideButton", [](QWidget& window) { placeButton(window, 290); }, nullptr},
+    {"NarrowButton", [](QWidget& window) { placeButton(window, 100); }, "Retry: title \"Excluded from upload because of its name\" is cut off"},
+    {"WideColumn", [](QWidget& window) { placeTable(window, 150); }, nullptr},
+    {"NarrowColumn", [](QWidget& window) { placeTable(window, 40); }, "column \"Date Modified\" is cut off"},
+    {"WideCell", [](QWidget& window) { placeTable(window, 180, QStringLiteral("29 Dec 2026 01:27:57")); }, nullptr},
+    {"NarrowCell", [](QWidget& window) { placeTable(window, 110, QStringLiteral("29 Dec 2026 01:27:57")); }, "cell \"29 Dec 2026 01:27:57\" is cut off"},
+    {"ScrolledContentBeyondTheViewport",
+     [](QWidget& window) {
+         auto* area = new QScrollArea(&window);
+         area->setGeometry(0, 0, 300, 200);
+         auto* content = new QWidget;
+         content->resize(280, 900);
+         area->setWidget(content);
+         (new QLabel(QStringLiteral("Far down"), content))->setGeometry(0, 800, 200, 24);
+     },
+     nullptr},
+    {"MacKeyInAPlaceholder",
+     [](QWidget& window) {
+         auto* field = new QLineEdit(&window);
+         field->setObjectName("Home-SearchBar");
+         field->setGeometry(10, 10, 280, 28);
+         field->setPlaceholderText(QStringLiteral("Search for files and folders... - Command+Shift(⇧)+Space"));
+     },
+     "Home-SearchBar: names a macOS key"},
+    {"MacKeySymbolInAButton",
+     [](QWidget& window) {
+         auto* button = new QPushButton(QStringLiteral("⌘K"), &window);
+         button->setGeometry(10, 10, 200, 30);
+     },
+     "names a macOS key: \"⌘K\""},
+    {"LinuxKeyNames",
+     [](QWidget& window) {
+         auto* field = new QLineEdit(&window);
+         field->setGeometry(10, 10, 280, 28);
+         field->setPlaceholderText(QStringLiteral("Search... - Super+Shift(⇧)+Space"));
+     },
+     nullptr},
+};
+
+class LayoutCheckCase : public testing::TestWithParam<Case> {};
+
+TEST_P(LayoutCheckCase, ReportsExactlyTheFaultOfTheWindow)
+{
+    ensureApplication();
+    auto window = std::make_unique<QWidget>();
+    window->setObjectName("Window");
+    window->resize(300, 200);
+    GetParam().build(*window);
+    window->show();
+    QApplication::processEvents();
+
+    auto problems = LayoutCheck::problems(*window);
+    if (!GetParam().expected) {
+        EXPECT_TRUE(problems.empty()) << problems.front();
+        return;
+    }
+    ASSERT_EQ(problems.size(), 1u) << (problems.empty() ? std::string("no problem") : problems.back());
+    EXPECT_NE(problems.front().find(GetParam().expected), std::string::npos) << problems.front();
+    EXPECT_EQ(problems.front().rfind("Window: ", 0), 0u) << problems.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, LayoutCheckCase, testing::ValuesIn(kCases), [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
