@@ -1802,6 +1802,11 @@ void AppDelegate::applicationWillTerminate()
     }
     if (openFileManager)
         openFileManager->unregisterApplicationsIfEnabled();
+    // An alert still open (the quit alert a signal overtook) would hold the end of the loop: Qt ends it
+    // only once every window may close, and an alert without a cancel role refuses.
+    if (m_userInterface)
+        if (auto alerts = m_userInterface->alertDisplay())
+            alerts->dismissCurrent();
     m_userInterface.reset();  // the windows go before the Qt application
     // Until the lifecycle handler's analytics collaborator stops it after the unmount: what can be sent
     // is sent, the rest stored for the next start.

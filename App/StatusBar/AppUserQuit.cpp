@@ -16,7 +16,8 @@ void AppUserQuit::quit(const UnsyncedFilesOfConnectedDrives& unsyncedFiles, cons
     alerts->present(DKApplicationLifecycleHandler::quitAlert(*connected), [terminate](int response) {
         // Only the quit button quits: cancelled, or closed without an answer, the application runs on.
         if (response != MessageProvider::kFirstButtonResponse) {
-            Logger::sharedLogger()->info("Quit cancelled by the user");
+            Logger::sharedLogger()->info(response == MessageProvider::kAbortResponse ? "Quit alert closed without an answer"
+                                                                                     : "Quit cancelled by the user");
             return;
         }
         Logger::sharedLogger()->info("Quit confirmed by the user");
