@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "Common/Logger/Logger.h"
 #include "Components/OpenFileManager/Texts/CollaborationOnboardingTips.h"
 #include "Components/UIKit/Onboarding/OnboardingTips.h"
 #include "Components/UIKit/Theme/ThemeProvider.h"
@@ -266,8 +267,16 @@ int MainTabBarViewController::selectedTab() const { return m_container->currentI
 
 void MainTabBarViewController::refreshStatus()
 {
+    const auto text = m_viewModel->statusText();
+    const auto image = m_viewModel->statusImageName();
+    // Each new status line once in the log: what the user was shown, and when.
+    if (text != m_loggedStatusText || image.value_or("") != m_loggedStatusImage) {
+        m_loggedStatusText = text;
+        m_loggedStatusImage = image.value_or("");
+        Logger::sharedLogger()->info("Main tab bar status", {{"text", text}, {"image", m_loggedStatusImage}});
+    }
     m_statusView->setHelpdeskArticleExists(m_viewModel->helpdeskArticlePath().has_value());
-    m_statusView->setStatus(m_viewModel->statusText(), m_viewModel->statusImageName(), m_viewModel->statusIsError());
+    m_statusView->setStatus(text, image, m_viewModel->statusIsError());
     m_statusView->setAvailableAction(m_viewModel->availableAction());
     m_statusView->setStatusAnimating(m_viewModel->statusAnimating());
     offerDrivesTip();

@@ -114,4 +114,6 @@ private:
     std::shared_ptr<OnboardingTipsCenter> m_onboardingTipsCenter;
     SettingsPageMaker m_skippedFilesMaker;
     QPointer<QWidget> m_skippedFiles;  // presented: a child, deleted once it is dismissed
+    std::string m_loggedStatusText;
+    std::string m_loggedStatusImage;
 };
