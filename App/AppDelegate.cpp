@@ -1,7 +1,10 @@
 #include "App/AppDelegate.h"
 
 #include <chrono>
+#include <cstdint>
 #include <future>
+#include <map>
+#include <optional>
 
 #include <csignal>
 #include <unistd.h>
@@ -43,6 +46,8 @@
 #include "Common/TimeProfiler/DKTimeProfiler.h"
 #include "App/Alerts/AppAlertPresentation.h"
 #include "App/StatusBar/AppDrivesSource.h"
+#include "App/StatusBar/AppSyncSwitch.h"
+#include "App/StatusBar/AppUserQuit.h"
 #include "Components/Alerts/HeadlessAlertDisplay.h"
 #include "App/Thumbnails/DKThumbnailProviderFactory.h"
 #include "App/Updates/AppVersionChangeHandler.h"
@@ -114,6 +119,7 @@
 #include "Services/DesktopSync/DKDesktopSyncManager.h"
 #include "Services/DesktopSync/DKDesktopSyncSettingsSink.h"
 #include "Services/DesktopSync/DKSyncEngineCommandLineSyncAvailability.h"
+#include "Services/DesktopSync/DKSyncAvailabilityChanger.h"
 #include "Services/DrivesService/DKDriveSettingsDB.h"
 #include "Services/DrivesService/DKDriveSettingsStorage.h"
 #include "Services/DrivesService/DKDriveShortcutsManager.h"
@@ -171,6 +177,48 @@ constexpr const char* kPendingDrivesFileName = "PendingDrives.json";
 constexpr const char* kUninstallerLocalizationFileName = "uninstallerLocalization.plist";
 
 std::shared_ptr<Logger> logger() { return Logger::sharedLogger(); }
+
+// The skipped-files reminder waits this long after start-up, so the first reports have come in.
+constexpr auto kSkippedFilesReminderDelay = std::chrono::seconds(5);
+
+// The skipped-files reminder: once the delay has passed, on the main queue, the skipped files of every
+// drive are counted and, when there are any, the user is told how many could not sync.
+void scheduleSkippedFilesNotification(std::weak_ptr<DKSyncStatusService> statusService,
+                                      std::shared_ptr<UserNotificationCenter> notificationCenter)
+{
+    DispatchQueue::main()->after(kSkippedFilesReminderDelay, [statusService, notificationCenter] {
+        auto service = statusService.lock();
+        if (!service || !notificationCenter)
+            return;
+        const auto skipped = service->numberOfSkippedFiles();
+        logger()->info("Skipped files at start-up", {{"count", skipped}});
+        if (skipped > 0)
+            notificationCenter->scheduleNotification(
+                UserNotification::unableToSyncFilesWithNumberOfSkippedFiles(static_cast<std::size_t>(skipped)));
+    });
+}
+
+// The user's Exit counts, for every connected drive, the files that have not reached the cloud yet; none
+// when no drive is connected.
+AppUserQuit::UnsyncedFilesOfConnectedDrives unsyncedFilesOfConnectedDrives(std::weak_ptr<DKDrivesService> drivesService,
+                                                                          std::weak_ptr<DKSyncStatusService> statusService)
+{
+    return [drivesService, statusService]() -> std::optional<std::map<std::string, std::uint64_t>> {
+        auto drives = drivesService.lock();
+        if (!drives || !drives->isAnyDriveMounted())
+            return std::nullopt;
+        auto status = statusService.lock();
+        std::map<std::string, std::uint64_t> unsynced;
+        for (const auto& [uuid, drive] : drives->loadedDrives()) {
+            if (!drive->mountStatus)
+                continue;
+            const auto count = status ? status->numberOfUnsyncedFiles(drive->driveUUID) : 0;
+            if (count > 0)
+                unsynced[drive->driveName] += static_cast<std::uint64_t>(count);
+        }
+        return unsynced;
+    };
+}
 
 // A drive's token as the drives service keeps it (sealed in the drive store).
 class DrivesServiceTokenProvider final : public DriveTokenProvider {
@@ -247,8 +295,7 @@ void AppDelegate::applicationWillFinishLaunching()
     logger()->verbose("[PREFS] configuration loaded", preferences);
 }
 
-// The launch proper. Each step takes what the steps before it built; services that are not built yet
-// join at their WIRING POINT in this order.
+// The launch proper. Each step takes what the steps before it built.
 void AppDelegate::applicationDidFinishLaunching()
 {
     logger()->info("Application Started");
@@ -296,7 +343,6 @@ void AppDelegate::applicationDidFinishLaunching()
         UnmountedDriveConnectionQuality::start(m_listenersDispatcher, ConnectionMonitor::sharedInstance());
 
     CommandLineToolInstaller().installCommandLineTool();
-    // WIRING POINT (networking): the backend provider is built here, before the drives service.
     setupDesktopSyncManager();
     setupDrivesService();
     {
@@ -304,9 +350,6 @@ void AppDelegate::applicationDidFinishLaunching()
         if (!m_drivesService)
             return;  // no drive database: the application is terminating
     }
-    // WIRING POINT (drives): locking, cloud configuration, offline and upload services, sync status, login
-    // requesters and sessions, drives provider, lifecycle handler and the windows' providers join
-    // setupDriveOperations in that order.
     setupLockingService();
     setupDriveOperations();
     setupRemoteManagement();
@@ -327,10 +370,38 @@ void AppDelegate::applicationDidFinishLaunching()
     if (m_userInterface) {
         m_userInterface->setupSyncStatusUpdates(std::make_shared<SyncStatusNotifierStatusItemAdapter>(m_syncStatusNotifier));
         std::shared_ptr<DKDrivesService> drivesService;
+        std::shared_ptr<DKDesktopSyncManager> syncEngine;
         {
             std::lock_guard lock(m_mutex);
             drivesService = m_drivesService;
+            syncEngine = m_desktopSyncManager;
         }
+        // The main tab bar's Go offline and Go online ask the sync engine, and the connection monitor
+        // then says whether sync is on.
+        if (syncEngine)
+            m_userInterface->setSyncSwitch(std::make_shared<AppSyncSwitch>(
+                DKSyncAvailabilityChanger::create(syncEngine, m_orvaneDriveServer, ConnectionMonitor::sharedInstance())));
+        // Exit asks first when drives are connected (naming what has not synced yet), then ends the
+        // application through the shell's termination, which unmounts the drives.
+        std::weak_ptr<AppDelegate> weakSelf = weak_from_this();
+        m_userInterface->setQuitAction([weakSelf] {
+            auto self = weakSelf.lock();
+            if (!self)
+                return;
+            std::shared_ptr<DKDrivesService> drives;
+            std::shared_ptr<DKSyncStatusService> status;
+            {
+                std::lock_guard lock(self->m_mutex);
+                drives = self->m_drivesService;
+                status = self->m_syncStatusService;
+            }
+            logger()->info("Exit chosen by the user");
+            AppUserQuit::quit(unsyncedFilesOfConnectedDrives(drives, status),
+                              self->m_userInterface ? self->m_userInterface->alertDisplay() : nullptr, [weakSelf] {
+                                  if (auto self = weakSelf.lock(); self && self->m_application)
+                                      self->m_application->terminate();
+                              });
+        });
         m_userInterface->setDrivesSource(AppDrivesSource::create(drivesService, m_listenersDispatcher));
         m_userInterface->setThumbnailProvider(DKThumbnailProviderFactory::thumbnailProviderWithWorkingDirectory(
             m_workingDirectory, drivesService, m_listenersDispatcher, AppSignInFactory::trustedCertificatesFromEnvironment()));
@@ -1040,9 +1111,7 @@ void AppDelegate::setupCommandLineService()
             collaborators.syncAvailability =
                 std::make_shared<CommandLineSyncAvailabilityAdapter>(ConnectionMonitor::sharedInstance(), m_drivesService);
         }
-        // WIRING POINT (offline): the offline service's sync-engine settings sink joins the updater here;
-        // until it exists the engine gets its settings straight from its manager.
-        // WIRING POINT (settings): the open-file manager joins the adapter here.
+        // The engine gets the changed settings straight from its manager ("update_settings").
         std::shared_ptr<OVSyncEngineSettingsSink> syncEngineSettings;
         if (m_desktopSyncManager)
             syncEngineSettings = std::make_shared<DKDesktopSyncSettingsSink>(m_desktopSyncManager);
@@ -1083,9 +1152,8 @@ void AppDelegate::setupCommandLineService()
         if (openFileManager)
             openFileManager->registerApplicationsIfEnabled();
     }
-    // WIRING POINT (offline): collaborators.offline = an adapter of CommandLineOfflineOperations over the
-    // offline service and the path parameters, and collaborators.folderListings over its providers.
-    // The offline service is built here, once, and started with the sync engine (startServices).
+    // The offline service is built here, once, and started with the sync engine (startServices); the
+    // tool's offline operations and folder listings go through it.
     {
         std::shared_ptr<DKOfflineService> offlineService;
         {
@@ -1121,7 +1189,8 @@ void AppDelegate::setupCommandLineService()
             collaborators.folderListings = std::make_shared<CommandLineUnavailableFolderListings>();
         }
     }
-    // WIRING POINT (sync status): the skipped files, recents and scheduled uploads replace this stand-in.
+    // The tool's transfers are unavailable only when the upload service cannot be built (no storage folder);
+    // with it, the skipped files, recents and scheduled uploads answer them (below).
     collaborators.transfers = std::make_shared<CommandLineUnavailableTransfers>();
     // (recents) The recents files provider over the drives and the upload service, once that exists: the
     // home tab's list and the tool's recent files. Built once; the event bus and the tool keep it.
@@ -1528,8 +1597,7 @@ void AppDelegate::startServerAndSyncEngine()
         if (auto running = desktopSyncManager->run(); !running)
             logger()->error("Cannot run Desktop Sync service", {{"error", running.error().description()}});
     }
-    // WIRING POINT (drives): the lifecycle handler synchronizes the drives with the sync engine here and
-    // calls the next step on the main queue when done.
+    // Every loaded drive is handed to the sync engine; then the services start, on the main queue.
     std::weak_ptr<AppDelegate> weakSelf = weak_from_this();
     auto next = [weakSelf] {
         if (auto self = weakSelf.lock())
@@ -1548,10 +1616,10 @@ void AppDelegate::startServerAndSyncEngine()
 
 void AppDelegate::startServices()
 {
-    // WIRING POINT (offline, upload, cloud configuration, crash reports, remote actions, UI actions): each
-    // is started here in that order, before the command-line service; a failure is logged and the next
-    // one starts. A started offline service receives the current settings; until it exists they go to
-    // the engine from here, with the ids of every loaded drive.
+    // Offline, cloud configuration, crash reports, remote actions and UI actions start here in that order
+    // (the upload service started when it was built), before the command-line service; a failure is
+    // logged and the next one starts. A started offline service receives the current settings; without
+    // it they go to the engine from here, with the ids of every loaded drive.
     std::shared_ptr<DKCommandLineService> commandLineService;
     std::shared_ptr<DKDesktopSyncManager> desktopSyncManager;
     std::shared_ptr<AppRemoteManagement> remoteManagement;
@@ -1634,7 +1702,6 @@ void AppDelegate::startServices()
 
 void AppDelegate::reconnectDrives()
 {
-    // WIRING POINT (settings): the language pack is loaded here.
     if (m_languageSettings)
         m_languageSettings->populateLanguagePack();
     StartupDrivesReconnector::Parts parts;
@@ -1663,7 +1730,14 @@ void AppDelegate::reconnectDrives()
 void AppDelegate::drivesReconnected()
 {
     logger()->info("Drives reconnected after startup");
-    // WIRING POINT (sync status): the skipped-files reminder is scheduled here.
+    {
+        std::shared_ptr<DKSyncStatusService> statusService;
+        {
+            std::lock_guard lock(m_mutex);
+            statusService = m_syncStatusService;
+        }
+        scheduleSkippedFilesNotification(statusService, m_userNotificationCenter);
+    }
     // With no drive and no initial-setup configuration the user is led to add a first drive: the login
     // window opens (not under the test harness, nor in a silent start).
     std::shared_ptr<LoginSessionsSupervisor> loginSessions;
@@ -1711,7 +1785,9 @@ TerminateReply AppDelegate::applicationShouldTerminate()
         anyMounted = m_drivesService && m_driveConnector && m_drivesService->isAnyDriveMounted();
     }
     if (anyMounted && m_application) {
-        // WIRING POINT (drives): the lifecycle handler's quitApplication(systemWillPowerOff) takes this over.
+        // Never a question here: the user's Exit has asked already (its quit alert), and a termination
+        // nobody asked for in the windows (SIGTERM, the end of the session, a power-off) must not wait on
+        // an alert no one may answer.
         logger()->info("Application is terminating. Unmounting drives.");
         unmountDrivesAndTerminate();
         return TerminateReply::later;
@@ -1748,6 +1824,11 @@ void AppDelegate::applicationWillTerminate()
     }
     if (openFileManager)
         openFileManager->unregisterApplicationsIfEnabled();
+    // An alert still open (the quit alert a signal overtook) would hold the end of the loop: Qt ends it
+    // only once every window may close, and an alert without a cancel role refuses.
+    if (m_userInterface)
+        if (auto alerts = m_userInterface->alertDisplay())
+            alerts->dismissCurrent();
     m_userInterface.reset();  // the windows go before the Qt application
     // Until the lifecycle handler's analytics collaborator stops it after the unmount: what can be sent
     // is sent, the rest stored for the next start.

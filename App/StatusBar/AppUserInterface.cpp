@@ -228,6 +228,7 @@ void AppUserInterface::setupSyncStatusUpdates(const std::shared_ptr<OVSyncStatus
 {
     if (!notifier)
         return;
+    m_syncStatusNotifier = notifier;
     std::weak_ptr<AppUserInterface> weakSelf = weak_from_this();
     m_syncStatusToken = notifier->registerWithBlock([weakSelf](const SyncStatusInfo& info) {
         DispatchQueue::main()->async([weakSelf, info] {
@@ -252,10 +253,14 @@ void AppUserInterface::setupMainUI(std::shared_ptr<OVLaunchContext> launchContex
         return;
     bool trayHost = QSystemTrayIcon::isSystemTrayAvailable();
     auto dependencies = std::make_shared<ApplicationDependencies>(
-        std::move(launchContext), OVURLOpener::defaultOpener(), std::make_shared<OVNullSyncStatusNotifier>(),
-        ConnectionMonitor::sharedInstance());
+        std::move(launchContext), OVURLOpener::defaultOpener(),
+        m_syncStatusNotifier ? m_syncStatusNotifier : std::make_shared<OVNullSyncStatusNotifier>(), ConnectionMonitor::sharedInstance());
     auto tabBarModel = std::make_shared<MainTabBarViewModel>(m_drivesSource, dependencies->syncStatusNotifier());
     tabBarModel->setVersionUpdater(m_versionUpdater);
+    tabBarModel->setSyncSwitch(m_syncSwitch);
+    tabBarModel->setShellActions(shellActions());
+    const char* uiTests = std::getenv("ui_tests");
+    tabBarModel->setUITestsVariable(uiTests ? std::optional<std::string>(uiTests) : std::nullopt);
     tabBarModel->setHomeDependencies(m_homeDependencies ? m_homeDependencies : applicationHomeDependencies());
     m_mainFlowController = std::make_shared<MainFlowController>(trayHost ? MainUIMode::popover : MainUIMode::window,
                                                                 m_versionUpdater, dependencies,
@@ -343,6 +348,10 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
         if (!realServicesRequested())
             drivesSource = scenarioDrives;
         auto tabBarModel = std::make_shared<MainTabBarViewModel>(drivesSource, dependencies->syncStatusNotifier());
+        tabBarModel->setVersionUpdater(versionUpdater);
+        tabBarModel->setShellActions(self->shellActions());
+        const char* uiTests = std::getenv("ui_tests");
+        tabBarModel->setUITestsVariable(uiTests ? std::optional<std::string>(uiTests) : std::nullopt);
         // The file lists' rows show their kind's icon, never a preview.
         auto thumbnails = std::make_shared<ThumbnailProviderMock>(*scenario);
         // The recents list shows the scenario's entries.
@@ -791,6 +800,29 @@ const std::shared_ptr<OVVersionUpdater>& AppUserInterface::versionUpdater() cons
 const std::shared_ptr<OVStatusBarItem>& AppUserInterface::statusBarItem() const { return m_statusBarItem; }
 
 const std::shared_ptr<MainFlowController>& AppUserInterface::mainFlowController() const { return m_mainFlowController; }
+
+MainTabBarShellActions AppUserInterface::shellActions()
+{
+    std::weak_ptr<AppUserInterface> weakSelf = weak_from_this();
+    MainTabBarShellActions actions;
+    actions.terminate = [weakSelf] {
+        if (auto self = weakSelf.lock(); self && self->m_quit)
+            self->m_quit();
+    };
+    actions.openHelpdesk = [weakSelf](const std::string& path) {
+        auto closeUI = [weakSelf] {
+            if (auto self = weakSelf.lock(); self && self->m_mainFlowController)
+                self->m_mainFlowController->hideUI();
+        };
+        if (path.empty()) {
+            closeUI();
+            return;
+        }
+        OVURLOpener::defaultOpener()->open(HelpAddresses().helpCentreBase + path, DispatchQueue::main(),
+                                           [closeUI](bool) { closeUI(); });
+    };
+    return actions;
+}
 
 MainFlowController::ContainerFactory AppUserInterface::attachingContainerFactory(std::shared_ptr<MainTabBarViewModel> tabBarModel)
 {

@@ -40,6 +40,8 @@ class Provider;
 class SearchWindowsForTesting;
 class CollaborationWindowsForTesting;
 class MainTabBarViewModel;
+class MainTabBarSyncSwitch;
+struct MainTabBarShellActions;
 class DrivesSettingsTestWindows;
 class LoginScenarioWalk;
 class AppSettingsPages;
@@ -69,7 +71,8 @@ public:
     void setupStatusBarItem();
     // Hides the main user interface when it shows, else shows it by the tray icon.
     void cyclePopoverMenuVisibility();
-    // Each reported sync status sets the icon's state (by the status table) and its tooltip text.
+    // Each reported sync status sets the icon's state (by the status table) and its tooltip text; the
+    // main user interface set up afterwards shows the same notifier's status.
     void setupSyncStatusUpdates(const std::shared_ptr<OVSyncStatusNotifierProtocol>& notifier);
     // The main user interface: the popover by the tray icon, or a window opened at once when no tray
     // host runs. Nothing when it exists already.
@@ -84,6 +87,12 @@ public:
     void setupMainUIForTesting(std::shared_ptr<OVLaunchContext> launchContext);
     // After setupMainUI: the co-editing what's-new pages over the store's records, when they are due.
     void setupOnboarding(std::shared_ptr<OnboardingPagesStorage> storage);
+    // What turns sync on and off from the main tab bar; set before setupMainUI (none: the switch does
+    // nothing).
+    void setSyncSwitch(std::shared_ptr<MainTabBarSyncSwitch> syncSwitch) { m_syncSwitch = std::move(syncSwitch); }
+    // The user's quit ("Exit" in the more menu): the shell asks first when drives are connected; set
+    // before setupMainUI (none: Exit does nothing).
+    void setQuitAction(std::function<void()> quit) { m_quit = std::move(quit); }
     // The drives the main tab bar shows; set before setupMainUI (none: no drives).
     void setDrivesSource(std::shared_ptr<MainTabBarDrivesSource> drivesSource);
     // The pictures of the file lists' image rows; set before setupMainUI (none: kind icons only).
@@ -138,6 +147,9 @@ private:
     std::function<void(const std::string& text)> errorAlertPresenter();
     // The recents list over the application's provider, the mount and the main window.
     std::shared_ptr<const HomeDependencies> applicationHomeDependencies();
+    // The tab bar's way to the shell: Exit through the quit action, the helpdesk pages opened on the
+    // desktop and the main user interface closed afterwards.
+    MainTabBarShellActions shellActions();
     // The main container's factory, which hands every main tab bar it makes the settings pages and the
     // search field's hook.
     MainFlowController::ContainerFactory attachingContainerFactory(std::shared_ptr<MainTabBarViewModel> tabBarModel);
@@ -165,6 +177,9 @@ private:
     // Main queue only.
     std::shared_ptr<OVStatusBarItem> m_statusBarItem;
     std::shared_ptr<OVSyncStatusToken> m_syncStatusToken;
+    std::shared_ptr<OVSyncStatusNotifierProtocol> m_syncStatusNotifier;
+    std::shared_ptr<MainTabBarSyncSwitch> m_syncSwitch;
+    std::function<void()> m_quit;
     std::shared_ptr<MainFlowController> m_mainFlowController;
     std::shared_ptr<MainTabBarDrivesSource> m_drivesSource;
     std::shared_ptr<OVThumbnailsProvider> m_thumbnailProvider;

@@ -201,6 +201,15 @@ std::string OVSyncStatusInfo::statusDescription() const
         auto [size, unit] = sizeOf(m_remainingBytes);
         auto format = localizedString(kStringTable, "com.orvane.widget.status.updatingItems", "X files / file syncing (Y Z)");
         auto line = fillFormat(format, m_uploading, size, unit);
+        // The built-in text names its values by letters: X the count (with "file" or "files" by it), Y Z
+        // the size and its unit.
+        if (auto at = line.find("X files / file"); at != std::string::npos)
+            line.replace(at, 14, std::to_string(m_uploading) + (m_uploading == 1 ? " file" : " files"));
+        if (auto at = line.find("(Y Z)"); at != std::string::npos) {
+            char sizeText[64];
+            std::snprintf(sizeText, sizeof sizeText, "(%.1f %s)", size, unit.c_str());
+            line.replace(at, 5, sizeText);
+        }
         // A whole size reads without its decimal ("1 MB", not "1.0 MB").
         for (auto found = line.find(".0"); found != std::string::npos; found = line.find(".0"))
             line.erase(found, 2);

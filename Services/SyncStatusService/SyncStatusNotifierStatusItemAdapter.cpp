@@ -19,6 +19,7 @@ SyncStatusInfo SyncStatusNotifierStatusItemAdapter::reduced(const OVSyncStatusIn
     copy.status = static_cast<int>(info.status());
     copy.statusDescription = info.statusDescription();
     copy.newSkippedFiles = static_cast<int>(info.newSkippedFiles());
+    copy.syncError = static_cast<int>(info.syncError());
     return copy;
 }
 

@@ -1,14 +1,60 @@
 #include "Components/UIKit/Main/MainTabBarViewModel.h"
 
 #include <algorithm>
+#include <mutex>
 
+#include "Components/UIKit/Updates/OVVersionUpdaterObserver.h"
 #include "Platform/Localization/LocalizedStrings.h"
+
+namespace {
+
+// The helpdesk article of the sync error 5 ("Synchronisation error.").
+constexpr const char* kSyncErrorArticlePath = "/hc/en-us/articles/16069445470733";
+constexpr int kMissingSnapshotSyncError = 5;
+// The helpdesk site's start page in English.
+constexpr const char* kDiscoverPagePath = "/hc/en-us";
+
+}  // namespace
+
+// Hands every version check's answer to the model's observer on the model's queue.
+class MainTabBarViewModel::VersionObserver final : public OVVersionUpdaterObserver {
+public:
+    VersionObserver(std::weak_ptr<MainTabBarViewModel> model, DispatchQueuePtr queue)
+        : m_model(std::move(model)), m_queue(std::move(queue))
+    {
+    }
+    void setObserver(std::function<void(bool)> observer)
+    {
+        std::lock_guard lock(m_mutex);
+        m_observer = std::move(observer);
+    }
+    void versionUpdaterDidCheckNewVersion(OVVersionUpdater&, bool available) override
+    {
+        std::function<void(bool)> observer;
+        {
+            std::lock_guard lock(m_mutex);
+            observer = m_observer;
+        }
+        m_queue->async([model = m_model, observer, available] {
+            if (model.lock() && observer)
+                observer(available);
+        });
+    }
+    void versionUpdaterDidAbortChecking(OVVersionUpdater&, const std::optional<Error>&) override {}
+
+private:
+    const std::weak_ptr<MainTabBarViewModel> m_model;
+    const DispatchQueuePtr m_queue;
+    std::mutex m_mutex;
+    std::function<void(bool)> m_observer;  // guarded by m_mutex
+};
 
 std::string toString(MainTabBarSyncState state)
 {
     switch (state) {
     case MainTabBarSyncState::noDrives: return "noDrives";
     case MainTabBarSyncState::noMountedDrive: return "noMountedDrive";
+    case MainTabBarSyncState::enabling: return "enabling";
     case MainTabBarSyncState::syncing: return "syncing";
     case MainTabBarSyncState::error: return "error";
     case MainTabBarSyncState::notConnected: return "notConnected";
@@ -43,7 +89,13 @@ void MainTabBarViewModel::startObserving(std::function<void()> onChange)
     };
     refresh();
     if (m_drivesSource)
-        m_drivesSource->setOnChange(refresh);
+        m_drivesSource->setOnChange([weakSelf, refresh] {
+            // With the last drive gone, sync that was switched off is switched back on.
+            if (auto self = weakSelf.lock(); self && self->m_syncSwitch && !self->m_syncSwitch->isEnabled() &&
+                                             self->m_drivesSource->configuredDrives().empty())
+                self->m_syncSwitch->enable();
+            refresh();
+        });
     if (m_syncStatusNotifier)
         m_syncStatusToken = m_syncStatusNotifier->registerWithBlock([weakSelf, queue = m_queue, onChange](const SyncStatusInfo& info) {
             queue->async([weakSelf, onChange, info] {
@@ -74,6 +126,8 @@ MainTabBarSyncState MainTabBarViewModel::syncState() const
         return MainTabBarSyncState::noDrives;
     if (std::none_of(drives.begin(), drives.end(), [](const MainTabBarDrive& drive) { return drive.mounted; }))
         return MainTabBarSyncState::noMountedDrive;
+    if (m_syncSwitch && m_syncSwitch->isEnabling())
+        return MainTabBarSyncState::enabling;
     switch (m_syncStatus ? m_syncStatus->status : 5) {
     case 0: return MainTabBarSyncState::syncing;
     case 1: return MainTabBarSyncState::error;
@@ -91,6 +145,8 @@ std::string MainTabBarViewModel::statusText() const
         return localizedString(kWidgetTable, "com.orvane.widget.status.noDrivesAdded", "No drives added");
     case MainTabBarSyncState::noMountedDrive:
         return localizedString(kWidgetTable, "com.orvane.widget.status.noDrivesConnected", "No drives connected");
+    case MainTabBarSyncState::enabling:
+        return localizedString(kWidgetTable, "com.orvane.widget.button.enablingSync", "Going online");
     default:
         return m_syncStatus ? m_syncStatus->statusDescription : std::string();
     }
@@ -99,6 +155,7 @@ std::string MainTabBarViewModel::statusText() const
 std::optional<std::string> MainTabBarViewModel::statusImageName() const
 {
     switch (syncState()) {
+    case MainTabBarSyncState::enabling:
     case MainTabBarSyncState::syncing: return "syncing_ic";
     case MainTabBarSyncState::disabled: return "disabled_ic";
     case MainTabBarSyncState::synced: return "synced_ic";
@@ -106,15 +163,97 @@ std::optional<std::string> MainTabBarViewModel::statusImageName() const
     }
 }
 
-std::string MainTabBarViewModel::drivesText() const
+bool MainTabBarViewModel::statusAnimating() const
 {
-    std::string text;
-    for (const auto& drive : m_drivesSource ? m_drivesSource->configuredDrives() : std::vector<MainTabBarDrive>{}) {
-        if (!text.empty())
-            text += "  ·  ";
-        text += drive.name + ": " +
-                (drive.mounted ? localizedString(kWidgetTable, "com.orvane.widget.drive.connected", "Connected")
-                               : localizedString(kWidgetTable, "com.orvane.widget.drive.notConnected", "Not connected"));
+    const auto state = syncState();
+    return state == MainTabBarSyncState::enabling || state == MainTabBarSyncState::syncing;
+}
+
+std::optional<MainTabBarStatusAction> MainTabBarViewModel::availableAction()
+{
+    std::weak_ptr<MainTabBarViewModel> weakSelf = weak_from_this();
+    switch (syncState()) {
+    case MainTabBarSyncState::syncing:
+    case MainTabBarSyncState::synced:
+        return MainTabBarStatusAction{localizedString(kWidgetTable, "com.orvane.widget.button.disableSync", "Go offline"), "disabled_ic",
+                                      [weakSelf] {
+                                          if (auto self = weakSelf.lock())
+                                              self->disableSync(6);
+                                      }};
+    case MainTabBarSyncState::disabled:
+        return MainTabBarStatusAction{localizedString(kWidgetTable, "com.orvane.widget.button.enableSync", "Go online"), "syncing_ic",
+                                      [weakSelf] {
+                                          if (auto self = weakSelf.lock())
+                                              self->enableSync(6);
+                                      }};
+    default:
+        return std::nullopt;
     }
-    return text;
+}
+
+std::optional<std::string> MainTabBarViewModel::helpdeskArticlePath() const
+{
+    if (syncState() == MainTabBarSyncState::error && m_syncStatus && m_syncStatus->syncError == kMissingSnapshotSyncError)
+        return std::string(kSyncErrorArticlePath);
+    return std::nullopt;
+}
+
+std::string MainTabBarViewModel::syncMenuTitle() const
+{
+    return isSyncEnabled() ? localizedString(kWidgetTable, "com.orvane.widget.button.disableSync", "Go offline")
+                           : localizedString(kWidgetTable, "com.orvane.widget.button.enableSync", "Go online");
+}
+
+bool MainTabBarViewModel::syncMenuEnabled() const
+{
+    const auto state = syncState();
+    return state == MainTabBarSyncState::syncing || state == MainTabBarSyncState::disabled || state == MainTabBarSyncState::synced;
+}
+
+void MainTabBarViewModel::enableSync(int /*source*/)
+{
+    if (m_syncSwitch)
+        m_syncSwitch->enable();
+}
+
+void MainTabBarViewModel::disableSync(int /*source*/)
+{
+    if (m_syncSwitch)
+        m_syncSwitch->disable();
+}
+
+void MainTabBarViewModel::exit()
+{
+    if (m_shellActions.terminate)
+        m_shellActions.terminate();
+}
+
+void MainTabBarViewModel::openDiscoverPage()
+{
+    if (m_shellActions.openHelpdesk)
+        m_shellActions.openHelpdesk(kDiscoverPagePath);
+}
+
+void MainTabBarViewModel::openHelpdeskArticle()
+{
+    if (m_shellActions.openHelpdesk)
+        m_shellActions.openHelpdesk(helpdeskArticlePath().value_or(std::string()));
+}
+
+void MainTabBarViewModel::checkForUpdates()
+{
+    if (m_versionUpdater && m_versionUpdater->engine())
+        m_versionUpdater->checkForUpdates();
+}
+
+void MainTabBarViewModel::setVersionAvailabilityObserver(std::function<void(bool available)> observer)
+{
+    if (!m_versionObserver) {
+        m_versionObserver = std::make_shared<VersionObserver>(weak_from_this(), m_queue);
+        m_versionObserver->setObserver(std::move(observer));
+        if (m_versionUpdater)
+            m_versionUpdater->registerWithObserver(m_versionObserver);  // answers at once with the current state
+        return;
+    }
+    m_versionObserver->setObserver(std::move(observer));
 }

@@ -3,16 +3,17 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "Common/Logger/Logger.h"
 #include "Components/OpenFileManager/Texts/CollaborationOnboardingTips.h"
 #include "Components/UIKit/Onboarding/OnboardingTips.h"
 #include "Components/UIKit/Theme/ThemeProvider.h"
-#include "Components/UIKit/SkippedFiles/SkippedFilesStrings.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Localization/LocalizedStrings.h"
 #include "UI/Kit/AccessibilityIdentifier.h"
@@ -23,6 +24,7 @@
 #include "UI/Main/Home/HomeViewController.h"
 #include "UI/Main/Onboarding/OnboardingTipViewController.h"
 #include "UI/Main/TabBar/MainTabBarButton.h"
+#include "UI/Main/TabBar/StatusView.h"
 #include "UI/Settings/SettingsWindow.h"
 
 namespace {
@@ -53,8 +55,9 @@ MainTabBarViewController::MainTabBarViewController(std::shared_ptr<MainTabBarVie
       m_viewModel(std::move(viewModel)),
       m_container(new QStackedWidget(this)),
       m_home(new HomeViewController(m_container)),
-      m_drivesLabel(new QLabel(this)),
-      m_statusLabel(new QLabel(this))
+      m_statusView(new StatusView(this)),
+      m_updateButton(new QPushButton(this)),
+      m_updateIndicator(new QWidget(this))
 {
     AccessibilityIdentifier::set(*this, AccessibilityIdentifier::make(kOwner, "View"));
     auto* layout = new QVBoxLayout(this);
@@ -68,6 +71,20 @@ MainTabBarViewController::MainTabBarViewController(std::shared_ptr<MainTabBarVie
     AccessibilityIdentifier::set(*title, AccessibilityIdentifier::make(kOwner, "MainTitle"));
     title->setStyleSheet("font-size: 16px; font-weight: 700; color: #1f1f1f;");
     header->addWidget(title);
+    // The upgrade button with its marker, next to the title while a new version is available.
+    header->addSpacing(8);
+    m_updateIndicator->setFixedSize(7, 7);
+    m_updateIndicator->setStyleSheet("background: #D0021B; border-radius: 3px;");
+    AccessibilityIdentifier::set(*m_updateIndicator, AccessibilityIdentifier::make(kOwner, "UpdateIndicator"));
+    header->addWidget(m_updateIndicator, 0, Qt::AlignVCenter);
+    m_updateButton->setText(QString::fromStdString(localizedString(MainTabBarViewModel::kWidgetTable, "com.orvane.widget.button.updateAvailable", "Upgrade available")));
+    m_updateButton->setFlat(true);
+    m_updateButton->setCursor(Qt::PointingHandCursor);
+    m_updateButton->setStyleSheet("QPushButton { border: none; color: #2189D2; padding: 0 0 0 4px; }");
+    AccessibilityIdentifier::set(*m_updateButton, AccessibilityIdentifier::make(kOwner, "UpdateButton"));
+    connect(m_updateButton, &QPushButton::clicked, this, [this] { m_viewModel->checkForUpdates(); });
+    header->addWidget(m_updateButton, 0, Qt::AlignVCenter);
+    setUpdateVisible(false);
     header->addStretch(1);
     m_tabsRow = new QWidget(this);
     auto* tabsStack = new QHBoxLayout(m_tabsRow);
@@ -94,16 +111,12 @@ MainTabBarViewController::MainTabBarViewController(std::shared_ptr<MainTabBarVie
     more->setToolTip(QString::fromStdString(localizedString(MainTabBarViewModel::kWidgetTable, "com.orvane.widget.tooltips.more", "More options")));
     more->setStyleSheet("QToolButton { border: none; background: transparent; padding: 6px; font-size: 16px; color: #5f5f5f; } QToolButton::menu-indicator { image: none; }");
     more->setPopupMode(QToolButton::InstantPopup);
-    auto* menu = new QMenu(more);
-    menu->setObjectName("MainTabBar-MoreMenu");
-    auto* about = menu->addAction(QString::fromStdString(localizedString(MainTabBarViewModel::kWidgetTable, "com.orvane.widget.menu.about", "About")));
-    about->setObjectName("MainTabBar-MoreMenu-About");
-    connect(about, &QAction::triggered, this, [this] { showAbout(); });
-    m_skippedFilesAction = menu->addAction(QString::fromStdString(SkippedFilesStrings::title()));
-    m_skippedFilesAction->setObjectName("MainTabBar-MoreMenu-SkippedFiles");
-    m_skippedFilesAction->setVisible(false);
-    connect(m_skippedFilesAction, &QAction::triggered, this, [this] { showSkippedFiles(); });
-    more->setMenu(menu);
+    m_moreMenu = new QMenu(more);
+    m_moreMenu->setObjectName("MainTabBar-MoreMenu");
+    rebuildMoreMenu();
+    // The items follow the sync state and the switch at the moment the menu opens.
+    connect(m_moreMenu, &QMenu::aboutToShow, this, [this] { rebuildMoreMenu(); });
+    more->setMenu(m_moreMenu);
     header->addWidget(more);
     layout->addLayout(header);
 
@@ -116,19 +129,25 @@ MainTabBarViewController::MainTabBarViewController(std::shared_ptr<MainTabBarVie
 
     auto* footer = new QVBoxLayout;
     footer->setContentsMargins(16, 6, 16, 10);
-    AccessibilityIdentifier::set(*m_drivesLabel, AccessibilityIdentifier::make(kOwner, "DrivesLabel"));
-    AccessibilityIdentifier::set(*m_statusLabel, AccessibilityIdentifier::make(kOwner, "StatusButton"));
-    for (auto* label : {m_drivesLabel, m_statusLabel})
-        label->setTextFormat(Qt::PlainText);  // drive names are never markup
-    m_drivesLabel->setStyleSheet("color: #1f1f1f;");
-    footer->addWidget(m_drivesLabel);
-    footer->addWidget(m_statusLabel);
+    AccessibilityIdentifier::set(*m_statusView, AccessibilityIdentifier::make(kOwner, "StatusView"));
+    std::weak_ptr<MainTabBarViewModel> weakModel = m_viewModel;
+    m_statusView->setHelpdeskAction([weakModel] {
+        if (auto model = weakModel.lock())
+            model->openHelpdeskArticle();
+    });
+    footer->addWidget(m_statusView);
     layout->addLayout(footer);
 
     m_alertCenter = new QueueAlertCenter(this);
     applyTheme(ThemeProvider::shared()->currentTheme());
     selectTab(0);
     QPointer<MainTabBarViewController> weakSelf(this);
+    // Shown at once when the updater already knows of a new version, then after every check.
+    m_viewModel->setVersionAvailabilityObserver([weakSelf](bool available) {
+        if (weakSelf)
+            weakSelf->setUpdateVisible(available);
+    });
+    setUpdateVisible(m_viewModel->newVersionAvailable());
     m_viewModel->startObserving([weakSelf] {
         if (weakSelf)
             weakSelf->refreshStatus();
@@ -146,10 +165,50 @@ AboutViewController& MainTabBarViewController::showAbout()
     return *m_about;
 }
 
-void MainTabBarViewController::setSkippedFilesMaker(SettingsPageMaker maker)
+void MainTabBarViewController::setSkippedFilesMaker(SettingsPageMaker maker) { m_skippedFilesMaker = std::move(maker); }
+
+void MainTabBarViewController::setUpdateVisible(bool visible)
 {
-    m_skippedFilesMaker = std::move(maker);
-    m_skippedFilesAction->setVisible(static_cast<bool>(m_skippedFilesMaker));
+    m_updateButton->setVisible(visible);
+    m_updateIndicator->setVisible(visible);
+}
+
+void MainTabBarViewController::rebuildMoreMenu()
+{
+    m_moreMenu->clear();
+    const bool keys = m_viewModel->isUITestingEnabled();
+    std::weak_ptr<MainTabBarViewModel> weakModel = m_viewModel;
+    auto add = [&](const std::string& name, const std::string& title, const char* key, std::function<void()> run) {
+        QAction* action = m_moreMenu->addAction(QString::fromStdString(title));
+        action->setObjectName(QString::fromStdString("MainTabBar-MoreMenu-" + name));
+        // Only user-interface tests answer to the items' keys.
+        if (keys)
+            action->setShortcut(QKeySequence(QString::fromLatin1(key)));
+        connect(action, &QAction::triggered, this, std::move(run));
+        return action;
+    };
+    add("About", localizedString(MainTabBarViewModel::kWidgetTable, "com.orvane.widget.contextMenu.about", "About Orvane Desktop App"), "A",
+        [this] { showAbout(); });
+    const bool syncOn = m_viewModel->isSyncEnabled();
+    QAction* sync = add("Sync", m_viewModel->syncMenuTitle(), "L", [weakModel, syncOn] {
+        auto model = weakModel.lock();
+        if (!model)
+            return;
+        if (syncOn)
+            model->disableSync(5);
+        else
+            model->enableSync(5);
+    });
+    sync->setEnabled(m_viewModel->syncMenuEnabled());
+    add("Discover", localizedString(MainTabBarViewModel::kWidgetTable, "com.orvane.widget.contextMenu.discover", "Discover New Features"), "D",
+        [weakModel] {
+            if (auto model = weakModel.lock())
+                model->openDiscoverPage();
+        });
+    add("Exit", localizedString(MainTabBarViewModel::kWidgetTable, "com.orvane.widget.contextMenu.exits", "Exit"), "E", [weakModel] {
+        if (auto model = weakModel.lock())
+            model->exit();
+    });
 }
 
 QWidget* MainTabBarViewController::showSkippedFiles()
@@ -208,10 +267,18 @@ int MainTabBarViewController::selectedTab() const { return m_container->currentI
 
 void MainTabBarViewController::refreshStatus()
 {
-    m_drivesLabel->setText(QString::fromStdString(m_viewModel->drivesText()));
-    m_drivesLabel->setVisible(!m_drivesLabel->text().isEmpty());
-    m_statusLabel->setText(QString::fromStdString(m_viewModel->statusText()));
-    m_statusLabel->setStyleSheet(m_viewModel->statusIsError() ? "color: #D0021B;" : "color: #5F5F5F;");
+    const auto text = m_viewModel->statusText();
+    const auto image = m_viewModel->statusImageName();
+    // Each new status line once in the log: what the user was shown, and when.
+    if (text != m_loggedStatusText || image.value_or("") != m_loggedStatusImage) {
+        m_loggedStatusText = text;
+        m_loggedStatusImage = image.value_or("");
+        Logger::sharedLogger()->info("Main tab bar status", {{"text", text}, {"image", m_loggedStatusImage}});
+    }
+    m_statusView->setHelpdeskArticleExists(m_viewModel->helpdeskArticlePath().has_value());
+    m_statusView->setStatus(text, image, m_viewModel->statusIsError());
+    m_statusView->setAvailableAction(m_viewModel->availableAction());
+    m_statusView->setStatusAnimating(m_viewModel->statusAnimating());
     offerDrivesTip();
 }
 

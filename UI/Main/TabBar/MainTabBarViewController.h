@@ -1,6 +1,8 @@
-// The root screen of the main user interface: the title, the two tab buttons (home, settings) with the
-// selection bar under the selected one over the selected tab, and the status line naming the drives and the sync status. Its model is plain C++
-// (MainTabBarViewModel); the status line refreshes on every change the model observes.
+// The root screen of the main user interface: the title with the "Upgrade available" button, the two tab
+// buttons (home, settings) with the selection bar under the selected one, the more menu (about, sync on
+// and off, the helpdesk's new features, exit) over the selected tab, and the status line of the sync
+// status. Its model is plain C++ (MainTabBarViewModel); the status line refreshes on every change the
+// model observes.
 #pragma once
 
 #include <functional>
@@ -15,6 +17,9 @@
 #include "Components/UIKit/Main/MainTabBarViewModel.h"
 
 class QLabel;
+class QMenu;
+class QPushButton;
+class StatusView;
 class QStackedWidget;
 class QToolButton;
 class HomeViewController;
@@ -51,7 +56,7 @@ public:
     // The about window, built on first use and kept; shown and raised.
     AboutViewController& showAbout();
     // What makes the skipped-files screen over the tab bar (the tab bar owns what it makes); until it is
-    // set the more menu offers no skipped files.
+    // set the screen cannot be presented.
     void setSkippedFilesMaker(SettingsPageMaker maker);
     bool hasSkippedFilesMaker() const { return static_cast<bool>(m_skippedFilesMaker); }
     // Presents a new skipped-files screen over the tab bar, sliding up from the bottom; while one is
@@ -72,10 +77,20 @@ public:
     // The skipped-files screen presented, or null (null already while it slides away).
     QWidget* skippedFiles() const { return isPresenting(m_skippedFiles.data()) ? m_skippedFiles.data() : nullptr; }
 
+    // The more menu, its items made anew from the model's state each time it opens.
+    QMenu& moreMenu() const { return *m_moreMenu; }
+    void rebuildMoreMenu();
+    StatusView& statusView() const { return *m_statusView; }
+    // The upgrade button and its marker, shown exactly while a new version is available.
+    QPushButton& updateButton() const { return *m_updateButton; }
+    QWidget& updateIndicator() const { return *m_updateIndicator; }
+
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void setUpdateVisible(bool visible);
+
     // The selection bar's fill and the tab and more buttons' highlight.
     void applyTheme(const Theme& theme);
 
@@ -87,15 +102,18 @@ private:
     std::vector<MainTabBarButton*> m_tabButtons;
     MainTabBarButton* m_moreButton;
     MainTabBarSelectionIndicator* m_selectionIndicator;
-    QLabel* m_drivesLabel;
-    QLabel* m_statusLabel;
+    StatusView* m_statusView;
+    QMenu* m_moreMenu;
+    QPushButton* m_updateButton;
+    QWidget* m_updateIndicator;
     AboutViewController* m_about = nullptr;  // owned: a child window deleted with this view
     QWidget* m_settingsPage = nullptr;       // owned by m_container
     bool m_hasSettingsPage = false;
-    QAction* m_skippedFilesAction = nullptr;  // owned by the more menu
     QueueAlertCenter* m_alertCenter = nullptr;  // a child object
     // Main queue only.
     std::shared_ptr<OnboardingTipsCenter> m_onboardingTipsCenter;
     SettingsPageMaker m_skippedFilesMaker;
     QPointer<QWidget> m_skippedFiles;  // presented: a child, deleted once it is dismissed
+    std::string m_loggedStatusText;
+    std::string m_loggedStatusImage;
 };

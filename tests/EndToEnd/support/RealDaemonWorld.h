@@ -269,6 +269,10 @@ public:
         return m_processes.application.waitForExit(kRealProcessTimeout);
     }
 
+    pid_t applicationPid() const { return m_processes.application.pid(); }
+    // The application's exit status once it ended by itself within the time, or none while it runs.
+    std::optional<int> waitForApplicationExit(std::chrono::milliseconds timeout) { return m_processes.application.waitForExit(timeout); }
+
     // OrvaneConnect ends at once, as a crash would (SIGKILL to its group); its daemons, each in a group of
     // its own, keep running as children of init.
     void killApplication()

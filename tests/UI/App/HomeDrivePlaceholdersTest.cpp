@@ -161,10 +161,13 @@ TEST(TestModeHomeDrivePlaceholders, ConnectDriveConnectsTheScenariosDrive)
         ASSERT_TRUE(processEventsUntil([&] { return (connect = shownButton("Connect drive")) != nullptr; }))
             << "no connect-drive placeholder";
         connect->click();
-        // The tab bar's drives line follows the drives world.
+        // The tab bar's status line follows the drives world: no longer the line of a world without a
+        // connected drive.
         auto mounted = [] {
             for (auto* widget : QApplication::allWidgets())
-                if (auto* label = qobject_cast<QLabel*>(widget); label && label->isVisible() && label->text() == "Demo: Connected")
+                if (auto* label = qobject_cast<QLabel*>(widget); label && label->isVisible() &&
+                                                                 label->objectName() == "MainTabBar-StatusButton" &&
+                                                                 label->text() != "No drives connected")
                     return true;
             return false;
         };

@@ -1,9 +1,11 @@
-// The main tab bar's model: drives and sync status reduce to one state in the stated order, and the
-// status line's text, image, colour and drives line follow it; changes reach the view on the main queue.
+// The main tab bar's model: drives, the sync switch and the sync status reduce to one state in the stated
+// order, and the status line's text, image, colour, rotation, hover action and helpdesk article, the more
+// menu's sync item and the version offer follow it; changes reach the view on the main queue.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <mutex>
+#include <thread>
 
 #include "Components/UIKit/Main/MainTabBarViewModel.h"
 #include "Platform/Dispatch/MainQueue.h"
@@ -51,6 +53,18 @@ public:
     Block block;
 };
 
+class FakeSyncSwitch final : public MainTabBarSyncSwitch {
+public:
+    bool isEnabled() const override { return enabled; }
+    bool isEnabling() const override { return enabling; }
+    void enable() override { ++enables; }
+    void disable() override { ++disables; }
+    bool enabled = true;
+    bool enabling = false;
+    int enables = 0;
+    int disables = 0;
+};
+
 TEST(MainTabBarViewModel, StateTextAndImageFollowDrivesThenSyncStatus)
 {
     struct Case {
@@ -70,11 +84,16 @@ TEST(MainTabBarViewModel, StateTextAndImageFollowDrivesThenSyncStatus)
         {{mounted}, SyncStatusInfo{4, "Sync is off", 0}, MainTabBarSyncState::disabled, "Sync is off", "disabled_ic"},
         {{mounted}, SyncStatusInfo{5, "Up to date", 0}, MainTabBarSyncState::synced, "Up to date", "synced_ic"},
         {{mounted}, std::nullopt, MainTabBarSyncState::synced, "", "synced_ic"},
+        {{mounted}, SyncStatusInfo{3, "Limited access", 0}, MainTabBarSyncState::limitedAccess, "Limited access", std::nullopt},
+        {{mounted}, SyncStatusInfo{0, "3 files syncing (1.2 MB)", 0}, MainTabBarSyncState::enabling, "Going online", "syncing_ic"},
     };
     for (const auto& c : cases) {
         auto drives = std::make_shared<FakeDrivesSource>();
         drives->drives = c.drives;
         MainTabBarViewModel model(drives, nullptr);
+        auto syncSwitch = std::make_shared<FakeSyncSwitch>();
+        syncSwitch->enabling = c.state == MainTabBarSyncState::enabling;
+        model.setSyncSwitch(syncSwitch);
         if (c.status)
             model.setSyncStatus(*c.status);
         SCOPED_TRACE(toString(c.state));
@@ -82,16 +101,153 @@ TEST(MainTabBarViewModel, StateTextAndImageFollowDrivesThenSyncStatus)
         EXPECT_EQ(model.statusText(), c.text);
         EXPECT_EQ(model.statusImageName(), c.image);
         EXPECT_EQ(model.statusIsError(), c.state == MainTabBarSyncState::error);
+        EXPECT_EQ(model.statusAnimating(), c.state == MainTabBarSyncState::syncing || c.state == MainTabBarSyncState::enabling);
     }
 }
 
-TEST(MainTabBarViewModel, DrivesLineNamesEachDriveAndItsConnection)
+// The hover action and the more menu's sync item, state by state; a click runs the switch.
+TEST(MainTabBarViewModel, ActionAndSyncItemFollowTheStateAndSwitchSync)
 {
-    auto drives = std::make_shared<FakeDrivesSource>();
-    MainTabBarViewModel model(drives, nullptr);
-    EXPECT_EQ(model.drivesText(), "");
-    drives->drives = {{"Demo", true}, {"Work <b>", false}};
-    EXPECT_EQ(model.drivesText(), "Demo: Connected  ·  Work <b>: Not connected");
+    struct Case {
+        std::vector<MainTabBarDrive> drives;
+        int status;
+        bool enabled;
+        bool enabling;
+        std::optional<std::string> actionTitle;
+        std::optional<std::string> actionImage;
+        int enablesOnClick;
+        int disablesOnClick;
+        std::string menuTitle;
+        bool menuEnabled;
+    };
+    const MainTabBarDrive mounted{"Demo", true}, unmounted{"Work", false};
+    const std::vector<Case> cases = {
+        {{}, 5, true, false, std::nullopt, std::nullopt, 0, 0, "Go offline", false},
+        {{unmounted}, 4, false, false, std::nullopt, std::nullopt, 0, 0, "Go online", false},
+        {{mounted}, 0, false, true, std::nullopt, std::nullopt, 0, 0, "Go online", false},
+        {{mounted}, 0, true, false, "Go offline", "disabled_ic", 0, 1, "Go offline", true},
+        {{mounted}, 5, true, false, "Go offline", "disabled_ic", 0, 1, "Go offline", true},
+        {{mounted}, 4, false, false, "Go online", "syncing_ic", 1, 0, "Go online", true},
+        {{mounted}, 1, true, false, std::nullopt, std::nullopt, 0, 0, "Go offline", false},
+        {{mounted}, 2, true, false, std::nullopt, std::nullopt, 0, 0, "Go offline", false},
+        {{mounted}, 3, true, false, std::nullopt, std::nullopt, 0, 0, "Go offline", false},
+    };
+    for (const auto& c : cases) {
+        auto drives = std::make_shared<FakeDrivesSource>();
+        drives->drives = c.drives;
+        auto model = std::make_shared<MainTabBarViewModel>(drives, nullptr);
+        auto syncSwitch = std::make_shared<FakeSyncSwitch>();
+        syncSwitch->enabled = c.enabled;
+        syncSwitch->enabling = c.enabling;
+        model->setSyncSwitch(syncSwitch);
+        model->setSyncStatus({c.status, "status", 0});
+        SCOPED_TRACE(toString(model->syncState()));
+        auto action = model->availableAction();
+        ASSERT_EQ(action.has_value(), c.actionTitle.has_value());
+        EXPECT_EQ(model->syncMenuTitle(), c.menuTitle);
+        EXPECT_EQ(model->syncMenuEnabled(), c.menuEnabled);
+        if (!action)
+            continue;
+        EXPECT_EQ(action->title, *c.actionTitle);
+        EXPECT_EQ(action->imageName, c.actionImage);
+        action->run();
+        EXPECT_EQ(syncSwitch->enables, c.enablesOnClick);
+        EXPECT_EQ(syncSwitch->disables, c.disablesOnClick);
+        auto run = action->run;
+        model.reset();
+        run();  // a released model switches nothing
+        EXPECT_EQ(syncSwitch->enables + syncSwitch->disables, 1);
+    }
+}
+
+// The helpdesk article only for the error state with the sync error 5; the menu's keys only with
+// "ui_tests" exactly "enabled"; the discover page and the article through the shell.
+TEST(MainTabBarViewModel, HelpdeskArticleKeysAndShellActions)
+{
+    struct Case {
+        int status;
+        int syncError;
+        std::optional<std::string> article;
+    };
+    for (const auto& c : std::vector<Case>{{1, 5, "/hc/en-us/articles/16069445470733"}, {1, 4, std::nullopt}, {1, 0, std::nullopt},
+                                           {0, 5, std::nullopt}, {5, 5, std::nullopt}}) {
+        auto drives = std::make_shared<FakeDrivesSource>();
+        drives->drives = {{"Demo", true}};
+        auto model = std::make_shared<MainTabBarViewModel>(drives, nullptr);
+        SyncStatusInfo info{c.status, "Synchronisation error.", 0};
+        info.syncError = c.syncError;
+        model->setSyncStatus(info);
+        std::vector<std::string> opened;
+        int terminated = 0;
+        model->setShellActions({[&] { ++terminated; }, [&](const std::string& path) { opened.push_back(path); }});
+        SCOPED_TRACE(std::to_string(c.status) + "/" + std::to_string(c.syncError));
+        EXPECT_EQ(model->helpdeskArticlePath(), c.article);
+        model->openHelpdeskArticle();
+        model->openDiscoverPage();
+        model->exit();
+        EXPECT_EQ(opened, (std::vector<std::string>{c.article.value_or(""), "/hc/en-us"}));
+        EXPECT_EQ(terminated, 1);
+    }
+    for (const auto& [value, enabled] : std::vector<std::pair<std::optional<std::string>, bool>>{
+             {std::nullopt, false}, {"enabled", true}, {"Enabled", false}, {"ENABLED", false}, {"1", false}, {"", false}}) {
+        MainTabBarViewModel model(nullptr, nullptr);
+        model.setUITestsVariable(value);
+        EXPECT_EQ(model.isUITestingEnabled(), enabled) << value.value_or("(unset)");
+    }
+    MainTabBarViewModel withoutShell(nullptr, nullptr);
+    withoutShell.exit();  // nothing to do
+    withoutShell.openDiscoverPage();
+}
+
+// Removing the last drive while sync is off switches it back on; with sync on nothing is switched.
+TEST(MainTabBarViewModel, LastDriveGoneTurnsSyncBackOn)
+{
+    for (const bool enabled : {false, true}) {
+        auto drives = std::make_shared<FakeDrivesSource>();
+        drives->drives = {{"Demo", true}};
+        auto model = std::make_shared<MainTabBarViewModel>(drives, nullptr);
+        auto syncSwitch = std::make_shared<FakeSyncSwitch>();
+        syncSwitch->enabled = enabled;
+        model->setSyncSwitch(syncSwitch);
+        model->startObserving([] {});
+        drives->change({{"Demo", false}});
+        EXPECT_EQ(syncSwitch->enables, 0);
+        drives->change({});
+        EXPECT_EQ(syncSwitch->enables, enabled ? 0 : 1);
+        MainQueue::drain();
+    }
+}
+
+// The version offer: the observer hears the updater's answer at once and after every check, on the main
+// queue; a click checks through the engine, and nothing happens without one.
+TEST(MainTabBarViewModel, VersionObserverHearsEveryCheckAndTheButtonAsksTheEngine)
+{
+    class CountingEngine final : public OVVersionUpdaterEngine {
+    public:
+        void checkUpdates() override { ++checks; }
+        int checks = 0;
+    };
+    auto updater = std::make_shared<OVVersionUpdater>(nlohmann::json{{"CFBundleShortVersionString", "2.4.1"}});
+    updater->setNewVersionAvailable(true);
+    auto model = std::make_shared<MainTabBarViewModel>(nullptr, nullptr);
+    model->setVersionUpdater(updater);
+    model->checkForUpdates();  // no engine: nothing
+    EXPECT_TRUE(model->newVersionAvailable());
+    std::vector<bool> heard;
+    model->setVersionAvailabilityObserver([&](bool available) {
+        EXPECT_TRUE(MainQueue::isMainThread());
+        heard.push_back(available);
+    });
+    ASSERT_TRUE(MainQueue::runUntil([&] { return heard.size() == 1; }, 5s));
+    std::thread([&] { updater->notifyCheckFinishedWithVersionAvailable(false); }).join();
+    updater->notifyCheckFinishedWithVersionAvailable(false);  // the same answer again is heard again
+    ASSERT_TRUE(MainQueue::runUntil([&] { return heard.size() == 3; }, 5s));
+    EXPECT_EQ(heard, (std::vector<bool>{true, false, false}));
+    EXPECT_FALSE(model->newVersionAvailable());
+    auto engine = std::make_shared<CountingEngine>();
+    updater->setEngine(engine);
+    model->checkForUpdates();
+    EXPECT_EQ(engine->checks, 1);
 }
 
 TEST(MainTabBarViewModel, ChangesFromAnyQueueReachTheViewOnTheMainQueueUntilReleased)

@@ -1,5 +1,6 @@
 // The main tab bar offscreen, found by name: two tabs switching the container, the status line showing
-// the drives and their status as plain text, red in the error state.
+// the sync status as plain text, red in the error state, its hover action and rotation, the more menu's
+// four items and the upgrade button.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -17,8 +18,11 @@
 #include "UI/Main/About/AboutViewController.h"
 #include "UI/Main/Home/HomeViewController.h"
 #include <QMenu>
+#include <QMouseEvent>
 #include "UI/Main/TabBar/MainTabBarButton.h"
 #include "UI/Main/TabBar/MainTabBarViewController.h"
+#include "UI/Main/TabBar/StatusView.h"
+#include "Components/UIKit/Updates/OVVersionUpdaterEngine.h"
 #include "Components/UIKit/Onboarding/OnboardingTips.h"
 #include "Platform/UserDefaults/UserDefaults.h"
 #include "UI/Main/Onboarding/OnboardingTipViewController.h"
@@ -52,7 +56,7 @@ private:
     std::vector<MainTabBarDrive> m_drives;
 };
 
-TEST(MainTabBar, TabsSwitchTheContainerAndTheStatusLineShowsTheDrives)
+TEST(MainTabBar, TabsSwitchTheContainerAndTheStatusLineShowsTheSyncStatusOnly)
 {
     application();
     auto model = std::make_shared<MainTabBarViewModel>(std::make_shared<StaticDrives>(std::vector<MainTabBarDrive>{{"<i>Demo</i>", true}}),
@@ -75,10 +79,11 @@ TEST(MainTabBar, TabsSwitchTheContainerAndTheStatusLineShowsTheDrives)
     home->click();
     EXPECT_EQ(view.selectedTab(), 0);
 
-    auto* drives = view.findChild<QLabel*>("MainTabBar-DrivesLabel");
     auto* status = view.findChild<QLabel*>("MainTabBar-StatusButton");
-    EXPECT_EQ(drives->text(), "<i>Demo</i>: Connected");
-    EXPECT_EQ(drives->textFormat(), Qt::PlainText);
+    // No line names the drives: the status line is the sync status's alone.
+    for (auto* label : view.findChildren<QLabel*>())
+        EXPECT_FALSE(label->text().contains("Connected")) << label->objectName().toStdString();
+    EXPECT_EQ(status->textFormat(), Qt::PlainText);
     EXPECT_EQ(status->text(), "Synchronisation error.");
     EXPECT_TRUE(status->styleSheet().contains("#D0021B"));
     EXPECT_TRUE(view.findChild<QLabel*>("HomeView-EmptyLabel")->isVisibleTo(&view));
@@ -353,4 +358,263 @@ TEST_F(MainTabBarTip, OnTheSettingsTabItIsSettledAndTheDrivesPageOpensAndSwitche
     pumpTurns(5);
     EXPECT_FALSE(shownTipPopover());
     EXPECT_FALSE(off->shownTipId());
+}
+
+namespace {
+
+class SwitchForView final : public MainTabBarSyncSwitch {
+public:
+    bool isEnabled() const override { return enabled; }
+    bool isEnabling() const override { return enabling; }
+    void enable() override { ++enables; }
+    void disable() override { ++disables; }
+    bool enabled = true;
+    bool enabling = false;
+    int enables = 0;
+    int disables = 0;
+};
+
+struct StatusWorld {
+    std::shared_ptr<MainTabBarViewModel> model;
+    std::shared_ptr<SwitchForView> syncSwitch = std::make_shared<SwitchForView>();
+};
+
+StatusWorld statusWorld(std::vector<MainTabBarDrive> drives, SyncStatusInfo status, bool enabled = true, bool enabling = false)
+{
+    StatusWorld world;
+    world.model = std::make_shared<MainTabBarViewModel>(std::make_shared<StaticDrives>(std::move(drives)), nullptr);
+    world.syncSwitch->enabled = enabled;
+    world.syncSwitch->enabling = enabling;
+    world.model->setSyncSwitch(world.syncSwitch);
+    world.model->setSyncStatus(status);
+    return world;
+}
+
+// Writes the view into the build folder for a look, once it is laid out.
+void screenshot(QWidget& view, const std::string& name)
+{
+    view.resize(455, 576);
+    view.show();
+    QApplication::processEvents();
+    view.grab().save(QString::fromStdString("MainTabBar-" + name + ".png"));
+}
+
+}  // namespace
+
+// The status line, state by state: text, image, colour, rotation and the helpdesk link (only in error
+// with the sync error 5).
+TEST(MainTabBarStatusLine, ShowsTheStatusOfEachState)
+{
+    application();
+    struct Case {
+        std::string name;
+        std::vector<MainTabBarDrive> drives;
+        int status;
+        int syncError;
+        bool enabling;
+        std::string text;
+        std::string image;
+        bool red;
+        bool rotating;
+        bool link;
+    };
+    const MainTabBarDrive mounted{"Demo", true}, unmounted{"Work", false};
+    const std::vector<Case> cases = {
+        {"noDrives", {}, 5, 0, false, "No drives added", "", false, false, false},
+        {"noMountedDrive", {unmounted}, 0, 0, false, "No drives connected", "", false, false, false},
+        {"enabling", {mounted}, 4, 0, true, "Going online", "syncing_ic", false, true, false},
+        {"syncing", {mounted}, 0, 0, false, "3 files syncing (1.2 MB)", "syncing_ic", false, true, false},
+        {"synced", {mounted}, 5, 0, false, "Sync completed", "synced_ic", false, false, false},
+        {"disabled", {mounted}, 4, 0, false, "Sync is off", "disabled_ic", false, false, false},
+        {"errorWithArticle", {mounted}, 1, 5, false, "Synchronisation error.", "", true, false, true},
+        {"errorWithoutArticle", {mounted}, 1, 2, false, "Not enough space.", "", true, false, false},
+        {"notConnected", {mounted}, 2, 0, false, "No internet connection", "", false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SyncStatusInfo info{c.status, c.text, 0};
+        info.syncError = c.syncError;
+        auto world = statusWorld(c.drives, info, c.status != 4, c.enabling);
+        MainTabBarViewController view(world.model);
+        screenshot(view, "Status-" + c.name);
+        MainQueue::drain();
+        auto& status = view.statusView();
+        EXPECT_EQ(status.label().text().toStdString(), c.text);
+        EXPECT_EQ(status.shownImageName(), c.image);
+        EXPECT_EQ(status.label().styleSheet().contains("#D0021B"), c.red);
+        EXPECT_EQ(status.label().styleSheet().contains("#5F5F5F"), !c.red);
+        EXPECT_EQ(status.isRotating(), c.rotating);
+        EXPECT_EQ(status.helpdeskButton().isVisibleTo(&view), c.link);
+        if (c.link) {
+            EXPECT_EQ(status.helpdeskButton().text(), "Visit the Helpdesk");
+        }
+    }
+}
+
+// Hover offers the action of the moment in place of the status and stops the turning; leaving brings the
+// status and the turning back; a click runs the action. Without an action hover changes nothing.
+TEST(MainTabBarStatusLine, HoverOffersTheActionAndAClickRunsIt)
+{
+    application();
+    struct Case {
+        std::string name;
+        int status;
+        bool enabled;
+        std::string hoverText;
+        std::string hoverImage;
+        int enables;
+        int disables;
+    };
+    for (const auto& c : std::vector<Case>{{"syncing", 0, true, "Go offline", "disabled_ic", 0, 1},
+                                           {"synced", 5, true, "Go offline", "disabled_ic", 0, 1},
+                                           {"disabled", 4, false, "Go online", "syncing_ic", 1, 0},
+                                           {"error", 1, true, "Synchronisation error.", "", 0, 0}}) {
+        SCOPED_TRACE(c.name);
+        auto world = statusWorld({{"Demo", true}}, {c.status, c.status == 1 ? "Synchronisation error." : "status", 0}, c.enabled);
+        MainTabBarViewController view(world.model);
+        view.resize(455, 576);
+        view.show();
+        MainQueue::drain();
+        auto& status = view.statusView();
+        const auto restText = status.label().text();
+        const auto restImage = status.shownImageName();
+        const bool restRotating = status.isRotating();
+        // A move inside the line begins the hover.
+        const QPointF inside(5, status.height() / 2.0);
+        QMouseEvent move(QEvent::MouseMove, inside, status.mapToGlobal(inside), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&status, &move);
+        ASSERT_TRUE(status.isHovered());
+        EXPECT_EQ(status.label().text().toStdString(), c.hoverText);
+        EXPECT_EQ(status.shownImageName(), c.hoverImage);
+        EXPECT_EQ(status.isRotating(), c.status == 1 ? restRotating : false);
+        if (c.name == "syncing")
+            screenshot(view, "Status-hovered-syncing");
+        QTest::mouseClick(&status.label(), Qt::LeftButton);
+        EXPECT_EQ(world.syncSwitch->enables, c.enables);
+        EXPECT_EQ(world.syncSwitch->disables, c.disables);
+        status.mouseDidExit();
+        EXPECT_EQ(status.label().text(), restText);
+        EXPECT_EQ(status.shownImageName(), restImage);
+        EXPECT_EQ(status.isRotating(), restRotating);
+    }
+}
+
+// While files sync the image turns: clockwise, one turn in 0.9 s, again and again.
+TEST(MainTabBarStatusLine, TheSyncingImageTurns)
+{
+    application();
+    auto world = statusWorld({{"Demo", true}}, {0, "1 file syncing (2 MB)", 0});
+    MainTabBarViewController view(world.model);
+    view.show();
+    MainQueue::drain();
+    ASSERT_TRUE(view.statusView().isRotating());
+    std::vector<double> angles;
+    ASSERT_TRUE(MainQueue::runUntil(
+        [&] {
+            QApplication::processEvents();
+            const double angle = view.statusView().rotationAngle();
+            if (angles.empty() || angles.back() != angle)
+                angles.push_back(angle);
+            return angles.size() > 3 && angle < -180;
+        },
+        5s));
+    for (double angle : angles)
+        EXPECT_TRUE(angle <= 0 && angle >= -360) << angle;
+}
+
+// The more menu: four items in order with their texts; the sync item enabled only while syncing,
+// disabled or synced and titled by the switch; keys only in user-interface tests; each item reaches the
+// model's switch or the shell. No skipped-files item.
+TEST(MainTabBarMoreMenu, FourItemsFollowTheStateAndReachTheShell)
+{
+    application();
+    struct Case {
+        std::string name;
+        std::vector<MainTabBarDrive> drives;
+        int status;
+        bool enabled;
+        std::optional<std::string> uiTests;
+        std::string syncTitle;
+        bool syncEnabled;
+        bool keys;
+    };
+    const MainTabBarDrive mounted{"Demo", true};
+    for (const auto& c : std::vector<Case>{{"synced", {mounted}, 5, true, std::nullopt, "Go offline", true, false},
+                                           {"disabled", {mounted}, 4, false, "enabled", "Go online", true, true},
+                                           {"syncing", {mounted}, 0, true, "Enabled", "Go offline", true, false},
+                                           {"noDrives", {}, 5, true, "enabled", "Go offline", false, true},
+                                           {"noMountedDrive", {{"Work", false}}, 4, false, std::nullopt, "Go online", false, false},
+                                           {"error", {mounted}, 1, true, std::nullopt, "Go offline", false, false}}) {
+        SCOPED_TRACE(c.name);
+        auto world = statusWorld(c.drives, {c.status, "status", 0}, c.enabled);
+        world.model->setUITestsVariable(c.uiTests);
+        int terminated = 0;
+        std::vector<std::string> opened;
+        world.model->setShellActions({[&] { ++terminated; }, [&](const std::string& path) { opened.push_back(path); }});
+        MainTabBarViewController view(world.model);
+        auto& menu = view.moreMenu();
+        emit menu.aboutToShow();
+        std::vector<std::string> titles, names, keys;
+        for (auto* action : menu.actions()) {
+            titles.push_back(action->text().toStdString());
+            names.push_back(action->objectName().toStdString());
+            keys.push_back(action->shortcut().toString().toStdString());
+        }
+        EXPECT_EQ(titles, (std::vector<std::string>{"About Orvane Desktop App", c.syncTitle, "Discover New Features", "Exit"}));
+        EXPECT_EQ(names, (std::vector<std::string>{"MainTabBar-MoreMenu-About", "MainTabBar-MoreMenu-Sync", "MainTabBar-MoreMenu-Discover",
+                                                   "MainTabBar-MoreMenu-Exit"}));
+        const std::vector<std::string> expectedKeys = c.keys ? std::vector<std::string>{"A", "L", "D", "E"} : std::vector<std::string>(4);
+        EXPECT_EQ(keys, expectedKeys);
+        EXPECT_EQ(menu.actions()[1]->isEnabled(), c.syncEnabled);
+        EXPECT_TRUE(menu.actions()[0]->isEnabled() && menu.actions()[2]->isEnabled() && menu.actions()[3]->isEnabled());
+        EXPECT_FALSE(view.findChild<QAction*>("MainTabBar-MoreMenu-SkippedFiles"));
+        if (c.name == "synced") {
+            menu.popup(view.mapToGlobal(QPoint(400, 40)));
+            QApplication::processEvents();
+            menu.grab().save("MainTabBar-MoreMenu.png");
+            menu.hide();
+        }
+        menu.actions()[1]->trigger();  // a disabled item does nothing
+        EXPECT_EQ(world.syncSwitch->disables, c.syncEnabled && c.enabled ? 1 : 0);
+        EXPECT_EQ(world.syncSwitch->enables, c.syncEnabled && !c.enabled ? 1 : 0);
+        emit menu.aboutToShow();  // the items are made anew
+        menu.actions()[2]->trigger();
+        menu.actions()[3]->trigger();
+        EXPECT_EQ(opened, std::vector<std::string>{"/hc/en-us"});
+        EXPECT_EQ(terminated, 1);
+    }
+}
+
+// "Upgrade available" and its marker are visible exactly while the updater has a new version, from the
+// start and after each check; a click asks the engine to check.
+TEST(MainTabBar, UpgradeButtonShowsWhileANewVersionIsAvailable)
+{
+    application();
+    class CountingEngine final : public OVVersionUpdaterEngine {
+    public:
+        void checkUpdates() override { ++checks; }
+        int checks = 0;
+    };
+    for (const bool availableAtStart : {false, true}) {
+        auto updater = std::make_shared<OVVersionUpdater>(nlohmann::json{{"CFBundleShortVersionString", "2.4.1"}});
+        auto engine = std::make_shared<CountingEngine>();
+        updater->setEngine(engine);
+        updater->setNewVersionAvailable(availableAtStart);
+        auto model = std::make_shared<MainTabBarViewModel>(std::make_shared<StaticDrives>(std::vector<MainTabBarDrive>{}), nullptr);
+        model->setVersionUpdater(updater);
+        MainTabBarViewController view(model);
+        MainQueue::drain();
+        auto visible = [&] { return view.updateButton().isVisibleTo(&view) && view.updateIndicator().isVisibleTo(&view); };
+        auto hidden = [&] { return !view.updateButton().isVisibleTo(&view) && !view.updateIndicator().isVisibleTo(&view); };
+        EXPECT_TRUE(availableAtStart ? visible() : hidden());
+        EXPECT_EQ(view.updateButton().text(), "Upgrade available");
+        updater->notifyCheckFinishedWithVersionAvailable(true);
+        ASSERT_TRUE(MainQueue::runUntil(visible, 5s));
+        if (!availableAtStart)
+            screenshot(view, "UpgradeAvailable");
+        view.updateButton().click();
+        EXPECT_EQ(engine->checks, 1);
+        updater->notifyCheckFinishedWithVersionAvailable(false);
+        ASSERT_TRUE(MainQueue::runUntil(hidden, 5s));
+    }
 }

@@ -207,23 +207,21 @@ TEST(SkippedFilesView, TheConfirmedMoveTakesTheChosenEntryOrAllListedAndTheListR
     }
 }
 
-TEST(SkippedFilesView, TheMainTabBarPresentsOneScreenFromItsMoreMenuAndTheCloseButtonTakesItAway)
+TEST(SkippedFilesView, TheMainTabBarPresentsOneScreenAndTheCloseButtonTakesItAway)
 {
     skippedFilesApplication();
     auto model = std::make_shared<MainTabBarViewModel>(nullptr, nullptr);
     MainTabBarViewController tabBar(model);
     tabBar.resize(455, 576);
     tabBar.show();
-    auto* menuItem = tabBar.findChild<QAction*>("MainTabBar-MoreMenu-SkippedFiles");
-    ASSERT_TRUE(menuItem);
-    EXPECT_FALSE(menuItem->isVisible());
+    // The more menu offers no skipped files: the screen opens from the tray's entry and the notifications.
+    EXPECT_FALSE(tabBar.findChild<QAction*>("MainTabBar-MoreMenu-SkippedFiles"));
     EXPECT_EQ(tabBar.showSkippedFiles(), nullptr);  // nothing to show it over yet
 
     Screen screen{std::make_shared<SkipsWorld>(Entries{entry("a.txt")}), {}};
     int made = 0;
     tabBar.setSkippedFilesMaker([&](QWidget* parent) -> QWidget* { return ++made, screen.make(parent); });
-    EXPECT_TRUE(menuItem->isVisible());
-    menuItem->trigger();
+    ASSERT_TRUE(tabBar.showSkippedFiles());
     QPointer<QWidget> shown = tabBar.skippedFiles();
     ASSERT_TRUE(shown);
     EXPECT_EQ(tabBar.showSkippedFiles(), shown.data());  // shown once

@@ -1,0 +1,244 @@
+// The main window of the real application on an X display without a tray host (xvfb-run gives it, so
+// the window opens at start), over the fake cloud and the real OrvaneDriveFS with the drive mounted: its
+// status line follows an upload through the mount ("1 file / files syncing (...)" with the turning
+// "syncing_ic", then "Sync completed" with "synced_ic"), and its more menu's Exit asks with the quit alert,
+// whose Cancel keeps the application running and whose "Disconnect and quit application" ends it with the
+// drive unmounted and its daemon gone; its Go offline and Go online switch sync in the sync engine's
+// stand-in. The test works the window as a user does (xdotool); the window's
+// images go to build/ui-screenshots/main-window/.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+
+#include <fstream>
+#include <regex>
+
+#include "tests/EndToEnd/support/RealDaemonWorld.h"
+#include "tests/support/Xdotool.h"
+
+using namespace orvane_test;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kLabel = "Demo";
+constexpr const char* kWindowName = "^Orvane Desktop App$";
+constexpr const char* kQuitAlertName = "^Quitting will disconnect all drives[.]$";
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+bool writeFile(const fs::path& path, const std::string& contents)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << contents;
+    file.close();
+    return !file.fail();
+}
+
+QGuiApplication& displayConnection()
+{
+    static int argc = 1;
+    static char name[] = "OrvaneMainWindowEndToEndTests";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication application(argc, argv);
+    return application;
+}
+
+// The window's image as the display shows it once it has settled (a new window paints after it maps:
+// the same image twice running), written under the build's screenshot folder.
+void grabWindow(const std::string& window, const std::string& name)
+{
+    displayConnection();
+    auto* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QImage image;
+    (void)waitFor(
+        [&] {
+            QImage next = screen->grabWindow(static_cast<WId>(std::stoull(window))).toImage();
+            const bool settled = !image.isNull() && next == image;
+            image = next;
+            return settled;
+        },
+        5s, 250ms);
+    const fs::path folder = fs::path(ORVANE_SCREENSHOTS_FOLDER) / "main-window";
+    std::error_code error;
+    fs::create_directories(folder, error);
+    image.save(QString::fromStdString((folder / (name + ".png")).string()));
+}
+
+class MainWindowEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+        for (const char* name : {"DISPLAY", "XAUTHORITY"})
+            if (const char* value = std::getenv(name))
+                world.addEnvironment(std::string(name) + "=" + value);
+        // Windows drawn without OpenGL: Mesa's GLX keeps allocations the leak check cannot tell from ours.
+        world.setEnvironment("QT_XCB_GL_INTEGRATION", "none");
+        // The sync engine's stand-in, which Go offline and Go online ask.
+        world.addEnvironment(std::string("ORVANE_SYNC_ENGINE_PROGRAM=") + FAKE_SYNC_SERVICE_PATH);
+        fs::create_directories(world.cloudFolder() / "Documents");
+        ASSERT_TRUE(world.startCloud());
+        ASSERT_TRUE(world.seedSilentStart());
+        ASSERT_TRUE(world.startApplication());
+        ASSERT_TRUE(world.addDrive(kLabel));
+        ASSERT_TRUE(world.waitForMountedDaemon(kLabel)) << "no daemon mounted the drive";
+        ASSERT_TRUE(eventually([&] {
+            auto windows = xdotool({"search", "--onlyvisible", "--name", kWindowName});
+            if (!windows.empty())
+                m_window = windows.front();
+            return !windows.empty();
+        })) << "the main window did not open";
+    }
+
+    void TearDown() override
+    {
+        if (HasFailure()) {
+            auto logs = world.logs();
+            constexpr size_t kShown = 40000;
+            std::cerr << "--- logs (end) ---\n" << (logs.size() > kShown ? logs.substr(logs.size() - kShown) : logs) << "\n";
+        }
+    }
+
+    fs::path mount() const { return world.mountPoint(kLabel); }
+
+    // Whether the application logged the status line with this text (a pattern) and image.
+    bool statusLineShown(const std::string& textPattern, const std::string& image) const
+    {
+        const std::regex line("Main tab bar status: image = " + image + " \\| text = " + textPattern + " \\|");
+        const auto logs = world.logs();
+        return std::regex_search(logs, line);
+    }
+
+    // As a user does: the "..." button at the window's top right, then the menu's last item, Exit.
+    void chooseExit() { chooseMenuItem({"Up", "Return"}); }
+    // The menu's second item, the sync switch ("Go offline" or "Go online").
+    void chooseSyncSwitch() { chooseMenuItem({"Down", "Down", "Return"}); }
+
+    // The engine's requests so far, one JSON line each.
+    std::string engineRequests() const
+    {
+        return readFile(world.supportFolder() / "SyncService" / "requests.jsonl");
+    }
+
+    void chooseMenuItem(std::vector<std::string> keys)
+    {
+        ASSERT_TRUE(xdotoolSucceeds({"windowfocus", "--sync", m_window}));
+        const auto before = visibleWindowsOfTheApplication();
+        ASSERT_TRUE(xdotoolSucceeds({"mousemove", "--window", m_window, "418", "28", "click", "1"}));
+        // The menu is a window of its own: it is open once the application shows one more.
+        ASSERT_TRUE(eventually([&] { return visibleWindowsOfTheApplication() > before; }, 10s)) << "the more menu did not open";
+        keys.insert(keys.begin(), "key");
+        ASSERT_TRUE(xdotoolSucceeds(keys));
+    }
+
+    std::size_t visibleWindowsOfTheApplication() const
+    {
+        return xdotool({"search", "--onlyvisible", "--pid", std::to_string(world.applicationPid())}).size();
+    }
+
+    // The quit alert's window once it shows.
+    std::string waitForQuitAlert()
+    {
+        std::string alert;
+        (void)eventually(
+            [&] {
+                auto windows = xdotool({"search", "--onlyvisible", "--name", kQuitAlertName});
+                if (!windows.empty())
+                    alert = windows.front();
+                return !alert.empty();
+            },
+            30s);
+        return alert;
+    }
+
+    RealDaemonWorld world;
+    std::string m_window;
+};
+
+}  // namespace
+
+TEST_F(MainWindowEndToEnd, TheStatusLineFollowsAnUploadThroughTheMount)
+{
+    const std::string uploadPath = "/api/v1/fs-content/Documents/Report.txt";
+    world.cloud().addFault({.method = "POST", .path = uploadPath, .times = 1, .hold = true});
+    ASSERT_TRUE(writeFile(mount() / "Documents" / "Report.txt", std::string(64 * 1024, 'r')));
+    ASSERT_TRUE(world.cloud().waitForHeldRequests(1, kRealProcessTimeout)) << "the upload did not start";
+    EXPECT_TRUE(eventually([&] { return statusLineShown("1 file( / files)? syncing \\([^)]+\\)", "syncing_ic"); }))
+        << "the status line did not show the upload";
+    grabWindow(m_window, "MainWindow-syncing");
+    world.cloud().releaseHeldRequests();
+    EXPECT_TRUE(eventually([&] { return readFile(world.cloudFolder() / "Documents" / "Report.txt").size() == 64 * 1024; }));
+    EXPECT_TRUE(eventually([&] { return statusLineShown("Sync completed", "synced_ic"); })) << "the status line did not settle";
+    grabWindow(m_window, "MainWindow-synced");
+}
+
+TEST_F(MainWindowEndToEnd, ExitAsksCancelKeepsRunningAndQuitUnmountsTheDrive)
+{
+    chooseExit();
+    auto alert = waitForQuitAlert();
+    ASSERT_FALSE(alert.empty()) << "Exit showed no quit alert";
+    grabWindow(alert, "QuitAlert");
+    // "Cancel" is the button after the default one.
+    ASSERT_TRUE(xdotoolSucceeds({"windowfocus", "--sync", alert}));
+    ASSERT_TRUE(xdotoolSucceeds({"key", "Tab", "space"}));
+    EXPECT_TRUE(eventually([&] { return xdotool({"search", "--onlyvisible", "--name", kQuitAlertName}).empty(); }, 30s));
+    EXPECT_FALSE(world.waitForApplicationExit(2s).has_value()) << "Cancel ended the application";
+    EXPECT_FALSE(mountPointsBelow(world.root()).empty()) << "Cancel unmounted the drive";
+
+    chooseExit();
+    alert = waitForQuitAlert();
+    ASSERT_FALSE(alert.empty()) << "the second Exit showed no quit alert";
+    ASSERT_TRUE(xdotoolSucceeds({"windowfocus", "--sync", alert}));
+    ASSERT_TRUE(xdotoolSucceeds({"key", "Return"}));  // the default button: "Disconnect and quit application"
+    auto status = world.waitForApplicationExit(kRealProcessTimeout);
+    ASSERT_TRUE(status) << "the application did not end";
+    EXPECT_EQ(*status, 0);
+    EXPECT_TRUE(world.everyDaemonEnded(kRealProcessTimeout)) << "a daemon outlived the application";
+    EXPECT_TRUE(mountPointsBelow(world.root()).empty()) << "a mount was left behind";
+}
+
+// A termination nobody asked for in the window (SIGTERM, as the session's end sends) never waits on the
+// quit alert: the application unmounts and ends.
+TEST_F(MainWindowEndToEnd, SigtermQuitsWithoutAskingEvenWhileTheQuitAlertShows)
+{
+    chooseExit();
+    ASSERT_FALSE(waitForQuitAlert().empty()) << "Exit showed no quit alert";
+    auto status = world.quitApplication();
+    ASSERT_TRUE(status) << "OrvaneConnect did not end on SIGTERM";
+    EXPECT_EQ(*status, 0);
+    EXPECT_TRUE(world.everyDaemonEnded(kRealProcessTimeout));
+    EXPECT_TRUE(mountPointsBelow(world.root()).empty()) << "a mount was left behind";
+}
+
+// Go offline and Go online of the more menu switch sync: the engine is asked, and the status line shows
+// sync off ("disabled_ic") and then on again.
+TEST_F(MainWindowEndToEnd, GoOfflineAndGoOnlineSwitchSync)
+{
+    ASSERT_TRUE(eventually([&] { return statusLineShown("Sync completed", "synced_ic"); })) << "the status line did not settle";
+    chooseSyncSwitch();
+    EXPECT_TRUE(eventually([&] { return engineRequests().find("\"disable_sync\"") != std::string::npos; }))
+        << "Go offline did not reach the engine\n" << engineRequests();
+    EXPECT_TRUE(eventually([&] { return statusLineShown("[^|]+", "disabled_ic"); })) << "the status line did not show sync off";
+    grabWindow(m_window, "MainWindow-offline");
+    chooseSyncSwitch();
+    EXPECT_TRUE(eventually([&] { return engineRequests().find("\"enable_sync\"") != std::string::npos; }))
+        << "Go online did not reach the engine\n" << engineRequests();
+    const auto shownSoFar = world.logs().rfind("image = disabled_ic");
+    EXPECT_TRUE(eventually([&] {
+        const auto logs = world.logs();
+        const auto synced = logs.rfind("image = synced_ic | text = Sync completed");
+        return synced != std::string::npos && synced > shownSoFar;
+    })) << "the status line did not show sync on again";
+}
