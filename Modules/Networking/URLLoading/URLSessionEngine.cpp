@@ -11,6 +11,7 @@
 
 #include <curl/curl.h>
 #include <openssl/crypto.h>
+#include <unistd.h>
 
 #include "Modules/Networking/URLLoading/URLError.h"
 #include "Platform/Dispatch/DispatchQueue.h"
@@ -52,9 +53,12 @@ public:
         m_changed.notify_all();
     }
 
-    // No engine takes new tasks; each thread ends once its transfers finished (bounded).
+    // No engine takes new tasks; each thread ends once its transfers finished (bounded). Nothing in a
+    // forked child that exits: the engines and their threads are its parent's.
     void endAll()
     {
+        if (::getpid() != m_process)
+            return;
         std::vector<std::shared_ptr<URLSessionEngine>> engines;
         {
             MutexLock lock(m_mutex);
@@ -73,6 +77,7 @@ public:
     }
 
 private:
+    const pid_t m_process = ::getpid();
     Mutex m_mutex;
     std::condition_variable_any m_changed;
     std::map<std::uint64_t, std::weak_ptr<URLSessionEngine>> m_engines GUARDED_BY(m_mutex);
