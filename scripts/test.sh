@@ -17,7 +17,7 @@ ORVANE_BUILD_TYPE=${ORVANE_BUILD_TYPE:-Debug} orvane_configure "$dir" -DORVANE_S
 cmake --build "$dir" -j "$ORVANE_JOBS"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-# Leaks inside system libraries (GLib type registrations, JavaScriptCore, fontconfig) are not ours.
+# The leak check skips only what scripts/lsan.supp names, each entry with its reason.
 # Programs the tests start check for updates only on this machine (nothing listens there).
 export ORVANE_UPDATE_FEED_URL=${ORVANE_UPDATE_FEED_URL:-https://127.0.0.1:9/appcast.xml}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$ORVANE_ROOT/scripts/lsan.supp:print_suppressions=0}

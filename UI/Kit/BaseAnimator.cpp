@@ -9,11 +9,14 @@
 
 namespace {
 
-// Follows the presenter's size: the child covers it, at its own vertical offset.
+// Follows the presenter's size: the child covers it, at its own vertical offset. Found among the child's
+// children by its name (it has no meta-object of its own, so a search by type would take any child).
+constexpr const char* kEdgePinnerName = "orvane-edge-pinner";
 class EdgePinner : public QObject {
 public:
     EdgePinner(QWidget& child, QWidget& presenter) : QObject(&child), m_child(&child)
     {
+        setObjectName(kEdgePinnerName);
         presenter.installEventFilter(this);
     }
 
@@ -76,7 +79,7 @@ void BaseAnimator::pinEdges(QWidget& child, QWidget& presenter)
 {
     if (child.parentWidget() != &presenter)
         child.setParent(&presenter);
-    if (!child.findChild<EdgePinner*>(QString(), Qt::FindDirectChildrenOnly))
+    if (!child.findChild<QObject*>(kEdgePinnerName, Qt::FindDirectChildrenOnly))
         new EdgePinner(child, presenter);
     child.setGeometry(0, 0, presenter.width(), presenter.height());
 }

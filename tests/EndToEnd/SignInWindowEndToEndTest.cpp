@@ -261,13 +261,16 @@ TEST_F(SignInWindowEndToEnd, ATwoFactorUserTypesTheCodeIntoTheVerificationPageAn
     // which the engine's network stack does not read, is not asked for.
     world.addEnvironment("QTWEBENGINE_DISABLE_SANDBOX=1");
     world.addEnvironment("QTWEBENGINE_CHROMIUM_FLAGS=--ignore-certificate-errors");
-    // The web engine draws through OpenGL; Mesa's GLX keeps allocations the leak check cannot tell from
-    // ours, so this one application runs without the check. The web engine's own pages free some of their
-    // objects through a base of another size (inside libQt6WebEngineCore, as the other web-view tests
-    // found), which the type-mismatch check would stop the application for.
+    // The web engine draws through OpenGL; Mesa's driver stays loaded for the application's whole life
+    // (the build names it), so what it keeps stays reachable and the leak check stays on. The web
+    // engine's own pages free some of their objects through a base of another size (inside
+    // libQt6WebEngineCore, as the other web-view tests found), which the type-mismatch check would stop
+    // the application for.
     world.setEnvironment("QT_XCB_GL_INTEGRATION", "xcb_glx");
+    if (const char* preload = std::getenv("ORVANE_TEST_GL_PRELOAD"))
+        world.setEnvironment("LD_PRELOAD", preload);
     const char* options = std::getenv("ASAN_OPTIONS");
-    world.setEnvironment("ASAN_OPTIONS", std::string(options ? options : "") + ":detect_leaks=0:new_delete_type_mismatch=0");
+    world.setEnvironment("ASAN_OPTIONS", std::string(options ? options : "") + ":new_delete_type_mismatch=0");
     ASSERT_TRUE(world.startApplication());
     auto window = waitForSignInWindow();
     ASSERT_TRUE(window) << "no sign-in window at the first start\n" << world.logs();

@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <mutex>
 
 #include <curl/curl.h>
+#include <openssl/crypto.h>
+#include <unistd.h>
 
 #include "Modules/Networking/URLLoading/URLError.h"
 #include "Platform/Dispatch/DispatchQueue.h"
@@ -19,10 +24,73 @@ constexpr long kReceiveBufferSize = 512 * 1024;  // bytes per write callback; la
 constexpr int kIdlePollMilliseconds = 1000;      // upper bound of one wait; wake-ups cut it short
 constexpr size_t kMaximumIdleHandles = 16;        // kept for transfers on callers' threads, with their connections
 
+constexpr auto kExitWaitLimit = std::chrono::seconds(2);  // for the transfers still running at the exit
+
+// The engines whose thread runs. The process's exit ends them and waits for their threads before OpenSSL's
+// own exit handler frees what they use (ours is registered after curl's set-up, so it runs first): a session
+// let go right before the end (a failed sign-in's, then a quit) still tore its TLS connections down, and a
+// kept one still waited for work, while OpenSSL was cleaned up under them, and what their threads held was
+// left behind as libcrypto's memory.
+class RunningEngines {
+public:
+    static RunningEngines& shared()
+    {
+        static auto* engines = new RunningEngines;  // never destroyed: engine threads end during the exit
+        return *engines;
+    }
+
+    std::uint64_t add(std::weak_ptr<URLSessionEngine> engine)
+    {
+        MutexLock lock(m_mutex);
+        m_engines.emplace(++m_lastIdentifier, std::move(engine));
+        return m_lastIdentifier;
+    }
+
+    void remove(std::uint64_t identifier)
+    {
+        MutexLock lock(m_mutex);
+        m_engines.erase(identifier);
+        m_changed.notify_all();
+    }
+
+    // No engine takes new tasks; each thread ends once its transfers finished (bounded). Nothing in a
+    // forked child that exits: the engines and their threads are its parent's.
+    void endAll()
+    {
+        if (::getpid() != m_process)
+            return;
+        std::vector<std::shared_ptr<URLSessionEngine>> engines;
+        {
+            MutexLock lock(m_mutex);
+            for (const auto& [identifier, engine] : m_engines)
+                if (auto running = engine.lock())
+                    engines.push_back(std::move(running));
+        }
+        for (const auto& engine : engines)
+            engine->invalidate();
+        engines.clear();  // an engine whose thread is done goes here, which joins that thread
+        {
+            MutexLock lock(m_mutex);
+            m_changed.wait_for(lock, kExitWaitLimit, [this]() REQUIRES(m_mutex) { return m_engines.empty(); });
+        }
+        SelfOwnedThread::joinEndedThreads();
+    }
+
+private:
+    const pid_t m_process = ::getpid();
+    Mutex m_mutex;
+    std::condition_variable_any m_changed;
+    std::map<std::uint64_t, std::weak_ptr<URLSessionEngine>> m_engines GUARDED_BY(m_mutex);
+    std::uint64_t m_lastIdentifier GUARDED_BY(m_mutex) = 0;
+};
+
 void ensureCurlInitialised()
 {
     static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(once, [] {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        std::atexit([] { RunningEngines::shared().endAll(); });
+    });
 }
 
 // The length of the one byte range the request asks for ("Range: bytes=first-last"), or 0: room the
@@ -231,9 +299,12 @@ void URLSessionEngine::start()
 {
     // The thread keeps the engine alive until its loop ends; the engine's release then joins it.
     MutexLock lock(m_mutex);
-    m_thread.start([self = shared_from_this()]() mutable {
+    auto identifier = RunningEngines::shared().add(weak_from_this());
+    m_thread.start([self = shared_from_this(), identifier]() mutable {
         self->run();
         self.reset();
+        OPENSSL_thread_stop();  // this thread's OpenSSL state goes now, not in a handler the exit removes
+        RunningEngines::shared().remove(identifier);
     });
 }
 

@@ -207,6 +207,10 @@ ManageOfflineFoldersViewController::~ManageOfflineFoldersViewController()
     if (auto* delegate = dynamic_cast<TableRowStyleDelegate*>(tableView().itemDelegate()))
         delegate->detach();
     disconnect(m_model, nullptr, this, nullptr);
+    // The header outlives this part of the screen (the base's destructor hides and removes it): its
+    // signals no longer reach the check box's placement here.
+    if (auto* header = headerCell())
+        disconnect(header, nullptr, this, nullptr);
 }
 
 std::string ManageOfflineFoldersViewController::tabTitle() { return OfflineFoldersStrings::navigationTitle(); }

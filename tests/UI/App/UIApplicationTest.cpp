@@ -169,10 +169,10 @@ TEST_F(UIApplication, ScreenshotWalkWritesEveryScenariosWindows)
         if (walk.scenario != "login") {
             withoutOpenGL(world);
         } else {
-            // The web engine's OpenGL setup (Mesa's GLX) keeps allocations for the process that the leak
-            // check cannot tell from ours: that one application runs without the check.
-            const char* options = std::getenv("ASAN_OPTIONS");
-            world.setEnvironment("ASAN_OPTIONS", std::string(options ? options : "") + ":detect_leaks=0");
+            // The application keeps the test's sanitizer options, leak check included, and Mesa's driver
+            // loaded for its whole life (the build names it), so what the driver keeps stays reachable.
+            if (const char* preload = std::getenv("ORVANE_TEST_GL_PRELOAD"))
+                world.setEnvironment("LD_PRELOAD", preload);
             world.addEnvironment("ORVANE_UI_WINDOWS=login");
             // The two-factor page's web engine; its sandbox refuses to run as root.
             world.addEnvironment("QTWEBENGINE_DISABLE_SANDBOX=1");

@@ -5,6 +5,8 @@
 // the waiting login. Each ends on "Your drive is connected!" with the drive operation given the login.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +29,10 @@
 using namespace std::chrono_literals;
 
 namespace {
+
+// The build may preload Mesa's driver into this process (tests/UI/CMakeLists.txt) so that it stays loaded;
+// the programs this process starts (the browser stand-in, the sign-in's return handler) go without it.
+[[maybe_unused]] const bool kPreloadKeptToThisProcess = (::unsetenv("LD_PRELOAD"), true);
 
 constexpr auto kWait = 60s;  // a page load of the web engine on a loaded machine
 

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "Components/UIKit/Main/MainTabBarViewModel.h"
 #include "Platform/Dispatch/MainQueue.h"
@@ -80,6 +81,17 @@ TEST_F(Presentation, FadeInWithoutAnimationShowsTheChildAtOnceAndTheDismissalFad
     EXPECT_EQ(dismissed, 0);
     ASSERT_TRUE(processEventsUntil([&] { return !child; }));
     EXPECT_EQ(dismissed, 1);
+}
+
+TEST_F(Presentation, AChildWithALayoutStillFollowsThePresentersSize)
+{
+    QPointer<BaseViewController> child = new BaseViewController;
+    new QVBoxLayout(child);  // another child object, there before the presentation's own
+    presenter.present(child, false, {});
+    presenter.resize(430, 330);
+    EXPECT_EQ(child->geometry(), presenter.rect());
+    presenter.dismissViewController(child);
+    ASSERT_TRUE(processEventsUntil([&] { return !child; }));
 }
 
 TEST_F(Presentation, SlideFromBottomStartsBelowThePresenterAndEndsFlushWithItsTop)
