@@ -40,7 +40,7 @@ for program in OrvaneConnect OrvaneDriveFS orvanecli OrvaneLauncherHelper; do
 done
 # The nautilus module, under the name the build gives it, once, in the folder libnautilus-extension-4
 # names as its extension folder.
-module=$(find "$dir/FinderExtension" -maxdepth 1 -name '*OrvaneFinderSync*.so' -type f 2>/dev/null | head -n 1)
+module=$(find "$dir/FinderExtension" -maxdepth 1 -name 'OrvaneFinderSync.so' -type f 2>/dev/null | head -n 1)
 if [ -n "$module" ]; then
   extension_dir=$(sed -n 's/^ORVANE_NAUTILUS_EXTENSION_DIR:PATH=//p' "$dir/CMakeCache.txt")
   expect "${extension_dir#/}/$(basename "$module")"
