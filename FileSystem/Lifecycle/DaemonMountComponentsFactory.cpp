@@ -580,7 +580,12 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
         c.unwantedFolder, parts->applicationProvider, c.applicationPolicies, {},
         parts->fileHandleProvider, parts->fileSynchronizationTimeProvider, parts->metadataRefresher,
         parts->lockingAlertsManager, openFileStrategies, thumbnailsLoader,
-        parts->localCacheFolderManager});
+        parts->localCacheFolderManager,
+        [handler = parts->presentationHandler](const std::string& path, bool rename, const std::optional<OVFileLockOwner>& owner,
+                                               bool collaborationActive) {
+            handler->runWithMessageProvider(
+                OVAlertsFactory().moveItemAlertFileLockedWithPath(path, rename, owner, collaborationActive));
+        }});
     parts->fuseLink->set(parts->orvaneFuse);
 
     return std::unique_ptr<DaemonMountComponentsFactory>(new DaemonMountComponentsFactory(std::move(parts)));

@@ -120,6 +120,11 @@ public:
         // the metadata refresher; its folders replace `cacheFolder` and `unwantedFolder`). Optional:
         // without it the file system makes its own over those two folders with the validation's rule.
         std::shared_ptr<DKLocalCacheFolderManager> localCacheFolderManager;
+        // Tells the user that a move (rename: in place) was refused because another user holds the lock of
+        // the file at `path` or the file is edited together in the cloud; optional: refused without a word.
+        std::function<void(const std::string& path, bool rename, const std::optional<OVFileLockOwner>& owner,
+                           bool collaborationActive)>
+            lockedMoveAlertHandler;
     };
 
     explicit OrvaneFuse(Collaborators collaborators);
@@ -212,6 +217,10 @@ private:
     // The permission check of a move of a stored (`sourceItem`) or local item; refuses with the alert.
     Status movePermitted(const std::string& source, const std::string& destination,
                          const std::optional<FileSystemItem>& sourceItem);
+    // The lock check of a move: a cloud file at the source or the destination edited together, or locked
+    // by another user where locking applies, refuses the move with the locked-file alert.
+    Status moveAllowedByLocks(const std::string& source, const std::string& destination,
+                              const std::optional<FileSystemItem>& sourceItem, const std::optional<FileSystemItem>& destinationItem);
     // The attributes as the user sees them: owned by the daemon's user, with the provider's mode.
     FuseItemAttributes withPermissions(FuseItemAttributes attributes, const std::string& path);
     void showAlert(Alert alert, const std::string& path, const std::string& description = {});

@@ -119,6 +119,49 @@ Status OrvaneFuse::movePermitted(const std::string& source, const std::string& d
     return fail(EACCES, "No permission to move the item");
 }
 
+Status OrvaneFuse::moveAllowedByLocks(const std::string& source, const std::string& destination,
+                                      const std::optional<FileSystemItem>& sourceItem,
+                                      const std::optional<FileSystemItem>& destinationItem)
+{
+    struct Check {
+        const std::string& path;
+        const std::optional<FileSystemItem>& item;
+        bool collaboration;
+    };
+    for (const Check& check : {Check{source, sourceItem, true}, Check{destination, destinationItem, true},
+                               Check{source, sourceItem, false}, Check{destination, destinationItem, false}}) {
+        // Only the cloud's files are locked or edited together.
+        if (!check.item || check.item->type() != FileSystemItemType::file || isUnwantedItem(check.path))
+            continue;
+        std::optional<OVFileLockOwner> owner;
+        if (check.collaboration) {
+            if (!m_locking->isFileCollaborationActiveWithPath(check.path))
+                continue;
+        } else {
+            if (!m_locking->isLockingEnabledForPath(check.path))
+                continue;
+            owner = m_locking->remoteFileLockOwnerWithPath(check.path);
+            if (!owner)
+                continue;
+            if (m_c.pathDeleteContainer) {
+                m_c.pathDeleteContainer->unmarkPathDeleted(destination);
+                m_c.pathDeleteContainer->unmarkPathDeleted(source);
+            }
+        }
+        if (check.collaboration)
+            owner = m_locking->remoteFileLockOwnerWithPath(check.path);
+        const bool rename = lastComponent(source) != lastComponent(destination) &&
+                            equalsIgnoringCase(parentPath(source), parentPath(destination));
+        DKLogInfo("Moving item at path refused by the file's lock",
+                  (nlohmann::json{{"sourcePath", source}, {"destinationPath", destination}, {"lockedPath", check.path},
+                                  {"collaborationActive", check.collaboration}}));
+        if (m_c.lockedMoveAlertHandler)
+            m_c.lockedMoveAlertHandler(check.path, rename, owner, check.collaboration);
+        return fail(EPERM, "The file is locked");
+    }
+    return {};
+}
+
 Status OrvaneFuse::moveItemAtPath(const std::string& givenSource, const std::string& givenDestination, FuseMoveOptions options)
 {
     DKLogInfo("[FUSE] Move item at path to path", (nlohmann::json{{"source", givenSource}, {"destination", givenDestination}}));
@@ -168,6 +211,8 @@ Status OrvaneFuse::moveItemAtPath(const std::string& givenSource, const std::str
         return hideRemovedOpenFile(source, destination, sourceItem);
     if (auto permitted = movePermitted(source, destination, sourceItem); !permitted)
         return permitted;
+    if (auto unlocked = moveAllowedByLocks(source, destination, sourceItem, destinationItem); !unlocked)
+        return unlocked;
     if (hasOption(options, FuseMoveOptions::swap)) {
         // The cloud cannot exchange two items in one step; local items can.
         if (sourceItem || destinationItem)

@@ -112,6 +112,7 @@ protected:
         std::shared_ptr<DKLockingAlertsManager> lockingAlertsManager;
         std::shared_ptr<DKOpenFileStrategyDispatcher> openFileStrategyDispatcher;
         std::shared_ptr<DKThumbnailsLoader> thumbnailsLoader;
+        decltype(OrvaneFuse::Collaborators::lockedMoveAlertHandler) lockedMoveAlertHandler;
     };
     std::shared_ptr<OrvaneFuse> policed(Extra extra)
     {
@@ -121,7 +122,7 @@ protected:
             std::make_shared<Programs>(),
             DKApplicationPoliciesFactory::applicationsPoliciesWithExternalProcessesRestrictedToOpen({"VIM"}),
             [this] { return m_pid.load(); }, m_handles, m_syncTimes, nullptr, extra.lockingAlertsManager,
-            extra.openFileStrategyDispatcher, extra.thumbnailsLoader});
+            extra.openFileStrategyDispatcher, extra.thumbnailsLoader, nullptr, extra.lockedMoveAlertHandler});
     }
     Expected<DKFuseDelegateProtocol::UserData> openAs(pid_t pid, const std::string& path, int mode = O_RDONLY)
     {
@@ -305,6 +306,39 @@ TEST_F(CloudFSApplicationPolicies, AReadOfAFileInOtherHandsTellsTheProgramsThatW
     m_locking->setOwner("/Docs/a.txt", std::nullopt);
     readAs(kEditor, "/Docs/a.txt", 1);
     EXPECT_EQ(locksOf("/Docs/a.txt"), (std::vector<std::string>{"lock /Docs/a.txt", "unlock /Docs/a.txt"}));
+}
+
+// A move or rename of a cloud file another user holds, or one edited together, at either end is refused
+// with the locked-file alert, and the cloud keeps the file where it was; other moves go on.
+TEST_F(CloudFSApplicationPolicies, MovesOfAFileInOtherHandsAreRefusedWithTheLockedFileAlert)
+{
+    std::vector<std::string> shown;
+    auto fuse = policed({.lockedMoveAlertHandler = [&](const std::string& path, bool rename, const std::optional<OVFileLockOwner>& owner,
+                                                       bool collaborationActive) {
+        shown.push_back(path + (rename ? " rename" : " move") + (owner ? " by " + owner->firstName : "") +
+                        (collaborationActive ? " co-edited" : ""));
+    }});
+    m_locking->setOwner("/Docs/a.txt", OVFileLockOwner{"7", "Ann", "Other", std::nullopt});
+    m_locking->setCoEdited("/Docs/b.txt");
+    struct Case {
+        std::string source, destination, alert;
+    };
+    for (const Case& refused : {Case{"/Docs/a.txt", "/Docs/a2.txt", "/Docs/a.txt rename by Ann"},
+                                Case{"/Docs/a.txt", "/Docs/Sub/a.txt", "/Docs/a.txt move by Ann"},
+                                Case{"/Docs/b.txt", "/Docs/b2.txt", "/Docs/b.txt rename co-edited"},
+                                Case{"/Docs/Sub/deep.txt", "/Docs/a.txt", "/Docs/a.txt move by Ann"}}) {
+        SCOPED_TRACE(refused.source + " -> " + refused.destination);
+        shown.clear();
+        auto moved = fuse->moveItemAtPath(refused.source, refused.destination, FuseMoveOptions::none);
+        ASSERT_FALSE(moved);
+        EXPECT_EQ(moved.error().code, EPERM);
+        EXPECT_EQ(shown, (std::vector<std::string>{refused.alert}));
+        EXPECT_TRUE(std::filesystem::exists(m_dir / "root" / refused.source.substr(1)));
+    }
+    shown.clear();
+    m_locking->setOwner("/Docs/a.txt", std::nullopt);
+    EXPECT_TRUE(fuse->moveItemAtPath("/Docs/a.txt", "/Docs/a2.txt", FuseMoveOptions::none)) << "the lock is gone";
+    EXPECT_TRUE(shown.empty());
 }
 
 // A thumbnail maker's read-only open of a large image is served from the service's rendition (fetched
