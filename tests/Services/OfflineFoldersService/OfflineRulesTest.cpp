@@ -15,8 +15,9 @@
 #include "Services/OfflineFoldersService/DKFolderSizeProvider.h"
 #include "Services/OfflineFoldersService/DKOfflineFoldersProvider.h"
 #include "Services/OfflineFoldersService/DKOfflineService.h"
-#include "Services/OfflineFoldersService/DKOfflineServiceNotificationHandlers.h"
-#include "Services/OfflineFoldersService/DKOfflineServiceTaskCompletedHandler.h"
+#include "Services/OfflineFoldersService/Handlers/DKOfflineServicePathStatusUpdateNotificationHandler.h"
+#include "Services/OfflineFoldersService/Handlers/DKOfflineServiceSyncStatusUpdateNotificationHandler.h"
+#include "Services/OfflineFoldersService/Handlers/DKOfflineServiceTaskCompletedNotificationHandler.h"
 #include "Services/OfflineFoldersService/Payloads/OfflineServiceSyncStatusPayload.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -244,7 +245,7 @@ TEST(CommandLineParamPathProvider, LocalFolderIsCanonicalAndMustBeAFolder)
 
 TEST(OfflineEngineReports, PathCodesAndBatchSummaries)
 {
-    auto decoded = DKOfflineServiceNotificationHandlers::decodePathStatuses({{"/a", 2}, {"/b", 1}, {"/c", 8}, {"/d", 0}, {"/e", 3}}, 4);
+    auto decoded = DKOfflineServicePathStatusUpdateNotificationHandler::decodePathStatuses({{"/a", 2}, {"/b", 1}, {"/c", 8}, {"/d", 0}, {"/e", 3}}, 4);
     EXPECT_EQ(describe(decoded.statuses), (std::vector<std::string>{"/a:4", "/b:5", "/c:7", "/d:6"}));
     EXPECT_EQ(decoded.invalid, std::vector<std::string>{"/e"});
     auto paths = [](const std::vector<OfflineTransferProgress>& records) {
@@ -277,7 +278,7 @@ TEST(OfflineEngineReports, PathCodesAndBatchSummaries)
                                  {"download", {{"remaining", 7}, {"ongoing", {{{"path", "/d"}}}}}}};
         if (status)
             params["end_of_sync_message"] = {{"status", status}};
-        auto summary = DKOfflineServiceNotificationHandlers::operationStatus(*OfflineServiceSyncStatusPayload::payloadFromParams(params));
+        auto summary = DKOfflineServiceSyncStatusUpdateNotificationHandler::operationStatus(*OfflineServiceSyncStatusPayload::payloadFromParams(params));
         EXPECT_EQ(summary.isFinished, finished) << (status ? status : "none");
         EXPECT_EQ(summary.error, error) << (status ? status : "none");
         EXPECT_EQ(summary.remainingBytes, 12);
@@ -355,9 +356,9 @@ TEST(ConnectedFolderNameProvider, FirstFreeSuffix)
     EXPECT_FALSE(provider.nameWithDirectoryPath((odd.path() / "missing").string(), "x").has_value());
 }
 
-TEST(DKOfflineServiceTaskCompletedHandler, RefusesIncompleteReportsBeforeAskingTheCloud)
+TEST(DKOfflineServiceTaskCompletedNotificationHandler, RefusesIncompleteReportsBeforeAskingTheCloud)
 {
-    DKOfflineServiceTaskCompletedHandler handler(nullptr, nullptr);
+    DKOfflineServiceTaskCompletedNotificationHandler handler({}, nullptr, nullptr);
     struct Case {
         nlohmann::json params;
         const char* text;
@@ -370,6 +371,6 @@ TEST(DKOfflineServiceTaskCompletedHandler, RefusesIncompleteReportsBeforeAskingT
         auto handled = handler.handle(params);
         ASSERT_FALSE(handled.has_value()) << params;
         EXPECT_EQ(handled.error().message, text) << params;
-        EXPECT_EQ(handled.error().domain, DKOfflineServiceTaskCompletedHandler::kErrorDomain);
+        EXPECT_EQ(handled.error().domain, DKOfflineServiceTaskCompletedNotificationHandler::kErrorDomain);
     }
 }
