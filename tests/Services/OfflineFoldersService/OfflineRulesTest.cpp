@@ -174,7 +174,8 @@ TEST(CommandLineParamPathProvider, ResolvesThenRunsTheActionsValidators)
 {
     std::vector<SubscribedPath> subscriptions = {entry("/Shared/A", S::synced), entry("/Shared/A/Old", S::excluded),
                                                  entry("/Shared/A/B", S::pending), entry("/Private/ann/x", S::synced)};
-    auto provider = DKCommandLineParamPathProvider::create([&](const std::string&) { return subscriptions; }, nullptr);
+    auto provider = DKCommandLineParamPathProviderFactory::commandLineParamPathProvider(
+        [&](const std::string&) { return subscriptions; }, nullptr);
     // Without a cloud check every path the cloud would be asked about is refused as missing; these cases
     // stop before it.
     struct Case {
@@ -233,7 +234,8 @@ TEST(CommandLineParamPathProvider, LocalFolderIsCanonicalAndMustBeAFolder)
     std::filesystem::create_directories(folder.path() / "Work");
     std::ofstream(folder.path() / "file.txt") << "x";
     std::filesystem::create_directory_symlink(folder.path() / "Work", folder.path() / "link");
-    auto provider = DKCommandLineParamPathProvider::create([](const std::string&) { return std::vector<SubscribedPath>{}; }, nullptr);
+    auto provider = DKCommandLineParamPathProviderFactory::commandLineParamPathProvider(
+        [](const std::string&) { return std::vector<SubscribedPath>{}; }, nullptr);
     auto canonical = provider->localDirectoryPathForPath((folder.path() / "link" / ".." / "link/").string(), drive());
     ASSERT_TRUE(canonical.has_value()) << canonical.error().message;
     EXPECT_EQ(*canonical, std::filesystem::canonical(folder.path() / "Work").string());

@@ -169,7 +169,7 @@ protected:
         ASSERT_TRUE(waitFor([&] { return m_service->connectedDrives().contains("DRIVE-1"); }));
 
         std::weak_ptr<DKOfflineService> weak = m_service;
-        auto provider = DKCommandLineParamPathProvider::create(
+        auto provider = DKCommandLineParamPathProviderFactory::commandLineParamPathProvider(
             [weak](const std::string& driveId) {
                 auto service = weak.lock();
                 return service ? service->subscribedPathsForDriveID(driveId) : std::vector<SubscribedPath>{};
