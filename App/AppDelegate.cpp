@@ -1180,7 +1180,7 @@ void AppDelegate::setupCommandLineService()
                 return service ? service->subscribedPathsForDriveID(driveId) : std::vector<SubscribedPath>{};
             };
             collaborators.offline = std::make_shared<CommandLineOfflineOperationsAdapter>(
-                offlineService, DKCommandLineParamPathProvider::create(subscribedPaths, cloudPathValidator));
+                offlineService, DKCommandLineParamPathProviderFactory::commandLineParamPathProvider(subscribedPaths, cloudPathValidator));
             collaborators.folderListings = std::make_shared<CommandLineFolderListingsAdapter>(
                 offlineService, std::make_shared<DKOfflineFoldersProvider>(
                                     offlineService->drivesService(), offlineService,

@@ -19,7 +19,7 @@ DKCommandLineParamPathProvider::DKCommandLineParamPathProvider(DKSubscripitionVa
 {
 }
 
-std::shared_ptr<DKCommandLineParamPathProvider> DKCommandLineParamPathProvider::create(
+std::shared_ptr<DKCommandLineParamPathProvider> DKCommandLineParamPathProviderFactory::commandLineParamPathProvider(
     DKSubscripitionValidator::SubscribedPathsReader subscribedPaths, std::shared_ptr<DKCloudPathValidator> cloudPathValidator)
 {
     auto excluded = std::make_shared<DKExcludedPathsSubscriptionValidator>(std::vector<std::string>{"/", "/Shared"});
@@ -31,6 +31,7 @@ std::shared_ptr<DKCommandLineParamPathProvider> DKCommandLineParamPathProvider::
         return std::make_shared<DKPartialSubscriptionValidator>(subscribedPaths, action);
     };
     // The cloud check runs last: it is the slow one, and it hands on the cloud's spelling.
+    using Validators = DKCommandLineParamPathProvider::Validators;
     Validators subscribe{excluded, std::make_shared<DKPathSubscriptionValidator>(subscribedPaths),
                          parent(SubscriptionAction::subscribe), cloud};
     Validators unsubscribe{parent(SubscriptionAction::unsubscribe)};

@@ -19,11 +19,6 @@ public:
     DKCommandLineParamPathProvider(DKSubscripitionValidator::SubscribedPathsReader subscribedPaths, Validators subscribe,
                                    Validators unsubscribe, Validators include, Validators exclude,
                                    std::shared_ptr<DKCloudPathValidator> cloudPathValidator);
-    // The standard sets: subscribe: "/" and "/Shared", already subscribed, parent, cloud; unsubscribe:
-    // parent; include and exclude: "/" and "/Shared", parent, own entry, cloud.
-    static std::shared_ptr<DKCommandLineParamPathProvider> create(DKSubscripitionValidator::SubscribedPathsReader subscribedPaths,
-                                                                  std::shared_ptr<DKCloudPathValidator> cloudPathValidator);
-
     Expected<std::string> pathToSubscribeForPath(const std::string& path, const Drive& drive) const;
     // The subscriptions to remove: the path's own, or for "/Private" every one inside it.
     Expected<std::vector<std::string>> pathsToUnsubscribeForPath(const std::string& path, const Drive& drive) const;
@@ -46,4 +41,13 @@ private:
     const Validators m_include;
     const Validators m_exclude;
     const std::shared_ptr<DKCloudSubscriptionValidator> m_cloud;
+};
+
+// Builds the command line's path provider with the standard sets: subscribe: "/" and "/Shared", already
+// subscribed, parent, cloud; unsubscribe: parent; include and exclude: "/" and "/Shared", parent, own
+// entry, cloud. The cloud validator is shared by every set and the provider.
+class DKCommandLineParamPathProviderFactory {
+public:
+    static std::shared_ptr<DKCommandLineParamPathProvider> commandLineParamPathProvider(
+        DKSubscripitionValidator::SubscribedPathsReader subscribedPaths, std::shared_ptr<DKCloudPathValidator> cloudPathValidator);
 };

@@ -72,7 +72,11 @@ Status DKOfflineService::start()
     if (m_listenersDispatcher) {
         for (const auto& type : {OVEventType::of<DrivesServiceAddedDriveEvent>(), OVEventType::of<DrivesServiceMountedDriveEvent>(),
                                  OVEventType::of<DrivesServiceUnmountedDriveEvent>(),
-                                 OVEventType::of<DrivesServiceCloudStartPathUpdatedEvent>()})
+                                 OVEventType::of<DrivesServiceCloudStartPathUpdatedEvent>(),
+                                 OVEventType::of<DKFolderSyncRequestedEvent>(), OVEventType::of<DKFolderUnsyncRequestedEvent>(),
+                                 OVEventType::of<DKFolderUnsyncAllRequestedEvent>(), OVEventType::of<DKIncludePathRequestedEvent>(),
+                                 OVEventType::of<DKExcludePathRequestedEvent>(), OVEventType::of<DKFolderConnectionRequestedEvent>(),
+                                 OVEventType::of<DKFolderDisconnectionRequestedEvent>()})
             m_listenersDispatcher->addListener(self, type, m_eventsQueue);
     }
     m_desktopSyncManager->setDelegate(std::weak_ptr<DKDesktopSyncManagerDelegate>(self));
@@ -180,6 +184,8 @@ void DKOfflineService::listenersDispatcherDidFireEvent(const std::shared_ptr<con
                 moved->drive->driveID());
         return;
     }
+    if (handleRequestedEvent(event))
+        return;
     auto driveEvent = std::dynamic_pointer_cast<const DrivesServiceEvent>(event);
     if (!driveEvent || !driveEvent->drive)
         return;
@@ -199,6 +205,27 @@ void DKOfflineService::listenersDispatcherDidFireEvent(const std::shared_ptr<con
         MutexLock lock(m_connectedDrivesMutex);
         m_connectedDrives.erase(driveId);
     }
+}
+
+bool DKOfflineService::handleRequestedEvent(const std::shared_ptr<const OVEvent>& event)
+{
+    if (auto sync = std::dynamic_pointer_cast<const DKFolderSyncRequestedEvent>(event))
+        subscribePaths({sync->cloudPath}, sync->driveId);
+    else if (auto unsync = std::dynamic_pointer_cast<const DKFolderUnsyncRequestedEvent>(event))
+        unsubscribePaths({unsync->cloudPath}, unsync->driveId);
+    else if (auto unsyncAll = std::dynamic_pointer_cast<const DKFolderUnsyncAllRequestedEvent>(event))
+        unsubscribeAllForDriveId(unsyncAll->driveId);
+    else if (auto include = std::dynamic_pointer_cast<const DKIncludePathRequestedEvent>(event))
+        includePaths({include->cloudPath}, include->driveId);
+    else if (auto exclude = std::dynamic_pointer_cast<const DKExcludePathRequestedEvent>(event))
+        excludePaths({exclude->cloudPath}, exclude->driveId);
+    else if (auto connect = std::dynamic_pointer_cast<const DKFolderConnectionRequestedEvent>(event))
+        connectFolder(connect->localPath, connect->cloudPath, connect->driveId, false, kSourceCommandLine);
+    else if (auto disconnect = std::dynamic_pointer_cast<const DKFolderDisconnectionRequestedEvent>(event))
+        disconnectFolder(disconnect->localPath, disconnect->driveId, false, kSourceCommandLine);
+    else
+        return false;
+    return true;
 }
 
 std::set<std::string> DKOfflineService::connectedDrives() const

@@ -162,6 +162,8 @@ public:
 private:
     explicit DKOfflineService(Collaborators collaborators);
     std::shared_ptr<Mutex> driveLock(const std::string& driveId);
+    // A command the command line left pending (the seven request events): carried out, true; else false.
+    bool handleRequestedEvent(const std::shared_ptr<const OVEvent>& event);
     void publishSubscribedPathsLater(const std::string& driveId);
     void markPaths(const std::vector<std::string>& paths, const std::string& driveId, SubscribedPathStatus status,
                    bool replacing);

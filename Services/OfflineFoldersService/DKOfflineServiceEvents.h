@@ -42,6 +42,77 @@ public:
     const nlohmann::json paths;
 };
 
+// The folder commands the command line left pending for a drive, fired when the drive is available again;
+// the offline service, once started, carries each out (connect and disconnect as command-line actions).
+class DKFolderSyncRequestedEvent : public OVEvent {
+public:
+    DKFolderSyncRequestedEvent(std::string driveId, std::string cloudPath)
+        : driveId(std::move(driveId)), cloudPath(std::move(cloudPath))
+    {
+    }
+    const std::string driveId;
+    const std::string cloudPath;
+};
+
+class DKFolderUnsyncRequestedEvent : public OVEvent {
+public:
+    DKFolderUnsyncRequestedEvent(std::string driveId, std::string cloudPath)
+        : driveId(std::move(driveId)), cloudPath(std::move(cloudPath))
+    {
+    }
+    const std::string driveId;
+    const std::string cloudPath;
+};
+
+// Every subscription of the drive ends.
+class DKFolderUnsyncAllRequestedEvent : public OVEvent {
+public:
+    explicit DKFolderUnsyncAllRequestedEvent(std::string driveId) : driveId(std::move(driveId)) {}
+    const std::string driveId;
+};
+
+class DKIncludePathRequestedEvent : public OVEvent {
+public:
+    DKIncludePathRequestedEvent(std::string driveId, std::string cloudPath)
+        : driveId(std::move(driveId)), cloudPath(std::move(cloudPath))
+    {
+    }
+    const std::string driveId;
+    const std::string cloudPath;
+};
+
+class DKExcludePathRequestedEvent : public OVEvent {
+public:
+    DKExcludePathRequestedEvent(std::string driveId, std::string cloudPath)
+        : driveId(std::move(driveId)), cloudPath(std::move(cloudPath))
+    {
+    }
+    const std::string driveId;
+    const std::string cloudPath;
+};
+
+class DKFolderConnectionRequestedEvent : public OVEvent {
+public:
+    DKFolderConnectionRequestedEvent(std::string driveId, std::string localPath, std::string cloudPath)
+        : driveId(std::move(driveId)), localPath(std::move(localPath)), cloudPath(std::move(cloudPath))
+    {
+    }
+    const std::string driveId;
+    const std::string localPath;
+    const std::string cloudPath;
+};
+
+// The cloud folder stays.
+class DKFolderDisconnectionRequestedEvent : public OVEvent {
+public:
+    DKFolderDisconnectionRequestedEvent(std::string driveId, std::string localPath)
+        : driveId(std::move(driveId)), localPath(std::move(localPath))
+    {
+    }
+    const std::string driveId;
+    const std::string localPath;
+};
+
 // A drive's connected folders were added or removed: the drive's whole new list.
 class DKOfflineServiceConnectedFoldersAmountChangedEvent : public OVEvent {
 public:

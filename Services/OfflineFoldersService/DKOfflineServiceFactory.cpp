@@ -6,9 +6,76 @@
 #include "Common/Logger/DKLoggerTxtFileFormatter.h"
 #include "Common/Logger/Logger.h"
 #include "Common/Logger/ZDLoggerFactory.h"
-#include "Services/OfflineFoldersService/DKOfflineServiceCallHandlers.h"
-#include "Services/OfflineFoldersService/DKOfflineServiceNotificationHandlers.h"
-#include "Services/OfflineFoldersService/DKOfflineServiceTaskCompletedHandler.h"
+#include "Services/OfflineFoldersService/Handlers/DKOfflineServiceConnectFolderHandler.h"
+#include "Services/OfflineFoldersService/Handlers/DKOfflineServiceConnectedFolderChangedNotificationHandler.h"
+#include "Services/OfflineFoldersService/Handlers/DKOfflineServiceDisconnectFolderHandler.h"
+#include "Services/OfflineFoldersService/Handlers/DKOfflineServiceExcludePathHandler.h"
+#include "Services/OfflineFoldersService/Handlers/DKOfflineServiceIncludePathHandler.h"
+#include "Services/OfflineFoldersService/Handlers/DKOfflineServiceLoadAllSyncedPathsHandler.h"
+#include "Services/OfflineFoldersService/Handlers/DKOfflineServiceLoadConnectedFoldersHandler.h"
+#include "Services/OfflineFoldersService/Handlers/DKOfflineServiceLoadSubscribedPathsHandler.h"
+#include "Services/OfflineFoldersService/Handlers/DKOfflineServicePathDeletedNotificationHandler.h"
+#include "Services/OfflineFoldersService/Handlers/DKOfflineServicePathMovedNotificationHandler.h"
+#include "Services/OfflineFoldersService/Handlers/DKOfflineServicePathStatusUpdateNotificationHandler.h"
+#include "Services/OfflineFoldersService/Handlers/DKOfflineServicePathsIgnoredNotificationHandler.h"
+#include "Services/OfflineFoldersService/Handlers/DKOfflineServiceSubscribePathHandler.h"
+#include "Services/OfflineFoldersService/Handlers/DKOfflineServiceSubscriptionChangedNotificationHandler.h"
+#include "Services/OfflineFoldersService/Handlers/DKOfflineServiceSyncStatusUpdateNotificationHandler.h"
+#include "Services/OfflineFoldersService/Handlers/DKOfflineServiceTaskCompletedNotificationHandler.h"
+#include "Services/OfflineFoldersService/Handlers/DKOfflineServiceUnsubscribePathHandler.h"
+#include "Services/OfflineFoldersService/Handlers/DKOfflineServiceUnsyncedContentMovedNotificationHandler.h"
+
+namespace {
+// The "offline_" calls, one handler each, in the order they are asked (the first of a name answers).
+void registerCallHandlers(const std::shared_ptr<DKOfflineService>& service,
+                          const std::shared_ptr<OVConnectionMonitorProtocol>& monitor, const std::string& connectedSuffix)
+{
+    std::weak_ptr<DKOfflineService> weak = service;
+    std::vector<std::shared_ptr<DKOfflineServiceCallHandler>> handlers = {
+        std::make_shared<DKOfflineServiceSubscribePathHandler>(weak, monitor),
+        std::make_shared<DKOfflineServiceUnsubscribePathHandler>(weak, monitor),
+        std::make_shared<DKOfflineServiceIncludePathHandler>(weak, monitor),
+        std::make_shared<DKOfflineServiceExcludePathHandler>(weak, monitor),
+        std::make_shared<DKOfflineServiceConnectFolderHandler>(weak, monitor, connectedSuffix),
+        std::make_shared<DKOfflineServiceDisconnectFolderHandler>(weak, monitor),
+        std::make_shared<DKOfflineServiceLoadSubscribedPathsHandler>(weak),
+        std::make_shared<DKOfflineServiceLoadAllSyncedPathsHandler>(weak),
+        std::make_shared<DKOfflineServiceLoadConnectedFoldersHandler>(weak),
+    };
+    for (auto& handler : handlers) {
+        auto name = handler->methodName();
+        service->registerCallHandler(name, [handler, name](const nlohmann::json& params) {
+            return handler->handleEventWithName(name, params, nullptr).value_or(DKOfflineServiceCallHandler::ok());
+        });
+    }
+}
+
+// The sync engine's notifications, one handler per kind, each under every name it takes.
+void registerNotificationHandlers(const std::shared_ptr<DKOfflineService>& service,
+                                  const std::shared_ptr<DKDrivesService>& drivesService,
+                                  const std::shared_ptr<OVBackendProvider>& backendProvider)
+{
+    std::weak_ptr<DKOfflineService> weak = service;
+    std::vector<std::shared_ptr<DKOfflineServiceNotificationHandler>> handlers = {
+        std::make_shared<DKOfflineServiceSyncStatusUpdateNotificationHandler>(weak),
+        std::make_shared<DKOfflineServicePathsIgnoredNotificationHandler>(weak),
+        std::make_shared<DKOfflineServicePathStatusUpdateNotificationHandler>(weak),
+        std::make_shared<DKOfflineServiceSubscriptionChangedNotificationHandler>(weak),
+        std::make_shared<DKOfflineServiceConnectedFolderChangedNotificationHandler>(weak),
+        std::make_shared<DKOfflineServiceUnsyncedContentMovedNotificationHandler>(weak),
+        std::make_shared<DKOfflineServicePathMovedNotificationHandler>(weak),
+        std::make_shared<DKOfflineServiceTaskCompletedNotificationHandler>(weak, drivesService, backendProvider),
+        std::make_shared<DKOfflineServicePathDeletedNotificationHandler>(weak),
+    };
+    for (auto& handler : handlers)
+        for (const auto& name : handler->notificationNames())
+            service->registerNotificationHandler(name, [handler, name](const nlohmann::json& params) -> Status {
+                Status result;
+                handler->handleEventWithName(name, params, nullptr, [&result](const Error& error) { result = makeUnexpected(error); });
+                return result;
+            });
+}
+}
 
 std::shared_ptr<DKOfflineService> DKOfflineServiceFactory::offlineService(Parts parts)
 {
@@ -20,11 +87,8 @@ std::shared_ptr<DKOfflineService> DKOfflineServiceFactory::offlineService(Parts 
     }
     auto drivesService = parts.service.drivesService;
     auto service = DKOfflineService::create(std::move(parts.service));
-    DKOfflineServiceCallHandlers::registerAll(service, parts.connectionMonitor, parts.connectedSuffix);
-    DKOfflineServiceNotificationHandlers::registerAll(service);
-    auto taskCompleted = std::make_shared<DKOfflineServiceTaskCompletedHandler>(drivesService, parts.backendProvider);
-    service->registerNotificationHandler("task_completed",
-                                         [taskCompleted](const nlohmann::json& params) { return taskCompleted->handle(params); });
+    registerCallHandlers(service, parts.connectionMonitor, parts.connectedSuffix);
+    registerNotificationHandlers(service, drivesService, parts.backendProvider);
     if (parts.callsDispatcher)
         parts.callsDispatcher->setDelegate(service, std::string(OVIPCPrefixName::offline));
     return service;

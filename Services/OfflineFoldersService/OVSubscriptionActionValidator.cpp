@@ -9,28 +9,21 @@ struct Rule {
     int none, synced, pending, excluded, other;
 };
 
-class RuleValidator final : public OVSubscriptionActionValidator {
-public:
-    explicit RuleValidator(Rule rule) : m_rule(rule) {}
-    Status validateActionWithSubscribedPath(const std::optional<SubscribedPath>& subscription) const override
-    {
-        int outcome = m_rule.other;
-        if (!subscription)
-            outcome = m_rule.none;
-        else if (subscription->status() == SubscribedPathStatus::synced)
-            outcome = m_rule.synced;
-        else if (subscription->status() == SubscribedPathStatus::pending)
-            outcome = m_rule.pending;
-        else if (subscription->status() == SubscribedPathStatus::excluded)
-            outcome = m_rule.excluded;
-        if (outcome == kAllowed)
-            return {};
-        return makeUnexpected(ActionError::make(static_cast<ActionError::Code>(outcome)));
-    }
-
-private:
-    const Rule m_rule;
-};
+Status validateWithRule(const Rule& rule, const std::optional<SubscribedPath>& subscription)
+{
+    int outcome = rule.other;
+    if (!subscription)
+        outcome = rule.none;
+    else if (subscription->status() == SubscribedPathStatus::synced)
+        outcome = rule.synced;
+    else if (subscription->status() == SubscribedPathStatus::pending)
+        outcome = rule.pending;
+    else if (subscription->status() == SubscribedPathStatus::excluded)
+        outcome = rule.excluded;
+    if (outcome == kAllowed)
+        return {};
+    return makeUnexpected(ActionError::make(static_cast<ActionError::Code>(outcome)));
+}
 
 using E = ActionError;
 constexpr Rule kParentSubscribe{kAllowed, E::parentSubscribed, E::parentSubscribed, E::parentSubscribed, E::parentSubscribed};
@@ -43,6 +36,41 @@ constexpr Rule kParentExclude{E::excludeOfUnsubscribed, kAllowed, E::parentNotSu
 constexpr Rule kPartialInclude{E::alreadyIncluded, E::notExcluded, E::notExcluded, kAllowed, E::notExcluded};
 constexpr Rule kPartialExclude{kAllowed, E::excludeOfSubscribed, kAllowed, E::alreadyExcluded, E::notIncluded};
 constexpr Rule kAlwaysFailing{E::unimplemented, E::unimplemented, E::unimplemented, E::unimplemented, E::unimplemented};
+}
+
+Status ParentSubscribeActionValidator::validateActionWithSubscribedPath(const std::optional<SubscribedPath>& subscription) const
+{
+    return validateWithRule(kParentSubscribe, subscription);
+}
+
+Status ParentUnsubscribeActionValidator::validateActionWithSubscribedPath(const std::optional<SubscribedPath>& subscription) const
+{
+    return validateWithRule(kParentUnsubscribe, subscription);
+}
+
+Status ParentIncludeActionValidator::validateActionWithSubscribedPath(const std::optional<SubscribedPath>& subscription) const
+{
+    return validateWithRule(kParentInclude, subscription);
+}
+
+Status ParentExcludeActionValidator::validateActionWithSubscribedPath(const std::optional<SubscribedPath>& subscription) const
+{
+    return validateWithRule(kParentExclude, subscription);
+}
+
+Status PartialIncludeActionValidator::validateActionWithSubscribedPath(const std::optional<SubscribedPath>& subscription) const
+{
+    return validateWithRule(kPartialInclude, subscription);
+}
+
+Status PartialExcludeActionValidator::validateActionWithSubscribedPath(const std::optional<SubscribedPath>& subscription) const
+{
+    return validateWithRule(kPartialExclude, subscription);
+}
+
+Status AlwaysFailingValidator::validateActionWithSubscribedPath(const std::optional<SubscribedPath>& subscription) const
+{
+    return validateWithRule(kAlwaysFailing, subscription);
 }
 
 std::string ActionError::text(Code code)
@@ -72,20 +100,20 @@ std::unique_ptr<OVSubscriptionActionValidator> ParentSubscriptionActionValidator
     SubscriptionAction action)
 {
     switch (action) {
-    case SubscriptionAction::subscribe: return std::make_unique<RuleValidator>(kParentSubscribe);
-    case SubscriptionAction::unsubscribe: return std::make_unique<RuleValidator>(kParentUnsubscribe);
-    case SubscriptionAction::include: return std::make_unique<RuleValidator>(kParentInclude);
-    case SubscriptionAction::exclude: return std::make_unique<RuleValidator>(kParentExclude);
+    case SubscriptionAction::subscribe: return std::make_unique<ParentSubscribeActionValidator>();
+    case SubscriptionAction::unsubscribe: return std::make_unique<ParentUnsubscribeActionValidator>();
+    case SubscriptionAction::include: return std::make_unique<ParentIncludeActionValidator>();
+    case SubscriptionAction::exclude: return std::make_unique<ParentExcludeActionValidator>();
     }
-    return std::make_unique<RuleValidator>(kAlwaysFailing);
+    return std::make_unique<AlwaysFailingValidator>();
 }
 
 std::unique_ptr<OVSubscriptionActionValidator> PartialSubscriptionActionValidatorFactory::makeActionValidatorWithAction(
     SubscriptionAction action)
 {
     switch (action) {
-    case SubscriptionAction::include: return std::make_unique<RuleValidator>(kPartialInclude);
-    case SubscriptionAction::exclude: return std::make_unique<RuleValidator>(kPartialExclude);
-    default: return std::make_unique<RuleValidator>(kAlwaysFailing);
+    case SubscriptionAction::include: return std::make_unique<PartialIncludeActionValidator>();
+    case SubscriptionAction::exclude: return std::make_unique<PartialExcludeActionValidator>();
+    default: return std::make_unique<AlwaysFailingValidator>();
     }
 }

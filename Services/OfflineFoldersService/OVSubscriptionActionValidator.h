@@ -40,6 +40,48 @@ public:
     virtual Status validateActionWithSubscribedPath(const std::optional<SubscribedPath>& subscription) const = 0;
 };
 
+// A subscription is refused under any subscribed ancestor.
+class ParentSubscribeActionValidator final : public OVSubscriptionActionValidator {
+public:
+    Status validateActionWithSubscribedPath(const std::optional<SubscribedPath>& subscription) const override;
+};
+
+// An unsubscription is refused inside a synced subscription (a child) and under any other.
+class ParentUnsubscribeActionValidator final : public OVSubscriptionActionValidator {
+public:
+    Status validateActionWithSubscribedPath(const std::optional<SubscribedPath>& subscription) const override;
+};
+
+// An include needs a synced subscribed ancestor.
+class ParentIncludeActionValidator final : public OVSubscriptionActionValidator {
+public:
+    Status validateActionWithSubscribedPath(const std::optional<SubscribedPath>& subscription) const override;
+};
+
+// An exclude needs a synced subscribed ancestor.
+class ParentExcludeActionValidator final : public OVSubscriptionActionValidator {
+public:
+    Status validateActionWithSubscribedPath(const std::optional<SubscribedPath>& subscription) const override;
+};
+
+// An include needs the path's own entry to be excluded.
+class PartialIncludeActionValidator final : public OVSubscriptionActionValidator {
+public:
+    Status validateActionWithSubscribedPath(const std::optional<SubscribedPath>& subscription) const override;
+};
+
+// An exclude is refused for a synced or an already excluded entry.
+class PartialExcludeActionValidator final : public OVSubscriptionActionValidator {
+public:
+    Status validateActionWithSubscribedPath(const std::optional<SubscribedPath>& subscription) const override;
+};
+
+// Refuses everything (a rule that does not apply to the action).
+class AlwaysFailingValidator final : public OVSubscriptionActionValidator {
+public:
+    Status validateActionWithSubscribedPath(const std::optional<SubscribedPath>& subscription) const override;
+};
+
 // The rules for the nearest subscribed ancestor of a path.
 class ParentSubscriptionActionValidatorFactory {
 public:

@@ -28,7 +28,7 @@
 #include "Common/Logger/DKLogger.h"
 #include "Services/DesktopSync/DKDesktopSyncManager.h"
 #include "Services/DesktopSync/DKDesktopSyncNotification.h"
-#include "Services/OfflineFoldersService/DKOfflineServiceNotificationHandlers.h"
+#include "Services/OfflineFoldersService/Handlers/DKOfflineServiceSyncStatusUpdateNotificationHandler.h"
 #include "Services/OfflineFoldersService/Payloads/OfflineServiceSyncStatusPayload.h"
 #include "Services/SyncStatusService/DKSyncStatusService.h"
 #include "bench/Common/RatioReporter.h"
@@ -268,7 +268,7 @@ public:
         }
         auto payload = OfflineServiceSyncStatusPayload::payloadFromParams(notification->params());
         if (payload) {
-            auto status = DKOfflineServiceNotificationHandlers::operationStatus(*payload);
+            auto status = DKOfflineServiceSyncStatusUpdateNotificationHandler::operationStatus(*payload);
             auto driveId = status.driveId;
             m_statusService->updateSyncOperationStatus(std::move(status), driveId);
             ++decoded;

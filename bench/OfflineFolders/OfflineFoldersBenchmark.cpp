@@ -21,7 +21,7 @@
 #include "Common/EventBus/OVListenersDispatcher.h"
 #include "Services/DesktopSync/DKDesktopSyncManager.h"
 #include "Services/OfflineFoldersService/DKOfflineServiceFactory.h"
-#include "Services/OfflineFoldersService/DKOfflineServiceNotificationHandlers.h"
+#include "Services/OfflineFoldersService/Handlers/DKOfflineServicePathStatusUpdateNotificationHandler.h"
 #include "bench/Common/RatioReporter.h"
 #include "tests/EndToEnd/support/RealDaemonWorld.h"
 
@@ -77,7 +77,7 @@ void DecodeFrameAlone(benchmark::State& state)
     for (auto _ : state) {
         auto frame = nlohmann::json::parse(text);
         const auto& params = frame.at("params");
-        auto decoded = DKOfflineServiceNotificationHandlers::decodePathStatuses(params.at("paths"), params.value("location_id", 0));
+        auto decoded = DKOfflineServicePathStatusUpdateNotificationHandler::decodePathStatuses(params.at("paths"), params.value("location_id", 0));
         benchmark::DoNotOptimize(decoded.statuses.data());
     }
     state.SetItemsProcessed(state.iterations());

@@ -12,7 +12,7 @@
 #include "Modules/Networking/URLLoading/URLSession.h"
 #include "Services/DesktopSync/DKDesktopSyncManager.h"
 #include "Services/DesktopSync/DKDesktopSyncNotification.h"
-#include "Services/OfflineFoldersService/DKOfflineServiceNotificationHandlers.h"
+#include "Services/OfflineFoldersService/Handlers/DKOfflineServicePathStatusUpdateNotificationHandler.h"
 #include "tests/Services/DesktopSync/support/SyncEngineTestSupport.h"
 #include "tests/support/FakeCloud/FakeCloud.h"
 #include "tests/support/TemporaryFolder.h"
@@ -223,7 +223,7 @@ TEST_F(SyncEngineStandIn, ARefusedUploadIsASkipAndAnIgnoredSkipMovesToTheUnsynce
         for (const auto& [method, params] : m_notifications->received()) {
             if (method != "path_status_update" || !params.contains("paths"))
                 continue;
-            for (const auto& status : DKOfflineServiceNotificationHandlers::decodePathStatuses(params["paths"], 0).statuses)
+            for (const auto& status : DKOfflineServicePathStatusUpdateNotificationHandler::decodePathStatuses(params["paths"], 0).statuses)
                 skipDecoded = skipDecoded || (status.path() == "/Docs/secret.txt" && status.status() == SubscribedPathStatus::itemSkipped);
         }
         return skipDecoded;

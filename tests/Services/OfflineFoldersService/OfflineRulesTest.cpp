@@ -15,8 +15,9 @@
 #include "Services/OfflineFoldersService/DKFolderSizeProvider.h"
 #include "Services/OfflineFoldersService/DKOfflineFoldersProvider.h"
 #include "Services/OfflineFoldersService/DKOfflineService.h"
-#include "Services/OfflineFoldersService/DKOfflineServiceNotificationHandlers.h"
-#include "Services/OfflineFoldersService/DKOfflineServiceTaskCompletedHandler.h"
+#include "Services/OfflineFoldersService/Handlers/DKOfflineServicePathStatusUpdateNotificationHandler.h"
+#include "Services/OfflineFoldersService/Handlers/DKOfflineServiceSyncStatusUpdateNotificationHandler.h"
+#include "Services/OfflineFoldersService/Handlers/DKOfflineServiceTaskCompletedNotificationHandler.h"
 #include "Services/OfflineFoldersService/Payloads/OfflineServiceSyncStatusPayload.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -173,7 +174,8 @@ TEST(CommandLineParamPathProvider, ResolvesThenRunsTheActionsValidators)
 {
     std::vector<SubscribedPath> subscriptions = {entry("/Shared/A", S::synced), entry("/Shared/A/Old", S::excluded),
                                                  entry("/Shared/A/B", S::pending), entry("/Private/ann/x", S::synced)};
-    auto provider = DKCommandLineParamPathProvider::create([&](const std::string&) { return subscriptions; }, nullptr);
+    auto provider = DKCommandLineParamPathProviderFactory::commandLineParamPathProvider(
+        [&](const std::string&) { return subscriptions; }, nullptr);
     // Without a cloud check every path the cloud would be asked about is refused as missing; these cases
     // stop before it.
     struct Case {
@@ -232,7 +234,8 @@ TEST(CommandLineParamPathProvider, LocalFolderIsCanonicalAndMustBeAFolder)
     std::filesystem::create_directories(folder.path() / "Work");
     std::ofstream(folder.path() / "file.txt") << "x";
     std::filesystem::create_directory_symlink(folder.path() / "Work", folder.path() / "link");
-    auto provider = DKCommandLineParamPathProvider::create([](const std::string&) { return std::vector<SubscribedPath>{}; }, nullptr);
+    auto provider = DKCommandLineParamPathProviderFactory::commandLineParamPathProvider(
+        [](const std::string&) { return std::vector<SubscribedPath>{}; }, nullptr);
     auto canonical = provider->localDirectoryPathForPath((folder.path() / "link" / ".." / "link/").string(), drive());
     ASSERT_TRUE(canonical.has_value()) << canonical.error().message;
     EXPECT_EQ(*canonical, std::filesystem::canonical(folder.path() / "Work").string());
@@ -244,7 +247,7 @@ TEST(CommandLineParamPathProvider, LocalFolderIsCanonicalAndMustBeAFolder)
 
 TEST(OfflineEngineReports, PathCodesAndBatchSummaries)
 {
-    auto decoded = DKOfflineServiceNotificationHandlers::decodePathStatuses({{"/a", 2}, {"/b", 1}, {"/c", 8}, {"/d", 0}, {"/e", 3}}, 4);
+    auto decoded = DKOfflineServicePathStatusUpdateNotificationHandler::decodePathStatuses({{"/a", 2}, {"/b", 1}, {"/c", 8}, {"/d", 0}, {"/e", 3}}, 4);
     EXPECT_EQ(describe(decoded.statuses), (std::vector<std::string>{"/a:4", "/b:5", "/c:7", "/d:6"}));
     EXPECT_EQ(decoded.invalid, std::vector<std::string>{"/e"});
     auto paths = [](const std::vector<OfflineTransferProgress>& records) {
@@ -277,7 +280,7 @@ TEST(OfflineEngineReports, PathCodesAndBatchSummaries)
                                  {"download", {{"remaining", 7}, {"ongoing", {{{"path", "/d"}}}}}}};
         if (status)
             params["end_of_sync_message"] = {{"status", status}};
-        auto summary = DKOfflineServiceNotificationHandlers::operationStatus(*OfflineServiceSyncStatusPayload::payloadFromParams(params));
+        auto summary = DKOfflineServiceSyncStatusUpdateNotificationHandler::operationStatus(*OfflineServiceSyncStatusPayload::payloadFromParams(params));
         EXPECT_EQ(summary.isFinished, finished) << (status ? status : "none");
         EXPECT_EQ(summary.error, error) << (status ? status : "none");
         EXPECT_EQ(summary.remainingBytes, 12);
@@ -355,9 +358,9 @@ TEST(ConnectedFolderNameProvider, FirstFreeSuffix)
     EXPECT_FALSE(provider.nameWithDirectoryPath((odd.path() / "missing").string(), "x").has_value());
 }
 
-TEST(DKOfflineServiceTaskCompletedHandler, RefusesIncompleteReportsBeforeAskingTheCloud)
+TEST(DKOfflineServiceTaskCompletedNotificationHandler, RefusesIncompleteReportsBeforeAskingTheCloud)
 {
-    DKOfflineServiceTaskCompletedHandler handler(nullptr, nullptr);
+    DKOfflineServiceTaskCompletedNotificationHandler handler({}, nullptr, nullptr);
     struct Case {
         nlohmann::json params;
         const char* text;
@@ -370,6 +373,6 @@ TEST(DKOfflineServiceTaskCompletedHandler, RefusesIncompleteReportsBeforeAskingT
         auto handled = handler.handle(params);
         ASSERT_FALSE(handled.has_value()) << params;
         EXPECT_EQ(handled.error().message, text) << params;
-        EXPECT_EQ(handled.error().domain, DKOfflineServiceTaskCompletedHandler::kErrorDomain);
+        EXPECT_EQ(handled.error().domain, DKOfflineServiceTaskCompletedNotificationHandler::kErrorDomain);
     }
 }

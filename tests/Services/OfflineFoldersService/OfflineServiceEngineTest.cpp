@@ -18,6 +18,7 @@
 #include "Services/DesktopSync/DKDesktopSyncManager.h"
 #include "Services/DrivesService/DrivesServiceEvents.h"
 #include "Services/OfflineFoldersService/DKCommandLineParamPathProvider.h"
+#include "Services/OfflineFoldersService/DKOfflineServiceEvents.h"
 #include "Services/OfflineFoldersService/DKOfflineServiceFactory.h"
 #include "tests/Services/DesktopSync/support/SyncEngineTestSupport.h"
 #include "tests/support/RecordingLogBackend.h"
@@ -169,7 +170,7 @@ protected:
         ASSERT_TRUE(waitFor([&] { return m_service->connectedDrives().contains("DRIVE-1"); }));
 
         std::weak_ptr<DKOfflineService> weak = m_service;
-        auto provider = DKCommandLineParamPathProvider::create(
+        auto provider = DKCommandLineParamPathProviderFactory::commandLineParamPathProvider(
             [weak](const std::string& driveId) {
                 auto service = weak.lock();
                 return service ? service->subscribedPathsForDriveID(driveId) : std::vector<SubscribedPath>{};
@@ -251,6 +252,31 @@ TEST_F(OfflineServiceEngineTest, SubscribeExcludeIncludeUnsubscribeRoundTripsThr
     auto notices = m_notices->seen();
     EXPECT_NE(std::find(notices.begin(), notices.end(), "subscribed 1"), notices.end());
     EXPECT_NE(std::find(notices.begin(), notices.end(), "unsubscribed 1"), notices.end());
+}
+
+// The commands the command line left pending arrive as events on the bus once the drive is back.
+TEST_F(OfflineServiceEngineTest, PendingCommandEventsReachTheEngineAfterStart)
+{
+    m_events->fireEvent(std::make_shared<DKFolderSyncRequestedEvent>("DRIVE-1", "/Documents"));
+    ASSERT_TRUE(waitFor([&] { return listed() == "/Documents:1 "; })) << listed() << m_log->text();
+    m_events->fireEvent(std::make_shared<DKExcludePathRequestedEvent>("DRIVE-1", "/Documents/Old"));
+    ASSERT_TRUE(waitFor([&] { return listed() == "/Documents/Old:8 /Documents:1 "; })) << listed();
+    m_events->fireEvent(std::make_shared<DKIncludePathRequestedEvent>("DRIVE-1", "/Documents/Old"));
+    ASSERT_TRUE(waitFor([&] { return listed() == "/Documents:1 "; })) << listed();
+    m_events->fireEvent(std::make_shared<DKFolderUnsyncRequestedEvent>("DRIVE-1", "/Documents"));
+    ASSERT_TRUE(waitFor([&] { return listed().empty(); })) << listed();
+
+    std::filesystem::create_directories(m_folder.path() / "Work");
+    auto local = std::filesystem::canonical(m_folder.path() / "Work");
+    m_events->fireEvent(std::make_shared<DKFolderConnectionRequestedEvent>("DRIVE-1", local.string(), "/Projects/Work"));
+    ASSERT_TRUE(waitFor([&] { return m_service->connectedFoldersForDriveID("DRIVE-1").size() == 1; })) << m_log->text();
+    m_events->fireEvent(std::make_shared<DKFolderDisconnectionRequestedEvent>("DRIVE-1", local.string()));
+    ASSERT_TRUE(waitFor([&] { return m_service->connectedFoldersForDriveID("DRIVE-1").empty(); }));
+    auto reported = analytics();
+    ASSERT_EQ(reported.size(), 2u);
+    auto connectEvent = std::dynamic_pointer_cast<ConnectFolderAnalyticsEvent>(reported[0]);
+    ASSERT_TRUE(connectEvent);
+    EXPECT_EQ(connectEvent->actionSource, ActionSource::cli);
 }
 
 TEST_F(OfflineServiceEngineTest, ConnectedFolderIsRegisteredListedAndRemovedKeepingTheLocalFolder)

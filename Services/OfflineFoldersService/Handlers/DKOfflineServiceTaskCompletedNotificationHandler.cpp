@@ -1,5 +1,5 @@
 // Confirmation of a finished network-diagnostics remote action.
-#include "Services/OfflineFoldersService/DKOfflineServiceTaskCompletedHandler.h"
+#include "Services/OfflineFoldersService/Handlers/DKOfflineServiceTaskCompletedNotificationHandler.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -10,14 +10,26 @@
 #include "Services/DrivesService/DKDrivesService.h"
 #include "Platform/Dispatch/Mutex.h"
 
-DKOfflineServiceTaskCompletedHandler::DKOfflineServiceTaskCompletedHandler(std::shared_ptr<DKDrivesService> drivesService,
-                                                                           std::shared_ptr<OVBackendProvider> backendProvider)
-    : m_drivesService(std::move(drivesService))
+DKOfflineServiceTaskCompletedNotificationHandler::DKOfflineServiceTaskCompletedNotificationHandler(
+    std::weak_ptr<DKOfflineService> service, std::shared_ptr<DKDrivesService> drivesService,
+    std::shared_ptr<OVBackendProvider> backendProvider)
+    : DKOfflineServiceNotificationHandler(std::move(service))
+    , m_drivesService(std::move(drivesService))
     , m_backendProvider(std::move(backendProvider))
 {
 }
 
-Status DKOfflineServiceTaskCompletedHandler::handle(const nlohmann::json& params) const
+void DKOfflineServiceTaskCompletedNotificationHandler::handleEventWithName(const std::string&, const nlohmann::json& params,
+                                                                           Success success, Failure failure)
+{
+    auto result = handle(params);
+    if (result && success)
+        success({{"result", "ok"}});
+    else if (!result && failure)
+        failure(result.error());
+}
+
+Status DKOfflineServiceTaskCompletedNotificationHandler::handle(const nlohmann::json& params) const
 {
     auto text = [&](const char* key) -> std::optional<std::string> {
         auto found = params.find(key);
