@@ -115,11 +115,16 @@ std::optional<nlohmann::json> LockingService::didReceiveCall(const std::string& 
         return apply.operator()<IPCRequests::DidStoreLockStatus>(
             [](Synchronization& storage, const IPCRequests::DidStoreLockStatus& report) {
                 storage.storeLockStatus(report.status, report.path, report.policy);
-                Logger::sharedLogger()->debug("Mirrored a daemon's lock status",
-                                             {{"drive", report.driveId},
-                                              {"path", report.path},
-                                              {"state", report.status.isLocked() ? "locked" : "unlocked"},
-                                              {"policy", report.policy.toJson()}});
+                // A walk reports every file it lists, nearly all unlocked: only a held document is worth a
+                // line in the user's log.
+                nlohmann::json params{{"drive", report.driveId},
+                                      {"path", report.path},
+                                      {"state", report.status.isLocked() ? "locked" : "unlocked"},
+                                      {"policy", report.policy.toJson()}};
+                if (report.status.isLocked())
+                    Logger::sharedLogger()->info("Mirrored a daemon's lock status", std::move(params));
+                else
+                    Logger::sharedLogger()->debug("Mirrored a daemon's lock status", std::move(params));
             });
     if (method == IPCRequests::DidStoreLockStatuses::kMethod)
         return apply.operator()<IPCRequests::DidStoreLockStatuses>(

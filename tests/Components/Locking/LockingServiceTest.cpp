@@ -172,8 +172,9 @@ TEST_F(LockingServiceTest, TheDaemonsReportsAnswerWhoHoldsADocument)
     EXPECT_EQ(ownerIdOf("/Shared/Plan.docx"), "7");
 }
 
-// A walk of a folder tree reports every file's status: the application's log keeps no line per file at the
-// levels a user's log records (tens of thousands of lines per walk of a large tree).
+// A walk of a folder tree reports every file's status, nearly all unlocked: the application's log keeps no
+// line per unlocked file at the levels a user's log records (tens of thousands of lines per walk of a large
+// tree).
 TEST_F(LockingServiceTest, AWalksStatusReportsLeaveNoLinePerFileInTheLog)
 {
     ASSERT_TRUE(mount());
