@@ -6,9 +6,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "Platform/Process/ProcessEnvironment.h"
 #include "Platform/UI/DisplayProbe.h"
-
-extern char** environ;
 
 namespace {
 
@@ -71,17 +70,7 @@ SessionPresence::SessionPresence(Environment environment, bool watchesDisplay, b
 {
 }
 
-SessionPresence::Environment SessionPresence::processEnvironment()
-{
-    Environment environment;
-    for (char** entry = environ; entry && *entry; ++entry) {
-        std::string text = *entry;
-        auto equals = text.find('=');
-        if (equals != std::string::npos)
-            environment.emplace(text.substr(0, equals), text.substr(equals + 1));
-    }
-    return environment;
-}
+SessionPresence::Environment SessionPresence::processEnvironment() { return currentProcessEnvironment(); }
 
 SessionPresence SessionPresence::capture(const Environment& environment)
 {

@@ -9,7 +9,7 @@
 
 #include <xcb/xcb.h>
 
-extern char** environ;
+#include "Platform/Process/ProcessEnvironment.h"
 
 namespace {
 
@@ -62,14 +62,4 @@ bool DisplayProbe::isDisplayReachable(const std::map<std::string, std::string>& 
     return connected;
 }
 
-bool DisplayProbe::isDisplayReachable()
-{
-    std::map<std::string, std::string> environment;
-    for (char** entry = environ; entry && *entry; ++entry) {
-        std::string text = *entry;
-        auto equals = text.find('=');
-        if (equals != std::string::npos)
-            environment.emplace(text.substr(0, equals), text.substr(equals + 1));
-    }
-    return isDisplayReachable(environment);
-}
+bool DisplayProbe::isDisplayReachable() { return isDisplayReachable(currentProcessEnvironment()); }

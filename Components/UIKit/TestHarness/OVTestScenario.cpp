@@ -1,10 +1,11 @@
 #include "Components/UIKit/TestHarness/OVTestScenario.h"
 
+#include "Platform/Process/ProcessEnvironment.h"
+
 #include <unistd.h>
 
 #include "Common/Logger/Logger.h"
 
-extern char** environ;
 
 namespace {
 
@@ -75,17 +76,7 @@ std::shared_ptr<const OVTestScenario> OVTestScenario::makeFrom(const std::map<st
     return *decoded;
 }
 
-std::map<std::string, std::string> OVTestScenario::processEnvironment()
-{
-    std::map<std::string, std::string> environment;
-    for (char** entry = environ; entry && *entry; ++entry) {
-        std::string text = *entry;
-        auto equals = text.find('=');
-        if (equals != std::string::npos)
-            environment.emplace(text.substr(0, equals), text.substr(equals + 1));
-    }
-    return environment;
-}
+std::map<std::string, std::string> OVTestScenario::processEnvironment() { return currentProcessEnvironment(); }
 
 const nlohmann::json& OVTestScenario::subScenario(const std::string& key) const
 {
