@@ -14,8 +14,14 @@ BaseViewController* presentingScreen(QWidget* host)
         return nullptr;
     QWidget* window = host->window();
     auto* root = dynamic_cast<BaseViewController*>(window);
-    if (!root)
-        root = window->findChild<BaseViewController*>();
+    // BaseViewController has no meta-object of its own: findChild<BaseViewController*> would hand back any
+    // widget, so the screens are told apart by their type.
+    if (!root) {
+        for (auto* child : window->findChildren<QWidget*>()) {
+            if ((root = dynamic_cast<BaseViewController*>(child)))
+                break;
+        }
+    }
     if (!root)
         return nullptr;
     return dynamic_cast<BaseViewController*>(BaseViewController::topmostPresentedViewController(*root));
