@@ -76,6 +76,8 @@ set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
 set(CPACK_DEB_COMPONENT_INSTALL OFF)
 # Programs and libraries go in stripped: their debug information is not shipped.
 set(CPACK_STRIP_FILES ON)
+# The archive is compressed on every core (a test tree's package holds gigabytes of sanitized libraries).
+set(CPACK_THREADS 0)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION "net")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
