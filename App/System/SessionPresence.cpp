@@ -1,11 +1,6 @@
 #include "App/System/SessionPresence.h"
 
-#include <cstddef>
-#include <cstring>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
+#include "Platform/Network/UnixSocketProbe.h"
 #include "Platform/Process/ProcessEnvironment.h"
 #include "Platform/UI/DisplayProbe.h"
 
@@ -26,23 +21,6 @@ bool namesDisplay(const SessionPresence::Environment& environment)
     return !valueOf(environment, "DISPLAY").empty() || !valueOf(environment, "WAYLAND_DISPLAY").empty();
 }
 
-bool connects(const std::string& path, bool abstract)
-{
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::size_t offset = abstract ? 1 : 0;
-    if (path.empty() || path.size() + offset >= sizeof(address.sun_path))
-        return false;
-    std::memcpy(address.sun_path + offset, path.data(), path.size());
-    int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (socket < 0)
-        return false;
-    auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + path.size());
-    bool connected = ::connect(socket, reinterpret_cast<sockaddr*>(&address), length) == 0;
-    ::close(socket);
-    return connected;
-}
-
 }  // namespace
 
 bool SessionPresence::isBusReachable(const std::string& address)
@@ -55,9 +33,9 @@ bool SessionPresence::isBusReachable(const std::string& address)
         auto end = keys.find(',', start);
         auto pair = keys.substr(start, end == std::string::npos ? std::string::npos : end - start);
         if (pair.starts_with("path="))
-            return connects(pair.substr(5), false);
+            return unixSocketAcceptsConnections(pair.substr(5), false);
         if (pair.starts_with("abstract="))
-            return connects(pair.substr(9), true);
+            return unixSocketAcceptsConnections(pair.substr(9), true);
         if (end == std::string::npos)
             break;
         start = end + 1;

@@ -9,26 +9,10 @@
 
 #include <xcb/xcb.h>
 
+#include "Platform/Network/UnixSocketProbe.h"
 #include "Platform/Process/ProcessEnvironment.h"
 
 namespace {
-
-bool connectsToUnixSocket(const std::string& path, bool abstract)
-{
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::size_t offset = abstract ? 1 : 0;
-    if (path.size() + offset >= sizeof(address.sun_path))
-        return false;
-    std::memcpy(address.sun_path + offset, path.data(), path.size());
-    int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (descriptor < 0)
-        return false;
-    auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + path.size());
-    bool connected = ::connect(descriptor, reinterpret_cast<sockaddr*>(&address), length) == 0;
-    ::close(descriptor);
-    return connected;
-}
 
 std::string valueOf(const std::map<std::string, std::string>& environment, const char* key)
 {
@@ -48,7 +32,7 @@ bool DisplayProbe::isDisplayReachable(const std::map<std::string, std::string>& 
         std::filesystem::path socket = wayland;
         if (socket.is_relative())
             socket = std::filesystem::path(valueOf(environment, "XDG_RUNTIME_DIR")) / socket;
-        if (connectsToUnixSocket(socket.string(), false))
+        if (unixSocketAcceptsConnections(socket.string(), false))
             return true;
     }
     auto display = valueOf(environment, "DISPLAY");
