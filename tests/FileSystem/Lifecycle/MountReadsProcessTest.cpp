@@ -8,7 +8,10 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <map>
 #include <regex>
+#include <set>
+#include <tuple>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -31,8 +34,9 @@ std::string patterned(size_t size, char seed)
 
 class MountReadsProcessTest : public DaemonProcessFixture {
 protected:
-    // The entry id the daemon's metadata database holds for the cloud path; none when it holds none.
-    std::optional<std::string> storedEntryId(const std::string& cloudPath) const
+    // The version the daemon's metadata database holds for the cloud path: entry id, size and modification
+    // date (seconds); none when it holds none.
+    std::optional<std::tuple<std::string, std::int64_t, std::int64_t>> storedVersion(const std::string& cloudPath) const
     {
         const auto path = metadataDatabase();
         if (path.empty())
@@ -40,10 +44,13 @@ protected:
         auto database = SQLiteDatabase::open(path.string(), 0x1 /* read-only */);
         if (!database)
             return std::nullopt;
-        auto statement = (*database)->prepare("SELECT ItemID FROM FileSystemItems WHERE Path = ?");
+        auto statement = (*database)->prepare("SELECT ItemID, Size, ModificationDate FROM FileSystemItems WHERE Path = ?");
         if (!statement || !(*statement)->bind(std::optional<std::string>(cloudPath)))
             return std::nullopt;
-        auto rows = (*statement)->rows<std::string>([](sqlite3_stmt* row) { return SQLiteStatement::text(row, 0).value_or(""); });
+        auto rows = (*statement)->rows<std::tuple<std::string, std::int64_t, std::int64_t>>([](sqlite3_stmt* row) {
+            return std::make_tuple(SQLiteStatement::text(row, 0).value_or(""), SQLiteStatement::integer(row, 1).value_or(-1),
+                                   SQLiteStatement::integer(row, 2).value_or(-1));
+        });
         if (!rows || rows->empty())
             return std::nullopt;
         return rows->front();
@@ -69,42 +76,59 @@ TEST_F(MountReadsProcessTest, AFileChangedInTheCloudIsReadInItsNewVersionOnceThe
         const char* file;
         std::string before;
         std::string after;
-        bool sameDate;  // the cloud keeps the modification date: only the version's entry id tells
+        bool sameDate;     // the cloud keeps the modification date
+        bool sameEntryId;  // the cloud keeps the entry id (bytes changed in place): size or date tells
     };
     const std::vector<Case> cases{
-        {"Docs/longer.txt", "old bytes", "new and longer bytes", false},
-        {"Docs/dated.txt", "old bytes", "NEW BYTES", false},
-        {"Docs/undated.txt", "old bytes", "NEW BYTES", true},
+        {"Docs/longer.txt", "old bytes", "new and longer bytes", false, false},
+        {"Docs/dated.txt", "old bytes", "NEW BYTES", false, false},
+        {"Docs/undated.txt", "old bytes", "NEW BYTES", true, false},
         // Read in several requests: the reads after the first one too.
-        {"Docs/large.bin", patterned(600 * 1024, 'a'), patterned(600 * 1024, 'A'), true},
+        {"Docs/large.bin", patterned(600 * 1024, 'a'), patterned(600 * 1024, 'A'), true, false},
+        {"Docs/resized.txt", "old bytes", "new and longer bytes", true, true},
+        {"Docs/redated.txt", "old bytes", "NEW BYTES", false, true},
+        {"Docs/large-in-place.bin", patterned(600 * 1024, 'b'), patterned(600 * 1024, 'B'), false, true},
     };
     for (const auto& test : cases)
         writeCloudFile(test.file, test.before);
     m_cloud->rescan();
     startAndWaitForMount();
     ASSERT_FALSE(HasFatalFailure());
+    std::map<std::string, std::string> entryIds;
     for (const auto& test : cases) {
         ASSERT_EQ(readFile(mountPath() / test.file), test.before) << test.file;
         // The finished download is the cache copy: the old version is cached in every place it can be.
         ASSERT_TRUE(eventually([&] { return cacheCopy(test.file) == test.before; })) << test.file;
+        entryIds[test.file] = m_cloud->entryIdOf(std::string("/") + test.file).value_or("");
     }
 
     // A file released a moment ago may still be on its way to upload: its local copy stays that long
     // whatever the cloud says. The changes come after that time, which no event tells of.
     std::this_thread::sleep_for(DKFileSynchronizationTimeProvider::kClosedAfter + 1s);
+    std::set<std::string> inPlace;
     for (const auto& test : cases) {
         const auto file = m_base / "cloud" / test.file;
         const auto date = fs::last_write_time(file);
         writeCloudFile(test.file, test.after);
         if (test.sameDate)
             fs::last_write_time(file, date);
+        if (test.sameEntryId)
+            inPlace.insert(std::string("/") + test.file);
     }
-    m_cloud->rescan();
+    m_cloud->rescanKeepingEntryIds(inPlace);
+    for (const auto& test : cases)
+        ASSERT_EQ(m_cloud->entryIdOf(std::string("/") + test.file) == entryIds[test.file], test.sameEntryId) << test.file;
     // The listing shows every new version (a listing of the folder is asked for while its last one is old).
+    const auto cloudVersion = [&](const Case& test) {
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+            std::chrono::file_clock::to_sys(fs::last_write_time(m_base / "cloud" / test.file)).time_since_epoch());
+        return std::make_tuple(m_cloud->entryIdOf(std::string("/") + test.file).value_or(""),
+                               static_cast<std::int64_t>(test.after.size()), static_cast<std::int64_t>(seconds.count()));
+    };
     ASSERT_TRUE(eventually([&] {
         (void)list(mountPath() / "Docs");
         for (const auto& test : cases)
-            if (storedEntryId(std::string("/") + test.file) != m_cloud->entryIdOf(std::string("/") + test.file))
+            if (storedVersion(std::string("/") + test.file) != cloudVersion(test))
                 return false;
         return true;
     })) << linesOf(allLogs(), "Docs");
