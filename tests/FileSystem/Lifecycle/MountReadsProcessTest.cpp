@@ -1,7 +1,8 @@
 // Reads through a real mount of the daemon over the fake cloud: a file whose bytes changed in the cloud is
 // read in its new version once the listing shows it (no cache copy, chunk or kernel page of the old one
 // answers), a file larger than the disk of the application-support folder leaves that disk with room once
-// it is read, and names with line breaks keep the general-actions log one action a line.
+// it is read, and cloud names with control characters are read as any other and keep the general-actions
+// log one action a line.
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/statvfs.h>
@@ -143,10 +144,15 @@ TEST_F(MountReadsProcessTest, AFileChangedInTheCloudIsReadInItsNewVersionOnceThe
     EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
 }
 
-TEST_F(MountReadsProcessTest, NamesWithLineBreaksKeepTheGeneralActionsLogOneActionALine)
+TEST_F(MountReadsProcessTest, CloudNamesWithControlCharactersAreReadAndKeepTheGeneralActionsLogOneActionALine)
 {
     const std::string twoLines = "two\nlines.txt";
     writeCloudFile("Docs/" + twoLines, "from the cloud");
+    // Names the service's rules refuse at creation, which the cloud may hold all the same.
+    const std::vector<std::pair<std::string, std::string>> others{
+        {"tab\tname.txt", "tab"}, {"line\nbreak\n", "two breaks"}, {"\nleading.txt", "leading break"}};
+    for (const auto& [name, contents] : others)
+        writeCloudFile("Docs/" + name, contents);
     m_cloud->rescan();
     startAndWaitForMount();
     ASSERT_FALSE(HasFatalFailure());
@@ -160,6 +166,19 @@ TEST_F(MountReadsProcessTest, NamesWithLineBreaksKeepTheGeneralActionsLogOneActi
     EXPECT_GE(fd, 0) << std::strerror(errno);
     if (fd >= 0)
         ::close(fd);
+    // The cloud's names are read as any other.
+    auto all = others;
+    all.emplace_back(twoLines, "from the cloud");
+    for (const auto& [name, contents] : all) {
+        fd = ::open((mountPath() / "Docs" / name).c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0) << name << ": " << std::strerror(errno);
+        char bytes[64];
+        const auto count = ::read(fd, bytes, sizeof bytes);
+        const int error = errno;
+        ::close(fd);
+        EXPECT_EQ(count < 0 ? std::string(std::strerror(error)) : std::string(bytes, static_cast<size_t>(count)), contents)
+            << name;
+    }
 
     fs::path log;
     for (auto& entry : fs::recursive_directory_iterator(m_base / "data"))
