@@ -443,6 +443,7 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
         return makeUnexpected(readPath.error());
     parts->readPath = std::move(*readPath);
     parts->readPath.readManager->setListingDataProvider(listing);
+    parts->readPath.readManager->setRequestTimeout(c.fileSystemRequestTimeout);
     parts->readPath.readManager->setAnalytics(&OVAnalytics::sharedInstance(), c.driveUUID);
     parts->fileSystemManager = std::make_shared<OrvaneFSManager>(*parts->webAPI, *parts->metadataDb, *parts->downloadedFiles,
                                                                  parts->readPath.readManager, c.cacheFolder);
