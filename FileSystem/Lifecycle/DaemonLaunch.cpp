@@ -65,6 +65,7 @@ int DaemonLaunch::run()
         applicationDidFinishLaunching();
 
     std::optional<std::chrono::steady_clock::time_point> shutdownDeadline;
+    std::optional<std::chrono::steady_clock::time_point> busyVolumeDeadline;
     sigset_t signals;
     sigemptyset(&signals);
     for (int signal : {SIGTERM, SIGINT, SIGHUP})
@@ -75,10 +76,15 @@ int DaemonLaunch::run()
             m_shutdown->terminate(DaemonExitCode::shutdownTimedOut);
             break;
         }
+        if (busyVolumeDeadline && std::chrono::steady_clock::now() >= *busyVolumeDeadline) {
+            busyVolumeDeadline.reset();
+            m_shutdown->endBusyVolume();
+        }
         if (auto signal = runMainQueueUntilSignal(signals, kSignalPollInterval)) {
             if (!shutdownDeadline)
                 shutdownDeadline = std::chrono::steady_clock::now() + kShutdownTimeout;
-            m_shutdown->handleTerminationSignal(*signal);
+            if (m_shutdown->handleTerminationSignal(*signal) && !busyVolumeDeadline)
+                busyVolumeDeadline = std::chrono::steady_clock::now() + kBusyVolumeGrace;
         }
     }
     return m_shutdown->finish();

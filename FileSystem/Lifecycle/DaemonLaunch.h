@@ -34,6 +34,10 @@ public:
     static constexpr int kConnectAttempts = 10;
     // After SIGTERM the volume is unmounted and the status posted; past this the process ends anyway.
     static constexpr auto kShutdownTimeout = std::chrono::seconds(20);
+    // A volume busy at SIGTERM is detached, and served on while its programs still hold files open, so
+    // that a file being saved is released (and uploaded) as usual; past this its session ends: the opens
+    // still there count as never released (what they wrote is kept from the cloud for the next start).
+    static constexpr auto kBusyVolumeGrace = std::chrono::seconds(3);
 
     // `arguments`: argv[1...].
     static std::shared_ptr<DaemonLaunch> create(std::vector<std::string> arguments);

@@ -289,6 +289,10 @@ struct DaemonMountComponentsFactory::Parts {
     // Until the engine has started, its record of uploads is empty whatever waits in its store.
     std::atomic<bool> uploadsStarted{false};
     std::once_flag shutdownOnce;
+    // What the upload stores and the hand-off journal recorded when the transfers shut down (notes of
+    // writes whose open never ended among them): the cache cleaning after the unmount keeps their copies.
+    Mutex recordedMutex;
+    std::vector<std::string> recordedAtShutdown GUARDED_BY(recordedMutex);
 };
 
 Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFactory::create(Configuration configuration)
@@ -439,6 +443,7 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
         return makeUnexpected(readPath.error());
     parts->readPath = std::move(*readPath);
     parts->readPath.readManager->setListingDataProvider(listing);
+    parts->readPath.readManager->setRequestTimeout(c.fileSystemRequestTimeout);
     parts->readPath.readManager->setAnalytics(&OVAnalytics::sharedInstance(), c.driveUUID);
     parts->fileSystemManager = std::make_shared<OrvaneFSManager>(*parts->webAPI, *parts->metadataDb, *parts->downloadedFiles,
                                                                  parts->readPath.readManager, c.cacheFolder);
@@ -763,6 +768,8 @@ std::optional<std::vector<std::string>> DaemonMountComponentsFactory::filesToUpl
     std::vector<std::string> paths;
     for (const auto& file : provider->filesToUpload())
         paths.push_back(file.path);
+    MutexLock lock(m_parts->recordedMutex);
+    paths.insert(paths.end(), m_parts->recordedAtShutdown.begin(), m_parts->recordedAtShutdown.end());
     return paths;
 }
 
@@ -795,6 +802,10 @@ void DaemonMountComponentsFactory::shutdown()
         if (m_parts->cloudEvents)
             m_parts->cloudEvents->stop();
         m_parts->listing->handleUnmountNotification();  // the listing timings of this mount
+        if (auto recorded = m_parts->transfers->recordedUploads()) {
+            MutexLock lock(m_parts->recordedMutex);
+            m_parts->recordedAtShutdown = std::move(*recorded);
+        }
         m_parts->transfers->shutdown();
         m_parts->deleteManager->flush();
         m_parts->permissionDataProvider->waitForRefreshes();  // nothing schedules more once the volume is gone

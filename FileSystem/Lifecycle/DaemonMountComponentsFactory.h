@@ -104,7 +104,9 @@ public:
     // behind the timing proxy when `profileCloudCalls`).
     DKMountFileSystems makeFileSystems(const OrvaneDriveMounterDrive& drive, bool profileCloudCalls) override;
 
-    // The files that wait for upload, relative to the cache folder; none when the upload engine cannot tell
+    // The files that wait for upload, relative to the cache folder, with what the upload stores recorded
+    // at shutdown() (copies written through opens that never ended, kept for the next start); none when
+    // the upload engine cannot tell
     // (the cleaning then keeps what cacheToKeep() names, or the whole cache without it): without an
     // engine, and before it started (at the start after a killed daemon, uploads it left are known only
     // to its store, and their cache copies must stay).

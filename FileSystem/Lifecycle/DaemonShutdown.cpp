@@ -140,7 +140,7 @@ void DaemonShutdown::cleanCache()
     });
 }
 
-void DaemonShutdown::handleTerminationSignal(int signal)
+bool DaemonShutdown::handleTerminationSignal(int signal)
 {
     Logger::sharedLogger()->info("Termination signal received", {{"signal", signal}});
     GMUserFileSystem* fileSystem = nullptr;
@@ -152,14 +152,30 @@ void DaemonShutdown::handleTerminationSignal(int signal)
     }
     if (!mounted || !fileSystem) {
         terminate(DaemonExitCode::unmounted);
-        return;
+        return false;
     }
     // The unmount reaches the mounter as for any other unmount: clean-up, status 2, termination.
     if (auto result = fileSystem->unmount(GMUserFileSystem::UnmountMode::normal); !result) {
         Logger::sharedLogger()->warning("Volume busy at shutdown: detaching it", {{"error", result.error().message}});
         if (auto lazy = fileSystem->unmount(GMUserFileSystem::UnmountMode::lazy); !lazy)
             Logger::sharedLogger()->error("Couldn't unmount the drive.", {{"error", lazy.error().message}});
+        return true;
     }
+    return false;
+}
+
+void DaemonShutdown::endBusyVolume()
+{
+    GMUserFileSystem* fileSystem = nullptr;
+    {
+        MutexLock lock(m_state->mutex);
+        fileSystem = m_state->mounter ? m_state->mounter->userFileSystem() : nullptr;
+    }
+    if (!fileSystem || !fileSystem->isMounted())
+        return;
+    Logger::sharedLogger()->warning("Files still open at shutdown: ending the volume's session",
+                                    {{"openFiles", fileSystem->openHandleCount()}});
+    (void)fileSystem->unmount(GMUserFileSystem::UnmountMode::force);
 }
 
 void DaemonShutdown::authenticationRejected()

@@ -31,7 +31,11 @@ public:
     // The cache keeps only the files that wait for upload.
     void cleanCache();
     // SIGTERM, SIGINT, SIGHUP: unmount (lazily when the volume is busy); terminate at once when not mounted.
-    void handleTerminationSignal(int signal);
+    // True when the volume was busy and only detached: it is served until its last open ends.
+    bool handleTerminationSignal(int signal);
+    // Ends the session of a volume detached while busy: the opens still there are released as abandoned
+    // (what they wrote stays noted as never released), the unmount goes on as for any other.
+    void endBusyVolume();
     // Called by the storage web API when the service rejects the access token: posts status 4.
     void authenticationRejected();
     // The last step, on the main thread once terminated: unmounts what is still mounted, stops the

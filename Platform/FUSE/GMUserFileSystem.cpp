@@ -7,7 +7,10 @@
 #include <fuse3/fuse.h>
 #include <fuse3/fuse_lowlevel.h>
 #include <linux/fuse.h>
+#include <sys/eventfd.h>
 #include <sys/uio.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -636,11 +639,34 @@ public:
         }
         static const fuse_custom_io kIO{&FolderOpenWatcher::writeReply, &FolderOpenWatcher::readRequest, nullptr,
                                         nullptr};
-        if (fuse_session_custom_io(session, &kIO, fuse_session_fd(session)) != 0) {
+        // The request threads wait for the device or the session's wake-up (see stop), so that a volume
+        // detached while in use can still be ended from here: its reads would otherwise wait for as long
+        // as a program holds a file open.
+        const int device = fuse_session_fd(session);
+        const int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        const int flags = ::fcntl(device, F_GETFL);
+        if (wake < 0 || flags < 0 || ::fcntl(device, F_SETFL, flags | O_NONBLOCK) != 0) {
+            if (wake >= 0)
+                ::close(wake);
+            detach(fuseObject);
+            return false;
+        }
+        {
+            MutexLock lock(m_mutex);
+            m_sessions[fuseObject].wake = wake;
+        }
+        if (fuse_session_custom_io(session, &kIO, device) != 0) {
             detach(fuseObject);
             return false;
         }
         return true;
+    }
+    // Ends the session's serving: every request thread's wait answers as for an unmounted volume.
+    void stop(struct fuse* fuseObject)
+    {
+        MutexLock lock(m_mutex);
+        if (auto found = m_sessions.find(fuseObject); found != m_sessions.end() && found->second.wake >= 0)
+            (void)::eventfd_write(found->second.wake, 1);
     }
     // After the session stopped serving: releases the folders still open, then forgets the session.
     void releaseLeftovers(struct fuse* fuseObject)
@@ -675,6 +701,8 @@ public:
         MutexLock lock(m_mutex);
         if (auto found = m_sessions.find(fuseObject); found != m_sessions.end()) {
             m_pendingFolderOpens -= static_cast<int>(found->second.opening.size());
+            if (found->second.wake >= 0)
+                ::close(found->second.wake);  // no request thread is left to wait on it
             m_sessions.erase(found);
         }
     }
@@ -685,11 +713,40 @@ private:
     struct Session {
         std::unordered_map<std::uint64_t, std::uint64_t> opening;  // request -> folder node
         std::map<std::uint64_t, std::uint64_t> open;               // libfuse's handle -> folder node
+        int wake = -1;  // eventfd: readable once the session is to end (stop)
     };
+    // The wake-up of the session a request thread serves; each thread serves one session for its whole
+    // life, so the look-up is made once per thread.
+    int wakeOf(struct fuse* fuseObject)
+    {
+        thread_local struct fuse* tSession = nullptr;
+        thread_local int tWake = -1;
+        if (tSession != fuseObject) {
+            MutexLock lock(m_mutex);
+            auto found = m_sessions.find(fuseObject);
+            tWake = found == m_sessions.end() ? -1 : found->second.wake;
+            tSession = fuseObject;
+        }
+        return tWake;
+    }
 
     static ssize_t readRequest(int fd, void* buffer, size_t length, void* userData)
     {
-        ssize_t count = ::read(fd, buffer, length);
+        const int wake = shared().wakeOf(static_cast<struct fuse*>(userData));
+        ssize_t count = -1;
+        for (;;) {
+            pollfd waits[2] = {{fd, POLLIN, 0}, {wake, POLLIN, 0}};
+            if (::poll(waits, wake >= 0 ? 2 : 1, -1) < 0)
+                return -1;  // EINTR: libfuse reads again
+            if (wake >= 0 && waits[1].revents != 0) {
+                errno = ENODEV;  // ended from here: as for an unmounted volume, which ends the loop
+                return -1;
+            }
+            count = ::read(fd, buffer, length);
+            if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                continue;  // another request thread took the request
+            break;
+        }
         // A forced unmount aborts the connection and the waiting reads end with ECONNABORTED, which
         // libfuse prints to standard error from each request thread before its loop cancels them; a
         // thread cancelled inside that print leaves standard error locked for the whole process. The
@@ -983,6 +1040,15 @@ Status GMUserFileSystem::unmount(UnmountMode mode)
         callbacks.willUnmount();
     bool lazy = mode != UnmountMode::normal;
     if (mode == UnmountMode::force) {
+        // The session ends from here too: a volume detached earlier while in use is served for as long as
+        // a program holds a file open in it, and no path reaches it any more for an unmount. The serving
+        // thread then unmounts what is still mounted.
+        {
+            ReaderMutexLock lifetime(lifetimeMutex());
+            MutexLock lock(m_mutex);
+            if (m_fuse)
+                FolderOpenWatcher::shared().stop(m_fuse);
+        }
         // MNT_FORCE aborts the FUSE connection before the unmount is tried; the detach below then
         // removes the volume even while it is in use.
         (void)::umount2(path.c_str(), MNT_FORCE);
@@ -995,7 +1061,7 @@ Status GMUserFileSystem::unmount(UnmountMode mode)
         else if (code == EPERM && runFusermount(path, lazy) == 0)
             code = 0;
     }
-    if (code != 0) {
+    if (code != 0 && mode != UnmountMode::force) {
         MutexLock lock(m_mutex);
         m_willUnmountSent = false;
         return makeUnexpected(hostError(code, "unmounting " + path.string() + " failed: " + std::strerror(code)));

@@ -65,7 +65,8 @@ public:
     enum class UnmountMode {
         normal,  // fails with EBUSY while the volume is in use
         lazy,    // detaches the volume now; it ends when its last user closes it
-        force,   // aborts the connection (pending requests fail, opens are released here), then detaches
+        force,   // aborts the connection (pending requests fail, opens are released here), then detaches;
+                 // also ends a volume detached earlier that is still served for a file held open in it
     };
     // Unmounts the volume and returns when the serving thread has ended (lazy: when it is detached). An
     // unmount that did not happen leaves the volume mounted.

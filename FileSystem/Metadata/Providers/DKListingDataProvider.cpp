@@ -1,5 +1,6 @@
 #include "FileSystem/Metadata/Providers/DKListingDataProvider.h"
 
+#include <cmath>
 #include <map>
 
 #include "Common/CloudPath/CloudPath.h"
@@ -109,6 +110,20 @@ void reportTimings(const TimingReport& report, const DKTimeProfiler::Events& eve
             milliseconds("listingCallbackTime"), milliseconds("listingCacheTime"), milliseconds("listingNetworkTime")));
     if (auto profiler = report.profiler.lock())
         profiler->reset();
+}
+
+// Whether the listed file is another version than the stored one: a new entry id, or the same id with
+// another size or modification date (the service may keep a file's id when its bytes change in place).
+// Dates are compared in whole seconds, the listing's precision.
+bool isNewVersion(const FileSystemItem& stored, const FileSystemItem& listed)
+{
+    if (stored.entryID() != listed.entryID())
+        return true;
+    if (stored.size() && listed.size() && *stored.size() != *listed.size())
+        return true;
+    const auto seconds = [](double date) { return static_cast<std::int64_t>(std::floor(date)); };
+    return stored.modificationDate() && listed.modificationDate() &&
+           seconds(*stored.modificationDate()) != seconds(*listed.modificationDate());
 }
 
 }  // namespace
@@ -586,7 +601,7 @@ DKListing DKListingDataProvider::buildListingWithDictionary(const nlohmann::json
             }
             continue;
         }
-        if (old.entryID() != listed->entryID())
+        if (isNewVersion(old, *listed))
             changedFiles.insert(*listed);
         if (m_dependencies.fileHandleProvider && m_dependencies.fileHandleProvider->isFileOpenedWithPath(old.path())) {
             // An open file keeps what the storage knows of it.

@@ -9,6 +9,8 @@
 #include "Common/CloudPath/CloudPath.h"
 #include "Common/Logger/DKLogger.h"
 #include "Common/Unicode/Unicode.h"
+#include "FileSystem/Metadata/Providers/StorageCallDeadline.h"
+#include "Modules/Networking/APIClient/BackendService/BackendError.h"
 #include "Platform/FileSystem/PositionalIO.h"
 #include "Platform/FileSystem/PosixError.h"
 
@@ -34,7 +36,9 @@ bool isAtOrBelow(const std::string& path, const std::string& folder)
 OrvaneFileReadManager::OrvaneFileReadManager(std::shared_ptr<download::DownloadGateway> gateway,
                                              MetadataStorage& metadataDb, InMemoryDownloadedFilesDataProvider& downloadedFiles,
                                              CacheCopyPath cacheCopyPath)
-    : m_gateway(std::move(gateway)), m_cacheCopyPath(std::move(cacheCopyPath)), m_metadataDb(metadataDb),
+    : m_gateway(std::move(gateway)),
+      m_rangeRequests(DispatchQueue::createConcurrent("com.orvane.orvanedrivefs.readpath.rangeRequests", kRangeRequestsWidth)),
+      m_cacheCopyPath(std::move(cacheCopyPath)), m_metadataDb(metadataDb),
       m_downloadedFiles(downloadedFiles)
 {
 }
@@ -151,16 +155,47 @@ bool OrvaneFileReadManager::waitForFullDownloadsOfPath(const std::string& path, 
     return true;
 }
 
+std::optional<std::chrono::duration<double>> OrvaneFileReadManager::callTimeLeft() const
+{
+    if (!StorageCallDeadline::isInCall())
+        return std::chrono::duration<double>(std::chrono::hours(24 * 365));
+    return StorageCallDeadline::timeoutForNextRequest(m_requestTimeout.value_or(kDefaultRequestTimeout));
+}
+
+bool OrvaneFileReadManager::isStalledVersion(const std::string& key)
+{
+    const auto now = std::chrono::steady_clock::now();
+    MutexLock lock(m_stalledMutex);
+    std::erase_if(m_stalledVersions, [&](const auto& entry) { return entry.second <= now; });
+    return m_stalledVersions.contains(key);
+}
+
+void OrvaneFileReadManager::noteStalledVersion(const std::string& key)
+{
+    MutexLock lock(m_stalledMutex);
+    m_stalledVersions.insert_or_assign(key, std::chrono::steady_clock::now() + kStalledVersionRetryAfter);
+}
+
+Error OrvaneFileReadManager::callTimedOutError()
+{
+    return Error::make(OVBackendError::domain, OVBackendError::timedOut, "The service did not answer in time");
+}
+
 Expected<std::string> OrvaneFileReadManager::readFileAtPath(const std::string& path, const FileSystemItem& item,
                                                             std::int64_t offset, std::int64_t size)
 {
+    // The call's time for the service counts from here: following the full download is waiting for it too.
+    if (!callTimeLeft())
+        return makeUnexpected(callTimedOutError());
     auto download = joinOrStart(path, item);
     std::shared_lock<std::shared_mutex> handingOver;
     if (download) {
         handingOver = std::shared_lock(download->handingOver);
         const auto fileSize = static_cast<std::int64_t>(item.size().value_or(0));
         const auto end = std::min(offset + std::max<std::int64_t>(size, 0), fileSize);
-        if (offset < end && followDownload(*download, offset, end, fileSize))
+        // A version whose service stalled a moment ago is not waited for.
+        const bool stalled = StorageCallDeadline::isInCall() && isStalledVersion(keyFor(path, item.entryID()));
+        if (offset < end && !stalled && followDownload(*download, offset, end, fileSize))
             size = end - offset;  // the download's file holds nothing past the file's end
         const bool ended = download->done.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
         if (!ended || !download->done.get())
@@ -174,7 +209,7 @@ Expected<std::string> OrvaneFileReadManager::readFileAtPath(const std::string& p
 }
 
 bool OrvaneFileReadManager::followDownload(FullDownload& download, std::int64_t offset, std::int64_t end,
-                                           std::int64_t fileSize)
+                                           std::int64_t fileSize) const
 {
     MutexLock lock(download.progressMutex);
     const auto reach = download.followedTo == 0 ? kFollowFromStart : kFollowAhead;
@@ -187,7 +222,13 @@ bool OrvaneFileReadManager::followDownload(FullDownload& download, std::int64_t 
     // the copy (the engine lets go of the download's file before it reports the end).
     while (!download.ended && (download.received <= end || download.received >= fileSize)) {
         const auto before = download.received;
-        const auto deadline = std::chrono::steady_clock::now() + kFollowStall;
+        // The file-system call's time bounds the wait too: what is left goes to the ranged request.
+        const auto left = callTimeLeft();
+        if (!left)
+            break;
+        const auto deadline = std::chrono::steady_clock::now() +
+                              std::min<std::chrono::steady_clock::duration>(
+                                  kFollowStall, std::chrono::duration_cast<std::chrono::steady_clock::duration>(*left / 2));
         bool stalled = false;
         while (!download.ended && download.received <= before)
             if (download.progressed.wait_until(lock, deadline) == std::cv_status::timeout) {
@@ -233,16 +274,45 @@ Expected<std::string> OrvaneFileReadManager::randomOffsetRead(const std::string&
 {
     auto promise = std::make_shared<std::promise<Expected<std::string>>>();
     auto answer = promise->get_future();
-    m_gateway->download(path, entryId, offset, size, attributes,
-                        [promise](std::optional<std::string> data, std::optional<Error> error) {
-                            if (data)
-                                promise->set_value(std::move(*data));
-                            else
-                                promise->set_value(makeUnexpected(
-                                    error.value_or(Error::make("com.orvane.orvanedrivefs.error", -1, "No data"))));
-                        });
-    if (held && held->owns_lock())
-        held->unlock();
+    auto answered = [promise](std::optional<std::string> data, std::optional<Error> error) {
+        if (data)
+            promise->set_value(std::move(*data));
+        else
+            promise->set_value(
+                makeUnexpected(error.value_or(Error::make("com.orvane.orvanedrivefs.error", -1, "No data"))));
+    };
+    if (StorageCallDeadline::isInCall() && isStalledVersion(keyFor(path, entryId))) {
+        if (held && held->owns_lock())
+            held->unlock();
+        return makeUnexpected(callTimedOutError());
+    }
+    if (!StorageCallDeadline::isInCall()) {
+        m_gateway->download(path, entryId, offset, size, attributes, std::move(answered));
+        if (held && held->owns_lock())
+            held->unlock();
+    } else {
+        // A read made by a file-system call waits no longer than the call's time for the service (the kernel
+        // waits for it). The engine may wait for the service before it takes the request, so the request is
+        // handed over elsewhere; it goes on after a time-out, and its answer serves the reads after it.
+        auto taken = std::make_shared<std::promise<void>>();
+        auto handedOver = taken->get_future();
+        m_rangeRequests->async([gateway = m_gateway, path, entryId, offset, size, attributes, answered, taken]() mutable {
+            gateway->download(path, entryId, offset, size, attributes, std::move(answered));
+            taken->set_value();
+        });
+        auto left = callTimeLeft();
+        const bool inTime = left && handedOver.wait_for(*left) == std::future_status::ready;
+        if (held && held->owns_lock())
+            held->unlock();
+        left = inTime ? callTimeLeft() : std::nullopt;
+        if (!left || answer.wait_for(*left) != std::future_status::ready) {
+            StorageCallDeadline::requestWentUnanswered();
+            noteStalledVersion(keyFor(path, entryId));
+            DKLogWarning("Reading file chunk: the service did not answer in time",
+                         (nlohmann::json{{"path", path}, {"offset", offset}, {"size", size}, {"entryId", entryId}}));
+            return makeUnexpected(callTimedOutError());
+        }
+    }
     auto result = answer.get();
     if (!result) {
         DKLogError("Unable to download file chunk",

@@ -20,6 +20,7 @@
 #include "FileSystem/Metadata/MetadataStorage.h"
 #include "FileSystem/Metadata/Providers/DKListingDataProvider.h"
 #include "Modules/Download/Public/DownloadGateway.h"
+#include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Dispatch/Mutex.h"
 
 // Thread-safe: all methods (m_downloadsMutex guards the table of running full downloads; each range read
@@ -36,6 +37,12 @@ public:
 
     // Set after construction; may stay unset. Must outlive the manager.
     void setListingDataProvider(DKListingDataProvider* provider) { m_listingDataProvider = provider; }
+    // The time-out of one request to the service ("fileSystemRequestTimeout"; none: a request's own). A
+    // read made by a file-system call (StorageCallDeadline) waits for its bytes no longer than what is
+    // left of it: the kernel waits for the call. Set once at mount, before the first read.
+    void setRequestTimeout(std::optional<std::chrono::duration<double>> timeout) { m_requestTimeout = timeout; }
+    // A request's own time-out.
+    static constexpr std::chrono::seconds kDefaultRequestTimeout{60};
     // The analytics facade the file-missing events go to, and the drive id they carry (the daemon's shared
     // facade and the current drive; set once at mount). Unset: nothing is reported. Must outlive the manager.
     void setAnalytics(OVAnalytics* analytics, std::string driveId);
@@ -70,8 +77,19 @@ public:
     static constexpr std::int64_t kFollowAhead = 4 * 1024 * 1024;
     // A download that delivers nothing for this long is not waited for: the read asks for its range.
     static constexpr std::chrono::milliseconds kFollowStall{2000};
+    // How long the reads of a version whose range request timed out answer at once.
+    static constexpr std::chrono::seconds kStalledVersionRetryAfter{5};
+    // Range requests of file-system calls handed to the engine at once, at most.
+    static constexpr unsigned kRangeRequestsWidth = 32;
 
 private:
+    // What a read made by a file-system call may still wait for the service (what is left of the call's
+    // one request time-out, counted from its first wait); none once the call's time is up; no bound
+    // outside a call (a read in the background waits for the engine's own time-outs).
+    std::optional<std::chrono::duration<double>> callTimeLeft() const;
+    static Error callTimedOutError();
+    std::optional<std::chrono::duration<double>> m_requestTimeout;  // set once at mount
+
     struct FullDownload {
         std::string path;  // cloud path; follows renames (guarded by m_downloadsMutex)
         std::string entryId;
@@ -93,7 +111,7 @@ private:
     // Waits while the read of offset..end (within the file's size) follows the download and its bytes
     // are still to come: until the download's file has them, the download ended, or it stalled. True when
     // the read followed it.
-    static bool followDownload(FullDownload& download, std::int64_t offset, std::int64_t end, std::int64_t fileSize);
+    bool followDownload(FullDownload& download, std::int64_t offset, std::int64_t end, std::int64_t fileSize) const;
     // The running full download of the item's version, started when none runs; none when that version is
     // already the recorded cache copy.
     std::shared_ptr<FullDownload> joinOrStart(const std::string& path, const FileSystemItem& item);
@@ -106,11 +124,22 @@ private:
 
     // Set once in the constructor.
     const std::shared_ptr<download::DownloadGateway> m_gateway;
+    // Hands the range requests of file-system calls to the engine, which may wait for the service before
+    // it takes one: the call waits for it no longer than its time.
+    const std::shared_ptr<DispatchQueue> m_rangeRequests;
     const CacheCopyPath m_cacheCopyPath;
     MetadataStorage& m_metadataDb;
     InMemoryDownloadedFilesDataProvider& m_downloadedFiles;
     std::atomic<DKListingDataProvider*> m_listingDataProvider{nullptr};
     // Guards the two analytics fields (set at mount, read on the engine's and the file system's threads).
+    // The versions ("path:entryId", keyFor) whose range request of a file-system call went unanswered, and
+    // until when the calls after it answer at once (the kernel retries a failed read-ahead page by page:
+    // each would wait the whole time again). Reads of what is cached locally are not held back.
+    bool isStalledVersion(const std::string& key);
+    void noteStalledVersion(const std::string& key);
+    Mutex m_stalledMutex;
+    std::map<std::string, std::chrono::steady_clock::time_point> m_stalledVersions GUARDED_BY(m_stalledMutex);
+
     Mutex m_analyticsMutex;
     OVAnalytics* m_analytics GUARDED_BY(m_analyticsMutex) = nullptr;
     std::string m_driveId GUARDED_BY(m_analyticsMutex);

@@ -135,6 +135,19 @@ Expected<std::size_t> DKCloudVFS::writeFileAtPath(const std::string& path, const
     });
 }
 
+Expected<DKFuseDelegateProtocol::UserData> DKCloudVFS::openFileAtPath(const std::string& path, int mode)
+{
+    StorageCallDeadline call;  // the kernel waits for this call: its requests share one time-out
+    return m_forwarded->openFileAtPath(path, mode);
+}
+
+Expected<std::size_t> DKCloudVFS::readFileAtPath(const std::string& path, const UserData& userData, char* buffer,
+                                                 std::size_t size, off_t offset)
+{
+    StorageCallDeadline call;  // the kernel waits for this call: its reads of the service share one time-out
+    return m_forwarded->readFileAtPath(path, userData, buffer, size, offset);
+}
+
 Expected<std::vector<std::string>> DKCloudVFS::contentsOfDirectoryAtPath(const std::string& path)
 {
     StorageCallDeadline call;  // the kernel waits for this call: its requests share one time-out

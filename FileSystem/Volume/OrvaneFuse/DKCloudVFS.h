@@ -57,6 +57,10 @@ public:
     Status createSymbolicLinkAtPath(const std::string& path, const std::string& destinationPath) override;
     Expected<std::size_t> writeFileAtPath(const std::string& path, const UserData& userData, const char* buffer,
                                           std::size_t size, off_t offset) override;
+    // Within one request time-out for the service, as every call the kernel waits for (StorageCallDeadline).
+    Expected<UserData> openFileAtPath(const std::string& path, int mode) override;
+    Expected<std::size_t> readFileAtPath(const std::string& path, const UserData& userData, char* buffer,
+                                         std::size_t size, off_t offset) override;
     Status setAttributes(const FuseSetAttributes& attributes, const std::string& path, const UserData& userData) override;
     Status setExtendedAttribute(const std::string& name, const std::string& path, const std::string& value,
                                 std::uint32_t position, FuseXattrOptions options) override;

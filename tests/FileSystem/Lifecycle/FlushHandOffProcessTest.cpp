@@ -111,6 +111,66 @@ TEST_F(FlushHandOffProcessTest, AWrittenFileWhoseReleaseNeverReachedTheKilledDae
     EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
 }
 
+// SIGTERM while written files are still open (one flushed through a closed duplicate, one never flushed):
+// the busy volume is detached, its session ends after a short grace, and the daemon ends well within the
+// time a shutdown is given; the programs' further writes fail. What the opens wrote never replaces the
+// cloud's version: the next start keeps it in the cancelled uploads and tells the user.
+TEST_F(FlushHandOffProcessTest, ASigtermWhileWrittenFilesAreOpenEndsTheDaemonAndKeepsWhatTheyWrote)
+{
+    startAndWaitForMount();
+    ASSERT_FALSE(HasFatalFailure());
+    struct Case {
+        std::string file;
+        int flags;
+        std::string contents;
+        bool flushed;  // a duplicate was closed: the flush came, the release did not
+    };
+    const std::vector<Case> cases = {
+        {"Docs/open-new.bin", O_CREAT | O_WRONLY | O_TRUNC, bigContents().substr(0, 64 * 1024), true},
+        {"Docs/a.txt", O_WRONLY | O_TRUNC, "replaced through an open still held at the end", false},
+    };
+    Descriptors held;
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.file);
+        if (test.flushed) {
+            writeAndCloseOneOfTwo(held, test.file, test.flags, test.contents);
+            ASSERT_FALSE(HasFatalFailure());
+            continue;
+        }
+        int fd = held.add(::open((mountPath() / test.file).c_str(), test.flags, 0644));
+        ASSERT_GE(fd, 0) << std::strerror(errno);
+        ASSERT_EQ(::write(fd, test.contents.data(), test.contents.size()), static_cast<ssize_t>(test.contents.size()));
+    }
+
+    const auto signalled = std::chrono::steady_clock::now();
+    signalChild(SIGTERM);
+    const auto code = waitForExit(kWait);
+    const auto took = std::chrono::steady_clock::now() - signalled;
+    ASSERT_EQ(code, 0) << readFile(m_base / "daemon.out");
+    EXPECT_LT(took, 10s) << "the daemon ended " << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+                         << " ms after SIGTERM";
+    for (int fd : held.fds)
+        EXPECT_LT(::write(fd, "x", 1), 0) << "a write reached the ended volume";
+    held.closeAll();
+
+    startChild(arguments());
+    ASSERT_TRUE(m_application->waitFor(
+        [](const std::vector<FakeApplicationIPC::Call>& calls) { return mountedCount(calls) == 2; }, kWait))
+        << readFile(m_base / "daemon.out");
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.file);
+        EXPECT_TRUE(eventually([&] { return readFile(cancelledUploads() / test.file) == test.contents; }))
+            << linesOf(allLogs(), test.file);
+        EXPECT_EQ(uploadsOf("/" + test.file).size(), 0u);
+    }
+    EXPECT_FALSE(m_application->callsOf("filesystem_user_notification").empty());
+    EXPECT_FALSE(fs::exists(m_base / "cloud/Docs/open-new.bin"));
+    EXPECT_EQ(readFile(m_base / "cloud/Docs/a.txt"), "hello world");
+    EXPECT_TRUE(eventually([&] { return handOffJournal().empty(); }));
+    signalChild(SIGTERM);
+    EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
+}
+
 // A file renamed while still open, then the daemon killed before the release: its note followed the
 // rename, so the next daemon keeps the copy under the new name in the cancelled uploads (a new file and a
 // replaced one); the cloud holds no part of what the open wrote.

@@ -1,14 +1,18 @@
 // Reads through a real mount of the daemon over the fake cloud: a file whose bytes changed in the cloud is
 // read in its new version once the listing shows it (no cache copy, chunk or kernel page of the old one
 // answers), a file larger than the disk of the application-support folder leaves that disk with room once
-// it is read, and names with line breaks keep the general-actions log one action a line.
+// it is read, and cloud names with control characters are read as any other and keep the general-actions
+// log one action a line.
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <map>
 #include <regex>
+#include <set>
+#include <tuple>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -31,8 +35,9 @@ std::string patterned(size_t size, char seed)
 
 class MountReadsProcessTest : public DaemonProcessFixture {
 protected:
-    // The entry id the daemon's metadata database holds for the cloud path; none when it holds none.
-    std::optional<std::string> storedEntryId(const std::string& cloudPath) const
+    // The version the daemon's metadata database holds for the cloud path: entry id, size and modification
+    // date (seconds); none when it holds none.
+    std::optional<std::tuple<std::string, std::int64_t, std::int64_t>> storedVersion(const std::string& cloudPath) const
     {
         const auto path = metadataDatabase();
         if (path.empty())
@@ -40,10 +45,13 @@ protected:
         auto database = SQLiteDatabase::open(path.string(), 0x1 /* read-only */);
         if (!database)
             return std::nullopt;
-        auto statement = (*database)->prepare("SELECT ItemID FROM FileSystemItems WHERE Path = ?");
+        auto statement = (*database)->prepare("SELECT ItemID, Size, ModificationDate FROM FileSystemItems WHERE Path = ?");
         if (!statement || !(*statement)->bind(std::optional<std::string>(cloudPath)))
             return std::nullopt;
-        auto rows = (*statement)->rows<std::string>([](sqlite3_stmt* row) { return SQLiteStatement::text(row, 0).value_or(""); });
+        auto rows = (*statement)->rows<std::tuple<std::string, std::int64_t, std::int64_t>>([](sqlite3_stmt* row) {
+            return std::make_tuple(SQLiteStatement::text(row, 0).value_or(""), SQLiteStatement::integer(row, 1).value_or(-1),
+                                   SQLiteStatement::integer(row, 2).value_or(-1));
+        });
         if (!rows || rows->empty())
             return std::nullopt;
         return rows->front();
@@ -69,42 +77,59 @@ TEST_F(MountReadsProcessTest, AFileChangedInTheCloudIsReadInItsNewVersionOnceThe
         const char* file;
         std::string before;
         std::string after;
-        bool sameDate;  // the cloud keeps the modification date: only the version's entry id tells
+        bool sameDate;     // the cloud keeps the modification date
+        bool sameEntryId;  // the cloud keeps the entry id (bytes changed in place): size or date tells
     };
     const std::vector<Case> cases{
-        {"Docs/longer.txt", "old bytes", "new and longer bytes", false},
-        {"Docs/dated.txt", "old bytes", "NEW BYTES", false},
-        {"Docs/undated.txt", "old bytes", "NEW BYTES", true},
+        {"Docs/longer.txt", "old bytes", "new and longer bytes", false, false},
+        {"Docs/dated.txt", "old bytes", "NEW BYTES", false, false},
+        {"Docs/undated.txt", "old bytes", "NEW BYTES", true, false},
         // Read in several requests: the reads after the first one too.
-        {"Docs/large.bin", patterned(600 * 1024, 'a'), patterned(600 * 1024, 'A'), true},
+        {"Docs/large.bin", patterned(600 * 1024, 'a'), patterned(600 * 1024, 'A'), true, false},
+        {"Docs/resized.txt", "old bytes", "new and longer bytes", true, true},
+        {"Docs/redated.txt", "old bytes", "NEW BYTES", false, true},
+        {"Docs/large-in-place.bin", patterned(600 * 1024, 'b'), patterned(600 * 1024, 'B'), false, true},
     };
     for (const auto& test : cases)
         writeCloudFile(test.file, test.before);
     m_cloud->rescan();
     startAndWaitForMount();
     ASSERT_FALSE(HasFatalFailure());
+    std::map<std::string, std::string> entryIds;
     for (const auto& test : cases) {
         ASSERT_EQ(readFile(mountPath() / test.file), test.before) << test.file;
         // The finished download is the cache copy: the old version is cached in every place it can be.
         ASSERT_TRUE(eventually([&] { return cacheCopy(test.file) == test.before; })) << test.file;
+        entryIds[test.file] = m_cloud->entryIdOf(std::string("/") + test.file).value_or("");
     }
 
     // A file released a moment ago may still be on its way to upload: its local copy stays that long
     // whatever the cloud says. The changes come after that time, which no event tells of.
     std::this_thread::sleep_for(DKFileSynchronizationTimeProvider::kClosedAfter + 1s);
+    std::set<std::string> inPlace;
     for (const auto& test : cases) {
         const auto file = m_base / "cloud" / test.file;
         const auto date = fs::last_write_time(file);
         writeCloudFile(test.file, test.after);
         if (test.sameDate)
             fs::last_write_time(file, date);
+        if (test.sameEntryId)
+            inPlace.insert(std::string("/") + test.file);
     }
-    m_cloud->rescan();
+    m_cloud->rescanKeepingEntryIds(inPlace);
+    for (const auto& test : cases)
+        ASSERT_EQ(m_cloud->entryIdOf(std::string("/") + test.file) == entryIds[test.file], test.sameEntryId) << test.file;
     // The listing shows every new version (a listing of the folder is asked for while its last one is old).
+    const auto cloudVersion = [&](const Case& test) {
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+            std::chrono::file_clock::to_sys(fs::last_write_time(m_base / "cloud" / test.file)).time_since_epoch());
+        return std::make_tuple(m_cloud->entryIdOf(std::string("/") + test.file).value_or(""),
+                               static_cast<std::int64_t>(test.after.size()), static_cast<std::int64_t>(seconds.count()));
+    };
     ASSERT_TRUE(eventually([&] {
         (void)list(mountPath() / "Docs");
         for (const auto& test : cases)
-            if (storedEntryId(std::string("/") + test.file) != m_cloud->entryIdOf(std::string("/") + test.file))
+            if (storedVersion(std::string("/") + test.file) != cloudVersion(test))
                 return false;
         return true;
     })) << linesOf(allLogs(), "Docs");
@@ -119,10 +144,15 @@ TEST_F(MountReadsProcessTest, AFileChangedInTheCloudIsReadInItsNewVersionOnceThe
     EXPECT_EQ(waitForExit(kWait), 0) << readFile(m_base / "daemon.out");
 }
 
-TEST_F(MountReadsProcessTest, NamesWithLineBreaksKeepTheGeneralActionsLogOneActionALine)
+TEST_F(MountReadsProcessTest, CloudNamesWithControlCharactersAreReadAndKeepTheGeneralActionsLogOneActionALine)
 {
     const std::string twoLines = "two\nlines.txt";
     writeCloudFile("Docs/" + twoLines, "from the cloud");
+    // Names the service's rules refuse at creation, which the cloud may hold all the same.
+    const std::vector<std::pair<std::string, std::string>> others{
+        {"tab\tname.txt", "tab"}, {"line\nbreak\n", "two breaks"}, {"\nleading.txt", "leading break"}};
+    for (const auto& [name, contents] : others)
+        writeCloudFile("Docs/" + name, contents);
     m_cloud->rescan();
     startAndWaitForMount();
     ASSERT_FALSE(HasFatalFailure());
@@ -136,6 +166,19 @@ TEST_F(MountReadsProcessTest, NamesWithLineBreaksKeepTheGeneralActionsLogOneActi
     EXPECT_GE(fd, 0) << std::strerror(errno);
     if (fd >= 0)
         ::close(fd);
+    // The cloud's names are read as any other.
+    auto all = others;
+    all.emplace_back(twoLines, "from the cloud");
+    for (const auto& [name, contents] : all) {
+        fd = ::open((mountPath() / "Docs" / name).c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0) << name << ": " << std::strerror(errno);
+        char bytes[64];
+        const auto count = ::read(fd, bytes, sizeof bytes);
+        const int error = errno;
+        ::close(fd);
+        EXPECT_EQ(count < 0 ? std::string(std::strerror(error)) : std::string(bytes, static_cast<size_t>(count)), contents)
+            << name;
+    }
 
     fs::path log;
     for (auto& entry : fs::recursive_directory_iterator(m_base / "data"))

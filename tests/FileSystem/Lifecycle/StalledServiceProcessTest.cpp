@@ -3,6 +3,7 @@
 // time-out, a removal answers at once while its delete is held and the folder stays usable, and the file
 // is deleted in the cloud once the service answers again. With the whole service stalled, a user's
 // commands in a folder, all at once, each return within the time-out.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -104,6 +105,8 @@ TEST_F(StalledServiceProcessTest, CallsReturnWithinTheSetTimeOutAndARemovalNever
 // each return within the time-out, and none waits for another's request.
 TEST_F(StalledServiceProcessTest, EachCommandInAFolderReturnsWithinTheTimeOutWhileTheWholeServiceStalls)
 {
+    writeCloudFile("Docs/read.txt", "never read before");  // its bytes are the service's only
+    m_cloud->rescan();
     startAndWaitForMount();
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(list(mountPath() / "Docs").contains("a.txt"));
@@ -126,6 +129,15 @@ TEST_F(StalledServiceProcessTest, EachCommandInAFolderReturnsWithinTheTimeOutWhi
          [&] {
              struct stat status {};
              (void)::stat((docs / "missing").c_str(), &status);
+         }},
+        {"cat read.txt",
+         [&] {
+             int fd = ::open((docs / "read.txt").c_str(), O_RDONLY);
+             if (fd < 0)
+                 return;
+             char bytes[4096];
+             (void)::read(fd, bytes, sizeof bytes);
+             ::close(fd);
          }},
     };
     std::vector<std::future<std::chrono::milliseconds>> running;

@@ -347,6 +347,31 @@ TEST_F(GMUserFileSystemTest, OpensWhoseReleaseNeverArrivedAreReleasedWhenTheSess
     EXPECT_EQ(delegate->released.count("/held"), 1u);
 }
 
+// A volume detached while a file is open in it is served for as long as the file stays open, and no path
+// reaches it any more: a forced unmount ends its session all the same, the open is released through the
+// delegate and the program holding it gets an error.
+TEST_F(GMUserFileSystemTest, AForcedUnmountEndsAVolumeDetachedWhileAFileIsOpen)
+{
+    delegate->files["/held"] = "data";
+    int fd = ::open(at("held").c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(mount->fileSystem().unmount(GMUserFileSystem::UnmountMode::lazy));
+    EXPECT_FALSE(mount->waitUntilUnmounted(std::chrono::milliseconds(300)));  // served on for the open
+    EXPECT_EQ(::pwrite(fd, "x", 1, 0), 1);
+
+    ::testing::internal::CaptureStderr();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(mount->fileSystem().unmount(GMUserFileSystem::UnmountMode::force));
+    EXPECT_TRUE(mount->waitUntilUnmounted(std::chrono::seconds(5)));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    (void)::testing::internal::GetCapturedStderr();
+    EXPECT_LT(::pwrite(fd, "y", 1, 0), 0);
+    ::close(fd);
+    EXPECT_EQ(mount->fileSystem().openHandleCount(), 0u);
+    std::lock_guard lock(delegate->mutex);
+    EXPECT_EQ(delegate->released.count("/held"), 1u);
+}
+
 // A folder left open (opendir without closedir) when the volume goes: whether the kernel's background
 // release of the folder arrives before the session ends or never, the host frees the folder's open and
 // releases the file opens through the delegate (LeakSanitizer checks the folder's open at exit).

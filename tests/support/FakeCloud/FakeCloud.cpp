@@ -420,4 +420,17 @@ void FakeCloud::rescan()
     m_state->rescanLocked();
 }
 
+void FakeCloud::rescanKeepingEntryIds(const std::set<std::string>& paths)
+{
+    std::lock_guard lock(m_state->mutex);
+    auto before = m_state->index;
+    m_state->rescanLocked();
+    for (const auto& path : paths) {
+        auto known = before.find(path);
+        auto now = m_state->index.find(path);
+        if (known != before.end() && now != m_state->index.end() && known->second.isFolder == now->second.isFolder)
+            now->second.entryId = known->second.entryId;
+    }
+}
+
 }  // namespace fakecloud

@@ -46,6 +46,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -194,6 +195,9 @@ public:
     static nlohmann::json demoCloudConfiguration();
     // Re-reads the folder on disk into the index (after a test changed files directly).
     void rescan();
+    // The same, but the items still at the given cloud paths keep their entry ids: a service that changes a
+    // file's bytes in place, so that only its size or modification date tells the new version.
+    void rescanKeepingEntryIds(const std::set<std::string>& paths);
     // The entry id the service gives the item at the cloud path ("/a/b.png"), if it holds one
     // (FakeCloudRoutesThumbnails.cpp).
     std::optional<std::string> entryIdOf(const std::string& path) const;

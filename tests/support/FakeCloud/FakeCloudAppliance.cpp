@@ -156,11 +156,11 @@ std::expected<void, std::string> FakeCloud::startAppliance(std::optional<Applian
                 response.set_header("X-Vortiq-Content-Source", "synced");
         }
     };
-    server->Get(".*", handler);
-    server->Post(".*", handler);
-    server->Put(".*", handler);
-    server->Delete(".*", handler);
-    server->Patch(".*", handler);
+    server->Get(kAnyPath, handler);
+    server->Post(kAnyPath, handler);
+    server->Put(kAnyPath, handler);
+    server->Delete(kAnyPath, handler);
+    server->Patch(kAnyPath, handler);
     int bound = port == 0 ? server->bind_to_any_port("127.0.0.1") : (server->bind_to_port("127.0.0.1", port) ? port : -1);
     if (bound <= 0)
         return std::unexpected("the appliance cannot listen on 127.0.0.1" +

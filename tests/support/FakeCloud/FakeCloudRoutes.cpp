@@ -208,7 +208,7 @@ void FakeCloud::State::installRoutes()
 {
     auto handler = [this](const httplib::Request& request, httplib::Response& response) { handle(request, response); };
     // Chunks of a chunked upload are checksummed while they arrive, then served as every request.
-    server->Post(R"((/v5)?/api/v1/fs-content-chunked/.*)",
+    server->Post(R"((/v5)?/api/v1/fs-content-chunked/[\s\S]*)",
                  [this](const httplib::Request& request, httplib::Response& response, const httplib::ContentReader& reader) {
                      httplib::Request received = request;
                      std::optional<std::string> checksum;
@@ -222,12 +222,12 @@ void FakeCloud::State::installRoutes()
                  });
     installAnalyticsRoutes();
     installUpdateFeedRoutes();
-    server->Get(".*", handler);
-    server->Post(".*", handler);
-    server->Put(".*", handler);
-    server->Delete(".*", handler);
-    server->Options(".*", handler);
-    server->Patch(".*", handler);
+    server->Get(kAnyPath, handler);
+    server->Post(kAnyPath, handler);
+    server->Put(kAnyPath, handler);
+    server->Delete(kAnyPath, handler);
+    server->Options(kAnyPath, handler);
+    server->Patch(kAnyPath, handler);
 }
 
 void FakeCloud::State::handle(const httplib::Request& request, httplib::Response& response)

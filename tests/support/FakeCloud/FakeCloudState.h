@@ -16,6 +16,9 @@ namespace fakecloud {
 
 // The health-check ping of the cloud and of appliances: answered for HEAD (and GET) with no body.
 inline constexpr const char* kPingPath = "/downloads/test/ov-client-check.txt";
+// The pattern of the general routes: every path, line breaks too (names may hold them; "." of a route's
+// pattern matches no line break).
+inline constexpr const char* kAnyPath = R"([\s\S]*)";
 
 struct Lock {
     std::string token;

@@ -82,6 +82,7 @@ protected:
                                                [](const std::string&) { return false; });
         ASSERT_TRUE(readPath) << readPath.error().message;
         m_readPath = std::move(*readPath);
+        m_readPath.readManager->setRequestTimeout(kRequestTimeout);
         m_manager = std::make_unique<OrvaneFSManager>(*m_api, *m_storage, *m_downloaded, m_readPath.readManager, m_cachePath);
         m_permissions = std::make_unique<DKPermissionDataProvider>(*m_api, [this] { return agedNow(); });
         m_deletes = std::make_unique<DKOrvaneDeleteManager>(

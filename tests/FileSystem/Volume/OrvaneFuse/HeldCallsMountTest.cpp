@@ -180,6 +180,10 @@ std::vector<FolderState> folderStates()
 // the configured "fileSystemRequestTimeout", shortened here; the default one is shared in the same way.
 TEST_P(StalledServiceTest, EachCommandReturnsWithinItsBound)
 {
+    // A file of the folder that was never read: its bytes are the service's only.
+    writeCloudFile("Docs/read.txt", "never read before");
+    m_cloud->rescan();
+    ASSERT_TRUE(m_fuse->contentsOfDirectoryAtPath("/Docs"));
     GetParam().prepare(*this);
     m_cloud->addFault({.path = "/*", .holdFor = kHeldFor});
     const auto requestTimeOut = std::chrono::duration_cast<std::chrono::milliseconds>(kRequestTimeout);
@@ -215,6 +219,15 @@ TEST_P(StalledServiceTest, EachCommandReturnsWithinItsBound)
          [&] {
              struct stat status {};
              return ::stat(at("Docs/missing").c_str(), &status) == 0 ? 0 : errno;
+         }},
+        {"cat read.txt",
+         [&] {
+             int fd = ::open(at("Docs/read.txt").c_str(), O_RDONLY);
+             if (fd < 0)
+                 return errno;
+             char bytes[4096];
+             const int error = ::read(fd, bytes, sizeof bytes) >= 0 ? 0 : errno;
+             return ::close(fd) == 0 ? error : errno;
          }},
     };
     std::vector<std::future<std::pair<int, std::chrono::milliseconds>>> running;
