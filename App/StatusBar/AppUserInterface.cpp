@@ -534,7 +534,12 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
                             self->m_terminate();
                     },
                     // The skipped-files step waits for a daemon's report as well.
-                    std::chrono::milliseconds(harnessWindowRequested("realSkippedFiles") ? 6000 : realWindows ? 4000 : 1000));
+                    std::chrono::milliseconds(harnessWindowRequested("realSkippedFiles") ? 6000 : realWindows ? 4000 : 1000),
+                    // The search windows' states come after their lists loaded and a tooltip's delay.
+                    [weakSelf] {
+                        auto self = weakSelf.lock();
+                        return !self || !self->m_searchWindows || self->m_searchWindows->ready();
+                    });
             };
             if (!self->m_loginWalk)
                 return walk();
