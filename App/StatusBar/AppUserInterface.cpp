@@ -56,6 +56,7 @@
 #include "App/Settings/AppSettingsPages.h"
 #include "Components/Search/SearchLocation.h"
 #include "UI/Main/Home/HomeViewController.h"
+#include "UI/Main/Home/HomeViewModel.h"
 #include "UI/Kit/AccessibilityIdentifier.h"
 #include "UI/Main/TabBar/MainTabBarViewController.h"
 #include "UI/Search/SearchResultsViewController.h"
@@ -255,6 +256,7 @@ void AppUserInterface::setupMainUI(std::shared_ptr<OVLaunchContext> launchContex
     auto dependencies = std::make_shared<ApplicationDependencies>(
         std::move(launchContext), OVURLOpener::defaultOpener(),
         m_syncStatusNotifier ? m_syncStatusNotifier : std::make_shared<OVNullSyncStatusNotifier>(), ConnectionMonitor::sharedInstance());
+    m_tabBarDrivesSource = m_drivesSource;
     auto tabBarModel = std::make_shared<MainTabBarViewModel>(m_drivesSource, dependencies->syncStatusNotifier());
     tabBarModel->setVersionUpdater(m_versionUpdater);
     tabBarModel->setSyncSwitch(m_syncSwitch);
@@ -347,6 +349,7 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
         std::shared_ptr<MainTabBarDrivesSource> drivesSource = self->m_drivesSource;
         if (!realServicesRequested())
             drivesSource = scenarioDrives;
+        self->m_tabBarDrivesSource = drivesSource;
         auto tabBarModel = std::make_shared<MainTabBarViewModel>(drivesSource, dependencies->syncStatusNotifier());
         tabBarModel->setVersionUpdater(versionUpdater);
         tabBarModel->setShellActions(self->shellActions());
@@ -798,6 +801,51 @@ SkippedFilesViewController* AppUserInterface::makeSkippedFiles(QWidget* parent)
     return screen;
 }
 
+namespace {
+
+// The home tab's search checks, kept up to date with the connection for as long as the model lives (the
+// drives' changes come through the main window's own observation).
+class ObservingHomeViewModel final : public HomeViewModel {
+public:
+    using HomeViewModel::HomeViewModel;
+    std::vector<ConnectionObservationTokenPtr> tokens;
+};
+
+}  // namespace
+
+std::shared_ptr<HomeViewModel> AppUserInterface::makeHomeViewModel(MainTabBarViewController& tabBar)
+{
+    auto drives = m_tabBarDrivesSource;
+    std::shared_ptr<OVConnectionMonitorProtocol> monitor = m_connectionMonitor;
+    if (!monitor)
+        monitor = ConnectionMonitor::sharedInstance();
+    auto facts = [drives, monitor] {
+        HomeSearchFacts facts;
+        for (const auto& drive : drives ? drives->configuredDrives() : std::vector<MainTabBarDrive>{}) {
+            facts.hasConfiguredDrive = true;
+            facts.hasMountedDrive = facts.hasMountedDrive || drive.mounted;
+        }
+        // The drives the window knows are reached directly whenever they are mounted.
+        facts.hasDirectlyReachableDrive = facts.hasMountedDrive;
+        facts.isSyncEnabled = monitor->isSyncEnabled();
+        facts.hasInternetConnection = monitor->hasInternetConnection();
+        return facts;
+    };
+    auto warn = [tabBar = QPointer<MainTabBarViewController>(&tabBar)](const std::string& text) {
+        if (tabBar)
+            tabBar->alertCenter().show({text, Alert::Kind::warning, Alert::kDefaultTimeout});
+    };
+    auto model = std::make_shared<ObservingHomeViewModel>(std::move(facts), std::move(warn));
+    std::weak_ptr<HomeViewModel> weakModel = model;
+    auto notify = [weakModel](const ConnectionStatus&) {
+        if (auto model = weakModel.lock())
+            model->notifySearchAvailabilityChanged();
+    };
+    model->tokens.push_back(monitor->observeInternetConnection(notify));
+    model->tokens.push_back(monitor->observeSyncAvailability(notify));
+    return model;
+}
+
 std::shared_ptr<AlertDisplay> AppUserInterface::alertDisplay() const { return m_alertDisplay; }
 
 const std::shared_ptr<OVVersionUpdater>& AppUserInterface::versionUpdater() const { return m_versionUpdater; }
@@ -847,6 +895,8 @@ void AppUserInterface::attachToTabBars()
             tabBar->setSettingsPage([pages = m_settingsPages](QWidget* parent) -> QWidget* { return pages->makeSettingsWindow(parent); });
             tabBar->setOnboardingTipsCenter(m_settingsPages->onboardingTipsCenter());
         }
+        if (!tabBar->home().viewModel())
+            tabBar->home().setViewModel(makeHomeViewModel(*tabBar));
         if (m_searchPresenter)
             m_searchPresenter->attach(tabBar->home());
         if (m_hotKeyDescription)

@@ -38,6 +38,7 @@ class RecentsEntry;
 template <typename Model>
 class Provider;
 class SearchWindowsForTesting;
+class HomeViewModel;
 class CollaborationWindowsForTesting;
 class MainTabBarViewModel;
 class MainTabBarSyncSwitch;
@@ -182,6 +183,7 @@ private:
     std::function<void()> m_quit;
     std::shared_ptr<MainFlowController> m_mainFlowController;
     std::shared_ptr<MainTabBarDrivesSource> m_drivesSource;
+    std::shared_ptr<MainTabBarDrivesSource> m_tabBarDrivesSource;  // the main window's (the scenario's in test mode)
     std::shared_ptr<OVThumbnailsProvider> m_thumbnailProvider;
     std::shared_ptr<const HomeDependencies> m_homeDependencies;
     std::shared_ptr<const OVTestScenario> m_scenario;
@@ -212,4 +214,7 @@ private:
     std::shared_ptr<LoginSessionsSupervisorMock> m_loginSessions;                  // the scenario's (test mode)
     // The skipped-files screen over the services (or the scenario's mock); main queue.
     SkippedFilesViewController* makeSkippedFiles(QWidget* parent);
+    // The home tab's search checks over the main window's drives and the connection; their warnings go
+    // to the tab bar's in-window alerts.
+    std::shared_ptr<HomeViewModel> makeHomeViewModel(class MainTabBarViewController& tabBar);
 };
