@@ -16,9 +16,11 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+#include "App/StatusBar/AppSyncSwitch.h"
 #include "Common/BuildInfo/BuildInfo.h"
 #include "Common/LaunchContext/OVLaunchContext.h"
 #include "Common/Logger/Logger.h"
+#include "Components/AnalyticsEvents/ApplicationAnalyticsEvents.h"
 #include "Components/Strings/GenericStrings.h"
 #include "Components/UIKit/Main/MainFlowController.h"
 #include "Components/UIKit/Main/MainTabBarViewModel.h"
@@ -80,6 +82,7 @@
 #include "App/TestHarness/SyncStatusNotifierMock.h"
 #include "App/TestHarness/HarnessAlertCatalogue.h"
 #include "App/TestHarness/HarnessNotificationCatalogue.h"
+#include "Services/AnalyticsService/Analytics.h"
 #include "App/TestHarness/NotificationWalkResponses.h"
 #include "Components/Help/HelpAddresses.h"
 #include "Components/UIKit/SkippedFiles/SkippedFilesDependencies.h"
@@ -260,6 +263,9 @@ void AppUserInterface::setupMainUI(std::shared_ptr<OVLaunchContext> launchContex
     auto tabBarModel = std::make_shared<MainTabBarViewModel>(m_drivesSource, dependencies->syncStatusNotifier());
     tabBarModel->setVersionUpdater(m_versionUpdater);
     tabBarModel->setSyncSwitch(m_syncSwitch);
+    // Each switch the user makes in the main window goes into the usage report.
+    tabBarModel->setOnSyncSwitched(
+        [](bool enabled, int source) { Analytics::sharedInstance().fire(AppSyncSwitch::analyticsEvent(enabled, source)); });
     tabBarModel->setShellActions(shellActions());
     const char* uiTests = std::getenv("ui_tests");
     tabBarModel->setUITestsVariable(uiTests ? std::optional<std::string>(uiTests) : std::nullopt);

@@ -14,10 +14,12 @@
 #include "App/Installation/OVInstallationUninstallerLinkValidator.h"
 #include "App/Installation/OVInstallationValidator.h"
 #include "App/Notifications/UserNotificationCenter.h"
+#include "App/StatusBar/AppSyncSwitch.h"
 #include "App/System/DKSystemPowerNotificationManager.h"
 #include "App/System/OVDResetDrives.h"
 #include "App/System/OVMountHelper.h"
 #include "Common/TimeProfiler/DKTimeProfiler.h"
+#include "Components/AnalyticsEvents/ApplicationAnalyticsEvents.h"
 #include "Platform/FileSystem/AtomicFile.h"
 #include "tests/Common/IPC/support/TemporaryFolder.h"
 
@@ -294,5 +296,33 @@ TEST(CommandLineDrivesAdapter, PendingDriveViewFallsBackToTheDomainAndThePending
         EXPECT_EQ(view.driveName, "Team");
         EXPECT_EQ(view.domain, testCase.expectedDomain);
         EXPECT_EQ(view.username, testCase.expectedUsername);
+    }
+}
+
+// The main window's sync switch as the usage report records it: going offline is "airplane_mode_enabled",
+// going online "airplane_mode_disabled", module "app", with where the click came from.
+TEST(AppSyncSwitchAnalytics, NamesTheSwitchAndWhereItCameFrom)
+{
+    struct Case {
+        bool enabled;
+        int source;
+        const char* name;
+        int storedSource;
+        const char* clickSource;
+    };
+    const Case cases[] = {{false, 6, "airplane_mode_enabled", 6, "bottombar"},
+                          {true, 6, "airplane_mode_disabled", 6, "bottombar"},
+                          {false, 5, "airplane_mode_enabled", 5, "contextmenu"},
+                          {true, 5, "airplane_mode_disabled", 5, "contextmenu"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name + std::string(" ") + c.clickSource);
+        auto event = AppSyncSwitch::analyticsEvent(c.enabled, c.source);
+        ASSERT_TRUE(event);
+        auto stored = event->encoded();
+        EXPECT_EQ(stored["name"], c.name);
+        EXPECT_EQ(stored["module"], "app");
+        EXPECT_EQ(stored["actionSource"], c.storedSource);
+        EXPECT_EQ(event->properties()["click_source"], c.clickSource);
+        EXPECT_EQ(event->eventType(), AnalyticsEventType::general());
     }
 }
