@@ -530,7 +530,7 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
                 bool dark = SystemThemeObserver::shared()->appearance() == SystemAppearance::dark;
                 return StatusItemPicture{self->m_statusBarItem->trayIcon().icon(), std::string(dark ? "dark" : "light")};
             };
-            // The real settings tab and search field wait for the services (set after the main window).
+            // The steps over the real services: their windows' texts are written too.
             const bool realWindows = harnessWindowRequested("settingsTab") || harnessWindowRequested("homeSearch") ||
                                      harnessWindowRequested("realSkippedFiles") || harnessWindowRequested("daemonAlert");
             auto walk = [weakSelf, folder = *folder, statusImage, realWindows] {
@@ -542,12 +542,12 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
                         if (auto self = weakSelf.lock(); self && self->m_terminate)
                             self->m_terminate();
                     },
-                    // The skipped-files step waits for a daemon's report as well.
-                    std::chrono::milliseconds(harnessWindowRequested("realSkippedFiles") ? 6000 : realWindows ? 4000 : 1000),
-                    // The search windows' states come after their lists loaded and a tooltip's delay.
+                    std::chrono::milliseconds(1000),
+                    // What the steps show comes later: the services (set after the main window), a daemon's
+                    // report, the search windows' loaded lists and tooltip.
                     [weakSelf] {
                         auto self = weakSelf.lock();
-                        return !self || !self->m_searchWindows || self->m_searchWindows->ready();
+                        return !self || self->harnessWindowsReady();
                     });
             };
             if (!self->m_loginWalk)
@@ -994,12 +994,52 @@ void AppUserInterface::runHarnessSteps()
     }
 }
 
+bool AppUserInterface::harnessWindowsReady() const
+{
+    if (m_searchWindows && !m_searchWindows->ready())
+        return false;
+    const auto tabBars = shownTabBars();
+    // The settings tab over the services' pages.
+    if (realSettingsTabRequested()) {
+        if (!m_settingsPages || tabBars.empty())
+            return false;
+        for (auto* tabBar : tabBars)
+            if (!tabBar->hasSettingsPage() || !tabBar->settingsPage())
+                return false;
+    }
+    // The search window the home field opened.
+    if (harnessWindowRequested("homeSearch")) {
+        auto* window = m_searchPresenter ? m_searchPresenter->window() : nullptr;
+        if (!window || !window->isVisible())
+            return false;
+    }
+    // The skipped-files screen listing the daemon's skips, or, once "Retry All" ran, gone.
+    if (harnessWindowRequested("realSkippedFiles")) {
+        bool listed = false, shown = false;
+        for (auto* tabBar : tabBars)
+            if (auto* screen = dynamic_cast<SkippedFilesViewController*>(tabBar->skippedFiles())) {
+                shown = true;
+                listed = listed || screen->dataSource()->numberOfRows() > 0;
+            }
+        if (harnessWindowRequested("realSkippedFilesRetry") ? !m_harnessRetriedSkips || shown : !listed)
+            return false;
+    }
+    // The daemon's alert on screen.
+    if (harnessWindowRequested("daemonAlert")) {
+        auto* dialog = m_alertDisplay ? m_alertDisplay->currentDialog() : nullptr;
+        if (!dialog || !dialog->isVisible())
+            return false;
+    }
+    return true;
+}
+
 void AppUserInterface::retryListedSkipsForTesting(int attemptsLeft)
 {
     for (auto* tabBar : shownTabBars())
         if (auto* screen = dynamic_cast<SkippedFilesViewController*>(tabBar->skippedFiles());
             screen && screen->actionButton().isEnabled()) {
             screen->retryAllClicked();
+            m_harnessRetriedSkips = true;
             return;
         }
     if (attemptsLeft <= 0)

@@ -169,6 +169,8 @@ private:
     void startNotificationWalk();
     // Test mode: "Retry All" on the skipped-files screen once it lists skips (checked every 100 ms).
     void retryListedSkipsForTesting(int attemptsLeft);
+    // Whether the harness's steps show what they are to show (the screenshot walk waits for it).
+    bool harnessWindowsReady() const;
 
     // Set once in the constructor.
     const std::function<void()> m_terminate;
@@ -202,6 +204,7 @@ private:
     std::unique_ptr<SearchWindowPresenter> m_searchPresenter;
     std::shared_ptr<const SkippedFilesDependencies> m_skippedFilesDependencies;
     bool m_harnessOpenedSkippedFiles = false;  // the screenshot walk's skipped-files step ran
+    bool m_harnessRetriedSkips = false;        // and its "Retry All" was clicked
     std::function<std::string()> m_hotKeyDescription;
     HomeDriveActions m_homeDriveActions;
     std::unique_ptr<AlertWalk> m_alertWalk;                                        // the scenario's
