@@ -40,6 +40,7 @@
 #include "UI/Main/ConfigureDrive/ConfigureDriveView.h"
 #include "UI/Main/Onboarding/QtOnboardingPageWindows.h"
 #include "UI/Main/Onboarding/OnboardingTipViewController.h"
+#include "UI/Settings/Drives/ConfigureDrivePresenter.h"
 #include "UI/Settings/Drives/DrivesSettingsTestWindows.h"
 #include "UI/Main/Alerts/DialogAlertDisplay.h"
 #include "App/Recents/MountRecentsFileSystemInteractor.h"
@@ -451,10 +452,17 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
                 tabBar->setOnboardingTipsCenter(self->m_tabBarTips);
         }
         if (harnessWindowRequested("configureDrive")) {
-            self->m_configureDrive = std::make_unique<ConfigureDriveView>(
-                ConfigureDriveViewModel::create("Demo", "ann.lee", "/", std::make_shared<DriveConfiguringMock>()),
-                *self->m_alertDisplay, nullptr);
-            self->m_configureDrive->show();
+            // As the drives page opens it: slid up over the main window's top-most screen.
+            self->m_configureDrive = std::make_shared<ConfigureDrivePresenter>(
+                [](const std::shared_ptr<Drive>&) -> std::shared_ptr<DriveConfiguring> { return std::make_shared<DriveConfiguringMock>(); },
+                self->m_alertDisplay);
+            self->m_configureDrive->setHost([]() -> QWidget* {
+                auto tabBars = shownTabBars();
+                return tabBars.empty() ? nullptr : tabBars.front();
+            });
+            self->m_configureDrive->present(Drive::make("Demo", "demo-drive", "/tmp/Orvane/Demo", "", "ann.lee", "demo.example.com",
+                                                        "demo.example.com", "device-1", "/", 1),
+                                            true);
         }
         if (harnessWindowRequested("about")) {
             self->m_about = std::make_unique<AboutViewController>(AboutViewModel::create(versionUpdater), nullptr);

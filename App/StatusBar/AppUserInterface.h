@@ -28,6 +28,7 @@ class DialogAlertDisplay;
 class MainTabBarDrivesSource;
 class AboutViewController;
 class ConfigureDriveView;
+class ConfigureDrivePresenter;
 class OnboardingFlowController;
 class OnboardingPagesStorage;
 class SettingsWindow;
@@ -191,7 +192,7 @@ private:
     std::shared_ptr<const OVTestScenario> m_scenario;
     std::unique_ptr<GalleryWindow> m_gallery;
     std::unique_ptr<AboutViewController> m_about;
-    std::unique_ptr<ConfigureDriveView> m_configureDrive;
+    std::shared_ptr<ConfigureDrivePresenter> m_configureDrive;  // the screenshot walk's
     std::shared_ptr<OnboardingFlowController> m_onboardingFlowController;
     std::vector<std::unique_ptr<SettingsWindow>> m_settingsWindows;  // the screenshot walk's
     std::unique_ptr<SearchWindowsForTesting> m_searchWindows;  // the screenshot walk's

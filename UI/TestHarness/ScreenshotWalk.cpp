@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <set>
 
 #include <QAbstractAnimation>
 #include <QApplication>
@@ -43,12 +44,27 @@ int ScreenshotWalk::writeNow(const std::filesystem::path& folder, const std::opt
     };
     // Each window's layout problems, one a line (an empty file: every window is sound).
     std::vector<std::string> problems;
+    std::set<std::string> names;
     for (auto* widget : QApplication::topLevelWidgets()) {
         if (!widget->isVisible() || widget->objectName().isEmpty())
             continue;
+        names.insert(widget->objectName().toStdString());
         save(widget->grab(), widget->objectName().toStdString());
         for (auto& problem : LayoutCheck::problems(*widget))
             problems.push_back(std::move(problem));
+    }
+    // A dialog presented over a window's screen (named as a window is, "...-Window") gets an image of its
+    // own as well, as it shows there; its layout is checked with its window's.
+    for (auto* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible())
+            continue;
+        for (auto* widget : window->findChildren<QWidget*>()) {
+            const auto name = widget->objectName().toStdString();
+            if (!name.ends_with("-Window") || !widget->isVisible() || names.contains(name))
+                continue;
+            names.insert(name);
+            save(widget->grab(), name);
+        }
     }
     std::ofstream problemsFile(folder / kLayoutProblemsFile, std::ios::trunc);
     for (const auto& problem : problems) {
