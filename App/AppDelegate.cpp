@@ -31,6 +31,7 @@
 #include "App/OrvaneApplication.h"
 #include "App/RemoteManagement/AppRemoteActionsStatusDelegate.h"
 #include "App/RemoteManagement/AppRemoteManagement.h"
+#include "App/Notifications/SkippedFilesReminder.h"
 #include "App/Notifications/UserNotification.h"
 #include "Common/DataStorage/AppGroupDefaults.h"
 #include "Common/Logger/CrashReport/UserDefaultsCrashReportDefaults.h"
@@ -178,24 +179,22 @@ constexpr const char* kUninstallerLocalizationFileName = "uninstallerLocalizatio
 
 std::shared_ptr<Logger> logger() { return Logger::sharedLogger(); }
 
-// The skipped-files reminder waits this long after start-up, so the first reports have come in.
-constexpr auto kSkippedFilesReminderDelay = std::chrono::seconds(5);
-
-// The skipped-files reminder: once the delay has passed, on the main queue, the skipped files of every
-// drive are counted and, when there are any, the user is told how many could not sync.
+// The skipped-files reminder over the status service's count, posted through the notification centre.
 void scheduleSkippedFilesNotification(std::weak_ptr<DKSyncStatusService> statusService,
                                       std::shared_ptr<UserNotificationCenter> notificationCenter)
 {
-    DispatchQueue::main()->after(kSkippedFilesReminderDelay, [statusService, notificationCenter] {
-        auto service = statusService.lock();
-        if (!service || !notificationCenter)
-            return;
-        const auto skipped = service->numberOfSkippedFiles();
-        logger()->info("Skipped files at start-up", {{"count", skipped}});
-        if (skipped > 0)
-            notificationCenter->scheduleNotification(
-                UserNotification::unableToSyncFilesWithNumberOfSkippedFiles(static_cast<std::size_t>(skipped)));
-    });
+    SkippedFilesReminder::schedule(
+        DispatchQueue::main(),
+        [statusService]() -> std::optional<std::int64_t> {
+            auto service = statusService.lock();
+            if (!service)
+                return std::nullopt;
+            return service->numberOfSkippedFiles();
+        },
+        [notificationCenter](const UserNotification& notification) {
+            if (notificationCenter)
+                notificationCenter->scheduleNotification(notification);
+        });
 }
 
 // The user's Exit counts, for every connected drive, the files that have not reached the cloud yet; none

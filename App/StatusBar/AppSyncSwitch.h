@@ -7,6 +7,7 @@
 #include "Components/UIKit/Main/MainTabBarViewModel.h"
 
 class DKSyncAvailabilityChanger;
+struct SyncAvailabilityAnalyticsEvent;
 
 // Thread-safe: all methods (the changer is).
 class AppSyncSwitch final : public MainTabBarSyncSwitch {
@@ -17,6 +18,11 @@ public:
     bool isEnabling() const override;
     void enable() override;
     void disable() override;
+
+    // The usage event of a switch the user made: turning sync off is "airplane_mode_enabled", turning it
+    // on "airplane_mode_disabled", with where the action came from (5 the more menu, 6 the status line;
+    // an unknown source counts as the status line).
+    static std::shared_ptr<SyncAvailabilityAnalyticsEvent> analyticsEvent(bool enabled, int source);
 
 private:
     // Set once in the constructor.

@@ -16,9 +16,11 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+#include "App/StatusBar/AppSyncSwitch.h"
 #include "Common/BuildInfo/BuildInfo.h"
 #include "Common/LaunchContext/OVLaunchContext.h"
 #include "Common/Logger/Logger.h"
+#include "Components/AnalyticsEvents/ApplicationAnalyticsEvents.h"
 #include "Components/Strings/GenericStrings.h"
 #include "Components/UIKit/Main/MainFlowController.h"
 #include "Components/UIKit/Main/MainTabBarViewModel.h"
@@ -38,6 +40,7 @@
 #include "UI/Main/ConfigureDrive/ConfigureDriveView.h"
 #include "UI/Main/Onboarding/QtOnboardingPageWindows.h"
 #include "UI/Main/Onboarding/OnboardingTipViewController.h"
+#include "UI/Settings/Drives/ConfigureDrivePresenter.h"
 #include "UI/Settings/Drives/DrivesSettingsTestWindows.h"
 #include "UI/Main/Alerts/DialogAlertDisplay.h"
 #include "App/Recents/MountRecentsFileSystemInteractor.h"
@@ -56,6 +59,7 @@
 #include "App/Settings/AppSettingsPages.h"
 #include "Components/Search/SearchLocation.h"
 #include "UI/Main/Home/HomeViewController.h"
+#include "UI/Main/Home/HomeViewModel.h"
 #include "UI/Kit/AccessibilityIdentifier.h"
 #include "UI/Main/TabBar/MainTabBarViewController.h"
 #include "UI/Search/SearchResultsViewController.h"
@@ -79,6 +83,7 @@
 #include "App/TestHarness/SyncStatusNotifierMock.h"
 #include "App/TestHarness/HarnessAlertCatalogue.h"
 #include "App/TestHarness/HarnessNotificationCatalogue.h"
+#include "Services/AnalyticsService/Analytics.h"
 #include "App/TestHarness/NotificationWalkResponses.h"
 #include "Components/Help/HelpAddresses.h"
 #include "Components/UIKit/SkippedFiles/SkippedFilesDependencies.h"
@@ -255,9 +260,13 @@ void AppUserInterface::setupMainUI(std::shared_ptr<OVLaunchContext> launchContex
     auto dependencies = std::make_shared<ApplicationDependencies>(
         std::move(launchContext), OVURLOpener::defaultOpener(),
         m_syncStatusNotifier ? m_syncStatusNotifier : std::make_shared<OVNullSyncStatusNotifier>(), ConnectionMonitor::sharedInstance());
+    m_tabBarDrivesSource = m_drivesSource;
     auto tabBarModel = std::make_shared<MainTabBarViewModel>(m_drivesSource, dependencies->syncStatusNotifier());
     tabBarModel->setVersionUpdater(m_versionUpdater);
     tabBarModel->setSyncSwitch(m_syncSwitch);
+    // Each switch the user makes in the main window goes into the usage report.
+    tabBarModel->setOnSyncSwitched(
+        [](bool enabled, int source) { Analytics::sharedInstance().fire(AppSyncSwitch::analyticsEvent(enabled, source)); });
     tabBarModel->setShellActions(shellActions());
     const char* uiTests = std::getenv("ui_tests");
     tabBarModel->setUITestsVariable(uiTests ? std::optional<std::string>(uiTests) : std::nullopt);
@@ -347,6 +356,7 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
         std::shared_ptr<MainTabBarDrivesSource> drivesSource = self->m_drivesSource;
         if (!realServicesRequested())
             drivesSource = scenarioDrives;
+        self->m_tabBarDrivesSource = drivesSource;
         auto tabBarModel = std::make_shared<MainTabBarViewModel>(drivesSource, dependencies->syncStatusNotifier());
         tabBarModel->setVersionUpdater(versionUpdater);
         tabBarModel->setShellActions(self->shellActions());
@@ -442,10 +452,17 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
                 tabBar->setOnboardingTipsCenter(self->m_tabBarTips);
         }
         if (harnessWindowRequested("configureDrive")) {
-            self->m_configureDrive = std::make_unique<ConfigureDriveView>(
-                ConfigureDriveViewModel::create("Demo", "ann.lee", "/", std::make_shared<DriveConfiguringMock>()),
-                *self->m_alertDisplay, nullptr);
-            self->m_configureDrive->show();
+            // As the drives page opens it: slid up over the main window's top-most screen.
+            self->m_configureDrive = std::make_shared<ConfigureDrivePresenter>(
+                [](const std::shared_ptr<Drive>&) -> std::shared_ptr<DriveConfiguring> { return std::make_shared<DriveConfiguringMock>(); },
+                self->m_alertDisplay);
+            self->m_configureDrive->setHost([]() -> QWidget* {
+                auto tabBars = shownTabBars();
+                return tabBars.empty() ? nullptr : tabBars.front();
+            });
+            self->m_configureDrive->present(Drive::make("Demo", "demo-drive", "/tmp/Orvane/Demo", "", "ann.lee", "demo.example.com",
+                                                        "demo.example.com", "device-1", "/", 1),
+                                            true);
         }
         if (harnessWindowRequested("about")) {
             self->m_about = std::make_unique<AboutViewController>(AboutViewModel::create(versionUpdater), nullptr);
@@ -521,7 +538,7 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
                 bool dark = SystemThemeObserver::shared()->appearance() == SystemAppearance::dark;
                 return StatusItemPicture{self->m_statusBarItem->trayIcon().icon(), std::string(dark ? "dark" : "light")};
             };
-            // The real settings tab and search field wait for the services (set after the main window).
+            // The steps over the real services: their windows' texts are written too.
             const bool realWindows = harnessWindowRequested("settingsTab") || harnessWindowRequested("homeSearch") ||
                                      harnessWindowRequested("realSkippedFiles") || harnessWindowRequested("daemonAlert");
             auto walk = [weakSelf, folder = *folder, statusImage, realWindows] {
@@ -533,8 +550,13 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
                         if (auto self = weakSelf.lock(); self && self->m_terminate)
                             self->m_terminate();
                     },
-                    // The skipped-files step waits for a daemon's report as well.
-                    std::chrono::milliseconds(harnessWindowRequested("realSkippedFiles") ? 6000 : realWindows ? 4000 : 1000));
+                    std::chrono::milliseconds(1000),
+                    // What the steps show comes later: the services (set after the main window), a daemon's
+                    // report, the search windows' loaded lists and tooltip.
+                    [weakSelf] {
+                        auto self = weakSelf.lock();
+                        return !self || self->harnessWindowsReady();
+                    });
             };
             if (!self->m_loginWalk)
                 return walk();
@@ -793,6 +815,51 @@ SkippedFilesViewController* AppUserInterface::makeSkippedFiles(QWidget* parent)
     return screen;
 }
 
+namespace {
+
+// The home tab's search checks, kept up to date with the connection for as long as the model lives (the
+// drives' changes come through the main window's own observation).
+class ObservingHomeViewModel final : public HomeViewModel {
+public:
+    using HomeViewModel::HomeViewModel;
+    std::vector<ConnectionObservationTokenPtr> tokens;
+};
+
+}  // namespace
+
+std::shared_ptr<HomeViewModel> AppUserInterface::makeHomeViewModel(MainTabBarViewController& tabBar)
+{
+    auto drives = m_tabBarDrivesSource;
+    std::shared_ptr<OVConnectionMonitorProtocol> monitor = m_connectionMonitor;
+    if (!monitor)
+        monitor = ConnectionMonitor::sharedInstance();
+    auto facts = [drives, monitor] {
+        HomeSearchFacts facts;
+        for (const auto& drive : drives ? drives->configuredDrives() : std::vector<MainTabBarDrive>{}) {
+            facts.hasConfiguredDrive = true;
+            facts.hasMountedDrive = facts.hasMountedDrive || drive.mounted;
+        }
+        // The drives the window knows are reached directly whenever they are mounted.
+        facts.hasDirectlyReachableDrive = facts.hasMountedDrive;
+        facts.isSyncEnabled = monitor->isSyncEnabled();
+        facts.hasInternetConnection = monitor->hasInternetConnection();
+        return facts;
+    };
+    auto warn = [tabBar = QPointer<MainTabBarViewController>(&tabBar)](const std::string& text) {
+        if (tabBar)
+            tabBar->alertCenter().show({text, Alert::Kind::warning, Alert::kDefaultTimeout});
+    };
+    auto model = std::make_shared<ObservingHomeViewModel>(std::move(facts), std::move(warn));
+    std::weak_ptr<HomeViewModel> weakModel = model;
+    auto notify = [weakModel](const ConnectionStatus&) {
+        if (auto model = weakModel.lock())
+            model->notifySearchAvailabilityChanged();
+    };
+    model->tokens.push_back(monitor->observeInternetConnection(notify));
+    model->tokens.push_back(monitor->observeSyncAvailability(notify));
+    return model;
+}
+
 std::shared_ptr<AlertDisplay> AppUserInterface::alertDisplay() const { return m_alertDisplay; }
 
 const std::shared_ptr<OVVersionUpdater>& AppUserInterface::versionUpdater() const { return m_versionUpdater; }
@@ -842,6 +909,8 @@ void AppUserInterface::attachToTabBars()
             tabBar->setSettingsPage([pages = m_settingsPages](QWidget* parent) -> QWidget* { return pages->makeSettingsWindow(parent); });
             tabBar->setOnboardingTipsCenter(m_settingsPages->onboardingTipsCenter());
         }
+        if (!tabBar->home().viewModel())
+            tabBar->home().setViewModel(makeHomeViewModel(*tabBar));
         if (m_searchPresenter)
             m_searchPresenter->attach(tabBar->home());
         if (m_hotKeyDescription)
@@ -933,12 +1002,52 @@ void AppUserInterface::runHarnessSteps()
     }
 }
 
+bool AppUserInterface::harnessWindowsReady() const
+{
+    if (m_searchWindows && !m_searchWindows->ready())
+        return false;
+    const auto tabBars = shownTabBars();
+    // The settings tab over the services' pages.
+    if (realSettingsTabRequested()) {
+        if (!m_settingsPages || tabBars.empty())
+            return false;
+        for (auto* tabBar : tabBars)
+            if (!tabBar->hasSettingsPage() || !tabBar->settingsPage())
+                return false;
+    }
+    // The search window the home field opened.
+    if (harnessWindowRequested("homeSearch")) {
+        auto* window = m_searchPresenter ? m_searchPresenter->window() : nullptr;
+        if (!window || !window->isVisible())
+            return false;
+    }
+    // The skipped-files screen listing the daemon's skips, or, once "Retry All" ran, gone.
+    if (harnessWindowRequested("realSkippedFiles")) {
+        bool listed = false, shown = false;
+        for (auto* tabBar : tabBars)
+            if (auto* screen = dynamic_cast<SkippedFilesViewController*>(tabBar->skippedFiles())) {
+                shown = true;
+                listed = listed || screen->dataSource()->numberOfRows() > 0;
+            }
+        if (harnessWindowRequested("realSkippedFilesRetry") ? !m_harnessRetriedSkips || shown : !listed)
+            return false;
+    }
+    // The daemon's alert on screen.
+    if (harnessWindowRequested("daemonAlert")) {
+        auto* dialog = m_alertDisplay ? m_alertDisplay->currentDialog() : nullptr;
+        if (!dialog || !dialog->isVisible())
+            return false;
+    }
+    return true;
+}
+
 void AppUserInterface::retryListedSkipsForTesting(int attemptsLeft)
 {
     for (auto* tabBar : shownTabBars())
         if (auto* screen = dynamic_cast<SkippedFilesViewController*>(tabBar->skippedFiles());
             screen && screen->actionButton().isEnabled()) {
             screen->retryAllClicked();
+            m_harnessRetriedSkips = true;
             return;
         }
     if (attemptsLeft <= 0)

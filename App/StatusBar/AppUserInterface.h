@@ -28,6 +28,7 @@ class DialogAlertDisplay;
 class MainTabBarDrivesSource;
 class AboutViewController;
 class ConfigureDriveView;
+class ConfigureDrivePresenter;
 class OnboardingFlowController;
 class OnboardingPagesStorage;
 class SettingsWindow;
@@ -38,6 +39,7 @@ class RecentsEntry;
 template <typename Model>
 class Provider;
 class SearchWindowsForTesting;
+class HomeViewModel;
 class CollaborationWindowsForTesting;
 class MainTabBarViewModel;
 class MainTabBarSyncSwitch;
@@ -168,6 +170,8 @@ private:
     void startNotificationWalk();
     // Test mode: "Retry All" on the skipped-files screen once it lists skips (checked every 100 ms).
     void retryListedSkipsForTesting(int attemptsLeft);
+    // Whether the harness's steps show what they are to show (the screenshot walk waits for it).
+    bool harnessWindowsReady() const;
 
     // Set once in the constructor.
     const std::function<void()> m_terminate;
@@ -182,12 +186,13 @@ private:
     std::function<void()> m_quit;
     std::shared_ptr<MainFlowController> m_mainFlowController;
     std::shared_ptr<MainTabBarDrivesSource> m_drivesSource;
+    std::shared_ptr<MainTabBarDrivesSource> m_tabBarDrivesSource;  // the main window's (the scenario's in test mode)
     std::shared_ptr<OVThumbnailsProvider> m_thumbnailProvider;
     std::shared_ptr<const HomeDependencies> m_homeDependencies;
     std::shared_ptr<const OVTestScenario> m_scenario;
     std::unique_ptr<GalleryWindow> m_gallery;
     std::unique_ptr<AboutViewController> m_about;
-    std::unique_ptr<ConfigureDriveView> m_configureDrive;
+    std::shared_ptr<ConfigureDrivePresenter> m_configureDrive;  // the screenshot walk's
     std::shared_ptr<OnboardingFlowController> m_onboardingFlowController;
     std::vector<std::unique_ptr<SettingsWindow>> m_settingsWindows;  // the screenshot walk's
     std::unique_ptr<SearchWindowsForTesting> m_searchWindows;  // the screenshot walk's
@@ -200,6 +205,7 @@ private:
     std::unique_ptr<SearchWindowPresenter> m_searchPresenter;
     std::shared_ptr<const SkippedFilesDependencies> m_skippedFilesDependencies;
     bool m_harnessOpenedSkippedFiles = false;  // the screenshot walk's skipped-files step ran
+    bool m_harnessRetriedSkips = false;        // and its "Retry All" was clicked
     std::function<std::string()> m_hotKeyDescription;
     HomeDriveActions m_homeDriveActions;
     std::unique_ptr<AlertWalk> m_alertWalk;                                        // the scenario's
@@ -212,4 +218,7 @@ private:
     std::shared_ptr<LoginSessionsSupervisorMock> m_loginSessions;                  // the scenario's (test mode)
     // The skipped-files screen over the services (or the scenario's mock); main queue.
     SkippedFilesViewController* makeSkippedFiles(QWidget* parent);
+    // The home tab's search checks over the main window's drives and the connection; their warnings go
+    // to the tab bar's in-window alerts.
+    std::shared_ptr<HomeViewModel> makeHomeViewModel(class MainTabBarViewController& tabBar);
 };

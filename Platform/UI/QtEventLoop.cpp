@@ -70,5 +70,7 @@ int QtEventLoop::run()
 
 void QtEventLoop::stop()
 {
-    QMetaObject::invokeMethod(m_application.get(), [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+    // exit(), not quit(): quit() asks every window to close first and is refused by a window that will
+    // not (an alert whose buttons all accept), which would keep the application running.
+    QMetaObject::invokeMethod(m_application.get(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }

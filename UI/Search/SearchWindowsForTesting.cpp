@@ -48,8 +48,9 @@ std::unique_ptr<SearchResultsViewController> makeWindow(const std::shared_ptr<Dr
     return std::make_unique<SearchResultsViewController>(SearchResultsViewModel::create(dependencies), provider);
 }
 
-// Runs the step on the main queue once the window lists results (bounded: gives up after a few seconds).
-void whenListed(QPointer<SearchResultsViewController> window, std::function<void(SearchResultsViewController&)> step, int attempts = 100)
+// Runs the step on the main queue once the window lists results (bounded: gives up after half a minute,
+// enough for a loaded machine).
+void whenListed(QPointer<SearchResultsViewController> window, std::function<void(SearchResultsViewController&)> step, int attempts = 600)
 {
     DispatchQueue::main()->after(50ms, [window, step = std::move(step), attempts]() mutable {
         if (!window || attempts <= 0)
@@ -70,6 +71,21 @@ void movePointerOver(QWidget& widget)
     QMouseEvent move(QEvent::MouseMove, QPointF(local), QPointF(widget.window()->mapFromGlobal(global)), QPointF(global), Qt::NoButton,
                      Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(&widget, &move);
+}
+
+// Once the table has laid its cells out: the pointer goes over the second hit's name, again while no
+// tooltip is pending or shown (the cells may come late on a loaded machine; bounded like whenListed).
+void hoverSecondHit(QPointer<SearchResultsViewController> window, int attempts = 300)
+{
+    DispatchQueue::main()->after(100ms, [window, attempts] {
+        if (!window || attempts <= 0)
+            return;
+        if (window->tooltipCenter().isPending() || window->tooltipCenter().isShown())
+            return;
+        if (auto* cell = dynamic_cast<SearchFileCell*>(window->table().indexWidget(window->table().model()->index(1, 1))))
+            movePointerOver(cell->nameButton());
+        hoverSecondHit(window, attempts - 1);
+    });
 }
 
 }  // namespace
@@ -104,22 +120,13 @@ SearchWindowsForTesting::SearchWindowsForTesting(std::shared_ptr<const OVTestSce
 
     m_hoverWindow = makeWindow(drive, scenario);
     AccessibilityIdentifier::set(*m_hoverWindow, kHoverWindowIdentifier);
-    // The walk waits a second before it writes: the tooltip comes sooner here.
+    // A short delay: the walk waits for the tooltip (ready()), this keeps the wait short.
     m_hoverWindow->setTooltipCenter(std::make_unique<TooltipCenter>(150ms));
     m_hoverWindow->move(120, 120);
     m_hoverWindow->show();
     m_hoverWindow->updateQuery("plan");
     m_hoverWindow->submitQuery();
-    whenListed(m_hoverWindow.get(), [](SearchResultsViewController& window) {
-        // Once the table has laid its cells out: the pointer goes over the second hit's name.
-        QPointer<SearchResultsViewController> guarded(&window);
-        DispatchQueue::main()->after(300ms, [guarded] {
-            if (!guarded)
-                return;
-            if (auto* cell = dynamic_cast<SearchFileCell*>(guarded->table().indexWidget(guarded->table().model()->index(1, 1))))
-                movePointerOver(cell->nameButton());
-        });
-    });
+    whenListed(m_hoverWindow.get(), [](SearchResultsViewController& window) { hoverSecondHit(&window); });
 
     m_pagingFailedWindow = makeWindow(drive, scenario);
     AccessibilityIdentifier::set(*m_pagingFailedWindow, kPagingFailedWindowIdentifier);
@@ -135,6 +142,26 @@ SearchWindowsForTesting::SearchWindowsForTesting(std::shared_ptr<const OVTestSce
 }
 
 SearchWindowsForTesting::~SearchWindowsForTesting() = default;
+
+bool SearchWindowsForTesting::hoverTooltipShown() const
+{
+    return m_hoverWindow && m_hoverWindow->tooltipCenter().isShown();
+}
+
+bool SearchWindowsForTesting::pagingFailedShown() const
+{
+    if (!m_pagingFailedWindow)
+        return false;
+    auto* retry = m_pagingFailedWindow->findChild<QPushButton*>("SearchScrollRefreshIndicator-Button");
+    return retry && retry->isVisible();
+}
+
+bool SearchWindowsForTesting::ready() const
+{
+    if (!m_hoverWindow && !m_pagingFailedWindow)
+        return true;
+    return hoverTooltipShown() && pagingFailedShown();
+}
 
 std::function<std::unique_ptr<SearchResultsViewController>()> SearchWindowsForTesting::windowFactory(
     std::shared_ptr<const OVTestScenario> scenario, std::function<std::vector<std::shared_ptr<Drive>>()> drives, Connection connection)

@@ -38,6 +38,12 @@ public:
         std::shared_ptr<const OVTestScenario> scenario, std::function<std::vector<std::shared_ptr<Drive>>()> drives, Connection connection);
     ~SearchWindowsForTesting();
 
+    // Whether the windows show their states: without "searchStates" at once; with it, once the hover
+    // window's tooltip is shown and the paging-failed window offers to try its page again.
+    bool ready() const;
+    bool hoverTooltipShown() const;
+    bool pagingFailedShown() const;
+
 private:
     std::unique_ptr<SearchWindowPresenter> m_presenter;
     std::unique_ptr<SearchResultsViewController> m_filtersWindow;

@@ -2,7 +2,10 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
+#include <set>
 
+#include <QAbstractAnimation>
 #include <QApplication>
 #include <QPainter>
 #include <QPixmap>
@@ -41,12 +44,27 @@ int ScreenshotWalk::writeNow(const std::filesystem::path& folder, const std::opt
     };
     // Each window's layout problems, one a line (an empty file: every window is sound).
     std::vector<std::string> problems;
+    std::set<std::string> names;
     for (auto* widget : QApplication::topLevelWidgets()) {
         if (!widget->isVisible() || widget->objectName().isEmpty())
             continue;
+        names.insert(widget->objectName().toStdString());
         save(widget->grab(), widget->objectName().toStdString());
         for (auto& problem : LayoutCheck::problems(*widget))
             problems.push_back(std::move(problem));
+    }
+    // A dialog presented over a window's screen (named as a window is, "...-Window") gets an image of its
+    // own as well, as it shows there; its layout is checked with its window's.
+    for (auto* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible())
+            continue;
+        for (auto* widget : window->findChildren<QWidget*>()) {
+            const auto name = widget->objectName().toStdString();
+            if (!name.ends_with("-Window") || !widget->isVisible() || names.contains(name))
+                continue;
+            names.insert(name);
+            save(widget->grab(), name);
+        }
     }
     std::ofstream problemsFile(folder / kLayoutProblemsFile, std::ios::trunc);
     for (const auto& problem : problems) {
@@ -72,14 +90,55 @@ int ScreenshotWalk::writeNow(const std::filesystem::path& folder, const std::opt
     return failed ? -1 : written;
 }
 
-void ScreenshotWalk::start(std::filesystem::path folder, StatusItemSource statusItem, std::function<void(int)> finished,
-                           std::chrono::milliseconds settle)
+namespace {
+
+struct PendingWalk {
+    std::filesystem::path folder;
+    ScreenshotWalk::StatusItemSource statusItem;
+    std::function<void(int)> finished;
+    ScreenshotWalk::Readiness ready;
+    std::chrono::steady_clock::time_point deadline;
+};
+
+// No window is still moving into place: no animation of a set length (a slide, a fade) runs in a visible
+// window. Endless ones (a turning status image, a progress indicator) never settle and do not count.
+bool animationsSettled()
 {
-    QTimer::singleShot(settle, qApp, [folder = std::move(folder), statusItem = std::move(statusItem),
-                                      finished = std::move(finished)] {
-        int written = writeNow(folder, statusItem ? statusItem() : std::nullopt);
-        Logger::sharedLogger()->info("Screenshots written", {{"folder", folder.string()}, {"count", written}});
-        if (finished)
-            finished(written);
+    for (auto* widget : QApplication::topLevelWidgets()) {
+        if (!widget->isVisible())
+            continue;
+        for (auto* animation : widget->findChildren<QAbstractAnimation*>())
+            if (animation->state() == QAbstractAnimation::Running && animation->loopCount() >= 0)
+                return false;
+    }
+    return true;
+}
+
+void writeWhenReady(std::shared_ptr<PendingWalk> walk)
+{
+    bool ready = animationsSettled() && (!walk->ready || walk->ready());
+    if (!ready && std::chrono::steady_clock::now() < walk->deadline) {
+        QTimer::singleShot(ScreenshotWalk::kReadinessPollInterval, qApp, [walk] { writeWhenReady(walk); });
+        return;
+    }
+    if (!ready)
+        Logger::sharedLogger()->warning("The windows were not ready by the deadline; writing them as they are",
+                                        {{"folder", walk->folder.string()}});
+    int written = ScreenshotWalk::writeNow(walk->folder, walk->statusItem ? walk->statusItem() : std::nullopt);
+    Logger::sharedLogger()->info("Screenshots written", {{"folder", walk->folder.string()}, {"count", written}});
+    if (walk->finished)
+        walk->finished(written);
+}
+
+}  // namespace
+
+void ScreenshotWalk::start(std::filesystem::path folder, StatusItemSource statusItem, std::function<void(int)> finished,
+                           std::chrono::milliseconds settle, Readiness ready, std::chrono::milliseconds deadline)
+{
+    auto walk = std::make_shared<PendingWalk>(
+        PendingWalk{std::move(folder), std::move(statusItem), std::move(finished), std::move(ready), {}});
+    QTimer::singleShot(settle, qApp, [walk, deadline] {
+        walk->deadline = std::chrono::steady_clock::now() + deadline;
+        writeWhenReady(walk);
     });
 }

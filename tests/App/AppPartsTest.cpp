@@ -13,13 +13,17 @@
 #include "App/Drives/CommandLineDrivesAdapter.h"
 #include "App/Installation/OVInstallationUninstallerLinkValidator.h"
 #include "App/Installation/OVInstallationValidator.h"
+#include "App/Notifications/SkippedFilesReminder.h"
 #include "App/Notifications/UserNotificationCenter.h"
+#include "App/StatusBar/AppSyncSwitch.h"
 #include "App/System/DKSystemPowerNotificationManager.h"
 #include "App/System/OVDResetDrives.h"
 #include "App/System/OVMountHelper.h"
 #include "Common/TimeProfiler/DKTimeProfiler.h"
+#include "Components/AnalyticsEvents/ApplicationAnalyticsEvents.h"
 #include "Platform/FileSystem/AtomicFile.h"
 #include "tests/Common/IPC/support/TemporaryFolder.h"
+#include "tests/support/WaitFor.h"
 
 namespace {
 
@@ -294,5 +298,88 @@ TEST(CommandLineDrivesAdapter, PendingDriveViewFallsBackToTheDomainAndThePending
         EXPECT_EQ(view.driveName, "Team");
         EXPECT_EQ(view.domain, testCase.expectedDomain);
         EXPECT_EQ(view.username, testCase.expectedUsername);
+    }
+}
+
+// The main window's sync switch as the usage report records it: going offline is "airplane_mode_enabled",
+// going online "airplane_mode_disabled", module "app", with where the click came from.
+TEST(AppSyncSwitchAnalytics, NamesTheSwitchAndWhereItCameFrom)
+{
+    struct Case {
+        bool enabled;
+        int source;
+        const char* name;
+        int storedSource;
+        const char* clickSource;
+    };
+    const Case cases[] = {{false, 6, "airplane_mode_enabled", 6, "bottombar"},
+                          {true, 6, "airplane_mode_disabled", 6, "bottombar"},
+                          {false, 5, "airplane_mode_enabled", 5, "contextmenu"},
+                          {true, 5, "airplane_mode_disabled", 5, "contextmenu"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name + std::string(" ") + c.clickSource);
+        auto event = AppSyncSwitch::analyticsEvent(c.enabled, c.source);
+        ASSERT_TRUE(event);
+        auto stored = event->encoded();
+        EXPECT_EQ(stored["name"], c.name);
+        EXPECT_EQ(stored["module"], "app");
+        EXPECT_EQ(stored["actionSource"], c.storedSource);
+        EXPECT_EQ(event->properties()["click_source"], c.clickSource);
+        EXPECT_EQ(event->eventType(), AnalyticsEventType::general());
+    }
+}
+
+// The skipped-files reminder counts once its delay has passed (a count that changes meanwhile is the one
+// told), and tells the user only of skipped files that are there; a gone counter tells nothing.
+TEST(SkippedFilesReminder, TellsTheCountFoundAfterTheDelayOnlyAboveZero)
+{
+    struct Case {
+        const char* name;
+        std::optional<std::int64_t> countAfterScheduling;
+        std::optional<UserNotification> told;
+    };
+    const Case cases[] = {{"three skipped", 3, UserNotification::unableToSyncFilesWithNumberOfSkippedFiles(3)},
+                          {"one skipped", 1, UserNotification::unableToSyncFilesWithNumberOfSkippedFiles(1)},
+                          {"none skipped", 0, std::nullopt},
+                          {"counter gone", std::nullopt, std::nullopt}};
+    auto queue = DispatchQueue::createSerial("com.orvane.tests.skipped-files-reminder");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        struct Shared {
+            std::mutex mutex;
+            std::optional<std::int64_t> count = 7;  // what a count at scheduling time would tell
+            std::vector<UserNotification> posted;
+            bool counted = false;
+        };
+        auto shared = std::make_shared<Shared>();
+        SkippedFilesReminder::schedule(
+            queue,
+            [shared] {
+                std::lock_guard lock(shared->mutex);
+                shared->counted = true;
+                return shared->count;
+            },
+            [shared](const UserNotification& notification) {
+                std::lock_guard lock(shared->mutex);
+                shared->posted.push_back(notification);
+            },
+            std::chrono::milliseconds(300));
+        {
+            std::lock_guard lock(shared->mutex);
+            EXPECT_FALSE(shared->counted) << "counted before the delay";
+            shared->count = c.countAfterScheduling;
+        }
+        ASSERT_TRUE(waitFor([&] {
+            std::lock_guard lock(shared->mutex);
+            return shared->counted;
+        }, std::chrono::seconds(10)));
+        queue->sync([] {});  // the post, if any, ran with the count
+        std::lock_guard lock(shared->mutex);
+        if (c.told) {
+            ASSERT_EQ(shared->posted.size(), 1u);
+            EXPECT_EQ(shared->posted.front(), *c.told);
+        } else {
+            EXPECT_TRUE(shared->posted.empty());
+        }
     }
 }

@@ -4,7 +4,8 @@
 // "syncing_ic", then "Sync completed" with "synced_ic"), and its more menu's Exit asks with the quit alert,
 // whose Cancel keeps the application running and whose "Disconnect and quit application" ends it with the
 // drive unmounted and its daemon gone; its Go offline and Go online switch sync in the sync engine's
-// stand-in. The test works the window as a user does (xdotool); the window's
+// stand-in and reach the usage report the cloud receives; text searched from the home tab asks the cloud
+// over the mounted drive. The test works the window as a user does (xdotool); the window's
 // images go to build/ui-screenshots/main-window/.
 #include <gtest/gtest.h>
 
@@ -241,4 +242,63 @@ TEST_F(MainWindowEndToEnd, GoOfflineAndGoOnlineSwitchSync)
         const auto synced = logs.rfind("image = synced_ic | text = Sync completed");
         return synced != std::string::npos && synced > shownSoFar;
     })) << "the status line did not show sync on again";
+}
+
+// Going offline and online from the more menu is recorded in the usage report: once the application ends
+// (and sends what it recorded), the cloud holds both switches, as the menu's, with module "app".
+TEST_F(MainWindowEndToEnd, GoOfflineAndGoOnlineReachTheUsageReport)
+{
+    ASSERT_TRUE(eventually([&] { return statusLineShown("Sync completed", "synced_ic"); })) << "the status line did not settle";
+    chooseSyncSwitch();
+    ASSERT_TRUE(eventually([&] { return statusLineShown("[^|]+", "disabled_ic"); })) << "the status line did not show sync off";
+    chooseSyncSwitch();
+    ASSERT_TRUE(eventually([&] { return engineRequests().find("\"enable_sync\"") != std::string::npos; })) << engineRequests();
+    auto status = world.quitApplication();
+    ASSERT_TRUE(status) << "OrvaneConnect did not end";
+    // The switches in the order made: off ("airplane mode" on), then on.
+    std::vector<std::string> switches;
+    std::string sent;
+    for (const auto& batch : world.cloud().analyticsBatches()) {
+        sent += batch.body.dump() + "\n";
+        if (!batch.body.contains("events") || !batch.body["events"].is_array())
+            continue;
+        for (const auto& event : batch.body["events"]) {
+            const auto name = event.value("event", "");
+            if (!name.starts_with("airplane_mode_"))
+                continue;
+            EXPECT_EQ(event.value("module", ""), "app") << event.dump();
+            EXPECT_EQ(event["properties"].value("click_source", ""), "contextmenu") << event.dump();
+            switches.push_back(name);
+        }
+    }
+    EXPECT_EQ(switches, (std::vector<std::string>{"airplane_mode_enabled", "airplane_mode_disabled"})) << sent;
+}
+
+// Search from the home tab over the mounted drive, as a user searches: a click on the idle field, the
+// text, Return; the search window opens and the cloud is asked for the text in the drive.
+TEST_F(MainWindowEndToEnd, SearchFromTheHomeTabAsksTheCloudOverTheMountedDrive)
+{
+    ASSERT_TRUE(writeFile(world.cloudFolder() / "Documents" / "Quarterly report.txt", "figures"));
+    world.cloud().rescan();
+    ASSERT_TRUE(xdotoolSucceeds({"windowfocus", "--sync", m_window}));
+    // The search field under the window's title row.
+    ASSERT_TRUE(xdotoolSucceeds({"mousemove", "--window", m_window, "200", "86", "click", "1"}));
+    ASSERT_TRUE(xdotoolSucceeds({"type", "--delay", "50", "report"}));
+    ASSERT_TRUE(xdotoolSucceeds({"key", "Return"}));
+    EXPECT_TRUE(eventually([&] {
+        for (const auto& request : world.cloud().requestsTo("/rest/public/1.0/search", "GET"))
+            for (const auto& [name, value] : request.query)
+                if (value.find("report") != std::string::npos)
+                    return true;
+        return false;
+    })) << "the cloud was not asked for the text\n" << world.logs().substr(world.logs().size() > 20000 ? world.logs().size() - 20000 : 0);
+    std::string search;
+    EXPECT_TRUE(eventually([&] {
+        auto windows = xdotool({"search", "--onlyvisible", "--name", "^Search$"});
+        if (!windows.empty())
+            search = windows.front();
+        return !search.empty();
+    })) << "no search window";
+    if (!search.empty())
+        grabWindow(search, "SearchFromHome");
 }

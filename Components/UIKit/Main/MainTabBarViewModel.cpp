@@ -210,16 +210,22 @@ bool MainTabBarViewModel::syncMenuEnabled() const
     return state == MainTabBarSyncState::syncing || state == MainTabBarSyncState::disabled || state == MainTabBarSyncState::synced;
 }
 
-void MainTabBarViewModel::enableSync(int /*source*/)
+void MainTabBarViewModel::enableSync(int source)
 {
-    if (m_syncSwitch)
-        m_syncSwitch->enable();
+    if (!m_syncSwitch)
+        return;
+    m_syncSwitch->enable();
+    if (m_onSyncSwitched)
+        m_onSyncSwitched(true, source);
 }
 
-void MainTabBarViewModel::disableSync(int /*source*/)
+void MainTabBarViewModel::disableSync(int source)
 {
-    if (m_syncSwitch)
-        m_syncSwitch->disable();
+    if (!m_syncSwitch)
+        return;
+    m_syncSwitch->disable();
+    if (m_onSyncSwitched)
+        m_onSyncSwitched(false, source);
 }
 
 void MainTabBarViewModel::exit()

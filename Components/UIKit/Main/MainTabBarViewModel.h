@@ -95,6 +95,9 @@ public:
     void enableSync(int source);
     void disableSync(int source);
     void setSyncSwitch(std::shared_ptr<MainTabBarSyncSwitch> syncSwitch) { m_syncSwitch = std::move(syncSwitch); }
+    // Told after the switch was asked to turn sync on (true) or off (false), with the action's source
+    // (the usage report of the switch). Not told without a switch.
+    void setOnSyncSwitched(std::function<void(bool enabled, int source)> onSyncSwitched) { m_onSyncSwitched = std::move(onSyncSwitched); }
 
     // The menu items answer to their keys only in user-interface tests ("ui_tests" is "enabled" in the
     // process environment, in this letter case); the value given is that variable's, none when unset.
@@ -141,6 +144,7 @@ private:
     std::shared_ptr<OVVersionUpdater> m_versionUpdater;
     std::shared_ptr<const HomeDependencies> m_homeDependencies;
     std::shared_ptr<MainTabBarSyncSwitch> m_syncSwitch;
+    std::function<void(bool enabled, int source)> m_onSyncSwitched;
     std::optional<std::string> m_uiTestsVariable;
     std::shared_ptr<VersionObserver> m_versionObserver;
     MainTabBarShellActions m_shellActions;

@@ -36,7 +36,8 @@ ConfigureDriveView::ConfigureDriveView(std::shared_ptr<ConfigureDriveViewModel> 
 {
     AccessibilityIdentifier::set(*this, identifier("Window"));
     setWindowTitle(QString::fromStdString(ConfigureDriveViewModel::titleText()));
-    setFixedWidth(420);
+    // At least this wide on its own; presented over a screen it takes the screen's width.
+    setMinimumWidth(420);
     QPalette palette;
     palette.setColor(QPalette::Window, QColor(0xff, 0xff, 0xff));
     setPalette(palette);
@@ -90,6 +91,8 @@ ConfigureDriveView::ConfigureDriveView(std::shared_ptr<ConfigureDriveViewModel> 
     m_errorLabel->setTextFormat(Qt::PlainText);
     m_errorLabel->setStyleSheet("color: #D0021B;");
     layout->addWidget(m_errorLabel);
+    // Over a screen taller than the form, the form stays at the top and the buttons at the bottom.
+    layout->addStretch(1);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -122,8 +125,8 @@ void ConfigureDriveView::addCollaborationGroup(std::shared_ptr<CollaborationPref
     if (m_collaboration || !collaboration)
         return;
     m_collaboration = new CollaborationPreferencesGroup(std::move(collaboration), [this] { updateValidationState(); }, this);
-    // Above the error line and the buttons.
-    m_layout->insertWidget(m_layout->count() - 2, m_collaboration);
+    // Above the error line, the space under the form and the buttons.
+    m_layout->insertWidget(m_layout->count() - 3, m_collaboration);
     updateValidationState();
 }
 

@@ -60,6 +60,7 @@ public:
 
     // The search checks; without a model the bar shows and search may always start.
     void setViewModel(std::shared_ptr<HomeViewModel> viewModel);
+    const std::shared_ptr<HomeViewModel>& viewModel() const { return m_viewModel; }
     // Enters search mode when the model allows it (else its warning shows): the field is enabled and
     // focused, the back button shows and the field's inset moves to 32.
     void activateSearch();

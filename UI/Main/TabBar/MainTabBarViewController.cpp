@@ -22,6 +22,7 @@
 #include "UI/Main/About/AboutViewController.h"
 #include "UI/Main/Alerts/QueueAlertCenter.h"
 #include "UI/Main/Home/HomeViewController.h"
+#include "UI/Main/Home/HomeViewModel.h"
 #include "UI/Main/Onboarding/OnboardingTipViewController.h"
 #include "UI/Main/TabBar/MainTabBarButton.h"
 #include "UI/Main/TabBar/StatusView.h"
@@ -149,8 +150,12 @@ MainTabBarViewController::MainTabBarViewController(std::shared_ptr<MainTabBarVie
     });
     setUpdateVisible(m_viewModel->newVersionAvailable());
     m_viewModel->startObserving([weakSelf] {
-        if (weakSelf)
-            weakSelf->refreshStatus();
+        if (!weakSelf)
+            return;
+        weakSelf->refreshStatus();
+        // The drives changed (or the sync status): the home tab's search bar follows the mounted drives.
+        if (const auto& home = weakSelf->m_home->viewModel())
+            home->notifySearchAvailabilityChanged();
     });
     refreshStatus();
 }

@@ -1,7 +1,7 @@
 // The home tab's drive placeholders in the application's own main window (offscreen): "Add a drive" of
 // the no-drives list starts a new drive's sign-in (an alert instead while sync is off), and "Connect
 // drive" of the no-mounted-drive list connects the one configured drive, or shows the drives page when
-// there are several.
+// there are several; the search bar over the list follows the mounted drives and the sync switch.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,8 +12,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 
 #include "App/StatusBar/AppUserInterface.h"
 #include "Common/Models/Drive.h"
@@ -21,6 +23,7 @@
 #include "Modules/Networking/APIClient/ConnectionMonitor/ConnectionMonitor.h"
 #include "Platform/Dispatch/MainQueue.h"
 #include "Platform/UI/QtEventLoop.h"
+#include "UI/Main/Home/HomeViewController.h"
 #include "UI/Main/TabBar/MainTabBarViewController.h"
 #include "tests/support/QtWidgetTests.h"
 #include "tests/support/TemporaryFolder.h"
@@ -175,6 +178,82 @@ TEST(TestModeHomeDrivePlaceholders, ConnectDriveConnectsTheScenariosDrive)
         closeTopLevelWidgets();
     }
     processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+    loop.reset();
+    unsetenv("scenario");
+    unsetenv("XDG_DATA_HOME");
+}
+
+// Test mode: the home tab's search bar shows only while a drive is mounted (it appears once the
+// scenario's drive is connected), and a click on the idle field enters search, or, while sync is off,
+// leaves it idle and says why in the window.
+TEST(TestModeHomeSearchBar, FollowsTheMountedDrivesAndWarnsInsteadOfSearchingWhileSyncIsOff)
+{
+    struct Case {
+        const char* name;
+        bool mountedAtStart;
+        bool syncDisabled;
+        bool searchStarts;
+    };
+    const Case cases[] = {{"connected later, sync on", false, false, true}, {"mounted, sync off", true, true, false}};
+    auto loop = offscreenApplicationLoop();
+    ASSERT_TRUE(loop);
+    TemporaryFolder data("orvane-home-search-bar-test-mode");
+    setenv("XDG_DATA_HOME", data.path().c_str(), 1);
+    unsetenv("ORVANE_UI_WINDOWS");
+    unsetenv("ORVANE_UI_SCREENSHOTS");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const nlohmann::json drive = {{"driveName", "Demo"},   {"driveUUID", "demo-drive-1"}, {"mountPoint", "/tmp/orvane-demo-drive"},
+                                      {"offlinePath", ""},     {"deviceID", "device-1"},      {"mountStatus", c.mountedAtStart},
+                                      {"cloudStartPath", ""},  {"username", "ann.lee"},       {"domainURLString", "demo.example.com"},
+                                      {"actualDomainURLString", "https://demo.example.com"}};
+        const nlohmann::json status = {{"syncing", false},         {"syncDisabled", c.syncDisabled}, {"connected", true},
+                                       {"limitedAccess", false},   {"syncError", 0},                {"allSkippedFiles", 0},
+                                       {"newSkippedFiles", 0},     {"uploading", 0},                {"remainingBytes", 0}};
+        auto scenario = scenarioWith({{"drivesScenario", {{"drives", {drive}}}},
+                                      {"statusScenario", {{"statusInfo", status}}},
+                                      {"recentsScenario", {{"entries", nlohmann::json::array()}, {"requireDrives", true}}}});
+        setenv("scenario", scenario->encode().dump().c_str(), 1);
+        {
+            auto ui = AppUserInterface::createIfAvailable(nullptr);
+            ASSERT_TRUE(ui);
+            ui->setupMainUIForTesting(nullptr);
+            HomeViewController* home = nullptr;
+            auto homeShown = [&] {
+                for (auto* widget : QApplication::allWidgets())
+                    if (auto* found = dynamic_cast<HomeViewController*>(widget); found && found->isVisible())
+                        home = found;
+                return home != nullptr;
+            };
+            ASSERT_TRUE(processEventsUntil(homeShown)) << "no home tab";
+            if (!c.mountedAtStart) {
+                EXPECT_EQ(home->searchBarHeight(), 0) << "a bar without a mounted drive";
+                QPushButton* connect = nullptr;
+                ASSERT_TRUE(processEventsUntil([&] { return (connect = shownButton("Connect drive")) != nullptr; }));
+                connect->click();
+            }
+            ASSERT_TRUE(processEventsUntil([&] { return home->searchBarHeight() == HomeViewController::kSearchBarHeight; }))
+                << "no bar with a mounted drive: " << home->searchBarHeight();
+            EXPECT_FALSE(home->isTextFieldEnabled()) << "the idle field is enabled";
+            auto& field = home->searchField();
+            QTest::mouseClick(&field, Qt::LeftButton, {}, field.rect().center());
+            if (c.searchStarts) {
+                EXPECT_TRUE(processEventsUntil([&] { return home->isSearchActive() && home->isTextFieldEnabled(); }));
+            } else {
+                auto warned = [] {
+                    for (auto* widget : QApplication::allWidgets())
+                        if (auto* label = qobject_cast<QLabel*>(widget);
+                            label && label->isVisible() && label->text() == "Enable sync and go online to search")
+                            return true;
+                    return false;
+                };
+                EXPECT_TRUE(processEventsUntil(warned)) << "no warning in the window";
+                EXPECT_FALSE(home->isSearchActive());
+            }
+            closeTopLevelWidgets();
+        }
+        processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+    }
     loop.reset();
     unsetenv("scenario");
     unsetenv("XDG_DATA_HOME");

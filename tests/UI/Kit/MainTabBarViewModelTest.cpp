@@ -160,6 +160,42 @@ TEST(MainTabBarViewModel, ActionAndSyncItemFollowTheStateAndSwitchSync)
     }
 }
 
+// Every switch of sync is reported after the switch was asked, with where it came from: 6 the status
+// line's action, 5 the more menu; nothing is reported without a switch.
+TEST(MainTabBarViewModel, SyncSwitchesAreReportedWithTheirSourceAfterTheSwitchWasAsked)
+{
+    struct Reported {
+        bool enabled;
+        int source;
+        int switchCallsBefore;
+        bool operator==(const Reported&) const = default;
+    };
+    const MainTabBarDrive mounted{"Demo", true};
+    auto drives = std::make_shared<FakeDrivesSource>();
+    drives->drives = {mounted};
+    auto model = std::make_shared<MainTabBarViewModel>(drives, nullptr);
+    std::vector<Reported> reported;
+    std::shared_ptr<FakeSyncSwitch> syncSwitch;
+    model->setOnSyncSwitched([&](bool enabled, int source) {
+        reported.push_back({enabled, source, syncSwitch ? syncSwitch->enables + syncSwitch->disables : -1});
+    });
+    model->enableSync(5);
+    model->disableSync(6);
+    EXPECT_TRUE(reported.empty()) << "reported without a switch";
+
+    syncSwitch = std::make_shared<FakeSyncSwitch>();
+    model->setSyncSwitch(syncSwitch);
+    model->setSyncStatus({5, "Up to date", 0});
+    model->availableAction()->run();  // "Go offline"
+    syncSwitch->enabled = false;
+    model->setSyncStatus({4, "Sync is off", 0});
+    model->availableAction()->run();  // "Go online"
+    model->disableSync(5);
+    model->enableSync(5);
+    const std::vector<Reported> expected = {{false, 6, 1}, {true, 6, 2}, {false, 5, 3}, {true, 5, 4}};
+    EXPECT_EQ(reported, expected);
+}
+
 // The helpdesk article only for the error state with the sync error 5; the menu's keys only with
 // "ui_tests" exactly "enabled"; the discover page and the article through the shell.
 TEST(MainTabBarViewModel, HelpdeskArticleKeysAndShellActions)

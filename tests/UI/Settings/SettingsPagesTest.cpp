@@ -429,6 +429,15 @@ TEST(ConfigureDrivePresenter, SlidesTheDialogOverTheHostWindowAndClosesItWithout
     EXPECT_FALSE(save->isEnabled());
     // Sliding up: it starts below the window's top and ends covering it.
     EXPECT_TRUE(processEventsUntil([&] { return dialog->y() == 0 && dialog->height() == window.height(); }));
+    // The whole window, nothing of the screen under it showing beside it; the form packed under the title
+    // and the buttons at the bottom.
+    EXPECT_EQ(dialog->width(), window.width());
+    for (int turn = 0; turn < 5; ++turn)
+        QApplication::processEvents();
+    auto* title = dialog->findChild<QLabel*>("ConfigureDriveView-Title");
+    auto* path = dialog->findChild<QLineEdit*>("ConfigureDriveView-CloudStartPathTextField");
+    EXPECT_LT(path->mapTo(dialog, QPoint(0, 0)).y() - title->mapTo(dialog, QPoint(0, 0)).y(), 200) << "the form spread over the window";
+    EXPECT_GT(save->mapTo(dialog, QPoint(0, save->height())).y(), window.height() - 40) << "the buttons are not at the bottom";
 
     dialog->findChild<QLineEdit*>("ConfigureDriveView-LabelTextField")->setText("Work renamed");
     EXPECT_TRUE(save->isEnabled());
