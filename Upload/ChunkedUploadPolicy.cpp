@@ -67,35 +67,23 @@ cqrs::CommandPtr uploadChunk(const std::string& id, const ChunkedUploadPolicy::M
     return command(std::move(c));
 }
 
-// Prepares the chunks not asked for yet, in order, while fewer than `limit` are under way. The last chunk
-// (it ends the session) is prepared in its turn, while the others are still sent, but held until they
-// all were.
+// Starts the middle chunks not asked for yet, lowest number first, while fewer than `limit` chunks are
+// under way, and the last chunk (it ends the session) only once every other chunk was sent. Chunks are
+// thus prepared in increasing number order, which the chunking worker's sequential read relies on.
 void fillWindow(const std::string& id, ChunkedUploadPolicy::Metadata& record, std::int64_t limit, List& commands)
 {
     auto underWay = std::count_if(record.chunksProgress.begin(), record.chunksProgress.end(),
                                   [](const auto& entry) { return entry.second.base != Case::finished; });
-    bool othersAskedFor = true;
-    for (std::int64_t number = 2; number < record.numberOfChunks; ++number) {
+    for (std::int64_t number = 2; number < record.numberOfChunks && underWay < limit; ++number) {
         if (record.chunksProgress.count(number))
             continue;
-        if (underWay >= limit) {
-            othersAskedFor = false;
-            break;
-        }
         record.chunksProgress[number] = ChunkedUploadPolicy::ChunkProgress{};
         commands.push_back(prepare(id, number, record));
         ++underWay;
     }
-    if (!record.chunksProgress.count(record.numberOfChunks) && record.chunksProgress.count(1) && othersAskedFor &&
-        (underWay < limit || othersFinished(record))) {
+    if (record.numberOfChunks > 1 && !record.chunksProgress.count(record.numberOfChunks) && othersFinished(record)) {
         record.chunksProgress[record.numberOfChunks] = ChunkedUploadPolicy::ChunkProgress{};
         commands.push_back(prepare(id, record.numberOfChunks, record));
-    }
-    if (record.heldLastChunk && othersFinished(record) && record.uploadId) {
-        if (!record.heldLastChunk->uploadId)
-            record.heldLastChunk->uploadId = record.uploadId;
-        commands.push_back(uploadChunk(id, record, *record.heldLastChunk));
-        record.heldLastChunk.reset();
     }
 }
 
@@ -109,15 +97,12 @@ std::int64_t chunkBytes(const ChunkedUploadPolicy::Metadata& record, std::int64_
 Expected<std::vector<cqrs::CommandPtr>> ChunkedUploadPolicy::run(const cqrs::EventPtr& event)
 {
     if (auto e = event->as<ChunkedUploadStartedEvent>()) {
-        Metadata record{e->numberOfChunks, e->attributes, e->versionPath, e->cloudPath, e->entryId, e->attempt, {}, std::nullopt, {}, std::nullopt};
+        Metadata record{e->numberOfChunks, e->attributes, e->versionPath, e->cloudPath, e->entryId, e->attempt, {}, std::nullopt};
         auto& stored = m_uploadMetadata[e->id] = std::move(record);
         if (!e->resumedSession || !e->chunkSize) {
-            // The window's chunks are copied while chunk 1 is sent and wait for the session that chunk 1's
-            // answer opens.
+            // Chunk 1 goes alone: its answer opens the session that the other chunks are sent in.
             stored.chunksProgress[1] = ChunkProgress{};
-            List commands{prepare(e->id, 1, stored)};
-            fillWindow(e->id, stored, m_limit, commands);
-            return commands;
+            return List{prepare(e->id, 1, stored)};
         }
         stored.uploadId = e->resumedSession->uploadId;
         // Resuming a stored session: its finished chunks count as sent, and the first unfinished chunk
@@ -148,8 +133,6 @@ Expected<std::vector<cqrs::CommandPtr>> ChunkedUploadPolicy::run(const cqrs::Eve
             commands.push_back(removeChunk(e->id, record.versionPath, number));
         }
         record.chunksProgress.clear();
-        record.heldLastChunk.reset();
-        record.heldEarlyChunks.clear();
         record.uploadId.reset();
         record.chunksProgress[1] = ChunkProgress{};
         commands.push_back(prepare(e->id, 1, record));
@@ -168,14 +151,6 @@ Expected<std::vector<cqrs::CommandPtr>> ChunkedUploadPolicy::run(const cqrs::Eve
         first->second = ChunkProgress{Case::finished, first->second.bytesToSend, first->second.bytesToSend};
         record.uploadId = e->uploadId;
         List commands;
-        for (auto& [number, chunk] : record.heldEarlyChunks) {
-            chunk.uploadId = e->uploadId;
-            if (number == record.numberOfChunks && !othersFinished(record))
-                record.heldLastChunk = chunk;
-            else
-                commands.push_back(uploadChunk(e->id, record, chunk));
-        }
-        record.heldEarlyChunks.clear();
         fillWindow(e->id, record, m_limit, commands);
         commands.push_back(removeChunk(e->id, record.versionPath, 1));
         return commands;
@@ -214,18 +189,9 @@ Expected<std::vector<cqrs::CommandPtr>> ChunkedUploadPolicy::run(const cqrs::Eve
             return List{};
         auto& record = found->second;
         auto chunk = e->chunk;
-        // Prepared before the session existed: it waits for the session, or takes the id it has by now.
-        if (chunk.number != 1 && !chunk.uploadId) {
-            if (!record.uploadId) {
-                record.heldEarlyChunks[chunk.number] = chunk;
-                return List{};
-            }
+        // Every chunk after the first is sent in the session that chunk 1's answer opened.
+        if (chunk.number != 1 && !chunk.uploadId)
             chunk.uploadId = record.uploadId;
-        }
-        if (chunk.number == record.numberOfChunks && record.numberOfChunks > 1 && !othersFinished(record)) {
-            record.heldLastChunk = chunk;
-            return List{};
-        }
         return List{uploadChunk(e->id, record, chunk)};
     }
     if (auto e = event->as<ChunkedUploadFailedEvent>()) {

@@ -1,8 +1,8 @@
 // Drives a chunked upload: chunk 1 alone (its answer opens the session), then up to four middle chunks
 // at once, the last chunk when every other one is done; chunk files are deleted as soon as their chunk
-// is done; progress is summed over the chunks; the outcome is reported to the status aggregate. The
-// window's chunks are prepared while chunk 1 is sent and held until the session exists, so that the
-// window does not wait for their copies.
+// is done; progress is summed over the chunks; the outcome is reported to the status aggregate. Chunks
+// are prepared in increasing number order and each one only when it may be sent, so a prepared chunk
+// goes at once.
 //
 // A resumed session (stored before the engine stopped) skips its finished chunks and sends the first
 // unfinished one alone; when the service no longer knows the session, the attempt starts over at chunk 1.
@@ -41,10 +41,6 @@ public:
         std::optional<std::string> entryId;
         std::int64_t attempt = 1;
         std::map<std::int64_t, ChunkProgress> chunksProgress;
-        // The last chunk, prepared while the others were still being sent; it is sent once they all are.
-        std::optional<UploadChunk> heldLastChunk;
-        // Chunks prepared before the session existed, by number; they go once it does, with its id.
-        std::map<std::int64_t, UploadChunk> heldEarlyChunks;
         std::optional<std::string> uploadId;  // the session's, once it exists
         std::int64_t nextChunkNumber() const { return chunksProgress.empty() ? 1 : chunksProgress.rbegin()->first + 1; }
     };

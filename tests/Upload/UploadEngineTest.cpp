@@ -61,9 +61,9 @@ TEST(UploadEngine, UploadsRegularAndChunkedFilesWhole)
     EXPECT_EQ(payload["recentlyUploaded"]["updated"].size(), 2u);
 }
 
-// Chunk 2 is copied while chunk 1 is still on its way (its answer opens the session), and the file still
-// arrives whole.
-TEST(UploadEngine, TheSecondChunkIsPreparedWhileTheFirstIsSent)
+// Chunk 2 is cut only once chunk 1's answer opened the session (a chunk is prepared when it may be sent),
+// and the file still arrives whole.
+TEST(UploadEngine, TheSecondChunkIsPreparedOnceTheFirstOpenedTheSession)
 {
     TemporaryFolder folder;
     EngineFixture engine(folder.path(), chunkingConfiguration());
@@ -82,7 +82,7 @@ TEST(UploadEngine, TheSecondChunkIsPreparedWhileTheFirstIsSent)
                 ++count;
         return count;
     };
-    EXPECT_TRUE(waitUntil([&] { return chunkFiles() == 1; })) << "chunk 2 waits ready while chunk 1 is held";
+    EXPECT_FALSE(waitUntil([&] { return chunkFiles() > 0; }, std::chrono::milliseconds(300))) << "chunk 2 was cut while chunk 1 is held";
     engine.uploader->releaseRequests("/Docs/big.bin");
     ASSERT_TRUE(engine.host->journal.waitFor("done /Docs/big.bin"));
     EXPECT_EQ(engine.uploader->stored("/Docs/big.bin")->contents, big);

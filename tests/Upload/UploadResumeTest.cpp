@@ -166,19 +166,18 @@ TEST(ChunkedUploadResume, PolicySkipsFinishedChunksProbesOneAndStartsOverWhenThe
     auto reported = policy.run(event(progress));
     ASSERT_TRUE(reported);
     EXPECT_EQ((*reported)[0]->as<ReportUploadProgressCommand>()->bytesSent, 60);  // five stored chunks and this one
-    // The probe went through: the remaining middle chunks follow, and the last one is prepared with them
-    // but sent only when they are done.
+    // The probe went through: the remaining middle chunks follow, and the last one once they are done.
     EXPECT_EQ(describe(policy.run(event(chunkEvent(UploadingChunkSucceededEvent{}, 4)))),
-              (Lines{"RemoveChunkCommand#4", "PrepareChunkCommand#6", "PrepareChunkCommand#8", "PrepareChunkCommand#9"}));
+              (Lines{"RemoveChunkCommand#4", "PrepareChunkCommand#6", "PrepareChunkCommand#8"}));
     for (std::int64_t number : {6, 8}) {
         auto p = chunkEvent(UploadingChunkProgressChangedEvent{}, number);
         p.bytesToSend = 10, p.bytesSent = 10;
         (void)policy.run(event(p));
     }
-    EXPECT_EQ(describe(policy.run(event(chunkEvent(PreparingChunkSucceededEvent{}, 9)))), Lines{});
     EXPECT_EQ(describe(policy.run(event(chunkEvent(UploadingChunkSucceededEvent{}, 6)))), (Lines{"RemoveChunkCommand#6"}));
     EXPECT_EQ(describe(policy.run(event(chunkEvent(UploadingChunkSucceededEvent{}, 8)))),
-              (Lines{"RemoveChunkCommand#8", "UploadChunkCommand#9"}));
+              (Lines{"RemoveChunkCommand#8", "PrepareChunkCommand#9"}));
+    EXPECT_EQ(describe(policy.run(event(chunkEvent(PreparingChunkSucceededEvent{}, 9)))), (Lines{"UploadChunkCommand#9"}));
 
     // Resumed where only the last chunk is left: it goes at once.
     ChunkedUploadPolicy lastOnly;

@@ -1,6 +1,8 @@
 // The sagas and aggregates fed event and command sequences: what each answers, in order.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "Upload/ChunkedUploadPolicy.h"
 #include "Upload/UploadAggregates.h"
 #include "Upload/UploadCommands.h"
@@ -250,91 +252,128 @@ TEST(UploadStatusAggregate, CountsAttemptsFollowsMovesAndDropsStaleReports)
     EXPECT_FALSE(aggregate.handle(command(AbortRegularUploadCommand{}), publish));
 }
 
-TEST(ChunkedUploadPolicy, SevenChunksOpenAWindowOfFourAndSendTheLastChunkLast)
+// Drives one chunked upload through the policy: every chunk asked for is prepared at once, sends some
+// progress and is finished when the completion order picks it. Returns, per step, the chunks prepared
+// in that step ("start:1 session:2,3 done2:4 ..."), and checks on the way that each prepared chunk is
+// sent at once in the session, that chunks are prepared in increasing number order and that no more
+// than the limit are under way after chunk 1.
+std::string chunkOrder(std::int64_t chunks, std::int64_t limit, bool highestFirst)
 {
-    ChunkedUploadPolicy policy;
-    auto chunkEvent = [](auto e, std::int64_t number) {
-        e.id = "U", e.chunk = UploadChunk{"/v_" + std::to_string(number), number, std::string("s"), number == 7, "c"};
+    ChunkedUploadPolicy policy(limit);
+    std::string trace;
+    std::set<std::int64_t> inFlight;
+    std::int64_t lastPrepared = 0;
+    std::set<std::int64_t> finished;
+    auto chunkEvent = [&](auto e, std::int64_t number) {
+        // Prepared without the session's id: the policy gives it.
+        e.id = "U", e.chunk = UploadChunk{"/v_" + std::to_string(number), number, std::nullopt, number == chunks, "c"};
         return e;
     };
+    auto step = [&](const std::string& label, const Commands& commands) {
+        trace += (trace.empty() ? "" : " ") + label + ":";
+        bool first = true;
+        for (const auto& c : commands) {
+            auto prepared = c->as<PrepareChunkCommand>();
+            if (!prepared)
+                continue;
+            auto number = prepared->number;
+            trace += (first ? "" : ",") + std::to_string(number);
+            first = false;
+            EXPECT_EQ(number, lastPrepared + 1) << "prepared out of order";
+            lastPrepared = number;
+            if (number == chunks && chunks > 1) {
+                EXPECT_EQ(static_cast<std::int64_t>(finished.size()), chunks - 1) << "last chunk before the others";
+            }
+            auto sent = run(policy, event(chunkEvent(PreparingChunkSucceededEvent{}, number)));
+            EXPECT_EQ(sent.size(), 1u);
+            if (!sent.empty()) {
+                auto upload = sent[0]->as<UploadChunkCommand>();
+                EXPECT_TRUE(upload && upload->chunk.number == number);
+                if (upload && number != 1) {
+                    EXPECT_EQ(upload->chunk.uploadId, "s");
+                }
+            }
+            auto progress = chunkEvent(UploadingChunkProgressChangedEvent{}, number);
+            progress.bytesToSend = 10, progress.bytesSent = 5;
+            run(policy, event(progress));
+            progress.bytesSent = 10;
+            run(policy, event(progress));
+            if (number != 1)
+                inFlight.insert(number);
+            EXPECT_LE(static_cast<std::int64_t>(inFlight.size()), limit);
+        }
+    };
+    ChunkedUploadStartedEvent started;
+    started.id = "U", started.numberOfChunks = chunks, started.versionPath = "/v", started.cloudPath = "/a";
+    started.attributes = sized(10 * chunks);
+    step("start", run(policy, event(started)));
+    ChunkedUploadSessionEstablishedEvent session;
+    session.id = "U", session.uploadId = "s";
+    finished.insert(1);
+    step("session", run(policy, event(session)));
+    while (!inFlight.empty()) {
+        auto number = highestFirst ? *inFlight.rbegin() : *inFlight.begin();
+        inFlight.erase(number);
+        if (number == chunks)
+            break;  // the last chunk's answer ends the upload
+        finished.insert(number);
+        step("done" + std::to_string(number), run(policy, event(chunkEvent(UploadingChunkSucceededEvent{}, number))));
+    }
+    EXPECT_EQ(lastPrepared, chunks) << "not every chunk was prepared";
+    return trace;
+}
+
+// Chunk 1 alone, then at most the limit of middle chunks under way, each prepared in number order when
+// another one is done, and the last chunk when every other one is.
+TEST(ChunkedUploadPolicy, ChunksGoInNumberOrderInAWindowAndTheLastOneLast)
+{
+    struct Case {
+        std::int64_t chunks, limit;
+        bool highestFirst;
+        std::string order;
+    };
+    const Case cases[] = {
+        {2, 4, false, "start:1 session:2"},
+        {3, 4, false, "start:1 session:2 done2:3"},
+        {4, 4, false, "start:1 session:2,3 done2: done3:4"},
+        {6, 4, false, "start:1 session:2,3,4,5 done2: done3: done4: done5:6"},
+        {7, 4, false, "start:1 session:2,3,4,5 done2:6 done3: done4: done5: done6:7"},
+        {7, 4, true, "start:1 session:2,3,4,5 done5:6 done6: done4: done3: done2:7"},
+        {7, 2, false, "start:1 session:2,3 done2:4 done3:5 done4:6 done5: done6:7"},
+        {5, 1, true, "start:1 session:2 done2:3 done3:4 done4:5"},
+        {100, 4, false, ""},  // checked by the invariants only
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.chunks) + " chunks, limit " + std::to_string(c.limit));
+        auto order = chunkOrder(c.chunks, c.limit, c.highestFirst);
+        if (!c.order.empty()) {
+            EXPECT_EQ(order, c.order);
+        }
+    }
+}
+
+TEST(ChunkedUploadPolicy, SessionNeedsChunkOnesProgressAndSuccessRemovesTheLastChunk)
+{
+    ChunkedUploadPolicy policy;
     ChunkedUploadStartedEvent started;
     started.id = "U", started.numberOfChunks = 7, started.versionPath = "/v", started.cloudPath = "/a", started.attributes = sized(70);
-    // The window's chunks are copied while chunk 1 is sent.
-    EXPECT_EQ(describe(run(policy, event(started))),
-              (std::vector<std::string>{"PrepareChunkCommand:U#1", "PrepareChunkCommand:U#2", "PrepareChunkCommand:U#3",
-                                        "PrepareChunkCommand:U#4"}));
+    EXPECT_EQ(describe(run(policy, event(started))), (std::vector<std::string>{"PrepareChunkCommand:U#1"}));
     ChunkedUploadSessionEstablishedEvent session;
     session.id = "U", session.uploadId = "s";
     EXPECT_FALSE(policy.run(event(session)));  // chunk 1 reported no progress yet
-    auto progress = chunkEvent(UploadingChunkProgressChangedEvent{}, 1);
+    UploadingChunkProgressChangedEvent progress;
+    progress.id = "U", progress.chunk = UploadChunk{"/v_1", 1, std::nullopt, false, "c"};
     progress.bytesToSend = 10, progress.bytesSent = 10;
     auto reported = run(policy, event(progress));
     EXPECT_EQ(reported[0]->as<ReportUploadProgressCommand>()->bytesSent, 10);
     EXPECT_EQ(describe(run(policy, event(session))),
-              (std::vector<std::string>{"PrepareChunkCommand:U#5", "RemoveChunkCommand:U#1"}));
-    auto succeed = [&](std::int64_t number) {
-        auto p = chunkEvent(UploadingChunkProgressChangedEvent{}, number);
-        p.bytesToSend = 10, p.bytesSent = 10;
-        run(policy, event(p));
-        return describe(run(policy, event(chunkEvent(UploadingChunkSucceededEvent{}, number))));
-    };
-    EXPECT_EQ(succeed(2), (std::vector<std::string>{"RemoveChunkCommand:U#2", "PrepareChunkCommand:U#6"}));
-    // The last chunk is prepared in its turn in the window, while others are still sent...
-    EXPECT_EQ(succeed(3), (std::vector<std::string>{"RemoveChunkCommand:U#3", "PrepareChunkCommand:U#7"}));
-    // ...and held, once prepared, until every other chunk was sent.
-    EXPECT_TRUE(describe(run(policy, event(chunkEvent(PreparingChunkSucceededEvent{}, 7)))).empty());
-    EXPECT_EQ(describe(run(policy, event(chunkEvent(PreparingChunkSucceededEvent{}, 6)))),
-              (std::vector<std::string>{"UploadChunkCommand:U#6"}));
-    EXPECT_EQ(succeed(4), (std::vector<std::string>{"RemoveChunkCommand:U#4"}));
-    EXPECT_EQ(succeed(5), (std::vector<std::string>{"RemoveChunkCommand:U#5"}));
-    EXPECT_EQ(succeed(6), (std::vector<std::string>{"RemoveChunkCommand:U#6", "UploadChunkCommand:U#7"}));
+              (std::vector<std::string>{"PrepareChunkCommand:U#2", "PrepareChunkCommand:U#3", "PrepareChunkCommand:U#4",
+                                        "PrepareChunkCommand:U#5", "RemoveChunkCommand:U#1"}));
     ChunkedUploadSucceededEvent done;
     done.id = "U", done.payload = {std::nullopt, "entry", std::nullopt};
     EXPECT_EQ(describe(run(policy, event(done))),
               (std::vector<std::string>{"ReportUploadSuceededCommand:U", "RemoveChunkCommand:U#7", "FinishChunkedUploadCommand:U"}));
     EXPECT_TRUE(run(policy, event(done)).empty());
-}
-
-// A chunk prepared before chunk 1's answer opened the session goes with the session's id: held when it is
-// ready first, sent at once when the session is there first; the last chunk still goes last.
-TEST(ChunkedUploadPolicy, AChunkPreparedBeforeTheSessionGoesWithItsId)
-{
-    for (bool preparedFirst : {true, false}) {
-        SCOPED_TRACE(preparedFirst ? "prepared first" : "session first");
-        for (std::int64_t chunks : {2, 3}) {
-            ChunkedUploadPolicy policy;
-            ChunkedUploadStartedEvent started;
-            started.id = "U", started.numberOfChunks = chunks, started.versionPath = "/v", started.cloudPath = "/a";
-            started.attributes = sized(10 * chunks);
-            std::vector<std::string> prepared{"PrepareChunkCommand:U#1", "PrepareChunkCommand:U#2"};
-            if (chunks == 3)
-                prepared.push_back("PrepareChunkCommand:U#3");
-            EXPECT_EQ(describe(run(policy, event(started))), prepared);
-            PreparingChunkSucceededEvent first;
-            first.id = "U", first.chunk = UploadChunk{"/v_1", 1, std::nullopt, false, "c"};
-            EXPECT_EQ(describe(run(policy, event(first))), (std::vector<std::string>{"UploadChunkCommand:U#1"}));
-            UploadingChunkProgressChangedEvent progress;
-            progress.id = "U", progress.chunk = first.chunk, progress.bytesToSend = 10, progress.bytesSent = 10;
-            run(policy, event(progress));
-            PreparingChunkSucceededEvent second;  // no session id: prepared while the session was opened
-            second.id = "U", second.chunk = UploadChunk{"/v_2", 2, std::nullopt, chunks == 2, "c"};
-            ChunkedUploadSessionEstablishedEvent session;
-            session.id = "U", session.uploadId = "s";
-            std::vector<cqrs::CommandPtr> sent;
-            if (preparedFirst) {
-                EXPECT_TRUE(run(policy, event(second)).empty());
-                sent = run(policy, event(session));
-            } else {
-                run(policy, event(session));
-                sent = run(policy, event(second));
-            }
-            auto upload = std::find_if(sent.begin(), sent.end(), [](const auto& c) { return c->template as<UploadChunkCommand>(); });
-            ASSERT_NE(upload, sent.end()) << chunks;
-            EXPECT_EQ((*upload)->as<UploadChunkCommand>()->chunk.number, 2);
-            EXPECT_EQ((*upload)->as<UploadChunkCommand>()->chunk.uploadId, "s");
-            EXPECT_EQ((*upload)->as<UploadChunkCommand>()->chunk.isLast, chunks == 2);
-        }
-    }
 }
 
 TEST(ChunkedUploadPolicy, FailuresAbortChunksInFlightAndIgnoreOtherAttempts)
@@ -353,11 +392,9 @@ TEST(ChunkedUploadPolicy, FailuresAbortChunksInFlightAndIgnoreOtherAttempts)
     failedEvent.id = "U", failedEvent.reason = ChunkedUploadFailureReason::unableToUploadChunk(UploadFailureReason::tooManyRequests);
     failedEvent.attempt = 2;
     auto commands = run(policy, event(failedEvent));
-    // Chunks 2 and 3, prepared ahead and not sent yet, only lose their files.
     EXPECT_EQ(describe(commands), (std::vector<std::string>{"AbortChunkedUploadCommand:U#1", "RemoveChunkCommand:U#1",
-                                                            "RemoveChunkCommand:U#2", "RemoveChunkCommand:U#3",
                                                             "ReportUploadFailedCommand:U", "FinishChunkedUploadCommand:U"}));
-    EXPECT_EQ(commands[4]->as<ReportUploadFailedCommand>()->reason, UploadFailureReason::tooManyRequests);
+    EXPECT_EQ(commands[2]->as<ReportUploadFailedCommand>()->reason, UploadFailureReason::tooManyRequests);
 
     // A failure before the session started (the version file could not be read) still frees the slot.
     ChunkedUploadFailedEvent early;
