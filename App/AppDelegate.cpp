@@ -102,6 +102,8 @@
 #include "Components/SettingsStorage/OVSettings.h"
 #include "Components/SimpleDataCipher/OVSimpleDataCipher.h"
 #include "Common/WorkingDirectory/OrvaneDriveWorkingDirectory.h"
+#include "Components/DriveOperationCoordinators/PathComponentValidator.h"
+#include "Platform/Paths/HomeFolder.h"
 #include "Modules/Networking/APIClient/ConnectionMonitor/ConnectionMonitor.h"
 #include "Modules/Networking/APIClient/ConnectionMonitor/InterfaceAvailabilityReporter.h"
 #include "Platform/Dispatch/DispatchQueue.h"
@@ -923,12 +925,36 @@ void AppDelegate::setupDriveOperations()
     removerParts.drivesService = drivesService;
     removerParts.userDrivesPreferences = m_userDrivesPreferences;
     removerParts.mountTable = mountTable;
-    removerParts.localFolders = [](const Drive& drive) {
+    // What a removed drive leaves on this computer goes with it, in this order: its cache, its metadata
+    // database folder, its daemon's logs, its upload area, its diagnostic logs, its mount point (only when
+    // empty) and its stored settings. Each folder is removed only below its own parent, and only for a
+    // drive UUID that is one plain name.
+    removerParts.localFolders = [workingDirectory = m_workingDirectory](const Drive& drive) {
         std::vector<DriveLocalFolder> folders;
+        const bool plainUUID = PathComponentValidator::isPlainComponent(drive.driveUUID);
+        const std::filesystem::path support = workingDirectory ? workingDirectory->supportFolderDirectory() : std::string();
+        auto add = [&folders](const std::optional<std::string>& folder) {
+            if (folder && !folder->empty()) {
+                std::filesystem::path path = *folder;
+                folders.push_back({path, path.parent_path(), true});
+            }
+        };
+        auto addBelow = [&folders, &support, &drive](const char* parent) {
+            folders.push_back({support / parent / drive.driveUUID, support / parent, true});
+        };
+        if (plainUUID && workingDirectory && !support.empty()) {
+            add(workingDirectory->cacheFolderDirectory(drive.driveName, drive.driveUUID, HomeFolder::loginName()));
+            add(workingDirectory->dbFileDirectory("", drive.driveName, drive.driveUUID));
+            addBelow("Logs/OrvaneFS");
+            add(workingDirectory->uploadFolderPathFromDirectory(0, drive.driveName, drive.driveUUID));
+            addBelow("Logs/diagnostic");
+        }
         if (!drive.mountPoint.empty()) {
             std::filesystem::path mountPoint = drive.mountPoint;
             folders.push_back({mountPoint, mountPoint.parent_path(), false});
         }
+        if (plainUUID && !support.empty())
+            addBelow("Private/Storage");
         return folders;
     };
     removerParts.flushAnalytics = [](const std::string& driveId) { Analytics::sharedInstance().flushWithDriveId(driveId); };

@@ -57,16 +57,18 @@ std::optional<UploadValidationFailureReason> CloudFileSizeLimitValidator::valida
 
 std::optional<UploadValidationFailureReason> PathValidator::validate(const UploadInfo& info)
 {
-    if (graphemeCount(info.path) > m_maxPathLength)
+    // The folder's path only: the name's length is the file-name rule's.
+    if (graphemeCount(parentPath(info.path)) > m_maxPathLength)
         return UploadValidationFailureReason::pathTooLong;
     return std::nullopt;
 }
 
 std::optional<UploadValidationFailureReason> ParentValidator::validate(const UploadInfo& info)
 {
+    // The service's own folders, by their exact names: /shared/a.txt is an ordinary folder's file.
     auto parent = parentPath(info.path);
     for (const char* invalid : {"/Shared", "/Private"})
-        if (equalIgnoringCase(parent, invalid))
+        if (parent == invalid)
             return UploadValidationFailureReason::invalidParent;
     return std::nullopt;
 }

@@ -91,7 +91,7 @@ private:
     std::shared_ptr<OVCloudConfigurationProvider> m_provider;
 };
 
-// pathTooLong above maxPathLength characters.
+// pathTooLong when the folder holding the file has more than maxPathLength characters.
 class PathValidator final : public UploadValidator {
 public:
     explicit PathValidator(std::size_t maxPathLength) : m_maxPathLength(maxPathLength) {}
@@ -101,7 +101,7 @@ private:
     std::size_t m_maxPathLength;
 };
 
-// invalidParent for a file directly in "/Shared" or "/Private" (letter case ignored, as on the drive).
+// invalidParent for a file directly in "/Shared" or "/Private" (exact letter case).
 class ParentValidator final : public UploadValidator {
 public:
     std::optional<UploadValidationFailureReason> validate(const UploadInfo& info) override;

@@ -4,6 +4,8 @@
 #   scripts/demo-remote-action.sh log-pull   the client sends its logs (the archive reaches the fake cloud)
 #   scripts/demo-remote-action.sh wipe       the demo drive is signed out and removed, its local data gone
 #   scripts/demo-remote-action.sh clear      nothing queued any more
+# It waits (up to 90 s) until the client has confirmed the action to the fake cloud, says so and empties
+# the queue: like the service, the fake cloud would hand a queued action out at every poll until then.
 # ORVANE_RUN_DIR names the run folder as for run.sh (default build/run).
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
@@ -16,12 +18,43 @@ case "${1:-}" in
   clear) echo '[]' > "$file.tmp" && mv "$file.tmp" "$file"; echo "Nothing queued."; exit 0 ;;
   *) echo "usage: scripts/demo-remote-action.sh log-pull|wipe|clear" >&2; exit 2 ;;
 esac
+# An action is meant for one device: the one the client asks the actions of (its requests to the fake
+# cloud are logged by run.sh).
+device=$(sed -n 's#^.*/rest/public/1\.0/devicetracking/\([^/? ]*\).*$#\1#p' "$RUN/cloud-requests.log" 2>/dev/null | tail -n 1)
+[ -n "$device" ] || { echo "The client has not asked for its device actions yet (see $RUN/cloud-requests.log): try again in a few seconds." >&2; exit 1; }
 # The demo account is the fake cloud's first user (id 1) in its one workgroup; each action has an id of its
 # own, so the client carries it out once.
 id="demo-$(date +%s)"
 cat > "$file.tmp" <<JSON
-[{"deviceAction": {"actionId": "$id", "actionName": "$name", "uid": 1, "workgroupId": "wg-1", "urgent": true},
+[{"deviceAction": {"actionId": "$id", "actionName": "$name", "deviceId": "$device", "uid": 1, "workgroupId": "wg-1", "urgent": true},
   "userNameWorkgroupNamePair": {"userName": "demo", "workgroupName": "fake"}}]
 JSON
+log="$RUN/cloud-requests.log"
+before=$(wc -l < "$log")
 mv "$file.tmp" "$file"
-echo "Queued $name ($id); the client picks it up at its next poll of its device actions."
+echo "Queued $name ($id) for device $device; the client picks it up at its next poll of its device actions."
+# The requests since the action was queued (method and path, tab-separated).
+since() { tail -n "+$((before + 1))" "$log" | cut -f 1,2; }
+done=0
+for _ in $(seq 1 90); do
+  case "$name" in
+    # The archive goes up (POST /uploadClientLog), then the client reports the pull done.
+    pullClientLogs) since | grep -qF "/v5/email_to_support" && done=1 ;;
+    # The client acknowledges the wipe, then reports it done once the drive is gone.
+    remotewipe) [ "$(since | grep -cF "/action/remotewipe/$id")" -ge 2 ] && done=1 ;;
+  esac
+  [ "$done" = 1 ] && break
+  sleep 1
+done
+echo '[]' > "$file.tmp" && mv "$file.tmp" "$file"
+if [ "$done" != 1 ]; then
+  echo "The client did not confirm $name within 90 s (see $log and the client's logs); nothing queued any more." >&2
+  exit 1
+fi
+case "$name" in
+  pullClientLogs)
+    bytes=$(tail -n "+$((before + 1))" "$log" | awk -F '\t' '$2 == "/uploadClientLog" { bytes = $4 } END { print bytes }')
+    echo "Log pull done: the client's log archive reached the fake cloud (POST /uploadClientLog, ${bytes:-?} bytes)." ;;
+  remotewipe)
+    echo "Remote wipe done: the drive is signed out and removed, its local data deleted (orvanecli drives list)." ;;
+esac

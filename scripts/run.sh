@@ -150,17 +150,25 @@ cleanup() {
   done
   echo "Stopped."
 }
-trap cleanup INT TERM EXIT
+# Ctrl-C or a TERM ends the script once everything stopped (it does not go on where it was).
+trap cleanup EXIT
+trap 'cleanup; exit 130' INT
+trap 'cleanup; exit 143' TERM
 
-# The stored drive names the cloud by host and port: a run folder keeps the port of its first run.
+# The stored drive names the cloud by host and port: a run folder keeps the port of its first run, and the
+# fake cloud keeps the tokens it issued (cloud-tokens.json), so the stored drive reconnects.
 PORT_ARGS=()
 [ -s "$RUN/cloud-port" ] && PORT_ARGS=(--port "$(cat "$RUN/cloud-port")")
 [ "$appliance" = 1 ] && PORT_ARGS+=(--appliance)
 # Remote actions queued by an earlier run are not handed out again.
 echo '[]' > "$RUN/remote-actions.json"
+# One line a request (method, path, sizes): scripts/demo-remote-action.sh finds the device id the client
+# asks the actions of there.
+: > "$RUN/cloud-requests.log"
 "$CLOUD" --root "$RUN/cloud-root" "${PORT_ARGS[@]}" --cert "$RUN/tls/cloud.pem" --key "$RUN/tls/cloud.key" --require-auth \
   --user-password-file "$DEMO_USER:$RUN/demo-password" --demo-configuration \
-  --remote-actions-file "$RUN/remote-actions.json" > "$RUN/cloud.out" 2>&1 &
+  --remote-actions-file "$RUN/remote-actions.json" --request-log "$RUN/cloud-requests.log" \
+  --tokens-file "$RUN/cloud-tokens.json" > "$RUN/cloud.out" 2>&1 &
 pids+=($!)
 CLOUD_URL=
 for _ in $(seq 1 100); do
@@ -203,17 +211,18 @@ if [ ! -e "$DEFAULTS" ]; then
 PLIST
 fi
 # The demo asks for its device's remote actions every 10 s (a user's client asks every 15 minutes), so an
-# action queued with scripts/demo-remote-action.sh is carried out at once.
+# action queued with scripts/demo-remote-action.sh is carried out at once; and it looks for appliances
+# every 20 s (a user's drive every 15 minutes), so a drive that moved to the cloud when the appliance
+# stopped finds it again soon after it returns (the drive checks only the hosts it can reach in between).
 EXTERNAL="$SUPPORT/externalPreferences.plist"
-if [ ! -e "$EXTERNAL" ]; then
-  cat > "$EXTERNAL" <<'PLIST'
+cat > "$EXTERNAL" <<'PLIST'
 <?xml version="1.0" encoding="UTF-8"?>
 <!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
 <plist version="1.0"><dict>
 <key>RemoteActionPollingInterval</key><real>10</real>
+<key>vortiqDiscoveryInterval</key><real>20</real>
 </dict></plist>
 PLIST
-fi
 # The launch options (the silent start) are read from the program's own defaults.
 LAUNCH_DEFAULTS="$XDG_CONFIG_HOME/Orvane/com.orvane.OrvaneConnect.plist"
 if [ ! -e "$LAUNCH_DEFAULTS" ]; then

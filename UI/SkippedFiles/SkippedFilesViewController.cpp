@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "Common/Logger/Logger.h"
 #include "Common/Models/Drive.h"
 #include "Components/UIKit/DataSource/FileCellViewModel.h"
 #include "Components/UIKit/Formatters/TimestampFormatter.h"
@@ -34,6 +35,16 @@
 #include "UI/SkippedFiles/SkippedHeaderCell.h"
 
 namespace {
+
+// Where a skipped file lies, as its row's second line shows it: the drive's name, then the folder within
+// it ("Demo/Documents"); a folder path given from the drive's root ("/Documents") adds no second slash.
+std::string folderText(const SkippedFilesEntry& entry)
+{
+    auto parent = entry.parentPath();
+    while (parent.starts_with('/'))
+        parent.erase(0, 1);
+    return parent.empty() ? entry.driveName : entry.driveName + "/" + parent;
+}
 
 // The columns in table order, with their widths in points; the reason column takes what the others
 // leave.
@@ -120,8 +131,7 @@ SkippedFilesViewController::SkippedFilesViewController(std::shared_ptr<Provider<
     auto& columns = m_dataSource->columnRegistry();
     columns.registerMarginColumn("leftMarginColumn");
     columns.registerColumn("pathColumn", [](const SkippedFilesEntry& entry, const IndexPath&) {
-        auto parent = entry.parentPath();
-        std::string text = entry.name() + "\n" + (parent.empty() ? entry.driveName : entry.driveName + "/" + parent);
+        std::string text = entry.name() + "\n" + folderText(entry);
         return CellContents{text, entry.path, "FileCell-Name"};
     });
     columns.registerColumn("reasonColumn", [](const SkippedFilesEntry& entry, const IndexPath&) {
@@ -185,8 +195,7 @@ SkippedFilesViewController::SkippedFilesViewController(std::shared_ptr<Provider<
     m_cells.registerMargin("leftMarginColumn");
     m_cells.registerMargin("rightMarginColumn");
     m_cells.registerColumn<FileCellViewModel>("pathColumn", fileCell, [weakSelf](const SkippedFilesEntry& entry, const IndexPath&) {
-        auto parent = entry.parentPath();
-        return FileCellViewModel{parent.empty() ? entry.driveName : entry.driveName + "/" + parent, entry.name(),
+        return FileCellViewModel{folderText(entry), entry.name(),
                                  weakSelf ? weakSelf->thumbnail(entry) : nullptr, std::nullopt};
     });
     m_cells.registerColumn<ReasonCellViewModel>("reasonColumn", reasonCell, [](const SkippedFilesEntry& entry, const IndexPath&) {
@@ -396,6 +405,8 @@ void SkippedFilesViewController::dataSourceDidLoad()
     ++m_loadCount;
     auto loaded = sections();
     m_viewModel->didLoad(loaded);
+    // How many files the user was shown, and when (no paths).
+    Logger::sharedLogger()->info("Skipped files screen", {{"entries", SkippedFilesViewModel::allEntries(loaded).size()}});
     // The replaced entries reset the table, which placed the new cells already.
     actionButton().setEnabled(!SkippedFilesViewModel::allEntries(loaded).empty());
 }

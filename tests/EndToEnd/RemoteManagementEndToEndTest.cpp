@@ -175,6 +175,23 @@ TEST_F(RemoteManagementEndToEnd, ConfigurationIsFetchedAndAnsweredToTheOtherProc
 
 TEST_F(RemoteManagementEndToEnd, RemoteWipeStopsUnmountsRemovesAndConfirms)
 {
+    // What the drive keeps on this computer: its metadata database folder, upload area and cache.
+    const std::string driveId = m_world.listedDrive(kLabel).value("driveId", "");
+    ASSERT_FALSE(driveId.empty());
+    const auto support = m_world.supportFolder();
+    auto localFolders = [&] {
+        std::vector<fs::path> found;
+        for (const auto& folder : {support / "data" / driveId, support / ".UploadCache" / driveId, support / "Logs" / "OrvaneFS" / driveId})
+            if (fs::exists(folder))
+                found.push_back(folder);
+        std::error_code error;
+        for (auto it = fs::recursive_directory_iterator(support / ".Cache", error); !error && it != fs::recursive_directory_iterator();
+             it.increment(error))
+            if (it->path().filename() == driveId)
+                found.push_back(it->path());
+        return found;
+    };
+    ASSERT_TRUE(eventually([&] { return localFolders().size() >= 3; })) << "the drive's local folders were not made";
     // Another device's entry comes first and does nothing.
     m_world.cloud().setRemoteActions(m_deviceId, nlohmann::json::array({entry("w-other", "remotewipe", "other-device", 7),
                                                                          entry("w-1", "remotewipe", m_deviceId, 7)}));
@@ -195,6 +212,9 @@ TEST_F(RemoteManagementEndToEnd, RemoteWipeStopsUnmountsRemovesAndConfirms)
     EXPECT_FALSE(m_world.isMounted(kLabel));
     EXPECT_TRUE(m_world.everyDaemonEnded(kRealProcessTimeout));
     EXPECT_TRUE(m_world.listedDrive(kLabel).empty());
+    // Its local data went with it.
+    std::vector<fs::path> left;
+    EXPECT_TRUE(eventually([&] { return (left = localFolders()).empty(); })) << left.front();
     // The removal revokes the drive's token at the service (user 7 of the fake cloud, this device).
     EXPECT_TRUE(eventually([&] {
         return !m_world.cloud().requestsTo("/rest/public/1.0/devices/user/7/device/" + m_deviceId, "DELETE").empty();

@@ -440,6 +440,58 @@ TEST(ChunkChecksums, AChunkAskedForBeforeItsTurnIsCalledOffAndOnlyTheNewestFiles
     EXPECT_EQ(calculator->bytesFed - fed, 10u);
 }
 
+// Counts the header checks it is asked for and refuses the headers of paths holding "BADHEADER".
+class CountingHeaderValidation final : public OVFileHeaderValidation {
+public:
+    bool validateHeader(const std::string& path) override
+    {
+        ++asked;
+        return path.find("BADHEADER") == std::string::npos;
+    }
+    std::atomic<int> asked{0};
+};
+
+// The preparation group (the service's own folders, then the contents) and the folder-length rule, by
+// cloud path. Lengths count user-perceived characters of the folder holding the file, its name left out.
+TEST(UploadValidators, ParentContentsAndFolderLengthRules)
+{
+    using R = UploadValidationFailureReason;
+    const std::string combined = "e\xCC\x81";  // e and a combining acute accent: one character, three bytes
+    const std::string folder899 = "/" + std::string(899, 'f');
+    struct Case {
+        std::string path;
+        std::optional<R> preparation;
+        bool headerAsked;
+        std::optional<R> length;
+    };
+    const Case cases[] = {
+        {"/Shared/a.txt", R::invalidParent, false, std::nullopt},
+        {"/Private/a.txt", R::invalidParent, false, std::nullopt},
+        {"/Private/BADHEADER.txt", R::invalidParent, false, std::nullopt},
+        {"/shared/a.txt", std::nullopt, true, std::nullopt},
+        {"/PRIVATE/a.txt", std::nullopt, true, std::nullopt},
+        {"/Shared/x/a.txt", std::nullopt, true, std::nullopt},
+        {"/Privately/a.txt", std::nullopt, true, std::nullopt},
+        {"/a.txt", std::nullopt, true, std::nullopt},
+        {"/Docs/BADHEADER.txt", R::invalidFileHeader, true, std::nullopt},
+        {folder899 + "/" + std::string(200, 'n'), std::nullopt, true, std::nullopt},
+        {folder899 + "x/a.txt", std::nullopt, true, R::pathTooLong},
+        {"/" + [&] { std::string text; for (int i = 0; i < 899; ++i) text += combined; return text; }() + "/a.txt",
+         std::nullopt, true, std::nullopt},
+        {"/Docs/" + std::string(300, 'n'), std::nullopt, true, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        auto headers = std::make_shared<CountingHeaderValidation>();
+        UploadValidatorGroup preparation({std::make_shared<ParentValidator>(), std::make_shared<ContentsValidator>(headers)});
+        const auto shown = c.path.substr(0, 40);
+        UploadInfo info;
+        info.path = c.path;
+        EXPECT_EQ(preparation.validate(info), c.preparation) << shown;
+        EXPECT_EQ(headers->asked.load() > 0, c.headerAsked) << shown;
+        EXPECT_EQ(PathValidator(900).validate(info), c.length) << shown;
+    }
+}
+
 struct PreparationFixture {
     TemporaryFolder folder;
     fs::path cache = folder.path() / "Cache";
@@ -493,7 +545,7 @@ TEST(UploadPreparationWorker, CopiesIntoAFolderPerUploadAndReportsReady)
 TEST(UploadPreparationWorker, RefusesSharedParentsAndReportsMissingSources)
 {
     PreparationFixture f;
-    for (auto path : {"/Shared/a.txt", "/SHARED/b.txt", "/private/c.txt"}) {
+    for (auto path : {"/Shared/a.txt", "/Private/c.txt"}) {
         writeFile(f.cache / std::string(path).substr(1), "x");
         f.prepare("P", path);
         auto refused = f.recorder.last<ReportUploadPreinvalidatedCommand>();
@@ -501,6 +553,11 @@ TEST(UploadPreparationWorker, RefusesSharedParentsAndReportsMissingSources)
         EXPECT_EQ(refused->reason, UploadValidationFailureReason::invalidParent) << path;
     }
     EXPECT_FALSE(fs::exists(f.uploadCache / "Shared"));
+    // A folder named like them in another letter case is an ordinary folder.
+    writeFile(f.cache / "shared" / "b.txt", "x");
+    f.prepare("S", "/shared/b.txt");
+    ASSERT_TRUE(f.recorder.last<ReportUploadPreparationSuccessCommand>());
+    EXPECT_EQ(f.recorder.last<ReportUploadPreparationSuccessCommand>()->id, "S");
     f.prepare("M", "/Docs/missing.txt");
     auto failure = f.recorder.last<ReportUploadPreparationFailureCommand>();
     ASSERT_TRUE(failure);

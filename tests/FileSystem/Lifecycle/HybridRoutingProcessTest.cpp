@@ -1,7 +1,7 @@
 // The real daemon and its mount routing through the fake appliance: with appliances enabled by the drive's
 // cloud configuration and the cloud's pings answered late, the application hears of both hosts and of the
 // appliance as the selected backend, reads go to the appliance, a stopped appliance gives way to the
-// cloud with the same bytes, a picked host is switched to (the cloud, where the strategy does not go by
+// cloud with the same bytes and reads go back to it once it returns, a picked host is switched to (the cloud, where the strategy does not go by
 // itself while the appliance answers faster) and back, and after a restart with the cloud unhealthy
 // the drive reads through the stored appliance.
 #include <gtest/gtest.h>
@@ -19,7 +19,11 @@ constexpr const char* kPing = "/downloads/test/ov-client-check.txt";
 
 class HybridRoutingProcessTest : public DaemonProcessFixture {
 protected:
-    HybridRoutingProcessTest() { m_cloudOverTLS = true; }
+    HybridRoutingProcessTest()
+    {
+        m_cloudOverTLS = true;
+        m_watchCloudFolder = true;  // the cloud serves the file SetUp adds
+    }
 
     void SetUp() override
     {
@@ -36,6 +40,8 @@ protected:
                                 nlohmann::json{{m_cloud->baseURL(), {{"7", {{"canStashlinkBeSourceForZd", true}}}}}});
         ASSERT_TRUE(m_cloud->startAppliance());
         m_cloud->addFault({.method = "HEAD", .path = kPing, .delay = 400ms});
+        // A file no read has fetched before the appliance comes back.
+        writeCloudFile("Docs/c.txt", "third");
     }
 
     std::optional<int> lastSelectedIsVortiq() const
@@ -118,6 +124,12 @@ TEST_F(HybridRoutingProcessTest, ReadsFollowTheApplianceAndTheCloud)
             60s);
     };
     ASSERT_TRUE(settledOnAppliance()) << lastLines(allLogs(), 60);
+    // Reads are back on the appliance by themselves, before any pick.
+    m_cloud->clearApplianceRequests();
+    m_cloud->clearRequests();
+    EXPECT_EQ(readFile(mountPath() / "Docs" / "c.txt"), "third");
+    EXPECT_GE(fileReadsFrom(m_cloud->applianceRequests(), "/Docs/c.txt"), 1u) << lastLines(allLogs(), 40);
+    EXPECT_EQ(fileReadsFrom(m_cloud->requests(), "/Docs/c.txt"), 0u);
     // The user picks the cloud, where the strategy does not go by itself while the appliance answers
     // faster: the pick's own switch is reported.
     const auto beforePick = m_application->callsOf("drives_selected_backend_changed").size();

@@ -2,6 +2,8 @@
 // following the list, skips seen once listed as earlier (without a header) when the screen opens again,
 // the confirmed move of one or all entries reloading the list, and the screen over the main tab bar
 // (one at a time, closed by its close button, reached from the more menu).
+#include <set>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -166,6 +168,22 @@ TEST(SkippedFilesView, ListsNewSkipsUnderHeadersAndTheSeenOnesWithoutAHeaderOnTh
     view->retryAllClicked();
     ASSERT_EQ(screen.world->retried.size(), 1u);
     EXPECT_EQ(screen.world->retried[0].size(), 2u);
+}
+
+// The row's second line names the drive and the folder, whether the daemon gives the path from the
+// drive's root ("/Documents/x") or without the leading slash.
+TEST(SkippedFilesView, EachRowNamesTheDriveAndTheFolderOnce)
+{
+    skippedFilesApplication();
+    Screen screen{std::make_shared<SkipsWorld>(Entries{entry("/Documents/Mailbox.pst"), entry("Docs/a.txt"), entry("/top.txt")}), {}};
+    std::unique_ptr<SkippedFilesViewController> view(screen.make());
+    view->show();
+    ASSERT_TRUE(processUntil([&] { return view->loadCount() >= 1; }));
+    std::set<std::string> folders;
+    for (int row = 0; row < view->tableView().model()->rowCount(); ++row)
+        if (auto text = view->tableView().model()->index(row, 1).data().toString(); text.contains('\n'))  // not a header
+            folders.insert(text.section('\n', 1, 1).toStdString());
+    EXPECT_EQ(folders, (std::set<std::string>{"Demo/Documents", "Demo/Docs", "Demo"}));
 }
 
 TEST(SkippedFilesView, WithoutSkipsTheTableIsEmptyAndRetryAllIsDisabled)

@@ -396,6 +396,18 @@ bool FakeCloud::isAccessTokenValid(const std::string& token) const
     return m_state->accessTokens.contains(token);
 }
 
+std::map<std::string, std::string> FakeCloud::acceptedAccessTokens() const
+{
+    std::lock_guard lock(m_state->mutex);
+    return m_state->accessTokens;
+}
+
+void FakeCloud::acceptAccessToken(const std::string& token, const std::string& username)
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->accessTokens[token] = username;
+}
+
 void FakeCloud::setCloudConfiguration(nlohmann::json configuration)
 {
     std::lock_guard lock(m_state->mutex);

@@ -170,6 +170,10 @@ public:
     // the last user added this way and the request's transaction.
     void addSingleSignOnUser(const std::string& username, long userId = 1);
     bool isAccessTokenValid(const std::string& token) const;
+    // The access tokens the service accepts, each with its user.
+    std::map<std::string, std::string> acceptedAccessTokens() const;
+    // Accepts a token an earlier run of the service issued to the user (a service keeps its sign-ins).
+    void acceptAccessToken(const std::string& token, const std::string& username);
     // The body of /settings-zd.
     void setCloudConfiguration(nlohmann::json configuration);
     // Devices registered through the track-device request, by id.
