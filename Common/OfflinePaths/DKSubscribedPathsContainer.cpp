@@ -3,26 +3,11 @@
 
 #include <algorithm>
 
+#include "Common/OfflinePaths/DKSyncPathsTreeContainer.h"
 #include "Common/OfflinePaths/OfflinePathRelations.h"
-#include "Common/Unicode/Unicode.h"
 
 namespace {
 using Lock = RecursiveMutexLock;
-
-std::vector<std::string> nodeKeys(const std::string& path)
-{
-    std::vector<std::string> keys{"/"};
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        auto end = path.find('/', start);
-        if (end == std::string::npos)
-            end = path.size();
-        if (end > start)
-            keys.push_back(Unicode::lowercasedPrecomposed(std::string_view(path).substr(start, end - start)));
-        start = end + 1;
-    }
-    return keys;
-}
 
 bool contains(const std::vector<SubscribedPath>& list, const SubscribedPath& entry)
 {
@@ -30,53 +15,9 @@ bool contains(const std::vector<SubscribedPath>& list, const SubscribedPath& ent
 }
 }
 
-DKSubscribedPathsContainer::Node* DKSubscribedPathsContainer::nodeLocked(const std::string& path, bool create)
-{
-    Node* node = &m_root;
-    for (const auto& key : nodeKeys(path)) {
-        auto found = node->children.find(key);
-        if (found == node->children.end()) {
-            if (!create)
-                return nullptr;
-            found = node->children.emplace(key, Node{}).first;
-        }
-        node = &found->second;
-    }
-    return node;
-}
+DKSubscribedPathsContainer::DKSubscribedPathsContainer() : m_syncPathsContainer(std::make_unique<DKSyncPathsTreeContainer>()) {}
 
-const DKSubscribedPathsContainer::Node* DKSubscribedPathsContainer::nodeLocked(const std::string& path) const
-{
-    const Node* node = &m_root;
-    for (const auto& key : nodeKeys(path)) {
-        auto found = node->children.find(key);
-        if (found == node->children.end())
-            return nullptr;
-        node = &found->second;
-    }
-    return node;
-}
-
-void DKSubscribedPathsContainer::removePathLocked(const std::string& path)
-{
-    auto keys = nodeKeys(path);
-    Node* parent = &m_root;
-    for (std::size_t index = 0; index + 1 < keys.size(); ++index) {
-        auto found = parent->children.find(keys[index]);
-        if (found == parent->children.end())
-            return;
-        parent = &found->second;
-    }
-    parent->children.erase(keys.back());
-}
-
-void DKSubscribedPathsContainer::collectLocked(const Node& node, std::vector<SubscribedPath>& into) const
-{
-    if (node.value)
-        into.push_back(*node.value);
-    for (const auto& [key, child] : node.children)
-        collectLocked(child, into);
-}
+DKSubscribedPathsContainer::~DKSubscribedPathsContainer() = default;
 
 void DKSubscribedPathsContainer::setSubscribedPaths(std::vector<SubscribedPath> paths)
 {
@@ -89,24 +30,13 @@ void DKSubscribedPathsContainer::setSubscribedPaths(std::vector<SubscribedPath> 
             return OfflinePathRelations::isAtOrUnder(removed.path(), kept.path());
         });
         if (!covered)
-            removePathLocked(removed.path());
+            m_syncPathsContainer->removePath(removed);
     }
     std::stable_sort(paths.begin(), paths.end(),
                      [](const SubscribedPath& first, const SubscribedPath& second) { return first.path() > second.path(); });
     for (const auto& entry : paths) {
-        if (contains(old, entry) || entry.status() != SubscribedPathStatus::synced)
-            continue;
-        if (Node* node = nodeLocked(entry.path(), false)) {
-            std::vector<Node*> pending{node};
-            while (!pending.empty()) {
-                Node* current = pending.back();
-                pending.pop_back();
-                if (current->value && static_cast<int>(current->value->status()) <= 5)
-                    current->value->setStatus(SubscribedPathStatus::itemSynced);
-                for (auto& [key, child] : current->children)
-                    pending.push_back(&child);
-            }
-        }
+        if (!contains(old, entry) && entry.status() == SubscribedPathStatus::synced)
+            m_syncPathsContainer->spreadStatusForPath(entry.path());
     }
     for (auto& entry : paths) {
         if (entry.status() != SubscribedPathStatus::stashed)
@@ -210,32 +140,28 @@ SubscribedPathStatus DKSubscribedPathsContainer::calculatedStatusForPath(const s
         return SubscribedPathStatus::none;
     if (root->status() == SubscribedPathStatus::unsubscribing)
         return SubscribedPathStatus::unsubscribing;
-    const Node* node = nodeLocked(path);
-    if (!node || !node->value)
+    auto status = m_syncPathsContainer->syncPathForPath(path);
+    if (!status)
         return SubscribedPathStatus::itemSyncing;
-    if (node->value->status() == SubscribedPathStatus::itemSynced && isPartiallySyncForPath(path))
+    if (status->status() == SubscribedPathStatus::itemSynced && isPartiallySyncForPath(path))
         return SubscribedPathStatus::partiallySynced;
-    return node->value->status();
+    return status->status();
 }
 
 std::vector<SubscribedPath> DKSubscribedPathsContainer::syncPaths() const
 {
     Lock lock(m_mutex);
-    std::vector<SubscribedPath> all;
-    collectLocked(m_root, all);
-    return all;
+    return m_syncPathsContainer->syncPathStatuses();
 }
 
 std::vector<SubscribedPath> DKSubscribedPathsContainer::updateSyncPaths(const std::vector<SubscribedPath>& statuses)
 {
     Lock lock(m_mutex);
     std::vector<SubscribedPath> kept;
-    for (const auto& status : statuses) {
-        if (!subscriptionRootLocked(status.path()))
-            continue;
-        kept.push_back(status);
-        nodeLocked(status.path(), true)->value = status;
-    }
+    for (const auto& status : statuses)
+        if (subscriptionRootLocked(status.path()))
+            kept.push_back(status);
+    m_syncPathsContainer->updateSyncPathStatuses(kept);
     return kept;
 }
 
@@ -243,20 +169,11 @@ void DKSubscribedPathsContainer::invalidateSyncPaths(const std::vector<Subscribe
 {
     Lock lock(m_mutex);
     for (const auto& path : paths)
-        removePathLocked(path.path());
+        m_syncPathsContainer->removePath(path);
 }
 
 void DKSubscribedPathsContainer::moveSubscribedPath(const SubscribedPath& source, const SubscribedPath& destination)
 {
     Lock lock(m_mutex);
-    const Node* node = nodeLocked(source.path());
-    if (!node)
-        return;
-    std::vector<SubscribedPath> moved;
-    collectLocked(*node, moved);
-    removePathLocked(source.path());
-    for (const auto& entry : moved) {
-        auto path = OfflinePathRelations::replacingPrefix(entry.path(), source.path(), destination.path());
-        nodeLocked(path, true)->value = SubscribedPath::subscribedPathWithPath(path, entry.status());
-    }
+    m_syncPathsContainer->moveSubscribedPath(source, destination);
 }

@@ -1,21 +1,26 @@
 // One drive's offline state: its subscribed paths (subscriptions and the sub-paths excluded from them) and
 // the sync-path status of every single path inside a subscription, with the status questions badges and
-// listings ask. The sync-path statuses form a tree keyed by lower-cased components, so /A/b and /a/B are
-// one node.
+// listings ask. The sync-path statuses live in a sync-paths container, the path tree, where /A/b and /a/B
+// are one node.
 #pragma once
 
-#include <map>
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "Common/Models/SubscribedPath.h"
+#include "Common/OfflinePaths/DKSyncPathsContainerProtocol.h"
 #include "Platform/Dispatch/Mutex.h"
 
 // Thread-safe: all methods, under one recursive lock (the operations call each other while holding it).
 class DKSubscribedPathsContainer {
 public:
+    DKSubscribedPathsContainer();
+    ~DKSubscribedPathsContainer();
+    DKSubscribedPathsContainer(const DKSubscribedPathsContainer&) = delete;
+    DKSubscribedPathsContainer& operator=(const DKSubscribedPathsContainer&) = delete;
+
     // Replaces the subscribed paths: statuses under a removed subscription go unless another subscription
     // still covers them; a new synced subscription turns the statuses 0 to 5 below it into 4; an entry
     // reported as held back (10) keeps the earlier status of its path unless that was 2 or 10.
@@ -45,17 +50,10 @@ public:
     void moveSubscribedPath(const SubscribedPath& source, const SubscribedPath& destination);
 
 private:
-    struct Node {
-        std::optional<SubscribedPath> value;
-        std::map<std::string, Node> children;  // keyed by lower-cased, precomposed component
-    };
-    Node* nodeLocked(const std::string& path, bool create) REQUIRES(m_mutex);
-    const Node* nodeLocked(const std::string& path) const REQUIRES(m_mutex);
-    void removePathLocked(const std::string& path) REQUIRES(m_mutex);
-    void collectLocked(const Node& node, std::vector<SubscribedPath>& into) const REQUIRES(m_mutex);
     std::optional<SubscribedPath> subscriptionRootLocked(const std::string& path) const REQUIRES(m_mutex);
 
     mutable RecursiveMutex m_mutex;
     std::vector<SubscribedPath> m_subscribedPaths GUARDED_BY(m_mutex);
-    Node m_root GUARDED_BY(m_mutex);
+    // A DKSyncPathsTreeContainer from construction on; reached only under m_mutex.
+    const std::unique_ptr<DKSyncPathsContainerProtocol> m_syncPathsContainer PT_GUARDED_BY(m_mutex);
 };

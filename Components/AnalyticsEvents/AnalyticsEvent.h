@@ -9,9 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Common/Analytics/AnalyticsStoredForm.h"
 #include "Components/AnalyticsEvents/AnalyticsEventType.h"
-
-using AnalyticsDate = std::chrono::system_clock::time_point;
 
 // Interface; the kinds derive from it virtually (a kind may also be aggregatable and warehouse-bound).
 class AnalyticsEvent {

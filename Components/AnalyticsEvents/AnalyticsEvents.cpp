@@ -2,58 +2,22 @@
 
 namespace {
 
-// 2001-01-01 00:00:00 UTC in seconds since 1970.
-constexpr double kReferenceDateOffset = 978307200.0;
-
 using Json = nlohmann::ordered_json;
-
-Json paramsJson(const AnalyticsAdditionalParams& params)
-{
-    Json object = Json::object();
-    for (const auto& [key, value] : params)
-        object[key] = value;
-    return object;
-}
-
-Json itemsJson(const AnalyticsSelectedItems& items)
-{
-    Json array = Json::array();
-    for (const auto& item : items) {
-        Json object = Json::object();
-        for (const auto& [key, value] : item)
-            object[key] = value;
-        array.push_back(std::move(object));
-    }
-    return array;
-}
 
 Json propertiesJson(const FileSkippedAnalyticsEvent::EventProperties& properties)
 {
     return Json{{"fileName", properties.fileName}, {"skipReason", properties.skipReason}, {"source", properties.source}};
 }
 
-// "name", "module", ["driveID"], "date", "additionalParams": the head every warehouse-bound event shares.
 Json head(const std::string& name, const std::string& module, const std::optional<std::string>& driveID,
           AnalyticsDate date, const AnalyticsAdditionalParams& params)
 {
-    Json object = Json::object();
-    object["name"] = name;
-    object["module"] = module;
-    if (driveID)
-        object["driveID"] = *driveID;
-    object["date"] = analyticsReferenceSeconds(date);
-    object["additionalParams"] = paramsJson(params);
-    return object;
+    return analyticsEventHead(name, module, driveID, date, params);
 }
 
 AnalyticsDate now() { return std::chrono::system_clock::now(); }
 
 }  // namespace
-
-double analyticsReferenceSeconds(AnalyticsDate date)
-{
-    return std::chrono::duration<double>(date.time_since_epoch()).count() - kReferenceDateOffset;
-}
 
 nlohmann::ordered_json LocalReadAnalyticsEvent::encoded() const
 {
@@ -186,32 +150,6 @@ nlohmann::ordered_json CallbackListingPerformanceAnalyticsEvent::encoded() const
     object["totalTime"] = totalTime;
     object["listingCacheTime"] = listingCacheTime;
     object["listingNetworkTime"] = listingNetworkTime;
-    return object;
-}
-
-nlohmann::ordered_json ContextMenuAnalyticsEvent::encoded() const
-{
-    Json object = head(name, module, driveID, date, additionalParams);
-    object["menuItemLabel"] = menuItemLabel;
-    object["itemsSelected"] = itemsJson(itemsSelected);
-    return object;
-}
-
-nlohmann::ordered_json OpenedContextMenuAnalyticsEvent::encoded() const
-{
-    Json object = head(name, module, driveID, date, additionalParams);
-    object["loadTime"] = loadTime;
-    object["itemsSelected"] = itemsJson(itemsSelected);
-    return object;
-}
-
-nlohmann::ordered_json PartnerIntegrationAnalyticsEvent::encoded() const
-{
-    Json object = head(name, module, driveID, date, additionalParams);
-    object["menuItemLabel"] = menuItemLabel;
-    object["itemsSelected"] = itemsJson(itemsSelected);
-    object["appId"] = appId;
-    object["entryActionId"] = entryActionId;
     return object;
 }
 

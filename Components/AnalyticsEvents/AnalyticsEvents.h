@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Common/Analytics/MenuAnalyticsRecords.h"
 #include "Components/AnalyticsEvents/AggregateKey.h"
 #include "Components/AnalyticsEvents/AnalyticsEvent.h"
 #include "Components/AnalyticsEvents/AnalyticsEventType.h"
@@ -23,9 +24,6 @@
 #include "Components/AnalyticsEvents/CounterAggregatableAnalyticsEvent.h"
 #include "Components/AnalyticsEvents/SetAggregatableAnalyticsEvent.h"
 #include "Platform/Error.h"
-
-// One selected item's description from the file-manager extension ("type", "cloud_path", ...).
-using AnalyticsSelectedItems = std::vector<std::map<std::string, std::string>>;
 
 // The accessors every warehouse-bound struct answers from its fields of the same names.
 #define ORVANE_BIGQUERY_EVENT_ACCESSORS                                                                  \
@@ -211,19 +209,15 @@ struct CallbackListingPerformanceAnalyticsEvent final : BigQueryAnalyticsEvent {
     ORVANE_BIGQUERY_EVENT_ACCESSORS
 };
 
+// The three events of the file-manager extension's menus: their fields and stored form are the records
+// the extension writes (Common/Analytics/MenuAnalyticsRecords.h).
+
 // A context-menu action clicked in the file manager.
-struct ContextMenuAnalyticsEvent final : BigQueryAnalyticsEvent {
-    static constexpr const char* kKind = "ContextMenuAnalyticsEvent";
-    std::string name;
-    std::string module = "context_menu";
-    std::optional<std::string> driveID;
-    AnalyticsDate date;
-    AnalyticsAdditionalParams additionalParams;
-    std::string menuItemLabel;
-    AnalyticsSelectedItems itemsSelected;
+struct ContextMenuAnalyticsEvent final : BigQueryAnalyticsEvent, ContextMenuAnalyticsRecord {
+    using ContextMenuAnalyticsRecord::kKind;
 
     std::string kind() const override { return kKind; }
-    nlohmann::ordered_json encoded() const override;
+    nlohmann::ordered_json encoded() const override { return ContextMenuAnalyticsRecord::encoded(); }
     static Expected<std::shared_ptr<ContextMenuAnalyticsEvent>> decoded(const nlohmann::json& data);
     AnalyticsEventType eventType() const override;
     nlohmann::json properties() const override;
@@ -231,18 +225,11 @@ struct ContextMenuAnalyticsEvent final : BigQueryAnalyticsEvent {
 };
 
 // A context menu was built.
-struct OpenedContextMenuAnalyticsEvent final : BigQueryAnalyticsEvent {
-    static constexpr const char* kKind = "OpenedContextMenuAnalyticsEvent";
-    std::string name = "opened_context_menu";
-    std::string module = "context_menu";
-    std::optional<std::string> driveID;
-    AnalyticsDate date;
-    AnalyticsAdditionalParams additionalParams;
-    std::string loadTime;  // milliseconds as decimal text
-    AnalyticsSelectedItems itemsSelected;
+struct OpenedContextMenuAnalyticsEvent final : BigQueryAnalyticsEvent, OpenedContextMenuAnalyticsRecord {
+    using OpenedContextMenuAnalyticsRecord::kKind;
 
     std::string kind() const override { return kKind; }
-    nlohmann::ordered_json encoded() const override;
+    nlohmann::ordered_json encoded() const override { return OpenedContextMenuAnalyticsRecord::encoded(); }
     static Expected<std::shared_ptr<OpenedContextMenuAnalyticsEvent>> decoded(const nlohmann::json& data);
     AnalyticsEventType eventType() const override;
     nlohmann::json properties() const override;
@@ -250,20 +237,11 @@ struct OpenedContextMenuAnalyticsEvent final : BigQueryAnalyticsEvent {
 };
 
 // A partner-integration action clicked in the file manager.
-struct PartnerIntegrationAnalyticsEvent final : BigQueryAnalyticsEvent {
-    static constexpr const char* kKind = "PartnerIntegrationAnalyticsEvent";
-    std::string name = "clicked_partner_integration";
-    std::string module = "context_menu";
-    std::string driveID;
-    AnalyticsDate date;
-    AnalyticsAdditionalParams additionalParams;
-    std::string menuItemLabel;
-    AnalyticsSelectedItems itemsSelected;
-    std::string appId;
-    std::string entryActionId;
+struct PartnerIntegrationAnalyticsEvent final : BigQueryAnalyticsEvent, PartnerIntegrationAnalyticsRecord {
+    using PartnerIntegrationAnalyticsRecord::kKind;
 
     std::string kind() const override { return kKind; }
-    nlohmann::ordered_json encoded() const override;
+    nlohmann::ordered_json encoded() const override { return PartnerIntegrationAnalyticsRecord::encoded(); }
     static Expected<std::shared_ptr<PartnerIntegrationAnalyticsEvent>> decoded(const nlohmann::json& data);
     AnalyticsEventType eventType() const override;
     nlohmann::json properties() const override;
@@ -291,10 +269,6 @@ struct RenamingExcludedPathAnalyticsEvent final : BigQueryAnalyticsEvent {
     ORVANE_BIGQUERY_EVENT_ACCESSORS
 };
 
-// Seconds since 2001-01-01 00:00:00 UTC, the form every event date takes.
-double analyticsReferenceSeconds(AnalyticsDate date);
-// The point in time `seconds` after 2001-01-01 00:00:00 UTC.
-AnalyticsDate analyticsDateFromReferenceSeconds(double seconds);
 // "yyyy-MM-dd'T'HH:mm:ss.SSS" in UTC: the warehouse record's "event_datetime".
 std::string analyticsWarehouseDateText(AnalyticsDate date);
 // "yyyy-MM-dd HH:mm:ss +hhmm" in the system time zone: the log form's "event_datetime".

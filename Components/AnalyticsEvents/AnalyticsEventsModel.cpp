@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr double kReferenceDateOffset = 978307200.0;  // 2001-01-01 00:00:00 UTC in seconds since 1970
-
 using Json = nlohmann::json;
 
 template <typename T>
@@ -32,13 +30,7 @@ void readHead(AnalyticsJsonReader& reader, T& event)
     event.additionalParams = reader.params("additionalParams");
 }
 
-Json itemsJson(const AnalyticsSelectedItems& items)
-{
-    Json array = Json::array();
-    for (const auto& item : items)
-        array.push_back(Json(item));
-    return array;
-}
+Json itemsJson(const AnalyticsSelectedItems& items) { return Json(analyticsItemsJson(items)); }
 
 FileSkippedAnalyticsEvent::EventProperties readSkipped(const nlohmann::json& value, AnalyticsJsonReader& outer)
 {
@@ -55,12 +47,6 @@ AnalyticsDate now() { return std::chrono::system_clock::now(); }
 }  // namespace
 
 // ---- Dates -------------------------------------------------------------------------------------------
-
-AnalyticsDate analyticsDateFromReferenceSeconds(double seconds)
-{
-    auto sinceEpoch = std::chrono::duration<double>(seconds + kReferenceDateOffset);
-    return AnalyticsDate(std::chrono::duration_cast<AnalyticsDate::duration>(sinceEpoch));
-}
 
 std::string analyticsWarehouseDateText(AnalyticsDate date)
 {

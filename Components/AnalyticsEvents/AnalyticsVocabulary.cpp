@@ -22,13 +22,6 @@ constexpr std::array<std::string_view, 32> kEventNames{
 constexpr std::array<std::string_view, 10> kActionSourceValues{
     "traybar", "hometab", "folder", "item", "share", "contextmenu", "bottombar", "shortcut", "cli", "advanced_view"};
 
-// Positions 15 to 18 and 20 to 26 of the event names: the context-menu actions in order.
-constexpr std::array<std::string_view, 11> kContextMenuEventNames{
-    "clicked_sync_for_offline_access", "clicked_unsync_for_offline_access", "clicked_include_for_offline_access",
-    "clicked_exclude_for_offline_access", "clicked_share_link", "clicked_copy_link_default_options",
-    "clicked_copy_direct_link", "clicked_view_in_cloud", "clicked_search_in_folder", "clicked_connected_folder",
-    "clicked_disconnected_folder"};
-
 }  // namespace
 
 bool AnalyticsVocabulary::isEventModule(std::string_view text)
@@ -52,17 +45,4 @@ std::string analyticsValue(ActionSource source)
 {
     auto index = static_cast<std::size_t>(source);
     return index < kActionSourceValues.size() ? std::string(kActionSourceValues[index]) : std::string();
-}
-
-std::optional<ContextMenuAction> contextMenuActionFromRaw(std::int64_t raw)
-{
-    if (raw < 0 || raw > 10)
-        return std::nullopt;
-    return static_cast<ContextMenuAction>(raw);
-}
-
-std::string eventNameOf(ContextMenuAction action)
-{
-    auto index = static_cast<std::size_t>(action);
-    return index < kContextMenuEventNames.size() ? std::string(kContextMenuEventNames[index]) : std::string();
 }

@@ -1,12 +1,14 @@
 // The words analytics events are made of: the modules and event names the warehouse knows (by their raw
-// texts), where a user action came from, and the context-menu actions the file-manager extension names by
-// number. Decoding accepts only the texts and numbers of these tables.
+// texts), where a user action came from, and (from Common, since the file-manager extension names them
+// too) the context-menu actions by number. Decoding accepts only the texts and numbers of these tables.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "Common/Analytics/ContextMenuAction.h"
 
 // Stateless tables.
 class AnalyticsVocabulary {
@@ -33,21 +35,3 @@ enum class ActionSource : int {
 std::optional<ActionSource> actionSourceFromRaw(std::int64_t raw);
 // The text the properties carry ("traybar", "hometab", ..., "advanced_view").
 std::string analyticsValue(ActionSource source);
-
-// The context-menu actions, 0 to 10; each stands for one event name.
-enum class ContextMenuAction : int {
-    syncForOffline = 0,
-    unsyncForOffline = 1,
-    includeForOffline = 2,
-    excludeForOffline = 3,
-    shareLink = 4,
-    copyLink = 5,
-    copyDirectLink = 6,
-    viewInCloud = 7,
-    searchInFolder = 8,
-    connectFolder = 9,
-    disconnectFolder = 10,
-};
-std::optional<ContextMenuAction> contextMenuActionFromRaw(std::int64_t raw);
-// The raw value of the event name the action stands for ("clicked_copy_link_default_options" for copyLink).
-std::string eventNameOf(ContextMenuAction action);

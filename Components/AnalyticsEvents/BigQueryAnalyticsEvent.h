@@ -5,10 +5,8 @@
 #include <map>
 #include <string>
 
+#include "Common/Analytics/AnalyticsStoredForm.h"
 #include "Components/AnalyticsEvents/AnalyticsEvent.h"
-
-// Text-to-text parameters the application replaces with its own; empty when the daemon sends an event.
-using AnalyticsAdditionalParams = std::map<std::string, std::string>;
 
 // Interface.
 class BigQueryAnalyticsEvent : public virtual AnalyticsEvent {

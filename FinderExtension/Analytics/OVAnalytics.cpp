@@ -20,22 +20,22 @@ nlohmann::json OVAnalytics::fireEventParams(const char* kind, const nlohmann::or
     return nlohmann::json{{"kind", kind}, {"data", data.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)}};
 }
 
-void OVAnalytics::fireContextMenuEvent(const ContextMenuAnalyticsEvent& event)
+void OVAnalytics::fireContextMenuEvent(const ContextMenuAnalyticsRecord& event)
 {
     if (m_send)
-        m_send(kFireEventMethod, fireEventParams(ContextMenuAnalyticsEvent::kKind, event.encoded()));
+        m_send(kFireEventMethod, fireEventParams(ContextMenuAnalyticsRecord::kKind, event.encoded()));
 }
 
-void OVAnalytics::fireOpenedContextMenuEvent(const OpenedContextMenuAnalyticsEvent& event)
+void OVAnalytics::fireOpenedContextMenuEvent(const OpenedContextMenuAnalyticsRecord& event)
 {
     if (m_send)
-        m_send(kFireEventMethod, fireEventParams(OpenedContextMenuAnalyticsEvent::kKind, event.encoded()));
+        m_send(kFireEventMethod, fireEventParams(OpenedContextMenuAnalyticsRecord::kKind, event.encoded()));
 }
 
-void OVAnalytics::firePartnerIntegrationEvent(const PartnerIntegrationAnalyticsEvent& event)
+void OVAnalytics::firePartnerIntegrationEvent(const PartnerIntegrationAnalyticsRecord& event)
 {
     if (m_send)
-        m_send(kFireEventMethod, fireEventParams(PartnerIntegrationAnalyticsEvent::kKind, event.encoded()));
+        m_send(kFireEventMethod, fireEventParams(PartnerIntegrationAnalyticsRecord::kKind, event.encoded()));
 }
 
 }  // namespace finderextension

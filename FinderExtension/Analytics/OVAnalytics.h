@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "FinderExtension/Analytics/FinderAnalyticsEvents.h"
+#include "Common/Analytics/MenuAnalyticsRecords.h"
 
 namespace finderextension {
 
@@ -25,9 +25,9 @@ public:
     static OVAnalytics& sharedInstance();
     explicit OVAnalytics(Send send);
 
-    void fireContextMenuEvent(const ContextMenuAnalyticsEvent& event);
-    void fireOpenedContextMenuEvent(const OpenedContextMenuAnalyticsEvent& event);
-    void firePartnerIntegrationEvent(const PartnerIntegrationAnalyticsEvent& event);
+    void fireContextMenuEvent(const ContextMenuAnalyticsRecord& event);
+    void fireOpenedContextMenuEvent(const OpenedContextMenuAnalyticsRecord& event);
+    void firePartnerIntegrationEvent(const PartnerIntegrationAnalyticsRecord& event);
 
     // The params of one "analytics_fireEvent" call (names in the data that are not UTF-8 are replaced).
     static nlohmann::json fireEventParams(const char* kind, const nlohmann::ordered_json& data);

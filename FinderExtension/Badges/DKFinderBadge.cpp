@@ -12,14 +12,14 @@ struct Row {
 };
 
 constexpr std::array<Row, 7> kRows = {{
-    {DKFinderBadge::uploading, "orvane-badge-upload", "statusUpload", "Status upload"},
-    {DKFinderBadge::syncing, "orvane-badge-sync", "statusSync", "Sync in progress"},
-    {DKFinderBadge::synced, "orvane-badge-checkmark", "statusCheck", "Synced for offline access"},
-    {DKFinderBadge::partiallySynced, "orvane-badge-partially-sync", "statusPartiallySync",
+    {DKBadgeUploading, "orvane-badge-upload", "statusUpload", "Status upload"},
+    {DKBadgeSyncing, "orvane-badge-sync", "statusSync", "Sync in progress"},
+    {DKBadgeSynced, "orvane-badge-checkmark", "statusCheck", "Synced for offline access"},
+    {DKBadgePartiallySynced, "orvane-badge-partially-sync", "statusPartiallySync",
      "Partially synced for offline access"},
-    {DKFinderBadge::error, "orvane-badge-error", "statusError", "Skipped"},
-    {DKFinderBadge::vortiqSynced, "orvane-badge-vortiq-synced", "statusVortiqSync", "Stored in Vortiq"},
-    {DKFinderBadge::connectedFolder, "orvane-badge-checkmark", "statusConnectedFolder", "Connected folder"},
+    {DKBadgeError, "orvane-badge-error", "statusError", "Skipped"},
+    {DKBadgeVortiqSynced, "orvane-badge-vortiq-synced", "statusVortiqSync", "Stored in Vortiq"},
+    {DKBadgeConnectedFolder, "orvane-badge-checkmark", "statusConnectedFolder", "Connected folder"},
 }};
 
 const Row* rowOf(std::string_view badge)
@@ -38,19 +38,19 @@ std::string_view DKFinderBadge::badgeIdentifierForSyncPathStatus(int status)
     case 1:
     case 4:
     case 12:
-        return synced;
+        return DKBadgeSynced;
     case 2:
     case 5:
     case 10:
     case 11:
-        return syncing;
+        return DKBadgeSyncing;
     case 6:
     case 7:
-        return error;
+        return DKBadgeError;
     case 9:
-        return partiallySynced;
+        return DKBadgePartiallySynced;
     default:
-        return empty;
+        return DKBadgeEmpty;
     }
 }
 

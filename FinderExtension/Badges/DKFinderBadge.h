@@ -7,17 +7,18 @@
 #include <string>
 #include <string_view>
 
-// Stateless tables.
-struct DKFinderBadge {
-    static constexpr std::string_view empty = "";
-    static constexpr std::string_view uploading = "uploadIconBadge";
-    static constexpr std::string_view syncing = "syncIconBadge";
-    static constexpr std::string_view synced = "checkIconBadge";
-    static constexpr std::string_view partiallySynced = "partialIconBadge";
-    static constexpr std::string_view error = "errorIconBadge";
-    static constexpr std::string_view vortiqSynced = "vortiqSyncedIconBadge";
-    static constexpr std::string_view connectedFolder = "connectedFolderIconBadge";
+// The badge identifiers; the empty one removes a badge.
+inline constexpr std::string_view DKBadgeEmpty = "";
+inline constexpr std::string_view DKBadgeUploading = "uploadIconBadge";
+inline constexpr std::string_view DKBadgeSyncing = "syncIconBadge";
+inline constexpr std::string_view DKBadgeSynced = "checkIconBadge";
+inline constexpr std::string_view DKBadgePartiallySynced = "partialIconBadge";
+inline constexpr std::string_view DKBadgeError = "errorIconBadge";
+inline constexpr std::string_view DKBadgeVortiqSynced = "vortiqSyncedIconBadge";
+inline constexpr std::string_view DKBadgeConnectedFolder = "connectedFolderIconBadge";
 
+// Stateless tables over the badges.
+struct DKFinderBadge {
     // The badge of a sync-path status (0 to 12); none of the table gives the empty badge.
     static std::string_view badgeIdentifierForSyncPathStatus(int status);
     // 2, 3 and 5.

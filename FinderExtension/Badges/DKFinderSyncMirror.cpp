@@ -196,7 +196,7 @@ std::optional<std::string> DKFinderSyncMirror::badgeForPath(const std::string& r
 
     auto drive = driveForPath(path);
     if (!drive)
-        return std::string(m_connectedFolders.connectedFolderForPath(path) ? DKFinderBadge::connectedFolder : DKFinderBadge::empty);
+        return std::string(m_connectedFolders.connectedFolderForPath(path) ? DKBadgeConnectedFolder : DKBadgeEmpty);
 
     std::string cloudPath = cloudPathFor(*drive, path);
     int status = calculatedStatusForPath(drive->driveId, cloudPath);
@@ -210,18 +210,18 @@ std::optional<std::string> DKFinderSyncMirror::badgeForPath(const std::string& r
             return std::string();
         const auto& mirror = state->second;
         if (mirror.skipped.contains(cloudKey) || mirror.excluded.contains(cloudKey))
-            return std::string(DKFinderBadge::error);
+            return std::string(DKBadgeError);
         if (mirror.uploads.contains(cloudKey))
-            return std::string(DKFinderBadge::uploading);
+            return std::string(DKBadgeUploading);
         if (isUnderSyncedFolderLocked(*drive, cloudKey))
-            return std::string(DKFinderBadge::vortiqSynced);
+            return std::string(DKBadgeVortiqSynced);
     }
     // A folder on the way to a subscription is partly synced; the drive's start folder never is.
     if (cloudKey != key(drive->cloudStartPath.empty() ? "/" : drive->cloudStartPath))
         for (const auto& subscribed : drive->container->subscribedPaths())
             if (subscribed.status() != SubscribedPathStatus::excluded
                 && OfflinePathRelations::isAncestor(cloudPath, subscribed.path()))
-                return std::string(DKFinderBadge::partiallySynced);
+                return std::string(DKBadgePartiallySynced);
     return std::string();
 }
 

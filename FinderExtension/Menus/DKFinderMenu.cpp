@@ -11,9 +11,9 @@
 #include "Common/WorkingDirectory/OVWorkingDirectory.h"
 #include "FinderExtension/Analytics/OVAnalytics.h"
 #include "FinderExtension/Badges/DKFinderSyncMirror.h"
+#include "FinderExtension/Menus/Permissions.h"
 #include "FinderExtension/Service/DKFinderSyncService.h"
 
-using finderextension::ContextMenuAction;
 
 namespace {
 
@@ -29,31 +29,12 @@ DKFinderMenuItem entry(std::string identifier, std::string title, bool enabled)
     return DKFinderMenuItem{std::move(identifier), std::move(title), enabled, {}};
 }
 
-// Whether `path` is `folder` or lies below it (whole components).
-bool isAtOrUnder(const std::string& path, const std::string& folder)
-{
-    if (folder.empty() || path.empty())
-        return false;
-    if (path == folder || folder == "/")
-        return true;
-    auto prefix = folder.ends_with('/') ? folder : folder + "/";
-    return path.starts_with(prefix);
-}
-
 bool hasComponent(const std::string& path, const char* name)
 {
     for (const auto& part : std::filesystem::path(path))
         if (part == name)
             return true;
     return false;
-}
-
-std::string trimmedFolder(const std::filesystem::path& folder)
-{
-    auto text = folder.lexically_normal().string();
-    while (text.size() > 1 && text.ends_with('/'))
-        text.pop_back();
-    return text;
 }
 
 }  // namespace
@@ -68,55 +49,33 @@ DKFinderMenu::DKFinderMenu(std::shared_ptr<DKFinderSyncMirror> mirror, std::shar
     : m_mirror(std::move(mirror)),
       m_service(std::move(service)),
       m_folders(std::move(folders)),
+      m_selectedItemsProvider(m_mirror, m_folders.usersFolder),
       m_analytics(analytics ? *analytics : finderextension::OVAnalytics::sharedInstance())
 {
-}
-
-std::vector<DKSelectedItem> DKFinderMenu::selectedItems(const std::vector<SelectedItem>& items) const
-{
-    std::vector<DKSelectedItem> selected;
-    auto users = trimmedFolder(m_folders.usersFolder);
-    for (const auto& item : items) {
-        DKSelectedItem resolved;
-        resolved.originalPath = SubscribedPath::normalizedPath(item.path);
-        resolved.isDirectory = item.isDirectory;
-        if (auto volumePath = m_mirror->connectedFolders().cloudUrlForPath(resolved.originalPath)) {
-            resolved.resolvedPath = SubscribedPath::normalizedPath(*volumePath);
-            resolved.origin = DKSelectedItem::Origin::connectedFolder;
-        } else {
-            resolved.resolvedPath = resolved.originalPath;
-            resolved.origin = isAtOrUnder(resolved.originalPath, users) ? DKSelectedItem::Origin::usersFolder
-                                                                        : DKSelectedItem::Origin::drive;
-        }
-        // A local folder a drive is mounted in is still the drive's.
-        if (resolved.origin == DKSelectedItem::Origin::usersFolder && m_mirror->driveForPath(resolved.resolvedPath))
-            resolved.origin = DKSelectedItem::Origin::drive;
-        selected.push_back(std::move(resolved));
-    }
-    return selected;
 }
 
 bool DKFinderMenu::isItemAllowedToConnect(const DKSelectedItem& item) const
 {
     if (m_mirror->isConnectedFoldersDisabledForAllDrives() || !m_mirror->isAnyDriveMounted())
         return false;
-    auto support = trimmedFolder(m_folders.supportFolder);
-    if (!support.empty() && (isAtOrUnder(item.originalPath, support) || isAtOrUnder(support, item.originalPath)))
+    auto support = m_folders.supportFolder.lexically_normal().string();
+    if (DKSelectedItemsProvider::isAtOrUnder(item.originalPath, support) ||
+        DKSelectedItemsProvider::isAtOrUnder(support, item.originalPath))
         return false;
     // A folder that holds a drive's volume would take the volume's content into the sync.
     for (const auto& mountPoint : m_mirror->mountPoints())
-        if (isAtOrUnder(SubscribedPath::normalizedPath(mountPoint), item.originalPath))
+        if (DKSelectedItemsProvider::isAtOrUnder(SubscribedPath::normalizedPath(mountPoint), item.originalPath))
             return false;
     // Read afresh, not following a link: the folder itself must be the user's to connect.
     struct stat info {};
     if (::lstat(item.originalPath.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
         return false;
-    return (info.st_mode & S_IRWXU) == S_IRWXU;
+    return Permissions(info.st_mode).hasFullOwnerPermissions();
 }
 
-finderextension::AnalyticsSelectedItems DKFinderMenu::analyticsParamsForSelectedItems(const std::vector<DKSelectedItem>& items) const
+AnalyticsSelectedItems DKFinderMenu::analyticsParamsForSelectedItems(const std::vector<DKSelectedItem>& items) const
 {
-    finderextension::AnalyticsSelectedItems params;
+    AnalyticsSelectedItems params;
     for (const auto& item : items) {
         std::map<std::string, std::string> description;
         description["type"] = item.isDirectory ? "folder" : "file";
@@ -135,8 +94,9 @@ finderextension::AnalyticsSelectedItems DKFinderMenu::analyticsParamsForSelected
 void DKFinderMenu::fireEventForMenuClick(ContextMenuAction action, const std::string& label,
                                          const std::vector<DKSelectedItem>& items) const
 {
-    finderextension::ContextMenuAnalyticsEvent event;
-    event.action = action;
+    ContextMenuAnalyticsRecord event;
+    event.name = eventNameOf(action);
+    event.date = std::chrono::system_clock::now();
     if (!items.empty())
         if (auto drive = m_mirror->driveForPath(items.front().resolvedPath))
             event.driveID = drive->driveId;
@@ -177,10 +137,10 @@ std::string DKFinderMenu::title(const char* key, const char* fallback) const
     return text.empty() ? fallback : text;
 }
 
-std::vector<DKFinderMenuItem> DKFinderMenu::itemsForSelection(const std::vector<SelectedItem>& raw) const
+std::vector<DKFinderMenuItem> DKFinderMenu::itemsForSelection(const std::vector<DKSelectedItemsProvider::SelectedURL>& raw) const
 {
     auto started = std::chrono::steady_clock::now();
-    auto items = selectedItems(raw);
+    auto items = m_selectedItemsProvider.selectedItems(raw);
     nlohmann::json originals = nlohmann::json::array();
     for (const auto& item : items)
         originals.push_back(item.originalPath);
@@ -189,7 +149,8 @@ std::vector<DKFinderMenuItem> DKFinderMenu::itemsForSelection(const std::vector<
     DKLogDebug("Returning Menu to the system", (nlohmann::json{{"selectedItems", originals}, {"entries", menu.size()}}));
     if (menu.empty())
         return menu;
-    finderextension::OpenedContextMenuAnalyticsEvent opened;
+    OpenedContextMenuAnalyticsRecord opened;
+    opened.date = std::chrono::system_clock::now();
     if (auto drive = m_mirror->driveForPath(items.front().resolvedPath))
         opened.driveID = drive->driveId;
     char loadTime[64];
@@ -342,9 +303,9 @@ std::vector<DKFinderMenuItem> DKFinderMenu::fill(const std::vector<DKSelectedIte
     return menu;
 }
 
-bool DKFinderMenu::perform(const std::string& identifier, const std::vector<SelectedItem>& raw) const
+bool DKFinderMenu::perform(const std::string& identifier, const std::vector<DKSelectedItemsProvider::SelectedURL>& raw) const
 {
-    auto items = selectedItems(raw);
+    auto items = m_selectedItemsProvider.selectedItems(raw);
     if (items.empty())
         return false;
     const auto& selected = items.front();
@@ -425,8 +386,9 @@ bool DKFinderMenu::perform(const std::string& identifier, const std::vector<Sele
             auto found = action.is_object() ? action.find(key) : action.end();
             return action.is_object() && found != action.end() && found->is_string() ? found->get<std::string>() : std::string();
         };
-        finderextension::PartnerIntegrationAnalyticsEvent event;
+        PartnerIntegrationAnalyticsRecord event;
         event.driveID = id;
+        event.date = std::chrono::system_clock::now();
         event.menuItemLabel = text("text");
         event.itemsSelected = analyticsParamsForSelectedItems(items);
         event.appId = text("appId");

@@ -18,10 +18,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "FinderExtension/Analytics/FinderAnalyticsEvents.h"
+#include "Common/Analytics/AnalyticsStoredForm.h"
+#include "Common/Analytics/ContextMenuAction.h"
 #include "FinderExtension/Badges/DKFinderSyncMirror.h"
 #include "FinderExtension/Menus/DKFinderMenuItem.h"
 #include "FinderExtension/Menus/DKSelectedItem.h"
+#include "FinderExtension/Menus/DKSelectedItemsProvider.h"
 
 class DKFinderSyncService;
 namespace finderextension {
@@ -31,10 +33,6 @@ class OVAnalytics;
 // Thread: the file manager's main thread (any thread works; the mirror and service guard themselves).
 class DKFinderMenu {
 public:
-    struct SelectedItem {
-        std::string path;  // absolute path as the file manager gave it
-        bool isDirectory = false;
-    };
     // Where local items count as the user's own, and the folder that is never offered to connect.
     struct Folders {
         std::filesystem::path usersFolder;
@@ -51,20 +49,18 @@ public:
                  Folders folders = Folders::standard(), finderextension::OVAnalytics* analytics = nullptr);
 
     // The entries for the selection; a menu with entries is reported as opened.
-    std::vector<DKFinderMenuItem> itemsForSelection(const std::vector<SelectedItem>& items) const;
+    std::vector<DKFinderMenuItem> itemsForSelection(const std::vector<DKSelectedItemsProvider::SelectedURL>& items) const;
     // Runs the entry's action for the selection and reports the click; false when the identifier is
     // unknown or the action needs a drive the items are not on.
-    bool perform(const std::string& identifier, const std::vector<SelectedItem>& items) const;
+    bool perform(const std::string& identifier, const std::vector<DKSelectedItemsProvider::SelectedURL>& items) const;
 
-    // The file manager's selection with the paths to act on and each item's origin.
-    std::vector<DKSelectedItem> selectedItems(const std::vector<SelectedItem>& items) const;
     // Whether "Connect to Orvane..." may be offered for the item: connected folders enabled for some drive
     // user, a drive mounted, the item neither inside nor above the application-support folder, and a
     // folder (not a link to one) whose owner may read, write and enter it.
     bool isItemAllowedToConnect(const DKSelectedItem& item) const;
     // One description per item for analytics: "type", "cloud_path", "local_path" and, for files,
     // "extension".
-    finderextension::AnalyticsSelectedItems analyticsParamsForSelectedItems(const std::vector<DKSelectedItem>& items) const;
+    AnalyticsSelectedItems analyticsParamsForSelectedItems(const std::vector<DKSelectedItem>& items) const;
 
     static std::string checked(const std::string& title) { return "✓ " + title; }
 
@@ -74,13 +70,14 @@ private:
     std::string disconnectTitle(const std::optional<DKFinderSyncMirror::DriveInfo>& drive) const;
     // The partner actions of the cloud paths (none when the application does not answer in time).
     nlohmann::json loadPartnerActions(const std::vector<std::string>& cloudPaths, const std::string& driveId) const;
-    void fireEventForMenuClick(finderextension::ContextMenuAction action, const std::string& label,
+    void fireEventForMenuClick(ContextMenuAction action, const std::string& label,
                                const std::vector<DKSelectedItem>& items) const;
 
     // Set once in the constructor.
     const std::shared_ptr<DKFinderSyncMirror> m_mirror;
     const std::shared_ptr<DKFinderSyncService> m_service;
     const Folders m_folders;
+    const DKSelectedItemsProvider m_selectedItemsProvider;
     finderextension::OVAnalytics& m_analytics;
     // Guarded by m_mutex: the partner actions of the last menu.
     mutable std::mutex m_mutex;

@@ -193,9 +193,9 @@ std::string pathOfInfo(NautilusFileInfo* file)
     return path;
 }
 
-std::vector<DKFinderMenu::SelectedItem> selectionOf(GList* files)
+std::vector<DKSelectedItemsProvider::SelectedURL> selectionOf(GList* files)
 {
-    std::vector<DKFinderMenu::SelectedItem> items;
+    std::vector<DKSelectedItemsProvider::SelectedURL> items;
     for (GList* node = files; node; node = node->next) {
         auto* file = NAUTILUS_FILE_INFO(node->data);
         auto path = pathOfInfo(file);
@@ -209,7 +209,7 @@ std::vector<DKFinderMenu::SelectedItem> selectionOf(GList* files)
 struct MenuAction {
     std::weak_ptr<ProviderState::Alive> alive;
     std::string identifier;
-    std::vector<DKFinderMenu::SelectedItem> items;
+    std::vector<DKSelectedItemsProvider::SelectedURL> items;
 };
 
 void menuItemActivated(NautilusMenuItem*, gpointer data)
@@ -224,7 +224,7 @@ void menuItemActivated(NautilusMenuItem*, gpointer data)
 void freeMenuAction(gpointer data, GClosure*) { delete static_cast<MenuAction*>(data); }
 
 NautilusMenuItem* makeMenuItem(ProviderState* state, const DKFinderMenuItem& entry,
-                               const std::vector<DKFinderMenu::SelectedItem>& items)
+                               const std::vector<DKSelectedItemsProvider::SelectedURL>& items)
 {
     std::string name = "OrvaneFinderSync::" + entry.identifier;
     NautilusMenuItem* item = nautilus_menu_item_new(name.c_str(), entry.title.c_str(), nullptr, nullptr);

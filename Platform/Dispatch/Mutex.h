@@ -38,34 +38,37 @@
 #define ACQUIRED_AFTER(...) ORVANE_THREAD_ANNOTATION(acquired_after(__VA_ARGS__))
 #define RETURN_CAPABILITY(x) ORVANE_THREAD_ANNOTATION(lock_returned(x))
 
-// std::mutex with the capability attribute. Not recursive.
-class CAPABILITY("mutex") Mutex {
+// A standard lockable (std::mutex, std::recursive_mutex) with the capability attribute. Use it through
+// the two names below.
+template <typename Lockable>
+class CAPABILITY("mutex") BasicMutex {
 public:
-    Mutex() = default;
-    Mutex(const Mutex&) = delete;
-    Mutex& operator=(const Mutex&) = delete;
+    BasicMutex() = default;
+    BasicMutex(const BasicMutex&) = delete;
+    BasicMutex& operator=(const BasicMutex&) = delete;
 
     void lock() ACQUIRE() { m_mutex.lock(); }
     void unlock() RELEASE() { m_mutex.unlock(); }
     bool try_lock() TRY_ACQUIRE(true) { return m_mutex.try_lock(); }
 
 private:
-    std::mutex m_mutex;
+    Lockable m_mutex;
 };
 
-// Holds a Mutex for its scope; unlock() and lock() let a scope drop it around a call out. It is a
+// Holds a BasicMutex for its scope; unlock() and lock() let a scope drop it around a call out. It is a
 // BasicLockable itself, so std::condition_variable_any waits with it (the wait releases and retakes the
 // mutex, which the analysis treats as held throughout).
-class SCOPED_CAPABILITY MutexLock {
+template <typename MutexType>
+class SCOPED_CAPABILITY BasicMutexLock {
 public:
-    explicit MutexLock(Mutex& mutex) ACQUIRE(mutex) : m_mutex(mutex) { m_mutex.lock(); }
-    ~MutexLock() RELEASE()
+    explicit BasicMutexLock(MutexType& mutex) ACQUIRE(mutex) : m_mutex(mutex) { m_mutex.lock(); }
+    ~BasicMutexLock() RELEASE()
     {
         if (m_owns)
             m_mutex.unlock();
     }
-    MutexLock(const MutexLock&) = delete;
-    MutexLock& operator=(const MutexLock&) = delete;
+    BasicMutexLock(const BasicMutexLock&) = delete;
+    BasicMutexLock& operator=(const BasicMutexLock&) = delete;
 
     void lock() ACQUIRE()
     {
@@ -79,54 +82,19 @@ public:
     }
 
 private:
-    Mutex& m_mutex;
+    MutexType& m_mutex;
     bool m_owns = true;
 };
+
+// std::mutex with the capability attribute. Not recursive.
+using Mutex = BasicMutex<std::mutex>;
+using MutexLock = BasicMutexLock<Mutex>;
 
 // std::recursive_mutex with the capability attribute, for the classes whose public methods call each other
 // under their lock. The analysis looks at one function at a time, so it sees no re-entry; a function that
 // took the lock twice itself would be reported.
-class CAPABILITY("mutex") RecursiveMutex {
-public:
-    RecursiveMutex() = default;
-    RecursiveMutex(const RecursiveMutex&) = delete;
-    RecursiveMutex& operator=(const RecursiveMutex&) = delete;
-
-    void lock() ACQUIRE() { m_mutex.lock(); }
-    void unlock() RELEASE() { m_mutex.unlock(); }
-    bool try_lock() TRY_ACQUIRE(true) { return m_mutex.try_lock(); }
-
-private:
-    std::recursive_mutex m_mutex;
-};
-
-// Holds a RecursiveMutex for its scope, like MutexLock.
-class SCOPED_CAPABILITY RecursiveMutexLock {
-public:
-    explicit RecursiveMutexLock(RecursiveMutex& mutex) ACQUIRE(mutex) : m_mutex(mutex) { m_mutex.lock(); }
-    ~RecursiveMutexLock() RELEASE()
-    {
-        if (m_owns)
-            m_mutex.unlock();
-    }
-    RecursiveMutexLock(const RecursiveMutexLock&) = delete;
-    RecursiveMutexLock& operator=(const RecursiveMutexLock&) = delete;
-
-    void lock() ACQUIRE()
-    {
-        m_mutex.lock();
-        m_owns = true;
-    }
-    void unlock() RELEASE()
-    {
-        m_owns = false;
-        m_mutex.unlock();
-    }
-
-private:
-    RecursiveMutex& m_mutex;
-    bool m_owns = true;
-};
+using RecursiveMutex = BasicMutex<std::recursive_mutex>;
+using RecursiveMutexLock = BasicMutexLock<RecursiveMutex>;
 
 // std::shared_mutex with the capability attribute: many readers or one writer. Not recursive.
 class CAPABILITY("mutex") SharedMutex {

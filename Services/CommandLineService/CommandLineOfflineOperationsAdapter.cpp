@@ -8,6 +8,7 @@
 #include "Services/DesktopSync/DKDesktopSyncManager.h"
 #include "Services/OfflineFoldersService/DKCommandLineParamPathProvider.h"
 #include "Services/OfflineFoldersService/DKOfflineService.h"
+#include "Services/OfflineFoldersService/DKOfflineServiceEvents.h"
 #include "Platform/Dispatch/Mutex.h"
 
 namespace {
@@ -63,25 +64,26 @@ CommandLineOfflineOperationsAdapter::CommandLineOfflineOperationsAdapter(std::sh
 {
 }
 
+Expected<std::pair<std::string, std::string>> CommandLineOfflineOperationsAdapter::connectedFolderPaths(
+    const Drive& drive, const std::string& path, const std::string& cloudPath) const
+{
+    auto local = TRY(m_pathProvider->localDirectoryPathForPath(path, drive));
+    auto cloud = SubscribedPath::normalizedPath(cloudPath);
+    if (cloud.empty() || cloud.front() != '/')
+        return makeUnexpected(refused("The cloud path must begin with \"/\""));
+    return std::pair{std::move(local), std::move(cloud)};
+}
+
+std::string CommandLineOfflineOperationsAdapter::disconnectedFolderPath(const Drive& drive, const std::string& path) const
+{
+    return m_pathProvider->localDirectoryPathForPath(path, drive).value_or(SubscribedPath::normalizedPath(path));
+}
+
 Status CommandLineOfflineOperationsAdapter::perform(CommandLineFolderOperation operation, const Drive& drive,
                                                     const std::string& path, const std::string& cloudPath)
 {
-    return start(operation, drive, path, cloudPath, true);
-}
-
-void CommandLineOfflineOperationsAdapter::runPendingCommand(CommandLineFolderOperation operation, const Drive& drive,
-                                                            const std::string& path, const std::string& cloudPath)
-{
-    auto started = start(operation, drive, path, cloudPath, false);
-    if (!started)
-        Logger::sharedLogger()->info("Pending command dropped", {{"driveId", drive.driveID()}, {"error", started.error().message}});
-}
-
-Status CommandLineOfflineOperationsAdapter::start(CommandLineFolderOperation operation, const Drive& drive,
-                                                  const std::string& path, const std::string& cloudPath, bool wait)
-{
     Answer answer;
-    auto completion = wait ? answer.completion() : DKOfflineService::Completion();
+    auto completion = answer.completion();
     const auto& driveId = drive.driveID();
     bool sent = false;
     switch (operation) {
@@ -101,23 +103,45 @@ Status CommandLineOfflineOperationsAdapter::start(CommandLineFolderOperation ope
         sent = m_offlineService->excludePaths({TRY(m_pathProvider->pathToExcludeForPath(path, drive))}, driveId, completion);
         break;
     case CommandLineFolderOperation::connect: {
-        auto local = TRY(m_pathProvider->localDirectoryPathForPath(path, drive));
-        auto cloud = SubscribedPath::normalizedPath(cloudPath);
-        if (cloud.empty() || cloud.front() != '/')
-            return makeUnexpected(refused("The cloud path must begin with \"/\""));
+        auto [local, cloud] = TRY(connectedFolderPaths(drive, path, cloudPath));
         sent = m_offlineService->connectFolder(local, cloud, driveId, false, kCommandLineSource, completion);
         break;
     }
-    case CommandLineFolderOperation::disconnect: {
-        // A folder that no longer exists can still be disconnected: its path is taken as stored.
-        auto local = m_pathProvider->localDirectoryPathForPath(path, drive).value_or(SubscribedPath::normalizedPath(path));
-        sent = m_offlineService->disconnectFolder(local, driveId, false, kCommandLineSource, completion);
+    case CommandLineFolderOperation::disconnect:
+        sent = m_offlineService->disconnectFolder(disconnectedFolderPath(drive, path), driveId, false, kCommandLineSource,
+                                                  completion);
         break;
-    }
     }
     if (!sent)
         return makeUnexpected(refused("Files of this folder are open"));
-    if (!wait)
-        return {};
     return answer.wait(kAnswerWait);
+}
+
+Expected<std::shared_ptr<const OVEvent>> CommandLineOfflineOperationsAdapter::requestEventForPendingCommand(
+    CommandLineFolderOperation operation, const Drive& drive, const std::string& path, const std::string& cloudPath)
+{
+    const auto& driveId = drive.driveID();
+    switch (operation) {
+    case CommandLineFolderOperation::subscribe:
+        return std::make_shared<const DKFolderSyncRequestedEvent>(driveId, TRY(m_pathProvider->pathToSubscribeForPath(path, drive)));
+    case CommandLineFolderOperation::unsubscribe: {
+        auto paths = TRY(m_pathProvider->pathsToUnsubscribeForPath(path, drive));
+        if (paths.empty())
+            return makeUnexpected(refused("No subscription for the given path exists"));
+        return std::make_shared<const DKFolderUnsyncRequestedEvent>(driveId, paths.front());
+    }
+    case CommandLineFolderOperation::unsubscribeAll:
+        return std::make_shared<const DKFolderUnsyncAllRequestedEvent>(driveId);
+    case CommandLineFolderOperation::include:
+        return std::make_shared<const DKIncludePathRequestedEvent>(driveId, TRY(m_pathProvider->pathToIncludeForPath(path, drive)));
+    case CommandLineFolderOperation::exclude:
+        return std::make_shared<const DKExcludePathRequestedEvent>(driveId, TRY(m_pathProvider->pathToExcludeForPath(path, drive)));
+    case CommandLineFolderOperation::connect: {
+        auto [local, cloud] = TRY(connectedFolderPaths(drive, path, cloudPath));
+        return std::make_shared<const DKFolderConnectionRequestedEvent>(driveId, std::move(local), std::move(cloud));
+    }
+    case CommandLineFolderOperation::disconnect:
+        return std::make_shared<const DKFolderDisconnectionRequestedEvent>(driveId, disconnectedFolderPath(drive, path));
+    }
+    return makeUnexpected(refused("Unknown folder command"));
 }

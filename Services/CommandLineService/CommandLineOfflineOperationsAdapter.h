@@ -1,9 +1,11 @@
 // The command-line service's offline operations over the offline service: each path is resolved and
-// checked by the path provider, then the change goes to the offline service, whose answer is awaited.
+// checked by the path provider, then the change goes to the offline service, whose answer is awaited; a
+// pending command becomes the request event the offline service listens to.
 #pragma once
 
 #include <chrono>
 #include <memory>
+#include <utility>
 
 #include "Services/CommandLineService/CommandLineOfflineOperations.h"
 
@@ -22,13 +24,16 @@ public:
 
     Status perform(CommandLineFolderOperation operation, const Drive& drive, const std::string& path,
                    const std::string& cloudPath) override;
-    void runPendingCommand(CommandLineFolderOperation operation, const Drive& drive, const std::string& path,
-                           const std::string& cloudPath) override;
+    Expected<std::shared_ptr<const OVEvent>> requestEventForPendingCommand(CommandLineFolderOperation operation,
+                                                                           const Drive& drive, const std::string& path,
+                                                                           const std::string& cloudPath) override;
 
 private:
-    // Starts the change; wait: whether start answers after the engine's answer.
-    Status start(CommandLineFolderOperation operation, const Drive& drive, const std::string& path,
-                 const std::string& cloudPath, bool wait);
+    // The connected folder's local path, then its cloud path, both as the offline service takes them.
+    Expected<std::pair<std::string, std::string>> connectedFolderPaths(const Drive& drive, const std::string& path,
+                                                                       const std::string& cloudPath) const;
+    // A folder that no longer exists can still be disconnected: its path is then taken as given.
+    std::string disconnectedFolderPath(const Drive& drive, const std::string& path) const;
 
     // Set once in the constructor.
     const std::shared_ptr<DKOfflineService> m_offlineService;

@@ -243,7 +243,7 @@ bool DKCommandLineService::scheduleExcludingPath(const std::string& cloudPath, c
 
 void DKCommandLineService::runPendingCommands(const Drive& drive)
 {
-    if (!m_offlineOperations)
+    if (!m_offlineOperations || !m_listenersDispatcher)
         return;  // nothing could carry them out: they wait
     // Taken out and saved under each list's lock, so two runs never see the same command.
     std::vector<CommandLinePendingCommand> connected;
@@ -278,8 +278,14 @@ void DKCommandLineService::runCommand(const CommandLinePendingCommand& command, 
     if (!operation)
         return;  // an unknown type is dropped
     bool local = *operation == CommandLineFolderOperation::connect || *operation == CommandLineFolderOperation::disconnect;
-    m_offlineOperations->runPendingCommand(*operation, drive, local ? command.localPath : command.cloudPath,
-                                           command.cloudPath);
+    auto event = m_offlineOperations->requestEventForPendingCommand(
+        *operation, drive, local ? command.localPath : command.cloudPath, command.cloudPath);
+    if (!event) {
+        Logger::sharedLogger()->info("Pending command dropped",
+                                     {{"driveId", drive.driveID()}, {"type", command.type}, {"error", event.error().message}});
+        return;
+    }
+    m_listenersDispatcher->fireEvent(*event);
 }
 
 void DKCommandLineService::clearPendingCommands(const std::string& driveId)

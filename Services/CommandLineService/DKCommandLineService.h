@@ -54,7 +54,8 @@ public:
         std::shared_ptr<DKDataStorage> dataStorage, std::shared_ptr<OVConnectionMonitorProtocol> connectionMonitor,
         std::shared_ptr<CommandLineOfflineOperations> offlineOperations);
 
-    // The event bus whose drive events start() follows (mounted, unmounted, removed); set before start.
+    // The event bus whose drive events start() follows (mounted, unmounted, removed) and on which the
+    // pending commands are fired; set before start.
     void setListenersDispatcher(std::shared_ptr<OVListenersDispatcher> dispatcher);
     // Loads the pending commands (an empty list, logged, when nothing can be read), then follows the drive
     // events of the event bus, when one was set. Always succeeds.
@@ -78,9 +79,10 @@ public:
     bool scheduleIncludingPath(const std::string& cloudPath, const std::string& driveId);
     bool scheduleExcludingPath(const std::string& cloudPath, const std::string& driveId);
 
-    // Takes the drive's commands out of both lists and saves them (each under its lock), then runs them:
-    // connected-folder commands first, then sync-folder commands, each in queue order. Every command runs
-    // at most once. Without offline operations nothing is taken out.
+    // Takes the drive's commands out of both lists and saves them (each under its lock), then fires each
+    // as its request event on the event bus, for the offline service: connected-folder commands first,
+    // then sync-folder commands, each in queue order. Every command is fired at most once; one whose path
+    // no longer resolves is dropped. Without offline operations or an event bus nothing is taken out.
     void runPendingCommands(const Drive& drive);
     // Removes the drive's commands from both lists and saves them.
     void clearPendingCommands(const std::string& driveId);

@@ -95,12 +95,6 @@ int DKOfflineService::status() const
     return lifecycle && lifecycle->isUpAndRunning() ? 0 : 1;
 }
 
-void DKOfflineService::registerCallHandler(std::string name, CallHandler handler)
-{
-    MutexLock lock(m_handlersMutex);
-    m_callHandlers.emplace_back(std::move(name), std::move(handler));
-}
-
 void DKOfflineService::registerNotificationHandler(std::string name, NotificationHandler handler)
 {
     MutexLock lock(m_handlersMutex);
@@ -110,19 +104,8 @@ void DKOfflineService::registerNotificationHandler(std::string name, Notificatio
 std::optional<nlohmann::json> DKOfflineService::didReceiveCall(const std::string& method, const nlohmann::json& params,
                                                                std::optional<Error>&)
 {
-    CallHandler handler;
-    {
-        MutexLock lock(m_handlersMutex);
-        for (const auto& [name, candidate] : m_callHandlers)
-            if (name == method) {
-                handler = candidate;
-                break;
-            }
-    }
-    if (!handler)
-        return std::nullopt;
     logger()->debug("Handling call", {{"eventName", method}, {"params", params.is_null() ? nlohmann::json::object() : params}});
-    return handler(params.is_object() ? params : nlohmann::json::object());
+    return m_callsDispatcher->dispatchEventWithName(method, params.is_object() ? params : nlohmann::json::object());
 }
 
 Status DKOfflineService::handleNotification(const std::string& method, const nlohmann::json& params)

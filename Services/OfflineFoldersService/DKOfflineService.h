@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Common/EventBus/OVEventListener.h"
+#include "Common/IPC/NamedEvents/DKNamedEventsSyncHandlersDispatcher.h"
 #include "Common/IPC/OrvaneDriveServer/OrvaneDriveServerDelegate.h"
 #include "Common/Models/ConnectedFolder.h"
 #include "Common/Models/SubscribedPath.h"
@@ -57,8 +58,6 @@ public:
 
     // The answer of a command: empty on success (the local marks are applied by then), or the error.
     using Completion = std::function<void(const Status& result)>;
-    // An "offline_" call: the reply object.
-    using CallHandler = std::function<nlohmann::json(const nlohmann::json& params)>;
     // A sync-engine notification: fails with an error, or succeeds.
     using NotificationHandler = std::function<Status(const nlohmann::json& params)>;
 
@@ -81,8 +80,10 @@ public:
     // 0 while the sync engine runs, else 1.
     int status() const;
 
-    // Handler tables, filled once by the factory before start (the first handler of a name answers).
-    void registerCallHandler(std::string name, CallHandler handler);
+    // The "offline_" calls' handlers, registered once by the factory before start, in the order they are
+    // asked (the first that accepts a name answers).
+    const std::shared_ptr<DKNamedEventsSyncHandlersDispatcher>& callsDispatcher() const { return m_callsDispatcher; }
+    // The notifications' handler table, filled once by the factory before start (the first of a name answers).
     void registerNotificationHandler(std::string name, NotificationHandler handler);
 
     // ---- Loading and merging ----
@@ -181,9 +182,10 @@ private:
     const std::shared_ptr<DKOfflinePathsContainer> m_container = std::make_shared<DKOfflinePathsContainer>();
     const DispatchQueuePtr m_queue;        // engine notifications, publications, connected-folder updates
     const DispatchQueuePtr m_eventsQueue;  // drive events, one at a time
+    const std::shared_ptr<DKNamedEventsSyncHandlersDispatcher> m_callsDispatcher =
+        std::make_shared<DKNamedEventsSyncHandlersDispatcher>();
 
     mutable Mutex m_handlersMutex;
-    std::vector<std::pair<std::string, CallHandler>> m_callHandlers GUARDED_BY(m_handlersMutex);
     std::vector<std::pair<std::string, NotificationHandler>> m_notificationHandlers GUARDED_BY(m_handlersMutex);
     bool m_started GUARDED_BY(m_handlersMutex) = false;
 

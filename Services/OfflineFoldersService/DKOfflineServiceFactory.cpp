@@ -26,7 +26,8 @@
 #include "Services/OfflineFoldersService/Handlers/DKOfflineServiceUnsyncedContentMovedNotificationHandler.h"
 
 namespace {
-// The "offline_" calls, one handler each, in the order they are asked (the first of a name answers).
+// The "offline_" calls, one handler each, on the service's call dispatcher in the order they are asked
+// (the first that accepts a name answers).
 void registerCallHandlers(const std::shared_ptr<DKOfflineService>& service,
                           const std::shared_ptr<OVConnectionMonitorProtocol>& monitor, const std::string& connectedSuffix)
 {
@@ -42,12 +43,8 @@ void registerCallHandlers(const std::shared_ptr<DKOfflineService>& service,
         std::make_shared<DKOfflineServiceLoadAllSyncedPathsHandler>(weak),
         std::make_shared<DKOfflineServiceLoadConnectedFoldersHandler>(weak),
     };
-    for (auto& handler : handlers) {
-        auto name = handler->methodName();
-        service->registerCallHandler(name, [handler, name](const nlohmann::json& params) {
-            return handler->handleEventWithName(name, params, nullptr).value_or(DKOfflineServiceCallHandler::ok());
-        });
-    }
+    for (auto& handler : handlers)
+        service->callsDispatcher()->registerHandler(std::move(handler));
 }
 
 // The sync engine's notifications, one handler per kind, each under every name it takes.

@@ -64,9 +64,9 @@ protected:
         }
         return texts;
     }
-    std::vector<DKFinderMenu::SelectedItem> select(const std::vector<std::pair<const char*, bool>>& entries)
+    std::vector<DKSelectedItemsProvider::SelectedURL> select(const std::vector<std::pair<const char*, bool>>& entries)
     {
-        std::vector<DKFinderMenu::SelectedItem> items;
+        std::vector<DKSelectedItemsProvider::SelectedURL> items;
         for (const auto& [path, directory] : entries)
             items.push_back({(home / path).string(), directory});
         return items;

@@ -4,11 +4,41 @@
 #include <initializer_list>
 
 #include "FileSystem/Diagnostics/Profiling/FileAppendingSamplerReportStorage.h"
+#include "FileSystem/Diagnostics/Profiling/InstrumentsBasedDownloadProfiler.h"
 #include "FileSystem/Diagnostics/Profiling/PlainSamplerReportRenderer.h"
 #include "FileSystem/Diagnostics/Profiling/ReportGeneratingSamplesAnalyser.h"
 #include "FileSystem/Diagnostics/Profiling/SampleStatistics.h"
 
 namespace {
+
+// Hands every action and event to both profilers; an action's marker collects both markers.
+class DownloadMetricsFanOut final : public download::MetricsAggregator {
+public:
+    DownloadMetricsFanOut(std::shared_ptr<download::MetricsAggregator> first, std::shared_ptr<download::MetricsAggregator> second)
+        : m_first(std::move(first)), m_second(std::move(second))
+    {
+    }
+    download::ActionMarker startAction(const download::DownloadAction& action) override
+    {
+        auto first = m_first->startAction(action);
+        auto second = m_second->startAction(action);
+        return {[first = std::move(first), second = std::move(second)](const download::ActionStatus& status) {
+            if (first.onCollect)
+                first.onCollect(status);
+            if (second.onCollect)
+                second.onCollect(status);
+        }};
+    }
+    void report(const download::DownloadEvent& event) override
+    {
+        m_first->report(event);
+        m_second->report(event);
+    }
+
+private:
+    const std::shared_ptr<download::MetricsAggregator> m_first;
+    const std::shared_ptr<download::MetricsAggregator> m_second;
+};
 
 const char* downloadActionName(download::DownloadAction::Kind kind)
 {
@@ -96,7 +126,8 @@ std::vector<AnySamplesAnalyser<EventPayload, ActionPayload>> reportingTo(const s
 
 }  // namespace
 
-std::unique_ptr<DaemonProfiling> DaemonProfiling::create(const std::filesystem::path& logsFolder, std::chrono::seconds samplingTime)
+std::unique_ptr<DaemonProfiling> DaemonProfiling::create(const std::filesystem::path& logsFolder, std::chrono::seconds samplingTime,
+                                                         std::shared_ptr<TraceMarkerFile> traceMarker)
 {
     using DK = download::DownloadAction::Kind;
     using DE = download::DownloadEvent::Kind;
@@ -121,6 +152,10 @@ std::unique_ptr<DaemonProfiling> DaemonProfiling::create(const std::filesystem::
     profiling->m_download = std::make_shared<SamplingBasedDownloadProfiler>(std::make_shared<DownloadSampler>(
         "com.orvane.profiling.download", seconds,
         reportingTo(logsFolder / kDownloadReportName, "Download profile", std::move(downloadEvents), std::move(downloadActions))));
+    profiling->m_downloadMetrics = profiling->m_download;
+    if (traceMarker)
+        profiling->m_downloadMetrics = std::make_shared<DownloadMetricsFanOut>(
+            profiling->m_download, InstrumentsBasedDownloadProfiler::create(std::move(traceMarker)));
 
     auto lockingEvents = groupsByKind<EventSampleGroup<locking::LockingEvent>>(
         "locking events",

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "Common/Constants/OVCliCommand.h"
+#include "Common/EventBus/OVListenersDispatcher.h"
 #include "Common/IPC/OrvaneDriveServer/OrvaneDriveServerFactory.h"
 #include "Common/IPC/OrvaneDriveServer/OrvaneDriveServerIncomingCallsDispatcher.h"
 #include "Common/IPC/Transport/JSONRPC/DKIPCTransportGenericNotification.h"
@@ -16,6 +17,7 @@
 #include "Services/CommandLineService/DKCommandLineServiceFactory.h"
 #include "tests/Common/IPC/support/TemporaryFolder.h"
 #include "tests/Services/CommandLineService/support/SyncIPCClient.h"
+#include "tests/support/WaitFor.h"
 
 using namespace std::chrono_literals;
 
@@ -89,23 +91,62 @@ public:
             return makeUnexpected(*refusal);
         return {};
     }
-    void runPendingCommand(CommandLineFolderOperation operation, const Drive& drive, const std::string& path,
-                           const std::string& cloudPath) override
-    {
-        std::lock_guard lock(mutex);
-        ran.push_back({operation, drive.driveID(), path, cloudPath});
-    }
-
     struct Call {
         CommandLineFolderOperation operation;
         std::string driveId, path, cloudPath;
         bool operator==(const Call&) const = default;
     };
+    // Stands for the request event of one pending command; it carries what the command was resolved from.
+    struct RequestEvent : OVEvent {
+        explicit RequestEvent(Call call) : call(std::move(call)) {}
+        const Call call;
+    };
+
+    Expected<std::shared_ptr<const OVEvent>> requestEventForPendingCommand(CommandLineFolderOperation operation,
+                                                                           const Drive& drive, const std::string& path,
+                                                                           const std::string& cloudPath) override
+    {
+        if (path == kUnresolvable)
+            return makeUnexpected(Error::make("test", 1, "gone"));
+        return std::make_shared<const RequestEvent>(Call{operation, drive.driveID(), path, cloudPath});
+    }
+
+    static constexpr const char* kUnresolvable = "/Gone";
     std::mutex mutex;
     std::vector<Call> performed;
-    std::vector<Call> ran;
     std::optional<Error> refusal;
 };
+
+// The request events fired on the bus, in their order (delivered on one serial queue).
+class FiredRequests : public OVEventListener {
+public:
+    void listenersDispatcherDidFireEvent(const std::shared_ptr<const OVEvent>& event) override
+    {
+        std::lock_guard lock(m_mutex);
+        if (auto request = std::dynamic_pointer_cast<const FakeOffline::RequestEvent>(event))
+            m_calls.push_back(request->call);
+        else
+            ++m_markers;
+    }
+    std::vector<FakeOffline::Call> calls() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_calls;
+    }
+    int markers() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_markers;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<FakeOffline::Call> m_calls;
+    int m_markers = 0;
+};
+
+// Fired after the commands: once it arrived, everything fired before it has too.
+struct Marker : OVEvent {};
 
 class CommandLineServiceTest : public ::testing::Test {
 protected:
@@ -135,7 +176,8 @@ protected:
         ASSERT_TRUE(server->startServer());
     }
 
-    std::shared_ptr<DKCommandLineService> makeService(const std::shared_ptr<OrvaneDriveServerIncomingCallsDispatcher>& calls)
+    std::shared_ptr<DKCommandLineService> makeService(const std::shared_ptr<OrvaneDriveServerIncomingCallsDispatcher>& calls,
+                                                      bool withEventBus = true)
     {
         DKCommandLineServiceCollaborators collaborators;
         collaborators.connectionMonitor = monitor;
@@ -143,6 +185,7 @@ protected:
         collaborators.offline = offline;
         collaborators.currentVersion = [] { return std::string("1.2.3_45"); };
         collaborators.pendingCommandsFile = folder.path() / "Private" / "Storage" / "PendingConnectedFolders.plist";
+        collaborators.listenersDispatcher = withEventBus ? events : nullptr;
         auto made = DKCommandLineServiceFactory::commandLineServiceWithServerCallbacksDispatcher(calls, collaborators);
         EXPECT_TRUE(made->start());
         return made;
@@ -160,6 +203,9 @@ protected:
     std::string notify = "ipc://" + (folder.path() / "notify").string();
     std::shared_ptr<FakeDrives> drives = std::make_shared<FakeDrives>();
     std::shared_ptr<FakeOffline> offline = std::make_shared<FakeOffline>();
+    std::shared_ptr<OVListenersDispatcher> events = OVListenersDispatcher::create();
+    std::shared_ptr<FiredRequests> fired = std::make_shared<FiredRequests>();
+    DispatchQueuePtr firedQueue = DispatchQueue::createSerial("test.fired-requests");  // the bus holds it weakly
     std::shared_ptr<ConnectionMonitor> monitor = ConnectionMonitor::create();
     std::shared_ptr<OrvaneDriveServer> server;
     std::shared_ptr<OrvaneDriveServerIncomingCallsDispatcher> dispatcher;
@@ -275,25 +321,35 @@ TEST_F(CommandLineServiceTest, OfflineChangesRunNowOrAreQueuedAndACallThatCannot
               (nlohmann::json{{"status", "Command queued to run when user goes online"}}));
 }
 
-TEST_F(CommandLineServiceTest, PendingCommandsSurviveARestartAndRunOnceConnectedFoldersFirst)
+TEST_F(CommandLineServiceTest, PendingCommandsSurviveARestartAndAreFiredOnceConnectedFoldersFirst)
 {
     ASSERT_TRUE(service->scheduleSyncingFolder("/S1", "drive-archive"));
     ASSERT_TRUE(service->scheduleAddingConnectedFolder("/home/u/a", "/A", "drive-archive"));
+    ASSERT_TRUE(service->scheduleIncludingPath(FakeOffline::kUnresolvable, "drive-archive"));
     ASSERT_TRUE(service->scheduleUnsyncingAllFolders("drive-archive"));
     ASSERT_TRUE(service->scheduleExcludingPath("/E", "drive-other"));
     EXPECT_FALSE(service->scheduleIncludingPath("", "drive-archive"));
+    events->addListener(fired, OVEventType::of<OVEvent>(), firedQueue);
+    auto archive = makeDrive("archive", "drive-archive", true);
+    monitor->setConnectionState(ConnectionState::connected, "drive-archive");
+
+    // Without an event bus nothing could carry the commands out: they stay.
+    auto withoutBus = makeService(nullptr, false);
+    withoutBus->driveMounted(archive);
+    EXPECT_EQ(withoutBus->pendingSyncFoldersCommands().at("drive-archive").size(), 3u);
 
     // A new service over the same file (the application restarted) finds the commands.
     auto restarted = makeService(nullptr);
-    auto archive = makeDrive("archive", "drive-archive", true);
-    monitor->setConnectionState(ConnectionState::connected, "drive-archive");
     restarted->driveMounted(archive);
-    restarted->driveMounted(archive);  // a second mount runs nothing again
+    restarted->driveMounted(archive);  // a second mount fires nothing again
+    events->fireEvent(std::make_shared<Marker>());
+    ASSERT_TRUE(waitFor([&] { return fired->markers() == 1; }));
 
+    // The command whose path no longer resolves is dropped; the others arrive in order.
     using Op = CommandLineFolderOperation;
-    EXPECT_EQ(offline->ran, (std::vector<FakeOffline::Call>{{Op::connect, "drive-archive", "/home/u/a", "/A"},
-                                                            {Op::subscribe, "drive-archive", "/S1", "/S1"},
-                                                            {Op::unsubscribeAll, "drive-archive", "", ""}}));
+    EXPECT_EQ(fired->calls(), (std::vector<FakeOffline::Call>{{Op::connect, "drive-archive", "/home/u/a", "/A"},
+                                                              {Op::subscribe, "drive-archive", "/S1", "/S1"},
+                                                              {Op::unsubscribeAll, "drive-archive", "", ""}}));
     // Taken out of the file too: a third service finds only the other drive's command.
     auto third = makeService(nullptr);
     EXPECT_TRUE(third->pendingConnectedFoldersCommands().empty());

@@ -1,7 +1,7 @@
 // The offline service with the stand-in sync engine as its real child: command-line changes of offline
-// folders reach the engine and come back as the drive's subscribed paths, refusals carry their texts,
-// connected folders are registered and listed, and the offline_ calls answer while offline without
-// reaching the engine.
+// folders, at once or queued until their drive is mounted, reach the engine and come back as the drive's
+// subscribed paths, refusals carry their texts, connected folders are registered and listed, and the
+// offline_ calls answer while offline without reaching the engine.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,6 +15,7 @@
 #include "Components/DriveOperationCoordinators/DKCloudPathValidator.h"
 #include "Modules/Networking/APIClient/ConnectionMonitor/OVConnectionMonitorProtocol.h"
 #include "Services/CommandLineService/CommandLineOfflineOperationsAdapter.h"
+#include "Services/CommandLineService/DKCommandLineServiceFactory.h"
 #include "Services/DesktopSync/DKDesktopSyncManager.h"
 #include "Services/DrivesService/DrivesServiceEvents.h"
 #include "Services/OfflineFoldersService/DKCommandLineParamPathProvider.h"
@@ -277,6 +278,40 @@ TEST_F(OfflineServiceEngineTest, PendingCommandEventsReachTheEngineAfterStart)
     auto connectEvent = std::dynamic_pointer_cast<ConnectFolderAnalyticsEvent>(reported[0]);
     ASSERT_TRUE(connectEvent);
     EXPECT_EQ(connectEvent->actionSource, ActionSource::cli);
+}
+
+// The command line's queued commands, resolved when their drive is mounted, reach the engine through the
+// request events: the path in the cloud's spelling, the connected folder as a command-line action.
+TEST_F(OfflineServiceEngineTest, QueuedCommandLineCommandsReachTheEngineWhenTheirDriveIsMounted)
+{
+    DKCommandLineServiceCollaborators collaborators;
+    collaborators.connectionMonitor = m_monitor;
+    collaborators.offline = m_commandLine;
+    collaborators.listenersDispatcher = m_events;
+    auto commandLine = DKCommandLineServiceFactory::commandLineServiceWithServerCallbacksDispatcher(nullptr, collaborators);
+    ASSERT_TRUE(commandLine->start());
+
+    std::filesystem::create_directories(m_folder.path() / "Work");
+    auto local = std::filesystem::canonical(m_folder.path() / "Work");
+    ASSERT_TRUE(commandLine->scheduleSyncingFolder("/documents/", "DRIVE-1"));
+    ASSERT_TRUE(commandLine->scheduleAddingConnectedFolder(local.string(), "/Projects/Work", "DRIVE-1"));
+    commandLine->driveMounted(*m_drive);
+    ASSERT_TRUE(waitFor([&] { return listed() == "/Documents:1 "; })) << listed() << m_log->text();
+    ASSERT_TRUE(waitFor([&] { return m_service->connectedFoldersForDriveID("DRIVE-1").size() == 1; })) << m_log->text();
+    auto reported = analytics();
+    ASSERT_EQ(reported.size(), 1u);
+    auto connectEvent = std::dynamic_pointer_cast<ConnectFolderAnalyticsEvent>(reported[0]);
+    ASSERT_TRUE(connectEvent);
+    EXPECT_EQ(connectEvent->actionSource, ActionSource::cli);
+
+    // Resolved against the subscriptions as they are when the drive comes back.
+    ASSERT_TRUE(commandLine->scheduleUnsyncingFolder("/DOCUMENTS", "DRIVE-1"));
+    ASSERT_TRUE(commandLine->scheduleRemovingConnectedFolder(local.string(), "DRIVE-1"));
+    commandLine->driveMounted(*m_drive);
+    ASSERT_TRUE(waitFor([&] { return listed().empty(); })) << listed();
+    ASSERT_TRUE(waitFor([&] { return m_service->connectedFoldersForDriveID("DRIVE-1").empty(); }));
+    EXPECT_TRUE(commandLine->pendingSyncFoldersCommands().empty());
+    EXPECT_TRUE(std::filesystem::is_directory(local));
 }
 
 TEST_F(OfflineServiceEngineTest, ConnectedFolderIsRegisteredListedAndRemovedKeepingTheLocalFolder)

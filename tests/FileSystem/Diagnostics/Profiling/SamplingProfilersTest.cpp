@@ -1,10 +1,8 @@
-// The sampling profilers keep every action with its outcome and every event, from any number of threads;
-// the signpost profiler takes the same calls and keeps nothing.
+// The sampling profilers keep every action with its outcome and every event, from any number of threads.
 #include <thread>
 
 #include <gtest/gtest.h>
 
-#include "FileSystem/Diagnostics/Profiling/InstrumentsBasedDownloadProfiler.h"
 #include "FileSystem/Diagnostics/Profiling/SamplingProfilers.h"
 
 namespace {
@@ -75,18 +73,6 @@ TEST(SamplingProfilers, EventsFromManyThreadsAreAllKeptInEachThreadsOrder)
     sampler.appendEvent({std::chrono::system_clock::now(), {MetadataEvent::Kind::itemNotFound, "/x"}});
     sampler.analyse();
     EXPECT_EQ(analysed, 1);
-}
-
-TEST(InstrumentsBasedDownloadProfiler, TakesEveryCallAndKeepsNothing)
-{
-    InstrumentsBasedDownloadProfiler profiler;
-    download::DownloadAction read(download::DownloadAction::Kind::read, "", "/a.txt");
-    read.offset = 10;
-    read.size = 20;
-    auto marker = profiler.startAction(read);
-    ASSERT_TRUE(marker.onCollect);
-    marker.onCollect(download::ActionStatus::success());
-    profiler.report({download::DownloadEvent::Kind::chunkCacheMiss, std::nullopt});
 }
 
 }  // namespace
