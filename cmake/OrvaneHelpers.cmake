@@ -119,3 +119,27 @@ function(orvane_add_benchmark name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark Threads::Threads)
 endfunction()
+
+# Tests that start the product's processes (the application, the daemons, the command-line tool, X
+# clients) run each in a desktop session of its own (tests/support/TestSession/test-session.sh): a session
+# bus, a keyring and a runtime folder of their own, and with ORVANE_TEST_SESSION_DISPLAY an X server of
+# their own. Their worlds keep their homes, folders, mounts and ports apart already, so such tests run
+# beside each other. ORVANE_TEST_SESSION and ORVANE_TEST_SESSION_DISPLAY go before a test's command.
+set(ORVANE_TEST_SESSION ${CMAKE_SOURCE_DIR}/tests/support/TestSession/test-session.sh --)
+set(ORVANE_TEST_SESSION_DISPLAY ${CMAKE_SOURCE_DIR}/tests/support/TestSession/test-session.sh --display --)
+# A test of the product's processes takes tens of seconds where most tests take one: ctest starts such
+# tests first (COST), so none is left to run alone at the end. (Once a tree has run its tests, ctest orders
+# them by the times it measured.) They count as one processor each: ctest would start a test that asks for
+# two only when two are free at once, which in a full run is at the end.
+set(ORVANE_PROCESS_TEST_COST 30)
+
+# orvane_test_session(Target [DISPLAY]): the tests GoogleTest's discovery finds in Target run in a session
+# of their own (call it before gtest_discover_tests).
+function(orvane_test_session target)
+  cmake_parse_arguments(ARG "DISPLAY" "" "" ${ARGN})
+  if(ARG_DISPLAY)
+    set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${ORVANE_TEST_SESSION_DISPLAY}")
+  else()
+    set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${ORVANE_TEST_SESSION}")
+  endif()
+endfunction()
