@@ -3,12 +3,24 @@
 # that it holds every file it must: the programs in /usr/lib/orvane-connect, orvanecli on PATH, the
 # desktop entry, the icon, the polkit action, the libraries of this build, and the nautilus module and
 # the uninstaller with its helper when this build has them. Prints the package's path.
-# Usage: scripts/check-package.sh BUILD_DIR [OUTPUT_DIR]
+# Usage: scripts/check-package.sh [--contents-only] BUILD_DIR [OUTPUT_DIR]
+# --contents-only (the test tree's check): the package is made only to be listed and unpacked here, so
+# it is left uncompressed and its Depends field is not computed from the programs' libraries
+# (dpkg-shlibdeps reads every symbol of every program and library: over ten minutes for a sanitizer
+# tree); every check below still runs. scripts/package.sh makes the real package, compressed and with
+# its computed dependencies.
 set -euo pipefail
+cpack_options=()
+if [ "${1:-}" = --contents-only ]; then
+  cpack_options=(-D CPACK_DEBIAN_COMPRESSION_TYPE=none -D CPACK_DEBIAN_PACKAGE_SHLIBDEPS=OFF)
+  shift
+fi
 dir=$(cd "$1" && pwd)
 out=${2:-$dir/package}
 mkdir -p "$out"
-(cd "$dir" && cpack -G DEB -B "$out" >"$out/cpack.log" 2>&1) || { cat "$out/cpack.log" >&2; exit 1; }
+(cd "$dir" && cpack -G DEB "${cpack_options[@]}" -B "$out" >"$out/cpack.log" 2>&1) || { cat "$out/cpack.log" >&2; exit 1; }
+# CPack's copy of the installed tree is of no use once the package is made (gigabytes for a test tree).
+rm -rf "$out/_CPack_Packages"
 deb=$(ls -t "$out"/orvane-connect_*.deb | head -n 1)
 listing=$(dpkg-deb -c "$deb")
 status=0
