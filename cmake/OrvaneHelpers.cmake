@@ -132,6 +132,20 @@ set(ORVANE_TEST_SESSION_DISPLAY ${CMAKE_SOURCE_DIR}/tests/support/TestSession/te
 # them by the times it measured.) They count as one processor each: ctest would start a test that asks for
 # two only when two are free at once, which in a full run is at the end.
 set(ORVANE_PROCESS_TEST_COST 30)
+# At most ORVANE_PROCESS_TEST_LANES of them run at once, beside the other tests: each test program (or
+# test) takes one of that many lanes in turn, a RESOURCE_LOCK its tests hold while they run. Twelve at once
+# under the sanitizers, with an application, a daemon and a tool each, starve each other's time-outs.
+set(ORVANE_PROCESS_TEST_LANES 5)
+set_property(GLOBAL PROPERTY ORVANE_PROCESS_TEST_NEXT_LANE 0)
+
+# orvane_process_test_properties(Variable): the properties of a test of the product's processes (its cost
+# and its lane, the next one in turn), as a list for set_tests_properties or gtest_discover_tests.
+function(orvane_process_test_properties out)
+  get_property(lane GLOBAL PROPERTY ORVANE_PROCESS_TEST_NEXT_LANE)
+  math(EXPR next "(${lane} + 1) % ${ORVANE_PROCESS_TEST_LANES}")
+  set_property(GLOBAL PROPERTY ORVANE_PROCESS_TEST_NEXT_LANE ${next})
+  set(${out} COST ${ORVANE_PROCESS_TEST_COST} RESOURCE_LOCK orvane-process-lane-${lane} PARENT_SCOPE)
+endfunction()
 
 # orvane_test_session(Target [DISPLAY]): the tests GoogleTest's discovery finds in Target run in a session
 # of their own (call it before gtest_discover_tests).
