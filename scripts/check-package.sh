@@ -7,12 +7,14 @@
 # --contents-only (the test tree's check): the package is made only to be listed and unpacked here, so
 # it is left uncompressed and its Depends field is not computed from the programs' libraries
 # (dpkg-shlibdeps reads every symbol of every program and library: over ten minutes for a sanitizer
-# tree); every check below still runs. scripts/package.sh makes the real package, compressed and with
-# its computed dependencies.
+# tree); every check below still runs, and the package is removed after them (it prints no path).
+# scripts/package.sh makes the real package, compressed and with its computed dependencies.
 set -euo pipefail
 cpack_options=()
+contents_only=no
 if [ "${1:-}" = --contents-only ]; then
   cpack_options=(-D CPACK_DEBIAN_COMPRESSION_TYPE=none -D CPACK_DEBIAN_PACKAGE_SHLIBDEPS=OFF)
+  contents_only=yes
   shift
 fi
 dir=$(cd "$1" && pwd)
@@ -82,5 +84,9 @@ if awk '$1 !~ /^l/ {print $1}' <<<"$listing" | grep -q '^........w'; then
 fi
 dpkg-deb -f "$deb" Depends | grep -q fuse3 || { echo "$deb does not depend on fuse3" >&2; status=1; }
 echo "$(basename "$deb"): $(( $(stat -c %s "$deb") / 1048576 )) MiB" >&2
-[ $status -eq 0 ] && echo "$deb"
+if [ $contents_only = yes ]; then
+  rm -f "$deb"
+elif [ $status -eq 0 ]; then
+  echo "$deb"
+fi
 exit $status
