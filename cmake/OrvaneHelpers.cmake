@@ -119,3 +119,41 @@ function(orvane_add_benchmark name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark Threads::Threads)
 endfunction()
+
+# Tests that start the product's processes (the application, the daemons, the command-line tool, X
+# clients) run each in a desktop session of its own (tests/support/TestSession/test-session.sh): a session
+# bus, a keyring and a runtime folder of their own, and with ORVANE_TEST_SESSION_DISPLAY an X server of
+# their own. Their worlds keep their homes, folders, mounts and ports apart already, so such tests run
+# beside each other. ORVANE_TEST_SESSION and ORVANE_TEST_SESSION_DISPLAY go before a test's command.
+set(ORVANE_TEST_SESSION ${CMAKE_SOURCE_DIR}/tests/support/TestSession/test-session.sh --)
+set(ORVANE_TEST_SESSION_DISPLAY ${CMAKE_SOURCE_DIR}/tests/support/TestSession/test-session.sh --display --)
+# A test of the product's processes takes tens of seconds where most tests take one: ctest starts such
+# tests first (COST), so none is left to run alone at the end. (Once a tree has run its tests, ctest orders
+# them by the times it measured.) They count as one processor each: ctest would start a test that asks for
+# two only when two are free at once, which in a full run is at the end.
+set(ORVANE_PROCESS_TEST_COST 30)
+# At most ORVANE_PROCESS_TEST_LANES of them run at once, beside the other tests: each test program (or
+# test) takes one of that many lanes in turn, a RESOURCE_LOCK its tests hold while they run. Twelve at once
+# under the sanitizers, with an application, a daemon and a tool each, starve each other's time-outs.
+set(ORVANE_PROCESS_TEST_LANES 5)
+set_property(GLOBAL PROPERTY ORVANE_PROCESS_TEST_NEXT_LANE 0)
+
+# orvane_process_test_properties(Variable): the properties of a test of the product's processes (its cost
+# and its lane, the next one in turn), as a list for set_tests_properties or gtest_discover_tests.
+function(orvane_process_test_properties out)
+  get_property(lane GLOBAL PROPERTY ORVANE_PROCESS_TEST_NEXT_LANE)
+  math(EXPR next "(${lane} + 1) % ${ORVANE_PROCESS_TEST_LANES}")
+  set_property(GLOBAL PROPERTY ORVANE_PROCESS_TEST_NEXT_LANE ${next})
+  set(${out} COST ${ORVANE_PROCESS_TEST_COST} RESOURCE_LOCK orvane-process-lane-${lane} PARENT_SCOPE)
+endfunction()
+
+# orvane_test_session(Target [DISPLAY]): the tests GoogleTest's discovery finds in Target run in a session
+# of their own (call it before gtest_discover_tests).
+function(orvane_test_session target)
+  cmake_parse_arguments(ARG "DISPLAY" "" "" ${ARGN})
+  if(ARG_DISPLAY)
+    set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${ORVANE_TEST_SESSION_DISPLAY}")
+  else()
+    set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${ORVANE_TEST_SESSION}")
+  endif()
+endfunction()

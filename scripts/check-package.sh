@@ -3,12 +3,26 @@
 # that it holds every file it must: the programs in /usr/lib/orvane-connect, orvanecli on PATH, the
 # desktop entry, the icon, the polkit action, the libraries of this build, and the nautilus module and
 # the uninstaller with its helper when this build has them. Prints the package's path.
-# Usage: scripts/check-package.sh BUILD_DIR [OUTPUT_DIR]
+# Usage: scripts/check-package.sh [--contents-only] BUILD_DIR [OUTPUT_DIR]
+# --contents-only (the test tree's check): the package is made only to be listed and unpacked here, so
+# it is left uncompressed and its Depends field is not computed from the programs' libraries
+# (dpkg-shlibdeps reads every symbol of every program and library: over ten minutes for a sanitizer
+# tree); every check below still runs, and the package is removed after them (it prints no path).
+# scripts/package.sh makes the real package, compressed and with its computed dependencies.
 set -euo pipefail
+cpack_options=()
+contents_only=no
+if [ "${1:-}" = --contents-only ]; then
+  cpack_options=(-D CPACK_DEBIAN_COMPRESSION_TYPE=none -D CPACK_DEBIAN_PACKAGE_SHLIBDEPS=OFF)
+  contents_only=yes
+  shift
+fi
 dir=$(cd "$1" && pwd)
 out=${2:-$dir/package}
 mkdir -p "$out"
-(cd "$dir" && cpack -G DEB -B "$out" >"$out/cpack.log" 2>&1) || { cat "$out/cpack.log" >&2; exit 1; }
+(cd "$dir" && cpack -G DEB "${cpack_options[@]}" -B "$out" >"$out/cpack.log" 2>&1) || { cat "$out/cpack.log" >&2; exit 1; }
+# CPack's copy of the installed tree is of no use once the package is made (gigabytes for a test tree).
+rm -rf "$out/_CPack_Packages"
 deb=$(ls -t "$out"/orvane-connect_*.deb | head -n 1)
 listing=$(dpkg-deb -c "$deb")
 status=0
@@ -70,5 +84,9 @@ if awk '$1 !~ /^l/ {print $1}' <<<"$listing" | grep -q '^........w'; then
 fi
 dpkg-deb -f "$deb" Depends | grep -q fuse3 || { echo "$deb does not depend on fuse3" >&2; status=1; }
 echo "$(basename "$deb"): $(( $(stat -c %s "$deb") / 1048576 )) MiB" >&2
-[ $status -eq 0 ] && echo "$deb"
+if [ $contents_only = yes ]; then
+  rm -f "$deb"
+elif [ $status -eq 0 ]; then
+  echo "$deb"
+fi
 exit $status

@@ -1,12 +1,13 @@
-// The main window of the real application on an X display without a tray host (xvfb-run gives it, so
-// the window opens at start), over the fake cloud and the real OrvaneDriveFS with the drive mounted: its
+// The main window of the real application on an X display without a tray host (the test's own, so the
+// window opens at start), over the fake cloud and the real OrvaneDriveFS with the drive mounted: its
 // status line follows an upload through the mount ("1 file / files syncing (...)" with the turning
 // "syncing_ic", then "Sync completed" with "synced_ic"), and its more menu's Exit asks with the quit alert,
 // whose Cancel keeps the application running and whose "Disconnect and quit application" ends it with the
 // drive unmounted and its daemon gone; its Go offline and Go online switch sync in the sync engine's
 // stand-in and reach the usage report the cloud receives; text searched from the home tab asks the cloud
 // over the mounted drive. The test works the window as a user does (xdotool); the window's
-// images go to build/ui-screenshots/main-window/.
+// images go to build/ui-screenshots/main-window-end-to-end/ (the screenshot walk's "main-window" scenario,
+// which may run at the same time, empties build/ui-screenshots/main-window/).
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -70,7 +71,7 @@ void grabWindow(const std::string& window, const std::string& name)
             return settled;
         },
         5s, 250ms);
-    const fs::path folder = fs::path(ORVANE_SCREENSHOTS_FOLDER) / "main-window";
+    const fs::path folder = fs::path(ORVANE_SCREENSHOTS_FOLDER) / "main-window-end-to-end";
     std::error_code error;
     fs::create_directories(folder, error);
     image.save(QString::fromStdString((folder / (name + ".png")).string()));
