@@ -25,11 +25,7 @@ protected:
             GTEST_SKIP() << "needs an X display (run under xvfb-run)";
         fs::create_directories(world.cloudFolder() / "Documents");
         std::ofstream(world.cloudFolder() / "Documents" / "Budget.xlsx") << "PK\003\004budget";
-        for (const char* name : {"DISPLAY", "XAUTHORITY"})
-            if (const char* value = std::getenv(name))
-                world.addEnvironment(std::string(name) + "=" + value);
-        // Windows drawn without OpenGL: Mesa's GLX keeps allocations that the leak check cannot tell from ours.
-        world.setEnvironment("QT_XCB_GL_INTEGRATION", "none");
+        world.addDisplayWithoutOpenGL();
         ASSERT_TRUE(world.startCloud());
         ASSERT_TRUE(world.seedSilentStart());
         ASSERT_TRUE(world.startApplication());

@@ -83,11 +83,7 @@ protected:
     {
         if (!std::getenv("DISPLAY"))
             GTEST_SKIP() << "needs an X display (run under xvfb-run)";
-        for (const char* name : {"DISPLAY", "XAUTHORITY"})
-            if (const char* value = std::getenv(name))
-                world.addEnvironment(std::string(name) + "=" + value);
-        // Windows drawn without OpenGL: Mesa's GLX keeps allocations the leak check cannot tell from ours.
-        world.setEnvironment("QT_XCB_GL_INTEGRATION", "none");
+        world.addDisplayWithoutOpenGL();
         // The sync engine's stand-in, which Go offline and Go online ask.
         world.addEnvironment(std::string("ORVANE_SYNC_ENGINE_PROGRAM=") + FAKE_SYNC_SERVICE_PATH);
         fs::create_directories(world.cloudFolder() / "Documents");

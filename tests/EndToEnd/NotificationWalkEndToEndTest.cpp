@@ -48,10 +48,7 @@ TEST(NotificationWalkEndToEnd, TheApplicationPostsEveryNotificationOfTheCatalogu
 
     OrvaneConnectWorld world;
     world.seedLaunchedInstallation();
-    for (const char* name : {"DISPLAY", "XAUTHORITY"})
-        if (const char* value = std::getenv(name))
-            world.addEnvironment(std::string(name) + "=" + value);
-    world.setEnvironment("QT_XCB_GL_INTEGRATION", "none");
+    world.addDisplayWithoutOpenGL();
     world.addEnvironment("ui_tests=enabled");
     world.addEnvironment("scenario=" + readAll(std::filesystem::path(ORVANE_UI_SCENARIOS_DIR) / "notifications.json"));
     ASSERT_TRUE(world.startApplication());

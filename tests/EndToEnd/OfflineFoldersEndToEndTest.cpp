@@ -330,11 +330,7 @@ protected:
     {
         if (!std::getenv("DISPLAY"))
             GTEST_SKIP() << "no display: this runs under xvfb-run (ctest -L ui)";
-        for (const char* name : {"DISPLAY", "XAUTHORITY"})
-            if (const char* value = std::getenv(name))
-                world.addEnvironment(std::string(name) + "=" + value);
-        // Windows drawn without OpenGL: Mesa's GLX keeps allocations the leak check cannot tell from ours.
-        world.setEnvironment("QT_XCB_GL_INTEGRATION", "none");
+        world.addDisplayWithoutOpenGL();
         OfflineFoldersEndToEnd::SetUp();
     }
     void TearDown() override

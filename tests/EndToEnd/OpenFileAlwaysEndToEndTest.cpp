@@ -57,11 +57,7 @@ protected:
         standin::writeEntries(world.root() / "share" / "applications", world.root() / "config" / "mimeapps.list",
                               ORVANE_STANDIN_OFFICE);
         world.addEnvironment("ORVANE_STANDIN_CONTROL=" + control().string());
-        for (const char* name : {"DISPLAY", "XAUTHORITY"})
-            if (const char* value = std::getenv(name))
-                world.addEnvironment(std::string(name) + "=" + value);
-        // Windows drawn without OpenGL: Mesa's GLX keeps allocations that the leak check cannot tell from ours.
-        world.setEnvironment("QT_XCB_GL_INTEGRATION", "none");
+        world.addDisplayWithoutOpenGL();
         ASSERT_TRUE(world.startCloud());
         // The world's user (id 7) has one co-editing integration for documents.
         world.cloud().setPartnerIntegrations(

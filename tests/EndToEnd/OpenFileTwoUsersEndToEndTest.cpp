@@ -8,6 +8,7 @@
 
 #include "Platform/FileSystem/AtomicFile.h"
 #include "tests/App/support/FakeNotificationDaemon.h"
+#include "tests/EndToEnd/support/PrivateSessionBus.h"
 #include "tests/EndToEnd/support/RealDaemonWorld.h"
 #include "tests/support/ChildProcesses.h"
 #include "tests/support/StandInOffice/StandInDesktopEntries.h"
@@ -23,35 +24,6 @@ constexpr const char* kCloudPath = "/Shared/Plan.docx";
 constexpr const char* kLockedTitle = "Cannot co-edit file Plan.docx";
 // The lock answers' cache of the application and of the daemon.
 constexpr auto kLockCache = 10s;
-
-// A session bus of one home: dbus-daemon with a configuration of its own (no activatable services, so
-// nothing of the desktop is started on it), in a process group that ends with the object.
-class PrivateSessionBus {
-public:
-    testing::AssertionResult start(const fs::path& folder)
-    {
-        auto socket = folder / "bus";
-        m_address = "unix:path=" + socket.string();
-        std::ofstream(folder / "bus.conf")
-            << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-               " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-               "<busconfig>\n  <type>session</type>\n  <listen>" << m_address << "</listen>\n"
-               "  <auth>EXTERNAL</auth>\n"
-               "  <policy context=\"default\">\n    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-               "    <allow eavesdrop=\"true\"/>\n    <allow own=\"*\"/>\n  </policy>\n</busconfig>\n";
-        if (!m_daemon.start("/usr/bin/dbus-daemon", {"--config-file=" + (folder / "bus.conf").string(), "--nofork", "--nopidfile", "--nosyslog"},
-                            {"PATH=/usr/bin:/bin"}, folder / "bus.txt"))
-            return testing::AssertionFailure() << "dbus-daemon did not start";
-        if (!waitFor([&] { return fs::exists(socket) || !m_daemon.isRunning(); }, kRealProcessTimeout, 20ms) || !fs::exists(socket))
-            return testing::AssertionFailure() << "no bus socket: " << readAll(folder / "bus.txt");
-        return testing::AssertionSuccess();
-    }
-    const std::string& address() const { return m_address; }
-
-private:
-    std::string m_address;
-    ChildProcess m_daemon;
-};
 
 // One user's home: the world (application, daemon, mount), the home's bus with its notification
 // daemon, and the stand-in office program's control folder.

@@ -41,11 +41,7 @@ protected:
     {
         if (!std::getenv("DISPLAY"))
             GTEST_SKIP() << "needs an X display (run under xvfb-run)";
-        for (const char* name : {"DISPLAY", "XAUTHORITY"})
-            if (const char* value = std::getenv(name))
-                m_world.addEnvironment(std::string(name) + "=" + value);
-        // Windows drawn without OpenGL: Mesa's GLX keeps allocations that the leak check cannot tell from ours.
-        m_world.setEnvironment("QT_XCB_GL_INTEGRATION", "none");
+        m_world.addDisplayWithoutOpenGL();
         m_world.addEnvironment(std::string("ORVANE_SYNC_ENGINE_PROGRAM=") + FAKE_SYNC_SERVICE_PATH);
         fs::create_directories(m_world.cloudFolder() / "Docs");  // folders are made below the drive's root
         ASSERT_TRUE(m_world.startCloud());

@@ -68,11 +68,7 @@ protected:
         if (!std::getenv("DISPLAY"))
             GTEST_SKIP() << "needs an X display (run under xvfb-run)";
         ASSERT_TRUE(world.startCloud());
-        for (const char* name : {"DISPLAY", "XAUTHORITY"})
-            if (const char* value = std::getenv(name))
-                world.addEnvironment(std::string(name) + "=" + value);
-        // Windows drawn without OpenGL: Mesa's GLX keeps allocations that the leak check cannot tell from ours.
-        world.setEnvironment("QT_XCB_GL_INTEGRATION", "none");
+        world.addDisplayWithoutOpenGL();
     }
 
     // The application's visible sign-in window, waited for (bounded).

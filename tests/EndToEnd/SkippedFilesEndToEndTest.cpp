@@ -7,12 +7,12 @@
 // need an X display (xvfb-run gives one; without it the test skips).
 #include <gtest/gtest.h>
 
-#include <systemd/sd-bus.h>
 
 #include <fstream>
 #include <regex>
 
 #include "tests/App/support/FakeNotificationDaemon.h"
+#include "tests/EndToEnd/support/PrivateSessionBus.h"
 #include "tests/EndToEnd/support/RealDaemonWorld.h"
 #include "tests/Services/CommandLineService/support/SyncIPCClient.h"
 #include "tests/support/ChildProcesses.h"
@@ -34,59 +34,13 @@ bool writeFile(const fs::path& path, const std::string& contents)
     return !file.fail();
 }
 
-// A session bus of the test's own: dbus-daemon with a configuration of its own (no activatable services),
-// ended with the object.
-class PrivateSessionBus {
-public:
-    testing::AssertionResult start(const fs::path& folder)
-    {
-        auto socket = folder / "bus";
-        m_address = "unix:path=" + socket.string();
-        std::ofstream(folder / "bus.conf")
-            << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-               " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-               "<busconfig>\n  <type>session</type>\n  <listen>" << m_address << "</listen>\n"
-               "  <auth>EXTERNAL</auth>\n"
-               "  <policy context=\"default\">\n    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-               "    <allow eavesdrop=\"true\"/>\n    <allow own=\"*\"/>\n  </policy>\n</busconfig>\n";
-        if (!m_daemon.start("/usr/bin/dbus-daemon", {"--config-file=" + (folder / "bus.conf").string(), "--nofork", "--nopidfile", "--nosyslog"},
-                            {"PATH=/usr/bin:/bin"}, folder / "bus.txt"))
-            return testing::AssertionFailure() << "dbus-daemon did not start";
-        if (!waitFor([&] { return fs::exists(socket) || !m_daemon.isRunning(); }, kRealProcessTimeout, 20ms) || !fs::exists(socket))
-            return testing::AssertionFailure() << "no bus socket: " << readAll(folder / "bus.txt");
-        return testing::AssertionSuccess();
-    }
-    const std::string& address() const { return m_address; }
-
-    // What the notification service sends when the user clicks a notification: ActionInvoked (id, "default").
-    bool click(std::uint32_t id) const
-    {
-        sd_bus* bus = nullptr;
-        if (sd_bus_new(&bus) < 0)
-            return false;
-        bool sent = sd_bus_set_address(bus, m_address.c_str()) >= 0 && sd_bus_set_bus_client(bus, 1) >= 0 && sd_bus_start(bus) >= 0 &&
-                    sd_bus_emit_signal(bus, "/org/freedesktop/Notifications", "org.freedesktop.Notifications", "ActionInvoked", "us", id,
-                                       "default") >= 0;
-        sd_bus_flush_close_unref(bus);
-        return sent;
-    }
-
-private:
-    std::string m_address;
-    ChildProcess m_daemon;
-};
-
 class SkippedFilesEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override
     {
         if (!std::getenv("DISPLAY"))
             GTEST_SKIP() << "needs an X display (run under xvfb-run)";
-        for (const char* name : {"DISPLAY", "XAUTHORITY"})
-            if (const char* value = std::getenv(name))
-                world.addEnvironment(std::string(name) + "=" + value);
-        // Windows drawn without OpenGL: Mesa's GLX keeps allocations the leak check cannot tell from ours.
-        world.setEnvironment("QT_XCB_GL_INTEGRATION", "none");
+        world.addDisplayWithoutOpenGL();
         ASSERT_TRUE(bus.start(world.root() / "run"));
         // The bus's socket file appears when it is bound, a moment before the daemon listens on it.
         (void)waitFor([&] { return (notifications = FakeNotificationDaemon::start(bus.address())) != nullptr; }, kRealProcessTimeout,
@@ -180,7 +134,7 @@ TEST_F(SkippedFilesEndToEnd, AFileOfAnExcludedTypeIsSkippedListedAndShownFromThe
     EXPECT_EQ(notifications->posted()[reminder - 1].body, "View skipped files for details.");
     EXPECT_FALSE(screenListed(1));
     // The user clicks it: the skipped-files screen opens and lists the file.
-    ASSERT_TRUE(bus.click(reminder));
+    ASSERT_TRUE(bus.clickNotification(reminder));
     EXPECT_TRUE(eventually([&] { return screenListed(1); }, kRealProcessTimeout)) << "the skipped-files screen did not list the file";
     EXPECT_EQ(world.quitApplication(), 0);
 }

@@ -1,7 +1,7 @@
 #!/bin/sh
 # The uninstaller started from the desktop (a display, no terminal) asks in a dialog first: cancelling it
 # removes nothing, and confirming it (the check box left clear) removes the application's items but not
-# the data. Run under xvfb-run; presses come from xdotool.
+# the data. Runs on an X display (ctest gives it one of its own); presses come from xdotool.
 # Usage: uninstaller-dialogs-test.sh PATH-TO-OrvaneUninstaller
 set -eu
 command -v xdotool >/dev/null 2>&1 || { echo "SKIP: xdotool is not installed"; exit 77; }

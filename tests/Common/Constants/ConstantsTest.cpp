@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "Common/Constants/ActionSource.h"
 #include "Common/Constants/OVBandwidthThrottlingValues.h"
 #include "Common/Constants/OVCliCommand.h"
 #include "Common/Constants/OVCloudConfigurationKeys.h"
@@ -44,20 +43,4 @@ TEST(OVBandwidthThrottlingValues, RateValidity)
         EXPECT_TRUE(OVBandwidthThrottlingValues::isValidRate(rate)) << rate;
     for (long long rate : {1LL, 24LL, -2LL, -1000LL})
         EXPECT_FALSE(OVBandwidthThrottlingValues::isValidRate(rate)) << rate;
-}
-
-TEST(ActionSource, RawValuesAndTexts)
-{
-    EXPECT_EQ(actionSourceFromRawValue(-1), std::nullopt);
-    EXPECT_EQ(actionSourceFromRawValue(10), std::nullopt);
-    std::set<std::string> texts;
-    for (int raw = 0; raw <= 9; ++raw) {
-        auto source = actionSourceFromRawValue(raw);
-        ASSERT_TRUE(source.has_value());
-        EXPECT_EQ(static_cast<int>(*source), raw);
-        texts.insert(toString(*source));
-    }
-    EXPECT_EQ(texts.size(), 10u);
-    EXPECT_EQ(toString(ActionSource::advancedView), "advanced_view");
-    EXPECT_EQ(toString(ActionSource::traybar), "traybar");
 }

@@ -1,6 +1,8 @@
 // The one event model every process shares: what one process encodes another decodes to the same event,
 // stored forms that break the rules do not decode, mergeable events merge as the buckets rely on, and the
 // log form and properties carry the keys the warehouse reads.
+#include <set>
+
 #include <gtest/gtest.h>
 
 #include "Components/AnalyticsEvents/AnalyticsEventCoder.h"
@@ -270,3 +272,20 @@ TEST(AnalyticsDates, WarehouseTextIsUTCWithMilliseconds)
 }
 
 }  // namespace
+
+TEST(ActionSource, OnlyRawValuesZeroToNineMakeASourceAndEachHasItsOwnText)
+{
+    EXPECT_EQ(actionSourceFromRaw(-1), std::nullopt);
+    EXPECT_EQ(actionSourceFromRaw(10), std::nullopt);
+    std::set<std::string> texts;
+    for (int raw = 0; raw <= 9; ++raw) {
+        auto source = actionSourceFromRaw(raw);
+        ASSERT_TRUE(source.has_value()) << raw;
+        EXPECT_EQ(static_cast<int>(*source), raw);
+        texts.insert(analyticsValue(*source));
+    }
+    EXPECT_EQ(texts.size(), 10u);
+    EXPECT_EQ(analyticsValue(ActionSource::advancedView), "advanced_view");
+    EXPECT_EQ(analyticsValue(ActionSource::trayBar), "traybar");
+    EXPECT_EQ(analyticsValue(ActionSource::contextMenu), "contextmenu");
+}

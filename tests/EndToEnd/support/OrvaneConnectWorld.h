@@ -148,6 +148,21 @@ public:
         std::erase_if(m_environment, [&](const std::string& entry) { return entry.starts_with(name + "="); });
         m_environment.push_back(name + "=" + value);
     }
+    // The test's X display (DISPLAY and XAUTHORITY as the test has them) for the processes started after
+    // this call.
+    void addDisplay()
+    {
+        for (const char* name : {"DISPLAY", "XAUTHORITY"})
+            if (const char* value = std::getenv(name))
+                addEnvironment(std::string(name) + "=" + value);
+    }
+    // The same, with windows drawn without OpenGL: Mesa's GLX keeps allocations that the leak check cannot
+    // tell from ours.
+    void addDisplayWithoutOpenGL()
+    {
+        addDisplay();
+        setEnvironment("QT_XCB_GL_INTEGRATION", "none");
+    }
     // Puts the folder ahead of the others on the PATH of the processes started after this call (stand-ins
     // of desktop programs).
     void prependToPath(const std::filesystem::path& folder)
@@ -210,7 +225,8 @@ public:
         std::string output;
     };
     // Runs the command-line tool to its end (bounded) in the world's environment.
-    ToolRun runTool(const std::vector<std::string>& arguments, const std::optional<std::string>& input = std::nullopt)
+    ToolRun runTool(const std::vector<std::string>& arguments, const std::optional<std::string>& input = std::nullopt,
+                    std::chrono::milliseconds timeout = kProcessTimeout)
     {
         ChildProcess tool;
         std::optional<std::filesystem::path> inputFile;
@@ -221,7 +237,7 @@ public:
         auto outputFile = root() / "tool-output.txt";
         if (!tool.start(ORVANECLI_PATH, arguments, m_environment, outputFile, inputFile))
             return {};
-        auto status = tool.waitForExit(kProcessTimeout);
+        auto status = tool.waitForExit(timeout);
         if (inputFile)
             std::filesystem::remove(*inputFile);
         return {status, readAll(outputFile)};

@@ -149,6 +149,8 @@ public:
 
     // One more "NAME=value" for the processes started after this call.
     void addEnvironment(const std::string& entry) { m_processes.addEnvironment(entry); }
+    // The test's X display for the processes started after this call, windows drawn without OpenGL.
+    void addDisplayWithoutOpenGL() { m_processes.addDisplayWithoutOpenGL(); }
     // Sets the variable for the processes started after this call, replacing an earlier (inherited) value.
     void setEnvironment(const std::string& name, const std::string& value) { m_processes.setEnvironment(name, value); }
     const std::vector<std::string>& environment() const { return m_processes.environment(); }
@@ -183,9 +185,13 @@ public:
     // The tool's silent sign-in adds the drive; it ends once the drive is connected.
     testing::AssertionResult addDrive(const std::string& label)
     {
+        // A sign-in and a mount under the sanitizers: on a loaded machine that takes longer than a listing.
         auto run = m_processes.runTool({"drives", "add", "--silent", "--username", m_user, "--domain", domain(), "--password-stdin", label},
-                                       m_password + "\n");
-        if (run.status != 0)
+                                       m_password + "\n", kRealProcessTimeout);
+        if (!run.status)
+            return testing::AssertionFailure() << "drives add did not end within " << kRealProcessTimeout.count() << " s: "
+                                               << run.output << "\n" << m_processes.applicationOutput();
+        if (*run.status != 0)
             return testing::AssertionFailure() << "drives add: " << run.output << "\n" << m_processes.applicationOutput();
         return testing::AssertionSuccess();
     }

@@ -153,13 +153,19 @@ TEST(AnalyticsProcess, FileMissingEventsOfTheDaemonSendOneWarehouseBatchAtTheLim
 TEST(AnalyticsProcess, EventsKeptAtAQuitWhileTheServiceFailsGoOutAfterTheNextStart)
 {
     RealDaemonWorld world;
+    // What the processes logged last, for a daemon that outlives its application.
+    auto logsEnd = [&world] {
+        auto logs = world.logs();
+        constexpr std::size_t kShown = 40000;
+        return logs.size() > kShown ? logs.substr(logs.size() - kShown) : logs;
+    };
     fs::create_directories(world.cloudFolder() / "Documents");
     ASSERT_TRUE(world.startCloud());
     ASSERT_TRUE(world.startApplication());
     ASSERT_TRUE(world.addDrive(kLabel));
     ASSERT_TRUE(world.waitForMountedDaemon(kLabel)) << "no daemon mounted the drive";
     ASSERT_TRUE(world.quitApplication());
-    ASSERT_TRUE(world.everyDaemonEnded(kRealProcessTimeout));
+    ASSERT_TRUE(world.everyDaemonEnded(kRealProcessTimeout)) << logsEnd();
 
     // A start with the drive configured whose quit finds the service failing: the start-up event is kept.
     const fs::path events = world.supportFolder() / "data" / "events";
@@ -167,7 +173,7 @@ TEST(AnalyticsProcess, EventsKeptAtAQuitWhileTheServiceFailsGoOutAfterTheNextSta
     ASSERT_TRUE(world.startApplication());
     ASSERT_TRUE(world.waitForMountedDaemon(kLabel));
     ASSERT_TRUE(world.quitApplication());
-    ASSERT_TRUE(world.everyDaemonEnded(kRealProcessTimeout));
+    ASSERT_TRUE(world.everyDaemonEnded(kRealProcessTimeout)) << logsEnd();
     EXPECT_TRUE(world.cloud().analyticsBatches().empty());
     EXPECT_TRUE(fs::exists(events / "registry.archive")) << analyticsLines(world.logs());
     std::size_t archives = 0;

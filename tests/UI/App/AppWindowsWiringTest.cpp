@@ -28,13 +28,6 @@ namespace {
 
 constexpr const char* kDriveName = "Quarterly Work";
 
-void addDisplay(OrvaneConnectWorld& world)
-{
-    for (const char* name : {"DISPLAY", "XAUTHORITY"})
-        if (const char* value = std::getenv(name))
-            world.addEnvironment(std::string(name) + "=" + value);
-}
-
 // The drive store as the application finds it: one drive with its token sealed by this installation's
 // cipher.
 bool seedDrive(OrvaneConnectWorld& world)
@@ -69,7 +62,7 @@ Walk runWalk(const std::string& name, const std::string& steps, const std::funct
     OrvaneConnectWorld world;
     world.seedLaunchedInstallation();
     EXPECT_TRUE(seedDrive(world));
-    addDisplay(world);
+    world.addDisplay();
     // Windows drawn without OpenGL: Mesa's GLX keeps allocations that the leak check cannot tell from ours.
     world.setEnvironment("QT_XCB_GL_INTEGRATION", "none");
     world.addEnvironment(std::string("ORVANE_DRIVEFS_PROGRAM=") + FAKE_DRIVE_DAEMON_PATH);

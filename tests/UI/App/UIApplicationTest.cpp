@@ -30,13 +30,6 @@ void withoutOpenGL(OrvaneConnectWorld& world)
     world.setEnvironment("QT_XCB_GL_INTEGRATION", "none");
 }
 
-void addDisplay(OrvaneConnectWorld& world)
-{
-    for (const char* name : {"DISPLAY", "XAUTHORITY"})
-        if (const char* value = std::getenv(name))
-            world.addEnvironment(std::string(name) + "=" + value);
-}
-
 struct Geometry {
     int x = 0, y = 0, width = 0, height = 0;
 };
@@ -127,7 +120,7 @@ TEST_F(UIApplication, ScreenshotWalkWritesEveryScenariosWindows)
         std::filesystem::remove_all(folder);
         OrvaneConnectWorld world;
         world.seedLaunchedInstallation();
-        addDisplay(world);
+        world.addDisplay();
         world.addEnvironment("ui_tests=enabled");
         world.addEnvironment("scenario=" + readAll(std::filesystem::path(ORVANE_UI_SCENARIOS_DIR) / (walk.scenario + ".json")));
         world.addEnvironment("ORVANE_UI_SCREENSHOTS=" + folder.string());
@@ -252,7 +245,7 @@ TEST_F(UIApplication, GalleryShowsTheTrayIconInBothDesktopAppearances)
             GTEST_SKIP() << "the session bus already has a settings portal";
         OrvaneConnectWorld world;
         world.seedLaunchedInstallation();
-        addDisplay(world);
+        world.addDisplay();
         withoutOpenGL(world);
         world.addEnvironment("ui_tests=enabled");
         world.addEnvironment("scenario=" + readAll(std::filesystem::path(ORVANE_UI_SCENARIOS_DIR) / "gallery.json"));
@@ -278,7 +271,7 @@ TEST_F(UIApplication, TrayIconClickOpensThePopoverByTheIconAndASecondClickCloses
     world.seedLaunchedInstallation();
     // A silent start: the sign-in window that a start without drives opens is no window of the tray.
     ASSERT_TRUE(world.seedSilentStart());
-    addDisplay(world);
+    world.addDisplay();
     withoutOpenGL(world);
     std::vector<std::string> trayEnvironment = world.environment();
     ChildProcess trayer;
