@@ -185,8 +185,12 @@ Expected<std::string> OrvaneFileReadManager::readFileAtPath(const std::string& p
                                                             std::int64_t offset, std::int64_t size)
 {
     // The call's time for the service counts from here: following the full download is waiting for it too.
-    if (!callTimeLeft())
+    if (!callTimeLeft()) {
+        // The service did not answer what the call asked before (a lock's state): the kernel asks again at
+        // once, and that read is not made to wait for the same stalled service.
+        noteStalledVersion(keyFor(path, item.entryID()));
         return makeUnexpected(callTimedOutError());
+    }
     auto download = joinOrStart(path, item);
     std::shared_lock<std::shared_mutex> handingOver;
     if (download) {

@@ -41,6 +41,11 @@ public:
     // read made by a file-system call (StorageCallDeadline) waits for its bytes no longer than what is
     // left of it: the kernel waits for the call. Set once at mount, before the first read.
     void setRequestTimeout(std::optional<std::chrono::duration<double>> timeout) { m_requestTimeout = timeout; }
+    // Whether the service did not answer a file-system call's read of this version a moment ago: the reads
+    // that follow (the kernel asks again at once) answer at once, and wait for nothing else either.
+    bool isStalled(const std::string& path, const std::string& entryId) { return isStalledVersion(keyFor(path, entryId)); }
+    // One request's time-out: the setting, else the URL session's own.
+    std::chrono::duration<double> requestTimeout() const { return m_requestTimeout.value_or(kDefaultRequestTimeout); }
     // A request's own time-out.
     static constexpr std::chrono::seconds kDefaultRequestTimeout{60};
     // The analytics facade the file-missing events go to, and the drive id they carry (the daemon's shared

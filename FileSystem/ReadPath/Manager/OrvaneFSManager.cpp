@@ -24,6 +24,17 @@ OrvaneFSManager::OrvaneFSManager(StorageWebAPI& webAPI, MetadataStorage& metadat
 {
 }
 
+std::chrono::duration<double> OrvaneFSManager::requestTimeout() const
+{
+    return m_readManager ? m_readManager->requestTimeout()
+                         : std::chrono::duration<double>(OrvaneFileReadManager::kDefaultRequestTimeout);
+}
+
+bool OrvaneFSManager::isReadStalled(const std::string& path, const std::string& entryId)
+{
+    return m_readManager && m_readManager->isStalled(path, entryId);
+}
+
 std::optional<std::string> OrvaneFSManager::failureMessage(const nlohmann::json& body)
 {
     if (!body.is_object())

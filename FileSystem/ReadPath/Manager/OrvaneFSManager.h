@@ -35,6 +35,9 @@ public:
     OrvaneFSManager(StorageWebAPI& webAPI, MetadataStorage& metadataDb, InMemoryDownloadedFilesDataProvider& downloadedFiles,
                     std::shared_ptr<OrvaneFileReadManager> readManager, std::filesystem::path cacheFolder);
 
+    // The time-out of one request to the service: what a file-system call may wait for it in all.
+    std::chrono::duration<double> requestTimeout() const;
+
     // Creates the folder in the cloud. A folder that exists already (409) counts as created. Fails with
     // kErrorDomain -1 whose localized description is the service's message, when it gives one.
     Expected<CreatedFolder> createDirectoryAtPath(const std::string& path);
@@ -51,6 +54,9 @@ public:
     Expected<std::string> downloadFile(const std::string& path, std::int64_t offset, std::int64_t size,
                                        bool reDownload, bool isFileToBeCreated);
     bool isFileBeingDownload(const std::string& path);
+    // Whether the service did not answer a file-system call's read of this version of the file a moment
+    // ago (see OrvaneFileReadManager::isStalled).
+    bool isReadStalled(const std::string& path, const std::string& entryId);
     // Fetches the item's version at `path` whole into its cache copy (joining a download that runs) and
     // waits for the end. Success: the cache copy is that version and recorded as downloaded.
     Status downloadWholeFile(const std::string& path, const FileSystemItem& item);

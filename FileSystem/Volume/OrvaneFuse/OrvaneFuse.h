@@ -14,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -40,7 +41,9 @@
 #include "FileSystem/Volume/VFS/DKApplicationProviderProtocol.h"
 #include "FileSystem/Volume/VFS/DKPosixPermissionsProvider.h"
 #include "FileSystem/Volume/VFS/DKVFSUserData.h"
+#include "FileSystem/Metadata/Providers/StorageCallDeadline.h"
 #include "Platform/FUSE/DKFuseDelegateProtocol.h"
+#include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Dispatch/Mutex.h"
 
 // Thread-safe: all methods, called from the volume's request threads at once. m_mutex guards the sets of
@@ -192,6 +195,12 @@ private:
     // Locks the file of an open (once per open, counted per path) when the caller locks, the file is in
     // the cloud, locking applies to it and no other user holds its lock.
     void lockForOpen(DKVFSUserData& record, const std::optional<DKApplicationInformation>& caller);
+    // Asks the locking engine within a file-system call: the engine may wait for the service (a lock
+    // status it does not know yet), and the kernel waits for the call, so the call waits for the answer no
+    // longer than what is left of its time for the service. The question goes on in the background after
+    // that; none when it did not answer in time (the call then asks the service nothing more).
+    template <typename Answer, typename Query>
+    std::optional<Answer> askLockingWithinCall(Query query);
     // The open gives its lock up; true when it was the last open of the path that held it.
     bool releaseLockOfOpen(const DKVFSUserData& record);
     std::optional<FileSystemItem> recentFileSystemItemForPath(const std::string& path);
@@ -270,6 +279,10 @@ private:
     Collaborators m_c;
     std::shared_ptr<OrvaneFuseUploading> m_uploading;
     std::shared_ptr<OrvaneFuseLocking> m_locking;
+    // Where the locking engine's answers for file-system calls are waited for (see askLockingWithinCall).
+    std::shared_ptr<DispatchQueue> m_lockQueries =
+        DispatchQueue::createConcurrent("com.orvane.orvanedrivefs.fuse.lockQueries", kLockQueriesWidth);
+    static constexpr unsigned kLockQueriesWidth = 8;
     std::shared_ptr<OrvaneFuseValidation> m_validation;
     std::shared_ptr<DKLocalCacheFolderManager> m_localCache;
     // Guarded by m_mutex: lower-cased cloud paths.
@@ -284,3 +297,21 @@ private:
     std::map<std::string, std::string> m_removedWhileOpen GUARDED_BY(m_mutex);
     const std::chrono::system_clock::time_point m_startDate = std::chrono::system_clock::now();
 };
+
+template <typename Answer, typename Query>
+std::optional<Answer> OrvaneFuse::askLockingWithinCall(Query query)
+{
+    if (!StorageCallDeadline::isInCall())
+        return query(*m_locking);
+    const auto left = StorageCallDeadline::timeoutForNextRequest(m_c.filesystemManager.requestTimeout());
+    if (!left)
+        return std::nullopt;
+    auto answer = std::make_shared<std::promise<Answer>>();
+    auto answered = answer->get_future();
+    m_lockQueries->async([locking = m_locking, query = std::move(query), answer] { answer->set_value(query(*locking)); });
+    if (answered.wait_for(*left) != std::future_status::ready) {
+        StorageCallDeadline::requestWentUnanswered();
+        return std::nullopt;
+    }
+    return answered.get();
+}

@@ -83,8 +83,22 @@ void OrvaneFuse::lockOnRead(DKVFSUserData& record, const std::optional<DKApplica
     // This open holds the lock and nothing is left to tell: the reads of a locked file ask nothing more.
     if (record.lockFileName() && (!m_c.lockingAlertsManager || !m_c.lockingAlertsManager->isAlertEnabled(filePath)))
         return;
-    auto owner = m_locking->remoteFileLockOwnerWithPath(filePath);
-    const bool collaborationActive = m_locking->isFileCollaborationActiveWithPath(filePath);
+    // The lock's state the engine does not know yet is asked of the service: the read waits for it no
+    // longer than its time for the service, and shows nothing when it did not come. The service did not
+    // answer a read of the file a moment ago: the kernel's read that follows asks nothing.
+    if (StorageCallDeadline::isInCall() && m_c.filesystemManager.isReadStalled(filePath, *record.entryId()))
+        return;
+    struct LockState {
+        std::optional<OVFileLockOwner> owner;
+        bool collaborationActive = false;
+    };
+    auto state = askLockingWithinCall<LockState>([filePath](OrvaneFuseLocking& locking) {
+        return LockState{locking.remoteFileLockOwnerWithPath(filePath), locking.isFileCollaborationActiveWithPath(filePath)};
+    });
+    if (!state)
+        return;
+    auto owner = std::move(state->owner);
+    const bool collaborationActive = state->collaborationActive;
     if ((owner && m_locking->isLockingEnabledForPath(filePath)) || collaborationActive) {
         if (!m_c.lockingAlertsManager)
             return;

@@ -208,7 +208,12 @@ void OrvaneFuse::lockForOpen(DKVFSUserData& record, const std::optional<DKApplic
     const std::string filePath = record.filePath();
     if (!record.entryId() || record.entryId()->empty() || !m_locking->isLockingEnabledForPath(filePath))
         return;
-    if (isUnwantedItem(filePath) || isRejectedToLock(caller) || m_locking->isFileLockedByOtherUserWithPath(filePath))
+    if (isUnwantedItem(filePath) || isRejectedToLock(caller))
+        return;
+    // Not known in time: the lock is asked for all the same (the engine tells when another user has it).
+    auto lockedByOther = askLockingWithinCall<bool>(
+        [filePath](OrvaneFuseLocking& locking) { return locking.isFileLockedByOtherUserWithPath(filePath); });
+    if (lockedByOther.value_or(false))
         return;
     {
         MutexLock lock(m_mutex);

@@ -24,6 +24,9 @@ constexpr double kRequestTimeoutSeconds = 2;
 constexpr auto kHeldFor = 8s;                // longer than any call may wait
 constexpr auto kRequestBound = 3500ms;       // the time-out and what the call does around it
 constexpr auto kAtOnce = 1000ms;
+// With no setting: the URL session's own 60 s, held longer than two requests in a row would wait.
+constexpr auto kDefaultRequestBound = 65s;
+constexpr auto kDefaultHeldFor = 150s;
 
 template <typename Call>
 std::chrono::milliseconds timed(Call&& call)
@@ -33,20 +36,10 @@ std::chrono::milliseconds timed(Call&& call)
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
 }
 
-class StalledServiceProcessTest : public DaemonProcessFixture {
+// A daemon with the settings a user has: no "fileSystemRequestTimeout", so each request waits for the
+// URL session's own time-out.
+class StalledServiceWithDefaultsProcessTest : public DaemonProcessFixture {
 protected:
-    void SetUp() override
-    {
-        DaemonProcessFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        // The daemon's global settings, in its support folder.
-        auto support = m_base / "data" / ApplicationSupportPaths::kFolderName / ApplicationSupportPaths::kSupportFolderName;
-        fs::create_directories(support);
-        ASSERT_TRUE(PropertyList::writeFile(support / OVLaunchContext::kExternalPreferencesFileName,
-                                            {{"fileSystemRequestTimeout", kRequestTimeoutSeconds}},
-                                            PropertyList::Format::xml));
-    }
     void TearDown() override
     {
         if (m_cloud) {
@@ -60,8 +53,30 @@ protected:
         fakecloud::Fault fault;
         fault.method = method;
         fault.path = path;
-        fault.holdFor = kHeldFor;
+        fault.holdFor = heldFor;
         m_cloud->addFault(std::move(fault));
+    }
+    // The whole service stalls (as when it is stopped): a user's commands in a folder in use, all at once;
+    // each must return within the bound, none waiting for another's request.
+    void runCommandsInAFolderWhileTheWholeServiceStalls(std::chrono::milliseconds bound);
+
+    std::chrono::milliseconds heldFor = kHeldFor;
+};
+
+// The same daemon with a short "fileSystemRequestTimeout" in its global settings, so that each case is quick.
+class StalledServiceProcessTest : public StalledServiceWithDefaultsProcessTest {
+protected:
+    void SetUp() override
+    {
+        StalledServiceWithDefaultsProcessTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The daemon's global settings, in its support folder.
+        auto support = m_base / "data" / ApplicationSupportPaths::kFolderName / ApplicationSupportPaths::kSupportFolderName;
+        fs::create_directories(support);
+        ASSERT_TRUE(PropertyList::writeFile(support / OVLaunchContext::kExternalPreferencesFileName,
+                                            {{"fileSystemRequestTimeout", kRequestTimeoutSeconds}},
+                                            PropertyList::Format::xml));
     }
 };
 
@@ -101,9 +116,7 @@ TEST_F(StalledServiceProcessTest, CallsReturnWithinTheSetTimeOutAndARemovalNever
     EXPECT_TRUE(fs::is_directory(m_base / "cloud/Docs/Other"));
 }
 
-// The whole service stalls (as when it is stopped): a user's commands in a folder in use, all at once,
-// each return within the time-out, and none waits for another's request.
-TEST_F(StalledServiceProcessTest, EachCommandInAFolderReturnsWithinTheTimeOutWhileTheWholeServiceStalls)
+void StalledServiceWithDefaultsProcessTest::runCommandsInAFolderWhileTheWholeServiceStalls(std::chrono::milliseconds bound)
 {
     writeCloudFile("Docs/read.txt", "never read before");  // its bytes are the service's only
     m_cloud->rescan();
@@ -145,6 +158,19 @@ TEST_F(StalledServiceProcessTest, EachCommandInAFolderReturnsWithinTheTimeOutWhi
         running.push_back(std::async(std::launch::async, [&command] { return timed(command); }));
     for (std::size_t i = 0; i < commands.size(); ++i) {
         auto elapsed = running[i].get();
-        EXPECT_LT(elapsed, kRequestBound) << commands[i].first << " waited " << elapsed.count() << " ms";
+        EXPECT_LT(elapsed, bound) << commands[i].first << " waited " << elapsed.count() << " ms\n" << lastLines(allLogs(), 60);
     }
+}
+
+TEST_F(StalledServiceProcessTest, EachCommandInAFolderReturnsWithinTheTimeOutWhileTheWholeServiceStalls)
+{
+    runCommandsInAFolderWhileTheWholeServiceStalls(kRequestBound);
+}
+
+// With the default settings each request may wait a minute: a call that asked again, or one request after
+// another, would take several minutes (it took 215 s before); each returns within one request's time-out.
+TEST_F(StalledServiceWithDefaultsProcessTest, EachCommandInAFolderReturnsWithinOneRequestTimeOutWhileTheWholeServiceStalls)
+{
+    heldFor = kDefaultHeldFor;
+    runCommandsInAFolderWhileTheWholeServiceStalls(kDefaultRequestBound);
 }

@@ -8,9 +8,11 @@
 
 #include <cmath>
 
+#include <condition_variable>
 #include <map>
 #include <mutex>
 
+#include "FileSystem/Metadata/Providers/StorageCallDeadline.h"
 #include "FileSystem/Transfers/DKOpenFileStrategyDispatcherFactory.h"
 #include "FileSystem/Transfers/DKThumbnailsLoaderFactory.h"
 #include "FileSystem/Volume/Applications/DKApplicationPoliciesFactory.h"
@@ -24,7 +26,10 @@ public:
     bool isFileLockedByOtherUserWithPath(const std::string& path) override { return remoteFileLockOwnerWithPath(path).has_value(); }
     std::optional<OVFileLockOwner> remoteFileLockOwnerWithPath(const std::string& path) override
     {
-        std::lock_guard lock(m_mutex);
+        std::unique_lock lock(m_mutex);
+        ++ownerQueries;
+        // A stalled service: the engine's answer waits (at most 10 s) until the test lets it go.
+        m_answered.wait_for(lock, std::chrono::seconds(10), [this] { return !stalled; });
         auto found = owners.find(path);
         return found == owners.end() ? std::nullopt : std::optional(found->second);
     }
@@ -48,6 +53,19 @@ public:
     }
     void lockFileWithPath(const std::string& path) override { record("lock " + path); }
     void unlockFileWithPath(const std::string& path) override { record("unlock " + path); }
+    void stall(bool on)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            stalled = on;
+        }
+        m_answered.notify_all();
+    }
+    int queries()
+    {
+        std::lock_guard lock(m_mutex);
+        return ownerQueries;
+    }
     std::vector<std::string> calls()
     {
         std::lock_guard lock(m_mutex);
@@ -61,6 +79,9 @@ private:
         m_calls.push_back(std::move(call));
     }
     std::mutex m_mutex;
+    std::condition_variable m_answered;
+    bool stalled = false;
+    int ownerQueries = 0;
     std::vector<std::string> m_calls;
     std::map<std::string, OVFileLockOwner> owners;
     std::set<std::string> coEdited;
@@ -306,6 +327,35 @@ TEST_F(CloudFSApplicationPolicies, AReadOfAFileInOtherHandsTellsTheProgramsThatW
     m_locking->setOwner("/Docs/a.txt", std::nullopt);
     readAs(kEditor, "/Docs/a.txt", 1);
     EXPECT_EQ(locksOf("/Docs/a.txt"), (std::vector<std::string>{"lock /Docs/a.txt", "unlock /Docs/a.txt"}));
+}
+
+// A read by a file-system call (the kernel waits for it) while the lock's state must be asked of a stalled
+// service: the read waits for it no longer than one request time-out, and the kernel's read right after
+// it answers at once without asking again.
+TEST_F(CloudFSApplicationPolicies, AReadWaitsForTheLockStateNoLongerThanOneRequestTimeOut)
+{
+    m_readPath.readManager->setRequestTimeout(std::chrono::milliseconds(1000));
+    auto fuse = policed({.lockingAlertsManager = std::make_shared<DKLockingAlertsManager>(
+                             [](const std::string&, const std::optional<OVFileLockOwner>&, bool) {})});
+    m_pid = kLibreOffice;
+    auto open = fuse->openFileAtPath("/Docs/a.txt", O_RDONLY);
+    ASSERT_TRUE(open);
+    m_locking->stall(true);
+    const int before = m_locking->queries();
+    auto timedRead = [&] {
+        StorageCallDeadline call;
+        char buffer[16];
+        auto start = std::chrono::steady_clock::now();
+        auto read = fuse->readFileAtPath("/Docs/a.txt", *open, buffer, sizeof buffer, 0);
+        EXPECT_FALSE(read) << "the call's time went to the lock's state";
+        return std::chrono::steady_clock::now() - start;
+    };
+    EXPECT_LT(timedRead(), std::chrono::milliseconds(2500));
+    EXPECT_EQ(m_locking->queries(), before + 1);
+    EXPECT_LT(timedRead(), std::chrono::milliseconds(500)) << "the kernel's retry waited again";
+    EXPECT_EQ(m_locking->queries(), before + 1);
+    m_locking->stall(false);
+    fuse->releaseFileAtPath("/Docs/a.txt", *open);
 }
 
 // A move or rename of a cloud file another user holds, or one edited together, at either end is refused
