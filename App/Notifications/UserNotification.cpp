@@ -354,14 +354,15 @@ UserNotification UserNotification::unsyncedContentMoved(std::size_t numberOfFold
     static const std::string title = localizedString(
         kOfflineFoldersTable, "com.orvane.offlineFolders.userNotification.info.title.unsyncedContentMoved", "Skipped files detected.");
     auto body = localizedString(kOfflineFoldersTable, "com.orvane.offlineFolders.userNotification.info.information.unsyncedContentMoved",
-                                "Skipped files from the unsynced folder / folders were moved to desktop.");
+                                "Skipped files from the unsynced folder / folders were moved to desktop.",
+                                {static_cast<std::int64_t>(numberOfFolders)});
     return {title, textForCount(body, numberOfFolders), nlohmann::json::object()};
 }
 
 UserNotification UserNotification::folderWillBeOfflineWithNumberOfFolders(std::size_t count)
 {
     auto title = localizedString(kOfflineFoldersTable, "com.orvane.offlineFolders.userNotification.info.title.folderWillBeOffline",
-                                 "Folder / X folders will be accessible offline.");
+                                 "Folder / X folders will be accessible offline.", {static_cast<std::int64_t>(count)});
     static const std::string body = localizedString(
         kOfflineFoldersTable, "com.orvane.offlineFolders.userNotification.info.information.folderWillBeOffline",
         "Files will occupy disk space on your computer.");
@@ -371,9 +372,10 @@ UserNotification UserNotification::folderWillBeOfflineWithNumberOfFolders(std::s
 UserNotification UserNotification::folderWillBeOnlineWithNumberOfFolders(std::size_t count)
 {
     auto title = localizedString(kOfflineFoldersTable, "com.orvane.offlineFolders.userNotification.info.title.folderAccessibleOnline",
-                                 "Folder / X folders is / are accessible online.");
+                                 "Folder / X folders is / are accessible online.", {static_cast<std::int64_t>(count)});
     auto body = localizedString(kOfflineFoldersTable, "com.orvane.offlineFolders.userNotification.info.information.folderAccessibleOnline",
-                                "Files in this / those folder / folders will no longer occupy disk space on your computer.");
+                                "Files in this / those folder / folders will no longer occupy disk space on your computer.",
+                                {static_cast<std::int64_t>(count)});
     return {textForCount(title, count), textForCount(body, count), nlohmann::json::object()};
 }
 
@@ -381,9 +383,10 @@ UserNotification UserNotification::folderWillBeNoLongerSyncedWithNumberOfFolders
 {
     auto title = localizedString(kOfflineFoldersTable,
                                  "com.orvane.offlineFolders.userNotification.info.title.folderWillBeNoLongerSynced",
-                                 "Folder / X folders will be no longer synced for offline.");
+                                 "Folder / X folders will be no longer synced for offline.", {static_cast<std::int64_t>(count)});
     auto body = localizedString(kOfflineFoldersTable, "com.orvane.offlineFolders.userNotification.info.information.folderAccessibleOnline",
-                                "Files in this / those folder / folders will no longer occupy disk space on your computer.");
+                                "Files in this / those folder / folders will no longer occupy disk space on your computer.",
+                                {static_cast<std::int64_t>(count)});
     return {textForCount(title, count), textForCount(body, count), nlohmann::json::object()};
 }
 

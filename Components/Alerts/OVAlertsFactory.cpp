@@ -263,7 +263,8 @@ MessageProvider OVAlertsFactory::quitAlertWithPendingUploads(std::uint64_t count
 {
     return quitAlertWithMessage(fillQuitText(
         localizedString(kWidgetTable, "com.orvane.widget.alerts.quit.pendingUploads",
-                        "If you disconnect 'X', Y file / files will resume syncing the next time you connect."),
+                        "If you disconnect 'X', Y file / files will resume syncing the next time you connect.",
+                        {static_cast<std::int64_t>(count)}),
         driveName, count));
 }
 
@@ -271,6 +272,7 @@ MessageProvider OVAlertsFactory::quitAlertWithMultipleDrivesWithPendingUploads(s
 {
     return quitAlertWithMessage(fillQuitText(
         localizedString(kWidgetTable, "com.orvane.widget.alerts.quit.multiDriveUploads",
-                        "If you quit, X file / files will resume syncing the next time you connect."),
+                        "If you quit, X file / files will resume syncing the next time you connect.",
+                        {static_cast<std::int64_t>(count)}),
         "", count));
 }

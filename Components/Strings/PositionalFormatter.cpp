@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "Common/Logger/Logger.h"
+#include "Platform/Localization/EnglishCountedTexts.h"
 #include "Platform/Localization/LocalizedStrings.h"
 
 namespace {
@@ -136,14 +137,23 @@ std::string PositionalFormatter::fill(std::string_view format, const std::vector
 std::string PositionalFormatter::localized(std::string_view table, std::string_view key, std::string_view englishEntry,
                                            const std::vector<FormatArgument>& arguments)
 {
-    auto text = localizedString(table, key, englishEntry);
+    // The integer arguments are the counts a counted text chooses its forms by.
+    std::vector<std::int64_t> counts;
+    for (const auto& argument : arguments) {
+        if (const auto* count = std::get_if<std::int64_t>(&argument))
+            counts.push_back(*count);
+    }
+    auto text = LocalizedStrings::main().string(table, key, englishEntry, counts);
     if (auto formatted = format(text, arguments))
         return std::move(*formatted);
-    else if (text != englishEntry)
+    // English: the entry with the forms of the counts where the text is counted, else the default.
+    const auto counted = EnglishCountedTexts::text(table, key, counts);
+    const std::string english = counted ? *counted : std::string(englishEntry);
+    if (text != english)
         Logger::sharedLogger()->error("Translation does not fit its arguments; English used",
                                       {{"table", std::string(table)}, {"key", std::string(key)},
-                                       {"error", formatted.error().message}});
-    if (auto english = format(englishEntry, arguments))
-        return std::move(*english);
-    return fill(englishEntry, arguments);
+                                       {"error", format(text, arguments).error().message}});
+    if (auto formatted = format(english, arguments))
+        return std::move(*formatted);
+    return fill(english, arguments);
 }

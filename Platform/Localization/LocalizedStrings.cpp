@@ -1,5 +1,7 @@
 #include "Platform/Localization/LocalizedStrings.h"
 
+#include "Platform/Localization/EnglishCountedTexts.h"
+
 LocalizedStrings& LocalizedStrings::main()
 {
     static LocalizedStrings strings;
@@ -43,6 +45,28 @@ std::string LocalizedStrings::string(std::string_view table, std::string_view ke
             return entry->second;
     }
     return std::string(englishDefault);
+}
+
+std::string LocalizedStrings::string(std::string_view table, std::string_view key, std::string_view englishDefault,
+                                     std::span<const std::int64_t> counts) const
+{
+    {
+        MutexLock lock(m_mutex);
+        if (auto found = m_tables.find(table); found != m_tables.end()) {
+            if (auto entry = found->second.find(key); entry != found->second.end())
+                return entry->second;
+        }
+    }
+    if (auto english = EnglishCountedTexts::text(table, key, counts))
+        return std::move(*english);
+    return std::string(englishDefault);
+}
+
+std::string localizedString(std::string_view table, std::string_view key, std::string_view englishDefault,
+                            std::initializer_list<std::int64_t> counts)
+{
+    return LocalizedStrings::main().string(table, key, englishDefault,
+                                           std::span<const std::int64_t>(counts.begin(), counts.size()));
 }
 
 std::string localizedString(std::string_view table, std::string_view key, std::string_view englishDefault)

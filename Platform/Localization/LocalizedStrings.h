@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -34,6 +36,11 @@ public:
 
     // The translation of `key` in `table`, else `englishDefault`.
     std::string string(std::string_view table, std::string_view key, std::string_view englishDefault) const;
+    // The same for a counted text, whose default offers every form ("X file / files"): without a translation
+    // the English entry of the key is the text, with the forms that fit `counts` (the text's counts in the
+    // order of its arguments); a key without an English entry answers its default.
+    std::string string(std::string_view table, std::string_view key, std::string_view englishDefault,
+                       std::span<const std::int64_t> counts) const;
 
 private:
     mutable Mutex m_mutex;
@@ -43,3 +50,6 @@ private:
 
 // LocalizedStrings::main().string(table, key, englishDefault)
 std::string localizedString(std::string_view table, std::string_view key, std::string_view englishDefault);
+// LocalizedStrings::main().string(table, key, englishDefault, counts)
+std::string localizedString(std::string_view table, std::string_view key, std::string_view englishDefault,
+                            std::initializer_list<std::int64_t> counts);

@@ -199,7 +199,8 @@ std::string OVSyncStatusInfo::statusDescription() const
         return lines.offline;
     if (m_uploading > 0) {
         auto [size, unit] = sizeOf(m_remainingBytes);
-        auto format = localizedString(kStringTable, "com.orvane.widget.status.updatingItems", "X files / file syncing (Y Z)");
+        auto format = localizedString(kStringTable, "com.orvane.widget.status.updatingItems", "X files / file syncing (Y Z)",
+                                     {static_cast<std::int64_t>(m_uploading)});
         auto line = fillFormat(format, m_uploading, size, unit);
         // The built-in text names its values by letters: X the count (with "file" or "files" by it), Y Z
         // the size and its unit.

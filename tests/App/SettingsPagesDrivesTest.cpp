@@ -263,7 +263,7 @@ TEST_F(SettingsPagesDrives, RemovingAConnectedDriveWithUnsyncedFilesAsksFirstWit
         return box != nullptr;
     }, 10s)) << "no confirmation";
     EXPECT_EQ(box->informativeText().toStdString(),
-              "You have 4 file / files pending upload that will be moved to desktop if you remove 'Work'.");
+              "You have 4 files pending upload that will be moved to desktop if you remove 'Work'.");
     EXPECT_EQ(m_unsynced->asked, std::vector<std::string>{drive->driveUUID});
     box->close();
 }

@@ -47,7 +47,7 @@ std::string TimestampFormatter::string(Clock::time_point date, Clock::time_point
         long count = static_cast<long>(elapsed / unit.length);
         if (count < 1)
             continue;
-        std::string text = localizedString("Widget", unit.key, unit.text);
+        std::string text = localizedString("Widget", unit.key, unit.text, {count});
         // The built-in text names the forms for the translators; shown as it is it would read
         // "X hour / hours ago": without a translation the English form is written with the count.
         if (text == unit.text)

@@ -59,10 +59,10 @@ TEST_F(DrivesViewModelTest, ConfirmationTextsByOperationMountAndUnsyncedFiles)
     const Case cases[] = {
         {DriveOperation::remove, true, 0, {{"Remove Drive", "You will no longer be able to access 'Team' once you remove this drive."}}},
         {DriveOperation::remove, true, 2,
-         {{"Remove Drive", "You have 2 file / files pending upload that will be moved to desktop if you remove 'Team'."}}},
+         {{"Remove Drive", "You have 2 files pending upload that will be moved to desktop if you remove 'Team'."}}},
         {DriveOperation::remove, false, 5, {{"Remove Drive", "You won't be able to access your files once your drive is removed."}}},
         {DriveOperation::disconnect, true, 3,
-         {{"Files still pending", "If you disconnect, 3 file / files will resume syncing when you reconnect 'Team'."}}},
+         {{"Files still pending", "If you disconnect, 3 files will resume syncing when you reconnect 'Team'."}}},
         {DriveOperation::disconnect, true, 0, std::nullopt},
         {DriveOperation::configure, true, 4, {{"Configure Drive", "Your drive will be disconnected while it's being configured."}}},
         {DriveOperation::configure, false, 0, std::nullopt},

@@ -151,11 +151,13 @@ TEST(StringTables, InstallingATranslationMakesFixedTextsReadAgain)
 TEST(StringTables, RemovalTextsTakeTheirCountsAsIntegers)
 {
     EXPECT_EQ(RemovalAlertStrings::itemsUnableToDelete(0, 0), "Unable to delete.");
-    EXPECT_EQ(RemovalAlertStrings::itemsUnableToDelete(0, 3), "Unable to delete 3 file / files.");
-    EXPECT_EQ(RemovalAlertStrings::itemsUnableToDelete(2, 0), "Unable to delete 2 folder / folders.");
-    EXPECT_EQ(RemovalAlertStrings::itemsUnableToDelete(2, 3), "Unable to delete 3 file / files and 2 folder / folders.");
+    EXPECT_EQ(RemovalAlertStrings::itemsUnableToDelete(0, 3), "Unable to delete 3 files.");
+    EXPECT_EQ(RemovalAlertStrings::itemsUnableToDelete(2, 0), "Unable to delete 2 folders.");
+    EXPECT_EQ(RemovalAlertStrings::itemsUnableToDelete(2, 3), "Unable to delete 3 files and 2 folders.");
+    EXPECT_EQ(RemovalAlertStrings::itemsUnableToDelete(3, 1), "Unable to delete 1 file and 3 folders.");
+    EXPECT_EQ(RemovalAlertStrings::itemsUnableToDelete(1, 0), "Unable to delete 1 folder.");
     EXPECT_EQ(RemovalAlertStrings::itemsUnableToDelete(-1, -4), "Unable to delete.");
-    EXPECT_EQ(RemovalAlertStrings::itemsUnableToDelete(2, -4), "Unable to delete 2 folder / folders.");
+    EXPECT_EQ(RemovalAlertStrings::itemsUnableToDelete(2, -4), "Unable to delete 2 folders.");
     EXPECT_EQ(RemovalAlertStrings::itemDeleteFailedWithName("a.txt"), "Unable to delete 'a.txt'.");
     EXPECT_EQ(MoveAlertStrings::itemMoveFailedForFilename(std::string("a.txt")), "Cannot move file 'a.txt'.");
     EXPECT_EQ(MoveAlertStrings::itemMoveFailedForFilename(std::nullopt), "Cannot move file.");
@@ -168,7 +170,8 @@ TEST(StringTables, RemovalTextsTakeTheirCountsAsIntegers)
                                         {"com.orvane.removal.alert.file.delete.unable", "%@ files failed."}});
         EXPECT_EQ(RemovalAlertStrings::itemsUnableToDelete(2, 3), "3 files and 2 folders failed.");
         EXPECT_EQ(RemovalAlertStrings::itemsUnableToDelete(2, 0), "2 folders failed.");
-        EXPECT_EQ(RemovalAlertStrings::itemsUnableToDelete(0, 3), "Unable to delete 3 file / files.");
+        EXPECT_EQ(RemovalAlertStrings::itemsUnableToDelete(0, 3), "Unable to delete 3 files.");
+        EXPECT_EQ(RemovalAlertStrings::itemsUnableToDelete(0, 1), "Unable to delete 1 file.");
     }
 }
 

@@ -207,8 +207,8 @@ TEST(SkippedFilesViewModel, MovingToTheDesktopTakesOneEntryOrAllAsTheBoxSaysAndR
         std::optional<std::pair<std::string, SkippedFilesViewModel::AlertKind>> alert;
     };
     const Case cases[] = {
-        {"box ticked", {true, true}, false, 3, std::pair{"3 file / files have been moved to desktop.", SkippedFilesViewModel::AlertKind::info}},
-        {"box not ticked", {true, false}, false, 1, std::pair{"1 file / files have been moved to desktop.", SkippedFilesViewModel::AlertKind::info}},
+        {"box ticked", {true, true}, false, 3, std::pair{"3 files have been moved to desktop.", SkippedFilesViewModel::AlertKind::info}},
+        {"box not ticked", {true, false}, false, 1, std::pair{"1 file has been moved to desktop.", SkippedFilesViewModel::AlertKind::info}},
         {"cancelled", {false, true}, false, 0, std::nullopt},
         {"migrator fails", {true, false}, true, 1, std::pair{"Unable to move files.", SkippedFilesViewModel::AlertKind::error}},
     };
@@ -355,5 +355,5 @@ TEST(SkippedFilesStrings, CountedTextsPlaceTheirCount)
     EXPECT_EQ(SkippedFilesStrings::unableToSyncTitle(0), "Unable to sync file.");
     EXPECT_EQ(SkippedFilesStrings::unableToSyncTitle(1), "Unable to sync file.");
     EXPECT_EQ(SkippedFilesStrings::unableToSyncTitle(3), "Unable to sync 3 files.");
-    EXPECT_EQ(SkippedFilesStrings::ignored(2), "2 file / files have been moved to desktop.");
+    EXPECT_EQ(SkippedFilesStrings::ignored(2), "2 files have been moved to desktop.");
 }

@@ -220,7 +220,7 @@ TEST(SkippedFilesView, TheConfirmedMoveTakesTheChosenEntryOrAllListedAndTheListR
         ASSERT_TRUE(processUntil([&] { return !screen.alerts.empty() && view->loadCount() >= 2; }));
         ASSERT_EQ(screen.world->migrated.size(), 1u);
         EXPECT_EQ(screen.world->migrated[0].size(), all ? 3u : 1u);
-        EXPECT_EQ(screen.alerts[0], all ? "3 file / files have been moved to desktop." : "1 file / files have been moved to desktop.");
+        EXPECT_EQ(screen.alerts[0], all ? "3 files have been moved to desktop." : "1 file has been moved to desktop.");
         EXPECT_EQ(rows(*view), all ? std::vector<std::string>{} : (std::vector<std::string>{"[header] New", "a.txt", "c.txt"}));
     }
 }

@@ -102,11 +102,13 @@ TEST(DaemonAlerts, TheCloudFileSystemsRefusalsShowTheirTexts)
         {"batched deletes, nothing counted", factory.deleteManagerAlertUnableToDeleteFolders(0, 0), "Unable to delete.",
          "Please try again later."},
         {"batched deletes, files only", factory.deleteManagerAlertUnableToDeleteFolders(0, 3),
-         "Unable to delete 3 file / files.", "Please try again later."},
+         "Unable to delete 3 files.", "Please try again later."},
         {"batched deletes, folders only", factory.deleteManagerAlertUnableToDeleteFolders(2, 0),
-         "Unable to delete 2 folder / folders.", "Please try again later."},
+         "Unable to delete 2 folders.", "Please try again later."},
         {"batched deletes, both", factory.deleteManagerAlertUnableToDeleteFolders(2, 3),
-         "Unable to delete 3 file / files and 2 folder / folders.", "Please try again later."},
+         "Unable to delete 3 files and 2 folders.", "Please try again later."},
+        {"batched deletes, one file", factory.deleteManagerAlertUnableToDeleteFolders(3, 1),
+         "Unable to delete 1 file and 3 folders.", "Please try again later."},
     });
 }
 
