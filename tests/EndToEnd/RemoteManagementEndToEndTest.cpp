@@ -277,11 +277,16 @@ TEST_F(RemoteManagementEndToEnd, EventSwitchOpensAndClosesTheDaemonsEventSocketA
     ASSERT_EQ(m_world.runTool({"settings", "sync", "disable"}).status, 0);
     ASSERT_TRUE(eventually([&] { return m_world.cloud().openEventConnections() == 0; })) << m_world.logs();
     const auto fetches = m_world.cloud().requestsTo("/v5/settings-zd", "GET").size();
+    const auto handshakesBeforeResume = m_world.cloud().eventHandshakeCount();
     ASSERT_EQ(m_world.runTool({"settings", "sync", "enable"}).status, 0);
     ASSERT_TRUE(eventually([&] {
         return m_world.cloud().requestsTo("/v5/settings-zd", "GET").size() > fetches && appliedUpdates(false) > 0;
     })) << m_world.logs();
-    EXPECT_TRUE(eventually([&] { return m_world.cloud().openEventConnections() == 0; })) << "the socket stays open";
+    // The resume's reconnection may come after the new configuration was applied: it is waited for, so that
+    // the count below starts after it.
+    EXPECT_TRUE(eventually([&] {
+        return m_world.cloud().eventHandshakeCount() > handshakesBeforeResume && m_world.cloud().openEventConnections() == 0;
+    })) << "the socket stays open, or the resume did not reconnect";
     // Another folder shown while events are off opens nothing.
     const auto handshakes = m_world.cloud().eventHandshakeCount();
     const auto entered = foldersEntered();
