@@ -1,7 +1,8 @@
 // The main window of the real application on an X display without a tray host (the test's own, so the
 // window opens at start), over the fake cloud and the real OrvaneDriveFS with the drive mounted: its
 // status line follows an upload through the mount ("1 file / files syncing (...)" with the turning
-// "syncing_ic", then "Sync completed" with "synced_ic"), and its more menu's Exit asks with the quit alert,
+// "syncing_ic", then "Sync completed" with "synced_ic") and its home list shows the file in its transfers
+// section until the upload ends (the list's logged counts), and its more menu's Exit asks with the quit alert,
 // whose Cancel keeps the application running and whose "Disconnect and quit application" ends it with the
 // drive unmounted and its daemon gone; its Go offline and Go online switch sync in the sync engine's
 // stand-in and reach the usage report the cloud receives; text searched from the home tab asks the cloud
@@ -119,6 +120,18 @@ protected:
         return std::regex_search(logs, line);
     }
 
+    // The counts of the home tab's list as it last logged them ("inTransfer = . | recentFiles = . |
+    // transfers = . |"; empty before its first load).
+    std::string homeListRows() const
+    {
+        const auto logs = world.logs();
+        const auto last = logs.rfind("Home list: ");
+        if (last == std::string::npos)
+            return {};
+        const auto start = last + std::string("Home list: ").size();
+        return logs.substr(start, logs.find('\n', start) - start);
+    }
+
     // As a user does: the "..." button at the window's top right, then the menu's last item, Exit.
     void chooseExit() { chooseMenuItem({"Up", "Return"}); }
     // The menu's second item, the sync switch ("Go offline" or "Go online").
@@ -180,6 +193,27 @@ TEST_F(MainWindowEndToEnd, TheStatusLineFollowsAnUploadThroughTheMount)
     EXPECT_TRUE(eventually([&] { return readFile(world.cloudFolder() / "Documents" / "Report.txt").size() == 64 * 1024; }));
     EXPECT_TRUE(eventually([&] { return statusLineShown("Sync completed", "synced_ic"); })) << "the status line did not settle";
     grabWindow(m_window, "MainWindow-synced");
+}
+
+// The home tab's list while a file uploads through the mount: the file is a row of the transfers section
+// (the first one) as long as the cloud holds its upload, and leaves it once the upload ended.
+TEST_F(MainWindowEndToEnd, TheHomeListShowsAnUploadThroughTheMountInItsTransfersSection)
+{
+    const std::string uploadPath = "/api/v1/fs-content/Documents/Draft.txt";
+    world.cloud().addFault({.method = "POST", .path = uploadPath, .times = 1, .hold = true});
+    ASSERT_TRUE(writeFile(mount() / "Documents" / "Draft.txt", std::string(96 * 1024, 'd')));
+    ASSERT_TRUE(world.cloud().waitForHeldRequests(1, kRealProcessTimeout)) << "the upload did not start";
+    // The one file in transfer, whatever the cloud's recent files.
+    const std::regex transferring("inTransfer = 1 \\| recentFiles = [0-9]+ \\| transfers = 1 \\|.*");
+    EXPECT_TRUE(eventually([&] { return std::regex_match(homeListRows(), transferring); }))
+        << "the home list showed no transfer: " << homeListRows();
+    grabWindow(m_window, "MainWindow-home-transfer");
+    world.cloud().releaseHeldRequests();
+    EXPECT_TRUE(eventually([&] { return readFile(world.cloudFolder() / "Documents" / "Draft.txt").size() == 96 * 1024; }));
+    const std::regex uploaded("inTransfer = 0 \\| recentFiles = [1-9][0-9]* \\| transfers = 0 \\|.*");
+    EXPECT_TRUE(eventually([&] { return std::regex_match(homeListRows(), uploaded); }))
+        << "the uploaded file did not leave the transfers section for the recent files: " << homeListRows();
+    grabWindow(m_window, "MainWindow-home-uploaded");
 }
 
 TEST_F(MainWindowEndToEnd, ExitAsksCancelKeepsRunningAndQuitUnmountsTheDrive)
