@@ -5,7 +5,8 @@
 // section until the upload ends (the list's logged counts), and its more menu's Exit asks with the quit alert,
 // whose Cancel keeps the application running and whose "Disconnect and quit application" ends it with the
 // drive unmounted and its daemon gone; its Go offline and Go online switch sync in the sync engine's
-// stand-in and reach the usage report the cloud receives; text searched from the home tab asks the cloud
+// stand-in and reach the usage report the cloud receives; debug logging switched on in its Help page reaches
+// the daemon (its uploads log at the debug level) and the engine ("update_settings"); text searched from the home tab asks the cloud
 // over the mounted drive. The test works the window as a user does (xdotool); the window's
 // images go to build/ui-screenshots/main-window-end-to-end/ (the screenshot walk's "main-window" scenario,
 // which may run at the same time, empties build/ui-screenshots/main-window/).
@@ -18,6 +19,7 @@
 
 #include <fstream>
 #include <regex>
+#include <sstream>
 
 #include "tests/EndToEnd/support/RealDaemonWorld.h"
 #include "tests/support/Xdotool.h"
@@ -143,6 +145,27 @@ protected:
         return readFile(world.supportFolder() / "SyncService" / "requests.jsonl");
     }
 
+    // The engine's requests so far, parsed.
+    std::vector<nlohmann::json> engineRequestList() const
+    {
+        std::vector<nlohmann::json> requests;
+        std::istringstream lines(engineRequests());
+        for (std::string line; std::getline(lines, line);)
+            if (auto request = nlohmann::json::parse(line, nullptr, false); request.is_object())
+                requests.push_back(std::move(request));
+        return requests;
+    }
+
+    // How many debug-level lines the daemon's uploads logged (code that only the daemon runs).
+    std::size_t daemonDebugLines() const
+    {
+        std::size_t count = 0;
+        std::istringstream lines(world.logs());
+        for (std::string line; std::getline(lines, line);)
+            count += line.find("[Debug]") != std::string::npos && line.find("(UploadLogging:") != std::string::npos ? 1 : 0;
+        return count;
+    }
+
     void chooseMenuItem(std::vector<std::string> keys)
     {
         ASSERT_TRUE(xdotoolSucceeds({"windowfocus", "--sync", m_window}));
@@ -214,6 +237,36 @@ TEST_F(MainWindowEndToEnd, TheHomeListShowsAnUploadThroughTheMountInItsTransfers
     EXPECT_TRUE(eventually([&] { return std::regex_match(homeListRows(), uploaded); }))
         << "the uploaded file did not leave the transfers section for the recent files: " << homeListRows();
     grabWindow(m_window, "MainWindow-home-uploaded");
+}
+
+// The debug-logs preference switched on in the window, as a user does (the Settings tab, its Help page, the
+// switch), reaches the daemon, which logs at the debug level from then on, and the sync engine's stand-in,
+// asked to "update_settings" with "debug" on.
+TEST_F(MainWindowEndToEnd, DebugLogsSwitchedOnInTheWindowReachTheDaemonAndTheSyncEngine)
+{
+    ASSERT_TRUE(eventually([&] { return statusLineShown("Sync completed", "synced_ic"); })) << "the status line did not settle";
+    // Before: the daemon's uploads log nothing at the debug level.
+    ASSERT_TRUE(writeFile(mount() / "Documents" / "Plain.txt", "plain"));
+    ASSERT_TRUE(eventually([&] { return readFile(world.cloudFolder() / "Documents" / "Plain.txt") == "plain"; }));
+    ASSERT_EQ(daemonDebugLines(), 0u);
+    ASSERT_TRUE(xdotoolSucceeds({"windowfocus", "--sync", m_window}));
+    // The Settings tab beside Home, the Help page last in its page bar, the "Enable debug logging" switch.
+    ASSERT_TRUE(xdotoolSucceeds({"mousemove", "--window", m_window, "357", "28", "click", "1"}));
+    grabWindow(m_window, "MainWindow-settings");
+    ASSERT_TRUE(xdotoolSucceeds({"mousemove", "--window", m_window, "315", "80", "click", "1"}));
+    grabWindow(m_window, "MainWindow-settings-help");
+    ASSERT_TRUE(xdotoolSucceeds({"mousemove", "--window", m_window, "27", "314", "click", "1"}));
+    EXPECT_TRUE(eventually([&] {
+        for (const auto& request : engineRequestList())
+            if (request.value("method", "") == "update_settings" && request["params"].is_object() && request["params"].value("debug", false))
+                return true;
+        return false;
+    })) << "the engine was not told\n" << engineRequests();
+    grabWindow(m_window, "MainWindow-debug-logs-on");
+    // Work for the daemon: a file written through the mount, which it uploads.
+    ASSERT_TRUE(writeFile(mount() / "Documents" / "Debugged.txt", "logged"));
+    EXPECT_TRUE(eventually([&] { return readFile(world.cloudFolder() / "Documents" / "Debugged.txt") == "logged"; }));
+    EXPECT_TRUE(eventually([&] { return daemonDebugLines() > 0; })) << "the daemon logged nothing at the debug level";
 }
 
 TEST_F(MainWindowEndToEnd, ExitAsksCancelKeepsRunningAndQuitUnmountsTheDrive)
