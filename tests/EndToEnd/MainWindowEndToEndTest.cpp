@@ -6,7 +6,8 @@
 // whose Cancel keeps the application running and whose "Disconnect and quit application" ends it with the
 // drive unmounted and its daemon gone; its Go offline and Go online switch sync in the sync engine's
 // stand-in and reach the usage report the cloud receives; debug logging switched on in its Help page reaches
-// the daemon (its uploads log at the debug level) and the engine ("update_settings"); text searched from the home tab asks the cloud
+// the daemon (its uploads log at the debug level) and the engine ("update_settings"), as an upload limit
+// saved in its Preferences page reaches the engine; text searched from the home tab asks the cloud
 // over the mounted drive. The test works the window as a user does (xdotool); the window's
 // images go to build/ui-screenshots/main-window-end-to-end/ (the screenshot walk's "main-window" scenario,
 // which may run at the same time, empties build/ui-screenshots/main-window/).
@@ -267,6 +268,32 @@ TEST_F(MainWindowEndToEnd, DebugLogsSwitchedOnInTheWindowReachTheDaemonAndTheSyn
     ASSERT_TRUE(writeFile(mount() / "Documents" / "Debugged.txt", "logged"));
     EXPECT_TRUE(eventually([&] { return readFile(world.cloudFolder() / "Documents" / "Debugged.txt") == "logged"; }));
     EXPECT_TRUE(eventually([&] { return daemonDebugLines() > 0; })) << "the daemon logged nothing at the debug level";
+}
+
+// An upload limit typed in the Preferences page and saved reaches the sync engine's stand-in, asked to
+// "update_settings" with that limit.
+TEST_F(MainWindowEndToEnd, AnUploadLimitSavedInThePreferencesPageReachesTheSyncEngine)
+{
+    ASSERT_TRUE(eventually([&] { return statusLineShown("Sync completed", "synced_ic"); })) << "the status line did not settle";
+    ASSERT_TRUE(xdotoolSucceeds({"windowfocus", "--sync", m_window}));
+    // The Settings tab, the Preferences page, its "Upload speed, max:" field, then "Save Changes".
+    ASSERT_TRUE(xdotoolSucceeds({"mousemove", "--window", m_window, "357", "28", "click", "1"}));
+    ASSERT_TRUE(xdotoolSucceeds({"mousemove", "--window", m_window, "232", "80", "click", "1"}));
+    grabWindow(m_window, "MainWindow-preferences");
+    ASSERT_TRUE(xdotoolSucceeds({"mousemove", "--window", m_window, "210", "236", "click", "1"}));
+    ASSERT_TRUE(xdotoolSucceeds({"type", "--delay", "50", "250"}));
+    grabWindow(m_window, "MainWindow-preferences-typed");
+    ASSERT_TRUE(xdotoolSucceeds({"mousemove", "--window", m_window, "371", "513", "click", "1"}));
+    EXPECT_TRUE(eventually([&] {
+        for (const auto& request : engineRequestList())
+            if (request.value("method", "") == "update_settings" && request["params"].is_object()) {
+                // The stored limit as the preferences keep it: a number, or its text.
+                const auto limit = request["params"].value("max_upload_KBps", nlohmann::json());
+                if (limit == 250 || limit == "250")
+                    return true;
+            }
+        return false;
+    })) << "the engine was not told\n" << engineRequests();
 }
 
 TEST_F(MainWindowEndToEnd, ExitAsksCancelKeepsRunningAndQuitUnmountsTheDrive)
