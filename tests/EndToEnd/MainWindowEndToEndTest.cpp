@@ -1,10 +1,13 @@
 // The main window of the real application on an X display without a tray host (the test's own, so the
 // window opens at start), over the fake cloud and the real OrvaneDriveFS with the drive mounted: its
 // status line follows an upload through the mount ("1 file / files syncing (...)" with the turning
-// "syncing_ic", then "Sync completed" with "synced_ic"), and its more menu's Exit asks with the quit alert,
+// "syncing_ic", then "Sync completed" with "synced_ic") and its home list shows the file in its transfers
+// section until the upload ends (the list's logged counts), and its more menu's Exit asks with the quit alert,
 // whose Cancel keeps the application running and whose "Disconnect and quit application" ends it with the
 // drive unmounted and its daemon gone; its Go offline and Go online switch sync in the sync engine's
-// stand-in and reach the usage report the cloud receives; text searched from the home tab asks the cloud
+// stand-in and reach the usage report the cloud receives; debug logging switched on in its Help page reaches
+// the daemon (its uploads log at the debug level) and the engine ("update_settings"), as an upload limit
+// saved in its Preferences page reaches the engine; text searched from the home tab asks the cloud
 // over the mounted drive. The test works the window as a user does (xdotool); the window's
 // images go to build/ui-screenshots/main-window-end-to-end/ (the screenshot walk's "main-window" scenario,
 // which may run at the same time, empties build/ui-screenshots/main-window/).
@@ -17,6 +20,7 @@
 
 #include <fstream>
 #include <regex>
+#include <sstream>
 
 #include "tests/EndToEnd/support/RealDaemonWorld.h"
 #include "tests/support/Xdotool.h"
@@ -119,6 +123,18 @@ protected:
         return std::regex_search(logs, line);
     }
 
+    // The counts of the home tab's list as it last logged them ("inTransfer = . | recentFiles = . |
+    // transfers = . |"; empty before its first load).
+    std::string homeListRows() const
+    {
+        const auto logs = world.logs();
+        const auto last = logs.rfind("Home list: ");
+        if (last == std::string::npos)
+            return {};
+        const auto start = last + std::string("Home list: ").size();
+        return logs.substr(start, logs.find('\n', start) - start);
+    }
+
     // As a user does: the "..." button at the window's top right, then the menu's last item, Exit.
     void chooseExit() { chooseMenuItem({"Up", "Return"}); }
     // The menu's second item, the sync switch ("Go offline" or "Go online").
@@ -128,6 +144,27 @@ protected:
     std::string engineRequests() const
     {
         return readFile(world.supportFolder() / "SyncService" / "requests.jsonl");
+    }
+
+    // The engine's requests so far, parsed.
+    std::vector<nlohmann::json> engineRequestList() const
+    {
+        std::vector<nlohmann::json> requests;
+        std::istringstream lines(engineRequests());
+        for (std::string line; std::getline(lines, line);)
+            if (auto request = nlohmann::json::parse(line, nullptr, false); request.is_object())
+                requests.push_back(std::move(request));
+        return requests;
+    }
+
+    // How many debug-level lines the daemon's uploads logged (code that only the daemon runs).
+    std::size_t daemonDebugLines() const
+    {
+        std::size_t count = 0;
+        std::istringstream lines(world.logs());
+        for (std::string line; std::getline(lines, line);)
+            count += line.find("[Debug]") != std::string::npos && line.find("(UploadLogging:") != std::string::npos ? 1 : 0;
+        return count;
     }
 
     void chooseMenuItem(std::vector<std::string> keys)
@@ -180,6 +217,83 @@ TEST_F(MainWindowEndToEnd, TheStatusLineFollowsAnUploadThroughTheMount)
     EXPECT_TRUE(eventually([&] { return readFile(world.cloudFolder() / "Documents" / "Report.txt").size() == 64 * 1024; }));
     EXPECT_TRUE(eventually([&] { return statusLineShown("Sync completed", "synced_ic"); })) << "the status line did not settle";
     grabWindow(m_window, "MainWindow-synced");
+}
+
+// The home tab's list while a file uploads through the mount: the file is a row of the transfers section
+// (the first one) as long as the cloud holds its upload, and leaves it once the upload ended.
+TEST_F(MainWindowEndToEnd, TheHomeListShowsAnUploadThroughTheMountInItsTransfersSection)
+{
+    const std::string uploadPath = "/api/v1/fs-content/Documents/Draft.txt";
+    world.cloud().addFault({.method = "POST", .path = uploadPath, .times = 1, .hold = true});
+    ASSERT_TRUE(writeFile(mount() / "Documents" / "Draft.txt", std::string(96 * 1024, 'd')));
+    ASSERT_TRUE(world.cloud().waitForHeldRequests(1, kRealProcessTimeout)) << "the upload did not start";
+    // The one file in transfer, whatever the cloud's recent files.
+    const std::regex transferring("inTransfer = 1 \\| recentFiles = [0-9]+ \\| transfers = 1 \\|.*");
+    EXPECT_TRUE(eventually([&] { return std::regex_match(homeListRows(), transferring); }))
+        << "the home list showed no transfer: " << homeListRows();
+    grabWindow(m_window, "MainWindow-home-transfer");
+    world.cloud().releaseHeldRequests();
+    EXPECT_TRUE(eventually([&] { return readFile(world.cloudFolder() / "Documents" / "Draft.txt").size() == 96 * 1024; }));
+    const std::regex uploaded("inTransfer = 0 \\| recentFiles = [1-9][0-9]* \\| transfers = 0 \\|.*");
+    EXPECT_TRUE(eventually([&] { return std::regex_match(homeListRows(), uploaded); }))
+        << "the uploaded file did not leave the transfers section for the recent files: " << homeListRows();
+    grabWindow(m_window, "MainWindow-home-uploaded");
+}
+
+// The debug-logs preference switched on in the window, as a user does (the Settings tab, its Help page, the
+// switch), reaches the daemon, which logs at the debug level from then on, and the sync engine's stand-in,
+// asked to "update_settings" with "debug" on.
+TEST_F(MainWindowEndToEnd, DebugLogsSwitchedOnInTheWindowReachTheDaemonAndTheSyncEngine)
+{
+    ASSERT_TRUE(eventually([&] { return statusLineShown("Sync completed", "synced_ic"); })) << "the status line did not settle";
+    // Before: the daemon's uploads log nothing at the debug level.
+    ASSERT_TRUE(writeFile(mount() / "Documents" / "Plain.txt", "plain"));
+    ASSERT_TRUE(eventually([&] { return readFile(world.cloudFolder() / "Documents" / "Plain.txt") == "plain"; }));
+    ASSERT_EQ(daemonDebugLines(), 0u);
+    ASSERT_TRUE(xdotoolSucceeds({"windowfocus", "--sync", m_window}));
+    // The Settings tab beside Home, the Help page last in its page bar, the "Enable debug logging" switch.
+    ASSERT_TRUE(xdotoolSucceeds({"mousemove", "--window", m_window, "357", "28", "click", "1"}));
+    grabWindow(m_window, "MainWindow-settings");
+    ASSERT_TRUE(xdotoolSucceeds({"mousemove", "--window", m_window, "315", "80", "click", "1"}));
+    grabWindow(m_window, "MainWindow-settings-help");
+    ASSERT_TRUE(xdotoolSucceeds({"mousemove", "--window", m_window, "27", "314", "click", "1"}));
+    EXPECT_TRUE(eventually([&] {
+        for (const auto& request : engineRequestList())
+            if (request.value("method", "") == "update_settings" && request["params"].is_object() && request["params"].value("debug", false))
+                return true;
+        return false;
+    })) << "the engine was not told\n" << engineRequests();
+    grabWindow(m_window, "MainWindow-debug-logs-on");
+    // Work for the daemon: a file written through the mount, which it uploads.
+    ASSERT_TRUE(writeFile(mount() / "Documents" / "Debugged.txt", "logged"));
+    EXPECT_TRUE(eventually([&] { return readFile(world.cloudFolder() / "Documents" / "Debugged.txt") == "logged"; }));
+    EXPECT_TRUE(eventually([&] { return daemonDebugLines() > 0; })) << "the daemon logged nothing at the debug level";
+}
+
+// An upload limit typed in the Preferences page and saved reaches the sync engine's stand-in, asked to
+// "update_settings" with that limit.
+TEST_F(MainWindowEndToEnd, AnUploadLimitSavedInThePreferencesPageReachesTheSyncEngine)
+{
+    ASSERT_TRUE(eventually([&] { return statusLineShown("Sync completed", "synced_ic"); })) << "the status line did not settle";
+    ASSERT_TRUE(xdotoolSucceeds({"windowfocus", "--sync", m_window}));
+    // The Settings tab, the Preferences page, its "Upload speed, max:" field, then "Save Changes".
+    ASSERT_TRUE(xdotoolSucceeds({"mousemove", "--window", m_window, "357", "28", "click", "1"}));
+    ASSERT_TRUE(xdotoolSucceeds({"mousemove", "--window", m_window, "232", "80", "click", "1"}));
+    grabWindow(m_window, "MainWindow-preferences");
+    ASSERT_TRUE(xdotoolSucceeds({"mousemove", "--window", m_window, "210", "236", "click", "1"}));
+    ASSERT_TRUE(xdotoolSucceeds({"type", "--delay", "50", "250"}));
+    grabWindow(m_window, "MainWindow-preferences-typed");
+    ASSERT_TRUE(xdotoolSucceeds({"mousemove", "--window", m_window, "371", "513", "click", "1"}));
+    EXPECT_TRUE(eventually([&] {
+        for (const auto& request : engineRequestList())
+            if (request.value("method", "") == "update_settings" && request["params"].is_object()) {
+                // The stored limit as the preferences keep it: a number, or its text.
+                const auto limit = request["params"].value("max_upload_KBps", nlohmann::json());
+                if (limit == 250 || limit == "250")
+                    return true;
+            }
+        return false;
+    })) << "the engine was not told\n" << engineRequests();
 }
 
 TEST_F(MainWindowEndToEnd, ExitAsksCancelKeepsRunningAndQuitUnmountsTheDrive)

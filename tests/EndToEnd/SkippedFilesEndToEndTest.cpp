@@ -3,19 +3,27 @@
 // the cloud by the drive's upload rules (while a file beside it uploads), and OrvaneConnect lists it among
 // the drive's skipped files with its reason. Started again, the application tells the user through the
 // notification service of the session bus (a fake one on a private bus of the test) that a file could not
-// sync; a click on that notification opens the skipped-files screen, which lists the file. The windows
-// need an X display (xvfb-run gives one; without it the test skips).
+// sync; a click on that notification opens the skipped-files screen, which lists the file, and its row's
+// "Cancel upload and move to desktop", confirmed, moves the real file to the desktop. The windows need an
+// X display (xvfb-run gives one; without it the test skips); their images go to
+// build/ui-screenshots/skipped-files-end-to-end/.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
 
 #include <fstream>
 #include <regex>
+#include <set>
 
 #include "tests/App/support/FakeNotificationDaemon.h"
 #include "tests/EndToEnd/support/PrivateSessionBus.h"
 #include "tests/EndToEnd/support/RealDaemonWorld.h"
 #include "tests/Services/CommandLineService/support/SyncIPCClient.h"
 #include "tests/support/ChildProcesses.h"
+#include "tests/support/Xdotool.h"
 
 using namespace orvane_test;
 using namespace std::chrono_literals;
@@ -25,6 +33,7 @@ namespace {
 
 constexpr const char* kLabel = "Demo";
 constexpr const char* kSkippedTitle = "Unable to sync file.";
+constexpr const char* kWindowName = "^Orvane Desktop App$";
 
 bool writeFile(const fs::path& path, const std::string& contents)
 {
@@ -32,6 +41,37 @@ bool writeFile(const fs::path& path, const std::string& contents)
     file << contents;
     file.close();
     return !file.fail();
+}
+
+QGuiApplication& displayConnection()
+{
+    static int argc = 1;
+    static char name[] = "OrvaneSkippedFilesEndToEndTests";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication application(argc, argv);
+    return application;
+}
+
+// The window's image once it has settled (the same image twice running), under the build's screenshots.
+void grabWindow(const std::string& window, const std::string& name)
+{
+    displayConnection();
+    auto* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QImage image;
+    (void)waitFor(
+        [&] {
+            QImage next = screen->grabWindow(static_cast<WId>(std::stoull(window))).toImage();
+            const bool settled = !image.isNull() && next == image;
+            image = next;
+            return settled;
+        },
+        5s, 250ms);
+    const fs::path folder = fs::path(ORVANE_SCREENSHOTS_FOLDER) / "skipped-files-end-to-end";
+    std::error_code error;
+    fs::create_directories(folder, error);
+    image.save(QString::fromStdString((folder / (name + ".png")).string()));
 }
 
 class SkippedFilesEndToEnd : public ::testing::Test {
@@ -99,6 +139,28 @@ protected:
         return std::regex_search(world.logs(), line);
     }
 
+    // The application's visible windows.
+    std::set<std::string> visibleWindows() const
+    {
+        auto windows = xdotool({"search", "--onlyvisible", "--pid", std::to_string(world.applicationPid())});
+        return {windows.begin(), windows.end()};
+    }
+
+    // The first window the application shows beyond those it showed before (empty when none came).
+    std::string waitForNewWindow(const std::set<std::string>& before) const
+    {
+        std::string shown;
+        (void)eventually(
+            [&] {
+                for (const auto& window : visibleWindows())
+                    if (!before.contains(window))
+                        shown = window;
+                return !shown.empty();
+            },
+            30s);
+        return shown;
+    }
+
     RealDaemonWorld world;
     PrivateSessionBus bus;
     std::unique_ptr<FakeNotificationDaemon> notifications;
@@ -135,6 +197,45 @@ TEST_F(SkippedFilesEndToEnd, AFileOfAnExcludedTypeIsSkippedListedAndShownFromThe
     EXPECT_FALSE(screenListed(1));
     // The user clicks it: the skipped-files screen opens and lists the file.
     ASSERT_TRUE(bus.clickNotification(reminder));
-    EXPECT_TRUE(eventually([&] { return screenListed(1); }, kRealProcessTimeout)) << "the skipped-files screen did not list the file";
+    ASSERT_TRUE(eventually([&] { return screenListed(1); }, kRealProcessTimeout)) << "the skipped-files screen did not list the file";
+
+    // The user moves it to the desktop: the row's menu, its last item ("Cancel upload and move to
+    // desktop"), then the confirmation's default button, Continue.
+    std::string window;
+    ASSERT_TRUE(eventually([&] {
+        auto windows = xdotool({"search", "--onlyvisible", "--name", kWindowName});
+        if (!windows.empty())
+            window = windows.front();
+        return !window.empty();
+    })) << "no main window";
+    grabWindow(window, "SkippedFiles-listed");
+    ASSERT_TRUE(xdotoolSucceeds({"windowfocus", "--sync", window}));
+    auto before = visibleWindows();
+    // The row's "..." button, at the reason column's end (the first row, under the "New" section's header).
+    ASSERT_TRUE(xdotoolSucceeds({"mousemove", "--window", window, "412", "145", "click", "1"}));
+    const auto menu = waitForNewWindow(before);
+    ASSERT_FALSE(menu.empty()) << "the row's context menu did not open";
+    ASSERT_TRUE(xdotoolSucceeds({"key", "Up", "Return"}));
+    before = visibleWindows();
+    before.erase(menu);
+    const auto confirmation = waitForNewWindow(before);
+    ASSERT_FALSE(confirmation.empty()) << "no confirmation";
+    grabWindow(confirmation, "SkippedFiles-confirmation");
+    ASSERT_TRUE(xdotoolSucceeds({"windowfocus", "--sync", confirmation}));
+    ASSERT_TRUE(xdotoolSucceeds({"key", "Return"}));
+
+    // The real file is on the desktop, in the cancelled uploads' folder under the drive's name, and the
+    // drive lists it no more; the cloud never had it.
+    const fs::path moved = world.mountPoint(kLabel).parent_path().parent_path() / "Desktop" / "Orvane Cancelled Uploads" / kLabel /
+                           "Documents" / "Mailbox.pst";
+    EXPECT_TRUE(eventually([&] { return readAll(moved) == "mail archive"; })) << moved;
+    EXPECT_TRUE(eventually([&] {
+        skips = listedSkips();
+        return skips && skips->empty();
+    })) << (skips ? skips->dump() : std::string("no answer"));
+    EXPECT_FALSE(fs::exists(world.cloudFolder() / "Documents" / "Mailbox.pst"));
+    // Moved, not copied: the drive holds it no more.
+    EXPECT_TRUE(eventually([&] { return !fs::exists(documents / "Mailbox.pst"); })) << "the file stayed on the drive";
+    grabWindow(window, "SkippedFiles-moved");
     EXPECT_EQ(world.quitApplication(), 0);
 }

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "Common/Logger/Logger.h"
 #include "Components/Recents/RecentsStrings.h"
 #include "Components/UIKit/Thumbnails/MimeType.h"
 #include "Platform/Dispatch/DispatchQueue.h"
@@ -222,6 +223,8 @@ void RecentsViewController::applyModel()
         m_list->setItemWidget(item, cell);
     }
     bool inTransfer = false;
+    int transfers = 0;
+    int transfering = 0;
     for (int row = 0; row < rows; ++row) {
         auto* cell = static_cast<HomeFileCell*>(m_list->itemWidget(m_list->item(row)));
         auto rowModel = model.rowModel(row, now);
@@ -233,6 +236,16 @@ void RecentsViewController::applyModel()
         cell->onPathClicked = [this, row] { pathButtonClicked(row); };
         cell->onShareClicked = [this, row] { shareClicked(row); };
         inTransfer = inTransfer || model.entry(row)->isTransfering();
+        if (auto path = model.indexPath(row); path && path->section == 0) {
+            ++transfers;
+            transfering += model.entry(row)->isTransfering() ? 1 : 0;
+        }
+    }
+    // What the user is shown, once per change (no paths).
+    if (std::tuple<int, int, int> shown{transfers, transfering, rows - transfers}; shown != m_loggedRows) {
+        m_loggedRows = shown;
+        Logger::sharedLogger()->info("Home list",
+                                     {{"transfers", transfers}, {"inTransfer", transfering}, {"recentFiles", rows - transfers}});
     }
     if (m_highlighted >= rows)
         m_highlighted = -1;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <tuple>
 
 #include <QWidget>
 
@@ -65,4 +66,6 @@ private:
     // Main queue only.
     std::unique_ptr<RefreshToken> m_refreshToken;
     int m_highlighted = -1;
+    // The list's rows per section as last logged: (transfers, in transfer, recent files).
+    std::tuple<int, int, int> m_loggedRows{-1, -1, -1};
 };
