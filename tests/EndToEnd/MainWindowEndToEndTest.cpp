@@ -1,6 +1,6 @@
 // The main window of the real application on an X display without a tray host (the test's own, so the
 // window opens at start), over the fake cloud and the real OrvaneDriveFS with the drive mounted: its
-// status line follows an upload through the mount ("1 file / files syncing (...)" with the turning
+// status line follows an upload through the mount ("1 file syncing (...)" with the turning
 // "syncing_ic", then "Sync completed" with "synced_ic") and its home list shows the file in its transfers
 // section until the upload ends (the list's logged counts), and its more menu's Exit asks with the quit alert,
 // whose Cancel keeps the application running and whose "Disconnect and quit application" ends it with the

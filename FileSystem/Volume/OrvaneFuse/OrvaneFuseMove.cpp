@@ -133,14 +133,25 @@ Status OrvaneFuse::moveAllowedByLocks(const std::string& source, const std::stri
         // Only the cloud's files are locked or edited together.
         if (!check.item || check.item->type() != FileSystemItemType::file || isUnwantedItem(check.path))
             continue;
-        std::optional<OVFileLockOwner> owner;
-        if (check.collaboration) {
-            if (!m_locking->isFileCollaborationActiveWithPath(check.path))
-                continue;
-        } else {
-            if (!m_locking->isLockingEnabledForPath(check.path))
-                continue;
-            owner = m_locking->remoteFileLockOwnerWithPath(check.path);
+        // The lock's owner the engine does not know yet is asked of the service: the move waits for it no
+        // longer than its time for the service. Unanswered, the move goes on and the cloud's own move (which
+        // the call's spent time then keeps from being sent) decides.
+        struct LockState {
+            bool applies = false;
+            std::optional<OVFileLockOwner> owner;
+        };
+        auto state = askLockingWithinCall<LockState>(
+            [path = check.path, collaboration = check.collaboration](OrvaneFuseLocking& locking) {
+                LockState state;
+                state.applies = collaboration ? locking.isFileCollaborationActiveWithPath(path) : locking.isLockingEnabledForPath(path);
+                if (state.applies)
+                    state.owner = locking.remoteFileLockOwnerWithPath(path);
+                return state;
+            });
+        if (!state || !state->applies)
+            continue;
+        auto owner = std::move(state->owner);
+        if (!check.collaboration) {
             if (!owner)
                 continue;
             if (m_c.pathDeleteContainer) {
@@ -148,8 +159,6 @@ Status OrvaneFuse::moveAllowedByLocks(const std::string& source, const std::stri
                 m_c.pathDeleteContainer->unmarkPathDeleted(source);
             }
         }
-        if (check.collaboration)
-            owner = m_locking->remoteFileLockOwnerWithPath(check.path);
         const bool rename = lastComponent(source) != lastComponent(destination) &&
                             equalsIgnoringCase(parentPath(source), parentPath(destination));
         DKLogInfo("Moving item at path refused by the file's lock",
