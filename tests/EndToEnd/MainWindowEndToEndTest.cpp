@@ -23,6 +23,7 @@
 #include <sstream>
 
 #include "tests/EndToEnd/support/RealDaemonWorld.h"
+#include "tests/EndToEnd/support/WindowScreenshots.h"
 #include "tests/support/Xdotool.h"
 
 using namespace orvane_test;
@@ -49,36 +50,10 @@ bool writeFile(const fs::path& path, const std::string& contents)
     return !file.fail();
 }
 
-QGuiApplication& displayConnection()
-{
-    static int argc = 1;
-    static char name[] = "OrvaneMainWindowEndToEndTests";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication application(argc, argv);
-    return application;
-}
-
-// The window's image as the display shows it once it has settled (a new window paints after it maps:
-// the same image twice running), written under the build's screenshot folder.
+// The window's image once it has settled, under the build's screenshots.
 void grabWindow(const std::string& window, const std::string& name)
 {
-    displayConnection();
-    auto* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    QImage image;
-    (void)waitFor(
-        [&] {
-            QImage next = screen->grabWindow(static_cast<WId>(std::stoull(window))).toImage();
-            const bool settled = !image.isNull() && next == image;
-            image = next;
-            return settled;
-        },
-        5s, 250ms);
-    const fs::path folder = fs::path(ORVANE_SCREENSHOTS_FOLDER) / "main-window-end-to-end";
-    std::error_code error;
-    fs::create_directories(folder, error);
-    image.save(QString::fromStdString((folder / (name + ".png")).string()));
+    orvane_test::grabWindow(window, fs::path(ORVANE_SCREENSHOTS_FOLDER) / "main-window-end-to-end", name);
 }
 
 class MainWindowEndToEnd : public ::testing::Test {
