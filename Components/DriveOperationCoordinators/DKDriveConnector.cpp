@@ -143,6 +143,12 @@ void DKDriveConnector::armTimer(std::chrono::milliseconds limit, std::function<v
     DispatchQueue::global()->after(limit, gated<>(std::move(action)));
 }
 
+bool DKDriveConnector::isConnecting(const std::string& driveId) const
+{
+    RecursiveMutexLock lock(m_lock);
+    return m_connectCompletions.contains(driveId);
+}
+
 std::shared_ptr<DaemonProcess> DKDriveConnector::runningTask(const std::string& driveId) const
 {
     RecursiveMutexLock lock(m_lock);

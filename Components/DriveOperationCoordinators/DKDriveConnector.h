@@ -101,6 +101,8 @@ public:
     // The daemon's status report (from "filesystem_status"): finds the drive by "driveUUID".
     void drivesStatusChanged(std::uint64_t status, const nlohmann::json& params);
 
+    // Whether a connect of the drive waits for its daemon's answer (a new connect would replace it).
+    bool isConnecting(const std::string& driveId) const;
     // The daemon process of a drive, when one runs (tests).
     std::shared_ptr<DaemonProcess> runningTask(const std::string& driveId) const;
 

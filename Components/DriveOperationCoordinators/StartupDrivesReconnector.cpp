@@ -15,7 +15,10 @@ void StartupDrivesReconnector::reconnect(const Parts& parts, std::function<void(
     std::vector<std::shared_ptr<Drive>> toConnect;
     if (parts.drivesService && parts.connector && parts.preferences && parts.fuseReady)
         for (const auto& [uuid, drive] : parts.drivesService->loadedDrives())
-            if (!drive->mountStatus && parts.preferences->shouldReconnect(*drive))
+            // A drive connecting already (one the user added while the application was starting) is
+            // left to that connect: a second one would replace it and fail the addition.
+            if (!drive->mountStatus && !parts.connector->isConnecting(drive->driveID()) &&
+                parts.preferences->shouldReconnect(*drive))
                 toConnect.push_back(drive);
     if (toConnect.empty()) {
         if (completion)

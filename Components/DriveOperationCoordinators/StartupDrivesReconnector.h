@@ -1,6 +1,6 @@
 // The application's reconnection at start: every pending drive (of the initial-setup file, not signed in
-// yet) gets its login session, and every loaded drive that is not mounted and whose reconnect choice says
-// so is connected; the completion runs once, after every connect has answered (at once when there is
+// yet) gets its login session, and every loaded drive that is neither mounted nor connecting and whose
+// reconnect choice says so is connected; the completion runs once, after every connect has answered (at once when there is
 // none, or when FUSE is not usable).
 #pragma once
 

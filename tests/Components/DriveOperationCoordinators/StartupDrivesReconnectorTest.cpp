@@ -41,3 +41,23 @@ TEST(StartupDrivesReconnector, ConnectsTheDrivesToReconnectWhenFuseIsUsableAndCo
         EXPECT_EQ(completions.load(), 1);
     }
 }
+
+// A drive added while the application starts is connecting when the start's reconnection runs: that
+// connect is left alone (a second one would replace it and the addition would be reported as failed).
+TEST(StartupDrivesReconnector, LeavesADriveThatIsConnectingToItsConnect)
+{
+    Answer added;  // outlives the connector, which answers it with failure when it goes
+    ConnectorWorld world("hang");  // the first connect waits for its daemon's report
+    ASSERT_TRUE(world.started);
+    world.connector->connect(world.drive, added.completion());
+    ASSERT_TRUE(world.connector->isConnecting("UUID-1"));
+    StartupDrivesReconnector::Parts parts;
+    parts.drivesService = world.service;
+    parts.connector = world.connector;
+    parts.preferences = world.preferences;
+    std::atomic<int> completions = 0;
+    StartupDrivesReconnector::reconnect(parts, [&] { ++completions; });
+    EXPECT_TRUE(waitFor([&] { return completions.load() > 0; }, 10s)) << "the reconnection waited for a connect of its own";
+    EXPECT_FALSE(added.wait(500ms)) << "the addition's connect was answered (replaced)";
+    EXPECT_TRUE(world.connector->isConnecting("UUID-1"));
+}
