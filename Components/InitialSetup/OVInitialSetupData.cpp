@@ -3,22 +3,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 
-#include "Common/Unicode/Unicode.h"
 #include "Platform/FileSystem/AtomicFile.h"
 
 namespace {
-
-constexpr const char* kTrimmed = " \t\r\n";
-
-std::string trim(const std::string& text, const char* characters = kTrimmed)
-{
-    auto start = text.find_first_not_of(characters);
-    if (start == std::string::npos)
-        return {};
-    auto end = text.find_last_not_of(characters);
-    return text.substr(start, end - start + 1);
-}
 
 std::string lowercasedASCII(std::string text)
 {
@@ -34,48 +23,6 @@ std::optional<std::string> nonEmpty(const std::optional<std::string>& text)
 }
 
 }  // namespace
-
-OVConfigDataItem OVConfigDataItem::parseLineText(const std::string& line)
-{
-    OVConfigDataItem item;
-    auto stripped = trim(line);
-    if (stripped.empty()) {
-        item.type = Type::empty;
-    } else if (stripped.front() == '#') {
-        item.type = Type::comment;
-    } else if (stripped.front() == '[') {
-        item.type = Type::section;
-        item.sectionId = trim(trim(stripped, "[]"));
-    } else {
-        item.type = Type::keyValue;
-        auto equals = std::count(stripped.begin(), stripped.end(), '=');
-        if (equals == 1) {
-            auto at = stripped.find('=');
-            item.key = trim(stripped.substr(0, at));
-            item.value = trim(stripped.substr(at + 1));
-        } else {
-            item.key = stripped;  // no "=" or several: the whole line is the key and matches no field
-        }
-    }
-    return item;
-}
-
-bool OVConfigDataItem::valueAsBool() const
-{
-    auto lowered = lowercasedASCII(value);
-    return lowered == "yes" || lowered == "true" || lowered == "1" || lowered == "enable" || lowered == "enabled";
-}
-
-std::string OVConfigDataItem::description() const
-{
-    static const char* names[] = {"UNKNOWN", "COMMENT", "SECTION", "EMPTY", "KEYVALUE"};
-    std::string typeText = names[static_cast<int>(type)];
-    if (type == Type::section)
-        return "[" + typeText + "] " + sectionId;
-    if (type == Type::keyValue)
-        return "[" + typeText + "] " + key + ": " + (key == "proxyPassword" ? std::string() : value);
-    return "[" + typeText + "]";
-}
 
 std::optional<std::string> OVDriveSetupDataItem::username() const { return nonEmpty(userName); }
 std::optional<std::string> OVDriveSetupDataItem::domainUrl() const { return nonEmpty(userDomainUrl); }
@@ -162,33 +109,28 @@ OVInitialSetupData OVInitialSetupData::parseText(std::string text)
 {
     OVInitialSetupData data;
     data.configText = std::move(text);
-    std::optional<OVConfigDataSection> current;
-    std::size_t start = 0;
-    const auto& all = *data.configText;
-    while (start <= all.size() && !all.empty()) {
-        auto end = all.find('\n', start);
-        if (end == std::string::npos)
-            end = all.size();
-        auto item = OVConfigDataItem::parseLineText(all.substr(start, end - start));
-        start = end + 1;
-        if (item.type == OVConfigDataItem::Type::section) {
-            if (current)
-                data.sections.push_back(std::move(*current));
-            current = OVConfigDataSection{item.sectionId, {}};
-        } else if (item.type == OVConfigDataItem::Type::keyValue && current) {
-            current->dataItems.push_back(std::move(item));
-        }
-    }
-    if (current)
-        data.sections.push_back(std::move(*current));
+    data.parse();
+    data.fillRecords();
+    return data;
+}
 
+OVInitialSetupData OVInitialSetupData::readFile(const std::filesystem::path& path)
+{
+    OVInitialSetupData data;
+    data.read(path);
+    data.fillRecords();
+    return data;
+}
+
+void OVInitialSetupData::fillRecords()
+{
     std::map<std::string, OVDriveSetupDataItem> drives;
-    for (const auto& section : data.sections) {
+    for (const auto& section : sections) {
         if (section.sectionId.rfind("proxy", 0) == 0) {
-            if (!data.proxyData)
-                data.proxyData.emplace();
+            if (!proxyData)
+                proxyData.emplace();
             for (const auto& item : section.dataItems)
-                data.proxyData->update(item);
+                proxyData->update(item);
         }
         if (section.sectionId.rfind("drive", 0) == 0) {
             auto& drive = drives[section.sectionId];
@@ -196,31 +138,14 @@ OVInitialSetupData OVInitialSetupData::parseText(std::string text)
                 drive.update(item);
         }
         if (section.sectionId.rfind("settings", 0) == 0) {
-            if (!data.settingsData)
-                data.settingsData.emplace();
+            if (!settingsData)
+                settingsData.emplace();
             for (const auto& item : section.dataItems)
-                data.settingsData->update(item);
+                settingsData->update(item);
         }
     }
     for (auto& [id, drive] : drives)
-        data.drivesData.push_back(std::move(drive));
-    return data;
-}
-
-OVInitialSetupData OVInitialSetupData::readFile(const std::filesystem::path& path)
-{
-    auto text = readWholeFile(path);
-    if (!text) {
-        OVInitialSetupData data;
-        data.error = text.error();
-        return data;
-    }
-    if (!Unicode::isValidUTF8(*text)) {
-        OVInitialSetupData data;
-        data.error = Error::make("com.orvane.initialSetup", 1, "the setup file is not UTF-8 text");
-        return data;
-    }
-    return parseText(std::move(*text));
+        drivesData.push_back(std::move(drive));
 }
 
 Status removeProxyPasswordLines(const std::filesystem::path& path)

@@ -1,38 +1,16 @@
-// The administrator's "initial_setup.config": a line-based file of [section] headers and key=value
-// lines, read once at start-up into drive records (sections whose id begins with "drive"), one proxy
-// record ("proxy...") and one settings record ("settings..."). Keys and values are trimmed of blanks,
-// tabs and carriage returns, so files saved with CRLF line ends read the same as others.
+// The administrator's "initial_setup.config", a configuration file (OVConfigData) read once at start-up
+// into drive records (sections whose id begins with "drive"), one proxy record ("proxy...") and one
+// settings record ("settings..."); sections of one kind fill their record in file order.
 #pragma once
 
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "Platform/Error.h"
-
-// One line of the file.
-struct OVConfigDataItem {
-    enum class Type : int { unknown = 0, comment = 1, section = 2, empty = 3, keyValue = 4 };
-    Type type = Type::unknown;
-    std::string sectionId;
-    std::string key;
-    std::string value;
-
-    static OVConfigDataItem parseLineText(const std::string& line);
-    // True for "yes", "true", "1", "enable", "enabled" in any letter case.
-    bool valueAsBool() const;
-    // "[TYPE] key: value", with the value of "proxyPassword" left out.
-    std::string description() const;
-};
-
-struct OVConfigDataSection {
-    std::string sectionId;
-    std::vector<OVConfigDataItem> dataItems;
-};
+#include "Components/InitialSetup/OVConfigData.h"
 
 // A drive to set up; also the configuration a pending drive is made from.
 struct OVDriveSetupDataItem {
@@ -72,13 +50,10 @@ struct OVSettingsSetupDataItem {
 };
 
 // Plain value, used on one thread.
-struct OVInitialSetupData {
+struct OVInitialSetupData : OVConfigData {
     static constexpr const char* kFileName = "initial_setup.config";
     static constexpr const char* kBackupFileName = "initial_setup.config.backup";
 
-    std::optional<std::string> configText;
-    std::optional<Error> error;
-    std::vector<OVConfigDataSection> sections;
     std::vector<OVDriveSetupDataItem> drivesData;  // by section id, ascending
     std::optional<OVProxySetupDataItem> proxyData;
     std::optional<OVSettingsSetupDataItem> settingsData;
@@ -91,6 +66,10 @@ struct OVInitialSetupData {
     bool hasProxyConfiguration() const { return proxyData.has_value(); }
     bool hasSettingsConfiguration() const { return settingsData.has_value(); }
     bool hasConfiguration() const { return hasDrivesConfiguration() || hasProxyConfiguration(); }
+
+private:
+    // Fills the records from the sections.
+    void fillRecords();
 };
 
 // Once the proxy has been applied, the password leaves the file and its backup: every "proxyPassword"

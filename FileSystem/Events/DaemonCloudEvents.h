@@ -25,7 +25,7 @@ public:
         CFSWebAPI* webAPI = nullptr;                            // outlives this object
         // Drops the cached listings and ETags at and below a folder (DKListingDataProvider::clearCacheForPath).
         std::function<void(const std::string& path)> clearCacheForPath;
-        PathDeleteContainer* pathDeleteContainer = nullptr;     // optional; outlives this object
+        DKPathDeleteContainerProtocol* pathDeleteContainer = nullptr;     // optional; outlives this object
         std::string cloudStartPath;                             // the drive's start path ("" for none)
         std::function<REDAccount()> currentAccount;             // read at start and after a refused token
         std::string userAgent;                                  // "User-Agent" of the socket's handshake

@@ -19,7 +19,7 @@
 #include "FileSystem/Events/FileSystemREDEvent.h"
 #include "FileSystem/Events/OVEventWatcher.h"
 #include "FileSystem/Events/RedEvent.h"
-#include "FileSystem/Metadata/PathDeleteContainer.h"
+#include "FileSystem/Metadata/DKPathDeleteContainerProtocol.h"
 #include "Platform/Dispatch/Mutex.h"
 
 // Thread-safe: all methods. Signals arrive on file-system threads, messages on the socket's callback
@@ -40,7 +40,7 @@ public:
         std::function<void(const std::string& path)> clearCacheForPath;
         REDEventServiceAPI* api = nullptr;                     // outlives the manager
         std::shared_ptr<FinderUpdater> finderUpdater;
-        PathDeleteContainer* pathDeleteContainer = nullptr;    // optional; outlives the manager
+        DKPathDeleteContainerProtocol* pathDeleteContainer = nullptr;    // optional; outlives the manager
         // The current account (token, workgroup, drive's user and device ids).
         std::function<REDAccount()> currentAccount;
         OVEventWatcher::Options watcherOptions;                // account and current account are filled in

@@ -45,6 +45,7 @@
 #include "FileSystem/Metadata/Providers/CFSWebAPI.h"
 #include "FileSystem/Metadata/Providers/DKAttributesDataProviderFactory.h"
 #include "FileSystem/Metadata/Providers/DKListingDataProviderFactory.h"
+#include "FileSystem/Metadata/Providers/DKPermissionDataProviderFactory.h"
 #include "FileSystem/Metadata/Providers/ListingLockState.h"
 #include "FileSystem/Transfers/DaemonConnectionMonitor.h"
 #include "FileSystem/Transfers/DKOpenFileStrategyDispatcherFactory.h"
@@ -506,7 +507,7 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
                                                 parts->cloudEvents ? parts->cloudEvents->finderUpdater() : nullptr,
                                                 parts->presentationHandler, *parts->metadataDb, *parts->listing)});
 
-    parts->permissionDataProvider = std::make_unique<DKPermissionDataProvider>(*parts->webAPI);
+    parts->permissionDataProvider = DKPermissionDataProviderFactory::permissionDataProviderWithAPIClient(*parts->webAPI);
     OrvaneFusePermissionQueries::Dependencies permissionQueries{
         *parts->metadataDb, parts->permissionDataProvider.get(), c.userName, parts->transfers->locking(), nullptr, {},
         [monitor = c.connectionMonitor] { return monitor->connectionStatus().isCloudAvailable(); }};

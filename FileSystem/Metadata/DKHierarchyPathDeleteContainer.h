@@ -8,20 +8,20 @@
 #include <optional>
 #include <string>
 
-#include "FileSystem/Metadata/PathDeleteContainer.h"
+#include "FileSystem/Metadata/DKPathDeleteContainerProtocol.h"
 #include "Platform/Dispatch/Mutex.h"
 
 // Thread-safe: all methods (m_mutex).
-class DKHierarchyPathDeleteContainer final : public PathDeleteContainer {
+class DKHierarchyPathDeleteContainer final : public DKPathDeleteContainerProtocol {
 public:
     // Dates are seconds since 1970; none removes the path's entry instead.
-    void scheduleDeleteAtPath(const std::string& path, std::optional<double> modificationDate);
-    void markDeletedAtPath(const std::string& path, std::optional<double> modificationDate);
-    void unmarkPathDeleted(const std::string& path);
+    void scheduleDeleteAtPath(const std::string& path, std::optional<double> modificationDate) override;
+    void markDeletedAtPath(const std::string& path, std::optional<double> modificationDate) override;
+    void unmarkPathDeleted(const std::string& path) override;
     void invalidateDeletedPaths() override;
 
     // The path or an ancestor is pending or deleted.
-    bool isPathMarkedDeleted(const std::string& path);
+    bool isPathMarkedDeleted(const std::string& path) override;
     // With a date: an entry dated earlier than `modificationDate` is dropped (the item was made again
     // later) before the ancestor walk.
     bool isPathMarkedDeleted(const std::string& path, std::optional<double> modificationDate) override;

@@ -8,7 +8,6 @@
 
 #include "Common/CloudPath/CloudPath.h"
 #include "Common/Logger/DKLogger.h"
-#include "Common/Unicode/Unicode.h"
 #include "Platform/FileSystem/PosixError.h"
 
 namespace {
@@ -38,23 +37,19 @@ std::optional<std::filesystem::path> localCopy(const std::filesystem::path& root
 #define ATTRIBUTES_LOG(level, message, params) DKLOG_TO(m_logger, level, message, params)
 
 DKAttributesDataProvider::DKAttributesDataProvider(MetadataStorage& metadataDb, std::filesystem::path cachePath, Hooks hooks,
-                                                   std::shared_ptr<DKLogger> logger)
-    : m_metadataDb(metadataDb), m_cachePath(std::move(cachePath)), m_hooks(std::move(hooks)), m_logger(std::move(logger))
+                                                   std::shared_ptr<DKLogger> logger,
+                                                   std::unique_ptr<DKAttributesComposer> attributesComposer)
+    : m_metadataDb(metadataDb),
+      m_cachePath(std::move(cachePath)),
+      m_hooks(std::move(hooks)),
+      m_logger(std::move(logger)),
+      m_attributesComposer(attributesComposer ? std::move(attributesComposer) : DKAttributesComposer::attributesComposer())
 {
-}
-
-std::optional<FileSystemItemAttributes> DKAttributesDataProvider::composedAttributes(const FileSystemItem& item)
-{
-    MutexLock lock(m_mutex);
-    if (auto found = m_composed.find(Unicode::lowercased(item.path())); found != m_composed.end())
-        return found->second;
-    return item.attributes();
 }
 
 void DKAttributesDataProvider::clearComposedAttributesForPath(const std::string& path)
 {
-    MutexLock lock(m_mutex);
-    m_composed.erase(Unicode::lowercased(path));
+    m_attributesComposer->removeComposedAttributesAtPath(path);
 }
 
 void DKAttributesDataProvider::willListContentsOfDirectoryAtPath(const std::string& path)
@@ -95,12 +90,12 @@ Expected<std::optional<FileSystemItemAttributes>> DKAttributesDataProvider::attr
     if (errno != ENOENT)
         return std::unexpected(posixError(errno, "Cannot read the attributes of " + path));
     if (auto stored = m_metadataDb.itemAtPath(path, MetadataUsageContext::attributes))
-        return composedAttributes(*stored);
+        return std::optional<FileSystemItemAttributes>(m_attributesComposer->composedAttributesForFileSystemItem(*stored));
     if (m_hooks.handleObservationCommand && m_hooks.handleObservationCommand(path))
         return std::optional<FileSystemItemAttributes>();
     if (m_hooks.listParentPathForPath && m_hooks.listParentPathForPath(path))
         if (auto stored = m_metadataDb.itemAtPath(path, MetadataUsageContext::attributes))
-            return composedAttributes(*stored);
+            return std::optional<FileSystemItemAttributes>(m_attributesComposer->composedAttributesForFileSystemItem(*stored));
     return std::unexpected(posixError(ENOENT, "No item at " + path));
 }
 
@@ -113,16 +108,7 @@ Status DKAttributesDataProvider::setAttributes(const FileSystemItemAttributes& a
     struct stat status {};
     if (::lstat(local->c_str(), &status) != 0) {
         if (auto stored = m_metadataDb.itemAtPath(path, MetadataUsageContext::attributes)) {
-            auto merged = composedAttributes(*stored).value_or(FileSystemItemAttributes{});
-            if (attributes.size)
-                merged.size = attributes.size;
-            if (attributes.modificationDate)
-                merged.modificationDate = attributes.modificationDate;
-            if (attributes.creationDate)
-                merged.creationDate = attributes.creationDate;
-            merged.posixPermissions = attributes.posixPermissions;
-            MutexLock lock(m_mutex);
-            m_composed.insert_or_assign(Unicode::lowercased(path), merged);
+            m_attributesComposer->setComposedAttributes(attributes, *stored);
             return {};
         }
     }

@@ -5,18 +5,16 @@
 
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
 #include "FileSystem/Metadata/MetadataStorage.h"
-#include "Platform/Dispatch/Mutex.h"
+#include "FileSystem/Metadata/Providers/DKAttributesComposer.h"
 
 class DKLogger;
 
-// Thread-safe: all methods (m_mutex guards the composed attributes only).
+// Thread-safe: all methods (the composer guards the composed attributes).
 class DKAttributesDataProvider {
 public:
     struct Hooks {
@@ -30,8 +28,10 @@ public:
 
     // `metadataDb` must outlive the provider. `cachePath`: the drive's cache folder. `logger`: the
     // provider's own ("attributesProvider.log", DKAttributesDataProviderFactory); null: the shared one.
+    // `attributesComposer`: where the attributes of items without a local copy are kept; null: a new one.
     DKAttributesDataProvider(MetadataStorage& metadataDb, std::filesystem::path cachePath, Hooks hooks = {},
-                             std::shared_ptr<DKLogger> logger = nullptr);
+                             std::shared_ptr<DKLogger> logger = nullptr,
+                             std::unique_ptr<DKAttributesComposer> attributesComposer = nullptr);
 
     // None without error: an observation command, or an item known nowhere ("NSPOSIXErrorDomain" ENOENT
     // is then the error).
@@ -44,14 +44,10 @@ public:
     void willListContentsOfDirectoryAtPath(const std::string& path);
 
 private:
-    std::optional<FileSystemItemAttributes> composedAttributes(const FileSystemItem& item);
-
     // Set once in the constructor.
     MetadataStorage& m_metadataDb;
     const std::filesystem::path m_cachePath;
     const Hooks m_hooks;
     const std::shared_ptr<DKLogger> m_logger;
-    Mutex m_mutex;
-    // Guarded by m_mutex: composed attributes by lower-cased path.
-    std::map<std::string, FileSystemItemAttributes> m_composed GUARDED_BY(m_mutex);
+    const std::unique_ptr<DKAttributesComposer> m_attributesComposer;
 };

@@ -11,5 +11,5 @@ std::unique_ptr<DKAttributesDataProvider> DKAttributesDataProviderFactory::attri
         configuration = DKDiagnosticLoggingConfiguration::current();
     return std::make_unique<DKAttributesDataProvider>(
         metadataDb, std::move(cachePath), std::move(hooks),
-        DKListingDataProviderFactory::providerLogger(kLogFileName, *configuration));
+        DKListingDataProviderFactory::providerLogger(kLogFileName, *configuration), DKAttributesComposer::attributesComposer());
 }

@@ -46,7 +46,7 @@ public:
         std::string userName;                            // the account's user name
         std::string cloudStartPath = "/";                // the drive's start path in the cloud
         ListingDataProviderDelegate* delegate = nullptr;         // optional; outlives the provider
-        PathDeleteContainer* pathDeleteContainer = nullptr;      // optional; outlives the provider
+        DKPathDeleteContainerProtocol* pathDeleteContainer = nullptr;      // optional; outlives the provider
         OVFileHandleProvider* fileHandleProvider = nullptr;      // optional; outlives the provider
         Now now = {};                                    // the clock of the listing cache (tests)
         // The provider's own logger ("listingDataProvider.log", DKListingDataProviderFactory); null: the

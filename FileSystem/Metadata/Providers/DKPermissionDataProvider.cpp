@@ -4,13 +4,13 @@
 #include "Common/Logger/DKLogger.h"
 #include "Common/Unicode/Unicode.h"
 
-std::map<std::string, int> DKPermissionDataProvider::permissionMapping()
-{
-    return {{"NAV", 1}, {"READ", 1}, {"VIEWER_ONLY", 1}, {"READWRITE", 3}, {"MODIFY", 7}, {"RWD", 7}};
-}
-
-DKPermissionDataProvider::DKPermissionDataProvider(StorageWebAPI& apiClient, Now now)
-    : m_apiClient(apiClient), m_now(now ? std::move(now) : Now([] { return Clock::now(); }))
+DKPermissionDataProvider::DKPermissionDataProvider(std::map<std::string, int> permissionMapping,
+                                                   std::chrono::seconds cacheExpirationTimeout, StorageWebAPI& apiClient,
+                                                   Now now)
+    : m_permissionMapping(std::move(permissionMapping)),
+      m_cacheExpirationTimeout(cacheExpirationTimeout),
+      m_apiClient(apiClient),
+      m_now(now ? std::move(now) : Now([] { return Clock::now(); }))
 {
 }
 
@@ -19,11 +19,10 @@ DKPermissionDataProvider::~DKPermissionDataProvider()
     waitForRefreshes();
 }
 
-int DKPermissionDataProvider::bitsFor(const std::string& text)
+int DKPermissionDataProvider::bitsFor(const std::string& text) const
 {
-    static const auto mapping = permissionMapping();
-    auto found = mapping.find(text);
-    return found == mapping.end() ? 0 : found->second;
+    auto found = m_permissionMapping.find(text);
+    return found == m_permissionMapping.end() ? 0 : found->second;
 }
 
 std::optional<DKPermissionDataProvider::Record> DKPermissionDataProvider::record(const std::string& path)
@@ -146,7 +145,7 @@ void DKPermissionDataProvider::childDirectoriesPermissionForPath(const std::stri
         // A name is one plain component; anything else names no child folder.
         if (!CloudPath::isPlainComponent(name))
             continue;
-        store(prefix + name, folder["permission"].get<std::string>(), kChildExpiry);
+        store(prefix + name, folder["permission"].get<std::string>(), m_cacheExpirationTimeout);
     }
 }
 

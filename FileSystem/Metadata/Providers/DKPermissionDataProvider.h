@@ -22,7 +22,6 @@ class DKPermissionDataProvider {
 public:
     static constexpr const char* kErrorDomain = "com.orvane.permission.com";
     static constexpr std::chrono::seconds kFolderExpiry{10};
-    static constexpr std::chrono::seconds kChildExpiry{20};
     // A folder whose rights query the service left unanswered (time-out, lost connection) is not asked
     // again for this long: the calls queued behind the one that waited (the kernel holds the folder's
     // lock meanwhile) answer at once from what is kept, instead of each waiting for the stalled service.
@@ -30,11 +29,11 @@ public:
     using Clock = std::chrono::steady_clock;
     using Now = std::function<Clock::time_point()>;
 
-    // The fixed table of permission texts; a text not in it grants nothing.
-    static std::map<std::string, int> permissionMapping();
-
-    // `apiClient` must outlive the provider.
-    explicit DKPermissionDataProvider(StorageWebAPI& apiClient, Now now = {});
+    // `permissionMapping`: permission text to access bits (a text not in it grants nothing).
+    // `cacheExpirationTimeout`: how long the rights of child folders, learnt from their parent's answer,
+    // are kept. `apiClient` must outlive the provider. DKPermissionDataProviderFactory gives the daemon's.
+    DKPermissionDataProvider(std::map<std::string, int> permissionMapping, std::chrono::seconds cacheExpirationTimeout,
+                             StorageWebAPI& apiClient, Now now = {});
     ~DKPermissionDataProvider();
 
     // True when every requested bit is granted. Unknown or empty texts, and a folder the service does not
@@ -75,9 +74,11 @@ private:
     void store(const std::string& path, std::string text, std::chrono::seconds expiry);
     // Whether the folder's last query went unanswered within kUnansweredRetryAfter.
     bool recentlyUnanswered(const std::string& path);
-    static int bitsFor(const std::string& text);
+    int bitsFor(const std::string& text) const;
 
     // Set once in the constructor.
+    const std::map<std::string, int> m_permissionMapping;
+    const std::chrono::seconds m_cacheExpirationTimeout;
     StorageWebAPI& m_apiClient;
     const Now m_now;
     Mutex m_mutex;

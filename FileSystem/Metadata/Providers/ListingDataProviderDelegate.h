@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "FileSystem/Metadata/MetadataReader.h"
-#include "FileSystem/Metadata/PathDeleteContainer.h"
+#include "FileSystem/Metadata/DKPathDeleteContainerProtocol.h"
 
 class DKListingDataProvider;
 

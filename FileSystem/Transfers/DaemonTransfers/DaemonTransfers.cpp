@@ -17,24 +17,19 @@
 #include "FileSystem/ReadPath/Cache/CachePaths.h"
 #include "FileSystem/ReadPath/Cache/InMemoryDownloadedFilesDataProvider.h"
 #include "FileSystem/Transfers/DaemonTransfers/CancelledUploadsFolder.h"
+#include "FileSystem/Transfers/DaemonTransfers/DKUploadGatewayFactory.h"
 #include "FileSystem/Transfers/DaemonTransfers/DaemonTransfersAdapters.h"
 #include "FileSystem/Transfers/DaemonTransfers/UploadHandOffJournal.h"
 #include "FileSystem/Transfers/Locking/FileLocksForwarder.h"
 #include "FileSystem/Transfers/Locking/LockTokenBackendDispatcherMiddleware.h"
 #include "FileSystem/Transfers/Locking/OVLockingGatewayBuilder.h"
 #include "FileSystem/Transfers/DaemonConnectionMonitor.h"
-#include "FileSystem/Transfers/Upload/DKLegacyUploadDataProvider.h"
-#include "FileSystem/Transfers/Upload/DKUploadChecksumCalculator.h"
 #include "FileSystem/Transfers/Upload/DKUploadFinishedHandler.h"
 #include "FileSystem/Transfers/Upload/DKUploadGatewayNotificationHandler.h"
-#include "FileSystem/Transfers/Upload/DKUploadProgressReporterEngine.h"
 #include "FileSystem/Transfers/Upload/OrvaneFileUploaderEvent.h"
 #include "FileSystem/Transfers/Upload/UploadDatabaseMigrator.h"
 #include "FileSystem/Transfers/Upload/UploadGatewayBuilder.h"
 #include "FileSystem/Transfers/Upload/UploadManager.h"
-#include "FileSystem/Transfers/Upload/UploadSpecificLogger.h"
-#include "FileSystem/Volume/Validation/DKFileHeaderValidation.h"
-#include "FileSystem/Volume/Validation/DKFilenameValidation.h"
 #include "Modules/Networking/APIClient/BackendService/Dispatcher/BackendDispatcher.h"
 #include "Platform/Localization/LocalizedStrings.h"
 #include "Platform/Paths/DesktopFolder.h"
@@ -200,14 +195,16 @@ Status RealDaemonTransfers::assemble(DaemonTransfersConfiguration c)
     // The progress throttle's timers run on a queue of their own: the daemon's main queue does not run.
     m_progressBus = OVListenersDispatcher::create(std::make_shared<DispatchQueueTimerScheduler>(m_progressQueue));
     std::weak_ptr<OrvaneDriveClient> progressClient = c.client;
-    auto progress = DKUploadProgressReporterEngine::create(
-        [progressClient](const std::string& method, const nlohmann::json& params, std::function<void(bool)> done) {
-            auto client = progressClient.lock();
-            if (!client)
-                return done(false);
-            client->callMethod(method, params, [done](const nlohmann::json&) { done(true); }, [done](const Error&) { done(false); });
-        },
-        m_progressBus, c.driveUUID, logger);
+    DKUploadGatewayFactory::Dependencies upload;
+    upload.orvaneDriveClient = [progressClient](const std::string& method, const nlohmann::json& params,
+                                                std::function<void(bool)> done) {
+        auto client = progressClient.lock();
+        if (!client)
+            return done(false);
+        client->callMethod(method, params, [done](const nlohmann::json&) { done(true); }, [done](const Error&) { done(false); });
+    };
+    upload.listenersDispatcher = m_progressBus;
+    upload.driveUUID = c.driveUUID;
 
     std::string userName;
     if (auto account = userInfo->account())
@@ -230,45 +227,22 @@ Status RealDaemonTransfers::assemble(DaemonTransfersConfiguration c)
             locking->track(path);
     };
 
-    auto notify = c.presentNotification;
-    auto alert = c.presentAlert;
-    auto presenter = std::make_shared<DKUploadPresenter>(
-        [notify, logger](const std::string& title, const std::string& body) {
-            logger->info("Upload notification", {{"title", title}, {"body", body}});
-            if (notify)
-                notify(title, body);
-        },
-        [alert, logger](const std::string& message, const std::string& information) {
-            logger->info("Upload alert", {{"message", message}, {"information", information}});
-            if (alert)
-                alert(message, information);
-        });
-
-    UploadGatewayBuilderParts parts;
-    parts.cachePath = c.cacheFolder.string();
-    parts.uploadCachePath = c.uploadCacheFolder.string();
-    parts.sqlConnection = m_database;
-    parts.uploadDataProvider = m_dataProvider;
-    parts.legacyUploadDataProvider = std::make_shared<DKLegacyUploadDataProvider>(
-        c.cacheFolder, c.uploadCacheFolder, c.deprecatedUploadCacheFolder, c.legacyDatabase, errors.logger);
-    parts.uploadManager = m_uploadManager;
-    parts.checksumCalculator = std::make_shared<DKUploadChecksumCalculator>();
-    parts.uploadFinishedHandler = std::make_shared<DKUploadFinishedHandler>(std::move(finished));
-    parts.uploadPresenter = presenter;
-    parts.filenameValidation = std::make_shared<DKFilenameValidation>();
-    parts.fileHeaderValidation = std::make_shared<DKFileHeaderValidation>(
-        [cache = c.cacheFolder](const std::string& cloudPath) {
-            // A path that is not plain has no local copy (and is refused by the upload's own checks).
-            return CachePaths::join(cache, cloudPath).value_or(std::filesystem::path());
-        },
-        logger);
-    parts.uploadsProgressReporterEngine = progress;
-    parts.cloudConfigurationProvider = std::make_shared<DaemonCloudConfigurationProvider>(userInfo);
-    parts.fileManager = std::make_shared<DaemonUploadFileManager>();
-    parts.logger = std::make_shared<UploadSpecificLogger>(errors.logger);
-    parts.eventLogger = std::make_shared<UploadSpecificLogger>(events.logger);
-    parts.connectionMonitor = c.connectionMonitor;
-    parts.options = c.uploadOptions;
+    upload.uploadFinished = std::move(finished);
+    upload.presentNotification = c.presentNotification;
+    upload.presentAlert = c.presentAlert;
+    upload.cachePath = c.cacheFolder;
+    upload.uploadCachePath = c.uploadCacheFolder;
+    upload.deprecatedUploadCachePath = c.deprecatedUploadCacheFolder;
+    upload.uploadDataProvider = m_dataProvider;
+    upload.uploadManager = m_uploadManager;
+    upload.sqlConnection = m_database;
+    upload.orvaneDriveDb = c.legacyDatabase;
+    upload.userInfo = userInfo;
+    upload.logger = logger;
+    upload.errorsLogger = errors.logger;
+    upload.eventsLogger = events.logger;
+    upload.connectionMonitor = c.connectionMonitor;
+    auto options = c.uploadOptions;
     // Files handed over are recorded until the engine stored them: a kill in between loses none.
     auto preparedUploads = UploadRepositoryGroup(m_database).preparedUploads();
     auto journal = UploadHandOffJournal::open(c.uploadDatabaseFolder, errors.logger, [preparedUploads](const std::string& id) {
@@ -277,7 +251,7 @@ Status RealDaemonTransfers::assemble(DaemonTransfersConfiguration c)
     });
     if (journal) {
         m_handOffs = *journal;
-        parts.options.commandMiddleware.push_back(m_handOffs);
+        options.commandMiddleware.push_back(m_handOffs);
     } else {
         errors.logger->error("Unable to open the upload hand-off journal", {{"error", journal.error().message}});
     }
@@ -291,9 +265,10 @@ Status RealDaemonTransfers::assemble(DaemonTransfersConfiguration c)
                                c.driveName, c.cacheFolder);
     m_downloadedFiles = c.downloadedFiles;
     m_presentNotification = c.presentNotification;
-    if (!parts.options.presentationQueue)
-        parts.options.presentationQueue = DispatchQueue::createSerial("com.orvane.uploadPresentation");
-    m_gateway = UploadGatewayBuilder::uploadGateway(std::move(parts));
+    if (!options.presentationQueue)
+        options.presentationQueue = DispatchQueue::createSerial("com.orvane.uploadPresentation");
+    upload.options = std::move(options);
+    m_gateway = DKUploadGatewayFactory::uploadGateway(std::move(upload));
     (void)m_gateway->commander();  // made once here, before any thread asks for it
     m_uploading = std::make_shared<DaemonFuseUploading>(*m_gateway, m_dataProvider, c.cacheFolder, logger, m_handOffs);
     m_notificationHandler = std::make_unique<DKUploadGatewayNotificationHandler>(*m_gateway, c.downloadedFiles, c.driveUUID);

@@ -13,7 +13,7 @@
 #include "FileSystem/Volume/DesktopSync/DKDesktopSyncCollaborators.h"
 #include "FileSystem/Volume/DesktopSync/DKDesktopSyncOpenFiles.h"
 #include "FileSystem/Transfers/DaemonConnectionStatus.h"
-#include "FileSystem/Volume/VFS/DKPosixPermissionsProvider.h"
+#include "FileSystem/Volume/VFS/DKPosixPermissionsProviderFactory.h"
 #include "FileSystem/Volume/VFS/DKVFSUserData.h"
 #include "FileSystem/Volume/Validation/DKFilesystemUnwantedItemValidator.h"
 

@@ -1,6 +1,7 @@
 #include "FileSystem/Volume/DesktopSync/DesktopSyncFileSystemFactory.h"
 
 #include "FileSystem/Volume/VFS/DKFuseTimeProfiler.h"
+#include "FileSystem/Volume/VFS/DKPosixPermissionsProviderFactory.h"
 
 DesktopSyncFileSystem makeDesktopSyncFileSystem(DesktopSyncMountParts parts)
 {
@@ -16,7 +17,7 @@ DesktopSyncFileSystem makeDesktopSyncFileSystem(DesktopSyncMountParts parts)
                                                               parts.lockingNotificationSender, parts.connectionStatus,
                                                               parts.lockingSettings, built.openFiles,
                                                               parts.applicationPolicies);
-    built.posixPermissionsProvider = DKPosixPermissionsProvider::providerWithDesktopSyncVFSLocking(built.locking);
+    built.posixPermissionsProvider = DKPosixPermissionsProviderFactory::providerWithDesktopSyncVFSLocking(built.locking);
 
     DKDesktopSyncCalls calls = parts.calls;
     if (!calls.renameItemInCloud && parts.filesystemManager) {

@@ -28,7 +28,7 @@
 #include "FileSystem/ReadPath/Cache/FileHandleProvider.h"
 #include "FileSystem/ReadPath/Cache/InMemoryDownloadedFilesDataProvider.h"
 #include "FileSystem/ReadPath/Manager/OrvaneFSManager.h"
-#include "FileSystem/Metadata/DKHierarchyPathDeleteContainer.h"
+#include "FileSystem/Metadata/DKPathDeleteContainerProtocol.h"
 #include "FileSystem/Metadata/MetadataStorage.h"
 #include "FileSystem/Volume/OrvaneFuse/OrvaneFuseTransfers.h"
 #include "FileSystem/Volume/OrvaneFuse/OrvaneFuseValidation.h"
@@ -75,7 +75,7 @@ public:
         std::filesystem::path cacheFolder;                         // the drive's cache folder
         std::string userName;                                      // the account's user name
         std::string cloudStartPath = "/";
-        DKHierarchyPathDeleteContainer* pathDeleteContainer = nullptr;   // optional
+        DKPathDeleteContainerProtocol* pathDeleteContainer = nullptr;    // optional
         // Optional: no checks without it. Creating asks the write right (2) in the parent folder, removing a
         // file the delete right (4) in its folder and removing a folder the delete right in the folder
         // itself; moves ask what movePermitted() says. Folders the cloud does not have are not asked.

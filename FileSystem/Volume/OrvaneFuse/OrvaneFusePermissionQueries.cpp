@@ -14,7 +14,7 @@ OrvaneFusePermissionQueries::OrvaneFusePermissionQueries(Dependencies dependenci
 
 std::shared_ptr<DKPosixPermissionsProvider> OrvaneFusePermissionQueries::posixPermissionsProvider(Dependencies dependencies)
 {
-    return DKPosixPermissionsProvider::providerWithCloudQueries(
+    return DKPosixPermissionsProviderFactory::providerWithCloudQueries(
         std::make_shared<OrvaneFusePermissionQueries>(std::move(dependencies)));
 }
 

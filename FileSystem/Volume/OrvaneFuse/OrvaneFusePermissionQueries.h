@@ -12,7 +12,7 @@
 #include "FileSystem/Volume/OrvaneFuse/OrvaneFuseTransfers.h"
 #include "FileSystem/Volume/OrvaneFuse/OrvaneFuseValidation.h"
 #include "FileSystem/Metadata/Providers/DKPermissionDataProvider.h"
-#include "FileSystem/Volume/VFS/DKPosixPermissionsProvider.h"
+#include "FileSystem/Volume/VFS/DKPosixPermissionsProviderFactory.h"
 
 // Thread-safe: all methods (the collaborators are).
 class OrvaneFusePermissionQueries final : public DKCloudPermissionQueries {

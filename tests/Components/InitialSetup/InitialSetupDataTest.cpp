@@ -15,6 +15,26 @@ std::filesystem::path fixture(const char* name)
 }
 }  // namespace
 
+TEST(OVConfigData, SectionsKeepFileOrderAndRepeatedIds)
+{
+    auto data = OVConfigData::parseText("stray=before any header\n[[ drive1 ]]\n# note\n\na=1\nb\n[other\nc=x=y\n[drive1]\nd=2");
+    ASSERT_FALSE(data.error);
+    ASSERT_EQ(data.sections.size(), 3u);  // a repeated id is a section of its own
+    EXPECT_EQ(data.sections[0].sectionId, "drive1");
+    ASSERT_EQ(data.sections[0].dataItems.size(), 2u);  // the comment and the empty line are dropped
+    EXPECT_EQ(data.sections[0].dataItems[0].key, "a");
+    EXPECT_EQ(data.sections[0].dataItems[0].value, "1");
+    EXPECT_EQ(data.sections[0].dataItems[1].key, "b");  // no "=": the whole line is the key
+    EXPECT_EQ(data.sections[0].dataItems[1].value, "");
+    EXPECT_EQ(data.sections[1].sectionId, "other");  // without its closing bracket
+    EXPECT_EQ(data.sections[1].dataItems[0].key, "c=x=y");
+    EXPECT_EQ(data.sections[2].sectionId, "drive1");
+    EXPECT_EQ(data.sections[2].dataItems[0].value, "2");
+
+    EXPECT_TRUE(OVConfigData::parseText("").sections.empty());
+    EXPECT_TRUE(OVConfigData::parseText("key=value before any header\n").sections.empty());
+}
+
 TEST(InitialSetupData, CrlfAndBlanksAreTrimmedFromKeysAndValues)
 {
     auto data = OVInitialSetupData::readFile(fixture("crlf.config"));

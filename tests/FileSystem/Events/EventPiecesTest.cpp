@@ -14,7 +14,7 @@
 #include "FileSystem/Events/REDSocket.h"
 #include "FileSystem/Events/REDSocketProvider.h"
 #include "FileSystem/Events/RedEvent.h"
-#include "FileSystem/Metadata/PathDeleteContainer.h"
+#include "FileSystem/Metadata/DKPathDeleteContainerProtocol.h"
 #include "tests/FileSystem/Events/EventsTestSupport.h"
 
 using namespace std::chrono_literals;
@@ -309,10 +309,14 @@ TEST_F(FinderUpdaterTest, AnInvalidationInProgressBlocksOnlyTheClearingOfTheVolu
 
 namespace {
 
-class MarkedDeletions final : public PathDeleteContainer {
+class MarkedDeletions final : public DKPathDeleteContainerProtocol {
 public:
-    bool isPathMarkedDeleted(const std::string& path, std::optional<double>) override { return path == "/Gone"; }
+    void scheduleDeleteAtPath(const std::string&, std::optional<double>) override {}
+    void markDeletedAtPath(const std::string&, std::optional<double>) override {}
+    void unmarkPathDeleted(const std::string&) override {}
     void invalidateDeletedPaths() override {}
+    bool isPathMarkedDeleted(const std::string& path) override { return path == "/Gone"; }
+    bool isPathMarkedDeleted(const std::string& path, std::optional<double>) override { return path == "/Gone"; }
 };
 
 }  // namespace

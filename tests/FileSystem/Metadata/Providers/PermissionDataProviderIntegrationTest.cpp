@@ -2,7 +2,7 @@
 // denied, child folders remembered, expired answers used while they refresh.
 #include "tests/FileSystem/Metadata/Providers/ProvidersTestSupport.h"
 
-#include "FileSystem/Metadata/Providers/DKPermissionDataProvider.h"
+#include "FileSystem/Metadata/Providers/DKPermissionDataProviderFactory.h"
 
 namespace {
 
@@ -22,9 +22,9 @@ TEST_P(PermissionProviderTest, AnswersByTheTable)
 {
     const auto& param = GetParam();
     m_cloud->addFault({.method = "GET", .path = "/rest/public/FsMeta/1.0/Docs", .status = param.status, .body = param.body});
-    DKPermissionDataProvider provider(*m_api);
+    auto provider = DKPermissionDataProviderFactory::permissionDataProviderWithAPIClient(*m_api);
     std::optional<Error> error;
-    EXPECT_EQ(provider.hasPermission(param.requested, "/Docs", "owner", error), param.granted);
+    EXPECT_EQ(provider->hasPermission(param.requested, "/Docs", "owner", error), param.granted);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -46,20 +46,20 @@ TEST_F(CloudFixture, ChildFoldersAreRememberedAndExpiredAnswersRefreshInTheBackg
     m_cloud->addFault({.method = "GET", .path = "/rest/public/FsMeta/1.0/Docs", .status = 200, .times = 1,
                        .body = R"({"permission":"RWD","folders":[{"name":"Sub","permission":"READ"},{"name":"..","permission":"RWD"},{"name":"x"}]})"});
     auto now = DKPermissionDataProvider::Clock::time_point{};
-    DKPermissionDataProvider provider(*m_api, [&] { return now; });
+    auto provider = DKPermissionDataProviderFactory::permissionDataProviderWithAPIClient(*m_api, [&] { return now; });
     std::optional<Error> error;
-    EXPECT_TRUE(provider.hasPermission(4, "/Docs", "owner", error));
+    EXPECT_TRUE(provider->hasPermission(4, "/Docs", "owner", error));
     const auto asked = m_cloud->requests().size();
-    EXPECT_TRUE(provider.hasPermission(1, "/docs/sub", "owner", error));  // from the child record
-    EXPECT_FALSE(provider.hasPermission(2, "/Docs/Sub", "owner", error));
+    EXPECT_TRUE(provider->hasPermission(1, "/docs/sub", "owner", error));  // from the child record
+    EXPECT_FALSE(provider->hasPermission(2, "/Docs/Sub", "owner", error));
     EXPECT_EQ(m_cloud->requests().size(), asked);
 
     m_cloud->addFault({.method = "GET", .path = "/rest/public/FsMeta/1.0/Docs", .status = 200, .times = 1,
                        .body = R"({"permission":"READ"})"});
     now += std::chrono::seconds(11);
-    EXPECT_TRUE(provider.hasPermission(4, "/Docs", "owner", error));  // the old answer while refreshing
-    provider.waitForRefreshes();
-    EXPECT_FALSE(provider.hasPermission(4, "/Docs", "owner", error));
+    EXPECT_TRUE(provider->hasPermission(4, "/Docs", "owner", error));  // the old answer while refreshing
+    provider->waitForRefreshes();
+    EXPECT_FALSE(provider->hasPermission(4, "/Docs", "owner", error));
 }
 
 // Refreshes of many folders wait for one of at most five threads; every one of them runs.
@@ -70,24 +70,24 @@ TEST_F(CloudFixture, BackgroundRefreshesRunOnAtMostFiveThreads)
         std::filesystem::create_directories(m_dir / "root/Docs" / ("F" + std::to_string(i)));
     m_cloud->rescan();
     auto now = DKPermissionDataProvider::Clock::time_point{};
-    DKPermissionDataProvider provider(*m_api, [&] { return now; });
+    auto provider = DKPermissionDataProviderFactory::permissionDataProviderWithAPIClient(*m_api, [&] { return now; });
     std::optional<Error> error;
-    ASSERT_TRUE(provider.hasPermission(4, "/Docs", "owner", error));  // the folders' records come with it
+    ASSERT_TRUE(provider->hasPermission(4, "/Docs", "owner", error));  // the folders' records come with it
     for (int i = 0; i < kFolders; ++i)
         m_cloud->setFolderPermission("/Docs/F" + std::to_string(i), "READ");
-    now += DKPermissionDataProvider::kChildExpiry + std::chrono::seconds(1);
+    now += DKPermissionDataProviderFactory::kCacheExpirationTimeout + std::chrono::seconds(1);
     m_cloud->clearRequests();
     m_cloud->addFault({.method = "GET", .path = "/rest/public/FsMeta/1.0/Docs/F*", .times = 5, .hold = true});
     for (int i = 0; i < kFolders; ++i)
-        EXPECT_TRUE(provider.hasPermission(4, "/Docs/F" + std::to_string(i), "owner", error));  // old answers
+        EXPECT_TRUE(provider->hasPermission(4, "/Docs/F" + std::to_string(i), "owner", error));  // old answers
     ASSERT_TRUE(m_cloud->waitForHeldRequests(5, std::chrono::seconds(10)));
     // Five threads wait for their answers: nothing else was asked meanwhile.
     EXPECT_EQ(m_cloud->requests().size(), 5u);
     m_cloud->releaseHeldRequests();
-    provider.waitForRefreshes();
+    provider->waitForRefreshes();
     EXPECT_EQ(m_cloud->requests().size(), static_cast<size_t>(kFolders));
     for (int i = 0; i < kFolders; ++i)
-        EXPECT_FALSE(provider.hasPermission(4, "/Docs/F" + std::to_string(i), "owner", error)) << i;
+        EXPECT_FALSE(provider->hasPermission(4, "/Docs/F" + std::to_string(i), "owner", error)) << i;
 }
 
 // Offline, an expired answer keeps answering: a refresh that fails leaves it in place, and only a folder
@@ -95,17 +95,17 @@ TEST_F(CloudFixture, BackgroundRefreshesRunOnAtMostFiveThreads)
 TEST_F(CloudFixture, AFailedRefreshKeepsTheExpiredAnswer)
 {
     auto now = DKPermissionDataProvider::Clock::time_point{};
-    DKPermissionDataProvider provider(*m_api, [&] { return now; });
+    auto provider = DKPermissionDataProviderFactory::permissionDataProviderWithAPIClient(*m_api, [&] { return now; });
     std::optional<Error> error;
-    ASSERT_TRUE(provider.hasPermission(7, "/Docs", "owner", error));
+    ASSERT_TRUE(provider->hasPermission(7, "/Docs", "owner", error));
     m_cloud->addFault({.method = "GET", .path = "/rest/public/FsMeta/1.0/*", .dropConnection = true});
     now += DKPermissionDataProvider::kFolderExpiry + std::chrono::seconds(1);
-    EXPECT_TRUE(provider.hasPermission(7, "/Docs", "owner", error));
-    provider.waitForRefreshes();
-    EXPECT_TRUE(provider.hasPermission(7, "/Docs", "owner", error));
-    provider.waitForRefreshes();
+    EXPECT_TRUE(provider->hasPermission(7, "/Docs", "owner", error));
+    provider->waitForRefreshes();
+    EXPECT_TRUE(provider->hasPermission(7, "/Docs", "owner", error));
+    provider->waitForRefreshes();
     error.reset();
-    EXPECT_FALSE(provider.hasPermission(1, "/Docs/Sub/Never", "owner", error));
+    EXPECT_FALSE(provider->hasPermission(1, "/Docs/Sub/Never", "owner", error));
     EXPECT_TRUE(error);
 }
 
@@ -114,20 +114,20 @@ TEST_F(CloudFixture, AFailedRefreshKeepsTheExpiredAnswer)
 TEST_F(CloudFixture, AnUnansweredQueryIsNotAskedAgainForAWhile)
 {
     auto now = DKPermissionDataProvider::Clock::time_point{};
-    DKPermissionDataProvider provider(*m_api, [&] { return now; });
+    auto provider = DKPermissionDataProviderFactory::permissionDataProviderWithAPIClient(*m_api, [&] { return now; });
     m_cloud->addFault({.method = "GET", .path = "/rest/public/FsMeta/1.0/*", .dropConnection = true});
     std::optional<Error> error;
-    EXPECT_FALSE(provider.hasPermission(2, "/Docs", "owner", error));
+    EXPECT_FALSE(provider->hasPermission(2, "/Docs", "owner", error));
     EXPECT_EQ(m_cloud->requestsTo("/rest/public/FsMeta/1.0/Docs").size(), 1u);
     error.reset();
-    EXPECT_FALSE(provider.hasPermission(2, "/docs", "owner", error));
+    EXPECT_FALSE(provider->hasPermission(2, "/docs", "owner", error));
     EXPECT_TRUE(error);
     EXPECT_EQ(m_cloud->requestsTo("/rest/public/FsMeta/1.0/Docs").size(), 1u) << "asked again at once";
-    EXPECT_FALSE(provider.hasPermission(2, "/Docs/Sub", "owner", error));  // another folder is asked
+    EXPECT_FALSE(provider->hasPermission(2, "/Docs/Sub", "owner", error));  // another folder is asked
     EXPECT_EQ(m_cloud->requestsTo("/rest/public/FsMeta/1.0/Docs/Sub").size(), 1u);
 
     m_cloud->clearFaults();
     now += DKPermissionDataProvider::kUnansweredRetryAfter;
-    EXPECT_TRUE(provider.hasPermission(2, "/Docs", "owner", error));
+    EXPECT_TRUE(provider->hasPermission(2, "/Docs", "owner", error));
     EXPECT_EQ(m_cloud->requestsTo("/rest/public/FsMeta/1.0/Docs").size(), 2u);
 }

@@ -20,6 +20,7 @@
 #include "Common/Unicode/Unicode.h"
 #include "FileSystem/Volume/DesktopSync/DKDesktopSyncVFS.h"
 #include "FileSystem/Volume/DesktopSync/DesktopSyncFileSystemFactory.h"
+#include "FileSystem/Volume/VFS/DKPosixPermissionsProviderFactory.h"
 #include "tests/support/RecordingLogBackend.h"
 
 namespace desktopsynctest {
@@ -338,7 +339,7 @@ protected:
             .fileSystemUnwantedItemValidator = std::make_shared<DKFilesystemUnwantedItemValidator>(),
             .desktopSyncVFSLocking = locking,
             .listingDataProvider = listing,
-            .posixPermissionsProvider = DKPosixPermissionsProvider::providerWithDesktopSyncVFSLocking(locking),
+            .posixPermissionsProvider = DKPosixPermissionsProviderFactory::providerWithDesktopSyncVFSLocking(locking),
             .redEventManager = eventManager,
             .pathDeleteContainer = deleteContainer,
             .connectionMonitor = p.connectionStatus,

@@ -13,7 +13,7 @@
 #include "tests/support/WaitFor.h"
 
 #include "Common/CloudPath/CloudPath.h"
-#include "FileSystem/Metadata/Providers/DKPermissionDataProvider.h"
+#include "FileSystem/Metadata/Providers/DKPermissionDataProviderFactory.h"
 #include "FileSystem/Volume/Deletes/DKOrvaneDeleteManager.h"
 #include "FileSystem/Volume/DesktopSync/DesktopSyncFileSystemFactory.h"
 #include "FileSystem/Volume/OrvaneFuse/OrvaneFusePermissionQueries.h"
@@ -362,7 +362,7 @@ protected:
         if (HasFatalFailure())
             return;
         m_unwantedFolder = m_dir / ".Unwanted";
-        m_permissions = std::make_unique<DKPermissionDataProvider>(*m_api);
+        m_permissions = DKPermissionDataProviderFactory::permissionDataProviderWithAPIClient(*m_api);
         m_fuseForCache = nullptr;
         OrvaneFuse::Collaborators collaborators{
             *m_listing, *m_attributes, *m_storage, *m_manager, m_downloaded, m_cachePath, "owner", "/", &m_container,

@@ -17,7 +17,7 @@
 #include "tests/FileSystem/Volume/OrvaneFuse/CloudMountFixture.h"
 
 #include "FileSystem/Volume/OrvaneFuse/OrvaneFusePermissionQueries.h"
-#include "FileSystem/Metadata/Providers/DKPermissionDataProvider.h"
+#include "FileSystem/Metadata/Providers/DKPermissionDataProviderFactory.h"
 
 namespace {
 
@@ -84,7 +84,7 @@ protected:
         m_cloud->setFolderPermission("/Docs/Folder", text);
         m_cloud->setFolderPermission("/Docs/Folder/Empty", text);
 
-        m_permissions = std::make_unique<DKPermissionDataProvider>(*m_api);
+        m_permissions = DKPermissionDataProviderFactory::permissionDataProviderWithAPIClient(*m_api);
         m_fuseForCache = nullptr;
         m_fuse = std::make_shared<OrvaneFuse>(OrvaneFuse::Collaborators{
             *m_listing, *m_attributes, *m_storage, *m_manager, m_downloaded, m_cachePath, "owner", "/", &m_container,
@@ -280,9 +280,9 @@ TEST_F(OfflinePermissionsTest, OfflineTheRightsKeptAnswerWithoutAskingTheService
     ASSERT_TRUE(m_listing->contentsOfDirectoryAtPath("/", error));
     ASSERT_TRUE(m_listing->contentsOfDirectoryAtPath("/Docs", error));
     m_cloud->setFolderPermission("/Docs/Sub", "READ");
-    DKPermissionDataProvider provider(*m_api);
+    auto provider = DKPermissionDataProviderFactory::permissionDataProviderWithAPIClient(*m_api);
     bool online = false;
-    OrvaneFusePermissionQueries queries({*m_storage, &provider, "owner", nullptr, nullptr, {}, [&] { return online; }});
+    OrvaneFusePermissionQueries queries({*m_storage, provider.get(), "owner", nullptr, nullptr, {}, [&] { return online; }});
 
     m_cloud->clearRequests();
     EXPECT_FALSE(queries.hasWritePermissionInFolder("/Docs"));
@@ -298,5 +298,5 @@ TEST_F(OfflinePermissionsTest, OfflineTheRightsKeptAnswerWithoutAskingTheService
     EXPECT_TRUE(queries.hasWritePermissionInFolder("/Docs"));
     EXPECT_FALSE(queries.hasWritePermissionInFolder("/Docs/Sub"));
     EXPECT_EQ(rightsRequests(*m_cloud), 0u);
-    provider.waitForRefreshes();
+    provider->waitForRefreshes();
 }

@@ -11,6 +11,7 @@
 #include "tests/FileSystem/Volume/OrvaneFuse/CloudFSFixture.h"
 
 #include "FileSystem/Volume/Deletes/DKOrvaneDeleteManager.h"
+#include "FileSystem/Metadata/Providers/DKPermissionDataProviderFactory.h"
 
 namespace heldcalls {
 
@@ -84,7 +85,7 @@ protected:
         m_readPath = std::move(*readPath);
         m_readPath.readManager->setRequestTimeout(kRequestTimeout);
         m_manager = std::make_unique<OrvaneFSManager>(*m_api, *m_storage, *m_downloaded, m_readPath.readManager, m_cachePath);
-        m_permissions = std::make_unique<DKPermissionDataProvider>(*m_api, [this] { return agedNow(); });
+        m_permissions = DKPermissionDataProviderFactory::permissionDataProviderWithAPIClient(*m_api, [this] { return agedNow(); });
         m_deletes = std::make_unique<DKOrvaneDeleteManager>(
             DKOrvaneDeleteManager::Collaborators{
                 .cachePath = m_cachePath,

@@ -3,7 +3,7 @@
 // 0640 or 0440 by the right in their folder and whether someone else holds them.
 #include <gtest/gtest.h>
 
-#include "FileSystem/Volume/VFS/DKPosixPermissionsProvider.h"
+#include "FileSystem/Volume/VFS/DKPosixPermissionsProviderFactory.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ TEST_P(CloudModes, FollowTheRightsLocksAndRules)
 {
     const auto& situation = GetParam();
     auto queries = std::make_shared<SituationQueries>(situation);
-    auto provider = DKPosixPermissionsProvider::providerWithCloudQueries(queries);
+    auto provider = DKPosixPermissionsProviderFactory::providerWithCloudQueries(queries);
     FuseItemAttributes attributes;
     attributes.type = situation.type;
     attributes.permissions = 0755;
@@ -105,7 +105,7 @@ class DesktopSyncModes : public ::testing::TestWithParam<LocalSituation> {};
 TEST_P(DesktopSyncModes, FilesShowNoExecuteBitTheyWereNotGiven)
 {
     const auto& situation = GetParam();
-    auto provider = DKPosixPermissionsProvider::providerWithDesktopSyncVFSLocking(std::make_shared<HeldQueries>(situation.heldByOther));
+    auto provider = DKPosixPermissionsProviderFactory::providerWithDesktopSyncVFSLocking(std::make_shared<HeldQueries>(situation.heldByOther));
     FuseItemAttributes attributes;
     attributes.type = situation.type;
     attributes.permissions = situation.localMode;

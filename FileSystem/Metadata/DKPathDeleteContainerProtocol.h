@@ -1,0 +1,28 @@
+// Paths whose deletion the user made locally and that the cloud may still list: what the listing
+// provider and the event manager ask before they show an item, and what the cloud file system marks and
+// unmarks as it moves and deletes. A marked path and everything below it count as deleted.
+#pragma once
+
+#include <optional>
+#include <string>
+
+// Thread-safe: all methods. Dates are seconds since 1970.
+class DKPathDeleteContainerProtocol {
+public:
+    virtual ~DKPathDeleteContainerProtocol() = default;
+
+    // The path waits for the delete manager; none removes its entry instead.
+    virtual void scheduleDeleteAtPath(const std::string& path, std::optional<double> modificationDate) = 0;
+    // The path was deleted in the cloud (it leaves the scheduled ones); none removes its entry instead.
+    virtual void markDeletedAtPath(const std::string& path, std::optional<double> modificationDate) = 0;
+    // The path is neither scheduled nor deleted any more.
+    virtual void unmarkPathDeleted(const std::string& path) = 0;
+    // Forgets the deleted paths (a fresh listing shows what the cloud has); scheduled ones stay.
+    virtual void invalidateDeletedPaths() = 0;
+
+    // The path or an ancestor is scheduled or deleted.
+    virtual bool isPathMarkedDeleted(const std::string& path) = 0;
+    // With a date: a mark dated earlier than `modificationDate` is dropped (the item was made again
+    // later) before the ancestor walk. None: deleted whatever the item's date.
+    virtual bool isPathMarkedDeleted(const std::string& path, std::optional<double> modificationDate) = 0;
+};
