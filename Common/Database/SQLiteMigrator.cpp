@@ -93,11 +93,7 @@ std::expected<void, SQLiteMigratorFailure> SQLiteMigrator::run(SQLiteDatabase& d
         return std::unexpected(std::move(failure));
     };
     for (const auto& step : migration.steps) {
-        SQLiteResult<void> result;
-        if (const auto* sql = std::get_if<std::string>(&step.job))
-            result = database.execute(*sql);
-        else
-            result = std::get<SQLiteMigrationStep::Routine>(step.job)(database);
+        auto result = step.job.run(database);
         if (!result)
             return fail(SQLiteMigrationError{SQLiteMigrationErrorKind::migrationStepFailed, migration.version,
                                              step.description, result.error()});

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "Common/Database/SQLiteDatabase.h"
+#include "Common/Database/SQLiteMigrationJob.h"
 
 struct SQLiteMigrationStep {
-    using Routine = std::function<SQLiteResult<void>(SQLiteDatabase&)>;
+    // Named in the error of a failed step.
     std::string description;
-    // SQL text (several statements allowed) or a routine of the program.
-    std::variant<std::string, Routine> job;
+    SQLiteMigrationJob job;
 };
 
 struct SQLiteMigration {

@@ -16,7 +16,7 @@ SQLiteResult<void> SQLiteStatement::bind(const std::optional<std::string>& text)
     if (code != SQLITE_OK) {
         std::string what = text ? *text : std::string("NULL");
         return std::unexpected(
-            SQLiteError{SQLiteErrorKind::bind, "Binding " + what + " for " + std::to_string(position) + " failed"});
+            SQLiteError{SQLiteErrorKind::bind, "Binding " + what + " for " + std::to_string(position) + " failed", code});
     }
     ++m_boundParameters;
     return {};
@@ -25,9 +25,9 @@ SQLiteResult<void> SQLiteStatement::bind(const std::optional<std::string>& text)
 SQLiteResult<void> SQLiteStatement::bind(std::int64_t value)
 {
     const int position = m_boundParameters + 1;
-    if (sqlite3_bind_int64(m_statement, position, value) != SQLITE_OK)
+    if (int code = sqlite3_bind_int64(m_statement, position, value); code != SQLITE_OK)
         return std::unexpected(SQLiteError{SQLiteErrorKind::bind, "Binding " + std::to_string(value) + " for " +
-                                                                      std::to_string(position) + " failed"});
+                                                                      std::to_string(position) + " failed", code});
     ++m_boundParameters;
     return {};
 }
@@ -42,9 +42,9 @@ SQLiteResult<void> SQLiteStatement::bind(const std::optional<std::int64_t>& valu
 SQLiteResult<void> SQLiteStatement::bind(double value)
 {
     const int position = m_boundParameters + 1;
-    if (sqlite3_bind_double(m_statement, position, value) != SQLITE_OK)
+    if (int code = sqlite3_bind_double(m_statement, position, value); code != SQLITE_OK)
         return std::unexpected(SQLiteError{SQLiteErrorKind::bind, "Binding " + std::to_string(value) + " for " +
-                                                                      std::to_string(position) + " failed"});
+                                                                      std::to_string(position) + " failed", code});
     ++m_boundParameters;
     return {};
 }

@@ -21,7 +21,8 @@ public:
     SQLiteStatement(const SQLiteStatement&) = delete;
     SQLiteStatement& operator=(const SQLiteStatement&) = delete;
 
-    // Each binds at the next position; none binds NULL. A failed bind leaves boundParameters unchanged.
+    // Each binds at the next position; none binds NULL. A failed bind leaves boundParameters unchanged and
+    // carries the library's result code.
     SQLiteResult<void> bind(const std::optional<std::string>& text);
     SQLiteResult<void> bind(std::int64_t value);
     SQLiteResult<void> bind(const std::optional<std::int64_t>& value);
@@ -41,6 +42,20 @@ public:
             }
             if (code == kDone)
                 return result;
+            return std::unexpected(stepError());
+        }
+    }
+    // Steps while the library answers a row and calls `visit` with each; the failure `step` as for rows().
+    SQLiteResult<void> eachRow(const std::function<void(sqlite3_stmt*)>& visit)
+    {
+        for (;;) {
+            int code = stepOnce();
+            if (code == kRow) {
+                visit(m_statement);
+                continue;
+            }
+            if (code == kDone)
+                return {};
             return std::unexpected(stepError());
         }
     }

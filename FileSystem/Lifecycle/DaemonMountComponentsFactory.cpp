@@ -43,6 +43,7 @@
 #include "FileSystem/Volume/OrvaneFuse/OrvaneFuse.h"
 #include "FileSystem/Volume/OrvaneFuse/OrvaneFusePermissionQueries.h"
 #include "FileSystem/Metadata/Providers/CFSWebAPI.h"
+#include "FileSystem/Metadata/Providers/OrvaneWebAPI.h"
 #include "FileSystem/Metadata/Providers/DKAttributesDataProviderFactory.h"
 #include "FileSystem/Metadata/Providers/DKListingDataProviderFactory.h"
 #include "FileSystem/Metadata/Providers/DKPermissionDataProviderFactory.h"
@@ -243,7 +244,10 @@ struct DaemonMountComponentsFactory::Parts {
     std::unique_ptr<DaemonProfiling> profiling;
     std::unique_ptr<MetadataStorage> metadataDb;
     std::shared_ptr<OrvaneDriveDb> orvaneDriveDb;  // the legacy upload queue, opened at mount
-    std::shared_ptr<CFSWebAPI> webAPI;
+    // The service's storage API, registered in webAPI; the cloud events ask it for their service.
+    std::shared_ptr<CFSWebAPI> cfsWebAPI;
+    // The registry of storage APIs every storage call of the mount goes through.
+    std::shared_ptr<OrvaneWebAPI> webAPI;
     // The user's rights in cloud folders, asked through the web API: declared after it, so that its
     // background refreshes have ended before the web API goes; the cloud file system (below) holds it.
     std::unique_ptr<DKPermissionDataProvider> permissionDataProvider;
@@ -347,13 +351,15 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
                 return std::make_pair(changed.source(), changed.target());
             }});
 
-    parts->webAPI = std::make_shared<CFSWebAPI>(
+    parts->cfsWebAPI = std::make_shared<CFSWebAPI>(
         c.backendDispatcher,
         [rejected = c.authenticationRejected] {
             if (rejected)
                 rejected();
         },
         c.fileSystemRequestTimeout, c.listingAnswered);
+    parts->webAPI = std::make_shared<OrvaneWebAPI>();
+    parts->webAPI->addStorageApi(parts->cfsWebAPI);
     // The providers log to their own files in this drive's diagnostic logs folder.
     auto diagnostics = std::make_shared<DKDiagnosticLoggingConfiguration>(
         c.logsFolder.empty() ? LoggingPaths::logsFolder() : c.logsFolder, c.driveUUID);
@@ -603,7 +609,7 @@ void DaemonMountComponentsFactory::buildCloudEvents(Parts& parts)
     if (!c.currentAccount)
         return;
     DaemonCloudEvents::Dependencies dependencies;
-    dependencies.webAPI = parts.webAPI.get();
+    dependencies.webAPI = parts.cfsWebAPI.get();
     dependencies.clearCacheForPath = [listing = parts.listing.get()](const std::string& path) {
         listing->clearCacheForPath(path);
     };

@@ -53,23 +53,23 @@ std::vector<SQLiteMigration> MetadataStorageMigrator::migrations()
 {
     return {
         {1,
-         {{"Create OrvaneDBVersion table", std::string("CREATE TABLE IF NOT EXISTS OrvaneDBVersion (DBVersion TEXT PRIMARY KEY);")},
-          {"Insert installed migration for legacy version table", SQLiteMigrationStep::Routine(&carryLegacyVersionOver)}},
+         {{"Create OrvaneDBVersion table", SQLiteMigrationJob::sql("CREATE TABLE IF NOT EXISTS OrvaneDBVersion (DBVersion TEXT PRIMARY KEY);")},
+          {"Insert installed migration for legacy version table", SQLiteMigrationJob::programmatic(&carryLegacyVersionOver)}},
          true},
         {2,
          {{"Create FileSystemItems table",
-           std::string("CREATE TABLE IF NOT EXISTS FileSystemItems (Name TEXT, Path VARCHAR NOT NULL PRIMARY KEY, ItemID "
+           SQLiteMigrationJob::sql("CREATE TABLE IF NOT EXISTS FileSystemItems (Name TEXT, Path VARCHAR NOT NULL PRIMARY KEY, ItemID "
                        "TEXT, ParentFolderID TEXT, ModificationDate NUMERIC, Size NUMERIC, Type NUMERIC);")}},
          false},
         {6,
          {{"Move primary key to LowercasedPath",
-           std::string("DROP TABLE FileSystemItems;\nCREATE TABLE FileSystemItems (Name TEXT, Path VARCHAR NOT NULL, ItemID "
+           SQLiteMigrationJob::sql("DROP TABLE FileSystemItems;\nCREATE TABLE FileSystemItems (Name TEXT, Path VARCHAR NOT NULL, ItemID "
                        "TEXT, ParentFolderID TEXT, ModificationDate NUMERIC, Size NUMERIC, Type NUMERIC, LowercasedPath "
                        "VARCHAR NOT NULL PRIMARY KEY, CreationDate NUMERIC, UploadedBy TEXT NOT NULL);")}},
          false},
         {7,
          {{"Add GroupID column",
-           std::string("DELETE FROM FileSystemItems;\nALTER TABLE FileSystemItems ADD COLUMN GroupID TEXT;")}},
+           SQLiteMigrationJob::sql("DELETE FROM FileSystemItems;\nALTER TABLE FileSystemItems ADD COLUMN GroupID TEXT;")}},
          false},
     };
 }

@@ -1,6 +1,7 @@
-// The drive store's database: the "Drives" and "Credentials" tables of "Drives.db" and their SQL. Access
-// and refresh tokens are sealed with the application's data cipher before they reach the file; the key
-// text is the installation's configured cipher secret, never anything taken from the drive's own row.
+// The drive store's database: the "Drives" and "Credentials" tables of "Drives.db" and their SQL, over
+// the drive database wrapper. Access and refresh tokens are sealed with the application's data cipher
+// before they reach the file; the key text is the installation's configured cipher secret, never anything
+// taken from the drive's own row.
 #pragma once
 
 #include <filesystem>
@@ -11,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "Common/Database/SQLiteDatabase.h"
+#include "Common/Database/OrvaneDriveDatabase.h"
 #include "Common/Models/Drive.h"
 #include "Common/Models/Token.h"
 #include "Common/UserInfo/OVDataCipher.h"
@@ -20,8 +21,8 @@
 
 using DriveMap = std::map<std::string, std::shared_ptr<Drive>>;
 
-// Thread-safe: every operation holds the store's lock for its whole run.
-class DKDriveSettingsDB {
+// Thread-safe: every operation holds the wrapper's lock for its whole run.
+class DKDriveSettingsDB final : public OrvaneDriveDatabase {
 public:
     static constexpr const char* kErrorDomain = "com.orvane.data.storage";
     static constexpr const char* kCreateDrivesTable =
@@ -37,9 +38,9 @@ public:
                       std::string cipherSecret);
 
     // Opens the existing file, or creates it with both tables. Success when already open.
-    Status openDatabase();
+    OrvaneDriveDatabaseStatus openDatabase() override;
     // Opens (creating) the file and creates both tables in one transaction.
-    Status createDatabase();
+    OrvaneDriveDatabaseStatus createDatabase();
 
     Status saveDrive(const Drive& drive);
     // Fails without writing when a token cannot be sealed (a clear token never reaches the file).
@@ -50,20 +51,13 @@ public:
     // None without a row. Error code -1 "Can not get drive UUID." for an empty UUID.
     Expected<std::optional<Token>> tokenForDrive(const Drive& drive);
 
-    // Runs the body in one transaction, holding the store's lock throughout: all of its writes or none.
+    // Runs the body in one transaction, holding the wrapper's lock throughout: all of its writes or none.
     Status transaction(const std::function<Status()>& body);
 
     const std::shared_ptr<const OVDataCipher>& dataCipher() const { return m_cipher; }
 
 private:
-    // The open connection, or the failure "The drive store is not open.". Called with m_lock held.
-    Expected<SQLiteDatabase*> connection() const REQUIRES(m_lock);
-
     // Set once in the constructor.
-    const std::filesystem::path m_path;
     const std::shared_ptr<const OVDataCipher> m_cipher;
     const std::string m_cipherSecret;
-    // Re-entrant so that the store's own operations run inside its transactions.
-    mutable RecursiveMutex m_lock;
-    std::unique_ptr<SQLiteDatabase> m_database GUARDED_BY(m_lock);  // none while closed
 };

@@ -25,7 +25,7 @@
 #include "Modules/Download/Public/Storage/MergingChunkStorage.h"
 #include "Modules/Networking/APIClient/BackendService/BackendFactory.h"
 #include "Modules/Networking/APIClient/BackendService/Middleware/RequestIdentificationBackendMiddleware.h"
-#include "Modules/Networking/APIClient/Helpers/BackendChunkDownloader.h"
+#include "FileSystem/ReadPath/Download/ChunkedDownloader.h"
 #include "Platform/Process/VectorCopies.h"
 #include "bench/Common/RatioReporter.h"
 #include "tests/Modules/Networking/SparseFileChunkEngine.h"
@@ -54,7 +54,7 @@ private:
 struct World {
     std::filesystem::path dir;
     std::unique_ptr<fakecloud::FakeCloud> cloud;
-    std::shared_ptr<BackendChunkDownloader> downloader;
+    std::shared_ptr<ChunkedDownloader> downloader;
     std::vector<std::int64_t> randomOrder;
 
     World()
@@ -73,7 +73,7 @@ struct World {
         cloud = std::move(*fakecloud::FakeCloud::start({dir / "root"}));
         auto configuration = std::make_shared<BackendConfiguration>(cloud->baseURL(), HeaderMap{}, BackendType::cloud);
         auto backend = BackendFactory::backend(configuration, {std::make_shared<RequestIdentificationBackendMiddleware>()}, nullptr);
-        downloader = std::make_shared<BackendChunkDownloader>(backend);
+        downloader = std::make_shared<ChunkedDownloader>(backend);
         randomOrder.resize(kReadCount);
         std::iota(randomOrder.begin(), randomOrder.end(), 0);
         std::shuffle(randomOrder.begin(), randomOrder.end(), std::mt19937_64(42));

@@ -32,6 +32,7 @@ public:
                              {"locked", false}});
         m_body = {{"folder_id", "F1"}, {"files", std::move(files)}, {"folders", nlohmann::json::array()}};
     }
+    bool canServePath(const std::string&) const override { return true; }
     std::optional<CFSWebAPIResponse> listFolder(const std::string&, std::optional<std::string>& eTag,
                                                 std::optional<Error>&) override
     {

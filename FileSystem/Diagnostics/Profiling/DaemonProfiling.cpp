@@ -121,7 +121,7 @@ std::vector<AnySamplesAnalyser<EventPayload, ActionPayload>> reportingTo(const s
         std::vector<std::shared_ptr<SamplerReportStorage>>{std::make_shared<FileAppendingSamplerReportStorage>(file)},
         std::vector<EventSampleGroup<EventPayload>>{std::move(events)},
         std::vector<ActionSampleGroup<ActionPayload>>{std::move(actions)});
-    return {Analyser::erased(analyser)};
+    return {AnySamplesAnalyser<EventPayload, ActionPayload>::erasing(std::move(analyser))};
 }
 
 }  // namespace

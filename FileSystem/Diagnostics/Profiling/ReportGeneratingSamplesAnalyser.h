@@ -10,10 +10,11 @@
 #include "FileSystem/Diagnostics/Profiling/Sampler.h"
 #include "FileSystem/Diagnostics/Profiling/SamplerReportRenderer.h"
 #include "FileSystem/Diagnostics/Profiling/SamplerReportStorage.h"
+#include "FileSystem/Diagnostics/Profiling/SamplesAnalyser.h"
 
 // Runs on the sampler's queue (Sampler::analyse); read-only after construction apart from its storages.
 template <typename EventPayload, typename ActionPayload>
-class ReportGeneratingSamplesAnalyser {
+class ReportGeneratingSamplesAnalyser final : public SamplesAnalyser<EventPayload, ActionPayload> {
 public:
     ReportGeneratingSamplesAnalyser(std::shared_ptr<SamplerReportRenderer> renderer,
                                     std::vector<std::shared_ptr<SamplerReportStorage>> storages,
@@ -35,7 +36,7 @@ public:
         return report;
     }
     void analyse(const std::vector<EventSample<EventPayload>>& events,
-                 const std::vector<ActionSample<ActionPayload>>& actions) const
+                 const std::vector<ActionSample<ActionPayload>>& actions) const override
     {
         if (!m_renderer)
             return;
@@ -43,12 +44,6 @@ public:
         for (const auto& storage : m_storages)
             if (storage)
                 storage->store(text);
-    }
-    // The analyser as a sampler takes it (sharing this object).
-    static AnySamplesAnalyser<EventPayload, ActionPayload> erased(std::shared_ptr<const ReportGeneratingSamplesAnalyser> analyser)
-    {
-        return {[analyser](const std::vector<EventSample<EventPayload>>& events,
-                           const std::vector<ActionSample<ActionPayload>>& actions) { analyser->analyse(events, actions); }};
     }
 
 private:

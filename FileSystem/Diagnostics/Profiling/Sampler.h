@@ -8,21 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "FileSystem/Diagnostics/Profiling/AnySamplesAnalyser.h"
 #include "FileSystem/Diagnostics/Profiling/Samples.h"
 #include "Platform/Dispatch/DispatchQueue.h"
-
-// A type-erased analyser of a sampler's events and actions.
-template <typename EventPayload, typename ActionPayload>
-struct AnySamplesAnalyser {
-    std::function<void(const std::vector<EventSample<EventPayload>>&, const std::vector<ActionSample<ActionPayload>>&)> _analyse;
-
-    void analyse(const std::vector<EventSample<EventPayload>>& events,
-                 const std::vector<ActionSample<ActionPayload>>& actions) const
-    {
-        if (_analyse)
-            _analyse(events, actions);
-    }
-};
 
 // Thread-safe: appends are submitted asynchronously to syncQueue, which alone touches the arrays; reads
 // and analyse() wait on it (never call them from an analyser).

@@ -39,6 +39,8 @@ public:
               std::optional<std::chrono::duration<double>> requestTimeout = std::nullopt,
               ListingObserver listingAnswered = nullptr);
 
+    // Every path: the service holds the whole drive.
+    bool canServePath(const std::string&) const override { return true; }
     std::optional<CFSWebAPIResponse> listFolder(const std::string& path, std::optional<std::string>& eTag,
                                                 std::optional<Error>& error) override;
     std::optional<nlohmann::json> checkIfAuthorized(const std::string& user, const std::string& path,

@@ -12,6 +12,9 @@ class StorageWebAPI {
 public:
     virtual ~StorageWebAPI() = default;
 
+    // Whether this API takes calls about the path (a registry hands each call to the first that does).
+    virtual bool canServePath(const std::string& path) const = 0;
+
     // `eTag` in: the folder's last known ETag (none or empty: none sent); out: the new one after a 200
     // that carries one. Answers the response for 200 (with body) and 304 (without body); none otherwise,
     // with `error` set: a 403 gives "com.orvane.networking" 403 with the service's message.

@@ -1,6 +1,9 @@
 #include "FileSystem/ReadPath/Download/DKDownloadGatewayFactory.h"
 
-static_assert(DKDownloadGatewayFactory::kMinimalChunkSize == ReadPathBuilder::kChunkSize);
+#include "FileSystem/ReadPath/Download/DownloadChunkSizeSpecifier.h"
+
+// The engine's smallest chunk is the daemon's one chunk size: every chunk is exactly one unit.
+static_assert(DKDownloadGatewayFactory::kMinimalChunkSize == DownloadChunkSizeSpecifier::kChunkSize);
 
 Expected<ReadPath> DKDownloadGatewayFactory::downloadGateway(std::shared_ptr<OVBackendService> backend,
                                                              MetadataStorage& metadata,
@@ -13,8 +16,9 @@ Expected<ReadPath> DKDownloadGatewayFactory::downloadGateway(std::shared_ptr<OVB
 {
     if (logger)
         logger->info("Mounting drive: setting up download framework.");
-    auto readPath = ReadPathBuilder::build(cachePath, std::move(backend), metadata, downloadedFiles, std::move(cacheCopyInUse),
-                                           std::move(metricsAggregator), std::move(opens));
+    auto readPath = OVDownloadGatewayBuilder::downloadGateway(
+        kMinimalChunkSize, std::make_shared<DownloadChunkSizeSpecifier>(), cachePath, std::move(backend), metadata,
+        downloadedFiles, std::move(cacheCopyInUse), std::move(metricsAggregator), std::move(opens));
     if (!readPath && logger)
         logger->error("Failed to create directory for download cache", {{"error", readPath.error().message}});
     return readPath;

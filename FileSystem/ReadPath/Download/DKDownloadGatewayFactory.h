@@ -12,14 +12,14 @@
 #include <memory>
 
 #include "Common/Logger/Logger.h"
-#include "FileSystem/ReadPath/Cache/ReadPathBuilder.h"
+#include "FileSystem/ReadPath/Download/OVDownloadGatewayBuilder.h"
 
 class DKDownloadGatewayFactory {
 public:
     static constexpr std::int64_t kMinimalChunkSize = 0x10000;
 
     // backend: the daemon's backend dispatcher. metadata, downloadedFiles: outlive the result. logger: the
-    // logger of "download.log" (null: none). opens: the mount's register of opens (see ReadPathBuilder).
+    // logger of "download.log" (null: none). opens: the mount's register of opens (see OVDownloadGatewayBuilder).
     // A cache folder that cannot be made is logged and fails.
     static Expected<ReadPath> downloadGateway(std::shared_ptr<OVBackendService> backend, MetadataStorage& metadata,
                                               InMemoryDownloadedFilesDataProvider& downloadedFiles,

@@ -7,7 +7,7 @@ std::vector<SQLiteMigration> UploadDatabaseMigrator::migrations()
 {
     SQLiteMigration initial{1,
                             {{"Initial tables",
-                              std::string("CREATE TABLE IF NOT EXISTS PreparedUploads (uuid VARCHAR NOT NULL PRIMARY KEY, "
+                              SQLiteMigrationJob::sql("CREATE TABLE IF NOT EXISTS PreparedUploads (uuid VARCHAR NOT NULL PRIMARY KEY, "
                                           "cloudPath TEXT NOT NULL, versionPath TEXT NOT NULL, status TEXT NOT NULL, "
                                           "modifiedDate TEXT NOT NULL, fileSize INTEGER NOT NULL, fileType TEXT NOT NULL, "
                                           "entryId TEXT);\n\n"
@@ -20,22 +20,22 @@ std::vector<SQLiteMigration> UploadDatabaseMigrator::migrations()
     SQLiteMigration lowercased{
         2,
         {{"Use lowercased path as primary key for RecentlyUploaded",
-          std::string("CREATE TABLE RecentlyUploaded_Copy (lowercasedPath VARCHAR NOT NULL PRIMARY KEY, "
+          SQLiteMigrationJob::sql("CREATE TABLE RecentlyUploaded_Copy (lowercasedPath VARCHAR NOT NULL PRIMARY KEY, "
                       "path VARCHAR NOT NULL, entryId TEXT NOT NULL, timestamp TEXT NOT NULL);\n"
                       "INSERT OR REPLACE INTO RecentlyUploaded_Copy (lowercasedPath, path, entryId, timestamp) "
                       "SELECT apple_lower(path), path, entryId, timestamp FROM RecentlyUploaded;\n"
                       "DROP TABLE RecentlyUploaded;\n"
                       "ALTER TABLE RecentlyUploaded_Copy RENAME TO RecentlyUploaded;")},
          {"Use lowercased path as primary key for SkippedFiles",
-          std::string("CREATE TABLE SkippedFiles_Copy (lowercasedPath VARCHAR NOT NULL PRIMARY KEY, "
+          SQLiteMigrationJob::sql("CREATE TABLE SkippedFiles_Copy (lowercasedPath VARCHAR NOT NULL PRIMARY KEY, "
                       "path VARCHAR NOT NULL, reason TEXT NOT NULL, timestamp TEXT NOT NULL);\n"
                       "INSERT OR REPLACE INTO SkippedFiles_Copy (lowercasedPath, path, reason, timestamp) "
                       "SELECT apple_lower(path), path, reason, timestamp FROM SkippedFiles;\n"
                       "DROP TABLE SkippedFiles;\n"
                       "ALTER TABLE SkippedFiles_Copy RENAME TO SkippedFiles;")}}};
-    SQLiteMigration groupId{3, {{"Add Group ID", std::string("ALTER TABLE PreparedUploads ADD COLUMN GroupID TEXT;")}}};
+    SQLiteMigration groupId{3, {{"Add Group ID", SQLiteMigrationJob::sql("ALTER TABLE PreparedUploads ADD COLUMN GroupID TEXT;")}}};
     SQLiteMigration chunkedSession{
-        4, {{"Keep chunked upload sessions", std::string("ALTER TABLE PreparedUploads ADD COLUMN chunkedSession TEXT;")}}};
+        4, {{"Keep chunked upload sessions", SQLiteMigrationJob::sql("ALTER TABLE PreparedUploads ADD COLUMN chunkedSession TEXT;")}}};
     return {initial, lowercased, groupId, chunkedSession};
 }
 

@@ -11,7 +11,7 @@ namespace {
 
 SQLiteMigration sqlMigration(std::int64_t version, std::string sql)
 {
-    return {version, {{"step " + std::to_string(version), std::move(sql)}}, false};
+    return {version, {{"step " + std::to_string(version), SQLiteMigrationJob::sql(std::move(sql))}}, false};
 }
 
 std::vector<std::int64_t> recordedVersions(SQLiteDatabase& database)
@@ -74,7 +74,7 @@ TEST_F(SQLiteMigratorTest, OnlyMigrationsAboveTheCurrentVersionRun)
 TEST_F(SQLiteMigratorTest, AFailedStepLeavesNoTraceOfItsMigration)
 {
     SQLiteMigrator migrator({sqlMigration(1, "CREATE TABLE a (v)"),
-                             {2, {{"first", std::string("CREATE TABLE b (v)")}, {"second", std::string("INSERT INTO nope VALUES (1)")}}, false},
+                             {2, {{"first", SQLiteMigrationJob::sql("CREATE TABLE b (v)")}, {"second", SQLiteMigrationJob::sql("INSERT INTO nope VALUES (1)")}}, false},
                              sqlMigration(3, "CREATE TABLE c (v)")});
     auto result = migrator.migrate(*m_database);
     ASSERT_FALSE(result);
@@ -88,7 +88,7 @@ TEST_F(SQLiteMigratorTest, AFailedStepLeavesNoTraceOfItsMigration)
 TEST_F(SQLiteMigratorTest, AMigrationThatWritesTheVersionTableSetsTheVersion)
 {
     SQLiteMigration carry{1,
-                          {{"carry", SQLiteMigrationStep::Routine([](SQLiteDatabase& database) {
+                          {{"carry", SQLiteMigrationJob::programmatic([](SQLiteDatabase& database) {
                                 return database.execute("INSERT INTO DatabaseMigrations(Version) VALUES (5)");
                             })}},
                           true};

@@ -245,7 +245,9 @@ TEST(DriveSettingsDB, AStoreThatCannotOpenAnswersErrorsUntilItsFolderExists)
     DKDriveSettingsDB database(missing, "Drives.db", std::make_shared<TestCipher>(), kTestCipherSecret);
     auto opened = database.openDatabase();
     ASSERT_FALSE(opened);
-    EXPECT_EQ(opened.error().domain, SQLiteError::kDomain);
+    EXPECT_EQ(opened.error().domain, OrvaneDriveDatabaseStatus::kErrorDomain);
+    EXPECT_EQ(opened.error().code, SQLITE_CANTOPEN);
+    EXPECT_EQ(opened.error().message, "Cannot open database Drives.db");
     auto drive = sampleDrive();
     EXPECT_FALSE(database.saveDrive(*drive));
     EXPECT_FALSE(database.loadDrives());

@@ -68,7 +68,7 @@ TEST(SamplerReport, ARecordedRunRendersItsGroupsAndFigures)
             {"all", {}, {{"lock", byKind(Kind::lock), {}, statistics}, {"refresh", byKind(Kind::refresh), {}, {statistics[0]}}},
              {statistics[0]}}});
     // Through a sampler, as the profiler's analysis runs it.
-    FileLockingSampler sampler("test.sampler", 60, {Analyser::erased(analyser)});
+    FileLockingSampler sampler("test.sampler", 60, {FileLockingSampler::Analyser::erasing(analyser)});
     for (const auto& action : actions)
         sampler.appendAction(action);
     for (const auto& event : events)

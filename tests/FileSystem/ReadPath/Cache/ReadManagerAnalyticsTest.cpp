@@ -9,7 +9,8 @@
 #include "tests/FileSystem/Metadata/Providers/ProvidersTestSupport.h"
 
 #include "FileSystem/Diagnostics/Analytics/OVAnalytics.h"
-#include "FileSystem/ReadPath/Cache/ReadPathBuilder.h"
+#include "FileSystem/ReadPath/Download/DownloadChunkSizeSpecifier.h"
+#include "FileSystem/ReadPath/Download/OVDownloadGatewayBuilder.h"
 #include "tests/support/WaitFor.h"
 
 namespace {
@@ -29,7 +30,7 @@ protected:
         item.setModificationDate(1'700'000'000.0);
         ASSERT_TRUE(m_storage->insertItem(item, true));
         m_item = std::make_unique<FileSystemItem>(item);
-        auto path = ReadPathBuilder::build(m_dir / ".Cache", m_backend, *m_storage, m_downloaded,
+        auto path = OVDownloadGatewayBuilder::downloadGateway(DownloadChunkSizeSpecifier::kChunkSize, std::make_shared<DownloadChunkSizeSpecifier>(), m_dir / ".Cache", m_backend, *m_storage, m_downloaded,
                                            [](const std::string&) { return false; });
         ASSERT_TRUE(path) << path.error().message;
         m_readPath = std::move(*path);

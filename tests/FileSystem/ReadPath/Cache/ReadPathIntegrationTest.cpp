@@ -12,7 +12,8 @@
 #include "tests/FileSystem/Metadata/Providers/ProvidersTestSupport.h"
 
 #include "FileSystem/ReadPath/Cache/CachePaths.h"
-#include "FileSystem/ReadPath/Cache/ReadPathBuilder.h"
+#include "FileSystem/ReadPath/Download/DownloadChunkSizeSpecifier.h"
+#include "FileSystem/ReadPath/Download/OVDownloadGatewayBuilder.h"
 #include "tests/support/WaitFor.h"
 
 namespace {
@@ -54,7 +55,7 @@ protected:
     void build()
     {
         m_readPath = {};
-        auto path = ReadPathBuilder::build(m_cachePath, m_backend, *m_storage, m_downloaded,
+        auto path = OVDownloadGatewayBuilder::downloadGateway(DownloadChunkSizeSpecifier::kChunkSize, std::make_shared<DownloadChunkSizeSpecifier>(), m_cachePath, m_backend, *m_storage, m_downloaded,
                                            [this](const std::string&) { return m_inUse.load(); });
         ASSERT_TRUE(path) << path.error().message;
         m_readPath = std::move(*path);

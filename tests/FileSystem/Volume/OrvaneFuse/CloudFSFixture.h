@@ -12,7 +12,8 @@
 #include "Common/FileManager/DKFileManager.h"
 #include "Common/Unicode/Unicode.h"
 #include "FileSystem/ReadPath/Cache/ListingChangesDelegate.h"
-#include "FileSystem/ReadPath/Cache/ReadPathBuilder.h"
+#include "FileSystem/ReadPath/Download/DownloadChunkSizeSpecifier.h"
+#include "FileSystem/ReadPath/Download/OVDownloadGatewayBuilder.h"
 #include "FileSystem/Metadata/DKHierarchyPathDeleteContainer.h"
 #include "FileSystem/Volume/OrvaneFuse/DKCloudVFS.h"
 #include "FileSystem/Volume/OrvaneFuse/OrvaneFuse.h"
@@ -146,7 +147,7 @@ protected:
                                                 return m_listing->contentsOfDirectoryAtPath(slash == 0 ? "/" : path.substr(0, slash), error).has_value();
                                             },
                                             nullptr});
-        auto readPath = ReadPathBuilder::build(m_cachePath, m_backend, *m_storage, m_downloaded, [this](const std::string& path) {
+        auto readPath = OVDownloadGatewayBuilder::downloadGateway(DownloadChunkSizeSpecifier::kChunkSize, std::make_shared<DownloadChunkSizeSpecifier>(), m_cachePath, m_backend, *m_storage, m_downloaded, [this](const std::string& path) {
             auto fuse = m_fuseForCache.load();
             return fuse && fuse->isCacheCopyInUse(path);
         });

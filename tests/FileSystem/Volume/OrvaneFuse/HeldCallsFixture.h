@@ -79,7 +79,7 @@ protected:
                                                 return m_listing->listFolderIfNeeded(slash == 0 ? "/" : path.substr(0, slash));
                                             },
                                             nullptr});
-        auto readPath = ReadPathBuilder::build(m_cachePath, m_backend, *m_storage, *m_downloaded,
+        auto readPath = OVDownloadGatewayBuilder::downloadGateway(DownloadChunkSizeSpecifier::kChunkSize, std::make_shared<DownloadChunkSizeSpecifier>(), m_cachePath, m_backend, *m_storage, *m_downloaded,
                                                [](const std::string&) { return false; });
         ASSERT_TRUE(readPath) << readPath.error().message;
         m_readPath = std::move(*readPath);

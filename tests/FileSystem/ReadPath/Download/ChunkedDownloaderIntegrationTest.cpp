@@ -1,4 +1,5 @@
-// The download engine reading a file from the fake cloud through the client's ranged downloads.
+// The download engine reading a file from the fake cloud through the daemon's ranged downloader, in the
+// daemon's chunk size.
 #include <unistd.h>
 
 #include <fstream>
@@ -7,9 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include "FileSystem/ReadPath/Download/ChunkedDownloader.h"
+#include "FileSystem/ReadPath/Download/DownloadChunkSizeSpecifier.h"
 #include "Modules/Download/Public/DownloadGateway.h"
 #include "Modules/Networking/APIClient/BackendService/BackendFactory.h"
-#include "Modules/Networking/APIClient/Helpers/BackendChunkDownloader.h"
 #include "tests/Modules/Networking/SparseFileChunkEngine.h"
 #include "tests/support/FakeCloud/FakeCloud.h"
 
@@ -17,13 +19,8 @@ using namespace std::chrono_literals;
 
 namespace {
 constexpr auto kWait = 20s;
-constexpr std::int64_t kChunkSize = 64 * 1024;
+constexpr std::int64_t kChunkSize = DownloadChunkSizeSpecifier::kChunkSize;
 constexpr std::int64_t kFileSize = 1024 * 1024 + 1000;  // the last unit is cut short
-
-class FixedChunkSize : public download::ChunkSizeSpecifier {
-public:
-    std::int64_t chunkSizeForPath(const std::string&, const download::Attributes&) override { return kChunkSize; }
-};
 
 class ChunkedReadsFromTheCloud : public ::testing::Test {
 protected:
@@ -42,12 +39,12 @@ protected:
         ASSERT_TRUE(cloud) << cloud.error();
         m_cloud = std::move(*cloud);
         auto configuration = std::make_shared<BackendConfiguration>(m_cloud->baseURL(), HeaderMap{}, BackendType::cloud);
-        m_downloader = std::make_shared<BackendChunkDownloader>(BackendFactory::backend(configuration, {}, nullptr));
+        m_downloader = std::make_shared<ChunkedDownloader>(BackendFactory::backend(configuration, {}, nullptr));
         auto queue = DispatchQueue::createSerial("com.orvane.test.chunks");
         auto logger = std::make_shared<download::DownloadLoggerMock>();
         auto engine = std::make_shared<SparseFileChunkEngine>(m_dir / "chunks");
         m_gateway = std::make_unique<download::DownloadGateway>(
-            kChunkSize, std::make_shared<FixedChunkSize>(),
+            kChunkSize, std::make_shared<DownloadChunkSizeSpecifier>(),
             [engine, queue, logger](const download::ChunkedDownloadInfo&) {
                 return std::make_shared<download::MergingChunkStorage>(engine, queue, logger);
             },
@@ -82,7 +79,7 @@ protected:
     std::filesystem::path m_dir;
     std::string m_content;
     std::unique_ptr<fakecloud::FakeCloud> m_cloud;
-    std::shared_ptr<BackendChunkDownloader> m_downloader;
+    std::shared_ptr<ChunkedDownloader> m_downloader;
     std::unique_ptr<download::DownloadGateway> m_gateway;
 };
 }

@@ -1,21 +1,13 @@
-#include "FileSystem/ReadPath/Cache/ReadPathBuilder.h"
+#include "FileSystem/ReadPath/Download/OVDownloadGatewayBuilder.h"
 
 #include "Common/Logger/DKLogger.h"
-#include "FileSystem/ReadPath/Cache/BackendFileDownloader.h"
 #include "FileSystem/ReadPath/Cache/CachePaths.h"
 #include "FileSystem/ReadPath/Cache/FileSystemMergingChunkStorageEngine.h"
+#include "FileSystem/ReadPath/Download/ChunkedDownloader.h"
+#include "FileSystem/ReadPath/Download/FilesDownloader.h"
 #include "Modules/Download/Public/Storage/MergingChunkStorage.h"
-#include "Modules/Networking/APIClient/Helpers/BackendChunkDownloader.h"
 
 namespace {
-
-class FixedChunkSize final : public download::ChunkSizeSpecifier {
-public:
-    std::int64_t chunkSizeForPath(const std::string&, const download::Attributes&) override
-    {
-        return ReadPathBuilder::kChunkSize;
-    }
-};
 
 // The engine's log lines go to the daemon's shared logger.
 class SharedDownloadLogger final : public download::DownloadLogger {
@@ -49,11 +41,14 @@ private:
 
 }  // namespace
 
-Expected<ReadPath> ReadPathBuilder::build(const std::filesystem::path& cachePath, std::shared_ptr<OVBackendService> backend,
-                                          MetadataStorage& metadata, InMemoryDownloadedFilesDataProvider& downloadedFiles,
-                                          FileSystemDownloadedFilesStorage::CacheCopyInUse cacheCopyInUse,
-                                          std::shared_ptr<download::MetricsAggregator> metricsAggregator,
-                                          std::shared_ptr<FileHandleProvider> opens)
+Expected<ReadPath> OVDownloadGatewayBuilder::downloadGateway(std::int64_t minimalChunkSize,
+                                                             std::shared_ptr<download::ChunkSizeSpecifier> chunkSizeSpecifier,
+                                                             const std::filesystem::path& cachePath,
+                                                             std::shared_ptr<OVBackendService> backend, MetadataStorage& metadata,
+                                                             InMemoryDownloadedFilesDataProvider& downloadedFiles,
+                                                             FileSystemDownloadedFilesStorage::CacheCopyInUse cacheCopyInUse,
+                                                             std::shared_ptr<download::MetricsAggregator> metricsAggregator,
+                                                             std::shared_ptr<FileHandleProvider> opens)
 {
     const auto downloadCache = cachePath / ".DownloadCache";
     const auto chunkCache = cachePath / ".ChunkCache";
@@ -83,8 +78,8 @@ Expected<ReadPath> ReadPathBuilder::build(const std::filesystem::path& cachePath
         return storage;
     };
     path.gateway = std::make_shared<download::DownloadGateway>(
-        kChunkSize, std::make_shared<FixedChunkSize>(), storageFactory, std::make_shared<BackendChunkDownloader>(backend),
-        path.downloadedFilesStorage, std::move(metricsAggregator), std::make_shared<BackendFileDownloader>(backend), logger);
+        minimalChunkSize, std::move(chunkSizeSpecifier), storageFactory, std::make_shared<ChunkedDownloader>(backend),
+        path.downloadedFilesStorage, std::move(metricsAggregator), std::make_shared<FilesDownloader>(backend), logger);
     std::weak_ptr<download::DownloadGateway> weakGateway = path.gateway;
     space->setForget([weakGateway](const std::string& cloudPath, const std::string& entryId) {
         if (auto gateway = weakGateway.lock())

@@ -1,4 +1,4 @@
-#include "FileSystem/ReadPath/Cache/BackendFileDownloader.h"
+#include "FileSystem/ReadPath/Download/FilesDownloader.h"
 
 #include "Modules/Networking/APIClient/BackendService/Requests/FileSystemRequests.h"
 #include "Modules/Networking/URLLoading/URLSessionTask.h"
@@ -18,7 +18,7 @@ private:
 
 }  // namespace
 
-std::shared_ptr<download::TransferTask> BackendFileDownloader::download(const std::string& path, const std::string& entryId,
+std::shared_ptr<download::TransferTask> FilesDownloader::download(const std::string& path, const std::string& entryId,
                                                                         std::function<void(const std::string&)> dataHandler,
                                                                         std::function<void(Status)> completion)
 {

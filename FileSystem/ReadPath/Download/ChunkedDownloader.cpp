@@ -1,13 +1,13 @@
 // Chunk requests as ranged downloads of the file-content request.
-#include "Modules/Networking/APIClient/Helpers/BackendChunkDownloader.h"
+#include "FileSystem/ReadPath/Download/ChunkedDownloader.h"
 
 #include "Modules/Networking/APIClient/BackendService/Requests/FileSystemRequests.h"
 
-BackendChunkDownloader::BackendChunkDownloader(std::shared_ptr<OVBackendService> backend) : m_backend(std::move(backend))
+ChunkedDownloader::ChunkedDownloader(std::shared_ptr<OVBackendService> backend) : m_backend(std::move(backend))
 {
 }
 
-void BackendChunkDownloader::download(const std::string& path, const std::string& entryId, std::int64_t offset,
+void ChunkedDownloader::download(const std::string& path, const std::string& entryId, std::int64_t offset,
                                       std::int64_t size, std::function<void(Expected<std::string>)> completion)
 {
     if (offset < 0 || size < 1) {

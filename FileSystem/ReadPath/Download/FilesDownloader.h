@@ -8,9 +8,9 @@
 #include "Modules/Networking/APIClient/BackendService/BackendService.h"
 
 // Thread-safe: holds only the backend. Pieces and the completion run on the backend's queues.
-class BackendFileDownloader final : public download::FileDownloader {
+class FilesDownloader final : public download::FileDownloader {
 public:
-    explicit BackendFileDownloader(std::shared_ptr<OVBackendService> backend) : m_backend(std::move(backend)) {}
+    explicit FilesDownloader(std::shared_ptr<OVBackendService> backend) : m_backend(std::move(backend)) {}
 
     std::shared_ptr<download::TransferTask> download(const std::string& path, const std::string& entryId,
                                                      std::function<void(const std::string&)> dataHandler,

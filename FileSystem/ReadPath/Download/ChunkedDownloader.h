@@ -11,9 +11,9 @@
 // Thread-safe: holds only the backend, whose operations are thread-safe. The request runs on the calling
 // thread when the backend can run it there (the cloud client's backends do): the completion is then
 // called on that thread before download() returns; otherwise on the backend's callback queue.
-class BackendChunkDownloader final : public download::ChunkDownloader {
+class ChunkedDownloader final : public download::ChunkDownloader {
 public:
-    explicit BackendChunkDownloader(std::shared_ptr<OVBackendService> backend);
+    explicit ChunkedDownloader(std::shared_ptr<OVBackendService> backend);
 
     // Fetches bytes offset .. offset + size - 1 of the file version (fewer when the file ends inside
     // the range); a refused answer or a transport failure is the backend's error. A size below 1 or a
