@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <future>
 #include <map>
 #include <optional>
 
@@ -172,8 +171,6 @@
 
 namespace {
 
-// How long the quit waits for the sync engine to end after its "terminate" (and again after SIGTERM).
-constexpr auto kSyncEngineEndLimit = std::chrono::seconds(5);
 constexpr const char* kDrivesPrefix = "drives";
 constexpr const char* kDriveDatabaseName = "Drives.db";
 constexpr const char* kPendingDrivesFileName = "PendingDrives.json";
@@ -1932,48 +1929,7 @@ void AppDelegate::stopSyncEngine()
     }
     if (!manager)
         return;
-    // No relaunch from here on; the engine is asked to quit, and told by SIGTERM when that fails or it
-    // does not end in time. Each step is bounded.
-    manager->terminating();
-    auto lifecycle = manager->lifecycleManager();
-    if (lifecycle->isUpAndRunning() && manager->isActionsQueueSuspended()) {
-        // Its requests wait for a ping that never came: it is only told by SIGTERM.
-        (void)lifecycle->terminate();
-        if (!lifecycle->waitUntilEnded(kSyncEngineEndLimit))
-            logger()->error("The sync engine did not end with the application");
-    } else if (lifecycle->isUpAndRunning()) {
-        auto answered = std::make_shared<std::promise<bool>>();
-        auto outcome = answered->get_future();
-        manager->terminate(
-            [answered](const std::optional<nlohmann::json>&) {
-                logger()->info("Sync Service terminated gracefully");
-                answered->set_value(true);
-            },
-            [answered](const std::optional<Error>&, const std::shared_ptr<DKIPCTransportResponseProtocol>&) {
-                answered->set_value(false);
-            });
-        bool graceful = outcome.wait_for(DKIPCTransportConfiguration::kDefaultReceiveTimeout + std::chrono::seconds(1)) ==
-                            std::future_status::ready &&
-                        outcome.get();
-        if (!graceful || !lifecycle->waitUntilEnded(kSyncEngineEndLimit)) {
-            (void)lifecycle->terminate();
-            if (!lifecycle->waitUntilEnded(kSyncEngineEndLimit))
-                logger()->error("The sync engine did not end with the application");
-        }
-    }
-    {
-        std::lock_guard lock(m_mutex);
-        m_desktopSyncManager.reset();
-    }
-    manager.reset();
-    // The engine's sockets, when it left them behind.
-    constexpr std::string_view kScheme = "ipc://";
-    for (const auto& endpoint : {lifecycle->configuration().apiEndpoint, lifecycle->configuration().notifyEndpoint}) {
-        if (!endpoint || !endpoint->starts_with(kScheme) || lifecycle->isUpAndRunning())
-            continue;
-        std::filesystem::path socket = endpoint->substr(kScheme.size());
-        std::error_code error;
-        if (std::filesystem::is_socket(std::filesystem::symlink_status(socket, error)))
-            std::filesystem::remove(socket, error);
-    }
+    manager->shutDown();
+    std::lock_guard lock(m_mutex);
+    m_desktopSyncManager.reset();
 }
