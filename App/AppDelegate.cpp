@@ -262,7 +262,7 @@ void AppDelegate::applicationDidFinishLaunching()
     bool freshStart = loadClientId();
     setupOrvaneDriveServer();
     setupLanguageSettings();
-    m_userDrivesPreferences = std::make_shared<AppUserDrivesPreferences>(m_standardDefaults);
+    setupDrivesPreferences();
     if (!passLanguageGate(freshStart))
         return;
 
@@ -271,38 +271,22 @@ void AppDelegate::applicationDidFinishLaunching()
     m_pluginActivator = OVPluginActivator::create();
     m_pluginActivator->activateFinderExtension();
     resetDrives();
-    // Without a usable FUSE the user is told what is missing once, and no drive is mounted in this run.
-    // The alert opens once the start-up below has built the alert presentation (on the main queue's next
-    // turn): a dialog with a display, the headless log line without.
-    auto alertPresentation = [weakSelf = weak_from_this()]() -> std::shared_ptr<AppAlertPresentation> {
-        auto self = weakSelf.lock();
-        if (!self)
-            return nullptr;
-        std::lock_guard lock(self->m_mutex);
-        return self->m_alertPresentation;
-    };
-    m_fuseReady = OVFuseKextVerifier(m_shellCommandRunner, AppFuseAlert::presenter(DispatchQueue::main(), alertPresentation), "/",
-                                     ::geteuid() == 0)
-                      .verifyKextVersion();
+    verifyKextVersion();
 
     // Application basics.
     initApplicationVersion();
     setupUserNotifications();
     // User interface: the tray icon before the services (none when headless).
-    m_userInterface = AppUserInterface::createIfAvailable([this] {
-        if (m_application)
-            m_application->terminate();
-    });
-    if (m_userInterface)
-        m_userInterface->setupStatusBarItem();
+    setupStatusBarItem();
     setupHotKeys(freshStart);
     m_alertPresentation = std::make_shared<AppAlertPresentation>(m_userInterface ? m_userInterface->alertDisplay() : nullptr);
     initApplicationReachability();
+    // The event bus; an unmounted drive's connection quality goes back to 0.
     m_listenersDispatcher = OVListenersDispatcher::create();
     m_unmountedDriveConnectionQuality =
         UnmountedDriveConnectionQuality::start(m_listenersDispatcher, ConnectionMonitor::sharedInstance());
 
-    CommandLineToolInstaller().installCommandLineTool();
+    installCommandLineTools();
     setupDesktopSyncManager();
     setupDrivesService();
     {
@@ -319,11 +303,58 @@ void AppDelegate::applicationDidFinishLaunching()
     initApplicationAdminConfiguration();
     // User interface: the sync status on the tray icon (from the sync-status service's notifier), then the
     // main user interface (in test mode over the test scenario).
-    {
-        // (sync status) The notifier comes before the sync-status service that feeds it.
-        std::lock_guard lock(m_mutex);
-        m_syncStatusNotifier = SyncStatusNotifier::create();
-    }
+    setupSyncStatusNotifier();
+    setupMainUI();
+    setupCommandLineService();
+    setupAnalyticsService();
+    setupURLEventsListener();
+    migrateDrives();
+    initPowerNotifications();
+    setupAutoUpdater();
+    m_launched = true;
+}
+
+void AppDelegate::verifyKextVersion()
+{
+    // Without a usable FUSE the user is told what is missing once, and no drive is mounted in this run.
+    // The alert opens once the start-up below has built the alert presentation (on the main queue's next
+    // turn): a dialog with a display, the headless log line without.
+    auto alertPresentation = [weakSelf = weak_from_this()]() -> std::shared_ptr<AppAlertPresentation> {
+        auto self = weakSelf.lock();
+        if (!self)
+            return nullptr;
+        std::lock_guard lock(self->m_mutex);
+        return self->m_alertPresentation;
+    };
+    m_fuseReady = OVFuseKextVerifier(m_shellCommandRunner, AppFuseAlert::presenter(DispatchQueue::main(), alertPresentation), "/",
+                                     ::geteuid() == 0)
+                      .verifyKextVersion();
+}
+
+void AppDelegate::setupStatusBarItem()
+{
+    m_userInterface = AppUserInterface::createIfAvailable([this] {
+        if (m_application)
+            m_application->terminate();
+    });
+    if (m_userInterface)
+        m_userInterface->setupStatusBarItem();
+}
+
+void AppDelegate::installCommandLineTools()
+{
+    CommandLineToolInstaller().installCommandLineTool();
+}
+
+void AppDelegate::setupSyncStatusNotifier()
+{
+    // (sync status) The notifier comes before the sync-status service that feeds it.
+    std::lock_guard lock(m_mutex);
+    m_syncStatusNotifier = SyncStatusNotifier::create();
+}
+
+void AppDelegate::setupMainUI()
+{
     // The onboarding pages' records (the start-up pages' and the co-editing tutorial's) in the standard defaults.
     if (m_standardDefaults)
         m_onboardingPagesStorage = std::make_shared<UserDefaultsOnboardingPagesStorage>(m_standardDefaults);
@@ -373,29 +404,25 @@ void AppDelegate::applicationDidFinishLaunching()
                 m_userInterface->setupOnboarding(m_onboardingPagesStorage);
         }
     }
-    setupCommandLineService();
+}
+
+void AppDelegate::setupAnalyticsService()
+{
     // Analytics: the facade is set up and the daemons' "analytics" calls answered before the server serves;
     // the local reads go out at the period the cloud configurations give (the default without a notifier).
+    std::shared_ptr<OrvaneDriveServerIncomingCallsDispatcher> dispatcher;
+    std::shared_ptr<DKDrivesService> drivesService;
+    std::shared_ptr<DKCloudConfigurationUpdatesNotifierProtocol> notifier;
     {
-        std::shared_ptr<OrvaneDriveServerIncomingCallsDispatcher> dispatcher;
-        std::shared_ptr<DKDrivesService> drivesService;
-        std::shared_ptr<DKCloudConfigurationUpdatesNotifierProtocol> notifier;
-        {
-            std::lock_guard lock(m_mutex);
-            dispatcher = m_serverCallsDispatcher;
-            drivesService = m_drivesService;
-            if (m_remoteManagement)
-                notifier = m_remoteManagement->notifier();
-        }
-        OVAnalyticsServiceFactory::analyticsServiceWithIncomingCallsDispatcher(
-            dispatcher, backendProvider(), std::make_shared<AppURLEventsDrivesProvider>(drivesService),
-            OVSystemInformationProviderFactory::systemInformationProvider(OVHardwareInformationProvider()), notifier);
+        std::lock_guard lock(m_mutex);
+        dispatcher = m_serverCallsDispatcher;
+        drivesService = m_drivesService;
+        if (m_remoteManagement)
+            notifier = m_remoteManagement->notifier();
     }
-    setupURLEventsListener();
-    migrateDrives();
-    initPowerNotifications();
-    setupAutoUpdater();
-    m_launched = true;
+    OVAnalyticsServiceFactory::analyticsServiceWithIncomingCallsDispatcher(
+        dispatcher, backendProvider(), std::make_shared<AppURLEventsDrivesProvider>(drivesService),
+        OVSystemInformationProviderFactory::systemInformationProvider(OVHardwareInformationProvider()), notifier);
 }
 
 void AppDelegate::setupLogging()
@@ -504,6 +531,11 @@ void AppDelegate::setupLanguageSettings()
         std::filesystem::path(m_workingDirectory->supportFolderDirectory()) / kUninstallerLocalizationFileName);
     m_languageSettings = std::make_shared<DKLanguageSettings>(
         m_standardDefaults, std::make_shared<AppServerNotificationPublisher>(server), saver);
+}
+
+void AppDelegate::setupDrivesPreferences()
+{
+    m_userDrivesPreferences = std::make_shared<AppUserDrivesPreferences>(m_standardDefaults);
 }
 
 bool AppDelegate::passLanguageGate(bool freshStart)
@@ -1464,20 +1496,34 @@ void AppDelegate::applicationWillTerminate()
     }
     if (openFileManager)
         openFileManager->unregisterApplicationsIfEnabled();
+    closeWindows();
+    // Until the lifecycle handler's analytics collaborator stops it after the unmount: what can be sent
+    // is sent, the rest stored for the next start.
+    Analytics::sharedInstance().stop();
+    // Power events are no longer watched; the sync engine ends, not to be started again.
+    if (m_powerNotificator)
+        m_powerNotificator->unsubscribe();
+    stopSyncEngine();
+    m_connectionObservationToken.reset();
+    m_interfaceAvailabilityReporter.reset();
+    releaseServices();
+    m_restart.relaunchIfRequested();
+    logger()->flush();
+    DKLogger::sharedInstance()->flush();
+}
+
+void AppDelegate::closeWindows()
+{
     // An alert still open (the quit alert a signal overtook) would hold the end of the loop: Qt ends it
     // only once every window may close, and an alert without a cancel role refuses.
     if (m_userInterface)
         if (auto alerts = m_userInterface->alertDisplay())
             alerts->dismissCurrent();
     m_userInterface.reset();  // the windows go before the Qt application
-    // Until the lifecycle handler's analytics collaborator stops it after the unmount: what can be sent
-    // is sent, the rest stored for the next start.
-    Analytics::sharedInstance().stop();
-    if (m_powerNotificator)
-        m_powerNotificator->unsubscribe();
-    stopSyncEngine();
-    m_connectionObservationToken.reset();
-    m_interfaceAvailabilityReporter.reset();
+}
+
+void AppDelegate::releaseServices()
+{
     // The IPC server closes its sockets before the process ends; released outside the lock, since
     // closing waits for a call in progress.
     std::shared_ptr<DKCommandLineService> commandLineService;
@@ -1533,9 +1579,6 @@ void AppDelegate::applicationWillTerminate()
     }
     if (configuration)
         ServerSocketFiles::remove(*configuration);
-    m_restart.relaunchIfRequested();
-    logger()->flush();
-    DKLogger::sharedInstance()->flush();
 }
 
 void AppDelegate::stopSyncEngine()
