@@ -2,30 +2,20 @@
 
 #include <chrono>
 #include <cstdint>
-#include <future>
 #include <map>
 #include <optional>
 
 #include <csignal>
 #include <unistd.h>
 
+#include "App/CommandLine/CommandLineServiceComposer.h"
 #include "App/QuitDriveUnmount.h"
 #include "App/StatusBar/AppUserInterface.h"
 #include "App/StatusBar/UnmountedDriveConnectionQuality.h"
 #include "Components/Locking/Service/LockingService.h"
-#include "Components/UIKit/StatusBar/OVSyncStatusNotifierProtocol.h"
 #include "App/ServerSocketFiles.h"
-#include "App/CommandLine/CommandLineDriveConfigurationAdapter.h"
-#include "App/CommandLine/CommandLineHostsAdapter.h"
-#include "Components/DriveOperationCoordinators/DKCloudPathValidator.h"
-#include "App/CommandLine/CommandLinePreferencesAdapter.h"
-#include "App/CommandLine/CommandLineSyncAvailabilityAdapter.h"
-#include "App/CommandLine/CommandLineUnavailableFolderListings.h"
-#include "App/CommandLine/CommandLineUnavailableKeyboardShortcuts.h"
-#include "App/CommandLine/CommandLineUnavailableTransfers.h"
 #include "App/Drives/AppDrivesCollaborators.h"
 #include "App/Drives/AppSignInFactory.h"
-#include "App/Drives/CommandLineDrivesAdapter.h"
 #include "App/FileSystemInfo/DKFileSystemInfoService.h"
 #include "App/FinderActions/AppFinderActions.h"
 #include "App/OrvaneApplication.h"
@@ -41,7 +31,6 @@
 #include "App/System/OVDResetDrives.h"
 #include "App/System/AppFuseAlert.h"
 #include "App/System/OVFuseKextVerifier.h"
-#include "App/System/OVLaunchHelperSwitcher.h"
 #include "App/System/OVMountHelper.h"
 #include "App/System/OVPluginActivator.h"
 #include "Common/TimeProfiler/DKTimeProfiler.h"
@@ -57,14 +46,8 @@
 #include "App/Updates/OVAutoUpdater.h"
 #include "App/URLEvents/AddonURLSchemeHandler.h"
 #include "App/URLEvents/AppURLEventsAdapters.h"
-#include "App/Search/AppSearchWindowFactory.h"
-#include "App/Settings/AppSettingsPages.h"
-#include "Components/SupportLogs/Pipeline/OVSupportLogsProviderBuilder.h"
-#include "Components/UIKit/Main/MainFlowController.h"
 #include "App/URLEvents/URLEventsCallsDelegate.h"
 #include "App/URLEvents/URLEventsListener.h"
-#include "App/OpenFile/AppOpenFileSources.h"
-#include "App/OpenFile/OpenFileManagerSetup.h"
 #include "Components/Authentication/Domains/OrvaneDomain.h"
 #include "Common/BuildInfo/BuildInfo.h"
 #include "Common/EventBus/OVListenersDispatcher.h"
@@ -94,8 +77,6 @@
 #include "Components/DriveOperationCoordinators/MountTable.h"
 #include "Components/DriveOperationCoordinators/OVMountPoint.h"
 #include "Components/DriveOperationCoordinators/StartupDrivesReconnector.h"
-#include "Components/DrivesSettings/Adapters/UnsyncedFilesCounterAdapter.h"
-#include "Components/DrivesSettings/Adapters/UploadingFilesMigratorAdapter.h"
 #include "Components/InitialSetup/OVInitialSetupData.h"
 #include "Components/LanguageSettings/DKLanguageSettings.h"
 #include "Common/LaunchContext/OVLaunchContext.h"
@@ -121,7 +102,6 @@
 #include "Services/DesktopSync/DKDesktopSyncDrivesSynchronizer.h"
 #include "Services/DesktopSync/DKDesktopSyncManager.h"
 #include "Services/DesktopSync/DKDesktopSyncSettingsSink.h"
-#include "Services/DesktopSync/DKSyncEngineCommandLineSyncAvailability.h"
 #include "Services/DesktopSync/DKSyncAvailabilityChanger.h"
 #include "Services/DrivesService/DKDriveSettingsDB.h"
 #include "Services/DrivesService/DKDriveSettingsStorage.h"
@@ -135,45 +115,21 @@
 #include "Services/DrivesService/Migration/DKDriveMigratorFactory.h"
 #include "Services/SyncStatusService/IgnoredSkippedPath.h"
 #include "Services/SyncStatusService/IgnoredSkippedPathMigrator.h"
-#include "Services/SyncStatusService/DKDesktopSyncLogFetcher.h"
 #include "Services/SyncStatusService/DKSyncStatusService.h"
-#include "Services/SyncStatusService/SyncStatusCommandLineTransfers.h"
-#include "Services/SyncStatusService/DKScheduledTransfersProvider.h"
-#include "Services/SyncStatusService/DKSkippedFilesProvider.h"
-#include "Services/SyncStatusService/DKUploadingFilesMigrator.h"
 #include "Services/SyncStatusService/SyncStatusNotifier.h"
 #include "Services/SyncStatusService/SyncStatusNotifierStatusItemAdapter.h"
-#include "Services/UploadService/DKUploadService.h"
 #include "Modules/Networking/APIClient/BackendProvider/DKBackendProvider.h"
 #include "Modules/Networking/APIClient/BackendProvider/DriveTokenProvider.h"
 #include "Modules/Networking/APIClient/BackendProvider/LaunchContextAdapter.h"
-#include "App/Notifications/UserNotificationOfflinePresenter.h"
-#include "Services/CommandLineService/CommandLineFolderListingsAdapter.h"
-#include "App/CommandLine/CommandLineKeyboardShortcutsAdapter.h"
 #include "Components/HotKeys/HotKeysDescriptionProvider.h"
 #include "Components/HotKeys/HotKeysFactory.h"
 #include "Platform/HotKeys/HotKeyRegistrarFactory.h"
-#include "Services/CommandLineService/CommandLineOfflineOperationsAdapter.h"
-#include "Services/OfflineFoldersService/DKCommandLineParamPathProvider.h"
-#include "Services/OfflineFoldersService/DKOfflineFoldersProvider.h"
-#include "Services/OfflineFoldersService/DKFolderSizeProvider.h"
-#include "Components/UIKit/Main/OVURLOpener.h"
-#include "Services/OfflineFoldersService/DKOfflineServiceFactory.h"
-#include "App/Recents/AppRecentsSources.h"
-#include "App/Recents/RecentsCommandLineTransfers.h"
-#include "App/SkippedFiles/MountSkippedFilesFileSystemInteractor.h"
-#include "Components/UIKit/SkippedFiles/SkippedFilesDependencies.h"
-#include "Components/Recents/RecentsFilesProvider.h"
-#include "Services/UploadService/DKUploadServiceEvents.h"
-#include "Components/OpenFileManager/Handlers/OfficeFileHandler.h"
-#include "Components/UIKit/Onboarding/OnboardingTips.h"
+#include "Components/OpenFileManager/OpenFileManager.h"
+#include "Services/OfflineFoldersService/DKOfflineService.h"
 #include "Components/UIKit/Onboarding/UserDefaultsOnboardingPagesStorage.h"
-#include "UI/Main/Onboarding/OnboardingTipViewController.h"
 
 namespace {
 
-// How long the quit waits for the sync engine to end after its "terminate" (and again after SIGTERM).
-constexpr auto kSyncEngineEndLimit = std::chrono::seconds(5);
 constexpr const char* kDrivesPrefix = "drives";
 constexpr const char* kDriveDatabaseName = "Drives.db";
 constexpr const char* kPendingDrivesFileName = "PendingDrives.json";
@@ -303,7 +259,7 @@ void AppDelegate::applicationDidFinishLaunching()
     bool freshStart = loadClientId();
     setupOrvaneDriveServer();
     setupLanguageSettings();
-    m_userDrivesPreferences = std::make_shared<AppUserDrivesPreferences>(m_standardDefaults);
+    setupDrivesPreferences();
     if (!passLanguageGate(freshStart))
         return;
 
@@ -312,38 +268,22 @@ void AppDelegate::applicationDidFinishLaunching()
     m_pluginActivator = OVPluginActivator::create();
     m_pluginActivator->activateFinderExtension();
     resetDrives();
-    // Without a usable FUSE the user is told what is missing once, and no drive is mounted in this run.
-    // The alert opens once the start-up below has built the alert presentation (on the main queue's next
-    // turn): a dialog with a display, the headless log line without.
-    auto alertPresentation = [weakSelf = weak_from_this()]() -> std::shared_ptr<AppAlertPresentation> {
-        auto self = weakSelf.lock();
-        if (!self)
-            return nullptr;
-        std::lock_guard lock(self->m_mutex);
-        return self->m_alertPresentation;
-    };
-    m_fuseReady = OVFuseKextVerifier(m_shellCommandRunner, AppFuseAlert::presenter(DispatchQueue::main(), alertPresentation), "/",
-                                     ::geteuid() == 0)
-                      .verifyKextVersion();
+    verifyKextVersion();
 
     // Application basics.
     initApplicationVersion();
     setupUserNotifications();
     // User interface: the tray icon before the services (none when headless).
-    m_userInterface = AppUserInterface::createIfAvailable([this] {
-        if (m_application)
-            m_application->terminate();
-    });
-    if (m_userInterface)
-        m_userInterface->setupStatusBarItem();
+    setupStatusBarItem();
     setupHotKeys(freshStart);
     m_alertPresentation = std::make_shared<AppAlertPresentation>(m_userInterface ? m_userInterface->alertDisplay() : nullptr);
     initApplicationReachability();
+    // The event bus; an unmounted drive's connection quality goes back to 0.
     m_listenersDispatcher = OVListenersDispatcher::create();
     m_unmountedDriveConnectionQuality =
         UnmountedDriveConnectionQuality::start(m_listenersDispatcher, ConnectionMonitor::sharedInstance());
 
-    CommandLineToolInstaller().installCommandLineTool();
+    installCommandLineTools();
     setupDesktopSyncManager();
     setupDrivesService();
     {
@@ -360,11 +300,58 @@ void AppDelegate::applicationDidFinishLaunching()
     initApplicationAdminConfiguration();
     // User interface: the sync status on the tray icon (from the sync-status service's notifier), then the
     // main user interface (in test mode over the test scenario).
-    {
-        // (sync status) The notifier comes before the sync-status service that feeds it.
-        std::lock_guard lock(m_mutex);
-        m_syncStatusNotifier = SyncStatusNotifier::create();
-    }
+    setupSyncStatusNotifier();
+    setupMainUI();
+    setupCommandLineService();
+    setupAnalyticsService();
+    setupURLEventsListener();
+    migrateDrives();
+    initPowerNotifications();
+    setupAutoUpdater();
+    m_launched = true;
+}
+
+void AppDelegate::verifyKextVersion()
+{
+    // Without a usable FUSE the user is told what is missing once, and no drive is mounted in this run.
+    // The alert opens once the start-up below has built the alert presentation (on the main queue's next
+    // turn): a dialog with a display, the headless log line without.
+    auto alertPresentation = [weakSelf = weak_from_this()]() -> std::shared_ptr<AppAlertPresentation> {
+        auto self = weakSelf.lock();
+        if (!self)
+            return nullptr;
+        std::lock_guard lock(self->m_mutex);
+        return self->m_alertPresentation;
+    };
+    m_fuseReady = OVFuseKextVerifier(m_shellCommandRunner, AppFuseAlert::presenter(DispatchQueue::main(), alertPresentation), "/",
+                                     ::geteuid() == 0)
+                      .verifyKextVersion();
+}
+
+void AppDelegate::setupStatusBarItem()
+{
+    m_userInterface = AppUserInterface::createIfAvailable([this] {
+        if (m_application)
+            m_application->terminate();
+    });
+    if (m_userInterface)
+        m_userInterface->setupStatusBarItem();
+}
+
+void AppDelegate::installCommandLineTools()
+{
+    CommandLineToolInstaller().installCommandLineTool();
+}
+
+void AppDelegate::setupSyncStatusNotifier()
+{
+    // (sync status) The notifier comes before the sync-status service that feeds it.
+    std::lock_guard lock(m_mutex);
+    m_syncStatusNotifier = SyncStatusNotifier::create();
+}
+
+void AppDelegate::setupMainUI()
+{
     // The onboarding pages' records (the start-up pages' and the co-editing tutorial's) in the standard defaults.
     if (m_standardDefaults)
         m_onboardingPagesStorage = std::make_shared<UserDefaultsOnboardingPagesStorage>(m_standardDefaults);
@@ -414,29 +401,25 @@ void AppDelegate::applicationDidFinishLaunching()
                 m_userInterface->setupOnboarding(m_onboardingPagesStorage);
         }
     }
-    setupCommandLineService();
+}
+
+void AppDelegate::setupAnalyticsService()
+{
     // Analytics: the facade is set up and the daemons' "analytics" calls answered before the server serves;
     // the local reads go out at the period the cloud configurations give (the default without a notifier).
+    std::shared_ptr<OrvaneDriveServerIncomingCallsDispatcher> dispatcher;
+    std::shared_ptr<DKDrivesService> drivesService;
+    std::shared_ptr<DKCloudConfigurationUpdatesNotifierProtocol> notifier;
     {
-        std::shared_ptr<OrvaneDriveServerIncomingCallsDispatcher> dispatcher;
-        std::shared_ptr<DKDrivesService> drivesService;
-        std::shared_ptr<DKCloudConfigurationUpdatesNotifierProtocol> notifier;
-        {
-            std::lock_guard lock(m_mutex);
-            dispatcher = m_serverCallsDispatcher;
-            drivesService = m_drivesService;
-            if (m_remoteManagement)
-                notifier = m_remoteManagement->notifier();
-        }
-        OVAnalyticsServiceFactory::analyticsServiceWithIncomingCallsDispatcher(
-            dispatcher, backendProvider(), std::make_shared<AppURLEventsDrivesProvider>(drivesService),
-            OVSystemInformationProviderFactory::systemInformationProvider(OVHardwareInformationProvider()), notifier);
+        std::lock_guard lock(m_mutex);
+        dispatcher = m_serverCallsDispatcher;
+        drivesService = m_drivesService;
+        if (m_remoteManagement)
+            notifier = m_remoteManagement->notifier();
     }
-    setupURLEventsListener();
-    migrateDrives();
-    initPowerNotifications();
-    setupAutoUpdater();
-    m_launched = true;
+    OVAnalyticsServiceFactory::analyticsServiceWithIncomingCallsDispatcher(
+        dispatcher, backendProvider(), std::make_shared<AppURLEventsDrivesProvider>(drivesService),
+        OVSystemInformationProviderFactory::systemInformationProvider(OVHardwareInformationProvider()), notifier);
 }
 
 void AppDelegate::setupLogging()
@@ -545,6 +528,11 @@ void AppDelegate::setupLanguageSettings()
         std::filesystem::path(m_workingDirectory->supportFolderDirectory()) / kUninstallerLocalizationFileName);
     m_languageSettings = std::make_shared<DKLanguageSettings>(
         m_standardDefaults, std::make_shared<AppServerNotificationPublisher>(server), saver);
+}
+
+void AppDelegate::setupDrivesPreferences()
+{
+    m_userDrivesPreferences = std::make_shared<AppUserDrivesPreferences>(m_standardDefaults);
 }
 
 bool AppDelegate::passLanguageGate(bool freshStart)
@@ -1093,386 +1081,42 @@ void AppDelegate::initApplicationAdminConfiguration()
 
 void AppDelegate::setupCommandLineService()
 {
-    std::shared_ptr<OrvaneDriveServerIncomingCallsDispatcher> dispatcher;
+    CommandLineServiceComposer::Parts parts;
     {
         std::lock_guard lock(m_mutex);
-        dispatcher = m_serverCallsDispatcher;
+        parts.orvaneDriveServer = m_orvaneDriveServer;
+        parts.serverCallsDispatcher = m_serverCallsDispatcher;
+        parts.hotKeysEventManager = m_hotKeysEventManager;
+        parts.desktopSyncManager = m_desktopSyncManager;
+        parts.drivesService = m_drivesService;
+        parts.driveHosts = m_driveHosts;
+        parts.driveConnector = m_driveConnector;
+        parts.driveRemover = m_driveRemover;
+        parts.lockingService = m_lockingService;
+        parts.remoteManagement = m_remoteManagement;
+        parts.loginSessionsSupervisor = m_loginSessionsSupervisor;
+        parts.syncStatusNotifier = m_syncStatusNotifier;
+        parts.userInterface = m_userInterface;
     }
-    DKCommandLineServiceCollaborators collaborators;
-    collaborators.connectionMonitor = ConnectionMonitor::sharedInstance();
-    collaborators.listenersDispatcher = m_listenersDispatcher;
-    std::shared_ptr<OVPreferencesUpdater> settingsPreferencesUpdater;  // (settings tab) the updater below
-    // The login item follows the stored launch-at-login choice from the start on.
-    auto loginItem = OVLaunchHelperSwitcher::laucherHelperWithUserPreferences(m_userPreferences);
-    loginItem->setupLoginLauncher();
-    // One drives provider for the tool's drive commands, the open-file manager and the home tab.
-    std::shared_ptr<DKDrivesProvider> drivesProvider;
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_drivesService)
-            drivesProvider = DKDrivesProvider::create(m_drivesService, m_listenersDispatcher, DispatchQueue::main());
-        if (m_drivesService && m_driveConnector && m_driveRemover)
-            collaborators.drives = std::make_shared<CommandLineDrivesAdapter>(
-                m_drivesService, drivesProvider,
-                m_driveConnector, m_driveRemover, m_loginSessionsSupervisor);
-    }
-    // A new cloud start path of a stored drive is checked through the drive's own backend.
-    auto backends = backendProvider();
-    auto cloudPathValidator = std::make_shared<DKCloudPathValidator>(
-        [backends](const Drive& drive, const Token& token) -> std::shared_ptr<OVBackendService> {
-            return backends->backendForDrive(drive, std::make_shared<Token>(token));
-        },
-        [backends](const Drive& drive) -> std::shared_ptr<OVBackendService> { return backends->backendForDrive(drive); });
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_drivesService && m_driveConnector) {
-            DKDriveConfigurer::Collaborators configurerParts;
-            configurerParts.drivesService = m_drivesService;
-            configurerParts.driveConnector = m_driveConnector;
-            configurerParts.mountPoint = std::make_shared<OVMountPoint>();
-            configurerParts.cloudPathValidator = cloudPathValidator;
-            collaborators.driveConfiguration = std::make_shared<CommandLineDriveConfigurationAdapter>(
-                DKDriveConfigurer::create(std::move(configurerParts)), m_drivesService, cloudPathValidator);
-            collaborators.syncAvailability =
-                std::make_shared<CommandLineSyncAvailabilityAdapter>(ConnectionMonitor::sharedInstance(), m_drivesService);
-        }
-        // The engine gets the changed settings straight from its manager ("update_settings").
-        std::shared_ptr<OVSyncEngineSettingsSink> syncEngineSettings;
-        if (m_desktopSyncManager)
-            syncEngineSettings = std::make_shared<DKDesktopSyncSettingsSink>(m_desktopSyncManager);
-        auto updater = std::make_shared<OVPreferencesUpdater>(
-            std::make_shared<AppServerNotificationPublisher>(m_orvaneDriveServer), syncEngineSettings, m_userPreferences,
-            loginItem);
-        // The open-file manager takes the Office types over while double-click co-editing is on.
-        OpenFileManagerSetup openFileSetup;
-        openFileSetup.preferencesUpdater = updater;
-        // The co-editing sessions' integrations, uploads and skipped files, handed over as their services start.
-        m_openFileSources = AppOpenFileSources::create(m_listenersDispatcher, updater);
-        openFileSetup.integrationsProvider = m_openFileSources->integrations;
-        openFileSetup.uiActionsRequester = m_openFileSources->integrations;
-        openFileSetup.uploadsProvider = m_openFileSources->uploads;
-        openFileSetup.skippedFilesProvider = m_openFileSources->skippedFiles;
-        openFileSetup.skippedFilesManager = m_openFileSources->skippedFiles;
-        openFileSetup.drivesProvider = drivesProvider;
-        openFileSetup.userNotificationCenter = m_userNotificationCenter;
-        // Other users' locks come from the lock-status service (the daemons' reports and the cloud).
-        openFileSetup.lockStatusFetcher = m_lockingService;
-        openFileSetup.launchContext = m_launchContext;
-        if (m_standardDefaults && !m_onboardingTipsStorage)
-            m_onboardingTipsStorage = std::make_shared<UserDefaultsTipsStorage>(m_standardDefaults);
-        if (m_onboardingTipsStorage)
-            openFileSetup.onboardingTipsStorage = std::make_shared<CoEditingTipsStorage>(m_onboardingTipsStorage);
-        openFileSetup.onboardingPagesStorage = m_onboardingPagesStorage;
-        m_openFileManager = openFileSetup.make();
-        collaborators.preferences =
-            std::make_shared<CommandLinePreferencesAdapter>(updater, m_launchContext, loginItem, m_openFileManager);
-        settingsPreferencesUpdater = updater;
-    }
-    {
-        std::shared_ptr<OpenFileManager> openFileManager;
-        {
-            std::lock_guard lock(m_mutex);
-            openFileManager = m_openFileManager;
-        }
-        if (openFileManager)
-            openFileManager->registerApplicationsIfEnabled();
-    }
-    // The offline service is built here, once, and started with the sync engine (startServices); the
-    // tool's offline operations and folder listings go through it.
-    {
-        std::shared_ptr<DKOfflineService> offlineService;
-        {
-            std::lock_guard lock(m_mutex);
-            if (!m_offlineService && m_desktopSyncManager && m_drivesService) {
-                DKOfflineServiceFactory::Parts parts;
-                parts.service.desktopSyncManager = m_desktopSyncManager;
-                parts.service.server = m_orvaneDriveServer;
-                parts.service.listenersDispatcher = m_listenersDispatcher;
-                parts.service.drivesService = m_drivesService;
-                parts.service.notifications = std::make_shared<UserNotificationOfflinePresenter>(m_userNotificationCenter);
-                parts.service.fireAnalyticsEvent = [](std::shared_ptr<AnalyticsEvent> event) { Analytics::sharedInstance().fire(event); };
-                parts.callsDispatcher = dispatcher;
-                parts.connectionMonitor = ConnectionMonitor::sharedInstance();
-                parts.backendProvider = backends;
-                m_offlineService = DKOfflineServiceFactory::offlineService(std::move(parts));
-            }
-            offlineService = m_offlineService;
-        }
-        if (offlineService) {
-            std::weak_ptr<DKOfflineService> weakService = offlineService;
-            auto subscribedPaths = [weakService](const std::string& driveId) {
-                auto service = weakService.lock();
-                return service ? service->subscribedPathsForDriveID(driveId) : std::vector<SubscribedPath>{};
-            };
-            collaborators.offline = std::make_shared<CommandLineOfflineOperationsAdapter>(
-                offlineService, DKCommandLineParamPathProviderFactory::commandLineParamPathProvider(subscribedPaths, cloudPathValidator));
-            collaborators.folderListings = std::make_shared<CommandLineFolderListingsAdapter>(
-                offlineService, std::make_shared<DKOfflineFoldersProvider>(
-                                    offlineService->drivesService(), offlineService,
-                                    std::make_shared<DKFolderSizeProvider>(m_workingDirectory->supportFolderDirectory())));
-        } else {
-            collaborators.folderListings = std::make_shared<CommandLineUnavailableFolderListings>();
-        }
-    }
-    // The tool's transfers are unavailable only when the upload service cannot be built (no storage folder);
-    // with it, the skipped files, recents and scheduled uploads answer them (below).
-    collaborators.transfers = std::make_shared<CommandLineUnavailableTransfers>();
-    // (recents) The recents files provider over the drives and the upload service, once that exists: the
-    // home tab's list and the tool's recent files. Built once; the event bus and the tool keep it.
-    auto wireRecents = [this](const std::shared_ptr<DKUploadService>& uploads,
-                              const std::shared_ptr<DKScheduledTransfersProvider>& scheduledTransfers,
-                              std::shared_ptr<CommandLineTransfers> transfers) -> std::shared_ptr<CommandLineTransfers> {
-        std::shared_ptr<DKDrivesService> drives;
-        std::shared_ptr<OVListenersDispatcher> bus;
-        {
-            std::lock_guard lock(m_mutex);
-            drives = m_drivesService;
-            bus = m_listenersDispatcher;
-        }
-        auto sources = std::make_shared<AppRecentsSources>(drives, uploads);
-        auto recents = RecentsFilesProvider::create(
-            {sources, std::make_shared<RecentlyUploadedFilesProvider>(sources, std::chrono::seconds(604800)), scheduledTransfers,
-             RecentlyAccessedFilesProvider::create(backendProvider(), std::chrono::seconds(30), ConnectionMonitor::sharedInstance()),
-             bus, 20, std::nullopt,
-             {OVEventType::of<DKUploadServiceDidUpdateRecentlyUploadedEvent>(),
-              OVEventType::of<DKUploadServiceDidUpdateScheduledUploadsEvent>(),
-              OVEventType::of<DKOfflineServiceSyncOperationStatusEvent>(), OVEventType::of<DKOfflineServicePendingUploadsEvent>()}});
-        if (m_userInterface)
-            m_userInterface->setRecentsProvider(recents);
-        return std::make_shared<RecentsCommandLineTransfers>(std::move(transfers), recents);
-    };
-    // Moves waiting uploads to the desktop: for the skipped-files screen and before a drive's removal.
-    std::shared_ptr<DKUploadingFilesMigrator> uploadingFilesMigrator;
-    {
-        // The tool's sync switch reaches the sync engine as well.
-        std::shared_ptr<DKDesktopSyncManager> syncEngine;
-        std::shared_ptr<DKDrivesService> drivesForUploads;
-        std::shared_ptr<AppOpenFileSources> openFileSources;
-        DKUploadService::Collaborators uploadParts;
-        {
-            std::lock_guard lock(m_mutex);
-            syncEngine = m_desktopSyncManager;
-            drivesForUploads = m_drivesService;
-            uploadParts.server = m_orvaneDriveServer;
-            uploadParts.listenersDispatcher = m_listenersDispatcher;
-            openFileSources = m_openFileSources;
-        }
-        if (collaborators.syncAvailability && syncEngine)
-            collaborators.syncAvailability =
-                std::make_shared<DKSyncEngineCommandLineSyncAvailability>(collaborators.syncAvailability, syncEngine);
-        // (upload) The upload service takes the daemons' reports ("upload" calls) before any drive mounts;
-        // the tool's transfers read it and the sync engine.
-        auto storage = m_workingDirectory->privateSettingsFolderDirectory("Storage");
-        if (drivesForUploads && dispatcher && storage) {
-            uploadParts.dataStorage = DKDataStorage::storageWithStoragePath(
-                std::filesystem::path(*storage) / DKUploadService::kStoreFileName, DKUploadService::storageClasses());
-            auto uploadService = DKUploadService::create(std::move(uploadParts));
-            (void)uploadService->start();
-            if (openFileSources)
-                openFileSources->uploads->setUploadService(uploadService);
-            dispatcher->setDelegate(uploadService, DKUploadService::kPrefix);
-            // (sync status) The summary of what has not reached the cloud, over the upload service and the
-            // sync engine's lists; its notifier is made first and lives as long as the application.
-            {
-                DKSyncStatusService::Collaborators statusParts;
-                statusParts.desktopSyncManager = syncEngine;
-                statusParts.desktopSyncLogFetcher = syncEngine ? DKDesktopSyncLogFetcher::create(syncEngine) : nullptr;
-                statusParts.dataStorage = DKDataStorage::storageWithStoragePath(
-                    std::filesystem::path(*storage) / DKSyncStatusService::kStoreFileName, KeyedArchiveClasses{});
-                statusParts.uploadService = uploadService;
-                statusParts.connectionMonitor = ConnectionMonitor::sharedInstance();
-                statusParts.fireFileSkippedEvent = [](std::shared_ptr<FileSkippedAnalyticsEvent> event) {
-                    Analytics::sharedInstance().fireFileSkippedEvent(std::move(event));
-                };
-                {
-                    std::lock_guard lock(m_mutex);
-                    statusParts.server = m_orvaneDriveServer;
-                    statusParts.listenersDispatcher = m_listenersDispatcher;
-                    statusParts.syncStatusNotifier = m_syncStatusNotifier;
-                }
-                auto statusService = DKSyncStatusService::create(std::move(statusParts));
-                std::lock_guard lock(m_mutex);
-                m_syncStatusService = std::move(statusService);
-            }
-            std::shared_ptr<DKSyncStatusService> statusService;
-            std::shared_ptr<OVListenersDispatcher> statusBus;
-            {
-                std::lock_guard lock(m_mutex);
-                statusService = m_syncStatusService;
-                statusBus = m_listenersDispatcher;
-            }
-            // (skipped files) One provider of the skipped files of every drive by their statuses, for the
-            // skipped-files screen, the open-file checks and the tool; marks and retries go to the
-            // sync-status service, moves to the desktop to the uploading-files migrator (also before a
-            // drive's removal and when a drive's start folder changes).
-            auto skippedFilesProvider = DKSkippedFilesProvider::create(statusService, drivesForUploads, statusBus);
-            if (openFileSources)
-                openFileSources->skippedFiles->setSources(skippedFilesProvider, statusService);
-            {
-                DKUploadingFilesMigrator::Collaborators migratorParts;
-                migratorParts.uploadService = uploadService;
-                migratorParts.syncStatusService = statusService;
-                migratorParts.drivesService = drivesForUploads;
-                migratorParts.workingDirectory = m_workingDirectory;
-                migratorParts.listenersDispatcher = statusBus;
-                migratorParts.notifyUnsyncedContentMoved = [](std::size_t folders) {
-                    UserNotificationCenter::sharedInstance()->scheduleNotification(UserNotification::unsyncedContentMoved(folders));
-                };
-                migratorParts.migrationPath = IgnoredSkippedPath::path();
-                uploadingFilesMigrator = DKUploadingFilesMigrator::create(std::move(migratorParts));
-            }
-            // The transfers: the mounted drives' scheduled uploads and the sync engine's offline transfers.
-            auto scheduledTransfers = DKScheduledTransfersProvider::create(uploadService, statusBus);
-            collaborators.transfers = std::make_shared<SyncStatusCommandLineTransfers>(SyncStatusCommandLineTransfers::Collaborators{
-                uploadService, syncEngine, drivesForUploads, statusService, skippedFilesProvider, uploadingFilesMigrator,
-                scheduledTransfers, syncEngine ? DKDesktopSyncLogFetcher::create(syncEngine) : nullptr});
-            if (m_userInterface) {
-                auto skipped = std::make_shared<SkippedFilesDependencies>();
-                skipped->skippedFilesProvider = skippedFilesProvider;
-                skipped->skippedFilesManager = statusService;
-                skipped->uploadingFilesMigrator = uploadingFilesMigrator;
-                skipped->fileSystemInteractor = std::make_shared<MountSkippedFilesFileSystemInteractor>(drivesForUploads);
-                m_userInterface->setSkippedFilesDependencies(std::move(skipped));
-            }
-            collaborators.transfers = wireRecents(uploadService, scheduledTransfers, collaborators.transfers);
-        }
-    }
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_hotKeysEventManager)
-            collaborators.keyboardShortcuts = std::make_shared<CommandLineKeyboardShortcutsAdapter>(m_hotKeysEventManager);
-        else
-            collaborators.keyboardShortcuts = std::make_shared<CommandLineUnavailableKeyboardShortcuts>();
-    }
-    {
-        std::lock_guard lock(m_mutex);
-        collaborators.hosts = std::make_shared<CommandLineHostsAdapter>(m_driveHosts);
-    }
-    collaborators.currentVersion = [version = m_versionStr] { return version; };
-    if (auto storage = m_workingDirectory->privateSettingsFolderDirectory("Storage"))
-        collaborators.pendingCommandsFile = std::filesystem::path(*storage) / DKCommandLineService::kPendingCommandsFileName;
-    // (settings tab, search) The main window's settings tab and search window over the services built so far.
-    if (m_userInterface) {
-        AppSettingsPages::Parts settingsParts;
-        AppSearchWindowFactory::Parts searchParts;
-        {
-            std::lock_guard lock(m_mutex);
-            settingsParts.drivesService = m_drivesService;
-            settingsParts.driveConnector = m_driveConnector;
-            settingsParts.driveRemover = m_driveRemover;
-            if (uploadingFilesMigrator)
-                settingsParts.uploadingFilesMigrator = std::make_shared<UploadingFilesMigratorAdapter>(uploadingFilesMigrator);
-            if (m_syncStatusService)
-                settingsParts.unsyncedFilesCounter = std::make_shared<UnsyncedFilesCounterAdapter>(m_syncStatusService);
-            if (m_drivesService && m_driveConnector) {
-                DKDriveConfigurer::Collaborators configurerParts;
-                configurerParts.drivesService = m_drivesService;
-                configurerParts.driveConnector = m_driveConnector;
-                configurerParts.mountPoint = std::make_shared<OVMountPoint>();
-                configurerParts.cloudPathValidator = cloudPathValidator;
-                settingsParts.driveConfigurer = DKDriveConfigurer::create(std::move(configurerParts));
-            }
-            settingsParts.offlineService = m_offlineService;
-            settingsParts.driveHosts = m_driveHosts;
-            if (m_offlineService && m_drivesService)
-                settingsParts.offlineFolders = std::make_shared<DKOfflineFoldersProvider>(
-                    m_drivesService, m_offlineService, std::make_shared<DKFolderSizeProvider>(m_workingDirectory->supportFolderDirectory()));
-            settingsParts.listenersDispatcher = m_listenersDispatcher;
-            settingsParts.systemAlerts = m_userInterface->alertDisplay();
-            std::weak_ptr<LoginSessionsSupervisor> supervisor = m_loginSessionsSupervisor;
-            settingsParts.startNewDriveLogin = [supervisor] {
-                if (auto sessions = supervisor.lock())
-                    sessions->startNewDriveLoginSession();
-            };
-            settingsParts.startPendingDriveLogin = [supervisor](const PendingDrive& pendingDrive) {
-                if (auto sessions = supervisor.lock())
-                    sessions->startPendingDriveLoginSession(pendingDrive);
-            };
-            settingsParts.closeLoginSession = [supervisor](const std::string& driveID) {
-                if (auto sessions = supervisor.lock())
-                    sessions->closeSession(driveID);
-            };
-            if (m_openFileSources && m_openFileSources->integrations)
-                settingsParts.collaborationIntegrations = [integrations = m_openFileSources->integrations](const Drive& drive) {
-                    return integrations->definedIntegrationsForDrive(drive);
-                };
-            searchParts.drivesService = m_drivesService;
-            searchParts.listenersDispatcher = m_listenersDispatcher;
-        }
-        settingsParts.preferencesUpdater = settingsPreferencesUpdater;
-        settingsParts.languageSettings = m_languageSettings;
-        settingsParts.supportLogProvider = std::make_shared<OVSupportLogsProviderBuilder>(
-            backends, std::make_shared<AppURLEventsDrivesProvider>(settingsParts.drivesService), m_versionStr, BuildInfo::osVersion())
-                                               ->buildForContactSupport();
-        settingsParts.connectionMonitor = ConnectionMonitor::sharedInstance();
-        settingsParts.urlOpener = OVURLOpener::defaultOpener();
-        std::weak_ptr<AppUserInterface> weakInterface = m_userInterface;
-        settingsParts.closeRootUIContainer = [weakInterface] {
-            if (auto ui = weakInterface.lock(); ui && ui->mainFlowController())
-                ui->mainFlowController()->hideUI();
-        };
-        settingsParts.uiTestsMode = m_launchContext && m_launchContext->testModeEnabled();
-        auto offlineNotifications = settingsParts.offlineService ? settingsParts.offlineService->notifications() : nullptr;
-        if (m_onboardingTipsStorage && !m_onboardingTipsCenter)
-            m_onboardingTipsCenter = OnboardingTipsCenter::create(m_onboardingTipsStorage, std::make_shared<QtOnboardingTipPresenter>());
-        settingsParts.onboardingTipsCenter = m_onboardingTipsCenter;
-        auto settingsPages = AppSettingsPages::create(std::move(settingsParts));
-        std::shared_ptr<DKCloudConfigurationUpdatesNotifierProtocol> configurations;
-        {
-            std::lock_guard lock(m_mutex);
-            if (m_remoteManagement)
-                configurations = m_remoteManagement->notifier();
-        }
-        settingsPages->observeCloudConfiguration(configurations);
-        // The file manager's connect action asks where in the cloud the folder goes: the pages' picker.
-        if (auto presenter = std::dynamic_pointer_cast<UserNotificationOfflinePresenter>(offlineNotifications))
-            presenter->setFolderPicker([weakPages = std::weak_ptr<AppSettingsPages>(settingsPages)](
-                                           const std::string& message, const std::string& prompt, auto picked) {
-                if (auto pages = weakPages.lock())
-                    pages->showConnectedFolderPicker(message, prompt, [picked](std::shared_ptr<const Drive> drive, std::string folder) {
-                        if (drive)
-                            picked(drive->driveID(), folder);
-                    });
-            });
-        m_userInterface->setSettingsPages(std::move(settingsPages));
-        // The home tab's drive placeholders: a new drive's sign-in, and connecting a configured drive.
-        {
-            AppUserInterface::HomeDriveActions driveActions;
-            std::lock_guard lock(m_mutex);
-            if (auto supervisor = m_loginSessionsSupervisor) {
-                std::weak_ptr<LoginSessionsSupervisor> weakSupervisor = supervisor;
-                driveActions.startNewDriveLogin = [weakSupervisor] {
-                    if (auto sessions = weakSupervisor.lock())
-                        sessions->startNewDriveLoginSession();
-                };
-            }
-            if (auto drives = drivesProvider) {
-                driveActions.configuredDrives = [drives] {
-                    auto configured = drives->configuredDrives();
-                    return std::vector<std::shared_ptr<const Drive>>(configured.begin(), configured.end());
-                };
-                if (auto connector = m_driveConnector)
-                    driveActions.connectDrive = [drives, weakConnector = std::weak_ptr<DKDriveConnector>(connector)](
-                                                    const std::shared_ptr<const Drive>& drive) {
-                        auto connector = weakConnector.lock();
-                        if (!connector || !drive)
-                            return;
-                        // The service's own drive object, which the connection changes.
-                        for (const auto& configured : drives->configuredDrives())
-                            if (configured->driveID() == drive->driveID())
-                                return connector->connect(configured, [](bool, std::shared_ptr<Drive>, std::optional<Error>) {});
-                    };
-            }
-            m_userInterface->setHomeDriveActions(std::move(driveActions));
-        }
-        searchParts.backendProvider = backends;
-        searchParts.connectionMonitor = ConnectionMonitor::sharedInstance();
-        searchParts.thumbnailProvider = m_userInterface->thumbnailProvider();
-        m_userInterface->setSearchWindowFactory(AppSearchWindowFactory::make(std::move(searchParts)));
-    }
-    auto service = DKCommandLineServiceFactory::commandLineServiceWithServerCallbacksDispatcher(dispatcher, collaborators);
+    parts.listenersDispatcher = m_listenersDispatcher;
+    parts.userPreferences = m_userPreferences;
+    parts.launchContext = m_launchContext;
+    parts.standardDefaults = m_standardDefaults;
+    parts.workingDirectory = m_workingDirectory;
+    parts.languageSettings = m_languageSettings;
+    parts.userNotificationCenter = m_userNotificationCenter;
+    parts.backendProvider = backendProvider();
+    parts.onboardingPagesStorage = m_onboardingPagesStorage;
+    parts.versionStr = m_versionStr;
+    auto composed = CommandLineServiceComposer::compose(std::move(parts));
+    m_onboardingTipsStorage = std::move(composed.onboardingTipsStorage);
+    m_onboardingTipsCenter = std::move(composed.onboardingTipsCenter);
     std::lock_guard lock(m_mutex);
-    m_commandLineService = std::move(service);
+    m_openFileSources = std::move(composed.openFileSources);
+    m_openFileManager = std::move(composed.openFileManager);
+    m_offlineService = std::move(composed.offlineService);
+    m_syncStatusService = std::move(composed.syncStatusService);
+    m_commandLineService = std::move(composed.commandLineService);
 }
 
 void AppDelegate::setupHotKeys(bool freshStart)
@@ -1849,20 +1493,34 @@ void AppDelegate::applicationWillTerminate()
     }
     if (openFileManager)
         openFileManager->unregisterApplicationsIfEnabled();
+    closeWindows();
+    // Until the lifecycle handler's analytics collaborator stops it after the unmount: what can be sent
+    // is sent, the rest stored for the next start.
+    Analytics::sharedInstance().stop();
+    // Power events are no longer watched; the sync engine ends, not to be started again.
+    if (m_powerNotificator)
+        m_powerNotificator->unsubscribe();
+    stopSyncEngine();
+    m_connectionObservationToken.reset();
+    m_interfaceAvailabilityReporter.reset();
+    releaseServices();
+    m_restart.relaunchIfRequested();
+    logger()->flush();
+    DKLogger::sharedInstance()->flush();
+}
+
+void AppDelegate::closeWindows()
+{
     // An alert still open (the quit alert a signal overtook) would hold the end of the loop: Qt ends it
     // only once every window may close, and an alert without a cancel role refuses.
     if (m_userInterface)
         if (auto alerts = m_userInterface->alertDisplay())
             alerts->dismissCurrent();
     m_userInterface.reset();  // the windows go before the Qt application
-    // Until the lifecycle handler's analytics collaborator stops it after the unmount: what can be sent
-    // is sent, the rest stored for the next start.
-    Analytics::sharedInstance().stop();
-    if (m_powerNotificator)
-        m_powerNotificator->unsubscribe();
-    stopSyncEngine();
-    m_connectionObservationToken.reset();
-    m_interfaceAvailabilityReporter.reset();
+}
+
+void AppDelegate::releaseServices()
+{
     // The IPC server closes its sockets before the process ends; released outside the lock, since
     // closing waits for a call in progress.
     std::shared_ptr<DKCommandLineService> commandLineService;
@@ -1918,9 +1576,6 @@ void AppDelegate::applicationWillTerminate()
     }
     if (configuration)
         ServerSocketFiles::remove(*configuration);
-    m_restart.relaunchIfRequested();
-    logger()->flush();
-    DKLogger::sharedInstance()->flush();
 }
 
 void AppDelegate::stopSyncEngine()
@@ -1932,48 +1587,7 @@ void AppDelegate::stopSyncEngine()
     }
     if (!manager)
         return;
-    // No relaunch from here on; the engine is asked to quit, and told by SIGTERM when that fails or it
-    // does not end in time. Each step is bounded.
-    manager->terminating();
-    auto lifecycle = manager->lifecycleManager();
-    if (lifecycle->isUpAndRunning() && manager->isActionsQueueSuspended()) {
-        // Its requests wait for a ping that never came: it is only told by SIGTERM.
-        (void)lifecycle->terminate();
-        if (!lifecycle->waitUntilEnded(kSyncEngineEndLimit))
-            logger()->error("The sync engine did not end with the application");
-    } else if (lifecycle->isUpAndRunning()) {
-        auto answered = std::make_shared<std::promise<bool>>();
-        auto outcome = answered->get_future();
-        manager->terminate(
-            [answered](const std::optional<nlohmann::json>&) {
-                logger()->info("Sync Service terminated gracefully");
-                answered->set_value(true);
-            },
-            [answered](const std::optional<Error>&, const std::shared_ptr<DKIPCTransportResponseProtocol>&) {
-                answered->set_value(false);
-            });
-        bool graceful = outcome.wait_for(DKIPCTransportConfiguration::kDefaultReceiveTimeout + std::chrono::seconds(1)) ==
-                            std::future_status::ready &&
-                        outcome.get();
-        if (!graceful || !lifecycle->waitUntilEnded(kSyncEngineEndLimit)) {
-            (void)lifecycle->terminate();
-            if (!lifecycle->waitUntilEnded(kSyncEngineEndLimit))
-                logger()->error("The sync engine did not end with the application");
-        }
-    }
-    {
-        std::lock_guard lock(m_mutex);
-        m_desktopSyncManager.reset();
-    }
-    manager.reset();
-    // The engine's sockets, when it left them behind.
-    constexpr std::string_view kScheme = "ipc://";
-    for (const auto& endpoint : {lifecycle->configuration().apiEndpoint, lifecycle->configuration().notifyEndpoint}) {
-        if (!endpoint || !endpoint->starts_with(kScheme) || lifecycle->isUpAndRunning())
-            continue;
-        std::filesystem::path socket = endpoint->substr(kScheme.size());
-        std::error_code error;
-        if (std::filesystem::is_socket(std::filesystem::symlink_status(socket, error)))
-            std::filesystem::remove(socket, error);
-    }
+    manager->shutDown();
+    std::lock_guard lock(m_mutex);
+    m_desktopSyncManager.reset();
 }

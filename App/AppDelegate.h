@@ -1,10 +1,8 @@
 // The application delegate: brings the application up in a fixed order (logs, preferences, client id,
 // IPC server, language, system checks, services, drive migration, then the server, the services' start
-// and drive reconnection), answers the IPC calls no service takes, and ends the application in order on
-// termination, restart and power-off. Runs headless until the windows exist: alerts answer their default
-// and are logged.
-//
-// Services other branches build are wired at the places marked "WIRING POINT" in AppDelegate.cpp.
+// and drive reconnection), one method per launch step, answers the IPC calls no service takes, and ends
+// the application in order on termination, restart and power-off. Runs headless until the windows
+// exist: alerts answer their default and are logged.
 #pragma once
 
 #include <atomic>
@@ -139,11 +137,18 @@ private:
     void setupUserPreferences();
     void setupOrvaneDriveServer();
     void setupLanguageSettings();
+    // The per-drive reconnect choices.
+    void setupDrivesPreferences();
     bool passLanguageGate(bool freshStart);
     void resetDrives();
+    // Without a usable FUSE the user is told once, and no drive is mounted in this run.
+    void verifyKextVersion();
     void initApplicationVersion();
     void setupUserNotifications();
+    // The tray icon (none when headless).
+    void setupStatusBarItem();
     void initApplicationReachability();
+    void installCommandLineTools();
     // Brings the stored user preferences to the current format (once per start).
     void migrateUserPreferences();
     // The last launch step: the automatic updater (its checker is set up 30 seconds later).
@@ -158,7 +163,13 @@ private:
     // Cloud configuration, its updates notifier, the crash-report configurator and the remote actions.
     void setupRemoteManagement();
     void setupLoginSessionsSupervisor();
+    void setupSyncStatusNotifier();
+    // The main user interface over the services built so far (in test mode over the test scenario).
+    void setupMainUI();
+    // The command-line service, and the services and window pages built with it.
     void setupCommandLineService();
+    // The daemons' "analytics" calls, answered before the server serves.
+    void setupAnalyticsService();
     // The global shortcut that opens the search; a fresh start forgets the stored shortcuts first.
     void setupHotKeys(bool freshStart);
     void initApplicationAdminConfiguration();
@@ -172,8 +183,12 @@ private:
     void drivesReconnected();
     // Disconnects every mounted drive (each keeps its reconnect choice), then answers the termination.
     void unmountDrivesAndTerminate();
-    // Termination.
+    // Termination, in the order it runs.
+    void closeWindows();
     void stopSyncEngine();
+    // Releases the IPC server and the services that answer its calls, in an order that lets each end
+    // what it runs (the drive connector its daemons, the drives service its operations).
+    void releaseServices();
 
     // Set once in the constructor.
     const AppLaunchOptions m_options;

@@ -1,5 +1,10 @@
 #include "Services/DesktopSync/DKDesktopSyncManager.h"
 
+#include <filesystem>
+#include <future>
+#include <string_view>
+#include <system_error>
+
 #include "Common/IPC/Transport/JSONRPC/DKIPCTransportError.h"
 #include "Common/IPC/Transport/JSONRPC/DKIPCTransportJSONRPCRequest.h"
 #include "Common/IPC/Transport/ZMQ/DKIPCTransportZMQ.h"
@@ -231,6 +236,49 @@ void DKDesktopSyncManager::engineEnded()
 void DKDesktopSyncManager::terminating()
 {
     m_lifecycleManager->setIsTerminating(true);
+}
+
+void DKDesktopSyncManager::shutDown()
+{
+    // No relaunch from here on; the engine is asked to quit, and told by SIGTERM when that fails or it
+    // does not end in time. Each step is bounded.
+    terminating();
+    auto lifecycle = lifecycleManager();
+    if (lifecycle->isUpAndRunning() && isActionsQueueSuspended()) {
+        // Its requests wait for a ping that never came: it is only told by SIGTERM.
+        (void)lifecycle->terminate();
+        if (!lifecycle->waitUntilEnded(kEngineEndLimit))
+            logger()->error("The sync engine did not end with the application");
+    } else if (lifecycle->isUpAndRunning()) {
+        auto answered = std::make_shared<std::promise<bool>>();
+        auto outcome = answered->get_future();
+        terminate(
+            [answered, log = logger()](const std::optional<nlohmann::json>&) {
+                log->info(kTerminatedGracefullyMessage);
+                answered->set_value(true);
+            },
+            [answered](const std::optional<Error>&, const std::shared_ptr<DKIPCTransportResponseProtocol>&) {
+                answered->set_value(false);
+            });
+        bool graceful = outcome.wait_for(DKIPCTransportConfiguration::kDefaultReceiveTimeout + std::chrono::seconds(1)) ==
+                            std::future_status::ready &&
+                        outcome.get();
+        if (!graceful || !lifecycle->waitUntilEnded(kEngineEndLimit)) {
+            (void)lifecycle->terminate();
+            if (!lifecycle->waitUntilEnded(kEngineEndLimit))
+                logger()->error("The sync engine did not end with the application");
+        }
+    }
+    // The engine's sockets, when it left them behind.
+    constexpr std::string_view kScheme = "ipc://";
+    for (const auto& endpoint : {lifecycle->configuration().apiEndpoint, lifecycle->configuration().notifyEndpoint}) {
+        if (!endpoint || !endpoint->starts_with(kScheme) || lifecycle->isUpAndRunning())
+            continue;
+        std::filesystem::path socket = endpoint->substr(kScheme.size());
+        std::error_code error;
+        if (std::filesystem::is_socket(std::filesystem::symlink_status(socket, error)))
+            std::filesystem::remove(socket, error);
+    }
 }
 
 void DKDesktopSyncManager::callAction(std::shared_ptr<DKDesktopSyncAction> action, Success success, Failure failure)

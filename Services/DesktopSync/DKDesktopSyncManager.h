@@ -13,6 +13,7 @@
 // order, their callbacks called again with the engine's answer.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -51,6 +52,9 @@ public:
     static constexpr int kNotRunningCode = 600;
     static constexpr const char* kNotRunningMessage = "Sync service seems to be not running.";
     static constexpr const char* kPingNotReceivedMessage = "Sync Service error - ping not received";
+    static constexpr const char* kTerminatedGracefullyMessage = "Sync Service terminated gracefully";
+    // How long shutDown() waits for the engine to end after its "terminate" (and again after SIGTERM).
+    static constexpr auto kEngineEndLimit = std::chrono::seconds(5);
 
     // The reply's result (its "result" member, else the whole reply); none when the reply was not JSON.
     using Success = std::function<void(const std::optional<nlohmann::json>& result)>;
@@ -75,6 +79,11 @@ public:
     bool executePing();
     // The application quits: an engine that ends is not started again.
     void terminating();
+    // The application's end: terminating(), then a running engine is asked to end ("terminate") and, when
+    // it does not answer, does not end within kEngineEndLimit, or never answered its ping (its requests
+    // wait in the closed queue), it is ended by SIGTERM; last, the Unix socket files an ended engine left
+    // behind are removed. Blocks the caller; each wait is bounded.
+    void shutDown();
 
     void setDelegate(std::weak_ptr<DKDesktopSyncManagerDelegate> delegate);
     const std::shared_ptr<DKDesktopSyncLifecycleManager>& lifecycleManager() const { return m_lifecycleManager; }

@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <condition_variable>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 
@@ -367,6 +371,97 @@ TEST_F(DesktopSyncManagerTest, QuittingSendsTerminateAndLeavesNoEngine)
     EXPECT_EQ(launches(m_appData).size(), 1u);
     EXPECT_FALSE(m_manager->lifecycleManager()->isUpAndRunning());
     EXPECT_TRUE(std::filesystem::is_empty(m_folder.path() / "run"));
+}
+
+namespace {
+
+// A Unix socket file at `path` that no process listens on, as an engine killed on the spot leaves it.
+bool plantStaleSocket(const std::filesystem::path& path)
+{
+    int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (descriptor < 0)
+        return false;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+    bool bound = ::bind(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+    ::close(descriptor);
+    return bound;
+}
+
+bool logged(const RecordingLogBackend& log, const std::string& message)
+{
+    for (const auto& record : log.records())
+        if (record.message == message)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+// The application's end, for each way the engine meets it: an engine that answers "terminate" ends by
+// itself; one that holds that reply, or never answered its ping, is ended by SIGTERM; none is started
+// again; and socket files of an engine that is gone are removed.
+TEST_F(DesktopSyncManagerTest, ShutDownEndsTheEngineEveryWayAndRemovesWhatItLeftBehind)
+{
+    struct Case {
+        const char* name;
+        nlohmann::json control;  // written before the run
+        bool run;                // false: no engine was ever started
+        bool pingAnswered;
+        bool graceful;           // "terminate" answered
+        bool terminateSent;
+    };
+    const Case cases[] = {
+        {"answers terminate", nlohmann::json::object(), true, true, true, true},
+        {"holds the terminate reply", {{"hold_replies", {"terminate"}}}, true, true, false, true},
+        {"never answered its ping", {{"hold_replies", {"ping"}}}, true, false, false, false},
+        {"never started, sockets left behind", nlohmann::json::object(), false, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder folder{"sync-shutdown"};
+        auto appData = folder.path() / "SyncService";
+        auto log = std::make_shared<RecordingLogBackend>();
+        auto logger = std::make_shared<Logger>(Logger::Backends{log});
+        auto lifecycle = standInConfiguration(folder.path());
+        lifecycle.logger = logger;
+        auto transport = DKIPCTransportConfiguration::configuration(*lifecycle.apiEndpoint, *lifecycle.notifyEndpoint,
+                                                                    DKIPCTransportConfiguration::client);
+        transport.receiveTimeout = 1s;
+        auto manager = DKDesktopSyncManagerFactory::managerWithTransportConfiguration(transport, lifecycle);
+        // An engine left running by a failed assertion is ended all the same.
+        std::shared_ptr<void> endEngine(nullptr, [lifecycleManager = manager->lifecycleManager()](void*) {
+            lifecycleManager->setIsTerminating(true);
+            (void)lifecycleManager->terminate();
+            lifecycleManager->waitUntilEnded(10s);
+        });
+        ASSERT_TRUE(writeControl(appData, c.control));
+        std::optional<int> pid;
+        if (c.run) {
+            ASSERT_EQ(manager->run().has_value(), c.pingAnswered) << log->text();
+            pid = manager->lifecycleManager()->enginePid();
+            ASSERT_TRUE(pid);
+        } else {
+            ASSERT_TRUE(plantStaleSocket(folder.path() / "run" / "sync-api"));
+            ASSERT_TRUE(plantStaleSocket(folder.path() / "run" / "sync-notify"));
+        }
+
+        manager->shutDown();
+
+        EXPECT_FALSE(manager->lifecycleManager()->isUpAndRunning());
+        if (pid) {
+            EXPECT_EQ(::kill(*pid, 0), -1);
+        }
+        EXPECT_EQ(launches(appData).size(), c.run ? 1u : 0u) << "no engine is started at the end";
+        logger->flush();
+        EXPECT_EQ(logged(*log, DKDesktopSyncManager::kTerminatedGracefullyMessage), c.graceful) << log->text();
+        bool terminateSent = false;
+        for (const auto& request : journal(appData))
+            terminateSent = terminateSent || request["method"] == "terminate";
+        EXPECT_EQ(terminateSent, c.terminateSent);
+        EXPECT_TRUE(std::filesystem::is_empty(folder.path() / "run"));
+    }
 }
 
 // Every request with the parameters it sends, as the engine received them (secrets masked in its
