@@ -1561,7 +1561,11 @@ void AppDelegate::releaseServices()
     urlEventsListener.reset();
     loginSessions.reset();
     remover.reset();
-    connector.reset();  // stops every daemon still running (bounded)
+    // Every daemon still running ends with the application, also one still connecting (no drive is
+    // mounted yet, so the quit unmounted nothing), whoever else holds the connector.
+    if (connector)
+        connector->shutDown();
+    connector.reset();
     statusDelegate.reset();
     if (drivesService)
         drivesService->waitForOperations();

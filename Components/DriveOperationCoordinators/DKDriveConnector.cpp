@@ -77,11 +77,17 @@ DKDriveConnector::DKDriveConnector(Collaborators collaborators)
 
 DKDriveConnector::~DKDriveConnector()
 {
+    shutDown();
+}
+
+void DKDriveConnector::shutDown()
+{
     m_gate->close();
     std::map<std::string, RunningTask> tasks;
     std::map<std::string, Pending> pending;
     {
         RecursiveMutexLock lock(m_lock);
+        m_shutDown = true;
         tasks.swap(m_runningTasks);
         pending.swap(m_connectCompletions);
         for (auto& entry : m_disconnectCompletions)
@@ -165,6 +171,10 @@ void DKDriveConnector::connect(const std::shared_ptr<Drive>& drive, Completion c
     std::uint64_t generation;
     {
         RecursiveMutexLock lock(m_lock);
+        if (m_shutDown) {
+            deliver(completion, drive, false, connectorError(daemonNotStarted, "the connector was shut down"));
+            return;
+        }
         cleanupOldFilesystemIfNeeded(drive);
         generation = storeLocked(m_connectCompletions, drive->driveID(), std::move(completion));
     }

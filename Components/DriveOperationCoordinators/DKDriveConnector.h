@@ -92,8 +92,13 @@ public:
     };
 
     static std::shared_ptr<DKDriveConnector> create(Collaborators collaborators);
-    // Stops every daemon still running (bounded) and answers what is pending with failure.
+    // shutDown().
     ~DKDriveConnector();
+
+    // At the application's end: stops every daemon still running (bounded by stopGrace each), a daemon
+    // still connecting included, and answers what is pending with failure. Whoever else holds the
+    // connector, nothing is started or answered afterwards. Idempotent; not from a completion.
+    void shutDown();
 
     void connect(const std::shared_ptr<Drive>& drive, Completion completion);
     void disconnect(const std::shared_ptr<Drive>& drive, bool forceIfNeeded, bool shouldReconnect, Completion completion);
@@ -157,6 +162,7 @@ private:
     const std::shared_ptr<MountTable> m_mountTable;
     mutable RecursiveMutex m_lock;
     std::uint64_t m_generation GUARDED_BY(m_lock) = 0;
+    bool m_shutDown GUARDED_BY(m_lock) = false;  // a connect after shutDown() fails at once
     struct RunningTask {
         std::shared_ptr<DaemonProcess> process;
         std::uint64_t generation = 0;

@@ -180,3 +180,29 @@ TEST(DriveConnector, StatusReportForAnUnknownDriveIsDropped)
     world.connector->drivesStatusChanged(0, nlohmann::json::array());
     EXPECT_FALSE(world.service->isAnyDriveMounted());
 }
+
+// The application ends while a drive connects (its daemon has not reported yet, so the quit unmounted
+// nothing): the daemon ends with the connector's shut-down even though another part still holds the
+// connector, the pending connect is answered with failure, and a later connect starts nothing.
+TEST(DriveConnector, ShutDownEndsADaemonStillConnectingWhileTheConnectorIsStillHeld)
+{
+    Answer connecting;
+    Answer late;
+    ConnectorWorld world("hang");
+    ASSERT_TRUE(world.started);
+    world.connector->connect(world.drive, connecting.completion());
+    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(world.file("UUID-1.pid")); }));
+    auto daemon = world.connector->runningTask("UUID-1");
+    ASSERT_TRUE(daemon);
+    auto stillHeld = world.connector;
+    world.connector->shutDown();
+    EXPECT_TRUE(daemon->waitForExit(15s)) << "the connecting daemon outlived the shut-down";
+    auto answer = connecting.wait();
+    ASSERT_TRUE(answer);
+    EXPECT_FALSE(answer->success);
+    stillHeld->connect(world.drive, late.completion());
+    auto refused = late.wait();
+    ASSERT_TRUE(refused);
+    EXPECT_FALSE(refused->success);
+    EXPECT_FALSE(stillHeld->runningTask("UUID-1"));
+}
