@@ -20,12 +20,18 @@ Expected<std::unique_ptr<SQLitePureMetadataStorage>> SQLitePureMetadataStorage::
     auto writeConnection = SQLiteDatabase::open(file, SQLiteDatabase::kMetadataFlags);
     if (!writeConnection)
         return std::unexpected(writeConnection.error().toError());
-    // A write-ahead log: each stored listing is one append and one sync instead of a rollback file made,
-    // synced and deleted, and the readers' connections do not wait behind a commit. An in-memory database
+    // A write-ahead log: each stored listing is one append instead of a rollback file made, synced and
+    // deleted, and the readers' connections do not wait behind a commit. The log is not synced at each
+    // commit (synchronous=NORMAL): a commit is in the log file once it returns, so it survives the daemon
+    // being killed at any point after; only a power loss or a system crash may take the last commits back
+    // (the database stays consistent, and the next listing asks the cloud again). A synced commit cost a
+    // disk flush for every file created, written or renamed through the mount. An in-memory database
     // keeps its own journal.
     if (path) {
         if (auto logged = (*writeConnection)->execute("PRAGMA journal_mode=WAL"); !logged)
             return std::unexpected(logged.error().toError());
+        if (auto relaxed = (*writeConnection)->execute("PRAGMA synchronous=NORMAL"); !relaxed)
+            return std::unexpected(relaxed.error().toError());
     }
     SQLiteDatabase& connection = **writeConnection;  // kept by the storage below
     storage->m_writeConnection = std::move(*writeConnection);
