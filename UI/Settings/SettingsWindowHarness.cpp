@@ -7,7 +7,7 @@
 #include "Components/Preferences/InMemoryLanguageSettings.h"
 #include "Components/UIKit/Main/OVURLOpener.h"
 #include "Platform/Dispatch/DispatchQueue.h"
-#include "UI/Kit/AccessibilityIdentifier.h"
+#include "UI/Kit/Views/AccessibilityIdentifier.h"
 #include "UI/Settings/HelpViewController.h"
 #include "UI/Settings/SettingsWindow.h"
 
