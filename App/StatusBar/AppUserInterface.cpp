@@ -53,7 +53,7 @@
 #include "Components/UIKit/Main/MainTabBarViewModel.h"
 #include "Components/UIKit/Main/OVURLOpener.h"
 #include "Components/UIKit/SkippedFiles/SkippedFilesDependencies.h"
-#include "Components/UIKit/SkippedFiles/SkippedFilesProviderMock.h"
+#include "Components/UIKit/TestHarness/SkippedFilesProviderMock.h"
 #include "Components/UIKit/StatusBar/OVSyncStatusNotifierProtocol.h"
 #include "Components/UIKit/StatusBar/StatusBarItemImages.h"
 #include "Components/UIKit/TestHarness/OVTestScenario.h"
@@ -87,7 +87,7 @@
 #include "UI/Settings/Drives/DrivesSettingsTestWindows.h"
 #include "UI/Settings/PreferencesTabBarViewController.h"
 #include "UI/Settings/SettingsWindow.h"
-#include "UI/Settings/SettingsWindowHarness.h"
+#include "UI/TestHarness/SettingsWindowHarness.h"
 #include "UI/SkippedFiles/SkippedFilesViewController.h"
 #include "UI/StatusBar/OVStatusBarItem.h"
 #include "UI/TestHarness/AlertWalk.h"
@@ -344,12 +344,12 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
         auto dependencies = std::make_shared<ApplicationDependencies>(launchContext, OVURLOpener::defaultOpener(), syncStatusNotifier,
                                                                       connectionMonitor);
         // The scenario's drives, as the settings tab's pages list and change them, and as the tab bar names them.
-        auto drivesWorld = DrivesSettingsHarness::make(scenario->subScenario("drivesScenario"), scenario->subScenario("offlineFoldersScenario"));
+        auto drivesWorld = DrivesSettingsHarness::make(*scenario->drivesScenario(), *scenario->offlineFoldersScenario());
         auto scenarioDrives = std::make_shared<ScenarioDrivesSource>(drivesWorld);
         // Logins in the login windows over the scenario's login answers; a completed one adds a drive to the world.
         self->m_loginSessions = LoginSessionsSupervisorMock::create(
             QtLoginWindowRendererFactory::createIfAvailable(),
-            {LoginScenario::fromSubScenario(scenario->subScenario("loginScenario")),
+            {scenario->loginScenario(),
              [connectionMonitor] { return connectionMonitor->statusInfo().connected(); }},
             drivesWorld->driveCreator(), drivesWorld->driveReauthenticator());
         std::weak_ptr<LoginSessionsSupervisorMock> loginSessions = self->m_loginSessions;
@@ -366,7 +366,8 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
         auto thumbnails = std::make_shared<ThumbnailProviderMock>(*scenario);
         // The recents list shows the scenario's entries.
         auto home = std::make_shared<HomeDependencies>();
-        home->recentsProvider = std::make_shared<RecentsFilesProviderMock>(scenario->subScenario("recentsScenario"), scenario->subScenario("drivesScenario"));
+        home->recentsProvider = std::make_shared<RecentsFilesProviderMock>(scenario->subScenario("recentsScenario"),
+                                                                             scenario->drivesScenario()->encode());
         home->thumbnailProvider = thumbnails;
         home->viewModel.connectionMonitor = dependencies->connectionMonitor();
         // The scenario's onboarding pages, which the co-editing tutorial and the onboarding window read.
@@ -470,16 +471,16 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
         }
         if (const char* windows = std::getenv("ORVANE_UI_WINDOWS"))
             self->m_settingsWindows = SettingsWindowHarness::makeWindows(
-                windows, scenario->subScenario("helpScenario"), scenario->subScenario("preferencesScenario"),
+                windows, *scenario,
                 [accounts = std::make_shared<AccountsProviderMock>(*scenario)] { return !accounts->accounts().empty(); });
         if (harnessWindowRequested("search"))
             self->m_searchWindows = std::make_unique<SearchWindowsForTesting>(scenario, harnessWindowRequested("searchStates"));
         if (harnessWindowRequested("collaboration"))
-            self->m_collaborationWindows = std::make_unique<CollaborationWindowsForTesting>(scenario->subScenario("collaborationScenario"),
+            self->m_collaborationWindows = std::make_unique<CollaborationWindowsForTesting>(scenario->collaborationScenario()->encode(),
                                                                                            scenario->subScenario("uploadScenario"));
         if (harnessWindowRequested("drives") || harnessWindowRequested("offlineFolders")) {
             self->m_drivesSettings = std::make_unique<DrivesSettingsTestWindows>(
-                scenario->subScenario("drivesScenario"), scenario->subScenario("offlineFoldersScenario"), self->m_alertDisplay,
+                scenario->drivesScenario()->encode(), scenario->offlineFoldersScenario()->encode(), self->m_alertDisplay,
                 launchContext && launchContext->testModeEnabled(), self->m_tipsStorage);
             if (harnessWindowRequested("drives"))
                 self->m_drivesSettings->show(DrivesSettingsTestWindows::Page::drives);
@@ -488,8 +489,7 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
         }
         // The skipped-files screen lists the scenario's skips; the services' only for "realSkippedFiles".
         if (!harnessWindowRequested("realSkippedFiles")) {
-            auto mock = std::make_shared<SkippedFilesProviderMock>(scenario->subScenario("statusScenario"),
-                                                                   scenario->subScenario("skippedScenario"));
+            auto mock = std::make_shared<SkippedFilesProviderMock>(*scenario);
             auto skipped = std::make_shared<SkippedFilesDependencies>();
             skipped->skippedFilesProvider = mock;
             skipped->skippedFilesManager = mock;
@@ -519,7 +519,7 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
                     });
         }
         if (harnessWindowRequested("login"))
-            self->m_loginWalk = std::make_unique<LoginScenarioWalk>(scenario->subScenario("loginScenario"));
+            self->m_loginWalk = std::make_unique<LoginScenarioWalk>(*scenario->loginScenario());
         // The windows' screenshots once the scenario's alert walk (if any) is over.
         self->runAlertAndNotificationWalks([weakSelf] {
             auto self = weakSelf.lock();

@@ -6,18 +6,17 @@
 #include <memory>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "Components/UIKit/DataSource/Provider.h"
 #include "Components/UIKit/SkippedFiles/SkippedFilesServices.h"
 #include "Platform/Dispatch/Mutex.h"
 
+class OVTestScenario;
+
 // Thread-safe: all methods; the completions and the notifier run on the caller's thread.
 class SkippedFilesProviderMock final : public Provider<SkippedFilesEntry>, public SkippedFilesManager, public UploadingFilesMigrator {
 public:
-    // statusScenario: "newSkippedFiles" and "seenSkippedFiles" (entries that do not decode are left out);
-    // skippedScenario: "ignoreShouldFail".
-    SkippedFilesProviderMock(const nlohmann::json& statusScenario, const nlohmann::json& skippedScenario);
+    // The status scenario's new and seen skipped files; the skipped scenario's "ignoreShouldFail".
+    explicit SkippedFilesProviderMock(const OVTestScenario& scenario);
 
     const std::shared_ptr<RefreshNotifier>& refreshNotifier() const override { return m_notifier; }
     // Always [new, seen], no error; the page is ignored.

@@ -1,27 +1,14 @@
-#include "Components/UIKit/SkippedFiles/SkippedFilesProviderMock.h"
+#include "Components/UIKit/TestHarness/SkippedFilesProviderMock.h"
 
 #include <algorithm>
 
-namespace {
+#include "Components/UIKit/TestHarness/OVTestScenario.h"
 
-std::vector<SkippedFilesEntry> decodeList(const nlohmann::json& scenario, const char* key)
-{
-    std::vector<SkippedFilesEntry> entries;
-    if (!scenario.is_object() || !scenario.contains(key) || !scenario[key].is_array())
-        return entries;
-    for (const auto& item : scenario[key])
-        if (auto entry = SkippedFilesEntry::decode(item))
-            entries.push_back(std::move(*entry));
-    return entries;
-}
-
-}  // namespace
-
-SkippedFilesProviderMock::SkippedFilesProviderMock(const nlohmann::json& statusScenario, const nlohmann::json& skippedScenario)
+SkippedFilesProviderMock::SkippedFilesProviderMock(const OVTestScenario& scenario)
     : m_notifier(RefreshNotifier::create()),
-      m_ignoreShouldFail(skippedScenario.is_object() && skippedScenario.value("ignoreShouldFail", false)),
-      m_newSkips(decodeList(statusScenario, "newSkippedFiles")),
-      m_seenSkips(decodeList(statusScenario, "seenSkippedFiles"))
+      m_ignoreShouldFail(scenario.skippedScenario()->ignoreShouldFail),
+      m_newSkips(scenario.statusScenario()->newSkippedFiles),
+      m_seenSkips(scenario.statusScenario()->seenSkippedFiles)
 {
 }
 

@@ -1,11 +1,12 @@
-#include "UI/Settings/SettingsWindowHarness.h"
+#include "UI/TestHarness/SettingsWindowHarness.h"
 
 #include "Common/UserInfo/DKUserPreferencesInMemoryStorage.h"
 #include "Common/UserInfo/OVBandwidthThrottling.h"
 #include "Common/UserInfo/OVProxySettings.h"
-#include "Components/Help/HelpScenarioSupportLogsProvider.h"
 #include "Components/Preferences/InMemoryLanguageSettings.h"
 #include "Components/UIKit/Main/OVURLOpener.h"
+#include "Components/UIKit/TestHarness/OVTestScenario.h"
+#include "Components/UIKit/TestHarness/SupportMessageSenderMock.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "UI/Kit/Views/AccessibilityIdentifier.h"
 #include "UI/Settings/HelpViewController.h"
@@ -28,17 +29,16 @@ bool requested(const std::string& list, const std::string& name)
     return false;
 }
 
-std::unique_ptr<SettingsWindow> makeWindow(const nlohmann::json& helpScenario, const nlohmann::json& preferencesScenario,
-                                           std::function<bool()> hasAccounts)
+std::unique_ptr<SettingsWindow> makeWindow(const OVTestScenario& scenario, std::function<bool()> hasAccounts)
 {
-    auto updater = SettingsWindowHarness::preferencesUpdater(helpScenario, preferencesScenario);
+    auto updater = SettingsWindowHarness::preferencesUpdater(scenario);
     SettingsWindow::Dependencies dependencies{PreferencesDependencies(updater, std::make_shared<InMemoryLanguageSettings>()),
                                               nullptr,
                                               {},
                                               {},
                                               std::make_shared<OVURLOpener>([](const std::string&) { return true; }, DispatchQueue::global()),
                                               hasAccounts ? std::move(hasAccounts) : [] { return true; },
-                                              std::make_shared<HelpScenarioSupportLogsProvider>(helpScenario),
+                                              std::make_shared<SupportMessageSenderMock>(scenario.helpScenario()),
                                               [] { return true; },
                                               HelpAddresses{}};
     return std::make_unique<SettingsWindow>(std::move(dependencies));
@@ -46,26 +46,19 @@ std::unique_ptr<SettingsWindow> makeWindow(const nlohmann::json& helpScenario, c
 
 }  // namespace
 
-std::shared_ptr<OVPreferencesUpdater> SettingsWindowHarness::preferencesUpdater(const nlohmann::json& helpScenario,
-                                                                                const nlohmann::json& preferencesScenario)
+std::shared_ptr<OVPreferencesUpdater> SettingsWindowHarness::preferencesUpdater(const OVTestScenario& scenario)
 {
     auto preferences = DKUserPreferences::defaultPreferences();
-    preferences["debuglogging"] = HelpScenarioSupportLogsProvider::logsEnabled(helpScenario);
+    preferences["debuglogging"] = scenario.helpScenario()->logsEnabled;
     auto store = std::make_shared<DKUserPreferences>(std::make_shared<DKUserPreferencesInMemoryStorage>(preferences), nullptr);
     auto updater = std::make_shared<OVPreferencesUpdater>(nullptr, nullptr, store, nullptr);
-    if (!preferencesScenario.is_object())
-        return updater;
-    if (auto proxy = preferencesScenario.find("proxySettings"); proxy != preferencesScenario.end())
-        if (auto settings = OVProxySettings::fromJson(*proxy))
-            updater->updateProxySettings(*settings);
-    if (auto limits = preferencesScenario.find("bandwidthThrottling"); limits != preferencesScenario.end())
-        if (auto throttling = OVBandwidthThrottling::fromJson(*limits))
-            updater->updateBandwidthThrottling(*throttling);
+    const auto& stored = *scenario.preferencesScenario();
+    updater->updateProxySettings(stored.proxySettings);
+    updater->updateBandwidthThrottling(stored.bandwidthThrottling);
     return updater;
 }
 
-std::vector<std::unique_ptr<SettingsWindow>> SettingsWindowHarness::makeWindows(const std::string& list, const nlohmann::json& helpScenario,
-                                                                                const nlohmann::json& preferencesScenario,
+std::vector<std::unique_ptr<SettingsWindow>> SettingsWindowHarness::makeWindows(const std::string& list, const OVTestScenario& scenario,
                                                                                 std::function<bool()> hasAccounts)
 {
     struct Wanted {
@@ -82,7 +75,7 @@ std::vector<std::unique_ptr<SettingsWindow>> SettingsWindowHarness::makeWindows(
     for (const auto& entry : wanted) {
         if (!requested(list, entry.name))
             continue;
-        auto window = makeWindow(helpScenario, preferencesScenario, hasAccounts);
+        auto window = makeWindow(scenario, hasAccounts);
         AccessibilityIdentifier::set(*window, entry.identifier);
         window->setWindowTitle(entry.identifier);
         window->showPage(entry.page);

@@ -1,4 +1,4 @@
-#include "App/TestHarness/ScenarioSteps.h"
+#include "Components/UIKit/TestHarness/ScenarioSteps.h"
 
 #include "Common/Logger/Logger.h"
 
