@@ -58,6 +58,7 @@
 #include "Components/UIKit/StatusBar/StatusBarItemImages.h"
 #include "Components/UIKit/TestHarness/OVTestScenario.h"
 #include "Components/UIKit/TestHarness/OnboardingScenarios.h"
+#include "Components/UIKit/TestHarness/VersionUpdaterEngineMock.h"
 #include "Components/UIKit/Updates/OVVersionUpdater.h"
 #include "Modules/Networking/APIClient/ConnectionMonitor/ConnectionMonitor.h"
 #include "Platform/Dispatch/DispatchQueue.h"
@@ -96,12 +97,6 @@
 namespace {
 
 constexpr auto kInAppAlertDuration = std::chrono::seconds(2);  // the in-window alerts' default stay
-
-// The test harness's update engine: checks answer nothing; the scenario says whether an update exists.
-class VersionUpdaterEngineMock : public OVVersionUpdaterEngine {
-public:
-    void checkUpdates() override {}
-};
 
 nlohmann::json bundleInfo()
 {
@@ -329,7 +324,7 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
         self->m_tipsStorage = OnboardingScenarios::makeTipsStorage(*scenario);
         self->m_tabBarTips = OnboardingTipsCenter::create(self->m_tipsStorage, std::make_shared<QtOnboardingTipPresenter>());
         auto versionUpdater = OVVersionUpdater::withMainBundle();
-        versionUpdater->setEngine(std::make_shared<VersionUpdaterEngineMock>());
+        versionUpdater->setEngine(std::make_shared<VersionUpdaterEngineMock>(scenario));
         versionUpdater->notifyCheckFinishedWithVersionAvailable(scenario->updateAvailable());
         // The connection and the sync status follow the scenario, and its timed steps, on the main queue.
         auto connectionMonitor = ConnectionMonitorMock::create(*scenario, DispatchQueue::main());
