@@ -11,7 +11,7 @@
 #include "Components/Alerts/HeadlessAlertDisplay.h"
 #include "Components/OpenFileManager/Handlers/GSuiteFileHandler.h"
 #include "Common/LaunchContext/OVLaunchContext.h"
-#include "Components/UIKit/SkippedFiles/SkippedFilesProviderMock.h"
+#include "Components/UIKit/TestHarness/SkippedFilesProviderMock.h"
 #include "Components/UIKit/TestHarness/OVTestScenario.h"
 #include "Components/UserPreferences/OVPreferencesUpdater.h"
 #include "Modules/Networking/APIClient/ConnectionMonitor/ConnectionMonitor.h"
@@ -138,8 +138,7 @@ OpenFileManagerSetup OpenFileManagerSetup::forTesting(const std::shared_ptr<cons
     setup.integrationsProvider = std::make_shared<IntegrationsProviderMock>(scenario);
     setup.uiActionsRequester = std::make_shared<UIActionRequesterMock>();
     setup.uploadsProvider = std::make_shared<UploadsProviderMock>(scenario->subScenario("uploadScenario"));
-    setup.skippedFilesManager =
-        std::make_shared<SkippedFilesProviderMock>(scenario->subScenario("statusScenario"), scenario->subScenario("skippedScenario"));
+    setup.skippedFilesManager = std::make_shared<SkippedFilesProviderMock>(*scenario);
     if (tipsStorage)
         setup.onboardingTipsStorage = std::make_shared<CoEditingTipsStorage>(std::move(tipsStorage));
     return setup;

@@ -16,92 +16,87 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+#include "App/Notifications/UserNotificationCenter.h"
+#include "App/Notifications/UserNotificationCenterDelegate.h"
+#include "App/OpenFile/OpenFileManagerSetup.h"
+#include "App/Recents/MountRecentsFileSystemInteractor.h"
+#include "App/Settings/AppSettingsPages.h"
 #include "App/StatusBar/AppSyncSwitch.h"
+#include "App/TestHarness/AccountsProviderMock.h"
+#include "App/TestHarness/CloudConfigurationUpdatesNotifierMock.h"
+#include "App/TestHarness/ConnectionMonitorMock.h"
+#include "App/TestHarness/DKLocalizedNotificationsCoordinator.h"
+#include "App/TestHarness/FileSystemInteractorMock.h"
+#include "App/TestHarness/HarnessAlertCatalogue.h"
+#include "App/TestHarness/HarnessNotificationCatalogue.h"
+#include "App/TestHarness/IntegrationsProviderMock.h"
+#include "App/TestHarness/NotificationWalkResponses.h"
+#include "App/TestHarness/ScenarioDrivesSource.h"
+#include "App/TestHarness/ScenarioSettingsPages.h"
+#include "App/TestHarness/SyncStatusNotifierMock.h"
+#include "App/TestHarness/ThumbnailProviderMock.h"
+#include "App/TestHarness/UIActionRequesterMock.h"
 #include "Common/BuildInfo/BuildInfo.h"
 #include "Common/LaunchContext/OVLaunchContext.h"
 #include "Common/Logger/Logger.h"
 #include "Components/AnalyticsEvents/ApplicationAnalyticsEvents.h"
+#include "Components/Authentication/TestHarness/LoginSessionsSupervisorMock.h"
+#include "Components/DrivesSettings/DrivesSettingsHarness.h"
+#include "Components/DrivesSettings/DrivesStrings.h"
+#include "Components/Help/HelpAddresses.h"
+#include "Components/Recents/DeferredRecentsProvider.h"
+#include "Components/Recents/HomeDependencies.h"
+#include "Components/Recents/RecentsFilesProviderMock.h"
+#include "Components/Search/SearchLocation.h"
 #include "Components/Strings/GenericStrings.h"
 #include "Components/UIKit/Main/MainFlowController.h"
 #include "Components/UIKit/Main/MainTabBarViewModel.h"
 #include "Components/UIKit/Main/OVURLOpener.h"
+#include "Components/UIKit/SkippedFiles/SkippedFilesDependencies.h"
+#include "Components/UIKit/TestHarness/SkippedFilesProviderMock.h"
 #include "Components/UIKit/StatusBar/OVSyncStatusNotifierProtocol.h"
 #include "Components/UIKit/StatusBar/StatusBarItemImages.h"
 #include "Components/UIKit/TestHarness/OVTestScenario.h"
 #include "Components/UIKit/TestHarness/OnboardingScenarios.h"
+#include "Components/UIKit/TestHarness/VersionUpdaterEngineMock.h"
 #include "Components/UIKit/Updates/OVVersionUpdater.h"
-#include "Components/DrivesSettings/DrivesStrings.h"
 #include "Modules/Networking/APIClient/ConnectionMonitor/ConnectionMonitor.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/UI/QtEventLoop.h"
 #include "Platform/UI/SystemThemeObserver.h"
+#include "Services/AnalyticsService/Analytics.h"
+#include "UI/Collaboration/Windows/CollaborationWindowsForTesting.h"
 #include "UI/Gallery/GalleryWindow.h"
-#include "UI/Main/About/AboutViewController.h"
-#include "UI/Main/ConfigureDrive/ConfigureDriveView.h"
-#include "UI/Main/Onboarding/QtOnboardingPageWindows.h"
-#include "UI/Main/Onboarding/OnboardingTipViewController.h"
-#include "UI/Settings/Drives/ConfigureDrivePresenter.h"
-#include "UI/Settings/Drives/DrivesSettingsTestWindows.h"
-#include "UI/Main/Alerts/DialogAlertDisplay.h"
-#include "App/Recents/MountRecentsFileSystemInteractor.h"
-#include "Components/Recents/DeferredRecentsProvider.h"
-#include "Components/Recents/HomeDependencies.h"
-#include "Components/Recents/RecentsFilesProviderMock.h"
+#include "UI/Kit/Buttons/GenericActionButton.h"
+#include "UI/Kit/Views/AccessibilityIdentifier.h"
 #include "UI/Login/LoginScenarioWalk.h"
 #include "UI/Login/QtLoginWindowRendererFactory.h"
-#include "App/TestHarness/AccountsProviderMock.h"
-#include "Components/Authentication/TestHarness/LoginSessionsSupervisorMock.h"
-#include "UI/Main/QtRootUIContainerFactory.h"
-#include "UI/Settings/SettingsWindow.h"
-#include "UI/Settings/SettingsWindowHarness.h"
-#include "UI/Search/SearchWindowsForTesting.h"
-#include "UI/StatusBar/OVStatusBarItem.h"
-#include "App/Settings/AppSettingsPages.h"
-#include "Components/Search/SearchLocation.h"
+#include "UI/Main/About/AboutViewController.h"
+#include "UI/Main/Alerts/DialogAlertDisplay.h"
+#include "UI/Main/Alerts/QueueAlertCenter.h"
+#include "UI/Main/ConfigureDrive/ConfigureDriveView.h"
 #include "UI/Main/Home/HomeViewController.h"
 #include "UI/Main/Home/HomeViewModel.h"
-#include "UI/Kit/AccessibilityIdentifier.h"
+#include "UI/Main/Onboarding/OnboardingTipViewController.h"
+#include "UI/Main/Onboarding/QtOnboardingPageWindows.h"
+#include "UI/Main/QtRootUIContainerFactory.h"
 #include "UI/Main/TabBar/MainTabBarViewController.h"
 #include "UI/Search/SearchResultsViewController.h"
 #include "UI/Search/SearchWindowPresenter.h"
+#include "UI/Search/SearchWindowsForTesting.h"
+#include "UI/Settings/Drives/ConfigureDrivePresenter.h"
+#include "UI/Settings/Drives/DrivesSettingsTestWindows.h"
 #include "UI/Settings/PreferencesTabBarViewController.h"
+#include "UI/Settings/SettingsWindow.h"
+#include "UI/TestHarness/SettingsWindowHarness.h"
+#include "UI/SkippedFiles/SkippedFilesViewController.h"
+#include "UI/StatusBar/OVStatusBarItem.h"
 #include "UI/TestHarness/AlertWalk.h"
 #include "UI/TestHarness/ScreenshotWalk.h"
-#include "App/Notifications/UserNotificationCenter.h"
-#include "App/Notifications/UserNotificationCenterDelegate.h"
-#include "App/TestHarness/CloudConfigurationUpdatesNotifierMock.h"
-#include "App/TestHarness/ConnectionMonitorMock.h"
-#include "App/TestHarness/IntegrationsProviderMock.h"
-#include "App/TestHarness/FileSystemInteractorMock.h"
-#include "App/TestHarness/UIActionRequesterMock.h"
-#include "App/OpenFile/OpenFileManagerSetup.h"
-#include "App/TestHarness/ScenarioDrivesSource.h"
-#include "App/TestHarness/ScenarioSettingsPages.h"
-#include "App/TestHarness/ThumbnailProviderMock.h"
-#include "Components/DrivesSettings/DrivesSettingsHarness.h"
-#include "App/TestHarness/DKLocalizedNotificationsCoordinator.h"
-#include "App/TestHarness/SyncStatusNotifierMock.h"
-#include "App/TestHarness/HarnessAlertCatalogue.h"
-#include "App/TestHarness/HarnessNotificationCatalogue.h"
-#include "Services/AnalyticsService/Analytics.h"
-#include "App/TestHarness/NotificationWalkResponses.h"
-#include "Components/Help/HelpAddresses.h"
-#include "Components/UIKit/SkippedFiles/SkippedFilesDependencies.h"
-#include "Components/UIKit/SkippedFiles/SkippedFilesProviderMock.h"
-#include "UI/SkippedFiles/SkippedFilesViewController.h"
-#include "UI/Main/Alerts/QueueAlertCenter.h"
-#include "UI/Kit/GenericActionButton.h"
-#include "UI/Collaboration/Windows/CollaborationWindowsForTesting.h"
 
 namespace {
 
 constexpr auto kInAppAlertDuration = std::chrono::seconds(2);  // the in-window alerts' default stay
-
-// The test harness's update engine: checks answer nothing; the scenario says whether an update exists.
-class VersionUpdaterEngineMock : public OVVersionUpdaterEngine {
-public:
-    void checkUpdates() override {}
-};
 
 nlohmann::json bundleInfo()
 {
@@ -329,7 +324,7 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
         self->m_tipsStorage = OnboardingScenarios::makeTipsStorage(*scenario);
         self->m_tabBarTips = OnboardingTipsCenter::create(self->m_tipsStorage, std::make_shared<QtOnboardingTipPresenter>());
         auto versionUpdater = OVVersionUpdater::withMainBundle();
-        versionUpdater->setEngine(std::make_shared<VersionUpdaterEngineMock>());
+        versionUpdater->setEngine(std::make_shared<VersionUpdaterEngineMock>(scenario));
         versionUpdater->notifyCheckFinishedWithVersionAvailable(scenario->updateAvailable());
         // The connection and the sync status follow the scenario, and its timed steps, on the main queue.
         auto connectionMonitor = ConnectionMonitorMock::create(*scenario, DispatchQueue::main());
@@ -344,12 +339,12 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
         auto dependencies = std::make_shared<ApplicationDependencies>(launchContext, OVURLOpener::defaultOpener(), syncStatusNotifier,
                                                                       connectionMonitor);
         // The scenario's drives, as the settings tab's pages list and change them, and as the tab bar names them.
-        auto drivesWorld = DrivesSettingsHarness::make(scenario->subScenario("drivesScenario"), scenario->subScenario("offlineFoldersScenario"));
+        auto drivesWorld = DrivesSettingsHarness::make(*scenario->drivesScenario(), *scenario->offlineFoldersScenario());
         auto scenarioDrives = std::make_shared<ScenarioDrivesSource>(drivesWorld);
         // Logins in the login windows over the scenario's login answers; a completed one adds a drive to the world.
         self->m_loginSessions = LoginSessionsSupervisorMock::create(
             QtLoginWindowRendererFactory::createIfAvailable(),
-            {LoginScenario::fromSubScenario(scenario->subScenario("loginScenario")),
+            {scenario->loginScenario(),
              [connectionMonitor] { return connectionMonitor->statusInfo().connected(); }},
             drivesWorld->driveCreator(), drivesWorld->driveReauthenticator());
         std::weak_ptr<LoginSessionsSupervisorMock> loginSessions = self->m_loginSessions;
@@ -366,7 +361,8 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
         auto thumbnails = std::make_shared<ThumbnailProviderMock>(*scenario);
         // The recents list shows the scenario's entries.
         auto home = std::make_shared<HomeDependencies>();
-        home->recentsProvider = std::make_shared<RecentsFilesProviderMock>(scenario->subScenario("recentsScenario"), scenario->subScenario("drivesScenario"));
+        home->recentsProvider = std::make_shared<RecentsFilesProviderMock>(scenario->subScenario("recentsScenario"),
+                                                                             scenario->drivesScenario()->encode());
         home->thumbnailProvider = thumbnails;
         home->viewModel.connectionMonitor = dependencies->connectionMonitor();
         // The scenario's onboarding pages, which the co-editing tutorial and the onboarding window read.
@@ -470,16 +466,16 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
         }
         if (const char* windows = std::getenv("ORVANE_UI_WINDOWS"))
             self->m_settingsWindows = SettingsWindowHarness::makeWindows(
-                windows, scenario->subScenario("helpScenario"), scenario->subScenario("preferencesScenario"),
+                windows, *scenario,
                 [accounts = std::make_shared<AccountsProviderMock>(*scenario)] { return !accounts->accounts().empty(); });
         if (harnessWindowRequested("search"))
             self->m_searchWindows = std::make_unique<SearchWindowsForTesting>(scenario, harnessWindowRequested("searchStates"));
         if (harnessWindowRequested("collaboration"))
-            self->m_collaborationWindows = std::make_unique<CollaborationWindowsForTesting>(scenario->subScenario("collaborationScenario"),
+            self->m_collaborationWindows = std::make_unique<CollaborationWindowsForTesting>(scenario->collaborationScenario()->encode(),
                                                                                            scenario->subScenario("uploadScenario"));
         if (harnessWindowRequested("drives") || harnessWindowRequested("offlineFolders")) {
             self->m_drivesSettings = std::make_unique<DrivesSettingsTestWindows>(
-                scenario->subScenario("drivesScenario"), scenario->subScenario("offlineFoldersScenario"), self->m_alertDisplay,
+                scenario->drivesScenario()->encode(), scenario->offlineFoldersScenario()->encode(), self->m_alertDisplay,
                 launchContext && launchContext->testModeEnabled(), self->m_tipsStorage);
             if (harnessWindowRequested("drives"))
                 self->m_drivesSettings->show(DrivesSettingsTestWindows::Page::drives);
@@ -488,8 +484,7 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
         }
         // The skipped-files screen lists the scenario's skips; the services' only for "realSkippedFiles".
         if (!harnessWindowRequested("realSkippedFiles")) {
-            auto mock = std::make_shared<SkippedFilesProviderMock>(scenario->subScenario("statusScenario"),
-                                                                   scenario->subScenario("skippedScenario"));
+            auto mock = std::make_shared<SkippedFilesProviderMock>(*scenario);
             auto skipped = std::make_shared<SkippedFilesDependencies>();
             skipped->skippedFilesProvider = mock;
             skipped->skippedFilesManager = mock;
@@ -519,7 +514,7 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
                     });
         }
         if (harnessWindowRequested("login"))
-            self->m_loginWalk = std::make_unique<LoginScenarioWalk>(scenario->subScenario("loginScenario"));
+            self->m_loginWalk = std::make_unique<LoginScenarioWalk>(*scenario->loginScenario());
         // The windows' screenshots once the scenario's alert walk (if any) is over.
         self->runAlertAndNotificationWalks([weakSelf] {
             auto self = weakSelf.lock();

@@ -5,12 +5,8 @@
 
 std::shared_ptr<CloudConfigurationUpdatesNotifierMock> CloudConfigurationUpdatesNotifierMock::create(const OVTestScenario& scenario)
 {
-    const auto& drives = scenario.subScenario("drivesScenario");
-    nlohmann::json hosts = nlohmann::json::object();
-    if (drives.is_object() && drives.contains("hosts") && drives["hosts"].is_object())
-        hosts = drives["hosts"];
-    return std::shared_ptr<CloudConfigurationUpdatesNotifierMock>(
-        new CloudConfigurationUpdatesNotifierMock(std::move(hosts), ScenarioSteps::read(drives, "drivesScenario")));
+    const auto& drives = *scenario.drivesScenario();
+    return std::shared_ptr<CloudConfigurationUpdatesNotifierMock>(new CloudConfigurationUpdatesNotifierMock(drives.hosts, drives.steps));
 }
 
 CloudConfigurationUpdatesNotifierMock::CloudConfigurationUpdatesNotifierMock(nlohmann::json hosts, std::vector<ScenarioStep> steps)

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "App/TestHarness/ScenarioSteps.h"
+#include "Components/UIKit/TestHarness/ScenarioSteps.h"
 #include "Services/CloudConfigurationService/DKCloudConfigurationUpdatesNotifierProtocol.h"
 
 class OVTestScenario;

@@ -10,19 +10,10 @@ OVSyncStatusInfo ConnectionMonitorMock::defaultStatusInfo()
 
 std::shared_ptr<ConnectionMonitorMock> ConnectionMonitorMock::create(const OVTestScenario& scenario, DispatchQueuePtr callbackQueue)
 {
-    const auto& status = scenario.subScenario("statusScenario");
-    auto info = defaultStatusInfo();
-    bool unstable = false;
-    if (status.is_object() && status.contains("statusInfo")) {
-        if (auto decoded = OVSyncStatusInfo::decode(status["statusInfo"]))
-            info = *decoded;
-        else
-            Logger::sharedLogger()->error("Test scenario: the status is not a sync status; the default one is shown");
-    }
-    if (status.is_object() && status.contains("unstableConnection") && status["unstableConnection"].is_boolean())
-        unstable = status["unstableConnection"].get<bool>();
-    return std::shared_ptr<ConnectionMonitorMock>(
-        new ConnectionMonitorMock(info, unstable, ScenarioSteps::read(status, "statusScenario"), std::move(callbackQueue)));
+    const auto& status = *scenario.statusScenario();
+    // The status scenario checked the status when it was decoded.
+    auto info = OVSyncStatusInfo::decode(status.statusInfo).value_or(defaultStatusInfo());
+    return std::shared_ptr<ConnectionMonitorMock>(new ConnectionMonitorMock(info, status.unstableConnection, status.steps, std::move(callbackQueue)));
 }
 
 ConnectionMonitorMock::ConnectionMonitorMock(OVSyncStatusInfo status, bool unstable, std::vector<ScenarioStep> steps,

@@ -9,7 +9,7 @@
 #include <memory>
 #include <mutex>
 
-#include "App/TestHarness/ScenarioSteps.h"
+#include "Components/UIKit/TestHarness/ScenarioSteps.h"
 #include "Modules/Networking/APIClient/ConnectionMonitor/ConnectionMonitor.h"
 #include "Services/SyncStatusService/OVSyncStatusInfo.h"
 

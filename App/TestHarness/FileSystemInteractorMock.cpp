@@ -6,19 +6,9 @@
 #include "Components/OpenFileManager/OpenFileManager.h"
 #include "Components/UIKit/TestHarness/OVTestScenario.h"
 
-namespace {
-
-bool enabledIn(const nlohmann::json& collaboration)
-{
-    auto found = collaboration.is_object() ? collaboration.find("enabled") : collaboration.end();
-    return collaboration.is_object() && found != collaboration.end() && found->is_boolean() && found->get<bool>();
-}
-
-}  // namespace
-
 FileSystemInteractorMock::FileSystemInteractorMock(const OVTestScenario& scenario, std::shared_ptr<OpenFileManager> openFileManager,
                                                    DispatchQueuePtr mainQueue)
-    : m_filesExist(enabledIn(scenario.subScenario("collaborationScenario"))),
+    : m_filesExist(scenario.collaborationScenario()->enabled),
       m_openFileManager(std::move(openFileManager)),
       m_mainQueue(mainQueue ? std::move(mainQueue) : DispatchQueue::main())
 {

@@ -1,5 +1,5 @@
 // The test harness's file system behind the home tab's recent files: every file exists exactly when the
-// scenario's "collaborationScenario" "enabled" is true (false when missing or not a boolean), and a file
+// scenario's co-editing says "enabled", and a file
 // to open or to show goes to the test mode's open-file manager as its local path (under the drive's
 // mount point), so that a recent Office document runs the co-editing flow; nothing touches the mount or
 // the desktop.

@@ -50,10 +50,7 @@ IntegrationsProviderMock::IntegrationsProviderMock(std::shared_ptr<const OVTestS
 
 bool IntegrationsProviderMock::offersDefaults() const
 {
-    const auto& collaboration = m_scenario ? m_scenario->subScenario("collaborationScenario") : nlohmann::json();
-    auto found = collaboration.is_object() ? collaboration.find("defaultApplication") : collaboration.end();
-    // Missing or of another kind: the default, offered.
-    return !collaboration.is_object() || found == collaboration.end() || !found->is_boolean() || found->get<bool>();
+    return !m_scenario || m_scenario->collaborationScenario()->defaultApplication;
 }
 
 std::vector<partnerkit::Integration> IntegrationsProviderMock::integrationsForDrive(const Drive&, const std::vector<std::string>& paths)

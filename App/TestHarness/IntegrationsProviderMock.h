@@ -1,6 +1,6 @@
 // The test harness's partner integrations: nine fixed ones, three for each co-editable kind of document
 // (presentations, word processing, spreadsheets), whatever the drive. When the scenario's
-// "collaborationScenario" "defaultApplication" is false, the three default co-editing choices are left
+// co-editing says "defaultApplication" false, the three default co-editing choices are left
 // out. A path's file id is the "entryId" of the scenario's recent file ("recentsScenario" "entries") at
 // the drive's mount point joined with the path.
 #pragma once

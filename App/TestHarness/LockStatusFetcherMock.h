@@ -1,7 +1,7 @@
-// The test harness's lock statuses: the scenario's "collaborationScenario" "locks", a file's full local
+// The test harness's lock statuses: the test scenario's co-editing locks, a file's full local
 // path (the drive's mount point joined with its path in the drive) to the lock another party holds on it
 // ({"owner": {"id", "firstName", "lastName", "email"}, "collaboration": {"appId", "integrationIds"}}). A
-// path not listed, in other letter case too, is not locked; a lock that does not decode is left out.
+// path not listed, in other letter case too, is not locked.
 #pragma once
 
 #include <map>

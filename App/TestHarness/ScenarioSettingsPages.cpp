@@ -6,13 +6,13 @@
 #include "Components/AdvancedSettings/AdvancedSettingsHarness.h"
 #include "Components/Authentication/Supervisor/OVLoginSessionsSupervisorProtocol.h"
 #include "Components/DrivesSettings/DrivesSettingsHarness.h"
-#include "Components/Help/HelpScenarioSupportLogsProvider.h"
 #include "Components/Preferences/InMemoryLanguageSettings.h"
 #include "Components/UIKit/Main/OVURLOpener.h"
+#include "Components/UIKit/TestHarness/SupportMessageSenderMock.h"
 #include "Components/UIKit/TestHarness/OVTestScenario.h"
 #include "Components/UserPreferences/OVPreferencesUpdater.h"
 #include "Platform/Dispatch/DispatchQueue.h"
-#include "UI/Settings/SettingsWindowHarness.h"
+#include "UI/TestHarness/SettingsWindowHarness.h"
 
 namespace {
 
@@ -32,17 +32,15 @@ std::shared_ptr<AppSettingsPages> ScenarioSettingsPages::make(const OVTestScenar
 {
     AppSettingsPages::Parts parts;
     parts.harness = mocks.drives ? std::move(mocks.drives)
-                                 : DrivesSettingsHarness::make(scenario.subScenario("drivesScenario"), scenario.subScenario("offlineFoldersScenario"));
+                                 : DrivesSettingsHarness::make(*scenario.drivesScenario(), *scenario.offlineFoldersScenario());
     // The drives' advanced windows over the drives scenario's "advanced" world, for the same drives.
-    const auto& drives = scenario.subScenario("drivesScenario");
-    auto advanced = drives.is_object() && drives.contains("advanced") ? drives["advanced"] : nlohmann::json();
-    parts.advancedHarness = AdvancedSettingsHarness::make(advanced, [world = std::weak_ptr<DrivesSettingsHarness>(parts.harness)] {
+    parts.advancedHarness = AdvancedSettingsHarness::make(scenario.drivesScenario()->advanced, [world = std::weak_ptr<DrivesSettingsHarness>(parts.harness)] {
         return configuredDrives(world.lock());
     });
     parts.preferencesUpdater =
-        SettingsWindowHarness::preferencesUpdater(scenario.subScenario("helpScenario"), scenario.subScenario("preferencesScenario"));
+        SettingsWindowHarness::preferencesUpdater(scenario);
     parts.languageSettings = std::make_shared<InMemoryLanguageSettings>();
-    parts.supportLogProvider = std::make_shared<HelpScenarioSupportLogsProvider>(scenario.subScenario("helpScenario"));
+    parts.supportLogProvider = std::make_shared<SupportMessageSenderMock>(scenario.helpScenario());
     parts.connectionMonitor = std::move(mocks.connectionMonitor);
     parts.urlOpener = std::make_shared<OVURLOpener>(
         [](const std::string& address) {

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "Common/Logger/Logger.h"
+#include "Components/UIKit/TestHarness/ScenarioDecoding.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Identifiers/UUIDString.h"
 
@@ -33,39 +34,6 @@ struct DrivesSettingsHarness::World {
 namespace {
 
 using World = DrivesSettingsHarness::World;
-
-// The scenario's values, read without trusting their kinds: a value of another kind is the fallback.
-std::int64_t integerOr(const nlohmann::json& object, const char* key, std::int64_t fallback)
-{
-    auto found = object.is_object() ? object.find(key) : object.end();
-    return object.is_object() && found != object.end() && found->is_number_integer() ? found->get<std::int64_t>() : fallback;
-}
-
-bool booleanOr(const nlohmann::json& object, const char* key, bool fallback)
-{
-    auto found = object.is_object() ? object.find(key) : object.end();
-    return object.is_object() && found != object.end() && found->is_boolean() ? found->get<bool>() : fallback;
-}
-
-std::string textOr(const nlohmann::json& object, const char* key, std::string fallback)
-{
-    auto found = object.is_object() ? object.find(key) : object.end();
-    return object.is_object() && found != object.end() && found->is_string() ? found->get<std::string>() : fallback;
-}
-
-// Seconds between 0 and an hour; anything else is no delay.
-std::chrono::milliseconds delayOf(const nlohmann::json& object, const char* key)
-{
-    auto found = object.is_object() ? object.find(key) : object.end();
-    if (!object.is_object() || found == object.end() || !found->is_number())
-        return std::chrono::milliseconds(0);
-    double seconds = found->get<double>();
-    if (!(seconds >= 0) || seconds > 3600) {
-        Logger::sharedLogger()->error("Test harness: a drive delay not between 0 and 3600 s is none", {{"key", key}});
-        return std::chrono::milliseconds(0);
-    }
-    return std::chrono::milliseconds(static_cast<std::int64_t>(seconds * 1000));
-}
 
 // On the main queue after the delay (none: on its next turn).
 void afterDelay(std::chrono::milliseconds delay, std::function<void()> block)
@@ -223,45 +191,44 @@ public:
 
 }  // namespace
 
+std::shared_ptr<DrivesSettingsHarness> DrivesSettingsHarness::make(const DrivesScenario& drivesScenario,
+                                                                   const OfflineFoldersScenario& offlineFoldersScenario)
+{
+    auto world = std::make_shared<World>();
+    for (const auto& drive : drivesScenario.drives) {
+        auto copy = std::make_shared<Drive>(*drive);
+        world->drives.push_back(DrivesListItem::ofDrive(copy, copy->mountStatus));
+    }
+    for (const auto& pending : drivesScenario.pendingDrives)
+        world->drives.push_back(DrivesListItem::ofPendingDrive({pending.driveID, pending.driveName, pending.domain}));
+    world->unsyncedFiles = drivesScenario.unsyncedFiles;
+    world->shouldForceEject = drivesScenario.shouldForceEject;
+    world->connectingDelay = drivesScenario.connectingDelay;
+    world->disconnectingDelay = drivesScenario.disconnectingDelay;
+    world->pendingUploads = drivesScenario.pendingUploads;
+    for (const auto& folder : offlineFoldersScenario.offlineFolders) {
+        auto found = std::find_if(world->drives.begin(), world->drives.end(),
+                                  [&](const DrivesListItem& item) { return item.drive && item.drive->driveName == folder.driveName; });
+        if (found == world->drives.end()) {
+            Logger::sharedLogger()->error("Test harness: an offline folder of no listed drive left out", {{"drive", folder.driveName}});
+            continue;
+        }
+        world->offlineFolders.emplace_back(found->drive, SubscribedPath(folder.path), folder.size, folder.state);
+    }
+    return std::shared_ptr<DrivesSettingsHarness>(new DrivesSettingsHarness(std::move(world)));
+}
+
 std::shared_ptr<DrivesSettingsHarness> DrivesSettingsHarness::make(const nlohmann::json& drivesScenario,
                                                                    const nlohmann::json& offlineFoldersScenario)
 {
-    auto world = std::make_shared<World>();
-    auto array = [](const nlohmann::json& scenario, const char* key) {
-        return scenario.is_object() && scenario.contains(key) && scenario.at(key).is_array() ? scenario.at(key) : nlohmann::json::array();
-    };
-    for (const auto& json : array(drivesScenario, "drives")) {
-        auto drive = Drive::decodeFrom(json);
-        if (!drive) {
-            Logger::sharedLogger()->error("Test harness: drive left out", {{"error", drive.error().message}});
-            continue;
-        }
-        world->drives.push_back(DrivesListItem::ofDrive(*drive, (*drive)->mountStatus));
-    }
-    for (const auto& json : array(drivesScenario, "pendingDrives"))
-        if (json.is_object())
-            world->drives.push_back(
-                DrivesListItem::ofPendingDrive({textOr(json, "driveID", ""), textOr(json, "driveName", ""), textOr(json, "domain", "")}));
-    world->unsyncedFiles = integerOr(drivesScenario, "unsyncedFiles", 0);
-    world->shouldForceEject = booleanOr(drivesScenario, "shouldForceEject", false);
-    world->connectingDelay = delayOf(drivesScenario, "connectingDelay");
-    world->disconnectingDelay = delayOf(drivesScenario, "disconnectingDelay");
-    if (drivesScenario.is_object() && drivesScenario.contains("pendingUploads") && drivesScenario["pendingUploads"].is_object())
-        for (const auto& [uuid, count] : drivesScenario["pendingUploads"].items())
-            if (count.is_number_integer())
-                world->pendingUploads[uuid] = count.get<std::int64_t>();
-    for (const auto& json : array(offlineFoldersScenario, "offlineFolders")) {
-        if (!json.is_object())
-            continue;
-        auto name = textOr(json, "driveName", "");
-        auto found = std::find_if(world->drives.begin(), world->drives.end(),
-                                  [&](const DrivesListItem& item) { return item.drive && item.drive->driveName == name; });
-        auto state = offlineFolderStateFromInteger(integerOr(json, "state", 2));
-        if (found == world->drives.end() || !state)
-            continue;
-        world->offlineFolders.emplace_back(found->drive, SubscribedPath(textOr(json, "path", "/")), integerOr(json, "size", 0), *state);
-    }
-    return std::shared_ptr<DrivesSettingsHarness>(new DrivesSettingsHarness(std::move(world)));
+    auto drives = scenariodecoding::decodeOverDefault<DrivesScenario>(drivesScenario, "drivesScenario");
+    if (!drives)
+        Logger::sharedLogger()->error("Test harness: the drives scenario is rejected; the default one is used", {{"error", drives.error().message}});
+    auto folders = scenariodecoding::decodeOverDefault<OfflineFoldersScenario>(offlineFoldersScenario, "offlineFoldersScenario");
+    if (!folders)
+        Logger::sharedLogger()->error("Test harness: the offline folders scenario is rejected; the default one is used",
+                                      {{"error", folders.error().message}});
+    return make(drives ? **drives : *DrivesScenario::defaultScenario(), folders ? **folders : *OfflineFoldersScenario::defaultScenario());
 }
 
 DrivesSettingsHarness::DrivesSettingsHarness(std::shared_ptr<World> world) : m_world(std::move(world)) {}

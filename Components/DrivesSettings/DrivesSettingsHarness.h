@@ -1,10 +1,8 @@
-// The test harness's world for the Drives and Offline folders pages, read from the scenario's
-// "drivesScenario" ("drives": drive objects in their JSON form; "pendingDrives": {"driveID", "driveName",
-// "domain"}; "unsyncedFiles": a count for every drive; "pendingUploads": drive UUID -> the count of that
-// drive, before "unsyncedFiles"; "shouldForceEject": unmounts fail so the forced eject is offered;
-// "connectingDelay", "disconnectingDelay": seconds, 0 to 3600, before a connect or disconnect completes)
-// and "offlineFoldersScenario" ("offlineFolders": {"driveName", "path", "size", "state"}). A value of
-// another kind than these counts as missing. Its connector mounts and unmounts after the delays, its
+// The test harness's world for the Drives and Offline folders pages, made from the test scenario's drives
+// and offline folders: the drives (copies: the world changes their mount flags) and pending drives, each
+// drive's files not yet uploaded ("pendingUploads", else "unsyncedFiles"), unmounts that fail so the
+// forced eject is offered ("shouldForceEject"), the delays before a connect or disconnect completes, and
+// the offline folders of the drives they name (a folder of no listed drive is left out). Its connector mounts and unmounts after the delays, its
 // remover removes from the list, and every change notifies the providers, so the pages behave as over
 // the real services. As the test harness's drive creator it adds a drive for every completed new-drive or
 // pending-drive login (named after the domain's workgroup, at "some-mount-point"), mounted after the
@@ -27,13 +25,17 @@
 #include "Components/DrivesSettings/UploadingFilesMigrating.h"
 #include "Components/UIKit/ConfigureDrive/DriveConfiguring.h"
 #include "Components/UIKit/DataSource/Provider.h"
+#include "Components/UIKit/TestHarness/DrivesScenario.h"
+#include "Components/UIKit/TestHarness/OfflineFoldersScenario.h"
 
 // Main queue only.
 class DrivesSettingsHarness {
 public:
     struct World;
 
-    // Entries that do not decode are left out (and logged).
+    static std::shared_ptr<DrivesSettingsHarness> make(const DrivesScenario& drivesScenario, const OfflineFoldersScenario& offlineFoldersScenario);
+    // The same from the two sub-scenarios' JSON forms (each over its default); one that does not decode
+    // is logged and its default is used.
     static std::shared_ptr<DrivesSettingsHarness> make(const nlohmann::json& drivesScenario, const nlohmann::json& offlineFoldersScenario);
 
     std::shared_ptr<Provider<DrivesListItem>> drivesProvider() const;

@@ -7,8 +7,8 @@
 #include <QWidget>
 
 #include "Components/UIKit/Main/FlowControllerProtocol.h"
-#include "UI/Kit/BaseViewController.h"
-#include "UI/Kit/QtRootUIContainer.h"
+#include "UI/Kit/Presentation/BaseViewController.h"
+#include "UI/Kit/Presentation/QtRootUIContainer.h"
 
 // Main queue only. Root: the class of the screen the flow drives (a QWidget).
 template <typename Root>

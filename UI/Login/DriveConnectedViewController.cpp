@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "Components/Authentication/Strings/LoginStrings.h"
-#include "UI/Kit/AccessibilityIdentifier.h"
+#include "UI/Kit/Views/AccessibilityIdentifier.h"
 #include "UI/Login/LoginButtonView.h"
 #include "UI/Login/LoginPageTexts.h"
 #include "UI/Login/LoginStyles.h"

@@ -3,8 +3,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
-#include "UI/Kit/AccessibilityIdentifier.h"
-#include "UI/Kit/ProgressIndicators.h"
+#include "UI/Kit/Views/AccessibilityIdentifier.h"
+#include "UI/Kit/Views/ProgressIndicators.h"
 
 LoginButtonView::LoginButtonView(QWidget* parent) : QWidget(parent)
 {

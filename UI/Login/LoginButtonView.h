@@ -6,7 +6,7 @@
 
 #include <QWidget>
 
-#include "UI/Kit/GenericActionButton.h"
+#include "UI/Kit/Buttons/GenericActionButton.h"
 
 class QLabel;
 class QHBoxLayout;

@@ -7,7 +7,7 @@
 #include <QPropertyAnimation>
 #include <QVBoxLayout>
 
-#include "UI/Kit/AccessibilityIdentifier.h"
+#include "UI/Kit/Views/AccessibilityIdentifier.h"
 #include "UI/Login/LoginBaseViewController.h"
 #include "UI/Login/LoginStyles.h"
 

@@ -5,8 +5,8 @@
 #include <QVBoxLayout>
 
 #include "Components/Strings/GenericStrings.h"
-#include "UI/Kit/AccessibilityIdentifier.h"
-#include "UI/Kit/ProgressIndicators.h"
+#include "UI/Kit/Views/AccessibilityIdentifier.h"
+#include "UI/Kit/Views/ProgressIndicators.h"
 #include "UI/Login/LoginButtonView.h"
 #include "UI/Login/LoginPageTexts.h"
 #include "UI/Login/LoginStyles.h"

@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "Components/Authentication/LoginScreens/ViewBasedLoginSessionRenderer.h"
+#include "Components/Authentication/TestHarness/LoginScenario.h"
 #include "Components/Authentication/Strings/LoginStrings.h"
 #include "Common/Logger/Logger.h"
 #include "UI/Login/LoginWindowController.h"
@@ -88,20 +89,11 @@ const std::vector<std::string>& LoginScenarioWalk::allSteps()
     return steps;
 }
 
-LoginScenarioWalk::LoginScenarioWalk(const nlohmann::json& loginScenario)
+LoginScenarioWalk::LoginScenarioWalk(const LoginScenario& loginScenario)
 {
-    std::vector<std::string> steps;
+    const auto steps = loginScenario.steps.value_or(allSteps());
     // Without a verification page to load (nothing answers on the discard port) the page gives up.
-    std::string twoFactorDomain = "127.0.0.1:9";
-    if (loginScenario.is_object() && loginScenario.contains("twoFactorDomain") && loginScenario["twoFactorDomain"].is_string())
-        twoFactorDomain = loginScenario["twoFactorDomain"].get<std::string>();
-    if (loginScenario.is_object() && loginScenario.contains("steps") && loginScenario["steps"].is_array()) {
-        for (const auto& name : loginScenario["steps"])
-            if (name.is_string())
-                steps.push_back(name.get<std::string>());
-    } else {
-        steps = allSteps();
-    }
+    const auto twoFactorDomain = loginScenario.twoFactorDomain.value_or("127.0.0.1:9");
     auto dependencies = QtLoginWindowRendererFactory::defaultDependencies();
     dependencies.underUITests = true;
     int index = 0;

@@ -4,7 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "UI/Kit/ThemeQt.h"
+#include "UI/Kit/Theme/ThemeQt.h"
 #include "UI/Login/LoginButtonView.h"
 
 namespace {

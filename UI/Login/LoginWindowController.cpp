@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "Components/Authentication/LoginScreens/LoginWindowPlacement.h"
-#include "UI/Kit/AccessibilityIdentifier.h"
+#include "UI/Kit/Views/AccessibilityIdentifier.h"
 #include "UI/Login/ChooseDomainViewController.h"
 #include "UI/Login/DomainViewController.h"
 #include "UI/Login/DriveConnectedViewController.h"

@@ -8,7 +8,7 @@
 
 #include "Components/Authentication/Strings/LoginStrings.h"
 #include "Components/Strings/GenericStrings.h"
-#include "UI/Kit/AccessibilityIdentifier.h"
+#include "UI/Kit/Views/AccessibilityIdentifier.h"
 #include "UI/Login/LoginButtonView.h"
 #include "UI/Login/LoginPageTexts.h"
 #include "UI/Login/LoginStyles.h"

@@ -13,8 +13,8 @@
 
 #include "Common/Logger/Logger.h"
 #include "Modules/Networking/APIClient/BackendProvider/DKBackendProvider.h"
-#include "UI/Kit/AccessibilityIdentifier.h"
-#include "UI/Kit/ProgressIndicators.h"
+#include "UI/Kit/Views/AccessibilityIdentifier.h"
+#include "UI/Kit/Views/ProgressIndicators.h"
 
 TwoFactorAuthenticationViewController::TwoFactorAuthenticationViewController(
     std::shared_ptr<TwoFactorAuthenticationViewModel> viewModel, QWidget* parent)

@@ -4,7 +4,7 @@
 #include <QVBoxLayout>
 
 #include "Components/UIKit/Main/MainFlowController.h"
-#include "UI/Kit/AccessibilityIdentifier.h"
+#include "UI/Kit/Views/AccessibilityIdentifier.h"
 #include "UI/Main/TabBar/MainTabBarViewController.h"
 
 MainTabBarRoot::MainTabBarRoot(QWidget* parent, std::shared_ptr<MainTabBarViewModel> viewModel) : QWidget(parent), m_content(this)

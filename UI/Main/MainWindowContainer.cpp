@@ -7,7 +7,7 @@
 
 #include "Components/UIKit/Main/MainFlowController.h"
 #include "Platform/Localization/LocalizedStrings.h"
-#include "UI/Kit/AccessibilityIdentifier.h"
+#include "UI/Kit/Views/AccessibilityIdentifier.h"
 #include "UI/Main/MainTabBarRoot.h"
 
 MainWindowContainer::MainWindowContainer(std::shared_ptr<MainTabBarViewModel> viewModel) : m_window(std::make_unique<QWidget>())

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "UI/Kit/QtRootUIContainer.h"
+#include "UI/Kit/Presentation/QtRootUIContainer.h"
 
 class QWidget;
 class MainTabBarViewModel;

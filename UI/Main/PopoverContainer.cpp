@@ -10,7 +10,7 @@
 
 #include "Components/UIKit/Main/MainFlowController.h"
 #include "Components/UIKit/Main/PopoverPlacement.h"
-#include "UI/Kit/AccessibilityIdentifier.h"
+#include "UI/Kit/Views/AccessibilityIdentifier.h"
 #include "UI/Main/MainTabBarRoot.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include <QMetaObject>
 
-#include "UI/Kit/QtRootUIContainer.h"
+#include "UI/Kit/Presentation/QtRootUIContainer.h"
 
 class MainTabBarViewModel;
 

@@ -6,7 +6,7 @@
 #include <QPushButton>
 
 #include "Components/Search/SearchStrings.h"
-#include "UI/Kit/AccessibilityIdentifier.h"
+#include "UI/Kit/Views/AccessibilityIdentifier.h"
 
 SearchFiltersViewController::SearchFiltersViewController(SearchFilters filters, QWidget* parent)
     : QWidget(parent), m_filters(std::move(filters)), m_clearButton(new QPushButton(this)), m_searchButton(new QPushButton(this))

@@ -6,9 +6,9 @@
 #include <QVBoxLayout>
 
 #include "Components/Recents/RecentsStrings.h"
-#include "UI/Kit/AccessibilityIdentifier.h"
-#include "UI/Kit/FileIconCell.h"
-#include "UI/Kit/GenericActionButton.h"
+#include "UI/Kit/Buttons/GenericActionButton.h"
+#include "UI/Kit/Tables/FileIconCell.h"
+#include "UI/Kit/Views/AccessibilityIdentifier.h"
 
 namespace {
 

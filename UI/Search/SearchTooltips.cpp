@@ -4,7 +4,7 @@
 #include <QVBoxLayout>
 
 #include "Components/Search/SearchStrings.h"
-#include "UI/Kit/AccessibilityIdentifier.h"
+#include "UI/Kit/Views/AccessibilityIdentifier.h"
 #include "UI/Search/SearchResultCells.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "Components/Preferences/PreferencesStrings.h"
-#include "UI/Kit/AccessibilityIdentifier.h"
+#include "UI/Kit/Views/AccessibilityIdentifier.h"
 #include "UI/Settings/SettingsStyle.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "Components/Preferences/PreferencesStrings.h"
 #include "Platform/Localization/LocalizedStrings.h"
-#include "UI/Kit/AccessibilityIdentifier.h"
+#include "UI/Kit/Views/AccessibilityIdentifier.h"
 #include "UI/Settings/SettingsStyle.h"
 
 CollaborationDeprecatedPreferencesGroup::CollaborationDeprecatedPreferencesGroup(std::shared_ptr<PreferencesViewModel> model,

@@ -13,7 +13,7 @@
 #include "Components/Help/ContactSupportStrings.h"
 #include "Components/Preferences/PreferencesStrings.h"
 #include "Components/Strings/GenericStrings.h"
-#include "UI/Kit/AccessibilityIdentifier.h"
+#include "UI/Kit/Views/AccessibilityIdentifier.h"
 #include "UI/Settings/SettingsStyle.h"
 
 namespace {

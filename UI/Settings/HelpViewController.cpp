@@ -9,7 +9,7 @@
 
 #include "Components/Help/HelpStrings.h"
 #include "Platform/Dispatch/DispatchQueue.h"
-#include "UI/Kit/AccessibilityIdentifier.h"
+#include "UI/Kit/Views/AccessibilityIdentifier.h"
 #include "UI/Settings/ClickableLabel.h"
 #include "UI/Settings/ContactSupportViewController.h"
 #include "UI/Settings/SettingsStyle.h"

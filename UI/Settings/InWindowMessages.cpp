@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "Common/Logger/Logger.h"
-#include "UI/Kit/AccessibilityIdentifier.h"
+#include "UI/Kit/Views/AccessibilityIdentifier.h"
 #include "UI/Settings/SettingsStyle.h"
 
 namespace {

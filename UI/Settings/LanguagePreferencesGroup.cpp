@@ -8,7 +8,7 @@
 
 #include "Components/Preferences/LanguageSettingsProvider.h"
 #include "Components/Preferences/PreferencesStrings.h"
-#include "UI/Kit/AccessibilityIdentifier.h"
+#include "UI/Kit/Views/AccessibilityIdentifier.h"
 #include "UI/Settings/SettingsStyle.h"
 
 LanguagePreferencesGroup::LanguagePreferencesGroup(std::shared_ptr<PreferencesViewModel> model, PreferencesGroupsContainer& container,

@@ -8,8 +8,8 @@
 #include <QVBoxLayout>
 
 #include "Components/Preferences/PreferencesStrings.h"
-#include "UI/Kit/AccessibilityIdentifier.h"
-#include "UI/Kit/FlippedStackView.h"
+#include "UI/Kit/Views/AccessibilityIdentifier.h"
+#include "UI/Kit/Views/FlippedStackView.h"
 #include "UI/Settings/ClickableLabel.h"
 #include "UI/Settings/SettingsStyle.h"
 

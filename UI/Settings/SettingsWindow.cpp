@@ -3,7 +3,7 @@
 #include <QVBoxLayout>
 
 #include "Platform/Localization/LocalizedStrings.h"
-#include "UI/Kit/AccessibilityIdentifier.h"
+#include "UI/Kit/Views/AccessibilityIdentifier.h"
 #include "UI/Settings/HelpViewController.h"
 #include "UI/Settings/InWindowMessages.h"
 #include "UI/Settings/PlaceholderSettingsPage.h"

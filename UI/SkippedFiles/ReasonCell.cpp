@@ -5,9 +5,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "UI/Kit/AccessibilityIdentifier.h"
-#include "UI/Kit/HoverableButton.h"
-#include "UI/Kit/ThemeStyles.h"
+#include "UI/Kit/Buttons/HoverableButton.h"
+#include "UI/Kit/Theme/ThemeStyles.h"
+#include "UI/Kit/Views/AccessibilityIdentifier.h"
 
 ReasonCell::ReasonCell(QWidget* parent)
     : QWidget(parent), m_reasonButton(new HoverableButton), m_timestampTextField(new QLabel), m_moreButton(new QToolButton)

@@ -18,8 +18,8 @@
 #include "Components/UIKit/DataSource/GenericDataSource.h"
 #include "Components/UIKit/DataSource/Provider.h"
 #include "Components/UIKit/SkippedFiles/SkippedFilesViewModel.h"
-#include "UI/Kit/CellColumnRegistry.h"
-#include "UI/Kit/GenericViewController.h"
+#include "UI/Kit/Tables/CellColumnRegistry.h"
+#include "UI/Kit/Tables/GenericViewController.h"
 
 class QMenu;
 class QToolButton;

@@ -4,8 +4,8 @@
 #include <QVBoxLayout>
 
 #include "Components/UIKit/SkippedFiles/SkippedFilesViewModel.h"
-#include "UI/Kit/AccessibilityIdentifier.h"
-#include "UI/Kit/ThemeStyles.h"
+#include "UI/Kit/Theme/ThemeStyles.h"
+#include "UI/Kit/Views/AccessibilityIdentifier.h"
 
 SkippedHeaderCell::SkippedHeaderCell(QWidget* parent) : QWidget(parent), m_titleLabel(new QLabel), m_separatorLine(new QWidget)
 {

@@ -8,7 +8,7 @@
 #include <QWidget>
 
 #include "Components/UIKit/SkippedFiles/SkippedFilesEntry.h"
-#include "UI/Kit/CellColumnRegistry.h"
+#include "UI/Kit/Tables/CellColumnRegistry.h"
 
 class QLabel;
 

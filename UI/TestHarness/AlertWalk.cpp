@@ -7,7 +7,7 @@
 #include <QTimer>
 
 #include "Common/Logger/Logger.h"
-#include "UI/Kit/AccessibilityIdentifier.h"
+#include "UI/Kit/Views/AccessibilityIdentifier.h"
 #include "UI/Main/Alerts/DialogAlertDisplay.h"
 
 // Lives as long as the walk or its last pending step, whichever is later: the steps hold it weakly.

@@ -13,8 +13,8 @@
 
 #include "Components/UIKit/DataSource/GenericDataSource.h"
 #include "Platform/Dispatch/MainQueue.h"
+#include "UI/Kit/Tables/GenericDataSourceModel.h"
 #include "bench/Common/RatioReporter.h"
-#include "UI/Kit/GenericDataSourceModel.h"
 
 namespace {
 

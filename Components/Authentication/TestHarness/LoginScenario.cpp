@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "Common/Logger/Logger.h"
 
 namespace {
 
@@ -67,6 +66,16 @@ Expected<LoginScenario> LoginScenario::decode(const nlohmann::json& json)
             return makeUnexpected(keyError(2, "associatedAuthCode", "is not a text"));
         scenario.associatedAuthCode = code->get<std::string>();
     }
+    if (auto steps = json.find("steps"); steps != json.end()) {
+        if (!steps->is_array() || !std::all_of(steps->begin(), steps->end(), [](const auto& step) { return step.is_string(); }))
+            return makeUnexpected(keyError(2, "steps", "is not a list of texts"));
+        scenario.steps = steps->get<std::vector<std::string>>();
+    }
+    if (auto domain = json.find("twoFactorDomain"); domain != json.end()) {
+        if (!domain->is_string())
+            return makeUnexpected(keyError(2, "twoFactorDomain", "is not a text"));
+        scenario.twoFactorDomain = domain->get<std::string>();
+    }
     return scenario;
 }
 
@@ -86,6 +95,10 @@ nlohmann::ordered_json LoginScenario::encode() const
         json["associatedAuthCode"] = *associatedAuthCode;
     json["malformedResponses"] = malformedResponses;
     json["isReauthentication"] = isReauthentication;
+    if (steps)
+        json["steps"] = *steps;
+    if (twoFactorDomain)
+        json["twoFactorDomain"] = *twoFactorDomain;
     return json;
 }
 
@@ -98,19 +111,6 @@ const std::shared_ptr<const LoginScenario>& LoginScenario::defaultScenario()
         return std::shared_ptr<const LoginScenario>(std::move(made));
     }();
     return scenario;
-}
-
-std::shared_ptr<const LoginScenario> LoginScenario::fromSubScenario(const nlohmann::json& loginScenario)
-{
-    if (loginScenario.is_object() && loginScenario.empty())
-        return defaultScenario();
-    auto decoded = decode(loginScenario);
-    if (!decoded) {
-        Logger::sharedLogger()->warning("Test harness: the login scenario is rejected; the default one is used",
-                                      {{"error", decoded.error().message}});
-        return defaultScenario();
-    }
-    return std::make_shared<const LoginScenario>(std::move(*decoded));
 }
 
 std::vector<std::string> LoginScenario::domainsListing(const std::string& username) const

@@ -2,7 +2,9 @@
 // domains ("domainsWithUserbase": domain -> user names), whether those domains use single sign-on
 // ("shouldUseSSO"), and how the password reset ("forgotPasswordShouldSucceed"), the authorization code
 // ("serviceAccount", "accountLocked", "associatedAuthCode"), the token ("associatedPayload") and the
-// domains lookup ("malformedResponses") end. "isReauthentication" is kept and read by nothing.
+// domains lookup ("malformedResponses") end. "isReauthentication" is kept and read by nothing. The
+// harness's login walk adds, each optional: the login window's pages it shows ("steps") and the address
+// whose verification page the two-factor page loads ("twoFactorDomain").
 #pragma once
 
 #include <functional>
@@ -32,18 +34,17 @@ struct LoginScenario {
     std::optional<std::string> associatedAuthCode;
     bool malformedResponses = false;
     bool isReauthentication = false;
+    std::optional<std::vector<std::string>> steps;
+    std::optional<std::string> twoFactorDomain;
 
-    // Every key but "associatedPayload" and "associatedAuthCode" is required; a missing key or a value of
-    // another kind fails, naming the key.
+    // Every key but "associatedPayload", "associatedAuthCode", "steps" and "twoFactorDomain" is required;
+    // a missing key or a value of another kind fails, naming the key.
     static Expected<LoginScenario> decode(const nlohmann::json& json);
     // The keys in their order; the absent optional values are left out.
     nlohmann::ordered_json encode() const;
     // No domain; the password reset succeeds; the code "plain-mock-permit" and a payload of the access
     // token "plain-mock-voucher". One object for the process.
     static const std::shared_ptr<const LoginScenario>& defaultScenario();
-    // The test scenario's "loginScenario": the default for the default scenario's empty object and for
-    // one that does not decode (logged with the reason).
-    static std::shared_ptr<const LoginScenario> fromSubScenario(const nlohmann::json& loginScenario);
 
     // The domains whose user names hold exactly this text (letter case counting), in key order.
     std::vector<std::string> domainsListing(const std::string& username) const;

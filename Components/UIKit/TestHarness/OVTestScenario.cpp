@@ -1,17 +1,26 @@
 #include "Components/UIKit/TestHarness/OVTestScenario.h"
 
-#include "Platform/Process/ProcessEnvironment.h"
-
-#include <unistd.h>
-
 #include "Common/Logger/Logger.h"
-
+#include "Components/UIKit/TestHarness/ScenarioDecoding.h"
+#include "Platform/Process/ProcessEnvironment.h"
 
 namespace {
 
 constexpr const char* kErrorDomain = "com.orvane.ui.tests.scenario";
 
 }  // namespace
+
+OVTestScenario::OVTestScenario()
+    : m_statusScenario(StatusScenario::defaultScenario()),
+      m_drivesScenario(DrivesScenario::defaultScenario()),
+      m_offlineFoldersScenario(OfflineFoldersScenario::defaultScenario()),
+      m_helpScenario(HelpScenario::defaultScenario()),
+      m_preferencesScenario(PreferencesScenario::defaultScenario()),
+      m_loginScenario(LoginScenario::defaultScenario()),
+      m_skippedScenario(SkippedScenario::defaultScenario()),
+      m_collaborationScenario(CollaborationScenario::defaultScenario())
+{
+}
 
 const std::vector<std::string>& OVTestScenario::subScenarioKeys()
 {
@@ -24,12 +33,7 @@ const std::vector<std::string>& OVTestScenario::subScenarioKeys()
 
 const std::shared_ptr<const OVTestScenario>& OVTestScenario::defaultScenario()
 {
-    static const std::shared_ptr<const OVTestScenario> scenario = [] {
-        std::shared_ptr<OVTestScenario> made(new OVTestScenario());
-        for (const auto& key : subScenarioKeys())
-            made->m_subScenarios[key] = nlohmann::json::object();
-        return made;
-    }();
+    static const std::shared_ptr<const OVTestScenario> scenario(new OVTestScenario());
     return scenario;
 }
 
@@ -47,7 +51,25 @@ Expected<std::shared_ptr<const OVTestScenario>> OVTestScenario::decode(const std
             return makeUnexpected(Error::make(kErrorDomain, 3, "Missing key \"" + key + "\""));
         if (!found->is_object())
             return makeUnexpected(Error::make(kErrorDomain, 4, "\"" + key + "\" is not an object"));
-        scenario->m_subScenarios[key] = *found;
+        const auto& given = *found;
+        if (key == "statusScenario")
+            scenario->m_statusScenario = TRY(scenariodecoding::decodeOverDefault<StatusScenario>(given, key));
+        else if (key == "drivesScenario")
+            scenario->m_drivesScenario = TRY(scenariodecoding::decodeOverDefault<DrivesScenario>(given, key));
+        else if (key == "offlineFoldersScenario")
+            scenario->m_offlineFoldersScenario = TRY(scenariodecoding::decodeOverDefault<OfflineFoldersScenario>(given, key));
+        else if (key == "helpScenario")
+            scenario->m_helpScenario = TRY(scenariodecoding::decodeOverDefault<HelpScenario>(given, key));
+        else if (key == "preferencesScenario")
+            scenario->m_preferencesScenario = TRY(scenariodecoding::decodeOverDefault<PreferencesScenario>(given, key));
+        else if (key == "loginScenario")
+            scenario->m_loginScenario = TRY(scenariodecoding::decodeOverDefault<LoginScenario>(given, key));
+        else if (key == "skippedScenario")
+            scenario->m_skippedScenario = TRY(scenariodecoding::decodeOverDefault<SkippedScenario>(given, key));
+        else if (key == "collaborationScenario")
+            scenario->m_collaborationScenario = TRY(scenariodecoding::decodeOverDefault<CollaborationScenario>(given, key));
+        else
+            scenario->m_subScenarios[key] = given;
     }
     for (auto [key, flag] : {std::pair{"generateAllAlerts", &OVTestScenario::m_generateAllAlerts},
                              std::pair{"generateAllNotifications", &OVTestScenario::m_generateAllNotifications},
@@ -88,8 +110,26 @@ const nlohmann::json& OVTestScenario::subScenario(const std::string& key) const
 nlohmann::ordered_json OVTestScenario::encode() const
 {
     nlohmann::ordered_json document = nlohmann::ordered_json::object();
-    for (const auto& key : subScenarioKeys())
-        document[key] = nlohmann::ordered_json::parse(subScenario(key).dump());
+    for (const auto& key : subScenarioKeys()) {
+        if (key == "statusScenario")
+            document[key] = m_statusScenario->encode();
+        else if (key == "drivesScenario")
+            document[key] = m_drivesScenario->encode();
+        else if (key == "offlineFoldersScenario")
+            document[key] = m_offlineFoldersScenario->encode();
+        else if (key == "helpScenario")
+            document[key] = m_helpScenario->encode();
+        else if (key == "preferencesScenario")
+            document[key] = m_preferencesScenario->encode();
+        else if (key == "loginScenario")
+            document[key] = m_loginScenario->encode();
+        else if (key == "skippedScenario")
+            document[key] = m_skippedScenario->encode();
+        else if (key == "collaborationScenario")
+            document[key] = m_collaborationScenario->encode();
+        else
+            document[key] = nlohmann::ordered_json::parse(subScenario(key).dump());
+    }
     document["generateAllAlerts"] = m_generateAllAlerts;
     document["generateAllNotifications"] = m_generateAllNotifications;
     document["updateAvailable"] = m_updateAvailable;

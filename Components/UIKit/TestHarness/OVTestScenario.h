@@ -1,15 +1,26 @@
 // The world a user-interface test shows, handed to the application in the environment variable
 // "scenario" as one JSON document: one sub-scenario per area and three flags. Every key is required; a
-// document that lacks one, or holds a wrong type, is rejected as a whole and the default scenario runs.
-// The sub-scenarios are kept as their JSON objects here and read by the mocks of their areas.
+// document that lacks one, holds a wrong type or has a sub-scenario that does not decode is rejected as
+// a whole and the default scenario runs. The document is decoded once, here: each sub-scenario by its
+// own type, starting from that type's default, so that a sub-scenario names only the keys it changes
+// ({} is the area's default).
 #pragma once
 
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "Components/Authentication/TestHarness/LoginScenario.h"
+#include "Components/UIKit/TestHarness/CollaborationScenario.h"
+#include "Components/UIKit/TestHarness/DrivesScenario.h"
+#include "Components/UIKit/TestHarness/HelpScenario.h"
+#include "Components/UIKit/TestHarness/OfflineFoldersScenario.h"
+#include "Components/UIKit/TestHarness/PreferencesScenario.h"
+#include "Components/UIKit/TestHarness/SkippedScenario.h"
+#include "Components/UIKit/TestHarness/StatusScenario.h"
 #include "Platform/Error.h"
 
 // Immutable once made; shared by every mock. Thread-safe: all methods.
@@ -28,18 +39,36 @@ public:
     // Every sub-scenario at its default, the three flags false; one object for the process.
     static const std::shared_ptr<const OVTestScenario>& defaultScenario();
 
-    // The sub-scenario object under its key ("statusScenario", ...); an empty object for the default.
+    const std::shared_ptr<const StatusScenario>& statusScenario() const { return m_statusScenario; }
+    const std::shared_ptr<const DrivesScenario>& drivesScenario() const { return m_drivesScenario; }
+    const std::shared_ptr<const OfflineFoldersScenario>& offlineFoldersScenario() const { return m_offlineFoldersScenario; }
+    const std::shared_ptr<const HelpScenario>& helpScenario() const { return m_helpScenario; }
+    const std::shared_ptr<const PreferencesScenario>& preferencesScenario() const { return m_preferencesScenario; }
+    const std::shared_ptr<const LoginScenario>& loginScenario() const { return m_loginScenario; }
+    const std::shared_ptr<const SkippedScenario>& skippedScenario() const { return m_skippedScenario; }
+    const std::shared_ptr<const CollaborationScenario>& collaborationScenario() const { return m_collaborationScenario; }
+    // The sub-scenarios their areas decode themselves ("recentsScenario", "uploadScenario",
+    // "searchScenario", "onboardingTipScenario", "onboardingScenario"), as objects; an empty object for
+    // the default and for any other key.
     const nlohmann::json& subScenario(const std::string& key) const;
     bool generateAllAlerts() const { return m_generateAllAlerts; }
     bool generateAllNotifications() const { return m_generateAllNotifications; }
     bool updateAvailable() const { return m_updateAvailable; }
-    // All sixteen keys, in the document's order.
+    // All sixteen keys, in the document's order, each sub-scenario through its own encoder.
     nlohmann::ordered_json encode() const;
 
 private:
-    OVTestScenario() = default;
+    OVTestScenario();
 
     // Set once when made.
+    std::shared_ptr<const StatusScenario> m_statusScenario;
+    std::shared_ptr<const DrivesScenario> m_drivesScenario;
+    std::shared_ptr<const OfflineFoldersScenario> m_offlineFoldersScenario;
+    std::shared_ptr<const HelpScenario> m_helpScenario;
+    std::shared_ptr<const PreferencesScenario> m_preferencesScenario;
+    std::shared_ptr<const LoginScenario> m_loginScenario;
+    std::shared_ptr<const SkippedScenario> m_skippedScenario;
+    std::shared_ptr<const CollaborationScenario> m_collaborationScenario;
     std::map<std::string, nlohmann::json> m_subScenarios;
     bool m_generateAllAlerts = false;
     bool m_generateAllNotifications = false;

@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "UI/Kit/ThemeQt.h"
+#include "UI/Kit/Theme/ThemeQt.h"
 
 QPixmap CollaborationImages::pixmap(const std::string& name, int size)
 {

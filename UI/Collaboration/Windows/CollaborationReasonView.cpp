@@ -3,8 +3,8 @@
 #include <QVBoxLayout>
 
 #include "Components/UIKit/Theme/ThemeProvider.h"
-#include "UI/Kit/AccessibilityIdentifier.h"
-#include "UI/Kit/ThemeStyles.h"
+#include "UI/Kit/Theme/ThemeStyles.h"
+#include "UI/Kit/Views/AccessibilityIdentifier.h"
 
 CollaborationReasonView::CollaborationReasonView(QWidget* parent)
     : QWidget(parent), m_titleLabel(new QLabel), m_descriptionLabel(new QLabel), m_containerView(new QWidget)

@@ -19,7 +19,7 @@
 #include "UI/Collaboration/Windows/CollaborationReasonView.h"
 #include "UI/Collaboration/Windows/CollaborationStepView.h"
 #include "UI/Collaboration/Windows/UploadProgressIndicatorView.h"
-#include "UI/Kit/GenericActionButton.h"
+#include "UI/Kit/Buttons/GenericActionButton.h"
 
 // Main queue. Deletes itself when it closes.
 class CollaborationSessionViewController : public QWidget {

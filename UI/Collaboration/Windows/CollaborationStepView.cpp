@@ -7,8 +7,8 @@
 
 #include "Components/UIKit/Theme/ThemeProvider.h"
 #include "UI/Collaboration/Windows/CollaborationImages.h"
-#include "UI/Kit/AccessibilityIdentifier.h"
-#include "UI/Kit/ThemeStyles.h"
+#include "UI/Kit/Theme/ThemeStyles.h"
+#include "UI/Kit/Views/AccessibilityIdentifier.h"
 
 CollaborationStepView::CollaborationStepView(QWidget* parent)
     : QWidget(parent), m_titleLabel(new QLabel), m_numberLabel(new QLabel), m_imageView(new QLabel), m_stateLabel(new QLabel),

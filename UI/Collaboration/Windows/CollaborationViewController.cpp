@@ -9,8 +9,8 @@
 #include <QVBoxLayout>
 
 #include "Components/Strings/GenericStrings.h"
-#include "UI/Kit/AccessibilityIdentifier.h"
-#include "UI/Kit/ThemeQt.h"
+#include "UI/Kit/Theme/ThemeQt.h"
+#include "UI/Kit/Views/AccessibilityIdentifier.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include "Components/Collaboration/CollaborationDialogPresentation.h"
 #include "UI/Collaboration/CollaborationWindows.h"
-#include "UI/Kit/GenericActionButton.h"
+#include "UI/Kit/Buttons/GenericActionButton.h"
 
 // Main queue. Deletes itself when it closes.
 class CollaborationViewController : public QWidget {

@@ -9,7 +9,7 @@
 #include <QWidget>
 
 #include "Components/Strings/GenericStrings.h"
-#include "UI/Kit/AccessibilityIdentifier.h"
+#include "UI/Kit/Views/AccessibilityIdentifier.h"
 
 inline void setUpCollaborationWindow(QWidget& window, const char* identifier, int width)
 {

@@ -3,11 +3,11 @@
 #include "Common/Logger/Logger.h"
 #include "Components/Locking/RemoteFileLockBridge.h"
 #include "Platform/Dispatch/DispatchQueue.h"
+#include "UI/Collaboration/UploadsProviderMock.h"
 #include "UI/Collaboration/Windows/CollaborationSessionViewController.h"
 #include "UI/Collaboration/Windows/CollaborationViewController.h"
 #include "UI/Collaboration/Windows/QtCollaborationWindows.h"
-#include "UI/Collaboration/UploadsProviderMock.h"
-#include "UI/Kit/AccessibilityIdentifier.h"
+#include "UI/Kit/Views/AccessibilityIdentifier.h"
 
 namespace {
 

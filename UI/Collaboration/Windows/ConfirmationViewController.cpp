@@ -6,8 +6,8 @@
 #include <QVBoxLayout>
 
 #include "Components/Strings/GenericStrings.h"
-#include "UI/Kit/AccessibilityIdentifier.h"
-#include "UI/Kit/ThemeQt.h"
+#include "UI/Kit/Theme/ThemeQt.h"
+#include "UI/Kit/Views/AccessibilityIdentifier.h"
 
 ConfirmationViewController::ConfirmationViewController(const std::string& title, const std::string& body, const std::string& confirmTitle,
                                                        const std::string& cancelTitle, std::function<void()> confirm,

@@ -8,7 +8,7 @@
 #include <QLabel>
 #include <QWidget>
 
-#include "UI/Kit/GenericActionButton.h"
+#include "UI/Kit/Buttons/GenericActionButton.h"
 
 // Main queue. Deletes itself when it closes.
 class ConfirmationViewController : public QWidget {

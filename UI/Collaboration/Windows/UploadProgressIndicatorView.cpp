@@ -5,7 +5,7 @@
 #include <QTransform>
 
 #include "UI/Collaboration/Windows/CollaborationImages.h"
-#include "UI/Kit/AccessibilityIdentifier.h"
+#include "UI/Kit/Views/AccessibilityIdentifier.h"
 
 UploadProgressIndicatorView::UploadProgressIndicatorView(QWidget* parent)
     : QWidget(parent), m_imageView(new QLabel(this)), m_animation(new QVariantAnimation(this)),

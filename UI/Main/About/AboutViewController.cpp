@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "Platform/Dispatch/DispatchQueue.h"
-#include "UI/Kit/AccessibilityIdentifier.h"
+#include "UI/Kit/Views/AccessibilityIdentifier.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "UI/Kit/AccessibilityIdentifier.h"
+#include "UI/Kit/Views/AccessibilityIdentifier.h"
 
 namespace {
 

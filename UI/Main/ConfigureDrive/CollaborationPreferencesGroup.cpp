@@ -12,7 +12,7 @@
 
 #include "Components/Preferences/PreferencesStrings.h"
 #include "Platform/Localization/LocalizedStrings.h"
-#include "UI/Kit/AccessibilityIdentifier.h"
+#include "UI/Kit/Views/AccessibilityIdentifier.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "Components/Preferences/CollaborationPreferencesViewModel.h"
 #include "Components/Strings/GenericStrings.h"
 #include "Platform/Localization/LocalizedStrings.h"
-#include "UI/Kit/AccessibilityIdentifier.h"
+#include "UI/Kit/Views/AccessibilityIdentifier.h"
 #include "UI/Main/ConfigureDrive/CollaborationPreferencesGroup.h"
 
 namespace {

@@ -8,9 +8,9 @@
 
 #include "Components/Recents/RecentsStrings.h"
 #include "Components/UIKit/Thumbnails/Thumbnail.h"
-#include "UI/Kit/AccessibilityIdentifier.h"
-#include "UI/Kit/GenericActionButton.h"
-#include "UI/Kit/ProgressIndicators.h"
+#include "UI/Kit/Buttons/GenericActionButton.h"
+#include "UI/Kit/Views/AccessibilityIdentifier.h"
+#include "UI/Kit/Views/ProgressIndicators.h"
 
 namespace {
 

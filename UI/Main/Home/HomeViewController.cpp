@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 
 #include "Platform/Localization/LocalizedStrings.h"
-#include "UI/Kit/AccessibilityIdentifier.h"
+#include "UI/Kit/Views/AccessibilityIdentifier.h"
 #include "UI/Main/Home/HomeViewModel.h"
 #include "UI/Main/Home/RecentsViewController.h"
 

@@ -15,9 +15,9 @@
 #include "Components/UIKit/Thumbnails/MimeType.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Localization/LocalizedStrings.h"
-#include "UI/Kit/AccessibilityIdentifier.h"
-#include "UI/Kit/GenericActionButton.h"
-#include "UI/Kit/ProgressIndicators.h"
+#include "UI/Kit/Buttons/GenericActionButton.h"
+#include "UI/Kit/Views/AccessibilityIdentifier.h"
+#include "UI/Kit/Views/ProgressIndicators.h"
 #include "UI/Main/Home/HomeFileCell.h"
 
 namespace {

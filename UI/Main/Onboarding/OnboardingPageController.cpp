@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "Components/UIKit/Onboarding/OnboardingFlowController.h"
-#include "UI/Kit/AccessibilityIdentifier.h"
+#include "UI/Kit/Views/AccessibilityIdentifier.h"
 
 OnboardingPageController::OnboardingPageController(std::shared_ptr<OnboardingPagesModel> model, QWidget* parent)
     : QWidget(parent, Qt::Window),

@@ -12,9 +12,9 @@
 #include <QVBoxLayout>
 
 #include "Components/Strings/GenericStrings.h"
-#include "UI/Kit/AccessibilityIdentifier.h"
-#include "UI/Kit/GenericActionButton.h"
-#include "UI/Kit/ThemeStyles.h"
+#include "UI/Kit/Buttons/GenericActionButton.h"
+#include "UI/Kit/Theme/ThemeStyles.h"
+#include "UI/Kit/Views/AccessibilityIdentifier.h"
 
 namespace {
 

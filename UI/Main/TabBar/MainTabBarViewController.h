@@ -11,8 +11,8 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "UI/Kit/BaseViewController.h"
-#include "UI/Kit/ControllableViewController.h"
+#include "UI/Kit/Presentation/BaseViewController.h"
+#include "UI/Kit/Presentation/ControllableViewController.h"
 
 #include "Components/UIKit/Main/MainTabBarViewModel.h"
 

@@ -10,7 +10,7 @@
 #include <QVariantAnimation>
 
 #include "Platform/Localization/LocalizedStrings.h"
-#include "UI/Kit/AccessibilityIdentifier.h"
+#include "UI/Kit/Views/AccessibilityIdentifier.h"
 
 namespace {
 

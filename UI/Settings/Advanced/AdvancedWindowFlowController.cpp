@@ -8,7 +8,7 @@
 #include "Components/AdvancedSettings/ConnectedFoldersViewModel.h"
 #include "Components/AdvancedSettings/ConnectionDetailsViewModel.h"
 #include "Platform/Dispatch/DispatchQueue.h"
-#include "UI/Kit/AccessibilityIdentifier.h"
+#include "UI/Kit/Views/AccessibilityIdentifier.h"
 #include "UI/Settings/Advanced/ClipboardPasteboard.h"
 #include "UI/Settings/Advanced/ConnectedFolderPickerDialog.h"
 #include "UI/Settings/Advanced/ConnectedFoldersViewController.h"

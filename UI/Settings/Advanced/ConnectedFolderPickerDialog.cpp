@@ -7,8 +7,8 @@
 #include <QMessageBox>
 #include <QSortFilterProxyModel>
 
-#include "UI/Kit/AccessibilityIdentifier.h"
-#include "UI/Kit/FolderPicker.h"
+#include "UI/Kit/FolderPicker/FolderPicker.h"
+#include "UI/Kit/Views/AccessibilityIdentifier.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "UI/Kit/AccessibilityIdentifier.h"
-#include "UI/Kit/ThemeStyles.h"
+#include "UI/Kit/Theme/ThemeStyles.h"
+#include "UI/Kit/Views/AccessibilityIdentifier.h"
 
 ConnectedFolderSizeCell::ConnectedFolderSizeCell(QWidget* parent)
     : QWidget(parent), m_sizeTextField(new QLabel), m_moreButton(new QPushButton(QStringLiteral("\u22ef")))

@@ -15,11 +15,11 @@
 #include "Components/UIKit/Formatters/TimestampFormatter.h"
 #include "Components/UIKit/Theme/ThemeProvider.h"
 #include "Platform/Dispatch/DispatchQueue.h"
-#include "UI/Kit/AccessibilityIdentifier.h"
-#include "UI/Kit/GenericActionButton.h"
-#include "UI/Kit/GenericDataSourceModel.h"
-#include "UI/Kit/TableRowStyleDelegate.h"
-#include "UI/Kit/ThemeStyles.h"
+#include "UI/Kit/Buttons/GenericActionButton.h"
+#include "UI/Kit/Tables/GenericDataSourceModel.h"
+#include "UI/Kit/Tables/TableRowStyleDelegate.h"
+#include "UI/Kit/Theme/ThemeStyles.h"
+#include "UI/Kit/Views/AccessibilityIdentifier.h"
 #include "UI/Settings/Advanced/HostCells.h"
 
 namespace {

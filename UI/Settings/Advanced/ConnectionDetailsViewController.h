@@ -15,8 +15,8 @@
 #include "Components/AdvancedSettings/ConnectionDetailsViewModel.h"
 #include "Components/UIKit/DataSource/GenericDataSource.h"
 #include "Components/UIKit/DataSource/Provider.h"
-#include "UI/Kit/CellColumnRegistry.h"
-#include "UI/Kit/GenericViewController.h"
+#include "UI/Kit/Tables/CellColumnRegistry.h"
+#include "UI/Kit/Tables/GenericViewController.h"
 
 class QLabel;
 class QMenu;

@@ -7,9 +7,9 @@
 #include <QVBoxLayout>
 
 #include "Components/AdvancedSettings/AdvancedStrings.h"
-#include "UI/Kit/AccessibilityIdentifier.h"
-#include "UI/Kit/ThemeQt.h"
-#include "UI/Kit/ThemeStyles.h"
+#include "UI/Kit/Theme/ThemeQt.h"
+#include "UI/Kit/Theme/ThemeStyles.h"
+#include "UI/Kit/Views/AccessibilityIdentifier.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "UI/Settings/Drives/ConfigureDrivePresenter.h"
 
 #include "Components/UIKit/ConfigureDrive/ConfigureDriveViewModel.h"
-#include "UI/Kit/BaseViewController.h"
-#include "UI/Kit/SlideFromBottomPresentationAnimator.h"
+#include "UI/Kit/Presentation/BaseViewController.h"
+#include "UI/Kit/Presentation/SlideFromBottomPresentationAnimator.h"
 #include "UI/Main/ConfigureDrive/ConfigureDriveView.h"
 
 namespace {

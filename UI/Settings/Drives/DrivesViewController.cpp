@@ -17,11 +17,11 @@
 #include "Components/OpenFileManager/Texts/CollaborationOnboardingTips.h"
 #include "Components/UIKit/Theme/ThemeProvider.h"
 #include "Platform/Dispatch/DispatchQueue.h"
-#include "UI/Kit/AccessibilityIdentifier.h"
-#include "UI/Kit/DriveStatusCell.h"
-#include "UI/Kit/GenericActionButton.h"
-#include "UI/Kit/ThemeQt.h"
-#include "UI/Kit/ThemeStyles.h"
+#include "UI/Kit/Buttons/GenericActionButton.h"
+#include "UI/Kit/Tables/DriveStatusCell.h"
+#include "UI/Kit/Theme/ThemeQt.h"
+#include "UI/Kit/Theme/ThemeStyles.h"
+#include "UI/Kit/Views/AccessibilityIdentifier.h"
 #include "UI/Main/Onboarding/OnboardingTipViewController.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include "Common/Models/OfflineFoldersEntry.h"
 #include "Components/DrivesSettings/ManageOfflineFoldersViewModel.h"
 #include "Components/UIKit/DataSource/GenericDataSource.h"
-#include "UI/Kit/CellColumnRegistry.h"
-#include "UI/Kit/GenericViewController.h"
+#include "UI/Kit/Tables/CellColumnRegistry.h"
+#include "UI/Kit/Tables/GenericViewController.h"
 
 class QCheckBox;
 class QLabel;

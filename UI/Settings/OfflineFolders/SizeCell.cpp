@@ -3,8 +3,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
-#include "UI/Kit/AccessibilityIdentifier.h"
-#include "UI/Kit/ThemeStyles.h"
+#include "UI/Kit/Theme/ThemeStyles.h"
+#include "UI/Kit/Views/AccessibilityIdentifier.h"
 
 SizeCell::SizeCell(QWidget* parent) : QWidget(parent), m_sizeTextField(new QLabel(this))
 {

@@ -138,10 +138,9 @@ LoginMocksWorld worldOf(const nlohmann::json& json, bool connected)
 
 }  // namespace
 
-TEST(LoginScenarioDecoding, TheEmptyObjectOfTheDefaultTestScenarioIsTheDefaultLoginScenario)
+TEST(LoginScenarioDecoding, TheDefaultLoginScenarioKnowsNoDomainAndAnswersThePlaceholders)
 {
-    auto scenario = LoginScenario::fromSubScenario(nlohmann::json::object());
-    EXPECT_EQ(scenario, LoginScenario::defaultScenario());
+    const auto& scenario = LoginScenario::defaultScenario();
     EXPECT_TRUE(scenario->domainsWithUserbase.empty());
     EXPECT_TRUE(scenario->forgotPasswordShouldSucceed);
     EXPECT_FALSE(scenario->shouldUseSSO || scenario->serviceAccount || scenario->accountLocked || scenario->malformedResponses ||
@@ -152,7 +151,7 @@ TEST(LoginScenarioDecoding, TheEmptyObjectOfTheDefaultTestScenarioIsTheDefaultLo
     EXPECT_FALSE(scenario->associatedPayload->userId || scenario->associatedPayload->refreshToken || scenario->associatedPayload->workgroupId);
 }
 
-TEST(LoginScenarioDecoding, AMissingRequiredKeyOrAWrongKindIsRejectedNamingTheKeyAndTheDefaultRuns)
+TEST(LoginScenarioDecoding, AMissingRequiredKeyOrAWrongKindIsRejectedNamingTheKey)
 {
     struct Case {
         nlohmann::json changes;
@@ -165,12 +164,13 @@ TEST(LoginScenarioDecoding, AMissingRequiredKeyOrAWrongKindIsRejectedNamingTheKe
                                                         {{{"domainsWithUserbase", {{"acme.example.com", {1}}}}}, "domainsWithUserbase"},
                                                         {{{"associatedAuthCode", 7}}, "associatedAuthCode"},
                                                         {{{"associatedPayload", {{"userId", "ten"}}}}, "associatedPayload"},
-                                                        {{{"isReauthentication", nullptr}}, "isReauthentication"}}) {
+                                                        {{{"isReauthentication", nullptr}}, "isReauthentication"},
+                                                        {{{"steps", {"username", 1}}}, "steps"},
+                                                        {{{"twoFactorDomain", false}}, "twoFactorDomain"}}) {
         SCOPED_TRACE(changes.dump());
         auto decoded = LoginScenario::decode(scenarioJson(changes));
         ASSERT_FALSE(decoded);
         EXPECT_NE(decoded.error().message.find("\"" + key + "\""), std::string::npos) << decoded.error().message;
-        EXPECT_EQ(LoginScenario::fromSubScenario(scenarioJson(changes)), LoginScenario::defaultScenario());
     }
 }
 

@@ -1,5 +1,9 @@
-// The test scenario document: every key required, exact names, the default for anything rejected, and
-// the rejection logged with its reason.
+// The test scenario document: every key required, exact names, each sub-scenario decoded once by its
+// type over its default, the default for anything rejected, and the rejection logged with its reason.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include <gtest/gtest.h>
 
 #include "Common/Logger/Logger.h"
@@ -13,7 +17,7 @@ nlohmann::json fullDocument()
     nlohmann::json document = nlohmann::json::object();
     for (const auto& key : OVTestScenario::subScenarioKeys())
         document[key] = nlohmann::json::object();
-    document["statusScenario"] = {{"status", 1}};
+    document["statusScenario"] = {{"unstableConnection", true}, {"status", 1}};
     document["generateAllAlerts"] = false;
     document["generateAllNotifications"] = true;
     document["updateAvailable"] = true;
@@ -31,7 +35,10 @@ TEST(OVTestScenario, DecodesAFullDocumentAndIgnoresExtraKeys)
     EXPECT_TRUE(scenario->updateAvailable());
     EXPECT_TRUE(scenario->generateAllNotifications());
     EXPECT_FALSE(scenario->generateAllAlerts());
-    EXPECT_EQ(scenario->subScenario("statusScenario"), (nlohmann::json{{"status", 1}}));
+    // A sub-scenario names what it changes; the rest is its default, and unknown keys are ignored.
+    EXPECT_TRUE(scenario->statusScenario()->unstableConnection);
+    EXPECT_EQ(scenario->statusScenario()->statusInfo, StatusScenario::defaultStatusInfo());
+    EXPECT_EQ(scenario->helpScenario(), HelpScenario::defaultScenario()) << "{} is the area's default object";
     // The encoding writes the sixteen keys in the document's order.
     auto encoded = scenario->encode();
     ASSERT_EQ(encoded.size(), 16u);
@@ -73,6 +80,15 @@ TEST(OVTestScenario, RejectedDocumentsGiveTheDefaultAndAreLogged)
         {"a flag as a string", with("generateAllAlerts", "true")},
         {"a null sub-scenario", with("drivesScenario", nullptr)},
         {"a key in another letter case", renamed()},
+        {"a sub-scenario flag of another kind", with("helpScenario", {{"logsEnabled", "yes"}})},
+        {"a status without one of its nine keys", with("statusScenario", {{"statusInfo", {{"connected", true}}}})},
+        {"a drive that does not decode", with("drivesScenario", {{"drives", {{{"driveName", 3}}}}})},
+        {"a skipped file that does not decode", with("statusScenario", {{"newSkippedFiles", {{{"path", "undecodable"}}}}})},
+        {"a login answer of another kind", with("loginScenario", {{"shouldUseSSO", "no"}})},
+        {"a lock that does not decode", with("collaborationScenario", {{"locks", {{"/a/b.docx", 3}}}})},
+        {"a proxy without its password", with("preferencesScenario", {{"proxySettings", {{"proxyEnabled", true}}}})},
+        {"an offline folder of no state", with("offlineFoldersScenario",
+                                               {{"offlineFolders", {{{"driveName", "W"}, {"path", "/a"}, {"size", 0}, {"state", 9}}}}})},
     };
     for (const auto& c : cases) {
         auto decoded = OVTestScenario::decode(c.document);
@@ -87,5 +103,42 @@ TEST(OVTestScenario, RejectedDocumentsGiveTheDefaultAndAreLogged)
     Logging::updateLevel(level);
     EXPECT_EQ(OVTestScenario::makeFrom({}), OVTestScenario::defaultScenario());
     EXPECT_FALSE(OVTestScenario::defaultScenario()->updateAvailable());
-    EXPECT_TRUE(OVTestScenario::defaultScenario()->subScenario("loginScenario").is_object());
+    EXPECT_EQ(OVTestScenario::defaultScenario()->loginScenario(), LoginScenario::defaultScenario());
+}
+
+TEST(OVTestScenario, TheEncodingDecodesToTheSameScenario)
+{
+    auto document = fullDocument();
+    document["helpScenario"] = {{"logsEnabled", true}};
+    document["loginScenario"] = {{"steps", {"username"}}, {"domainsWithUserbase", {{"acme.example.com", {"ann"}}}}};
+    document["collaborationScenario"] = {{"enabled", true}, {"windows", {{"first", 1}}}};
+    document["preferencesScenario"] = {{"isAutoLaunchEnabled", false}};
+    auto scenario = OVTestScenario::decode(document.dump());
+    ASSERT_TRUE(scenario) << scenario.error().message;
+    auto again = OVTestScenario::decode((*scenario)->encode().dump());
+    ASSERT_TRUE(again) << again.error().message;
+    EXPECT_EQ((*again)->encode(), (*scenario)->encode());
+    EXPECT_TRUE((*again)->helpScenario()->logsEnabled);
+    EXPECT_FALSE((*again)->helpScenario()->shouldContactSupportFail);
+    EXPECT_EQ((*again)->loginScenario()->steps, std::vector<std::string>{"username"});
+    EXPECT_EQ((*again)->loginScenario()->associatedAuthCode, "plain-mock-permit") << "the default's answers where none is given";
+    EXPECT_TRUE((*again)->collaborationScenario()->enabled);
+    EXPECT_TRUE((*again)->collaborationScenario()->defaultApplication);
+    EXPECT_FALSE((*again)->preferencesScenario()->isAutoLaunchEnabled);
+    EXPECT_EQ((*again)->preferencesScenario()->bandwidthThrottling.maxUploadKBps(), 0);
+}
+
+TEST(OVTestScenario, EveryScenarioOfTheScreenshotWalkDecodes)
+{
+    int decoded = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(ORVANE_UI_SCENARIOS_DIR)) {
+        if (entry.path().extension() != ".json")
+            continue;
+        std::ifstream file(entry.path());
+        std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        auto scenario = OVTestScenario::decode(text);
+        EXPECT_TRUE(scenario) << entry.path().filename() << ": " << (scenario ? "" : scenario.error().message);
+        ++decoded;
+    }
+    EXPECT_GT(decoded, 0);
 }

@@ -8,7 +8,8 @@
 #include <chrono>
 #include <mutex>
 
-#include "Components/UIKit/SkippedFiles/SkippedFilesProviderMock.h"
+#include "Components/UIKit/TestHarness/OVTestScenario.h"
+#include "Components/UIKit/TestHarness/SkippedFilesProviderMock.h"
 #include "Components/UIKit/SkippedFiles/SkippedFilesSeenRegister.h"
 #include "Components/UIKit/SkippedFiles/SkippedFilesStrings.h"
 #include "Components/UIKit/SkippedFiles/SkippedFilesViewModel.h"
@@ -325,8 +326,12 @@ TEST(SkippedFilesProviderMock, ServesTheScenariosSkipsAndRemovesRetriedAndIgnore
         return nlohmann::json{{"reason", 3}, {"path", path}, {"timestamp", 800000000}, {"drive", {{"driveName", "Demo"}, {"driveUUID", "d1"}}},
                               {"origin", {{"isOnline", true}, {"locationId", -1}}}};
     };
-    nlohmann::json status{{"newSkippedFiles", {json("n1"), json("n2"), {{"path", "undecodable"}}}}, {"seenSkippedFiles", {json("s1")}}};
-    SkippedFilesProviderMock mock(status, {{"ignoreShouldFail", true}});
+    auto document = nlohmann::json::parse(OVTestScenario::defaultScenario()->encode().dump());
+    document["statusScenario"] = {{"newSkippedFiles", {json("n1"), json("n2")}}, {"seenSkippedFiles", {json("s1")}}};
+    document["skippedScenario"] = {{"ignoreShouldFail", true}};
+    auto scenario = OVTestScenario::decode(document.dump());
+    ASSERT_TRUE(scenario) << scenario.error().message;
+    SkippedFilesProviderMock mock(**scenario);
     int notified = 0;
     auto token = mock.refreshNotifier()->registerBlock([&] { ++notified; });
     Provider<SkippedFilesEntry>::Sections sections;

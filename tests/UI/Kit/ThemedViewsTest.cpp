@@ -12,8 +12,8 @@
 #include "Components/UIKit/Theme/Theme.h"
 #include "UI/Collaboration/Windows/CollaborationReasonView.h"
 #include "UI/Collaboration/Windows/CollaborationStepView.h"
-#include "UI/Kit/FlippedStackView.h"
-#include "UI/Kit/ThemeStyles.h"
+#include "UI/Kit/Theme/ThemeStyles.h"
+#include "UI/Kit/Views/FlippedStackView.h"
 #include "UI/Settings/PreferencesTabBarViewController.h"
 #include "tests/support/QtWidgetTests.h"
 

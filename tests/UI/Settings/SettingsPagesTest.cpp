@@ -11,25 +11,25 @@
 #include <QTableWidget>
 #include <QToolButton>
 
+#include "Components/DrivesSettings/DrivesSettingsHarness.h"
 #include "Components/UIKit/DataSource/Provider.h"
 #include "Platform/Dispatch/MainQueue.h"
-#include "UI/Kit/BaseViewController.h"
-#include "UI/Kit/DriveStatusCell.h"
+#include "UI/Kit/Presentation/BaseViewController.h"
+#include "UI/Kit/Tables/DriveStatusCell.h"
+#include "UI/Main/ConfigureDrive/ConfigureDriveView.h"
 #include "UI/Settings/Drives/BannerAlertCenter.h"
 #include "UI/Settings/Drives/ConfigureDrivePresenter.h"
-#include "Components/DrivesSettings/DrivesSettingsHarness.h"
-#include "UI/Main/ConfigureDrive/ConfigureDriveView.h"
 #include <QLineEdit>
 #include <QPointer>
+#include "UI/Kit/Buttons/GenericActionButton.h"
+#include "UI/Kit/Tables/GenericTableView.h"
+#include "UI/Kit/Views/FlippedStackView.h"
 #include "UI/Main/Onboarding/OnboardingTipViewController.h"
 #include "UI/Settings/Drives/DrivesViewController.h"
-#include "UI/Kit/GenericActionButton.h"
-#include "UI/Kit/GenericTableView.h"
 #include "UI/Settings/OfflineFolders/ManageOfflineFoldersViewController.h"
-#include "UI/Kit/FlippedStackView.h"
 #include "UI/Settings/PreferencesViewController.h"
-#include "tests/Components/Preferences/PreferencesTestSupport.h"
 #include "tests/Components/DrivesSettings/DrivesSettingsFakes.h"
+#include "tests/Components/Preferences/PreferencesTestSupport.h"
 #include "tests/support/QtWidgetTests.h"
 
 using namespace drivessettings_test;

@@ -10,8 +10,8 @@
 #include <QToolButton>
 
 #include "Components/UIKit/SkippedFiles/SkippedFilesStrings.h"
-#include "UI/Kit/FileCell.h"
-#include "UI/Kit/HoverableButton.h"
+#include "UI/Kit/Buttons/HoverableButton.h"
+#include "UI/Kit/Tables/FileCell.h"
 #include "UI/SkippedFiles/ReasonCell.h"
 #include "UI/SkippedFiles/SkippedFilesViewController.h"
 #include "UI/SkippedFiles/SkippedHeaderCell.h"

@@ -109,11 +109,10 @@ void writeScreenshot(QWidget& window, const std::string& name)
 
 TEST(TestModeAccounts, OneAccountPerScenarioDriveWithPlaceholderTokensAndUserIdTenWhenTheDriveHasNone)
 {
-    auto scenario = scenarioWith({{"drivesScenario", {{"drives", {drive("Work", "UUID-1", 7), drive("Studio", "UUID-2", std::nullopt),
-                                                                   {{"driveName", "broken"}}}}}}});
+    auto scenario = scenarioWith({{"drivesScenario", {{"drives", {drive("Work", "UUID-1", 7), drive("Studio", "UUID-2", std::nullopt)}}}}});
     AccountsProviderMock accounts(*scenario);
     auto all = accounts.accounts();
-    ASSERT_EQ(all.size(), 2u) << "a drive that does not decode has no account";
+    ASSERT_EQ(all.size(), 2u);
     for (const auto& account : all) {
         SCOPED_TRACE(account.drive->driveName);
         EXPECT_EQ(account.token->UUID, account.drive->driveUUID);
@@ -134,7 +133,7 @@ TEST(TestModeAccounts, FollowTheScenarioNotTheDrivesTheWorldAddsOrRemoves)
 {
     offscreenApplication();
     auto scenario = scenarioWith({{"drivesScenario", {{"drives", {drive("Work", "UUID-1", std::nullopt)}}}}});
-    auto world = DrivesSettingsHarness::make(scenario->subScenario("drivesScenario"), nlohmann::json::object());
+    auto world = DrivesSettingsHarness::make(*scenario->drivesScenario(), *OfflineFoldersScenario::defaultScenario());
     AccountsProviderMock accounts(*scenario);
     auto context = std::make_shared<LoginContext>("LOGIN-1", LoginIntent::newDrive, std::nullopt, std::nullopt);
     context->setUsername(Username::email("ann@example.com"));
@@ -180,11 +179,11 @@ protected:
                                      {"pendingDrives", {{{"driveID", "PENDING-1"}, {"driveName", "Projects"}, {"domain", "acme.example.com"}}}},
                                      {"connectingDelay", 0.3}};
         scenario = scenarioWith({{"drivesScenario", drives}, {"loginScenario", loginScenario()}});
-        world = DrivesSettingsHarness::make(scenario->subScenario("drivesScenario"), nlohmann::json::object());
+        world = DrivesSettingsHarness::make(*scenario->drivesScenario(), *OfflineFoldersScenario::defaultScenario());
         auto monitor = ConnectionMonitorMock::create(*scenario, DispatchQueue::main());
         sessions = LoginSessionsSupervisorMock::create(
             std::make_shared<QtLoginWindowRendererFactory>(QtLoginWindowRendererFactory::defaultDependencies()),
-            {LoginScenario::fromSubScenario(scenario->subScenario("loginScenario")), [monitor] { return monitor->statusInfo().connected(); }},
+            {scenario->loginScenario(), [monitor] { return monitor->statusInfo().connected(); }},
             world->driveCreator(), world->driveReauthenticator());
         pages = ScenarioSettingsPages::make(*scenario, {monitor, CloudConfigurationUpdatesNotifierMock::create(*scenario), nullptr,
                                                         std::make_shared<DialogAlertDisplay>(), {}, world, {}},

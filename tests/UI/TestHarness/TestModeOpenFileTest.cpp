@@ -112,14 +112,14 @@ TEST_F(TestModeOpenFile, ARecentDocumentRunsTheCoEditingFlowOverTheScenariosMock
     auto scenario = collaborationOpenScenario();
     // As test mode wires the home tab: the scenario's drives, connection and tips.
     auto drives = std::make_shared<ScenarioDrivesSource>(
-        DrivesSettingsHarness::make(scenario->subScenario("drivesScenario"), scenario->subScenario("offlineFoldersScenario")));
+        DrivesSettingsHarness::make(*scenario->drivesScenario(), *scenario->offlineFoldersScenario()));
     auto connection = ConnectionMonitorMock::create(*scenario, DispatchQueue::main());
     auto setup = OpenFileManagerSetup::forTesting(scenario, [drives] { return drives->mountedDrives(); }, connection,
                                                   OnboardingScenarios::makeTipsStorage(*scenario));
     // The application's windows (without the application's event loop the setup would answer headless).
     setup.collaborationWindows = std::make_shared<QtCollaborationWindows>();
     HomeDependencies home;
-    home.recentsProvider = std::make_shared<RecentsFilesProviderMock>(scenario->subScenario("recentsScenario"), scenario->subScenario("drivesScenario"));
+    home.recentsProvider = std::make_shared<RecentsFilesProviderMock>(scenario->subScenario("recentsScenario"), scenario->drivesScenario()->encode());
     home.viewModel.connectionMonitor = connection;
     home.viewModel.fileSystemInteractor = std::make_shared<FileSystemInteractorMock>(*scenario, setup.make());
     home.viewModel.uiActionsRequester = std::make_shared<UIActionRequesterMock>();

@@ -129,7 +129,7 @@ TEST(TestModeTips, TheScenariosTipShowsOnTheDrivesPageAndItsAnswerStaysInTheRuns
         {{"drivesScenario", twoDrives()}, {"onboardingTipScenario", {{"enabledTips", {"openDriveConfigurationCollaborationTip"}}}}});
     auto tips = OnboardingScenarios::makeTipsStorage(*scenario);
     {
-        DrivesSettingsTestWindows windows(scenario->subScenario("drivesScenario"), scenario->subScenario("offlineFoldersScenario"),
+        DrivesSettingsTestWindows windows(scenario->drivesScenario()->encode(), scenario->offlineFoldersScenario()->encode(),
                                           std::make_shared<DialogAlertDisplay>(), true, tips);
         windows.show(DrivesSettingsTestWindows::Page::drives);
         auto* popover = waitForTip();
@@ -144,7 +144,7 @@ TEST(TestModeTips, TheScenariosTipShowsOnTheDrivesPageAndItsAnswerStaysInTheRuns
     EXPECT_EQ(tips->tipState("openDrivesCollaborationTip"), OnboardingTipState::done);
 
     // Another drives page of the same run offers it no more.
-    DrivesSettingsTestWindows again(scenario->subScenario("drivesScenario"), scenario->subScenario("offlineFoldersScenario"),
+    DrivesSettingsTestWindows again(scenario->drivesScenario()->encode(), scenario->offlineFoldersScenario()->encode(),
                                     std::make_shared<DialogAlertDisplay>(), true, tips);
     again.show(DrivesSettingsTestWindows::Page::drives);
     pump(20);
@@ -155,7 +155,7 @@ TEST(TestModeTips, AScenarioWithoutTipsShowsNoneWhateverTheTipsOwnDefault)
 {
     offscreenApplication();
     auto scenario = scenarioWith({{"drivesScenario", twoDrives()}});
-    DrivesSettingsTestWindows windows(scenario->subScenario("drivesScenario"), scenario->subScenario("offlineFoldersScenario"),
+    DrivesSettingsTestWindows windows(scenario->drivesScenario()->encode(), scenario->offlineFoldersScenario()->encode(),
                                       std::make_shared<DialogAlertDisplay>(), true, OnboardingScenarios::makeTipsStorage(*scenario));
     windows.show(DrivesSettingsTestWindows::Page::drives);
     pump(20);
@@ -386,7 +386,7 @@ TEST(TestModeDrives, TheTabBarNamesTheScenariosDrivesAndFollowsADisconnectOnTheD
 {
     offscreenApplication();
     auto scenario = scenarioWith({{"drivesScenario", twoDrives()}});
-    auto world = DrivesSettingsHarness::make(scenario->subScenario("drivesScenario"), scenario->subScenario("offlineFoldersScenario"));
+    auto world = DrivesSettingsHarness::make(*scenario->drivesScenario(), *scenario->offlineFoldersScenario());
     auto source = std::make_shared<ScenarioDrivesSource>(world);
     EXPECT_EQ(source->configuredDrives(), (std::vector<MainTabBarDrive>{{"Work", true}, {"Studio", true}}));
     // The tab bar counts them as configured drives.
@@ -420,7 +420,7 @@ TEST(TestModeDrives, TheSearchWindowsDrivesAreTheWorldsMountedOnesTheSameObjects
 {
     offscreenApplication();
     auto scenario = scenarioWith({{"drivesScenario", twoDrives()}});
-    auto world = DrivesSettingsHarness::make(scenario->subScenario("drivesScenario"), scenario->subScenario("offlineFoldersScenario"));
+    auto world = DrivesSettingsHarness::make(*scenario->drivesScenario(), *scenario->offlineFoldersScenario());
     ScenarioDrivesSource source(world);
     auto first = source.mountedDrives();
     ASSERT_EQ(first.size(), 2u);
@@ -445,7 +445,7 @@ TEST(TestModeDrives, AScenarioWithoutDrivesLeavesTheTabBarWithNone)
     offscreenApplication();
     auto scenario = OVTestScenario::defaultScenario();
     auto source = std::make_shared<ScenarioDrivesSource>(
-        DrivesSettingsHarness::make(scenario->subScenario("drivesScenario"), scenario->subScenario("offlineFoldersScenario")));
+        DrivesSettingsHarness::make(*scenario->drivesScenario(), *scenario->offlineFoldersScenario()));
     EXPECT_TRUE(source->configuredDrives().empty());
     auto monitor = ConnectionMonitorMock::create(*scenario, DispatchQueue::main());
     MainTabBarViewController view(std::make_shared<MainTabBarViewModel>(source, SyncStatusNotifierMock::create(monitor)));
@@ -517,7 +517,7 @@ TEST(TestModeDrivesWorld, EachDrivesUnsyncedCountComesFromItsPendingUploadsElseT
     }
 }
 
-TEST(TestModeDrivesWorld, ValuesOfAnotherKindCountAsMissingInsteadOfEndingTheApplication)
+TEST(TestModeDrivesWorld, ValuesOfAnotherKindRejectTheSubScenarioInsteadOfEndingTheApplication)
 {
     auto scenarioDrives = twoDrives();
     scenarioDrives["unsyncedFiles"] = "many";
@@ -529,18 +529,27 @@ TEST(TestModeDrivesWorld, ValuesOfAnotherKindCountAsMissingInsteadOfEndingTheApp
     nlohmann::json folders = {{"offlineFolders", {{{"driveName", "Work"}, {"path", 12}, {"size", "big"}, {"state", "synced"}}}}};
     std::shared_ptr<DrivesSettingsHarness> world;
     ASSERT_NO_THROW(world = DrivesSettingsHarness::make(scenarioDrives, folders));
+    // Each sub-scenario is rejected as a whole: the world is the default one, without drives or folders.
     auto work = Drive::decodeFrom(drive("Work", "UUID-1", true));
     ASSERT_TRUE(work);
     EXPECT_EQ(world->unsyncedFilesCounter()->numberOfUnsyncedFiles(**work), 0);
     std::vector<DrivesListItem> items;
     world->drivesProvider()->load({10, 0}, [&items](const auto& sections, const auto&) { items = sections.front(); });
-    ASSERT_EQ(items.size(), 3u);
-    EXPECT_EQ(items[2].name(), "Later");
+    EXPECT_TRUE(items.empty());
     std::vector<OfflineFoldersEntry> entries;
     world->offlineFoldersProvider()->load({10, 0}, [&entries](const auto& sections, const auto&) { entries = sections.front(); });
-    ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries.front().subscribedPath().path(), "/");
-    EXPECT_EQ(entries.front().size(), 0);
+    EXPECT_TRUE(entries.empty());
+    // In a test scenario document each of these values rejects the whole document.
+    for (const char* key : {"unsyncedFiles", "shouldForceEject", "connectingDelay", "pendingUploads", "pendingDrives"}) {
+        const auto& value = scenarioDrives[key];
+        auto document = nlohmann::json::parse(OVTestScenario::defaultScenario()->encode().dump());
+        document["drivesScenario"] = twoDrives();
+        document["drivesScenario"][key] = value;
+        EXPECT_FALSE(OVTestScenario::decode(document.dump())) << key;
+    }
+    auto document = nlohmann::json::parse(OVTestScenario::defaultScenario()->encode().dump());
+    document["offlineFoldersScenario"] = folders;
+    EXPECT_FALSE(OVTestScenario::decode(document.dump()));
 }
 
 TEST(TestModeDrivesWorld, AConnectCompletesOnlyAfterTheScenariosDelay)
@@ -631,16 +640,14 @@ TEST(TestModeLocks, AFileIsLockedByTheScenariosOwnerAtItsFullPathLetterCaseCount
           {{"enabled", true},
            {"defaultApplication", true},
            {"locks",
-            {{"/home/ann/Orvane/Work/Plans/Plan.docx", {{"owner", {{"id", "u7"}, {"firstName", "Raj"}, {"lastName", "Patel"}}}}},
-             {"/home/ann/Orvane/Work/Broken.docx", {{"owner", "nobody"}}}}}}}});
+            {{"/home/ann/Orvane/Work/Plans/Plan.docx", {{"owner", {{"id", "u7"}, {"firstName", "Raj"}, {"lastName", "Patel"}}}}}}}}}});
     LockStatusFetcherMock mock(*scenario);
     auto work = Drive::make("Work", "UUID-1", "/home/ann/Orvane/Work", "", "ann", "a.test", "a.test", "dev", "", std::nullopt);
     struct Case {
         const char* path;
         std::optional<std::string> owner;
     };
-    for (const auto& test : {Case{"/Plans/Plan.docx", "Raj"}, Case{"/plans/plan.docx", std::nullopt}, Case{"/Other.docx", std::nullopt},
-                             Case{"/Broken.docx", std::nullopt}}) {
+    for (const auto& test : {Case{"/Plans/Plan.docx", "Raj"}, Case{"/plans/plan.docx", std::nullopt}, Case{"/Other.docx", std::nullopt}}) {
         SCOPED_TRACE(test.path);
         bool answered = false;
         mock.fetchFileLockFor(*work, test.path, [&](std::optional<OVRemoteFileLock> lock, std::optional<Error> error) {

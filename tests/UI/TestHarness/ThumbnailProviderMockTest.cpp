@@ -29,7 +29,7 @@
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Dispatch/MainQueue.h"
 #include "Platform/UI/QtEventLoop.h"
-#include "UI/Kit/MimeTypeIconView.h"
+#include "UI/Kit/Tables/MimeTypeIconView.h"
 #include "UI/Main/Home/RecentsViewController.h"
 #include "UI/SkippedFiles/SkippedFilesViewController.h"
 #include "tests/support/QtWidgetTests.h"

@@ -16,9 +16,9 @@
 
 #include "Components/UIKit/Theme/ThemeProvider.h"
 #include "Platform/Dispatch/MainQueue.h"
-#include "UI/Kit/Dropdown.h"
-#include "UI/Kit/OptionsDropdownFace.h"
-#include "UI/Kit/OptionsDropdownListViewController.h"
+#include "UI/Kit/Dropdown/Dropdown.h"
+#include "UI/Kit/Dropdown/OptionsDropdownFace.h"
+#include "UI/Kit/Dropdown/OptionsDropdownListViewController.h"
 #include "tests/support/QtWidgetTests.h"
 
 using namespace std::chrono_literals;

@@ -11,13 +11,13 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "UI/Kit/CheckboxCell.h"
-#include "UI/Kit/EventBlockingView.h"
-#include "UI/Kit/HighlightableView.h"
-#include "UI/Kit/HoverableButton.h"
-#include "UI/Kit/InProgressPlaceholderView.h"
-#include "UI/Kit/SkeletonView.h"
-#include "UI/Kit/ToastNotificationView.h"
+#include "UI/Kit/Buttons/HoverableButton.h"
+#include "UI/Kit/Tables/CheckboxCell.h"
+#include "UI/Kit/Tables/InProgressPlaceholderView.h"
+#include "UI/Kit/Tables/SkeletonView.h"
+#include "UI/Kit/Tooltips/ToastNotificationView.h"
+#include "UI/Kit/Views/EventBlockingView.h"
+#include "UI/Kit/Views/HighlightableView.h"
 #include "tests/support/QtWidgetTests.h"
 
 namespace {

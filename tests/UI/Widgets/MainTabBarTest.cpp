@@ -19,15 +19,15 @@
 #include "UI/Main/Home/HomeViewController.h"
 #include <QMenu>
 #include <QMouseEvent>
+#include "Components/UIKit/Onboarding/OnboardingTips.h"
+#include "Components/UIKit/Updates/OVVersionUpdaterEngine.h"
+#include "Platform/UserDefaults/UserDefaults.h"
+#include "UI/Kit/Buttons/GenericActionButton.h"
+#include "UI/Kit/Theme/ThemeStyles.h"
+#include "UI/Main/Onboarding/OnboardingTipViewController.h"
 #include "UI/Main/TabBar/MainTabBarButton.h"
 #include "UI/Main/TabBar/MainTabBarViewController.h"
 #include "UI/Main/TabBar/StatusView.h"
-#include "Components/UIKit/Updates/OVVersionUpdaterEngine.h"
-#include "Components/UIKit/Onboarding/OnboardingTips.h"
-#include "Platform/UserDefaults/UserDefaults.h"
-#include "UI/Main/Onboarding/OnboardingTipViewController.h"
-#include "UI/Kit/GenericActionButton.h"
-#include "UI/Kit/ThemeStyles.h"
 #include "tests/support/TemporaryFolder.h"
 
 using namespace std::chrono_literals;

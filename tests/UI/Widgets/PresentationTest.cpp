@@ -14,11 +14,11 @@
 
 #include "Components/UIKit/Main/MainTabBarViewModel.h"
 #include "Platform/Dispatch/MainQueue.h"
-#include "UI/Kit/BaseViewController.h"
-#include "UI/Kit/ControllableViewController.h"
-#include "UI/Kit/FadeInPresentationAnimator.h"
 #include "UI/Kit/FlowController.h"
-#include "UI/Kit/SlideFromBottomPresentationAnimator.h"
+#include "UI/Kit/Presentation/BaseViewController.h"
+#include "UI/Kit/Presentation/ControllableViewController.h"
+#include "UI/Kit/Presentation/FadeInPresentationAnimator.h"
+#include "UI/Kit/Presentation/SlideFromBottomPresentationAnimator.h"
 #include "UI/Main/TabBar/MainTabBarViewController.h"
 #include "tests/support/QtWidgetTests.h"
 

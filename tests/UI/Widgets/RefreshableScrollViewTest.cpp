@@ -8,8 +8,8 @@
 #include <QApplication>
 #include <QScrollBar>
 
-#include "UI/Kit/RefreshableScrollView.h"
-#include "UI/Kit/ScrollViewRefreshIndicator.h"
+#include "UI/Kit/Refresh/RefreshableScrollView.h"
+#include "UI/Kit/Refresh/ScrollViewRefreshIndicator.h"
 #include "tests/support/QtWidgetTests.h"
 
 namespace {

@@ -12,12 +12,12 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "UI/Kit/CopyableTextField.h"
-#include "UI/Kit/FontSizeCalculator.h"
-#include "UI/Kit/LinkTextField.h"
-#include "UI/Kit/ProgressIndicators.h"
-#include "UI/Kit/TextInputWithButton.h"
-#include "UI/Kit/TwoStateTextField.h"
+#include "UI/Kit/TextFields/CopyableTextField.h"
+#include "UI/Kit/TextFields/FontSizeCalculator.h"
+#include "UI/Kit/TextFields/LinkTextField.h"
+#include "UI/Kit/TextFields/TextInputWithButton.h"
+#include "UI/Kit/TextFields/TwoStateTextField.h"
+#include "UI/Kit/Views/ProgressIndicators.h"
 #include "tests/support/QtWidgetTests.h"
 
 namespace {

@@ -9,11 +9,11 @@
 #include <QLineEdit>
 
 #include "Components/UIKit/Theme/Theme.h"
-#include "UI/Kit/FileCell.h"
-#include "UI/Kit/GenericActionButton.h"
-#include "UI/Kit/HoverableButton.h"
-#include "UI/Kit/ThemeStyles.h"
-#include "UI/Kit/ToastNotificationView.h"
+#include "UI/Kit/Buttons/GenericActionButton.h"
+#include "UI/Kit/Buttons/HoverableButton.h"
+#include "UI/Kit/Tables/FileCell.h"
+#include "UI/Kit/Theme/ThemeStyles.h"
+#include "UI/Kit/Tooltips/ToastNotificationView.h"
 #include "tests/support/QtWidgetTests.h"
 
 namespace {

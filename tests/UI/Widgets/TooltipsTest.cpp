@@ -14,10 +14,10 @@
 
 #include "Components/UIKit/Theme/ThemeProvider.h"
 #include "Platform/Dispatch/MainQueue.h"
-#include "UI/Kit/PopoverTooltipCenter.h"
-#include "UI/Kit/PopoverTooltipView.h"
-#include "UI/Kit/PopoverTooltipViewController.h"
-#include "UI/Kit/TooltipCenter.h"
+#include "UI/Kit/Tooltips/PopoverTooltipCenter.h"
+#include "UI/Kit/Tooltips/PopoverTooltipView.h"
+#include "UI/Kit/Tooltips/PopoverTooltipViewController.h"
+#include "UI/Kit/Tooltips/TooltipCenter.h"
 #include "tests/support/QtWidgetTests.h"
 
 using namespace std::chrono_literals;

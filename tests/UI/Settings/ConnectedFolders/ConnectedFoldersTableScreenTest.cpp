@@ -9,8 +9,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
-#include "UI/Kit/FileCell.h"
-#include "UI/Kit/HoverableButton.h"
+#include "UI/Kit/Buttons/HoverableButton.h"
+#include "UI/Kit/Tables/FileCell.h"
 #include "UI/Settings/Advanced/ConnectedFolderSizeCell.h"
 #include "UI/Settings/Advanced/ConnectedFoldersViewController.h"
 #include "tests/Components/AdvancedSettings/AdvancedSettingsFakes.h"

@@ -1,0 +1,192 @@
+#include "UI/Kit/Dropdown/OptionsDropdownListViewController.h"
+
+#include <algorithm>
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QIcon>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "Components/UIKit/DataSource/GenericDataSource.h"
+#include "Platform/UI/OpenSansFonts.h"
+#include "UI/Kit/Tables/GenericDataSourceModel.h"
+#include "UI/Kit/Theme/ThemeStyles.h"
+#include "UI/Kit/Tooltips/PopoverTooltipCenter.h"
+#include "UI/Kit/Tooltips/PopoverTooltipViewController.h"
+#include "UI/Kit/Views/AccessibilityIdentifier.h"
+
+namespace {
+
+// A disabled option is neither highlighted nor selectable.
+class OptionsModel final : public GenericDataSourceModel<DropdownOptionItem> {
+public:
+    OptionsModel(std::shared_ptr<GenericDataSource<DropdownOptionItem>> source, double rowHeight, QObject* parent)
+        : GenericDataSourceModel(source, rowHeight, parent), m_options(std::move(source))
+    {
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        auto option = optionAt(index.row());
+        if (!option || !option->isEnabled())
+            return Qt::NoItemFlags;
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role == Qt::DecorationRole) {
+            const auto* withImage = dynamic_cast<const DropdownOptionWithImage*>(optionAt(index.row()).get());
+            if (withImage && !withImage->imageName().empty())
+                return QIcon(QString::fromStdString(":/images/" + withImage->imageName() + ".svg"));
+            return {};
+        }
+        return GenericDataSourceModel::data(index, role);
+    }
+    DropdownOptionItem optionAt(int row) const
+    {
+        auto path = m_options->indexPathForRow(row);
+        if (!path || path->kind != IndexPath::Kind::item)
+            return nullptr;
+        return m_options->item(*path);
+    }
+
+private:
+    const std::shared_ptr<GenericDataSource<DropdownOptionItem>> m_options;
+};
+
+}  // namespace
+
+OptionsDropdownListViewController::OptionsDropdownListViewController(std::vector<DropdownOptionItem> options, QWidget* parent)
+    : QWidget(parent),
+      m_dataSource(std::make_shared<GenericDataSource<DropdownOptionItem>>(
+          std::make_shared<FixedProvider<DropdownOptionItem>>(FixedProvider<DropdownOptionItem>::Sections{std::move(options)}),
+          ResultsPage{})),
+      m_table(new QTableView(this))
+{
+    setObjectName("OptionsDropdownList");
+    m_dataSource->columnRegistry().registerColumn(kColumnIdentifier, [](const DropdownOptionItem& option, const IndexPath&) {
+        return CellContents{option ? option->title() : std::string(), std::nullopt, "OptionsDropdownCell"};
+    });
+    auto* model = new OptionsModel(m_dataSource, m_rowHeight, this);
+    m_table->setModel(model);
+    m_table->horizontalHeader()->hide();
+    m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setMinimumSectionSize(1);
+    m_table->verticalHeader()->setDefaultSectionSize(m_rowHeight);
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->setShowGrid(false);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setMouseTracking(true);
+    m_table->setFrameShape(QFrame::NoFrame);
+    m_table->setFont(OpenSansFonts::openSansFont(OpenSansWeight::regular, 10));
+    // Regular rows white; the row under the pointer blue with white text; disabled options dimmed.
+    m_table->setStyleSheet("QTableView { background: #ffffff; border: 1px solid #cccccc; border-radius: 3px; }"
+                           "QTableView::item { padding-left: 8px; color: #333333; }"
+                           "QTableView::item:hover { background: #4297fe; color: #ffffff; }"
+                           "QTableView::item:disabled { color: rgba(51, 51, 51, 0.6); }");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_table);
+    connect(m_table, &QTableView::clicked, this, [this](const QModelIndex& index) { pickRow(index.row()); });
+    connect(m_table, &QTableView::entered, this, [this](const QModelIndex& index) { rowEntered(index.row()); });
+    m_dataSource->reload([](std::optional<Error>) {});
+}
+
+OptionsDropdownListViewController::~OptionsDropdownListViewController() = default;
+
+DropdownOptionItem OptionsDropdownListViewController::optionAt(int row) const
+{
+    return static_cast<OptionsModel*>(m_table->model())->optionAt(row);
+}
+
+void OptionsDropdownListViewController::pickRow(int row)
+{
+    auto option = optionAt(row);
+    if (!option || !option->isEnabled() || !m_itemChooser)
+        return;
+    m_itemChooser(option);
+}
+
+void OptionsDropdownListViewController::setRowHeight(int height)
+{
+    m_rowHeight = height;
+    m_table->verticalHeader()->setDefaultSectionSize(height);
+}
+
+void OptionsDropdownListViewController::update(const DropdownOptionItem& option) { m_chosen = option; }
+
+void OptionsDropdownListViewController::setAccessibility(const std::string& identifier)
+{
+    AccessibilityIdentifier::set(*m_table, identifier);
+}
+
+QSize OptionsDropdownListViewController::sizeHint() const
+{
+    const int rows = std::min(m_dataSource->numberOfRows(), m_visibleRowsLimit);
+    int width = 0;
+    for (int row = 0; row < m_dataSource->numberOfRows(); ++row)
+        width = std::max(width, m_table->fontMetrics().horizontalAdvance(m_table->model()->index(row, 0).data().toString()));
+    width += 32;  // the cell's padding and the border
+    if (m_face)
+        width = std::max(width, m_face->width());
+    return {width, rows * m_rowHeight + 2};
+}
+
+void OptionsDropdownListViewController::rowEntered(int row)
+{
+    if (!m_popoverCenter)
+        return;
+    auto option = static_cast<OptionsModel*>(m_table->model())->optionAt(row);
+    auto tooltip = option ? option->tooltip() : std::nullopt;
+    if (!tooltip) {
+        m_popoverCenter->close();
+        return;
+    }
+    auto properties = *tooltip;
+    if (!properties.edge)
+        properties.edge = PopoverTooltipEdge::right;
+    const QModelIndex index = m_table->model()->index(row, 0);
+    m_popoverCenter->showTooltip(new PopoverTooltipViewController, *m_table->viewport(), m_table->visualRect(index), properties);
+}
+
+void OptionsDropdownListViewController::closePopover()
+{
+    if (m_popoverCenter)
+        m_popoverCenter->close();
+}
+
+void OptionsDropdownListViewController::hideEvent(QHideEvent* event)
+{
+    if (m_popoverCenter)
+        m_popoverCenter->close();
+    QWidget::hideEvent(event);
+}
+
+OptionsWithImageDropdownListViewController::OptionsWithImageDropdownListViewController(std::vector<DropdownOptionItem> options,
+                                                                                   QWidget* parent)
+    : OptionsDropdownListViewController(std::move(options), parent)
+{
+    setObjectName("OptionsWithImageDropdownList");
+    tableView().setFont(ThemeStyles::font(FontSpec{OpenSansWeight::regular, 13}));
+    tableView().setIconSize(QSize(kImageSize, kImageSize));
+    tableView().viewport()->installEventFilter(this);
+}
+
+void OptionsWithImageDropdownListViewController::setListWidth(std::optional<int> width)
+{
+    m_width = width;
+    updateGeometry();
+}
+
+QSize OptionsWithImageDropdownListViewController::sizeHint() const
+{
+    auto natural = OptionsDropdownListViewController::sizeHint();
+    return m_width ? QSize(*m_width, natural.height()) : natural + QSize(kImageSize + 6, 0);
+}
+
+bool OptionsWithImageDropdownListViewController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == tableView().viewport() && event->type() == QEvent::Leave)
+        closePopover();
+    return OptionsDropdownListViewController::eventFilter(watched, event);
+}

@@ -1,0 +1,74 @@
+#include "UI/Kit/TextFields/TextInputWithButton.h"
+
+#include <QPainter>
+#include <QToolButton>
+
+#include "UI/Kit/TextFields/CopyableTextField.h"
+#include "UI/Kit/Views/ProgressIndicators.h"
+
+namespace {
+
+// The magnifier of the search button, drawn in the secondary text colour.
+QIcon searchIcon()
+{
+    QPixmap image(2 * TextInputWithButton::kButtonSize, 2 * TextInputWithButton::kButtonSize);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0x8d, 0x8d, 0x8d), 3));
+    painter.drawEllipse(QRectF(3, 3, 16, 16));
+    painter.drawLine(QPointF(17, 17), QPointF(25, 25));
+    return QIcon(image);
+}
+
+}  // namespace
+
+TextInputWithButton::TextInputWithButton(QWidget* parent)
+    : QWidget(parent),
+      m_textField(new CopyableTextField(CopyableTextField::Kind::plain, this)),
+      m_buttonContainer(new QWidget(this)),
+      m_button(new QToolButton(m_buttonContainer))
+{
+    setObjectName("TextInputWithButton");
+    m_textField->setObjectName("TextInputWithButton-TextField");
+    m_button->setObjectName("TextInputWithButton-Button");
+    m_textField->setStyleSheet("QLineEdit { background: #ffffff; border: 1px solid #cccccc; padding: 2px 30px 2px 8px; color: #333333; }");
+    m_button->setIcon(searchIcon());
+    m_button->setIconSize(QSize(kButtonSize, kButtonSize));
+    m_button->setAutoRaise(true);
+    m_button->setFocusPolicy(Qt::NoFocus);
+    m_button->setStyleSheet("QToolButton { border: none; padding: 0; }");
+    m_button->setCursor(Qt::PointingHandCursor);
+    m_buttonContainer->setFixedSize(kButtonSize, kButtonSize);
+    m_button->setGeometry(0, 0, kButtonSize, kButtonSize);
+    setMinimumHeight(28);
+}
+
+void TextInputWithButton::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_textField->setGeometry(rect());
+    m_buttonContainer->move(width() - kButtonMargin - kButtonSize, (height() - kButtonSize) / 2);
+    m_buttonContainer->raise();
+}
+
+void TextInputWithButton::showProgress()
+{
+    m_button->hide();
+    if (!m_progressIndicator) {
+        m_progressIndicator = new SpinnerView(m_buttonContainer);
+        m_progressIndicator->setObjectName("TextInputWithButton-Progress");
+    }
+    m_progressIndicator->setGeometry(m_buttonContainer->rect());
+    m_progressIndicator->show();
+    m_progressIndicator->startAnimation();
+}
+
+void TextInputWithButton::hideProgress()
+{
+    if (m_progressIndicator) {
+        m_progressIndicator->stopAnimation();
+        m_progressIndicator->hide();
+    }
+    m_button->show();
+}

@@ -1,0 +1,90 @@
+#include "UI/TestHarness/SettingsWindowHarness.h"
+
+#include "Common/UserInfo/DKUserPreferencesInMemoryStorage.h"
+#include "Common/UserInfo/OVBandwidthThrottling.h"
+#include "Common/UserInfo/OVProxySettings.h"
+#include "Components/Preferences/InMemoryLanguageSettings.h"
+#include "Components/UIKit/Main/OVURLOpener.h"
+#include "Components/UIKit/TestHarness/OVTestScenario.h"
+#include "Components/UIKit/TestHarness/SupportMessageSenderMock.h"
+#include "Platform/Dispatch/DispatchQueue.h"
+#include "UI/Kit/Views/AccessibilityIdentifier.h"
+#include "UI/Settings/HelpViewController.h"
+#include "UI/Settings/SettingsWindow.h"
+
+namespace {
+
+bool requested(const std::string& list, const std::string& name)
+{
+    // Whole names only: "help" must not match inside another name.
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        auto end = list.find(',', start);
+        if (end == std::string::npos)
+            end = list.size();
+        if (list.compare(start, end - start, name) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+std::unique_ptr<SettingsWindow> makeWindow(const OVTestScenario& scenario, std::function<bool()> hasAccounts)
+{
+    auto updater = SettingsWindowHarness::preferencesUpdater(scenario);
+    SettingsWindow::Dependencies dependencies{PreferencesDependencies(updater, std::make_shared<InMemoryLanguageSettings>()),
+                                              nullptr,
+                                              {},
+                                              {},
+                                              std::make_shared<OVURLOpener>([](const std::string&) { return true; }, DispatchQueue::global()),
+                                              hasAccounts ? std::move(hasAccounts) : [] { return true; },
+                                              std::make_shared<SupportMessageSenderMock>(scenario.helpScenario()),
+                                              [] { return true; },
+                                              HelpAddresses{}};
+    return std::make_unique<SettingsWindow>(std::move(dependencies));
+}
+
+}  // namespace
+
+std::shared_ptr<OVPreferencesUpdater> SettingsWindowHarness::preferencesUpdater(const OVTestScenario& scenario)
+{
+    auto preferences = DKUserPreferences::defaultPreferences();
+    preferences["debuglogging"] = scenario.helpScenario()->logsEnabled;
+    auto store = std::make_shared<DKUserPreferences>(std::make_shared<DKUserPreferencesInMemoryStorage>(preferences), nullptr);
+    auto updater = std::make_shared<OVPreferencesUpdater>(nullptr, nullptr, store, nullptr);
+    const auto& stored = *scenario.preferencesScenario();
+    updater->updateProxySettings(stored.proxySettings);
+    updater->updateBandwidthThrottling(stored.bandwidthThrottling);
+    return updater;
+}
+
+std::vector<std::unique_ptr<SettingsWindow>> SettingsWindowHarness::makeWindows(const std::string& list, const OVTestScenario& scenario,
+                                                                                std::function<bool()> hasAccounts)
+{
+    struct Wanted {
+        const char* name;
+        const char* identifier;
+        SettingsWindow::Page page;
+        bool withForm;
+    };
+    const Wanted wanted[] = {{"preferences", "PreferencesWindow-Preferences", SettingsWindow::Page::preferences, false},
+                             {"help", "PreferencesWindow-Help", SettingsWindow::Page::help, false},
+                             {"contactSupport", "PreferencesWindow-ContactSupport", SettingsWindow::Page::help, true}};
+    std::vector<std::unique_ptr<SettingsWindow>> windows;
+    int offset = 0;
+    for (const auto& entry : wanted) {
+        if (!requested(list, entry.name))
+            continue;
+        auto window = makeWindow(scenario, hasAccounts);
+        AccessibilityIdentifier::set(*window, entry.identifier);
+        window->setWindowTitle(entry.identifier);
+        window->showPage(entry.page);
+        window->move(480 + offset, 40 + offset / 4);
+        offset += 40;
+        window->show();
+        if (entry.withForm)
+            window->helpFlow().presentContactSupport();
+        windows.push_back(std::move(window));
+    }
+    return windows;
+}
