@@ -344,9 +344,12 @@ TEST_F(RealDaemonEndToEnd, ARestartedApplicationKeepsTheDriveItsMetadataAndPendi
     ASSERT_TRUE(world.startApplication());
     auto daemon = world.waitForMountedDaemon(kLabel);
     ASSERT_TRUE(daemon) << "the drive was not reconnected at start";
-    auto driveAfter = world.listedDrive(kLabel);
+    // The mount shows before the application has heard the daemon's report: it lists the drive connected
+    // once it has.
+    nlohmann::json driveAfter;
+    EXPECT_TRUE(eventually([&] { return (driveAfter = world.listedDrive(kLabel)).value("status", "") == "Connected"; }))
+        << driveAfter;
     EXPECT_EQ(driveAfter.value("driveId", "a"), driveBefore.value("driveId", "b"));
-    EXPECT_EQ(driveAfter.value("status", ""), "Connected");
     struct stat metadataAfter {};
     ASSERT_EQ(::stat(metadata.c_str(), &metadataAfter), 0);
     EXPECT_EQ(metadataAfter.st_ino, metadataBefore.st_ino) << "the metadata database was made anew";
