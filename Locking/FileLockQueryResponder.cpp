@@ -61,6 +61,29 @@ void FileLockQueryResponder::status(const std::string& path, FileLockQueryOption
     });
 }
 
+std::optional<FileLockStatus> FileLockQueryResponder::knownStatus(const std::string& path, FileLockQueryOptions options) const
+{
+    if (auto cached = m_storage->lockStatus(path, false)) {
+        LockingActionScope::report(m_metricsAggregator.get(), {LockingEvent::Kind::lockingStorageHit, path});
+        return cached;
+    }
+    // A miss with a directory refresh asked for calls out: status() answers it.
+    if (options.contains(FileLockQueryOptions::refreshWholeDirectory()))
+        return std::nullopt;
+    std::optional<FileLockStatus> stale;
+    if (options.contains(FileLockQueryOptions::skipCacheValidation()))
+        stale = m_storage->lockStatus(path, true);
+    if (!stale && !options.contains(FileLockQueryOptions::assumeUnlocked()))
+        return std::nullopt;  // status() fetches it
+    // The events status() reports for the same answer.
+    LockingActionScope::report(m_metricsAggregator.get(), {LockingEvent::Kind::lockingStorageMiss, path});
+    if (stale) {
+        LockingActionScope::report(m_metricsAggregator.get(), {LockingEvent::Kind::lockingStorageHit, path});
+        return stale;
+    }
+    return FileLockStatus::unlocked();
+}
+
 void FileLockQueryResponder::scheduleRefresh(const std::string& directory)
 {
     {

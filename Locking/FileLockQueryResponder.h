@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "Common/Collections/CaseInsensitiveSet.h"
@@ -35,6 +36,9 @@ public:
                                                           std::shared_ptr<FileLockingLogger> logger);
 
     void status(const std::string& path, FileLockQueryOptions options, StatusCompletion completion);
+    // What status() would answer at once from memory, without calling out: never asks the service nor
+    // schedules a refresh. None when status() would (a cache miss that fetches or refreshes the directory).
+    std::optional<FileLockStatus> knownStatus(const std::string& path, FileLockQueryOptions options) const;
 
     const FileLocksStoragePolicy& cachePolicy() const { return m_cachePolicy; }
 

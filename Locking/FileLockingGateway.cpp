@@ -128,6 +128,12 @@ void FileLockingGateway::remoteFileLock(const std::string& path, FileLockQueryOp
     FileLockQueries::remoteFileLock(*m_queryResponder, m_metricsAggregator, m_logger, path, options, std::move(completion));
 }
 
+std::optional<FileLockStatus> FileLockingGateway::knownFileLockStatus(const std::string& path,
+                                                                     FileLockQueryOptions options) const
+{
+    return m_queryResponder->knownStatus(path, options);
+}
+
 bool FileLockingGateway::isFileLockScheduled(const std::string& path) const
 {
     return m_tasksScheduler->debouncer().isScheduled(path, FileLockTaskKind::lock());

@@ -43,6 +43,9 @@ public:
     void unlockFile(const std::string& path, Completion completion);
     void fileLockStatus(const std::string& path, FileLockQueryOptions options, FileLockStatusCompletion completion);
     void remoteFileLock(const std::string& path, FileLockQueryOptions options, RemoteFileLockCompletion completion);
+    // The status fileLockStatus() would answer at once from the engine's memory; none when it would ask the
+    // service (or refresh the directory) first. Never calls out: it asks nothing and schedules nothing.
+    std::optional<FileLockStatus> knownFileLockStatus(const std::string& path, FileLockQueryOptions options) const;
     // Whether a lock (unlock) of the path is waiting out its debounce delay; a released task does not count.
     bool isFileLockScheduled(const std::string& path) const;
     bool isFileUnlockScheduled(const std::string& path) const;

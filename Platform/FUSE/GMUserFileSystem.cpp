@@ -30,6 +30,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "Platform/FUSE/FuseConnectionControl.h"
 #include "Platform/FileSystem/PosixError.h"
 
 extern char** environ;
@@ -629,8 +630,8 @@ public:
         return *watcher;
     }
 
-    // Before the session serves requests.
-    bool attach(struct fuse* fuseObject)
+    // Before the session serves requests; `mountPath`: where it was just mounted.
+    bool attach(struct fuse* fuseObject, const std::filesystem::path& mountPath)
     {
         fuse_session* session = fuse_get_session(fuseObject);
         {
@@ -639,21 +640,30 @@ public:
         }
         static const fuse_custom_io kIO{&FolderOpenWatcher::writeReply, &FolderOpenWatcher::readRequest, nullptr,
                                         nullptr};
-        // The request threads wait for the device or the session's wake-up (see stop), so that a volume
-        // detached while in use can still be ended from here: its reads would otherwise wait for as long
-        // as a program holds a file open.
+        // A volume detached while in use must still end from here (see stop): its reads would otherwise
+        // wait for as long as a program holds a file open. The kernel's abort of the connection ends them,
+        // and the request threads keep a plain blocking read of the device, which one request wakes one
+        // thread from. Where the connection cannot be aborted from here, the threads wait for the device
+        // or the session's wake-up instead, on a non-blocking device.
         const int device = fuse_session_fd(session);
-        const int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-        const int flags = ::fcntl(device, F_GETFL);
-        if (wake < 0 || flags < 0 || ::fcntl(device, F_SETFL, flags | O_NONBLOCK) != 0) {
-            if (wake >= 0)
-                ::close(wake);
-            detach(fuseObject);
-            return false;
+        std::optional<unsigned> connection;
+        if (FuseConnectionControl::isAvailable())
+            connection = FuseConnectionControl::connectionOfMountAt(mountPath);
+        int wake = -1;
+        if (!connection) {
+            wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+            const int flags = ::fcntl(device, F_GETFL);
+            if (wake < 0 || flags < 0 || ::fcntl(device, F_SETFL, flags | O_NONBLOCK) != 0) {
+                if (wake >= 0)
+                    ::close(wake);
+                detach(fuseObject);
+                return false;
+            }
         }
         {
             MutexLock lock(m_mutex);
             m_sessions[fuseObject].wake = wake;
+            m_sessions[fuseObject].connection = connection;
         }
         if (fuse_session_custom_io(session, &kIO, device) != 0) {
             detach(fuseObject);
@@ -661,12 +671,21 @@ public:
         }
         return true;
     }
-    // Ends the session's serving: every request thread's wait answers as for an unmounted volume.
+    // Ends the session's serving: every request thread's read answers as for an unmounted volume.
     void stop(struct fuse* fuseObject)
     {
-        MutexLock lock(m_mutex);
-        if (auto found = m_sessions.find(fuseObject); found != m_sessions.end() && found->second.wake >= 0)
-            (void)::eventfd_write(found->second.wake, 1);
+        std::optional<unsigned> connection;
+        {
+            MutexLock lock(m_mutex);
+            auto found = m_sessions.find(fuseObject);
+            if (found == m_sessions.end())
+                return;
+            if (found->second.wake >= 0)
+                (void)::eventfd_write(found->second.wake, 1);
+            connection = found->second.connection;
+        }
+        if (connection)
+            (void)FuseConnectionControl::abortConnection(*connection);
     }
     // After the session stopped serving: releases the folders still open, then forgets the session.
     void releaseLeftovers(struct fuse* fuseObject)
@@ -713,7 +732,8 @@ private:
     struct Session {
         std::unordered_map<std::uint64_t, std::uint64_t> opening;  // request -> folder node
         std::map<std::uint64_t, std::uint64_t> open;               // libfuse's handle -> folder node
-        int wake = -1;  // eventfd: readable once the session is to end (stop)
+        std::optional<unsigned> connection;  // the kernel's connection, which stop aborts
+        int wake = -1;  // without a connection: an eventfd, readable once the session is to end (stop)
     };
     // The wake-up of the session a request thread serves; each thread serves one session for its whole
     // life, so the look-up is made once per thread.
@@ -734,11 +754,13 @@ private:
     {
         const int wake = shared().wakeOf(static_cast<struct fuse*>(userData));
         ssize_t count = -1;
-        for (;;) {
+        if (wake < 0)
+            count = ::read(fd, buffer, length);  // the device blocks; an aborted connection ends the read
+        while (wake >= 0) {
             pollfd waits[2] = {{fd, POLLIN, 0}, {wake, POLLIN, 0}};
-            if (::poll(waits, wake >= 0 ? 2 : 1, -1) < 0)
+            if (::poll(waits, 2, -1) < 0)
                 return -1;  // EINTR: libfuse reads again
-            if (wake >= 0 && waits[1].revents != 0) {
+            if (waits[1].revents != 0) {
                 errno = ENODEV;  // ended from here: as for an unmounted volume, which ends the loop
                 return -1;
             }
@@ -935,7 +957,7 @@ void GMUserFileSystem::mountAtPath(const std::filesystem::path& mountPath, const
         fuse_destroy(fuseObject);
         return fail(hostError(EIO, "mounting at " + mountPath.string() + " failed"));
     }
-    if (!FolderOpenWatcher::shared().attach(fuseObject)) {
+    if (!FolderOpenWatcher::shared().attach(fuseObject, mountPath)) {
         fuse_unmount(fuseObject);
         --g_fuseObjects;
         fuse_destroy(fuseObject);
@@ -1045,9 +1067,13 @@ Status GMUserFileSystem::unmount(UnmountMode mode)
         // thread then unmounts what is still mounted.
         {
             ReaderMutexLock lifetime(lifetimeMutex());
-            MutexLock lock(m_mutex);
-            if (m_fuse)
-                FolderOpenWatcher::shared().stop(m_fuse);
+            struct fuse* fuseObject = nullptr;
+            {
+                MutexLock lock(m_mutex);
+                fuseObject = m_fuse;
+            }
+            if (fuseObject)
+                FolderOpenWatcher::shared().stop(fuseObject);
         }
         // MNT_FORCE aborts the FUSE connection before the unmount is tried; the detach below then
         // removes the volume even while it is in use.

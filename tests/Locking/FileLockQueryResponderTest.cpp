@@ -89,6 +89,48 @@ TEST_F(FileLockQueryResponderTest, OptionsShapeTheMiss)
     EXPECT_TRUE(FileLockQueryOptions(2).isSubset(all));
 }
 
+// The known status is what status() answers at once from memory, with the same events; where status()
+// would ask the service or refresh the directory there is none, and nothing is asked or scheduled.
+TEST_F(FileLockQueryResponderTest, TheKnownStatusIsTheAnswerStatusGivesWithoutCallingOut)
+{
+    storage->storeLockStatus(theirs("/d/old.txt"), "/d/old.txt", FileLocksStoragePolicy::expireAfter(10s));
+    clock.advance(11s);
+    storage->storeLockStatus(theirs("/d/a.txt"), "/d/a.txt", FileLocksStoragePolicy::expireAfter(10s));
+    const auto refresh = FileLockQueryOptions::refreshWholeDirectory();
+    const auto skip = FileLockQueryOptions::skipCacheValidation();
+    const auto assume = FileLockQueryOptions::assumeUnlocked();
+    struct Case {
+        const char* path;
+        FileLockQueryOptions options;
+        std::optional<FileLockStatus> known;
+    };
+    for (const Case& c : {Case{"/d/a.txt", {}, theirs("/d/a.txt")}, Case{"/D/A.TXT", refresh, theirs("/d/a.txt")},
+                          Case{"/d/old.txt", {}, std::nullopt}, Case{"/d/old.txt", skip, theirs("/d/old.txt")},
+                          Case{"/d/old.txt", {skip, refresh}, std::nullopt}, Case{"/d/new.txt", assume, FileLockStatus::unlocked()},
+                          Case{"/d/new.txt", {assume, refresh}, std::nullopt}, Case{"/d/new.txt", {}, std::nullopt}}) {
+        SCOPED_TRACE(std::string(c.path) + " options " + std::to_string(c.options.rawValue));
+        const auto eventsBefore = metrics->entries().size();
+        auto known = responder->knownStatus(c.path, c.options);
+        EXPECT_EQ(known, c.known);
+        auto events = metrics->entries();
+        std::vector<std::string> knownEvents(events.begin() + static_cast<std::ptrdiff_t>(eventsBefore), events.end());
+        EXPECT_TRUE(executor->calls().empty());
+        if (!known) {
+            EXPECT_TRUE(knownEvents.empty());
+            continue;
+        }
+        StatusResults results;
+        responder->status(c.path, c.options, results.callback());
+        ASSERT_EQ(results.count(), 1u);
+        EXPECT_EQ(results.results()[0].value(), *known);
+        events = metrics->entries();
+        std::vector<std::string> statusEvents(events.begin() + static_cast<std::ptrdiff_t>(eventsBefore + knownEvents.size()),
+                                              events.end());
+        EXPECT_EQ(knownEvents, statusEvents);
+    }
+    EXPECT_TRUE(executor->calls().empty());
+}
+
 TEST_F(FileLockQueryResponderTest, OneRefreshPerDirectoryAtATime)
 {
     executor->setHolding(true);

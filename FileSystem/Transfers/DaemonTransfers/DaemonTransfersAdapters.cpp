@@ -379,6 +379,17 @@ bool DaemonFuseLocking::isFileCollaborationActiveWithPath(const std::string& pat
     return gateway && gateway->isFileCollaborationActive(path, MissingLockFallback::assumeUnlocked);
 }
 
+std::optional<OrvaneFuseLockState> DaemonFuseLocking::knownLockStateWithPath(const std::string& path)
+{
+    auto gateway = this->gateway();
+    if (!gateway)
+        return OrvaneFuseLockState{};
+    auto known = gateway->knownLockState(path, MissingLockFallback::refreshAndFetch);
+    if (!known)
+        return std::nullopt;
+    return OrvaneFuseLockState{std::move(known->otherUsersOwner), known->collaborationActive};
+}
+
 void DaemonFuseLocking::lockFileWithPath(const std::string& path)
 {
     std::shared_ptr<OVLockingGateway> gateway;

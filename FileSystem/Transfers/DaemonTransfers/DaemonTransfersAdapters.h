@@ -114,6 +114,7 @@ public:
     void unlockFileWithPath(const std::string& path) override;
     std::optional<OVFileLockOwner> remoteFileLockOwnerWithPath(const std::string& path) override;
     bool isFileCollaborationActiveWithPath(const std::string& path) override;
+    std::optional<OrvaneFuseLockState> knownLockStateWithPath(const std::string& path) override;
 
     // Records a lock asked for elsewhere (a file locked again after its upload), to be released at stop.
     void track(const std::string& path);

@@ -157,6 +157,25 @@ bool OVLockingGateway::isFileCollaborationActive(const std::string& path, Missin
     return lock && lock->remote() && lock->remote()->collaboration.has_value();
 }
 
+std::optional<OVLockingGateway::KnownLockState> OVLockingGateway::knownLockState(const std::string& path,
+                                                                                MissingLockFallback fallback,
+                                                                                CacheValidation validation) const
+{
+    if (!connectionAvailable())
+        return KnownLockState{};
+    auto status = m_gateway->knownFileLockStatus(path, queryOptions(fallback, validation));
+    if (!status)
+        return std::nullopt;
+    // The co-editing query skips the cache's validity and assumes unlocked: it has at least this status.
+    auto collaboration = m_gateway->knownFileLockStatus(
+        path, queryOptions(MissingLockFallback::assumeUnlocked, CacheValidation::skip));
+    const locking::FileLock* shared = collaboration ? collaboration->lock() : nullptr;
+    KnownLockState state;
+    state.otherUsersOwner = otherUsersOwner(status->lock() ? std::optional(*status->lock()) : std::nullopt);
+    state.collaborationActive = shared && shared->remote() && shared->remote()->collaboration.has_value();
+    return state;
+}
+
 std::optional<std::string> OVLockingGateway::lockToken(const std::string& path, MissingLockFallback fallback,
                                                        CacheValidation validation)
 {

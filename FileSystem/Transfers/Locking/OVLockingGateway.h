@@ -24,6 +24,11 @@ public:
     using LockCompletion = std::function<void(bool success, std::optional<OVFileLockOwner> owner, std::optional<Error> error)>;
     using UnlockCompletion = std::function<void(bool success, std::optional<Error> error)>;
     using ExpirationHandler = std::function<void(const std::string& path)>;
+    // A file's lock as the engine has it in memory.
+    struct KnownLockState {
+        std::optional<OVFileLockOwner> otherUsersOwner;  // what remoteFileLockOwner answers
+        bool collaborationActive = false;                // what isFileCollaborationActive answers
+    };
 
     // userId: the drive user's id as decimal text. The engine starts paused unless connectionAvailable.
     OVLockingGateway(std::string userId, std::shared_ptr<locking::FileLockingGateway> gateway, bool connectionAvailable);
@@ -46,6 +51,12 @@ public:
                                                        CacheValidation validation = CacheValidation::check);
     bool isFileLockedByCurrentUser(const std::string& path, MissingLockFallback fallback);
     bool isFileCollaborationActive(const std::string& path, MissingLockFallback fallback);
+    // Non-blocking, never asks the service: what remoteFileLockOwner(path, fallback, validation) and
+    // isFileCollaborationActive(path, assumeUnlocked) would answer now, when the engine has the path's
+    // status in memory; none when the owner's query would have to ask the service. Without a connection
+    // nothing is locked.
+    std::optional<KnownLockState> knownLockState(const std::string& path, MissingLockFallback fallback,
+                                                 CacheValidation validation = CacheValidation::check) const;
     // The token of a lock this client holds on the path; none for a remote lock or no lock.
     std::optional<std::string> lockToken(const std::string& path, MissingLockFallback fallback, CacheValidation validation);
     // Non-blocking.

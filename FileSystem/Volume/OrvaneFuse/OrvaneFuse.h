@@ -198,7 +198,8 @@ private:
     // Asks the locking engine within a file-system call: the engine may wait for the service (a lock
     // status it does not know yet), and the kernel waits for the call, so the call waits for the answer no
     // longer than what is left of its time for the service. The question goes on in the background after
-    // that; none when it did not answer in time (the call then asks the service nothing more).
+    // that; none when it did not answer in time (the call then asks the service nothing more). Only for a
+    // state the engine does not have (knownLockStateWithPath): the hop to m_lockQueries costs every call.
     template <typename Answer, typename Query>
     std::optional<Answer> askLockingWithinCall(Query query);
     // The open gives its lock up; true when it was the last open of the path that held it.

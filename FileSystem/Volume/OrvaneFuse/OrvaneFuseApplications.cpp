@@ -83,18 +83,19 @@ void OrvaneFuse::lockOnRead(DKVFSUserData& record, const std::optional<DKApplica
     // This open holds the lock and nothing is left to tell: the reads of a locked file ask nothing more.
     if (record.lockFileName() && (!m_c.lockingAlertsManager || !m_c.lockingAlertsManager->isAlertEnabled(filePath)))
         return;
-    // The lock's state the engine does not know yet is asked of the service: the read waits for it no
-    // longer than its time for the service, and shows nothing when it did not come. The service did not
-    // answer a read of the file a moment ago: the kernel's read that follows asks nothing.
-    if (StorageCallDeadline::isInCall() && m_c.filesystemManager.isReadStalled(filePath, *record.entryId()))
-        return;
-    struct LockState {
-        std::optional<OVFileLockOwner> owner;
-        bool collaborationActive = false;
-    };
-    auto state = askLockingWithinCall<LockState>([filePath](OrvaneFuseLocking& locking) {
-        return LockState{locking.remoteFileLockOwnerWithPath(filePath), locking.isFileCollaborationActiveWithPath(filePath)};
-    });
+    // The state the engine has answers at once, on this thread. One it does not know yet is asked of the
+    // service: the read waits for it no longer than its time for the service, and shows nothing when it
+    // did not come. The service did not answer a read of the file a moment ago: the kernel's read that
+    // follows asks nothing.
+    auto state = m_locking->knownLockStateWithPath(filePath);
+    if (!state) {
+        if (StorageCallDeadline::isInCall() && m_c.filesystemManager.isReadStalled(filePath, *record.entryId()))
+            return;
+        state = askLockingWithinCall<OrvaneFuseLockState>([filePath](OrvaneFuseLocking& locking) {
+            return OrvaneFuseLockState{locking.remoteFileLockOwnerWithPath(filePath),
+                                       locking.isFileCollaborationActiveWithPath(filePath)};
+        });
+    }
     if (!state)
         return;
     auto owner = std::move(state->owner);

@@ -133,21 +133,30 @@ Status OrvaneFuse::moveAllowedByLocks(const std::string& source, const std::stri
         // Only the cloud's files are locked or edited together.
         if (!check.item || check.item->type() != FileSystemItemType::file || isUnwantedItem(check.path))
             continue;
-        // The lock's owner the engine does not know yet is asked of the service: the move waits for it no
-        // longer than its time for the service. Unanswered, the move goes on and the cloud's own move (which
-        // the call's spent time then keeps from being sent) decides.
+        // What the engine has answers at once. The lock's owner it does not know yet is asked of the
+        // service: the move waits for it no longer than its time for the service. Unanswered, the move goes
+        // on and the cloud's own move (which the call's spent time then keeps from being sent) decides.
         struct LockState {
             bool applies = false;
             std::optional<OVFileLockOwner> owner;
         };
-        auto state = askLockingWithinCall<LockState>(
-            [path = check.path, collaboration = check.collaboration](OrvaneFuseLocking& locking) {
-                LockState state;
-                state.applies = collaboration ? locking.isFileCollaborationActiveWithPath(path) : locking.isLockingEnabledForPath(path);
-                if (state.applies)
-                    state.owner = locking.remoteFileLockOwnerWithPath(path);
-                return state;
-            });
+        std::optional<LockState> state;
+        if (auto known = m_locking->knownLockStateWithPath(check.path)) {
+            state.emplace();
+            state->applies = check.collaboration ? known->collaborationActive : m_locking->isLockingEnabledForPath(check.path);
+            if (state->applies)
+                state->owner = std::move(known->owner);
+        } else {
+            state = askLockingWithinCall<LockState>(
+                [path = check.path, collaboration = check.collaboration](OrvaneFuseLocking& locking) {
+                    LockState asked;
+                    asked.applies = collaboration ? locking.isFileCollaborationActiveWithPath(path)
+                                                  : locking.isLockingEnabledForPath(path);
+                    if (asked.applies)
+                        asked.owner = locking.remoteFileLockOwnerWithPath(path);
+                    return asked;
+                });
+        }
         if (!state || !state->applies)
             continue;
         auto owner = std::move(state->owner);

@@ -210,9 +210,14 @@ void OrvaneFuse::lockForOpen(DKVFSUserData& record, const std::optional<DKApplic
         return;
     if (isUnwantedItem(filePath) || isRejectedToLock(caller))
         return;
-    // Not known in time: the lock is asked for all the same (the engine tells when another user has it).
-    auto lockedByOther = askLockingWithinCall<bool>(
-        [filePath](OrvaneFuseLocking& locking) { return locking.isFileLockedByOtherUserWithPath(filePath); });
+    // What the engine has answers at once. Not known in time: the lock is asked for all the same (the
+    // engine tells when another user has it).
+    std::optional<bool> lockedByOther;
+    if (auto known = m_locking->knownLockStateWithPath(filePath))
+        lockedByOther = known->owner.has_value();
+    else
+        lockedByOther = askLockingWithinCall<bool>(
+            [filePath](OrvaneFuseLocking& locking) { return locking.isFileLockedByOtherUserWithPath(filePath); });
     if (lockedByOther.value_or(false))
         return;
     {

@@ -60,6 +60,13 @@ public:
     virtual void resumeUploads() = 0;
 };
 
+// A file's lock as the locking engine has it: the other user who holds it (none: unlocked or held by this
+// user) and whether the file is edited together in the cloud.
+struct OrvaneFuseLockState {
+    std::optional<OVFileLockOwner> owner;
+    bool collaborationActive = false;
+};
+
 // Thread-safe: all methods.
 class OrvaneFuseLocking {
 public:
@@ -86,6 +93,15 @@ public:
         (void)path;
         return false;
     }
+    // Never asks the service nor waits for anything: what remoteFileLockOwnerWithPath (with
+    // isFileLockedByOtherUserWithPath) and isFileCollaborationActiveWithPath would answer now, when the
+    // engine has the file's state; none when they would have to ask the service. The default knows
+    // nothing: the callers ask those queries.
+    virtual std::optional<OrvaneFuseLockState> knownLockStateWithPath(const std::string& path)
+    {
+        (void)path;
+        return std::nullopt;
+    }
 };
 
 // Uploads that are never made and locks that are never taken (tests, drives without transfers).
@@ -105,4 +121,5 @@ public:
     bool isFileLockedByOtherUserWithPath(const std::string&) override { return false; }
     void lockFileWithPath(const std::string&) override {}
     void unlockFileWithPath(const std::string&) override {}
+    std::optional<OrvaneFuseLockState> knownLockStateWithPath(const std::string&) override { return OrvaneFuseLockState{}; }
 };

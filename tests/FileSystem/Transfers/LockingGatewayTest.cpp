@@ -169,6 +169,30 @@ TEST_F(LockingGatewayTest, AFileLockedByAnotherUserNamesTheOwnerAndGivesNoToken)
     EXPECT_EQ(m_gateway->lockToken("/Docs/b.txt", MissingLockFallback::assumeUnlocked, CacheValidation::skip), std::nullopt);
 }
 
+// What the engine has in memory answers at once and asks nothing: no state before the lock's status was
+// fetched, the other user's lock after it, and without a connection nothing is locked.
+TEST_F(LockingGatewayTest, AKnownLockStateAnswersFromMemoryWithoutAsking)
+{
+    m_cloud->addUser("other", "pw", 2);
+    m_cloud->setUserProfile("other", {"Olga", "Ott", std::nullopt});
+    ASSERT_TRUE(m_cloud->setLock("/Docs/b.txt", "other", "Word"));
+    m_cloud->clearRequests();
+    EXPECT_FALSE(m_gateway->knownLockState("/Docs/b.txt", MissingLockFallback::refreshAndFetch));
+    EXPECT_TRUE(m_cloud->requests().empty()) << "the service was asked";
+
+    ASSERT_TRUE(m_gateway->remoteFileLockOwner("/Docs/b.txt", MissingLockFallback::refreshAndFetch));
+    auto known = m_gateway->knownLockState("/Docs/b.txt", MissingLockFallback::refreshAndFetch);
+    ASSERT_TRUE(known);
+    ASSERT_TRUE(known->otherUsersOwner);
+    EXPECT_EQ(known->otherUsersOwner->id, "2");
+    EXPECT_FALSE(known->collaborationActive);
+
+    m_gateway->setConnectionAvailable(false);
+    known = m_gateway->knownLockState("/Docs/a.txt", MissingLockFallback::refreshAndFetch);
+    ASSERT_TRUE(known);
+    EXPECT_FALSE(known->otherUsersOwner);
+}
+
 TEST_F(LockingGatewayTest, WhileTheServiceIsUnreachableQueriesAnswerUnlockedWithoutAsking)
 {
     m_gateway->setConnectionAvailable(false);

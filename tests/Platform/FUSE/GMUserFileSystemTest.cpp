@@ -4,6 +4,7 @@
 #include <sys/mount.h>
 #include <sys/syscall.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Platform/FUSE/FuseConnectionControl.h"
 #include "Platform/FUSE/GMUserFileSystem.h"
 #include "tests/support/FuseMount/FuseMount.h"
 
@@ -370,6 +372,30 @@ TEST_F(GMUserFileSystemTest, AForcedUnmountEndsAVolumeDetachedWhileAFileIsOpen)
     EXPECT_EQ(mount->fileSystem().openHandleCount(), 0u);
     std::lock_guard lock(delegate->mutex);
     EXPECT_EQ(delegate->released.count("/held"), 1u);
+}
+
+// A mount's kernel connection is named from the mount table alone (the volume's device number), paths
+// that hold no FUSE mount name none, and aborting the connection ends the volume's session.
+TEST(FuseConnectionControl, NamesAMountsConnectionFromTheMountTableAndAbortsIt)
+{
+    auto delegate = std::make_shared<MemoryDelegate>();
+    auto mounted = FuseMount::mount(delegate);
+    ASSERT_TRUE(mounted) << mounted.error().description();
+    auto& mount = *mounted;
+    struct stat status {};
+    ASSERT_EQ(::stat(mount->path().c_str(), &status), 0);
+    auto connection = FuseConnectionControl::connectionOfMountAt(mount->path());
+    ASSERT_TRUE(connection);
+    EXPECT_EQ(*connection, (major(status.st_dev) << 20) | minor(status.st_dev));
+    EXPECT_EQ(FuseConnectionControl::connectionOfMountAt(mount->path() / "."), connection);
+    EXPECT_FALSE(FuseConnectionControl::connectionOfMountAt(mount->path().parent_path()));
+    EXPECT_FALSE(FuseConnectionControl::connectionOfMountAt(mount->path() / "inside"));
+    if (!FuseConnectionControl::isAvailable())
+        GTEST_SKIP() << "the kernel's connection control cannot be reached here";
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(FuseConnectionControl::abortConnection(*connection));
+    EXPECT_TRUE(mount->waitUntilUnmounted(std::chrono::seconds(5)));
+    (void)::testing::internal::GetCapturedStderr();
 }
 
 // A folder left open (opendir without closedir) when the volume goes: whether the kernel's background

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include "FileSystem/Metadata/Providers/StorageCallDeadline.h"
 #include "FileSystem/Transfers/DKOpenFileStrategyDispatcherFactory.h"
@@ -37,6 +38,27 @@ public:
     {
         std::lock_guard lock(m_mutex);
         return coEdited.contains(path);
+    }
+    // The engine has the state of the paths setKnown() named, and never waits for them.
+    std::optional<OrvaneFuseLockState> knownLockStateWithPath(const std::string& path) override
+    {
+        std::lock_guard lock(m_mutex);
+        if (!known.contains(path))
+            return std::nullopt;
+        knownAnsweredOn.insert(std::this_thread::get_id());
+        auto found = owners.find(path);
+        return OrvaneFuseLockState{found == owners.end() ? std::nullopt : std::optional(found->second), coEdited.contains(path)};
+    }
+    void setKnown(const std::string& path)
+    {
+        std::lock_guard lock(m_mutex);
+        known.insert(path);
+    }
+    // The threads on which a known state was answered.
+    std::set<std::thread::id> knownAnswerThreads()
+    {
+        std::lock_guard lock(m_mutex);
+        return knownAnsweredOn;
     }
     void setOwner(const std::string& path, std::optional<OVFileLockOwner> owner)
     {
@@ -85,6 +107,8 @@ private:
     std::vector<std::string> m_calls;
     std::map<std::string, OVFileLockOwner> owners;
     std::set<std::string> coEdited;
+    std::set<std::string> known;
+    std::set<std::thread::id> knownAnsweredOn;
 };
 
 // Every item is wanted: the office programs' temporary files reach the upload decision.
@@ -356,6 +380,82 @@ TEST_F(CloudFSApplicationPolicies, AReadWaitsForTheLockStateNoLongerThanOneReque
     EXPECT_EQ(m_locking->queries(), before + 1);
     m_locking->stall(false);
     fuse->releaseFileAtPath("/Docs/a.txt", *open);
+}
+
+// A lock state the engine has is answered on the request thread, not through the lock queries' queue:
+// with the service stalled, the opens, the reads inside a file-system call and a rename of such files
+// answer from it at once (the alert, the lock, the refusal), and the stalled query is never asked.
+TEST_F(CloudFSApplicationPolicies, AKnownLockStateIsAnsweredOnTheCallingThreadWhileTheServiceStalls)
+{
+    m_readPath.readManager->setRequestTimeout(std::chrono::milliseconds(1000));
+    ASSERT_TRUE(m_fuse->contentsOfDirectoryAtPath("/Docs/Sub"));
+    std::mutex shownMutex;
+    std::vector<std::string> shown;
+    auto record = [&](const std::string& text) {
+        std::lock_guard lock(shownMutex);
+        shown.push_back(text);
+    };
+    auto fuse = policed(
+        {.lockingAlertsManager = std::make_shared<DKLockingAlertsManager>(
+             [&](const std::string& path, const std::optional<OVFileLockOwner>& owner, bool collaborationActive) {
+                 record(path + (owner ? " by " + owner->firstName : "") + (collaborationActive ? " co-edited" : ""));
+             }),
+         .lockedMoveAlertHandler = [&](const std::string& path, bool, const std::optional<OVFileLockOwner>& owner,
+                                       bool) { record(path + " not moved" + (owner ? " by " + owner->firstName : "")); }});
+    auto shownSoFar = [&] {
+        std::lock_guard lock(shownMutex);
+        return shown;
+    };
+    m_locking->setOwner("/Docs/a.txt", OVFileLockOwner{"7", "Ann", "Other", std::nullopt});
+    m_locking->setCoEdited("/Docs/b.txt");
+    for (const char* path : {"/Docs/a.txt", "/Docs/b.txt", "/Docs/Sub/deep.txt"})
+        m_locking->setKnown(path);
+    m_locking->stall(true);
+    const int before = m_locking->queries();
+    struct Case {
+        std::string path;
+        std::vector<std::string> shown;  // what the read showed
+        std::vector<std::string> locks;  // lock calls of the path (the open's and the read's)
+    };
+    for (const Case& known : {Case{"/Docs/a.txt", {"/Docs/a.txt by Ann"}, {}},
+                              Case{"/Docs/b.txt", {"/Docs/b.txt co-edited"}, {"lock /Docs/b.txt"}},  // by the open
+                              Case{"/Docs/Sub/deep.txt", {}, {"lock /Docs/Sub/deep.txt"}}}) {
+        SCOPED_TRACE(known.path);
+        {
+            std::lock_guard lock(shownMutex);
+            shown.clear();
+        }
+        m_pid = kLibreOffice;
+        auto open = fuse->openFileAtPath(known.path, O_RDONLY);
+        ASSERT_TRUE(open);
+        {
+            StorageCallDeadline call;
+            char buffer[16];
+            EXPECT_TRUE(fuse->readFileAtPath(known.path, *open, buffer, sizeof buffer, 0))
+                << "the call's time went to the lock's state";
+        }
+        EXPECT_EQ(shownSoFar(), known.shown);
+        std::vector<std::string> locks;
+        for (const auto& call : m_locking->calls())
+            if (call == "lock " + known.path)
+                locks.push_back(call);
+        EXPECT_EQ(locks, known.locks);
+        fuse->releaseFileAtPath(known.path, *open);
+    }
+    {
+        std::lock_guard lock(shownMutex);
+        shown.clear();
+    }
+    {
+        StorageCallDeadline call;
+        auto moved = fuse->moveItemAtPath("/Docs/a.txt", "/Docs/a2.txt", FuseMoveOptions::none);
+        ASSERT_FALSE(moved);
+        EXPECT_EQ(moved.error().code, EPERM);
+    }
+    EXPECT_EQ(shownSoFar(), (std::vector<std::string>{"/Docs/a.txt not moved by Ann"}));
+    EXPECT_EQ(m_locking->queries(), before) << "the stalled engine was asked";
+    EXPECT_EQ(m_locking->knownAnswerThreads(), (std::set<std::thread::id>{std::this_thread::get_id()}));
+    m_locking->stall(false);
 }
 
 // A move or rename of a cloud file another user holds, or one edited together, at either end is refused
