@@ -8,6 +8,7 @@
 #include "Common/OfflinePaths/OfflinePathRelations.h"
 #include "FinderExtension/Badges/DKFinderBadge.h"
 #include "FinderExtension/Service/DKFinderSyncService.h"
+#include "Platform/FUSE/FuseTypes.h"
 
 namespace {
 
@@ -182,7 +183,7 @@ std::optional<std::string> DKFinderSyncMirror::badgeForPath(const std::string& r
 {
     std::string path = SubscribedPath::normalizedPath(rawPath);
     std::filesystem::path fsPath(path);
-    if (fsPath.filename().string().starts_with(".fuse_hidden"))
+    if (fsPath.filename().string().starts_with(kFuseHiddenPrefix))
         return std::nullopt;
     for (const auto& part : fsPath)
         if (part == ".work")

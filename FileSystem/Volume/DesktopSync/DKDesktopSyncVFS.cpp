@@ -13,6 +13,7 @@
 #include "FileSystem/Volume/VFS/DKLoopbackVFS.h"
 #include "FileSystem/Volume/Validation/DKFilenameValidation.h"
 #include "Platform/FUSE/GMUserFileSystem.h"
+#include "Platform/FileSystem/SymbolicLink.h"
 
 using namespace desktopsync;
 
@@ -491,10 +492,5 @@ Status DKDesktopSyncVFS::createSymbolicLinkAtPath(const std::string& path, const
 
 Expected<std::string> DKDesktopSyncVFS::destinationOfSymbolicLinkAtPath(const std::string& path)
 {
-    std::string buffer(4096, '\0');
-    ssize_t count = ::readlink(pathWithRoot(path).c_str(), buffer.data(), buffer.size());
-    if (count < 0)
-        return lastError();
-    buffer.resize(static_cast<std::size_t>(count));
-    return buffer;
+    return symbolicLinkDestination(pathWithRoot(path).string());
 }

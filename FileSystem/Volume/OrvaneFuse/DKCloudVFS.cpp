@@ -33,7 +33,7 @@ DKCloudVFS::DKCloudVFS(std::shared_ptr<DKFuseDelegateProtocol> orvaneFuse, std::
 {
 }
 
-Error DKCloudVFS::networkUnreachableError() { return posix(ENETUNREACH, "Cannot perform action - internet is not reachable."); }
+Error DKCloudVFS::networkUnreachableError() { return posixError(ENETUNREACH, "Cannot perform action - internet is not reachable."); }
 
 void DKCloudVFS::connectionStatusChanged(const ConnectionStatus& status)
 {
@@ -156,7 +156,7 @@ Expected<std::vector<std::string>> DKCloudVFS::contentsOfDirectoryAtPath(const s
     if (!contents && contents.error().code == kForbiddenStatus) {
         if (m_listingRefusedAlert)
             m_listingRefusedAlert(path, contents.error().message);
-        return makeUnexpected(posix(EACCES, contents.error().message));  // the kernel's "permission denied"
+        return makeUnexpected(posixError(EACCES, contents.error().message));  // the kernel's "permission denied"
     }
     return contents;
 }

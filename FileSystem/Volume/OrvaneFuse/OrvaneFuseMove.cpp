@@ -15,6 +15,7 @@
 #include "FileSystem/Volume/Applications/ApplicationChecker.h"
 #include "FileSystem/Volume/OrvaneFuse/OrvaneFuse.h"
 #include "FileSystem/Volume/OrvaneFuse/OrvaneFusePaths.h"
+#include "Platform/FileSystem/SymbolicLink.h"
 
 using namespace orvanefuse;
 
@@ -439,7 +440,7 @@ void OrvaneFuse::resumeRemovalsOfOpenFiles()
 Status OrvaneFuse::deleteCloudFile(const FileSystemItem& item)
 {
     if (auto deleted = m_c.filesystemManager.deleteItemAtPath(item.path()); !deleted)
-        return deleted.error().domain == kPOSIXDomain ? makeUnexpected(deleted.error()) : fail(EIO, deleted.error().message);
+        return deleted.error().domain == kPOSIXErrorDomain ? makeUnexpected(deleted.error()) : fail(EIO, deleted.error().message);
     (void)m_c.metadataDb.deleteItemAtPath(item.path(), MetadataUsageContext::deleting);
     if (m_c.pathDeleteContainer)
         m_c.pathDeleteContainer->markDeletedAtPath(item.path(), item.creationDate());
@@ -505,7 +506,7 @@ Status OrvaneFuse::deleteCloudItem(const FileSystemItem& item)
         return {};
     }
     if (auto deleted = m_c.filesystemManager.deleteItemAtPath(item.path()); !deleted)
-        return deleted.error().domain == kPOSIXDomain ? makeUnexpected(deleted.error()) : fail(EIO, deleted.error().message);
+        return deleted.error().domain == kPOSIXErrorDomain ? makeUnexpected(deleted.error()) : fail(EIO, deleted.error().message);
     (void)m_c.metadataDb.deleteItemAtPath(item.path(), MetadataUsageContext::deleting);
     if (m_c.pathDeleteContainer)
         m_c.pathDeleteContainer->markDeletedAtPath(item.path(), item.creationDate());
@@ -533,7 +534,7 @@ Status OrvaneFuse::deletePendingCloudItem(const FileSystemItem& item)
     if (auto deleted = m_c.filesystemManager.deleteItemAtPath(item.path()); !deleted) {
         if (m_c.pathDeleteContainer)
             m_c.pathDeleteContainer->scheduleDeleteAtPath(item.path(), item.creationDate());
-        return deleted.error().domain == kPOSIXDomain ? makeUnexpected(deleted.error()) : fail(EIO, deleted.error().message);
+        return deleted.error().domain == kPOSIXErrorDomain ? makeUnexpected(deleted.error()) : fail(EIO, deleted.error().message);
     }
     (void)m_c.metadataDb.deleteItemAtPath(item.path(), MetadataUsageContext::deleting);
     m_c.listingDataProvider.clearCacheForPath(CloudPath::parent(item.path()));
@@ -690,12 +691,12 @@ Expected<std::string> OrvaneFuse::destinationOfSymbolicLinkAtPath(const std::str
     auto local = localCacheFolderPathFor(path);
     if (!local)
         return fail(EINVAL, "Refused a path that is not plain");
-    std::string target(4096, '\0');
-    auto length = ::readlink(local->c_str(), target.data(), target.size());
-    if (length < 0)
-        return fail(errno == ENOENT && m_c.metadataDb.itemExistsAtPath(path, MetadataUsageContext::other) ? EINVAL : errno,
+    auto target = symbolicLinkDestination(local->string());
+    if (!target) {
+        const int code = target.error().code;
+        return fail(code == ENOENT && m_c.metadataDb.itemExistsAtPath(path, MetadataUsageContext::other) ? EINVAL : code,
                     "Not a link");
-    target.resize(static_cast<std::size_t>(length));
+    }
     return target;
 }
 
