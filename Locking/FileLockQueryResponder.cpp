@@ -1,6 +1,6 @@
 #include "Locking/FileLockQueryResponder.h"
 
-#include "Locking/LockPath.h"
+#include "Common/CloudPath/CloudPath.h"
 #include "Locking/LockingActionScope.h"
 
 namespace locking {
@@ -35,7 +35,7 @@ void FileLockQueryResponder::status(const std::string& path, FileLockQueryOption
     }
     LockingActionScope::report(m_metricsAggregator.get(), {LockingEvent::Kind::lockingStorageMiss, path});
     if (options.contains(FileLockQueryOptions::refreshWholeDirectory()))
-        scheduleRefresh(LockPath::directory(path));
+        scheduleRefresh(CloudPath::parent(path));
     if (auto cached = m_storage->lockStatus(path, options.contains(FileLockQueryOptions::skipCacheValidation()))) {
         LockingActionScope::report(m_metricsAggregator.get(), {LockingEvent::Kind::lockingStorageHit, path});
         completion(std::move(*cached));

@@ -1,7 +1,7 @@
 #include "Locking/FileLocksStorage.h"
 
+#include "Common/CloudPath/CloudPath.h"
 #include "Common/Collections/CaseInsensitiveSet.h"
-#include "Locking/LockPath.h"
 
 namespace locking {
 
@@ -27,7 +27,7 @@ void FileLocksStorage::storeEntryLocked(const FileLockStatus& status, const std:
 {
     const FileLock* lock = status.lock();
     if (lock && lock->isLocal()) {
-        m_localLocks.set(LockPath::join(directory, name), LocalLock{*lock, now});
+        m_localLocks.set(CloudPath::join(directory, name), LocalLock{*lock, now});
         return;
     }
     DirectoryEntries* entries = m_storage.find(directory);
@@ -44,7 +44,7 @@ void FileLocksStorage::storeLockStatus(const FileLockStatus& status, const std::
     TimePoint now = m_currentDateProvider();
     {
         MutexLock lock(m_mutex);
-        storeEntryLocked(status, LockPath::directory(path), LockPath::name(path), policy, now);
+        storeEntryLocked(status, CloudPath::parent(path), CloudPath::lastComponent(path), policy, now);
     }
     if (m_listener)
         m_listener->didStoreLockStatus(status, path, policy, now);
@@ -105,10 +105,10 @@ std::optional<FileLockStatus> FileLocksStorage::lockStatus(const std::string& pa
             return FileLockStatus::locked(own->lock);
         return std::nullopt;
     }
-    const DirectoryEntries* entries = m_storage.find(LockPath::directory(path));
+    const DirectoryEntries* entries = m_storage.find(CloudPath::parent(path));
     if (!entries)
         return std::nullopt;
-    const Entry* entry = entries->find(LockPath::name(path));
+    const Entry* entry = entries->find(CloudPath::lastComponent(path));
     if (!entry)
         return std::nullopt;
     if (!skipCacheValidation && !entry->policy.isValid(now - entry->timestamp))

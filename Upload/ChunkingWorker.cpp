@@ -17,6 +17,7 @@
 #include "Upload/UploadCommands.h"
 #include "Upload/UploadPolicies.h"
 #include "Platform/Dispatch/Mutex.h"
+#include "Platform/FileSystem/PositionalIO.h"
 
 namespace upload {
 namespace {
@@ -49,23 +50,6 @@ bool writeAll(int descriptor, const char* bytes, std::size_t size)
     return true;
 }
 
-// Reads exactly `size` bytes at `offset` (fewer only at the end of the file); -1 on an error.
-ssize_t readAt(int descriptor, char* bytes, std::size_t size, off_t offset)
-{
-    std::size_t done = 0;
-    while (done < size) {
-        ssize_t count = ::pread(descriptor, bytes + done, size - done, offset + static_cast<off_t>(done));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0)
-            return -1;
-        if (count == 0)
-            break;
-        done += static_cast<std::size_t>(count);
-    }
-    return static_cast<ssize_t>(done);
-}
-
 // Copies `length` bytes of `source` from `offset` into the empty file `destination`, feeding them to
 // `checksum` (when there is one) in order. The copy is a reflink where the file systems share blocks,
 // else made by the kernel, else read and written here; the checksum reads the source's bytes, which the
@@ -79,7 +63,7 @@ Expected<ChunkingWorker::CopyMethod> copyRange(int source, off_t offset, std::in
     auto feed = [&](off_t from, std::size_t size) -> bool {
         if (!checksum)
             return true;
-        ssize_t read = readAt(source, buffer.data(), size, from);
+        ssize_t read = readAllAt(source, buffer.data(), size, from);
         if (read != static_cast<ssize_t>(size))
             return false;
         checksum->update(buffer.data(), size);
@@ -119,7 +103,7 @@ Expected<ChunkingWorker::CopyMethod> copyRange(int source, off_t offset, std::in
                 return failed("cannot copy into the chunk file");
             method = Method::readAndWrite;
         }
-        ssize_t read = readAt(source, buffer.data(), size, from);
+        ssize_t read = readAllAt(source, buffer.data(), size, from);
         if (read != static_cast<ssize_t>(size))
             return failed("cannot read the version file");
         if (checksum)

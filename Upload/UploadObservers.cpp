@@ -1,6 +1,7 @@
 // Host notifications of the upload domain.
 #include "Upload/UploadObservers.h"
 
+#include "Common/CloudPath/CloudPath.h"
 #include "Upload/UploadEvents.h"
 #include "Upload/UploadPaths.h"
 
@@ -48,8 +49,8 @@ Status UploadDataProviderObserver::handle(const cqrs::EventPtr& event)
 std::string UploadFinishedObserver::removalPath(const std::string& uploadCachePath, const std::string& entityId,
                                                 const std::string& versionPath)
 {
-    auto folder = parentPath(versionPath);
-    if (!entityId.empty() && lastPathComponent(folder) == entityId && isUnderRoot(folder, uploadCachePath))
+    auto folder = CloudPath::parent(versionPath);
+    if (!entityId.empty() && CloudPath::lastComponent(folder) == entityId && isUnderRoot(folder, uploadCachePath))
         return folder;
     return versionPath;
 }
@@ -98,8 +99,10 @@ UploadStatus UploadPresenterObserver::statusFor(UploadFailureReason reason, cons
     switch (reason) {
     case UploadFailureReason::permissionDenied: return UploadStatus::permissionDenied();
     case UploadFailureReason::fileLocked: return UploadStatus::fileLocked();
-    case UploadFailureReason::fileValidationFailed: return UploadStatus::createFailed(lastPathComponent(trimmed));
-    case UploadFailureReason::googleDocFile: return UploadStatus::uploadFailed(lastPathComponent(trimmed));
+    case UploadFailureReason::fileValidationFailed:
+        return UploadStatus::createFailed(CloudPath::lastComponent(trimmed));
+    case UploadFailureReason::googleDocFile:
+        return UploadStatus::uploadFailed(CloudPath::lastComponent(trimmed));
     case UploadFailureReason::outOfSpace: return UploadStatus::outOfSpace();
     case UploadFailureReason::noConnection: return UploadStatus::noConnection();
     case UploadFailureReason::tooManyRequests: return UploadStatus::tooManyRequests();

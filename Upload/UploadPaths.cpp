@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "Common/CloudPath/CloudPath.h"
 #include "Common/Unicode/Unicode.h"
 
 namespace upload {
@@ -10,44 +11,16 @@ namespace {
 
 Error pathError(std::string message) { return Error::make(kUploadPathErrorDomain, 1, std::move(message)); }
 
-std::vector<std::string> splitRelative(std::string_view path)
-{
-    std::vector<std::string> parts;
-    std::string current;
-    for (char c : path) {
-        if (c == '/') {
-            if (!current.empty())
-                parts.push_back(std::move(current));
-            current.clear();
-        } else {
-            current.push_back(c);
-        }
-    }
-    if (!current.empty())
-        parts.push_back(std::move(current));
-    return parts;
-}
-
 }  // namespace
 
 std::string lowercasedPath(std::string_view path) { return Unicode::lowercased(path); }
 std::string precomposedPath(std::string_view path) { return Unicode::precomposed(path); }
 bool equalIgnoringCase(std::string_view a, std::string_view b) { return a == b || lowercasedPath(a) == lowercasedPath(b); }
 
-std::vector<std::string> pathComponents(std::string_view path)
-{
-    std::vector<std::string> components;
-    if (!path.empty() && path.front() == '/')
-        components.emplace_back("/");
-    for (auto& part : splitRelative(path))
-        components.push_back(std::move(part));
-    return components;
-}
-
 bool hasCaseInsensitivePathPrefix(std::string_view path, std::string_view folder)
 {
-    auto pathParts = pathComponents(path);
-    auto folderParts = pathComponents(folder);
+    auto pathParts = CloudPath::componentsFromRoot(path);
+    auto folderParts = CloudPath::componentsFromRoot(folder);
     if (folderParts.size() > pathParts.size())
         return false;
     for (std::size_t index = 0; index < folderParts.size(); ++index)
@@ -56,32 +29,9 @@ bool hasCaseInsensitivePathPrefix(std::string_view path, std::string_view folder
     return true;
 }
 
-std::string parentPath(std::string_view path)
-{
-    auto parts = splitRelative(path);
-    if (parts.empty())
-        return path.starts_with('/') ? "/" : "";
-    parts.pop_back();
-    std::string result = path.starts_with('/') ? "/" : "";
-    for (std::size_t index = 0; index < parts.size(); ++index) {
-        if (index > 0)
-            result += "/";
-        result += parts[index];
-    }
-    return result;
-}
-
-std::string lastPathComponent(std::string_view path)
-{
-    auto parts = splitRelative(path);
-    if (parts.empty())
-        return path.starts_with('/') ? "/" : "";
-    return parts.back();
-}
-
 std::string pathExtension(std::string_view path)
 {
-    auto name = lastPathComponent(path);
+    auto name = CloudPath::lastComponent(path);
     auto dot = name.rfind('.');
     if (dot == std::string::npos || dot == 0)
         return {};
@@ -109,7 +59,7 @@ Status validateCloudPath(std::string_view path)
         return makeUnexpected(pathError("not an absolute path"));
     if (path.find('\0') != std::string_view::npos)
         return makeUnexpected(pathError("path holds a NUL byte"));
-    for (const auto& part : splitRelative(path))
+    for (const auto& part : CloudPath::components(path))
         if (part == "." || part == "..")
             return makeUnexpected(pathError("path holds a \".\" or \"..\" component"));
     return {};
@@ -131,7 +81,7 @@ Expected<std::string> joinUnderRoot(std::string_view root, const std::vector<std
     for (const auto& part : parts) {
         if (part.find('\0') != std::string::npos)
             return makeUnexpected(pathError("path part holds a NUL byte"));
-        for (const auto& piece : splitRelative(part)) {
+        for (const auto& piece : CloudPath::components(part)) {
             if (piece == "." || piece == "..")
                 return makeUnexpected(pathError("path part holds a \".\" or \"..\" component"));
             joined /= piece;

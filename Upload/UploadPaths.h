@@ -19,13 +19,8 @@ std::string lowercasedPath(std::string_view path);
 std::string precomposedPath(std::string_view path);
 bool equalIgnoringCase(std::string_view a, std::string_view b);
 
-// Components with a leading "/" as a component of its own ("/a/b" -> "/", "a", "b").
-std::vector<std::string> pathComponents(std::string_view path);
 // Whether path is folder or lies under it, by whole components compared without regard to case.
 bool hasCaseInsensitivePathPrefix(std::string_view path, std::string_view folder);
-// The path without its last component ("/a/b.txt" -> "/a", "/a.txt" -> "/").
-std::string parentPath(std::string_view path);
-std::string lastPathComponent(std::string_view path);
 // The text after the last "." of the last component, empty when there is none.
 std::string pathExtension(std::string_view path);
 // The path after its first `count` user-perceived characters.

@@ -1,6 +1,7 @@
 // Preparation of one upload's version file.
 #include "Upload/UploadPreparationWorker.h"
 
+#include "Common/CloudPath/CloudPath.h"
 #include "Upload/UploadCommands.h"
 #include "Upload/UploadPaths.h"
 
@@ -13,7 +14,8 @@ Expected<UploadLocalPaths> uploadLocalPaths(const std::string& cachePath, const 
     if (entityId.empty() || entityId.find('/') != std::string::npos)
         return makeUnexpected(Error::make(kUploadPathErrorDomain, 2, "entity id is not a folder name"));
     auto source = TRY(joinUnderRoot(cachePath, {cloudPath}));
-    auto version = TRY(joinUnderRoot(uploadCachePath, {parentPath(cloudPath), entityId, lastPathComponent(cloudPath)}));
+    auto version = TRY(
+        joinUnderRoot(uploadCachePath, {CloudPath::parent(cloudPath), entityId, CloudPath::lastComponent(cloudPath)}));
     return UploadLocalPaths{source, version};
 }
 
@@ -85,7 +87,7 @@ void UploadPreparationWorker::handle(const cqrs::CommandPtr& command, Publisher 
                 return;
             }
         }
-        if (auto created = m_fileManager->createDirectory(parentPath(paths->versionPath)); !created) {
+        if (auto created = m_fileManager->createDirectory(CloudPath::parent(paths->versionPath)); !created) {
             reportFailure(publisher, *prepare, Reason::unableToCreateDirectory, created.error(), attributes);
             completion({});
             return;

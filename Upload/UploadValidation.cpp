@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "Common/CloudPath/CloudPath.h"
 #include "Upload/UploadPaths.h"
 
 namespace upload {
@@ -34,7 +35,7 @@ std::optional<UploadValidationFailureReason> VersionPathValidator::validate(cons
 
 std::optional<UploadValidationFailureReason> FilenameValidator::validate(const UploadInfo& info)
 {
-    if (graphemeCount(lastPathComponent(info.path)) > m_maxFilenameLength)
+    if (graphemeCount(CloudPath::lastComponent(info.path)) > m_maxFilenameLength)
         return UploadValidationFailureReason::nameTooLong;
     if (!m_filenameValidation->validateFilename(info.path))
         return UploadValidationFailureReason::invalidFilename;
@@ -58,7 +59,7 @@ std::optional<UploadValidationFailureReason> CloudFileSizeLimitValidator::valida
 std::optional<UploadValidationFailureReason> PathValidator::validate(const UploadInfo& info)
 {
     // The folder's path only: the name's length is the file-name rule's.
-    if (graphemeCount(parentPath(info.path)) > m_maxPathLength)
+    if (graphemeCount(CloudPath::parent(info.path)) > m_maxPathLength)
         return UploadValidationFailureReason::pathTooLong;
     return std::nullopt;
 }
@@ -66,7 +67,7 @@ std::optional<UploadValidationFailureReason> PathValidator::validate(const Uploa
 std::optional<UploadValidationFailureReason> ParentValidator::validate(const UploadInfo& info)
 {
     // The service's own folders, by their exact names: /shared/a.txt is an ordinary folder's file.
-    auto parent = parentPath(info.path);
+    auto parent = CloudPath::parent(info.path);
     for (const char* invalid : {"/Shared", "/Private"})
         if (parent == invalid)
             return UploadValidationFailureReason::invalidParent;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "Common/CloudPath/CloudPath.h"
 #include "Upload/UploadCommands.h"
 #include "Upload/UploadEvents.h"
 #include "Upload/UploadPaths.h"
@@ -77,7 +78,10 @@ PreparedUpload versionFrom(const std::string& id, const std::string& cloudPath, 
     return PreparedUpload{id, cloudPath, versionPath, attributes, groupId, entryId, status};
 }
 
-bool sameFolder(const std::string& a, const std::string& b) { return equalIgnoringCase(parentPath(a), parentPath(b)); }
+bool sameFolder(const std::string& a, const std::string& b)
+{
+    return equalIgnoringCase(CloudPath::parent(a), CloudPath::parent(b));
+}
 
 }  // namespace
 

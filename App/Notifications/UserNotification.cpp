@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <initializer_list>
 
+#include "Common/CloudPath/CloudPath.h"
 #include "Common/Constants/OVUserNotificationCenterConstants.h"
 #include "Common/FileManager/DKByteCountFormatter.h"
 #include "Locking/FileLock.h"
@@ -50,15 +51,6 @@ std::string fillFormat(std::string format, std::initializer_list<std::string> va
         from = at + value.size();
     }
     return format;
-}
-
-std::string lastPathComponent(const std::string& path)
-{
-    auto trimmed = path;
-    while (trimmed.size() > 1 && trimmed.back() == '/')
-        trimmed.pop_back();
-    auto name = std::filesystem::path(trimmed).filename().string();
-    return name.empty() ? trimmed : name;
 }
 
 // An absolute URL: a scheme ("letter, then letters, digits, '+', '-', '.'"), "://" and a host, and no
@@ -260,7 +252,7 @@ UserNotification UserNotification::unableToSyncFilesWithNumberOfSkippedFiles(std
 UserNotification UserNotification::fileAlreadyLockedWithPath(const std::string& path, const locking::FileLockOwner* lockOwner)
 {
     static const std::string title = localizedString(kLockingTable, "com.orvane.locking.notification.title.locked", "File is locked");
-    auto name = lastPathComponent(path);
+    auto name = CloudPath::lastComponent(path);
     std::string body;
     if (lockOwner) {
         body = fillFormat(localizedString(kLockingTable, "com.orvane.locking.notification.message.lockedBy",
@@ -282,7 +274,7 @@ UserNotification UserNotification::lockExpiredWithPath(const std::string& path)
     return {title,
             fillFormat(localizedString(kLockingTable, "com.orvane.locking.notification.message.expired",
                                        "Your lock on X was released due to a loss in connection to the cloud."),
-                       {lastPathComponent(path)}),
+                       {CloudPath::lastComponent(path)}),
             nlohmann::json::object()};
 }
 
@@ -435,7 +427,7 @@ UserNotification UserNotification::syncingNotAllowedWithPath(const std::string& 
                                  "Folder X cannot be synced");
     auto body = localizedString(kOfflineFoldersTable, "com.orvane.offlineFolders.userNotification.info.message.folder.cannotBeSynced",
                                 "Folder size exceeds the X limit configured by your Orvane admin. Syncing this folder is not allowed.");
-    return {fillFormat(title, {lastPathComponent(path)}),
+    return {fillFormat(title, {CloudPath::lastComponent(path)}),
             fillFormat(body, {DKByteCountFormatter::memoryStringFromByteCount(static_cast<std::uint64_t>(std::max<std::int64_t>(syncSizeLimit, 0)))}),
             nlohmann::json::object()};
 }

@@ -41,10 +41,6 @@ struct LockOwner {
 const LockOwner kOwnerA{"Ann", "Lee"};
 const LockOwner kOwnerB{"mockedName", "mockedSurname"};
 
-// The mock paths' names and their folders' names, as the alerts name them.
-std::string fileName(const std::string& path) { return CloudPath::lastComponent(path); }
-std::string parentName(const std::string& path) { return CloudPath::lastComponent(CloudPath::parent(path)); }
-
 // The first "X" of a default text filled with the value (the offline-folders texts mark their one
 // argument so).
 std::string fillX(std::string text, const std::string& value)
@@ -89,7 +85,8 @@ MessageProvider lockedAlert(const std::string& path, const std::optional<LockOwn
 
 std::string moveOrRename(const std::string& path, bool rename)
 {
-    return rename ? RenameAlertStrings::itemRenameFailedForFilename(fileName(path)) : MoveAlertStrings::itemMoveFailedForFilename(fileName(path));
+    return rename ? RenameAlertStrings::itemRenameFailedForFilename(CloudPath::lastComponent(path))
+                  : MoveAlertStrings::itemMoveFailedForFilename(CloudPath::lastComponent(path));
 }
 
 MessageProvider quitAlert(const std::map<std::string, std::uint64_t>& unsyncedByDrive)
@@ -176,35 +173,46 @@ std::vector<HarnessAlert> HarnessAlertCatalogue::alerts()
 
     group = "listing";
     add("Unable to list directory",
-        alert(ListingStrings::unableToListDirectoryWithFolderName(fileName("Shared/mockedFolderName")), kMockDescription));
+        alert(ListingStrings::unableToListDirectoryWithFolderName(CloudPath::lastComponent("Shared/mockedFolderName")),
+              kMockDescription));
 
     group = "creating directory";
     add("Unable to create folder - invalid name",
-        alert(CreateStrings::itemCreateFailedForFilename(fileName(kFolderPath)), PermissionStrings::itemNameCannotContain()));
+        alert(CreateStrings::itemCreateFailedForFilename(CloudPath::lastComponent(kFolderPath)),
+              PermissionStrings::itemNameCannotContain()));
     add("Unable to create folder - contact admin",
-        alert(CreateStrings::itemUnableToCreateWithItemName(fileName(kFolderPath), parentName(kFolderPath)),
+        alert(CreateStrings::itemUnableToCreateWithItemName(CloudPath::lastComponent(kFolderPath),
+                                                            CloudPath::lastComponent(CloudPath::parent(kFolderPath))),
               PermissionStrings::lackPermission()));
     add("Unable to create folder - can't create in private",
-        alert(CreateStrings::itemUnableToCreateWithItemName("mockedFolderName", parentName("/Private/mockedFolderName")),
+        alert(CreateStrings::itemUnableToCreateWithItemName(
+                  "mockedFolderName", CloudPath::lastComponent(CloudPath::parent("/Private/mockedFolderName"))),
               CreateStrings::folderUnableToCreateInPrivate()));
     add("Unable to create folder - please try again later",
-        alert(CreateStrings::itemCreateFailedForFilename(fileName(kFolderPath)),
-              CreateStrings::itemUnableToCreateWithItemName(fileName(kFolderPath), parentName(kFolderPath)) + " " + tryLater));
+        alert(CreateStrings::itemCreateFailedForFilename(CloudPath::lastComponent(kFolderPath)),
+              CreateStrings::itemUnableToCreateWithItemName(CloudPath::lastComponent(kFolderPath),
+                                                            CloudPath::lastComponent(CloudPath::parent(kFolderPath))) +
+                  " " + tryLater));
     add("Unable to create folder - specific description",
-        alert(CreateStrings::itemCreateFailedForFilename(fileName(kFolderPath)), kMockDescription));
+        alert(CreateStrings::itemCreateFailedForFilename(CloudPath::lastComponent(kFolderPath)), kMockDescription));
 
     group = "creating file";
     add("Unable to create file - invalid name",
-        alert(CreateStrings::itemCreateFailedForFilename(fileName(kFilePath)), PermissionStrings::itemNameCannotContain()));
+        alert(CreateStrings::itemCreateFailedForFilename(CloudPath::lastComponent(kFilePath)),
+              PermissionStrings::itemNameCannotContain()));
     add("Unable to create file - contact admin",
-        alert(CreateStrings::itemUnableToCreateWithItemName(fileName(kFilePath), parentName(kFilePath)), PermissionStrings::lackPermission()));
+        alert(CreateStrings::itemUnableToCreateWithItemName(CloudPath::lastComponent(kFilePath),
+                                                            CloudPath::lastComponent(CloudPath::parent(kFilePath))),
+              PermissionStrings::lackPermission()));
     add("File is locked - open in read-only", lockedAlert(kFilePath, owner(none), false, Action::create));
     add("File is locked by other user - open in read-only", lockedAlert(kFilePath, kOwnerA, false, Action::create));
     add("File is locked by the user - unlock file ", lockedAlert(kFilePath, owner(none), true, Action::create));
 
     group = "delete manager";
-    add("Unable to delete folder", alert(RemovalAlertStrings::itemDeleteFailedWithName(fileName(kFolderPath)), kMockDescription));
-    add("Unable to delete file", alert(RemovalAlertStrings::itemDeleteFailedWithName(fileName(kFilePath)), kMockDescription));
+    add("Unable to delete folder",
+        alert(RemovalAlertStrings::itemDeleteFailedWithName(CloudPath::lastComponent(kFolderPath)), kMockDescription));
+    add("Unable to delete file",
+        alert(RemovalAlertStrings::itemDeleteFailedWithName(CloudPath::lastComponent(kFilePath)), kMockDescription));
     struct Counted {
         const char* label;
         int folders;
@@ -236,14 +244,18 @@ std::vector<HarnessAlert> HarnessAlertCatalogue::alerts()
 
     group = "move item";
     add("Unable to save file - contact admin",
-        alert(UploadStrings::itemUploadFailedForFilename(fileName(kFilePath)), PermissionStrings::lackPermission()));
+        alert(UploadStrings::itemUploadFailedForFilename(CloudPath::lastComponent(kFilePath)),
+              PermissionStrings::lackPermission()));
     add("Unable to rename item - please try again", alert(moveOrRename(kFilePath, true), tryLater));
     add("Unable to rename item - mocked description", alert(moveOrRename(kFilePath, true), kMockDescription));
     add("Unable to move item - please try again", alert(moveOrRename(kItemPath, false), tryLater));
     add("Unable to move item - mocked description", alert(moveOrRename(kItemPath, false), kMockDescription));
     add("Unable to upload - contact admin",
-        alert(UploadStrings::itemUploadFailedForFilename(fileName(kFilePath)), PermissionStrings::lackPermission()));
-    add("Unable to save - contact admin", alert(SavingStrings::saveFailedForFilename(fileName(kFilePath)), PermissionStrings::lackPermission()));
+        alert(UploadStrings::itemUploadFailedForFilename(CloudPath::lastComponent(kFilePath)),
+              PermissionStrings::lackPermission()));
+    add("Unable to save - contact admin",
+        alert(SavingStrings::saveFailedForFilename(CloudPath::lastComponent(kFilePath)),
+              PermissionStrings::lackPermission()));
     add("Unable to rename - rename locked", lockedAlert(kFilePath, owner(none), false, Action::rename));
     add("Unable to rename - rename locked by other user", lockedAlert(kFilePath, kOwnerA, false, Action::rename));
     add("Unable to rename - rename locked by the user", lockedAlert(kFilePath, owner(none), true, Action::rename));
@@ -268,13 +280,15 @@ std::vector<HarnessAlert> HarnessAlertCatalogue::alerts()
 
     group = "removing directory";
     add("Unable to delete folder - contact admin",
-        alert(RemovalAlertStrings::itemDeleteFailedWithName(fileName("some/mockedParentFolder/mockedFolderName/")),
+        alert(RemovalAlertStrings::itemDeleteFailedWithName(
+                  CloudPath::lastComponent("some/mockedParentFolder/mockedFolderName/")),
               PermissionStrings::lackPermission()));
 
     group = "removing item";
     const std::string removedFile = "some/mockedParentFolder/mockedFileName/";
     add("Unable to delete file - contact admin",
-        alert(RemovalAlertStrings::itemDeleteFailedWithName(fileName(removedFile)), PermissionStrings::lackPermission()));
+        alert(RemovalAlertStrings::itemDeleteFailedWithName(CloudPath::lastComponent(removedFile)),
+              PermissionStrings::lackPermission()));
     add("Unable to delete file - file is locked by another user", lockedAlert(removedFile, owner(none), false, Action::remove));
     add("Unable to delete file - file is locked by X", lockedAlert(removedFile, kOwnerB, false, Action::remove));
     add("Unable to delete file - file  is locked by the user", lockedAlert(removedFile, owner(none), true, Action::remove));
@@ -302,10 +316,12 @@ std::vector<HarnessAlert> HarnessAlertCatalogue::alerts()
 
     group = "uploader";
     add("Conflict detected - file saved as X",
-        alert(UploadStrings::conflictsInCloud(), UploadStrings::conflictSavedAsFilename(fileName(kAbsoluteFilePath))));
+        alert(UploadStrings::conflictsInCloud(),
+              UploadStrings::conflictSavedAsFilename(CloudPath::lastComponent(kAbsoluteFilePath))));
 
     group = "downloader";
-    add("Unable to download X", alert(DownloadStrings::fileDownloadFailedWithFilename(fileName(kAbsoluteFilePath)), ""));
+    add("Unable to download X",
+        alert(DownloadStrings::fileDownloadFailedWithFilename(CloudPath::lastComponent(kAbsoluteFilePath)), ""));
 
     group = "mounting";
     add("Unable to connect drive - please try again",
@@ -320,15 +336,18 @@ std::vector<HarnessAlert> HarnessAlertCatalogue::alerts()
     add("This folder can't be moved in the Desktop App. Move the folder in the WebUI instead.",
         alert(PermissionStrings::cannotMoveFolder(), PermissionStrings::cannotMoveExcludedFolderBetweenFoldersDescription()));
     add("The Desktop App is currently offline. Folder already exists in the cloud. Please choose a different folder name.",
-        alert(MoveAlertStrings::itemMoveFailedForFilename(fileName("/mocked/path")),
-              PermissionStrings::folderExistsOnCloudForFilename(fileName("/mocked/excluded"))));
+        alert(MoveAlertStrings::itemMoveFailedForFilename(CloudPath::lastComponent("/mocked/path")),
+              PermissionStrings::folderExistsOnCloudForFilename(CloudPath::lastComponent("/mocked/excluded"))));
     add("Your organization doesn't recommend syncing folders over X. Would you still like to sync this folder?",
-        withButtons(alert(fillX(offlineText("alert.title.folder.isLarge", "Folder X is a large size folder"), fileName("/mocked/path")),
-                          fillX(offlineText("alert.message.folder.isLarge",
-                                            "Your organization doesn't recommend syncing folders over X. Would you still like to "
-                                            "sync this folder?"),
-                                DKByteCountFormatter::memoryStringFromByteCount(1024))),
-                    {{GenericStrings::sync()}, {GenericStrings::cancel()}}));
+        withButtons(
+            alert(
+                fillX(offlineText("alert.title.folder.isLarge", "Folder X is a large size folder"),
+                      CloudPath::lastComponent("/mocked/path")),
+                fillX(offlineText("alert.message.folder.isLarge",
+                                  "Your organization doesn't recommend syncing folders over X. Would you still like to "
+                                  "sync this folder?"),
+                      DKByteCountFormatter::memoryStringFromByteCount(1024))),
+            {{GenericStrings::sync()}, {GenericStrings::cancel()}}));
     add("Unknown error occurred.", offlineServiceAlert(""));
     add("Multibyte unicode characters error occurred.",
         offlineServiceAlert("Invalid cloud path. Multibyte unicode characters: /mocked/path/\xF0\x9F\xA4\xAA"));

@@ -1,5 +1,6 @@
 #include "App/TestHarness/IntegrationsProviderMock.h"
 
+#include "Common/CloudPath/CloudPath.h"
 #include "Components/OpenFileManager/FileExtension.h"
 #include "Components/UIKit/TestHarness/OVTestScenario.h"
 
@@ -84,7 +85,7 @@ std::optional<std::string> IntegrationsProviderMock::fileIdForPath(const std::st
     const auto& recents = m_scenario ? m_scenario->subScenario("recentsScenario") : nlohmann::json();
     if (!recents.is_object() || !recents.contains("entries") || !recents["entries"].is_array())
         return std::nullopt;
-    const auto full = joined(drive.mountPoint, path);
+    const auto full = CloudPath::join(drive.mountPoint, path);
     for (const auto& entry : recents["entries"]) {
         if (!entry.is_object() || !entry.contains("path") || !entry["path"].is_string() || entry["path"].get<std::string>() != full)
             continue;
@@ -93,19 +94,4 @@ std::optional<std::string> IntegrationsProviderMock::fileIdForPath(const std::st
         return std::nullopt;
     }
     return std::nullopt;
-}
-
-std::string IntegrationsProviderMock::joined(const std::string& mountPoint, const std::string& path)
-{
-    std::string head = mountPoint;
-    while (head.size() > 1 && head.back() == '/')
-        head.pop_back();
-    std::size_t start = 0;
-    while (start < path.size() && path[start] == '/')
-        ++start;
-    if (start == path.size())
-        return head;
-    if (head.empty())
-        return path.substr(start);
-    return head + (head.back() == '/' ? "" : "/") + path.substr(start);
 }

@@ -25,9 +25,6 @@ public:
     std::vector<partnerkit::Integration> integrationsForDrive(const Drive& drive) const;
     std::optional<std::string> fileIdForPath(const std::string& path, const Drive& drive) override;
 
-    // The drive's mount point and the path as one path (one slash between them).
-    static std::string joined(const std::string& mountPoint, const std::string& path);
-
 private:
     bool offersDefaults() const;
 

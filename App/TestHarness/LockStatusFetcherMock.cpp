@@ -1,6 +1,6 @@
 #include "App/TestHarness/LockStatusFetcherMock.h"
 
-#include "App/TestHarness/IntegrationsProviderMock.h"
+#include "Common/CloudPath/CloudPath.h"
 #include "Common/Models/Drive.h"
 #include "Components/UIKit/TestHarness/OVTestScenario.h"
 
@@ -10,6 +10,6 @@ void LockStatusFetcherMock::fetchFileLockFor(const Drive& drive, const std::stri
 {
     if (!completion)
         return;
-    auto found = m_locks.find(IntegrationsProviderMock::joined(drive.mountPoint, path));
+    auto found = m_locks.find(CloudPath::join(drive.mountPoint, path));
     completion(found == m_locks.end() ? std::nullopt : std::optional(found->second), std::nullopt);
 }

@@ -86,20 +86,6 @@ CLICommand::ResultParser replyParser(std::string successKey, CommandPayload::Kin
                         });
 }
 
-std::string withLeadingSlash(const std::string& path)
-{
-    if (!path.empty() && path.front() == '/')
-        return path;
-    return "/" + path;
-}
-
-std::string withTrailingSlash(const std::string& path)
-{
-    if (!path.empty() && path.back() == '/')
-        return path;
-    return path + "/";
-}
-
 CLICommand CLIRequestRecords::listDrives()
 {
     return plain("cli_list_drives", json::object(),

@@ -14,10 +14,6 @@
 CLICommand::ResultParser replyParser(std::string successKey, CommandPayload::Kind kind, std::string errorType,
                                      std::string errorCase);
 
-// Path shaping: one "/" in front (the empty text gives "/"), or one at the end.
-std::string withLeadingSlash(const std::string& path);
-std::string withTrailingSlash(const std::string& path);
-
 // Stateless constructors of the records, by command.
 struct CLIRequestRecords {
     // drives

@@ -6,6 +6,8 @@
 #include "CLI/Input/LocalFolders.h"
 #include "CLI/Input/SecretArguments.h"
 #include "CLI/Output/TerminalColors.h"
+#include "Common/CloudPath/CloudPath.h"
+#include "Common/FileManager/PathPredicates.h"
 
 namespace {
 
@@ -116,7 +118,8 @@ std::unique_ptr<TreeGroup> CommandGroups::offline(CommandContext& context, const
         group->addCommand(name, details, [&, pathHelp, record](CommandSpec& spec) {
             auto& label = spec.textArgument("driveName", kLabelHelp);
             auto& path = spec.textArgument("path", pathHelp);
-            return executing(context, [&label, &path, record] { return record(label, withLeadingSlash(path)); });
+            return executing(context,
+                             [&label, &path, record] { return record(label, CloudPath::withLeadingSlash(path)); });
         });
     };
     pathCommand("sync", "Marks the specific path for offline use.", "Path to sync.", &CLIRequestRecords::subscribePath);
@@ -143,19 +146,19 @@ std::unique_ptr<TreeGroup> CommandGroups::connectedFolders(CommandContext& conte
         auto& localPath = spec.textArgument("localPath", "Local path for which to establish the connection.");
         auto& cloudPath = spec.textArgument("cloudPath", "Cloud path for which to establish the connection.");
         return [&, &context = context]() -> Expected<CommandPayload> {
-            auto local = LocalFolders::canonicalUnderHome(withLeadingSlash(localPath), context.homeFolder,
+            auto local = LocalFolders::canonicalUnderHome(CloudPath::withLeadingSlash(localPath), context.homeFolder,
                                                           LocalFolders::Existence::required);
             if (!local)
                 return makeUnexpected(local.error());
-            return context.executor.execute(
-                CLIRequestRecords::addConnectedFolder(label, *local, withTrailingSlash(withLeadingSlash(cloudPath))));
+            return context.executor.execute(CLIRequestRecords::addConnectedFolder(
+                label, *local, appendingSlash(CloudPath::withLeadingSlash(cloudPath))));
         };
     });
     group->addCommand("remove", "Removes the connection for given local path.", [&](CommandSpec& spec) -> Action {
         auto& label = spec.textArgument("driveName", kLabelHelp);
         auto& localPath = spec.textArgument("localPath", "Local path for which to remove the connection.");
         return [&, &context = context]() -> Expected<CommandPayload> {
-            auto local = LocalFolders::canonicalUnderHome(withLeadingSlash(localPath), context.homeFolder,
+            auto local = LocalFolders::canonicalUnderHome(CloudPath::withLeadingSlash(localPath), context.homeFolder,
                                                           LocalFolders::Existence::optional);
             if (!local)
                 return makeUnexpected(local.error());

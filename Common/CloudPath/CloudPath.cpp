@@ -17,14 +17,24 @@ std::vector<std::string> CloudPath::components(std::string_view path)
     return result;
 }
 
+bool CloudPath::isRoot(std::string_view path) { return path.find_first_not_of('/') == std::string_view::npos; }
+
+std::vector<std::string> CloudPath::componentsFromRoot(std::string_view path)
+{
+    auto parts = components(path);
+    if (path.starts_with('/'))
+        parts.insert(parts.begin(), "/");
+    return parts;
+}
+
 std::string CloudPath::parent(std::string_view path)
 {
     auto end = path.find_last_not_of('/');
     if (end == std::string_view::npos)
-        return "/";
+        return path.empty() ? "" : "/";
     auto slash = path.rfind('/', end);
     if (slash == std::string_view::npos)
-        return "/";
+        return {};
     auto parentEnd = path.find_last_not_of('/', slash);
     if (parentEnd == std::string_view::npos)
         return "/";
@@ -35,7 +45,7 @@ std::string CloudPath::lastComponent(std::string_view path)
 {
     auto end = path.find_last_not_of('/');
     if (end == std::string_view::npos)
-        return {};
+        return path.empty() ? "" : "/";
     auto slash = path.rfind('/', end);
     auto start = slash == std::string_view::npos ? 0 : slash + 1;
     return std::string(path.substr(start, end + 1 - start));
@@ -43,11 +53,24 @@ std::string CloudPath::lastComponent(std::string_view path)
 
 std::string CloudPath::join(std::string_view folder, std::string_view name)
 {
-    std::string result(folder);
-    if (!result.empty() && result.back() != '/')
+    if (folder.empty())
+        return std::string(name);
+    auto folderEnd = folder.find_last_not_of('/');
+    std::string result(folderEnd == std::string_view::npos ? std::string_view("/") : folder.substr(0, folderEnd + 1));
+    auto nameStart = name.find_first_not_of('/');
+    if (nameStart == std::string_view::npos)
+        return result;
+    if (result != "/")
         result += '/';
-    result += name;
+    result += name.substr(nameStart);
     return result;
+}
+
+std::string CloudPath::withLeadingSlash(std::string_view path)
+{
+    if (path.starts_with('/'))
+        return std::string(path);
+    return "/" + std::string(path);
 }
 
 bool CloudPath::isPlainComponent(std::string_view name) { return ApplicationSupportPaths::isPlainComponent(name); }

@@ -1,6 +1,8 @@
 // Cloud paths: "/"-separated texts from the drive's root ("/Shared/Docs/a.txt"), as the mounted volume,
 // the metadata and the service's requests carry them. One place splits, joins and names their parts, so
 // every caller gives the same answer for the odd cases (the root, a name without a slash, trailing slashes).
+// The answers follow the platform's rule for "/"-separated paths: a relative path stays relative, so the
+// parent of a name without a slash is the empty path, and the root is its own parent and its own name.
 #pragma once
 
 #include <string>
@@ -12,16 +14,28 @@ class CloudPath {
 public:
     // The non-empty components, without slashes: "/a//b/" gives {"a", "b"}; "/" and "" give none.
     static std::vector<std::string> components(std::string_view path);
-    // How many of those there are: "/a//b/" gives 2; "/" and "" give 0.
+    // The same after a component "/" of its own when the path begins with "/": "/a//b/" gives {"/", "a",
+    // "b"}, "a/b" gives {"a", "b"}, "/" gives {"/"} and "" none. Prefix checks compare these, so that an
+    // absolute path never lies in a relative folder.
+    static std::vector<std::string> componentsFromRoot(std::string_view path);
+    // How many of the non-empty components there are: "/a//b/" gives 2; "/" and "" give 0.
     static std::size_t depth(std::string_view path);
-    // The folder that holds the item, trailing slashes ignored: "/a/b" and "/a/b/" give "/a"; "/a", a name
-    // without a slash ("a"), "/" and "" give the root "/".
+    // Whether the path names the root: "/", "" and "//" do, "/a" and "a" do not.
+    static bool isRoot(std::string_view path);
+    // The path without its last component, trailing and doubled slashes ignored: "/a/b" and "/a//b/" give
+    // "/a"; "/a" and "//a" give the root "/"; "a/b" gives "a"; a name without a slash ("a") gives "";
+    // the root "/" gives "/" and "" gives "".
     static std::string parent(std::string_view path);
-    // The item's name, trailing slashes ignored: "/a/b/" gives "b", "a" gives "a"; "/" and "" give "".
+    // The item's name, trailing slashes ignored: "/a/b/" gives "b", "a" gives "a"; the root "/" gives "/"
+    // and "" gives "".
     static std::string lastComponent(std::string_view path);
-    // `name` inside `folder`, with one slash between: ("/a", "b") and ("/a/", "b") give "/a/b"; an empty
-    // folder gives `name` as it is.
+    // `name` inside `folder`, with one slash between, however many either side brings: ("/a", "b"),
+    // ("/a/", "/b") give "/a/b" and ("/", "b") gives "/b"; an empty name gives the folder without its
+    // trailing slashes ("/a/" gives "/a", "/" stays "/"); an empty folder gives `name` as it is.
     static std::string join(std::string_view folder, std::string_view name);
+    // The path beginning with one "/" more when it has none: "a/b" gives "/a/b", "" gives "/"; a path that
+    // begins with "/" is answered as it is.
+    static std::string withLeadingSlash(std::string_view path);
     // Whether a text can be one component as it is: not empty, not "." or "..", no "/" and no NUL.
     static bool isPlainComponent(std::string_view name);
 };

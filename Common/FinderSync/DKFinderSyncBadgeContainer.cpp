@@ -1,21 +1,10 @@
 #include "Common/FinderSync/DKFinderSyncBadgeContainer.h"
 
+#include "Common/CloudPath/CloudPath.h"
 #include "Common/FileManager/PathPredicates.h"
 #include "Common/Unicode/Unicode.h"
 
 namespace {
-
-// The path without its last component; none for a path without one.
-std::optional<std::string> parentOf(const std::string& path)
-{
-    auto trimmed = path;
-    while (trimmed.size() > 1 && trimmed.ends_with("/"))
-        trimmed.pop_back();
-    auto slash = trimmed.rfind('/');
-    if (slash == std::string::npos || trimmed == "/")
-        return std::nullopt;
-    return slash == 0 ? std::string("/") : trimmed.substr(0, slash);
-}
 
 }  // namespace
 
@@ -56,8 +45,8 @@ void DKFinderSyncBadgeContainer::resetUrlAtPath(const std::optional<std::string>
     auto folder = Unicode::precomposed(*folderPath);
     RecursiveMutexLock lock(m_mutex);
     for (const auto& key : m_urls.allKeys()) {
-        auto parent = parentOf(key);
-        if (!parent || compareWithPath(Unicode::precomposed(*parent), folder) == 0)
+        auto parent = CloudPath::parent(key);
+        if (CloudPath::isRoot(key) || parent.empty() || compareWithPath(Unicode::precomposed(parent), folder) == 0)
             m_urls.removeObjectForKey(key);
     }
 }

@@ -1,5 +1,6 @@
 // FileSystemItem: copies, derived answers and the attributes built on first read.
 #include "Common/Models/FileSystemItem.h"
+#include "Common/CloudPath/CloudPath.h"
 
 #include <filesystem>
 #include <sys/stat.h>
@@ -109,16 +110,7 @@ FileSystemItem FileSystemItem::updatingWithNewPath(std::string path) const
     return copy;
 }
 
-std::string FileSystemItem::name() const
-{
-    std::string trimmed = m_path;
-    while (trimmed.size() > 1 && trimmed.back() == '/')
-        trimmed.pop_back();
-    auto at = trimmed.rfind('/');
-    if (trimmed == "/" || at == std::string::npos)
-        return trimmed;
-    return trimmed.substr(at + 1);
-}
+std::string FileSystemItem::name() const { return CloudPath::lastComponent(m_path); }
 
 std::size_t FileSystemItem::hash() const
 {

@@ -50,24 +50,9 @@ std::string ConnectedFolderPicker::insideVolume(const std::string& path, const D
     return inside;
 }
 
-std::string ConnectedFolderPicker::appending(const std::string& base, const std::string& tail)
-{
-    if (tail.empty() || tail == "/")
-        return base;
-    if (base.empty())
-        return tail;
-    auto head = base;
-    while (head.size() > 1 && head.ends_with('/'))
-        head.pop_back();
-    auto rest = std::string_view(tail);
-    while (rest.starts_with('/'))
-        rest.remove_prefix(1);
-    return head == "/" ? "/" + std::string(rest) : head + "/" + std::string(rest);
-}
-
 std::string ConnectedFolderPicker::privateHome(const Drive& drive)
 {
-    return appending(appending(drive.mountPoint, kPrivate), drive.username);
+    return CloudPath::join(CloudPath::join(drive.mountPoint, kPrivate), drive.username);
 }
 
 std::shared_ptr<const Drive> ConnectedFolderPicker::driveOf(const std::string& path) const
@@ -106,7 +91,7 @@ std::optional<std::string> ConnectedFolderPicker::validate(const std::string& ra
     auto drive = driveOf(path);
     if (!drive || liesIn(drive->cloudStartPath, kShared, true) || !allowsConnectedFolders(*drive))
         return refusal;
-    auto cloudPath = appending(drive->cloudStartPath, insideVolume(path, *drive));
+    auto cloudPath = CloudPath::join(drive->cloudStartPath, insideVolume(path, *drive));
     if (liesIn(cloudPath, kShared, true))
         return refusal;
     if (m_collaborators.isConnectedCloudFolder && m_collaborators.isConnectedCloudFolder(cloudPath, *drive))
@@ -121,14 +106,14 @@ std::optional<ConnectedFolderPicker::Choice> ConnectedFolderPicker::choice(const
     if (!drive)
         return std::nullopt;
     auto relative = insideVolume(path, *drive);
-    auto cloudForm = appending(appending(drive->mountPoint, drive->cloudStartPath), relative);
+    auto cloudForm = CloudPath::join(CloudPath::join(drive->mountPoint, drive->cloudStartPath), relative);
     auto trimmed = [](std::string text) {
         while (text.size() > 1 && text.ends_with('/'))
             text.pop_back();
         return text;
     };
     cloudForm = trimmed(cloudForm);
-    if (cloudForm != trimmed(appending(drive->mountPoint, kPrivate)) && cloudForm != trimmed(drive->mountPoint))
+    if (cloudForm != trimmed(CloudPath::join(drive->mountPoint, kPrivate)) && cloudForm != trimmed(drive->mountPoint))
         return Choice{drive, relative};
     // The cloud's root or its "/Private" folder itself: the user's private folder instead.
     auto home = insideVolume(privateHome(*drive), *drive);

@@ -52,9 +52,6 @@ public:
     // The path inside the drive's volume: the path less the mount point's characters when it lies in it.
     static std::string insideVolume(const std::string& path, const Drive& drive);
     static std::string privateHome(const Drive& drive);
-    // `tail` appended to `base` as path components, one "/" between: ("/a/", "/b") gives "/a/b"; an empty
-    // tail leaves the base unchanged, an empty base gives the tail.
-    static std::string appending(const std::string& base, const std::string& tail);
 
 private:
     std::shared_ptr<const Drive> driveOf(const std::string& path) const;

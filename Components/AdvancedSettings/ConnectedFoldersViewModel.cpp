@@ -64,8 +64,8 @@ void ConnectedFoldersViewModel::disconnect(const ConnectedFoldersEntry& entry)
 
 std::string ConnectedFoldersViewModel::cloudPathFor(const std::string& localPath, const Drive& drive, const std::string& folderInVolume)
 {
-    return ConnectedFolderPicker::appending(ConnectedFolderPicker::appending(drive.cloudStartPath.empty() ? "/" : drive.cloudStartPath, folderInVolume),
-                                            CloudPath::lastComponent(localPath));
+    return CloudPath::join(CloudPath::join(drive.cloudStartPath.empty() ? "/" : drive.cloudStartPath, folderInVolume),
+                           CloudPath::lastComponent(localPath));
 }
 
 void ConnectedFoldersViewModel::connectFolder(const std::string& localPath, const Drive& drive, const std::string& folderInVolume,

@@ -58,27 +58,11 @@ MessageProvider quitAlertWithMessage(std::string message)
 
 using LockAction = PermissionStrings::Action;
 
-std::string fileName(const std::string& path)
-{
-    auto end = path.find_last_not_of('/');
-    if (end == std::string::npos)
-        return path.empty() ? std::string() : "/";
-    auto slash = path.rfind('/', end);
-    return path.substr(slash == std::string::npos ? 0 : slash + 1, end - (slash == std::string::npos ? 0 : slash + 1) + 1);
-}
-
-std::string parentPath(const std::string& path)
-{
-    return CloudPath::parent(path);
-}
-
-std::string parentName(const std::string& path) { return fileName(parentPath(path)); }
-
 // The message and informative texts of a locked-file alert for the action.
 MessageProvider lockedAlert(const OVAlertsFactory& factory, const std::string& path,
                             const OVAlertsFactory::LockOwner& owner, bool collaborationActive, LockAction action)
 {
-    std::string message = PermissionStrings::fileLockedWithFilename(fileName(path), action);
+    std::string message = PermissionStrings::fileLockedWithFilename(CloudPath::lastComponent(path), action);
     std::string information;
     if (!owner && collaborationActive)
         information = PermissionStrings::fileLockedSelfColabByAction(action);
@@ -107,33 +91,38 @@ MessageProvider OVAlertsFactory::alertWithMessage(const std::string& message, co
 MessageProvider OVAlertsFactory::contentsOfDirectoryAlertUnableToList(const std::string& path,
                                                                       const std::string& description) const
 {
-    return alertWithMessage(ListingStrings::unableToListDirectoryWithFolderName(fileName(path)), description);
+    return alertWithMessage(ListingStrings::unableToListDirectoryWithFolderName(CloudPath::lastComponent(path)),
+                            description);
 }
 
 MessageProvider OVAlertsFactory::createDirectoryAlertUnableToCreateAtPath(const std::string& path) const
 {
-    return alertWithMessage(CreateStrings::itemUnableToCreateWithItemName(fileName(path), parentName(path)),
+    return alertWithMessage(CreateStrings::itemUnableToCreateWithItemName(
+                                CloudPath::lastComponent(path), CloudPath::lastComponent(CloudPath::parent(path))),
                             CreateStrings::folderUnableToCreateInPrivate());
 }
 
 MessageProvider OVAlertsFactory::createDirectoryAlertUnableToCreateAtPath(const std::string& path,
                                                                           const std::optional<std::string>& description) const
 {
-    return alertWithMessage(CreateStrings::itemCreateFailedForFilename(fileName(path)),
-                            description ? *description
-                                        : CreateStrings::itemUnableToCreateWithItemName(fileName(path), parentName(path)) +
-                                              " " + GenericStrings::pleaseTryAgainLater());
+    return alertWithMessage(
+        CreateStrings::itemCreateFailedForFilename(CloudPath::lastComponent(path)),
+        description ? *description
+                    : CreateStrings::itemUnableToCreateWithItemName(CloudPath::lastComponent(path),
+                                                                    CloudPath::lastComponent(CloudPath::parent(path))) +
+                " " + GenericStrings::pleaseTryAgainLater());
 }
 
 MessageProvider OVAlertsFactory::createDirectoryAlertItemNameCannotContainAtPath(const std::string& path) const
 {
-    return alertWithMessage(CreateStrings::itemCreateFailedForFilename(fileName(path)),
+    return alertWithMessage(CreateStrings::itemCreateFailedForFilename(CloudPath::lastComponent(path)),
                             PermissionStrings::itemNameCannotContain());
 }
 
 MessageProvider OVAlertsFactory::createDirectoryAlertLackOfPermissionsAtPath(const std::string& path) const
 {
-    return alertWithMessage(CreateStrings::itemUnableToCreateWithItemName(fileName(path), parentName(path)),
+    return alertWithMessage(CreateStrings::itemUnableToCreateWithItemName(
+                                CloudPath::lastComponent(path), CloudPath::lastComponent(CloudPath::parent(path))),
                             PermissionStrings::lackPermission());
 }
 
@@ -155,7 +144,7 @@ MessageProvider OVAlertsFactory::createFileAlertForLockedFileAtPath(const std::s
 
 MessageProvider OVAlertsFactory::releaseFileAlertUnableToCreateAtPath(const std::string& path) const
 {
-    const std::string parent = parentPath(path);
+    const std::string parent = CloudPath::parent(path);
     std::string message;
     if (parent == "/Shared")
         message = CreateStrings::fileUnableToCreateInShared();
@@ -182,21 +171,22 @@ MessageProvider OVAlertsFactory::moveItemAlertUnableToMoveAtPath(const std::stri
 {
     std::optional<std::string> name;
     if (!path.empty())
-        name = fileName(path);
+        name = CloudPath::lastComponent(path);
     return alertWithMessage(rename ? RenameAlertStrings::itemRenameFailedForFilename(name) : MoveAlertStrings::itemMoveFailedForFilename(name),
                             description ? *description : GenericStrings::pleaseTryAgainLater());
 }
 
 MessageProvider OVAlertsFactory::moveItemAlertLackOfPermissionAtPath(const std::string& path, bool rename) const
 {
-    const std::optional<std::string> name = fileName(path);
+    const std::optional<std::string> name = CloudPath::lastComponent(path);
     return alertWithMessage(rename ? RenameAlertStrings::itemRenameFailedForFilename(name) : MoveAlertStrings::itemMoveFailedForFilename(name),
                             PermissionStrings::lackPermission());
 }
 
 MessageProvider OVAlertsFactory::removeItemAlertLackOfPermissionsAtPath(const std::string& path) const
 {
-    return alertWithMessage(RemovalAlertStrings::itemDeleteFailedWithName(fileName(path)), PermissionStrings::lackPermission());
+    return alertWithMessage(RemovalAlertStrings::itemDeleteFailedWithName(CloudPath::lastComponent(path)),
+                            PermissionStrings::lackPermission());
 }
 
 MessageProvider OVAlertsFactory::removeItemAlertFileLockedAtPath(const std::string& path, const LockOwner& owner,
@@ -224,8 +214,9 @@ MessageProvider OVAlertsFactory::offlineExcludeCannotMoveBetweenFolders() const
 
 MessageProvider OVAlertsFactory::offlineCannotMoveAtPath(const std::string& source, const std::string& excludedDestination) const
 {
-    return alertWithMessage(MoveAlertStrings::itemMoveFailedForFilename(fileName(source)),
-                            PermissionStrings::folderExistsOnCloudForFilename(fileName(excludedDestination)));
+    return alertWithMessage(
+        MoveAlertStrings::itemMoveFailedForFilename(CloudPath::lastComponent(source)),
+        PermissionStrings::folderExistsOnCloudForFilename(CloudPath::lastComponent(excludedDestination)));
 }
 
 MessageProvider OVAlertsFactory::openFileAlertForLockedFileAtPath(const std::string& path, const LockOwner& owner,
@@ -233,18 +224,19 @@ MessageProvider OVAlertsFactory::openFileAlertForLockedFileAtPath(const std::str
 {
     std::string message;
     if (owner)
-        message = PermissionStrings::fileLockedByFilename(fileName(path), owner->firstName, owner->lastName);
+        message =
+            PermissionStrings::fileLockedByFilename(CloudPath::lastComponent(path), owner->firstName, owner->lastName);
     else if (collaborationActive)
         message = PermissionStrings::unlockFile();
     else
-        message = PermissionStrings::fileLockedWithFilename(fileName(path), LockAction::open);
+        message = PermissionStrings::fileLockedWithFilename(CloudPath::lastComponent(path), LockAction::open);
     return alertWithMessage(message, PermissionStrings::fileOpenReadOnly());
 }
 
 MessageProvider OVAlertsFactory::deleteManagerAlertUnableToDeleteItemAtPath(const std::string& path,
                                                                             const std::string& description) const
 {
-    return alertWithMessage(RemovalAlertStrings::itemDeleteFailedWithName(fileName(path)), description);
+    return alertWithMessage(RemovalAlertStrings::itemDeleteFailedWithName(CloudPath::lastComponent(path)), description);
 }
 
 MessageProvider OVAlertsFactory::deleteManagerAlertUnableToDeleteFolders(int folderCount, int fileCount) const

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Common/CloudPath/CloudPath.h"
 #include "Common/Unicode/Unicode.h"
 #include "Components/Collaboration/CollaborationStep.h"
 #include "Components/OpenFileManager/Texts/CollaborationStrings.h"
@@ -44,17 +45,9 @@ CollaborationIntegrationEntry CollaborationIntegrationEntry::make(const Integrat
 std::string CollaborationDialogPresentation::documentCaption() const { return collaborationCapitals(GenericStrings::document()); }
 std::string CollaborationDialogPresentation::folderCaption() const { return collaborationCapitals(GenericStrings::folder()); }
 
-std::string CollaborationDialogPresentation::fileName() const
-{
-    auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+std::string CollaborationDialogPresentation::fileName() const { return CloudPath::lastComponent(path); }
 
-std::string CollaborationDialogPresentation::folderPath() const
-{
-    auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
-}
+std::string CollaborationDialogPresentation::folderPath() const { return CloudPath::parent(path); }
 
 std::string CollaborationDialogPresentation::messageFor(const CollaborationDialogViewModel& viewModel)
 {

@@ -1,23 +1,9 @@
 #include "Components/DrivesSettings/FolderCellModel.h"
 
+#include "Common/CloudPath/CloudPath.h"
 #include "Components/DrivesSettings/OfflineFoldersStrings.h"
 
 namespace {
-
-// The path without its last component ("/A/B" -> "/A", "/A" -> "", "A" -> "").
-std::string parentOf(const std::string& path)
-{
-    auto slash = path.find_last_of('/');
-    if (slash == std::string::npos || slash == 0)
-        return slash == 0 && path.size() > 1 ? "/" : "";
-    return path.substr(0, slash);
-}
-
-std::string lastComponent(const std::string& path)
-{
-    auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 }  // namespace
 
@@ -27,8 +13,8 @@ FolderCellModel FolderCellModel::ofOfflineFolder(const OfflineFoldersEntry& entr
     const auto& start = entry.drive().cloudStartPath;
     std::string display = !start.empty() && full.starts_with(start) ? full.substr(start.size()) : full;
     FolderCellModel model;
-    model.path = parentOf(display);
-    model.name = lastComponent(full);
+    model.path = CloudPath::parent(display);
+    model.name = CloudPath::lastComponent(full);
     switch (entry.state()) {
     case OfflineFolderState::syncInProgress: model.mimeTypeKind = 25; break;
     case OfflineFolderState::synced:

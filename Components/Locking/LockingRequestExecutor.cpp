@@ -1,7 +1,7 @@
 #include "Components/Locking/LockingRequestExecutor.h"
 
+#include "Common/CloudPath/CloudPath.h"
 #include "Components/Locking/LockPayloads.h"
-#include "Locking/LockPath.h"
 #include "Locking/LockingJsonReader.h"
 #include "Modules/Networking/APIClient/BackendService/Requests/FileSystemRequests.h"
 
@@ -188,8 +188,8 @@ void LockingRequestExecutor::fetchStatuses(const std::string& directory, Statuse
             }
             locking::FileLockStatusesByName statuses;
             for (auto& entry : payload->locks) {
-                std::string fullPath = locking::LockPath::join(directory, entry.fileName);
-                std::string key = locking::LockPath::name(fullPath);
+                std::string fullPath = CloudPath::join(directory, entry.fileName);
+                std::string key = CloudPath::lastComponent(fullPath);
                 locking::FileLock lock(fullPath, std::move(entry.lockOwner), std::move(entry.collaboration));
                 statuses.insert_or_assign(std::move(key), FileLockStatus::locked(std::move(lock)));
             }

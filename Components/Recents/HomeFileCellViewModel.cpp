@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "Common/CloudPath/CloudPath.h"
 #include "Components/UIKit/Formatters/TimestampFormatter.h"
 #include "Components/UIKit/Thumbnails/MimeType.h"
 #include "Platform/Localization/LocalizedStrings.h"
@@ -55,9 +56,11 @@ HomeFileCellViewModel HomeFileCellViewModel::make(const RecentsEntry& entry, std
 {
     HomeFileCellViewModel model;
     const std::string relative = entry.relativePath();
-    auto slash = relative.find_last_of('/');
-    model.name = slash == std::string::npos ? relative : relative.substr(slash + 1);
-    model.pathText = slash == std::string::npos ? std::string() : relative.substr(0, slash);
+    model.name = CloudPath::lastComponent(relative);
+    // An item at the top of the drive shows no folder line.
+    model.pathText = CloudPath::parent(relative);
+    if (model.pathText == "/")
+        model.pathText.clear();
     model.imageName = imageNameForFile(model.name);
     const auto state = entry.isCloud() ? RecentsEntryState{RecentsEntryState::Base::transfered, 0, 0}
                                        : entry.source().state;

@@ -1,18 +1,7 @@
 #include "Components/Recents/RecentsViewModel.h"
 
+#include "Common/CloudPath/CloudPath.h"
 #include "Components/Strings/GenericStrings.h"
-
-namespace {
-
-std::string parentPath(const std::string& path)
-{
-    auto slash = path.find_last_of('/');
-    if (slash == std::string::npos || slash == 0)
-        return "/";
-    return path.substr(0, slash);
-}
-
-}  // namespace
 
 std::shared_ptr<RecentsViewModel> RecentsViewModel::create(Collaborators collaborators)
 {
@@ -114,7 +103,7 @@ void RecentsViewModel::open(const RecentsEntry& entry, int rank)
 void RecentsViewModel::showInFinder(const RecentsEntry& entry, int rank)
 {
     track(ActionSource::folder, entry, rank);
-    actOnExistingItem(entry, parentPath(entry.path()), GenericStrings::noSuchFolder(),
+    actOnExistingItem(entry, CloudPath::parent(entry.path()), GenericStrings::noSuchFolder(),
                       [](RecentsFileSystemInteractor& interactor, const RecentsEntry& item) {
                           return interactor.showInFileManager(item.path(), *item.drive());
                       });

@@ -1,4 +1,5 @@
 #include "Components/Search/SearchResult.h"
+#include "Common/CloudPath/CloudPath.h"
 
 namespace {
 
@@ -47,11 +48,4 @@ nlohmann::json SearchResult::encode() const
     return json;
 }
 
-std::string SearchResult::name() const
-{
-    std::string trimmed = path;
-    while (trimmed.size() > 1 && trimmed.back() == '/')
-        trimmed.pop_back();
-    auto slash = trimmed.rfind('/');
-    return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
-}
+std::string SearchResult::name() const { return CloudPath::lastComponent(path); }

@@ -1,4 +1,5 @@
 #include "Components/Search/SearchResultCellTexts.h"
+#include "Common/CloudPath/CloudPath.h"
 
 #include <ctime>
 
@@ -26,14 +27,7 @@ std::string formatted(std::chrono::system_clock::time_point time, const char* fo
 std::string SearchResultCellTexts::relativeFolder(const std::string& path, const std::string& cloudStartPath)
 {
     std::string relative = path.starts_with(cloudStartPath) ? path.substr(cloudStartPath.size()) : path;
-    while (relative.size() > 1 && relative.back() == '/')
-        relative.pop_back();
-    auto slash = relative.rfind('/');
-    if (slash == std::string::npos)
-        return {};
-    if (slash == 0)
-        return "/";
-    return relative.substr(0, slash);
+    return CloudPath::parent(relative);
 }
 
 SearchResultCellTexts SearchResultCellTexts::make(const SearchResultEntry& entry)

@@ -1,5 +1,6 @@
 #include "Components/Search/SearchResultsViewModel.h"
 
+#include "Common/CloudPath/CloudPath.h"
 #include "Common/Unicode/Unicode.h"
 #include "Components/Search/SearchStrings.h"
 #include "Components/Strings/GenericStrings.h"
@@ -175,7 +176,7 @@ void SearchResultsViewModel::showResultInFolder(const SearchResultEntry& entry, 
 {
     auto drive = entry.drive();
     std::string path = entry.path();
-    std::string parent = path.substr(0, path.rfind('/') == std::string::npos ? 0 : std::max<std::size_t>(path.rfind('/'), 1));
+    std::string parent = CloudPath::parent(path);
     actOnExistingItem(drive, parent, GenericStrings::noSuchFolder(),
                       [drive, path](SearchFileSystemInteractor& interactor, std::function<void(bool)> done) {
                           interactor.showInFolder(path, *drive, std::move(done));

@@ -12,24 +12,6 @@ std::string loggable(const std::string& text)
         .get<std::string>();
 }
 
-// "/a/b" -> "/a", "/a" -> "/", "/" -> "/".
-std::string parentPath(const std::string& path)
-{
-    return CloudPath::parent(path);
-}
-
-std::string lastComponent(const std::string& path)
-{
-    return CloudPath::lastComponent(path);
-}
-
-std::string appendingComponent(const std::string& folder, const std::string& name)
-{
-    if (name.empty())
-        return folder;
-    return folder.ends_with('/') ? folder + name : folder + "/" + name;
-}
-
 // The receiver of the socket's messages: hands each batch back to the manager while it exists.
 class ManagerRefresh {
 public:
@@ -84,7 +66,7 @@ void FileSystemREDEventManager::stop()
 
 bool FileSystemREDEventManager::handleREDEvent(const std::string& path)
 {
-    const auto name = lastComponent(path);
+    const auto name = CloudPath::lastComponent(path);
     using Operation = void (FileSystemREDEventManager::*)(const std::string&);
     // "#end-observing-all-" before "#end-observing-", which is its prefix.
     const std::pair<const char*, Operation> signals[] = {
@@ -95,7 +77,7 @@ bool FileSystemREDEventManager::handleREDEvent(const std::string& path)
     for (const auto& [prefix, operation] : signals) {
         if (!name.starts_with(prefix))
             continue;
-        auto folder = appendingComponent(parentPath(path), name.substr(std::string_view(prefix).size()));
+        auto folder = CloudPath::join(CloudPath::parent(path), name.substr(std::string_view(prefix).size()));
         (this->*operation)(folder);
         return true;
     }
@@ -176,7 +158,7 @@ void FileSystemREDEventManager::refreshFileSystemForREDEvents(const nlohmann::js
             continue;
         if (!event.targetFilePath || event.targetFilePath->empty())
             continue;
-        auto parent = parentPath(*event.targetFilePath);
+        auto parent = CloudPath::parent(*event.targetFilePath);
         if (event.action == RedEvent::kDeleteFolderAction)
             m_eventWatcher->stopObservingPaths(*event.targetFilePath);
         if (!parent.empty() && m_eventWatcher->isPathObserved(parent))

@@ -61,8 +61,6 @@
 
 namespace {
 
-std::string parentOf(const std::string& path);
-
 // The cloud file system is made after the read path and the engines that call back into it: they reach
 // it through this link, which answers nothing once it is gone.
 class FuseLink {
@@ -105,7 +103,7 @@ public:
     void itemDeletedInCloud(const FileSystemItem& item) override
     {
         (void)m_metadataDb.deleteItemAtPath(item.path(), MetadataUsageContext::deleting);
-        m_listing.clearCacheForPath(parentOf(item.path()));
+        m_listing.clearCacheForPath(CloudPath::parent(item.path()));
     }
     void updateFinderAtPath(const std::string& path) override
     {
@@ -217,11 +215,6 @@ private:
     mutable Mutex m_mutex;
     std::weak_ptr<DKDesktopSyncOpenFilesProtocol> m_openFiles GUARDED_BY(m_mutex);
 };
-
-std::string parentOf(const std::string& path)
-{
-    return CloudPath::parent(path);
-}
 
 // The host (and port) of the drive's domain, where the service makes thumbnails.
 std::string thumbnailsDomain()
@@ -426,17 +419,16 @@ Expected<std::unique_ptr<DaemonMountComponentsFactory>> DaemonMountComponentsFac
     std::weak_ptr<DaemonCloudEvents> events = parts->cloudEvents;
     parts->attributes = DKAttributesDataProviderFactory::attributesDataProvider(
         *parts->metadataDb, c.cacheFolder,
-        DKAttributesDataProvider::Hooks{[listing](const std::string& path) {
-                                            return listing->listFolderIfNeeded(parentOf(path));
-                                        },
-                                        [events](const std::string& path) {
-                                            auto current = events.lock();
-                                            return current && current->handleObservationCommand(path);
-                                        },
-                                        [events](const std::string& path) {
-                                            if (auto current = events.lock())
-                                                current->willRefreshDirectoryAtPath(path);
-                                        }},
+        DKAttributesDataProvider::Hooks{
+            [listing](const std::string& path) { return listing->listFolderIfNeeded(CloudPath::parent(path)); },
+            [events](const std::string& path) {
+                auto current = events.lock();
+                return current && current->handleObservationCommand(path);
+            },
+            [events](const std::string& path) {
+                if (auto current = events.lock())
+                    current->willRefreshDirectoryAtPath(path);
+            }},
         diagnostics);
 
     auto readPath = DKDownloadGatewayFactory::downloadGateway(

@@ -1,4 +1,5 @@
 #include "FileSystem/Metadata/DKHierarchyPathDeleteContainer.h"
+#include "Common/CloudPath/CloudPath.h"
 
 void DKHierarchyPathDeleteContainer::scheduleDeleteAtPath(const std::string& path, std::optional<double> modificationDate)
 {
@@ -44,8 +45,7 @@ bool DKHierarchyPathDeleteContainer::walkLocked(std::string path) const
             return true;
         if (path == "/" || path.empty())
             return false;
-        auto slash = path.find_last_of('/');
-        std::string parent = slash == std::string::npos ? std::string() : (slash == 0 ? "/" : path.substr(0, slash));
+        std::string parent = CloudPath::parent(path);
         if (parent.size() >= path.size())
             return false;  // a path that no longer shortens ends the walk
         path = std::move(parent);

@@ -151,10 +151,8 @@ bool DKSubscribedPaths::hasExcludedChildForPath(const std::string& path) const
         return false;
     const auto wanted = Unicode::lowercased(path);
     for (const auto& excluded : *m_excludedPaths) {
-        auto slash = excluded.find_last_of('/');
-        if (slash == std::string::npos)
-            continue;
-        if (Unicode::lowercased(slash == 0 ? std::string("/") : excluded.substr(0, slash)) == wanted)
+        auto parent = CloudPath::parent(excluded);
+        if (!parent.empty() && Unicode::lowercased(parent) == wanted)
             return true;
     }
     return false;

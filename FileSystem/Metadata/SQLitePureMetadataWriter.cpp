@@ -29,16 +29,6 @@ constexpr const char* kDeleteItem = "DELETE FROM FileSystemItems WHERE Lowercase
 constexpr const char* kDeleteContents =
     "DELETE FROM FileSystemItems WHERE substr(LowercasedPath, 1, length(?1) + 1) = ?1 || '/'";
 
-std::string lastComponent(const std::string& path)
-{
-    return CloudPath::lastComponent(path);
-}
-
-std::string parentPath(const std::string& path)
-{
-    return CloudPath::parent(path);
-}
-
 template <typename T>
 Status fromSQLite(const SQLiteResult<T>& result)
 {
@@ -61,7 +51,7 @@ Status SQLitePureMetadataWriter::insertRow(const FileSystemItem& item, bool repl
         if (bound)
             bound = insert.bind(text);
     };
-    bindText(lastComponent(item.path()));
+    bindText(CloudPath::lastComponent(item.path()));
     bindText(item.path());
     bindText(Unicode::lowercased(item.path()));
     bindText(item.parentFolderID());
@@ -83,7 +73,7 @@ Status SQLitePureMetadataWriter::insertRow(const FileSystemItem& item, bool repl
 
 Status SQLitePureMetadataWriter::moveRow(const std::string& sourcePath, const std::string& destinationPath)
 {
-    const std::string parent = parentPath(destinationPath);
+    const std::string parent = CloudPath::parent(destinationPath);
     auto lookup = m_statements.statement("entryId-for-path", kEntryIdForPath);
     if (!lookup)
         return std::unexpected(lookup.error().toError());
@@ -98,10 +88,10 @@ Status SQLitePureMetadataWriter::moveRow(const std::string& sourcePath, const st
     if (!move)
         return std::unexpected(move.error().toError());
     auto& update = **move;
-    for (const auto& value : {std::optional<std::string>(lastComponent(destinationPath)),
-                              std::optional<std::string>(destinationPath),
-                              std::optional<std::string>(Unicode::lowercased(destinationPath)), ids->front(),
-                              std::optional<std::string>(Unicode::lowercased(sourcePath))})
+    for (const auto& value :
+         {std::optional<std::string>(CloudPath::lastComponent(destinationPath)),
+          std::optional<std::string>(destinationPath), std::optional<std::string>(Unicode::lowercased(destinationPath)),
+          ids->front(), std::optional<std::string>(Unicode::lowercased(sourcePath))})
         if (auto bound = update.bind(value); !bound)
             return std::unexpected(bound.error().toError());
     return fromSQLite(update.stepDone());

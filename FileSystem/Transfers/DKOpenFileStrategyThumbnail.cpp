@@ -9,10 +9,6 @@ namespace {
 // A rendition that does not arrive within this is treated as failed; the loader's own requests time out sooner.
 constexpr auto kRenditionTimeout = std::chrono::seconds(120);
 
-std::string lastComponent(const std::string& path)
-{
-    return CloudPath::lastComponent(path);
-}
 }  // namespace
 
 const std::vector<std::string>& DKOpenFileStrategyThumbnail::allowedProcesses()
@@ -41,7 +37,7 @@ bool DKOpenFileStrategyThumbnail::canOpenFile(const std::string& path, const std
 {
     if (m_connectionMonitor && m_connectionMonitor->connectionStatus().hasHybridConnection())
         return false;
-    auto process = lastComponent(executablePath);
+    auto process = CloudPath::lastComponent(executablePath);
     if (std::find(m_thumbnailRequesters.begin(), m_thumbnailRequesters.end(), process) == m_thumbnailRequesters.end())
         return false;
     auto item = m_metadata(path);

@@ -2,11 +2,13 @@
 
 #include <filesystem>
 
+#include "Common/CloudPath/CloudPath.h"
 #include "Common/Logger/DKLogger.h"
 #include "Common/Models/SubscribedPath.h"
 #include "Common/OfflinePaths/OfflinePathRelations.h"
 #include "FinderExtension/Badges/DKFinderBadge.h"
 #include "FinderExtension/Service/DKFinderSyncService.h"
+#include "Platform/FUSE/FuseTypes.h"
 
 namespace {
 
@@ -47,14 +49,6 @@ bool isAtOrBelow(const std::string& path, const std::string& folder)
     if (folder == "/")
         return path.starts_with("/");
     return path.size() > folder.size() && path.starts_with(folder) && path[folder.size()] == '/';
-}
-
-std::string parentOf(const std::string& path)
-{
-    auto slash = path.rfind('/');
-    if (slash == std::string::npos || path == "/")
-        return {};
-    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 std::optional<DKFinderSyncMirror::DriveInfo> infoOf(const std::shared_ptr<DKSyncDriveContainer>& container)
@@ -168,7 +162,8 @@ int DKFinderSyncMirror::calculatedStatusForPath(const std::string& driveId, cons
     if (auto found = statuses.find(cloudKey); found != statuses.end())
         return found->second;
     // Below a subscription an item has the state of the nearest subscribed folder above it.
-    for (std::string folder = cloudKey; !folder.empty(); folder = parentOf(folder)) {
+    for (std::string folder = cloudKey; !folder.empty();
+         folder = folder == "/" ? std::string() : CloudPath::parent(folder)) {
         if (root && folder == rootKey)
             return static_cast<int>(root->status());
         if (auto found = statuses.find(folder); found != statuses.end() && folder != cloudKey)
@@ -188,7 +183,7 @@ std::optional<std::string> DKFinderSyncMirror::badgeForPath(const std::string& r
 {
     std::string path = SubscribedPath::normalizedPath(rawPath);
     std::filesystem::path fsPath(path);
-    if (fsPath.filename().string().starts_with(".fuse_hidden"))
+    if (fsPath.filename().string().starts_with(kFuseHiddenPrefix))
         return std::nullopt;
     for (const auto& part : fsPath)
         if (part == ".work")

@@ -60,7 +60,7 @@ Expected<std::string> ConnectedFolderNameProvider::nameWithDirectoryPath(const s
     std::error_code error;
     std::filesystem::directory_iterator entries(directoryPath, error);
     if (error)
-        return makeUnexpected(Error::make("NSPOSIXErrorDomain", error.value(), directoryPath + ": " + error.message()));
+        return makeUnexpected(posixError(error.value(), directoryPath));
     std::vector<std::string> kept;
     for (const auto& entry : entries) {
         std::error_code ignored;

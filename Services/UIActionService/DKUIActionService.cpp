@@ -3,6 +3,7 @@
 #include <future>
 #include <set>
 
+#include "Common/CloudPath/CloudPath.h"
 #include "PartnerIntegrations/FilterConfiguration.h"
 #include "PartnerIntegrations/IntegrationsFilter.h"
 #include "Platform/Dispatch/DispatchQueue.h"
@@ -369,7 +370,7 @@ DKUIActionService::FileSystemItems DKUIActionService::fileSystemItemsForDrive(co
     }
     auto result = future.get();
     for (const auto& path : paths) {
-        auto parent = result.find(DKPermissionsFetcher::parentPath(path));
+        auto parent = result.find(CloudPath::parent(path));
         if (parent == result.end() || !parent->second.is_object())
             continue;
         auto children = parent->second.find("children");

@@ -1,5 +1,6 @@
 #include "Services/UIActionService/DKUIActionsRequester.h"
 
+#include "Common/CloudPath/CloudPath.h"
 #include "Modules/Networking/APIClient/BackendService/Requests/DeviceRequests.h"
 #include "Modules/Networking/APIClient/BackendService/Requests/FileSystemRequests.h"
 #include "Services/UIActionService/Links/CopyLinkErrorParser.h"
@@ -10,19 +11,6 @@
 namespace {
 
 constexpr int kSeeOther = 303;
-
-// The path without its last component ("/" for an item of the root, "" for none).
-std::string parentPath(const std::string& path)
-{
-    auto end = path.find_last_not_of('/');
-    if (end == std::string::npos)
-        return path.empty() ? std::string() : std::string("/");
-    auto slash = path.find_last_of('/', end);
-    if (slash == std::string::npos)
-        return "";
-    auto parentEnd = path.find_last_not_of('/', slash);
-    return parentEnd == std::string::npos ? std::string("/") : path.substr(0, parentEnd + 1);
-}
 
 // The cloud answered with a server error (which the backend refuses), as opposed to a transport or
 // authorization failure, which passes through unchanged.
@@ -189,7 +177,7 @@ void DKUIActionsRequester::share(const ShareActionItem& item, Completion complet
     constexpr auto action = DKUIActionType::share;
     if (!checkConnectionForDrive(item.drive, action, completion))
         return;
-    std::string basePath = item.paths.empty() ? std::string() : parentPath(item.paths.front());
+    std::string basePath = item.paths.empty() ? std::string() : CloudPath::parent(item.paths.front());
     requestRedirectPage(action, item.drive,
                         std::make_shared<ShareLinkRequest>(item.paths, basePath, item.isFolder ? "Folder" : "File"),
                         UIActionLocalizedErrorFactory::kShareDomain, std::move(completion));

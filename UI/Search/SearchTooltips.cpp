@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "Common/CloudPath/CloudPath.h"
 #include "Components/Search/SearchStrings.h"
 #include "UI/Kit/Views/AccessibilityIdentifier.h"
 #include "UI/Search/SearchResultCells.h"
@@ -104,8 +105,7 @@ UpdatedByTooltipViewController::UpdatedByTooltipViewController(QWidget* parent) 
 void UpdatedByTooltipViewController::configure(const SearchResultEntry& entry)
 {
     const auto& path = entry.path();
-    auto slash = path.rfind('/');
-    m_name = slash == std::string::npos ? path : path.substr(slash + 1);
+    m_name = CloudPath::lastComponent(path);
     const auto& owner = entry.result().owner;
     m_author = owner ? std::optional<std::string>(owner->firstName + " " + owner->lastName) : std::nullopt;
     m_nameLabel->setText(SearchFileCell::nameMarkup(m_name, entry.match()));

@@ -16,7 +16,6 @@
 #include "CLI/Commands/CommandGroups.h"
 #include "CLI/Commands/CommandRun.h"
 #include "CLI/Commands/Validation.h"
-#include "Common/IPC/LocalEndpoints.h"
 #include "CLI/Comunication/OrvaneDriveClientBuilder.h"
 #include "CLI/Comunication/RunningApplications.h"
 #include "CLI/Executor/CLICommandError.h"
@@ -24,6 +23,9 @@
 #include "CLI/Input/SecretArguments.h"
 #include "CLI/Output/CLILoggerBackend.h"
 #include "CLI/Output/Prettifier.h"
+#include "Common/CloudPath/CloudPath.h"
+#include "Common/FileManager/PathPredicates.h"
+#include "Common/IPC/LocalEndpoints.h"
 #include "tests/support/TemporaryFolder.h"
 
 using json = nlohmann::json;
@@ -159,10 +161,10 @@ TEST(CLIRequestRecords, PathShapingAddsAtMostOneSlash)
         {"/", "/", "/"},
     };
     for (const auto& [path, leading, both] : cases) {
-        EXPECT_EQ(withLeadingSlash(path), leading) << path;
-        EXPECT_EQ(withTrailingSlash(withLeadingSlash(path)), both) << path;
+        EXPECT_EQ(CloudPath::withLeadingSlash(path), leading) << path;
+        EXPECT_EQ(appendingSlash(CloudPath::withLeadingSlash(path)), both) << path;
     }
-    EXPECT_EQ(withTrailingSlash(""), "/");
+    EXPECT_EQ(appendingSlash(""), "/");
 }
 
 TEST(CommandArgumentValues, ModesMatchExactlyAndListInDeclarationOrder)

@@ -1,9 +1,9 @@
 #include "Components/Locking/Service/LockingService.h"
 
+#include "Common/CloudPath/CloudPath.h"
 #include "Common/Logger/Logger.h"
 #include "Components/Locking/LockingLogger.h"
 #include "Components/Locking/LockingRequestExecutor.h"
-#include "Locking/LockPath.h"
 #include "Services/DrivesService/DrivesServiceEvents.h"
 
 namespace {
@@ -132,7 +132,7 @@ std::optional<nlohmann::json> LockingService::didReceiveCall(const std::string& 
                 // The report keys the statuses by item path; the storage keys a directory's items by name.
                 locking::FileLockStatusesByName byName;
                 for (const auto& [itemPath, status] : report.statuses)
-                    byName.insert_or_assign(locking::LockPath::name(itemPath), status);
+                    byName.insert_or_assign(CloudPath::lastComponent(itemPath), status);
                 storage.storeLockStatuses(byName, report.directory, report.policy);
             });
     if (method == IPCRequests::DidClearLockStatus::kMethod)

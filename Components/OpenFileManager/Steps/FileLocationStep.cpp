@@ -1,29 +1,10 @@
 #include "Components/OpenFileManager/Steps/FileLocationStep.h"
 
+#include "Common/CloudPath/CloudPath.h"
 #include "Common/Unicode/Unicode.h"
 #include "Components/OpenFileManager/FileValidationFailureReason.h"
 
 namespace {
-
-// The components of a path: a leading "/" is one of its own; empty components (doubled or trailing
-// slashes) are dropped.
-std::vector<std::string> componentsOf(const std::string& path)
-{
-    std::vector<std::string> components;
-    if (path.starts_with('/'))
-        components.emplace_back("/");
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        auto slash = path.find('/', start);
-        auto end = slash == std::string::npos ? path.size() : slash;
-        if (end > start)
-            components.push_back(path.substr(start, end - start));
-        if (slash == std::string::npos)
-            break;
-        start = slash + 1;
-    }
-    return components;
-}
 
 bool sameComponent(const std::string& left, const std::string& right)
 {
@@ -40,11 +21,11 @@ FileLocationStep::FileLocationStep(std::shared_ptr<OpenFileConnectedFoldersProvi
 
 std::optional<std::string> FileLocationStep::remainderInFolder(const std::string& path, const std::string& folder)
 {
-    auto pathComponents = componentsOf(path);
+    auto pathComponents = CloudPath::componentsFromRoot(path);
     for (const auto& component : pathComponents)
         if (component == "." || component == "..")
             return std::nullopt;
-    auto folderComponents = componentsOf(folder);
+    auto folderComponents = CloudPath::componentsFromRoot(folder);
     if (folderComponents.size() > pathComponents.size())
         return std::nullopt;
     for (std::size_t index = 0; index < folderComponents.size(); ++index)
@@ -61,18 +42,6 @@ std::optional<std::string> FileLocationStep::remainderInFolder(const std::string
     return remainder;
 }
 
-std::string FileLocationStep::joinedCloudPath(const std::string& base, const std::string& remainder)
-{
-    std::string joined = base;
-    while (joined.size() > 1 && joined.ends_with('/'))
-        joined.pop_back();
-    if (remainder.empty())
-        return joined.empty() ? "/" : joined;
-    if (!joined.ends_with('/'))
-        joined += "/";
-    return joined + remainder;
-}
-
 void FileLocationStep::run(OpenFileRecordB input, Completion completion)
 {
     auto drives = m_drivesProvider ? m_drivesProvider->mountedDrives() : std::vector<std::shared_ptr<Drive>>{};
@@ -80,7 +49,10 @@ void FileLocationStep::run(OpenFileRecordB input, Completion completion)
         if (!drive || drive->mountPoint.empty())
             continue;
         if (auto remainder = remainderInFolder(input.localPath, drive->mountPoint)) {
-            completion(OpenFileRecordC{input.localPath, joinedCloudPath(drive->cloudStartPath, *remainder), drive, input.application},
+            completion(OpenFileRecordC{input.localPath,
+                                       CloudPath::join(drive->cloudStartPath.empty() ? "/" : drive->cloudStartPath,
+                                                       *remainder),
+                                       drive, input.application},
                        std::nullopt);
             return;
         }
@@ -93,7 +65,10 @@ void FileLocationStep::run(OpenFileRecordB input, Completion completion)
                 if (folder.localPath().empty())
                     continue;
                 if (auto remainder = remainderInFolder(input.localPath, folder.localPath())) {
-                    completion(OpenFileRecordC{input.localPath, joinedCloudPath(folder.cloudPath(), *remainder), drive, input.application},
+                    completion(OpenFileRecordC{input.localPath,
+                                               CloudPath::join(folder.cloudPath().empty() ? "/" : folder.cloudPath(),
+                                                               *remainder),
+                                               drive, input.application},
                                std::nullopt);
                     return;
                 }

@@ -20,8 +20,6 @@ public:
     // The components of `path` after those of `folder` when the folder contains it, joined by "/" (empty
     // for the folder itself); none otherwise.
     static std::optional<std::string> remainderInFolder(const std::string& path, const std::string& folder);
-    // base joined with the remainder: one "/" between, none doubled, no trailing "/".
-    static std::string joinedCloudPath(const std::string& base, const std::string& remainder);
 
 private:
     // Set once in the constructor.

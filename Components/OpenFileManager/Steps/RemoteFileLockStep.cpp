@@ -1,5 +1,6 @@
 #include "Components/OpenFileManager/Steps/RemoteFileLockStep.h"
 
+#include "Common/CloudPath/CloudPath.h"
 #include "Components/OpenFileManager/FileValidationFailureReason.h"
 
 RemoteFileLockStep::RemoteFileLockStep(std::shared_ptr<OVLockStatusFetcher> lockStatusFetcher)
@@ -22,8 +23,7 @@ void RemoteFileLockStep::run(OpenFileRecordD input, Completion completion)
             // A lock without an owner counts as no lock.
             if (lock && lock->owner()) {
                 if (!lock->collaboration()) {
-                    auto slash = input.remotePath.rfind('/');
-                    auto fileName = slash == std::string::npos ? input.remotePath : input.remotePath.substr(slash + 1);
+                    auto fileName = CloudPath::lastComponent(input.remotePath);
                     completion(std::nullopt,
                                FileValidationFailureReason{FileValidationFailureReason::FileLocked{fileName, *lock->owner()}}.error());
                     return;

@@ -4,6 +4,7 @@
 
 #include <unicode/unistr.h>
 
+#include "Common/CloudPath/CloudPath.h"
 
 namespace {
 
@@ -23,14 +24,6 @@ std::string folded(const std::string& text)
     std::string out;
     unicode.toUTF8String(out);
     return out;
-}
-
-std::string join(const std::string& start, const std::string& rest)
-{
-    auto joined = std::filesystem::path(start.empty() ? "/" : start);
-    for (const auto& part : components(rest))
-        joined /= part;
-    return joined.lexically_normal().string();
 }
 
 }  // namespace
@@ -64,10 +57,10 @@ FolderPickerLocation::cloudLocation(const std::string& path, const std::string& 
         return std::nullopt;
     auto below = components(path);
     below.erase(below.begin(), below.begin() + static_cast<long>(components(drive->mountPoint).size()));
-    std::string rest;
+    std::string cloudPath = drive->cloudStartPath.empty() ? "/" : drive->cloudStartPath;
     for (const auto& part : below)
-        rest += "/" + part;
-    return std::pair{drive, join(drive->cloudStartPath, rest)};
+        cloudPath = CloudPath::join(cloudPath, part);
+    return std::pair{drive, cloudPath};
 }
 
 bool FolderPickerLocation::shouldEnable(const std::string& path, const std::string& root, const Drives& drives)

@@ -1,16 +1,11 @@
 #include "Components/UIKit/SkippedFiles/SkippedFilesEntry.h"
 
+#include "Common/CloudPath/CloudPath.h"
+
 namespace {
 
 // Seconds from 1 January 1970 to 1 January 2001 (the scenario dates' reference).
 constexpr std::chrono::seconds kReferenceDateOffset{978307200};
-
-std::string withoutTrailingSlash(const std::string& path)
-{
-    if (!path.empty() && path.back() == '/')
-        return path.substr(0, path.size() - 1);
-    return path;
-}
 
 }  // namespace
 
@@ -26,19 +21,9 @@ std::optional<SkipSection> skipSectionFromRawValue(int rawValue)
     }
 }
 
-std::string SkippedFilesEntry::name() const
-{
-    auto trimmed = withoutTrailingSlash(path);
-    auto slash = trimmed.rfind('/');
-    return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
-}
+std::string SkippedFilesEntry::name() const { return CloudPath::lastComponent(path); }
 
-std::string SkippedFilesEntry::parentPath() const
-{
-    auto trimmed = withoutTrailingSlash(path);
-    auto slash = trimmed.rfind('/');
-    return slash == std::string::npos ? std::string() : trimmed.substr(0, slash);
-}
+std::string SkippedFilesEntry::parentPath() const { return CloudPath::parent(path); }
 
 Expected<SkippedFilesEntry> SkippedFilesEntry::decode(const nlohmann::json& json)
 {

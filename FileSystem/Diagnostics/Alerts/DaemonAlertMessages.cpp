@@ -12,11 +12,6 @@ std::optional<std::string> given(const std::string& description)
     return description.empty() ? std::nullopt : std::optional<std::string>(description);
 }
 
-std::string parentPath(const std::string& path)
-{
-    return CloudPath::parent(path);
-}
-
 }  // namespace
 
 MessageProvider messageForCloudAlert(const OVAlertsFactory& factory, OrvaneFuse::Alert alert, const std::string& path,
@@ -29,7 +24,7 @@ MessageProvider messageForCloudAlert(const OVAlertsFactory& factory, OrvaneFuse:
         return factory.createFileAlertLackOfPermissionsAtPath(path);
     case OrvaneFuse::Alert::unableToCreate:
         // Without a description the refusal is the one of a folder directly in "/Private".
-        if (description.empty() && Unicode::caseFolded(parentPath(path)) == "/private")
+        if (description.empty() && Unicode::caseFolded(CloudPath::parent(path)) == "/private")
             return factory.createDirectoryAlertUnableToCreateAtPath(path);
         return factory.createDirectoryAlertUnableToCreateAtPath(path, given(description));
     case OrvaneFuse::Alert::unableToMove:

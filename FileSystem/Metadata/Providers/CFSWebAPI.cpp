@@ -22,11 +22,6 @@ std::optional<nlohmann::json> decodedBody(const Bytes& data)
     return parsed;
 }
 
-std::string lastComponent(const std::string& path)
-{
-    return CloudPath::lastComponent(path);
-}
-
 }  // namespace
 
 CFSWebAPI::CFSWebAPI(std::shared_ptr<OVBackendService> backend, std::function<void()> rejectAuthentication,
@@ -118,7 +113,8 @@ std::optional<CFSWebAPIResponse> CFSWebAPI::listFolder(const std::string& path, 
     case 304:
         return CFSWebAPIResponse{std::nullopt, std::nullopt, response.response};
     case 403: {
-        std::string message = "Unknown error occured while listing contents of directory " + lastComponent(path);
+        std::string message =
+            "Unknown error occured while listing contents of directory " + CloudPath::lastComponent(path);
         const auto& body = response.responseObject;
         if (body && body->is_object() && body->contains("errors") && (*body)["errors"].is_array() &&
             !(*body)["errors"].empty() && (*body)["errors"][0].is_object() && (*body)["errors"][0].contains("msg") &&

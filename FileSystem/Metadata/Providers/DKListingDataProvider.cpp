@@ -16,11 +16,6 @@ namespace {
 constexpr int kListingRefusedStatus = 403;  // the service refuses to list the folder
 constexpr int kFolderNotFoundStatus = 404;  // the folder is not in the cloud (its parent's listing tells)
 
-std::string parentOf(const std::string& path)
-{
-    return CloudPath::parent(path);
-}
-
 std::string textOr(const nlohmann::json& object, const char* key, std::string fallback = {})
 {
     auto found = object.find(key);
@@ -306,7 +301,7 @@ std::optional<DKListing> DKListingDataProvider::contentsOfDirectoryAtPath(const 
 std::optional<FileSystemItem> DKListingDataProvider::fileSystemItemAtPath(const std::string& path,
                                                                           std::optional<Error>& error)
 {
-    const auto folder = parentOf(path);
+    const auto folder = CloudPath::parent(path);
     // A pending cache reset, or no live listing in memory: list the folder as a listing call would.
     std::shared_ptr<DKListing> cached;
     if (!m_resetCache)
@@ -403,7 +398,7 @@ bool DKListingDataProvider::insertUploadFileSystemItem(const FileSystemItem& ite
 std::optional<FileSystemItem> DKListingDataProvider::uploadFileSystemItemAtPath(const std::string& path)
 {
     MutexLock lock(m_uploadMutex);
-    auto placeholders = m_uploadCache.objectForKey(parentOf(path));
+    auto placeholders = m_uploadCache.objectForKey(CloudPath::parent(path));
     if (!placeholders)
         return std::nullopt;
     if (const auto* item = placeholders->itemForPath(path))
@@ -414,7 +409,7 @@ std::optional<FileSystemItem> DKListingDataProvider::uploadFileSystemItemAtPath(
 void DKListingDataProvider::removeUploadForPath(const std::string& path)
 {
     MutexLock lock(m_uploadMutex);
-    if (auto placeholders = m_uploadCache.objectForKey(parentOf(path)))
+    if (auto placeholders = m_uploadCache.objectForKey(CloudPath::parent(path)))
         placeholders->removeItem(FileSystemItem(path, std::nullopt, "", "", FileSystemItemType::file, ""));
 }
 

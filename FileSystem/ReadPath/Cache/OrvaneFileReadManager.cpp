@@ -18,11 +18,6 @@ namespace {
 
 constexpr int kNotFound = 404;
 
-std::string parentOf(const std::string& path)
-{
-    return CloudPath::parent(path);
-}
-
 // `path` is `folder` or lies below it, letter case ignored (both lowercased).
 bool isAtOrBelow(const std::string& path, const std::string& folder)
 {
@@ -332,7 +327,7 @@ void OrvaneFileReadManager::handleMissingFile(const std::string& path)
 {
     (void)m_metadataDb.deleteItemAtPath(path, MetadataUsageContext::reading);
     if (auto* listing = m_listingDataProvider.load())
-        listing->clearCacheForPath(parentOf(path));
+        listing->clearCacheForPath(CloudPath::parent(path));
 }
 
 void OrvaneFileReadManager::setAnalytics(OVAnalytics* analytics, std::string driveId)

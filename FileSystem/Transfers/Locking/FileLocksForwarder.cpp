@@ -1,7 +1,7 @@
 #include "FileSystem/Transfers/Locking/FileLocksForwarder.h"
 
+#include "Common/CloudPath/CloudPath.h"
 #include "Components/Locking/IPCRequests.h"
-#include "Locking/LockPath.h"
 
 FileLocksForwarder::FileLocksForwarder(DispatchQueuePtr dispatchQueue, Call call, std::string driveId)
     : m_dispatchQueue(std::move(dispatchQueue)), m_call(std::move(call)), m_driveId(std::move(driveId))
@@ -29,7 +29,7 @@ void FileLocksForwarder::didStoreLockStatuses(const locking::FileLockStatusesByN
     // unlocked item keeps its name too.
     IPCRequests::DidStoreLockStatuses payload{m_driveId, {}, directory, policy, timestamp};
     for (const auto& [name, status] : statuses)
-        payload.statuses.insert_or_assign(locking::LockPath::join(directory, name), status);
+        payload.statuses.insert_or_assign(CloudPath::join(directory, name), status);
     send(payload.kMethod, payload.toJson());
 }
 

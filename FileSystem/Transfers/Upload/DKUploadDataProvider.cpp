@@ -12,13 +12,6 @@ std::string lowered(std::string text)
     return text;
 }
 
-std::string joined(const std::vector<std::string>& components)
-{
-    std::string path;
-    for (const auto& component : components)
-        path += "/" + component;
-    return path.empty() ? "/" : path;
-}
 }  // namespace
 
 DKUploadDataProvider::DKUploadDataProvider(EventSink events, std::shared_ptr<Logger> logger)
@@ -31,15 +24,10 @@ std::string DKUploadDataProvider::key(const std::string& path)
     return lowered(path);
 }
 
-std::vector<std::string> DKUploadDataProvider::components(const std::string& path)
-{
-    return CloudPath::components(path);
-}
-
 bool DKUploadDataProvider::hasPrefixPath(const std::string& path, const std::string& folder)
 {
-    auto pathComponents = components(path);
-    auto folderComponents = components(folder);
+    auto pathComponents = CloudPath::components(path);
+    auto folderComponents = CloudPath::components(folder);
     if (folderComponents.size() > pathComponents.size())
         return false;
     for (size_t i = 0; i < folderComponents.size(); ++i)
@@ -51,11 +39,14 @@ bool DKUploadDataProvider::hasPrefixPath(const std::string& path, const std::str
 std::string DKUploadDataProvider::replacingPrefixPath(const std::string& path, const std::string& folder,
                                                       const std::string& destination)
 {
-    auto pathComponents = components(path);
-    auto result = components(destination);
-    size_t skipped = std::min(components(folder).size(), pathComponents.size());
+    auto pathComponents = CloudPath::components(path);
+    auto result = CloudPath::components(destination);
+    size_t skipped = std::min(CloudPath::components(folder).size(), pathComponents.size());
     result.insert(result.end(), pathComponents.begin() + static_cast<std::ptrdiff_t>(skipped), pathComponents.end());
-    return joined(result);
+    std::string joined = "/";
+    for (const auto& component : result)
+        joined = CloudPath::join(joined, component);
+    return joined;
 }
 
 void DKUploadDataProvider::fire(const upload::FileDTO& file, EventStatus status) const
@@ -184,13 +175,13 @@ std::vector<upload::FileDTO> DKUploadDataProvider::filesToUpload() const
 
 std::vector<upload::FileDTO> DKUploadDataProvider::uploadsInFolder(const std::string& folder) const
 {
-    auto folderComponents = components(folder);
+    auto folderComponents = CloudPath::components(folder);
     MutexLock lock(m_mutex);
     std::vector<upload::FileDTO> files;
     for (const auto& [itemKey, item] : m_items) {
         if (item.status == DKUploadDataProviderUploadStatusItem::done)
             continue;
-        auto itemComponents = components(item.file.path);
+        auto itemComponents = CloudPath::components(item.file.path);
         if (itemComponents.size() == folderComponents.size() + 1 && hasPrefixPath(item.file.path, folder))
             files.push_back(item.file);
     }

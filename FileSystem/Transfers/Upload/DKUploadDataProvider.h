@@ -54,7 +54,6 @@ public:
     std::optional<DKUploadDataProviderUploadStatusItem> uploadItemForPath(const std::string& path) const;
 
     // Path helpers, by components and ignoring ASCII letter case.
-    static std::vector<std::string> components(const std::string& path);
     static bool hasPrefixPath(const std::string& path, const std::string& folder);
     // The path with the leading components of `folder` replaced by those of `destination`; the path must
     // lie at or under `folder`.

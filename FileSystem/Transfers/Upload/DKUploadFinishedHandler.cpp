@@ -1,16 +1,5 @@
 #include "FileSystem/Transfers/Upload/DKUploadFinishedHandler.h"
-
-namespace {
-
-std::pair<std::string, std::string> parentAndName(const std::string& path)
-{
-    auto slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return {"/", path};
-    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
-}
-
-}  // namespace
+#include "Common/CloudPath/CloudPath.h"
 
 void DKUploadFinishedHandler::handleSuccess(const std::string& cloudPath, const std::string&,
                                             const std::optional<std::string>& groupId, const std::string& entryId,
@@ -29,7 +18,8 @@ void DKUploadFinishedHandler::handleSuccess(const std::string& cloudPath, const 
     }
     std::string lockPath = finalPath;
     if (m_c.metadataDb) {
-        auto [parentPath, name] = parentAndName(finalPath);
+        const auto parentPath = CloudPath::parent(finalPath);
+        const auto name = CloudPath::lastComponent(finalPath);
         if (auto parent = m_c.metadataDb->itemAtPath(parentPath, MetadataUsageContext::finalizingUpload)) {
             auto child = parent->childItemWithName(name, groupId, entryId, FileSystemItemType::file, m_c.userName);
             child.setSize(static_cast<std::uint64_t>(std::max<std::int64_t>(fileSize, 0)));

@@ -4,20 +4,6 @@
 #include "Common/Uploads/UploadStrings.h"
 #include "Platform/Localization/LocalizedStrings.h"
 
-namespace {
-
-std::string lastComponent(const std::string& path)
-{
-    return CloudPath::lastComponent(path);
-}
-
-std::string parentOf(const std::string& path)
-{
-    return CloudPath::parent(path);
-}
-
-}  // namespace
-
 std::string DKUploadPresenter::formatted(std::string text, const std::string& value)
 {
     return UploadStrings::formatted(std::move(text), value);
@@ -33,14 +19,15 @@ void DKUploadPresenter::showUploadConflictAlertWithPath(const std::string&, cons
 {
     if (!m_alertPresenter)
         return;
-    m_alertPresenter(UploadStrings::conflictsInCloud(), UploadStrings::conflictSavedAsFilename(lastComponent(conflictPath)));
+    m_alertPresenter(UploadStrings::conflictsInCloud(),
+                     UploadStrings::conflictSavedAsFilename(CloudPath::lastComponent(conflictPath)));
 }
 
 void DKUploadPresenter::showInvalidParentAlertWithPath(const std::string& path)
 {
     if (!m_alertPresenter)
         return;
-    auto parent = parentOf(path);
+    auto parent = CloudPath::parent(path);
     std::string message;
     if (parent == "/Shared")
         message = localizedString("Create", "com.orvane.create.alert.file.inShared.failed",

@@ -10,26 +10,6 @@
 
 namespace {
 
-std::string parentPath(const std::string& path)
-{
-    return CloudPath::parent(path);
-}
-
-std::size_t depth(const std::string& path)
-{
-    std::size_t count = 0;
-    bool inComponent = false;
-    for (char c : path) {
-        if (c == '/')
-            inComponent = false;
-        else if (!inComponent) {
-            inComponent = true;
-            ++count;
-        }
-    }
-    return count;
-}
-
 bool isDone(const CFSWebAPIResponse& response) { return !response.error || response.statusCode() == 404; }
 
 const char* kindText(const FileSystemItem& item, const char* folder, const char* file)
@@ -73,7 +53,7 @@ void DKOrvaneDeleteManager::scheduleDeleteFileSystemItem(const FileSystemItem& i
             item.path(), std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count());
         DKLogInfo("[delete] scheduling deletion",
                   (nlohmann::json{{"path", item.path()}, {"type", static_cast<int>(item.type())}}));
-        auto& entry = m_folderWiseDeleteDict[parentPath(item.path())];
+        auto& entry = m_folderWiseDeleteDict[CloudPath::parent(item.path())];
         (item.type() == FileSystemItemType::folder ? entry.folders : entry.files).push_back(std::move(shared));
         previous = throttleDeleteTimerLocked();
     }
@@ -139,8 +119,9 @@ void DKOrvaneDeleteManager::performDelete(Batch batch)
     std::vector<const std::string*> parents;
     for (const auto& [parent, entry] : batch)
         parents.push_back(&parent);
-    std::stable_sort(parents.begin(), parents.end(),
-                     [](const std::string* a, const std::string* b) { return depth(*a) < depth(*b); });
+    std::stable_sort(parents.begin(), parents.end(), [](const std::string* a, const std::string* b) {
+        return CloudPath::depth(*a) < CloudPath::depth(*b);
+    });
 
     DeletedFoldersContainer deletedFolders;
     bool failed = false;

@@ -6,12 +6,14 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include "Common/CloudPath/CloudPath.h"
 #include "Common/Logger/DKLogger.h"
 #include "FileSystem/Volume/DesktopSync/DesktopSyncPaths.h"
-#include "FileSystem/Volume/Validation/DKFilenameValidation.h"
 #include "FileSystem/Volume/VFS/DKCallerApplication.h"
 #include "FileSystem/Volume/VFS/DKLoopbackVFS.h"
+#include "FileSystem/Volume/Validation/DKFilenameValidation.h"
 #include "Platform/FUSE/GMUserFileSystem.h"
+#include "Platform/FileSystem/SymbolicLink.h"
 
 using namespace desktopsync;
 
@@ -35,7 +37,7 @@ public:
 
 std::string applicationPathName(const std::optional<DKApplicationInformation>& application)
 {
-    return application ? lastComponent(application->applicationPath) : std::string();
+    return application ? CloudPath::lastComponent(application->applicationPath) : std::string();
 }
 
 }  // namespace
@@ -178,7 +180,8 @@ bool DKDesktopSyncVFS::executableForPath(const std::string& path)
     // A subscribed path is claimed; otherwise a wanted path is not, and an unwanted item anywhere is, except
     // the hidden name of a file removed while open that the cloud side keeps (not in our folders).
     bool claimed = isSubscribed(path) ||
-                   (isUnwantedItem(path) && (!lastComponent(path).starts_with(kFuseHiddenPrefix) || pathExists(pathWithRoot(path))));
+        (isUnwantedItem(path) &&
+         (!CloudPath::lastComponent(path).starts_with(kFuseHiddenPrefix) || pathExists(pathWithRoot(path))));
     WriterMutexLock claims(m_claimsMutex);
     m_localExecutableCache[path] = claimed;
     return claimed;
@@ -220,7 +223,7 @@ Expected<DKFuseDelegateProtocol::UserData> DKDesktopSyncVFS::createFileAtPath(co
     FuseSetAttributes used = attributes;
     mode_t mode = static_cast<mode_t>(attributes.permissions.value_or(kNewOfflineFileMode) & 07777);
     if (wanted) {
-        if (!DKFilenameValidation::fileNameValid(lastComponent(path)))
+        if (!DKFilenameValidation::fileNameValid(CloudPath::lastComponent(path)))
             return makeUnexpected(refuseWithAlert({.kind = DKDesktopSyncAlert::Kind::createFileItemNameCannotContain,
                                                    .path = path}));
         mode = kNewOfflineFileMode;
@@ -425,7 +428,7 @@ void DKDesktopSyncVFS::releaseFileAtPath(const std::string& path, const UserData
 
 Status DKDesktopSyncVFS::createDirectoryAtPath(const std::string& path, const FuseSetAttributes& attributes)
 {
-    if (!isUnwantedItem(path) && !DKFilenameValidation::fileNameValid(lastComponent(path)))
+    if (!isUnwantedItem(path) && !DKFilenameValidation::fileNameValid(CloudPath::lastComponent(path)))
         return makeUnexpected(
             refuseWithAlert({.kind = DKDesktopSyncAlert::Kind::createDirectoryItemNameCannotContain, .path = path}));
     unmarkPathDeleted(path);
@@ -489,10 +492,5 @@ Status DKDesktopSyncVFS::createSymbolicLinkAtPath(const std::string& path, const
 
 Expected<std::string> DKDesktopSyncVFS::destinationOfSymbolicLinkAtPath(const std::string& path)
 {
-    std::string buffer(4096, '\0');
-    ssize_t count = ::readlink(pathWithRoot(path).c_str(), buffer.data(), buffer.size());
-    if (count < 0)
-        return lastError();
-    buffer.resize(static_cast<std::size_t>(count));
-    return buffer;
+    return symbolicLinkDestination(pathWithRoot(path).string());
 }

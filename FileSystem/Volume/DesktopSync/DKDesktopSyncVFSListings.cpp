@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <map>
 
+#include "Common/CloudPath/CloudPath.h"
 #include "Common/Logger/DKLogger.h"
 #include "Common/Unicode/Unicode.h"
 #include "FileSystem/Volume/DesktopSync/DKDesktopSyncVFS.h"
@@ -108,7 +109,7 @@ std::optional<std::vector<std::string>> DKDesktopSyncVFS::contentsOfDirectoryAtP
                 names.add(name);
         } else if (subscribedPaths().isPathToSubscribedPath(path)) {
             for (const auto& name : contents)
-                if (subscribedPaths().isPathToSubscribedPath(joinPath(path, name)))
+                if (subscribedPaths().isPathToSubscribedPath(CloudPath::join(path, name)))
                     names.add(name);
         }
     }

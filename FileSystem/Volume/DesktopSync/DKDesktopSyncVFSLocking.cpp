@@ -8,18 +8,13 @@ namespace {
 
 constexpr const char* kOrigin = "offline";
 
-std::string lastComponent(const std::string& path)
-{
-    return CloudPath::lastComponent(path);
-}
-
 }  // namespace
 
 std::string desktopSyncApplicationName(const std::optional<DKApplicationInformation>& application)
 {
     if (!application)
         return {};
-    if (auto name = lastComponent(application->applicationPath); !name.empty())
+    if (auto name = CloudPath::lastComponent(application->applicationPath); !name.empty())
         return name;
     return application->bundleId.value_or(std::string());
 }
@@ -54,7 +49,7 @@ bool DKDesktopSyncVFSLocking::isUnwantedItem(const std::string& path)
 {
     if (!m_fileSystemUnwantedItemValidator->validatePath(path, path))
         return true;
-    return lastComponent(path).starts_with(kFuseHiddenPrefix);
+    return CloudPath::lastComponent(path).starts_with(kFuseHiddenPrefix);
 }
 
 bool DKDesktopSyncVFSLocking::networkReachable()
@@ -118,13 +113,14 @@ nlohmann::json DKDesktopSyncVFSLocking::completionParameters(const std::string& 
                                                              const std::optional<DKApplicationInformation>& application)
 {
     std::size_t lockingProcesses = m_fileHandleProvider ? m_fileHandleProvider->lockingProcessesCountWithPath(path) : 0;
-    return nlohmann::json{{"path", path},
-                          {"appName", desktopSyncApplicationName(application)},
-                          {"appPath", application ? lastComponent(application->applicationPath) : std::string()},
-                          {"appVersion", ""},
-                          {"handleId", userData ? userData->handleId() : std::string()},
-                          {"lockingProcessesCount", lockingProcesses},
-                          {"origin", kOrigin}};
+    return nlohmann::json{
+        {"path", path},
+        {"appName", desktopSyncApplicationName(application)},
+        {"appPath", application ? CloudPath::lastComponent(application->applicationPath) : std::string()},
+        {"appVersion", ""},
+        {"handleId", userData ? userData->handleId() : std::string()},
+        {"lockingProcessesCount", lockingProcesses},
+        {"origin", kOrigin}};
 }
 
 void DKDesktopSyncVFSLocking::lockFileAtPath(const std::string& path, const std::shared_ptr<DKVFSUserData>& userData,

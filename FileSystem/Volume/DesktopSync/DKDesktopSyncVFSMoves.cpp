@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "Common/CloudPath/CloudPath.h"
 #include "Common/Logger/DKLogger.h"
 #include "FileSystem/Diagnostics/Analytics/OVAnalytics.h"
 #include "FileSystem/Volume/DesktopSync/DKDesktopSyncVFS.h"
@@ -33,13 +34,15 @@ unsigned renameFlags(FuseMoveOptions options)
 bool DKDesktopSyncVFS::executableForSource(const std::string& source, const std::string& destination)
 {
     // A file of ours removed while open: its local copy takes the hidden name beside it.
-    if (lastComponent(destination).starts_with(kFuseHiddenPrefix) && executableForPath(source) &&
+    if (CloudPath::lastComponent(destination).starts_with(kFuseHiddenPrefix) && executableForPath(source) &&
         pathExists(pathWithRoot(source)))
         return true;
-    bool sourceSide = executableForPath(isUnwantedItem(source) ? parentPath(source) : source);
-    bool destinationSide = executableForPath(isUnwantedItem(destination) ? parentPath(destination) : destination);
+    bool sourceSide = executableForPath(isUnwantedItem(source) ? CloudPath::parent(source) : source);
+    bool destinationSide =
+        executableForPath(isUnwantedItem(destination) ? CloudPath::parent(destination) : destination);
     // A rename inside one served folder is taken whatever the new name.
-    if (sourceSide && !destinationSide && DKSubscribedPaths::pathsEqual(parentPath(source), parentPath(destination)))
+    if (sourceSide && !destinationSide &&
+        DKSubscribedPaths::pathsEqual(CloudPath::parent(source), CloudPath::parent(destination)))
         destinationSide = true;
     return sourceSide && destinationSide;
 }
@@ -62,7 +65,7 @@ std::optional<Error> DKDesktopSyncVFS::blockMoveItemAtPath(const std::string& so
         alert = DKDesktopSyncAlert{.kind = DKDesktopSyncAlert::Kind::offlineCannotMoveToExcludedPath,
                                    .path = source,
                                    .destination = destination};
-    } else if (!DKFilenameValidation::fileNameValid(lastComponent(destination))) {
+    } else if (!DKFilenameValidation::fileNameValid(CloudPath::lastComponent(destination))) {
         alert = DKDesktopSyncAlert{.kind = DKDesktopSyncAlert::Kind::createDirectoryItemNameCannotContain,
                                    .path = destination};
     }
@@ -79,11 +82,11 @@ Status DKDesktopSyncVFS::moveItemAtPath(const std::string& source, const std::st
     bool sourceSubscribed = isSubscribed(source);
     auto localSource = pathWithRoot(source);
     // A rename inside an offline folder stays in the sync folder whatever the new name.
-    auto localDestination = parentPath(source) == parentPath(destination) && sourceSubscribed
-                                ? underRoot(m_c.desktopSyncRoot, destination)
-                                : pathWithRoot(destination);
+    auto localDestination = CloudPath::parent(source) == CloudPath::parent(destination) && sourceSubscribed
+        ? underRoot(m_c.desktopSyncRoot, destination)
+        : pathWithRoot(destination);
     bool rename = DKMoveOperationType{source, destination}.isRename();
-    bool fuseHidden = lastComponent(destination).starts_with(kFuseHiddenPrefix);
+    bool fuseHidden = CloudPath::lastComponent(destination).starts_with(kFuseHiddenPrefix);
 
     struct stat st{};
     if (m_c.desktopSyncVFSLocking && ::lstat(localSource.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "Common/CloudPath/CloudPath.h"
 #include "Common/Logger/DKLogger.h"
 #include "FileSystem/Metadata/Providers/StorageCallDeadline.h"
 #include "FileSystem/Volume/OrvaneFuse/OrvaneFusePaths.h"
@@ -32,7 +33,7 @@ DKCloudVFS::DKCloudVFS(std::shared_ptr<DKFuseDelegateProtocol> orvaneFuse, std::
 {
 }
 
-Error DKCloudVFS::networkUnreachableError() { return posix(ENETUNREACH, "Cannot perform action - internet is not reachable."); }
+Error DKCloudVFS::networkUnreachableError() { return posixError(ENETUNREACH, "Cannot perform action - internet is not reachable."); }
 
 void DKCloudVFS::connectionStatusChanged(const ConnectionStatus& status)
 {
@@ -100,7 +101,7 @@ Status DKCloudVFS::createDirectoryAtPath(const std::string& path, const FuseSetA
     StorageCallDeadline call;  // the kernel waits for this call: its requests share one time-out
     if (refuseOffline("createDirectoryAtPath", path))
         return makeUnexpected(networkUnreachableError());
-    if (!isRoot(path) && isRoot(parentPath(path))) {
+    if (!CloudPath::isRoot(path) && CloudPath::isRoot(CloudPath::parent(path))) {
         if (m_rootFolderRefusedAlert)
             m_rootFolderRefusedAlert(path);
         DKLogError("Creating directory at path failed with permission error",
@@ -155,7 +156,7 @@ Expected<std::vector<std::string>> DKCloudVFS::contentsOfDirectoryAtPath(const s
     if (!contents && contents.error().code == kForbiddenStatus) {
         if (m_listingRefusedAlert)
             m_listingRefusedAlert(path, contents.error().message);
-        return makeUnexpected(posix(EACCES, contents.error().message));  // the kernel's "permission denied"
+        return makeUnexpected(posixError(EACCES, contents.error().message));  // the kernel's "permission denied"
     }
     return contents;
 }
@@ -170,7 +171,7 @@ Expected<FuseItemAttributes> DKCloudVFS::attributesOfItemAtPath(const std::strin
 {
     StorageCallDeadline call;  // the kernel waits for this call: its requests share one time-out
     auto attributes = m_forwarded->attributesOfItemAtPath(path, userData);
-    const bool isStart = path == m_cloudStartPath || isRoot(path);
+    const bool isStart = path == m_cloudStartPath || CloudPath::isRoot(path);
     if (m_isOffline) {
         if (isStart)
             return attributes;

@@ -9,12 +9,13 @@
 #include <algorithm>
 #include <fstream>
 
+#include "Common/CloudPath/CloudPath.h"
+#include "Common/FileManager/DKFileManager.h"
 #include "Common/Logger/DKLogger.h"
 #include "Common/Unicode/Unicode.h"
-#include "Common/FileManager/DKFileManager.h"
 #include "FileSystem/ReadPath/Cache/CachePaths.h"
-#include "FileSystem/Volume/OrvaneFuse/OrvaneFuseUnwantedItemValidator.h"
 #include "FileSystem/Volume/OrvaneFuse/OrvaneFusePaths.h"
+#include "FileSystem/Volume/OrvaneFuse/OrvaneFuseUnwantedItemValidator.h"
 #include "Platform/FUSE/GMUserFileSystem.h"
 
 using namespace orvanefuse;
@@ -77,7 +78,7 @@ std::optional<FileSystemItem> OrvaneFuse::storedItem(const std::string& path, Me
 {
     if (auto item = m_c.metadataDb.itemAtPath(path, context))
         return *item;
-    if (isRoot(path))
+    if (CloudPath::isRoot(path))
         return std::nullopt;
     // Not stored yet: the parent folder was never listed, or its listing is old.
     std::optional<Error> error;
@@ -91,7 +92,7 @@ std::string OrvaneFuse::knownSpelling(const std::string& path, bool* known)
 {
     if (known)
         *known = false;
-    if (isRoot(path) || path == m_c.cloudStartPath)
+    if (CloudPath::isRoot(path) || path == m_c.cloudStartPath)
         return path;
     // A local copy under exactly this spelling is the item's own: local copies are made only under the
     // known spelling.
@@ -107,9 +108,9 @@ std::string OrvaneFuse::knownSpelling(const std::string& path, bool* known)
             *known = true;
         return item->path();
     }
-    const std::string parent = parentPath(path);
+    const std::string parent = CloudPath::parent(path);
     const std::string knownParent = knownSpelling(parent);
-    return knownParent == parent ? path : joinPath(knownParent, lastComponent(path));
+    return knownParent == parent ? path : CloudPath::join(knownParent, CloudPath::lastComponent(path));
 }
 
 std::optional<FileSystemItem> OrvaneFuse::recentFileSystemItemForPath(const std::string& path)
@@ -152,7 +153,7 @@ bool OrvaneFuse::hasPermission(int permission, const std::string& folderPath, st
     if (!m_c.permissionDataProvider)
         return true;
     std::string folder = folderPath;
-    if (!isRoot(folderPath)) {
+    if (!CloudPath::isRoot(folderPath)) {
         // A folder the cloud does not have (made while its parent was unknown, or under such a folder):
         // the cloud's rights do not reach it.
         auto item = storedItem(folderPath, MetadataUsageContext::other);
@@ -311,7 +312,7 @@ Expected<std::vector<std::string>> OrvaneFuse::contentsOfDirectoryAtPath(const s
         std::optional<double> date;
         if (item.uploadedBy() != m_c.userName)
             date = item.creationDate();
-        auto child = joinPath(path, item.name());
+        auto child = CloudPath::join(path, item.name());
         if (m_c.pathDeleteContainer && m_c.pathDeleteContainer->isPathMarkedDeleted(child, date))
             continue;
         if (isRemovedWhileOpen(child))
@@ -327,13 +328,13 @@ Expected<std::vector<std::string>> OrvaneFuse::contentsOfDirectoryAtPath(const s
     for (const auto* root : {&m_c.cacheFolder, &m_c.unwantedFolder}) {
         if (root->empty() || (root == &m_c.unwantedFolder && *root == m_c.cacheFolder))
             continue;
-        auto local = isRoot(path) ? Expected<std::filesystem::path>(*root) : CachePaths::join(*root, path);
+        auto local = CloudPath::isRoot(path) ? Expected<std::filesystem::path>(*root) : CachePaths::join(*root, path);
         if (!local)
             continue;
         std::error_code code;
         for (const auto& entry : std::filesystem::directory_iterator(*local, code)) {
             auto name = entry.path().filename().string();
-            if (isUnwantedItem(joinPath(path, name)) && !isHiddenRemovedName(name) &&
+            if (isUnwantedItem(CloudPath::join(path, name)) && !isHiddenRemovedName(name) &&
                 known.insert(Unicode::lowercased(name)).second)
                 names.push_back(name);
         }
@@ -348,7 +349,7 @@ Expected<FuseItemAttributes> OrvaneFuse::attributesOfItemAtPath(const std::strin
     FuseItemAttributes result;
     auto local = localCacheFolderPathFor(path);
     struct stat status {};
-    if (isRoot(path) || path == m_c.cloudStartPath) {
+    if (CloudPath::isRoot(path) || path == m_c.cloudStartPath) {
         // The root has no cloud item of its own: its dates are those of its local folder, which changes
         // with what is made in it, or the mount's.
         result.type = FuseItemType::directory;
@@ -385,7 +386,7 @@ Expected<FuseItemAttributes> OrvaneFuse::attributesOfItemAtPath(const std::strin
         result.creationDate = result.modificationDate;
         return withPermissions(std::move(result), path);
     }
-    if (!haveLocal && isHiddenRemovedName(lastComponent(path))) {
+    if (!haveLocal && isHiddenRemovedName(CloudPath::lastComponent(path))) {
         // A cloud file removed while open and never copied locally: the open still reads it from the cloud.
         std::optional<FileSystemItem> removed;
         {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <regex>
 
+#include "Common/CloudPath/CloudPath.h"
 #include "Common/Logger/DKLogger.h"
 #include "FileSystem/Volume/Applications/ApplicationChecker.h"
 #include "FileSystem/Volume/OrvaneFuse/OrvaneFuse.h"
@@ -20,7 +21,7 @@ namespace {
 // The extension of the last component, without the dot; empty when it has none (".profile" has none).
 std::string extensionOf(const std::string& path)
 {
-    const std::string name = lastComponent(path);
+    const std::string name = CloudPath::lastComponent(path);
     auto dot = name.find_last_of('.');
     if (dot == std::string::npos || dot == 0)
         return {};
@@ -31,7 +32,7 @@ std::string extensionOf(const std::string& path)
 bool isExcelTemporaryName(const std::string& path)
 {
     static const std::regex kPattern("[0-9A-F]{8}$");
-    return std::regex_search(lastComponent(path), kPattern);
+    return std::regex_search(CloudPath::lastComponent(path), kPattern);
 }
 
 }  // namespace

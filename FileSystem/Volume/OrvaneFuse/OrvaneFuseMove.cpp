@@ -8,12 +8,14 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include "Common/CloudPath/CloudPath.h"
 #include "Common/Logger/DKLogger.h"
 #include "Common/Unicode/Unicode.h"
 #include "FileSystem/ReadPath/Cache/CachePaths.h"
-#include "FileSystem/Volume/OrvaneFuse/OrvaneFuse.h"
 #include "FileSystem/Volume/Applications/ApplicationChecker.h"
+#include "FileSystem/Volume/OrvaneFuse/OrvaneFuse.h"
 #include "FileSystem/Volume/OrvaneFuse/OrvaneFusePaths.h"
+#include "Platform/FileSystem/SymbolicLink.h"
 
 using namespace orvanefuse;
 
@@ -85,12 +87,12 @@ Status OrvaneFuse::movePermitted(const std::string& source, const std::string& d
     if (!sourceWanted && !destinationWanted)
         return {};
     // A folder's own rights decide what happens to it; a file's are those of its folder.
-    const std::string folder = sourceItem && sourceItem->type() == FileSystemItemType::folder ? sourceItem->path()
-                                                                                              : parentPath(source);
-    const std::string destinationFolder = parentPath(destination);
+    const std::string folder =
+        sourceItem && sourceItem->type() == FileSystemItemType::folder ? sourceItem->path() : CloudPath::parent(source);
+    const std::string destinationFolder = CloudPath::parent(destination);
     // A rename: the names differ and the parent folders are the same (ignoring letter case).
-    const bool rename = lastComponent(source) != lastComponent(destination) &&
-                        equalsIgnoringCase(parentPath(source), destinationFolder);
+    const bool rename = CloudPath::lastComponent(source) != CloudPath::lastComponent(destination) &&
+        equalsIgnoringCase(CloudPath::parent(source), destinationFolder);
     std::string description;
     auto takenOut = [&] {
         return hasPermission(kTakeOutItemPermission, folder, description) || m_uploading->isUploadInProgressAtPath(source);
@@ -168,8 +170,8 @@ Status OrvaneFuse::moveAllowedByLocks(const std::string& source, const std::stri
                 m_c.pathDeleteContainer->unmarkPathDeleted(source);
             }
         }
-        const bool rename = lastComponent(source) != lastComponent(destination) &&
-                            equalsIgnoringCase(parentPath(source), parentPath(destination));
+        const bool rename = CloudPath::lastComponent(source) != CloudPath::lastComponent(destination) &&
+            equalsIgnoringCase(CloudPath::parent(source), CloudPath::parent(destination));
         DKLogInfo("Moving item at path refused by the file's lock",
                   (nlohmann::json{{"sourcePath", source}, {"destinationPath", destination}, {"lockedPath", check.path},
                                   {"collaborationActive", check.collaboration}}));
@@ -186,8 +188,8 @@ Status OrvaneFuse::moveItemAtPath(const std::string& givenSource, const std::str
     const std::string source = knownSpelling(givenSource);
     // The parent's letter case in the cloud wins; the name is the one given (a case-only rename).
     std::string destination = givenDestination;
-    if (auto parent = knownSpelling(parentPath(givenDestination)); parent != parentPath(givenDestination))
-        destination = joinPath(parent, lastComponent(givenDestination));
+    if (auto parent = knownSpelling(CloudPath::parent(givenDestination)); parent != CloudPath::parent(givenDestination))
+        destination = CloudPath::join(parent, CloudPath::lastComponent(givenDestination));
     if (source == destination)
         return {};
     const bool sameItem = equalsIgnoringCase(source, destination);
@@ -225,7 +227,7 @@ Status OrvaneFuse::moveItemAtPath(const std::string& givenSource, const std::str
         !sameItem && (destinationItem || std::filesystem::exists(std::filesystem::symlink_status(*destinationLocal, code)));
     if (hasOption(options, FuseMoveOptions::exclusive) && destinationExists)
         return fail(EEXIST, "The destination exists");
-    if (isHiddenRemovedName(lastComponent(destination)) && !hasOption(options, FuseMoveOptions::swap))
+    if (isHiddenRemovedName(CloudPath::lastComponent(destination)) && !hasOption(options, FuseMoveOptions::swap))
         return hideRemovedOpenFile(source, destination, sourceItem);
     if (auto permitted = movePermitted(source, destination, sourceItem); !permitted)
         return permitted;
@@ -305,8 +307,8 @@ Status OrvaneFuse::moveCloudItem(const std::string& source, const std::string& d
             if (m_c.pathDeleteContainer)
                 m_c.pathDeleteContainer->markDeletedAtPath(source, item.creationDate());
             (void)deleteCloudItem(item);
-            m_c.listingDataProvider.clearCacheForPath(parentPath(source));
-            m_c.listingDataProvider.clearCacheForPath(parentPath(destination));
+            m_c.listingDataProvider.clearCacheForPath(CloudPath::parent(source));
+            m_c.listingDataProvider.clearCacheForPath(CloudPath::parent(destination));
             return {};
         }
     }
@@ -314,8 +316,8 @@ Status OrvaneFuse::moveCloudItem(const std::string& source, const std::string& d
                (nlohmann::json{{"sourcePath", source}, {"destinationPath", destination}}));
     if (auto moved = m_c.filesystemManager.moveItemAtPath(source, destination); !moved) {
         // A rename: the names differ and the parent folders are the same (ignoring letter case).
-        const bool rename = lastComponent(source) != lastComponent(destination) &&
-                            equalsIgnoringCase(parentPath(source), parentPath(destination));
+        const bool rename = CloudPath::lastComponent(source) != CloudPath::lastComponent(destination) &&
+            equalsIgnoringCase(CloudPath::parent(source), CloudPath::parent(destination));
         showAlert(rename ? Alert::unableToRename : Alert::unableToMove, source, moved.error().localizedDescription());
         DKLogError(folder ? "Renaming folder in cloud" : "Renaming file in cloud ",
                    (nlohmann::json{{"sourcePath", source}, {"destinationPath", destination}}));
@@ -329,8 +331,8 @@ Status OrvaneFuse::moveCloudItem(const std::string& source, const std::string& d
         m_c.filesystemManager.renameFileAtPath(source, destination);
     if (!folder)
         m_c.listingDataProvider.removeUploadForPath(source);
-    m_c.listingDataProvider.clearCacheForPath(parentPath(source));
-    m_c.listingDataProvider.clearCacheForPath(parentPath(destination));
+    m_c.listingDataProvider.clearCacheForPath(CloudPath::parent(source));
+    m_c.listingDataProvider.clearCacheForPath(CloudPath::parent(destination));
     if (folder || m_uploading->isUploadInProgressAtPath(source))
         m_uploading->moveUpload(source, destination);
     // The cloud events no longer follow the old path (nor, for a folder, anything under it).
@@ -377,7 +379,8 @@ void OrvaneFuse::moveUploadEntriesBelow(const std::string& source, const std::st
             auto item = m_c.listingDataProvider.uploadFileSystemItemAtPath(path);
             m_c.listingDataProvider.removeUploadForPath(path);
             if (item)
-                m_c.listingDataProvider.insertUploadFileSystemItem(item->updatingWithNewPath(joinPath(to, lastComponent(path))), to);
+                m_c.listingDataProvider.insertUploadFileSystemItem(
+                    item->updatingWithNewPath(CloudPath::join(to, CloudPath::lastComponent(path))), to);
         }
         m_c.listingDataProvider.clearCacheForPath(from);
         m_c.listingDataProvider.clearCacheForPath(to);
@@ -392,7 +395,7 @@ Status OrvaneFuse::hideRemovedOpenFile(const std::string& source, const std::str
     const bool cloudFile = sourceItem && !isUnwantedItem(source);
     if (cloudFile) {
         std::string description;
-        if (!hasPermission(kDeletePermission, parentPath(sourceItem->path()), description)) {
+        if (!hasPermission(kDeletePermission, CloudPath::parent(sourceItem->path()), description)) {
             showAlert(Alert::lackOfPermissionsToRemove, sourceItem->path(), description);
             DKLogError("Removing item at path failed with permission error",
                        (nlohmann::json{{"path", sourceItem->path()}, {"permissionError", description}}));
@@ -446,11 +449,11 @@ void OrvaneFuse::resumeRemovalsOfOpenFiles()
 Status OrvaneFuse::deleteCloudFile(const FileSystemItem& item)
 {
     if (auto deleted = m_c.filesystemManager.deleteItemAtPath(item.path()); !deleted)
-        return deleted.error().domain == kPOSIXDomain ? makeUnexpected(deleted.error()) : fail(EIO, deleted.error().message);
+        return deleted.error().domain == kPOSIXErrorDomain ? makeUnexpected(deleted.error()) : fail(EIO, deleted.error().message);
     (void)m_c.metadataDb.deleteItemAtPath(item.path(), MetadataUsageContext::deleting);
     if (m_c.pathDeleteContainer)
         m_c.pathDeleteContainer->markDeletedAtPath(item.path(), item.creationDate());
-    m_c.listingDataProvider.clearCacheForPath(parentPath(item.path()));
+    m_c.listingDataProvider.clearCacheForPath(CloudPath::parent(item.path()));
     return {};
 }
 
@@ -483,8 +486,8 @@ Status OrvaneFuse::moveLocalItem(const std::string& source, const std::string& d
         m_uploading->moveUpload(source, destination);
     // The destination shows in its folder at once, before the cloud knows it.
     if (!destinationItem)
-        if (auto parent = storedItem(parentPath(destination), MetadataUsageContext::renaming)) {
-            auto child = parent->childItemWithName(lastComponent(destination), parent->groupID(), "",
+        if (auto parent = storedItem(CloudPath::parent(destination), MetadataUsageContext::renaming)) {
+            auto child = parent->childItemWithName(CloudPath::lastComponent(destination), parent->groupID(), "",
                                                    FileSystemItemType::file, m_c.userName);
             std::error_code code;
             if (auto local = localCacheFolderPathFor(destination))
@@ -512,7 +515,7 @@ Status OrvaneFuse::deleteCloudItem(const FileSystemItem& item)
         return {};
     }
     if (auto deleted = m_c.filesystemManager.deleteItemAtPath(item.path()); !deleted)
-        return deleted.error().domain == kPOSIXDomain ? makeUnexpected(deleted.error()) : fail(EIO, deleted.error().message);
+        return deleted.error().domain == kPOSIXErrorDomain ? makeUnexpected(deleted.error()) : fail(EIO, deleted.error().message);
     (void)m_c.metadataDb.deleteItemAtPath(item.path(), MetadataUsageContext::deleting);
     if (m_c.pathDeleteContainer)
         m_c.pathDeleteContainer->markDeletedAtPath(item.path(), item.creationDate());
@@ -540,10 +543,10 @@ Status OrvaneFuse::deletePendingCloudItem(const FileSystemItem& item)
     if (auto deleted = m_c.filesystemManager.deleteItemAtPath(item.path()); !deleted) {
         if (m_c.pathDeleteContainer)
             m_c.pathDeleteContainer->scheduleDeleteAtPath(item.path(), item.creationDate());
-        return deleted.error().domain == kPOSIXDomain ? makeUnexpected(deleted.error()) : fail(EIO, deleted.error().message);
+        return deleted.error().domain == kPOSIXErrorDomain ? makeUnexpected(deleted.error()) : fail(EIO, deleted.error().message);
     }
     (void)m_c.metadataDb.deleteItemAtPath(item.path(), MetadataUsageContext::deleting);
-    m_c.listingDataProvider.clearCacheForPath(parentPath(item.path()));
+    m_c.listingDataProvider.clearCacheForPath(CloudPath::parent(item.path()));
     return {};
 }
 
@@ -554,7 +557,7 @@ Status OrvaneFuse::removeItemAtPath(const std::string& givenPath)
     auto local = localCacheFolderPathFor(path);
     if (!local)
         return fail(EINVAL, "Refused a path that is not plain");
-    if (isHiddenRemovedName(lastComponent(path))) {
+    if (isHiddenRemovedName(CloudPath::lastComponent(path))) {
         // The last close of a file removed while open: the cloud file it was goes now, unless a new item
         // took its name meanwhile (a save that replaced an open document).
         std::optional<FileSystemItem> removedCloudFile;
@@ -589,11 +592,12 @@ Status OrvaneFuse::removeItemAtPath(const std::string& givenPath)
     const ApplicationChecker checker;
     const auto caller = item ? callerInformation() : std::nullopt;
     const bool officeSave = checker.isApplication(caller, ApplicationType::excel) ||
-                            checker.isApplication(caller, ApplicationType::powerPoint) ||
-                            (item && checker.isApplication(caller, extensionOf(lastComponent(item->path())), ApplicationType::autoCAD));
+        checker.isApplication(caller, ApplicationType::powerPoint) ||
+        (item &&
+         checker.isApplication(caller, extensionOf(CloudPath::lastComponent(item->path())), ApplicationType::autoCAD));
     if (item && !isUnwantedItem(path) && !officeSave) {
         std::string description;
-        if (!hasPermission(kDeletePermission, parentPath(item->path()), description)) {
+        if (!hasPermission(kDeletePermission, CloudPath::parent(item->path()), description)) {
             showAlert(Alert::lackOfPermissionsToRemove, item->path(), description);
             DKLogError("Removing item at path failed with permission error",
                        (nlohmann::json{{"path", item->path()}, {"permissionError", description}}));
@@ -608,7 +612,7 @@ Status OrvaneFuse::removeItemAtPath(const std::string& givenPath)
         // A batched delete keeps the cached listing: the container hides the item, and the folder's other
         // names are answered without asking the cloud again.
         if (!m_c.scheduleDelete)
-            m_c.listingDataProvider.clearCacheForPath(parentPath(path));
+            m_c.listingDataProvider.clearCacheForPath(CloudPath::parent(path));
     } else if (!localExists && !m_c.listingDataProvider.uploadFileSystemItemAtPath(path)) {
         return fail(ENOENT, "No item at " + path);
     }
@@ -628,7 +632,7 @@ Status OrvaneFuse::removeDirectoryAtPath(const std::string& givenPath)
     const std::string path = knownSpelling(givenPath);
     DKLogInfo("[FUSE] Remove directory at path", (nlohmann::json{{"path", path}}));
     auto local = localCacheFolderPathFor(path);
-    if (!local || isRoot(path))
+    if (!local || CloudPath::isRoot(path))
         return fail(EBUSY, "The root stays");
     auto item = storedItem(path, MetadataUsageContext::deleting);
     if (item && m_c.scheduleDelete && isMarkedDeleted(item->path()))
@@ -653,7 +657,7 @@ Status OrvaneFuse::removeDirectoryAtPath(const std::string& givenPath)
         if (auto deleted = deleteCloudItem(*item); !deleted)
             return deleted;
         if (!m_c.scheduleDelete) {
-            m_c.listingDataProvider.clearCacheForPath(parentPath(path));
+            m_c.listingDataProvider.clearCacheForPath(CloudPath::parent(path));
             m_c.listingDataProvider.clearCacheForPath(path);
         }
         if (m_c.stopObservingAllPaths)
@@ -696,12 +700,12 @@ Expected<std::string> OrvaneFuse::destinationOfSymbolicLinkAtPath(const std::str
     auto local = localCacheFolderPathFor(path);
     if (!local)
         return fail(EINVAL, "Refused a path that is not plain");
-    std::string target(4096, '\0');
-    auto length = ::readlink(local->c_str(), target.data(), target.size());
-    if (length < 0)
-        return fail(errno == ENOENT && m_c.metadataDb.itemExistsAtPath(path, MetadataUsageContext::other) ? EINVAL : errno,
+    auto target = symbolicLinkDestination(local->string());
+    if (!target) {
+        const int code = target.error().code;
+        return fail(code == ENOENT && m_c.metadataDb.itemExistsAtPath(path, MetadataUsageContext::other) ? EINVAL : code,
                     "Not a link");
-    target.resize(static_cast<std::size_t>(length));
+    }
     return target;
 }
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Common/CloudPath/CloudPath.h"
 #include "Common/Logger/DKLogger.h"
 #include "Common/Unicode/Unicode.h"
 #include "FileSystem/ReadPath/Cache/CachePaths.h"
@@ -183,8 +184,9 @@ void OrvaneFuse::uploadFinished(const std::string& path, const std::string& entr
     // item as lost by the cloud: the drive shows the uploaded item until a listing that has it comes (which
     // takes the placeholder), and its copy counts as used a moment ago, so that neither the lost files nor
     // the refresh of changed files remove the copy of what was just uploaded.
-    if (auto parent = storedItem(parentPath(path), MetadataUsageContext::other)) {
-        auto uploaded = parent->childItemWithName(lastComponent(path), parent->groupID(), entryId, FileSystemItemType::file, m_c.userName);
+    if (auto parent = storedItem(CloudPath::parent(path), MetadataUsageContext::other)) {
+        auto uploaded = parent->childItemWithName(CloudPath::lastComponent(path), parent->groupID(), entryId,
+                                                  FileSystemItemType::file, m_c.userName);
         uploaded.setSize(code ? 0 : static_cast<std::uint64_t>(size));
         uploaded.setModificationDate(std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count());
         m_c.listingDataProvider.insertUploadFileSystemItem(uploaded, parent->path());
@@ -475,15 +477,17 @@ Expected<DKFuseDelegateProtocol::UserData> OrvaneFuse::createFileAtPath(const st
     bool known = false;
     const std::string path = knownSpelling(givenPath, &known);
     DKLogInfo("Creating file at path", (nlohmann::json{{"path", path}, {"flags", flags}}));
-    const std::string parent = parentPath(path);
+    const std::string parent = CloudPath::parent(path);
     const bool unwanted = isUnwantedItem(path);
-    if (!unwanted && (isRoot(parent) || equalsIgnoringCase(parent, "/Shared") || equalsIgnoringCase(parent, "/Private"))) {
+    if (!unwanted &&
+        (CloudPath::isRoot(parent) || equalsIgnoringCase(parent, "/Shared") ||
+         equalsIgnoringCase(parent, "/Private"))) {
         showAlert(Alert::lackOfPermissions, path);
         DKLogError("Creating file at path failed with permission error", (nlohmann::json{{"path", path}}));
         return fail(EACCES, "Files cannot be created in the top folders");
     }
     if (!unwanted) {
-        if (!m_validation->isValidName(lastComponent(path))) {
+        if (!m_validation->isValidName(CloudPath::lastComponent(path))) {
             showAlert(Alert::itemNameCannotContain, path);
             DKLogError("Creating file at path failed because name cannot contain special characters.", (nlohmann::json{{"path", path}}));
             return fail(EPERM, "The service does not accept the name");
@@ -515,7 +519,7 @@ Expected<DKFuseDelegateProtocol::UserData> OrvaneFuse::createFileAtPath(const st
     std::string filePath = path;
     if (!unwanted) {
         if (auto parentItem = storedItem(parent, MetadataUsageContext::other)) {
-            auto child = parentItem->childItemWithName(lastComponent(path), parentItem->groupID(), "",
+            auto child = parentItem->childItemWithName(CloudPath::lastComponent(path), parentItem->groupID(), "",
                                                        FileSystemItemType::file, m_c.userName);
             child.setSize(0);
             child.setModificationDate(std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count());
@@ -571,14 +575,14 @@ Status OrvaneFuse::createDirectoryAtPath(const std::string& givenPath, const Fus
         m_c.pathDeleteContainer->unmarkPathDeleted(path);
     nameTaken(path);
     const bool unwanted = isUnwantedItem(path);
-    if (!unwanted && !m_validation->isValidName(lastComponent(path))) {
+    if (!unwanted && !m_validation->isValidName(CloudPath::lastComponent(path))) {
         showAlert(Alert::itemNameCannotContain, path);
         DKLogError("Creating directory at path failed because name cannot contain special characters.", (nlohmann::json{{"path", path}}));
         return fail(EPERM, "The service does not accept the name");
     }
     std::optional<FileSystemItem> parentItem;
     if (!unwanted)
-        parentItem = storedItem(parentPath(path), MetadataUsageContext::other);
+        parentItem = storedItem(CloudPath::parent(path), MetadataUsageContext::other);
     std::filesystem::path localFolder = *local;
     if (parentItem) {
         if (equalsIgnoringCase(parentItem->path(), "/Private")) {
@@ -599,8 +603,9 @@ Status OrvaneFuse::createDirectoryAtPath(const std::string& givenPath, const Fus
             DKLogError("Creating directory at path failed", (nlohmann::json{{"path", path}}));
             return fail(EIO, "The cloud did not create the folder");
         }
-        auto child = parentItem->childItemWithName(lastComponent(path), parentItem->groupID(),
-                                                   created->entryID.value_or(""), FileSystemItemType::folder, m_c.userName);
+        auto child =
+            parentItem->childItemWithName(CloudPath::lastComponent(path), parentItem->groupID(),
+                                          created->entryID.value_or(""), FileSystemItemType::folder, m_c.userName);
         child.setModificationDate(created->modificationDate.value_or(
             std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count()));
         if (auto stored = m_c.metadataDb.insertItem(child, true, MetadataUsageContext::other); !stored)

@@ -1,16 +1,14 @@
-// Small helpers on cloud paths and POSIX errors shared by the cloud file system's source files.
+// Access bits, POSIX errors and the FUSE host's hidden names shared by the cloud file system's source files.
 #pragma once
 
 #include <cerrno>
 #include <string>
 
-#include "Common/CloudPath/CloudPath.h"
 #include "Platform/Error.h"
+#include "Platform/FUSE/FuseTypes.h"
 #include "Platform/FileSystem/PosixError.h"
 
 namespace orvanefuse {
-
-inline constexpr const char* kPOSIXDomain = kPOSIXErrorDomain;
 
 // Access bits of the user's rights in a cloud folder (permission data provider): 1 read, 2 write (create
 // or change items), 4 delete; 3 adds an item to a folder, 7 takes one out of it.
@@ -19,28 +17,10 @@ inline constexpr int kDeletePermission = 4;
 inline constexpr int kAddItemPermission = 3;
 inline constexpr int kTakeOutItemPermission = 7;
 
-inline Error posix(int code, std::string message) { return Error::make(kPOSIXDomain, code, std::move(message)); }
-inline std::unexpected<Error> fail(int code, std::string message) { return makeUnexpected(posix(code, std::move(message))); }
-
-// "/a/b" -> "/a"; "/a" -> "/".
-inline std::string parentPath(const std::string& path)
-{
-    return CloudPath::parent(path);
-}
-
-inline std::string lastComponent(const std::string& path)
-{
-    return CloudPath::lastComponent(path);
-}
-
-inline std::string joinPath(const std::string& folder, const std::string& name)
-{
-    return CloudPath::join(folder, name);
-}
-
-inline bool isRoot(const std::string& path) { return path.empty() || path == "/"; }
+// A failure in the POSIX domain: what failed and the system's text for the code.
+inline std::unexpected<Error> fail(int code, const std::string& what) { return makeUnexpected(posixError(code, what)); }
 
 // The name under which the kernel's FUSE library keeps a file that was removed while still open.
-inline bool isHiddenRemovedName(const std::string& name) { return name.starts_with(".fuse_hidden"); }
+inline bool isHiddenRemovedName(const std::string& name) { return name.starts_with(kFuseHiddenPrefix); }
 
 }  // namespace orvanefuse

@@ -1,5 +1,6 @@
 #include "FileSystem/Volume/OrvaneFuse/OrvaneFuseUnwantedItemValidator.h"
 
+#include "Common/CloudPath/CloudPath.h"
 #include "FileSystem/Volume/OrvaneFuse/OrvaneFusePaths.h"
 
 using namespace orvanefuse;
@@ -11,7 +12,8 @@ OrvaneFuseUnwantedItemValidator::OrvaneFuseUnwantedItemValidator(std::shared_ptr
 
 std::optional<std::string> OrvaneFuseUnwantedItemValidator::validatePath(const std::string& path, const std::string&)
 {
-    if (!isRoot(path) && m_validation->isUnwantedItem(path) && !isHiddenRemovedName(lastComponent(path)))
+    if (!CloudPath::isRoot(path) && m_validation->isUnwantedItem(path) &&
+        !isHiddenRemovedName(CloudPath::lastComponent(path)))
         return std::nullopt;
     return path;
 }

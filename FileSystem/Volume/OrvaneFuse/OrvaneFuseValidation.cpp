@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "Common/CloudPath/CloudPath.h"
 #include "FileSystem/Volume/Validation/DKFilenameValidation.h"
 #include "Platform/FUSE/FuseTypes.h"
 
@@ -24,8 +25,7 @@ bool OrvaneFuseValidation::isValidName(const std::string& name) const
 
 bool OrvaneFuseValidation::isUnwantedItem(const std::string& path) const
 {
-    auto slash = path.rfind('/');
-    std::string_view name = slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
+    const std::string name = CloudPath::lastComponent(path);
     return startsWith(name, kFuseHiddenPrefix) || startsWith(name, "~$") || startsWith(name, ".~lock.") ||
            startsWith(name, "._") || name == ".DS_Store" || endsWith(name, ".swp") || endsWith(name, ".tmp") ||
            endsWith(name, "~");

@@ -16,6 +16,7 @@
 #include "Platform/FileSystem/ExtendedAttributes.h"
 #include "Platform/FileSystem/PositionalIO.h"
 #include "Platform/FileSystem/PosixError.h"
+#include "Platform/FileSystem/SymbolicLink.h"
 
 namespace {
 
@@ -217,12 +218,7 @@ Status DKLoopbackVFS::createSymbolicLinkAtPath(const std::string& path, const st
 
 Expected<std::string> DKLoopbackVFS::destinationOfSymbolicLinkAtPath(const std::string& path)
 {
-    std::string buffer(4096, '\0');
-    ssize_t count = ::readlink(pathWithRoot(path).c_str(), buffer.data(), buffer.size());
-    if (count < 0)
-        return lastError();
-    buffer.resize(static_cast<std::size_t>(count));
-    return buffer;
+    return symbolicLinkDestination(pathWithRoot(path).string());
 }
 
 Expected<DKFuseDelegateProtocol::UserData> DKLoopbackVFS::openFileAtPath(const std::string& path, int mode)

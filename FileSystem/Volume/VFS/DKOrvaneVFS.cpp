@@ -32,11 +32,6 @@ std::size_t utf16Length(const std::string& text)
     return units;
 }
 
-std::string lastComponent(const std::string& path)
-{
-    return CloudPath::lastComponent(path);
-}
-
 }  // namespace
 
 DKOrvaneVFS::DKOrvaneVFS(std::shared_ptr<DKOrvaneVFSManager> manager,
@@ -97,7 +92,7 @@ std::string DKOrvaneVFS::transformedPathFor(const std::string& volumePath)
 
 void DKOrvaneVFS::rememberSpelling(const std::string& cloudPath, const std::string& volumePath)
 {
-    const std::string name = lastComponent(volumePath);
+    const std::string name = CloudPath::lastComponent(volumePath);
     MutexLock lock(m_spellingsMutex);
     if (Unicode::isPrecomposed(name)) {
         m_madeSpellings.erase(Unicode::lowercased(cloudPath));
@@ -132,7 +127,7 @@ void DKOrvaneVFS::logItemOfOpen(const std::string& path, DKItemLogActionType act
     std::optional<DKApplicationInformation> application;
     if (m_applicationProvider)
         application = m_applicationProvider->applicationInformationForPID(GMUserFileSystem::currentContext().processID);
-    std::string applicationName = application ? lastComponent(application->applicationPath) : std::string();
+    std::string applicationName = application ? CloudPath::lastComponent(application->applicationPath) : std::string();
     writeGeneralAction("Logging operation at path " + path + " application: " + applicationName +
                        " action: " + std::to_string(static_cast<int>(actionType)));
     std::optional<std::string> groupId;

@@ -6,11 +6,6 @@
 
 namespace {
 
-std::string parentPath(const std::string& path)
-{
-    return CloudPath::parent(path);
-}
-
 // The cloud provider's modes on Linux, all in this one place. The volume is mounted with
 // "default_permissions", so the kernel itself checks these bits before a request reaches the file system
 // (the file system checks the cloud's rights again for every caller, the owner's capabilities included):
@@ -23,7 +18,7 @@ std::string parentPath(const std::string& path)
 //   and folders (0741 or 0541).
 std::string cloudFolderGoverningWrites(const std::string& path, bool folder)
 {
-    return folder ? path : parentPath(path);
+    return folder ? path : CloudPath::parent(path);
 }
 
 std::uint32_t cloudOwnerBits(bool folder, bool writable)

@@ -1,4 +1,5 @@
 #include "FileSystem/Volume/Validation/DKFilenameValidation.h"
+#include "Common/CloudPath/CloudPath.h"
 
 #include <regex>
 
@@ -68,6 +69,5 @@ bool DKFilenameValidation::fileNameValid(const std::string& name)
 
 bool DKFilenameValidation::validateFilename(const std::string& cloudPath)
 {
-    auto slash = cloudPath.rfind('/');
-    return fileNameValid(slash == std::string::npos ? cloudPath : cloudPath.substr(slash + 1));
+    return fileNameValid(CloudPath::lastComponent(cloudPath));
 }

@@ -8,11 +8,6 @@
 
 namespace {
 
-std::string nameOf(const std::string& path)
-{
-    return CloudPath::lastComponent(path);
-}
-
 // The extension after the last dot of the name; empty for a leading-dot name without another dot.
 std::string extensionOf(const std::string& name)
 {
@@ -42,18 +37,22 @@ DKFilesystemUnwantedItemValidatorChain::DKFilesystemUnwantedItemValidatorChain()
 
 void DKFilesystemUnwantedItemValidatorChain::addExtensionFileValidator(const std::string& extension)
 {
-    chain([extension](const std::string& path) { return extensionOf(nameOf(path)) == extension ? std::string() : path; });
+    chain([extension](const std::string& path) {
+        return extensionOf(CloudPath::lastComponent(path)) == extension ? std::string() : path;
+    });
 }
 
 void DKFilesystemUnwantedItemValidatorChain::addHasSufixValidator(const std::string& suffix)
 {
-    chain([suffix](const std::string& path) { return nameOf(path).ends_with(suffix) ? std::string() : path; });
+    chain([suffix](const std::string& path) {
+        return CloudPath::lastComponent(path).ends_with(suffix) ? std::string() : path;
+    });
 }
 
 void DKFilesystemUnwantedItemValidatorChain::addHasPrefixesValidator(std::vector<std::string> prefixes)
 {
     chain([prefixes = std::move(prefixes)](const std::string& path) {
-        std::string name = nameOf(path);
+        std::string name = CloudPath::lastComponent(path);
         for (const auto& prefix : prefixes)
             if (name.starts_with(prefix))
                 return std::string();
@@ -66,7 +65,7 @@ void DKFilesystemUnwantedItemValidatorChain::addUnwantedItemsValidator(std::vect
     for (auto& item : items)
         item = lowered(item);
     chain([items = std::move(items)](const std::string& path) {
-        std::string name = lowered(nameOf(path));
+        std::string name = lowered(CloudPath::lastComponent(path));
         for (const auto& item : items)
             if (name.find(item) != std::string::npos)
                 return std::string();
@@ -77,7 +76,9 @@ void DKFilesystemUnwantedItemValidatorChain::addUnwantedItemsValidator(std::vect
 void DKFilesystemUnwantedItemValidatorChain::addUnwantedServerItemValidator()
 {
     auto serverItems = std::make_shared<const std::regex>(kServerItemPattern);
-    chain([serverItems](const std::string& path) { return std::regex_match(nameOf(path), *serverItems) ? std::string() : path; });
+    chain([serverItems](const std::string& path) {
+        return std::regex_match(CloudPath::lastComponent(path), *serverItems) ? std::string() : path;
+    });
 }
 
 void DKFilesystemUnwantedItemValidatorChain::addUnwantedItemRegexValidator(const std::vector<std::string>& patterns)
@@ -95,7 +96,7 @@ void DKFilesystemUnwantedItemValidatorChain::addUnwantedItemRegexValidator(const
 
 void DKFilesystemUnwantedItemValidatorChain::addHasNameValidator(const std::string& name)
 {
-    chain([name](const std::string& path) { return nameOf(path) == name ? std::string() : path; });
+    chain([name](const std::string& path) { return CloudPath::lastComponent(path) == name ? std::string() : path; });
 }
 
 void DKFilesystemUnwantedItemValidatorChain::addComponentStartingWithValidator(const std::string& prefix)
@@ -120,7 +121,7 @@ std::shared_ptr<ZDValidatorChain<bool>> DKFilesystemUnwantedItemValidatorChain::
     auto withSeparators = std::make_shared<const std::regex>(R"(^.*\d{5}$)");
     auto withoutSeparators = std::make_shared<const std::regex>(R"((\d{12,15}|\d{4,5}-\d{8,10})$)");
     chain->chain([withSeparators, withoutSeparators](const std::string& path) {
-        std::string name = nameOf(path);
+        std::string name = CloudPath::lastComponent(path);
         auto dots = std::count(name.begin(), name.end(), '.');
         auto dashes = std::count(name.begin(), name.end(), '-');
         bool temporary = (dots >= 1 || dashes >= 2) ? std::regex_search(name, *withSeparators)

@@ -1,5 +1,6 @@
 #include "FileSystem/Volume/Validation/DKMoveItemInvalidNameValidator.h"
 
+#include "Common/CloudPath/CloudPath.h"
 #include "FileSystem/Volume/Validation/DKFilenameValidation.h"
 #include "FileSystem/Volume/Validation/MoveValidationPaths.h"
 
@@ -10,9 +11,10 @@ DKMoveItemInvalidNameValidator::DKMoveItemInvalidNameValidator(DKMoveAlerts& ale
 bool DKMoveItemInvalidNameValidator::validate(const std::string& source, const std::string& destination, Error* error,
                                               const DKApplicationInformation&)
 {
-    if (DKFilenameValidation::fileNameValid(nameOf(destination)))
+    if (DKFilenameValidation::fileNameValid(CloudPath::lastComponent(destination)))
         return true;
-    m_alerts.itemNameCannotContain(source, equalIgnoringCase(parentOf(source), parentOf(destination)));
+    m_alerts.itemNameCannotContain(source,
+                                   equalIgnoringCase(CloudPath::parent(source), CloudPath::parent(destination)));
     fill(error);
     return false;
 }

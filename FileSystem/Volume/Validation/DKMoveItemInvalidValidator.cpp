@@ -1,5 +1,6 @@
 #include "FileSystem/Volume/Validation/DKMoveItemInvalidValidator.h"
 
+#include "Common/CloudPath/CloudPath.h"
 #include "FileSystem/Volume/Validation/MoveValidationPaths.h"
 
 using namespace movevalidation;
@@ -12,7 +13,7 @@ DKMoveItemInvalidValidator::DKMoveItemInvalidValidator(DKMoveValidationContext& 
 
 bool DKMoveItemInvalidValidator::invalidMove(const std::string& destination)
 {
-    auto parent = parentOf(destination);
+    auto parent = CloudPath::parent(destination);
     return parent == "/" || parent == "/Shared" || parent == "/Private";
 }
 
@@ -21,7 +22,7 @@ bool DKMoveItemInvalidValidator::validate(const std::string& source, const std::
 {
     if (!invalidMove(destination))
         return true;
-    auto name = nameOf(source);
+    auto name = CloudPath::lastComponent(source);
     if (name == ".DS_Store" || name == "._.DS_Store")
         return true;
     if (m_context.itemType(source))

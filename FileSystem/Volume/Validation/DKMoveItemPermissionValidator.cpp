@@ -1,5 +1,6 @@
 #include "FileSystem/Volume/Validation/DKMoveItemPermissionValidator.h"
 
+#include "Common/CloudPath/CloudPath.h"
 #include "FileSystem/Volume/Validation/DKMoveOperationType.h"
 #include "FileSystem/Volume/Validation/MoveValidationPaths.h"
 #include "Platform/FUSE/FuseTypes.h"
@@ -21,7 +22,7 @@ bool DKMoveItemPermissionValidator::validate(const std::string& source, const st
     bool destinationWanted = m_fileSystemValidator->validatePath(destination, application.bundleId);
     if (!sourceWanted && !destinationWanted)
         return true;
-    std::string folder = sourceType == 1 ? source : parentOf(source);
+    std::string folder = sourceType == 1 ? source : CloudPath::parent(source);
     std::string message;
     bool rename = DKMoveOperationType{source, destination}.isRename();
     bool allowed = false;
@@ -29,11 +30,11 @@ bool DKMoveItemPermissionValidator::validate(const std::string& source, const st
         allowed = m_context.hasPermission(folder, 2, message);
     } else if (sourceWanted && destinationWanted) {
         allowed = (m_context.hasPermission(folder, 7, message) || m_context.isUploadInProgress(source)) &&
-                  m_context.hasPermission(parentOf(destination), 3, message);
+            m_context.hasPermission(CloudPath::parent(destination), 3, message);
     } else if (sourceWanted) {
         allowed = m_context.hasPermission(folder, 7, message) || m_context.isUploadInProgress(source);
     } else {
-        allowed = m_context.hasPermission(parentOf(destination), 3, message);
+        allowed = m_context.hasPermission(CloudPath::parent(destination), 3, message);
     }
     if (allowed)
         return true;
@@ -43,8 +44,9 @@ bool DKMoveItemPermissionValidator::validate(const std::string& source, const st
     if (m_logger)
         m_logger->info("Moving item at path with permission error",
                        {{"sourcePath", source}, {"destinationPath", destination}, {"error", message}});
-    bool officeSave = m_context.isMSApplication(application.bundleId) && nameOf(destination).starts_with(kFuseHiddenPrefix) &&
-                      nameOf(source).starts_with(".DS_Store");
+    bool officeSave = m_context.isMSApplication(application.bundleId) &&
+        CloudPath::lastComponent(destination).starts_with(kFuseHiddenPrefix) &&
+        CloudPath::lastComponent(source).starts_with(".DS_Store");
     if (!officeSave) {
         if (sourceType)
             m_alerts.lackOfPermission(source, rename);

@@ -1,9 +1,11 @@
 #include "FileSystem/Volume/Validation/DKMoveOperationType.h"
 
+#include "Common/CloudPath/CloudPath.h"
 #include "FileSystem/Volume/Validation/MoveValidationPaths.h"
 
 bool DKMoveOperationType::isRename() const
 {
     using namespace movevalidation;
-    return nameOf(source) != nameOf(destination) && equalIgnoringCase(parentOf(source), parentOf(destination));
+    return CloudPath::lastComponent(source) != CloudPath::lastComponent(destination) &&
+        equalIgnoringCase(CloudPath::parent(source), CloudPath::parent(destination));
 }

@@ -1,25 +1,14 @@
-// Path helpers the move validators share: names, parents and the case-blind comparison of folders.
+// Helpers the move validators share: the case-blind comparison of folders and the refusal they hand back.
 #pragma once
 
 #include <algorithm>
 #include <cctype>
 #include <string>
 
-#include "Common/CloudPath/CloudPath.h"
 #include "Platform/Error.h"
 #include "Platform/FileSystem/PosixError.h"
 
 namespace movevalidation {
-
-inline std::string nameOf(const std::string& path)
-{
-    return CloudPath::lastComponent(path);
-}
-
-inline std::string parentOf(const std::string& path)
-{
-    return CloudPath::parent(path);
-}
 
 inline bool equalIgnoringCase(const std::string& a, const std::string& b)
 {

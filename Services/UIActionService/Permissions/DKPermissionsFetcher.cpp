@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "Common/Cache/DKCacheTimeBasedExpirationPolicy.h"
+#include "Common/CloudPath/CloudPath.h"
 #include "Common/Collections/OVCaseInsensitiveDictionary.h"
 #include "Common/Unicode/Unicode.h"
 #include "Modules/Networking/APIClient/BackendProvider/OVBackendProvider.h"
@@ -58,14 +59,6 @@ DKPermissionsFetcher::DKPermissionsFetcher(std::shared_ptr<OVBackendProvider> ba
 {
 }
 
-std::string DKPermissionsFetcher::parentPath(const std::string& path)
-{
-    auto slash = path.find_last_of('/');
-    if (slash == std::string::npos || slash == 0)
-        return "/";
-    return path.substr(0, slash);
-}
-
 std::string DKPermissionsFetcher::cacheKey(const Drive& drive, const std::string& folderPath)
 {
     return Unicode::lowercased(drive.driveUUID + "_" + folderPath);
@@ -77,7 +70,7 @@ void DKPermissionsFetcher::permissionsForPaths(const std::vector<std::string>& p
     OVCaseInsensitiveDictionary<std::vector<std::string>> folders;
     std::vector<std::string> order;
     for (const auto& path : paths) {
-        auto folder = parentPath(path);
+        auto folder = CloudPath::parent(path);
         if (auto* children = folders.objectForKey(folder)) {
             children->push_back(path);
         } else {

@@ -55,8 +55,6 @@ public:
     std::shared_ptr<const FolderEntry> checkCacheForPath(const std::string& key, const std::vector<std::string>& childPaths);
     // "<driveUUID>_<folder path>", lower-cased.
     static std::string cacheKey(const Drive& drive, const std::string& folderPath);
-    // The path without its last component ("/" for an item at the top).
-    static std::string parentPath(const std::string& path);
 
     // How many listings were asked of the cloud (for the cache's tests and the bench).
     std::size_t listingCount() const;

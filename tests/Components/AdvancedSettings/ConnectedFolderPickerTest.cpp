@@ -118,8 +118,4 @@ TEST(ConnectedFolderPickerPaths, LiesInComparesWholeComponents)
     EXPECT_FALSE(ConnectedFolderPicker::liesIn("/ab", "/a", false));
     EXPECT_FALSE(ConnectedFolderPicker::liesIn("/A/b", "/a", false));
     EXPECT_TRUE(ConnectedFolderPicker::liesIn("/A/b", "/a", true));
-    EXPECT_EQ(ConnectedFolderPicker::appending("/Projects/", "/Site"), "/Projects/Site");
-    EXPECT_EQ(ConnectedFolderPicker::appending("/", "Site"), "/Site");
-    EXPECT_EQ(ConnectedFolderPicker::appending("/Projects", ""), "/Projects");
-    EXPECT_EQ(ConnectedFolderPicker::appending("", "/Site"), "/Site");
 }
