@@ -165,8 +165,11 @@ TEST_F(CloudMountTest, AStreamedReadAndAWriteOpenFetchTheFileOnceAndLogNoError)
             ranges.push_back(*range);
     }
     EXPECT_EQ(whole, 1);
-    // The kernel's sequential reads follow the full download: none is asked for again in a range.
-    EXPECT_TRUE(ranges.empty()) << ::testing::PrintToString(ranges);
+    // The kernel's sequential reads follow the full download. One read may meet the download's end
+    // between the engine handing its file to the cache and letting go of the download: with nothing to
+    // read there, the engine asks for that read's range (the kernel reads at most 128 KiB at once).
+    // Every other read is served from the download.
+    EXPECT_LE(ranges.size(), 1u) << ::testing::PrintToString(ranges);
     DKLogger::sharedInstance()->flush();
     for (const auto& record : log->records())
         EXPECT_GT(record.level, DKLoggerLevelError) << record.message << " " << record.params.dump();
