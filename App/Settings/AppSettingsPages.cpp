@@ -38,6 +38,8 @@
 #include "UI/Settings/Drives/ConfigureDrivePresenter.h"
 #include "UI/Settings/Drives/DrivesViewController.h"
 #include "UI/Settings/Drives/WindowDialogCenter.h"
+#include "UI/Main/Flows/ManageOfflineFoldersWireframe.h"
+#include "UI/Settings/OfflineFolders/ManageOfflineFoldersFlowController.h"
 #include "UI/Settings/OfflineFolders/ManageOfflineFoldersViewController.h"
 #include "UI/Settings/SettingsPageItem.h"
 #include "UI/Settings/SettingsWindow.h"
@@ -160,7 +162,14 @@ std::shared_ptr<AppSettingsPages> AppSettingsPages::create(Parts parts)
     return pages;
 }
 
-AppSettingsPages::AppSettingsPages(Parts parts) : m_parts(std::move(parts)), m_configurationChanged(RefreshNotifier::create()) {}
+AppSettingsPages::AppSettingsPages(Parts parts)
+    : m_parts(std::move(parts)),
+      m_manageOfflineFoldersFlowController(std::make_shared<ManageOfflineFoldersFlowController>()),
+      m_configurationChanged(RefreshNotifier::create())
+{
+}
+
+void AppSettingsPages::setRootUIContainer(QtRootUIContainer* container) { m_manageOfflineFoldersFlowController->setRootUIContainer(container); }
 
 AppSettingsPages::~AppSettingsPages() = default;
 
@@ -197,13 +206,18 @@ QWidget* AppSettingsPages::makeOfflineFoldersPage(QWidget* parent)
 {
     auto alerts = std::make_shared<BannerAlertCenter>();
     const auto& harness = m_parts.harness;
+    std::weak_ptr<ManageOfflineFoldersFlowController> flow = m_manageOfflineFoldersFlowController;
     auto model = std::make_shared<ManageOfflineFoldersViewModel>(ManageOfflineFoldersViewModel::Collaborators{
         harness ? harness->offlineFoldersManager() : std::make_shared<OfflineServiceFoldersManager>(m_parts.offlineService),
         harness ? harness->folderOpener() : std::make_shared<AppDriveFolderOpener>(), alerts, m_parts.connectionMonitor,
-        m_parts.uiTestsMode, m_parts.closeRootUIContainer});
-    auto* page = new ManageOfflineFoldersViewController(m_offlineFoldersList, model, parent);
+        m_parts.uiTestsMode, [flow] {
+            if (auto shown = flow.lock())
+                shown->close();
+        }});
+    auto page = ManageOfflineFoldersWireframe().instantiator().instantiate<ManageOfflineFoldersViewController>(m_offlineFoldersList, model, parent);
     alerts->attach(page->alertBanner());
-    return page;
+    m_manageOfflineFoldersFlowController->setRootViewController(page.get());
+    return page.release();  // a child of the parent
 }
 
 SettingsWindow* AppSettingsPages::makeSettingsWindow(QWidget* parent)

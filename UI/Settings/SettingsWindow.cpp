@@ -86,7 +86,7 @@ void SettingsWindow::setOfflineFoldersAllowed(bool allowed)
     reloadPages();
 }
 
-void SettingsWindow::showPage(Page page)
+bool SettingsWindow::showPage(Page page)
 {
     std::size_t index = 0;
     switch (page) {
@@ -95,7 +95,7 @@ void SettingsWindow::showPage(Page page)
         break;
     case Page::offlineFolders:
         if (!m_offlineFoldersAllowed)
-            return;
+            return false;
         index = 1;
         break;
     case Page::preferences:
@@ -106,4 +106,5 @@ void SettingsWindow::showPage(Page page)
         break;
     }
     m_tabBar->didTapOnPage(index);
+    return true;
 }

@@ -19,7 +19,6 @@
 #include "UI/Kit/Presentation/SlideFromBottomPresentationAnimator.h"
 #include "UI/Kit/Theme/ThemeStyles.h"
 #include "UI/Kit/Views/AccessibilityIdentifier.h"
-#include "UI/Main/About/AboutViewController.h"
 #include "UI/Main/Alerts/QueueAlertCenter.h"
 #include "UI/Main/Home/HomeViewController.h"
 #include "UI/Main/Home/HomeViewModel.h"
@@ -99,7 +98,11 @@ MainTabBarViewController::MainTabBarViewController(std::shared_ptr<MainTabBarVie
         button->setToolTip(QString::fromStdString(tabs[index].title));
         button->setCheckable(true);
         button->setStyleSheet(kTabStyle);
-        connect(button, &QToolButton::clicked, this, [this, index] { selectTab(static_cast<int>(index), true); });
+        connect(button, &QToolButton::clicked, this, [this, index] {
+            selectTab(static_cast<int>(index), true);
+            if (auto flow = m_flowDelegate.lock())
+                flow->didSelectTab(static_cast<int>(index));
+        });
         tabsStack->addWidget(button);
         m_tabButtons.push_back(button);
     }
@@ -121,8 +124,6 @@ MainTabBarViewController::MainTabBarViewController(std::shared_ptr<MainTabBarVie
     header->addWidget(more);
     layout->addLayout(header);
 
-    if (m_viewModel->homeDependencies())
-        m_home->configure(*m_viewModel->homeDependencies());
     m_container->addWidget(m_home);
     m_settingsPage = settingsPlaceholder(m_container, tabs[kSettingsTab].title);
     m_container->addWidget(m_settingsPage);
@@ -160,16 +161,6 @@ MainTabBarViewController::MainTabBarViewController(std::shared_ptr<MainTabBarVie
     refreshStatus();
 }
 
-AboutViewController& MainTabBarViewController::showAbout()
-{
-    if (!m_about)
-        m_about = new AboutViewController(AboutViewModel::create(m_viewModel->versionUpdater()), {}, this);
-    m_about->show();
-    m_about->raise();
-    m_about->activateWindow();
-    return *m_about;
-}
-
 void MainTabBarViewController::setSkippedFilesMaker(SettingsPageMaker maker) { m_skippedFilesMaker = std::move(maker); }
 
 void MainTabBarViewController::setUpdateVisible(bool visible)
@@ -193,7 +184,10 @@ void MainTabBarViewController::rebuildMoreMenu()
         return action;
     };
     add("About", localizedString(MainTabBarViewModel::kWidgetTable, "com.orvane.widget.contextMenu.about", "About Orvane Desktop App"), "A",
-        [this] { showAbout(); });
+        [this] {
+            if (auto flow = m_flowDelegate.lock())
+                flow->showAbout();
+        });
     const bool syncOn = m_viewModel->isSyncEnabled();
     QAction* sync = add("Sync", m_viewModel->syncMenuTitle(), "L", [weakModel, syncOn] {
         auto model = weakModel.lock();
