@@ -31,7 +31,9 @@ class UploadingFilesMigrating;
 class DKDrivesService;
 class DKOfflineFoldersProvider;
 class DKOfflineService;
+class DrivesDependencies;
 class DrivesFlowController;
+class HostsDependencies;
 class ManageOfflineFoldersFlowController;
 class QtRootUIContainer;
 class DrivesSettingsHarness;
@@ -138,8 +140,10 @@ private:
     std::shared_ptr<DrivesServiceDrivesProvider> m_drivesProvider;
     std::shared_ptr<OfflineFoldersListProvider> m_offlineFoldersProvider;
     // What the pages list: the providers above, or the harness's.
-    std::shared_ptr<Provider<DrivesListItem>> m_drivesList;
     std::shared_ptr<Provider<OfflineFoldersEntry>> m_offlineFoldersList;
+    // The drives page's and the advanced windows' services: the application's, or the harness's.
+    std::shared_ptr<DrivesDependencies> m_drivesDependencies;
+    std::shared_ptr<HostsDependencies> m_hostsDependencies;
     std::shared_ptr<ConfigureDrivePresenter> m_configureDrive;
     std::shared_ptr<DrivesFlowController> m_flow;
     std::shared_ptr<ManageOfflineFoldersFlowController> m_manageOfflineFoldersFlowController;
