@@ -43,6 +43,7 @@
 #include "UI/Settings/Drives/DrivesViewController.h"
 #include "UI/Settings/Drives/WindowDialogCenter.h"
 #include "UI/Main/Flows/ManageOfflineFoldersWireframe.h"
+#include "UI/Main/Flows/DrivesWireframe.h"
 #include "UI/Settings/OfflineFolders/ManageOfflineFoldersFlowController.h"
 #include "UI/Settings/OfflineFolders/ManageOfflineFoldersViewController.h"
 #include "UI/Settings/SettingsPageItem.h"
@@ -252,7 +253,7 @@ QWidget* AppSettingsPages::makeDrivesPage(QWidget* parent)
          m_parts.systemAlerts, m_parts.uiTestsMode, nullptr},
         m_flow);
     model->setOnboardingTipsCenter(m_parts.onboardingTipsCenter);
-    auto* page = new DrivesViewController(drives.drivesProvider(), model, parent);
+    auto* page = DrivesWireframe().instantiator().instantiate<DrivesViewController>(drives.drivesProvider(), model, parent).release();
     alerts->attach(page->alertBanner());
     m_flowAlerts->attach(page->alertBanner());
     // The configure-drive dialog slides up over the window that shows this page.

@@ -20,6 +20,7 @@
 #include "UI/Kit/Theme/ThemeStyles.h"
 #include "UI/Kit/Views/AccessibilityIdentifier.h"
 #include "UI/Main/Alerts/QueueAlertCenter.h"
+#include "UI/Main/Flows/HomeWireframe.h"
 #include "UI/Main/Home/HomeViewController.h"
 #include "UI/Main/Home/HomeViewModel.h"
 #include "UI/Main/Onboarding/OnboardingTipViewController.h"
@@ -54,7 +55,7 @@ MainTabBarViewController::MainTabBarViewController(std::shared_ptr<MainTabBarVie
     : BaseViewController(parent),
       m_viewModel(std::move(viewModel)),
       m_container(new QStackedWidget(this)),
-      m_home(new HomeViewController(m_container)),
+      m_home(HomeWireframe().instantiator().instantiate<HomeViewController>(m_container).release()),
       m_statusView(new StatusView(this)),
       m_updateButton(new QPushButton(this)),
       m_updateIndicator(new QWidget(this))

@@ -27,9 +27,15 @@
 #include "UI/Main/Flows/AboutWireframe.h"
 #include "UI/Main/Flows/ConnectedFoldersWireframe.h"
 #include "UI/Main/Flows/ConnectionDetailsWireframe.h"
+#include "UI/Main/Flows/DrivesWireframe.h"
+#include "UI/Main/Flows/HelpWireframe.h"
+#include "UI/Main/Flows/HomeWireframe.h"
 #include "UI/Main/Flows/MainTabBarViewWireframe.h"
 #include "UI/Main/Flows/ManageOfflineFoldersWireframe.h"
+#include "UI/Main/Flows/OnboardingWireframe.h"
 #include "UI/Main/Flows/PreferencesTabBarWireframe.h"
+#include "UI/Main/Flows/PreferencesWireframe.h"
+#include "UI/Main/Flows/RecentsWireframe.h"
 #include "UI/Main/Flows/SkippedFilesWireframe.h"
 #include "UI/Settings/PreferencesTabBarViewController.h"
 #include "Components/UIKit/Thumbnails/Thumbnail.h"
@@ -362,6 +368,21 @@ TEST_F(Widgets, WireframesLoadTheirStoryboardsWithTheirControllersScenes)
         {[] { return ManageOfflineFoldersWireframe().storyboard(); }, "ManageOfflineFolders", "ManageOfflineFoldersViewController"},
         {[] { return ConnectionDetailsWireframe().storyboard(); }, "ConnectionDetails", "ConnectionDetailsViewController"},
         {[] { return ConnectedFoldersWireframe().storyboard(); }, "ConnectedFolders", "ConnectedFoldersViewController"},
+        // The one wireframe whose storyboard is not named after it.
+        {[] { return HomeWireframe().storyboard(); }, "Search", "HomeViewController"},
+        {[] { return RecentsWireframe().storyboard(); }, "Recents", "RecentsViewController"},
+        {[] { return DrivesWireframe().storyboard(); }, "Drives", "DrivesViewController"},
+        {[] { return DrivesWireframe().storyboard(); }, "Drives", "ConfigureDriveView"},
+        {[] { return DrivesWireframe().storyboard(); }, "Drives", "CollaborationPreferencesGroup"},
+        {[] { return PreferencesWireframe().storyboard(); }, "Preferences", "PreferencesViewController"},
+        {[] { return PreferencesWireframe().storyboard(); }, "Preferences", "ProxyPreferencesGroup"},
+        {[] { return PreferencesWireframe().storyboard(); }, "Preferences", "BandwidthPreferencesGroup"},
+        {[] { return PreferencesWireframe().storyboard(); }, "Preferences", "LanguagePreferencesGroup"},
+        {[] { return PreferencesWireframe().storyboard(); }, "Preferences", "CollaborationDeprecatedPreferencesGroup"},
+        {[] { return HelpWireframe().storyboard(); }, "Help", "HelpViewController"},
+        {[] { return HelpWireframe().storyboard(); }, "Help", "ContactSupportViewController"},
+        {[] { return OnboardingWireframe().storyboard(); }, "Onboarding", "OnboardingPageController"},
+        {[] { return OnboardingWireframe().storyboard(); }, "Onboarding", "OnboardingTipViewController"},
     };
     for (const auto& wireframe : cases) {
         EXPECT_EQ(wireframe.storyboard(), wireframe.name);
