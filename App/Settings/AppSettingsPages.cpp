@@ -15,7 +15,11 @@
 #include "Components/DrivesSettings/Adapters/AdvancedAdapters.h"
 #include "Components/DrivesSettings/Adapters/DrivesServiceAdapters.h"
 #include "Components/DrivesSettings/Adapters/OfflineFoldersAdapters.h"
+#include "Components/AdvancedSettings/AdvancedProvidersFactory.h"
+#include "Components/AdvancedSettings/HostsDependencies.h"
+#include "Components/DrivesSettings/DrivesDependencies.h"
 #include "Components/DrivesSettings/DrivesFlowController.h"
+#include "Components/DrivesSettings/LazyUIDependencies.h"
 #include "Components/DrivesSettings/DrivesSettingsHarness.h"
 #include "Components/DrivesSettings/DrivesStrings.h"
 #include "Components/DrivesSettings/DrivesViewModel.h"
@@ -38,6 +42,9 @@
 #include "UI/Settings/Drives/ConfigureDrivePresenter.h"
 #include "UI/Settings/Drives/DrivesViewController.h"
 #include "UI/Settings/Drives/WindowDialogCenter.h"
+#include "UI/Main/Flows/ManageOfflineFoldersWireframe.h"
+#include "UI/Main/Flows/DrivesWireframe.h"
+#include "UI/Settings/OfflineFolders/ManageOfflineFoldersFlowController.h"
 #include "UI/Settings/OfflineFolders/ManageOfflineFoldersViewController.h"
 #include "UI/Settings/SettingsPageItem.h"
 #include "UI/Settings/SettingsWindow.h"
@@ -57,6 +64,49 @@ public:
         if (completion)
             completion(std::unexpected(Error::make(kErrorDomain, 1, "Changing a drive's settings is not available in this version.")));
     }
+};
+
+// A drive's lists over the services: its hosts through the drive hosts (none without them) and its
+// connected folders through the offline service.
+class ServicesAdvancedProvidersFactory final : public AdvancedProvidersFactory {
+public:
+    ServicesAdvancedProvidersFactory(std::shared_ptr<DKDriveHosts> driveHosts, std::shared_ptr<DKOfflineService> offlineService,
+                                     std::shared_ptr<OVListenersDispatcher> listenersDispatcher)
+        : m_driveHosts(std::move(driveHosts)), m_offlineService(std::move(offlineService)), m_listenersDispatcher(std::move(listenersDispatcher))
+    {
+    }
+    std::shared_ptr<Provider<HostEntry>> hostsProviderFor(const std::shared_ptr<const Drive>& drive) override
+    {
+        if (!m_driveHosts || !drive)
+            return nullptr;
+        return DriveHostsProvider::create(m_driveHosts, drive->driveUUID, m_listenersDispatcher);
+    }
+    std::shared_ptr<Provider<ConnectedFoldersEntry>> connectedFoldersProviderFor(const std::shared_ptr<const Drive>& drive) override
+    {
+        return ConnectedFoldersListProvider::create(m_offlineService, drive, m_listenersDispatcher);
+    }
+
+private:
+    const std::shared_ptr<DKDriveHosts> m_driveHosts;
+    const std::shared_ptr<DKOfflineService> m_offlineService;
+    const std::shared_ptr<OVListenersDispatcher> m_listenersDispatcher;
+};
+
+// A drive's lists over the test harness's scenario.
+class HarnessAdvancedProvidersFactory final : public AdvancedProvidersFactory {
+public:
+    explicit HarnessAdvancedProvidersFactory(std::shared_ptr<AdvancedSettingsHarness> harness) : m_harness(std::move(harness)) {}
+    std::shared_ptr<Provider<HostEntry>> hostsProviderFor(const std::shared_ptr<const Drive>& drive) override
+    {
+        return drive ? m_harness->hostsProvider(drive->driveUUID) : nullptr;
+    }
+    std::shared_ptr<Provider<ConnectedFoldersEntry>> connectedFoldersProviderFor(const std::shared_ptr<const Drive>& drive) override
+    {
+        return m_harness->connectedFoldersProvider(drive);
+    }
+
+private:
+    const std::shared_ptr<AdvancedSettingsHarness> m_harness;
 };
 
 // Hands each cloud configuration's answer on offline folders to the pages on the main queue.
@@ -90,31 +140,51 @@ std::shared_ptr<AppSettingsPages> AppSettingsPages::create(Parts parts)
         pages->m_offlineFoldersProvider = OfflineFoldersListProvider::create(made.offlineFolders, made.listenersDispatcher);
         pages->m_offlineFoldersAllowed = true;
     }
-    pages->m_drivesList = pages->m_drivesProvider;
+    std::shared_ptr<Provider<DrivesListItem>> drivesList = pages->m_drivesProvider;
     pages->m_offlineFoldersList = pages->m_offlineFoldersProvider;
     if (made.harness) {
-        pages->m_drivesList = made.harness->drivesProvider();
+        drivesList = made.harness->drivesProvider();
         pages->m_offlineFoldersList = made.harness->offlineFoldersProvider();
         pages->m_offlineFoldersAllowed = true;
     }
-    pages->m_configureDrive = std::make_shared<ConfigureDrivePresenter>(
-        [configurer = made.driveConfigurer, harness = made.harness](const std::shared_ptr<Drive>& drive) -> std::shared_ptr<DriveConfiguring> {
+    // The drives page's services, over the harness's drives world in test mode.
+    const auto& harness = made.harness;
+    auto lazyUIDependencies = std::make_shared<LazyUIDependencies>();
+    lazyUIDependencies->setIntegrationsProvider(made.collaborationIntegrations);
+    pages->m_drivesDependencies = std::make_shared<DrivesDependencies>(
+        std::move(drivesList), harness ? harness->unsyncedFilesCounter() : made.unsyncedFilesCounter,
+        harness ? harness->connector() : std::make_shared<DriveConnectorAdapter>(made.driveConnector),
+        harness ? harness->remover() : std::make_shared<DriveRemoverAdapter>(made.driveRemover),
+        [configurer = made.driveConfigurer, harness](const std::shared_ptr<Drive>& drive) -> std::shared_ptr<DriveConfiguring> {
             if (harness)
                 return harness->configurer();
             if (!configurer)
                 return std::make_shared<UnavailableDriveConfiguring>();
             return std::make_shared<AppDriveConfiguring>(configurer, drive);
         },
-        made.systemAlerts);
-    // The drive's co-editing options; saving them settles the co-editing tips.
-    if (made.preferencesUpdater)
+        harness ? harness->migrator() : made.uploadingFilesMigrator, made.preferencesUpdater, std::move(lazyUIDependencies));
+    // The advanced windows' services, over the harness's scenario in test mode.
+    if (const auto& advanced = made.advancedHarness)
+        pages->m_hostsDependencies = std::make_shared<HostsDependencies>(std::make_shared<HarnessAdvancedProvidersFactory>(advanced),
+                                                                         advanced->hostsSupervisor(), advanced->connectedFoldersManager());
+    else
+        pages->m_hostsDependencies = std::make_shared<HostsDependencies>(
+            std::make_shared<ServicesAdvancedProvidersFactory>(made.driveHosts, made.offlineService, made.listenersDispatcher),
+            made.driveHosts ? std::make_shared<DriveHostsSupervisor>(made.driveHosts) : nullptr,
+            std::make_shared<OfflineServiceConnectedFoldersManager>(made.offlineService));
+    const auto& drives = *pages->m_drivesDependencies;
+    pages->m_configureDrive = std::make_shared<ConfigureDrivePresenter>(drives.drivesConfigurer(), made.systemAlerts);
+    // The drive's co-editing options, with the partner integrations known when the dialog opens; saving
+    // them settles the co-editing tips.
+    if (drives.preferencesUpdater())
         pages->m_configureDrive->setCollaborationFactory(
-            [updater = made.preferencesUpdater, integrations = made.collaborationIntegrations,
+            [updater = drives.preferencesUpdater(), lazy = drives.lazyUIDependencies(),
              tips = std::weak_ptr<OnboardingTipsCenter>(made.onboardingTipsCenter)](const Drive& drive) {
-                return std::make_shared<CollaborationPreferencesViewModel>(updater, integrations, drive, [tips](const std::string& tipId) {
-                    if (auto center = tips.lock())
-                        center->markTipAsDone(tipId);
-                });
+                return std::make_shared<CollaborationPreferencesViewModel>(updater, lazy->integrationsProvider(), drive,
+                                                                           [tips](const std::string& tipId) {
+                                                                               if (auto center = tips.lock())
+                                                                                   center->markTipAsDone(tipId);
+                                                                           });
             });
     DrivesFlowController::Callbacks callbacks;
     callbacks.startNewDriveLoginSession = made.startNewDriveLogin;
@@ -160,7 +230,14 @@ std::shared_ptr<AppSettingsPages> AppSettingsPages::create(Parts parts)
     return pages;
 }
 
-AppSettingsPages::AppSettingsPages(Parts parts) : m_parts(std::move(parts)), m_configurationChanged(RefreshNotifier::create()) {}
+AppSettingsPages::AppSettingsPages(Parts parts)
+    : m_parts(std::move(parts)),
+      m_manageOfflineFoldersFlowController(std::make_shared<ManageOfflineFoldersFlowController>()),
+      m_configurationChanged(RefreshNotifier::create())
+{
+}
+
+void AppSettingsPages::setRootUIContainer(QtRootUIContainer* container) { m_manageOfflineFoldersFlowController->setRootUIContainer(container); }
 
 AppSettingsPages::~AppSettingsPages() = default;
 
@@ -169,16 +246,14 @@ QWidget* AppSettingsPages::makeDrivesPage(QWidget* parent)
     auto alerts = std::make_shared<BannerAlertCenter>();
     auto dialogs = std::make_shared<WindowDialogCenter>(parent);
     const auto& harness = m_parts.harness;
+    const auto& drives = *m_drivesDependencies;
     auto model = DrivesViewModel::create(
-        {harness ? harness->connector() : std::make_shared<DriveConnectorAdapter>(m_parts.driveConnector),
-         harness ? harness->remover() : std::make_shared<DriveRemoverAdapter>(m_parts.driveRemover),
-         harness ? harness->unsyncedFilesCounter() : m_parts.unsyncedFilesCounter,
-         harness ? harness->migrator() : m_parts.uploadingFilesMigrator,
+        {drives.drivesConnector(), drives.drivesRemover(), drives.unsyncedFilesCountProvider(), drives.uploadingFilesMigrator(),
          harness ? harness->folderOpener() : std::make_shared<AppDriveFolderOpener>(), m_parts.connectionMonitor, dialogs, alerts,
          m_parts.systemAlerts, m_parts.uiTestsMode, nullptr},
         m_flow);
     model->setOnboardingTipsCenter(m_parts.onboardingTipsCenter);
-    auto* page = new DrivesViewController(m_drivesList, model, parent);
+    auto* page = DrivesWireframe().instantiator().instantiate<DrivesViewController>(drives.drivesProvider(), model, parent).release();
     alerts->attach(page->alertBanner());
     m_flowAlerts->attach(page->alertBanner());
     // The configure-drive dialog slides up over the window that shows this page.
@@ -197,13 +272,18 @@ QWidget* AppSettingsPages::makeOfflineFoldersPage(QWidget* parent)
 {
     auto alerts = std::make_shared<BannerAlertCenter>();
     const auto& harness = m_parts.harness;
+    std::weak_ptr<ManageOfflineFoldersFlowController> flow = m_manageOfflineFoldersFlowController;
     auto model = std::make_shared<ManageOfflineFoldersViewModel>(ManageOfflineFoldersViewModel::Collaborators{
         harness ? harness->offlineFoldersManager() : std::make_shared<OfflineServiceFoldersManager>(m_parts.offlineService),
         harness ? harness->folderOpener() : std::make_shared<AppDriveFolderOpener>(), alerts, m_parts.connectionMonitor,
-        m_parts.uiTestsMode, m_parts.closeRootUIContainer});
-    auto* page = new ManageOfflineFoldersViewController(m_offlineFoldersList, model, parent);
+        m_parts.uiTestsMode, [flow] {
+            if (auto shown = flow.lock())
+                shown->close();
+        }});
+    auto page = ManageOfflineFoldersWireframe().instantiator().instantiate<ManageOfflineFoldersViewController>(m_offlineFoldersList, model, parent);
     alerts->attach(page->alertBanner());
-    return page;
+    m_manageOfflineFoldersFlowController->setRootViewController(page.get());
+    return page.release();  // a child of the parent
 }
 
 SettingsWindow* AppSettingsPages::makeSettingsWindow(QWidget* parent)
@@ -215,7 +295,7 @@ SettingsWindow* AppSettingsPages::makeSettingsWindow(QWidget* parent)
         m_parts.restartApplication,
         m_parts.closeRootUIContainer,
         m_parts.urlOpener ? m_parts.urlOpener : OVURLOpener::defaultOpener(),
-        [provider = m_drivesProvider, harnessList = m_parts.harness ? m_drivesList : nullptr, accounts = m_parts.accountsProvider] {
+        [provider = m_drivesProvider, harnessList = m_parts.harness ? m_drivesDependencies->drivesProvider() : nullptr, accounts = m_parts.accountsProvider] {
             if (accounts)
                 return !accounts->accounts().empty();
             if (harnessList) {
@@ -235,7 +315,7 @@ SettingsWindow* AppSettingsPages::makeSettingsWindow(QWidget* parent)
         HelpAddresses{}};
     // Without its services a page stays the window's placeholder (an empty maker).
     SettingsWindow::PageMaker drivesPage;
-    if (m_drivesList)
+    if (m_drivesDependencies->drivesProvider())
         drivesPage = [self](QWidget* pageParent) {
             return SettingsPageItem::wrap(self->makeDrivesPage(pageParent), DrivesStrings::navigationTitle());
         };
@@ -267,14 +347,15 @@ std::unique_ptr<AdvancedWindowFlow> AppSettingsPages::makeAdvancedWindow(const s
         return nullptr;
     AdvancedWindowFlowController::Dependencies dependencies;
     dependencies.drive = drive;
+    const auto& hosts = *m_hostsDependencies;
+    dependencies.hostsProvider = hosts.advancedProvidersFactory()->hostsProviderFor(drive);
+    dependencies.hostsSupervisor = hosts.hostsSupervisor();
+    dependencies.connectedFoldersProvider = hosts.advancedProvidersFactory()->connectedFoldersProviderFor(drive);
+    dependencies.connectedFoldersManager = hosts.connectedFoldersRefresher();
     if (const auto& advanced = m_parts.advancedHarness) {
-        dependencies.hostsProvider = advanced->hostsProvider(drive->driveUUID);
-        dependencies.hostsSupervisor = advanced->hostsSupervisor();
-        dependencies.connectedFoldersProvider = advanced->connectedFoldersProvider(drive);
-        dependencies.connectedFoldersManager = advanced->connectedFoldersManager();
         dependencies.folderOpener = advanced->folderOpener();
         dependencies.connectionMonitor = m_parts.connectionMonitor;
-        dependencies.picker.mountedDrives = [drives = m_drivesList] {
+        dependencies.picker.mountedDrives = [drives = m_drivesDependencies->drivesProvider()] {
             ConnectedFolderPicker::Drives mounted;
             if (drives)
                 drives->load({100, 0}, [&mounted](const auto& sections, const auto&) {  // the harness answers at once
@@ -295,12 +376,6 @@ std::unique_ptr<AdvancedWindowFlow> AppSettingsPages::makeAdvancedWindow(const s
         dependencies.cloudConfigurationChanged = m_configurationChanged;
         return std::make_unique<AdvancedWindowFlowController>(std::move(dependencies));
     }
-    if (m_parts.driveHosts) {
-        dependencies.hostsProvider = DriveHostsProvider::create(m_parts.driveHosts, drive->driveUUID, m_parts.listenersDispatcher);
-        dependencies.hostsSupervisor = std::make_shared<DriveHostsSupervisor>(m_parts.driveHosts);
-    }
-    dependencies.connectedFoldersProvider = ConnectedFoldersListProvider::create(m_parts.offlineService, drive, m_parts.listenersDispatcher);
-    dependencies.connectedFoldersManager = std::make_shared<OfflineServiceConnectedFoldersManager>(m_parts.offlineService);
     dependencies.folderOpener = std::make_shared<AppConnectedFolderOpener>();
     dependencies.connectionMonitor = m_parts.connectionMonitor;
     auto configurations = m_configurations;

@@ -31,7 +31,11 @@ class UploadingFilesMigrating;
 class DKDrivesService;
 class DKOfflineFoldersProvider;
 class DKOfflineService;
+class DrivesDependencies;
 class DrivesFlowController;
+class HostsDependencies;
+class ManageOfflineFoldersFlowController;
+class QtRootUIContainer;
 class DrivesSettingsHarness;
 struct DrivesListItem;
 class OfflineFoldersEntry;
@@ -99,6 +103,9 @@ public:
     // A settings window as a page of the parent, with the Drives page (and the offline-folders page
     // while the offline service exists).
     SettingsWindow* makeSettingsWindow(QWidget* parent);
+    // The container of the main user interface the pages live in (it must outlive them); the pages' flows
+    // close it.
+    void setRootUIContainer(QtRootUIContainer* container);
     // Whether the cloud configuration allows offline folders; every window made before and after follows.
     void setOfflineFoldersAllowed(bool allowed);
     // Follows the accounts' cloud configurations: the offline-folders page shows while one of them lets
@@ -133,10 +140,13 @@ private:
     std::shared_ptr<DrivesServiceDrivesProvider> m_drivesProvider;
     std::shared_ptr<OfflineFoldersListProvider> m_offlineFoldersProvider;
     // What the pages list: the providers above, or the harness's.
-    std::shared_ptr<Provider<DrivesListItem>> m_drivesList;
     std::shared_ptr<Provider<OfflineFoldersEntry>> m_offlineFoldersList;
+    // The drives page's and the advanced windows' services: the application's, or the harness's.
+    std::shared_ptr<DrivesDependencies> m_drivesDependencies;
+    std::shared_ptr<HostsDependencies> m_hostsDependencies;
     std::shared_ptr<ConfigureDrivePresenter> m_configureDrive;
     std::shared_ptr<DrivesFlowController> m_flow;
+    std::shared_ptr<ManageOfflineFoldersFlowController> m_manageOfflineFoldersFlowController;
     std::shared_ptr<DKCloudConfigurationUpdatesObserver> m_configurationObserver;  // the notifier holds it weakly
     std::shared_ptr<DKCloudConfigurationUpdatesNotifierProtocol> m_configurations;  // none: no appliance, folders allowed
     std::shared_ptr<RefreshNotifier> m_configurationChanged;  // the advanced windows list their pages again

@@ -75,28 +75,28 @@
 #include "UI/Main/Alerts/DialogAlertDisplay.h"
 #include "UI/Main/Alerts/QueueAlertCenter.h"
 #include "UI/Main/ConfigureDrive/ConfigureDriveView.h"
+#include "UI/Main/Flows/MainTabBarFlowController.h"
+#include "UI/Main/QtRootUIContainerFactory.h"
+#include "UI/Search/SearchWindowsForTesting.h"
+#include "UI/Settings/SettingsWindow.h"
+#include "UI/StatusBar/OVStatusBarItem.h"
 #include "UI/Main/Home/HomeViewController.h"
 #include "UI/Main/Home/HomeViewModel.h"
 #include "UI/Main/Onboarding/OnboardingTipViewController.h"
 #include "UI/Main/Onboarding/QtOnboardingPageWindows.h"
-#include "UI/Main/QtRootUIContainerFactory.h"
 #include "UI/Main/TabBar/MainTabBarViewController.h"
 #include "UI/Search/SearchResultsViewController.h"
 #include "UI/Search/SearchWindowPresenter.h"
-#include "UI/Search/SearchWindowsForTesting.h"
 #include "UI/Settings/Drives/ConfigureDrivePresenter.h"
 #include "UI/Settings/Drives/DrivesSettingsTestWindows.h"
 #include "UI/Settings/PreferencesTabBarViewController.h"
-#include "UI/Settings/SettingsWindow.h"
 #include "UI/TestHarness/SettingsWindowHarness.h"
 #include "UI/SkippedFiles/SkippedFilesViewController.h"
-#include "UI/StatusBar/OVStatusBarItem.h"
 #include "UI/TestHarness/AlertWalk.h"
 #include "UI/TestHarness/ScreenshotWalk.h"
 
 namespace {
 
-constexpr auto kInAppAlertDuration = std::chrono::seconds(2);  // the in-window alerts' default stay
 
 nlohmann::json bundleInfo()
 {
@@ -262,10 +262,11 @@ void AppUserInterface::setupMainUI(std::shared_ptr<OVLaunchContext> launchContex
     // Each switch the user makes in the main window goes into the usage report.
     tabBarModel->setOnSyncSwitched(
         [](bool enabled, int source) { Analytics::sharedInstance().fire(AppSyncSwitch::analyticsEvent(enabled, source)); });
-    tabBarModel->setShellActions(shellActions());
+    m_mainTabBarFlowController = makeMainTabBarFlowController(
+        m_versionUpdater, dependencies, m_homeDependencies ? m_homeDependencies : applicationHomeDependencies(), m_thumbnailProvider, true);
+    tabBarModel->setShellActions(m_mainTabBarFlowController->shellActions());
     const char* uiTests = std::getenv("ui_tests");
     tabBarModel->setUITestsVariable(uiTests ? std::optional<std::string>(uiTests) : std::nullopt);
-    tabBarModel->setHomeDependencies(m_homeDependencies ? m_homeDependencies : applicationHomeDependencies());
     m_mainFlowController = std::make_shared<MainFlowController>(trayHost ? MainUIMode::popover : MainUIMode::window,
                                                                 m_versionUpdater, dependencies,
                                                                 attachingContainerFactory(tabBarModel));
@@ -354,7 +355,6 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
         self->m_tabBarDrivesSource = drivesSource;
         auto tabBarModel = std::make_shared<MainTabBarViewModel>(drivesSource, dependencies->syncStatusNotifier());
         tabBarModel->setVersionUpdater(versionUpdater);
-        tabBarModel->setShellActions(self->shellActions());
         const char* uiTests = std::getenv("ui_tests");
         tabBarModel->setUITestsVariable(uiTests ? std::optional<std::string>(uiTests) : std::nullopt);
         // The file lists' rows show their kind's icon, never a preview.
@@ -392,7 +392,8 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
                     return drivesWorld->connector()->connect(configured, [](bool, std::optional<Error>) {});
         };
         home->viewModel.flow.showDrivesList = showDrivesToChooseFrom;
-        tabBarModel->setHomeDependencies(home);
+        self->m_mainTabBarFlowController = self->makeMainTabBarFlowController(versionUpdater, dependencies, home, thumbnails, false);
+        tabBarModel->setShellActions(self->m_mainTabBarFlowController->shellActions());
         self->m_mainFlowController = std::make_shared<MainFlowController>(
             MainUIMode::window, versionUpdater, dependencies, self->attachingContainerFactory(tabBarModel));
         self->m_mainFlowController->showUI(nullptr, false);
@@ -490,8 +491,7 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
             skipped->skippedFilesManager = mock;
             skipped->uploadingFilesMigrator = mock;
             skipped->thumbnailProvider = thumbnails;
-            self->m_skippedFilesDependencies = skipped;
-            self->attachToTabBars();
+            self->setSkippedFilesDependenciesOnMainQueue(skipped);
         }
         if (harnessWindowRequested("skippedFiles")) {
             for (auto* tabBar : shownTabBars())
@@ -714,9 +714,14 @@ void AppUserInterface::showManageOfflineFolders()
     std::weak_ptr<AppUserInterface> weakSelf = weak_from_this();
     DispatchQueue::main()->async([weakSelf] {
         auto self = weakSelf.lock();
-        if (self && self->m_mainFlowController)
-            self->m_mainFlowController->showManageOfflineFoldersInUIFrom(
-                self->m_statusBarItem ? self->m_statusBarItem->statusItemView() : nullptr);
+        if (!self || !self->m_mainFlowController)
+            return;
+        self->m_mainFlowController->showManageOfflineFoldersInUIFrom(self->m_statusBarItem ? self->m_statusBarItem->statusItemView() : nullptr);
+        // The user interface opens on the flow's next turn; the page is selected after that.
+        DispatchQueue::main()->async([weakSelf] {
+            if (auto self = weakSelf.lock(); self && self->m_mainTabBarFlowController)
+                self->m_mainTabBarFlowController->showManageOfflineFolders();
+        });
     });
 }
 
@@ -730,11 +735,8 @@ void AppUserInterface::showSkippedFiles()
         self->m_mainFlowController->showsSkippedInUIFrom(self->m_statusBarItem ? self->m_statusBarItem->statusItemView() : nullptr);
         // The user interface opens on the flow's next turn; the screen goes over its tab bar after that.
         DispatchQueue::main()->async([weakSelf] {
-            if (auto self = weakSelf.lock()) {
-                self->attachToTabBars();
-                for (auto* tabBar : shownTabBars())
-                    tabBar->showSkippedFiles();
-            }
+            if (auto self = weakSelf.lock(); self && self->m_mainTabBarFlowController)
+                self->m_mainTabBarFlowController->showSkippedFiles();
         });
     });
 }
@@ -746,113 +748,16 @@ void AppUserInterface::setSkippedFilesDependencies(std::shared_ptr<const Skipped
         auto self = weakSelf.lock();
         if (!self || !dependencies || (self->m_scenario && !harnessWindowRequested("realSkippedFiles")))
             return;  // the test harness keeps its scenario's skips
-        self->m_skippedFilesDependencies = dependencies;
-        self->attachToTabBars();
+        self->setSkippedFilesDependenciesOnMainQueue(dependencies);
         self->runHarnessSteps();
     });
 }
 
-SkippedFilesViewController* AppUserInterface::makeSkippedFiles(QWidget* parent)
+void AppUserInterface::setSkippedFilesDependenciesOnMainQueue(std::shared_ptr<const SkippedFilesDependencies> dependencies)
 {
-    auto dependencies = m_skippedFilesDependencies;
-    if (!dependencies || !dependencies->skippedFilesProvider)
-        return nullptr;
-    SkippedFilesViewModel::Collaborators collaborators;
-    collaborators.skippedFilesManager = dependencies->skippedFilesManager;
-    collaborators.uploadingFilesMigrator = dependencies->uploadingFilesMigrator;
-    collaborators.fileSystemInteractor = dependencies->fileSystemInteractor;
-    // The connection the screen asks about: the scenario's in test mode.
-    std::shared_ptr<OVConnectionMonitorProtocol> monitor = m_connectionMonitor;
-    if (!monitor)
-        monitor = ConnectionMonitor::sharedInstance();
-    collaborators.hasInternetConnection = [monitor] { return monitor->hasInternetConnection(); };
-    collaborators.isInterfaceEnabled = [monitor] { return monitor->isInterfaceEnabled(); };
-    collaborators.isSyncEnabled = [monitor] { return monitor->isSyncEnabled(); };
-    collaborators.helpCentreBase = HelpAddresses().helpCentreBase;
-    const char* uiTests = std::getenv("ui_tests");
-    collaborators.isRunningUITests = uiTests && std::string(uiTests) == "enabled";
-    SkippedFilesViewModel::Flow flow;
-    std::weak_ptr<AppUserInterface> weakSelf = weak_from_this();
-    // Its notices are the main window's in-window alerts; a dialog where the screen has no such window.
-    flow.showAlert = [weakSelf, tabBar = QPointer<MainTabBarViewController>(dynamic_cast<MainTabBarViewController*>(parent))](
-                         const std::string& text, SkippedFilesViewModel::AlertKind kind) {
-        if (tabBar) {
-            tabBar->alertCenter().show({text,
-                                        kind == SkippedFilesViewModel::AlertKind::error     ? Alert::Kind::error
-                                        : kind == SkippedFilesViewModel::AlertKind::warning ? Alert::Kind::warning
-                                                                                             : Alert::Kind::info,
-                                        kInAppAlertDuration});
-            return;
-        }
-        auto self = weakSelf.lock();
-        if (!self)
-            return;
-        MessageProvider message;
-        message.messageText = text;
-        message.alertStyle = kind == SkippedFilesViewModel::AlertKind::error     ? MessageProvider::AlertStyle::critical
-                             : kind == SkippedFilesViewModel::AlertKind::warning ? MessageProvider::AlertStyle::warning
-                                                                                  : MessageProvider::AlertStyle::informational;
-        message.addButtonWithTitle(GenericStrings::ok());
-        self->m_alertDisplay->present(message, {});
-    };
-    flow.openURL = [](const std::string& url, std::function<void()> completion) {
-        OVURLOpener::defaultOpener()->open(url, DispatchQueue::main(), [completion = std::move(completion)](bool) {
-            if (completion)
-                completion();
-        });
-    };
-    flow.close = [weakSelf] {
-        if (auto self = weakSelf.lock(); self && self->m_mainFlowController)
-            self->m_mainFlowController->hideUI();
-    };
-    auto* screen = new SkippedFilesViewController(dependencies->skippedFilesProvider, std::move(collaborators), std::move(flow), parent);
-    screen->setThumbnailProvider(dependencies->thumbnailProvider ? dependencies->thumbnailProvider : m_thumbnailProvider);
-    return screen;
-}
-
-namespace {
-
-// The home tab's search checks, kept up to date with the connection for as long as the model lives (the
-// drives' changes come through the main window's own observation).
-class ObservingHomeViewModel final : public HomeViewModel {
-public:
-    using HomeViewModel::HomeViewModel;
-    std::vector<ConnectionObservationTokenPtr> tokens;
-};
-
-}  // namespace
-
-std::shared_ptr<HomeViewModel> AppUserInterface::makeHomeViewModel(MainTabBarViewController& tabBar)
-{
-    auto drives = m_tabBarDrivesSource;
-    std::shared_ptr<OVConnectionMonitorProtocol> monitor = m_connectionMonitor;
-    if (!monitor)
-        monitor = ConnectionMonitor::sharedInstance();
-    auto facts = [drives, monitor] {
-        HomeSearchFacts facts;
-        for (const auto& drive : drives ? drives->configuredDrives() : std::vector<MainTabBarDrive>{}) {
-            facts.hasConfiguredDrive = true;
-            facts.hasMountedDrive = facts.hasMountedDrive || drive.mounted;
-        }
-        // The drives the window knows are reached directly whenever they are mounted.
-        facts.hasDirectlyReachableDrive = facts.hasMountedDrive;
-        facts.isSyncEnabled = monitor->isSyncEnabled();
-        facts.hasInternetConnection = monitor->hasInternetConnection();
-        return facts;
-    };
-    auto warn = [tabBar = QPointer<MainTabBarViewController>(&tabBar)](const std::string& text) {
-        if (tabBar)
-            tabBar->alertCenter().show({text, Alert::Kind::warning, Alert::kDefaultTimeout});
-    };
-    auto model = std::make_shared<ObservingHomeViewModel>(std::move(facts), std::move(warn));
-    std::weak_ptr<HomeViewModel> weakModel = model;
-    auto notify = [weakModel](const ConnectionStatus&) {
-        if (auto model = weakModel.lock())
-            model->notifySearchAvailabilityChanged();
-    };
-    model->tokens.push_back(monitor->observeInternetConnection(notify));
-    model->tokens.push_back(monitor->observeSyncAvailability(notify));
-    return model;
+    m_skippedFilesDependencies = dependencies;
+    if (m_mainTabBarFlowController)
+        m_mainTabBarFlowController->setSkippedFilesDependencies(std::move(dependencies));
 }
 
 std::shared_ptr<AlertDisplay> AppUserInterface::alertDisplay() const { return m_alertDisplay; }
@@ -863,27 +768,32 @@ const std::shared_ptr<OVStatusBarItem>& AppUserInterface::statusBarItem() const 
 
 const std::shared_ptr<MainFlowController>& AppUserInterface::mainFlowController() const { return m_mainFlowController; }
 
-MainTabBarShellActions AppUserInterface::shellActions()
+std::shared_ptr<MainTabBarFlowController> AppUserInterface::makeMainTabBarFlowController(
+    std::shared_ptr<OVVersionUpdater> versionUpdater, std::shared_ptr<ApplicationDependencies> dependencies,
+    std::shared_ptr<const HomeDependencies> homeDependencies, std::shared_ptr<OVThumbnailsProvider> thumbnails, bool usageEvents)
 {
     std::weak_ptr<AppUserInterface> weakSelf = weak_from_this();
-    MainTabBarShellActions actions;
-    actions.terminate = [weakSelf] {
+    MainTabBarFlowController::Dependencies flow;
+    flow.versionUpdater = std::move(versionUpdater);
+    flow.applicationDependencies = std::move(dependencies);
+    flow.homeDependencies = std::move(homeDependencies);
+    flow.drivesSource = m_tabBarDrivesSource;
+    flow.thumbnailsProvider = std::move(thumbnails);
+    flow.systemAlerts = m_alertDisplay;
+    flow.terminate = [weakSelf] {
         if (auto self = weakSelf.lock(); self && self->m_quit)
             self->m_quit();
     };
-    actions.openHelpdesk = [weakSelf](const std::string& path) {
-        auto closeUI = [weakSelf] {
-            if (auto self = weakSelf.lock(); self && self->m_mainFlowController)
-                self->m_mainFlowController->hideUI();
+    if (usageEvents)
+        flow.sendHomeTabPressedEvent = [](ActionSource source) {
+            Analytics::sharedInstance().fire(std::make_shared<HomeTabPressedAnalyticsEvent>(source));
         };
-        if (path.empty()) {
-            closeUI();
-            return;
-        }
-        OVURLOpener::defaultOpener()->open(HelpAddresses().helpCentreBase + path, DispatchQueue::main(),
-                                           [closeUI](bool) { closeUI(); });
-    };
-    return actions;
+    const char* uiTests = std::getenv("ui_tests");
+    flow.isRunningUITests = uiTests && std::string(uiTests) == "enabled";
+    auto made = MainTabBarFlowController::create(std::move(flow));
+    if (m_skippedFilesDependencies)
+        made->setSkippedFilesDependencies(m_skippedFilesDependencies);
+    return made;
 }
 
 MainFlowController::ContainerFactory AppUserInterface::attachingContainerFactory(std::shared_ptr<MainTabBarViewModel> tabBarModel)
@@ -891,32 +801,30 @@ MainFlowController::ContainerFactory AppUserInterface::attachingContainerFactory
     std::weak_ptr<AppUserInterface> weakSelf = weak_from_this();
     return [weakSelf, make = QtRootUIContainerFactory::make(std::move(tabBarModel))](MainUIMode mode, RootUIContainerDelegate& delegate) {
         auto container = make(mode, delegate);
-        if (auto self = weakSelf.lock())
-            self->attachToTabBars();
+        auto self = weakSelf.lock();
+        if (!self)
+            return container;
+        if (auto* shown = dynamic_cast<QtRootUIContainer*>(container.get()); shown && self->m_mainTabBarFlowController)
+            if (auto* tabBar = dynamic_cast<MainTabBarViewController*>(shown->contentViewController()))
+                self->m_mainTabBarFlowController->mainTabBarDidLoad(*tabBar, *shown);
+        self->attachToTabBars();
         return container;
     };
 }
 
 void AppUserInterface::attachToTabBars()
 {
+    if (m_settingsPages && m_mainTabBarFlowController)
+        m_settingsPages->setRootUIContainer(m_mainTabBarFlowController->rootUIContainer());
     for (auto* tabBar : shownTabBars()) {
         if (m_settingsPages && !tabBar->hasSettingsPage()) {
             tabBar->setSettingsPage([pages = m_settingsPages](QWidget* parent) -> QWidget* { return pages->makeSettingsWindow(parent); });
             tabBar->setOnboardingTipsCenter(m_settingsPages->onboardingTipsCenter());
         }
-        if (!tabBar->home().viewModel())
-            tabBar->home().setViewModel(makeHomeViewModel(*tabBar));
         if (m_searchPresenter)
             m_searchPresenter->attach(tabBar->home());
         if (m_hotKeyDescription)
             tabBar->home().setHotKeyDescription(m_hotKeyDescription);
-        if (m_skippedFilesDependencies && !tabBar->hasSkippedFilesMaker()) {
-            std::weak_ptr<AppUserInterface> weakSelf = weak_from_this();
-            tabBar->setSkippedFilesMaker([weakSelf](QWidget* parent) -> QWidget* {
-                auto self = weakSelf.lock();
-                return self ? self->makeSkippedFiles(parent) : nullptr;
-            });
-        }
     }
 }
 

@@ -59,6 +59,7 @@ class InMemoryOnboardingPagesStorage;
 class InMemoryTipsStorage;
 class OVConnectionMonitorProtocol;
 class LoginSessionsSupervisorMock;
+class MainTabBarFlowController;
 
 // Owner: AppDelegate. Queue: main, except showManageOfflineFolders() and showSkippedFiles(), which may be
 // called from any queue (they go through the main flow controller, which moves to the main queue).
@@ -149,11 +150,14 @@ private:
     std::function<void(const std::string& text)> errorAlertPresenter();
     // The recents list over the application's provider, the mount and the main window.
     std::shared_ptr<const HomeDependencies> applicationHomeDependencies();
-    // The tab bar's way to the shell: Exit through the quit action, the helpdesk pages opened on the
-    // desktop and the main user interface closed afterwards.
-    MainTabBarShellActions shellActions();
-    // The main container's factory, which hands every main tab bar it makes the settings pages and the
-    // search field's hook.
+    // The main tab bar's flow over the services (Exit through the quit action).
+    std::shared_ptr<MainTabBarFlowController> makeMainTabBarFlowController(std::shared_ptr<OVVersionUpdater> versionUpdater,
+                                                                           std::shared_ptr<ApplicationDependencies> dependencies,
+                                                                           std::shared_ptr<const HomeDependencies> homeDependencies,
+                                                                           std::shared_ptr<OVThumbnailsProvider> thumbnails,
+                                                                           bool usageEvents);
+    // The main container's factory, which hands the main tab bar it makes to its flow, and the settings
+    // pages and the search field's hook to it.
     MainFlowController::ContainerFactory attachingContainerFactory(std::shared_ptr<MainTabBarViewModel> tabBarModel);
     // Gives every main tab bar shown the settings pages (once) and the search presenter; main queue.
     void attachToTabBars();
@@ -185,6 +189,8 @@ private:
     std::shared_ptr<MainTabBarSyncSwitch> m_syncSwitch;
     std::function<void()> m_quit;
     std::shared_ptr<MainFlowController> m_mainFlowController;
+    // The main tab bar's flow; goes before the main flow controller's container and tab bar.
+    std::shared_ptr<MainTabBarFlowController> m_mainTabBarFlowController;
     std::shared_ptr<MainTabBarDrivesSource> m_drivesSource;
     std::shared_ptr<MainTabBarDrivesSource> m_tabBarDrivesSource;  // the main window's (the scenario's in test mode)
     std::shared_ptr<OVThumbnailsProvider> m_thumbnailProvider;
@@ -216,9 +222,6 @@ private:
     std::shared_ptr<InMemoryTipsStorage> m_tipsStorage;                            // the scenario's
     std::shared_ptr<OVConnectionMonitorProtocol> m_connectionMonitor;              // the scenario's (test mode)
     std::shared_ptr<LoginSessionsSupervisorMock> m_loginSessions;                  // the scenario's (test mode)
-    // The skipped-files screen over the services (or the scenario's mock); main queue.
-    SkippedFilesViewController* makeSkippedFiles(QWidget* parent);
-    // The home tab's search checks over the main window's drives and the connection; their warnings go
-    // to the tab bar's in-window alerts.
-    std::shared_ptr<HomeViewModel> makeHomeViewModel(class MainTabBarViewController& tabBar);
+    // The skipped-files screen's services for the main tab bar's flow; main queue.
+    void setSkippedFilesDependenciesOnMainQueue(std::shared_ptr<const SkippedFilesDependencies> dependencies);
 };

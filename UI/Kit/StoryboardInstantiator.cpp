@@ -1,10 +1,14 @@
 #include "UI/Kit/StoryboardInstantiator.h"
 
+#include <map>
+
+#include "Platform/Dispatch/Mutex.h"
+
 namespace {
 
 struct Registry {
-    std::mutex mutex;
-    std::map<std::string, std::map<std::string, StoryboardInstantiator::Factory>> storyboards;  // guarded by mutex
+    Mutex mutex;
+    std::map<std::string, std::map<std::string, std::any>> storyboards GUARDED_BY(mutex);
 };
 
 Registry& registry()
@@ -15,34 +19,33 @@ Registry& registry()
 
 }  // namespace
 
-void StoryboardInstantiator::registerController(const std::string& storyboard, const std::string& identifier,
-                                                Factory factory)
+void StoryboardInstantiator::registerController(const std::string& storyboard, const std::string& identifier, Factory factory)
+{
+    registerAny(storyboard, identifier, std::any(std::move(factory)));
+}
+
+void StoryboardInstantiator::registerAny(const std::string& storyboard, const std::string& identifier, std::any scene)
 {
     auto& tables = registry();
-    std::lock_guard lock(tables.mutex);
-    tables.storyboards[storyboard][identifier] = std::move(factory);
+    MutexLock lock(tables.mutex);
+    tables.storyboards[storyboard][identifier] = std::move(scene);
 }
 
 bool StoryboardInstantiator::hasScene(const std::string& identifier) const
 {
     auto& tables = registry();
-    std::lock_guard lock(tables.mutex);
+    MutexLock lock(tables.mutex);
     auto board = tables.storyboards.find(m_storyboard);
     return board != tables.storyboards.end() && board->second.count(identifier) > 0;
 }
 
-std::unique_ptr<QWidget> StoryboardInstantiator::make(const std::string& identifier) const
+std::any StoryboardInstantiator::find(const std::string& identifier) const
 {
-    Factory factory;
-    {
-        auto& tables = registry();
-        std::lock_guard lock(tables.mutex);
-        auto board = tables.storyboards.find(m_storyboard);
-        if (board != tables.storyboards.end()) {
-            auto scene = board->second.find(identifier);
-            if (scene != board->second.end())
-                factory = scene->second;
-        }
-    }
-    return factory ? factory() : nullptr;  // made outside the lock: a factory may build other controllers
+    auto& tables = registry();
+    MutexLock lock(tables.mutex);
+    auto board = tables.storyboards.find(m_storyboard);
+    if (board == tables.storyboards.end())
+        return {};
+    auto scene = board->second.find(identifier);
+    return scene == board->second.end() ? std::any() : scene->second;
 }

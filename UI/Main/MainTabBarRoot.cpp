@@ -5,6 +5,7 @@
 
 #include "Components/UIKit/Main/MainFlowController.h"
 #include "UI/Kit/Views/AccessibilityIdentifier.h"
+#include "UI/Main/Flows/MainTabBarViewWireframe.h"
 #include "UI/Main/TabBar/MainTabBarViewController.h"
 
 MainTabBarRoot::MainTabBarRoot(QWidget* parent, std::shared_ptr<MainTabBarViewModel> viewModel) : QWidget(parent), m_content(this)
@@ -20,6 +21,6 @@ MainTabBarRoot::MainTabBarRoot(QWidget* parent, std::shared_ptr<MainTabBarViewMo
         return;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_content = new MainTabBarViewController(std::move(viewModel), this);
+    m_content = MainTabBarViewWireframe().instantiator().instantiate<MainTabBarViewController>(std::move(viewModel), this).release();
     layout->addWidget(m_content);
 }

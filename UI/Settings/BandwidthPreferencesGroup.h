@@ -3,6 +3,10 @@
 // integer text; the page's Save validates them.
 #pragma once
 
+#include <functional>
+#include <memory>
+#include <string>
+
 #include "UI/Settings/PreferencesGroup.h"
 
 class QLineEdit;
@@ -10,6 +14,9 @@ class QLineEdit;
 // Main queue only.
 class BandwidthPreferencesGroup final : public PreferencesGroup {
 public:
+    // The storyboard scene's identifier: the bare class name.
+    static std::string storyboardIdentifier() { return "BandwidthPreferencesGroup"; }
+    using StoryboardScene = std::function<std::unique_ptr<QWidget>(std::shared_ptr<PreferencesViewModel>, PreferencesGroupsContainer&, QWidget*)>;
     BandwidthPreferencesGroup(std::shared_ptr<PreferencesViewModel> viewModel, PreferencesGroupsContainer& container, QWidget* parent);
     // 0 shows as an empty field.
     void update() override;

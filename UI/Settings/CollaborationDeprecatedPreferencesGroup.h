@@ -2,6 +2,10 @@
 // dialog, with a link that shows the Drives tab.
 #pragma once
 
+#include <functional>
+#include <memory>
+#include <string>
+
 #include "UI/Settings/PreferencesGroup.h"
 
 class QLabel;
@@ -9,6 +13,9 @@ class QLabel;
 // Main queue only.
 class CollaborationDeprecatedPreferencesGroup final : public PreferencesGroup {
 public:
+    // The storyboard scene's identifier: the bare class name.
+    static std::string storyboardIdentifier() { return "CollaborationDeprecatedPreferencesGroup"; }
+    using StoryboardScene = std::function<std::unique_ptr<QWidget>(std::shared_ptr<PreferencesViewModel>, PreferencesGroupsContainer&, QWidget*)>;
     CollaborationDeprecatedPreferencesGroup(std::shared_ptr<PreferencesViewModel> viewModel, PreferencesGroupsContainer& container,
                                             QWidget* parent);
     void update() override {}

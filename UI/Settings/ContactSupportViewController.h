@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include <QWidget>
 
@@ -17,6 +18,9 @@ class QPushButton;
 // Main queue only. Owns its model. Shown over the Help page; `dismissed` runs once it closed.
 class ContactSupportViewController final : public QWidget {
 public:
+    // The storyboard scene's identifier: the bare class name.
+    static std::string storyboardIdentifier() { return "ContactSupportViewController"; }
+    using StoryboardScene = std::function<std::unique_ptr<QWidget>(std::shared_ptr<ContactSupportViewModel>, QWidget*)>;
     static constexpr const char* kOwner = "ContactSupportView";
 
     ContactSupportViewController(std::shared_ptr<ContactSupportViewModel> viewModel, QWidget* parent = nullptr);

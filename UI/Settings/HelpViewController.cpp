@@ -10,6 +10,7 @@
 #include "Components/Help/HelpStrings.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "UI/Kit/Views/AccessibilityIdentifier.h"
+#include "UI/Main/Flows/HelpWireframe.h"
 #include "UI/Settings/ClickableLabel.h"
 #include "UI/Settings/ContactSupportViewController.h"
 #include "UI/Settings/SettingsStyle.h"
@@ -122,7 +123,7 @@ void HelpViewController::confirmLeaving(std::function<void()> completion)
 
 void HelpViewController::presentContactSupport(std::shared_ptr<ContactSupportViewModel> viewModel)
 {
-    auto* form = new ContactSupportViewController(std::move(viewModel), this);
+    auto* form = HelpWireframe().instantiator().instantiate<ContactSupportViewController>(std::move(viewModel), this).release();
     m_form = form;
     std::weak_ptr<bool> alive = m_alive;
     form->setOnDismissed([alive, this] {

@@ -3,7 +3,9 @@
 // contact-support form slides up over the page; leaving the page closes it (asking when text was typed).
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <string>
 
 #include <QPointer>
 #include <QWidget>
@@ -19,6 +21,9 @@ class QCheckBox;
 // Main queue only. `flow` outlives the page (the settings window owns both).
 class HelpViewController final : public QWidget, public PreferencesTabBarItem, public ContactSupportPresenter {
 public:
+    // The storyboard scene's identifier: the bare class name.
+    static std::string storyboardIdentifier() { return "HelpViewController"; }
+    using StoryboardScene = std::function<std::unique_ptr<QWidget>(std::shared_ptr<OVPreferencesUpdater>, HelpFlowController&, std::function<void()>, QWidget*)>;
     static constexpr auto kContactSupportDebounce = std::chrono::milliseconds(500);  // a burst of clicks opens one form
 
     HelpViewController(std::shared_ptr<OVPreferencesUpdater> logLevelUpdater, HelpFlowController& flow,

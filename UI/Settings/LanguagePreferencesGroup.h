@@ -3,6 +3,10 @@
 // shows only while the cloud configuration allows choosing the language.
 #pragma once
 
+#include <functional>
+#include <memory>
+#include <string>
+
 #include "UI/Settings/PreferencesGroup.h"
 
 class QComboBox;
@@ -10,6 +14,9 @@ class QComboBox;
 // Main queue only.
 class LanguagePreferencesGroup final : public PreferencesGroup {
 public:
+    // The storyboard scene's identifier: the bare class name.
+    static std::string storyboardIdentifier() { return "LanguagePreferencesGroup"; }
+    using StoryboardScene = std::function<std::unique_ptr<QWidget>(std::shared_ptr<PreferencesViewModel>, PreferencesGroupsContainer&, QWidget*)>;
     LanguagePreferencesGroup(std::shared_ptr<PreferencesViewModel> viewModel, PreferencesGroupsContainer& container, QWidget* parent);
     // Shows or hides the row; a hidden row drops an unsaved choice; the dropdown shows the language in force.
     void update() override;

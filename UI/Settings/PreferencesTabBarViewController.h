@@ -44,6 +44,9 @@ private:
 class PreferencesTabBarViewController final : public QWidget, public TabBarItem {
 public:
     static constexpr const char* kOwner = "PreferencesTabBar";
+    // The storyboard scene's identifier: the bare class name.
+    static std::string storyboardIdentifier() { return "PreferencesTabBarViewController"; }
+    using StoryboardScene = std::function<std::unique_ptr<QWidget>(QWidget*)>;
 
     explicit PreferencesTabBarViewController(QWidget* parent = nullptr);
     ~PreferencesTabBarViewController() override;

@@ -14,6 +14,7 @@
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "UI/Kit/Views/AccessibilityIdentifier.h"
 #include "UI/Kit/Views/FlippedStackView.h"
+#include "UI/Main/Flows/PreferencesWireframe.h"
 #include "UI/Settings/BandwidthPreferencesGroup.h"
 #include "UI/Settings/CollaborationDeprecatedPreferencesGroup.h"
 #include "UI/Settings/LanguagePreferencesGroup.h"
@@ -58,9 +59,13 @@ PreferencesViewController::PreferencesViewController(std::shared_ptr<Preferences
     title->setStyleSheet(SettingsStyle::kHeaderTitle);
     document->addArrangedSubview(title);
 
-    m_groups = {new LanguagePreferencesGroup(m_viewModel, *this, document), new BandwidthPreferencesGroup(m_viewModel, *this, document),
-                new ProxyPreferencesGroup(m_viewModel, *this, document),
-                new CollaborationDeprecatedPreferencesGroup(m_viewModel, *this, document)};
+    PreferencesWireframe wireframe;
+    const auto& groups = wireframe.instantiator();
+    PreferencesGroupsContainer& container = *this;
+    m_groups = {groups.instantiate<LanguagePreferencesGroup>(m_viewModel, container, document).release(),
+                groups.instantiate<BandwidthPreferencesGroup>(m_viewModel, container, document).release(),
+                groups.instantiate<ProxyPreferencesGroup>(m_viewModel, container, document).release(),
+                groups.instantiate<CollaborationDeprecatedPreferencesGroup>(m_viewModel, container, document).release()};
     for (std::size_t at = 0; at < m_groups.size(); ++at) {
         if (at > 0)
             document->addArrangedSubview(separator(document));

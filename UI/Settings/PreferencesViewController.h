@@ -3,7 +3,9 @@
 // is stored. Leaving the page with unsaved edits asks first; "Continue" restores the stored values.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <QWidget>
@@ -17,6 +19,9 @@ class QPushButton;
 // Main queue only. Owns its groups (Qt children); shares the view model with them.
 class PreferencesViewController final : public QWidget, public PreferencesTabBarItem, public PreferencesGroupsContainer {
 public:
+    // The storyboard scene's identifier: the bare class name.
+    static std::string storyboardIdentifier() { return "PreferencesViewController"; }
+    using StoryboardScene = std::function<std::unique_ptr<QWidget>(std::shared_ptr<PreferencesViewModel>, QWidget*)>;
     explicit PreferencesViewController(std::shared_ptr<PreferencesViewModel> viewModel, QWidget* parent = nullptr);
     ~PreferencesViewController() override;
 

@@ -3,6 +3,10 @@
 // typed values (they are saved with it); the page's Save validates them.
 #pragma once
 
+#include <functional>
+#include <memory>
+#include <string>
+
 #include "UI/Settings/PreferencesGroup.h"
 
 class QCheckBox;
@@ -12,6 +16,9 @@ class QLineEdit;
 // Main queue only.
 class ProxyPreferencesGroup final : public PreferencesGroup {
 public:
+    // The storyboard scene's identifier: the bare class name.
+    static std::string storyboardIdentifier() { return "ProxyPreferencesGroup"; }
+    using StoryboardScene = std::function<std::unique_ptr<QWidget>(std::shared_ptr<PreferencesViewModel>, PreferencesGroupsContainer&, QWidget*)>;
     ProxyPreferencesGroup(std::shared_ptr<PreferencesViewModel> viewModel, PreferencesGroupsContainer& container, QWidget* parent);
     void update() override;
     std::vector<QWidget*> keyViews() const override;

@@ -4,6 +4,9 @@
 
 #include "Platform/Localization/LocalizedStrings.h"
 #include "UI/Kit/Views/AccessibilityIdentifier.h"
+#include "UI/Main/Flows/HelpWireframe.h"
+#include "UI/Main/Flows/PreferencesTabBarWireframe.h"
+#include "UI/Main/Flows/PreferencesWireframe.h"
 #include "UI/Settings/HelpViewController.h"
 #include "UI/Settings/InWindowMessages.h"
 #include "UI/Settings/PlaceholderSettingsPage.h"
@@ -24,7 +27,7 @@ SettingsWindow::SettingsWindow(Dependencies dependencies, PageMaker drivesPage, 
     : QWidget(parent),
       m_dependencies(std::move(dependencies)),
       m_messages(std::make_shared<InWindowMessages>(this)),
-      m_tabBar(new PreferencesTabBarViewController(this))
+      m_tabBar(PreferencesTabBarWireframe().instantiator().instantiate<PreferencesTabBarViewController>(this).release())
 {
     AccessibilityIdentifier::set(*this, AccessibilityIdentifier::make(kOwner, "Window"));
     setWindowTitle(QString::fromStdString(PreferencesTabBarViewController::tabTooltip()));
@@ -49,14 +52,17 @@ SettingsWindow::SettingsWindow(Dependencies dependencies, PageMaker drivesPage, 
     auto viewModel = PreferencesViewModel::create({preferences.preferencesUpdater(), preferences.languageSettings(), m_messages, m_messages,
                                                    m_dependencies.restartApplication, m_dependencies.localization});
     viewModel->showDrivesTab = [this] { showPage(Page::drives); };
-    m_preferences = new PreferencesViewController(std::move(viewModel), m_tabBar);
+    m_preferences = PreferencesWireframe().instantiator().instantiate<PreferencesViewController>(std::move(viewModel), m_tabBar).release();
 
     m_helpFlow = std::make_unique<HelpFlowController>(HelpFlowController::Collaborators{
         m_dependencies.urlOpener, m_dependencies.hasAccounts,
         ContactSupportViewModel::Collaborators{m_dependencies.supportLogProvider, m_messages, m_messages, m_dependencies.isInterfaceEnabled,
                                                preferences.preferencesUpdater()},
         m_dependencies.helpAddresses});
-    m_help = new HelpViewController(preferences.preferencesUpdater(), *m_helpFlow, m_dependencies.closeRootUIContainer, m_tabBar);
+    m_help = HelpWireframe()
+                 .instantiator()
+                 .instantiate<HelpViewController>(preferences.preferencesUpdater(), *m_helpFlow, m_dependencies.closeRootUIContainer, m_tabBar)
+                 .release();
     reloadPages();
 }
 
@@ -86,7 +92,7 @@ void SettingsWindow::setOfflineFoldersAllowed(bool allowed)
     reloadPages();
 }
 
-void SettingsWindow::showPage(Page page)
+bool SettingsWindow::showPage(Page page)
 {
     std::size_t index = 0;
     switch (page) {
@@ -95,7 +101,7 @@ void SettingsWindow::showPage(Page page)
         break;
     case Page::offlineFolders:
         if (!m_offlineFoldersAllowed)
-            return;
+            return false;
         index = 1;
         break;
     case Page::preferences:
@@ -106,4 +112,5 @@ void SettingsWindow::showPage(Page page)
         break;
     }
     m_tabBar->didTapOnPage(index);
+    return true;
 }

@@ -50,8 +50,9 @@ public:
 
     // Adds or removes the offline-folders page; the shown page stays selected.
     void setOfflineFoldersAllowed(bool allowed);
-    // Shows the page (after the shown page's leave confirmation); nothing when it is not listed.
-    void showPage(Page page);
+    // Shows the page (after the shown page's leave confirmation); false (and nothing happens) when it is
+    // not listed.
+    bool showPage(Page page);
 
     PreferencesTabBarViewController& tabBar() const { return *m_tabBar; }
     PreferencesViewController& preferencesPage() const { return *m_preferences; }

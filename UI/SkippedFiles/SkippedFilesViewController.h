@@ -21,7 +21,7 @@
 #include "UI/Kit/Tables/CellColumnRegistry.h"
 #include "UI/Kit/Tables/GenericViewController.h"
 
-class QMenu;
+#include <QMenu>
 class QToolButton;
 class OVThumbnailsProvider;
 class Thumbnail;
@@ -32,6 +32,10 @@ class GenericDataSourceModel;
 class SkippedFilesViewController : public GenericViewController, public GenericTableViewContextMenuDelegate {
 public:
     static constexpr const char* kOwner = "SkippedFilesView";
+    // The storyboard scene's identifier: the bare class name.
+    static std::string storyboardIdentifier() { return "SkippedFilesViewController"; }
+    using StoryboardScene = std::function<std::unique_ptr<QWidget>(std::shared_ptr<Provider<SkippedFilesEntry>>, SkippedFilesViewModel::Collaborators,
+                                                                   SkippedFilesViewModel::Flow, QWidget*)>;
     static constexpr int kHeaderHeight = 59;  // points; the generic screens' default is 46
     static constexpr int kFileRowHeight = 44;  // points
 

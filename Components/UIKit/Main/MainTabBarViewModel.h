@@ -24,7 +24,6 @@ struct MainTabBarTab {
     std::string title;  // the tab button's tooltip
 };
 
-struct HomeDependencies;
 
 // Desktop sync on and off, as the status line and the more menu switch it. Thread-safe: all methods.
 class MainTabBarSyncSwitch {
@@ -124,9 +123,6 @@ public:
     // The updater the about window reads (none: the about window shows no version).
     void setVersionUpdater(std::shared_ptr<OVVersionUpdater> versionUpdater) { m_versionUpdater = std::move(versionUpdater); }
     const std::shared_ptr<OVVersionUpdater>& versionUpdater() const { return m_versionUpdater; }
-    // What the home tab's recents list shows (none: the home tab's plain list).
-    void setHomeDependencies(std::shared_ptr<const HomeDependencies> dependencies) { m_homeDependencies = std::move(dependencies); }
-    const std::shared_ptr<const HomeDependencies>& homeDependencies() const { return m_homeDependencies; }
 
     // For tests and the observers: the last sync status reported.
     void setSyncStatus(const SyncStatusInfo& info);
@@ -142,7 +138,6 @@ private:
     std::optional<SyncStatusInfo> m_syncStatus;
     std::shared_ptr<OVSyncStatusToken> m_syncStatusToken;
     std::shared_ptr<OVVersionUpdater> m_versionUpdater;
-    std::shared_ptr<const HomeDependencies> m_homeDependencies;
     std::shared_ptr<MainTabBarSyncSwitch> m_syncSwitch;
     std::function<void(bool enabled, int source)> m_onSyncSwitched;
     std::optional<std::string> m_uiTestsVariable;

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include <QWidget>
 
@@ -16,6 +17,11 @@ class QPushButton;
 class AboutViewController : public QWidget {
 public:
     static constexpr const char* kAccessibilityIdentifier = "AboutView-Window";
+    // The storyboard scene's identifier: the bare class name.
+    static std::string storyboardIdentifier() { return "AboutViewController"; }
+    // A window of its own.
+    static constexpr bool kIsWindowController = true;
+    using StoryboardScene = std::function<std::unique_ptr<QWidget>(std::shared_ptr<AboutViewModel>, std::function<void()>, QWidget*)>;
 
     // openAcknowledgments: opens the acknowledgments article (may be empty).
     AboutViewController(std::shared_ptr<AboutViewModel> viewModel, std::function<void()> openAcknowledgments,

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 
 #include <QWidget>
 
@@ -19,6 +20,9 @@ class QPushButton;
 // Main queue only. Shares its model with the dialog, which saves it.
 class CollaborationPreferencesGroup final : public QWidget {
 public:
+    // The storyboard scene's identifier: the bare class name.
+    static std::string storyboardIdentifier() { return "CollaborationPreferencesGroup"; }
+    using StoryboardScene = std::function<std::unique_ptr<QWidget>(std::shared_ptr<CollaborationPreferencesViewModel>, std::function<void()>, QWidget*)>;
     // changed: runs after every edit (the dialog re-validates, then calls updateView()).
     CollaborationPreferencesGroup(std::shared_ptr<CollaborationPreferencesViewModel> viewModel, std::function<void()> changed,
                                   QWidget* parent = nullptr);

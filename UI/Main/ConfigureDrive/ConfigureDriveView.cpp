@@ -13,6 +13,7 @@
 #include "Platform/Localization/LocalizedStrings.h"
 #include "UI/Kit/Views/AccessibilityIdentifier.h"
 #include "UI/Main/ConfigureDrive/CollaborationPreferencesGroup.h"
+#include "UI/Main/Flows/DrivesWireframe.h"
 
 namespace {
 
@@ -124,7 +125,10 @@ void ConfigureDriveView::addCollaborationGroup(std::shared_ptr<CollaborationPref
 {
     if (m_collaboration || !collaboration)
         return;
-    m_collaboration = new CollaborationPreferencesGroup(std::move(collaboration), [this] { updateValidationState(); }, this);
+    m_collaboration = DrivesWireframe()
+                          .instantiator()
+                          .instantiate<CollaborationPreferencesGroup>(std::move(collaboration), [this] { updateValidationState(); }, this)
+                          .release();
     // Above the error line, the space under the form and the buttons.
     m_layout->insertWidget(m_layout->count() - 3, m_collaboration);
     updateValidationState();

@@ -23,6 +23,9 @@ class QVBoxLayout;
 // ConfigureDrivePresenter. Owns its model. `alerts` must outlive the view.
 class ConfigureDriveView : public QWidget {
 public:
+    // The storyboard scene's identifier: the bare class name.
+    static std::string storyboardIdentifier() { return "ConfigureDriveView"; }
+    using StoryboardScene = std::function<std::unique_ptr<QWidget>(std::shared_ptr<ConfigureDriveViewModel>, AlertDisplay&, std::function<void(const std::string&)>, QWidget*)>;
     static constexpr const char* kOwner = "ConfigureDriveView";
 
     // saved: called with the notice once the configuration is stored (the view then closes).

@@ -16,6 +16,7 @@
 
 #include "Platform/Localization/LocalizedStrings.h"
 #include "UI/Kit/Views/AccessibilityIdentifier.h"
+#include "UI/Main/Flows/RecentsWireframe.h"
 #include "UI/Main/Home/HomeViewModel.h"
 #include "UI/Main/Home/RecentsViewController.h"
 
@@ -252,7 +253,7 @@ void HomeViewController::configure(const HomeDependencies& dependencies)
 {
     if (m_recents || !dependencies.recentsProvider)
         return;
-    m_recents = new RecentsViewController(dependencies, this);
+    m_recents = RecentsWireframe().instantiator().instantiate<RecentsViewController>(dependencies, this).release();
     m_heading->hide();
     m_list->hide();
     m_emptyLabel->hide();

@@ -37,6 +37,9 @@ struct HomeFileRow {
 // Main queue only.
 class HomeViewController : public QWidget {
 public:
+    // The storyboard scene's identifier: the bare class name.
+    static std::string storyboardIdentifier() { return "HomeViewController"; }
+    using StoryboardScene = std::function<std::unique_ptr<QWidget>(QWidget*)>;
     static constexpr const char* kAccessibilityIdentifier = "HomeView";
     static constexpr int kSearchBarHeight = 51;      // with a mounted drive; 0 without
     static constexpr int kIdleSearchInset = 14;      // the field's leading inset while idle

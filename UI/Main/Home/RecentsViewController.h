@@ -4,7 +4,9 @@
 // The list reloads when the provider's refresh notifier fires.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <tuple>
 
 #include <QWidget>
@@ -24,6 +26,9 @@ class HomeFileCell;
 // Main queue only. Owns its list model and view model.
 class RecentsViewController : public QWidget {
 public:
+    // The storyboard scene's identifier: the bare class name.
+    static std::string storyboardIdentifier() { return "RecentsViewController"; }
+    using StoryboardScene = std::function<std::unique_ptr<QWidget>(const HomeDependencies&, QWidget*)>;
     static constexpr const char* kOwner = "Recents";
 
     RecentsViewController(const HomeDependencies& dependencies, QWidget* parent = nullptr);

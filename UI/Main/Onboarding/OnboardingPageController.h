@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include <QSize>
 #include <QWidget>
@@ -18,6 +19,9 @@ class PageControl;
 // Main queue only. A top-level window of 480 x 539 on white; shares its model with the model's owner.
 class OnboardingPageController : public QWidget {
 public:
+    // The storyboard scene's identifier: the bare class name.
+    static std::string storyboardIdentifier() { return "OnboardingPageController"; }
+    using StoryboardScene = std::function<std::unique_ptr<QWidget>(std::shared_ptr<OnboardingPagesModel>, QWidget*)>;
     static constexpr const char* kAccessibilityIdentifier = "OnboardingPage-Window";
     // The page's picture, drawn for this size.
     static constexpr QSize kImageSize{416, 200};

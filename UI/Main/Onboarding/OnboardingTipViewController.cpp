@@ -15,6 +15,7 @@
 #include "UI/Kit/Buttons/GenericActionButton.h"
 #include "UI/Kit/Theme/ThemeStyles.h"
 #include "UI/Kit/Views/AccessibilityIdentifier.h"
+#include "UI/Main/Flows/OnboardingWireframe.h"
 
 namespace {
 
@@ -228,7 +229,7 @@ std::unique_ptr<OnboardingTipPresentation> QtOnboardingTipPresenter::present(con
     AccessibilityIdentifier::set(*popover, OnboardingTipViewController::kPopoverIdentifier);
     auto* popoverLayout = new QVBoxLayout(popover);
     popoverLayout->setContentsMargins(0, 0, 0, 0);
-    auto* view = new OnboardingTipViewController(tip, style, popover);
+    auto* view = OnboardingWireframe().instantiator().instantiate<OnboardingTipViewController>(tip, style, popover).release();
     view->action = [answer] { answer(OnboardingTip::ActionOrigin::button); };
     view->onDismiss = [answer] { answer(OnboardingTip::ActionOrigin::dimissButton); };
     popoverLayout->addWidget(view);

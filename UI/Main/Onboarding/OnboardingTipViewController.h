@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include <QFrame>
 #include <QPointer>
@@ -28,6 +29,9 @@ private:
 
 class OnboardingTipViewController : public QFrame {
 public:
+    // The storyboard scene's identifier: the bare class name.
+    static std::string storyboardIdentifier() { return "OnboardingTipViewController"; }
+    using StoryboardScene = std::function<std::unique_ptr<QWidget>(const OnboardingTip&, const TipPopoverStyle&, QWidget*)>;
     static constexpr const char* kPopoverIdentifier = "OnboardingTip-Popover";
 
     OnboardingTipViewController(const OnboardingTip& tip, const TipPopoverStyle& style, QWidget* parent = nullptr);

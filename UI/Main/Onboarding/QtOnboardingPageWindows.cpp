@@ -6,6 +6,7 @@
 #include "Components/Help/HelpAddresses.h"
 #include "Components/UIKit/Main/OVURLOpener.h"
 #include "Platform/Dispatch/DispatchQueue.h"
+#include "UI/Main/Flows/OnboardingWireframe.h"
 #include "UI/Main/Onboarding/OnboardingPageController.h"
 
 namespace {
@@ -13,7 +14,7 @@ namespace {
 class QtOnboardingPageWindow final : public OnboardingPageWindow {
 public:
     QtOnboardingPageWindow(std::shared_ptr<OnboardingPagesModel> model, std::function<void()> willClose)
-        : m_controller(std::make_unique<OnboardingPageController>(std::move(model)))
+        : m_controller(OnboardingWireframe().instantiator().instantiate<OnboardingPageController>(std::move(model), nullptr))
     {
         m_controller->setWindowRole(QString::fromStdString(toString(m_controller->model().group())));
         // Reported from the main queue: the flow's owner may let go of the flow (and this window) then.

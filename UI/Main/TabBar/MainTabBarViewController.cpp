@@ -19,8 +19,8 @@
 #include "UI/Kit/Presentation/SlideFromBottomPresentationAnimator.h"
 #include "UI/Kit/Theme/ThemeStyles.h"
 #include "UI/Kit/Views/AccessibilityIdentifier.h"
-#include "UI/Main/About/AboutViewController.h"
 #include "UI/Main/Alerts/QueueAlertCenter.h"
+#include "UI/Main/Flows/HomeWireframe.h"
 #include "UI/Main/Home/HomeViewController.h"
 #include "UI/Main/Home/HomeViewModel.h"
 #include "UI/Main/Onboarding/OnboardingTipViewController.h"
@@ -55,7 +55,7 @@ MainTabBarViewController::MainTabBarViewController(std::shared_ptr<MainTabBarVie
     : BaseViewController(parent),
       m_viewModel(std::move(viewModel)),
       m_container(new QStackedWidget(this)),
-      m_home(new HomeViewController(m_container)),
+      m_home(HomeWireframe().instantiator().instantiate<HomeViewController>(m_container).release()),
       m_statusView(new StatusView(this)),
       m_updateButton(new QPushButton(this)),
       m_updateIndicator(new QWidget(this))
@@ -99,7 +99,11 @@ MainTabBarViewController::MainTabBarViewController(std::shared_ptr<MainTabBarVie
         button->setToolTip(QString::fromStdString(tabs[index].title));
         button->setCheckable(true);
         button->setStyleSheet(kTabStyle);
-        connect(button, &QToolButton::clicked, this, [this, index] { selectTab(static_cast<int>(index), true); });
+        connect(button, &QToolButton::clicked, this, [this, index] {
+            selectTab(static_cast<int>(index), true);
+            if (auto flow = m_flowDelegate.lock())
+                flow->didSelectTab(static_cast<int>(index));
+        });
         tabsStack->addWidget(button);
         m_tabButtons.push_back(button);
     }
@@ -121,8 +125,6 @@ MainTabBarViewController::MainTabBarViewController(std::shared_ptr<MainTabBarVie
     header->addWidget(more);
     layout->addLayout(header);
 
-    if (m_viewModel->homeDependencies())
-        m_home->configure(*m_viewModel->homeDependencies());
     m_container->addWidget(m_home);
     m_settingsPage = settingsPlaceholder(m_container, tabs[kSettingsTab].title);
     m_container->addWidget(m_settingsPage);
@@ -160,16 +162,6 @@ MainTabBarViewController::MainTabBarViewController(std::shared_ptr<MainTabBarVie
     refreshStatus();
 }
 
-AboutViewController& MainTabBarViewController::showAbout()
-{
-    if (!m_about)
-        m_about = new AboutViewController(AboutViewModel::create(m_viewModel->versionUpdater()), {}, this);
-    m_about->show();
-    m_about->raise();
-    m_about->activateWindow();
-    return *m_about;
-}
-
 void MainTabBarViewController::setSkippedFilesMaker(SettingsPageMaker maker) { m_skippedFilesMaker = std::move(maker); }
 
 void MainTabBarViewController::setUpdateVisible(bool visible)
@@ -193,7 +185,10 @@ void MainTabBarViewController::rebuildMoreMenu()
         return action;
     };
     add("About", localizedString(MainTabBarViewModel::kWidgetTable, "com.orvane.widget.contextMenu.about", "About Orvane Desktop App"), "A",
-        [this] { showAbout(); });
+        [this] {
+            if (auto flow = m_flowDelegate.lock())
+                flow->showAbout();
+        });
     const bool syncOn = m_viewModel->isSyncEnabled();
     QAction* sync = add("Sync", m_viewModel->syncMenuTitle(), "L", [weakModel, syncOn] {
         auto model = weakModel.lock();

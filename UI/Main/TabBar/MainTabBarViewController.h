@@ -14,6 +14,7 @@
 #include "UI/Kit/Presentation/BaseViewController.h"
 #include "UI/Kit/Presentation/ControllableViewController.h"
 
+#include "Components/UIKit/Main/MainTabBarFlowControllerProtocol.h"
 #include "Components/UIKit/Main/MainTabBarViewModel.h"
 
 class QLabel;
@@ -23,7 +24,6 @@ class StatusView;
 class QStackedWidget;
 class QToolButton;
 class HomeViewController;
-class AboutViewController;
 class QueueAlertCenter;
 class OnboardingTipsCenter;
 class MainTabBarButton;
@@ -34,6 +34,9 @@ class Theme;
 class MainTabBarViewController : public BaseViewController, public ControllableViewController {
 public:
     static constexpr const char* kOwner = "MainTabBar";
+    // The storyboard scene's identifier: the bare class name.
+    static std::string storyboardIdentifier() { return "MainTabBarViewController"; }
+    using StoryboardScene = std::function<std::unique_ptr<QWidget>(std::shared_ptr<MainTabBarViewModel>, QWidget*)>;
     static constexpr int kSettingsTab = 1;
     // Makes the settings tab's page under the given parent (the tab's page area owns it).
     using SettingsPageMaker = std::function<QWidget*(QWidget* parent)>;
@@ -53,8 +56,9 @@ public:
     // The settings tab's page: the placeholder until setSettingsPage.
     QWidget* settingsPage() const { return m_settingsPage; }
     bool hasSettingsPage() const { return m_hasSettingsPage; }
-    // The about window, built on first use and kept; shown and raised.
-    AboutViewController& showAbout();
+    // The flow that answers the tab presses and the more menu's about item (held weakly; none: they
+    // only select the tab, and the item does nothing).
+    void setFlowDelegate(std::weak_ptr<MainTabBarFlowControllerProtocol> flowDelegate) { m_flowDelegate = std::move(flowDelegate); }
     // What makes the skipped-files screen over the tab bar (the tab bar owns what it makes); until it is
     // set the screen cannot be presented.
     void setSkippedFilesMaker(SettingsPageMaker maker);
@@ -106,12 +110,12 @@ private:
     QMenu* m_moreMenu;
     QPushButton* m_updateButton;
     QWidget* m_updateIndicator;
-    AboutViewController* m_about = nullptr;  // owned: a child window deleted with this view
     QWidget* m_settingsPage = nullptr;       // owned by m_container
     bool m_hasSettingsPage = false;
     QueueAlertCenter* m_alertCenter = nullptr;  // a child object
     // Main queue only.
     std::shared_ptr<OnboardingTipsCenter> m_onboardingTipsCenter;
+    std::weak_ptr<MainTabBarFlowControllerProtocol> m_flowDelegate;
     SettingsPageMaker m_skippedFilesMaker;
     QPointer<QWidget> m_skippedFiles;  // presented: a child, deleted once it is dismissed
     std::string m_loggedStatusText;

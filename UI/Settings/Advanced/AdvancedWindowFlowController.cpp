@@ -5,40 +5,33 @@
 #include <QWidget>
 
 #include "Components/AdvancedSettings/AdvancedStrings.h"
-#include "Components/AdvancedSettings/ConnectedFoldersViewModel.h"
-#include "Components/AdvancedSettings/ConnectionDetailsViewModel.h"
-#include "Platform/Dispatch/DispatchQueue.h"
+#include "Components/UIKit/Theme/ThemeProvider.h"
+#include "UI/Kit/Tooltips/PopoverTooltipCenter.h"
+#include "UI/Kit/Tooltips/PopoverTooltipViewController.h"
 #include "UI/Kit/Views/AccessibilityIdentifier.h"
-#include "UI/Settings/Advanced/ClipboardPasteboard.h"
+#include "UI/Main/Flows/PreferencesTabBarWireframe.h"
+#include "UI/Settings/Advanced/AdvancedTabBarFlowController.h"
 #include "UI/Settings/Advanced/ConnectedFolderPickerDialog.h"
 #include "UI/Settings/Advanced/ConnectedFoldersViewController.h"
 #include "UI/Settings/Advanced/ConnectionDetailsViewController.h"
 #include "UI/Settings/Drives/BannerAlertCenter.h"
 #include "UI/Settings/Drives/WindowDialogCenter.h"
 #include "UI/Settings/PreferencesTabBarViewController.h"
-#include "UI/Settings/SettingsPageItem.h"
 
 AdvancedWindowFlowController::AdvancedWindowFlowController(Dependencies dependencies)
-    : m_dependencies(std::move(dependencies)), m_alertCenter(std::make_shared<BannerAlertCenter>())
+    : m_dependencies(std::move(dependencies)),
+      m_alertCenter(std::make_shared<BannerAlertCenter>()),
+      m_popoverTooltipCenter(std::make_shared<PopoverTooltipCenter>(ThemeProvider::shared()))
 {
     m_picker = std::make_shared<ConnectedFolderPickerDialog>(std::make_shared<ConnectedFolderPicker>(m_dependencies.picker, m_dependencies.pickerDefaultDirectory));
-    if (m_dependencies.cloudConfigurationChanged) {
-        // The flow lives on the main queue; the window (a QObject) tells whether it is still there.
-        m_configurationToken = m_dependencies.cloudConfigurationChanged->registerBlock([this, alive = m_alive] {
-            DispatchQueue::main()->async([this, alive] {
-                if (!alive.expired())
-                    cloudConfigurationUpdated();
-            });
-        });
-    }
 }
 
 AdvancedWindowFlowController::~AdvancedWindowFlowController()
 {
-    m_configurationToken.reset();
-    // The pages hold the view models; the dialog centre's dialog is the window's child.
+    // The pages (the window's children) go with the window; the tab-bar flow holds their view models.
     m_dialogCenter.reset();
     delete m_window.data();
+    m_advancedTabBarFlowController.reset();
 }
 
 void AdvancedWindowFlowController::makeWindow()
@@ -54,7 +47,7 @@ void AdvancedWindowFlowController::makeWindow()
     font.setPointSize(font.pointSize() + 4);
     font.setBold(true);
     title->setFont(font);
-    m_tabBar = new PreferencesTabBarViewController(window);
+    m_tabBar = PreferencesTabBarWireframe().instantiator().instantiate<PreferencesTabBarViewController>(window).release();
     auto* banner = new QLabel(window);
     AccessibilityIdentifier::set(*banner, "AdvancedContainerView-Alert");
     auto* layout = new QVBoxLayout(window);
@@ -69,36 +62,23 @@ void AdvancedWindowFlowController::makeWindow()
     m_alertCenter->attach(banner);
     m_dialogCenter = std::make_shared<WindowDialogCenter>(window);
 
-    const auto& drive = m_dependencies.drive;
-    m_connectionDetailsModel = ConnectionDetailsViewModel::create(
-        drive, {m_dependencies.hostsSupervisor, std::make_shared<ClipboardPasteboard>(), m_alertCenter, m_dialogCenter,
-                m_dependencies.connectionMonitor, m_dependencies.uiTestsMode,
-                [](std::function<void()> block) { DispatchQueue::main()->async(std::move(block)); }, nullptr});
-    m_connectedFoldersModel = std::make_shared<ConnectedFoldersViewModel>(
-        drive, ConnectedFoldersViewModel::Collaborators{m_dependencies.folderOpener, m_dependencies.connectedFoldersManager, m_alertCenter,
-                                                        m_dependencies.connectionMonitor, m_dependencies.uiTestsMode});
-    m_detailsPage = new ConnectionDetailsViewController(m_dependencies.hostsProvider, m_connectionDetailsModel, window);
-    m_foldersPage = new ConnectedFoldersViewController(m_dependencies.connectedFoldersProvider, m_connectedFoldersModel, m_picker, window);
-    m_detailsPage->hide();
-    m_foldersPage->hide();
-    m_detailsListed = !(m_dependencies.isApplianceAvailable && m_dependencies.isApplianceAvailable(*drive));  // forces the first listing
-    listPages();
-}
-
-void AdvancedWindowFlowController::listPages()
-{
-    if (!m_tabBar)
-        return;
-    const bool details = m_dependencies.isApplianceAvailable && m_dependencies.isApplianceAvailable(*m_dependencies.drive);
-    if (details == m_detailsListed)
-        return;
-    m_detailsListed = details;
-    std::vector<SettingsPage> pages;
-    if (details && m_detailsPage)
-        pages.push_back(SettingsPageItem::wrap(m_detailsPage, ConnectionDetailsViewController::tabTitle()));
-    if (m_foldersPage)
-        pages.push_back(SettingsPageItem::wrap(m_foldersPage, ConnectedFoldersViewController::tabTitle()));
-    m_tabBar->setPages(std::move(pages));
+    AdvancedTabBarFlowController::Dependencies pages;
+    pages.drive = m_dependencies.drive;
+    pages.hostsProvider = m_dependencies.hostsProvider;
+    pages.connectedFoldersProvider = m_dependencies.connectedFoldersProvider;
+    pages.hostsSupervisor = m_dependencies.hostsSupervisor;
+    pages.connectionMonitor = m_dependencies.connectionMonitor;
+    pages.dialogCenter = m_dialogCenter;
+    pages.alertCenter = m_alertCenter;
+    pages.popoverTooltipCenter = m_popoverTooltipCenter;
+    pages.connectedFoldersManager = m_dependencies.connectedFoldersManager;
+    pages.folderOpener = m_dependencies.folderOpener;
+    pages.picker = m_picker;
+    pages.isApplianceAvailable = m_dependencies.isApplianceAvailable;
+    pages.cloudConfigurationChanged = m_dependencies.cloudConfigurationChanged;
+    pages.uiTestsMode = m_dependencies.uiTestsMode;
+    m_advancedTabBarFlowController = std::make_unique<AdvancedTabBarFlowController>(std::move(pages));
+    m_advancedTabBarFlowController->loadTabs(*m_tabBar, *window);
 }
 
 void AdvancedWindowFlowController::start()
@@ -106,7 +86,7 @@ void AdvancedWindowFlowController::start()
     if (!m_window)
         makeWindow();
     else
-        listPages();  // the cloud configuration may have changed meanwhile
+        m_advancedTabBarFlowController->cloudConfigurationUpdated();  // an update may have been missed meanwhile
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
@@ -118,8 +98,12 @@ void AdvancedWindowFlowController::close()
         m_window->close();
 }
 
-void AdvancedWindowFlowController::cloudConfigurationUpdated() { listPages(); }
+ConnectionDetailsViewController* AdvancedWindowFlowController::connectionDetailsPage() const
+{
+    return m_advancedTabBarFlowController ? m_advancedTabBarFlowController->connectionDetailsController() : nullptr;
+}
 
-ConnectionDetailsViewController* AdvancedWindowFlowController::connectionDetailsPage() const { return m_detailsPage; }
-
-ConnectedFoldersViewController* AdvancedWindowFlowController::connectedFoldersPage() const { return m_foldersPage; }
+ConnectedFoldersViewController* AdvancedWindowFlowController::connectedFoldersPage() const
+{
+    return m_advancedTabBarFlowController ? m_advancedTabBarFlowController->connectedFoldersController() : nullptr;
+}

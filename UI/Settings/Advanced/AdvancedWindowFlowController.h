@@ -1,7 +1,7 @@
-// A drive's advanced window: the title "Advanced" over the settings window's tab bar with the drive's
-// connection details (only while the drive's cloud configuration makes the on-premises appliance available
-// to it) and its connected folders, 570 x 420, with its own in-window alerts and confirmations. The drives
-// page's flow keeps one per drive: closing the window does not end it, and start() shows the same window.
+// A drive's advanced window: the title "Advanced" over the settings window's tab bar, whose pages (the
+// drive's connection details and connected folders) its tab-bar flow builds and lists, 570 x 420, with
+// its own in-window alerts, confirmations and popover tooltips. The drives page's flow keeps one per
+// drive: closing the window does not end it, and start() shows the same window.
 #pragma once
 
 #include <functional>
@@ -17,6 +17,7 @@
 #include "Components/DrivesSettings/DrivesFlowController.h"
 #include "Components/UIKit/DataSource/Provider.h"
 
+class AdvancedTabBarFlowController;
 class BannerAlertCenter;
 class ConnectedFolderPickerDialog;
 class ConnectedFoldersViewController;
@@ -24,6 +25,7 @@ class ConnectedFoldersViewModel;
 class ConnectionDetailsViewController;
 class ConnectionDetailsViewModel;
 class OVConnectionMonitorProtocol;
+class PopoverTooltipCenter;
 class PreferencesTabBarViewController;
 class QWidget;
 class WindowDialogCenter;
@@ -59,34 +61,25 @@ public:
 
     void start() override;
     void close() override;
-    // The drive's cloud configuration changed: the connection-details page comes or goes.
-    void cloudConfigurationUpdated();
-
     QWidget* window() const { return m_window; }
     ConnectionDetailsViewController* connectionDetailsPage() const;
     ConnectedFoldersViewController* connectedFoldersPage() const;
     PreferencesTabBarViewController* tabBar() const { return m_tabBar; }
+    // The tab bar's flow, once the window was made (else null).
+    AdvancedTabBarFlowController* advancedTabBarFlowController() const { return m_advancedTabBarFlowController.get(); }
     const std::shared_ptr<ConnectedFolderPickerDialog>& picker() const { return m_picker; }
 
 private:
     void makeWindow();
-    void listPages();
 
     // Set once in the constructor.
     const Dependencies m_dependencies;
     const std::shared_ptr<BannerAlertCenter> m_alertCenter;
-    std::shared_ptr<WindowDialogCenter> m_dialogCenter;
-    std::shared_ptr<ConnectionDetailsViewModel> m_connectionDetailsModel;
-    std::shared_ptr<ConnectedFoldersViewModel> m_connectedFoldersModel;
+    const std::shared_ptr<PopoverTooltipCenter> m_popoverTooltipCenter;
     std::shared_ptr<ConnectedFolderPickerDialog> m_picker;
     // Main queue only; made on the first start().
+    std::shared_ptr<WindowDialogCenter> m_dialogCenter;
+    std::unique_ptr<AdvancedTabBarFlowController> m_advancedTabBarFlowController;
     QPointer<QWidget> m_window;
     PreferencesTabBarViewController* m_tabBar = nullptr;
-    QPointer<ConnectionDetailsViewController> m_detailsPage;
-    QPointer<ConnectedFoldersViewController> m_foldersPage;
-    bool m_detailsListed = false;
-    std::unique_ptr<RefreshToken> m_configurationToken;
-    // Held only here: blocks queued for the main queue see it expired once the flow is gone.
-    const std::shared_ptr<int> m_aliveToken = std::make_shared<int>(0);
-    const std::weak_ptr<int> m_alive = m_aliveToken;
 };

@@ -31,6 +31,10 @@ class GenericDataSourceModel;
 class ConnectedFoldersViewController : public GenericViewController, public GenericTableViewContextMenuDelegate {
 public:
     static constexpr const char* kOwner = "ConnectedFoldersView";
+    // The storyboard scene's identifier: the bare class name.
+    static std::string storyboardIdentifier() { return "ConnectedFoldersViewController"; }
+    using StoryboardScene = std::function<std::unique_ptr<QWidget>(std::shared_ptr<Provider<ConnectedFoldersEntry>>, std::shared_ptr<ConnectedFoldersViewModel>,
+                                                                   std::shared_ptr<ConnectedFolderPickerDialog>, QWidget*)>;
     enum Column : int { leftMarginColumn, pathColumn, sizeColumn, rightMarginColumn, columnCount };
     static constexpr int kRowHeight = 46;
 

@@ -1,5 +1,6 @@
 #include "UI/Settings/Advanced/ConnectionDetailsViewController.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -20,9 +21,31 @@
 #include "UI/Kit/Tables/TableRowStyleDelegate.h"
 #include "UI/Kit/Theme/ThemeStyles.h"
 #include "UI/Kit/Views/AccessibilityIdentifier.h"
+#include "UI/Settings/Advanced/ConnectionDetailsFlowController.h"
 #include "UI/Settings/Advanced/HostCells.h"
 
 namespace {
+
+// Tells when the pointer enters and leaves the watched widget, and when its plain tooltip is due; a
+// handler that answers true took the pointer's tooltip over (the plain one is not shown). The filter is
+// the widget's child.
+class HoverFilter final : public QObject {
+public:
+    HoverFilter(QObject* parent, std::function<bool(QEvent::Type)> onHover) : QObject(parent), m_onHover(std::move(onHover)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        const auto type = event->type();
+        if (type != QEvent::Enter && type != QEvent::Leave && type != QEvent::ToolTip)
+            return false;
+        const bool handled = m_onHover(type);
+        return type == QEvent::ToolTip && handled;
+    }
+
+private:
+    const std::function<bool(QEvent::Type)> m_onHover;
+};
 
 // The columns in table order with their widths in points; the host takes what the others leave.
 struct ColumnSetup {
@@ -135,9 +158,20 @@ ConnectionDetailsViewController::ConnectionDetailsViewController(std::shared_ptr
             cell.setAttribute(Qt::WA_TranslucentBackground);
             // The info icon tells what troubles the host while the pointer rests on it.
             auto entry = weakSelf ? rowItem(weakSelf->m_hosts, indexPath.flatRow) : std::nullopt;
+            // With a flow, its popover tooltip takes the plain tooltip's place.
+            auto* icon = cell.infoImageView();
+            icon->installEventFilter(new HoverFilter(icon, [weakSelf, icon, row = indexPath.flatRow](QEvent::Type type) {
+                auto flow = weakSelf ? weakSelf->m_flowDelegate.lock() : nullptr;
+                if (!flow)
+                    return false;
+                if (type == QEvent::Leave)
+                    flow->hideTooltip();
+                else if (auto host = type == QEvent::Enter ? rowItem(weakSelf->m_hosts, row) : std::nullopt)
+                    flow->showTooltip(*host, *icon);
+                return true;
+            }));
             if (auto tooltip = entry ? HostRowModels::tooltip(*entry) : std::nullopt)
-                cell.infoImageView()->setToolTip(
-                    QString::fromStdString(tooltip->title.empty() ? tooltip->message : tooltip->title + "\n" + tooltip->message));
+                icon->setToolTip(QString::fromStdString(tooltip->title.empty() ? tooltip->message : tooltip->title + "\n" + tooltip->message));
         });
     auto latencyCell = CellDescriptor<std::optional<std::int64_t>>::make<HostLatencyCell>(
         [](HostLatencyCell& cell, const std::optional<std::int64_t>&, const IndexPath&) {

@@ -18,6 +18,7 @@
 #include "UI/Kit/Tables/CellColumnRegistry.h"
 #include "UI/Kit/Tables/GenericViewController.h"
 
+class ConnectionDetailsFlowController;
 class QLabel;
 class QMenu;
 class QProgressBar;
@@ -30,6 +31,10 @@ class GenericDataSourceModel;
 class ConnectionDetailsViewController : public GenericViewController, public GenericTableViewContextMenuDelegate {
 public:
     static constexpr const char* kOwner = "HostView";
+    // The storyboard scene's identifier: the bare class name.
+    static std::string storyboardIdentifier() { return "ConnectionDetailsViewController"; }
+    using StoryboardScene =
+        std::function<std::unique_ptr<QWidget>(std::shared_ptr<Provider<HostEntry>>, std::shared_ptr<ConnectionDetailsViewModel>, QWidget*)>;
     enum Column : int { leftMarginColumn, hostnameColumn, statusColumn, latencyColumn, rightMarginColumn, columnCount };
     static constexpr int kRowHeight = 46;
     static constexpr auto kStatusLineRefresh = std::chrono::seconds(60);  // the relative "Updated" time
@@ -44,6 +49,9 @@ public:
     // The row's menu; null for -1 or a row past the end.
     QMenu* contextMenu(int row);
     const std::vector<HostEntry>& hosts() const { return m_hosts; }
+    // The flow that shows a troubled host's status tooltip while the pointer rests on its info icon (held
+    // weakly; none: the icon carries the text as a plain tooltip). Set before the rows are made.
+    void setFlowDelegate(std::weak_ptr<ConnectionDetailsFlowController> flowDelegate) { m_flowDelegate = std::move(flowDelegate); }
     QLabel* alertBanner() const { return m_banner; }
     GenericTableView& tableView() const { return *GenericViewController::tableView(); }
     // The row under the pointer (highlighted), if any.
@@ -92,6 +100,7 @@ private:
     // Main queue only.
     std::unique_ptr<RefreshToken> m_refreshToken;
     std::vector<HostEntry> m_hosts;
+    std::weak_ptr<ConnectionDetailsFlowController> m_flowDelegate;
     std::optional<int> m_highlighted;
     QMenu* m_menu = nullptr;
 };

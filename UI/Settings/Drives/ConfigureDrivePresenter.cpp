@@ -4,6 +4,7 @@
 #include "UI/Kit/Presentation/BaseViewController.h"
 #include "UI/Kit/Presentation/SlideFromBottomPresentationAnimator.h"
 #include "UI/Main/ConfigureDrive/ConfigureDriveView.h"
+#include "UI/Main/Flows/DrivesWireframe.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ void ConfigureDrivePresenter::present(const std::shared_ptr<Drive>& drive, bool)
         return;
     m_model = ConfigureDriveViewModel::create(drive->driveName, drive->username, drive->cloudStartPath, std::move(configurer));
     m_model->setDriveDomain(drive->domainURLString);
-    auto* view = new ConfigureDriveView(m_model, *m_alerts, nullptr);
+    auto* view = DrivesWireframe().instantiator().instantiate<ConfigureDriveView>(m_model, *m_alerts, nullptr, nullptr).release();
     if (m_collaborations)
         view->addCollaborationGroup(m_collaborations(*drive));
     m_current = view;

@@ -23,6 +23,7 @@
 #include "Components/DrivesSettings/ManageOfflineFoldersViewModel.h"
 #include "UI/Kit/Presentation/BaseViewController.h"
 #include "UI/Kit/Views/AccessibilityIdentifier.h"
+#include "UI/Main/Flows/DrivesWireframe.h"
 #include "UI/Main/Onboarding/OnboardingTipViewController.h"
 #include "UI/Settings/Advanced/AdvancedWindowFlowController.h"
 #include "UI/Settings/Advanced/ConnectedFolderPickerDialog.h"
@@ -123,7 +124,7 @@ DrivesSettingsTestWindows::DrivesSettingsTestWindows(const nlohmann::json& drive
                                                 std::move(systemAlerts), uiTestsMode, nullptr},
                                                m_flow);
     drivesModel->setOnboardingTipsCenter(m_tips);
-    auto* drivesPage = new DrivesViewController(m_harness->drivesProvider(), drivesModel);
+    auto* drivesPage = DrivesWireframe().instantiator().instantiate<DrivesViewController>(m_harness->drivesProvider(), drivesModel, nullptr).release();
     drivesAlerts->attach(drivesPage->alertBanner());
     // The configure-drive dialog slides up over the window that shows this page.
     m_configureDrive->setHost([weakPage = QPointer<QWidget>(drivesPage)]() -> QWidget* { return weakPage; });

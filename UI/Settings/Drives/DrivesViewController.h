@@ -28,6 +28,9 @@ class RefreshToken;
 // a page); holds both for its life.
 class DrivesViewController : public QWidget {
 public:
+    // The storyboard scene's identifier: the bare class name.
+    static std::string storyboardIdentifier() { return "DrivesViewController"; }
+    using StoryboardScene = std::function<std::unique_ptr<QWidget>(std::shared_ptr<Provider<DrivesListItem>>, std::shared_ptr<DrivesViewModel>, QWidget*)>;
     static constexpr const char* kOwner = "DrivesView";
     static constexpr int kRowHeight = 52;
     static constexpr int kStatusColumnWidth = 150;

@@ -31,6 +31,10 @@ class GenericDataSourceModel;
 class ManageOfflineFoldersViewController : public GenericViewController, public GenericTableViewContextMenuDelegate {
 public:
     static constexpr const char* kOwner = "OfflineFoldersView";
+    // The storyboard scene's identifier: the bare class name.
+    static std::string storyboardIdentifier() { return "ManageOfflineFoldersViewController"; }
+    using StoryboardScene = std::function<std::unique_ptr<QWidget>(std::shared_ptr<Provider<OfflineFoldersEntry>>,
+                                                                   std::shared_ptr<ManageOfflineFoldersViewModel>, QWidget*)>;
     static constexpr int kRowHeight = 49;
     enum Column : int { leftMarginColumn = 0, checkColumn, pathColumn, sizeColumn, rightMarginColumn, columnCount };
 

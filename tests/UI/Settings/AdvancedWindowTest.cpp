@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QLineEdit>
@@ -22,6 +23,11 @@
 #include <QToolButton>
 
 #include "Platform/Dispatch/MainQueue.h"
+#include "UI/Kit/Tables/GenericTableView.h"
+#include "UI/Kit/Tooltips/PopoverTooltipCenter.h"
+#include "UI/Kit/Tooltips/PopoverTooltipViewController.h"
+#include "UI/Settings/Advanced/AdvancedTabBarFlowController.h"
+#include "UI/Settings/Advanced/ConnectionDetailsFlowController.h"
 #include "UI/Settings/Advanced/AdvancedWindowFlowController.h"
 #include "UI/Settings/Advanced/ConnectedFolderPickerDialog.h"
 #include "UI/Settings/Advanced/ConnectedFoldersViewController.h"
@@ -137,7 +143,7 @@ TEST_F(AdvancedWindowTest, OneWindowPerFlowAndTheDetailsTabOnlyWithTheAppliance)
     ASSERT_TRUE(first);
     EXPECT_EQ(first->text().toStdString(), "Connection Details");
     appliance = false;
-    flow.cloudConfigurationUpdated();
+    flow.advancedTabBarFlowController()->cloudConfigurationUpdated();
     MainQueue::drain();
     EXPECT_EQ(visibleTabs(window), 1);
 }
@@ -318,4 +324,40 @@ TEST_F(AdvancedWindowTest, ThePickerGreysRefusedFoldersAndHoldsARefusedConfirmat
     auto* name = withoutPrivate.dialog()->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     ASSERT_TRUE(name);
     EXPECT_EQ(name->text().toStdString(), "");
+}
+
+// A troubled host's status shows in the window's popover tooltip while the pointer rests on the info
+// icon, in place of a plain tooltip; it goes when the pointer leaves.
+TEST_F(AdvancedWindowTest, ATroubledHostsStatusShowsInTheWindowsPopoverTooltipWhileThePointerRestsOnItsIcon)
+{
+    hosts->entries.push_back(host("Far NAS", "https://far.local", HostEntry::appliance, HostEntry::unreachable, 0.0));
+    appliance = true;
+    AdvancedWindowFlowController flow(dependencies());
+    flow.start();
+    MainQueue::drain();
+    auto* page = flow.connectionDetailsPage();
+    ASSERT_TRUE(page);
+    auto* table = page->findChild<GenericTableView*>(QStringLiteral("HostView-Table"));
+    ASSERT_TRUE(table);
+    QApplication::processEvents();
+    auto* cell = table->viewAt(ConnectionDetailsViewController::statusColumn, 3);
+    auto* icon = cell ? cell->findChild<QLabel*>("HostStatusCell-InfoIcon") : nullptr;
+    ASSERT_TRUE(icon);
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(icon, &enter);
+    auto& popovers = *flow.advancedTabBarFlowController()->connectionDetailsFlowController().popoverTooltipCenter();
+    ASSERT_TRUE(popovers.isShown());
+    ASSERT_TRUE(popovers.tooltip());
+    EXPECT_EQ(popovers.tooltip()->descriptionLabel().text().toStdString(), "You are not in the correct network to connect to this host");
+    QHelpEvent plain(QEvent::ToolTip, QPoint(1, 1), icon->mapToGlobal(QPoint(1, 1)));
+    EXPECT_TRUE(QApplication::sendEvent(icon, &plain)) << "no plain tooltip over the popover";
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(icon, &leave);
+    EXPECT_FALSE(popovers.isShown());
+
+    // A host without trouble has no tooltip.
+    auto* healthy = table->viewAt(ConnectionDetailsViewController::statusColumn, 0)->findChild<QLabel*>("HostStatusCell-InfoIcon");
+    ASSERT_TRUE(healthy);
+    QApplication::sendEvent(healthy, &enter);
+    EXPECT_FALSE(popovers.isShown());
 }

@@ -27,6 +27,11 @@
 #include "UI/Main/Onboarding/OnboardingTipViewController.h"
 #include "UI/Main/TabBar/MainTabBarButton.h"
 #include "UI/Main/TabBar/MainTabBarViewController.h"
+#include "Components/UIKit/Main/OVURLOpener.h"
+#include "Modules/Networking/APIClient/ConnectionMonitor/ConnectionMonitor.h"
+#include "Platform/Dispatch/DispatchQueue.h"
+#include "UI/Main/Flows/AboutFlowController.h"
+#include "UI/Main/Flows/MainTabBarFlowController.h"
 #include "UI/Main/TabBar/StatusView.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -89,27 +94,122 @@ TEST(MainTabBar, TabsSwitchTheContainerAndTheStatusLineShowsTheSyncStatusOnly)
     EXPECT_TRUE(view.findChild<QLabel*>("HomeView-EmptyLabel")->isVisibleTo(&view));
 }
 
-TEST(MainTabBar, MoreOptionsOpensOneAboutWindow)
+namespace {
+
+// The main container as the flows see it: the screen it holds, and how often it was closed.
+class RecordingContainer final : public QtRootUIContainer {
+public:
+    explicit RecordingContainer(QWidget* content) : m_content(content) {}
+    bool isShown() const override { return false; }
+    void show(const std::optional<ScreenRect>&) override {}
+    void close() override { ++closed; }
+    QWidget* window() const override { return m_content->window(); }
+    QWidget* contentViewController() const override { return m_content; }
+    int closed = 0;
+
+private:
+    QWidget* m_content;
+};
+
+// A main tab bar with its flow over a URL opener that records what it opens (on the main queue).
+class MainTabBarFlow : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        application();
+        auto opener = std::make_shared<OVURLOpener>(
+            [this](const std::string& url) {
+                opened.push_back(url);
+                return true;
+            },
+            DispatchQueue::main());
+        MainTabBarFlowController::Dependencies dependencies;
+        dependencies.versionUpdater = std::make_shared<OVVersionUpdater>(nlohmann::json{{"CFBundleShortVersionString", "2.4.1"}});
+        dependencies.applicationDependencies =
+            std::make_shared<ApplicationDependencies>(nullptr, opener, nullptr, ConnectionMonitor::create(DispatchQueue::main()));
+        dependencies.drivesSource = std::make_shared<StaticDrives>(std::vector<MainTabBarDrive>{});
+        dependencies.helpAddresses.helpCentreBase = "https://help.example";
+        dependencies.sendHomeTabPressedEvent = [this](ActionSource source) { homeTabEvents.push_back(source); };
+        flow = MainTabBarFlowController::create(std::move(dependencies));
+        auto model = std::make_shared<MainTabBarViewModel>(std::make_shared<StaticDrives>(std::vector<MainTabBarDrive>{}), nullptr);
+        model->setShellActions(flow->shellActions());
+        view = std::make_unique<MainTabBarViewController>(model);
+        container = std::make_unique<RecordingContainer>(view.get());
+        flow->mainTabBarDidLoad(*view, *container);
+    }
+
+    QAction* moreMenuItem(const char* name) const
+    {
+        for (auto* action : view->moreMenu().actions())
+            if (action->objectName() == name)
+                return action;
+        return nullptr;
+    }
+
+    std::vector<std::string> opened;
+    std::vector<ActionSource> homeTabEvents;
+    std::shared_ptr<MainTabBarFlowController> flow;
+    std::unique_ptr<MainTabBarViewController> view;
+    std::unique_ptr<RecordingContainer> container;
+};
+
+}  // namespace
+
+// "About" closes the main user interface and shows the one about window, made once.
+TEST_F(MainTabBarFlow, MoreOptionsAboutClosesTheMainUserInterfaceAndOpensOneAboutWindow)
 {
-    application();
-    auto model = std::make_shared<MainTabBarViewModel>(std::make_shared<StaticDrives>(std::vector<MainTabBarDrive>{}), nullptr);
-    model->setVersionUpdater(std::make_shared<OVVersionUpdater>(nlohmann::json{{"CFBundleShortVersionString", "2.4.1"}}));
-    MainTabBarViewController view(model);
-    EXPECT_EQ(view.findChild<QLabel*>("MainTabBar-StatusButton")->text(), "No drives added");
-    auto* menu = view.findChild<QMenu*>("MainTabBar-MoreMenu");
-    ASSERT_TRUE(menu);
-    QAction* about = nullptr;
-    for (auto* action : menu->actions())
-        if (action->objectName() == "MainTabBar-MoreMenu-About")
-            about = action;
+    auto* about = moreMenuItem("MainTabBar-MoreMenu-About");
     ASSERT_TRUE(about);
     about->trigger();
+    QPointer<AboutViewController> window = flow->aboutWindow();
     about->trigger();
-    auto windows = view.findChildren<AboutViewController*>(AboutViewController::kAccessibilityIdentifier);
-    ASSERT_EQ(windows.size(), 1);
-    EXPECT_TRUE(windows.front()->isVisible());
-    EXPECT_EQ(windows.front()->findChild<QLabel*>("AboutView-Version")->text(), "Version 2.4.1");
-    EXPECT_FALSE(windows.front()->findChild<QPushButton*>("AboutView-UpdateButton")->isVisibleTo(windows.front()));
+    ASSERT_TRUE(window);
+    EXPECT_EQ(flow->aboutWindow(), window.data()) << "one about window";
+    EXPECT_EQ(container->closed, 2);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->findChild<QLabel*>("AboutView-Version")->text(), "Version 2.4.1");
+    EXPECT_FALSE(window->findChild<QPushButton*>("AboutView-UpdateButton")->isVisibleTo(window));
+    EXPECT_EQ(flow->aboutFlowController().rootViewController(), window.data());
+}
+
+// The acknowledgments link opens the help centre's article; only once it is open do the main user
+// interface and the about window close.
+TEST_F(MainTabBarFlow, TheAcknowledgmentsOpenTheArticleAndThenCloseTheMainUserInterfaceAndTheAboutWindow)
+{
+    moreMenuItem("MainTabBar-MoreMenu-About")->trigger();
+    auto* window = flow->aboutWindow();
+    ASSERT_TRUE(window);
+    const int closedBefore = container->closed;
+    window->findChild<QPushButton*>("AboutView-AcknowledgmentsButton")->click();
+    EXPECT_TRUE(window->isVisible()) << "nothing closes before the article is open";
+    MainQueue::drain();
+    EXPECT_EQ(opened, std::vector<std::string>{"https://help.example/hc/en-us/articles/360007071732"});
+    EXPECT_EQ(container->closed, closedBefore + 1);
+    EXPECT_FALSE(window->isVisible());
+}
+
+// Each press of the home tab sends its usage event, also when the tab is already selected; the settings
+// tab sends none.
+TEST_F(MainTabBarFlow, EveryPressOfTheHomeTabSendsItsUsageEventAndTheSettingsTabNone)
+{
+    auto* home = view->findChild<QToolButton*>("MainTabBar-Tab-0");
+    auto* settings = view->findChild<QToolButton*>("MainTabBar-Tab-1");
+    ASSERT_TRUE(home && settings);
+    home->click();
+    settings->click();
+    home->click();
+    EXPECT_EQ(homeTabEvents, (std::vector<ActionSource>{ActionSource::homeTab, ActionSource::homeTab}));
+}
+
+// "Discover New Features" closes the main user interface only once the page is open; so does a helpdesk
+// article of the status line.
+TEST_F(MainTabBarFlow, AHelpdeskPageClosesTheMainUserInterfaceOnlyOnceItIsOpen)
+{
+    moreMenuItem("MainTabBar-MoreMenu-Discover")->trigger();
+    EXPECT_EQ(container->closed, 0);
+    MainQueue::drain();
+    EXPECT_EQ(opened, std::vector<std::string>{"https://help.example/hc/en-us"});
+    EXPECT_EQ(container->closed, 1);
 }
 
 // The selection bar: the theme's #333333, 30 by 2 points, 9 points under the tabs' row and centred under

@@ -25,9 +25,15 @@
 #include "Components/UIKit/SkippedFiles/SkippedFilesSeenRegister.h"
 #include "Components/UIKit/Thumbnails/DKThumbnailProvider.h"
 #include "Platform/Dispatch/MainQueue.h"
+#include "Components/UIKit/Main/ApplicationDependencies.h"
+#include "Components/UIKit/SkippedFiles/SkippedFilesDependencies.h"
+#include "Modules/Networking/APIClient/ConnectionMonitor/ConnectionMonitor.h"
+#include "Platform/Dispatch/DispatchQueue.h"
 #include "UI/Kit/Buttons/GenericActionButton.h"
 #include "UI/Kit/Tables/GenericDataSourceModel.h"
 #include "UI/Kit/Tables/MimeTypeIconView.h"
+#include "UI/Main/Flows/MainTabBarFlowController.h"
+#include "UI/Main/Flows/SkippedFilesFlowController.h"
 #include "UI/Main/TabBar/MainTabBarViewController.h"
 #include "UI/SkippedFiles/SkippedFilesViewController.h"
 #include "tests/support/QtWidgetTests.h"
@@ -251,6 +257,68 @@ TEST(SkippedFilesView, TheMainTabBarPresentsOneScreenAndTheCloseButtonTakesItAwa
     EXPECT_EQ(tabBar.skippedFiles(), nullptr);
     ASSERT_TRUE(tabBar.showSkippedFiles());
     EXPECT_EQ(made, 2);  // a new screen each time
+}
+
+namespace {
+
+// The main container as the flows see it: the screen it holds, and how often it was closed.
+class RecordingContainer final : public QtRootUIContainer {
+public:
+    explicit RecordingContainer(QWidget* content) : m_content(content) {}
+    bool isShown() const override { return true; }
+    void show(const std::optional<ScreenRect>&) override {}
+    void close() override { ++closed; }
+    QWidget* window() const override { return m_content->window(); }
+    QWidget* contentViewController() const override { return m_content; }
+    int closed = 0;
+
+private:
+    QWidget* m_content;
+};
+
+}  // namespace
+
+// The main tab bar's flow presents the skipped-files screen once over the tabs, hands the screen's flow
+// the container, and takes the screen away before it shows the settings tab's drives page.
+TEST(SkippedFilesView, TheMainTabBarsFlowPresentsTheScreenOnceAndTakesItAwayBeforeTheDrivesPage)
+{
+    skippedFilesApplication();
+    auto world = std::make_shared<SkipsWorld>(Entries{entry("a.txt")});
+    MainTabBarFlowController::Dependencies dependencies;
+    dependencies.applicationDependencies =
+        std::make_shared<ApplicationDependencies>(nullptr, nullptr, nullptr, ConnectionMonitor::create(DispatchQueue::main()));
+    auto flow = MainTabBarFlowController::create(std::move(dependencies));
+    auto model = std::make_shared<MainTabBarViewModel>(nullptr, nullptr);
+    MainTabBarViewController tabBar(model);
+    tabBar.resize(455, 576);
+    tabBar.show();
+    RecordingContainer container(&tabBar);
+    flow->mainTabBarDidLoad(tabBar, container);
+    flow->showSkippedFiles();
+    MainQueue::drain();
+    EXPECT_EQ(tabBar.skippedFiles(), nullptr) << "nothing to list before the services exist";
+
+    auto skipped = std::make_shared<SkippedFilesDependencies>();
+    skipped->skippedFilesProvider = world;
+    skipped->skippedFilesManager = world;
+    skipped->uploadingFilesMigrator = world;
+    flow->setSkippedFilesDependencies(skipped);
+    flow->showSkippedFiles();
+    flow->showSkippedFiles();
+    MainQueue::drain();
+    QPointer<QWidget> shown = tabBar.skippedFiles();
+    ASSERT_TRUE(shown);
+    int screens = 0;
+    for (auto* child : tabBar.findChildren<QWidget*>())
+        screens += dynamic_cast<SkippedFilesViewController*>(child) ? 1 : 0;
+    EXPECT_EQ(screens, 1) << "presented once";
+    EXPECT_EQ(flow->skippedFilesFlowController().rootViewController(), shown.data());
+    EXPECT_EQ(flow->skippedFilesFlowController().rootUIContainer(), &container);
+
+    flow->showDrives();
+    ASSERT_TRUE(processUntil([&] { return !shown; }));
+    EXPECT_EQ(tabBar.selectedTab(), MainTabBarViewController::kSettingsTab);
+    EXPECT_EQ(container.closed, 0);
 }
 
 // Each file row has a more button beside its reason; it shows the row's menu below itself at once (no

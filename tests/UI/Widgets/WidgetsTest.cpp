@@ -21,10 +21,24 @@
 #include "UI/Kit/Buttons/GenericActionButton.h"
 #include "UI/Kit/Tables/DriveStatusCell.h"
 #include <QToolButton>
-#include "Components/UIKit/Thumbnails/Thumbnail.h"
-#include "UI/Kit/StoryboardInstantiator.h"
 #include "UI/Kit/Tables/MimeTypeIconView.h"
 #include "UI/Kit/Views/PageControl.h"
+#include "UI/Kit/StoryboardInstantiator.h"
+#include "UI/Main/Flows/AboutWireframe.h"
+#include "UI/Main/Flows/ConnectedFoldersWireframe.h"
+#include "UI/Main/Flows/ConnectionDetailsWireframe.h"
+#include "UI/Main/Flows/DrivesWireframe.h"
+#include "UI/Main/Flows/HelpWireframe.h"
+#include "UI/Main/Flows/HomeWireframe.h"
+#include "UI/Main/Flows/MainTabBarViewWireframe.h"
+#include "UI/Main/Flows/ManageOfflineFoldersWireframe.h"
+#include "UI/Main/Flows/OnboardingWireframe.h"
+#include "UI/Main/Flows/PreferencesTabBarWireframe.h"
+#include "UI/Main/Flows/PreferencesWireframe.h"
+#include "UI/Main/Flows/RecentsWireframe.h"
+#include "UI/Main/Flows/SkippedFilesWireframe.h"
+#include "UI/Settings/PreferencesTabBarViewController.h"
+#include "Components/UIKit/Thumbnails/Thumbnail.h"
 #include <QLabel>
 #include "UI/Kit/Tables/GenericDataSourceModel.h"
 #include "UI/Main/MainWindowContainer.h"
@@ -307,6 +321,77 @@ TEST_F(Widgets, StoryboardsMakeControllersByClassNameAndEndTheProcessForAnUnknow
     EXPECT_DEATH(tooltips.instantiate<SimpleTooltipViewController>(),
                  "Could not instantiate view controller of this type \\(identifier: SimpleTooltipViewController");
     EXPECT_DEATH(StoryboardInstantiator("Search").instantiate<PathTooltipViewController>(), "identifier: PathTooltipViewController");
+}
+
+namespace {
+
+// A window of its own whose scene takes its title.
+struct TitledWindowController : QWidget {
+    static std::string storyboardIdentifier() { return "TitledWindowController"; }
+    static constexpr bool kIsWindowController = true;
+    using StoryboardScene = std::function<std::unique_ptr<QWidget>(std::string title)>;
+    std::string title;
+};
+
+}  // namespace
+
+// A scene that takes values builds its controller with them; a window controller the storyboard does not
+// know ends the process with the window controller's message.
+TEST_F(Widgets, StoryboardScenesTakeTheirControllersValuesAndAMissingWindowControllerEndsTheProcess)
+{
+    StoryboardInstantiator::registerScene<TitledWindowController>("Windows", [](std::string title) {
+        auto window = std::make_unique<TitledWindowController>();
+        window->title = std::move(title);
+        return window;
+    });
+    auto made = StoryboardInstantiator("Windows").instantiate<TitledWindowController>(std::string("About"));
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->title, "About");
+    EXPECT_DEATH(StoryboardInstantiator("Search").instantiate<TitledWindowController>(std::string("About")),
+                 "Could not instantiate window controller of this type \\(identifier: TitledWindowController");
+}
+
+// Each wireframe loads the storyboard of its name on first use, with its controllers' scenes under their
+// bare class names.
+TEST_F(Widgets, WireframesLoadTheirStoryboardsWithTheirControllersScenes)
+{
+    struct Case {
+        std::function<std::string()> storyboard;
+        std::string name;
+        std::string scene;
+    };
+    const std::vector<Case> cases{
+        {[] { return AboutWireframe().storyboard(); }, "About", "AboutViewController"},
+        {[] { return SkippedFilesWireframe().storyboard(); }, "SkippedFiles", "SkippedFilesViewController"},
+        {[] { return MainTabBarViewWireframe().storyboard(); }, "MainTabBar", "MainTabBarViewController"},
+        {[] { return PreferencesTabBarWireframe().storyboard(); }, "PreferencesTabBar", "PreferencesTabBarViewController"},
+        {[] { return ManageOfflineFoldersWireframe().storyboard(); }, "ManageOfflineFolders", "ManageOfflineFoldersViewController"},
+        {[] { return ConnectionDetailsWireframe().storyboard(); }, "ConnectionDetails", "ConnectionDetailsViewController"},
+        {[] { return ConnectedFoldersWireframe().storyboard(); }, "ConnectedFolders", "ConnectedFoldersViewController"},
+        // The one wireframe whose storyboard is not named after it.
+        {[] { return HomeWireframe().storyboard(); }, "Search", "HomeViewController"},
+        {[] { return RecentsWireframe().storyboard(); }, "Recents", "RecentsViewController"},
+        {[] { return DrivesWireframe().storyboard(); }, "Drives", "DrivesViewController"},
+        {[] { return DrivesWireframe().storyboard(); }, "Drives", "ConfigureDriveView"},
+        {[] { return DrivesWireframe().storyboard(); }, "Drives", "CollaborationPreferencesGroup"},
+        {[] { return PreferencesWireframe().storyboard(); }, "Preferences", "PreferencesViewController"},
+        {[] { return PreferencesWireframe().storyboard(); }, "Preferences", "ProxyPreferencesGroup"},
+        {[] { return PreferencesWireframe().storyboard(); }, "Preferences", "BandwidthPreferencesGroup"},
+        {[] { return PreferencesWireframe().storyboard(); }, "Preferences", "LanguagePreferencesGroup"},
+        {[] { return PreferencesWireframe().storyboard(); }, "Preferences", "CollaborationDeprecatedPreferencesGroup"},
+        {[] { return HelpWireframe().storyboard(); }, "Help", "HelpViewController"},
+        {[] { return HelpWireframe().storyboard(); }, "Help", "ContactSupportViewController"},
+        {[] { return OnboardingWireframe().storyboard(); }, "Onboarding", "OnboardingPageController"},
+        {[] { return OnboardingWireframe().storyboard(); }, "Onboarding", "OnboardingTipViewController"},
+    };
+    for (const auto& wireframe : cases) {
+        EXPECT_EQ(wireframe.storyboard(), wireframe.name);
+        EXPECT_TRUE(StoryboardInstantiator(wireframe.name).hasScene(wireframe.scene)) << wireframe.name;
+    }
+    PreferencesTabBarWireframe preferences;
+    auto tabBar = preferences.instantiator().instantiate<PreferencesTabBarViewController>(nullptr);
+    ASSERT_TRUE(tabBar);
+    EXPECT_EQ(&preferences.instantiator(), &preferences.instantiator()) << "one instantiator per wireframe";
 }
 
 TEST_F(Widgets, DriveStatusCellShowsItsModelAndClearsAReusedTooltip)

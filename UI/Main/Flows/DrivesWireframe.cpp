@@ -1,0 +1,43 @@
+#include "UI/Main/Flows/DrivesWireframe.h"
+
+#include <mutex>
+
+#include "UI/Main/ConfigureDrive/CollaborationPreferencesGroup.h"
+#include "UI/Main/ConfigureDrive/ConfigureDriveView.h"
+#include "UI/Settings/Drives/DrivesViewController.h"
+
+namespace {
+
+// The storyboard's scenes: the controllers built in code, once for the process.
+void loadScenes()
+{
+    static std::once_flag loaded;
+    std::call_once(loaded, [] {
+        StoryboardInstantiator::registerScene<DrivesViewController>(DrivesWireframe::kStoryboardName, [](std::shared_ptr<Provider<DrivesListItem>> provider, std::shared_ptr<DrivesViewModel> viewModel, QWidget* parent) {
+            return std::make_unique<DrivesViewController>(std::move(provider), std::move(viewModel), parent);
+        });
+        StoryboardInstantiator::registerScene<ConfigureDriveView>(DrivesWireframe::kStoryboardName, [](std::shared_ptr<ConfigureDriveViewModel> viewModel, AlertDisplay& alerts, std::function<void(const std::string&)> saved,
+           QWidget* parent) { return std::make_unique<ConfigureDriveView>(std::move(viewModel), alerts, std::move(saved), parent); });
+        StoryboardInstantiator::registerScene<CollaborationPreferencesGroup>(DrivesWireframe::kStoryboardName, [](std::shared_ptr<CollaborationPreferencesViewModel> viewModel, std::function<void()> changed, QWidget* parent) {
+            return std::make_unique<CollaborationPreferencesGroup>(std::move(viewModel), std::move(changed), parent);
+        });
+    });
+}
+
+}  // namespace
+
+const std::string& DrivesWireframe::storyboard()
+{
+    if (!m_storyboard) {
+        loadScenes();
+        m_storyboard = kStoryboardName;
+    }
+    return *m_storyboard;
+}
+
+const StoryboardInstantiator& DrivesWireframe::instantiator()
+{
+    if (!m_instantiator)
+        m_instantiator.emplace(storyboard());
+    return *m_instantiator;
+}

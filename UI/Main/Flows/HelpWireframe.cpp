@@ -1,0 +1,39 @@
+#include "UI/Main/Flows/HelpWireframe.h"
+
+#include <mutex>
+
+#include "UI/Settings/ContactSupportViewController.h"
+#include "UI/Settings/HelpViewController.h"
+
+namespace {
+
+// The storyboard's scenes: the controllers built in code, once for the process.
+void loadScenes()
+{
+    static std::once_flag loaded;
+    std::call_once(loaded, [] {
+        StoryboardInstantiator::registerScene<HelpViewController>(HelpWireframe::kStoryboardName, [](std::shared_ptr<OVPreferencesUpdater> logLevelUpdater, HelpFlowController& flow, std::function<void()> closeRootUIContainer,
+           QWidget* parent) { return std::make_unique<HelpViewController>(std::move(logLevelUpdater), flow, std::move(closeRootUIContainer), parent); });
+        StoryboardInstantiator::registerScene<ContactSupportViewController>(HelpWireframe::kStoryboardName, [](std::shared_ptr<ContactSupportViewModel> viewModel, QWidget* parent) {
+            return std::make_unique<ContactSupportViewController>(std::move(viewModel), parent);
+        });
+    });
+}
+
+}  // namespace
+
+const std::string& HelpWireframe::storyboard()
+{
+    if (!m_storyboard) {
+        loadScenes();
+        m_storyboard = kStoryboardName;
+    }
+    return *m_storyboard;
+}
+
+const StoryboardInstantiator& HelpWireframe::instantiator()
+{
+    if (!m_instantiator)
+        m_instantiator.emplace(storyboard());
+    return *m_instantiator;
+}

@@ -1,0 +1,40 @@
+#include "UI/Main/Flows/OnboardingWireframe.h"
+
+#include <mutex>
+
+#include "UI/Main/Onboarding/OnboardingPageController.h"
+#include "UI/Main/Onboarding/OnboardingTipViewController.h"
+
+namespace {
+
+// The storyboard's scenes: the controllers built in code, once for the process.
+void loadScenes()
+{
+    static std::once_flag loaded;
+    std::call_once(loaded, [] {
+        StoryboardInstantiator::registerScene<OnboardingPageController>(OnboardingWireframe::kStoryboardName, [](std::shared_ptr<OnboardingPagesModel> model, QWidget* parent) {
+            return std::make_unique<OnboardingPageController>(std::move(model), parent);
+        });
+        StoryboardInstantiator::registerScene<OnboardingTipViewController>(OnboardingWireframe::kStoryboardName, [](const OnboardingTip& tip, const TipPopoverStyle& style, QWidget* parent) {
+            return std::make_unique<OnboardingTipViewController>(tip, style, parent);
+        });
+    });
+}
+
+}  // namespace
+
+const std::string& OnboardingWireframe::storyboard()
+{
+    if (!m_storyboard) {
+        loadScenes();
+        m_storyboard = kStoryboardName;
+    }
+    return *m_storyboard;
+}
+
+const StoryboardInstantiator& OnboardingWireframe::instantiator()
+{
+    if (!m_instantiator)
+        m_instantiator.emplace(storyboard());
+    return *m_instantiator;
+}

@@ -1,0 +1,34 @@
+#include "UI/Main/Flows/RecentsWireframe.h"
+
+#include <mutex>
+
+#include "UI/Main/Home/RecentsViewController.h"
+
+namespace {
+
+// The storyboard's scenes: the controllers built in code, once for the process.
+void loadScenes()
+{
+    static std::once_flag loaded;
+    std::call_once(loaded, [] {
+        StoryboardInstantiator::registerScene<RecentsViewController>(RecentsWireframe::kStoryboardName, [](const HomeDependencies& dependencies, QWidget* parent) { return std::make_unique<RecentsViewController>(dependencies, parent); });
+    });
+}
+
+}  // namespace
+
+const std::string& RecentsWireframe::storyboard()
+{
+    if (!m_storyboard) {
+        loadScenes();
+        m_storyboard = kStoryboardName;
+    }
+    return *m_storyboard;
+}
+
+const StoryboardInstantiator& RecentsWireframe::instantiator()
+{
+    if (!m_instantiator)
+        m_instantiator.emplace(storyboard());
+    return *m_instantiator;
+}
