@@ -84,8 +84,13 @@ public:
 
     ~FakeAddingDrives() override
     {
+        // The last holder may be a later answer's responder, let go on its own thread as it ends: that
+        // thread cannot join itself.
         for (auto& thread : answering)
-            thread.join();
+            if (thread.get_id() == std::this_thread::get_id())
+                thread.detach();
+            else
+                thread.join();
     }
 
     std::mutex mutex;
