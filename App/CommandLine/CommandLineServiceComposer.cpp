@@ -151,15 +151,19 @@ void CommandLineServiceComposer::setupCommandLineService()
             return backends->backendForDrive(drive, std::make_shared<Token>(token));
         },
         [backends](const Drive& drive) -> std::shared_ptr<OVBackendService> { return backends->backendForDrive(drive); });
+    // The tool and the settings tab each configure drives through a configurer of their own.
+    auto makeDriveConfigurer = [this, cloudPathValidator] {
+        DKDriveConfigurer::Collaborators configurerParts;
+        configurerParts.drivesService = m_drivesService;
+        configurerParts.driveConnector = m_driveConnector;
+        configurerParts.mountPoint = std::make_shared<OVMountPoint>();
+        configurerParts.cloudPathValidator = cloudPathValidator;
+        return DKDriveConfigurer::create(std::move(configurerParts));
+    };
     {
         if (m_drivesService && m_driveConnector) {
-            DKDriveConfigurer::Collaborators configurerParts;
-            configurerParts.drivesService = m_drivesService;
-            configurerParts.driveConnector = m_driveConnector;
-            configurerParts.mountPoint = std::make_shared<OVMountPoint>();
-            configurerParts.cloudPathValidator = cloudPathValidator;
             collaborators.driveConfiguration = std::make_shared<CommandLineDriveConfigurationAdapter>(
-                DKDriveConfigurer::create(std::move(configurerParts)), m_drivesService, cloudPathValidator);
+                makeDriveConfigurer(), m_drivesService, cloudPathValidator);
             collaborators.syncAvailability =
                 std::make_shared<CommandLineSyncAvailabilityAdapter>(ConnectionMonitor::sharedInstance(), m_drivesService);
         }
@@ -371,14 +375,8 @@ void CommandLineServiceComposer::setupCommandLineService()
                 settingsParts.uploadingFilesMigrator = std::make_shared<UploadingFilesMigratorAdapter>(uploadingFilesMigrator);
             if (m_syncStatusService)
                 settingsParts.unsyncedFilesCounter = std::make_shared<UnsyncedFilesCounterAdapter>(m_syncStatusService);
-            if (m_drivesService && m_driveConnector) {
-                DKDriveConfigurer::Collaborators configurerParts;
-                configurerParts.drivesService = m_drivesService;
-                configurerParts.driveConnector = m_driveConnector;
-                configurerParts.mountPoint = std::make_shared<OVMountPoint>();
-                configurerParts.cloudPathValidator = cloudPathValidator;
-                settingsParts.driveConfigurer = DKDriveConfigurer::create(std::move(configurerParts));
-            }
+            if (m_drivesService && m_driveConnector)
+                settingsParts.driveConfigurer = makeDriveConfigurer();
             settingsParts.offlineService = m_offlineService;
             settingsParts.driveHosts = m_driveHosts;
             if (m_offlineService && m_drivesService)

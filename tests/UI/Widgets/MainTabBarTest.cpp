@@ -34,6 +34,7 @@
 #include "UI/Main/Flows/MainTabBarFlowController.h"
 #include "UI/Main/TabBar/StatusView.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/UI/Widgets/RecordingContainer.h"
 
 using namespace std::chrono_literals;
 
@@ -95,21 +96,6 @@ TEST(MainTabBar, TabsSwitchTheContainerAndTheStatusLineShowsTheSyncStatusOnly)
 }
 
 namespace {
-
-// The main container as the flows see it: the screen it holds, and how often it was closed.
-class RecordingContainer final : public QtRootUIContainer {
-public:
-    explicit RecordingContainer(QWidget* content) : m_content(content) {}
-    bool isShown() const override { return false; }
-    void show(const std::optional<ScreenRect>&) override {}
-    void close() override { ++closed; }
-    QWidget* window() const override { return m_content->window(); }
-    QWidget* contentViewController() const override { return m_content; }
-    int closed = 0;
-
-private:
-    QWidget* m_content;
-};
 
 // A main tab bar with its flow over a URL opener that records what it opens (on the main queue).
 class MainTabBarFlow : public testing::Test {

@@ -38,6 +38,7 @@
 #include "UI/SkippedFiles/SkippedFilesViewController.h"
 #include "tests/support/QtWidgetTests.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/UI/Widgets/RecordingContainer.h"
 
 using namespace std::chrono_literals;
 using Entries = std::vector<SkippedFilesEntry>;
@@ -259,24 +260,6 @@ TEST(SkippedFilesView, TheMainTabBarPresentsOneScreenAndTheCloseButtonTakesItAwa
     EXPECT_EQ(made, 2);  // a new screen each time
 }
 
-namespace {
-
-// The main container as the flows see it: the screen it holds, and how often it was closed.
-class RecordingContainer final : public QtRootUIContainer {
-public:
-    explicit RecordingContainer(QWidget* content) : m_content(content) {}
-    bool isShown() const override { return true; }
-    void show(const std::optional<ScreenRect>&) override {}
-    void close() override { ++closed; }
-    QWidget* window() const override { return m_content->window(); }
-    QWidget* contentViewController() const override { return m_content; }
-    int closed = 0;
-
-private:
-    QWidget* m_content;
-};
-
-}  // namespace
 
 // The main tab bar's flow presents the skipped-files screen once over the tabs, hands the screen's flow
 // the container, and takes the screen away before it shows the settings tab's drives page.
@@ -292,7 +275,7 @@ TEST(SkippedFilesView, TheMainTabBarsFlowPresentsTheScreenOnceAndTakesItAwayBefo
     MainTabBarViewController tabBar(model);
     tabBar.resize(455, 576);
     tabBar.show();
-    RecordingContainer container(&tabBar);
+    RecordingContainer container(&tabBar, RecordingContainer::Shown::yes);
     flow->mainTabBarDidLoad(tabBar, container);
     flow->showSkippedFiles();
     MainQueue::drain();
