@@ -191,9 +191,10 @@ TEST_F(SkippedFilesEndToEnd, AFileOfAnExcludedTypeIsSkippedListedAndShownFromThe
     ASSERT_TRUE(xdotoolSucceeds({"mousemove", "--window", window, "412", "145", "click", "1"}));
     const auto menu = waitForNewWindow(before);
     ASSERT_FALSE(menu.empty()) << "the row's context menu did not open";
-    ASSERT_TRUE(xdotoolSucceeds({"key", "Up", "Return"}));
+    // What shows before the keys: the confirmation may be up before the test looks again.
     before = visibleWindows();
     before.erase(menu);
+    ASSERT_TRUE(xdotoolSucceeds({"key", "Up", "Return"}));
     const auto confirmation = waitForNewWindow(before);
     ASSERT_FALSE(confirmation.empty()) << "no confirmation";
     grabWindow(confirmation, "SkippedFiles-confirmation");
