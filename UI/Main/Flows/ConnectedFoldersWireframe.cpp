@@ -20,18 +20,4 @@ void loadScenes()
 
 }  // namespace
 
-const std::string& ConnectedFoldersWireframe::storyboard()
-{
-    if (!m_storyboard) {
-        loadScenes();
-        m_storyboard = kStoryboardName;
-    }
-    return *m_storyboard;
-}
-
-const StoryboardInstantiator& ConnectedFoldersWireframe::instantiator()
-{
-    if (!m_instantiator)
-        m_instantiator.emplace(storyboard());
-    return *m_instantiator;
-}
+ConnectedFoldersWireframe::ConnectedFoldersWireframe() : StoryboardWireframe(kStoryboardName, &loadScenes) {}

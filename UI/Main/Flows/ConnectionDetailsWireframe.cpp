@@ -19,18 +19,4 @@ void loadScenes()
 
 }  // namespace
 
-const std::string& ConnectionDetailsWireframe::storyboard()
-{
-    if (!m_storyboard) {
-        loadScenes();
-        m_storyboard = kStoryboardName;
-    }
-    return *m_storyboard;
-}
-
-const StoryboardInstantiator& ConnectionDetailsWireframe::instantiator()
-{
-    if (!m_instantiator)
-        m_instantiator.emplace(storyboard());
-    return *m_instantiator;
-}
+ConnectionDetailsWireframe::ConnectionDetailsWireframe() : StoryboardWireframe(kStoryboardName, &loadScenes) {}

@@ -1,27 +1,13 @@
-// The wireframe of the "ConnectionDetails" storyboard (the connection-details page of the advanced window): it loads the storyboard's scenes on first use
-// and makes its controllers by class name through its instantiator. A flow makes a fresh one where it
-// builds a screen and lets it go.
+// The wireframe of the "ConnectionDetails" storyboard (the connection-details page of the advanced window): its
+// scenes, which StoryboardWireframe loads on first use.
 #pragma once
 
-#include <optional>
-#include <string>
-
-#include "UI/Kit/StoryboardInstantiator.h"
+#include "UI/Kit/StoryboardWireframe.h"
 
 // Main queue only.
-class ConnectionDetailsWireframe {
+class ConnectionDetailsWireframe final : public StoryboardWireframe {
 public:
     static constexpr const char* kStoryboardName = "ConnectionDetails";
 
-    ConnectionDetailsWireframe() = default;
-
-    // The storyboard, its scenes loaded on first use.
-    const std::string& storyboard();
-    // An instantiator over the storyboard, made on first use.
-    const StoryboardInstantiator& instantiator();
-
-private:
-    // Main queue only; made on first use.
-    std::optional<std::string> m_storyboard;
-    std::optional<StoryboardInstantiator> m_instantiator;
+    ConnectionDetailsWireframe();
 };

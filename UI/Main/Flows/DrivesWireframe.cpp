@@ -26,18 +26,4 @@ void loadScenes()
 
 }  // namespace
 
-const std::string& DrivesWireframe::storyboard()
-{
-    if (!m_storyboard) {
-        loadScenes();
-        m_storyboard = kStoryboardName;
-    }
-    return *m_storyboard;
-}
-
-const StoryboardInstantiator& DrivesWireframe::instantiator()
-{
-    if (!m_instantiator)
-        m_instantiator.emplace(storyboard());
-    return *m_instantiator;
-}
+DrivesWireframe::DrivesWireframe() : StoryboardWireframe(kStoryboardName, &loadScenes) {}

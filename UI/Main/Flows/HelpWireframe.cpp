@@ -22,18 +22,4 @@ void loadScenes()
 
 }  // namespace
 
-const std::string& HelpWireframe::storyboard()
-{
-    if (!m_storyboard) {
-        loadScenes();
-        m_storyboard = kStoryboardName;
-    }
-    return *m_storyboard;
-}
-
-const StoryboardInstantiator& HelpWireframe::instantiator()
-{
-    if (!m_instantiator)
-        m_instantiator.emplace(storyboard());
-    return *m_instantiator;
-}
+HelpWireframe::HelpWireframe() : StoryboardWireframe(kStoryboardName, &loadScenes) {}

@@ -17,18 +17,4 @@ void loadScenes()
 
 }  // namespace
 
-const std::string& HomeWireframe::storyboard()
-{
-    if (!m_storyboard) {
-        loadScenes();
-        m_storyboard = kStoryboardName;
-    }
-    return *m_storyboard;
-}
-
-const StoryboardInstantiator& HomeWireframe::instantiator()
-{
-    if (!m_instantiator)
-        m_instantiator.emplace(storyboard());
-    return *m_instantiator;
-}
+HomeWireframe::HomeWireframe() : StoryboardWireframe(kStoryboardName, &loadScenes) {}

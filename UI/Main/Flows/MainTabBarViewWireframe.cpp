@@ -19,18 +19,4 @@ void loadScenes()
 
 }  // namespace
 
-const std::string& MainTabBarViewWireframe::storyboard()
-{
-    if (!m_storyboard) {
-        loadScenes();
-        m_storyboard = kStoryboardName;
-    }
-    return *m_storyboard;
-}
-
-const StoryboardInstantiator& MainTabBarViewWireframe::instantiator()
-{
-    if (!m_instantiator)
-        m_instantiator.emplace(storyboard());
-    return *m_instantiator;
-}
+MainTabBarViewWireframe::MainTabBarViewWireframe() : StoryboardWireframe(kStoryboardName, &loadScenes) {}

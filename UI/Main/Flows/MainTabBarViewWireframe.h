@@ -1,27 +1,13 @@
-// The wireframe of the "MainTabBar" storyboard (the main tab bar): it loads the storyboard's scenes on first use
-// and makes its controllers by class name through its instantiator. A flow makes a fresh one where it
-// builds a screen and lets it go.
+// The wireframe of the "MainTabBar" storyboard (the main tab bar): its scenes, which StoryboardWireframe loads
+// on first use.
 #pragma once
 
-#include <optional>
-#include <string>
-
-#include "UI/Kit/StoryboardInstantiator.h"
+#include "UI/Kit/StoryboardWireframe.h"
 
 // Main queue only.
-class MainTabBarViewWireframe {
+class MainTabBarViewWireframe final : public StoryboardWireframe {
 public:
     static constexpr const char* kStoryboardName = "MainTabBar";
 
-    MainTabBarViewWireframe() = default;
-
-    // The storyboard, its scenes loaded on first use.
-    const std::string& storyboard();
-    // An instantiator over the storyboard, made on first use.
-    const StoryboardInstantiator& instantiator();
-
-private:
-    // Main queue only; made on first use.
-    std::optional<std::string> m_storyboard;
-    std::optional<StoryboardInstantiator> m_instantiator;
+    MainTabBarViewWireframe();
 };

@@ -18,18 +18,4 @@ void loadScenes()
 
 }  // namespace
 
-const std::string& ManageOfflineFoldersWireframe::storyboard()
-{
-    if (!m_storyboard) {
-        loadScenes();
-        m_storyboard = kStoryboardName;
-    }
-    return *m_storyboard;
-}
-
-const StoryboardInstantiator& ManageOfflineFoldersWireframe::instantiator()
-{
-    if (!m_instantiator)
-        m_instantiator.emplace(storyboard());
-    return *m_instantiator;
-}
+ManageOfflineFoldersWireframe::ManageOfflineFoldersWireframe() : StoryboardWireframe(kStoryboardName, &loadScenes) {}

@@ -23,18 +23,4 @@ void loadScenes()
 
 }  // namespace
 
-const std::string& OnboardingWireframe::storyboard()
-{
-    if (!m_storyboard) {
-        loadScenes();
-        m_storyboard = kStoryboardName;
-    }
-    return *m_storyboard;
-}
-
-const StoryboardInstantiator& OnboardingWireframe::instantiator()
-{
-    if (!m_instantiator)
-        m_instantiator.emplace(storyboard());
-    return *m_instantiator;
-}
+OnboardingWireframe::OnboardingWireframe() : StoryboardWireframe(kStoryboardName, &loadScenes) {}

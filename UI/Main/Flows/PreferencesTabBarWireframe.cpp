@@ -17,18 +17,4 @@ void loadScenes()
 
 }  // namespace
 
-const std::string& PreferencesTabBarWireframe::storyboard()
-{
-    if (!m_storyboard) {
-        loadScenes();
-        m_storyboard = kStoryboardName;
-    }
-    return *m_storyboard;
-}
-
-const StoryboardInstantiator& PreferencesTabBarWireframe::instantiator()
-{
-    if (!m_instantiator)
-        m_instantiator.emplace(storyboard());
-    return *m_instantiator;
-}
+PreferencesTabBarWireframe::PreferencesTabBarWireframe() : StoryboardWireframe(kStoryboardName, &loadScenes) {}

@@ -35,18 +35,4 @@ void loadScenes()
 
 }  // namespace
 
-const std::string& PreferencesWireframe::storyboard()
-{
-    if (!m_storyboard) {
-        loadScenes();
-        m_storyboard = kStoryboardName;
-    }
-    return *m_storyboard;
-}
-
-const StoryboardInstantiator& PreferencesWireframe::instantiator()
-{
-    if (!m_instantiator)
-        m_instantiator.emplace(storyboard());
-    return *m_instantiator;
-}
+PreferencesWireframe::PreferencesWireframe() : StoryboardWireframe(kStoryboardName, &loadScenes) {}

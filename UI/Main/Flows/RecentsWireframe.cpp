@@ -17,18 +17,4 @@ void loadScenes()
 
 }  // namespace
 
-const std::string& RecentsWireframe::storyboard()
-{
-    if (!m_storyboard) {
-        loadScenes();
-        m_storyboard = kStoryboardName;
-    }
-    return *m_storyboard;
-}
-
-const StoryboardInstantiator& RecentsWireframe::instantiator()
-{
-    if (!m_instantiator)
-        m_instantiator.emplace(storyboard());
-    return *m_instantiator;
-}
+RecentsWireframe::RecentsWireframe() : StoryboardWireframe(kStoryboardName, &loadScenes) {}

@@ -20,18 +20,4 @@ void loadScenes()
 
 }  // namespace
 
-const std::string& SkippedFilesWireframe::storyboard()
-{
-    if (!m_storyboard) {
-        loadScenes();
-        m_storyboard = kStoryboardName;
-    }
-    return *m_storyboard;
-}
-
-const StoryboardInstantiator& SkippedFilesWireframe::instantiator()
-{
-    if (!m_instantiator)
-        m_instantiator.emplace(storyboard());
-    return *m_instantiator;
-}
+SkippedFilesWireframe::SkippedFilesWireframe() : StoryboardWireframe(kStoryboardName, &loadScenes) {}
