@@ -719,7 +719,8 @@ public:
     {
         MutexLock lock(m_mutex);
         if (auto found = m_sessions.find(fuseObject); found != m_sessions.end()) {
-            m_pendingFolderOpens -= static_cast<int>(found->second.opening.size());
+            m_pendingFolderReplies -=
+                static_cast<int>(found->second.opening.size() + found->second.releasing.size());
             if (found->second.wake >= 0)
                 ::close(found->second.wake);  // no request thread is left to wait on it
             m_sessions.erase(found);
@@ -731,6 +732,10 @@ private:
     static constexpr std::uint64_t kSyntheticUnique = ~std::uint64_t{0};
     struct Session {
         std::unordered_map<std::uint64_t, std::uint64_t> opening;  // request -> folder node
+        // Folder releases read and not answered yet: request -> libfuse's handle. A release counts as done
+        // only once libfuse answers it: a request thread that reads one just as the session ends drops it
+        // unserved, and the folder is then still open in libfuse.
+        std::unordered_map<std::uint64_t, std::uint64_t> releasing;
         std::map<std::uint64_t, std::uint64_t> open;               // libfuse's handle -> folder node
         std::optional<unsigned> connection;  // the kernel's connection, which stop aborts
         int wake = -1;  // without a connection: an eventfd, readable once the session is to end (stop)
@@ -791,9 +796,10 @@ private:
         auto* fuseObject = static_cast<struct fuse*>(userData);
         // The open is recorded before the kernel has the reply: once it has, its release can be read by
         // another request thread at once, and must find the record to remove.
-        // Only while a folder open waits for its reply can this reply be one: the others take no lock.
+        // Only while a folder open or release waits for its reply can this reply be one: the others take
+        // no lock.
         std::optional<std::uint64_t> opened;
-        if (header.unique != 0 && shared().m_pendingFolderOpens.load() > 0)
+        if (header.unique != 0 && shared().m_pendingFolderReplies.load() > 0)
             opened = shared().willReply(fuseObject, header, iov, count);
         ssize_t written = ::writev(fd, iov, count);
         int error = errno;  // libfuse reads it after a failed write (an interrupted open)
@@ -812,16 +818,19 @@ private:
             MutexLock lock(m_mutex);
             if (auto found = m_sessions.find(fuseObject); found != m_sessions.end() &&
                 found->second.opening.insert_or_assign(header.unique, header.nodeid).second)
-                ++m_pendingFolderOpens;  // before the request is served: its reply sees the count
+                ++m_pendingFolderReplies;  // before the request is served: its reply sees the count
         } else if (header.opcode == FUSE_RELEASEDIR && count >= sizeof header + sizeof(fuse_release_in)) {
             fuse_release_in release;
             std::memcpy(&release, static_cast<const char*>(buffer) + sizeof header, sizeof release);
             MutexLock lock(m_mutex);
-            if (auto found = m_sessions.find(fuseObject); found != m_sessions.end())
-                found->second.open.erase(release.fh);
+            if (auto found = m_sessions.find(fuseObject); found != m_sessions.end() &&
+                found->second.releasing.insert_or_assign(header.unique, release.fh).second)
+                ++m_pendingFolderReplies;
         }
     }
-    // A successful reply to a folder open: records the handle and answers it.
+    // A successful reply to a folder open: records the handle and answers it. The reply to a folder
+    // release: libfuse has freed the folder's record, which is forgotten whether or not the kernel still
+    // takes the reply.
     std::optional<std::uint64_t> willReply(struct fuse* fuseObject, const fuse_out_header& header,
                                            const struct iovec* iov, int count)
     {
@@ -829,12 +838,19 @@ private:
         auto found = m_sessions.find(fuseObject);
         if (found == m_sessions.end())
             return std::nullopt;
+        if (auto releasing = found->second.releasing.find(header.unique);
+            releasing != found->second.releasing.end()) {
+            found->second.open.erase(releasing->second);
+            found->second.releasing.erase(releasing);
+            --m_pendingFolderReplies;
+            return std::nullopt;
+        }
         auto opening = found->second.opening.find(header.unique);
         if (opening == found->second.opening.end())
             return std::nullopt;
         auto node = opening->second;
         found->second.opening.erase(opening);
-        --m_pendingFolderOpens;
+        --m_pendingFolderReplies;
         if (header.error != 0 || count < 2 || iov[1].iov_len < sizeof(fuse_open_out))
             return std::nullopt;
         fuse_open_out open;
@@ -851,8 +867,9 @@ private:
 
     Mutex m_mutex;
     std::unordered_map<struct fuse*, Session> m_sessions;
-    // Folder opens seen and not answered yet, over all sessions (changed under m_mutex, read without it).
-    std::atomic<int> m_pendingFolderOpens{0};
+    // Folder opens and releases seen and not answered yet, over all sessions (changed under m_mutex, read
+    // without it).
+    std::atomic<int> m_pendingFolderReplies{0};
 };
 
 }  // namespace
