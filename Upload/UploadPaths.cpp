@@ -19,14 +19,7 @@ bool equalIgnoringCase(std::string_view a, std::string_view b) { return a == b |
 
 bool hasCaseInsensitivePathPrefix(std::string_view path, std::string_view folder)
 {
-    auto pathParts = CloudPath::componentsFromRoot(path);
-    auto folderParts = CloudPath::componentsFromRoot(folder);
-    if (folderParts.size() > pathParts.size())
-        return false;
-    for (std::size_t index = 0; index < folderParts.size(); ++index)
-        if (!equalIgnoringCase(folderParts[index], pathParts[index]))
-            return false;
-    return true;
+    return CloudPath::isWithin(path, folder, [](std::string_view a, std::string_view b) { return equalIgnoringCase(a, b); });
 }
 
 std::string pathExtension(std::string_view path)

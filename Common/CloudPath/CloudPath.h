@@ -38,4 +38,20 @@ public:
     static std::string withLeadingSlash(std::string_view path);
     // Whether a text can be one component as it is: not empty, not "." or "..", no "/" and no NUL.
     static bool isPlainComponent(std::string_view name);
+    // Whether `path` is `folder` or lies inside it, component by component (see componentsFromRoot), each
+    // pair compared with `sameComponent(folder's, path's)`: with plain equality "/a/b" lies in "/a", "/a/"
+    // and "/", not in "/ab", "/b" or the relative "a"; every path lies in "". Callers bring their own
+    // comparison for the letter case and composition their names follow.
+    template <class SameComponent>
+    static bool isWithin(std::string_view path, std::string_view folder, SameComponent sameComponent)
+    {
+        const auto pathParts = componentsFromRoot(path);
+        const auto folderParts = componentsFromRoot(folder);
+        if (folderParts.size() > pathParts.size())
+            return false;
+        for (std::size_t index = 0; index < folderParts.size(); ++index)
+            if (!sameComponent(folderParts[index], pathParts[index]))
+                return false;
+        return true;
+    }
 };

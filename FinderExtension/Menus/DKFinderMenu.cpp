@@ -6,6 +6,7 @@
 #include <future>
 #include <optional>
 
+#include "Common/CloudPath/CloudPath.h"
 #include "Common/Logger/DKLogger.h"
 #include "Common/Models/SubscribedPath.h"
 #include "Common/WorkingDirectory/OVWorkingDirectory.h"
@@ -19,9 +20,8 @@ namespace {
 
 bool isUnderPrivateFolder(const std::string& cloudPath)
 {
-    auto rest = cloudPath.substr(cloudPath.starts_with('/') ? 1 : 0);
-    auto first = rest.substr(0, rest.find('/'));
-    return SubscribedPath(first).comparisonKey() == "private";
+    const auto parts = CloudPath::components(cloudPath);
+    return !parts.empty() && SubscribedPath(parts.front()).comparisonKey() == "private";
 }
 
 DKFinderMenuItem entry(std::string identifier, std::string title, bool enabled)

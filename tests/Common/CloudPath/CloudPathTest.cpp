@@ -1,5 +1,7 @@
 #include "Common/CloudPath/CloudPath.h"
 
+#include <algorithm>
+#include <cctype>
 #include <string>
 #include <utility>
 #include <vector>
@@ -109,4 +111,29 @@ TEST(CloudPath, ChecksPlainComponents)
     };
     for (const auto& [name, plain] : names)
         EXPECT_EQ(CloudPath::isPlainComponent(name), plain) << name;
+}
+
+TEST(CloudPath, TellsWhetherAPathLiesInAFolderByWholeComponents)
+{
+    struct Case {
+        const char* path;
+        const char* folder;
+        bool within;
+    };
+    const Case cases[] = {
+        {"/a/b", "/a", true},   {"/a/b", "/a/", true},  {"/a//b/", "/a/b", true}, {"/a/b", "/", true},
+        {"/a", "/a", true},     {"/ab", "/a", false},   {"/a", "/a/b", false},    {"/b/a", "/a", false},
+        {"/a/b", "a", false},   {"a/b", "a", true},     {"a/b", "/a", false},     {"/a", "", true},
+        {"", "/", false},
+    };
+    const auto equal = [](const std::string& a, const std::string& b) { return a == b; };
+    for (const auto& c : cases)
+        EXPECT_EQ(CloudPath::isWithin(c.path, c.folder, equal), c.within) << c.path << " in " << c.folder;
+    // The comparison is the caller's: here one that ignores letter case.
+    const auto ignoringCase = [](const std::string& a, const std::string& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                          [](char x, char y) { return std::tolower(x) == std::tolower(y); });
+    };
+    EXPECT_TRUE(CloudPath::isWithin("/Team/Plans/x", "/team/plans", ignoringCase));
+    EXPECT_FALSE(CloudPath::isWithin("/Team/Plans/x", "/team/plans", equal));
 }

@@ -1,7 +1,6 @@
 #include "Modules/Download/Internal/Coordinators/FileDownloadCoordinator.h"
 
-#include <filesystem>
-
+#include "Common/CloudPath/CloudPath.h"
 #include "Common/Collections/CaseInsensitiveKey.h"
 #include "Common/Logger/Logger.h"
 
@@ -15,28 +14,12 @@ std::string folded(const std::string& text)
     return CaseInsensitiveKey::fold(text, CanonicalEquivalence::distinct);
 }
 
-std::vector<std::string> components(const std::string& path)
-{
-    std::vector<std::string> parts;
-    for (const auto& part : std::filesystem::path(path)) {
-        auto text = part.string();
-        if (!text.empty())
-            parts.push_back(text);
-    }
-    return parts;
-}
 }  // namespace
 
 bool isPathInside(const std::string& path, const std::string& directory)
 {
-    auto candidate = components(path);
-    auto parent = components(directory);
-    if (parent.size() > candidate.size())
-        return false;
-    for (size_t index = 0; index < parent.size(); ++index)
-        if (folded(parent[index]) != folded(candidate[index]))
-            return false;
-    return true;
+    return CloudPath::isWithin(path, directory,
+                               [](const std::string& a, const std::string& b) { return folded(a) == folded(b); });
 }
 
 std::shared_ptr<FileDownloadCoordinator> FileDownloadCoordinator::create(std::shared_ptr<FileDownloader> fileDownloader,
