@@ -35,7 +35,7 @@ private:
 struct OpenFileManagerSetup {
     using MountedDrives = std::function<std::vector<std::shared_ptr<Drive>>()>;
 
-    std::shared_ptr<OVPreferencesUpdater> preferencesUpdater;
+    std::shared_ptr<OVUIPreferencesUpdater> preferencesUpdater;
     std::shared_ptr<DKDrivesProvider> drivesProvider;
     // Where documents are looked for instead of the drives provider's mounted drives (test mode); any thread.
     MountedDrives mountedDrives;

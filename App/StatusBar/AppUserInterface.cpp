@@ -31,7 +31,6 @@
 #include "App/TestHarness/HarnessNotificationCatalogue.h"
 #include "App/TestHarness/IntegrationsProviderMock.h"
 #include "App/TestHarness/NotificationWalkResponses.h"
-#include "App/TestHarness/ScenarioDrivesSource.h"
 #include "App/TestHarness/ScenarioSettingsPages.h"
 #include "App/TestHarness/SyncStatusNotifierMock.h"
 #include "App/TestHarness/ThumbnailProviderMock.h"
@@ -41,7 +40,7 @@
 #include "Common/Logger/Logger.h"
 #include "Components/AnalyticsEvents/ApplicationAnalyticsEvents.h"
 #include "Components/Authentication/TestHarness/LoginSessionsSupervisorMock.h"
-#include "Components/DrivesSettings/DrivesSettingsHarness.h"
+#include "Components/DrivesSettings/DriveProviderMock.h"
 #include "Components/DrivesSettings/DrivesStrings.h"
 #include "Components/Help/HelpAddresses.h"
 #include "Components/Recents/DeferredRecentsProvider.h"
@@ -340,8 +339,8 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
         auto dependencies = std::make_shared<ApplicationDependencies>(launchContext, OVURLOpener::defaultOpener(), syncStatusNotifier,
                                                                       connectionMonitor);
         // The scenario's drives, as the settings tab's pages list and change them, and as the tab bar names them.
-        auto drivesWorld = DrivesSettingsHarness::make(*scenario->drivesScenario(), *scenario->offlineFoldersScenario());
-        auto scenarioDrives = std::make_shared<ScenarioDrivesSource>(drivesWorld);
+        auto drivesWorld = DriveProviderMock::make(*scenario->drivesScenario(), *scenario->offlineFoldersScenario());
+        const auto& scenarioDrives = drivesWorld;
         // Logins in the login windows over the scenario's login answers; a completed one adds a drive to the world.
         self->m_loginSessions = LoginSessionsSupervisorMock::create(
             QtLoginWindowRendererFactory::createIfAvailable(),

@@ -87,6 +87,10 @@ TEST(OVTestScenario, RejectedDocumentsGiveTheDefaultAndAreLogged)
         {"a login answer of another kind", with("loginScenario", {{"shouldUseSSO", "no"}})},
         {"a lock that does not decode", with("collaborationScenario", {{"locks", {{"/a/b.docx", 3}}}})},
         {"a proxy without its password", with("preferencesScenario", {{"proxySettings", {{"proxyEnabled", true}}}})},
+        {"a launch-at-login flag of another kind", with("preferencesScenario", {{"isAutoLaunchEnabled", "yes"}})},
+        {"limits of another kind", with("preferencesScenario", {{"bandwidthThrottling", {{"maxUploadKBps", "100"}, {"maxDownloadKBps", 0}}}})},
+        {"a co-editing option outside 0 to 2",
+         with("preferencesScenario", {{"collaborationSettings", {{"collaborationEnabled", true}, {"collaborationOptions", {0, 3}}}}})},
         {"an offline folder of no state", with("offlineFoldersScenario",
                                                {{"offlineFolders", {{{"driveName", "W"}, {"path", "/a"}, {"size", 0}, {"state", 9}}}}})},
     };

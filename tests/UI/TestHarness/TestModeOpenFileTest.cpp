@@ -18,9 +18,8 @@
 #include "App/OpenFile/OpenFileManagerSetup.h"
 #include "App/TestHarness/ConnectionMonitorMock.h"
 #include "App/TestHarness/FileSystemInteractorMock.h"
-#include "App/TestHarness/ScenarioDrivesSource.h"
 #include "App/TestHarness/UIActionRequesterMock.h"
-#include "Components/DrivesSettings/DrivesSettingsHarness.h"
+#include "Components/DrivesSettings/DriveProviderMock.h"
 #include "Components/Recents/HomeDependencies.h"
 #include "Components/Recents/RecentsFilesProviderMock.h"
 #include "Components/UIKit/TestHarness/OVTestScenario.h"
@@ -111,8 +110,7 @@ TEST_F(TestModeOpenFile, ARecentDocumentRunsTheCoEditingFlowOverTheScenariosMock
     offscreenApplication();
     auto scenario = collaborationOpenScenario();
     // As test mode wires the home tab: the scenario's drives, connection and tips.
-    auto drives = std::make_shared<ScenarioDrivesSource>(
-        DrivesSettingsHarness::make(*scenario->drivesScenario(), *scenario->offlineFoldersScenario()));
+    auto drives = DriveProviderMock::make(*scenario->drivesScenario(), *scenario->offlineFoldersScenario());
     auto connection = ConnectionMonitorMock::create(*scenario, DispatchQueue::main());
     auto setup = OpenFileManagerSetup::forTesting(scenario, [drives] { return drives->mountedDrives(); }, connection,
                                                   OnboardingScenarios::makeTipsStorage(*scenario));
