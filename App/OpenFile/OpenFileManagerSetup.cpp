@@ -11,7 +11,7 @@
 #include "Components/OpenFileManager/Handlers/GSuiteFileHandler.h"
 #include "Common/LaunchContext/OVLaunchContext.h"
 #include "Components/UIKit/TestHarness/SkippedFilesProviderMock.h"
-#include "Components/UIKit/TestHarness/OVTestScenario.h"
+#include "Components/UIKit/TestHarness/Scenario.h"
 #include "Components/UIKit/TestHarness/PreferencesUpdaterMock.h"
 #include "Components/UserPreferences/OVPreferencesUpdater.h"
 #include "Modules/Networking/APIClient/ConnectionMonitor/ConnectionMonitor.h"
@@ -122,7 +122,7 @@ std::shared_ptr<OpenFileManager> OpenFileManagerSetup::make() const
     return manager;
 }
 
-OpenFileManagerSetup OpenFileManagerSetup::forTesting(const std::shared_ptr<const OVTestScenario>& scenario, MountedDrives mountedDrives,
+OpenFileManagerSetup OpenFileManagerSetup::forTesting(const std::shared_ptr<const Scenario>& scenario, MountedDrives mountedDrives,
                                                       std::shared_ptr<OVConnectionMonitorProtocol> connectionMonitor,
                                                       std::shared_ptr<OnboardingTipsStorage> tipsStorage)
 {

@@ -18,7 +18,7 @@ class OnboardingPagesStorage;
 class DKDrivesProvider;
 class OVConnectionMonitorProtocol;
 class OVLaunchContext;
-class OVTestScenario;
+class Scenario;
 class UserNotificationCenter;
 
 // The co-editing handler's view of the onboarding tips' states. Thread-safe as the storage is.
@@ -68,7 +68,7 @@ struct OpenFileManagerSetup {
     // ("uploadScenario") and skipped files as the skipped-files manager; a UI-action requester that never
     // answers; the given mounted drives, connection monitor and onboarding tips; co-editing settings in
     // preferences kept in memory for the run; notifications through the shared user-notification centre.
-    static OpenFileManagerSetup forTesting(const std::shared_ptr<const OVTestScenario>& scenario, MountedDrives mountedDrives,
+    static OpenFileManagerSetup forTesting(const std::shared_ptr<const Scenario>& scenario, MountedDrives mountedDrives,
                                            std::shared_ptr<OVConnectionMonitorProtocol> connectionMonitor,
                                            std::shared_ptr<OnboardingTipsStorage> tipsStorage);
 };

@@ -55,7 +55,7 @@
 #include "Components/UIKit/TestHarness/SkippedFilesProviderMock.h"
 #include "Components/UIKit/StatusBar/OVSyncStatusNotifierProtocol.h"
 #include "Components/UIKit/StatusBar/StatusBarItemImages.h"
-#include "Components/UIKit/TestHarness/OVTestScenario.h"
+#include "Components/UIKit/TestHarness/Scenario.h"
 #include "Components/UIKit/TestHarness/OnboardingScenarios.h"
 #include "Components/UIKit/TestHarness/VersionUpdaterEngineMock.h"
 #include "Components/UIKit/Updates/OVVersionUpdater.h"
@@ -313,7 +313,7 @@ void AppUserInterface::setupOnboardingForTesting(const std::shared_ptr<Onboardin
 
 void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> launchContext)
 {
-    auto scenario = OVTestScenario::makeFrom(OVTestScenario::processEnvironment());
+    auto scenario = Scenario::makeFrom(Scenario::processEnvironment());
     std::weak_ptr<AppUserInterface> weakSelf = weak_from_this();
     DispatchQueue::main()->async([weakSelf, scenario, launchContext = std::move(launchContext)] {
         auto self = weakSelf.lock();

@@ -10,7 +10,7 @@
 #include "Components/UIKit/TestHarness/LogLevelUpdaterMock.h"
 #include "Components/UIKit/TestHarness/PreferencesUpdaterMock.h"
 #include "Components/UIKit/TestHarness/SupportMessageSenderMock.h"
-#include "Components/UIKit/TestHarness/OVTestScenario.h"
+#include "Components/UIKit/TestHarness/Scenario.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 
 namespace {
@@ -27,7 +27,7 @@ AdvancedProvidersFactoryMock::Drives configuredDrives(const std::shared_ptr<Driv
 
 }  // namespace
 
-std::shared_ptr<AppSettingsPages> ScenarioSettingsPages::make(const OVTestScenario& scenario, Mocks mocks, Logins logins)
+std::shared_ptr<AppSettingsPages> ScenarioSettingsPages::make(const Scenario& scenario, Mocks mocks, Logins logins)
 {
     AppSettingsPages::Parts parts;
     parts.harness = mocks.drives ? std::move(mocks.drives)

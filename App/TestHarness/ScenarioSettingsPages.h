@@ -25,7 +25,7 @@ class OnboardingTipsCenter;
 class OVAccountsProvider;
 class OVConnectionMonitorProtocol;
 class OVLoginSessionsSupervisorProtocol;
-class OVTestScenario;
+class Scenario;
 
 // Stateless. Main queue.
 class ScenarioSettingsPages {
@@ -45,5 +45,5 @@ public:
         std::shared_ptr<OVLoginSessionsSupervisorProtocol> loginSessions;  // none: a login only logs
         std::shared_ptr<OVAccountsProvider> accountsProvider;               // none: one over the scenario
     };
-    static std::shared_ptr<AppSettingsPages> make(const OVTestScenario& scenario, Mocks mocks, Logins logins = {});
+    static std::shared_ptr<AppSettingsPages> make(const Scenario& scenario, Mocks mocks, Logins logins = {});
 };

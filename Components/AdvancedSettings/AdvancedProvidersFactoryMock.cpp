@@ -7,7 +7,7 @@
 #include "Common/Logger/Logger.h"
 #include "Components/AdvancedSettings/AdvancedStrings.h"
 #include "Components/AdvancedSettings/ConnectedFolderPicker.h"
-#include "Components/UIKit/TestHarness/OVTestScenario.h"
+#include "Components/UIKit/TestHarness/Scenario.h"
 
 struct AdvancedProvidersFactoryMock::World {
     std::function<Drives()> drives;
@@ -75,7 +75,7 @@ public:
 
 }  // namespace
 
-std::shared_ptr<AdvancedProvidersFactoryMock> AdvancedProvidersFactoryMock::makeFromScenario(const OVTestScenario& scenario, std::function<Drives()> drives)
+std::shared_ptr<AdvancedProvidersFactoryMock> AdvancedProvidersFactoryMock::makeFromScenario(const Scenario& scenario, std::function<Drives()> drives)
 {
     const auto& drivesScenario = *scenario.drivesScenario();
     return make(drivesScenario.advanced, std::move(drives),

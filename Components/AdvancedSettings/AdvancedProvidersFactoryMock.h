@@ -24,7 +24,7 @@
 #include "Components/AdvancedSettings/HostsSupervising.h"
 #include "Components/UIKit/DataSource/Provider.h"
 
-class OVTestScenario;
+class Scenario;
 
 // What the test harness's refreshes of the hosts answer: a failure when the drives scenario says so, with
 // connection issues while the status scenario is disconnected.
@@ -45,7 +45,7 @@ public:
 
     // drives: the harness's drives (the connected folders' entries name them by UUID). Entries that do not
     // decode are left out (and logged).
-    static std::shared_ptr<AdvancedProvidersFactoryMock> makeFromScenario(const OVTestScenario& scenario, std::function<Drives()> drives);
+    static std::shared_ptr<AdvancedProvidersFactoryMock> makeFromScenario(const Scenario& scenario, std::function<Drives()> drives);
     // The same from the "advanced" document alone.
     static std::shared_ptr<AdvancedProvidersFactoryMock> make(const nlohmann::json& advancedScenario, std::function<Drives()> drives,
                                                               RefreshOutcome refreshOutcome = {});

@@ -1,7 +1,7 @@
 #include "UI/TestHarness/SettingsWindowHarness.h"
 
 #include "Components/UIKit/Main/OVURLOpener.h"
-#include "Components/UIKit/TestHarness/OVTestScenario.h"
+#include "Components/UIKit/TestHarness/Scenario.h"
 #include "Components/UIKit/TestHarness/LogLevelUpdaterMock.h"
 #include "Components/UIKit/TestHarness/PreferencesUpdaterMock.h"
 #include "Components/UIKit/TestHarness/SupportMessageSenderMock.h"
@@ -27,7 +27,7 @@ bool requested(const std::string& list, const std::string& name)
     return false;
 }
 
-std::unique_ptr<SettingsWindow> makeWindow(const OVTestScenario& scenario, std::function<bool()> hasAccounts)
+std::unique_ptr<SettingsWindow> makeWindow(const Scenario& scenario, std::function<bool()> hasAccounts)
 {
     auto preferences = std::make_shared<PreferencesUpdaterMock>(scenario);
     SettingsWindow::Dependencies dependencies{PreferencesDependencies(preferences, preferences),
@@ -45,7 +45,7 @@ std::unique_ptr<SettingsWindow> makeWindow(const OVTestScenario& scenario, std::
 
 }  // namespace
 
-std::vector<std::unique_ptr<SettingsWindow>> SettingsWindowHarness::makeWindows(const std::string& list, const OVTestScenario& scenario,
+std::vector<std::unique_ptr<SettingsWindow>> SettingsWindowHarness::makeWindows(const std::string& list, const Scenario& scenario,
                                                                                 std::function<bool()> hasAccounts)
 {
     struct Wanted {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-class OVTestScenario;
+class Scenario;
 class SettingsWindow;
 
 class SettingsWindowHarness {
@@ -19,6 +19,6 @@ public:
     // pages start from the scenario's preferences, contact support answers from its help tab. The
     // windows are shown; names "PreferencesWindow-<Page>". hasAccounts: whether contact support has an
     // account to write for (none: always).
-    static std::vector<std::unique_ptr<SettingsWindow>> makeWindows(const std::string& requested, const OVTestScenario& scenario,
+    static std::vector<std::unique_ptr<SettingsWindow>> makeWindows(const std::string& requested, const Scenario& scenario,
                                                                     std::function<bool()> hasAccounts = {});
 };

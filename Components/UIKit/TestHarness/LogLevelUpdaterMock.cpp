@@ -1,8 +1,8 @@
 #include "Components/UIKit/TestHarness/LogLevelUpdaterMock.h"
 
-#include "Components/UIKit/TestHarness/OVTestScenario.h"
+#include "Components/UIKit/TestHarness/Scenario.h"
 
-LogLevelUpdaterMock::LogLevelUpdaterMock(const OVTestScenario& scenario) : m_helpScenario(scenario.helpScenario()) {}
+LogLevelUpdaterMock::LogLevelUpdaterMock(const Scenario& scenario) : m_helpScenario(scenario.helpScenario()) {}
 
 LogLevelUpdaterMock::ObserverToken LogLevelUpdaterMock::addRefreshObserver(RefreshObserver) { return m_nextToken++; }
 

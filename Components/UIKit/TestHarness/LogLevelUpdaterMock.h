@@ -9,12 +9,12 @@
 #include "Components/UIKit/TestHarness/HelpScenario.h"
 #include "Components/UserPreferences/OVUILogLevelUpdater.h"
 
-class OVTestScenario;
+class Scenario;
 
 // Thread-safe: all methods; each answers at once on its caller's thread.
 class LogLevelUpdaterMock final : public OVUILogLevelUpdater {
 public:
-    explicit LogLevelUpdaterMock(const OVTestScenario& scenario);
+    explicit LogLevelUpdaterMock(const Scenario& scenario);
 
     // The refresh notifier never fires: a registered block is never called.
     ObserverToken addRefreshObserver(RefreshObserver observer) override;

@@ -1,8 +1,8 @@
 #include "Components/UIKit/TestHarness/PreferencesUpdaterMock.h"
 
-#include "Components/UIKit/TestHarness/OVTestScenario.h"
+#include "Components/UIKit/TestHarness/Scenario.h"
 
-PreferencesUpdaterMock::PreferencesUpdaterMock(const OVTestScenario& scenario) : m_preferencesScenario(scenario.preferencesScenario()) {}
+PreferencesUpdaterMock::PreferencesUpdaterMock(const Scenario& scenario) : m_preferencesScenario(scenario.preferencesScenario()) {}
 
 PreferencesUpdaterMock::ObserverToken PreferencesUpdaterMock::addRefreshObserver(RefreshObserver) { return m_nextToken++; }
 

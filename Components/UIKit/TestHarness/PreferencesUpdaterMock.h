@@ -11,12 +11,12 @@
 #include "Components/UIKit/TestHarness/PreferencesScenario.h"
 #include "Components/UserPreferences/OVUIPreferencesUpdater.h"
 
-class OVTestScenario;
+class Scenario;
 
 // Thread-safe: all methods; each answers at once on its caller's thread.
 class PreferencesUpdaterMock final : public OVUIPreferencesUpdater, public OVLanguageSettingsProtocol {
 public:
-    explicit PreferencesUpdaterMock(const OVTestScenario& scenario);
+    explicit PreferencesUpdaterMock(const Scenario& scenario);
 
     // The refresh notifier never fires: a registered block is never called.
     ObserverToken addRefreshObserver(RefreshObserver observer) override;

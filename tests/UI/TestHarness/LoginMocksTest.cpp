@@ -25,7 +25,7 @@
 #include "Components/Authentication/TestHarness/LoginSessionsSupervisorMock.h"
 #include "Components/DrivesSettings/DriveProviderMock.h"
 #include "Components/DrivesSettings/DrivesStrings.h"
-#include "Components/UIKit/TestHarness/OVTestScenario.h"
+#include "Components/UIKit/TestHarness/Scenario.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "UI/Login/LoginWindowController.h"
 #include "UI/Login/QtLoginWindowRendererFactory.h"
@@ -224,7 +224,7 @@ protected:
         next->click();
     }
 
-    std::shared_ptr<const OVTestScenario> scenario;
+    std::shared_ptr<const Scenario> scenario;
     std::shared_ptr<DriveProviderMock> world;
     std::shared_ptr<LoginSessionsSupervisorMock> sessions;
     std::shared_ptr<AppSettingsPages> pages;

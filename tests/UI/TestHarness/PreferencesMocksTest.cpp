@@ -47,7 +47,7 @@ TEST(PreferencesUpdaterMock, AnswersTheScenarioAfterEveryChangeAndNeverAnnounces
 {
     const auto drive = Drive::make("Work", "drive-1", "/tmp/Orvane/Work", "", "ann", "acme.example.com", "acme.example.com", "device-1", "", 7);
     const auto other = Drive::make("Home", "drive-2", "/tmp/Orvane/Home", "", "bob", "home.example.com", "home.example.com", "device-2", "", 8);
-    const std::shared_ptr<const OVTestScenario> scenarios[] = {OVTestScenario::defaultScenario(),
+    const std::shared_ptr<const Scenario> scenarios[] = {Scenario::defaultScenario(),
                                                                scenarioWith({{"preferencesScenario", fixturePreferences()}})};
     for (const auto& scenario : scenarios) {
         const auto& expected = *scenario->preferencesScenario();
@@ -79,7 +79,7 @@ TEST(PreferencesUpdaterMock, AnswersTheScenarioAfterEveryChangeAndNeverAnnounces
             {"no language", [&] { mock.removeLanguage(); }},
         };
         for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(c.name) + (scenario == OVTestScenario::defaultScenario() ? ", default scenario" : ", fixture"));
+            SCOPED_TRACE(std::string(c.name) + (scenario == Scenario::defaultScenario() ? ", default scenario" : ", fixture"));
             c.change();
             EXPECT_EQ(mock.proxySettings(), expected.proxySettings);
             EXPECT_EQ(mock.bandwidthThrottling(), expected.bandwidthThrottling);
@@ -95,7 +95,7 @@ TEST(PreferencesUpdaterMock, AnswersTheScenarioAfterEveryChangeAndNeverAnnounces
     }
     // The default scenario's answers: the proxy off and empty, no limit, co-editing on with ask, always
     // and never for the three applications.
-    PreferencesUpdaterMock byDefault(*OVTestScenario::defaultScenario());
+    PreferencesUpdaterMock byDefault(*Scenario::defaultScenario());
     EXPECT_EQ(byDefault.proxySettings(), OVProxySettings(false, "", "", false, "", ""));
     EXPECT_EQ(byDefault.bandwidthThrottling(), OVBandwidthThrottling(0, 0));
     EXPECT_EQ(CollaborationSettings::decode(byDefault.collaborationSettingsForDrive(*drive)).value(),

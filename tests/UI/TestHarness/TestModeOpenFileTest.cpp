@@ -22,7 +22,7 @@
 #include "Components/DrivesSettings/DriveProviderMock.h"
 #include "Components/Recents/HomeDependencies.h"
 #include "Components/Recents/RecentsFilesProviderMock.h"
-#include "Components/UIKit/TestHarness/OVTestScenario.h"
+#include "Components/UIKit/TestHarness/Scenario.h"
 #include "Components/UIKit/TestHarness/OnboardingScenarios.h"
 #include "Platform/Dispatch/MainQueue.h"
 #include "Platform/FileSystem/AtomicFile.h"
@@ -64,13 +64,13 @@ protected:
 
 TemporaryFolder* TestModeOpenFile::s_home = nullptr;
 
-std::shared_ptr<const OVTestScenario> collaborationOpenScenario()
+std::shared_ptr<const Scenario> collaborationOpenScenario()
 {
     auto text = readWholeFile(std::filesystem::path(ORVANE_UI_SCENARIOS_DIR) / "collaboration-open.json");
     EXPECT_TRUE(text);
-    auto scenario = OVTestScenario::decode(text.value_or("{}"));
+    auto scenario = Scenario::decode(text.value_or("{}"));
     EXPECT_TRUE(scenario) << scenario.error().description();
-    return scenario ? *scenario : OVTestScenario::defaultScenario();
+    return scenario ? *scenario : Scenario::defaultScenario();
 }
 
 void pump()

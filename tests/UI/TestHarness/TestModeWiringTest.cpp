@@ -42,7 +42,7 @@
 #include "Components/DrivesSettings/DrivesStrings.h"
 #include "UI/Main/TabBar/MainTabBarViewController.h"
 #include "Components/UIKit/Onboarding/OnboardingTips.h"
-#include "Components/UIKit/TestHarness/OVTestScenario.h"
+#include "Components/UIKit/TestHarness/Scenario.h"
 #include "Components/UIKit/TestHarness/OnboardingScenarios.h"
 #include "Platform/Dispatch/MainQueue.h"
 #include "UI/Main/Alerts/DialogAlertDisplay.h"
@@ -171,7 +171,7 @@ nlohmann::json statusInfo(bool syncDisabled)
 
 // The settings tab as test mode makes it, over the scenario and its mocks.
 struct ScenarioSettingsTab {
-    explicit ScenarioSettingsTab(std::shared_ptr<const OVTestScenario> made)
+    explicit ScenarioSettingsTab(std::shared_ptr<const Scenario> made)
         : scenario(std::move(made)),
           monitor(ConnectionMonitorMock::create(*scenario, DispatchQueue::main())),
           pages(ScenarioSettingsPages::make(*scenario, {monitor, CloudConfigurationUpdatesNotifierMock::create(*scenario), nullptr,
@@ -185,7 +185,7 @@ struct ScenarioSettingsTab {
     }
     DrivesViewController* drivesPage() const { return findPage<DrivesViewController>(*window); }
 
-    std::shared_ptr<const OVTestScenario> scenario;
+    std::shared_ptr<const Scenario> scenario;
     std::shared_ptr<ConnectionMonitorMock> monitor;
     std::shared_ptr<AppSettingsPages> pages;
     std::unique_ptr<SettingsWindow> window;
@@ -442,7 +442,7 @@ TEST(TestModeDrives, TheSearchWindowsDrivesAreTheWorldsMountedOnesTheSameObjects
 TEST(TestModeDrives, AScenarioWithoutDrivesLeavesTheTabBarWithNone)
 {
     offscreenApplication();
-    auto scenario = OVTestScenario::defaultScenario();
+    auto scenario = Scenario::defaultScenario();
     auto source = DriveProviderMock::make(*scenario->drivesScenario(), *scenario->offlineFoldersScenario());
     EXPECT_TRUE(source->configuredDrives().empty());
     auto monitor = ConnectionMonitorMock::create(*scenario, DispatchQueue::main());
@@ -540,14 +540,14 @@ TEST(TestModeDrivesWorld, ValuesOfAnotherKindRejectTheSubScenarioInsteadOfEnding
     // In a test scenario document each of these values rejects the whole document.
     for (const char* key : {"unsyncedFiles", "shouldForceEject", "connectingDelay", "pendingUploads", "pendingDrives"}) {
         const auto& value = scenarioDrives[key];
-        auto document = nlohmann::json::parse(OVTestScenario::defaultScenario()->encode().dump());
+        auto document = nlohmann::json::parse(Scenario::defaultScenario()->encode().dump());
         document["drivesScenario"] = twoDrives();
         document["drivesScenario"][key] = value;
-        EXPECT_FALSE(OVTestScenario::decode(document.dump())) << key;
+        EXPECT_FALSE(Scenario::decode(document.dump())) << key;
     }
-    auto document = nlohmann::json::parse(OVTestScenario::defaultScenario()->encode().dump());
+    auto document = nlohmann::json::parse(Scenario::defaultScenario()->encode().dump());
     document["offlineFoldersScenario"] = folders;
-    EXPECT_FALSE(OVTestScenario::decode(document.dump()));
+    EXPECT_FALSE(Scenario::decode(document.dump()));
 }
 
 TEST(TestModeDrivesWorld, AConnectCompletesOnlyAfterTheScenariosDelay)
