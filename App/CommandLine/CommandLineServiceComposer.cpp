@@ -405,6 +405,7 @@ void CommandLineServiceComposer::setupCommandLineService()
             searchParts.listenersDispatcher = m_listenersDispatcher;
         }
         settingsParts.preferencesUpdater = settingsPreferencesUpdater;
+        settingsParts.logLevelUpdater = settingsPreferencesUpdater;
         settingsParts.languageSettings = m_languageSettings;
         settingsParts.supportLogProvider = std::make_shared<OVSupportLogsProviderBuilder>(
             backends, std::make_shared<AppURLEventsDrivesProvider>(settingsParts.drivesService), m_versionStr, BuildInfo::osVersion())

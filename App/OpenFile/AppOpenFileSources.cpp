@@ -1,6 +1,7 @@
 #include "App/OpenFile/AppOpenFileSources.h"
 
 #include "Components/OpenFileManager/CollaborationSettingsStore.h"
+#include "Components/UserPreferences/OVPreferencesUpdater.h"
 #include "Services/SyncStatusService/DKSkippedFilesProvider.h"
 
 void AppCollaborationSkippedFiles::setSources(std::shared_ptr<DKSkippedFilesProvider> provider,

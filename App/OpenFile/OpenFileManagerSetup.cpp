@@ -6,13 +6,13 @@
 #include "App/TestHarness/LockStatusFetcherMock.h"
 #include "App/TestHarness/UIActionRequesterMock.h"
 #include "Common/Logger/ZDLoggerFactory.h"
-#include "Common/UserInfo/DKUserPreferencesInMemoryStorage.h"
 #include "Components/AccountsProvider/DKDrivesProvider.h"
 #include "Components/Alerts/HeadlessAlertDisplay.h"
 #include "Components/OpenFileManager/Handlers/GSuiteFileHandler.h"
 #include "Common/LaunchContext/OVLaunchContext.h"
 #include "Components/UIKit/TestHarness/SkippedFilesProviderMock.h"
-#include "Components/UIKit/TestHarness/OVTestScenario.h"
+#include "Components/UIKit/TestHarness/Scenario.h"
+#include "Components/UIKit/TestHarness/PreferencesUpdaterMock.h"
 #include "Components/UserPreferences/OVPreferencesUpdater.h"
 #include "Modules/Networking/APIClient/ConnectionMonitor/ConnectionMonitor.h"
 #include "Platform/UI/QtEventLoop.h"
@@ -122,15 +122,13 @@ std::shared_ptr<OpenFileManager> OpenFileManagerSetup::make() const
     return manager;
 }
 
-OpenFileManagerSetup OpenFileManagerSetup::forTesting(const std::shared_ptr<const OVTestScenario>& scenario, MountedDrives mountedDrives,
+OpenFileManagerSetup OpenFileManagerSetup::forTesting(const std::shared_ptr<const Scenario>& scenario, MountedDrives mountedDrives,
                                                       std::shared_ptr<OVConnectionMonitorProtocol> connectionMonitor,
                                                       std::shared_ptr<OnboardingTipsStorage> tipsStorage)
 {
     OpenFileManagerSetup setup;
-    // A choice the co-editing dialog remembers lasts for the run only.
-    auto preferences =
-        std::make_shared<DKUserPreferences>(std::make_shared<DKUserPreferencesInMemoryStorage>(DKUserPreferences::defaultPreferences()), nullptr);
-    setup.preferencesUpdater = std::make_shared<OVPreferencesUpdater>(nullptr, nullptr, preferences, nullptr);
+    // The co-editing settings are the scenario's; a choice the co-editing dialog remembers is dropped.
+    setup.preferencesUpdater = std::make_shared<PreferencesUpdaterMock>(*scenario);
     setup.mountedDrives = std::move(mountedDrives);
     setup.connectionMonitor = std::move(connectionMonitor);
     setup.userNotificationCenter = UserNotificationCenter::sharedInstance();

@@ -18,7 +18,7 @@ class OnboardingPagesStorage;
 class DKDrivesProvider;
 class OVConnectionMonitorProtocol;
 class OVLaunchContext;
-class OVTestScenario;
+class Scenario;
 class UserNotificationCenter;
 
 // The co-editing handler's view of the onboarding tips' states. Thread-safe as the storage is.
@@ -35,7 +35,7 @@ private:
 struct OpenFileManagerSetup {
     using MountedDrives = std::function<std::vector<std::shared_ptr<Drive>>()>;
 
-    std::shared_ptr<OVPreferencesUpdater> preferencesUpdater;
+    std::shared_ptr<OVUIPreferencesUpdater> preferencesUpdater;
     std::shared_ptr<DKDrivesProvider> drivesProvider;
     // Where documents are looked for instead of the drives provider's mounted drives (test mode); any thread.
     MountedDrives mountedDrives;
@@ -68,7 +68,7 @@ struct OpenFileManagerSetup {
     // ("uploadScenario") and skipped files as the skipped-files manager; a UI-action requester that never
     // answers; the given mounted drives, connection monitor and onboarding tips; co-editing settings in
     // preferences kept in memory for the run; notifications through the shared user-notification centre.
-    static OpenFileManagerSetup forTesting(const std::shared_ptr<const OVTestScenario>& scenario, MountedDrives mountedDrives,
+    static OpenFileManagerSetup forTesting(const std::shared_ptr<const Scenario>& scenario, MountedDrives mountedDrives,
                                            std::shared_ptr<OVConnectionMonitorProtocol> connectionMonitor,
                                            std::shared_ptr<OnboardingTipsStorage> tipsStorage);
 };

@@ -11,7 +11,7 @@
 #include "Components/Preferences/CollaborationPreferencesViewModel.h"
 #include "Components/UIKit/Onboarding/OnboardingTips.h"
 #include "Components/DriveOperationCoordinators/OVMountPoint.h"
-#include "Components/AdvancedSettings/AdvancedSettingsHarness.h"
+#include "Components/AdvancedSettings/AdvancedProvidersFactoryMock.h"
 #include "Components/DrivesSettings/Adapters/AdvancedAdapters.h"
 #include "Components/DrivesSettings/Adapters/DrivesServiceAdapters.h"
 #include "Components/DrivesSettings/Adapters/OfflineFoldersAdapters.h"
@@ -20,7 +20,7 @@
 #include "Components/DrivesSettings/DrivesDependencies.h"
 #include "Components/DrivesSettings/DrivesFlowController.h"
 #include "Components/DrivesSettings/LazyUIDependencies.h"
-#include "Components/DrivesSettings/DrivesSettingsHarness.h"
+#include "Components/DrivesSettings/DriveProviderMock.h"
 #include "Components/DrivesSettings/DrivesStrings.h"
 #include "Components/DrivesSettings/DrivesViewModel.h"
 #include "Components/DrivesSettings/ManageOfflineFoldersViewModel.h"
@@ -92,23 +92,6 @@ private:
     const std::shared_ptr<OVListenersDispatcher> m_listenersDispatcher;
 };
 
-// A drive's lists over the test harness's scenario.
-class HarnessAdvancedProvidersFactory final : public AdvancedProvidersFactory {
-public:
-    explicit HarnessAdvancedProvidersFactory(std::shared_ptr<AdvancedSettingsHarness> harness) : m_harness(std::move(harness)) {}
-    std::shared_ptr<Provider<HostEntry>> hostsProviderFor(const std::shared_ptr<const Drive>& drive) override
-    {
-        return drive ? m_harness->hostsProvider(drive->driveUUID) : nullptr;
-    }
-    std::shared_ptr<Provider<ConnectedFoldersEntry>> connectedFoldersProviderFor(const std::shared_ptr<const Drive>& drive) override
-    {
-        return m_harness->connectedFoldersProvider(drive);
-    }
-
-private:
-    const std::shared_ptr<AdvancedSettingsHarness> m_harness;
-};
-
 // Hands each cloud configuration's answer on offline folders to the pages on the main queue.
 class OfflineFoldersConfigurationObserver final : public DKCloudConfigurationUpdatesObserver {
 public:
@@ -157,7 +140,7 @@ std::shared_ptr<AppSettingsPages> AppSettingsPages::create(Parts parts)
         harness ? harness->remover() : std::make_shared<DriveRemoverAdapter>(made.driveRemover),
         [configurer = made.driveConfigurer, harness](const std::shared_ptr<Drive>& drive) -> std::shared_ptr<DriveConfiguring> {
             if (harness)
-                return harness->configurer();
+                return harness->configurer(drive);
             if (!configurer)
                 return std::make_shared<UnavailableDriveConfiguring>();
             return std::make_shared<AppDriveConfiguring>(configurer, drive);
@@ -165,8 +148,7 @@ std::shared_ptr<AppSettingsPages> AppSettingsPages::create(Parts parts)
         harness ? harness->migrator() : made.uploadingFilesMigrator, made.preferencesUpdater, std::move(lazyUIDependencies));
     // The advanced windows' services, over the harness's scenario in test mode.
     if (const auto& advanced = made.advancedHarness)
-        pages->m_hostsDependencies = std::make_shared<HostsDependencies>(std::make_shared<HarnessAdvancedProvidersFactory>(advanced),
-                                                                         advanced->hostsSupervisor(), advanced->connectedFoldersManager());
+        pages->m_hostsDependencies = std::make_shared<HostsDependencies>(advanced, advanced, advanced);
     else
         pages->m_hostsDependencies = std::make_shared<HostsDependencies>(
             std::make_shared<ServicesAdvancedProvidersFactory>(made.driveHosts, made.offlineService, made.listenersDispatcher),
@@ -309,6 +291,7 @@ SettingsWindow* AppSettingsPages::makeSettingsWindow(QWidget* parent)
             }
             return provider && !provider->items().empty();
         },
+        m_parts.logLevelUpdater,
         m_parts.supportLogProvider,
         // Contact support sends only while the service is reachable.
         [monitor = m_parts.connectionMonitor] { return !monitor || monitor->isInterfaceEnabled(); },

@@ -15,7 +15,7 @@
 #include <QPointer>
 #include <QWidget>
 
-class AdvancedSettingsHarness;
+class AdvancedProvidersFactoryMock;
 class AdvancedWindowFlow;
 class ConnectedFolderPickerDialog;
 class AlertDisplay;
@@ -36,7 +36,7 @@ class DrivesFlowController;
 class HostsDependencies;
 class ManageOfflineFoldersFlowController;
 class QtRootUIContainer;
-class DrivesSettingsHarness;
+class DriveProviderMock;
 struct DrivesListItem;
 class OfflineFoldersEntry;
 template <typename Model>
@@ -48,7 +48,8 @@ class OVAccountsProvider;
 class OVConnectionMonitorProtocol;
 class OVLanguageSettingsProtocol;
 class OVListenersDispatcher;
-class OVPreferencesUpdater;
+class OVUILogLevelUpdater;
+class OVUIPreferencesUpdater;
 class OVSupportLogsProviderProtocol;
 class OVURLOpener;
 class UnsyncedFilesCounting;
@@ -60,7 +61,8 @@ class SettingsWindow;
 class AppSettingsPages : public std::enable_shared_from_this<AppSettingsPages> {
 public:
     struct Parts {
-        std::shared_ptr<OVPreferencesUpdater> preferencesUpdater;
+        std::shared_ptr<OVUIPreferencesUpdater> preferencesUpdater;
+        std::shared_ptr<OVUILogLevelUpdater> logLevelUpdater;  // the help tab's debug logging
         std::shared_ptr<OVLanguageSettingsProtocol> languageSettings;
         std::shared_ptr<DKDrivesService> drivesService;
         std::shared_ptr<DKDriveConnector> driveConnector;
@@ -93,8 +95,8 @@ public:
         // offline and configurer services above; with it, the drives' advanced windows come from
         // `advancedHarness` (none: no advanced window), the appliance available where that world or the
         // cloud configuration says so.
-        std::shared_ptr<DrivesSettingsHarness> harness;
-        std::shared_ptr<AdvancedSettingsHarness> advancedHarness;
+        std::shared_ptr<DriveProviderMock> harness;
+        std::shared_ptr<AdvancedProvidersFactoryMock> advancedHarness;
     };
 
     static std::shared_ptr<AppSettingsPages> create(Parts parts);

@@ -31,7 +31,6 @@
 #include "App/TestHarness/HarnessNotificationCatalogue.h"
 #include "App/TestHarness/IntegrationsProviderMock.h"
 #include "App/TestHarness/NotificationWalkResponses.h"
-#include "App/TestHarness/ScenarioDrivesSource.h"
 #include "App/TestHarness/ScenarioSettingsPages.h"
 #include "App/TestHarness/SyncStatusNotifierMock.h"
 #include "App/TestHarness/ThumbnailProviderMock.h"
@@ -41,7 +40,7 @@
 #include "Common/Logger/Logger.h"
 #include "Components/AnalyticsEvents/ApplicationAnalyticsEvents.h"
 #include "Components/Authentication/TestHarness/LoginSessionsSupervisorMock.h"
-#include "Components/DrivesSettings/DrivesSettingsHarness.h"
+#include "Components/DrivesSettings/DriveProviderMock.h"
 #include "Components/DrivesSettings/DrivesStrings.h"
 #include "Components/Help/HelpAddresses.h"
 #include "Components/Recents/DeferredRecentsProvider.h"
@@ -56,7 +55,7 @@
 #include "Components/UIKit/TestHarness/SkippedFilesProviderMock.h"
 #include "Components/UIKit/StatusBar/OVSyncStatusNotifierProtocol.h"
 #include "Components/UIKit/StatusBar/StatusBarItemImages.h"
-#include "Components/UIKit/TestHarness/OVTestScenario.h"
+#include "Components/UIKit/TestHarness/Scenario.h"
 #include "Components/UIKit/TestHarness/OnboardingScenarios.h"
 #include "Components/UIKit/TestHarness/VersionUpdaterEngineMock.h"
 #include "Components/UIKit/Updates/OVVersionUpdater.h"
@@ -314,7 +313,7 @@ void AppUserInterface::setupOnboardingForTesting(const std::shared_ptr<Onboardin
 
 void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> launchContext)
 {
-    auto scenario = OVTestScenario::makeFrom(OVTestScenario::processEnvironment());
+    auto scenario = Scenario::makeFrom(Scenario::processEnvironment());
     std::weak_ptr<AppUserInterface> weakSelf = weak_from_this();
     DispatchQueue::main()->async([weakSelf, scenario, launchContext = std::move(launchContext)] {
         auto self = weakSelf.lock();
@@ -340,8 +339,8 @@ void AppUserInterface::setupMainUIForTesting(std::shared_ptr<OVLaunchContext> la
         auto dependencies = std::make_shared<ApplicationDependencies>(launchContext, OVURLOpener::defaultOpener(), syncStatusNotifier,
                                                                       connectionMonitor);
         // The scenario's drives, as the settings tab's pages list and change them, and as the tab bar names them.
-        auto drivesWorld = DrivesSettingsHarness::make(*scenario->drivesScenario(), *scenario->offlineFoldersScenario());
-        auto scenarioDrives = std::make_shared<ScenarioDrivesSource>(drivesWorld);
+        auto drivesWorld = DriveProviderMock::make(*scenario->drivesScenario(), *scenario->offlineFoldersScenario());
+        const auto& scenarioDrives = drivesWorld;
         // Logins in the login windows over the scenario's login answers; a completed one adds a drive to the world.
         self->m_loginSessions = LoginSessionsSupervisorMock::create(
             QtLoginWindowRendererFactory::createIfAvailable(),

@@ -21,7 +21,7 @@ class OVStatusBarItem;
 class OVSyncStatusNotifierProtocol;
 class OVSyncStatusToken;
 class OVVersionUpdater;
-class OVTestScenario;
+class Scenario;
 class GalleryWindow;
 class AlertDisplay;
 class DialogAlertDisplay;
@@ -195,7 +195,7 @@ private:
     std::shared_ptr<MainTabBarDrivesSource> m_tabBarDrivesSource;  // the main window's (the scenario's in test mode)
     std::shared_ptr<OVThumbnailsProvider> m_thumbnailProvider;
     std::shared_ptr<const HomeDependencies> m_homeDependencies;
-    std::shared_ptr<const OVTestScenario> m_scenario;
+    std::shared_ptr<const Scenario> m_scenario;
     std::unique_ptr<GalleryWindow> m_gallery;
     std::unique_ptr<AboutViewController> m_about;
     std::shared_ptr<ConfigureDrivePresenter> m_configureDrive;  // the screenshot walk's

@@ -1,6 +1,6 @@
 #include "App/TestHarness/AccountsProviderMock.h"
 
-#include "Components/UIKit/TestHarness/OVTestScenario.h"
+#include "Components/UIKit/TestHarness/Scenario.h"
 
 namespace {
 
@@ -9,7 +9,7 @@ constexpr std::uint64_t kDefaultUserId = 10;
 
 }  // namespace
 
-AccountsProviderMock::AccountsProviderMock(const OVTestScenario& scenario) : m_drives(scenario.drivesScenario()->drives) {}
+AccountsProviderMock::AccountsProviderMock(const Scenario& scenario) : m_drives(scenario.drivesScenario()->drives) {}
 
 std::vector<Account> AccountsProviderMock::accounts() const
 {

@@ -10,12 +10,12 @@
 #include "Components/AccountsProvider/OVAccountsProvider.h"
 
 struct Drive;
-class OVTestScenario;
+class Scenario;
 
 // Thread-safe: all methods (the scenario's drives are copied when made).
 class AccountsProviderMock final : public OVAccountsProvider {
 public:
-    explicit AccountsProviderMock(const OVTestScenario& scenario);
+    explicit AccountsProviderMock(const Scenario& scenario);
 
     // Made anew at every call.
     std::vector<Account> accounts() const override;

@@ -1,9 +1,9 @@
 #include "App/TestHarness/CloudConfigurationUpdatesNotifierMock.h"
 
 #include "Common/Logger/Logger.h"
-#include "Components/UIKit/TestHarness/OVTestScenario.h"
+#include "Components/UIKit/TestHarness/Scenario.h"
 
-std::shared_ptr<CloudConfigurationUpdatesNotifierMock> CloudConfigurationUpdatesNotifierMock::create(const OVTestScenario& scenario)
+std::shared_ptr<CloudConfigurationUpdatesNotifierMock> CloudConfigurationUpdatesNotifierMock::create(const Scenario& scenario)
 {
     const auto& drives = *scenario.drivesScenario();
     return std::shared_ptr<CloudConfigurationUpdatesNotifierMock>(new CloudConfigurationUpdatesNotifierMock(drives.hosts, drives.steps));

@@ -13,13 +13,13 @@
 #include "Components/UIKit/TestHarness/ScenarioSteps.h"
 #include "Services/CloudConfigurationService/DKCloudConfigurationUpdatesNotifierProtocol.h"
 
-class OVTestScenario;
+class Scenario;
 
 // Thread-safe: all methods (m_mutex guards the hosts and the observers; never held while an observer runs).
 class CloudConfigurationUpdatesNotifierMock final : public DKCloudConfigurationUpdatesNotifierProtocol,
                                                     public std::enable_shared_from_this<CloudConfigurationUpdatesNotifierMock> {
 public:
-    static std::shared_ptr<CloudConfigurationUpdatesNotifierMock> create(const OVTestScenario& scenario);
+    static std::shared_ptr<CloudConfigurationUpdatesNotifierMock> create(const Scenario& scenario);
 
     // A step's "hosts" replaces the hosts (an object; anything else changes nothing and answers false);
     // the observers are told.

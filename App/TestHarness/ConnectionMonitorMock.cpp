@@ -1,14 +1,14 @@
 #include "App/TestHarness/ConnectionMonitorMock.h"
 
 #include "Common/Logger/Logger.h"
-#include "Components/UIKit/TestHarness/OVTestScenario.h"
+#include "Components/UIKit/TestHarness/Scenario.h"
 
 OVSyncStatusInfo ConnectionMonitorMock::defaultStatusInfo()
 {
     return OVSyncStatusInfo(0, 0, SyncError::none, 0, 0, true, false, false, false);
 }
 
-std::shared_ptr<ConnectionMonitorMock> ConnectionMonitorMock::create(const OVTestScenario& scenario, DispatchQueuePtr callbackQueue)
+std::shared_ptr<ConnectionMonitorMock> ConnectionMonitorMock::create(const Scenario& scenario, DispatchQueuePtr callbackQueue)
 {
     const auto& status = *scenario.statusScenario();
     // The status scenario checked the status when it was decoded.

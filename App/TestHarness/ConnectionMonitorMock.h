@@ -13,13 +13,13 @@
 #include "Modules/Networking/APIClient/ConnectionMonitor/ConnectionMonitor.h"
 #include "Services/SyncStatusService/OVSyncStatusInfo.h"
 
-class OVTestScenario;
+class Scenario;
 
 // Thread-safe: all methods (m_mutex guards the status; never held while observers or the listener run).
 // Observers are called on the callback queue (the main queue unless given).
 class ConnectionMonitorMock final : public OVConnectionMonitorProtocol, public std::enable_shared_from_this<ConnectionMonitorMock> {
 public:
-    static std::shared_ptr<ConnectionMonitorMock> create(const OVTestScenario& scenario, DispatchQueuePtr callbackQueue = nullptr);
+    static std::shared_ptr<ConnectionMonitorMock> create(const Scenario& scenario, DispatchQueuePtr callbackQueue = nullptr);
     // The status of the default status scenario: connected, nothing else.
     static OVSyncStatusInfo defaultStatusInfo();
 

@@ -4,9 +4,9 @@
 #include "Common/Models/Drive.h"
 #include "Components/OpenFileManager/FileSystemInteractor.h"
 #include "Components/OpenFileManager/OpenFileManager.h"
-#include "Components/UIKit/TestHarness/OVTestScenario.h"
+#include "Components/UIKit/TestHarness/Scenario.h"
 
-FileSystemInteractorMock::FileSystemInteractorMock(const OVTestScenario& scenario, std::shared_ptr<OpenFileManager> openFileManager,
+FileSystemInteractorMock::FileSystemInteractorMock(const Scenario& scenario, std::shared_ptr<OpenFileManager> openFileManager,
                                                    DispatchQueuePtr mainQueue)
     : m_filesExist(scenario.collaborationScenario()->enabled),
       m_openFileManager(std::move(openFileManager)),

@@ -12,13 +12,13 @@
 #include "Platform/Dispatch/DispatchQueue.h"
 
 class OpenFileManager;
-class OVTestScenario;
+class Scenario;
 
 // Thread-safe: all methods (the flag is set once; the manager is reached on the main queue only).
 class FileSystemInteractorMock final : public RecentsFileSystemInteractor {
 public:
     // mainQueue: where the manager is called (default: the main queue).
-    FileSystemInteractorMock(const OVTestScenario& scenario, std::shared_ptr<OpenFileManager> openFileManager,
+    FileSystemInteractorMock(const Scenario& scenario, std::shared_ptr<OpenFileManager> openFileManager,
                              DispatchQueuePtr mainQueue = nullptr);
 
     bool fileExists(const std::string& path, const Drive& drive) override;

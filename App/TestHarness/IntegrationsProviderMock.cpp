@@ -2,7 +2,7 @@
 
 #include "Common/CloudPath/CloudPath.h"
 #include "Components/OpenFileManager/FileExtension.h"
-#include "Components/UIKit/TestHarness/OVTestScenario.h"
+#include "Components/UIKit/TestHarness/Scenario.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ partnerkit::Integration make(const Offered& offered)
 
 }  // namespace
 
-IntegrationsProviderMock::IntegrationsProviderMock(std::shared_ptr<const OVTestScenario> scenario) : m_scenario(std::move(scenario)) {}
+IntegrationsProviderMock::IntegrationsProviderMock(std::shared_ptr<const Scenario> scenario) : m_scenario(std::move(scenario)) {}
 
 bool IntegrationsProviderMock::offersDefaults() const
 {

@@ -12,12 +12,12 @@
 
 #include "Components/OpenFileManager/CollaborationIntegrationsProvider.h"
 
-class OVTestScenario;
+class Scenario;
 
 // Thread-safe: all methods (nothing changes after creation).
 class IntegrationsProviderMock final : public CollaborationIntegrationsProvider {
 public:
-    explicit IntegrationsProviderMock(std::shared_ptr<const OVTestScenario> scenario);
+    explicit IntegrationsProviderMock(std::shared_ptr<const Scenario> scenario);
 
     // The first path's kind's integrations (none for no path or a kind without integrations).
     std::vector<partnerkit::Integration> integrationsForDrive(const Drive& drive, const std::vector<std::string>& paths) override;
@@ -29,5 +29,5 @@ private:
     bool offersDefaults() const;
 
     // Set once in the constructor.
-    const std::shared_ptr<const OVTestScenario> m_scenario;
+    const std::shared_ptr<const Scenario> m_scenario;
 };

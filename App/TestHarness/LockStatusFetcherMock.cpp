@@ -2,9 +2,9 @@
 
 #include "Common/CloudPath/CloudPath.h"
 #include "Common/Models/Drive.h"
-#include "Components/UIKit/TestHarness/OVTestScenario.h"
+#include "Components/UIKit/TestHarness/Scenario.h"
 
-LockStatusFetcherMock::LockStatusFetcherMock(const OVTestScenario& scenario) : m_locks(scenario.collaborationScenario()->locks) {}
+LockStatusFetcherMock::LockStatusFetcherMock(const Scenario& scenario) : m_locks(scenario.collaborationScenario()->locks) {}
 
 void LockStatusFetcherMock::fetchFileLockFor(const Drive& drive, const std::string& path, Completion completion)
 {

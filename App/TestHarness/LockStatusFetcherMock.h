@@ -9,12 +9,12 @@
 
 #include "Components/Locking/OVLockStatusFetcher.h"
 
-class OVTestScenario;
+class Scenario;
 
 // Thread-safe: all methods (the locks are read once, when made).
 class LockStatusFetcherMock final : public OVLockStatusFetcher {
 public:
-    explicit LockStatusFetcherMock(const OVTestScenario& scenario);
+    explicit LockStatusFetcherMock(const Scenario& scenario);
     // Answers before it returns, on the calling thread, never with an error.
     void fetchFileLockFor(const Drive& drive, const std::string& path, Completion completion) override;
 

@@ -3,23 +3,22 @@
 #include "App/Settings/AppSettingsPages.h"
 #include "App/TestHarness/AccountsProviderMock.h"
 #include "Common/Logger/Logger.h"
-#include "Components/AdvancedSettings/AdvancedSettingsHarness.h"
+#include "Components/AdvancedSettings/AdvancedProvidersFactoryMock.h"
 #include "Components/Authentication/Supervisor/OVLoginSessionsSupervisorProtocol.h"
-#include "Components/DrivesSettings/DrivesSettingsHarness.h"
-#include "Components/Preferences/InMemoryLanguageSettings.h"
+#include "Components/DrivesSettings/DriveProviderMock.h"
 #include "Components/UIKit/Main/OVURLOpener.h"
+#include "Components/UIKit/TestHarness/LogLevelUpdaterMock.h"
+#include "Components/UIKit/TestHarness/PreferencesUpdaterMock.h"
 #include "Components/UIKit/TestHarness/SupportMessageSenderMock.h"
-#include "Components/UIKit/TestHarness/OVTestScenario.h"
-#include "Components/UserPreferences/OVPreferencesUpdater.h"
+#include "Components/UIKit/TestHarness/Scenario.h"
 #include "Platform/Dispatch/DispatchQueue.h"
-#include "UI/TestHarness/SettingsWindowHarness.h"
 
 namespace {
 
 // The world's configured drives (the harness answers at once).
-AdvancedSettingsHarness::Drives configuredDrives(const std::shared_ptr<DrivesSettingsHarness>& world)
+AdvancedProvidersFactoryMock::Drives configuredDrives(const std::shared_ptr<DriveProviderMock>& world)
 {
-    AdvancedSettingsHarness::Drives listed;
+    AdvancedProvidersFactoryMock::Drives listed;
     if (world)
         for (const auto& item : world->listedDrives())
             listed.push_back(item.drive);
@@ -28,18 +27,20 @@ AdvancedSettingsHarness::Drives configuredDrives(const std::shared_ptr<DrivesSet
 
 }  // namespace
 
-std::shared_ptr<AppSettingsPages> ScenarioSettingsPages::make(const OVTestScenario& scenario, Mocks mocks, Logins logins)
+std::shared_ptr<AppSettingsPages> ScenarioSettingsPages::make(const Scenario& scenario, Mocks mocks, Logins logins)
 {
     AppSettingsPages::Parts parts;
     parts.harness = mocks.drives ? std::move(mocks.drives)
-                                 : DrivesSettingsHarness::make(*scenario.drivesScenario(), *scenario.offlineFoldersScenario());
+                                 : DriveProviderMock::make(*scenario.drivesScenario(), *scenario.offlineFoldersScenario());
     // The drives' advanced windows over the drives scenario's "advanced" world, for the same drives.
-    parts.advancedHarness = AdvancedSettingsHarness::make(scenario.drivesScenario()->advanced, [world = std::weak_ptr<DrivesSettingsHarness>(parts.harness)] {
+    parts.advancedHarness = AdvancedProvidersFactoryMock::makeFromScenario(scenario, [world = std::weak_ptr<DriveProviderMock>(parts.harness)] {
         return configuredDrives(world.lock());
     });
-    parts.preferencesUpdater =
-        SettingsWindowHarness::preferencesUpdater(scenario);
-    parts.languageSettings = std::make_shared<InMemoryLanguageSettings>();
+    // One preferences mock answers the preferences and the language.
+    auto preferences = std::make_shared<PreferencesUpdaterMock>(scenario);
+    parts.preferencesUpdater = preferences;
+    parts.languageSettings = preferences;
+    parts.logLevelUpdater = std::make_shared<LogLevelUpdaterMock>(scenario);
     parts.supportLogProvider = std::make_shared<SupportMessageSenderMock>(scenario.helpScenario());
     parts.connectionMonitor = std::move(mocks.connectionMonitor);
     parts.urlOpener = std::make_shared<OVURLOpener>(

@@ -3,9 +3,9 @@
 // ("drivesScenario", "offlineFoldersScenario") and act on them, a drive's advanced window shows the
 // drives scenario's "advanced" world (its connection details where that world or the cloud-configuration
 // mock offers the appliance), and their logins (a new drive, a pending drive's "Connect") start through
-// the harness's login sessions supervisor; the Preferences page starts from the scenario's stored values
-// ("preferencesScenario"; "helpScenario" for debug logging) kept in memory; contact support answers from
-// "helpScenario" and has an account while the scenario lists a drive; the connection, the cloud
+// the harness's login sessions supervisor; the Preferences and Help pages answer from the scenario
+// ("preferencesScenario"; "helpScenario" for debug logging) and drop every change; contact support
+// answers from "helpScenario" and has an account while the scenario lists a drive; the connection, the cloud
 // configuration and the onboarding tips are the run's mocks. Nothing reaches the network, a mount or the
 // user's settings, and no address is opened.
 #pragma once
@@ -19,13 +19,13 @@
 
 class AlertDisplay;
 class AppSettingsPages;
-class DrivesSettingsHarness;
+class DriveProviderMock;
 class DKCloudConfigurationUpdatesNotifierProtocol;
 class OnboardingTipsCenter;
 class OVAccountsProvider;
 class OVConnectionMonitorProtocol;
 class OVLoginSessionsSupervisorProtocol;
-class OVTestScenario;
+class Scenario;
 
 // Stateless. Main queue.
 class ScenarioSettingsPages {
@@ -36,7 +36,7 @@ public:
         std::shared_ptr<OnboardingTipsCenter> onboardingTipsCenter;                       // none: no tips
         std::shared_ptr<AlertDisplay> systemAlerts;
         std::function<void()> closeRootUIContainer;
-        std::shared_ptr<DrivesSettingsHarness> drives;  // the drives world; none: one made from the scenario
+        std::shared_ptr<DriveProviderMock> drives;  // the drives world; none: one made from the scenario
         // What the configure-drive dialog's co-editing options offer (none: no app).
         std::function<std::vector<partnerkit::Integration>(const Drive&)> collaborationIntegrations;
     };
@@ -45,5 +45,5 @@ public:
         std::shared_ptr<OVLoginSessionsSupervisorProtocol> loginSessions;  // none: a login only logs
         std::shared_ptr<OVAccountsProvider> accountsProvider;               // none: one over the scenario
     };
-    static std::shared_ptr<AppSettingsPages> make(const OVTestScenario& scenario, Mocks mocks, Logins logins = {});
+    static std::shared_ptr<AppSettingsPages> make(const Scenario& scenario, Mocks mocks, Logins logins = {});
 };

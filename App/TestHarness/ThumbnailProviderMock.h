@@ -4,13 +4,13 @@
 
 #include "Components/UIKit/Thumbnails/OVThumbnailsProvider.h"
 
-class OVTestScenario;
+class Scenario;
 
 // Thread-safe: it holds nothing.
 class ThumbnailProviderMock final : public OVThumbnailsProvider {
 public:
     // The scenario is not kept: no sub-scenario changes the pictures.
-    explicit ThumbnailProviderMock(const OVTestScenario& scenario);
+    explicit ThumbnailProviderMock(const Scenario& scenario);
 
     // A thumbnail of the path's extension and the given kind whose loader hands over that kind's icon
     // at once; the entry, drive and origin are not consulted.

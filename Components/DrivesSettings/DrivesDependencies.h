@@ -18,7 +18,7 @@
 #include "Components/UIKit/ConfigureDrive/DriveConfiguring.h"
 #include "Components/UIKit/DataSource/Provider.h"
 
-class OVPreferencesUpdater;
+class OVUIPreferencesUpdater;
 
 // Immutable after construction; the references are shared with the services' owners.
 class DrivesDependencies {
@@ -30,7 +30,7 @@ public:
                        std::shared_ptr<UnsyncedFilesCounting> unsyncedFilesCountProvider, std::shared_ptr<DriveConnecting> drivesConnector,
                        std::shared_ptr<DriveRemoving> drivesRemover, DriveConfigurer driveConfigurer,
                        std::shared_ptr<UploadingFilesMigrating> uploadingFilesMigrator,
-                       std::shared_ptr<OVPreferencesUpdater> preferencesUpdater, std::shared_ptr<LazyUIDependencies> lazyUIDependencies)
+                       std::shared_ptr<OVUIPreferencesUpdater> preferencesUpdater, std::shared_ptr<LazyUIDependencies> lazyUIDependencies)
         : m_drivesProvider(std::move(drivesProvider)),
           m_unsyncedFilesCountProvider(std::move(unsyncedFilesCountProvider)),
           m_drivesConnector(std::move(drivesConnector)),
@@ -52,7 +52,7 @@ public:
     // None: a removal cannot keep waiting uploads.
     const std::shared_ptr<UploadingFilesMigrating>& uploadingFilesMigrator() const { return m_uploadingFilesMigrator; }
     // None: the configure-drive dialog offers no co-editing options.
-    const std::shared_ptr<OVPreferencesUpdater>& preferencesUpdater() const { return m_preferencesUpdater; }
+    const std::shared_ptr<OVUIPreferencesUpdater>& preferencesUpdater() const { return m_preferencesUpdater; }
     const std::shared_ptr<LazyUIDependencies>& lazyUIDependencies() const { return m_lazyUIDependencies; }
 
 private:
@@ -63,6 +63,6 @@ private:
     const std::shared_ptr<DriveRemoving> m_drivesRemover;
     const DriveConfigurer m_drivesConfigurer;
     const std::shared_ptr<UploadingFilesMigrating> m_uploadingFilesMigrator;
-    const std::shared_ptr<OVPreferencesUpdater> m_preferencesUpdater;
+    const std::shared_ptr<OVUIPreferencesUpdater> m_preferencesUpdater;
     const std::shared_ptr<LazyUIDependencies> m_lazyUIDependencies;
 };

@@ -4,7 +4,7 @@
 #include "Components/Help/ContactSupportStrings.h"
 #include "Components/Strings/GenericStrings.h"
 #include "Components/SupportLogs/Pipeline/OVSupportLogsProviderProtocol.h"
-#include "Components/UserPreferences/OVPreferencesUpdater.h"
+#include "Components/UserPreferences/OVUILogLevelUpdater.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 
 std::shared_ptr<ContactSupportViewModel> ContactSupportViewModel::create(Collaborators collaborators)

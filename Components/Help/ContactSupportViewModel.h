@@ -10,7 +10,7 @@
 #include "Components/UIKit/Main/AlertCenter.h"
 #include "Components/UIKit/Main/DialogCenter.h"
 
-class OVPreferencesUpdater;
+class OVUILogLevelUpdater;
 class OVSupportLogsProviderProtocol;
 
 // Queue: main. Owned by its form (shared so that the pipeline's completion can hold it weakly).
@@ -21,7 +21,7 @@ public:
         std::shared_ptr<AlertCenter> alertCenter;
         std::shared_ptr<DialogCenter> dialogCenter;
         std::function<bool()> isInterfaceEnabled;  // the connection monitor's answer; empty: always up
-        std::shared_ptr<OVPreferencesUpdater> logLevelUpdater;  // prepares the sync engine's logs
+        std::shared_ptr<OVUILogLevelUpdater> logLevelUpdater;  // prepares the sync engine's logs
     };
 
     static std::shared_ptr<ContactSupportViewModel> create(Collaborators collaborators);

@@ -1,8 +1,8 @@
 #include "Components/OpenFileManager/CollaborationSettingsStore.h"
 
-#include "Components/UserPreferences/OVPreferencesUpdater.h"
+#include "Components/UserPreferences/OVUIPreferencesUpdater.h"
 
-PreferencesCollaborationSettingsStore::PreferencesCollaborationSettingsStore(std::shared_ptr<OVPreferencesUpdater> updater)
+PreferencesCollaborationSettingsStore::PreferencesCollaborationSettingsStore(std::shared_ptr<OVUIPreferencesUpdater> updater)
     : m_updater(std::move(updater))
 {
 }

@@ -7,7 +7,7 @@
 #include "Common/Models/Drive.h"
 #include "Components/UserPreferences/CollaborationSettings.h"
 
-class OVPreferencesUpdater;
+class OVUIPreferencesUpdater;
 
 // Thread-safe: all methods.
 class CollaborationSettingsStore {
@@ -24,7 +24,7 @@ public:
 // The store over the application's preferences updater.
 class PreferencesCollaborationSettingsStore final : public CollaborationSettingsStore {
 public:
-    explicit PreferencesCollaborationSettingsStore(std::shared_ptr<OVPreferencesUpdater> updater);
+    explicit PreferencesCollaborationSettingsStore(std::shared_ptr<OVUIPreferencesUpdater> updater);
     CollaborationSettings collaborationSettingsForDrive(const Drive& drive) const override;
     void updateCollaborationSettings(const CollaborationSettings& settings, const Drive& drive) override;
     void updatePreferences() override;
@@ -32,5 +32,5 @@ public:
 
 private:
     // Set once in the constructor.
-    const std::shared_ptr<OVPreferencesUpdater> m_updater;
+    const std::shared_ptr<OVUIPreferencesUpdater> m_updater;
 };

@@ -4,7 +4,7 @@
 
 #include "Common/Logger/Logger.h"
 #include "Components/Preferences/PreferencesStrings.h"
-#include "Components/UserPreferences/OVPreferencesUpdater.h"
+#include "Components/UserPreferences/OVUIPreferencesUpdater.h"
 #include "PartnerIntegrations/IntegrationIdentity.h"
 
 namespace {
@@ -19,7 +19,7 @@ bool sameIntegration(const partnerkit::Integration& a, const partnerkit::Integra
 
 // The settings stored for the drive's user and domain; the default ones when none are stored or they do
 // not decode.
-CollaborationSettings storedSettings(OVPreferencesUpdater& preferencesUpdater, const Drive& drive)
+CollaborationSettings storedSettings(OVUIPreferencesUpdater& preferencesUpdater, const Drive& drive)
 {
     auto stored = CollaborationSettings::decode(preferencesUpdater.collaborationSettingsForDrive(drive));
     return stored ? *stored : CollaborationSettings::defaultSettings();
@@ -45,7 +45,7 @@ bool IntegrationChoice::operator==(const IntegrationChoice& other) const
     return sameIntegration(*integration, *other.integration);
 }
 
-CollaborationPreferencesViewModel::CollaborationPreferencesViewModel(std::shared_ptr<OVPreferencesUpdater> preferencesUpdater,
+CollaborationPreferencesViewModel::CollaborationPreferencesViewModel(std::shared_ptr<OVUIPreferencesUpdater> preferencesUpdater,
                                                                      IntegrationsForDrive integrationsForDrive, Drive drive, MarkTipDone markTipDone)
     : m_preferencesUpdater(std::move(preferencesUpdater)),
       m_integrationsForDrive(std::move(integrationsForDrive)),

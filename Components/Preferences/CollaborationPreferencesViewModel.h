@@ -14,7 +14,7 @@
 #include "Components/UserPreferences/CollaborationSettings.h"
 #include "PartnerIntegrations/Integration.h"
 
-class OVPreferencesUpdater;
+class OVUIPreferencesUpdater;
 
 // An entry of the preferred-integration dropdown: an integration, or "Not set".
 struct IntegrationChoice {
@@ -35,7 +35,7 @@ public:
     using MarkTipDone = std::function<void(const std::string& tipId)>;
 
     // integrationsForDrive may be empty (no provider: no integrations, no default).
-    CollaborationPreferencesViewModel(std::shared_ptr<OVPreferencesUpdater> preferencesUpdater, IntegrationsForDrive integrationsForDrive,
+    CollaborationPreferencesViewModel(std::shared_ptr<OVUIPreferencesUpdater> preferencesUpdater, IntegrationsForDrive integrationsForDrive,
                                       Drive drive, MarkTipDone markTipDone = {});
 
     // The integrations whose action opens a file, with a co-editing priority above 0, without repeats of
@@ -74,7 +74,7 @@ public:
 
 private:
     // Set once in the constructor.
-    const std::shared_ptr<OVPreferencesUpdater> m_preferencesUpdater;
+    const std::shared_ptr<OVUIPreferencesUpdater> m_preferencesUpdater;
     const IntegrationsForDrive m_integrationsForDrive;
     const Drive m_drive;
     const MarkTipDone m_markTipDone;

@@ -4,7 +4,7 @@
 #include "Common/UserInfo/OVBandwidthThrottling.h"
 #include "Components/Preferences/PreferencesStrings.h"
 #include "Components/Strings/GenericStrings.h"
-#include "Components/UserPreferences/OVPreferencesUpdater.h"
+#include "Components/UserPreferences/OVUIPreferencesUpdater.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 
 const std::string& toMessage(PreferencesValidationError error)

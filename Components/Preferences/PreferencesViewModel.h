@@ -16,7 +16,7 @@
 #include "Components/UIKit/Main/AlertCenter.h"
 #include "Components/UIKit/Main/DialogCenter.h"
 
-class OVPreferencesUpdater;
+class OVUIPreferencesUpdater;
 
 enum class PreferencesValidationError { missingProxy, invalidSpeedValue };
 
@@ -31,7 +31,7 @@ public:
     static constexpr std::int64_t kMinimumSpeedKBps = 25;
 
     struct Collaborators {
-        std::shared_ptr<OVPreferencesUpdater> preferencesUpdater;
+        std::shared_ptr<OVUIPreferencesUpdater> preferencesUpdater;
         std::shared_ptr<OVLanguageSettingsProtocol> languageSettings;
         std::shared_ptr<AlertCenter> alertCenter;
         std::shared_ptr<DialogCenter> dialogCenter;
@@ -74,7 +74,7 @@ public:
     // Shows the Drives tab (the co-editing notice's link); set by the window.
     std::function<void()> showDrivesTab;
 
-    const std::shared_ptr<OVPreferencesUpdater>& preferencesUpdater() const { return m_collaborators.preferencesUpdater; }
+    const std::shared_ptr<OVUIPreferencesUpdater>& preferencesUpdater() const { return m_collaborators.preferencesUpdater; }
     const std::shared_ptr<OVLanguageSettingsProtocol>& languageSettings() const { return m_collaborators.languageSettings; }
 
     explicit PreferencesViewModel(Collaborators collaborators);

@@ -4,12 +4,12 @@
 
 #include "Components/Search/SearchError.h"
 #include "Components/Search/SearchScenario.h"
-#include "Components/UIKit/TestHarness/OVTestScenario.h"
+#include "Components/UIKit/TestHarness/Scenario.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 
 namespace {
 
-SearchScenario searchScenarioOf(const OVTestScenario& scenario)
+SearchScenario searchScenarioOf(const Scenario& scenario)
 {
     return SearchScenario::fromSubScenario(scenario.subScenario("searchScenario"));
 }
@@ -36,14 +36,14 @@ std::string driveUUIDOf(const SearchQuery& query)
 
 }  // namespace
 
-std::shared_ptr<SearchProviderMock> SearchProviderMock::create(std::shared_ptr<const OVTestScenario> scenario,
+std::shared_ptr<SearchProviderMock> SearchProviderMock::create(std::shared_ptr<const Scenario> scenario,
                                                                std::shared_ptr<DispatchQueue> queue)
 {
     return std::shared_ptr<SearchProviderMock>(new SearchProviderMock(std::move(scenario), std::move(queue)));
 }
 
-SearchProviderMock::SearchProviderMock(std::shared_ptr<const OVTestScenario> scenario, std::shared_ptr<DispatchQueue> queue)
-    : m_scenario(scenario ? std::move(scenario) : OVTestScenario::defaultScenario()),
+SearchProviderMock::SearchProviderMock(std::shared_ptr<const Scenario> scenario, std::shared_ptr<DispatchQueue> queue)
+    : m_scenario(scenario ? std::move(scenario) : Scenario::defaultScenario()),
       m_queue(queue ? std::move(queue) : DispatchQueue::main()),
       m_refreshNotifier(RefreshNotifier::create())
 {

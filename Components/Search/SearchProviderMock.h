@@ -16,7 +16,7 @@
 #include "Components/UIKit/DataSource/Provider.h"
 
 class DispatchQueue;
-class OVTestScenario;
+class Scenario;
 struct SearchScenario;
 
 // Queue: the injected one (the main queue by default), for every method and answer.
@@ -26,7 +26,7 @@ class SearchProviderMock final : public SearchResultsUpdater,
 public:
     using Completion = SearchResultsUpdater::Completion;
 
-    static std::shared_ptr<SearchProviderMock> create(std::shared_ptr<const OVTestScenario> scenario,
+    static std::shared_ptr<SearchProviderMock> create(std::shared_ptr<const Scenario> scenario,
                                                       std::shared_ptr<DispatchQueue> queue = nullptr);
 
     bool hasMore() const override;
@@ -44,13 +44,13 @@ public:
     int loadedPages() const { return m_loadedPages; }
 
 private:
-    SearchProviderMock(std::shared_ptr<const OVTestScenario> scenario, std::shared_ptr<DispatchQueue> queue);
+    SearchProviderMock(std::shared_ptr<const Scenario> scenario, std::shared_ptr<DispatchQueue> queue);
     void answerSearch(const SearchQuery& query, const SearchScenario& scenario, const Completion& completion);
     void answerLoadMore(const SearchScenario& scenario, const Completion& completion);
     void later(double seconds, std::function<void(SearchProviderMock&)> task);
 
     // Set once in the constructor.
-    const std::shared_ptr<const OVTestScenario> m_scenario;
+    const std::shared_ptr<const Scenario> m_scenario;
     const std::shared_ptr<DispatchQueue> m_queue;
     const std::shared_ptr<RefreshNotifier> m_refreshNotifier;
     // The queue's only.

@@ -11,6 +11,8 @@
 
 #include "Common/UserInfo/DKUserPreferences.h"
 #include "Components/UserPreferences/OVGeneralNotificationPublisher.h"
+#include "Components/UserPreferences/OVUILogLevelUpdater.h"
+#include "Components/UserPreferences/OVUIPreferencesUpdater.h"
 #include "Platform/Error.h"
 #include "Platform/Dispatch/Mutex.h"
 
@@ -43,10 +45,10 @@ public:
 
 // No lock of its own beyond the observers' list (m_mutex); every operation runs on its caller's thread
 // and calls out without holding it.
-class OVPreferencesUpdater {
+class OVPreferencesUpdater final : public OVUIPreferencesUpdater, public OVUILogLevelUpdater {
 public:
-    using RefreshObserver = std::function<void()>;
-    using ObserverToken = std::uint64_t;
+    using RefreshObserver = OVUIPreferencesUpdater::RefreshObserver;
+    using ObserverToken = OVUIPreferencesUpdater::ObserverToken;
 
     // preferences must not be null; the others may be (that part is then skipped).
     OVPreferencesUpdater(std::shared_ptr<OVGeneralNotificationPublisher> server, std::shared_ptr<OVSyncEngineSettingsSink> offlineService,
@@ -54,33 +56,33 @@ public:
                          std::shared_ptr<OVLaunchHelperSwitching> launchHelperSwitcher);
 
     // The refresh notifier: views register a block called after each announced change.
-    ObserverToken addRefreshObserver(RefreshObserver observer);
-    void removeRefreshObserver(ObserverToken token);
+    ObserverToken addRefreshObserver(RefreshObserver observer) override;
+    void removeRefreshObserver(ObserverToken token) override;
 
     // Readers, straight from the user preferences.
-    OVProxySettings proxySettings() const { return m_userPreferences->proxySettings(); }
-    OVBandwidthThrottling bandwidthThrottling() const { return m_userPreferences->bandwidthThrottling(); }
-    nlohmann::json collaborationSettingsForDrive(const Drive& drive) const { return m_userPreferences->collaborationSettingsForDrive(drive); }
-    bool isDoubleClickCollaborationEnabled() const { return m_userPreferences->isDoubleClickCollaborationEnabled(); }
+    OVProxySettings proxySettings() const override { return m_userPreferences->proxySettings(); }
+    OVBandwidthThrottling bandwidthThrottling() const override { return m_userPreferences->bandwidthThrottling(); }
+    nlohmann::json collaborationSettingsForDrive(const Drive& drive) const override { return m_userPreferences->collaborationSettingsForDrive(drive); }
+    bool isDoubleClickCollaborationEnabled() const override { return m_userPreferences->isDoubleClickCollaborationEnabled(); }
     bool isAutoLaunchEnabled() const { return m_userPreferences->isAutoLaunchEnabled(); }
-    bool isDebugLogLevelEnabled() const { return m_userPreferences->isDebugLoggingEnabled(); }
+    bool isDebugLogLevelEnabled() const override { return m_userPreferences->isDebugLoggingEnabled(); }
 
     // Stores only (callers announce with updatePreferences). Logs "[PREFS] Proxy changes applied".
-    void updateProxySettings(const OVProxySettings& settings);
+    void updateProxySettings(const OVProxySettings& settings) override;
     // Logs "[PREFS] Bandwidth throttling applied" with "max_upload_KBps"/"max_download_KBps" (empty for -1).
-    void updateBandwidthThrottling(const OVBandwidthThrottling& settings);
-    void updateCollaborationSettings(const nlohmann::json& encodedSettings, const Drive& drive);
+    void updateBandwidthThrottling(const OVBandwidthThrottling& settings) override;
+    void updateCollaborationSettings(const nlohmann::json& encodedSettings, const Drive& drive) override;
     // Nothing happens when the value is unchanged; else stores and (un)registers the office documents.
     void updateDoubleClickCollaboration(bool enabled, OVOfficeDocumentsHandler* openFileManager);
     // Refresh observers, the sync engine's settings, then "preferences_changed" with the broadcast
     // representation (the password sealed).
-    void updatePreferences();
+    void updatePreferences() override;
     // Switches the login item, then stores the choice (also when switching failed).
     void updateAutoLaunch(bool enabled);
     // Stores, sets this process's log level (500 or 400), logs "Log level changed", publishes
     // "loglevel_changed" {"level"} and then runs updatePreferences.
-    void updateDebugLogLevel(bool enabled);
-    void prepareLogs(std::function<void(bool success, std::optional<Error> error)> completion);
+    void updateDebugLogLevel(bool enabled) override;
+    void prepareLogs(std::function<void(bool success, std::optional<Error> error)> completion) override;
 
 private:
     // Set once in the constructor.

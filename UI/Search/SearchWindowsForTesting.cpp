@@ -36,7 +36,7 @@ public:
 };
 
 std::unique_ptr<SearchResultsViewController> makeWindow(const std::shared_ptr<Drive>& drive,
-                                                        const std::shared_ptr<const OVTestScenario>& scenario)
+                                                        const std::shared_ptr<const Scenario>& scenario)
 {
     auto provider = SearchProviderMock::create(scenario);
     SearchResultsViewModel::Dependencies dependencies;
@@ -90,7 +90,7 @@ void hoverSecondHit(QPointer<SearchResultsViewController> window, int attempts =
 
 }  // namespace
 
-SearchWindowsForTesting::SearchWindowsForTesting(std::shared_ptr<const OVTestScenario> scenario, bool withStates)
+SearchWindowsForTesting::SearchWindowsForTesting(std::shared_ptr<const Scenario> scenario, bool withStates)
 {
     auto drive = Drive::make("Team", kDriveUUID, "/tmp/Orvane/Team", "", "ann.lee", "team.example.com", "", "demo", "/Team", 1);
     drive->mountStatus = true;
@@ -164,7 +164,7 @@ bool SearchWindowsForTesting::ready() const
 }
 
 std::function<std::unique_ptr<SearchResultsViewController>()> SearchWindowsForTesting::windowFactory(
-    std::shared_ptr<const OVTestScenario> scenario, std::function<std::vector<std::shared_ptr<Drive>>()> drives, Connection connection)
+    std::shared_ptr<const Scenario> scenario, std::function<std::vector<std::shared_ptr<Drive>>()> drives, Connection connection)
 {
     return [scenario = std::move(scenario), drives = std::move(drives), connection = std::move(connection)] {
         auto provider = SearchProviderMock::create(scenario);

@@ -13,7 +13,7 @@
 #include <vector>
 
 class Drive;
-class OVTestScenario;
+class Scenario;
 class SearchResultsViewController;
 class SearchWindowPresenter;
 
@@ -25,7 +25,7 @@ public:
     static constexpr const char* kPagingFailedWindowIdentifier = "Search-PagingFailedWindow";
     static constexpr const char* kDriveUUID = "demo-drive";
 
-    explicit SearchWindowsForTesting(std::shared_ptr<const OVTestScenario> scenario, bool withStates = false);
+    explicit SearchWindowsForTesting(std::shared_ptr<const Scenario> scenario, bool withStates = false);
 
     // What makes test mode's search windows (the home tab's field, the search shortcut): each over its own
     // search mock of the scenario ("searchScenario", pages per drive UUID) and the given drives, asking
@@ -35,7 +35,7 @@ public:
         std::function<bool()> isSyncEnabled;
     };
     static std::function<std::unique_ptr<SearchResultsViewController>()> windowFactory(
-        std::shared_ptr<const OVTestScenario> scenario, std::function<std::vector<std::shared_ptr<Drive>>()> drives, Connection connection);
+        std::shared_ptr<const Scenario> scenario, std::function<std::vector<std::shared_ptr<Drive>>()> drives, Connection connection);
     ~SearchWindowsForTesting();
 
     // Whether the windows show their states: without "searchStates" at once; with it, once the hover

@@ -21,7 +21,7 @@ constexpr int kSlideDurationMs = 300;  // the form's slide from the bottom
 
 }  // namespace
 
-HelpViewController::HelpViewController(std::shared_ptr<OVPreferencesUpdater> logLevelUpdater, HelpFlowController& flow,
+HelpViewController::HelpViewController(std::shared_ptr<OVUILogLevelUpdater> logLevelUpdater, HelpFlowController& flow,
                                        std::function<void()> closeRootUIContainer, QWidget* parent)
     : QWidget(parent),
       m_logLevelUpdater(std::move(logLevelUpdater)),

@@ -13,7 +13,7 @@
 #include "Components/Help/HelpFlowController.h"
 #include "Components/Preferences/TabBarItem.h"
 #include "Components/UIKit/Timing/Debouncer.h"
-#include "Components/UserPreferences/OVPreferencesUpdater.h"
+#include "Components/UserPreferences/OVUILogLevelUpdater.h"
 #include "UI/Settings/ContactSupportViewController.h"
 
 class QCheckBox;
@@ -23,10 +23,10 @@ class HelpViewController final : public QWidget, public PreferencesTabBarItem, p
 public:
     // The storyboard scene's identifier: the bare class name.
     static std::string storyboardIdentifier() { return "HelpViewController"; }
-    using StoryboardScene = std::function<std::unique_ptr<QWidget>(std::shared_ptr<OVPreferencesUpdater>, HelpFlowController&, std::function<void()>, QWidget*)>;
+    using StoryboardScene = std::function<std::unique_ptr<QWidget>(std::shared_ptr<OVUILogLevelUpdater>, HelpFlowController&, std::function<void()>, QWidget*)>;
     static constexpr auto kContactSupportDebounce = std::chrono::milliseconds(500);  // a burst of clicks opens one form
 
-    HelpViewController(std::shared_ptr<OVPreferencesUpdater> logLevelUpdater, HelpFlowController& flow,
+    HelpViewController(std::shared_ptr<OVUILogLevelUpdater> logLevelUpdater, HelpFlowController& flow,
                        std::function<void()> closeRootUIContainer, QWidget* parent = nullptr);
     ~HelpViewController() override;
 
@@ -47,13 +47,13 @@ private:
     void refreshSwitch();
 
     // Set once in the constructor.
-    const std::shared_ptr<OVPreferencesUpdater> m_logLevelUpdater;
+    const std::shared_ptr<OVUILogLevelUpdater> m_logLevelUpdater;
     HelpFlowController& m_flow;
     const std::function<void()> m_closeRootUIContainer;
     QCheckBox* m_debugLogging;
     Debouncer m_contactSupportDebouncer;
     const std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     // Main queue only.
-    OVPreferencesUpdater::ObserverToken m_refreshToken = 0;
+    OVUILogLevelUpdater::ObserverToken m_refreshToken = 0;
     QPointer<ContactSupportViewController> m_form;
 };

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "Components/Preferences/PreferencesStrings.h"
-#include "Components/UserPreferences/OVPreferencesUpdater.h"
+#include "Components/UserPreferences/OVUIPreferencesUpdater.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "UI/Kit/Views/AccessibilityIdentifier.h"
 #include "UI/Kit/Views/FlippedStackView.h"

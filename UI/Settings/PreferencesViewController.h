@@ -11,7 +11,7 @@
 #include <QWidget>
 
 #include "Components/Preferences/TabBarItem.h"
-#include "Components/UserPreferences/OVPreferencesUpdater.h"
+#include "Components/UserPreferences/OVUIPreferencesUpdater.h"
 #include "UI/Settings/PreferencesGroup.h"
 
 class QPushButton;
@@ -50,6 +50,6 @@ private:
     std::vector<PreferencesGroup*> m_groups;
     QPushButton* m_saveButton;
     // Main queue only.
-    OVPreferencesUpdater::ObserverToken m_refreshToken = 0;
+    OVUIPreferencesUpdater::ObserverToken m_refreshToken = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

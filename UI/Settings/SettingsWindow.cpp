@@ -57,11 +57,11 @@ SettingsWindow::SettingsWindow(Dependencies dependencies, PageMaker drivesPage, 
     m_helpFlow = std::make_unique<HelpFlowController>(HelpFlowController::Collaborators{
         m_dependencies.urlOpener, m_dependencies.hasAccounts,
         ContactSupportViewModel::Collaborators{m_dependencies.supportLogProvider, m_messages, m_messages, m_dependencies.isInterfaceEnabled,
-                                               preferences.preferencesUpdater()},
+                                               m_dependencies.logLevelUpdater},
         m_dependencies.helpAddresses});
     m_help = HelpWireframe()
                  .instantiator()
-                 .instantiate<HelpViewController>(preferences.preferencesUpdater(), *m_helpFlow, m_dependencies.closeRootUIContainer, m_tabBar)
+                 .instantiate<HelpViewController>(m_dependencies.logLevelUpdater, *m_helpFlow, m_dependencies.closeRootUIContainer, m_tabBar)
                  .release();
     reloadPages();
 }

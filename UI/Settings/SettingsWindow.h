@@ -36,6 +36,7 @@ public:
         // The Help page's collaborators (the contact-support models' centres are the window's own).
         std::shared_ptr<OVURLOpener> urlOpener;
         std::function<bool()> hasAccounts;
+        std::shared_ptr<OVUILogLevelUpdater> logLevelUpdater;  // the debug-logging switch; prepares the logs of a message
         std::shared_ptr<OVSupportLogsProviderProtocol> supportLogProvider;
         std::function<bool()> isInterfaceEnabled;
         HelpAddresses helpAddresses;

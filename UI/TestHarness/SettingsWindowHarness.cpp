@@ -1,11 +1,9 @@
 #include "UI/TestHarness/SettingsWindowHarness.h"
 
-#include "Common/UserInfo/DKUserPreferencesInMemoryStorage.h"
-#include "Common/UserInfo/OVBandwidthThrottling.h"
-#include "Common/UserInfo/OVProxySettings.h"
-#include "Components/Preferences/InMemoryLanguageSettings.h"
 #include "Components/UIKit/Main/OVURLOpener.h"
-#include "Components/UIKit/TestHarness/OVTestScenario.h"
+#include "Components/UIKit/TestHarness/Scenario.h"
+#include "Components/UIKit/TestHarness/LogLevelUpdaterMock.h"
+#include "Components/UIKit/TestHarness/PreferencesUpdaterMock.h"
 #include "Components/UIKit/TestHarness/SupportMessageSenderMock.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "UI/Kit/Views/AccessibilityIdentifier.h"
@@ -29,15 +27,16 @@ bool requested(const std::string& list, const std::string& name)
     return false;
 }
 
-std::unique_ptr<SettingsWindow> makeWindow(const OVTestScenario& scenario, std::function<bool()> hasAccounts)
+std::unique_ptr<SettingsWindow> makeWindow(const Scenario& scenario, std::function<bool()> hasAccounts)
 {
-    auto updater = SettingsWindowHarness::preferencesUpdater(scenario);
-    SettingsWindow::Dependencies dependencies{PreferencesDependencies(updater, std::make_shared<InMemoryLanguageSettings>()),
+    auto preferences = std::make_shared<PreferencesUpdaterMock>(scenario);
+    SettingsWindow::Dependencies dependencies{PreferencesDependencies(preferences, preferences),
                                               nullptr,
                                               {},
                                               {},
                                               std::make_shared<OVURLOpener>([](const std::string&) { return true; }, DispatchQueue::global()),
                                               hasAccounts ? std::move(hasAccounts) : [] { return true; },
+                                              std::make_shared<LogLevelUpdaterMock>(scenario),
                                               std::make_shared<SupportMessageSenderMock>(scenario.helpScenario()),
                                               [] { return true; },
                                               HelpAddresses{}};
@@ -46,19 +45,7 @@ std::unique_ptr<SettingsWindow> makeWindow(const OVTestScenario& scenario, std::
 
 }  // namespace
 
-std::shared_ptr<OVPreferencesUpdater> SettingsWindowHarness::preferencesUpdater(const OVTestScenario& scenario)
-{
-    auto preferences = DKUserPreferences::defaultPreferences();
-    preferences["debuglogging"] = scenario.helpScenario()->logsEnabled;
-    auto store = std::make_shared<DKUserPreferences>(std::make_shared<DKUserPreferencesInMemoryStorage>(preferences), nullptr);
-    auto updater = std::make_shared<OVPreferencesUpdater>(nullptr, nullptr, store, nullptr);
-    const auto& stored = *scenario.preferencesScenario();
-    updater->updateProxySettings(stored.proxySettings);
-    updater->updateBandwidthThrottling(stored.bandwidthThrottling);
-    return updater;
-}
-
-std::vector<std::unique_ptr<SettingsWindow>> SettingsWindowHarness::makeWindows(const std::string& list, const OVTestScenario& scenario,
+std::vector<std::unique_ptr<SettingsWindow>> SettingsWindowHarness::makeWindows(const std::string& list, const Scenario& scenario,
                                                                                 std::function<bool()> hasAccounts)
 {
     struct Wanted {

@@ -1,5 +1,5 @@
-// The test harness's settings windows: one window per requested page over stand-ins (preferences in
-// memory, the language in memory, the scenario's contact-support provider, a URL opener that opens
+// The test harness's settings windows: one window per requested page over stand-ins (the scenario's
+// preferences and debug logging, which drop every change, the scenario's contact-support provider, a URL opener that opens
 // nothing), so that the screenshot walk can show the Preferences page, the Help page and the
 // contact-support form each in its own window.
 #pragma once
@@ -9,20 +9,16 @@
 #include <string>
 #include <vector>
 
-class OVPreferencesUpdater;
-class OVTestScenario;
+class Scenario;
 class SettingsWindow;
 
 class SettingsWindowHarness {
 public:
     SettingsWindowHarness() = delete;
-    // The preferences a scenario's pages start from, in memory: the defaults, debug logging as the help
-    // scenario says, and the preferences scenario's proxy and bandwidth limits.
-    static std::shared_ptr<OVPreferencesUpdater> preferencesUpdater(const OVTestScenario& scenario);
     // requested: the harness's window list ("preferences", "help", "contactSupport" are looked for). The
     // pages start from the scenario's preferences, contact support answers from its help tab. The
     // windows are shown; names "PreferencesWindow-<Page>". hasAccounts: whether contact support has an
     // account to write for (none: always).
-    static std::vector<std::unique_ptr<SettingsWindow>> makeWindows(const std::string& requested, const OVTestScenario& scenario,
+    static std::vector<std::unique_ptr<SettingsWindow>> makeWindows(const std::string& requested, const Scenario& scenario,
                                                                     std::function<bool()> hasAccounts = {});
 };

@@ -114,6 +114,7 @@ protected:
 
         AppSettingsPages::Parts parts;
         parts.preferencesUpdater = m_preferences.updater;
+        parts.logLevelUpdater = m_preferences.updater;
         parts.languageSettings = m_preferences.languageSettings;
         parts.drivesService = m_service;
         parts.startPendingDriveLogin = [this](const PendingDrive& drive) { started.push_back(drive); };

@@ -1,7 +1,7 @@
 #include "Components/UIKit/TestHarness/OnboardingScenarios.h"
 
 #include "Common/Logger/Logger.h"
-#include "Components/UIKit/TestHarness/OVTestScenario.h"
+#include "Components/UIKit/TestHarness/Scenario.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ Expected<std::vector<OnboardingPageGroupId>> OnboardingScenarios::decodeScenario
     return groups;
 }
 
-std::shared_ptr<InMemoryTipsStorage> OnboardingScenarios::makeTipsStorage(const OVTestScenario& scenario)
+std::shared_ptr<InMemoryTipsStorage> OnboardingScenarios::makeTipsStorage(const Scenario& scenario)
 {
     const auto& subScenario = scenario.subScenario("onboardingTipScenario");
     auto enabled = decodeTipScenario(subScenario);
@@ -60,7 +60,7 @@ std::shared_ptr<InMemoryTipsStorage> OnboardingScenarios::makeTipsStorage(const 
     return std::make_shared<InMemoryTipsStorage>(enabled ? *enabled : std::set<std::string>{});
 }
 
-std::shared_ptr<InMemoryOnboardingPagesStorage> OnboardingScenarios::makePagesStorage(const OVTestScenario& scenario, std::string appVersion)
+std::shared_ptr<InMemoryOnboardingPagesStorage> OnboardingScenarios::makePagesStorage(const Scenario& scenario, std::string appVersion)
 {
     const auto& subScenario = scenario.subScenario("onboardingScenario");
     auto groups = decodeScenario(subScenario);

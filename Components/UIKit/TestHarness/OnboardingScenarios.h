@@ -15,7 +15,7 @@
 #include "Components/UIKit/Onboarding/OnboardingTips.h"
 #include "Platform/Error.h"
 
-class OVTestScenario;
+class Scenario;
 
 // Stateless. Thread-safe.
 class OnboardingScenarios {
@@ -29,6 +29,6 @@ public:
 
     // The stores of the scenario; a sub-scenario that does not decode is logged and switches nothing on
     // (the empty sub-scenario of the default scenario does so too).
-    static std::shared_ptr<InMemoryTipsStorage> makeTipsStorage(const OVTestScenario& scenario);
-    static std::shared_ptr<InMemoryOnboardingPagesStorage> makePagesStorage(const OVTestScenario& scenario, std::string appVersion);
+    static std::shared_ptr<InMemoryTipsStorage> makeTipsStorage(const Scenario& scenario);
+    static std::shared_ptr<InMemoryOnboardingPagesStorage> makePagesStorage(const Scenario& scenario, std::string appVersion);
 };

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "Components/UIKit/TestHarness/OVTestScenario.h"
+#include "Components/UIKit/TestHarness/Scenario.h"
 
-SkippedFilesProviderMock::SkippedFilesProviderMock(const OVTestScenario& scenario)
+SkippedFilesProviderMock::SkippedFilesProviderMock(const Scenario& scenario)
     : m_notifier(RefreshNotifier::create()),
       m_ignoreShouldFail(scenario.skippedScenario()->ignoreShouldFail),
       m_newSkips(scenario.statusScenario()->newSkippedFiles),

@@ -10,13 +10,13 @@
 #include "Components/UIKit/SkippedFiles/SkippedFilesServices.h"
 #include "Platform/Dispatch/Mutex.h"
 
-class OVTestScenario;
+class Scenario;
 
 // Thread-safe: all methods; the completions and the notifier run on the caller's thread.
 class SkippedFilesProviderMock final : public Provider<SkippedFilesEntry>, public SkippedFilesManager, public UploadingFilesMigrator {
 public:
     // The status scenario's new and seen skipped files; the skipped scenario's "ignoreShouldFail".
-    explicit SkippedFilesProviderMock(const OVTestScenario& scenario);
+    explicit SkippedFilesProviderMock(const Scenario& scenario);
 
     const std::shared_ptr<RefreshNotifier>& refreshNotifier() const override { return m_notifier; }
     // Always [new, seen], no error; the page is ignored.

@@ -15,9 +15,9 @@
 #include <QWidget>
 
 #include "Common/Logger/Logger.h"
-#include "Components/AdvancedSettings/AdvancedSettingsHarness.h"
+#include "Components/AdvancedSettings/AdvancedProvidersFactoryMock.h"
 #include "Components/DrivesSettings/DrivesFlowController.h"
-#include "Components/DrivesSettings/DrivesSettingsHarness.h"
+#include "Components/DrivesSettings/DriveProviderMock.h"
 #include "Components/DrivesSettings/DrivesStrings.h"
 #include "Components/DrivesSettings/DrivesViewModel.h"
 #include "Components/DrivesSettings/ManageOfflineFoldersViewModel.h"
@@ -63,7 +63,7 @@ std::unique_ptr<QWidget> hostWindow(const char* identifier)
 DrivesSettingsTestWindows::DrivesSettingsTestWindows(const nlohmann::json& drivesScenario, const nlohmann::json& offlineFoldersScenario,
                                                      std::shared_ptr<AlertDisplay> systemAlerts, bool uiTestsMode,
                                                      std::shared_ptr<OnboardingTipsStorage> tipsStorage)
-    : m_harness(DrivesSettingsHarness::make(drivesScenario, offlineFoldersScenario))
+    : m_harness(DriveProviderMock::make(drivesScenario, offlineFoldersScenario))
 {
     if (tipsStorage)
         m_tips = OnboardingTipsCenter::create(std::move(tipsStorage), std::make_shared<QtOnboardingTipPresenter>());
@@ -71,16 +71,16 @@ DrivesSettingsTestWindows::DrivesSettingsTestWindows(const nlohmann::json& drive
     DrivesFlowController::Callbacks callbacks;
     callbacks.startNewDriveLoginSession = [] { Logger::sharedLogger()->info("Test harness: new drive sign-in"); };
     m_configureDrive = std::make_shared<ConfigureDrivePresenter>(
-        [harness = m_harness](const std::shared_ptr<Drive>&) { return harness->configurer(); }, systemAlerts);
+        [harness = m_harness](const std::shared_ptr<Drive>& drive) { return harness->configurer(drive); }, systemAlerts);
     callbacks.presentConfigureDrive = [presenter = std::weak_ptr<ConfigureDrivePresenter>(m_configureDrive)](
                                           const std::shared_ptr<Drive>& drive, bool previouslyConnected) {
         if (auto shown = presenter.lock())
             shown->present(drive, previouslyConnected);
     };
     auto harness = m_harness;
-    m_advanced = AdvancedSettingsHarness::make(drivesScenario.is_object() ? drivesScenario.value("advanced", nlohmann::json()) : nlohmann::json(),
+    m_advanced = AdvancedProvidersFactoryMock::make(drivesScenario.is_object() ? drivesScenario.value("advanced", nlohmann::json()) : nlohmann::json(),
                                                [harness] {
-                                                   AdvancedSettingsHarness::Drives drives;
+                                                   AdvancedProvidersFactoryMock::Drives drives;
                                                    harness->drivesProvider()->load({10, 0}, [&](auto sections, auto) {
                                                        for (const auto& section : sections)
                                                            for (const auto& item : section)

@@ -12,11 +12,11 @@
 
 #include <nlohmann/json.hpp>
 
-class AdvancedSettingsHarness;
+class AdvancedProvidersFactoryMock;
 class AlertDisplay;
 class OnboardingTipsStorage;
 class QTemporaryDir;
-class DrivesSettingsHarness;
+class DriveProviderMock;
 class DrivesFlowController;
 class ConfigureDrivePresenter;
 class QWidget;
@@ -42,13 +42,13 @@ public:
 
 private:
     // Set once in the constructor.
-    const std::shared_ptr<DrivesSettingsHarness> m_harness;
+    const std::shared_ptr<DriveProviderMock> m_harness;
     std::shared_ptr<ConfigureDrivePresenter> m_configureDrive;
     std::shared_ptr<DrivesFlowController> m_flow;
     std::shared_ptr<class OnboardingTipsCenter> m_tips;
     std::unique_ptr<QWidget> m_drivesWindow;
     std::unique_ptr<QWidget> m_offlineFoldersWindow;
-    std::shared_ptr<AdvancedSettingsHarness> m_advanced;
+    std::shared_ptr<AdvancedProvidersFactoryMock> m_advanced;
     std::unique_ptr<QTemporaryDir> m_pickerVolume;
     class DrivesViewController* m_drivesPage = nullptr;
     class AdvancedWindowFlowController* m_newestAdvancedWindow = nullptr;  // the flow owns it

@@ -7,7 +7,7 @@
 #include "Components/Search/SearchError.h"
 #include "Components/Search/SearchProviderMock.h"
 #include "Components/Search/SearchScenario.h"
-#include "Components/UIKit/TestHarness/OVTestScenario.h"
+#include "Components/UIKit/TestHarness/Scenario.h"
 #include "Platform/Dispatch/MainQueue.h"
 
 using namespace std::chrono_literals;
@@ -28,13 +28,13 @@ nlohmann::json page(std::vector<nlohmann::json> entries, bool shouldFail = false
 }
 
 // A whole scenario document with the given search sub-document; the decoder must take it.
-std::shared_ptr<const OVTestScenario> scenarioWith(const nlohmann::json& searchScenario)
+std::shared_ptr<const Scenario> scenarioWith(const nlohmann::json& searchScenario)
 {
-    auto document = OVTestScenario::defaultScenario()->encode();
+    auto document = Scenario::defaultScenario()->encode();
     document["searchScenario"] = searchScenario;
-    auto scenario = OVTestScenario::decode(document.dump());
+    auto scenario = Scenario::decode(document.dump());
     EXPECT_TRUE(scenario) << scenario.error().description();
-    return scenario ? *scenario : OVTestScenario::defaultScenario();
+    return scenario ? *scenario : Scenario::defaultScenario();
 }
 
 struct Answer {

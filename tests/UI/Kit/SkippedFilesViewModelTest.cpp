@@ -8,7 +8,7 @@
 #include <chrono>
 #include <mutex>
 
-#include "Components/UIKit/TestHarness/OVTestScenario.h"
+#include "Components/UIKit/TestHarness/Scenario.h"
 #include "Components/UIKit/TestHarness/SkippedFilesProviderMock.h"
 #include "Components/UIKit/SkippedFiles/SkippedFilesSeenRegister.h"
 #include "Components/UIKit/SkippedFiles/SkippedFilesStrings.h"
@@ -326,10 +326,10 @@ TEST(SkippedFilesProviderMock, ServesTheScenariosSkipsAndRemovesRetriedAndIgnore
         return nlohmann::json{{"reason", 3}, {"path", path}, {"timestamp", 800000000}, {"drive", {{"driveName", "Demo"}, {"driveUUID", "d1"}}},
                               {"origin", {{"isOnline", true}, {"locationId", -1}}}};
     };
-    auto document = nlohmann::json::parse(OVTestScenario::defaultScenario()->encode().dump());
+    auto document = nlohmann::json::parse(Scenario::defaultScenario()->encode().dump());
     document["statusScenario"] = {{"newSkippedFiles", {json("n1"), json("n2")}}, {"seenSkippedFiles", {json("s1")}}};
     document["skippedScenario"] = {{"ignoreShouldFail", true}};
-    auto scenario = OVTestScenario::decode(document.dump());
+    auto scenario = Scenario::decode(document.dump());
     ASSERT_TRUE(scenario) << scenario.error().message;
     SkippedFilesProviderMock mock(**scenario);
     int notified = 0;

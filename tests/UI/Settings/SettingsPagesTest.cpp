@@ -11,7 +11,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 
-#include "Components/DrivesSettings/DrivesSettingsHarness.h"
+#include "Components/DrivesSettings/DriveProviderMock.h"
 #include "Components/UIKit/DataSource/Provider.h"
 #include "Platform/Dispatch/MainQueue.h"
 #include "UI/Kit/Presentation/BaseViewController.h"
@@ -361,12 +361,12 @@ TEST_F(OfflinePage, SelectsRevealsAndRemovesFolders)
 TEST(ConfigureDrivePresenter, OpensOneDialogPerRequestAndKeepsUnsavedChanges)
 {
     ensureApplication();
-    auto harness = DrivesSettingsHarness::make(nlohmann::json::object(), nlohmann::json::object());
+    auto harness = DriveProviderMock::make(nlohmann::json::object(), nlohmann::json::object());
     int made = 0;
     ConfigureDrivePresenter presenter(
-        [&](const std::shared_ptr<Drive>&) {
+        [&](const std::shared_ptr<Drive>& drive) {
             ++made;
-            return harness->configurer();
+            return harness->configurer(drive);
         },
         std::make_shared<RecordingAlertDisplay>());
     auto drive = makeDrive("Work", false);

@@ -23,9 +23,9 @@
 #include "App/TestHarness/ScenarioSettingsPages.h"
 #include "Components/Authentication/Strings/LoginStrings.h"
 #include "Components/Authentication/TestHarness/LoginSessionsSupervisorMock.h"
-#include "Components/DrivesSettings/DrivesSettingsHarness.h"
+#include "Components/DrivesSettings/DriveProviderMock.h"
 #include "Components/DrivesSettings/DrivesStrings.h"
-#include "Components/UIKit/TestHarness/OVTestScenario.h"
+#include "Components/UIKit/TestHarness/Scenario.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "UI/Login/LoginWindowController.h"
 #include "UI/Login/QtLoginWindowRendererFactory.h"
@@ -63,7 +63,7 @@ nlohmann::json loginScenario()
             {"isReauthentication", false}};
 }
 
-std::vector<DrivesListItem> listed(const std::shared_ptr<DrivesSettingsHarness>& world)
+std::vector<DrivesListItem> listed(const std::shared_ptr<DriveProviderMock>& world)
 {
     std::vector<DrivesListItem> items;
     world->drivesProvider()->load({100, 0}, [&](const auto& sections, const auto&) {
@@ -133,7 +133,7 @@ TEST(TestModeAccounts, FollowTheScenarioNotTheDrivesTheWorldAddsOrRemoves)
 {
     offscreenApplication();
     auto scenario = scenarioWith({{"drivesScenario", {{"drives", {drive("Work", "UUID-1", std::nullopt)}}}}});
-    auto world = DrivesSettingsHarness::make(*scenario->drivesScenario(), *OfflineFoldersScenario::defaultScenario());
+    auto world = DriveProviderMock::make(*scenario->drivesScenario(), *OfflineFoldersScenario::defaultScenario());
     AccountsProviderMock accounts(*scenario);
     auto context = std::make_shared<LoginContext>("LOGIN-1", LoginIntent::newDrive, std::nullopt, std::nullopt);
     context->setUsername(Username::email("ann@example.com"));
@@ -179,7 +179,7 @@ protected:
                                      {"pendingDrives", {{{"driveID", "PENDING-1"}, {"driveName", "Projects"}, {"domain", "acme.example.com"}}}},
                                      {"connectingDelay", 0.3}};
         scenario = scenarioWith({{"drivesScenario", drives}, {"loginScenario", loginScenario()}});
-        world = DrivesSettingsHarness::make(*scenario->drivesScenario(), *OfflineFoldersScenario::defaultScenario());
+        world = DriveProviderMock::make(*scenario->drivesScenario(), *OfflineFoldersScenario::defaultScenario());
         auto monitor = ConnectionMonitorMock::create(*scenario, DispatchQueue::main());
         sessions = LoginSessionsSupervisorMock::create(
             std::make_shared<QtLoginWindowRendererFactory>(QtLoginWindowRendererFactory::defaultDependencies()),
@@ -224,8 +224,8 @@ protected:
         next->click();
     }
 
-    std::shared_ptr<const OVTestScenario> scenario;
-    std::shared_ptr<DrivesSettingsHarness> world;
+    std::shared_ptr<const Scenario> scenario;
+    std::shared_ptr<DriveProviderMock> world;
     std::shared_ptr<LoginSessionsSupervisorMock> sessions;
     std::shared_ptr<AppSettingsPages> pages;
     std::unique_ptr<SettingsWindow> settings;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "App/TestHarness/UploadingFilesMigratorMock.h"
-#include "Components/UIKit/TestHarness/OVTestScenario.h"
+#include "Components/UIKit/TestHarness/Scenario.h"
 #include "Components/UIKit/TestHarness/OnboardingScenarios.h"
 #include "tests/UI/TestHarness/ScenarioWith.h"
 
@@ -21,7 +21,7 @@ OnboardingTip tipWithDefault(const std::string& id, bool enabledByDefault)
 
 TEST(OnboardingScenarios, TheDefaultScenarioSwitchesNoTipAndNoPageGroupOn)
 {
-    const auto& scenario = *OVTestScenario::defaultScenario();
+    const auto& scenario = *Scenario::defaultScenario();
     auto tips = OnboardingScenarios::makeTipsStorage(scenario);
     EXPECT_FALSE(tips->isTipEnabled(tipWithDefault("openDrivesCollaborationTip", true)));
     EXPECT_FALSE(tips->isTipEnabled(tipWithDefault("openDriveConfigurationCollaborationTip", true)));

@@ -15,7 +15,7 @@
 #include "App/TestHarness/ConnectionMonitorMock.h"
 #include "App/TestHarness/SyncStatusNotifierMock.h"
 #include "Common/Models/Drive.h"
-#include "Components/UIKit/TestHarness/OVTestScenario.h"
+#include "Components/UIKit/TestHarness/Scenario.h"
 #include "Platform/Dispatch/MainQueue.h"
 #include "Services/SyncStatusService/SyncStatusNotifierStatusItemAdapter.h"
 #include "UI/Main/TabBar/MainTabBarViewController.h"

@@ -18,12 +18,11 @@
 #include "App/OpenFile/OpenFileManagerSetup.h"
 #include "App/TestHarness/ConnectionMonitorMock.h"
 #include "App/TestHarness/FileSystemInteractorMock.h"
-#include "App/TestHarness/ScenarioDrivesSource.h"
 #include "App/TestHarness/UIActionRequesterMock.h"
-#include "Components/DrivesSettings/DrivesSettingsHarness.h"
+#include "Components/DrivesSettings/DriveProviderMock.h"
 #include "Components/Recents/HomeDependencies.h"
 #include "Components/Recents/RecentsFilesProviderMock.h"
-#include "Components/UIKit/TestHarness/OVTestScenario.h"
+#include "Components/UIKit/TestHarness/Scenario.h"
 #include "Components/UIKit/TestHarness/OnboardingScenarios.h"
 #include "Platform/Dispatch/MainQueue.h"
 #include "Platform/FileSystem/AtomicFile.h"
@@ -65,13 +64,13 @@ protected:
 
 TemporaryFolder* TestModeOpenFile::s_home = nullptr;
 
-std::shared_ptr<const OVTestScenario> collaborationOpenScenario()
+std::shared_ptr<const Scenario> collaborationOpenScenario()
 {
     auto text = readWholeFile(std::filesystem::path(ORVANE_UI_SCENARIOS_DIR) / "collaboration-open.json");
     EXPECT_TRUE(text);
-    auto scenario = OVTestScenario::decode(text.value_or("{}"));
+    auto scenario = Scenario::decode(text.value_or("{}"));
     EXPECT_TRUE(scenario) << scenario.error().description();
-    return scenario ? *scenario : OVTestScenario::defaultScenario();
+    return scenario ? *scenario : Scenario::defaultScenario();
 }
 
 void pump()
@@ -111,8 +110,7 @@ TEST_F(TestModeOpenFile, ARecentDocumentRunsTheCoEditingFlowOverTheScenariosMock
     offscreenApplication();
     auto scenario = collaborationOpenScenario();
     // As test mode wires the home tab: the scenario's drives, connection and tips.
-    auto drives = std::make_shared<ScenarioDrivesSource>(
-        DrivesSettingsHarness::make(*scenario->drivesScenario(), *scenario->offlineFoldersScenario()));
+    auto drives = DriveProviderMock::make(*scenario->drivesScenario(), *scenario->offlineFoldersScenario());
     auto connection = ConnectionMonitorMock::create(*scenario, DispatchQueue::main());
     auto setup = OpenFileManagerSetup::forTesting(scenario, [drives] { return drives->mountedDrives(); }, connection,
                                                   OnboardingScenarios::makeTipsStorage(*scenario));

@@ -33,17 +33,16 @@
 #include "Components/OpenFileManager/OpenFileManager.h"
 #include "Components/Preferences/CollaborationPreferencesViewModel.h"
 #include "Components/UserPreferences/OVPreferencesUpdater.h"
-#include "App/TestHarness/ScenarioDrivesSource.h"
 #include "Components/Recents/RecentsViewModel.h"
 #include "Components/Strings/GenericStrings.h"
 #include "App/TestHarness/ScenarioSettingsPages.h"
 #include "App/TestHarness/SyncStatusNotifierMock.h"
 #include "Components/AdvancedSettings/AdvancedStrings.h"
-#include "Components/DrivesSettings/DrivesSettingsHarness.h"
+#include "Components/DrivesSettings/DriveProviderMock.h"
 #include "Components/DrivesSettings/DrivesStrings.h"
 #include "UI/Main/TabBar/MainTabBarViewController.h"
 #include "Components/UIKit/Onboarding/OnboardingTips.h"
-#include "Components/UIKit/TestHarness/OVTestScenario.h"
+#include "Components/UIKit/TestHarness/Scenario.h"
 #include "Components/UIKit/TestHarness/OnboardingScenarios.h"
 #include "Platform/Dispatch/MainQueue.h"
 #include "UI/Main/Alerts/DialogAlertDisplay.h"
@@ -172,7 +171,7 @@ nlohmann::json statusInfo(bool syncDisabled)
 
 // The settings tab as test mode makes it, over the scenario and its mocks.
 struct ScenarioSettingsTab {
-    explicit ScenarioSettingsTab(std::shared_ptr<const OVTestScenario> made)
+    explicit ScenarioSettingsTab(std::shared_ptr<const Scenario> made)
         : scenario(std::move(made)),
           monitor(ConnectionMonitorMock::create(*scenario, DispatchQueue::main())),
           pages(ScenarioSettingsPages::make(*scenario, {monitor, CloudConfigurationUpdatesNotifierMock::create(*scenario), nullptr,
@@ -186,7 +185,7 @@ struct ScenarioSettingsTab {
     }
     DrivesViewController* drivesPage() const { return findPage<DrivesViewController>(*window); }
 
-    std::shared_ptr<const OVTestScenario> scenario;
+    std::shared_ptr<const Scenario> scenario;
     std::shared_ptr<ConnectionMonitorMock> monitor;
     std::shared_ptr<AppSettingsPages> pages;
     std::unique_ptr<SettingsWindow> window;
@@ -386,8 +385,8 @@ TEST(TestModeDrives, TheTabBarNamesTheScenariosDrivesAndFollowsADisconnectOnTheD
 {
     offscreenApplication();
     auto scenario = scenarioWith({{"drivesScenario", twoDrives()}});
-    auto world = DrivesSettingsHarness::make(*scenario->drivesScenario(), *scenario->offlineFoldersScenario());
-    auto source = std::make_shared<ScenarioDrivesSource>(world);
+    auto world = DriveProviderMock::make(*scenario->drivesScenario(), *scenario->offlineFoldersScenario());
+    const auto& source = world;
     EXPECT_EQ(source->configuredDrives(), (std::vector<MainTabBarDrive>{{"Work", true}, {"Studio", true}}));
     // The tab bar counts them as configured drives.
     auto monitor = ConnectionMonitorMock::create(*scenario, DispatchQueue::main());
@@ -420,8 +419,8 @@ TEST(TestModeDrives, TheSearchWindowsDrivesAreTheWorldsMountedOnesTheSameObjects
 {
     offscreenApplication();
     auto scenario = scenarioWith({{"drivesScenario", twoDrives()}});
-    auto world = DrivesSettingsHarness::make(*scenario->drivesScenario(), *scenario->offlineFoldersScenario());
-    ScenarioDrivesSource source(world);
+    auto world = DriveProviderMock::make(*scenario->drivesScenario(), *scenario->offlineFoldersScenario());
+    auto& source = *world;
     auto first = source.mountedDrives();
     ASSERT_EQ(first.size(), 2u);
     EXPECT_EQ(source.mountedDrives(), first) << "new objects each time: the search window's chosen location matches none";
@@ -443,9 +442,8 @@ TEST(TestModeDrives, TheSearchWindowsDrivesAreTheWorldsMountedOnesTheSameObjects
 TEST(TestModeDrives, AScenarioWithoutDrivesLeavesTheTabBarWithNone)
 {
     offscreenApplication();
-    auto scenario = OVTestScenario::defaultScenario();
-    auto source = std::make_shared<ScenarioDrivesSource>(
-        DrivesSettingsHarness::make(*scenario->drivesScenario(), *scenario->offlineFoldersScenario()));
+    auto scenario = Scenario::defaultScenario();
+    auto source = DriveProviderMock::make(*scenario->drivesScenario(), *scenario->offlineFoldersScenario());
     EXPECT_TRUE(source->configuredDrives().empty());
     auto monitor = ConnectionMonitorMock::create(*scenario, DispatchQueue::main());
     MainTabBarViewController view(std::make_shared<MainTabBarViewModel>(source, SyncStatusNotifierMock::create(monitor)));
@@ -504,7 +502,7 @@ TEST(TestModeDrivesWorld, EachDrivesUnsyncedCountComesFromItsPendingUploadsElseT
     auto scenarioDrives = twoDrives();
     scenarioDrives["unsyncedFiles"] = 2;
     scenarioDrives["pendingUploads"] = {{"UUID-2", 7}, {"UUID-9", 1}};
-    auto world = DrivesSettingsHarness::make(scenarioDrives, nlohmann::json::object());
+    auto world = DriveProviderMock::make(scenarioDrives, nlohmann::json::object());
     auto counter = world->unsyncedFilesCounter();
     struct Case {
         const char* uuid;
@@ -527,8 +525,8 @@ TEST(TestModeDrivesWorld, ValuesOfAnotherKindRejectTheSubScenarioInsteadOfEnding
     scenarioDrives["pendingUploads"] = {{"UUID-1", "three"}};
     scenarioDrives["pendingDrives"] = {{{"driveID", 4}, {"driveName", "Later"}, {"domain", nullptr}}};
     nlohmann::json folders = {{"offlineFolders", {{{"driveName", "Work"}, {"path", 12}, {"size", "big"}, {"state", "synced"}}}}};
-    std::shared_ptr<DrivesSettingsHarness> world;
-    ASSERT_NO_THROW(world = DrivesSettingsHarness::make(scenarioDrives, folders));
+    std::shared_ptr<DriveProviderMock> world;
+    ASSERT_NO_THROW(world = DriveProviderMock::make(scenarioDrives, folders));
     // Each sub-scenario is rejected as a whole: the world is the default one, without drives or folders.
     auto work = Drive::decodeFrom(drive("Work", "UUID-1", true));
     ASSERT_TRUE(work);
@@ -542,14 +540,14 @@ TEST(TestModeDrivesWorld, ValuesOfAnotherKindRejectTheSubScenarioInsteadOfEnding
     // In a test scenario document each of these values rejects the whole document.
     for (const char* key : {"unsyncedFiles", "shouldForceEject", "connectingDelay", "pendingUploads", "pendingDrives"}) {
         const auto& value = scenarioDrives[key];
-        auto document = nlohmann::json::parse(OVTestScenario::defaultScenario()->encode().dump());
+        auto document = nlohmann::json::parse(Scenario::defaultScenario()->encode().dump());
         document["drivesScenario"] = twoDrives();
         document["drivesScenario"][key] = value;
-        EXPECT_FALSE(OVTestScenario::decode(document.dump())) << key;
+        EXPECT_FALSE(Scenario::decode(document.dump())) << key;
     }
-    auto document = nlohmann::json::parse(OVTestScenario::defaultScenario()->encode().dump());
+    auto document = nlohmann::json::parse(Scenario::defaultScenario()->encode().dump());
     document["offlineFoldersScenario"] = folders;
-    EXPECT_FALSE(OVTestScenario::decode(document.dump()));
+    EXPECT_FALSE(Scenario::decode(document.dump()));
 }
 
 TEST(TestModeDrivesWorld, AConnectCompletesOnlyAfterTheScenariosDelay)
@@ -557,7 +555,7 @@ TEST(TestModeDrivesWorld, AConnectCompletesOnlyAfterTheScenariosDelay)
     auto scenarioDrives = twoDrives();
     scenarioDrives["drives"][0]["mountStatus"] = false;
     scenarioDrives["connectingDelay"] = 0.3;
-    auto world = DrivesSettingsHarness::make(scenarioDrives, nlohmann::json::object());
+    auto world = DriveProviderMock::make(scenarioDrives, nlohmann::json::object());
     std::shared_ptr<Drive> work;
     world->drivesProvider()->load({10, 0}, [&work](const auto& sections, const auto&) { work = sections.front().front().drive; });
     ASSERT_TRUE(work);

@@ -23,7 +23,7 @@
 #include "App/TestHarness/ThumbnailProviderMock.h"
 #include "Common/Models/Drive.h"
 #include "Common/WorkingDirectory/OrvaneDriveWorkingDirectory.h"
-#include "Components/UIKit/TestHarness/OVTestScenario.h"
+#include "Components/UIKit/TestHarness/Scenario.h"
 #include "Components/UIKit/Thumbnails/DKThumbnailProvider.h"
 #include "Components/UIKit/Thumbnails/MimeType.h"
 #include "Platform/Dispatch/DispatchQueue.h"
@@ -84,7 +84,7 @@ TEST(ThumbnailProviderMock, GivesTheIconOfTheKindAskedForWhateverThePathAndTheDi
         {"/mock/file.weird", MimeType::kUnknown, "weird", "mime_unknown"},
         {picture.string(), MimeType::kImage, "png", "mime_img"},  // no preview of the file
     };
-    ThumbnailProviderMock mock(*OVTestScenario::defaultScenario());
+    ThumbnailProviderMock mock(*Scenario::defaultScenario());
     auto drive = Drive::make("Demo", "d1", folder.path().string(), "", "ann", "demo.example.com", "https://demo.example.com",
                              "dev", "", std::nullopt);
     for (const auto& [path, kind, extension, imageName] : cases) {
@@ -111,7 +111,7 @@ TEST(TestModeThumbnails, RecentFilesAndSkippedFilesShowTheMocksKindIconsNeverAPr
     ASSERT_TRUE(loop);
     TemporaryFolder data("orvane-thumbnail-mock-data");
     setenv("XDG_DATA_HOME", data.path().c_str(), 1);
-    nlohmann::json scenario = OVTestScenario::defaultScenario()->encode();
+    nlohmann::json scenario = Scenario::defaultScenario()->encode();
     const nlohmann::json drive = {{"driveName", "Demo"},        {"driveUUID", "demo-drive-1"}, {"mountPoint", "/tmp/orvane-demo-drive"},
                                   {"offlinePath", ""},          {"deviceID", "device-1"},      {"mountStatus", true},
                                   {"cloudStartPath", "/Team"},  {"username", "ann.lee"},       {"domainURLString", "demo.example.com"},

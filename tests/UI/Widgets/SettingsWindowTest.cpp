@@ -65,6 +65,7 @@ protected:
             [this] { ++closes; },
             std::make_shared<OVURLOpener>([](const std::string&) { return true; }, DispatchQueue::createSerial("com.orvane.tests.opener")),
             [this] { return hasAccounts; },
+            world.updater,
             support,
             [] { return true; },
             HelpAddresses{}});
@@ -259,7 +260,7 @@ TEST(SettingsWindowPages, APluggedInDrivesPageIsShownFirstAndItsOwnAnswerDecides
     };
     SettingsWindow window({PreferencesDependencies(world.updater, world.languageSettings), nullptr, {}, {},
                            std::make_shared<OVURLOpener>([](const std::string&) { return true; }, DispatchQueue::global()),
-                           [] { return false; }, nullptr, {}, HelpAddresses{}},
+                           [] { return false; }, world.updater, nullptr, {}, HelpAddresses{}},
                           drivesPage);
     ASSERT_EQ(window.tabBar().currentWidget()->objectName(), "PluggedDrives");
     window.showPage(SettingsWindow::Page::help);

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "Common/Logger/Logger.h"
-#include "Components/UIKit/TestHarness/OVTestScenario.h"
+#include "Components/UIKit/TestHarness/Scenario.h"
 #include "tests/support/RecordingLogBackend.h"
 
 namespace {
@@ -15,7 +15,7 @@ namespace {
 nlohmann::json fullDocument()
 {
     nlohmann::json document = nlohmann::json::object();
-    for (const auto& key : OVTestScenario::subScenarioKeys())
+    for (const auto& key : Scenario::subScenarioKeys())
         document[key] = nlohmann::json::object();
     document["statusScenario"] = {{"unstableConnection", true}, {"status", 1}};
     document["generateAllAlerts"] = false;
@@ -26,12 +26,12 @@ nlohmann::json fullDocument()
 
 }  // namespace
 
-TEST(OVTestScenario, DecodesAFullDocumentAndIgnoresExtraKeys)
+TEST(Scenario, DecodesAFullDocumentAndIgnoresExtraKeys)
 {
     auto document = fullDocument();
     document["somethingElse"] = 3;
-    auto scenario = OVTestScenario::makeFrom({{"scenario", document.dump()}});
-    ASSERT_NE(scenario, OVTestScenario::defaultScenario());
+    auto scenario = Scenario::makeFrom({{"scenario", document.dump()}});
+    ASSERT_NE(scenario, Scenario::defaultScenario());
     EXPECT_TRUE(scenario->updateAvailable());
     EXPECT_TRUE(scenario->generateAllNotifications());
     EXPECT_FALSE(scenario->generateAllAlerts());
@@ -46,7 +46,7 @@ TEST(OVTestScenario, DecodesAFullDocumentAndIgnoresExtraKeys)
     EXPECT_EQ((--encoded.end()).key(), "updateAvailable");
 }
 
-TEST(OVTestScenario, RejectedDocumentsGiveTheDefaultAndAreLogged)
+TEST(Scenario, RejectedDocumentsGiveTheDefaultAndAreLogged)
 {
     auto recorder = std::make_shared<RecordingLogBackend>();
     int level = Logging::level();
@@ -87,13 +87,17 @@ TEST(OVTestScenario, RejectedDocumentsGiveTheDefaultAndAreLogged)
         {"a login answer of another kind", with("loginScenario", {{"shouldUseSSO", "no"}})},
         {"a lock that does not decode", with("collaborationScenario", {{"locks", {{"/a/b.docx", 3}}}})},
         {"a proxy without its password", with("preferencesScenario", {{"proxySettings", {{"proxyEnabled", true}}}})},
+        {"a launch-at-login flag of another kind", with("preferencesScenario", {{"isAutoLaunchEnabled", "yes"}})},
+        {"limits of another kind", with("preferencesScenario", {{"bandwidthThrottling", {{"maxUploadKBps", "100"}, {"maxDownloadKBps", 0}}}})},
+        {"a co-editing option outside 0 to 2",
+         with("preferencesScenario", {{"collaborationSettings", {{"collaborationEnabled", true}, {"collaborationOptions", {0, 3}}}}})},
         {"an offline folder of no state", with("offlineFoldersScenario",
                                                {{"offlineFolders", {{{"driveName", "W"}, {"path", "/a"}, {"size", 0}, {"state", 9}}}}})},
     };
     for (const auto& c : cases) {
-        auto decoded = OVTestScenario::decode(c.document);
+        auto decoded = Scenario::decode(c.document);
         EXPECT_FALSE(decoded) << c.name;
-        EXPECT_EQ(OVTestScenario::makeFrom({{"scenario", c.document}}), OVTestScenario::defaultScenario()) << c.name;
+        EXPECT_EQ(Scenario::makeFrom({{"scenario", c.document}}), Scenario::defaultScenario()) << c.name;
     }
     Logger::sharedLogger()->flush();
     auto log = recorder->text();
@@ -101,21 +105,21 @@ TEST(OVTestScenario, RejectedDocumentsGiveTheDefaultAndAreLogged)
     EXPECT_NE(log.find("Missing key \\\"updateAvailable\\\""), std::string::npos) << log;
     Logger::sharedLogger()->updateBackends({});
     Logging::updateLevel(level);
-    EXPECT_EQ(OVTestScenario::makeFrom({}), OVTestScenario::defaultScenario());
-    EXPECT_FALSE(OVTestScenario::defaultScenario()->updateAvailable());
-    EXPECT_EQ(OVTestScenario::defaultScenario()->loginScenario(), LoginScenario::defaultScenario());
+    EXPECT_EQ(Scenario::makeFrom({}), Scenario::defaultScenario());
+    EXPECT_FALSE(Scenario::defaultScenario()->updateAvailable());
+    EXPECT_EQ(Scenario::defaultScenario()->loginScenario(), LoginScenario::defaultScenario());
 }
 
-TEST(OVTestScenario, TheEncodingDecodesToTheSameScenario)
+TEST(Scenario, TheEncodingDecodesToTheSameScenario)
 {
     auto document = fullDocument();
     document["helpScenario"] = {{"logsEnabled", true}};
     document["loginScenario"] = {{"steps", {"username"}}, {"domainsWithUserbase", {{"acme.example.com", {"ann"}}}}};
     document["collaborationScenario"] = {{"enabled", true}, {"windows", {{"first", 1}}}};
     document["preferencesScenario"] = {{"isAutoLaunchEnabled", false}};
-    auto scenario = OVTestScenario::decode(document.dump());
+    auto scenario = Scenario::decode(document.dump());
     ASSERT_TRUE(scenario) << scenario.error().message;
-    auto again = OVTestScenario::decode((*scenario)->encode().dump());
+    auto again = Scenario::decode((*scenario)->encode().dump());
     ASSERT_TRUE(again) << again.error().message;
     EXPECT_EQ((*again)->encode(), (*scenario)->encode());
     EXPECT_TRUE((*again)->helpScenario()->logsEnabled);
@@ -128,7 +132,7 @@ TEST(OVTestScenario, TheEncodingDecodesToTheSameScenario)
     EXPECT_EQ((*again)->preferencesScenario()->bandwidthThrottling.maxUploadKBps(), 0);
 }
 
-TEST(OVTestScenario, EveryScenarioOfTheScreenshotWalkDecodes)
+TEST(Scenario, EveryScenarioOfTheScreenshotWalkDecodes)
 {
     int decoded = 0;
     for (const auto& entry : std::filesystem::directory_iterator(ORVANE_UI_SCENARIOS_DIR)) {
@@ -136,7 +140,7 @@ TEST(OVTestScenario, EveryScenarioOfTheScreenshotWalkDecodes)
             continue;
         std::ifstream file(entry.path());
         std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        auto scenario = OVTestScenario::decode(text);
+        auto scenario = Scenario::decode(text);
         EXPECT_TRUE(scenario) << entry.path().filename() << ": " << (scenario ? "" : scenario.error().message);
         ++decoded;
     }

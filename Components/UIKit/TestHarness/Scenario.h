@@ -24,20 +24,20 @@
 #include "Platform/Error.h"
 
 // Immutable once made; shared by every mock. Thread-safe: all methods.
-class OVTestScenario {
+class Scenario {
 public:
     // The sub-scenario keys, in the document's order.
     static const std::vector<std::string>& subScenarioKeys();
 
     // The scenario of the environment's "scenario" document; the default one when it is missing or
     // rejected (a rejected document is logged with the decoder's reason first).
-    static std::shared_ptr<const OVTestScenario> makeFrom(const std::map<std::string, std::string>& environment);
+    static std::shared_ptr<const Scenario> makeFrom(const std::map<std::string, std::string>& environment);
     // The process environment as makeFrom takes it.
     static std::map<std::string, std::string> processEnvironment();
     // Decodes a document; the error names the first key that failed.
-    static Expected<std::shared_ptr<const OVTestScenario>> decode(const std::string& document);
+    static Expected<std::shared_ptr<const Scenario>> decode(const std::string& document);
     // Every sub-scenario at its default, the three flags false; one object for the process.
-    static const std::shared_ptr<const OVTestScenario>& defaultScenario();
+    static const std::shared_ptr<const Scenario>& defaultScenario();
 
     const std::shared_ptr<const StatusScenario>& statusScenario() const { return m_statusScenario; }
     const std::shared_ptr<const DrivesScenario>& drivesScenario() const { return m_drivesScenario; }
@@ -58,7 +58,7 @@ public:
     nlohmann::ordered_json encode() const;
 
 private:
-    OVTestScenario();
+    Scenario();
 
     // Set once when made.
     std::shared_ptr<const StatusScenario> m_statusScenario;

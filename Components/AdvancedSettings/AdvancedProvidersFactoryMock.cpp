@@ -1,14 +1,17 @@
-#include "Components/AdvancedSettings/AdvancedSettingsHarness.h"
+#include "Components/AdvancedSettings/AdvancedProvidersFactoryMock.h"
 
 #include <algorithm>
 #include <chrono>
 #include <map>
 
 #include "Common/Logger/Logger.h"
+#include "Components/AdvancedSettings/AdvancedStrings.h"
 #include "Components/AdvancedSettings/ConnectedFolderPicker.h"
+#include "Components/UIKit/TestHarness/Scenario.h"
 
-struct AdvancedSettingsHarness::World {
+struct AdvancedProvidersFactoryMock::World {
     std::function<Drives()> drives;
+    RefreshOutcome refreshOutcome;
     std::map<std::string, std::vector<HostEntry>> hosts;
     std::vector<std::string> applianceDrives;
     struct Folder {
@@ -23,7 +26,7 @@ struct AdvancedSettingsHarness::World {
 
 namespace {
 
-using World = AdvancedSettingsHarness::World;
+using World = AdvancedProvidersFactoryMock::World;
 
 class HarnessHostsProvider final : public Provider<HostEntry> {
 public:
@@ -38,33 +41,6 @@ public:
 private:
     const std::shared_ptr<World> m_world;
     const std::string m_uuid;
-};
-
-class HarnessHostsSupervisor final : public HostsSupervising {
-public:
-    explicit HarnessHostsSupervisor(std::shared_ptr<World> world) : m_world(std::move(world)) {}
-    void connectToHost(const HostEntry& host, const Drive& drive, std::function<void(bool)> completion) override
-    {
-        Logger::sharedLogger()->info("Test harness: connect drive to host", {{"drive", drive.driveName}, {"url", host.url}});
-        for (const auto& shown : m_world->drives())
-            if (shown && shown->driveUUID == drive.driveUUID)
-                const_cast<Drive&>(*shown).connectedHost = DriveHost{host.name, host.url, host.type, 0};
-        if (completion)
-            completion(true);
-        m_world->hostsNotifier->notify();
-    }
-    void refreshHostsForDrive(const Drive& drive) override
-    {
-        Logger::sharedLogger()->info("Test harness: refresh hosts", {{"drive", drive.driveName}});
-        m_world->hostsNotifier->notify();
-    }
-    HostsRefreshState refreshStateForDrive(const Drive&) override
-    {
-        return HostsRefreshState::successWithTimestamp(std::chrono::system_clock::now() - std::chrono::minutes(5));
-    }
-
-private:
-    const std::shared_ptr<World> m_world;
 };
 
 class HarnessFoldersProvider final : public Provider<ConnectedFoldersEntry> {
@@ -85,30 +61,6 @@ private:
     const std::shared_ptr<const Drive> m_drive;
 };
 
-class HarnessFoldersManager final : public ConnectedFoldersManaging {
-public:
-    explicit HarnessFoldersManager(std::shared_ptr<World> world) : m_world(std::move(world)) {}
-    void refreshConnectedFolders(const std::string&) override { m_world->foldersNotifier->notify(); }
-    void connectFolder(const std::string& localPath, const std::string& cloudPath, const Drive& drive, int,
-                       std::function<void(const Status&)> completion) override
-    {
-        m_world->folders.push_back({drive.driveUUID, ConnectedFolder(localPath, cloudPath), 0});
-        if (completion)
-            completion({});
-        m_world->foldersNotifier->notify();
-    }
-    void disconnectFolder(const std::string& localPath, const std::string&, const Drive& drive, int) override
-    {
-        std::erase_if(m_world->folders, [&](const World::Folder& folder) {
-            return folder.driveUUID == drive.driveUUID && folder.folder.localPath() == localPath;
-        });
-        m_world->foldersNotifier->notify();
-    }
-
-private:
-    const std::shared_ptr<World> m_world;
-};
-
 class LoggingOpener final : public ConnectedFolderOpening {
 public:
     void openLocalFolder(const std::string& localPath) override
@@ -123,10 +75,19 @@ public:
 
 }  // namespace
 
-std::shared_ptr<AdvancedSettingsHarness> AdvancedSettingsHarness::make(const nlohmann::json& scenario, std::function<Drives()> drives)
+std::shared_ptr<AdvancedProvidersFactoryMock> AdvancedProvidersFactoryMock::makeFromScenario(const Scenario& scenario, std::function<Drives()> drives)
+{
+    const auto& drivesScenario = *scenario.drivesScenario();
+    return make(drivesScenario.advanced, std::move(drives),
+                {drivesScenario.shouldHostRefreshFail, scenario.statusScenario()->statusInfo.value("connected", true)});
+}
+
+std::shared_ptr<AdvancedProvidersFactoryMock> AdvancedProvidersFactoryMock::make(const nlohmann::json& scenario, std::function<Drives()> drives,
+                                                                                 RefreshOutcome refreshOutcome)
 {
     auto world = std::make_shared<World>();
     world->drives = drives ? std::move(drives) : [] { return Drives{}; };
+    world->refreshOutcome = refreshOutcome;
     if (scenario.is_object() && scenario.contains("hosts") && scenario.at("hosts").is_object())
         for (const auto& [uuid, list] : scenario.at("hosts").items()) {
             if (!list.is_array())
@@ -154,36 +115,93 @@ std::shared_ptr<AdvancedSettingsHarness> AdvancedSettingsHarness::make(const nlo
             world->folders.push_back({object.at("driveUUID").get<std::string>(), ConnectedFolder::connectedFolderWithDictionary(object),
                                       object.value("size", std::int64_t{0})});
         }
-    return std::shared_ptr<AdvancedSettingsHarness>(new AdvancedSettingsHarness(std::move(world)));
+    return std::shared_ptr<AdvancedProvidersFactoryMock>(new AdvancedProvidersFactoryMock(std::move(world)));
 }
 
-AdvancedSettingsHarness::AdvancedSettingsHarness(std::shared_ptr<World> world) : m_world(std::move(world)) {}
+AdvancedProvidersFactoryMock::AdvancedProvidersFactoryMock(std::shared_ptr<World> world) : m_world(std::move(world)) {}
 
-std::shared_ptr<Provider<HostEntry>> AdvancedSettingsHarness::hostsProvider(const std::string& driveUUID) const
+std::shared_ptr<Provider<HostEntry>> AdvancedProvidersFactoryMock::hostsProviderFor(const std::shared_ptr<const Drive>& drive)
 {
-    return std::make_shared<HarnessHostsProvider>(m_world, driveUUID);
+    return drive ? hostsProvider(drive->driveUUID) : nullptr;
 }
 
-std::shared_ptr<HostsSupervising> AdvancedSettingsHarness::hostsSupervisor() const { return std::make_shared<HarnessHostsSupervisor>(m_world); }
-
-std::shared_ptr<Provider<ConnectedFoldersEntry>> AdvancedSettingsHarness::connectedFoldersProvider(const std::shared_ptr<const Drive>& drive) const
+std::shared_ptr<Provider<ConnectedFoldersEntry>> AdvancedProvidersFactoryMock::connectedFoldersProviderFor(const std::shared_ptr<const Drive>& drive)
 {
-    return std::make_shared<HarnessFoldersProvider>(m_world, drive);
+    return connectedFoldersProvider(drive);
 }
 
-std::shared_ptr<ConnectedFoldersManaging> AdvancedSettingsHarness::connectedFoldersManager() const
+std::shared_ptr<Provider<HostEntry>> AdvancedProvidersFactoryMock::hostsProvider(const std::string& driveUUID)
 {
-    return std::make_shared<HarnessFoldersManager>(m_world);
+    auto& provider = m_hostsProviders[driveUUID];
+    if (!provider)
+        provider = std::make_shared<HarnessHostsProvider>(m_world, driveUUID);
+    return provider;
 }
 
-std::shared_ptr<ConnectedFolderOpening> AdvancedSettingsHarness::folderOpener() const { return std::make_shared<LoggingOpener>(); }
+std::shared_ptr<Provider<ConnectedFoldersEntry>> AdvancedProvidersFactoryMock::connectedFoldersProvider(const std::shared_ptr<const Drive>& drive)
+{
+    if (!drive)
+        return nullptr;
+    auto& provider = m_connectedFoldersProviders[drive->driveUUID];
+    if (!provider)
+        provider = std::make_shared<HarnessFoldersProvider>(m_world, drive);
+    return provider;
+}
 
-bool AdvancedSettingsHarness::isApplianceAvailable(const Drive& drive) const
+void AdvancedProvidersFactoryMock::connectToHost(const HostEntry& host, const Drive& drive, std::function<void(bool)> completion)
+{
+    Logger::sharedLogger()->info("Test harness: connect drive to host", {{"drive", drive.driveName}, {"url", host.url}});
+    for (const auto& shown : m_world->drives())
+        if (shown && shown->driveUUID == drive.driveUUID)
+            const_cast<Drive&>(*shown).connectedHost = DriveHost{host.name, host.url, host.type, 0};
+    if (completion)
+        completion(true);
+    m_world->hostsNotifier->notify();
+}
+
+void AdvancedProvidersFactoryMock::refreshHostsForDrive(const Drive& drive)
+{
+    Logger::sharedLogger()->info("Test harness: refresh hosts", {{"drive", drive.driveName}});
+    m_world->hostsNotifier->notify();
+}
+
+HostsRefreshState AdvancedProvidersFactoryMock::refreshStateForDrive(const Drive&)
+{
+    const auto now = std::chrono::system_clock::now();
+    const auto& outcome = m_world->refreshOutcome;
+    if (outcome.shouldHostRefreshFail)
+        return HostsRefreshState::failureWithTimestamp(now, !outcome.connected,
+                                                       Error::make("com.orvane.uitests", -1, AdvancedStrings::refreshFailed()));
+    return HostsRefreshState::successWithTimestamp(now);
+}
+
+void AdvancedProvidersFactoryMock::refreshConnectedFolders(const std::string&) { m_world->foldersNotifier->notify(); }
+
+void AdvancedProvidersFactoryMock::connectFolder(const std::string& localPath, const std::string& cloudPath, const Drive& drive, int,
+                                                 std::function<void(const Status&)> completion)
+{
+    m_world->folders.push_back({drive.driveUUID, ConnectedFolder(localPath, cloudPath), 0});
+    if (completion)
+        completion({});
+    m_world->foldersNotifier->notify();
+}
+
+void AdvancedProvidersFactoryMock::disconnectFolder(const std::string& localPath, const std::string&, const Drive& drive, int)
+{
+    std::erase_if(m_world->folders, [&](const World::Folder& folder) {
+        return folder.driveUUID == drive.driveUUID && folder.folder.localPath() == localPath;
+    });
+    m_world->foldersNotifier->notify();
+}
+
+std::shared_ptr<ConnectedFolderOpening> AdvancedProvidersFactoryMock::folderOpener() const { return std::make_shared<LoggingOpener>(); }
+
+bool AdvancedProvidersFactoryMock::isApplianceAvailable(const Drive& drive) const
 {
     return std::find(m_world->applianceDrives.begin(), m_world->applianceDrives.end(), drive.driveUUID) != m_world->applianceDrives.end();
 }
 
-bool AdvancedSettingsHarness::isConnectedCloudFolder(const std::string& cloudPath, const Drive& drive) const
+bool AdvancedProvidersFactoryMock::isConnectedCloudFolder(const std::string& cloudPath, const Drive& drive) const
 {
     for (const auto& folder : m_world->folders)
         if (folder.driveUUID == drive.driveUUID && ConnectedFolderPicker::liesIn(folder.folder.cloudPath(), cloudPath, true) &&

@@ -1,4 +1,4 @@
-#include "Components/UIKit/TestHarness/OVTestScenario.h"
+#include "Components/UIKit/TestHarness/Scenario.h"
 
 #include "Common/Logger/Logger.h"
 #include "Components/UIKit/TestHarness/ScenarioDecoding.h"
@@ -10,7 +10,7 @@ constexpr const char* kErrorDomain = "com.orvane.ui.tests.scenario";
 
 }  // namespace
 
-OVTestScenario::OVTestScenario()
+Scenario::Scenario()
     : m_statusScenario(StatusScenario::defaultScenario()),
       m_drivesScenario(DrivesScenario::defaultScenario()),
       m_offlineFoldersScenario(OfflineFoldersScenario::defaultScenario()),
@@ -22,7 +22,7 @@ OVTestScenario::OVTestScenario()
 {
 }
 
-const std::vector<std::string>& OVTestScenario::subScenarioKeys()
+const std::vector<std::string>& Scenario::subScenarioKeys()
 {
     static const std::vector<std::string> keys = {
         "statusScenario",        "drivesScenario", "offlineFoldersScenario", "recentsScenario", "uploadScenario",
@@ -31,20 +31,20 @@ const std::vector<std::string>& OVTestScenario::subScenarioKeys()
     return keys;
 }
 
-const std::shared_ptr<const OVTestScenario>& OVTestScenario::defaultScenario()
+const std::shared_ptr<const Scenario>& Scenario::defaultScenario()
 {
-    static const std::shared_ptr<const OVTestScenario> scenario(new OVTestScenario());
+    static const std::shared_ptr<const Scenario> scenario(new Scenario());
     return scenario;
 }
 
-Expected<std::shared_ptr<const OVTestScenario>> OVTestScenario::decode(const std::string& document)
+Expected<std::shared_ptr<const Scenario>> Scenario::decode(const std::string& document)
 {
     auto root = nlohmann::json::parse(document, nullptr, false);
     if (root.is_discarded())
         return makeUnexpected(Error::make(kErrorDomain, 1, "The scenario is not JSON"));
     if (!root.is_object())
         return makeUnexpected(Error::make(kErrorDomain, 2, "The scenario is not a JSON object"));
-    std::shared_ptr<OVTestScenario> scenario(new OVTestScenario());
+    std::shared_ptr<Scenario> scenario(new Scenario());
     for (const auto& key : subScenarioKeys()) {
         auto found = root.find(key);
         if (found == root.end())
@@ -71,9 +71,9 @@ Expected<std::shared_ptr<const OVTestScenario>> OVTestScenario::decode(const std
         else
             scenario->m_subScenarios[key] = given;
     }
-    for (auto [key, flag] : {std::pair{"generateAllAlerts", &OVTestScenario::m_generateAllAlerts},
-                             std::pair{"generateAllNotifications", &OVTestScenario::m_generateAllNotifications},
-                             std::pair{"updateAvailable", &OVTestScenario::m_updateAvailable}}) {
+    for (auto [key, flag] : {std::pair{"generateAllAlerts", &Scenario::m_generateAllAlerts},
+                             std::pair{"generateAllNotifications", &Scenario::m_generateAllNotifications},
+                             std::pair{"updateAvailable", &Scenario::m_updateAvailable}}) {
         auto found = root.find(key);
         if (found == root.end())
             return makeUnexpected(Error::make(kErrorDomain, 3, std::string("Missing key \"") + key + "\""));
@@ -81,10 +81,10 @@ Expected<std::shared_ptr<const OVTestScenario>> OVTestScenario::decode(const std
             return makeUnexpected(Error::make(kErrorDomain, 4, std::string("\"") + key + "\" is not a boolean"));
         (*scenario).*flag = found->get<bool>();
     }
-    return std::shared_ptr<const OVTestScenario>(std::move(scenario));
+    return std::shared_ptr<const Scenario>(std::move(scenario));
 }
 
-std::shared_ptr<const OVTestScenario> OVTestScenario::makeFrom(const std::map<std::string, std::string>& environment)
+std::shared_ptr<const Scenario> Scenario::makeFrom(const std::map<std::string, std::string>& environment)
 {
     auto found = environment.find("scenario");
     if (found == environment.end())
@@ -98,16 +98,16 @@ std::shared_ptr<const OVTestScenario> OVTestScenario::makeFrom(const std::map<st
     return *decoded;
 }
 
-std::map<std::string, std::string> OVTestScenario::processEnvironment() { return currentProcessEnvironment(); }
+std::map<std::string, std::string> Scenario::processEnvironment() { return currentProcessEnvironment(); }
 
-const nlohmann::json& OVTestScenario::subScenario(const std::string& key) const
+const nlohmann::json& Scenario::subScenario(const std::string& key) const
 {
     static const nlohmann::json empty = nlohmann::json::object();
     auto found = m_subScenarios.find(key);
     return found == m_subScenarios.end() ? empty : found->second;
 }
 
-nlohmann::ordered_json OVTestScenario::encode() const
+nlohmann::ordered_json Scenario::encode() const
 {
     nlohmann::ordered_json document = nlohmann::ordered_json::object();
     for (const auto& key : subScenarioKeys()) {
