@@ -54,8 +54,8 @@ void AdvancedWindowFlowController::makeWindow()
     pages.isApplianceAvailable = m_dependencies.isApplianceAvailable;
     pages.cloudConfigurationChanged = m_dependencies.cloudConfigurationChanged;
     pages.uiTestsMode = m_dependencies.uiTestsMode;
-    m_advancedTabBarFlowController = std::make_unique<AdvancedTabBarFlowController>(std::move(pages));
-    m_advancedTabBarFlowController->loadTabs(*m_tabBar, *window);
+    m_advancedTabBarFlowController = std::make_shared<AdvancedTabBarFlowController>(std::move(pages));
+    m_tabBar->setFlowDelegate(m_advancedTabBarFlowController);
 }
 
 void AdvancedWindowFlowController::start()

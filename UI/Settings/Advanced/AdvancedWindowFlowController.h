@@ -75,7 +75,7 @@ private:
     std::shared_ptr<ConnectedFolderPickerDialog> m_picker;
     // Main queue only; made on the first start().
     std::shared_ptr<WindowDialogCenter> m_dialogCenter;
-    std::unique_ptr<AdvancedTabBarFlowController> m_advancedTabBarFlowController;
+    std::shared_ptr<AdvancedTabBarFlowController> m_advancedTabBarFlowController;
     QPointer<QWidget> m_window;
     PreferencesTabBarViewController* m_tabBar = nullptr;
 };
