@@ -48,6 +48,7 @@
 #include "UI/Settings/OfflineFolders/ManageOfflineFoldersViewController.h"
 #include "UI/Settings/SettingsPageItem.h"
 #include "UI/Settings/SettingsWindow.h"
+#include "UI/Main/Flows/PreferencesTabBarFlowController.h"
 
 namespace {
 
@@ -268,10 +269,10 @@ QWidget* AppSettingsPages::makeOfflineFoldersPage(QWidget* parent)
     return page.release();  // a child of the parent
 }
 
-SettingsWindow* AppSettingsPages::makeSettingsWindow(QWidget* parent)
+std::shared_ptr<PreferencesTabBarFlowController> AppSettingsPages::makePreferencesTabBarFlowController()
 {
     auto self = shared_from_this();
-    SettingsWindow::Dependencies dependencies{
+    PreferencesTabBarFlowController::Dependencies dependencies{
         PreferencesDependencies(m_parts.preferencesUpdater, m_parts.languageSettings),
         nullptr,
         m_parts.restartApplication,
@@ -297,21 +298,23 @@ SettingsWindow* AppSettingsPages::makeSettingsWindow(QWidget* parent)
         [monitor = m_parts.connectionMonitor] { return !monitor || monitor->isInterfaceEnabled(); },
         HelpAddresses{}};
     // Without its services a page stays the window's placeholder (an empty maker).
-    SettingsWindow::PageMaker drivesPage;
+    PreferencesTabBarFlowController::PageMaker drivesPage;
     if (m_drivesDependencies->drivesProvider())
         drivesPage = [self](QWidget* pageParent) {
             return SettingsPageItem::wrap(self->makeDrivesPage(pageParent), DrivesStrings::navigationTitle());
         };
-    SettingsWindow::PageMaker offlinePage;
+    PreferencesTabBarFlowController::PageMaker offlinePage;
     if (m_offlineFoldersList)
         offlinePage = [self](QWidget* pageParent) {
             return SettingsPageItem::wrap(self->makeOfflineFoldersPage(pageParent), OfflineFoldersStrings::navigationTitle());
         };
-    auto* window = new SettingsWindow(std::move(dependencies), std::move(drivesPage), std::move(offlinePage), parent);
-    window->setOfflineFoldersAllowed(m_offlineFoldersAllowed);
-    m_windows.emplace_back(window);
-    return window;
+    auto flow = std::make_shared<PreferencesTabBarFlowController>(std::move(dependencies), std::move(drivesPage), std::move(offlinePage));
+    flow->setOfflineFoldersAllowed(m_offlineFoldersAllowed);
+    m_tabBarFlows.emplace_back(flow);
+    return flow;
 }
+
+SettingsWindow* AppSettingsPages::makeSettingsWindow(QWidget* parent) { return new SettingsWindow(makePreferencesTabBarFlowController(), parent); }
 
 void AppSettingsPages::setOfflineFoldersAllowed(bool allowed)
 {
@@ -319,9 +322,9 @@ void AppSettingsPages::setOfflineFoldersAllowed(bool allowed)
     if (allowed == m_offlineFoldersAllowed)
         return;
     m_offlineFoldersAllowed = allowed;
-    for (auto& window : m_windows)
-        if (auto* settings = dynamic_cast<SettingsWindow*>(window.data()))
-            settings->setOfflineFoldersAllowed(allowed);
+    for (const auto& made : m_tabBarFlows)
+        if (auto flow = made.lock())
+            flow->setOfflineFoldersAllowed(allowed);
 }
 
 std::unique_ptr<AdvancedWindowFlow> AppSettingsPages::makeAdvancedWindow(const std::shared_ptr<Drive>& drive)

@@ -55,6 +55,7 @@ class OVURLOpener;
 class UnsyncedFilesCounting;
 struct PendingDrive;
 class RefreshNotifier;
+class PreferencesTabBarFlowController;
 class SettingsWindow;
 
 // Main queue only. Owner: the application's user interface; every settings window it makes holds it.
@@ -102,8 +103,10 @@ public:
     static std::shared_ptr<AppSettingsPages> create(Parts parts);
     ~AppSettingsPages();
 
-    // A settings window as a page of the parent, with the Drives page (and the offline-folders page
-    // while the offline service exists).
+    // The settings tab's flow with the Drives page (and the offline-folders page while the offline
+    // service exists); the main tab bar's flow makes it on the first use of the settings tab.
+    std::shared_ptr<PreferencesTabBarFlowController> makePreferencesTabBarFlowController();
+    // The settings tab bar over a new such flow in a window of its own (or a page of the parent).
     SettingsWindow* makeSettingsWindow(QWidget* parent);
     // The container of the main user interface the pages live in (it must outlive them); the pages' flows
     // close it.
@@ -155,6 +158,6 @@ private:
     std::shared_ptr<BannerAlertCenter> m_flowAlerts;  // the flow's alerts, in the latest drives page
     // Main queue only.
     bool m_offlineFoldersAllowed = false;
-    std::vector<QPointer<QWidget>> m_windows;  // the windows made; gone ones are null
+    std::vector<std::weak_ptr<PreferencesTabBarFlowController>> m_tabBarFlows;  // the flows made; gone ones expire
     std::unique_ptr<ConnectedFolderPickerDialog> m_connectedFolderPicker;  // made at its first showing
 };

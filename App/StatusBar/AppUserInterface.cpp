@@ -77,6 +77,7 @@
 #include "UI/Main/Flows/MainTabBarFlowController.h"
 #include "UI/Main/QtRootUIContainerFactory.h"
 #include "UI/Search/SearchWindowsForTesting.h"
+#include "UI/Main/Flows/PreferencesTabBarFlowController.h"
 #include "UI/Settings/SettingsWindow.h"
 #include "UI/StatusBar/OVStatusBarItem.h"
 #include "UI/Main/Home/HomeViewController.h"
@@ -813,11 +814,13 @@ MainFlowController::ContainerFactory AppUserInterface::attachingContainerFactory
 
 void AppUserInterface::attachToTabBars()
 {
-    if (m_settingsPages && m_mainTabBarFlowController)
+    if (m_settingsPages && m_mainTabBarFlowController) {
         m_settingsPages->setRootUIContainer(m_mainTabBarFlowController->rootUIContainer());
+        m_mainTabBarFlowController->setPreferencesTabBarFlowMaker([pages = m_settingsPages] { return pages->makePreferencesTabBarFlowController(); });
+    }
     for (auto* tabBar : shownTabBars()) {
-        if (m_settingsPages && !tabBar->hasSettingsPage()) {
-            tabBar->setSettingsPage([pages = m_settingsPages](QWidget* parent) -> QWidget* { return pages->makeSettingsWindow(parent); });
+        if (m_settingsPages && m_mainTabBarFlowController && !tabBar->hasSettingsPage()) {
+            m_mainTabBarFlowController->loadPreferencesTabBar(*tabBar);
             tabBar->setOnboardingTipsCenter(m_settingsPages->onboardingTipsCenter());
         }
         if (m_searchPresenter)
@@ -880,12 +883,11 @@ void AppUserInterface::runHarnessSteps()
     if (!m_scenario)
         return;  // the real application runs no harness steps
     if (m_settingsPages && (harnessWindowRequested("settingsTab") || harnessWindowRequested("settingsTabPreferences"))) {
-        for (auto* tabBar : shownTabBars()) {
+        for (auto* tabBar : shownTabBars())
             tabBar->selectTab(MainTabBarViewController::kSettingsTab);
-            if (auto* settings = dynamic_cast<SettingsWindow*>(tabBar->settingsPage());
-                settings && harnessWindowRequested("settingsTabPreferences"))
-                settings->showPage(SettingsWindow::Page::preferences);
-        }
+        if (const auto& settings = m_mainTabBarFlowController ? m_mainTabBarFlowController->preferencesTabBarFlowController() : nullptr;
+            settings && harnessWindowRequested("settingsTabPreferences"))
+            settings->showPage(PreferencesTabBarFlowController::Page::preferences);
     }
     if (m_skippedFilesDependencies && m_mainFlowController && !m_harnessOpenedSkippedFiles && harnessWindowRequested("realSkippedFiles")) {
         m_harnessOpenedSkippedFiles = true;

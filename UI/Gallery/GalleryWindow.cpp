@@ -51,6 +51,8 @@
 #include <QMouseEvent>
 #include "UI/Kit/Theme/ThemeStyles.h"
 #include "UI/Kit/Tooltips/ToastNotificationView.h"
+#include "UI/Main/Flows/DropdownWireframe.h"
+#include "UI/Main/Flows/TooltipsWireframe.h"
 #include <QEnterEvent>
 #include <QApplication>
 
@@ -139,7 +141,7 @@ std::vector<DropdownOptionItem> galleryOptions()
 
 PopoverTooltipViewController* popoverTooltip(const std::string& identifier, std::optional<std::string> title, std::string message)
 {
-    auto* tooltip = new PopoverTooltipViewController;
+    auto* tooltip = TooltipsWireframe().instantiator().instantiate<PopoverTooltipViewController>().release();
     AccessibilityIdentifier::set(*tooltip, identifier);
     PopoverTooltipProperties properties;
     properties.title = std::move(title);
@@ -155,7 +157,8 @@ QVBoxLayout* secondColumn()
     auto* dropdowns = new QVBoxLayout;
     auto options = galleryOptions();
     auto* face = new OptionsDropdownFace;
-    auto* list = new OptionsDropdownListViewController(options);
+    DropdownWireframe lists;
+    auto* list = lists.instantiator().instantiate<OptionsDropdownListViewController>(options).release();
     list->setFace(face);
     auto* dropdown = new Dropdown<DropdownOptionItem>(face, list, ThemeProvider::shared());
     dropdown->setObjectName("Gallery-OptionsDropdown");
@@ -164,23 +167,26 @@ QVBoxLayout* secondColumn()
     dropdown->setFixedWidth(220);
     dropdowns->addWidget(dropdown);
     auto* disabledFace = new OptionsDropdownFace;
-    auto* disabled = new Dropdown<DropdownOptionItem>(disabledFace, new OptionsDropdownListViewController(options), ThemeProvider::shared());
+    auto* disabled = new Dropdown<DropdownOptionItem>(disabledFace, lists.instantiator().instantiate<OptionsDropdownListViewController>(options).release(),
+                                                   ThemeProvider::shared());
     disabled->setObjectName("Gallery-OptionsDropdownDisabled");
     disabled->choose(options[1], Dropdown<DropdownOptionItem>::Notify::no);
     disabled->setDropdownEnabled(false);
     disabled->setFixedWidth(220);
     dropdowns->addWidget(disabled);
     // The list as it shows when open (here in place rather than in its own window).
-    auto* openList = new OptionsDropdownListViewController(options);
+    auto* openList = lists.instantiator().instantiate<OptionsDropdownListViewController>(options).release();
     openList->setAccessibility("Gallery-OptionsDropdownList");
     openList->setFixedSize(200, 3 * OptionsDropdownListViewController::kDefaultRowHeight + 2);
     auto* openLists = new QHBoxLayout;
     openLists->addWidget(openList);
     // The options with an image, as open, at a fixed width.
-    auto* imageList = new OptionsWithImageDropdownListViewController(
-        {std::make_shared<GalleryImageOption>("Word processor", "mime_word"),
-         std::make_shared<GalleryImageOption>("Spreadsheet", "mime_excel"),
-         std::make_shared<GalleryImageOption>("Presentation", "mime_powerpoint")});
+    auto* imageList = lists.instantiator()
+                          .instantiate<OptionsWithImageDropdownListViewController>(std::vector<DropdownOptionItem>{
+                              std::make_shared<GalleryImageOption>("Word processor", "mime_word"),
+                              std::make_shared<GalleryImageOption>("Spreadsheet", "mime_excel"),
+                              std::make_shared<GalleryImageOption>("Presentation", "mime_powerpoint")})
+                          .release();
     imageList->setAccessibility("Gallery-OptionsWithImageDropdownList");
     imageList->setListWidth(180);
     imageList->setFixedSize(imageList->sizeHint().width(), 3 * OptionsDropdownListViewController::kDefaultRowHeight + 2);

@@ -13,6 +13,9 @@ class QPushButton;
 
 class ChooseDomainViewController : public LoginBaseViewController {
 public:
+    // The storyboard scene's identifier: the bare class name.
+    static std::string storyboardIdentifier() { return "ChooseDomainViewController"; }
+    using StoryboardScene = std::function<std::unique_ptr<QWidget>(std::shared_ptr<ChooseDomainViewModel> viewModel)>;
     ChooseDomainViewController(std::shared_ptr<ChooseDomainViewModel> viewModel, QWidget* parent = nullptr);
     static constexpr int kRowHeight = 40;
 

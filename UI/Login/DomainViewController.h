@@ -14,6 +14,9 @@ class DomainTextField;
 
 class DomainViewController : public LoginBaseViewController {
 public:
+    // The storyboard scene's identifier: the bare class name.
+    static std::string storyboardIdentifier() { return "DomainViewController"; }
+    using StoryboardScene = std::function<std::unique_ptr<QWidget>(std::shared_ptr<DomainViewModel> viewModel)>;
     DomainViewController(std::shared_ptr<DomainViewModel> viewModel, QWidget* parent = nullptr);
     void didAppear() override;
 

@@ -12,6 +12,9 @@ class LoginButtonView;
 
 class DriveConnectedViewController : public LoginBaseViewController {
 public:
+    // The storyboard scene's identifier: the bare class name.
+    static std::string storyboardIdentifier() { return "DriveConnectedViewController"; }
+    using StoryboardScene = std::function<std::unique_ptr<QWidget>(std::shared_ptr<DriveConnectedViewModel> viewModel)>;
     DriveConnectedViewController(std::shared_ptr<DriveConnectedViewModel> viewModel, QWidget* parent = nullptr);
 
 private:

@@ -12,6 +12,9 @@ class LoginButtonView;
 
 class ForgotPasswordViewController : public LoginBaseViewController {
 public:
+    // The storyboard scene's identifier: the bare class name.
+    static std::string storyboardIdentifier() { return "ForgotPasswordViewController"; }
+    using StoryboardScene = std::function<std::unique_ptr<QWidget>(std::shared_ptr<ForgotPasswordViewModel> viewModel)>;
     ForgotPasswordViewController(std::shared_ptr<ForgotPasswordViewModel> viewModel, QWidget* parent = nullptr);
 
 private:

@@ -14,6 +14,9 @@ class LoginBaseViewController;
 
 class LoginContainerViewController : public QWidget {
 public:
+    // The storyboard scene's identifier: the bare class name.
+    static std::string storyboardIdentifier() { return "LoginContainerViewController"; }
+    using StoryboardScene = std::function<std::unique_ptr<QWidget>(const std::string& mainTitle, QSize contentSize, QWidget* parent)>;
     static constexpr int kTransitionMilliseconds = 300;
 
     LoginContainerViewController(const std::string& mainTitle, QSize contentSize, QWidget* parent = nullptr);

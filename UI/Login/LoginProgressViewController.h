@@ -13,6 +13,9 @@ class SpinnerView;
 
 class LoginProgressViewController : public LoginBaseViewController {
 public:
+    // The storyboard scene's identifier: the bare class name.
+    static std::string storyboardIdentifier() { return "LoginProgressViewController"; }
+    using StoryboardScene = std::function<std::unique_ptr<QWidget>(std::shared_ptr<LoginProgressViewModel> viewModel)>;
     LoginProgressViewController(std::shared_ptr<LoginProgressViewModel> viewModel, QWidget* parent = nullptr);
 
 private:

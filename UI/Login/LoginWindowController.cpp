@@ -17,11 +17,12 @@
 #include "UI/Login/SingleSignOnViewController.h"
 #include "UI/Login/TwoFactorAuthenticationViewController.h"
 #include "UI/Login/UsernameOrEmailViewController.h"
+#include "UI/Main/Flows/LoginWireframe.h"
 
 std::shared_ptr<LoginWindowController> LoginWindowController::create(std::weak_ptr<ViewBasedLoginSessionRenderer> renderer,
                                                                       const std::string& mainTitle)
 {
-    return std::shared_ptr<LoginWindowController>(new LoginWindowController(std::move(renderer), mainTitle),
+    return std::shared_ptr<LoginWindowController>(LoginWireframe().instantiator().instantiate<LoginWindowController>(std::move(renderer), mainTitle).release(),
                                                   [](LoginWindowController* window) {
                                                       // The session may end inside the window's own close event.
                                                       window->hide();
@@ -36,34 +37,35 @@ LoginWindowController::LoginWindowController(std::weak_ptr<ViewBasedLoginSession
     setWindowTitle(QString::fromStdString(mainTitle));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_container = new LoginContainerViewController(mainTitle, QSize(kContentWidth, kContentHeight), this);
+    m_container = LoginWireframe().instantiator().instantiate<LoginContainerViewController>(mainTitle, QSize(kContentWidth, kContentHeight), this).release();
     layout->addWidget(m_container);
     setFixedSize(kContentWidth, kContentHeight);
 }
 
 LoginBaseViewController* LoginWindowController::makePage(const LoginScreen& screen)
 {
+    LoginWireframe wireframe;
     return std::visit(
-        [](const auto& model) -> LoginBaseViewController* {
+        [&wireframe](const auto& model) -> LoginBaseViewController* {
             using Model = typename std::decay_t<decltype(model)>::element_type;
             if constexpr (std::is_same_v<Model, UsernameOrEmailViewModel>)
-                return new UsernameOrEmailViewController(model);
+                return wireframe.instantiator().instantiate<UsernameOrEmailViewController>(model).release();
             else if constexpr (std::is_same_v<Model, DomainViewModel>)
-                return new DomainViewController(model);
+                return wireframe.instantiator().instantiate<DomainViewController>(model).release();
             else if constexpr (std::is_same_v<Model, ChooseDomainViewModel>)
-                return new ChooseDomainViewController(model);
+                return wireframe.instantiator().instantiate<ChooseDomainViewController>(model).release();
             else if constexpr (std::is_same_v<Model, SingleSignOnViewModel>)
-                return new SingleSignOnViewController(model);
+                return wireframe.instantiator().instantiate<SingleSignOnViewController>(model).release();
             else if constexpr (std::is_same_v<Model, PasswordViewModel>)
-                return new PasswordViewController(model);
+                return wireframe.instantiator().instantiate<PasswordViewController>(model).release();
             else if constexpr (std::is_same_v<Model, TwoFactorAuthenticationViewModel>)
-                return new TwoFactorAuthenticationViewController(model);
+                return wireframe.instantiator().instantiate<TwoFactorAuthenticationViewController>(model).release();
             else if constexpr (std::is_same_v<Model, ForgotPasswordViewModel>)
-                return new ForgotPasswordViewController(model);
+                return wireframe.instantiator().instantiate<ForgotPasswordViewController>(model).release();
             else if constexpr (std::is_same_v<Model, LoginProgressViewModel>)
-                return new LoginProgressViewController(model);
+                return wireframe.instantiator().instantiate<LoginProgressViewController>(model).release();
             else
-                return new DriveConnectedViewController(model);
+                return wireframe.instantiator().instantiate<DriveConnectedViewController>(model).release();
         },
         screen);
 }

@@ -13,6 +13,10 @@ class LoginBaseViewController;
 
 class LoginWindowController final : public QWidget, public LoginWindowPort {
 public:
+    // The storyboard scene's identifier: the bare class name.
+    static std::string storyboardIdentifier() { return "LoginWindowController"; }
+    static constexpr bool kIsWindowController = true;
+    using StoryboardScene = std::function<std::unique_ptr<QWidget>(std::weak_ptr<ViewBasedLoginSessionRenderer> renderer, const std::string& mainTitle)>;
     static constexpr const char* kAccessibilityIdentifier = "LoginContainerView-Window";
     static constexpr int kContentWidth = 330;
     static constexpr int kContentHeight = 500;

@@ -14,6 +14,9 @@ class LoginButtonView;
 
 class PasswordViewController : public LoginBaseViewController {
 public:
+    // The storyboard scene's identifier: the bare class name.
+    static std::string storyboardIdentifier() { return "PasswordViewController"; }
+    using StoryboardScene = std::function<std::unique_ptr<QWidget>(std::shared_ptr<PasswordViewModel> viewModel)>;
     PasswordViewController(std::shared_ptr<PasswordViewModel> viewModel, QWidget* parent = nullptr);
     void didAppear() override;
 

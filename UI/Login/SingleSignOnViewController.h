@@ -13,6 +13,9 @@ class LoginButtonView;
 
 class SingleSignOnViewController : public LoginBaseViewController {
 public:
+    // The storyboard scene's identifier: the bare class name.
+    static std::string storyboardIdentifier() { return "SingleSignOnViewController"; }
+    using StoryboardScene = std::function<std::unique_ptr<QWidget>(std::shared_ptr<SingleSignOnViewModel> viewModel)>;
     SingleSignOnViewController(std::shared_ptr<SingleSignOnViewModel> viewModel, QWidget* parent = nullptr);
     void didAppear() override;
 

@@ -12,6 +12,9 @@ class SpinnerView;
 
 class TwoFactorAuthenticationViewController : public LoginBaseViewController, public TwoFactorAuthenticationPage {
 public:
+    // The storyboard scene's identifier: the bare class name.
+    static std::string storyboardIdentifier() { return "TwoFactorAuthenticationViewController"; }
+    using StoryboardScene = std::function<std::unique_ptr<QWidget>(std::shared_ptr<TwoFactorAuthenticationViewModel> viewModel)>;
     TwoFactorAuthenticationViewController(std::shared_ptr<TwoFactorAuthenticationViewModel> viewModel, QWidget* parent = nullptr);
 
     // TwoFactorAuthenticationPage

@@ -13,6 +13,9 @@ class LoginButtonView;
 
 class UsernameOrEmailViewController : public LoginBaseViewController {
 public:
+    // The storyboard scene's identifier: the bare class name.
+    static std::string storyboardIdentifier() { return "UsernameOrEmailViewController"; }
+    using StoryboardScene = std::function<std::unique_ptr<QWidget>(std::shared_ptr<UsernameOrEmailViewModel> viewModel)>;
     UsernameOrEmailViewController(std::shared_ptr<UsernameOrEmailViewModel> viewModel, QWidget* parent = nullptr);
     void didAppear() override;
 

@@ -29,6 +29,7 @@
 #include "UI/Search/SearchFiltersViewController.h"
 #include "UI/Search/SearchResultCells.h"
 #include "UI/Search/SearchTooltips.h"
+#include "UI/Main/Flows/TooltipsWireframe.h"
 
 namespace {
 
@@ -534,11 +535,11 @@ void SearchResultsViewController::showLocationTooltip(QPoint global)
     const auto& drive = *location->drive;
     std::unique_ptr<QWidget> tooltip;
     if (Unicode::caseFolded(location->path) == Unicode::caseFolded(drive.cloudStartPath)) {
-        auto driveTooltip = std::make_unique<DriveTooltipViewController>();
+        auto driveTooltip = TooltipsWireframe().instantiator().instantiate<DriveTooltipViewController>();
         driveTooltip->configure(drive);
         tooltip = std::move(driveTooltip);
     } else {
-        auto path = std::make_unique<PathTooltipViewController>();
+        auto path = TooltipsWireframe().instantiator().instantiate<PathTooltipViewController>();
         path->configure(drive, DriveRelativePath::relativePath(location->path, drive.cloudStartPath));
         tooltip = std::move(path);
     }
@@ -573,11 +574,11 @@ void SearchResultsViewController::pointerMoved(QWidget& over, QPoint global)
     auto& pathButton = file->pathButton();
     std::unique_ptr<QWidget> tooltip;
     if (pathButton.rect().contains(pathButton.mapFromGlobal(global))) {
-        auto path = std::make_unique<PathTooltipViewController>();
+        auto path = TooltipsWireframe().instantiator().instantiate<PathTooltipViewController>();
         path->configure(*entry->drive(), entry->path());
         tooltip = std::move(path);
     } else {
-        auto updatedBy = std::make_unique<UpdatedByTooltipViewController>();
+        auto updatedBy = TooltipsWireframe().instantiator().instantiate<UpdatedByTooltipViewController>();
         updatedBy->configure(*entry);
         tooltip = std::move(updatedBy);
     }

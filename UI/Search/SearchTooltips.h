@@ -16,6 +16,8 @@ class QLabel;
 // Main queue only.
 class PathTooltipViewController final : public QWidget {
 public:
+    // The storyboard scene's identifier: the bare class name.
+    static std::string storyboardIdentifier() { return "PathTooltipViewController"; }
     static constexpr const char* kAccessibilityIdentifier = "PathTooltip";
     explicit PathTooltipViewController(QWidget* parent = nullptr);
     void configure(const Drive& drive, const std::string& path);
@@ -30,6 +32,8 @@ private:
 // Main queue only. The drive a location is, when the location is the drive's start folder.
 class DriveTooltipViewController final : public QWidget {
 public:
+    // The storyboard scene's identifier: the bare class name.
+    static std::string storyboardIdentifier() { return "DriveTooltipViewController"; }
     static constexpr const char* kAccessibilityIdentifier = "DriveTooltip";
     explicit DriveTooltipViewController(QWidget* parent = nullptr);
     void configure(const Drive& drive);
@@ -42,6 +46,8 @@ private:
 // Main queue only.
 class UpdatedByTooltipViewController final : public QWidget {
 public:
+    // The storyboard scene's identifier: the bare class name.
+    static std::string storyboardIdentifier() { return "UpdatedByTooltipViewController"; }
     static constexpr const char* kAccessibilityIdentifier = "UpdatedByTooltip";
     explicit UpdatedByTooltipViewController(QWidget* parent = nullptr);
     void configure(const SearchResultEntry& entry);

@@ -21,11 +21,11 @@ constexpr int kSlideDurationMs = 300;  // the form's slide from the bottom
 
 }  // namespace
 
-HelpViewController::HelpViewController(std::shared_ptr<OVUILogLevelUpdater> logLevelUpdater, HelpFlowController& flow,
+HelpViewController::HelpViewController(std::shared_ptr<OVUILogLevelUpdater> logLevelUpdater, std::shared_ptr<HelpFlowController> flow,
                                        std::function<void()> closeRootUIContainer, QWidget* parent)
     : QWidget(parent),
       m_logLevelUpdater(std::move(logLevelUpdater)),
-      m_flow(flow),
+      m_flow(std::move(flow)),
       m_closeRootUIContainer(std::move(closeRootUIContainer)),
       m_debugLogging(new QCheckBox(this)),
       m_contactSupportDebouncer(kContactSupportDebounce, DispatchQueue::main())
@@ -50,15 +50,15 @@ HelpViewController::HelpViewController(std::shared_ptr<OVUILogLevelUpdater> logL
     std::weak_ptr<bool> alive = m_alive;
     const Link links[] = {
         {HelpStrings::takeTrainingButton(), "HelpView-TrainingButton", HelpStrings::takeTrainingDescription(), "HelpView-TrainingLabel",
-         [this] { m_flow.openTraining(); }},
+         [this] { m_flow->openTraining(); }},
         {HelpStrings::visitHelpdeskButton(), "HelpView-HelpDeskButton", HelpStrings::visitHelpdeskDescription(), "HelpView-HelpDeskLabel",
-         [this] { m_flow.openHelpdesk(); }},
+         [this] { m_flow->openHelpdesk(); }},
         {HelpStrings::contactSupportButton(), "HelpView-ContactSupportButton", HelpStrings::contactSupportDescription(),
          "HelpView-ContactSupportLabel",
          [this, alive] {
              m_contactSupportDebouncer.debounce([this, alive] {
                  if (!alive.expired())
-                     m_flow.presentContactSupport();
+                     m_flow->presentContactSupport();
              });
          }},
     };
@@ -99,12 +99,12 @@ HelpViewController::HelpViewController(std::shared_ptr<OVUILogLevelUpdater> logL
                 refreshSwitch();
         });
     });
-    m_flow.setPresenter(this);
+    m_flow->setPresenter(this);
 }
 
 HelpViewController::~HelpViewController()
 {
-    m_flow.setPresenter(nullptr);
+    m_flow->setPresenter(nullptr);
     m_logLevelUpdater->removeRefreshObserver(m_refreshToken);
 }
 

@@ -18,15 +18,15 @@
 
 class QCheckBox;
 
-// Main queue only. `flow` outlives the page (the settings window owns both).
+// Main queue only. The page shares the Help flow with the settings tab's flow.
 class HelpViewController final : public QWidget, public PreferencesTabBarItem, public ContactSupportPresenter {
 public:
     // The storyboard scene's identifier: the bare class name.
     static std::string storyboardIdentifier() { return "HelpViewController"; }
-    using StoryboardScene = std::function<std::unique_ptr<QWidget>(std::shared_ptr<OVUILogLevelUpdater>, HelpFlowController&, std::function<void()>, QWidget*)>;
+    using StoryboardScene = std::function<std::unique_ptr<QWidget>(std::shared_ptr<OVUILogLevelUpdater>, std::shared_ptr<HelpFlowController>, std::function<void()>, QWidget*)>;
     static constexpr auto kContactSupportDebounce = std::chrono::milliseconds(500);  // a burst of clicks opens one form
 
-    HelpViewController(std::shared_ptr<OVUILogLevelUpdater> logLevelUpdater, HelpFlowController& flow,
+    HelpViewController(std::shared_ptr<OVUILogLevelUpdater> logLevelUpdater, std::shared_ptr<HelpFlowController> flow,
                        std::function<void()> closeRootUIContainer, QWidget* parent = nullptr);
     ~HelpViewController() override;
 
@@ -48,7 +48,7 @@ private:
 
     // Set once in the constructor.
     const std::shared_ptr<OVUILogLevelUpdater> m_logLevelUpdater;
-    HelpFlowController& m_flow;
+    const std::shared_ptr<HelpFlowController> m_flow;
     const std::function<void()> m_closeRootUIContainer;
     QCheckBox* m_debugLogging;
     Debouncer m_contactSupportDebouncer;

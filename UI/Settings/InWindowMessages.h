@@ -20,6 +20,9 @@ class InWindowMessages final : public AlertCenter, public DialogCenter {
 public:
     explicit InWindowMessages(QWidget* host);
 
+    // The widget the alerts and dialogs are drawn on from now on (null: none).
+    void setHost(QWidget* host) { m_host = host; }
+
     // Shown for the alert's timeout.
     void show(const Alert& alert) override;
     void showConfirmation(const Confirmation& confirmation, std::function<void()> confirmAction,

@@ -117,6 +117,13 @@ void PreferencesTabBarViewController::setPages(std::vector<SettingsPage> pages)
     m_model.reloadTabs();
 }
 
+void PreferencesTabBarViewController::setFlowDelegate(std::weak_ptr<PreferencesTabBarFlowControllerProtocol> flowDelegate)
+{
+    m_flowDelegate = std::move(flowDelegate);
+    if (auto flow = m_flowDelegate.lock())
+        flow->loadTabs(*this);
+}
+
 void PreferencesTabBarViewController::didTapOnPage(std::size_t index) { m_model.didTapOnPage(index); }
 
 QWidget* PreferencesTabBarViewController::currentWidget() const

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include "Components/Preferences/PreferencesTabBarModel.h"
+#include "UI/Settings/PreferencesTabBarFlowControllerProtocol.h"
 #include "UI/Settings/SettingsPage.h"
 
 class QHBoxLayout;
@@ -51,6 +52,10 @@ public:
     explicit PreferencesTabBarViewController(QWidget* parent = nullptr);
     ~PreferencesTabBarViewController() override;
 
+    // The flow that lists the pages: it is asked to load the tabs at once (the tab bar is made). Held
+    // weakly: the flow owns the tab bar's pages' models, not the tab bar.
+    void setFlowDelegate(std::weak_ptr<PreferencesTabBarFlowControllerProtocol> flowDelegate);
+    const std::weak_ptr<PreferencesTabBarFlowControllerProtocol>& flowDelegate() const { return m_flowDelegate; }
     // Replaces the pages and reloads the tabs: the shown
     // page stays selected when it is still listed, after its own leave confirmation.
     void setPages(std::vector<SettingsPage> pages);
@@ -73,6 +78,7 @@ private:
     QHBoxLayout* m_tabsStack;
     QStackedWidget* m_container;
     // Main queue only.
+    std::weak_ptr<PreferencesTabBarFlowControllerProtocol> m_flowDelegate;
     std::vector<SettingsPage> m_pages;
     std::vector<PreferencesTabBarButton*> m_buttons;
     PreferencesTabBarModel m_model;

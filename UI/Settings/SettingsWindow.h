@@ -1,78 +1,30 @@
-// The settings window: the tab bar of the pages Drives, Manage offline folders (only while the cloud
-// configuration allows offline folders, then always second), Preferences and Help, with the window's
-// in-window alerts and dialogs. The Drives and offline-folders pages come from makers plugged in by the
-// application; until then a plain placeholder page stands in for each.
+// The settings tab bar in a window of its own, for the test harness's screenshot windows and the settings
+// pages' tests without a main window: the tab bar made through its wireframe and filled by the settings
+// tab's flow, which the window keeps as long as it lives. In the main window the main tab bar's flow
+// makes the tab bar itself.
 #pragma once
 
-#include <functional>
 #include <memory>
 
 #include <QWidget>
 
-#include "Components/Help/HelpFlowController.h"
-#include "Components/Preferences/PreferencesDependencies.h"
-#include "Components/Preferences/PreferencesViewModel.h"
-#include "UI/Settings/SettingsPage.h"
-
-class HelpViewController;
-class InWindowMessages;
+class PreferencesTabBarFlowController;
 class PreferencesTabBarViewController;
-class PreferencesViewController;
 
-// Main queue only. A top-level window when made without a parent, else a page of its parent.
+// Main queue only. A top-level window when made without a parent (the main user interface's content
+// size, white), else a page of its parent.
 class SettingsWindow final : public QWidget {
 public:
     static constexpr const char* kOwner = "PreferencesWindow";
 
-    // Makes a page under the given parent (SettingsPageItem::wrap turns any widget into one); empty
-    // makers give the placeholder page.
-    using PageMaker = std::function<SettingsPage(QWidget* parent)>;
-
-    struct Dependencies {
-        PreferencesDependencies preferences;
-        std::shared_ptr<LocalizationAvailability> localization;  // none: the language may be chosen
-        std::function<void()> restartApplication;
-        std::function<void()> closeRootUIContainer;  // closes the window or popover that shows the pages
-        // The Help page's collaborators (the contact-support models' centres are the window's own).
-        std::shared_ptr<OVURLOpener> urlOpener;
-        std::function<bool()> hasAccounts;
-        std::shared_ptr<OVUILogLevelUpdater> logLevelUpdater;  // the debug-logging switch; prepares the logs of a message
-        std::shared_ptr<OVSupportLogsProviderProtocol> supportLogProvider;
-        std::function<bool()> isInterfaceEnabled;
-        HelpAddresses helpAddresses;
-    };
-
-    // Indices of the pages in the window's standard list (with the offline-folders page).
-    enum class Page { drives, offlineFolders, preferences, help };
-
-    explicit SettingsWindow(Dependencies dependencies, PageMaker drivesPage = {}, PageMaker offlineFoldersPage = {},
-                            QWidget* parent = nullptr);
+    explicit SettingsWindow(std::shared_ptr<PreferencesTabBarFlowController> flow, QWidget* parent = nullptr);
     ~SettingsWindow() override;
 
-    // Adds or removes the offline-folders page; the shown page stays selected.
-    void setOfflineFoldersAllowed(bool allowed);
-    // Shows the page (after the shown page's leave confirmation); false (and nothing happens) when it is
-    // not listed.
-    bool showPage(Page page);
-
+    PreferencesTabBarFlowController& flow() const { return *m_flow; }
     PreferencesTabBarViewController& tabBar() const { return *m_tabBar; }
-    PreferencesViewController& preferencesPage() const { return *m_preferences; }
-    HelpViewController& helpPage() const { return *m_help; }
-    HelpFlowController& helpFlow() const { return *m_helpFlow; }
-    const std::shared_ptr<InWindowMessages>& messages() const { return m_messages; }
 
 private:
-    void reloadPages();
-
     // Set once in the constructor.
-    const Dependencies m_dependencies;
-    const std::shared_ptr<InWindowMessages> m_messages;
-    PreferencesTabBarViewController* m_tabBar;
-    std::unique_ptr<HelpFlowController> m_helpFlow;
-    SettingsPage m_drives;
-    SettingsPage m_offlineFolders;
-    PreferencesViewController* m_preferences;
-    HelpViewController* m_help;
-    // Main queue only.
-    bool m_offlineFoldersAllowed = false;
+    const std::shared_ptr<PreferencesTabBarFlowController> m_flow;
+    PreferencesTabBarViewController* m_tabBar;  // a child
 };

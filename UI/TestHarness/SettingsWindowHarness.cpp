@@ -8,6 +8,7 @@
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "UI/Kit/Views/AccessibilityIdentifier.h"
 #include "UI/Settings/HelpViewController.h"
+#include "UI/Main/Flows/PreferencesTabBarFlowController.h"
 #include "UI/Settings/SettingsWindow.h"
 
 namespace {
@@ -30,7 +31,7 @@ bool requested(const std::string& list, const std::string& name)
 std::unique_ptr<SettingsWindow> makeWindow(const Scenario& scenario, std::function<bool()> hasAccounts)
 {
     auto preferences = std::make_shared<PreferencesUpdaterMock>(scenario);
-    SettingsWindow::Dependencies dependencies{PreferencesDependencies(preferences, preferences),
+    PreferencesTabBarFlowController::Dependencies dependencies{PreferencesDependencies(preferences, preferences),
                                               nullptr,
                                               {},
                                               {},
@@ -40,7 +41,7 @@ std::unique_ptr<SettingsWindow> makeWindow(const Scenario& scenario, std::functi
                                               std::make_shared<SupportMessageSenderMock>(scenario.helpScenario()),
                                               [] { return true; },
                                               HelpAddresses{}};
-    return std::make_unique<SettingsWindow>(std::move(dependencies));
+    return std::make_unique<SettingsWindow>(std::make_shared<PreferencesTabBarFlowController>(std::move(dependencies)));
 }
 
 }  // namespace
@@ -51,12 +52,13 @@ std::vector<std::unique_ptr<SettingsWindow>> SettingsWindowHarness::makeWindows(
     struct Wanted {
         const char* name;
         const char* identifier;
-        SettingsWindow::Page page;
+        PreferencesTabBarFlowController::Page page;
         bool withForm;
     };
-    const Wanted wanted[] = {{"preferences", "PreferencesWindow-Preferences", SettingsWindow::Page::preferences, false},
-                             {"help", "PreferencesWindow-Help", SettingsWindow::Page::help, false},
-                             {"contactSupport", "PreferencesWindow-ContactSupport", SettingsWindow::Page::help, true}};
+    using Page = PreferencesTabBarFlowController::Page;
+    const Wanted wanted[] = {{"preferences", "PreferencesWindow-Preferences", Page::preferences, false},
+                             {"help", "PreferencesWindow-Help", Page::help, false},
+                             {"contactSupport", "PreferencesWindow-ContactSupport", Page::help, true}};
     std::vector<std::unique_ptr<SettingsWindow>> windows;
     int offset = 0;
     for (const auto& entry : wanted) {
@@ -65,12 +67,12 @@ std::vector<std::unique_ptr<SettingsWindow>> SettingsWindowHarness::makeWindows(
         auto window = makeWindow(scenario, hasAccounts);
         AccessibilityIdentifier::set(*window, entry.identifier);
         window->setWindowTitle(entry.identifier);
-        window->showPage(entry.page);
+        window->flow().showPage(entry.page);
         window->move(480 + offset, 40 + offset / 4);
         offset += 40;
         window->show();
         if (entry.withForm)
-            window->helpFlow().presentContactSupport();
+            window->flow().helpFlow().presentContactSupport();
         windows.push_back(std::move(window));
     }
     return windows;

@@ -21,6 +21,7 @@
 #include "Services/DrivesService/DKDrivesService.h"
 #include "UI/Main/ConfigureDrive/ConfigureDriveView.h"
 #include "UI/Settings/Drives/DrivesViewController.h"
+#include "UI/Main/Flows/PreferencesTabBarFlowController.h"
 #include "UI/Settings/SettingsWindow.h"
 #include "tests/Components/Preferences/PreferencesTestSupport.h"
 #include "tests/Services/DrivesService/AcceptingSyncManager.h"
@@ -130,7 +131,7 @@ protected:
         m_window.reset(m_pages->makeSettingsWindow(nullptr));
         m_window->resize(640, 576);
         m_window->show();
-        m_window->showPage(SettingsWindow::Page::drives);
+        m_window->flow().showPage(PreferencesTabBarFlowController::Page::drives);
         m_page = childOfClass<DrivesViewController>(m_window.get());
         ASSERT_TRUE(m_page) << "the settings window has no drives page";
         m_page->refresh();

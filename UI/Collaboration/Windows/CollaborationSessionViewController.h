@@ -24,6 +24,8 @@
 // Main queue. Deletes itself when it closes.
 class CollaborationSessionViewController : public QWidget {
 public:
+    // The storyboard scene's identifier: the bare class name.
+    static std::string storyboardIdentifier() { return "CollaborationSessionViewController"; }
     static constexpr int kReadyArrowMilliseconds = 0;
     static constexpr int kReadySlideMilliseconds = 500;
     static constexpr int kReadyEndMilliseconds = 1000;
@@ -33,6 +35,7 @@ public:
         std::function<bool()> shouldClose;  // empty: the window closes
         std::function<void()> willClose;
     };
+    using StoryboardScene = std::function<std::unique_ptr<QWidget>(std::shared_ptr<CollaborationSessionViewModel> viewModel, Actions actions)>;
 
     CollaborationSessionViewController(std::shared_ptr<CollaborationSessionViewModel> viewModel, Actions actions);
     ~CollaborationSessionViewController() override;

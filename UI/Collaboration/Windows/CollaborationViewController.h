@@ -20,6 +20,9 @@
 // Main queue. Deletes itself when it closes.
 class CollaborationViewController : public QWidget {
 public:
+    // The storyboard scene's identifier: the bare class name.
+    static std::string storyboardIdentifier() { return "CollaborationViewController"; }
+    using StoryboardScene = std::function<std::unique_ptr<QWidget>(CollaborationDialogPresentation, CollaborationWindows::DialogAnswers)>;
     CollaborationViewController(CollaborationDialogPresentation presentation, CollaborationWindows::DialogAnswers answers);
     ~CollaborationViewController() override;
 

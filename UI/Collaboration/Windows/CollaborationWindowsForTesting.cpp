@@ -6,6 +6,7 @@
 #include "UI/Collaboration/UploadsProviderMock.h"
 #include "UI/Collaboration/Windows/CollaborationSessionViewController.h"
 #include "UI/Collaboration/Windows/CollaborationViewController.h"
+#include "UI/Collaboration/Windows/CollaborationWireframe.h"
 #include "UI/Collaboration/Windows/QtCollaborationWindows.h"
 #include "UI/Kit/Views/AccessibilityIdentifier.h"
 
@@ -131,7 +132,10 @@ void CollaborationWindowsForTesting::addDialog(const nlohmann::json& dialog)
         if (auto owner = OVFileLockOwner::decodeFrom(dialog["lockOwner"]))
             model.lockOwner = *owner;
     model.checkboxPrompt = dialog.value("checkboxPrompt", std::string());
-    auto* window = new CollaborationViewController(CollaborationDialogPresentation::forViewModel(model), {});
+    auto* window = CollaborationWireframe()
+                       .instantiator()
+                       .instantiate<CollaborationViewController>(CollaborationDialogPresentation::forViewModel(model), CollaborationWindows::DialogAnswers{})
+                       .release();
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     AccessibilityIdentifier::set(*window, "CollaborationDialog-Window-" + nameOf(dialog));
     QtCollaborationWindows::present(*window);
@@ -178,7 +182,10 @@ void CollaborationWindowsForTesting::addSession(const nlohmann::json& session)
     auto flow = std::make_shared<IdleFlow>();
     m_keepAlive.push_back(flow);
     auto model = CollaborationSessionViewModel::create(remotePath, drive, "demo-file", parts, flow);
-    auto* window = new CollaborationSessionViewController(model, CollaborationSessionViewController::Actions{flow, {}, {}});
+    auto* window = CollaborationWireframe()
+                       .instantiator()
+                       .instantiate<CollaborationSessionViewController>(model, CollaborationSessionViewController::Actions{flow, {}, {}})
+                       .release();
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     AccessibilityIdentifier::set(*window, "CollaborationSession-Window-" + nameOf(session));
     if (state == "ready" && session.value("sequenceEnded", true))

@@ -13,6 +13,10 @@
 // Main queue. Deletes itself when it closes.
 class ConfirmationViewController : public QWidget {
 public:
+    // The storyboard scene's identifier: the bare class name.
+    static std::string storyboardIdentifier() { return "ConfirmationViewController"; }
+    using StoryboardScene = std::function<std::unique_ptr<QWidget>(const std::string& title, const std::string& body, const std::string& confirmTitle,
+                                                               const std::string& cancelTitle, std::function<void()> confirm, std::function<void()> cancel)>;
     ConfirmationViewController(const std::string& title, const std::string& body, const std::string& confirmTitle,
                                const std::string& cancelTitle, std::function<void()> confirm, std::function<void()> cancel);
 

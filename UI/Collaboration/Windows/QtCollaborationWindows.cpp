@@ -9,6 +9,7 @@
 #include "UI/Collaboration/Windows/CollaborationSessionViewController.h"
 #include "UI/Collaboration/Windows/CollaborationViewController.h"
 #include "UI/Collaboration/Windows/ConfirmationViewController.h"
+#include "UI/Collaboration/Windows/CollaborationWireframe.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ void QtCollaborationWindows::present(QWidget& window)
 std::shared_ptr<CollaborationWindowHandle> QtCollaborationWindows::showDialog(const CollaborationDialogPresentation& presentation,
                                                                               DialogAnswers answers)
 {
-    auto* window = new CollaborationViewController(presentation, std::move(answers));
+    auto* window = CollaborationWireframe().instantiator().instantiate<CollaborationViewController>(presentation, std::move(answers)).release();
     present(*window);
     return std::make_shared<DialogHandle>(window);
 }
@@ -92,9 +93,12 @@ std::shared_ptr<CollaborationWindowHandle> QtCollaborationWindows::showDialog(co
 std::shared_ptr<CollaborationSessionWindowHandle> QtCollaborationWindows::showSessionWindow(
     std::shared_ptr<CollaborationSessionViewModel> viewModel, SessionWindowActions actions)
 {
-    auto* window = new CollaborationSessionViewController(
-        std::move(viewModel), CollaborationSessionViewController::Actions{std::move(actions.flow), std::move(actions.shouldClose),
-                                                                          std::move(actions.willClose)});
+    auto* window = CollaborationWireframe()
+                       .instantiator()
+                       .instantiate<CollaborationSessionViewController>(
+                           std::move(viewModel), CollaborationSessionViewController::Actions{std::move(actions.flow), std::move(actions.shouldClose),
+                                                                                             std::move(actions.willClose)})
+                       .release();
     present(*window);
     return std::make_shared<SessionHandle>(window);
 }
@@ -102,7 +106,10 @@ std::shared_ptr<CollaborationSessionWindowHandle> QtCollaborationWindows::showSe
 void QtCollaborationWindows::showConfirmation(const std::string& title, const std::string& body, const std::string& confirmTitle,
                                               const std::string& cancelTitle, std::function<void()> confirm, std::function<void()> cancel)
 {
-    auto* window = new ConfirmationViewController(title, body, confirmTitle, cancelTitle, std::move(confirm), std::move(cancel));
+    auto* window = CollaborationWireframe()
+                       .instantiator()
+                       .instantiate<ConfirmationViewController>(title, body, confirmTitle, cancelTitle, std::move(confirm), std::move(cancel))
+                       .release();
     window->setWindowModality(Qt::ApplicationModal);
     present(*window);
 }

@@ -15,6 +15,7 @@
 #include "UI/Kit/Tooltips/PopoverTooltipCenter.h"
 #include "UI/Kit/Tooltips/PopoverTooltipViewController.h"
 #include "UI/Kit/Views/AccessibilityIdentifier.h"
+#include "UI/Main/Flows/TooltipsWireframe.h"
 
 namespace {
 
@@ -146,7 +147,7 @@ void OptionsDropdownListViewController::rowEntered(int row)
     if (!properties.edge)
         properties.edge = PopoverTooltipEdge::right;
     const QModelIndex index = m_table->model()->index(row, 0);
-    m_popoverCenter->showTooltip(new PopoverTooltipViewController, *m_table->viewport(), m_table->visualRect(index), properties);
+    m_popoverCenter->showTooltip(TooltipsWireframe().instantiator().instantiate<PopoverTooltipViewController>().release(), *m_table->viewport(), m_table->visualRect(index), properties);
 }
 
 void OptionsDropdownListViewController::closePopover()

@@ -22,6 +22,9 @@ class GenericDataSource;
 // Main queue only.
 class OptionsDropdownListViewController : public QWidget, public DropdownList<DropdownOptionItem> {
 public:
+    // The storyboard scene's identifier: the bare class name.
+    static std::string storyboardIdentifier() { return "OptionsDropdownListViewController"; }
+    using StoryboardScene = std::function<std::unique_ptr<QWidget>(std::vector<DropdownOptionItem> options)>;
     static constexpr const char* kColumnIdentifier = "dropdownListColumn";
     static constexpr int kDefaultRowHeight = 28;
     static constexpr int kDefaultVisibleRowsLimit = 6;
@@ -71,6 +74,9 @@ private:
 // regular 13 (screen points), and the explanation's popover closes as soon as the pointer leaves the list.
 class OptionsWithImageDropdownListViewController final : public OptionsDropdownListViewController {
 public:
+    // The storyboard scene's identifier: the bare class name.
+    static std::string storyboardIdentifier() { return "OptionsWithImageDropdownListViewController"; }
+    using StoryboardScene = std::function<std::unique_ptr<QWidget>(std::vector<DropdownOptionItem> options)>;
     static constexpr int kImageSize = 16;
 
     explicit OptionsWithImageDropdownListViewController(std::vector<DropdownOptionItem> options, QWidget* parent = nullptr);

@@ -17,6 +17,8 @@ class PopoverTooltipView;
 // Main queue only.
 class PopoverTooltipViewController : public QWidget {
 public:
+    // The storyboard scene's identifier: the bare class name.
+    static std::string storyboardIdentifier() { return "PopoverTooltipViewController"; }
     static constexpr const char* kOwner = "PopoverTooltip";
     static constexpr int kContentWidth = 199;
     static constexpr int kTitleHeight = 34;     // the title line, when there is a title

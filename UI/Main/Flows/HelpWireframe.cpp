@@ -12,8 +12,10 @@ void loadScenes()
 {
     static std::once_flag loaded;
     std::call_once(loaded, [] {
-        StoryboardInstantiator::registerScene<HelpViewController>(HelpWireframe::kStoryboardName, [](std::shared_ptr<OVUILogLevelUpdater> logLevelUpdater, HelpFlowController& flow, std::function<void()> closeRootUIContainer,
-           QWidget* parent) { return std::make_unique<HelpViewController>(std::move(logLevelUpdater), flow, std::move(closeRootUIContainer), parent); });
+        StoryboardInstantiator::registerScene<HelpViewController>(HelpWireframe::kStoryboardName, [](std::shared_ptr<OVUILogLevelUpdater> logLevelUpdater, std::shared_ptr<HelpFlowController> flow,
+           std::function<void()> closeRootUIContainer, QWidget* parent) {
+            return std::make_unique<HelpViewController>(std::move(logLevelUpdater), std::move(flow), std::move(closeRootUIContainer), parent);
+        });
         StoryboardInstantiator::registerScene<ContactSupportViewController>(HelpWireframe::kStoryboardName, [](std::shared_ptr<ContactSupportViewModel> viewModel, QWidget* parent) {
             return std::make_unique<ContactSupportViewController>(std::move(viewModel), parent);
         });

@@ -13,11 +13,12 @@
 #include "UI/Main/Flows/AboutFlowController.h"
 #include "UI/Main/Flows/AboutWireframe.h"
 #include "UI/Main/Flows/HomeFlowController.h"
+#include "UI/Main/Flows/PreferencesTabBarFlowController.h"
+#include "UI/Main/Flows/PreferencesTabBarWireframe.h"
 #include "UI/Main/Flows/SkippedFilesFlowController.h"
 #include "UI/Main/Flows/SkippedFilesWireframe.h"
 #include "UI/Main/Home/HomeViewController.h"
 #include "UI/Settings/PreferencesTabBarViewController.h"
-#include "UI/Settings/SettingsWindow.h"
 #include "UI/SkippedFiles/SkippedFilesViewController.h"
 
 namespace {
@@ -76,6 +77,29 @@ void MainTabBarFlowController::mainTabBarDidLoad(MainTabBarViewController& tabBa
         auto self = weakSelf.lock();
         return self ? self->makeSkippedFiles(parent) : nullptr;
     });
+}
+
+void MainTabBarFlowController::loadPreferencesTabBar(MainTabBarViewController& tabBar)
+{
+    if (!m_preferencesTabBarFlowMaker)
+        return;
+    std::weak_ptr<MainTabBarFlowController> weakSelf = weak_from_this();
+    tabBar.setSettingsPage([weakSelf](QWidget* parent) -> QWidget* {
+        auto self = weakSelf.lock();
+        return self ? self->makePreferencesTabBar(parent) : nullptr;
+    });
+}
+
+QWidget* MainTabBarFlowController::makePreferencesTabBar(QWidget* parent)
+{
+    if (!m_preferencesTabBarFlowController && m_preferencesTabBarFlowMaker)
+        m_preferencesTabBarFlowController = m_preferencesTabBarFlowMaker();
+    if (!m_preferencesTabBarFlowController)
+        return nullptr;
+    auto tabBar = PreferencesTabBarWireframe().instantiator().instantiate<PreferencesTabBarViewController>(parent);
+    m_preferencesTabBarFlowController->setRootUIContainer(rootUIContainer());
+    tabBar->setFlowDelegate(m_preferencesTabBarFlowController);
+    return tabBar.release();  // the main tab bar's page area owns it
 }
 
 void MainTabBarFlowController::setSkippedFilesDependencies(std::shared_ptr<const SkippedFilesDependencies> dependencies)
@@ -143,8 +167,8 @@ void MainTabBarFlowController::selectTabWithLeaveCheck(int index, std::function<
     };
     if (tabBar->selectedTab() == kHomeTab)
         return m_homeFlowController->prepareForTabSelection(std::move(select));
-    if (auto* settings = dynamic_cast<SettingsWindow*>(tabBar->settingsPage()))
-        return settings->tabBar().confirmLeaving(std::move(select));
+    if (auto* settings = dynamic_cast<PreferencesTabBarViewController*>(tabBar->settingsPage()))
+        return settings->confirmLeaving(std::move(select));
     select();
 }
 
@@ -156,9 +180,9 @@ void MainTabBarFlowController::showDrives()
         if (!self || !self->rootViewController())
             return;
         QPointer<MainTabBarViewController> tabBar = self->rootViewController();
-        auto showPage = [tabBar] {
-            if (tabBar)
-                tabBar->showDrives();
+        auto showPage = [weakSelf] {
+            if (auto self = weakSelf.lock(); self && self->m_preferencesTabBarFlowController)
+                self->m_preferencesTabBarFlowController->showDrives();
         };
         if (tabBar->selectedTab() == MainTabBarViewController::kSettingsTab)
             return showPage();
@@ -173,9 +197,11 @@ void MainTabBarFlowController::showManageOfflineFolders()
         Logger::sharedLogger()->error(kSettingsTabMissing);
         return;
     }
-    selectTabWithLeaveCheck(MainTabBarViewController::kSettingsTab, [tabBar] {
-        auto* settings = tabBar ? dynamic_cast<SettingsWindow*>(tabBar->settingsPage()) : nullptr;
-        if (!settings || !settings->showPage(SettingsWindow::Page::offlineFolders))
+    std::weak_ptr<MainTabBarFlowController> weakSelf = weak_from_this();
+    selectTabWithLeaveCheck(MainTabBarViewController::kSettingsTab, [weakSelf] {
+        auto self = weakSelf.lock();
+        auto* flow = self ? self->m_preferencesTabBarFlowController.get() : nullptr;
+        if (!flow || !flow->showPage(PreferencesTabBarFlowController::Page::offlineFolders))
             Logger::sharedLogger()->error(kOfflineFoldersPaneMissing);
     });
 }

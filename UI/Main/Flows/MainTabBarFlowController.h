@@ -1,5 +1,6 @@
-// The flow behind the main tab bar: it owns the flows of the home tab, of the skipped-files screen and of
-// the about window, fills the tab bar once its container has it, and carries out the navigation the tab
+// The flow behind the main tab bar: it owns the flows of the home tab, of the settings tab (made on the
+// first use of the settings tab's tab bar), of the skipped-files screen and of the about window, fills the
+// tab bar once its container has it, and carries out the navigation the tab
 // bar, the home tab and the application ask for: the settings tab's drives or offline-folders page, the
 // skipped-files screen over the tabs, the about window, the helpdesk's pages, the search, and the home
 // tab's usage event.
@@ -27,6 +28,7 @@ class AlertDisplay;
 class HomeFlowController;
 class MainTabBarDrivesSource;
 class OVVersionUpdater;
+class PreferencesTabBarFlowController;
 class SkippedFilesFlowController;
 
 // Main queue only, except showDrives() and showSkippedFiles(), which move to the main queue. Owner: the
@@ -59,6 +61,15 @@ public:
     MainTabBarShellActions shellActions();
     // The container holds the tab bar: the flow takes both, and the home tab is filled.
     void mainTabBarDidLoad(MainTabBarViewController& tabBar, QtRootUIContainer& container);
+    // Makes the settings tab's flow over the application's services (none: the settings tab keeps its
+    // placeholder).
+    using PreferencesTabBarFlowMaker = std::function<std::shared_ptr<PreferencesTabBarFlowController>()>;
+    void setPreferencesTabBarFlowMaker(PreferencesTabBarFlowMaker maker) { m_preferencesTabBarFlowMaker = std::move(maker); }
+    // Puts the settings tab's tab bar in the main tab bar: made through its wireframe, filled by the
+    // settings tab's flow (made now on first use). Nothing without a maker.
+    void loadPreferencesTabBar(MainTabBarViewController& tabBar);
+    // The settings tab's flow once it was made, else null.
+    const std::shared_ptr<PreferencesTabBarFlowController>& preferencesTabBarFlowController() const { return m_preferencesTabBarFlowController; }
     // What the skipped-files screen lists and acts on, once the services exist (until then it cannot be
     // presented).
     void setSkippedFilesDependencies(std::shared_ptr<const SkippedFilesDependencies> dependencies);
@@ -90,6 +101,9 @@ private:
     explicit MainTabBarFlowController(Dependencies dependencies);
     // Selects the tab after the shown tab allowed it to be left.
     void selectTabWithLeaveCheck(int index, std::function<void()> then);
+    // A new settings tab bar under the parent (the main tab bar's page area), filled by the settings tab's
+    // flow; null without a maker.
+    QWidget* makePreferencesTabBar(QWidget* parent);
     // A new skipped-files screen under the parent (the tab bar), its flow wired; null without services.
     QWidget* makeSkippedFiles(QWidget* parent);
 
@@ -100,5 +114,7 @@ private:
     std::shared_ptr<AboutFlowController> m_aboutFlowController;
     // Main queue only.
     std::shared_ptr<const SkippedFilesDependencies> m_skippedFilesDependencies;
+    PreferencesTabBarFlowMaker m_preferencesTabBarFlowMaker;
+    std::shared_ptr<PreferencesTabBarFlowController> m_preferencesTabBarFlowController;  // made on first use
     std::unique_ptr<AboutViewController> m_aboutWindow;  // made on first use
 };

@@ -26,7 +26,7 @@
 #include "UI/Main/Onboarding/OnboardingTipViewController.h"
 #include "UI/Main/TabBar/MainTabBarButton.h"
 #include "UI/Main/TabBar/StatusView.h"
-#include "UI/Settings/SettingsWindow.h"
+#include "UI/Settings/PreferencesTabBarViewController.h"
 
 namespace {
 
@@ -333,6 +333,6 @@ void MainTabBarViewController::offerDrivesTip()
 void MainTabBarViewController::showDrives()
 {
     selectTab(kSettingsTab);
-    if (auto* settings = dynamic_cast<SettingsWindow*>(m_settingsPage))
-        settings->showPage(SettingsWindow::Page::drives);
+    if (auto flow = m_flowDelegate.lock(); flow && dynamic_cast<PreferencesTabBarViewController*>(m_settingsPage))
+        flow->showDrives();
 }

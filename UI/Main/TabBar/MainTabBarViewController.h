@@ -76,7 +76,7 @@ public:
     void setOnboardingTipsCenter(std::shared_ptr<OnboardingTipsCenter> center);
     // Offers the drives tip (the tab bar's showing and every status refresh do).
     void offerDrivesTip();
-    // The settings tab with its drives page.
+    // The settings tab, whose drives page the flow then shows.
     void showDrives();
     // The skipped-files screen presented, or null (null already while it slides away).
     QWidget* skippedFiles() const { return isPresenting(m_skippedFiles.data()) ? m_skippedFiles.data() : nullptr; }

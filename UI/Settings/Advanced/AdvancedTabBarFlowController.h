@@ -34,8 +34,9 @@ class RefreshNotifier;
 class RefreshToken;
 
 // Main queue only (cloud-configuration updates arrive on any thread and move to it). Owner: the advanced
-// window's flow.
-class AdvancedTabBarFlowController final : public FlowController<PreferencesTabBarViewController> {
+// window's flow; the tab bar holds it weakly as its flow delegate.
+class AdvancedTabBarFlowController final : public FlowController<PreferencesTabBarViewController>,
+                                           public PreferencesTabBarFlowControllerProtocol {
 public:
     struct Dependencies {
         std::shared_ptr<const Drive> drive;
@@ -59,8 +60,11 @@ public:
     explicit AdvancedTabBarFlowController(Dependencies dependencies);
     ~AdvancedTabBarFlowController() override;
 
-    // The tab bar is there: its pages, listed by the appliance's availability; the pages are children of
-    // pageParent (the window).
+    // PreferencesTabBarFlowControllerProtocol: the tab bar is there (in its window): its pages, listed by
+    // the appliance's availability.
+    void loadTabs(PreferencesTabBarViewController& tabBar) override { loadTabs(tabBar, *tabBar.window()); }
+    void close() override { FlowController<PreferencesTabBarViewController>::close(); }
+    // The same with the pages made children of pageParent (the window).
     void loadTabs(PreferencesTabBarViewController& tabBar, QWidget& pageParent);
     // Adds or removes the connection-details page after the tabs were loaded; nothing before.
     void cloudConfigurationUpdated();

@@ -1,16 +1,13 @@
 #include "UI/Settings/Advanced/AdvancedWindowFlowController.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
 #include <QWidget>
 
-#include "Components/AdvancedSettings/AdvancedStrings.h"
 #include "Components/UIKit/Theme/ThemeProvider.h"
 #include "UI/Kit/Tooltips/PopoverTooltipCenter.h"
 #include "UI/Kit/Tooltips/PopoverTooltipViewController.h"
-#include "UI/Kit/Views/AccessibilityIdentifier.h"
-#include "UI/Main/Flows/PreferencesTabBarWireframe.h"
+#include "UI/Main/Flows/AdvancedWireframe.h"
 #include "UI/Settings/Advanced/AdvancedTabBarFlowController.h"
+#include "UI/Settings/Advanced/AdvancedViewWindowController.h"
 #include "UI/Settings/Advanced/ConnectedFolderPickerDialog.h"
 #include "UI/Settings/Advanced/ConnectedFoldersViewController.h"
 #include "UI/Settings/Advanced/ConnectionDetailsViewController.h"
@@ -36,30 +33,10 @@ AdvancedWindowFlowController::~AdvancedWindowFlowController()
 
 void AdvancedWindowFlowController::makeWindow()
 {
-    auto* window = new QWidget(nullptr, Qt::Window);
+    auto* window = AdvancedWireframe().instantiator().instantiate<AdvancedViewWindowController>(m_dependencies.drive->driveName).release();
     m_window = window;
-    AccessibilityIdentifier::set(*window, kWindowIdentifier);
-    window->setWindowTitle(QString::fromStdString(AdvancedStrings::title() + " - " + m_dependencies.drive->driveName));
-    window->setFixedSize(kWidth, kHeight);
-    auto* title = new QLabel(QString::fromStdString(AdvancedStrings::title()), window);
-    AccessibilityIdentifier::set(*title, "AdvancedContainerView-Title");
-    QFont font = title->font();
-    font.setPointSize(font.pointSize() + 4);
-    font.setBold(true);
-    title->setFont(font);
-    m_tabBar = PreferencesTabBarWireframe().instantiator().instantiate<PreferencesTabBarViewController>(window).release();
-    auto* banner = new QLabel(window);
-    AccessibilityIdentifier::set(*banner, "AdvancedContainerView-Alert");
-    auto* layout = new QVBoxLayout(window);
-    layout->setContentsMargins(0, 12, 0, 0);
-    layout->addWidget(title, 0, Qt::AlignHCenter);
-    layout->addWidget(m_tabBar, 1);
-    // Alerts stack at the bottom of the content, 16 from the leading edge and 20 from the bottom.
-    auto* alerts = new QHBoxLayout;
-    alerts->setContentsMargins(16, 0, 16, 20);
-    alerts->addWidget(banner, 1);
-    layout->addLayout(alerts);
-    m_alertCenter->attach(banner);
+    m_tabBar = &window->tabBar();
+    m_alertCenter->attach(&window->alertBanner());
     m_dialogCenter = std::make_shared<WindowDialogCenter>(window);
 
     AdvancedTabBarFlowController::Dependencies pages;
@@ -77,8 +54,8 @@ void AdvancedWindowFlowController::makeWindow()
     pages.isApplianceAvailable = m_dependencies.isApplianceAvailable;
     pages.cloudConfigurationChanged = m_dependencies.cloudConfigurationChanged;
     pages.uiTestsMode = m_dependencies.uiTestsMode;
-    m_advancedTabBarFlowController = std::make_unique<AdvancedTabBarFlowController>(std::move(pages));
-    m_advancedTabBarFlowController->loadTabs(*m_tabBar, *window);
+    m_advancedTabBarFlowController = std::make_shared<AdvancedTabBarFlowController>(std::move(pages));
+    m_tabBar->setFlowDelegate(m_advancedTabBarFlowController);
 }
 
 void AdvancedWindowFlowController::start()

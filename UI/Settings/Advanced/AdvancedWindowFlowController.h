@@ -1,6 +1,6 @@
-// A drive's advanced window: the title "Advanced" over the settings window's tab bar, whose pages (the
-// drive's connection details and connected folders) its tab-bar flow builds and lists, 570 x 420, with
-// its own in-window alerts, confirmations and popover tooltips. The drives page's flow keeps one per
+// The flow of a drive's advanced window (AdvancedViewWindowController): the window's tab-bar flow builds
+// and lists its pages (the drive's connection details and connected folders), with the window's own
+// in-window alerts, confirmations and popover tooltips. The drives page's flow keeps one per
 // drive: closing the window does not end it, and start() shows the same window.
 #pragma once
 
@@ -33,10 +33,6 @@ class WindowDialogCenter;
 // Main queue only. Owner: the drives page's flow (one per drive UUID).
 class AdvancedWindowFlowController final : public AdvancedWindowFlow {
 public:
-    static constexpr const char* kWindowIdentifier = "HostView-Window";
-    static constexpr int kWidth = 570;
-    static constexpr int kHeight = 420;
-
     struct Dependencies {
         std::shared_ptr<const Drive> drive;
         std::shared_ptr<Provider<HostEntry>> hostsProvider;
@@ -79,7 +75,7 @@ private:
     std::shared_ptr<ConnectedFolderPickerDialog> m_picker;
     // Main queue only; made on the first start().
     std::shared_ptr<WindowDialogCenter> m_dialogCenter;
-    std::unique_ptr<AdvancedTabBarFlowController> m_advancedTabBarFlowController;
+    std::shared_ptr<AdvancedTabBarFlowController> m_advancedTabBarFlowController;
     QPointer<QWidget> m_window;
     PreferencesTabBarViewController* m_tabBar = nullptr;
 };

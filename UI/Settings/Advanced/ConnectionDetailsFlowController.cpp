@@ -3,6 +3,7 @@
 #include "Components/AdvancedSettings/HostRowModels.h"
 #include "UI/Kit/Tooltips/PopoverTooltipCenter.h"
 #include "UI/Kit/Tooltips/PopoverTooltipViewController.h"
+#include "UI/Main/Flows/TooltipsWireframe.h"
 
 ConnectionDetailsFlowController::ConnectionDetailsFlowController(std::shared_ptr<PopoverTooltipCenter> popoverTooltipCenter)
     : m_popoverTooltipCenter(std::move(popoverTooltipCenter))
@@ -21,7 +22,7 @@ void ConnectionDetailsFlowController::showTooltip(const HostEntry& host, QWidget
         properties.title = tooltip->title;
     properties.message = tooltip->message;
     // The popover takes the tooltip over; it keeps one at a time.
-    m_popoverTooltipCenter->showTooltip(new PopoverTooltipViewController(), view, std::nullopt, properties);
+    m_popoverTooltipCenter->showTooltip(TooltipsWireframe().instantiator().instantiate<PopoverTooltipViewController>().release(), view, std::nullopt, properties);
 }
 
 void ConnectionDetailsFlowController::hideTooltip()

@@ -5,6 +5,8 @@
 #include <QPushButton>
 
 #include "UI/Kit/Views/AccessibilityIdentifier.h"
+#include "UI/Main/Flows/ConfirmationWireframe.h"
+#include "UI/Settings/Drives/ConfirmationDialog.h"
 
 WindowDialogCenter::WindowDialogCenter(QWidget* parent) : m_parent(parent) {}
 
@@ -24,7 +26,7 @@ void WindowDialogCenter::showConfirmation(const Confirmation& confirmation, std:
         m_current->close();
         m_current->deleteLater();
     }
-    auto* dialog = new QMessageBox(m_parent);
+    auto* dialog = ConfirmationWireframe().instantiator().instantiate<ConfirmationDialog>(m_parent).release();
     AccessibilityIdentifier::set(*dialog, kAccessibilityIdentifier);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(QString::fromStdString(confirmation.title));

@@ -121,9 +121,10 @@ TEST_F(AppWindows, SettingsTabHoldsTheDrivesPageListingTheSavedDriveAndThePrefer
 {
     auto drives = runWalk("app-settings-tab", "settingsTab");
     ASSERT_TRUE(imageWritten(drives, "MainTabBar-Window")) << drives.output;
-    // The settings window is a page of the main window (not the placeholder) and shows the drives page.
+    // The settings tab's tab bar is a page of the main window (not the placeholder: it has tabs) and shows
+    // the drives page.
     auto mainWindow = windowTexts(drives.texts, "MainTabBar-Window");
-    EXPECT_NE(mainWindow.find("PreferencesWindow-Window"), std::string::npos) << drives.texts;
+    EXPECT_NE(mainWindow.find("PreferencesTabBar-Tab-0"), std::string::npos) << drives.texts;
     // The drives page's row (the status line at the bottom names the drives too).
     const std::string driveRow = std::string("DriveCell-Name: ") + kDriveName;
     EXPECT_NE(mainWindow.find(driveRow), std::string::npos) << "the saved drive is not listed\n" << drives.texts;
@@ -136,7 +137,7 @@ TEST_F(AppWindows, SettingsTabHoldsTheDrivesPageListingTheSavedDriveAndThePrefer
     auto preferences = runWalk("app-settings-tab-preferences", "settingsTabPreferences");
     ASSERT_TRUE(imageWritten(preferences, "MainTabBar-Window")) << preferences.output;
     auto preferencesWindow = windowTexts(preferences.texts, "MainTabBar-Window");
-    EXPECT_NE(preferencesWindow.find("PreferencesWindow-Window"), std::string::npos) << preferences.texts;
+    EXPECT_NE(preferencesWindow.find("PreferencesTabBar-Tab-0"), std::string::npos) << preferences.texts;
     EXPECT_NE(preferencesWindow.find("PreferencesView"), std::string::npos) << "no Preferences page\n" << preferences.texts;
     EXPECT_EQ(preferencesWindow.find(driveRow), std::string::npos) << "the drives page still shows\n" << preferences.texts;
 }

@@ -27,6 +27,7 @@
 #include "UI/Kit/Tooltips/PopoverTooltipCenter.h"
 #include "UI/Kit/Tooltips/PopoverTooltipViewController.h"
 #include "UI/Settings/Advanced/AdvancedTabBarFlowController.h"
+#include "UI/Settings/Advanced/AdvancedViewWindowController.h"
 #include "UI/Settings/Advanced/ConnectionDetailsFlowController.h"
 #include "UI/Settings/Advanced/AdvancedWindowFlowController.h"
 #include "UI/Settings/Advanced/ConnectedFolderPickerDialog.h"
@@ -132,6 +133,9 @@ TEST_F(AdvancedWindowTest, OneWindowPerFlowAndTheDetailsTabOnlyWithTheAppliance)
     EXPECT_EQ(window->size(), QSize(570, 420));
     EXPECT_EQ(visibleTabs(window), 1);
     EXPECT_EQ(flow.tabBar()->currentWidget(), flow.connectedFoldersPage());
+    EXPECT_TRUE(dynamic_cast<AdvancedViewWindowController*>(window)) << "the window is the storyboard's window controller";
+    EXPECT_EQ(flow.tabBar()->flowDelegate().lock().get(), static_cast<PreferencesTabBarFlowControllerProtocol*>(flow.advancedTabBarFlowController()))
+        << "the tab bar's flow delegate is the window's tab-bar flow";
 
     appliance = true;
     flow.close();

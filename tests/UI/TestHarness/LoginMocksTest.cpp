@@ -31,6 +31,7 @@
 #include "UI/Login/QtLoginWindowRendererFactory.h"
 #include "UI/Main/Alerts/DialogAlertDisplay.h"
 #include "UI/Settings/Drives/DrivesViewController.h"
+#include "UI/Main/Flows/PreferencesTabBarFlowController.h"
 #include "UI/Settings/SettingsWindow.h"
 #include "tests/support/QtWidgetTests.h"
 #include "tests/UI/TestHarness/ScenarioWith.h"
@@ -159,7 +160,7 @@ TEST(TestModeAccounts, TheHelpTabHasAnAccountToContactSupportForWhileTheScenario
         auto pages = ScenarioSettingsPages::make(*scenario, {ConnectionMonitorMock::create(*scenario, DispatchQueue::main()), nullptr, nullptr,
                                                              std::make_shared<DialogAlertDisplay>(), {}, nullptr, {}});
         std::unique_ptr<SettingsWindow> window(pages->makeSettingsWindow(nullptr));
-        const auto& hasAccounts = window->helpFlow().collaborators().hasAccounts;
+        const auto& hasAccounts = window->flow().helpFlow().collaborators().hasAccounts;
         ASSERT_TRUE(hasAccounts);
         EXPECT_EQ(hasAccounts(), withDrive);
     }

@@ -50,6 +50,7 @@
 #include "UI/Settings/Drives/DrivesSettingsTestWindows.h"
 #include "UI/Settings/Drives/DrivesViewController.h"
 #include "UI/Settings/OfflineFolders/ManageOfflineFoldersViewController.h"
+#include "UI/Main/Flows/PreferencesTabBarFlowController.h"
 #include "UI/Settings/SettingsWindow.h"
 #include "UI/Search/SearchResultsViewController.h"
 #include "UI/Search/SearchWindowsForTesting.h"
@@ -209,7 +210,7 @@ TEST(TestModeSettingsTab, ListsTheScenariosDrivesAndOfflineFolders)
     EXPECT_EQ(names, (std::vector<std::string>{"Work", "Studio"}));
 
     // The cloud-configuration mock lets folders be marked for offline access: the page is listed.
-    tab.window->showPage(SettingsWindow::Page::offlineFolders);
+    tab.window->flow().showPage(PreferencesTabBarFlowController::Page::offlineFolders);
     pump(10);
     auto* folders = findPage<ManageOfflineFoldersViewController>(*tab.window);
     ASSERT_TRUE(folders) << "no Offline folders page";
@@ -227,7 +228,7 @@ TEST(TestModeSettingsTab, ThePreferencesPageStartsFromTheScenariosStoredValues)
             {{"proxyEnabled", true}, {"port", "3128"}, {"address", "proxy.example.lan"}, {"requiresAuthentication", false},
              {"username", "ann"}, {"password", "pw-example"}}},
            {"bandwidthThrottling", {{"maxUploadKBps", 500}, {"maxDownloadKBps", 0}}}}}}));
-    tab.window->showPage(SettingsWindow::Page::preferences);
+    tab.window->flow().showPage(PreferencesTabBarFlowController::Page::preferences);
     pump(5);
     auto field = [&](const char* identifier) {
         auto* found = tab.window->findChild<QLineEdit*>(identifier);
@@ -265,7 +266,7 @@ TEST(TestModeSettingsTab, ContactSupportFollowsTheScenariosConnection)
         auto info = statusInfo(false);
         info["connected"] = connected;
         auto tab = ScenarioSettingsTab(scenarioWith({{"statusScenario", {{"statusInfo", info}, {"unstableConnection", false}}}}));
-        const auto& reachable = tab.window->helpFlow().collaborators().contactSupport.isInterfaceEnabled;
+        const auto& reachable = tab.window->flow().helpFlow().collaborators().contactSupport.isInterfaceEnabled;
         ASSERT_TRUE(reachable);
         EXPECT_EQ(reachable(), connected);
     }

@@ -20,8 +20,10 @@
 #include "UI/Collaboration/CollaborationSession.h"
 #include "UI/Collaboration/Windows/CollaborationSessionViewController.h"
 #include "UI/Collaboration/Windows/CollaborationViewController.h"
+#include "UI/Collaboration/Windows/CollaborationWireframe.h"
 #include "UI/Collaboration/Windows/ConfirmationViewController.h"
 #include "UI/Collaboration/Windows/QtCollaborationWindows.h"
+#include "UI/Kit/StoryboardInstantiator.h"
 #include "tests/Components/OpenFileManager/OpenFileFakes.h"
 
 using namespace std::chrono_literals;
@@ -73,6 +75,23 @@ CollaborationDialogViewModel dialogModel(std::optional<partnerkit::Integration> 
 }
 
 }  // namespace
+
+// The co-editing windows come from the "Collaboration" storyboard under their bare class names; the
+// plain confirmation the windows show is one of them.
+TEST_F(CollaborationWindowsTest, TheWindowsAreTheCollaborationStoryboardsScenes)
+{
+    CollaborationWireframe wireframe;
+    EXPECT_EQ(wireframe.storyboard(), "Collaboration");
+    for (const char* scene : {"CollaborationViewController", "CollaborationSessionViewController", "ConfirmationViewController"})
+        EXPECT_TRUE(StoryboardInstantiator("Collaboration").hasScene(scene)) << scene;
+    QtCollaborationWindows windows;
+    int confirmed = 0;
+    windows.showConfirmation("Stop co-editing?", "The document stays open.", "Stop", "Keep", [&] { ++confirmed; }, {});
+    auto* window = topLevel<ConfirmationViewController>("CollaborationConfirmation-Window");
+    ASSERT_TRUE(window);
+    window->confirmButton().click();
+    EXPECT_EQ(confirmed, 1);
+}
 
 TEST_F(CollaborationWindowsTest, TheDropdownConfirmsWithTheChosenEntryAndADisabledOneDoesNothing)
 {

@@ -32,6 +32,9 @@
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "UI/Main/Flows/AboutFlowController.h"
 #include "UI/Main/Flows/MainTabBarFlowController.h"
+#include "UI/Main/Flows/PreferencesTabBarFlowController.h"
+#include "UI/Settings/PreferencesTabBarViewController.h"
+#include "tests/Components/Preferences/PreferencesTestSupport.h"
 #include "UI/Main/TabBar/StatusView.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/UI/Widgets/RecordingContainer.h"
@@ -185,6 +188,47 @@ TEST_F(MainTabBarFlow, EveryPressOfTheHomeTabSendsItsUsageEventAndTheSettingsTab
     settings->click();
     home->click();
     EXPECT_EQ(homeTabEvents, (std::vector<ActionSource>{ActionSource::homeTab, ActionSource::homeTab}));
+}
+
+// The settings tab's flow is made once, on the first use of the settings tab's tab bar, with the main
+// container; the tab bar made through its wireframe is the main tab bar's settings page and the flow's
+// screen. A request for the drives selects the settings tab and its drives page, and the flow lives as long
+// as the main tab bar's flow.
+TEST_F(MainTabBarFlow, TheSettingsTabsFlowIsMadeOnFirstUseAndShowsTheDrivesPageOnRequest)
+{
+    PreferencesWorld world;
+    int made = 0;
+    flow->setPreferencesTabBarFlowMaker([&] {
+        ++made;
+        return std::make_shared<PreferencesTabBarFlowController>(PreferencesTabBarFlowController::Dependencies{
+            PreferencesDependencies(world.updater, world.languageSettings), nullptr, {}, {},
+            std::make_shared<OVURLOpener>([](const std::string&) { return true; }, DispatchQueue::global()), [] { return false; }, world.updater, nullptr,
+            {}, HelpAddresses{}});
+    });
+    EXPECT_EQ(made, 0) << "nothing is made before the settings tab is used";
+    EXPECT_FALSE(flow->preferencesTabBarFlowController());
+    flow->loadPreferencesTabBar(*view);
+    ASSERT_EQ(made, 1);
+    std::weak_ptr<PreferencesTabBarFlowController> preferences = flow->preferencesTabBarFlowController();
+    auto* tabBar = dynamic_cast<PreferencesTabBarViewController*>(view->settingsPage());
+    ASSERT_TRUE(tabBar && !preferences.expired());
+    EXPECT_EQ(tabBar->flowDelegate().lock(), preferences.lock());
+    EXPECT_EQ(preferences.lock()->rootViewController(), tabBar);
+    EXPECT_EQ(preferences.lock()->rootUIContainer(), container.get());
+    EXPECT_EQ(tabBar->currentWidget(), preferences.lock()->drivesPage()) << "the drives page comes first";
+
+    ASSERT_TRUE(preferences.lock()->showPage(PreferencesTabBarFlowController::Page::help));
+    view->selectTab(0);
+    flow->showDrives();
+    MainQueue::drain();
+    EXPECT_EQ(view->selectedTab(), MainTabBarViewController::kSettingsTab);
+    EXPECT_EQ(tabBar->currentWidget(), preferences.lock()->drivesPage());
+    EXPECT_EQ(made, 1) << "one settings flow";
+
+    view.reset();
+    EXPECT_FALSE(preferences.expired()) << "the flow outlives its tab bar";
+    flow.reset();
+    EXPECT_TRUE(preferences.expired()) << "and goes with its parent flow";
 }
 
 // "Discover New Features" closes the main user interface only once the page is open; so does a helpdesk

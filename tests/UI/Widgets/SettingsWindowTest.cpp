@@ -18,6 +18,7 @@
 #include "Components/SupportLogs/Pipeline/OVSupportLogsProviderProtocol.h"
 #include "Components/UIKit/Main/OVURLOpener.h"
 #include "Platform/Dispatch/MainQueue.h"
+#include "UI/Main/Flows/PreferencesTabBarFlowController.h"
 #include "UI/Settings/ContactSupportViewController.h"
 #include "UI/Settings/HelpViewController.h"
 #include "UI/Settings/InWindowMessages.h"
@@ -58,7 +59,7 @@ protected:
     {
         ensureApplication();
         m_level = DKLogger::globalLogLevel();
-        window = std::make_unique<SettingsWindow>(SettingsWindow::Dependencies{
+        window = std::make_unique<SettingsWindow>(std::make_shared<PreferencesTabBarFlowController>(PreferencesTabBarFlowController::Dependencies{
             PreferencesDependencies(world.updater, world.languageSettings),
             std::make_shared<FixedLocalizationAvailability>(true),
             [this] { ++restarts; },
@@ -68,7 +69,7 @@ protected:
             world.updater,
             support,
             [] { return true; },
-            HelpAddresses{}});
+            HelpAddresses{}}));
         window->show();
     }
     ~SettingsWindowTest() override
@@ -94,7 +95,7 @@ protected:
         ASSERT_TRUE(button);
         button->click();
     }
-    bool questionShown() const { return window->messages()->isAnyDialogShown(); }
+    bool questionShown() const { return window->flow().messages()->isAnyDialogShown(); }
 
     PreferencesWorld world;
     std::shared_ptr<RecordingSupport> support = std::make_shared<RecordingSupport>();
@@ -112,11 +113,11 @@ TEST_F(SettingsWindowTest, UnsavedEditsHoldTheUserUntilContinueRestoresTheStored
     EXPECT_EQ(shown()->objectName(), "DrivesViewController") << "the first load shows Drives";
     EXPECT_FALSE(window->findChild<QToolButton*>("PreferencesTabBar-Tab-3")) << "no offline-folders page unless allowed";
     tapTab(1);
-    ASSERT_EQ(shown(), &window->preferencesPage());
+    ASSERT_EQ(shown(), window->flow().preferencesPage());
     auto* save = find<QPushButton>("PreferencesView-ActionButton");
     EXPECT_FALSE(save->isEnabled());
     tapTab(2);
-    EXPECT_EQ(shown(), &window->helpPage()) << "without edits leaving asks nothing";
+    EXPECT_EQ(shown(), window->flow().helpPage()) << "without edits leaving asks nothing";
     EXPECT_FALSE(questionShown());
 
     tapTab(1);
@@ -128,12 +129,12 @@ TEST_F(SettingsWindowTest, UnsavedEditsHoldTheUserUntilContinueRestoresTheStored
     ASSERT_TRUE(questionShown());
     EXPECT_EQ(find<QLabel>("SettingsWindow-ConfirmationTitle")->text(), "Continue without saving?");
     answer(false);
-    EXPECT_EQ(shown(), &window->preferencesPage());
+    EXPECT_EQ(shown(), window->flow().preferencesPage());
     EXPECT_EQ(address->text(), "proxy.example");
 
     tapTab(2);
     answer(true);
-    EXPECT_EQ(shown(), &window->helpPage());
+    EXPECT_EQ(shown(), window->flow().helpPage());
     EXPECT_EQ(address->text(), "");
     EXPECT_FALSE(save->isEnabled());
     EXPECT_FALSE(world.updater->proxySettings().proxyEnabled());
@@ -147,7 +148,7 @@ TEST_F(SettingsWindowTest, SaveReportsInvalidLimitsThenStoresValidOnesAndTheLang
     QTest::keyClicks(upload, "1a0");
     EXPECT_EQ(upload->text(), "10") << "letters cannot be typed";
     save->click();
-    EXPECT_EQ(window->messages()->currentAlert(), "Speed should be at least 25 KB/s and be a numeric value.");
+    EXPECT_EQ(window->flow().messages()->currentAlert(), "Speed should be at least 25 KB/s and be a numeric value.");
     EXPECT_TRUE(save->isEnabled()) << "a failed save keeps the edits";
 
     QTest::keyClick(upload, Qt::Key_Backspace);
@@ -159,7 +160,7 @@ TEST_F(SettingsWindowTest, SaveReportsInvalidLimitsThenStoresValidOnesAndTheLang
     dropdown->setCurrentIndex(0);
     emit dropdown->activated(0);
     save->click();
-    EXPECT_EQ(window->messages()->currentAlert(), "Your preferences have been saved.");
+    EXPECT_EQ(window->flow().messages()->currentAlert(), "Your preferences have been saved.");
     EXPECT_EQ(world.restartedUpdater()->bandwidthThrottling(), OVBandwidthThrottling(25, 0));
     EXPECT_EQ(world.languageSettings->currentLanguage().code, "de");
     ASSERT_TRUE(questionShown());
@@ -198,53 +199,53 @@ TEST_F(SettingsWindowTest, ContactSupportOpensOnceAfterABurstAndLeavingWithTextA
     auto* contact = find<QPushButton>("HelpView-ContactSupportButton");
     for (int click = 0; click < 3; ++click)
         contact->click();
-    EXPECT_FALSE(window->helpPage().contactSupport()) << "the form waits for the end of the burst";
-    ASSERT_TRUE(MainQueue::runUntil([&] { return window->helpPage().contactSupport() != nullptr; }, 5s));
-    auto* form = window->helpPage().contactSupport();
+    EXPECT_FALSE(window->flow().helpPage()->contactSupport()) << "the form waits for the end of the burst";
+    ASSERT_TRUE(MainQueue::runUntil([&] { return window->flow().helpPage()->contactSupport() != nullptr; }, 5s));
+    auto* form = window->flow().helpPage()->contactSupport();
     MainQueue::drain();
     contact->click();
     QTest::qWait(600);
     MainQueue::drain();
-    EXPECT_EQ(window->helpPage().contactSupport(), form) << "one form at a time";
+    EXPECT_EQ(window->flow().helpPage()->contactSupport(), form) << "one form at a time";
 
     QTest::keyClicks(form->findChild<QLineEdit*>("ContactSupportView-PhoneTextField"), "+1 555");
     tapTab(0);
     ASSERT_TRUE(questionShown());
     answer(false);
-    EXPECT_EQ(shown(), &window->helpPage());
-    EXPECT_TRUE(window->helpPage().contactSupport());
+    EXPECT_EQ(shown(), window->flow().helpPage());
+    EXPECT_TRUE(window->flow().helpPage()->contactSupport());
     tapTab(0);
     answer(true);
     EXPECT_EQ(shown()->objectName(), "DrivesViewController");
-    EXPECT_FALSE(window->helpPage().contactSupport());
+    EXPECT_FALSE(window->flow().helpPage()->contactSupport());
 }
 
 TEST_F(SettingsWindowTest, ContactSupportSendsTheMessageAndClosesTheForm)
 {
     tapTab(2);
     find<QPushButton>("HelpView-ContactSupportButton")->click();
-    ASSERT_TRUE(MainQueue::runUntil([&] { return window->helpPage().contactSupport() != nullptr; }, 5s));
-    auto* form = window->helpPage().contactSupport();
+    ASSERT_TRUE(MainQueue::runUntil([&] { return window->flow().helpPage()->contactSupport() != nullptr; }, 5s));
+    auto* form = window->flow().helpPage()->contactSupport();
     form->findChild<QPlainTextEdit*>("ContactSupportView-DescriptionTextField")->setPlainText("The drive does not mount");
     form->findChild<QPushButton*>("ContactSupportView-SendButton")->click();
-    ASSERT_TRUE(MainQueue::runUntil([&] { return window->helpPage().contactSupport() == nullptr; }, 5s));
+    ASSERT_TRUE(MainQueue::runUntil([&] { return window->flow().helpPage()->contactSupport() == nullptr; }, 5s));
     ASSERT_EQ(support->sent.size(), 1u);
     EXPECT_EQ(support->sent[0].first, "The drive does not mount");
-    EXPECT_EQ(window->messages()->currentAlert(), "Your message has been sent to Orvane Support.");
+    EXPECT_EQ(window->flow().messages()->currentAlert(), "Your message has been sent to Orvane Support.");
     EXPECT_EQ(world.processes->prepareLogsCalls, 1);
 }
 
 TEST_F(SettingsWindowTest, OfflineFoldersPageComesSecondAndTheShownPageStaysSelected)
 {
-    window->showPage(SettingsWindow::Page::preferences);
-    window->setOfflineFoldersAllowed(true);
+    window->flow().showPage(PreferencesTabBarFlowController::Page::preferences);
+    window->flow().setOfflineFoldersAllowed(true);
     EXPECT_EQ(window->tabBar().selectedIndex(), 2u);
     EXPECT_EQ(find<QToolButton>("PreferencesTabBar-Tab-1")->text(), "Manage offline folders");
-    window->setOfflineFoldersAllowed(false);
+    window->flow().setOfflineFoldersAllowed(false);
     EXPECT_EQ(window->tabBar().selectedIndex(), 1u);
-    EXPECT_EQ(shown(), &window->preferencesPage());
-    window->setOfflineFoldersAllowed(true);
-    window->showPage(SettingsWindow::Page::offlineFolders);
+    EXPECT_EQ(shown(), window->flow().preferencesPage());
+    window->flow().setOfflineFoldersAllowed(true);
+    window->flow().showPage(PreferencesTabBarFlowController::Page::offlineFolders);
     EXPECT_EQ(shown()->objectName(), "OfflineFoldersViewController");
 }
 
@@ -258,16 +259,17 @@ TEST(SettingsWindowPages, APluggedInDrivesPageIsShownFirstAndItsOwnAnswerDecides
         page->setObjectName("PluggedDrives");
         return SettingsPageItem::wrap(page, "Drives", [&](std::function<void(bool)> completion) { pending = std::move(completion); });
     };
-    SettingsWindow window({PreferencesDependencies(world.updater, world.languageSettings), nullptr, {}, {},
-                           std::make_shared<OVURLOpener>([](const std::string&) { return true; }, DispatchQueue::global()),
-                           [] { return false; }, world.updater, nullptr, {}, HelpAddresses{}},
-                          drivesPage);
+    SettingsWindow window(std::make_shared<PreferencesTabBarFlowController>(
+        PreferencesTabBarFlowController::Dependencies{PreferencesDependencies(world.updater, world.languageSettings), nullptr, {}, {},
+                                                      std::make_shared<OVURLOpener>([](const std::string&) { return true; }, DispatchQueue::global()),
+                                                      [] { return false; }, world.updater, nullptr, {}, HelpAddresses{}},
+        drivesPage));
     ASSERT_EQ(window.tabBar().currentWidget()->objectName(), "PluggedDrives");
-    window.showPage(SettingsWindow::Page::help);
+    window.flow().showPage(PreferencesTabBarFlowController::Page::help);
     ASSERT_TRUE(pending);
     pending(false);  // an open configure-drive sheet keeps the user
     EXPECT_EQ(window.tabBar().currentWidget()->objectName(), "PluggedDrives");
-    window.showPage(SettingsWindow::Page::help);
+    window.flow().showPage(PreferencesTabBarFlowController::Page::help);
     pending(true);
-    EXPECT_EQ(window.tabBar().currentWidget(), &window.helpPage());
+    EXPECT_EQ(window.tabBar().currentWidget(), window.flow().helpPage());
 }

@@ -25,11 +25,15 @@
 #include "UI/Kit/Views/PageControl.h"
 #include "UI/Kit/StoryboardInstantiator.h"
 #include "UI/Main/Flows/AboutWireframe.h"
+#include "UI/Main/Flows/AdvancedWireframe.h"
+#include "UI/Main/Flows/ConfirmationWireframe.h"
 #include "UI/Main/Flows/ConnectedFoldersWireframe.h"
 #include "UI/Main/Flows/ConnectionDetailsWireframe.h"
 #include "UI/Main/Flows/DrivesWireframe.h"
+#include "UI/Main/Flows/DropdownWireframe.h"
 #include "UI/Main/Flows/HelpWireframe.h"
 #include "UI/Main/Flows/HomeWireframe.h"
+#include "UI/Main/Flows/LoginWireframe.h"
 #include "UI/Main/Flows/MainTabBarViewWireframe.h"
 #include "UI/Main/Flows/ManageOfflineFoldersWireframe.h"
 #include "UI/Main/Flows/OnboardingWireframe.h"
@@ -37,6 +41,9 @@
 #include "UI/Main/Flows/PreferencesWireframe.h"
 #include "UI/Main/Flows/RecentsWireframe.h"
 #include "UI/Main/Flows/SkippedFilesWireframe.h"
+#include "UI/Main/Flows/TooltipsWireframe.h"
+#include "UI/Kit/Tooltips/PopoverTooltipViewController.h"
+#include "UI/Settings/Advanced/AdvancedViewWindowController.h"
 #include "UI/Settings/PreferencesTabBarViewController.h"
 #include "Components/UIKit/Thumbnails/Thumbnail.h"
 #include <QLabel>
@@ -383,6 +390,25 @@ TEST_F(Widgets, WireframesLoadTheirStoryboardsWithTheirControllersScenes)
         {[] { return HelpWireframe().storyboard(); }, "Help", "ContactSupportViewController"},
         {[] { return OnboardingWireframe().storyboard(); }, "Onboarding", "OnboardingPageController"},
         {[] { return OnboardingWireframe().storyboard(); }, "Onboarding", "OnboardingTipViewController"},
+        {[] { return AdvancedWireframe().storyboard(); }, "Advanced", "AdvancedViewWindowController"},
+        {[] { return ConfirmationWireframe().storyboard(); }, "Confirmation", "ConfirmationDialog"},
+        {[] { return DropdownWireframe().storyboard(); }, "Dropdown", "OptionsDropdownListViewController"},
+        {[] { return DropdownWireframe().storyboard(); }, "Dropdown", "OptionsWithImageDropdownListViewController"},
+        {[] { return TooltipsWireframe().storyboard(); }, "Tooltips", "PathTooltipViewController"},
+        {[] { return TooltipsWireframe().storyboard(); }, "Tooltips", "DriveTooltipViewController"},
+        {[] { return TooltipsWireframe().storyboard(); }, "Tooltips", "UpdatedByTooltipViewController"},
+        {[] { return TooltipsWireframe().storyboard(); }, "Tooltips", "PopoverTooltipViewController"},
+        {[] { return LoginWireframe().storyboard(); }, "Login", "LoginWindowController"},
+        {[] { return LoginWireframe().storyboard(); }, "Login", "LoginContainerViewController"},
+        {[] { return LoginWireframe().storyboard(); }, "Login", "UsernameOrEmailViewController"},
+        {[] { return LoginWireframe().storyboard(); }, "Login", "ChooseDomainViewController"},
+        {[] { return LoginWireframe().storyboard(); }, "Login", "DomainViewController"},
+        {[] { return LoginWireframe().storyboard(); }, "Login", "PasswordViewController"},
+        {[] { return LoginWireframe().storyboard(); }, "Login", "ForgotPasswordViewController"},
+        {[] { return LoginWireframe().storyboard(); }, "Login", "LoginProgressViewController"},
+        {[] { return LoginWireframe().storyboard(); }, "Login", "SingleSignOnViewController"},
+        {[] { return LoginWireframe().storyboard(); }, "Login", "TwoFactorAuthenticationViewController"},
+        {[] { return LoginWireframe().storyboard(); }, "Login", "DriveConnectedViewController"},
     };
     for (const auto& wireframe : cases) {
         EXPECT_EQ(wireframe.storyboard(), wireframe.name);
@@ -392,6 +418,14 @@ TEST_F(Widgets, WireframesLoadTheirStoryboardsWithTheirControllersScenes)
     auto tabBar = preferences.instantiator().instantiate<PreferencesTabBarViewController>(nullptr);
     ASSERT_TRUE(tabBar);
     EXPECT_EQ(&preferences.instantiator(), &preferences.instantiator()) << "one instantiator per wireframe";
+    // The popover tooltip and the advanced window are made through their wireframes; the advanced window
+    // asked of another storyboard ends the process with the window controller's message.
+    EXPECT_TRUE(TooltipsWireframe().instantiator().instantiate<PopoverTooltipViewController>());
+    auto advanced = AdvancedWireframe().instantiator().instantiate<AdvancedViewWindowController>(std::string("Work"));
+    ASSERT_TRUE(advanced);
+    EXPECT_EQ(advanced->windowTitle(), "Advanced - Work");
+    EXPECT_DEATH(StoryboardInstantiator(TooltipsWireframe::kStoryboardName).instantiate<AdvancedViewWindowController>(std::string("Work")),
+                 "Could not instantiate window controller of this type \\(identifier: AdvancedViewWindowController");
 }
 
 TEST_F(Widgets, DriveStatusCellShowsItsModelAndClearsAReusedTooltip)

@@ -1,0 +1,25 @@
+#include "UI/Main/Flows/DropdownWireframe.h"
+
+#include <mutex>
+
+#include "UI/Kit/Dropdown/OptionsDropdownListViewController.h"
+
+namespace {
+
+// The storyboard's scenes: the controllers built in code, once for the process.
+void loadScenes()
+{
+    static std::once_flag loaded;
+    std::call_once(loaded, [] {
+        StoryboardInstantiator::registerScene<OptionsDropdownListViewController>(DropdownWireframe::kStoryboardName, [](std::vector<DropdownOptionItem> options) {
+            return std::make_unique<OptionsDropdownListViewController>(std::move(options));
+        });
+        StoryboardInstantiator::registerScene<OptionsWithImageDropdownListViewController>(DropdownWireframe::kStoryboardName, [](std::vector<DropdownOptionItem> options) {
+            return std::make_unique<OptionsWithImageDropdownListViewController>(std::move(options));
+        });
+    });
+}
+
+}  // namespace
+
+DropdownWireframe::DropdownWireframe() : StoryboardWireframe(kStoryboardName, &loadScenes) {}
