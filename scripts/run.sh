@@ -141,10 +141,11 @@ cleanup() {
   # OrvaneConnect first: it unmounts its drives and stops their daemons.
   for (( index=${#pids[@]}-1; index>=0; index-- )); do
     pid=${pids[index]}
-    if [ "$pid" -gt 0 ] && kill -0 "$pid" 2>/dev/null; then
+    # Only a child that still runs: one that ended was reaped, and its number may be another process's now.
+    if [ "$pid" -gt 0 ] && jobs -pr | grep -qx "$pid"; then
       kill -TERM "$pid" 2>/dev/null || true
-      for _ in $(seq 1 150); do kill -0 "$pid" 2>/dev/null || break; sleep 0.2; done
-      kill -0 "$pid" 2>/dev/null && kill -KILL "$pid" 2>/dev/null || true
+      for _ in $(seq 1 150); do jobs -pr | grep -qx "$pid" || break; sleep 0.2; done
+      jobs -pr | grep -qx "$pid" && kill -KILL "$pid" 2>/dev/null || true
       wait "$pid" 2>/dev/null || true
     fi
   done

@@ -112,13 +112,17 @@ RUN=1 RUNS_DONE=0 RESTART_HOW=""
 # Children and mounts, all stopped on exit or Ctrl-C.
 pids=()           # every background child, in start order
 APP_PID=0 SERVE_PID=0 RCLONE_PID=0 PASS_PID=0 CLOUD_PID=0
+# Whether PID is a child of this script that still runs. A child that ended was reaped by the shell and its
+# number may already be another process's (the machine's pid space is small): only running children are
+# signalled.
+own_running_child() { jobs -pr | grep -qx "$1"; }
 stop_pid() {  # stop_pid PID: TERM, a bounded wait, then KILL
   local pid=$1
   [ "$pid" -gt 0 ] 2>/dev/null || return 0
-  if kill -0 "$pid" 2>/dev/null; then
+  if own_running_child "$pid"; then
     kill -TERM "$pid" 2>/dev/null || true
-    for _ in $(seq 1 150); do kill -0 "$pid" 2>/dev/null || break; sleep 0.2; done
-    kill -0 "$pid" 2>/dev/null && kill -KILL "$pid" 2>/dev/null || true
+    for _ in $(seq 1 150); do own_running_child "$pid" || break; sleep 0.2; done
+    own_running_child "$pid" && kill -KILL "$pid" 2>/dev/null || true
   fi
   wait "$pid" 2>/dev/null || true
 }
@@ -177,8 +181,11 @@ daemon_pids() {
 KNOWN_DAEMONS=()
 stop_daemons() {
   local pid
+  local program
+  program=$(readlink -f "$DAEMON")
+  # Only while the number still names this build's daemon: an ended daemon's number may be reused.
   for pid in "${KNOWN_DAEMONS[@]}"; do
-    [ "$pid" -gt 0 ] && kill -0 "$pid" 2>/dev/null && kill -KILL "$pid" 2>/dev/null || true
+    [ "$pid" -gt 0 ] && [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$program" ] && kill -KILL "$pid" 2>/dev/null || true
   done
   return 0
 }
@@ -665,7 +672,7 @@ run_rclone() {
     base=$(read_bytes "$SERVE_PID")
     cp "$DATA/upload.bin" "$RCLONE_MNT/up-rclone/killed$RUN.bin"
     wait_until "$TIMEOUT" "half of rclone's upload" at_least_half "$base"
-    kill -KILL "$RCLONE_PID"; wait "$RCLONE_PID" 2>/dev/null || true
+    own_running_child "$RCLONE_PID" && kill -KILL "$RCLONE_PID"; wait "$RCLONE_PID" 2>/dev/null || true
     sent_before=$(received_from "$base")
     unmount "$RCLONE_MNT"
     base=$(read_bytes "$SERVE_PID")
@@ -716,7 +723,7 @@ fresh_orvane_home() {
 PLIST
 }
 
-app_alive() { kill -0 "$APP_PID" 2>/dev/null; }
+app_alive() { own_running_child "$APP_PID"; }
 tool_answers() { timeout 10 "$CLI" drives list > /dev/null 2>&1 || { app_alive || return 2; return 1; }; }
 drive_mounted() { is_mounted "$ORVANE_MNT" && [ -e "$ORVANE_MNT/big.bin" ]; }
 remember_daemons() { local pid; for pid in $(daemon_pids); do KNOWN_DAEMONS+=("$pid"); done; }

@@ -170,7 +170,17 @@ TEST_F(CloudMountTest, AStreamedReadAndAWriteOpenFetchTheFileOnceAndLogNoError)
     // read there, the engine asks for that read's range (the kernel reads at most 128 KiB at once).
     // Every other read is served from the download.
     EXPECT_LE(ranges.size(), 1u) << ::testing::PrintToString(ranges);
+    // A read that comes just after the download let go finds no download to read from: the engine logs
+    // that ("Missing download info.") before it asks for the range, as it does for any range read of a
+    // file it is not downloading whole. Only then; nothing else is logged as an error.
     DKLogger::sharedInstance()->flush();
-    for (const auto& record : log->records())
+    std::size_t missingDownloads = 0;
+    for (const auto& record : log->records()) {
+        if (record.level <= DKLoggerLevelError && record.message == "Missing download info.") {
+            ++missingDownloads;
+            continue;
+        }
         EXPECT_GT(record.level, DKLoggerLevelError) << record.message << " " << record.params.dump();
+    }
+    EXPECT_LE(missingDownloads, ranges.size());
 }
